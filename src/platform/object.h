@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Root of every object that scripts, string lists or components refer to.
@@ -8,6 +9,8 @@
 // ObjectFromHandle, which answers null for a forged or stale number, so a
 // script can never reach freed or foreign memory.
 namespace platform {
+
+class TClassInfo;
 
 class TObject {
 public:
@@ -18,6 +21,13 @@ public:
 
     // The object's handle, created on first request; never 0.
     quint64 Handle() const;
+
+    // Type information of the object's class (platform/typeinfo.h); classes
+    // that publish properties override it with KELVORA_CLASS.
+    static const TClassInfo& StaticClassInfo();
+    virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
+    QString ClassName() const;
+    bool InheritsFrom(const TClassInfo& info) const;
 
 private:
     mutable quint64 handle_ = 0;

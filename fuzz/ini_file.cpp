@@ -1,0 +1,38 @@
+// The INI reader over hostile bytes: encoding detection, decoding, and the
+// line rules of every read and write, on a real file as the shell uses it.
+#include "platform/exceptions.h"
+#include "shell/unicode_ini_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    shell::TUnicodeIniFile::is_ANSI_CODE(bytes);
+    const QStringList lines = shell::TUnicodeIniFile::DecodeLines(bytes);
+    const QString section = lines.isEmpty() ? QStringLiteral("S") : lines.first().mid(1, 8);
+
+    const QString path = dir.filePath(QStringLiteral("f.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(bytes);
+    file.close();
+    const shell::TUnicodeIniFile ini(path);
+    try {
+        QStringList keys;
+        ini.ReadSection(section, keys);
+        for (const QString& key : keys)
+            ini.ReadString(section, key, QString());
+        ini.ReadBool(section, QStringLiteral("k"), true);
+        ini.ReadInteger(section, QStringLiteral("k"), 0);
+    } catch (const platform::EConvertError&) {
+        // A value that is not an integer is an ordinary outcome.
+    }
+    ini.WriteString(section, QStringLiteral("k"), QStringLiteral("v"));
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("k"));
+    return 0;
+}

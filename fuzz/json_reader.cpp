@@ -1,0 +1,40 @@
+// The JSON reader and the sample-data conversion that feeds on it: hostile
+// text must end in tables, a message or a clean exception.
+#include "platform/exceptions.h"
+#include "platform/json_reader.h"
+#include "platform/sqlite_query.h"
+#include "shell/sample_data_store.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static platform::TSQLiteConnection connection;
+    static platform::TSQLiteQuery textQuery(connection);
+    static std::array<std::unique_ptr<platform::TSQLiteQuery>, shell::LetterCount> queries;
+    static std::array<platform::TSQLiteQuery*, shell::LetterCount> pointers{};
+    static shell::TUserTexts texts;
+    if (!pointers[0]) {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            queries[i] = std::make_unique<platform::TSQLiteQuery>(connection);
+            pointers[i] = queries[i].get();
+        }
+        connection.SetDatabase(QStringLiteral(":memory:"));
+    }
+    static shell::SampleDataStore store(connection, textQuery, pointers, texts);
+
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (const auto value = platform::TryParseJson(text)) {
+        value->ToJson();
+        for (int i = 0; i < value->Count(); ++i)
+            value->Item(i).Text();
+    }
+    try {
+        store.build_sample_tables(text, {});
+    } catch (const platform::Exception&) {
+        // Conversion and database errors are reported, never fatal.
+    }
+    return 0;
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/typeinfo.h"
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <vector>
+
+// Persistent objects and components: the base of everything a template or a
+// form stores. A component has an owner that frees it, a name that is a
+// valid identifier and unique (ignoring case) among the owner's components,
+// its owned components in insertion order, state flags for loading,
+// designing and inherited (ancestor) components, and free notification.
+namespace platform {
+
+class TFiler;
+class TComponent;
+
+// Equal ignoring ASCII letter case: how component names compare.
+inline bool SameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = p[i];
+        char16_t y = q[i];
+        if (x == y)
+            continue;
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+class TPersistent : public TObject {
+public:
+    KELVORA_CLASS(TPersistent)
+
+    // Copies source into this object. The base hands over to source's
+    // AssignTo, whose base raises EConvertError "Cannot assign a %s to a %s".
+    virtual void Assign(const TPersistent* source);
+
+    // Declares the data the object streams beside its published properties
+    // (the "defined properties" a component writer and reader carry).
+    virtual void DefineProperties(TFiler& filer);
+
+protected:
+    virtual void AssignTo(TPersistent* dest) const;
+};
+
+enum class TOperation { opInsert, opRemove };
+
+// Component state flags (bit values of ComponentState()).
+enum TComponentStateFlag : quint32 {
+    csLoading = 1u << 0,
+    csReading = 1u << 1,
+    csWriting = 1u << 2,
+    csDestroying = 1u << 3,
+    csDesigning = 1u << 4,
+    csAncestor = 1u << 5,
+    csUpdating = 1u << 6,
+    csFixups = 1u << 7,
+    csInline = 1u << 8,
+};
+
+class TComponent : public TPersistent {
+public:
+    KELVORA_CLASS(TComponent)
+
+    // The new component joins owner's components (as the last one) and is
+    // freed with it; the designing flag is inherited from the owner.
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return int(components_.size()); }
+    TComponent* Components(int index) const { return components_.at(size_t(index)); }
+    int ComponentIndex() const;
+    // The owned component of that name (ASCII case ignored), or nullptr.
+    TComponent* FindComponent(const QString& name) const;
+
+    // Takes component over from its current owner (if any).
+    void InsertComponent(TComponent* component);
+    // Gives component up; it then has no owner and the caller frees it.
+    void RemoveComponent(TComponent* component);
+    // Frees all owned components, last first.
+    void DestroyComponents();
+
+    const QString& Name() const { return name_; }
+    // Raises EComponentError "'%s' is not a valid component name" for a
+    // name that is not an identifier, and "A component named %s already
+    // exists" when another component of the owner has it (ASCII case ignored).
+    virtual void SetName(const QString& newName);
+
+    qint32 Tag() const { return tag_; }
+    void SetTag(qint32 tag) { tag_ = tag; }
+
+    quint32 ComponentState() const { return state_; }
+    bool HasState(quint32 flags) const { return (state_ & flags) != 0; }
+    // Sets or clears designing here and in every owned component.
+    void SetDesigning(bool value, bool setChildren = true);
+    void SetAncestor(bool value);
+    void SetLoading(bool value);
+
+    // The loader calls this after all properties and references are read.
+    virtual void Loaded();
+
+    // Asks that component is told (Notification with opRemove) when this
+    // one is freed, and the other way round. The registration is dropped
+    // when either is freed.
+    void FreeNotification(TComponent* component);
+    void RemoveFreeNotification(TComponent* component);
+
+    // The children that component streaming writes with this component, in
+    // order; the base has none.
+    virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
+    // Owner of children read back under this component; none = the root.
+    virtual TComponent* GetChildOwner() { return nullptr; }
+
+    // True for an identifier: a letter or "_" first, then letters, digits and "_".
+    static bool IsValidIdent(const QString& name);
+
+protected:
+    // Called on this component when component joins (opInsert) or leaves
+    // (opRemove) its components, and when a component it asked to be told
+    // about is freed.
+    virtual void Notification(TComponent* component, TOperation operation);
+    void ChangeName(const QString& newName);
+    // Marks the component as being freed; a derived destructor that frees
+    // owned components itself calls it first, so they leave without
+    // telling every sibling.
+    void Destroying() { state_ |= csDestroying; }
+
+private:
+    void Insert(TComponent* component);
+    void Remove(TComponent* component);
+
+    TComponent* owner_ = nullptr;
+    std::vector<TComponent*> components_;
+    // Owned components by lower-case name, so that loading a template of
+    // thousands of objects does not search the list once per object.
+    QHash<QString, TComponent*> byName_;
+    std::vector<TComponent*> freeNotifies_;
+    QString name_;
+    qint32 tag_ = 0;
+    quint32 state_ = 0;
+};
+
+} // namespace platform

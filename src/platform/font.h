@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/components.h"
+
+#include <QString>
+#include <functional>
+
+// The font description objects carry and templates store: name, size (kept
+// as a pixel height at the font's pixels per inch), colour, style bits and
+// character set. A change fires OnChange once, so owners can pass a font on
+// to children that follow it.
+namespace platform {
+
+// Style bits as the templates store them: bold 1, italic 2, underline 4, strikeout 8.
+enum TFontStyle : quint8 { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+const TTypeInfo& TypeInfoTFontStyle();
+const TTypeInfo& TypeInfoTFontStyles();
+const TTypeInfo& TypeInfoTFontCharset();
+
+class TFont : public TPersistent {
+public:
+    KELVORA_CLASS(TFont)
+
+    explicit TFont(int pixelsPerInch = 96) : pixelsPerInch_(pixelsPerInch) {}
+
+    void Assign(const TPersistent* source) override;
+
+    int Charset() const { return charset_; }
+    void SetCharset(int value);
+    qint32 Color() const { return color_; }
+    void SetColor(qint32 value);
+    int Height() const { return height_; }
+    void SetHeight(int value);
+    const QString& Name() const { return name_; }
+    void SetName(const QString& value);
+    // Points, rounded from the height.
+    int Size() const;
+    void SetSize(int points);
+    quint8 Style() const { return style_; }
+    void SetStyle(quint8 value);
+    int PixelsPerInch() const { return pixelsPerInch_; }
+
+    bool SameAs(const TFont& other) const;
+
+    std::function<void()> OnChange;
+
+private:
+    void Changed();
+
+    int pixelsPerInch_;
+    int charset_ = 1;
+    qint32 color_ = 0;
+    int height_ = -13;
+    QString name_ = QStringLiteral("Arial");
+    quint8 style_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/process.h"
+
+#include "platform/exceptions.h"
+#include "platform/file_utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QThread>
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<bool> terminated{false};
+
+} // namespace
+
+void ProcessMessages()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void SetTerminated(bool value)
+{
+    terminated.store(value);
+}
+
+bool Terminated()
+{
+    return terminated.load();
+}
+
+QString GetTempDir()
+{
+    return IncludeTrailingPathDelimiter(QDir::tempPath());
+}
+
+QString GetTempFileName(const QString& prefix, const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? GetTempDir() : IncludeTrailingPathDelimiter(folder);
+    QTemporaryFile file(dir + ExtractFileName(prefix) + QStringLiteral("XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(file.fileTemplate()));
+    return file.fileName();
+}
+
+} // namespace platform

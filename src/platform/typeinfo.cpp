@@ -1,0 +1,401 @@
+#include "platform/typeinfo.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace platform {
+
+bool IsOrdinalKind(TTypeKind kind)
+{
+    switch (kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet:
+    case TTypeKind::tkInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsStringKind(TTypeKind kind)
+{
+    return kind == TTypeKind::tkString || kind == TTypeKind::tkLString || kind == TTypeKind::tkWString
+        || kind == TTypeKind::tkUString;
+}
+
+// --- types -----------------------------------------------------------------
+
+TTypeInfo TTypeInfo::Enumeration(QString name, QStringList identifiers)
+{
+    TTypeInfo t(TTypeKind::tkEnumeration, std::move(name));
+    t.identifiers_ = std::move(identifiers);
+    return t;
+}
+
+TTypeInfo TTypeInfo::Set(QString name, const TTypeInfo& elementType)
+{
+    TTypeInfo t(TTypeKind::tkSet, std::move(name));
+    t.compType_ = &elementType;
+    return t;
+}
+
+QString TTypeInfo::EnumName(qint64 value) const
+{
+    if (value >= 0 && value < identifiers_.size())
+        return identifiers_.at(int(value));
+    return QString::number(value);
+}
+
+int TTypeInfo::EnumValue(const QString& identifier) const
+{
+    for (int i = 0; i < identifiers_.size(); ++i)
+        if (identifiers_.at(i).compare(identifier, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const TTypeInfo& TypeInfoInteger()
+{
+    static const TTypeInfo t(TTypeKind::tkInteger, QStringLiteral("Integer"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoCardinal()
+{
+    static const TTypeInfo t(TTypeKind::tkInteger, QStringLiteral("Cardinal"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoInt64()
+{
+    static const TTypeInfo t(TTypeKind::tkInt64, QStringLiteral("Int64"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoBoolean()
+{
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")});
+    return t;
+}
+
+const TTypeInfo& TypeInfoChar()
+{
+    static const TTypeInfo t(TTypeKind::tkChar, QStringLiteral("Char"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoWideChar()
+{
+    static const TTypeInfo t(TTypeKind::tkWChar, QStringLiteral("WideChar"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoExtended()
+{
+    static const TTypeInfo t(TTypeKind::tkFloat, QStringLiteral("Extended"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoDouble()
+{
+    static const TTypeInfo t(TTypeKind::tkFloat, QStringLiteral("Double"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTDateTime()
+{
+    static const TTypeInfo t(TTypeKind::tkFloat, QStringLiteral("TDateTime"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoString()
+{
+    static const TTypeInfo t(TTypeKind::tkUString, QStringLiteral("String"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoWideString()
+{
+    static const TTypeInfo t(TTypeKind::tkWString, QStringLiteral("WideString"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoAnsiString()
+{
+    static const TTypeInfo t(TTypeKind::tkLString, QStringLiteral("AnsiString"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTColor()
+{
+    static const TTypeInfo t(TTypeKind::tkInteger, QStringLiteral("TColor"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoVariant()
+{
+    static const TTypeInfo t(TTypeKind::tkVariant, QStringLiteral("Variant"));
+    return t;
+}
+
+// --- properties ------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void WrongAccess(const TPropInfo& p)
+{
+    throw EPropertyError(QStringLiteral("Invalid property type: %1").arg(p.Name()));
+}
+
+[[noreturn]] void ReadOnly(const TPropInfo& p)
+{
+    throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(p.Name()));
+}
+
+} // namespace
+
+qint64 TPropInfo::GetOrd(const TObject& object) const
+{
+    if (!getOrd_)
+        WrongAccess(*this);
+    return getOrd_(object);
+}
+
+void TPropInfo::SetOrd(TObject& object, qint64 value) const
+{
+    if (!getOrd_)
+        WrongAccess(*this);
+    if (!setOrd_)
+        ReadOnly(*this);
+    setOrd_(object, value);
+}
+
+double TPropInfo::GetFloat(const TObject& object) const
+{
+    if (!getFloat_)
+        WrongAccess(*this);
+    return getFloat_(object);
+}
+
+void TPropInfo::SetFloat(TObject& object, double value) const
+{
+    if (!getFloat_)
+        WrongAccess(*this);
+    if (!setFloat_)
+        ReadOnly(*this);
+    setFloat_(object, value);
+}
+
+QString TPropInfo::GetStr(const TObject& object) const
+{
+    if (!getStr_)
+        WrongAccess(*this);
+    return getStr_(object);
+}
+
+void TPropInfo::SetStr(TObject& object, const QString& value) const
+{
+    if (!getStr_)
+        WrongAccess(*this);
+    if (!setStr_)
+        ReadOnly(*this);
+    setStr_(object, value);
+}
+
+TObject* TPropInfo::GetObject(const TObject& object) const
+{
+    if (!getObject_)
+        WrongAccess(*this);
+    return getObject_(object);
+}
+
+void TPropInfo::SetObject(TObject& object, TObject* value) const
+{
+    if (!getObject_)
+        WrongAccess(*this);
+    if (!setObject_)
+        ReadOnly(*this);
+    setObject_(object, value);
+}
+
+Variant TPropInfo::GetVariant(const TObject& object) const
+{
+    if (!getVariant_)
+        WrongAccess(*this);
+    return getVariant_(object);
+}
+
+void TPropInfo::SetVariant(TObject& object, const Variant& value) const
+{
+    if (!getVariant_)
+        WrongAccess(*this);
+    if (!setVariant_)
+        ReadOnly(*this);
+    setVariant_(object, value);
+}
+
+TPropInfo&& TPropInfo::Default(qint64 value) &&
+{
+    hasDefault_ = true;
+    default_ = value;
+    return std::move(*this);
+}
+
+TPropInfo&& TPropInfo::Stored(std::function<bool(const TObject&)> test) &&
+{
+    stored_ = std::move(test);
+    return std::move(*this);
+}
+
+TPropInfo&& TPropInfo::NotStored() &&
+{
+    stored_ = [](const TObject&) { return false; };
+    return std::move(*this);
+}
+
+// --- classes ---------------------------------------------------------------
+
+TClassInfo::TClassInfo(QString name, const TClassInfo* parent, Constructor constructor,
+                       std::vector<TPropInfo> ownProperties)
+    : name_(std::move(name))
+    , parent_(parent)
+    , constructor_(constructor)
+    , own_(std::move(ownProperties))
+    , type_(TTypeKind::tkClass, name_)
+{
+    type_.classType_ = this;
+    if (parent_ != nullptr)
+        all_ = parent_->all_;
+    for (const TPropInfo& p : own_) {
+        // A class may redeclare a base property (to change its default or
+        // stored test); it keeps the base's place in the order.
+        bool replaced = false;
+        for (const TPropInfo*& q : all_) {
+            if (q->Name().compare(p.Name(), Qt::CaseInsensitive) == 0) {
+                q = &p;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            all_.push_back(&p);
+    }
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo& other) const
+{
+    for (const TClassInfo* c = this; c != nullptr; c = c->parent_)
+        if (c == &other)
+            return true;
+    return false;
+}
+
+bool TClassInfo::InheritsFrom(const QString& className) const
+{
+    for (const TClassInfo* c = this; c != nullptr; c = c->parent_)
+        if (c->name_.compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+const TPropInfo* TClassInfo::FindProperty(const QString& name) const
+{
+    for (const TPropInfo* p : all_)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+TComponent* TClassInfo::CreateComponent(TComponent* owner) const
+{
+    if (constructor_ == nullptr)
+        throw EAbstractError(QStringLiteral("Cannot create an instance of %1").arg(name_));
+    return constructor_(owner);
+}
+
+// --- registry --------------------------------------------------------------
+
+namespace {
+
+struct ClassRegistry {
+    QMutex lock;
+    QHash<QString, const TClassInfo*> byName; // key: upper-case name
+};
+
+ClassRegistry& Registry()
+{
+    static ClassRegistry registry;
+    return registry;
+}
+
+QString Key(const QString& name)
+{
+    return name.toUpper();
+}
+
+} // namespace
+
+void RegisterClass(const TClassInfo& info)
+{
+    ClassRegistry& r = Registry();
+    QMutexLocker guard(&r.lock);
+    const TClassInfo* existing = r.byName.value(Key(info.ClassName()), nullptr);
+    if (existing == &info)
+        return;
+    if (existing != nullptr)
+        throw EFilerError(QStringLiteral("Class %1 already registered").arg(info.ClassName()));
+    r.byName.insert(Key(info.ClassName()), &info);
+}
+
+void RegisterClasses(std::initializer_list<const TClassInfo*> infos)
+{
+    for (const TClassInfo* info : infos)
+        RegisterClass(*info);
+}
+
+void UnRegisterClass(const TClassInfo& info)
+{
+    ClassRegistry& r = Registry();
+    QMutexLocker guard(&r.lock);
+    if (r.byName.value(Key(info.ClassName()), nullptr) == &info)
+        r.byName.remove(Key(info.ClassName()));
+}
+
+const TClassInfo* GetClass(const QString& name)
+{
+    ClassRegistry& r = Registry();
+    QMutexLocker guard(&r.lock);
+    return r.byName.value(Key(name), nullptr);
+}
+
+const TClassInfo& FindClass(const QString& name)
+{
+    const TClassInfo* info = GetClass(name);
+    if (info == nullptr)
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(name));
+    return *info;
+}
+
+// --- TObject's side --------------------------------------------------------
+
+const TClassInfo& TObject::StaticClassInfo()
+{
+    static const TClassInfo info(QStringLiteral("TObject"), nullptr, nullptr, {});
+    return info;
+}
+
+QString TObject::ClassName() const
+{
+    return ClassInfo().ClassName();
+}
+
+bool TObject::InheritsFrom(const TClassInfo& info) const
+{
+    return ClassInfo().InheritsFrom(info);
+}
+
+} // namespace platform

@@ -1,0 +1,398 @@
+#pragma once
+
+#include "platform/exceptions.h"
+#include "platform/object.h"
+#include "platform/variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+// Type information: the one table that the template serializers, the object
+// inspectors and both script engines read to reach an object's published
+// properties.
+//
+// Every class that publishes properties declares KELVORA_CLASS(Class) in its
+// public section and defines Class::StaticClassInfo() in its .cpp with one
+// registration table, one line per property, in declaration order:
+//
+//     const platform::TClassInfo& TfrxView::StaticClassInfo()
+//     {
+//         using P = platform::TPropBuilder<TfrxView>;
+//         static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxView>(
+//             "TfrxView", TfrxReportComponent::StaticClassInfo(), {
+//                 P::Enum("Align", TypeInfoTfrxAlign(), &TfrxView::Align, &TfrxView::SetAlign).Default(baNone),
+//                 P::Object("Frame", &TfrxView::Frame, &TfrxView::SetFrame),
+//                 P::Bool("Printable", &TfrxView::Printable, &TfrxView::SetPrintable).Default(true),
+//             });
+//         return info;
+//     }
+//
+// Readers:
+// - TClassInfo::Properties() lists the published properties, the base class's
+//   first, each class's in declaration order (the order templates are written
+//   in); inspectors and scripts sort by name themselves.
+// - A property's TTypeInfo gives its kind and its type's name (editors are
+//   matched by type name and kind, or by class with InheritsFrom); enumeration
+//   and set types carry their identifiers, class types their TClassInfo.
+// - Values are read and written by kind: ordinal kinds (integer, character,
+//   enumeration incl. Boolean, set as bit mask, 64-bit integer) through
+//   GetOrd/SetOrd, floats through GetFloat/SetFloat, strings through
+//   GetStr/SetStr, variants through GetVariant/SetVariant, class kinds
+//   through GetObject/SetObject.
+// - FindProperty(name) compares names ignoring ASCII case, so script engines
+//   may pass their upper-case member names.
+// - The class registry (RegisterClass, FindClass, GetClass) maps class names
+//   to TClassInfo; CreateComponent is the virtual constructor.
+//
+// The model's script event types (TfrxNotifyEvent and the like) are strings
+// naming a script procedure: declare them with P::String and their own
+// TTypeInfo::String("TfrxNotifyEvent") type, so editors can be matched to them.
+namespace platform {
+
+class TComponent;
+class TClassInfo;
+
+enum class TTypeKind {
+    tkUnknown,
+    tkInteger,
+    tkChar,
+    tkEnumeration,
+    tkFloat,
+    tkString,
+    tkSet,
+    tkClass,
+    tkMethod,
+    tkWChar,
+    tkLString,
+    tkWString,
+    tkVariant,
+    tkInt64,
+    tkUString,
+};
+
+// True for the kinds whose values travel as ordinals through GetOrd/SetOrd.
+bool IsOrdinalKind(TTypeKind kind);
+// True for the four string kinds (short, 8-bit, wide and Unicode strings).
+bool IsStringKind(TTypeKind kind);
+
+// A type: its kind and name, plus what readers need of it: the identifiers
+// of an enumeration, the element type of a set, the class of a class type.
+// Instances are made once and referred to by address, so two properties of
+// the same type share one TTypeInfo.
+class TTypeInfo {
+public:
+    TTypeInfo(TTypeKind kind, QString name) : kind_(kind), name_(std::move(name)) {}
+
+    static TTypeInfo Enumeration(QString name, QStringList identifiers);
+    static TTypeInfo Set(QString name, const TTypeInfo& elementType);
+    static TTypeInfo Ordinal(QString name) { return {TTypeKind::tkInteger, std::move(name)}; }
+    static TTypeInfo Float(QString name) { return {TTypeKind::tkFloat, std::move(name)}; }
+    static TTypeInfo String(QString name) { return {TTypeKind::tkUString, std::move(name)}; }
+
+    TTypeKind Kind() const { return kind_; }
+    const QString& Name() const { return name_; }
+
+    // Enumerations: identifiers from MinValue() to MaxValue().
+    int MinValue() const { return 0; }
+    int MaxValue() const { return int(identifiers_.size()) - 1; }
+    const QStringList& Identifiers() const { return identifiers_; }
+    // The identifier of a value, or the value in decimal when out of range.
+    QString EnumName(qint64 value) const;
+    // The value of an identifier (ASCII case ignored), or -1.
+    int EnumValue(const QString& identifier) const;
+
+    // Sets: the element enumeration (bit i = element value i).
+    const TTypeInfo* CompType() const { return compType_; }
+
+    // Class types: the class.
+    const TClassInfo* ClassType() const { return classType_; }
+
+private:
+    friend class TClassInfo;
+    TTypeKind kind_;
+    QString name_;
+    QStringList identifiers_;
+    const TTypeInfo* compType_ = nullptr;
+    const TClassInfo* classType_ = nullptr;
+};
+
+// The platform's standard types.
+const TTypeInfo& TypeInfoInteger();
+const TTypeInfo& TypeInfoCardinal();
+const TTypeInfo& TypeInfoInt64();
+const TTypeInfo& TypeInfoBoolean();
+const TTypeInfo& TypeInfoChar();
+const TTypeInfo& TypeInfoWideChar();
+const TTypeInfo& TypeInfoExtended();
+const TTypeInfo& TypeInfoDouble();
+const TTypeInfo& TypeInfoTDateTime();
+const TTypeInfo& TypeInfoString();
+const TTypeInfo& TypeInfoWideString();
+const TTypeInfo& TypeInfoAnsiString();
+const TTypeInfo& TypeInfoTColor();
+const TTypeInfo& TypeInfoVariant();
+
+// One published property. Accessors that do not apply to the property's kind
+// are empty; a read-only property has no setter.
+class TPropInfo {
+public:
+    using ClassInfoFunction = const TClassInfo& (*)();
+
+    TPropInfo(QString name, const TTypeInfo& type) : name_(std::move(name)), type_(&type) {}
+    // An object property; its class is looked up on first use, because a
+    // class may hold references to its own kind.
+    TPropInfo(QString name, ClassInfoFunction classInfo) : name_(std::move(name)), classInfo_(classInfo) {}
+
+    const QString& Name() const { return name_; }
+    const TTypeInfo& PropType() const;
+    TTypeKind Kind() const { return type_ != nullptr ? type_->Kind() : TTypeKind::tkClass; }
+
+    // The declared default of an ordinal property. Without one (and for the
+    // other kinds) the serializers compare against their own rule.
+    bool HasDefault() const { return hasDefault_; }
+    qint64 DefaultValue() const { return default_; }
+    // The stored test: false when the property is not to be written.
+    bool IsStored(const TObject& object) const { return !stored_ || stored_(object); }
+    bool HasSetter() const { return bool(setOrd_ || setFloat_ || setStr_ || setObject_ || setVariant_); }
+
+    // Values by kind. Reading through the wrong accessor, or writing a
+    // read-only property, raises EPropertyError.
+    qint64 GetOrd(const TObject& object) const;
+    void SetOrd(TObject& object, qint64 value) const;
+    double GetFloat(const TObject& object) const;
+    void SetFloat(TObject& object, double value) const;
+    QString GetStr(const TObject& object) const;
+    void SetStr(TObject& object, const QString& value) const;
+    TObject* GetObject(const TObject& object) const;
+    void SetObject(TObject& object, TObject* value) const;
+    Variant GetVariant(const TObject& object) const;
+    void SetVariant(TObject& object, const Variant& value) const;
+
+    // Declaration modifiers, used in the registration table.
+    TPropInfo&& Default(qint64 value) &&;
+    TPropInfo&& Stored(std::function<bool(const TObject&)> test) &&;
+    // A property that is never written (the "stored False" of a declaration).
+    TPropInfo&& NotStored() &&;
+
+private:
+    template <class T> friend class TPropBuilder;
+    QString name_;
+    const TTypeInfo* type_ = nullptr;
+    ClassInfoFunction classInfo_ = nullptr;
+    bool hasDefault_ = false;
+    qint64 default_ = 0;
+    std::function<bool(const TObject&)> stored_;
+    std::function<qint64(const TObject&)> getOrd_;
+    std::function<void(TObject&, qint64)> setOrd_;
+    std::function<double(const TObject&)> getFloat_;
+    std::function<void(TObject&, double)> setFloat_;
+    std::function<QString(const TObject&)> getStr_;
+    std::function<void(TObject&, const QString&)> setStr_;
+    std::function<TObject*(const TObject&)> getObject_;
+    std::function<void(TObject&, TObject*)> setObject_;
+    std::function<Variant(const TObject&)> getVariant_;
+    std::function<void(TObject&, const Variant&)> setVariant_;
+};
+
+// A class: its name, its base, its own published properties and, for classes
+// that can be created by name, the virtual constructor.
+class TClassInfo {
+public:
+    using Constructor = TComponent* (*)(TComponent* owner);
+
+    TClassInfo(QString name, const TClassInfo* parent, Constructor constructor,
+               std::vector<TPropInfo> ownProperties);
+    TClassInfo(const TClassInfo&) = delete;
+    TClassInfo& operator=(const TClassInfo&) = delete;
+
+    // A component class that can be created by name.
+    template <class T>
+    static TClassInfo Component(QString name, const TClassInfo& parent, std::vector<TPropInfo> properties)
+    {
+        return TClassInfo(std::move(name), &parent, [](TComponent* owner) -> TComponent* { return new T(owner); },
+                          std::move(properties));
+    }
+    // A class that is never created by name (abstract bases, sub-objects).
+    static TClassInfo Plain(QString name, const TClassInfo& parent, std::vector<TPropInfo> properties)
+    {
+        return TClassInfo(std::move(name), &parent, nullptr, std::move(properties));
+    }
+
+    const QString& ClassName() const { return name_; }
+    const TClassInfo* ClassParent() const { return parent_; }
+    bool InheritsFrom(const TClassInfo& other) const;
+    // Compares class names ignoring ASCII case, walking up the bases.
+    bool InheritsFrom(const QString& className) const;
+
+    // Published properties, base classes first, each in declaration order.
+    const std::vector<const TPropInfo*>& Properties() const { return all_; }
+    const std::vector<TPropInfo>& OwnProperties() const { return own_; }
+    // The property of that name (ASCII case ignored), or nullptr.
+    const TPropInfo* FindProperty(const QString& name) const;
+
+    // The class as a type, for properties that hold objects of this class.
+    const TTypeInfo& TypeInfo() const { return type_; }
+
+    bool CanCreate() const { return constructor_ != nullptr; }
+    // The virtual constructor: a new instance owned by owner (the caller owns
+    // it when owner is null). A class without a constructor raises EAbstractError.
+    TComponent* CreateComponent(TComponent* owner) const;
+
+private:
+    QString name_;
+    const TClassInfo* parent_;
+    Constructor constructor_;
+    std::vector<TPropInfo> own_;
+    std::vector<const TPropInfo*> all_;
+    TTypeInfo type_;
+};
+
+inline const TTypeInfo& TPropInfo::PropType() const
+{
+    return type_ != nullptr ? *type_ : classInfo_().TypeInfo();
+}
+
+// The class registry by name. Registering the same class twice is harmless;
+// registering a different class under a name already taken raises
+// EFilerError "Class %s already registered".
+void RegisterClass(const TClassInfo& info);
+void RegisterClasses(std::initializer_list<const TClassInfo*> infos);
+void UnRegisterClass(const TClassInfo& info);
+// The registered class of that name (ASCII case ignored), or nullptr.
+const TClassInfo* GetClass(const QString& name);
+// As GetClass, but an unknown name raises EClassNotFound "Class %s not found".
+const TClassInfo& FindClass(const QString& name);
+
+// Builds TPropInfo entries for class T from its accessor member functions.
+// Getters are const member functions; setters take the value (by value or
+// const reference); pass nullptr as setter for a read-only property.
+template <class T>
+class TPropBuilder {
+public:
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Integer(QString name, G get, S set = nullptr)
+    {
+        return Ordinal(std::move(name), TypeInfoInteger(), get, set);
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Int64(QString name, G get, S set = nullptr)
+    {
+        return Ordinal(std::move(name), TypeInfoInt64(), get, set);
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Bool(QString name, G get, S set = nullptr)
+    {
+        return Ordinal(std::move(name), TypeInfoBoolean(), get, set);
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Enum(QString name, const TTypeInfo& type, G get, S set = nullptr)
+    {
+        return Ordinal(std::move(name), type, get, set);
+    }
+    // Sets travel as their bit masks; the getter and setter may use any
+    // integral type or an enumeration of the mask.
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Set(QString name, const TTypeInfo& type, G get, S set = nullptr)
+    {
+        return Ordinal(std::move(name), type, get, set);
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Char(QString name, G get, S set = nullptr)
+    {
+        TPropInfo p(std::move(name), TypeInfoWideChar());
+        p.getOrd_ = [get](const TObject& o) -> qint64 { return std::invoke(get, Self(o)).unicode(); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            p.setOrd_ = [set](TObject& o, qint64 v) { std::invoke(set, Self(o), QChar(char16_t(v))); };
+        return p;
+    }
+    // Any ordinal kind with an explicit type (TColor, Cardinal, Byte …).
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Ordinal(QString name, const TTypeInfo& type, G get, S set = nullptr)
+    {
+        TPropInfo p(std::move(name), type);
+        p.getOrd_ = [get](const TObject& o) -> qint64 { return static_cast<qint64>(std::invoke(get, Self(o))); };
+        if constexpr (!std::is_null_pointer_v<S>) {
+            using V = std::remove_cvref_t<decltype(std::invoke(get, std::declval<const T&>()))>;
+            p.setOrd_ = [set](TObject& o, qint64 v) { std::invoke(set, Self(o), ToValue<V>(v)); };
+        }
+        return p;
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Float(QString name, G get, S set = nullptr, const TTypeInfo& type = TypeInfoExtended())
+    {
+        TPropInfo p(std::move(name), type);
+        p.getFloat_ = [get](const TObject& o) -> double { return std::invoke(get, Self(o)); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            p.setFloat_ = [set](TObject& o, double v) { std::invoke(set, Self(o), v); };
+        return p;
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo String(QString name, G get, S set = nullptr, const TTypeInfo& type = TypeInfoString())
+    {
+        TPropInfo p(std::move(name), type);
+        p.getStr_ = [get](const TObject& o) -> QString { return std::invoke(get, Self(o)); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            p.setStr_ = [set](TObject& o, const QString& v) { std::invoke(set, Self(o), v); };
+        return p;
+    }
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Variant(QString name, G get, S set = nullptr)
+    {
+        TPropInfo p(std::move(name), TypeInfoVariant());
+        p.getVariant_ = [get](const TObject& o) -> platform::Variant { return std::invoke(get, Self(o)); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            p.setVariant_ = [set](TObject& o, const platform::Variant& v) { std::invoke(set, Self(o), v); };
+        return p;
+    }
+    // An object property: a reference to a component, or a sub-object the
+    // object owns (font, frame, fill). C is the declared class, which
+    // publishes KELVORA_CLASS.
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Object(QString name, G get, S set = nullptr)
+    {
+        using C = std::remove_pointer_t<std::remove_cvref_t<decltype(std::invoke(get, std::declval<const T&>()))>>;
+        TPropInfo p(std::move(name), &C::StaticClassInfo);
+        p.getObject_ = [get](const TObject& o) -> TObject* { return std::invoke(get, Self(o)); };
+        if constexpr (!std::is_null_pointer_v<S>) {
+            p.setObject_ = [set](TObject& o, TObject* v) {
+                auto* typed = dynamic_cast<C*>(v);
+                if (v != nullptr && typed == nullptr)
+                    throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+                std::invoke(set, Self(o), typed);
+            };
+        }
+        return p;
+    }
+
+private:
+    static const T& Self(const TObject& o) { return CheckedCast<const T>(o); }
+    static T& Self(TObject& o) { return CheckedCast<T>(o); }
+    template <class U, class O>
+    static U& CheckedCast(O& o)
+    {
+        auto* t = dynamic_cast<U*>(&o);
+        if (t == nullptr)
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+        return *t;
+    }
+    template <class V>
+    static V ToValue(qint64 v)
+    {
+        if constexpr (std::is_same_v<V, bool>)
+            return v != 0;
+        else
+            return static_cast<V>(v);
+    }
+};
+
+} // namespace platform
+
+// Declares the class's type information; put it in the public section.
+#define KELVORA_CLASS(Class)                                  \
+    static const ::platform::TClassInfo& StaticClassInfo();   \
+    const ::platform::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class TDataSet;
+}
+
+// What the shell asks of the two report engines: the report component of the
+// main window loads a template, binds the ten letter datasets and shows its
+// designer. The engines fill these in; until they do, the main window runs
+// with NoDesignerReport.
+namespace shell {
+
+class ReportEnginePort {
+public:
+    virtual ~ReportEnginePort() = default;
+
+    // Loads the template file; false when it could not be read, with the
+    // problems in LoadErrors().
+    virtual bool LoadFromFile(const QString& fileName) = 0;
+    virtual QStringList LoadErrors() const = 0;
+    virtual void SetFileName(const QString& fileName) = 0;
+    // Points the letter's dataset (0 = "A" … 9 = "J") at a query; nullptr
+    // detaches it.
+    virtual void BindDataSet(int letter, platform::TDataSet* dataSet) = 0;
+    // Shows the engine's designer and returns when the user has closed it.
+    virtual void DesignReport() = 0;
+};
+
+// The VizaDivive report adds the datasets' Enabled flags and the report's
+// own dataset list.
+class VizaDiviveReportPort : public ReportEnginePort {
+public:
+    virtual void SetDataSetEnabled(int letter, bool enabled) = 0;
+    virtual void ClearDataSets() = 0;
+    virtual void AddDataSet(int letter) = 0;
+};
+
+// The outside grid-report designer, started with one template path.
+class ExternalDesignerPort {
+public:
+    virtual ~ExternalDesignerPort() = default;
+    // Starts the designer and returns at once; an empty result means it was
+    // started, anything else is the message to show.
+    virtual QString Start(const QString& templatePath) = 0;
+};
+
+// Stands in for an engine that is not in the program: it accepts any
+// readable template and has no designer, so DesignReport returns at once.
+class NoDesignerReport : public VizaDiviveReportPort {
+public:
+    bool LoadFromFile(const QString& fileName) override;
+    QStringList LoadErrors() const override { return errors_; }
+    void SetFileName(const QString&) override {}
+    void BindDataSet(int, platform::TDataSet*) override {}
+    void DesignReport() override {}
+    void SetDataSetEnabled(int, bool) override {}
+    void ClearDataSets() override {}
+    void AddDataSet(int) override {}
+
+private:
+    QStringList errors_;
+};
+
+} // namespace shell

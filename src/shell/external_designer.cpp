@@ -1,0 +1,72 @@
+#include "shell/external_designer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace shell {
+
+namespace {
+
+// A Windows executable begins with "MZ"; such a file is never run natively
+// even when its execute bit is set.
+bool IsNativelyExecutable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return !file.read(2).startsWith("MZ");
+}
+
+} // namespace
+
+GridDesignerLauncher::GridDesignerLauncher(QString exeFolder, std::function<bool(const LaunchCommand&)> starter)
+    : exeFolder_(std::move(exeFolder)), starter_(std::move(starter))
+{
+    if (!starter_)
+        starter_ = [](const LaunchCommand& c) {
+            return QProcess::startDetached(c.program, c.arguments, c.workingFolder);
+        };
+}
+
+GridDesignerLauncher::Plan GridDesignerLauncher::MakePlan(const QString& templatePath) const
+{
+    Plan plan;
+    const QString program = exeFolder_ + ProgramName();
+    if (!QFileInfo(program).isFile()) {
+        plan.message = QStringLiteral("%1 was not found beside the program (%2).").arg(ProgramName(), program);
+        return plan;
+    }
+    plan.command.workingFolder = exeFolder_;
+    if (IsNativelyExecutable(program)) {
+        plan.command.program = program;
+        plan.command.arguments = {templatePath};
+        return plan;
+    }
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    if (wine.isEmpty()) {
+        plan.message = QStringLiteral("%1 is a Windows program and cannot be started here: "
+                                      "install wine to use the grid-report designer.")
+                           .arg(ProgramName());
+        return plan;
+    }
+    plan.command.program = wine;
+    plan.command.arguments = {program, templatePath};
+    return plan;
+}
+
+QString GridDesignerLauncher::Start(const QString& templatePath)
+{
+    const Plan plan = MakePlan(templatePath);
+    if (!plan.message.isEmpty())
+        return plan.message;
+    if (!starter_(plan.command))
+        return QStringLiteral("%1 could not be started (%2).").arg(ProgramName(), plan.command.program);
+    return {};
+}
+
+} // namespace shell

@@ -1,0 +1,537 @@
+#include "shell/main_window.h"
+
+#include "shell/external_designer.h"
+#include "shell/report_info_dialog.h"
+#include "shell/unicode_ini_file.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace shell {
+
+namespace {
+
+struct TabLayout {
+    const char* page;
+    const char* caption;
+    const char* suffix; // of the control names
+    const char* hintName;
+    QPoint hint;
+    std::array<QPoint, 4> buttons; // add, edit, del, copy
+    int buttonWidth;
+    QRect list;
+    std::array<QPoint, 3> help;
+    QRect data;
+    const char* noteName;
+    QPoint note;
+    QRect save;
+};
+
+const TabLayout kLayouts[3] = {
+    {"ts_gridreport", "GridReport", "gridreport", "lbl_DoubleClickToOpenTheReportFile", {14, 9},
+     {QPoint(414, 6), QPoint(508, 6), QPoint(611, 6), QPoint(718, 6)}, 78, QRect(14, 38, 1149, 507),
+     {}, {}, nullptr, {}, {}},
+    {"ts_VizaDivive", "VizaDivive", "vizadivive", "lbl_DoubleClickToOpenTheReportFile2", {16, 9},
+     {QPoint(11, 37), QPoint(81, 37), QPoint(154, 37), QPoint(225, 37)}, 65, QRect(16, 69, 270, 388),
+     {QPoint(314, 26), QPoint(314, 47), QPoint(314, 69)}, QRect(314, 91, 846, 366), "lbl_vizadivive_msg",
+     {16, 471}, QRect(665, 491, 110, 36)},
+    {"ts_zivurozuzidev", "ZivuroZuzidev", "zivurozuzidev", "lbl_DoubleClickToOpenTheReportFile3", {15, 14},
+     {QPoint(12, 45), QPoint(82, 45), QPoint(160, 45), QPoint(226, 45)}, 65, QRect(16, 77, 282, 397),
+     {QPoint(321, 34), QPoint(322, 55), QPoint(322, 77)}, QRect(321, 99, 846, 375), "Label3", {328, 484},
+     QRect(673, 520, 110, 36)},
+};
+
+const char* const kHelpNames[3] = {"btn_Table_structure_field_type_", "btn_size_ftString_ftInteger_ftBlob_",
+                                   "btn_Currently_10_tables_are_supported_"};
+const char* const kHelpKeys[3] = {"ini_Table_structure_field_type", "ini_size_ftString_ftInteger_ftBlob",
+                                  "ini_Currently_10_tables_are_supported"};
+const char* const kHelpCaptions[3] = {
+    "表结构  ///*字段， type ftBlob (base64格式) ,ftString ftInteger ftBoolean, ftFloat, ftCurrency,ftDateTime,  ",
+    "size (ftString 设置为实际长度,其他的设置为0,例如 ftInteger ftBlob 等设置为0 ) ",
+    "当前支持 10个 表  ABCDEFGHIJ 例如 表A 包含 AField  AData  一直到  表J 包含 JField  JData  "};
+
+const QString kGridKeyword = QStringLiteral("gridreport");
+const QString kVizaKeyword = QStringLiteral("vizadivive");
+const QString kZivuroKeyword = QStringLiteral("zivurozuzidev");
+
+int TabIndex(TemplateKind kind)
+{
+    return kind == TemplateKind::GridReport ? 0 : kind == TemplateKind::VizaDivive ? 1 : 2;
+}
+
+// The file-name part of a path written with either separator.
+QString FileNamePart(const QString& path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+// Disables a list for the length of a sequence and enables it again on
+// every way out, exceptions included.
+class ListDisabled {
+public:
+    explicit ListDisabled(QWidget* list) : list_(list) { list_->setEnabled(false); }
+    ~ListDisabled() { list_->setEnabled(true); }
+    ListDisabled(const ListDisabled&) = delete;
+    ListDisabled& operator=(const ListDisabled&) = delete;
+
+private:
+    QWidget* list_;
+};
+
+} // namespace
+
+TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(environment)), services_(std::move(services))
+{
+    if (!env_.exeFolder.endsWith(QLatin1Char('/')))
+        env_.exeFolder += QLatin1Char('/');
+    if (!services_.frxReport1)
+        services_.frxReport1 = std::make_unique<NoDesignerReport>();
+    if (!services_.RMGridReport1)
+        services_.RMGridReport1 = std::make_unique<NoDesignerReport>();
+    if (!services_.gridDesigner)
+        services_.gridDesigner = std::make_unique<GridDesignerLauncher>(env_.exeFolder);
+    if (!services_.prompts)
+        services_.prompts = std::make_unique<ShellPrompts>();
+    if (!services_.exitProcess)
+        services_.exitProcess = [](int code) { QCoreApplication::exit(code); };
+    services_.prompts->owner = this;
+
+    textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
+    std::array<platform::TSQLiteQuery*, LetterCount> queries{};
+    for (int i = 0; i < LetterCount; ++i) {
+        letterQueries_[static_cast<std::size_t>(i)] = std::make_unique<platform::TSQLiteQuery>(connection_);
+        queries[static_cast<std::size_t>(i)] = letterQueries_[static_cast<std::size_t>(i)].get();
+    }
+    store_ = std::make_unique<SampleDataStore>(connection_, *textQuery_, queries, texts_);
+
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Kelvora"));
+    setFixedSize(1227, 637);
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    Pg1 = new QTabWidget(client);
+    Pg1->setObjectName(QStringLiteral("Pg1"));
+    Pg1->setGeometry(16, 8, 1185, 584);
+    const TemplateKind kinds[3] = {TemplateKind::GridReport, TemplateKind::VizaDivive, TemplateKind::ZivuroZuzidev};
+    for (int i = 0; i < 3; ++i) {
+        tabs_[static_cast<std::size_t>(i)].kind = kinds[i];
+        BuildTab(tabs_[static_cast<std::size_t>(i)], i);
+    }
+
+    Timer_showreport = new QTimer(this);
+    Timer_showreport->setObjectName(QStringLiteral("Timer_showreport"));
+    Timer_showreport->setSingleShot(true);
+    Timer_showreport->setInterval(1000);
+    connect(Timer_showreport, &QTimer::timeout, this, [this] { Timer_showreportTimer(); });
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    connection_.Close();
+}
+
+TemplateTab& TfrmMain::Tab(TemplateKind kind)
+{
+    return tabs_[static_cast<std::size_t>(TabIndex(kind))];
+}
+
+void TfrmMain::BuildTab(TemplateTab& tab, int index)
+{
+    const TabLayout& layout = kLayouts[index];
+    const QString suffix = QLatin1String(layout.suffix);
+    tab.page = new QWidget;
+    tab.page->setObjectName(QLatin1String(layout.page));
+    Pg1->addTab(tab.page, QLatin1String(layout.caption));
+
+    tab.hint = new QLabel(QStringLiteral("双击可以打开报表文件"), tab.page);
+    tab.hint->setObjectName(QLatin1String(layout.hintName));
+    tab.hint->move(layout.hint);
+    tab.hint->setStyleSheet(QStringLiteral("color: red"));
+
+    const char* const buttonNames[4] = {"btn_add_", "btn_edit_", "btn_del_", "btn_copy_"};
+    const char* const buttonCaptions[4] = {"新增", "修改", "删除", "复制"};
+    std::array<QPushButton**, 4> buttons = {&tab.add, &tab.edit, &tab.del, &tab.copy};
+    for (int b = 0; b < 4; ++b) {
+        auto* button = new QPushButton(QString::fromUtf8(buttonCaptions[b]), tab.page);
+        button->setObjectName(QLatin1String(buttonNames[b]) + suffix);
+        button->setFlat(true);
+        button->setGeometry(QRect(layout.buttons[static_cast<std::size_t>(b)], QSize(layout.buttonWidth, 26)));
+        *buttons[static_cast<std::size_t>(b)] = button;
+    }
+
+    tab.list = new QListWidget(tab.page);
+    tab.list->setObjectName(QStringLiteral("lb_") + suffix);
+    tab.list->setGeometry(layout.list);
+
+    const TemplateKind kind = tab.kind;
+    connect(tab.add, &QPushButton::clicked, this, [this, kind] { AddClick(kind); });
+    connect(tab.edit, &QPushButton::clicked, this, [this, kind] { EditClick(kind); });
+    connect(tab.del, &QPushButton::clicked, this, [this, kind] { DelClick(kind); });
+    connect(tab.copy, &QPushButton::clicked, this, [this, kind] { CopyClick(kind); });
+    connect(tab.list, &QListWidget::itemDoubleClicked, this, [this, kind] { ListDblClick(kind); });
+    if (kind == TemplateKind::GridReport)
+        return;
+
+    connect(tab.list, &QListWidget::currentRowChanged, this, [this, kind] { ListClick(kind); });
+    for (int h = 0; h < 3; ++h) {
+        auto* label = new QLabel(QString::fromUtf8(kHelpCaptions[h]), tab.page);
+        label->setObjectName(QLatin1String(kHelpNames[h]) + suffix);
+        label->move(layout.help[static_cast<std::size_t>(h)]);
+        tab.helpLabels[static_cast<std::size_t>(h)] = label;
+    }
+    tab.data = new QPlainTextEdit(tab.page);
+    tab.data->setObjectName(QStringLiteral("mmo_data_") + suffix);
+    tab.data->setGeometry(layout.data);
+    tab.data->setLineWrapMode(QPlainTextEdit::NoWrap);
+    tab.data->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tab.data->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* note = new QLabel(QStringLiteral("注意:json里的字符区分大小写的"), tab.page);
+    note->setObjectName(QLatin1String(layout.noteName));
+    note->move(layout.note);
+    if (kind == TemplateKind::VizaDivive)
+        lbl_vizadivive_msg = note;
+    tab.saveData = new QPushButton(QStringLiteral("保存表结构"), tab.page);
+    tab.saveData->setObjectName(QStringLiteral("btn_data_") + suffix);
+    tab.saveData->setGeometry(layout.save);
+    connect(tab.saveData, &QPushButton::clicked, this, [this, kind] { SaveDataClick(kind); });
+}
+
+void TfrmMain::Guarded(const std::function<void()>& work)
+{
+    RunGuarded(*services_.prompts, work);
+}
+
+void TfrmMain::FormCreate()
+{
+    const QStringList& args = env_.arguments;
+    if (args.size() >= 2 && !args[0].isEmpty() && !args[1].isEmpty() &&
+        (args[0] == kGridKeyword || args[0] == kVizaKeyword || args[0] == kZivuroKeyword)) {
+        commandLineMode_ = true;
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        setFixedSize(0, 0);
+    }
+
+    settingsFile_ = env_.exeFolder + QStringLiteral("config.ini");
+    logPath_ = env_.exeFolder + QStringLiteral("log");
+    reportPath_ = env_.exeFolder + QStringLiteral("report");
+    exportPath_ = env_.exeFolder + QStringLiteral("export");
+    // An unreadable settings file is shown like any other error; start-up
+    // goes on with the defaults.
+    Guarded([this] {
+        const TUnicodeIniFile config(settingsFile_);
+        const auto folderSetting = [&](const char* key, const QString& fallback) {
+            const QString value = config.ReadString(QStringLiteral("config"), QLatin1String(key), QString());
+            return value.isEmpty() ? fallback : value;
+        };
+        logPath_ = folderSetting("log_path", logPath_);
+        reportPath_ = folderSetting("report_path", reportPath_);
+        exportPath_ = folderSetting("export_path", exportPath_);
+    });
+    library_ = std::make_unique<TemplateLibrary>(reportPath_, env_.exeFolder, texts_);
+    Guarded([this] { LoadLanguage(); });
+
+    for (const QString& folder : {logPath_, reportPath_, exportPath_})
+        if (!ForceFolder(folder))
+            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + folder +
+                                           texts_.Text(QStringLiteral("ini_FailPleaseCheck")));
+
+    Guarded([this] { get_report_list(); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    Pg1->setCurrentIndex(0);
+    Guarded([this] {
+        const TUnicodeIniFile config(settingsFile_);
+        const QString section = QStringLiteral("PageControl");
+        Pg1->setTabVisible(0, config.ReadBool(section, kGridKeyword, true));
+        Pg1->setTabVisible(1, config.ReadBool(section, kVizaKeyword, true));
+        Pg1->setTabVisible(2, config.ReadBool(section, kZivuroKeyword, true));
+        LoadLanguage();
+    });
+    Timer_showreport->start();
+}
+
+void TfrmMain::LoadLanguage()
+{
+    // The name only picks a file inside the language folder.
+    const QString language = FileNamePart(TUnicodeIniFile(settingsFile_)
+                                              .ReadString(QStringLiteral("language"), QStringLiteral("language"),
+                                                          QStringLiteral("ChineseSimplified")));
+    languageFile_ = env_.exeFolder + QStringLiteral("language/") + language + QStringLiteral(".ini");
+    if (!texts_.LoadFromFile(languageFile_))
+        return;
+    const auto text = [this](const char* key) { return texts_.Text(QLatin1String(key)); };
+    setWindowTitle(text("ini_Kelvora"));
+    for (TemplateTab& tab : tabs_) {
+        tab.hint->setText(text("ini_DoubleClickToOpenTheReportFile"));
+        tab.hint->adjustSize();
+        tab.add->setText(text("ini_NewlyAdded"));
+        tab.edit->setText(text("ini_Modify"));
+        tab.del->setText(text("ini_Delete"));
+        tab.copy->setText(text("ini_Copy"));
+        for (int h = 0; h < 3; ++h)
+            if (QLabel* label = tab.helpLabels[static_cast<std::size_t>(h)]) {
+                label->setText(text(kHelpKeys[h]));
+                label->adjustSize();
+            }
+    }
+}
+
+void TfrmMain::get_report_list()
+{
+    for (TemplateTab& tab : tabs_) {
+        const QSignalBlocker block(tab.list);
+        tab.list->clear();
+        tab.files = library_->ListFiles(tab.kind);
+        for (const QString& file : tab.files)
+            tab.list->addItem(library_->ListCaption(tab.kind, file));
+    }
+}
+
+QString TfrmMain::SelectedFile(TemplateKind kind) const
+{
+    const TemplateTab& tab = tabs_[static_cast<std::size_t>(TabIndex(kind))];
+    const int row = tab.list->currentRow();
+    if (row < 0 || row >= tab.files.size() || !tab.list->item(row)->isSelected())
+        return {};
+    return tab.files[row];
+}
+
+void TfrmMain::ListClick(TemplateKind kind)
+{
+    Guarded([&] { ShowSampleText(kind); });
+}
+
+void TfrmMain::ShowSampleText(TemplateKind kind)
+{
+    const QString file = SelectedFile(kind);
+    if (file.isEmpty())
+        return;
+    TemplateTab& tab = Tab(kind);
+    const ListDisabled disabled(tab.list);
+    const QString path = library_->TemplatePath(kind, file);
+    if (kind == TemplateKind::VizaDivive)
+        lbl_vizadivive_msg->setText(path);
+    tab.data->setPlainText(store_->SelectTemplate(path));
+}
+
+void TfrmMain::SaveDataClick(TemplateKind kind)
+{
+    Guarded([&] {
+        const QString file = SelectedFile(kind);
+        if (file.isEmpty())
+            return;
+        TemplateTab& tab = Tab(kind);
+        const ListDisabled disabled(tab.list);
+        store_->SaveText(library_->TemplatePath(kind, file), tab.data->toPlainText());
+    });
+}
+
+void TfrmMain::ListDblClick(TemplateKind kind)
+{
+    Guarded([&] {
+        if (kind == TemplateKind::GridReport)
+            OpenGridTemplate();
+        else
+            OpenTemplate(kind);
+    });
+}
+
+void TfrmMain::OpenGridTemplate()
+{
+    const QString file = SelectedFile(TemplateKind::GridReport);
+    if (file.isEmpty())
+        return;
+    const ListDisabled disabled(Tab(TemplateKind::GridReport).list);
+    const QString message = services_.gridDesigner->Start(library_->TemplatePath(TemplateKind::GridReport, file));
+    if (!message.isEmpty())
+        services_.prompts->ShowMessage(message);
+}
+
+void TfrmMain::OpenTemplate(TemplateKind kind)
+{
+    const QString file = SelectedFile(kind);
+    if (file.isEmpty())
+        return;
+    const bool viza = kind == TemplateKind::VizaDivive;
+    ReportEnginePort& report = viza ? static_cast<ReportEnginePort&>(*services_.frxReport1) : *services_.RMGridReport1;
+    for (int i = 0; i < LetterCount; ++i)
+        report.BindDataSet(i, &LetterQuery(i));
+    const ListDisabled disabled(Tab(kind).list);
+
+    const QString path = library_->TemplatePath(kind, file);
+    if (!QFileInfo(path).isFile()) {
+        services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_ReportDoesNotExist")));
+        return;
+    }
+    const QString sampleText = store_->ReadStoredText(path);
+    if (!report.LoadFromFile(path)) {
+        services_.prompts->ShowMessage(report.LoadErrors().join(QLatin1Char('\n')));
+        return;
+    }
+    report.SetFileName(path);
+
+    BuildHooks hooks;
+    hooks.processMessages = [] { QCoreApplication::processEvents(); };
+    if (viza) {
+        VizaDiviveReportPort& frx = *services_.frxReport1;
+        for (int i = 0; i < LetterCount; ++i)
+            frx.SetDataSetEnabled(i, false);
+        frx.ClearDataSets();
+        hooks.fieldList = [&frx](int letter) { frx.SetDataSetEnabled(letter, true); };
+        hooks.rows = [this, &frx](int letter) {
+            frx.BindDataSet(letter, &LetterQuery(letter));
+            frx.AddDataSet(letter);
+        };
+    } else {
+        for (int i = 0; i < LetterCount; ++i)
+            report.BindDataSet(i, nullptr);
+        hooks.rows = [this, &report](int letter) { report.BindDataSet(letter, &LetterQuery(letter)); };
+    }
+    const BuildResult built = store_->build_sample_tables(sampleText, hooks);
+    if (built.Stopped()) {
+        services_.prompts->ShowMessage(built.message);
+        return;
+    }
+    report.DesignReport();
+}
+
+void TfrmMain::OpenReportInfo(TemplateKind kind, TemplateOperation operation)
+{
+    Tfrm_reportinfo dialog(*library_, texts_, *services_.prompts, [this] { get_report_list(); }, this);
+    if (operation == TemplateOperation::Add) {
+        dialog.Prepare(kind, operation, QStringLiteral("test") + ExtensionOf(kind),
+                       texts_.Text(QStringLiteral("ini_TestReport")), QStringLiteral("1"),
+                       texts_.Text(QStringLiteral("ini_NewlyAdded")) + AddCaptionSuffixOf(kind));
+    } else {
+        const QString file = SelectedFile(kind);
+        if (file.isEmpty()) {
+            services_.prompts->ShowMessage(
+                texts_.Text(QStringLiteral("ini_InTheListBelow_selectTheReportFileYouWantToModify")));
+            return;
+        }
+        const QString verb = texts_.Text(operation == TemplateOperation::Modify ? QStringLiteral("ini_Modify")
+                                                                                : QStringLiteral("ini_Copy"));
+        dialog.Prepare(kind, operation, file, library_->Alias(kind, file), library_->Version(kind, file),
+                       verb + EditCaptionSuffixOf(kind));
+    }
+    services_.prompts->ExecDialog(dialog);
+}
+
+void TfrmMain::AddClick(TemplateKind kind)
+{
+    Guarded([&] { OpenReportInfo(kind, TemplateOperation::Add); });
+}
+
+void TfrmMain::EditClick(TemplateKind kind)
+{
+    Guarded([&] { OpenReportInfo(kind, TemplateOperation::Modify); });
+}
+
+void TfrmMain::CopyClick(TemplateKind kind)
+{
+    Guarded([&] { OpenReportInfo(kind, TemplateOperation::Copy); });
+}
+
+void TfrmMain::DelClick(TemplateKind kind)
+{
+    Guarded([&] {
+        const QString file = SelectedFile(kind);
+        if (file.isEmpty()) {
+            services_.prompts->ShowMessage(
+                texts_.Text(QStringLiteral("ini_InTheListBelow_selectTheReportFileYouWantToModify")));
+            return;
+        }
+        if (!services_.prompts->Confirm(texts_.Text(QStringLiteral("ini_AreYouSureYouWantToDelete")),
+                                        texts_.Text(QStringLiteral("ini_DeleteConfirmation")))) {
+            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_YouHaveChosenNotToDelete")));
+            return;
+        }
+        LibraryResult result;
+        {
+            const ListDisabled disabled(Tab(kind).list);
+            // The store of the template may still be open from its last designing.
+            connection_.Close();
+            result = library_->Delete(kind, file);
+        }
+        if (!result.ok)
+            services_.prompts->ShowMessage(result.message);
+        get_report_list();
+    });
+}
+
+void TfrmMain::Timer_showreportTimer()
+{
+    Timer_showreport->stop();
+    const QStringList& args = env_.arguments;
+    if (args.size() < 2 || args[0].isEmpty() || args[1].isEmpty())
+        return;
+    if (args[0] == kGridKeyword) {
+        hide();
+        {
+            const ListDisabled disabled(Tab(TemplateKind::GridReport).list);
+            Guarded([&] {
+                // Only an existing file goes to the outside designer, as one argument.
+                if (QFileInfo(args[1]).isFile()) {
+                    const QString message = services_.gridDesigner->Start(args[1]);
+                    if (!message.isEmpty())
+                        services_.prompts->ShowMessage(message);
+                } else {
+                    services_.prompts->ShowMessage(ReportNotExitText());
+                }
+            });
+        }
+        services_.exitProcess(0);
+        return;
+    }
+    if (args[0] != kVizaKeyword && args[0] != kZivuroKeyword)
+        return;
+    const TemplateKind kind = args[0] == kVizaKeyword ? TemplateKind::VizaDivive : TemplateKind::ZivuroZuzidev;
+    TemplateTab& tab = Tab(kind);
+    const QString wanted = FileNamePart(args[1]);
+    int row = -1;
+    for (int i = 0; i < tab.files.size(); ++i)
+        if (tab.files[i].compare(wanted, Qt::CaseInsensitive) == 0) {
+            row = i;
+            break;
+        }
+    // The window is already invisible: a template that is not listed must end
+    // the process, or it would run on with nothing to show or close.
+    hide();
+    if (row < 0) {
+        services_.prompts->ShowMessage(ReportNotExitText());
+        services_.exitProcess(1);
+        return;
+    }
+    {
+        const QSignalBlocker block(tab.list);
+        tab.list->setCurrentRow(row);
+    }
+    const bool ok = RunGuarded(*services_.prompts, [&] {
+        ShowSampleText(kind);
+        OpenTemplate(kind);
+    });
+    services_.exitProcess(ok ? 0 : 1);
+}
+
+} // namespace shell

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/sqlite_query.h"
+#include "shell/engine_ports.h"
+#include "shell/sample_data_store.h"
+#include "shell/shell_prompts.h"
+#include "shell/template_library.h"
+#include "shell/user_texts.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace shell {
+
+// Where the program runs and what it was started with.
+struct ShellEnvironment {
+    QString exeFolder;      // the executable's folder, ending with "/"
+    QStringList arguments;  // command-line arguments after the program's name
+};
+
+// What the main window reaches outside itself. Missing parts are filled
+// with the defaults: NoDesignerReport for the engines, the grid designer
+// launcher beside the executable, message boxes, and QCoreApplication::exit.
+struct ShellServices {
+    std::unique_ptr<VizaDiviveReportPort> frxReport1;
+    std::unique_ptr<ReportEnginePort> RMGridReport1;
+    std::unique_ptr<ExternalDesignerPort> gridDesigner;
+    std::unique_ptr<ShellPrompts> prompts;
+    std::function<void(int exitCode)> exitProcess;
+};
+
+// The controls of one template tab.
+struct TemplateTab {
+    TemplateKind kind;
+    QWidget* page = nullptr;
+    QLabel* hint = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* del = nullptr;
+    QPushButton* copy = nullptr;
+    QListWidget* list = nullptr;
+    std::array<QLabel*, 3> helpLabels{};
+    QPlainTextEdit* data = nullptr;
+    QPushButton* saveData = nullptr;
+    QStringList files; // list row → template file name
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmMain(ShellEnvironment environment, ShellServices services, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Process-wide values of the shell.
+    const QString& SettingsFile() const { return settingsFile_; }
+    const QString& ReportPath() const { return reportPath_; }
+    const QString& LogPath() const { return logPath_; }
+    const QString& ExportPath() const { return exportPath_; }
+    const QString& LanguageFile() const { return languageFile_; }
+    const TUserTexts& Texts() const { return texts_; }
+    const TemplateLibrary& Library() const { return *library_; }
+    TemplateTab& Tab(TemplateKind kind);
+    // Whether the command line asked for an engine keyword and a path.
+    bool CommandLineMode() const { return commandLineMode_; }
+
+    platform::TSQLiteConnection& UniConnection1() { return connection_; }
+    platform::TSQLiteQuery& LetterQuery(int letter) { return *letterQueries_[static_cast<std::size_t>(letter)]; }
+
+    void get_report_list();
+
+    // Handlers; each runs guarded, showing an exception's message.
+    void ListClick(TemplateKind kind);
+    void ListDblClick(TemplateKind kind);
+    void SaveDataClick(TemplateKind kind);
+    void AddClick(TemplateKind kind);
+    void EditClick(TemplateKind kind);
+    void CopyClick(TemplateKind kind);
+    void DelClick(TemplateKind kind);
+    void Timer_showreportTimer();
+
+    QTimer* Timer_showreport = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void LoadLanguage();
+    void BuildTab(TemplateTab& tab, int index);
+    void ShowSampleText(TemplateKind kind);
+    void OpenTemplate(TemplateKind kind);
+    void OpenGridTemplate();
+    void OpenReportInfo(TemplateKind kind, TemplateOperation operation);
+    QString SelectedFile(TemplateKind kind) const;
+    void RunCommandLine();
+    void Guarded(const std::function<void()>& work);
+
+    ShellEnvironment env_;
+    ShellServices services_;
+    TUserTexts texts_;
+    QString settingsFile_;
+    QString reportPath_;
+    QString logPath_;
+    QString exportPath_;
+    QString languageFile_;
+    bool commandLineMode_ = false;
+    std::unique_ptr<TemplateLibrary> library_;
+
+    platform::TSQLiteConnection connection_;
+    std::unique_ptr<platform::TSQLiteQuery> textQuery_;
+    std::array<std::unique_ptr<platform::TSQLiteQuery>, LetterCount> letterQueries_;
+    std::unique_ptr<SampleDataStore> store_;
+
+    QTabWidget* Pg1 = nullptr;
+    QLabel* lbl_vizadivive_msg = nullptr;
+    std::array<TemplateTab, 3> tabs_;
+};
+
+} // namespace shell

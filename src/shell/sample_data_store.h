@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/sqlite_query.h"
+#include "shell/user_texts.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+// The sample data of a VizaDivive or ZivuroZuzidev template: its JSON text,
+// kept in the SQLite file beside the template (template path + ".sdb"), and
+// the tables "A" to "J" rebuilt from that text each time the designer opens.
+namespace shell {
+
+constexpr int LetterCount = 10;
+inline QChar LetterAt(int index)
+{
+    return QChar(u'A' + index);
+}
+
+struct BuildHooks {
+    // A letter's field list was found (before its table is built).
+    std::function<void(int letter)> fieldList;
+    // A letter's rows are stored; its query is open on its table.
+    std::function<void(int letter)> rows;
+    // Runs before each field entry and each row, so the window can repaint.
+    std::function<void()> processMessages;
+};
+
+struct BuildResult {
+    // Set when the building stopped with a message; the designer must not open.
+    QString message;
+    std::array<bool, LetterCount> hasFieldList{};
+    std::array<bool, LetterCount> hasRows{};
+    bool Stopped() const { return !message.isEmpty(); }
+};
+
+class SampleDataStore {
+public:
+    // queries[i] holds table LetterAt(i); textQuery reads table "report".
+    SampleDataStore(platform::TSQLiteConnection& connection, platform::TSQLiteQuery& textQuery,
+                    std::array<platform::TSQLiteQuery*, LetterCount> queries, const TUserTexts& texts);
+
+    static QString StoreFileOf(const QString& templatePath) { return templatePath + QStringLiteral(".sdb"); }
+    static QString OldDataFileOf(const QString& templatePath) { return templatePath + QStringLiteral(".data"); }
+
+    // Closes the connection and points it at the template's store.
+    void SetUp(const QString& templatePath);
+
+    // Selecting a template: the stored text (trimmed), or, when there is none
+    // and the template still has a ".data" file, that file's text, which is
+    // then stored and the file deleted. Leaves the connection closed.
+    QString SelectTemplate(const QString& templatePath);
+
+    // Stores the text as the template's only sample text, untrimmed, in one
+    // transaction. Leaves the connection closed.
+    void SaveText(const QString& templatePath, const QString& text);
+
+    // The stored text, trimmed, with the connection left open on the store.
+    QString ReadStoredText(const QString& templatePath);
+
+    // Rebuilds tables "A" … "J" from the text on the open connection, in one
+    // transaction: a message or an error leaves the store as it was.
+    BuildResult build_sample_tables(const QString& text, const BuildHooks& hooks);
+
+private:
+    QString ReadFirstText();
+
+    platform::TSQLiteConnection& connection_;
+    platform::TSQLiteQuery& textQuery_;
+    std::array<platform::TSQLiteQuery*, LetterCount> queries_;
+    const TUserTexts& texts_;
+};
+
+// Leading and trailing blanks and control characters removed.
+QString TrimBlanksAndControls(const QString& text);
+
+// The text of an old ".data" file: by its byte-order mark, else ANSI.
+QString DecodeDataFile(const QByteArray& bytes);
+
+} // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The shell's user texts: the keys of the language files with the texts the
+// program uses when a language file lacks them, and the few fixed texts that
+// no language file changes.
+namespace shell {
+
+struct UserTextEntry {
+    const char* key;
+    const char* defaultText;
+};
+
+// The 27 keys of section "LanguageString" in table order.
+const UserTextEntry* UserTextTable();
+int UserTextCount();
+
+// The fixed message of the command-line mode for a missing template.
+inline QString ReportNotExitText()
+{
+    return QStringLiteral("report not exit");
+}
+
+class TUserTexts {
+public:
+    // Starts with every default of the table, so messages have their words
+    // even when no language file exists.
+    TUserTexts();
+
+    // Reads every key of the table from the language file, each with its
+    // default. A missing file changes nothing and answers false.
+    bool LoadFromFile(const QString& languageFile);
+
+    // The text of a key; a key outside the table gives the key itself.
+    QString Text(const QString& key) const;
+
+private:
+    QHash<QString, QString> texts_;
+};
+
+} // namespace shell

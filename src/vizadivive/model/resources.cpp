@@ -1,0 +1,232 @@
+#include "vizadivive/model/resources.h"
+
+#include "platform/code_pages.h"
+#include "platform/formatting.h"
+#include "vizadivive/model/utils.h"
+#include "vizadivive/model/xml_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+// The table is linked in from a static library, so its registration has
+// to be pulled in by name.
+static void InitModelResources()
+{
+    Q_INIT_RESOURCE(model_resources);
+}
+
+namespace vizadivive {
+
+namespace {
+
+std::function<void(const QStringList&)>& ScriptMessagesHandler()
+{
+    static std::function<void(const QStringList&)> handler;
+    return handler;
+}
+
+QString KeyOf(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// Sender class -> page of the help file.
+const QHash<QString, QString>& HelpTopics()
+{
+    static const QHash<QString, QString> topics = [] {
+        const std::pair<const char*, const char*> table[] = {
+            {"TfrxDesignerForm", "Designer.htm"},
+            {"TfrxOptionsEditor", "Designer_options.htm"},
+            {"TfrxReportEditorForm", "Report_options.htm"},
+            {"TfrxPageEditorForm", "Page_options.htm"},
+            {"TfrxCrossEditorForm", "Cross_tab_reports.htm"},
+            {"TfrxChartEditorForm", "Diagrams.htm"},
+            {"TfrxSyntaxMemo", "Script.htm"},
+            {"TfrxDialogPage", "Dialogue_forms.htm"},
+            {"TfrxDialogComponent", "Data_access_components.htm"},
+            {"TfrxVarEditorForm", "Variables.htm"},
+            {"TfrxHighlightEditorForm", "Conditional_highlighting.htm"},
+            {"TfrxSysMemoEditorForm", "Inserting_aggregate_function.htm"},
+            {"TfrxFormatEditorForm", "Values_formatting.htm"},
+            {"TfrxGroupEditorForm", "Report_with_groups.htm"},
+            {"TfrxPictureEditorForm", "Picture_object.htm"},
+            {"TfrxMemoEditorForm", "Text_object.htm"},
+            {"TfrxSQLEditorForm", "TfrxADOQuery.htm"},
+        };
+        QHash<QString, QString> result;
+        for (const auto& [sender, topic] : table)
+            result.insert(KeyOf(QLatin1String(sender)), QLatin1String(topic));
+        return result;
+    }();
+    return topics;
+}
+
+QByteArray BuiltInModelTable()
+{
+    InitModelResources();
+    QFile file(QStringLiteral(":/vizadivive/model/resources/model_texts.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+TfrxResources::TfrxResources()
+{
+    ScanLanguages();
+}
+
+QString TfrxResources::Get(const QString& key) const
+{
+    const auto it = names_.constFind(KeyOf(key));
+    if (it == names_.constEnd())
+        return key;
+    QString text = values_.Get(it.value());
+    if (text.startsWith(QLatin1Char('!')))
+        text.remove(0, 1);
+    return text;
+}
+
+void TfrxResources::AddW(const QString& key, const QString& text)
+{
+    const QString folded = KeyOf(key);
+    const auto it = names_.constFind(folded);
+    if (it != names_.constEnd()) {
+        values_.SetStrings(it.value(), text);
+        return;
+    }
+    names_.insert(folded, values_.Add(text));
+}
+
+void TfrxResources::AddStrings(const QString& lines)
+{
+    TfrxWideStrings list;
+    list.SetText(lines);
+    for (int i = 0; i < list.Count(); ++i) {
+        const QString line = list.Get(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (!key.isEmpty() && !value.isEmpty())
+            Add(key, value);
+    }
+}
+
+void TfrxResources::AddXML(const QByteArray& xml)
+{
+    platform::TMemoryStream stream(xml);
+    LoadFromStream(stream);
+}
+
+void TfrxResources::LoadFromFile(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyNone);
+    LoadFromStream(stream);
+}
+
+void TfrxResources::LoadFromStream(platform::TStream& stream)
+{
+    {
+        TfrxXMLDocument document;
+        document.LoadFromStream(stream);
+        TfrxXMLItem* root = document.Root();
+        if (root->Name() == QLatin1String("Resources")) {
+            codePage_ = platform::StrToInt(root->GetProp(QStringLiteral("CodePage")));
+            for (int i = 0; i < root->Count(); ++i) {
+                TfrxXMLItem* item = root->Items(i);
+                if (item->Name() != QLatin1String("StrRes"))
+                    continue;
+                // The tables escape their references once more than the
+                // attribute reader undoes.
+                QString text = frxUnescapeXMLText(item->GetProp(QStringLiteral("Text")));
+                if (document.OldVersion())
+                    text = QString::fromUtf8(platform::UnicodeToCodePage(text, platform::CP_ACP));
+                AddW(item->GetProp(QStringLiteral("Name")), text);
+            }
+        }
+    }
+    UpdateFSResources();
+}
+
+void TfrxResources::Clear()
+{
+    names_.clear();
+    values_.Clear();
+}
+
+void TfrxResources::UpdateFSResources()
+{
+    const auto& handler = ScriptMessagesHandler();
+    if (!handler)
+        return;
+    QStringList texts;
+    for (const QString& key : frxScriptMessageKeys())
+        texts.append(Get(key));
+    handler(texts);
+}
+
+void TfrxResources::Help(const QString& senderClassName) const
+{
+    QString path = frxGetAppFolder() + helpFile_;
+    const auto it = HelpTopics().constFind(KeyOf(senderClassName));
+    if (it != HelpTopics().constEnd())
+        path += QLatin1String("::/") + it.value();
+    frxShowHelpTopic(nullptr, path);
+}
+
+void TfrxResources::ScanLanguages()
+{
+    languages_.clear();
+    const QStringList files = QDir(frxGetAppFolder()).entryList({QStringLiteral("*.frc")}, QDir::Files);
+    for (const QString& file : files) {
+        QString name = file.toLower();
+        name.remove(name.indexOf(QLatin1String(".frc")), 4);
+        if (!name.isEmpty())
+            name[0] = name.at(0).toUpper();
+        languages_.append(name);
+    }
+    languages_.sort();
+}
+
+TfrxResources& frxResources()
+{
+    static const std::unique_ptr<TfrxResources> resources = [] {
+        auto table = std::make_unique<TfrxResources>();
+        table->AddXML(BuiltInModelTable());
+        return table;
+    }();
+    return *resources;
+}
+
+QString frxGetResourceByID(int id)
+{
+    return frxResources().Get(QString::number(id));
+}
+
+const QStringList& frxScriptMessageKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("SLangNotFound"),     QStringLiteral("SInvalidLanguage"), QStringLiteral("SIdRedeclared"),
+        QStringLiteral("SUnknownType"),      QStringLiteral("SIncompatibleTypes"),
+        QStringLiteral("SIdUndeclared"),     QStringLiteral("SClassRequired"),   QStringLiteral("SIndexRequired"),
+        QStringLiteral("SStringError"),      QStringLiteral("SClassError"),      QStringLiteral("SArrayRequired"),
+        QStringLiteral("SVarRequired"),      QStringLiteral("SNotEnoughParams"), QStringLiteral("STooManyParams"),
+        QStringLiteral("SLeftCantAssigned"), QStringLiteral("SForError"),        QStringLiteral("SEventError"),
+    };
+    return keys;
+}
+
+void frxSetScriptMessagesHandler(std::function<void(const QStringList& texts)> handler)
+{
+    ScriptMessagesHandler() = std::move(handler);
+}
+
+} // namespace vizadivive

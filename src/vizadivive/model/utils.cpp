@@ -1,0 +1,379 @@
+#include "vizadivive/model/utils.h"
+
+#include "platform/exceptions.h"
+#include "platform/formatting.h"
+#include "vizadivive/model/resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryFile>
+#include <cmath>
+#include <zlib.h>
+
+namespace vizadivive {
+
+TfrxRect frxMakeRect(double left, double top, double right, double bottom)
+{
+    return TfrxRect{left, top, right, bottom};
+}
+
+TfrxPoint frxMakePoint(double x, double y)
+{
+    return TfrxPoint{x, y};
+}
+
+bool TfrxRectArea::InterceptsX(const TfrxRectArea& other) const
+{
+    return other.X < X1 - 1e-4 && other.X1 > X + 1e-4;
+}
+
+bool TfrxRectArea::InterceptsY(const TfrxRectArea& other) const
+{
+    return other.Y < Y1 - 1e-4 && other.Y1 > Y + 1e-4;
+}
+
+std::unique_ptr<TfrxRectArea> TfrxRectArea::InterceptX(const TfrxRectArea& other) const
+{
+    if (!InterceptsX(other))
+        return nullptr;
+    return std::make_unique<TfrxRectArea>(Max(X, other.X), 0, Min(X1, other.X1), 0);
+}
+
+std::unique_ptr<TfrxRectArea> TfrxRectArea::InterceptY(const TfrxRectArea& other) const
+{
+    if (!InterceptsY(other))
+        return nullptr;
+    return std::make_unique<TfrxRectArea>(0, Max(Y, other.Y), 0, Min(Y1, other.Y1));
+}
+
+double frxTextToFloat(const QString& s)
+{
+    const QChar separator = platform::FormatSettings().DecimalSeparator;
+    QString text;
+    text.reserve(s.size());
+    for (QChar c : s) {
+        if (c == QLatin1Char(' '))
+            continue;
+        text += c == QLatin1Char(',') || c == QLatin1Char('.') ? separator : c;
+    }
+    return platform::StrToFloat(text);
+}
+
+bool frxIsValidFloat(const QString& s)
+{
+    try {
+        frxTextToFloat(s);
+        return true;
+    } catch (const platform::EConvertError&) {
+        return false;
+    }
+}
+
+QString frxFloatToText(double value)
+{
+    if (value == std::trunc(value))
+        return platform::FloatToStr(value);
+    return platform::Format(QStringLiteral("%2.2f"), {value});
+}
+
+QString frxFloatToFixedText(double value, int digits, QChar decimalSeparator)
+{
+    QString text = QString::number(value, 'f', std::clamp(digits, 0, 32));
+    text.replace(QLatin1Char('.'), decimalSeparator);
+    return text;
+}
+
+void frxSplitText(const QString& s, QStringList& list, QChar separator)
+{
+    list.clear();
+    qsizetype pos = 0;
+    while (pos < s.size()) {
+        qsizetype next = s.indexOf(separator, pos);
+        if (next < 0)
+            next = s.size();
+        list.append(s.mid(pos, next - pos));
+        pos = next + 1;
+    }
+}
+
+void frxSplitBySeparator(QStringList& list, const QString& s, QChar separator)
+{
+    list.clear();
+    if (s.isEmpty() || s == QString(separator))
+        return;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (i == s.size() - 1) {
+            if (!list.isEmpty())
+                list.append(s.mid(start));
+        } else if (s.at(i) == separator && i > start) {
+            list.append(s.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
+void frxExtractBracketedText(const QString& s, const QString& openBracket, const QString& closeBracket,
+                             QString& result, int& endPos, int& startPos)
+{
+    result.clear();
+    endPos = startPos;
+    const int length = static_cast<int>(s.size());
+    if (length == 0 || startPos > length || startPos < 1)
+        return;
+    int depth = 0;
+    bool inDouble = false;
+    bool inSingle = false;
+    int i = endPos;
+    while (true) {
+        const QStringView rest = QStringView(s).mid(i - 1);
+        if (!inDouble && !inSingle) {
+            if (rest.startsWith(openBracket)) {
+                if (depth == 0)
+                    startPos = i;
+                ++depth;
+            } else if (rest.startsWith(closeBracket)) {
+                --depth;
+            }
+        }
+        const QChar c = s.at(i - 1);
+        if (c == QLatin1Char('"') && !inSingle)
+            inDouble = !inDouble;
+        else if (c == QLatin1Char('\'') && !inDouble)
+            inSingle = !inSingle;
+        if (depth == 0 || i == length)
+            break;
+        ++i;
+    }
+    const int from = startPos + static_cast<int>(openBracket.size());
+    if (i > from)
+        result = s.mid(from - 1, i - from);
+    if (startPos != i)
+        endPos = i + static_cast<int>(closeBracket.size()) - 1;
+    else
+        endPos = i;
+}
+
+void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage)
+{
+    list.clear();
+    QString text = s;
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty())
+        return;
+    if (text.endsWith(QLatin1Char('-')))
+        text += QString::number(lastPage);
+    text += QLatin1Char(',');
+    qsizetype numberStart = 0;
+    bool inRange = false;
+    int rangeStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('-') && c != QLatin1Char(','))
+            continue;
+        const int number = platform::StrToInt(text.mid(numberStart, i - numberStart));
+        numberStart = i + 1;
+        if (c == QLatin1Char('-')) {
+            rangeStart = number;
+            inRange = true;
+        } else if (inRange) {
+            // A range reaching past the last page stops there: the pages
+            // after it do not exist, and "1-999999999" must not fill memory.
+            const int rangeEnd = lastPage > 0 ? std::min(number, lastPage) : number;
+            for (qint64 page = rangeStart; page <= rangeEnd; ++page)
+                list.append(QString::number(page));
+            inRange = false;
+        } else {
+            list.append(QString::number(number));
+        }
+    }
+}
+
+namespace {
+
+// The system colours in their classic defaults, as 0x00BBGGRR; templates
+// store system colours by index, and a report must look the same everywhere.
+quint32 ColorToRGB(quint32 color)
+{
+    if ((color & 0xFF000000u) != 0x80000000u)
+        return color & 0x00FFFFFFu;
+    static const quint32 systemColors[] = {
+        0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
+        0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+        0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+        0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xFF9933, 0xF0F0F0};
+    const quint32 index = color & 0xFFu;
+    return index < std::size(systemColors) ? systemColors[index] : 0;
+}
+
+} // namespace
+
+QString frxColorToHTML(quint32 color)
+{
+    const quint32 rgb = ColorToRGB(color);
+    return QStringLiteral("#%1%2%3")
+        .arg(rgb & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((rgb >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((rgb >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+void frxErrorMessageBox(const QString& text)
+{
+    QMessageBox::critical(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbError")), text);
+}
+
+QMessageBox::StandardButton frxConfirmMessageBox(const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::question(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbConfirm")),
+                                 text, buttons);
+}
+
+void frxInfoMessageBox(const QString& text)
+{
+    QMessageBox::information(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbInfo")), text);
+}
+
+QString frxStreamToHexText(platform::TStream& stream)
+{
+    stream.SetPosition(0);
+    return QString::fromLatin1(stream.ReadAll().toHex().toUpper());
+}
+
+void frxHexTextToStream(const QString& s, platform::TStream& stream)
+{
+    QByteArray bytes;
+    bytes.reserve(s.size() / 2);
+    for (qsizetype i = 0; i + 1 < s.size(); i += 2) {
+        bool ok = false;
+        const uint value = QStringView(s).mid(i, 2).toUInt(&ok, 16);
+        // toUInt also takes a sign or a blank; only two digits make a pair.
+        if (!ok || !isxdigit(s.at(i).toLatin1()) || !isxdigit(s.at(i + 1).toLatin1()))
+            break;
+        bytes.append(static_cast<char>(value));
+    }
+    stream.SetPosition(0);
+    stream.WriteBuffer(bytes);
+}
+
+quint32 frxStreamCRC32(platform::TStream& stream)
+{
+    const qint64 saved = stream.Position();
+    stream.SetPosition(0);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    char block[65536];
+    while (true) {
+        const qint64 n = stream.Read(block, sizeof block);
+        if (n <= 0)
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(n));
+    }
+    stream.SetPosition(saved);
+    return static_cast<quint32>(crc);
+}
+
+QString frxGetTempDir()
+{
+    QString dir = QDir::tempPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString frxGetTempFileName()
+{
+    return frxGetTempFileNameIn(QString());
+}
+
+QString frxGetTempFileNameIn(const QString& dir)
+{
+    QString folder = dir.isEmpty() ? frxGetTempDir() : dir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QTemporaryFile file(folder + QLatin1String("frXXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw platform::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(folder));
+    return file.fileName();
+}
+
+QString frxGetModuleFileName()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString frxGetAppFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString frxReplaceChar(const QString& s, QChar c, QChar replacement)
+{
+    QString result = s;
+    result.replace(c, replacement);
+    return result;
+}
+
+QString frxSlashesToBackslashes(const QString& s)
+{
+    return frxReplaceChar(s, QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+namespace {
+
+QImage MaskedCell(const QImage& cell)
+{
+    QImage image = cell.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    const QRgb transparent = image.pixel(0, image.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] | 0xFF000000u) == transparent)
+                line[x] = 0;
+    }
+    return image;
+}
+
+} // namespace
+
+void frxBitmapToImageLists(const QImage& strip, int cellWidth, int cellHeight, QList<QImage>* grayList,
+                           QList<QImage>& list)
+{
+    if (cellWidth <= 0 || cellHeight <= 0)
+        return;
+    const int columns = strip.width() / cellWidth;
+    for (int y = 0; y < strip.height(); y += cellHeight) {
+        for (int column = 0; column < columns; ++column) {
+            QImage cell(cellWidth, cellHeight, QImage::Format_RGB32);
+            cell.fill(Qt::black);
+            const QImage part = strip.copy(column * cellWidth, y, cellWidth, cellHeight);
+            for (int py = 0; py < part.height(); ++py)
+                for (int px = 0; px < part.width(); ++px)
+                    cell.setPixel(px, py, part.pixel(px, py));
+            list.append(MaskedCell(cell));
+            if (grayList) {
+                frxGrayBitmap(cell);
+                grayList->append(MaskedCell(cell));
+            }
+        }
+    }
+}
+
+void frxGrayBitmap(QImage& bitmap)
+{
+    if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32)
+        bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const QRgb p = line[x];
+            const int gray = std::min(
+                255, static_cast<int>(std::nearbyint((qRed(p) + qGreen(p) + qBlue(p)) / 9.0)) + 150);
+            line[x] = qRgba(gray, gray, gray, qAlpha(p));
+        }
+    }
+}
+
+} // namespace vizadivive

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/streams.h"
+
+#include <QImage>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Free routines the whole VizaDivive tree shares: number text in the
+// template conventions, expression splitting, page ranges, hexadecimal and
+// CRC-32 of streams, temporary files, message boxes with captions from the
+// resource table, and tool-button image strips.
+namespace vizadivive {
+
+struct TfrxRect {
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+};
+
+struct TfrxPoint {
+    double X = 0;
+    double Y = 0;
+};
+
+TfrxRect frxMakeRect(double left, double top, double right, double bottom);
+TfrxPoint frxMakePoint(double x, double y);
+
+// An axis-aligned area in report units.
+class TfrxRectArea {
+public:
+    TfrxRectArea(double left, double top, double right, double bottom) : X(left), Y(top), X1(right), Y1(bottom) {}
+
+    // Overlap beyond 0.0001 on the axis.
+    bool InterceptsX(const TfrxRectArea& other) const;
+    bool InterceptsY(const TfrxRectArea& other) const;
+    // The overlap on the axis (the other axis 0), or none.
+    std::unique_ptr<TfrxRectArea> InterceptX(const TfrxRectArea& other) const;
+    std::unique_ptr<TfrxRectArea> InterceptY(const TfrxRectArea& other) const;
+    // On a tie Max returns the first.
+    static double Max(double a, double b) { return b > a ? b : a; }
+    static double Min(double a, double b) { return b < a ? b : a; }
+
+    double X;
+    double Y;
+    double X1;
+    double Y1;
+};
+
+// Either "." or "," is the decimal separator; blanks are ignored.
+// Raises EConvertError for a text that is not a number.
+double frxTextToFloat(const QString& s);
+bool frxIsValidFloat(const QString& s);
+// Whole numbers as the general float text, others with two decimals.
+QString frxFloatToText(double value);
+QString frxFloatToFixedText(double value, int digits, QChar decimalSeparator);
+
+// A trailing separator adds no empty last part.
+void frxSplitText(const QString& s, QStringList& list, QChar separator);
+// Only parts followed by a separator count, except that the rest is added
+// once a part was found; a text without separator gives nothing.
+void frxSplitBySeparator(QStringList& list, const QString& s, QChar separator);
+// From the opening bracket at startPos (1-based), the text up to its
+// matching closing bracket, skipping brackets inside single or double
+// quotes; endPos ends on the closing bracket's last character.
+void frxExtractBracketedText(const QString& s, const QString& openBracket, const QString& closeBracket,
+                             QString& result, int& endPos, int& startPos);
+// "1,3-5,8-" with last page 10 gives 1, 3, 4, 5, 8, 9, 10. Raises
+// EConvertError for a part that is not a number.
+void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage);
+
+// Colours are the platform's: 0x00BBGGRR, or a system colour with the top bit set.
+constexpr quint32 clNone = 0x1FFFFFFF;
+QString frxColorToHTML(quint32 color);
+
+void frxErrorMessageBox(const QString& text);
+QMessageBox::StandardButton frxConfirmMessageBox(const QString& text, QMessageBox::StandardButtons buttons);
+void frxInfoMessageBox(const QString& text);
+
+QString frxStreamToHexText(platform::TStream& stream);
+// Stops at the first pair that is not hexadecimal, so nothing past it is written.
+void frxHexTextToStream(const QString& s, platform::TStream& stream);
+quint32 frxStreamCRC32(platform::TStream& stream);
+
+QString frxGetTempDir();
+QString frxGetTempFileName();
+QString frxGetTempFileNameIn(const QString& dir);
+QString frxGetModuleFileName();
+QString frxGetAppFolder();
+QString frxReplaceChar(const QString& s, QChar c, QChar replacement);
+QString frxSlashesToBackslashes(const QString& s);
+
+// Cells from every row that begins inside the strip, left to right; the
+// colour of a cell's lower-left pixel becomes transparent.
+void frxBitmapToImageLists(const QImage& strip, int cellWidth, int cellHeight, QList<QImage>* grayList,
+                           QList<QImage>& list);
+void frxGrayBitmap(QImage& bitmap);
+
+} // namespace vizadivive

@@ -1,0 +1,667 @@
+#include "vizadivive/model/xml_document.h"
+
+#include "platform/code_pages.h"
+#include "platform/formatting.h"
+#include "vizadivive/model/utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace vizadivive {
+
+namespace {
+
+constexpr int BlockSize = 4096;
+
+bool NeedsEscape(QChar c)
+{
+    switch (c.unicode()) {
+    case 0: case 10: case 13: case '"': case '&': case '<': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Upper case one UTF-16 unit at a time, so that positions found in the
+// result are positions in the original text.
+QString UpperSameLength(const QString& s)
+{
+    QString result = s;
+    for (QChar& c : result)
+        c = c.toUpper();
+    return result;
+}
+
+// The number of a character reference: decimal, or hexadecimal after "$",
+// as the platform's integer conversion reads it. Anything else is malformed.
+char32_t ReferenceCode(QStringView digits)
+{
+    int base = 10;
+    if (digits.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        digits = digits.mid(1);
+    }
+    if (digits.isEmpty() || digits.size() > 8)
+        throw TfrxInvalidXMLException();
+    char32_t code = 0;
+    for (QChar c : digits) {
+        const int d = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+            : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
+                ? c.toLower().unicode() - 'a' + 10
+                : -1;
+        if (d < 0)
+            throw TfrxInvalidXMLException();
+        code = code * base + static_cast<char32_t>(d);
+    }
+    if (code > 0x10FFFF)
+        throw TfrxInvalidXMLException();
+    return code;
+}
+
+QString CodeToText(char32_t code)
+{
+    if (code <= 0xFFFF)
+        return QString(QChar(static_cast<char16_t>(code)));
+    return QString::fromUcs4(&code, 1);
+}
+
+// The unloadable marker, found with or without the blank in front of it:
+// older writers put it straight after the last attribute's quote.
+int FindUnloadMarker(const QString& lowerText, int& length)
+{
+    static const QString marker = QStringLiteral("ld=\"0\"");
+    int from = 0;
+    while (true) {
+        const int i = lowerText.indexOf(marker, from);
+        if (i < 0)
+            return -1;
+        if (i == 0 || lowerText.at(i - 1) == QLatin1Char('"')) {
+            length = marker.size();
+            return i;
+        }
+        if (lowerText.at(i - 1) == QLatin1Char(' ')) {
+            length = marker.size() + 1;
+            return i - 1;
+        }
+        from = i + 1;
+    }
+}
+
+} // namespace
+
+QString frxEscapeXMLText(const QString& s)
+{
+    static const QString quot = QStringLiteral("&quot;");
+    const bool nulAsBlank = s.size() >= 32;
+    QString result;
+    result.reserve(s.size() + 16);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (!NeedsEscape(c)) {
+            result += c;
+        } else if (c == QLatin1Char('&') && QStringView(s).mid(i, 6) == quot) {
+            result += QLatin1String("&#34;");
+            i += 5;
+        } else if (c.unicode() == 0 && nulAsBlank) {
+            result += QLatin1Char(' ');
+        } else {
+            result += QLatin1String("&#") + QString::number(c.unicode()) + QLatin1Char(';');
+        }
+    }
+    return result;
+}
+
+QString frxUnescapeXMLText(const QString& s)
+{
+    QString result = s;
+    // The last character never starts a reference.
+    for (qsizetype i = 0; i + 1 < result.size(); ++i) {
+        if (result.at(i) != QLatin1Char('&'))
+            continue;
+        const qsizetype rest = result.size() - i - 1;
+        if (rest >= 3 && result.at(i + 1) == QLatin1Char('#')) {
+            const qsizetype semicolon = result.indexOf(QLatin1Char(';'), i + 2);
+            if (semicolon < 0)
+                break;
+            const QString text = CodeToText(ReferenceCode(QStringView(result).mid(i + 2, semicolon - i - 2)));
+            result.replace(i, semicolon - i + 1, text);
+            i += text.size() - 1;
+            continue;
+        }
+        static const struct { QLatin1String name; QChar c; } names[] = {
+            {QLatin1String("quot;"), QLatin1Char('"')},
+            {QLatin1String("amp;"), QLatin1Char('&')},
+            {QLatin1String("lt;"), QLatin1Char('<')},
+            {QLatin1String("gt;"), QLatin1Char('>')},
+        };
+        for (const auto& entry : names) {
+            if (QStringView(result).mid(i + 1, entry.name.size()) == entry.name) {
+                result.replace(i, entry.name.size() + 1, entry.c);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+QString frxValueToXMLText(const platform::Variant& value)
+{
+    switch (value.VarType()) {
+    case platform::varSmallint:
+    case platform::varInteger:
+    case platform::varByte:
+        return QString::number(value.AsInt64());
+    case platform::varSingle:
+    case platform::varDouble:
+    case platform::varCurrency:
+        return platform::FloatToStr(value.AsDouble());
+    case platform::varDate:
+        return platform::DateToStr(value.AsDateTime());
+    case platform::varString:
+    case platform::varOleStr:
+    case platform::varUString:
+        return frxEscapeXMLText(value.AsString());
+    case platform::varBoolean:
+        return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- TfrxXMLItem
+
+TfrxXMLItem::~TfrxXMLItem()
+{
+    Clear();
+}
+
+void TfrxXMLItem::Clear()
+{
+    items_.clear();
+    if (unloadable_)
+        loaded_ = false;
+}
+
+TfrxXMLItem* TfrxXMLItem::Add()
+{
+    auto item = std::make_unique<TfrxXMLItem>();
+    item->parent_ = this;
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+TfrxXMLItem* TfrxXMLItem::Add(const QString& name)
+{
+    TfrxXMLItem* item = Add();
+    item->name_ = name;
+    return item;
+}
+
+std::unique_ptr<TfrxXMLItem> TfrxXMLItem::TakeChild(TfrxXMLItem* item)
+{
+    auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; });
+    std::unique_ptr<TfrxXMLItem> owned = std::move(*it);
+    items_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void TfrxXMLItem::AddItem(TfrxXMLItem* item)
+{
+    std::unique_ptr<TfrxXMLItem> owned = item->parent_ ? item->parent_->TakeChild(item)
+                                                       : std::unique_ptr<TfrxXMLItem>(item);
+    owned->parent_ = this;
+    items_.push_back(std::move(owned));
+}
+
+void TfrxXMLItem::InsertItem(int index, TfrxXMLItem* item)
+{
+    AddItem(item);
+    std::unique_ptr<TfrxXMLItem> owned = std::move(items_.back());
+    items_.pop_back();
+    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), items_.size());
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(owned));
+}
+
+int TfrxXMLItem::Find(const QString& name) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (QString::compare(items_[i]->name_, name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TfrxXMLItem* TfrxXMLItem::FindItem(const QString& name)
+{
+    const int i = Find(name);
+    return i >= 0 ? Items(i) : Add(name);
+}
+
+int TfrxXMLItem::IndexOf(const TfrxXMLItem* item) const
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TfrxXMLItem* TfrxXMLItem::Root()
+{
+    TfrxXMLItem* item = this;
+    while (item->parent_)
+        item = item->parent_;
+    return item;
+}
+
+int TfrxXMLItem::FindPropStart(const QString& name) const
+{
+    // The blank in front keeps a name from matching the tail of another
+    // name; values never hold a raw quote, so "NAME=\"" cannot match inside one.
+    const QString haystack = QLatin1Char(' ') + UpperSameLength(text_);
+    const QString needle = QLatin1Char(' ') + UpperSameLength(name) + QLatin1String("=\"");
+    return static_cast<int>(haystack.indexOf(needle));
+}
+
+bool TfrxXMLItem::PropExists(const QString& name) const
+{
+    return FindPropStart(name) >= 0;
+}
+
+QString TfrxXMLItem::GetProp(const QString& name) const
+{
+    const int start = FindPropStart(name);
+    if (start < 0)
+        return {};
+    const qsizetype valueStart = start + name.size() + 2;
+    qsizetype valueEnd = text_.indexOf(QLatin1Char('"'), valueStart);
+    if (valueEnd < 0)
+        valueEnd = text_.size();
+    return frxUnescapeXMLText(text_.mid(valueStart, valueEnd - valueStart));
+}
+
+void TfrxXMLItem::SetProp(const QString& name, const QString& value)
+{
+    QString pair = name + QLatin1String("=\"") + frxEscapeXMLText(value) + QLatin1Char('"');
+    qsizetype at = FindPropStart(name);
+    if (at >= 0) {
+        qsizetype end = text_.indexOf(QLatin1Char('"'), at + name.size() + 2);
+        end = end < 0 ? text_.size() : end + 1;
+        text_.remove(at, end - at);
+    } else {
+        at = text_.size();
+    }
+    if (at > 0 && text_.at(at - 1) != QLatin1Char(' '))
+        pair.prepend(QLatin1Char(' '));
+    text_.insert(at, pair);
+}
+
+void TfrxXMLItem::DeleteProp(const QString& name)
+{
+    if (!PropExists(name))
+        return;
+    SetProp(name, QString());
+    const int at = FindPropStart(name);
+    text_.remove(at, name.size() + 3 + 1);
+}
+
+// ---------------------------------------------------------------- TfrxXMLReader
+
+TfrxXMLReader::TfrxXMLReader(platform::TStream& stream)
+    : buffer_(BlockSize, '\0'), position_(stream.Position()), size_(stream.Size()), stream_(stream)
+{
+}
+
+TfrxXMLReader::~TfrxXMLReader()
+{
+    stream_.SetPosition(position_);
+}
+
+void TfrxXMLReader::SetPosition(qint64 position)
+{
+    position_ = position;
+    stream_.SetPosition(position);
+    bufPos_ = 0;
+    bufEnd_ = 0;
+}
+
+void TfrxXMLReader::RaiseException()
+{
+    throw TfrxInvalidXMLException();
+}
+
+void TfrxXMLReader::FillBuffer()
+{
+    const qint64 wanted = std::min<qint64>(BlockSize, size_ - position_);
+    bufEnd_ = wanted > 0 ? static_cast<int>(stream_.Read(buffer_.data(), wanted)) : 0;
+    bufPos_ = 0;
+}
+
+void TfrxXMLReader::ReadTag(QString& name, QString& text)
+{
+    enum class State { Outside, InTag, Comment } state = State::Outside;
+    QByteArray tag;
+    int hyphens = 0;
+    name.clear();
+    text.clear();
+    while (position_ < size_) {
+        if (bufPos_ >= bufEnd_) {
+            FillBuffer();
+            // The stream is shorter than it said it was.
+            if (bufEnd_ <= 0)
+                break;
+        }
+        const char c = buffer_.at(bufPos_++);
+        ++position_;
+        switch (state) {
+        case State::Outside:
+            if (c == '<')
+                state = State::InTag;
+            break;
+        case State::InTag:
+            if (c == '<')
+                RaiseException();
+            if (c == '>') {
+                if (tag.endsWith(' '))
+                    tag.chop(1);
+                const qsizetype blank = tag.indexOf(' ');
+                const QByteArray nameBytes = blank < 0 ? tag : tag.left(blank);
+                name = platform::CodePageToUnicode(nameBytes, platform::CP_ACP);
+                if (blank >= 0) {
+                    const QByteArray rest = tag.mid(blank + 1);
+                    text = oldFormat_ ? platform::CodePageToUnicode(rest, platform::CP_ACP)
+                                      : QString::fromUtf8(rest);
+                }
+                return;
+            }
+            tag.append(c);
+            if (tag.size() == 3 && tag == "!--") {
+                tag.clear();
+                hyphens = 0;
+                state = State::Comment;
+            }
+            break;
+        case State::Comment:
+            if (c == '>' && hyphens == 2) {
+                state = State::Outside;
+            } else if (c == '-' && hyphens < 2) {
+                ++hyphens;
+            } else {
+                hyphens = 0;
+            }
+            break;
+        }
+    }
+    if (state == State::InTag)
+        RaiseException();
+}
+
+void TfrxXMLReader::ReadHeader()
+{
+    QString name;
+    QString text;
+    ReadTag(name, text);
+    if (!name.startsWith(QLatin1String("?xml")))
+        RaiseException();
+    const qsizetype version = text.indexOf(QLatin1String("version="));
+    oldFormat_ = version >= 0 && text.mid(version + 9, 3) == QLatin1String("1.0")
+        && !text.contains(QLatin1String("standalone="));
+}
+
+void TfrxXMLReader::ReadRootItem(TfrxXMLItem* item, bool readChildren)
+{
+    ReadElement(item, readChildren, 0);
+}
+
+bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
+{
+    if (depth > MaxDepth)
+        RaiseException();
+    const qint64 start = position_;
+    QString name;
+    QString text;
+    ReadTag(name, text);
+    // An element read again from its offset keeps what it has; the tag is dropped.
+    const bool fresh = item->Name().isEmpty();
+    if (fresh) {
+        item->SetName(name);
+        item->SetText(text);
+    }
+    lastName_ = name;
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return false;
+
+    if (name.endsWith(QLatin1Char('/'))) {
+        if (fresh)
+            item->SetName(name.chopped(1));
+    } else if (text.endsWith(QLatin1Char('/'))) {
+        if (fresh)
+            item->SetText(text.chopped(1));
+    } else {
+        while (true) {
+            auto child = std::make_unique<TfrxXMLItem>();
+            if (!ReadElement(child.get(), readChildren, depth + 1))
+                break;
+            item->AddItem(child.release());
+        }
+        if (!lastName_.isEmpty()
+            && QString::compare(lastName_, QLatin1Char('/') + item->Name(), Qt::CaseInsensitive) != 0)
+            RaiseException();
+    }
+
+    int markerLength = 0;
+    const int marker = FindUnloadMarker(item->Text().toLower(), markerLength);
+    if (marker >= 0) {
+        QString stripped = item->Text();
+        stripped.remove(marker, markerLength);
+        item->SetText(stripped);
+        if (!readChildren) {
+            item->Clear();
+            item->SetOffset(start);
+            item->SetUnloadable(true);
+            item->SetLoaded(false);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- TfrxXMLWriter
+
+TfrxXMLWriter::TfrxXMLWriter(platform::TStream& stream) : stream_(stream) {}
+
+void TfrxXMLWriter::FlushBuffer()
+{
+    stream_.WriteBuffer(buffer_);
+    buffer_.clear();
+}
+
+void TfrxXMLWriter::WriteLine(const QByteArray& line)
+{
+    buffer_ += line;
+    if (autoIndent_)
+        buffer_ += "\r\n";
+    if (buffer_.size() > BlockSize)
+        FlushBuffer();
+}
+
+void TfrxXMLWriter::WriteHeader()
+{
+    WriteLine(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"));
+}
+
+void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem)
+{
+    WriteElement(RootItem, 0);
+    FlushBuffer();
+}
+
+void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
+{
+    QByteArray attributes;
+    if (!item->Text().isEmpty() || item->Unloadable()) {
+        attributes = item->Text().toUtf8();
+        if (!attributes.startsWith(' '))
+            attributes.prepend(' ');
+        // Behind a blank, where every reader of these files looks for it.
+        if (item->Unloadable())
+            attributes += " ld=\"0\"";
+    }
+    const QByteArray name = platform::UnicodeToCodePage(item->Name(), platform::CP_ACP);
+    QByteArray line = autoIndent_ ? QByteArray(level, ' ') : QByteArray();
+    line += '<' + name + attributes;
+    if (item->Count() > 0)
+        line += '>';
+    else if (!item->Value().isEmpty())
+        line += '>' + item->Value().toUtf8() + "</" + name + '>';
+    else
+        line += "/>";
+    WriteLine(line);
+}
+
+void TfrxXMLWriter::WriteElement(TfrxXMLItem* item, int level)
+{
+    if (!autoIndent_)
+        level = 0;
+    const bool readBack = tempStream_ && item->Unloadable() && !item->Loaded();
+    if (readBack) {
+        TfrxXMLReader reader(*tempStream_);
+        reader.SetPosition(item->Offset());
+        reader.ReadRootItem(item);
+    }
+    WriteElementTag(item, level);
+    for (int i = 0; i < item->Count(); ++i)
+        WriteElement(item->Items(i), level + 2);
+    if (item->Count() > 0) {
+        QByteArray line = autoIndent_ ? QByteArray(level, ' ') : QByteArray();
+        WriteLine(line + "</" + platform::UnicodeToCodePage(item->Name(), platform::CP_ACP) + '>');
+    }
+    if (readBack)
+        item->Clear();
+}
+
+// ---------------------------------------------------------------- TfrxXMLDocument
+
+TfrxXMLDocument::TfrxXMLDocument() : root_(std::make_unique<TfrxXMLItem>()) {}
+
+TfrxXMLDocument::~TfrxXMLDocument()
+{
+    DeleteTempFile();
+}
+
+void TfrxXMLDocument::Clear()
+{
+    root_->Clear();
+    DeleteTempFile();
+}
+
+void TfrxXMLDocument::LoadFromStream(platform::TStream& stream)
+{
+    DeleteTempFile();
+    root_->Clear();
+    root_->SetName(QString());
+    root_->SetText(QString());
+    root_->SetOffset(0);
+    TfrxXMLReader reader(stream);
+    reader.ReadHeader();
+    oldVersion_ = reader.OldFormat();
+    reader.ReadRootItem(root_.get(), true);
+}
+
+void TfrxXMLDocument::LoadFromStream(std::unique_ptr<platform::TStream> stream, bool AllowPartialLoading)
+{
+    if (!AllowPartialLoading) {
+        LoadFromStream(*stream);
+        return;
+    }
+    DeleteTempFile();
+    root_->Clear();
+    root_->SetName(QString());
+    root_->SetText(QString());
+    root_->SetOffset(0);
+    tempStream_ = std::move(stream);
+    TfrxXMLReader reader(*tempStream_);
+    reader.ReadHeader();
+    oldVersion_ = reader.OldFormat();
+    reader.ReadRootItem(root_.get(), false);
+}
+
+void TfrxXMLDocument::LoadFromFile(const QString& fileName)
+{
+    LoadFromStream(std::make_unique<platform::TFileStream>(fileName, platform::fmOpenRead | platform::fmShareDenyWrite),
+                   true);
+}
+
+void TfrxXMLDocument::SaveToStream(platform::TStream& stream)
+{
+    TfrxXMLWriter writer(stream);
+    writer.SetAutoIndent(autoIndent_);
+    writer.SetTempStream(tempStream_.get());
+    writer.WriteHeader();
+    writer.WriteRootItem(root_.get());
+}
+
+void TfrxXMLDocument::SaveToFile(const QString& fileName)
+{
+    const QString tempName = fileName + QLatin1String(".tmp");
+    {
+        platform::TFileStream stream(tempName, platform::fmCreate);
+        SaveToStream(stream);
+    }
+    DeleteTempFile();
+    QFile::remove(fileName);
+    QFile::rename(tempName, fileName);
+    LoadFromFile(fileName);
+}
+
+void TfrxXMLDocument::LoadItem(TfrxXMLItem* item)
+{
+    if (!tempStream_ || !item->Unloadable() || item->Loaded())
+        return;
+    TfrxXMLReader reader(*tempStream_);
+    reader.SetPosition(item->Offset());
+    reader.ReadRootItem(item, true);
+    item->SetLoaded(true);
+}
+
+void TfrxXMLDocument::UnloadItem(TfrxXMLItem* item)
+{
+    if (!item->Loaded() || !item->Unloadable())
+        return;
+    CreateTempFile();
+    const qint64 offset = tempStream_->Seek(0, platform::soEnd);
+    item->SetOffset(offset);
+    TfrxXMLWriter writer(*tempStream_);
+    writer.WriteRootItem(item);
+    item->Clear();
+}
+
+void TfrxXMLDocument::CreateTempFile()
+{
+    if (tempFileCreated_)
+        return;
+    QString dir = tempDir_;
+    if (dir.isEmpty() || !QFileInfo::exists(dir))
+        dir = frxGetTempDir();
+    tempFile_ = frxGetTempFileNameIn(dir);
+    auto file = std::make_unique<platform::TFileStream>(tempFile_, platform::fmCreate);
+    // Elements left unloaded by a partial load point into the source stream;
+    // the temporary file starts with a copy of it so that their offsets
+    // stay valid once it takes the source's place.
+    if (tempStream_)
+        file->CopyFrom(*tempStream_, 0);
+    tempStream_ = std::move(file);
+    tempFileCreated_ = true;
+}
+
+void TfrxXMLDocument::DeleteTempFile()
+{
+    if (tempFileCreated_) {
+        tempStream_.reset();
+        QFile::remove(tempFile_);
+        tempFileCreated_ = false;
+    }
+    tempStream_.reset();
+}
+
+} // namespace vizadivive

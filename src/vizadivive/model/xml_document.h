@@ -1,0 +1,208 @@
+#pragma once
+
+#include "platform/exceptions.h"
+#include "platform/object.h"
+#include "platform/streams.h"
+#include "platform/variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// The small XML layer under every VizaDivive file: templates, prepared
+// reports, resource tables, variable lists and styles. It is not a general
+// XML parser: an element keeps its attribute text raw (values escaped as
+// numeric character references) and parses an attribute only when asked for
+// it by name; character content between tags is skipped when reading.
+namespace vizadivive {
+
+// Every malformed input raises this, always with "Invalid file format".
+class TfrxInvalidXMLException : public platform::Exception {
+public:
+    TfrxInvalidXMLException() : platform::Exception(QStringLiteral("Invalid file format")) {}
+    const char* ClassName() const override { return "TfrxInvalidXMLException"; }
+};
+
+// Numeric character references for NUL, LF, CR, '"', '&', '<' and '>';
+// "&quot;" becomes "&#34;" rather than being escaped twice.
+QString frxEscapeXMLText(const QString& s);
+// Decimal references and the four names quot, amp, lt and gt. A reference
+// whose number is not a number is malformed input (TfrxInvalidXMLException);
+// "&#" with no ";" after it is left as it stands.
+QString frxUnescapeXMLText(const QString& s);
+
+// A value as attribute text: 16- and 32-bit integers and bytes in decimal,
+// floats and currency as the general float text, a date as the short date,
+// strings escaped, Booleans as "1" and "0"; every other kind gives "".
+QString frxValueToXMLText(const platform::Variant& value);
+
+class TfrxXMLItem : public platform::TObject {
+public:
+    TfrxXMLItem() = default;
+    ~TfrxXMLItem() override;
+
+    // Frees every child; an unloadable element then counts as unloaded.
+    void Clear();
+    TfrxXMLItem* Add();
+    TfrxXMLItem* Add(const QString& name);
+    // Appends an element taken out of its previous parent; re-adding a child
+    // of this element moves it to the end. Takes ownership of a parentless
+    // element.
+    void AddItem(TfrxXMLItem* item);
+    void InsertItem(int index, TfrxXMLItem* item);
+    // Index of the first child named so, ignoring case, or -1.
+    int Find(const QString& name) const;
+    // That child, or a new one with the name appended when there is none.
+    TfrxXMLItem* FindItem(const QString& name);
+    int IndexOf(const TfrxXMLItem* item) const;
+    TfrxXMLItem* Root();
+
+    bool PropExists(const QString& name) const;
+    QString GetProp(const QString& name) const;
+    void SetProp(const QString& name, const QString& value);
+    void DeleteProp(const QString& name);
+    QString Prop(const QString& name) const { return GetProp(name); }
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TfrxXMLItem* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+
+    const QString& Name() const { return name_; }
+    void SetName(const QString& name) { name_ = name; }
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text) { text_ = text; }
+    const QString& Value() const { return value_; }
+    void SetValue(const QString& value) { value_ = value; }
+    void* Data() const { return data_; }
+    void SetData(void* data) { data_ = data; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+    bool Loaded() const { return loaded_; }
+    void SetLoaded(bool loaded) { loaded_ = loaded; }
+    bool Unloadable() const { return unloadable_; }
+    void SetUnloadable(bool unloadable) { unloadable_ = unloadable; }
+    TfrxXMLItem* Parent() const { return parent_; }
+    qint64 Offset() const { return offset_; }
+    void SetOffset(qint64 offset) { offset_ = offset; }
+
+private:
+    // Detaches the child and hands its ownership to the caller.
+    std::unique_ptr<TfrxXMLItem> TakeChild(TfrxXMLItem* item);
+    // Index in text_ where the name of the attribute starts, or -1.
+    int FindPropStart(const QString& name) const;
+
+    void* data_ = nullptr;
+    std::vector<std::unique_ptr<TfrxXMLItem>> items_;
+    bool loaded_ = true;
+    bool modified_ = false;
+    bool unloadable_ = false;
+    QString name_;
+    TfrxXMLItem* parent_ = nullptr;
+    QString text_;
+    QString value_;
+    qint64 offset_ = 0;
+};
+
+class TfrxXMLReader {
+public:
+    // Deeper nesting than any report has is refused as malformed input, so a
+    // hostile file cannot exhaust the stack.
+    static constexpr int MaxDepth = 256;
+
+    explicit TfrxXMLReader(platform::TStream& stream);
+    // Leaves the stream at the byte after the last one consumed.
+    ~TfrxXMLReader();
+    TfrxXMLReader(const TfrxXMLReader&) = delete;
+    TfrxXMLReader& operator=(const TfrxXMLReader&) = delete;
+
+    qint64 Position() const { return position_; }
+    void SetPosition(qint64 position);
+    qint64 Size() const { return size_; }
+    bool OldFormat() const { return oldFormat_; }
+
+    void ReadHeader();
+    // With readChildren off, elements that carry the unloadable marker keep
+    // no children and remember their offset instead.
+    void ReadRootItem(TfrxXMLItem* item, bool readChildren = true);
+    [[noreturn]] void RaiseException();
+
+private:
+    void FillBuffer();
+    void ReadTag(QString& name, QString& text);
+    bool ReadElement(TfrxXMLItem* item, bool readChildren, int depth);
+
+    QByteArray buffer_;
+    int bufPos_ = 0;
+    int bufEnd_ = 0;
+    qint64 position_ = 0;
+    qint64 size_ = 0;
+    platform::TStream& stream_;
+    bool oldFormat_ = false;
+    QString lastName_;
+};
+
+class TfrxXMLWriter {
+public:
+    explicit TfrxXMLWriter(platform::TStream& stream);
+    TfrxXMLWriter(const TfrxXMLWriter&) = delete;
+    TfrxXMLWriter& operator=(const TfrxXMLWriter&) = delete;
+
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool autoIndent) { autoIndent_ = autoIndent; }
+    platform::TStream* TempStream() const { return tempStream_; }
+    void SetTempStream(platform::TStream* stream) { tempStream_ = stream; }
+
+    void WriteHeader();
+    void WriteRootItem(TfrxXMLItem* RootItem);
+
+private:
+    void WriteLine(const QByteArray& line);
+    void FlushBuffer();
+    void WriteElementTag(TfrxXMLItem* item, int level);
+    void WriteElement(TfrxXMLItem* item, int level);
+
+    bool autoIndent_ = false;
+    QByteArray buffer_;
+    platform::TStream& stream_;
+    platform::TStream* tempStream_ = nullptr;
+};
+
+class TfrxXMLDocument : public platform::TObject {
+public:
+    TfrxXMLDocument();
+    ~TfrxXMLDocument() override;
+
+    void Clear();
+    // Reads the whole document; the stream stays the caller's.
+    void LoadFromStream(platform::TStream& stream);
+    // With AllowPartialLoading the document keeps the stream, so that
+    // unloaded elements can be read back from it by LoadItem.
+    void LoadFromStream(std::unique_ptr<platform::TStream> stream, bool AllowPartialLoading);
+    // Loads partially; the file stays open until Clear, SaveToFile or destruction.
+    void LoadFromFile(const QString& fileName);
+    void SaveToStream(platform::TStream& stream);
+    void SaveToFile(const QString& fileName);
+    void LoadItem(TfrxXMLItem* item);
+    void UnloadItem(TfrxXMLItem* item);
+
+    TfrxXMLItem* Root() const { return root_.get(); }
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool autoIndent) { autoIndent_ = autoIndent; }
+    const QString& TempDir() const { return tempDir_; }
+    void SetTempDir(const QString& dir) { tempDir_ = dir; }
+    bool OldVersion() const { return oldVersion_; }
+
+private:
+    void CreateTempFile();
+    void DeleteTempFile();
+
+    bool autoIndent_ = false;
+    std::unique_ptr<TfrxXMLItem> root_;
+    QString tempDir_;
+    QString tempFile_;
+    std::unique_ptr<platform::TStream> tempStream_;
+    bool tempFileCreated_ = false;
+    bool oldVersion_ = false;
+};
+
+} // namespace vizadivive

@@ -1,0 +1,755 @@
+#include "vizadivive/model/xml_serializer.h"
+
+#include "platform/component_stream.h"
+#include "platform/formatting.h"
+#include "platform/string_list.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/utils.h"
+#include "vizadivive/model/variables.h"
+#include "vizadivive/model/wide_strings.h"
+#include "vizadivive/model/xml_document.h"
+
+#include <cmath>
+
+namespace vizadivive {
+
+using platform::TClassInfo;
+using platform::TComponent;
+using platform::TPersistent;
+using platform::TPropInfo;
+using platform::TTypeKind;
+
+namespace {
+
+bool IsReportObject(const TComponent* c)
+{
+    const auto* f = dynamic_cast<const TfrxComponent*>(c);
+    return f != nullptr && f->IsReport();
+}
+
+bool IsComponentClass(const TPropInfo& prop)
+{
+    const TClassInfo* cls = prop.PropType().ClassType();
+    return cls != nullptr && cls->InheritsFrom(TComponent::StaticClassInfo());
+}
+
+QString CutTrailingLineBreak(QString text)
+{
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text;
+}
+
+// An ancestor is only a source of comparison values when it is of the same kind.
+TPersistent* UsableAncestor(TPersistent* obj, TPersistent* ancestor)
+{
+    if (ancestor == nullptr || !ancestor->ClassInfo().InheritsFrom(obj->ClassInfo()))
+        return nullptr;
+    return ancestor;
+}
+
+qint64 ParseInteger(const QString& value)
+{
+    bool ok = false;
+    const qint64 v = value.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return v;
+}
+
+// Upper-case hexadecimal, two digits per byte.
+QString HexText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+TfrxXMLSerializer::TfrxXMLSerializer(platform::TStream* stream)
+    : stream_(stream)
+{
+}
+
+TfrxXMLSerializer::~TfrxXMLSerializer() = default;
+
+void TfrxXMLSerializer::AddError(const QString& line)
+{
+    const auto at = std::lower_bound(errors_.begin(), errors_.end(), line);
+    if (at != errors_.end() && *at == line)
+        return;
+    errors_.insert(at, line);
+}
+
+// --- writing attributes ----------------------------------------------------
+
+QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
+{
+    platform::TWriter writer;
+    writer.SetRoot(owner_);
+    writer.WriteProperties(obj);
+    return writer.Bytes();
+}
+
+QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& prop, TPersistent* ancestor,
+                                     bool& whole, const QString& prefix)
+{
+    whole = false;
+    const TTypeKind kind = prop.Kind();
+    if (platform::IsOrdinalKind(kind)) {
+        qint64 value = prop.GetOrd(obj);
+        qint64 compare = ancestor != nullptr ? prop.GetOrd(*ancestor) : prop.DefaultValue();
+        if (kind == TTypeKind::tkInt64) {
+            // 64-bit values go through the 32-bit ordinal access of the format.
+            value = qint32(quint32(quint64(value)));
+            compare = qint32(quint32(quint64(compare)));
+        }
+        const bool isDefault = ancestor != nullptr ? value == compare : prop.HasDefault() && value == compare;
+        if (isDefault && !serializeDefaultValues_)
+            return {};
+        if (kind == TTypeKind::tkEnumeration)
+            return prop.PropType().EnumName(value);
+        return QString::number(value);
+    }
+    if (kind == TTypeKind::tkFloat) {
+        const double value = prop.GetFloat(obj);
+        if (ancestor != nullptr && std::abs(value - prop.GetFloat(*ancestor)) < 1e-6 && !serializeDefaultValues_)
+            return {};
+        return platform::FloatToStr(value);
+    }
+    if (platform::IsStringKind(kind)) {
+        const QString value = prop.GetStr(obj);
+        const bool isDefault = ancestor != nullptr ? value == prop.GetStr(*ancestor) : value.isEmpty();
+        if (isDefault && !serializeDefaultValues_)
+            return {};
+        return frxEscapeXMLText(value);
+    }
+    if (kind == TTypeKind::tkVariant) {
+        const platform::Variant value = prop.GetVariant(obj);
+        if (value.IsEmpty() || value.IsNull())
+            return {};
+        const QString text = platform::VarToStr(value);
+        if (ancestor != nullptr && !serializeDefaultValues_) {
+            const platform::Variant other = prop.GetVariant(*ancestor);
+            if (!other.IsEmpty() && !other.IsNull() && platform::VarToStr(other) == text)
+                return {};
+        }
+        return frxEscapeXMLText(text);
+    }
+    if (kind != TTypeKind::tkClass)
+        return {};
+
+    platform::TObject* value = prop.GetObject(obj);
+    if (IsComponentClass(prop)) {
+        auto* component = dynamic_cast<TComponent*>(value);
+        if (ancestor == nullptr)
+            return frxGetFullName(owner_, component);
+        auto* other = dynamic_cast<TComponent*>(prop.GetObject(*ancestor));
+        if (component == nullptr && other == nullptr)
+            return {};
+        if (component != nullptr && other != nullptr
+            && component->Name().compare(other->Name(), Qt::CaseInsensitive) == 0)
+            return {};
+        if (component == nullptr)
+            return QStringLiteral("nil");
+        return frxGetFullName(owner_, component);
+    }
+    if (dynamic_cast<TfrxWideStrings*>(value) != nullptr)
+        return {};
+    if (auto* list = dynamic_cast<platform::TStrings*>(value)) {
+        if (ancestor != nullptr && !saveAncestorOnly_) {
+            auto* other = dynamic_cast<platform::TStrings*>(prop.GetObject(*ancestor));
+            if (other != nullptr && other->Text() == list->Text())
+                return {};
+        }
+        whole = true;
+        return QStringLiteral(" %1%2.Text=\"%3\"")
+            .arg(prefix, prop.Name(), frxEscapeXMLText(CutTrailingLineBreak(list->Text())));
+    }
+    if (auto* sub = dynamic_cast<TPersistent*>(value)) {
+        TPersistent* ancestorSub =
+            ancestor != nullptr ? dynamic_cast<TPersistent*>(prop.GetObject(*ancestor)) : nullptr;
+        whole = true;
+        return ObjToXML(sub, prefix + prop.Name() + QLatin1Char('.'), ancestorSub);
+    }
+    return {};
+}
+
+QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPersistent* ancestor)
+{
+    if (obj == nullptr)
+        return {};
+    auto* component = dynamic_cast<TfrxComponent*>(obj);
+    if (component != nullptr && ancestor == nullptr && OnGetAncestor)
+        ancestor = OnGetAncestor(component->Name());
+    ancestor = UsableAncestor(obj, ancestor);
+    auto* ancestorComponent = dynamic_cast<TfrxComponent*>(ancestor);
+
+    // The writing flags are cleared on every way out.
+    struct WritingFlags {
+        TfrxComponent* a;
+        TfrxComponent* b;
+        WritingFlags(TfrxComponent* x, TfrxComponent* y) : a(x), b(y)
+        {
+            if (a)
+                a->SetIsWriting(true);
+            if (b)
+                b->SetIsWriting(true);
+        }
+        ~WritingFlags()
+        {
+            if (a)
+                a->SetIsWriting(false);
+            if (b)
+                b->SetIsWriting(false);
+        }
+    } flags(component, ancestorComponent);
+
+    TPersistent* source = saveAncestorOnly_ && ancestorComponent != nullptr ? ancestor : obj;
+    QString out;
+    for (const TPropInfo* prop : source->ClassInfo().Properties()) {
+        if (!prop->IsStored(*source))
+            continue;
+        bool whole = false;
+        const QString value = ValueText(*source, *prop, ancestor, whole, prefix);
+        if (value.isEmpty())
+            continue;
+        if (whole)
+            out += value;
+        else
+            out += QStringLiteral(" %1%2=\"%3\"").arg(prefix, prop->Name(), value);
+    }
+
+    auto* textSource = dynamic_cast<TfrxComponent*>(source);
+    if (textSource != nullptr && textSource->HasSerializedText()) {
+        const QString text = textSource->SerializedText();
+        const bool same = ancestorComponent != nullptr && !saveAncestorOnly_
+            && ancestorComponent->SerializedText() == text;
+        if (!same)
+            out += QStringLiteral(" Text=\"%1\"").arg(frxEscapeXMLText(CutTrailingLineBreak(text)));
+    }
+
+    const bool nested = component != nullptr && handleNestedProperties_
+        && (component->frComponentStyle() & csHandlesNestedProperties);
+    if (!nested) {
+        const QByteArray bytes = DefinedProperties(*source);
+        if (!bytes.isEmpty()) {
+            const bool sameAsAncestor =
+                ancestor != nullptr && !saveAncestorOnly_ && DefinedProperties(*ancestor) == bytes;
+            if (!sameAsAncestor)
+                out += QStringLiteral(" %1PropData=\"%2\"").arg(prefix, HexText(bytes));
+        }
+    }
+    return out;
+}
+
+// --- reading attributes ----------------------------------------------------
+
+void TfrxXMLSerializer::XMLToObj(const QString& text, TPersistent* obj)
+{
+    if (obj == nullptr)
+        return;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && text.at(i) <= QLatin1Char(' '))
+            ++i;
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        if (eq < 0)
+            break;
+        const QString name = text.mid(i, eq - i).trimmed();
+        if (name.isEmpty())
+            break;
+        const qsizetype open = text.indexOf(QLatin1Char('"'), eq + 1);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+        if (close < 0)
+            break;
+        const QString value = text.mid(open + 1, close - open - 1);
+        i = close + 1;
+        try {
+            ApplyAttribute(obj, name, value);
+        } catch (const platform::Exception& e) {
+            AddError(e.Message());
+        }
+    }
+}
+
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, const QString& value)
+{
+    TPersistent* current = obj;
+    QString rest = name;
+    for (qsizetype dot = rest.indexOf(QLatin1Char('.')); dot >= 0; dot = rest.indexOf(QLatin1Char('.'))) {
+        const TPropInfo* prop = current->ClassInfo().FindProperty(rest.left(dot));
+        if (prop == nullptr || prop->Kind() != TTypeKind::tkClass || IsComponentClass(*prop))
+            break;
+        platform::TObject* sub = prop->GetObject(*current);
+        if (auto* list = dynamic_cast<platform::TStrings*>(sub)) {
+            if (rest.mid(dot + 1) == QLatin1String("Text"))
+                list->SetText(frxUnescapeXMLText(value));
+            return;
+        }
+        auto* persistent = dynamic_cast<TPersistent*>(sub);
+        if (persistent == nullptr)
+            break;
+        current = persistent;
+        rest = rest.mid(dot + 1);
+    }
+
+    auto* component = dynamic_cast<TfrxComponent*>(current);
+    if (rest.size() == 1) {
+        const char16_t letter = rest.at(0).unicode();
+        if (letter == u'l' || letter == u't' || letter == u'w' || letter == u'h') {
+            if (component == nullptr)
+                return;
+            const double v = frxTextToFloat(value);
+            if (letter == u'l')
+                component->SetLeft(v);
+            else if (letter == u't')
+                component->SetTop(v);
+            else if (letter == u'w')
+                component->SetWidth(v);
+            else
+                component->SetHeight(v);
+            return;
+        }
+        if (letter == u'x' || letter == u'u') {
+            if (component == nullptr || !component->HasSerializedText())
+                return;
+            QString text = frxUnescapeXMLText(value);
+            if (letter == u'u' && oldFormat_)
+                text = QString::fromUtf8(text.toLatin1());
+            component->SetSerializedText(text);
+            return;
+        }
+    }
+    if (rest == QLatin1String("Text") && component != nullptr && component->HasSerializedText()) {
+        QString text = frxUnescapeXMLText(value);
+        if (oldFormat_)
+            text = QString::fromUtf8(text.toLatin1());
+        component->SetSerializedText(text);
+        return;
+    }
+    if (rest == QLatin1String("PropData")) {
+        auto* named = dynamic_cast<TComponent*>(obj);
+        const QString owner = named != nullptr && !named->Name().isEmpty() ? named->Name() : obj->ClassName();
+        ReadPropData(*current, value, owner + QLatin1Char('.') + name);
+        return;
+    }
+    if (component != nullptr && component->IsReport() && rest == QLatin1String("Name"))
+        return;
+    const TPropInfo* prop = current->ClassInfo().FindProperty(rest);
+    if (prop == nullptr || !prop->HasSetter())
+        return;
+    ApplyValue(*current, *prop, value);
+}
+
+void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, const QString& value)
+{
+    const TTypeKind kind = prop.Kind();
+    switch (kind) {
+    case TTypeKind::tkEnumeration: {
+        bool ok = false;
+        qint64 v = value.trimmed().toLongLong(&ok, 10);
+        if (!ok) {
+            v = prop.PropType().EnumValue(value.trimmed());
+            if (v < 0)
+                throw platform::EPropertyError(QStringLiteral("Invalid property element: %1").arg(value));
+        }
+        prop.SetOrd(obj, v);
+        return;
+    }
+    case TTypeKind::tkInt64:
+        // Only the low 32 bits are stored, as the writer wrote them.
+        prop.SetOrd(obj, qint32(quint32(quint64(ParseInteger(value)))));
+        return;
+    case TTypeKind::tkFloat:
+        prop.SetFloat(obj, frxTextToFloat(value));
+        return;
+    case TTypeKind::tkVariant:
+        prop.SetVariant(obj, platform::Variant(frxUnescapeXMLText(value)));
+        return;
+    case TTypeKind::tkClass:
+        if (IsComponentClass(prop))
+            fixups_.push_back(TfrxFixupItem{&obj, &prop, frxUnescapeXMLText(value)});
+        return;
+    default:
+        break;
+    }
+    if (platform::IsOrdinalKind(kind))
+        prop.SetOrd(obj, ParseInteger(value));
+    else if (platform::IsStringKind(kind))
+        prop.SetStr(obj, frxUnescapeXMLText(value));
+}
+
+void TfrxXMLSerializer::ReadPropData(TPersistent& obj, const QString& hex, const QString& where)
+{
+    if (hex.size() % 2 != 0) {
+        AddError(QStringLiteral("%1: invalid hexadecimal data").arg(where));
+        return;
+    }
+    QByteArray bytes;
+    bytes.reserve(hex.size() / 2);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        const int hi = HexDigit(hex.at(i));
+        const int lo = HexDigit(hex.at(i + 1));
+        if (hi < 0 || lo < 0) {
+            AddError(QStringLiteral("%1: invalid hexadecimal data").arg(where));
+            return;
+        }
+        bytes.append(char(hi * 16 + lo));
+    }
+    platform::TReader reader(bytes);
+    reader.SetRoot(owner_);
+    try {
+        reader.ReadProperties(obj);
+    } catch (const platform::Exception& e) {
+        AddError(QStringLiteral("%1: %2").arg(where, e.Message()));
+    }
+}
+
+// --- trees -----------------------------------------------------------------
+
+void TfrxXMLSerializer::WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren,
+                                     bool streaming)
+{
+    item->SetName(component->IsAncestor() && !streaming ? QStringLiteral("inherited") : component->ClassName());
+    QString text = ObjToXML(component);
+    if (!isRoot)
+        text = QStringLiteral(" Name=\"%1\"").arg(component->Name()) + text;
+    item->SetText(text);
+    if (handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties))
+        component->WriteNestedProperties(item);
+    if (saveChildren)
+        for (TfrxComponent* child : component->Objects())
+            WriteElement(child, item->Add(), false, true, streaming);
+}
+
+void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildren, TfrxXMLItem* item,
+                                           bool streaming)
+{
+    if (owner_ == nullptr)
+        owner_ = root;
+    std::unique_ptr<TfrxXMLDocument> document;
+    if (item == nullptr) {
+        document = std::make_unique<TfrxXMLDocument>();
+        document->SetAutoIndent(true);
+        item = document->Root();
+    }
+    WriteElement(root, item, true, saveChildren, streaming);
+    if (OnSaveCustomDataEvent)
+        OnSaveCustomDataEvent(item->Add(QStringLiteral("FrxCustomData")));
+    if (document)
+        document->SaveToStream(*stream_);
+}
+
+void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root)
+{
+    const QString elementName = item->Name();
+    if (elementName.compare(QLatin1String("FrxCustomData"), Qt::CaseInsensitive) == 0) {
+        if (OnGetCustomDataEvent)
+            OnGetCustomDataEvent(item);
+        return;
+    }
+    const bool inherited = elementName.compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
+    const TClassInfo* cls = nullptr;
+    if (!inherited) {
+        cls = platform::GetClass(elementName);
+        if (cls == nullptr) {
+            AddError(frxResources().Get(QStringLiteral("xrCantFindClass")) + QLatin1Char(' ') + elementName);
+            return;
+        }
+    }
+
+    TfrxComponent* obj = root;
+    if (parent != nullptr) {
+        const QString name = item->GetProp(QStringLiteral("Name"));
+        TComponent* existing = owner_ != nullptr ? owner_->FindComponent(name) : nullptr;
+        if (existing != nullptr) {
+            obj = dynamic_cast<TfrxComponent*>(existing);
+            if (obj == nullptr) {
+                AddError(QStringLiteral("%1 is not a report component").arg(name));
+                return;
+            }
+        } else if (inherited) {
+            return;
+        } else {
+            TComponent* made = nullptr;
+            try {
+                made = cls->CreateComponent(parent);
+            } catch (const platform::Exception& e) {
+                AddError(e.Message());
+                return;
+            }
+            obj = dynamic_cast<TfrxComponent*>(made);
+            if (obj == nullptr) {
+                delete made;
+                AddError(QStringLiteral("%1 is not a report component").arg(elementName));
+                return;
+            }
+        }
+    }
+
+    obj->SetIsLoading(true);
+    readObjects_.push_back(obj);
+    XMLToObj(item->Text(), obj);
+    const bool nested = handleNestedProperties_ && (obj->frComponentStyle() & csHandlesNestedProperties);
+    for (int i = 0; i < item->Count(); ++i) {
+        TfrxXMLItem* child = item->Items(i);
+        if (nested && obj->ReadNestedProperty(child))
+            continue;
+        ReadElement(child, obj, root);
+    }
+}
+
+void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item)
+{
+    if (owner_ == nullptr)
+        owner_ = root;
+    std::unique_ptr<TfrxXMLDocument> document;
+    if (item == nullptr) {
+        document = std::make_unique<TfrxXMLDocument>();
+        document->LoadFromStream(*stream_);
+        oldFormat_ = document->OldVersion();
+        item = document->Root();
+    }
+    readObjects_.clear();
+    try {
+        ReadElement(item, nullptr, root);
+        FixupReferences();
+        for (TfrxComponent* obj : readObjects_) {
+            obj->SetIsLoading(false);
+            if (!obj->IsReport())
+                obj->Loaded();
+        }
+    } catch (...) {
+        readObjects_.clear();
+        fixups_.clear();
+        throw;
+    }
+    readObjects_.clear();
+}
+
+void TfrxXMLSerializer::FixupReferences()
+{
+    for (const TfrxFixupItem& f : fixups_) {
+        try {
+            // An ancestor's reference the descendant removed.
+            if (f.Value.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
+                f.Prop->SetObject(*f.Obj, nullptr);
+                continue;
+            }
+            TComponent* found = nullptr;
+            if (auto* report = dynamic_cast<TfrxComponent*>(owner_))
+                found = report->FindObject(f.Value);
+            if (found == nullptr)
+                found = frxFindComponentByName(owner_, f.Value);
+            f.Prop->SetObject(*f.Obj, found);
+        } catch (const platform::Exception& e) {
+            AddError(e.Message());
+        }
+    }
+    fixups_.clear();
+}
+
+// --- single components -----------------------------------------------------
+
+QString TfrxXMLSerializer::WriteComponentStr(TfrxComponent* component)
+{
+    return component->ClassName() + ObjToXML(component);
+}
+
+void TfrxXMLSerializer::WriteComponent(TfrxComponent* component)
+{
+    const QByteArray bytes = "<" + WriteComponentStr(component).toUtf8() + "/>";
+    stream_->WriteBuffer(bytes);
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QString& text, bool dontFixup)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return nullptr;
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    const QString className = blank < 0 ? trimmed : trimmed.left(blank);
+    const QString attributes = blank < 0 ? QString() : trimmed.mid(blank);
+    const TClassInfo& cls = platform::FindClass(className);
+    TComponent* made = cls.CreateComponent(root);
+    auto* obj = dynamic_cast<TfrxComponent*>(made);
+    if (obj == nullptr) {
+        delete made;
+        throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
+    }
+    if (owner_ == nullptr)
+        owner_ = root;
+    obj->SetIsLoading(true);
+    XMLToObj(attributes, obj);
+    if (dontFixup)
+        fixups_.clear();
+    else
+        FixupReferences();
+    obj->SetIsLoading(false);
+    if (!obj->IsReport())
+        obj->Loaded();
+    return obj;
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponent(TComponent* root)
+{
+    TfrxXMLReader reader(*stream_);
+    TfrxXMLItem item;
+    reader.ReadRootItem(&item);
+    return ReadComponentStr(root, item.Name() + QLatin1Char(' ') + item.Text());
+}
+
+void TfrxXMLSerializer::ReadPersistentStr(TComponent* root, TPersistent* obj, const QString& text)
+{
+    if (owner_ == nullptr)
+        owner_ = root;
+    XMLToObj(text, obj);
+    FixupReferences();
+}
+
+void TfrxXMLSerializer::CopyFixupList(std::vector<TfrxFixupItem>& list) const
+{
+    list.insert(list.end(), fixups_.begin(), fixups_.end());
+}
+
+// --- names -----------------------------------------------------------------
+
+QString frxGetFullName(TComponent* owner, TComponent* component)
+{
+    if (component == nullptr)
+        return {};
+    TComponent* componentOwner = component->Owner();
+    if (componentOwner == nullptr || componentOwner == owner)
+        return component->Name();
+    if (owner != nullptr && IsReportObject(owner) && componentOwner == owner->Owner())
+        return component->Name();
+    return {};
+}
+
+TComponent* frxFindComponentByName(TComponent* owner, const QString& name)
+{
+    TComponent* found = nullptr;
+    if (owner != nullptr && !name.contains(QLatin1Char('.'))) {
+        found = owner->FindComponent(name);
+        if (found == nullptr && IsReportObject(owner) && owner->Owner() != nullptr)
+            found = owner->Owner()->FindComponent(name);
+    }
+    if (found == nullptr)
+        throw platform::EClassNotFound(QStringLiteral("Missing ") + name);
+    return found;
+}
+
+// --- collections -----------------------------------------------------------
+
+namespace {
+
+// The given serializer, or a temporary one owned by the holder.
+TfrxXMLSerializer* SerializerFor(TfrxXMLSerializer* given, std::unique_ptr<TfrxXMLSerializer>& holder,
+                                 TfrxComponent* component)
+{
+    if (given != nullptr)
+        return given;
+    holder = std::make_unique<TfrxXMLSerializer>(nullptr);
+    holder->SetOwner(component != nullptr ? component->Report() : nullptr);
+    return holder.get();
+}
+
+} // namespace
+
+void frxCollectionToXML(TfrxCollection* collection, const QString& name, TfrxXMLItem* parent,
+                        TfrxCollection* ancestor, TfrxComponent* component, TfrxXMLSerializer* serializer)
+{
+    TfrxXMLItem* element = parent->Add(name);
+    std::unique_ptr<TfrxXMLSerializer> temporary;
+    TfrxXMLSerializer* s = SerializerFor(serializer, temporary, component);
+    for (int i = 0; i < collection->Count(); ++i) {
+        TfrxCollectionItem* item = collection->Items(i);
+        TfrxCollectionItem* ancestorItem = ancestor != nullptr ? ancestor->FindByName(item->InheritedName()) : nullptr;
+        QString text;
+        if (ancestorItem != nullptr)
+            text = QStringLiteral(" InheritedName=\"%1\"").arg(frxEscapeXMLText(ancestorItem->InheritedName()));
+        text += s->ObjToXML(item, QString(), ancestorItem);
+        element->Add(QStringLiteral("item"))->SetText(text);
+    }
+}
+
+void frxXMLToCollection(TfrxCollection* collection, TfrxXMLItem* item, TfrxComponent* component,
+                        TfrxCollection* ancestor, TfrxXMLSerializer* serializer)
+{
+    std::unique_ptr<TfrxXMLSerializer> temporary;
+    TfrxXMLSerializer* s = SerializerFor(serializer, temporary, component);
+    // A temporary serializer resolves its references at once; the template's
+    // own does so when the whole tree is read.
+    auto apply = [&](TfrxCollectionItem* target, const QString& text) {
+        if (temporary)
+            s->ReadPersistentStr(s->Owner(), target, text);
+        else
+            s->XMLToObj(text, target);
+    };
+    for (int i = 0; i < item->Count(); ++i) {
+        TfrxXMLItem* child = item->Items(i);
+        if (component != nullptr && component->IsAncestor() && ancestor != nullptr) {
+            const QString inheritedName = child->GetProp(QStringLiteral("InheritedName"));
+            if (!inheritedName.isEmpty()) {
+                if (TfrxCollectionItem* existing = collection->FindByName(inheritedName)) {
+                    apply(existing, child->Text());
+                    existing->SetIsInherited(true);
+                }
+                continue;
+            }
+        }
+        apply(collection->Add(), child->Text());
+    }
+}
+
+void frxWriteCollection(TfrxCollection* collection, platform::TWriter& writer, TfrxComponent* component)
+{
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(component != nullptr ? component->Report() : nullptr);
+    writer.WriteListBegin();
+    for (int i = 0; i < collection->Count(); ++i) {
+        writer.WriteListBegin();
+        writer.WriteString(s.ObjToXML(collection->Items(i)));
+        writer.WriteListEnd();
+    }
+    writer.WriteListEnd();
+}
+
+void frxReadCollection(TfrxCollection* collection, platform::TReader& reader, TfrxComponent* component,
+                       TfrxXMLSerializer* serializer)
+{
+    std::unique_ptr<TfrxXMLSerializer> temporary;
+    TfrxXMLSerializer* s = SerializerFor(serializer, temporary, component);
+    reader.ReadListBegin();
+    collection->Clear();
+    while (!reader.EndOfList()) {
+        reader.ReadListBegin();
+        while (!reader.EndOfList()) {
+            const QString text = reader.ReadString();
+            TfrxCollectionItem* item = collection->Add();
+            if (temporary)
+                s->ReadPersistentStr(s->Owner(), item, text);
+            else
+                s->XMLToObj(text, item);
+        }
+        reader.ReadListEnd();
+    }
+    reader.ReadListEnd();
+}
+
+} // namespace vizadivive

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/component_stream.h"
+#include "platform/streams.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/model/component.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Published properties to and from XML attribute text, and component trees
+// to and from element trees: the `.fr3` template format, the one-line form of
+// prepared pages and the designer's clipboard. Everything it knows of a class
+// comes from the class's type information (platform/typeinfo.h).
+namespace vizadivive {
+
+class TfrxXMLItem;
+class TfrxCollection;
+
+// A component reference waiting until the whole tree is read.
+struct TfrxFixupItem {
+    platform::TObject* Obj = nullptr;
+    const platform::TPropInfo* Prop = nullptr;
+    QString Value;
+};
+
+using TfrxGetAncestorEvent = std::function<platform::TPersistent*(const QString& componentName)>;
+using TfrxCustomDataEvent = std::function<void(TfrxXMLItem* item)>;
+
+class TfrxXMLSerializer : public platform::TObject {
+public:
+    // stream: where the tree and component operations read and write (not owned).
+    explicit TfrxXMLSerializer(platform::TStream* stream);
+    ~TfrxXMLSerializer() override;
+
+    // Problems met while reading, sorted, each once.
+    const QStringList& Errors() const { return errors_; }
+    void AddError(const QString& line);
+
+    platform::TComponent* Owner() const { return owner_; }
+    void SetOwner(platform::TComponent* owner) { owner_ = owner; }
+    platform::TStream* Stream() const { return stream_; }
+    const std::vector<TfrxFixupItem>& Fixups() const { return fixups_; }
+    bool SerializeDefaultValues() const { return serializeDefaultValues_; }
+    void SetSerializeDefaultValues(bool value) { serializeDefaultValues_ = value; }
+    bool OldFormat() const { return oldFormat_; }
+    void SetOldFormat(bool value) { oldFormat_ = value; }
+    bool HandleNestedProperties() const { return handleNestedProperties_; }
+    void SetHandleNestedProperties(bool value) { handleNestedProperties_ = value; }
+    bool SaveAncestorOnly() const { return saveAncestorOnly_; }
+    void SetSaveAncestorOnly(bool value) { saveAncestorOnly_ = value; }
+    TfrxGetAncestorEvent OnGetAncestor;
+    TfrxCustomDataEvent OnGetCustomDataEvent;
+    TfrxCustomDataEvent OnSaveCustomDataEvent;
+
+    // The attribute text of an object's published properties; prefix goes
+    // before every name (sub-objects), ancestor (or OnGetAncestor) gives the
+    // values that are not written again.
+    QString ObjToXML(platform::TPersistent* obj, const QString& prefix = QString(),
+                     platform::TPersistent* ancestor = nullptr);
+    // Applies attribute text; a bad value adds its message to Errors and the
+    // other attributes still apply.
+    void XMLToObj(const QString& text, platform::TPersistent* obj);
+
+    void WriteRootComponent(TfrxComponent* root, bool saveChildren = true, TfrxXMLItem* item = nullptr,
+                            bool streaming = false);
+    // Malformed XML raises "Invalid file format"; every other problem becomes
+    // a line of Errors and the load goes on.
+    void ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item = nullptr);
+
+    // Class name followed by the attribute text.
+    QString WriteComponentStr(TfrxComponent* component);
+    // "<", the one-line form in UTF-8, "/>"; no header, no line end.
+    void WriteComponent(TfrxComponent* component);
+    // A new component of the one-line form, owned by root; an unknown class
+    // raises EClassNotFound. Empty text gives nullptr.
+    TfrxComponent* ReadComponentStr(platform::TComponent* root, const QString& text, bool dontFixup = false);
+    TfrxComponent* ReadComponent(platform::TComponent* root);
+    void ReadPersistentStr(platform::TComponent* root, platform::TPersistent* obj, const QString& text);
+    void CopyFixupList(std::vector<TfrxFixupItem>& list) const;
+
+private:
+    QString ValueText(const platform::TPersistent& obj, const platform::TPropInfo& prop,
+                      platform::TPersistent* ancestor, bool& whole, const QString& prefix);
+    void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, const QString& value);
+    void ApplyAttribute(platform::TPersistent* obj, const QString& name, const QString& value);
+    // where: the object and attribute named in error lines.
+    void ReadPropData(platform::TPersistent& obj, const QString& hex, const QString& where);
+    QByteArray DefinedProperties(platform::TPersistent& obj);
+    void WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren,
+                      bool streaming);
+    void ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root);
+    void FixupReferences();
+
+    QStringList errors_;
+    std::vector<TfrxFixupItem> fixups_;
+    platform::TComponent* owner_ = nullptr;
+    bool serializeDefaultValues_ = false;
+    platform::TStream* stream_;
+    bool oldFormat_ = false;
+    bool handleNestedProperties_ = false;
+    bool saveAncestorOnly_ = false;
+    std::vector<TfrxComponent*> readObjects_;
+};
+
+// How a reference to component is written: the bare name when it belongs to
+// owner (or, owner being a report, to the report's owner); otherwise empty,
+// because templates only ever refer inside the report and its owner.
+QString frxGetFullName(platform::TComponent* owner, platform::TComponent* component);
+// A plain name among owner's components and, owner being a report, the
+// report's owner's components. Raises EClassNotFound "Missing <name>".
+platform::TComponent* frxFindComponentByName(platform::TComponent* owner, const QString& name);
+
+// A collection as the child element name of parent, one "item" element per
+// item. With an ancestor collection, an item that the ancestor has (by
+// inherited name) starts with "InheritedName" and holds only its
+// differences. serializer: the one reading or writing the template, or none
+// for a temporary one owned by component's report.
+void frxCollectionToXML(TfrxCollection* collection, const QString& name, TfrxXMLItem* parent,
+                        TfrxCollection* ancestor, TfrxComponent* component, TfrxXMLSerializer* serializer = nullptr);
+// The reverse; the collection is not cleared first. In an inherited object an
+// item with an inherited name updates the item of that name (or is skipped
+// when there is none).
+void frxXMLToCollection(TfrxCollection* collection, TfrxXMLItem* item, TfrxComponent* component,
+                        TfrxCollection* ancestor, TfrxXMLSerializer* serializer = nullptr);
+// A collection as a defined property: a list holding, per item, a list with
+// the item's attribute text.
+void frxWriteCollection(TfrxCollection* collection, platform::TWriter& writer, TfrxComponent* component);
+// Clears the collection and adds one item per attribute text.
+void frxReadCollection(TfrxCollection* collection, platform::TReader& reader, TfrxComponent* component,
+                       TfrxXMLSerializer* serializer = nullptr);
+
+} // namespace vizadivive

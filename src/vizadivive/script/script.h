@@ -1,0 +1,257 @@
+#pragma once
+
+#include "platform/components.h"
+#include "platform/streams.h"
+#include "vizadivive/script/script_callbacks.h"
+#include "vizadivive/script/script_items.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// TfsScript: one script program. It holds the items a script can reach
+// (types, constants, variables, procedures, classes, registered functions),
+// the source lines and the compiled main block, and runs, calls into and
+// evaluates against them. Scripts form chains through Parent: look-up by name
+// falls back along the chain, so a report's script sees what a global script
+// registered and a procedure's local program sees its enclosing script.
+namespace vizadivive {
+
+class TfsClassVariable;
+class TfsStatement;
+class TfsScript;
+class TfsXMLDocument;
+
+// The seventeen compiler messages. Process-wide; report resources replace
+// them by key when a resource language is loaded.
+struct TfsMessages {
+    QString SLangNotFound = QStringLiteral("Language '%s' not found");
+    QString SInvalidLanguage = QStringLiteral("Invalid language definition");
+    QString SIdRedeclared = QStringLiteral("Identifier redeclared: ");
+    QString SUnknownType = QStringLiteral("Unknown type: ");
+    QString SIncompatibleTypes = QStringLiteral("Incompatible types");
+    QString SIdUndeclared = QStringLiteral("Undeclared identifier: ");
+    QString SClassRequired = QStringLiteral("Class type required");
+    QString SIndexRequired = QStringLiteral("Index required");
+    QString SStringError = QStringLiteral("Strings doesn't have properties or methods");
+    QString SClassError = QStringLiteral("Class %s does not have a default property");
+    QString SArrayRequired = QStringLiteral("Array type required");
+    QString SVarRequired = QStringLiteral("Variable required");
+    QString SNotEnoughParams = QStringLiteral("Not enough actual parameters");
+    QString STooManyParams = QStringLiteral("Too many actual parameters");
+    QString SLeftCantAssigned = QStringLiteral("Left side cannot be assigned to");
+    QString SForError = QStringLiteral("For loop variable must be numeric variable");
+    QString SEventError = QStringLiteral("Event handler must be a procedure");
+};
+
+TfsMessages& fsMessages();
+// Replaces the text of one message by its key ("SLangNotFound" …); false for an unknown key.
+bool fsSetMessage(const QString& key, const QString& text);
+// The keys in table order.
+QStringList fsMessageKeys();
+
+// A class-binding module: its constructor registers types, classes,
+// functions and constants into the script it is created for.
+class TfsRTTIModule : public platform::TObject {
+public:
+    explicit TfsRTTIModule(TfsScript* AScript) : script_(AScript) {}
+    TfsScript* Script() const { return script_; }
+
+private:
+    TfsScript* script_;
+};
+
+using TfsRTTIModuleClass = std::function<std::unique_ptr<TfsRTTIModule>(TfsScript*)>;
+
+// The process-wide list of module classes, in registration order. Null after
+// fsFreeRegisteredRTTIModules (shut-down), so late requests register nothing.
+std::vector<TfsRTTIModuleClass>* fsRegisteredRTTIModules();
+void fsFreeRegisteredRTTIModules();
+
+// The compiler a script uses: chosen by language, it turns source text into
+// the XML program and builds the run-time objects from that program into the
+// script. Compilers record failures in the script's ErrorMsg, ErrorPos and
+// ErrorUnit rather than raising them.
+class TfsCompiler {
+public:
+    virtual ~TfsCompiler() = default;
+    // False when no grammar of that name is registered.
+    virtual bool SelectLanguage(const QString& name) = 0;
+    // Source text to the XML program; false on a syntax error.
+    virtual bool MakeILScript(const QString& text) = 0;
+    // The XML program to run-time objects in the script; false on an error.
+    virtual bool ParseILScript() = 0;
+    virtual TfsXMLDocument& ILScript() = 0;
+};
+
+using TfsCompilerFactory = std::function<std::unique_ptr<TfsCompiler>(TfsScript*)>;
+// Installed by the compiler's module at start-up. Without one no language is
+// known, and compiling raises "Language '%s' not found".
+void fsSetCompilerFactory(TfsCompilerFactory factory);
+
+class TfsScript : public platform::TComponent {
+public:
+    KELVORA_CLASS(TfsScript)
+
+    explicit TfsScript(platform::TComponent* AOwner = nullptr);
+    ~TfsScript() override;
+
+    // ---- the item table
+    // Variable-like items take the current AddedBy.
+    void Add(const QString& Name, std::unique_ptr<platform::TObject> Item);
+    // An entry the script does not own: a procedure's parameters, which belong
+    // to the procedure, are found by name in its local program.
+    void AddReference(const QString& Name, TfsCustomVariable* Item);
+    // Takes the entry of that object out without freeing it; the caller gets it
+    // back when the table owned it.
+    std::unique_ptr<platform::TObject> Remove(platform::TObject* Item);
+    int Count() const { return int(entries_.size()); }
+    platform::TObject* Items(int Index) const;
+    TfsCustomVariable* FindLocal(const QString& Name) const;
+    TfsCustomVariable* Find(const QString& Name) const;
+    TfsClassVariable* FindClass(const QString& Name) const;
+
+    void Clear();
+    void ClearRTTI();
+    void RemoveItems(TfsOwnerTag Owner);
+    void ClearItems(TfsOwnerTag Owner);
+    void AddRTTI();
+
+    // ---- compiling and running
+    bool Compile();
+    void Execute();
+    bool Run();
+    bool GetILCode(platform::TStream& Stream);
+    bool SetILCode(platform::TStream& Stream);
+    void Terminate();
+    Variant CallFunction(const QString& Name, const Variant& Params, bool sGlobal = false);
+    Variant CallFunction1(const QString& Name, Variant& Params, bool sGlobal = false);
+    Variant CallFunction2(TfsProcVariable* Func, const Variant& Params);
+    Variant Evaluate(const QString& Expression);
+    Variant Variables(const QString& Name) const;
+    void SetVariables(const QString& Name, const Variant& Value);
+    void AddCodeLine(const QString& UnitName, const QString& APos);
+    bool IsExecutableLine(int LineN, const QString& UnitName = QString()) const;
+    void NotifyRunLine(const QString& UnitName, const QString& SourcePos);
+
+    // ---- registration
+    virtual void AddType(const QString& TypeName, TfsVarType ParentType);
+    virtual TfsClassVariable* AddClass(const platform::TClassInfo& AClass, const QString& Ancestor);
+    virtual void AddConst(const QString& Name, const QString& Typ, const Variant& Value);
+    virtual void AddEnum(const QString& Typ, const QString& Names);
+    virtual void AddEnumSet(const QString& Typ, const QString& Names);
+    virtual void AddComponent(platform::TComponent* Form);
+    virtual void AddForm(platform::TComponent* Form);
+    virtual void AddMethod(const QString& Syntax, TfsCallMethodNewEvent CallEvent,
+                           const QString& Category = QString(), const QString& Description = QString());
+    virtual void AddMethod(const QString& Syntax, TfsCallMethodEvent CallEvent,
+                           const QString& Category = QString(), const QString& Description = QString());
+    virtual void AddObject(const QString& Name, platform::TObject* Obj);
+    virtual void AddVariable(const QString& Name, const QString& Typ, const Variant& Value);
+
+    // ---- objects that scripts create through class items (TStringList.Create)
+    // The script owns them until the script frees them (FreeObject) or the
+    // script itself is destroyed.
+    platform::TObject* AdoptObject(std::unique_ptr<platform::TObject> object);
+    // Hands an adopted object to another owner (a component given an owner).
+    std::unique_ptr<platform::TObject> ReleaseObject(platform::TObject* object);
+    // Frees an adopted object; false when the script does not own it.
+    bool FreeObject(platform::TObject* object);
+
+    // ---- properties
+    const QStringList& Lines() const { return lines_; }
+    void SetLines(const QStringList& lines) { lines_ = lines; }
+    const QString& SyntaxType() const { return syntaxType_; }
+    void SetSyntaxType(const QString& value) { syntaxType_ = value; }
+    const TfsGetUnitEvent& OnGetILUnit() const { return onGetILUnit_; }
+    void SetOnGetILUnit(TfsGetUnitEvent handler) { onGetILUnit_ = std::move(handler); }
+    const TfsGetUnitEvent& OnGetUnit() const { return onGetUnit_; }
+    void SetOnGetUnit(TfsGetUnitEvent handler) { onGetUnit_ = std::move(handler); }
+    const TfsRunLineEvent& OnRunLine() const { return onRunLine_; }
+    void SetOnRunLine(TfsRunLineEvent handler) { onRunLine_ = std::move(handler); }
+    const TfsGetVariableValueEvent& OnGetVarValue() const { return onGetVarValue_; }
+    void SetOnGetVarValue(TfsGetVariableValueEvent handler) { onGetVarValue_ = std::move(handler); }
+
+    TfsOwnerTag AddedBy() const { return addedBy_; }
+    void SetAddedBy(TfsOwnerTag tag) { addedBy_ = tag; }
+    const QString& ErrorMsg() const { return errorMsg_; }
+    void SetErrorMsg(const QString& value) { errorMsg_ = value; }
+    const QString& ErrorPos() const { return errorPos_; }
+    void SetErrorPos(const QString& value) { errorPos_ = value; }
+    const QString& ErrorUnit() const { return errorUnit_; }
+    void SetErrorUnit(const QString& value) { errorUnit_ = value; }
+    bool ExtendedCharset() const { return extendedCharset_; }
+    void SetExtendedCharset(bool value) { extendedCharset_ = value; }
+    bool IsRunning() const { return isRunning_; }
+    void SetIsRunning(bool value) { isRunning_ = value; }
+    bool MainProg() const { return mainProg_; }
+    void SetMainProg(bool value) { mainProg_ = value; }
+    TfsScript* Parent() const { return parent_; }
+    void SetParent(TfsScript* value) { parent_ = value; }
+    TfsScript* ProgRunning() const { return progRunning_; }
+    void SetProgRunning(TfsScript* value) { progRunning_ = value; }
+    bool RTTIAdded() const { return rttiAdded_; }
+    TfsStatement* Statement() const { return statement_.get(); }
+    QStringList& IncludePath() { return includePath_; }
+    bool UseClassLateBinding() const { return useClassLateBinding_; }
+    void SetUseClassLateBinding(bool value) { useClassLateBinding_ = value; }
+    bool EvaluteRiseError() const { return evaluteRiseError_; }
+
+    // Control flags of the statements that run in this script.
+    bool BreakCalled() const { return breakCalled_; }
+    void SetBreakCalled(bool value) { breakCalled_ = value; }
+    bool ContinueCalled() const { return continueCalled_; }
+    void SetContinueCalled(bool value) { continueCalled_ = value; }
+    bool ExitCalled() const { return exitCalled_; }
+    void SetExitCalled(bool value) { exitCalled_ = value; }
+    bool Terminated() const { return terminated_; }
+    void SetTerminated(bool value) { terminated_ = value; }
+
+private:
+    struct Entry {
+        QString upperName;
+        platform::TObject* object;
+        std::unique_ptr<platform::TObject> owned;
+    };
+    void Index(const QString& upperName, platform::TObject* object);
+    void Unindex(const QString& upperName, platform::TObject* object);
+    // Frees every entry the predicate selects, from the last to the first.
+    void EraseEntries(const std::function<bool(const Entry&)>& select);
+    void ClearStatements();
+    bool CompileWith(TfsCompiler& compiler, bool buildObjects);
+
+    TfsOwnerTag addedBy_ = TfsNoOwner;
+    bool breakCalled_ = false;
+    bool continueCalled_ = false;
+    bool exitCalled_ = false;
+    QString errorMsg_;
+    QString errorPos_;
+    QString errorUnit_;
+    bool extendedCharset_ = false;
+    std::vector<Entry> entries_;
+    // Latest registration last, so look-up finds the one added last.
+    QHash<QString, std::vector<TfsCustomVariable*>> index_;
+    bool isRunning_ = false;
+    QStringList lines_;
+    bool mainProg_ = false;
+    TfsGetUnitEvent onGetILUnit_;
+    TfsGetUnitEvent onGetUnit_;
+    TfsRunLineEvent onRunLine_;
+    TfsGetVariableValueEvent onGetVarValue_;
+    TfsScript* parent_ = nullptr;
+    TfsScript* progRunning_ = nullptr;
+    bool rttiAdded_ = false;
+    std::unique_ptr<TfsStatement> statement_;
+    QString syntaxType_ = QStringLiteral("PascalScript");
+    bool terminated_ = false;
+    QMap<QString, QSet<int>> unitLines_;
+    QStringList includePath_;
+    bool useClassLateBinding_ = false;
+    bool evaluteRiseError_ = false;
+    std::vector<std::unique_ptr<platform::TObject>> createdObjects_;
+};
+
+} // namespace vizadivive

@@ -1,0 +1,224 @@
+#include "vizadivive/script/script_items.h"
+
+#include "platform/exceptions.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_statements.h"
+
+namespace vizadivive {
+
+using platform::TObject;
+
+Variant fsConvertToKind(const Variant& value, TfsVarType typ)
+{
+    switch (typ) {
+    case fvtInt: return Variant(value.AsInteger());
+    case fvtBool: return Variant(value.AsBoolean());
+    case fvtFloat:
+        // A date keeps its kind, so date arithmetic in Extended variables still prints as a date.
+        if (value.VarType() == platform::varDate)
+            return value;
+        return Variant(value.AsDouble());
+    case fvtString: return Variant(value.AsString());
+    case fvtInt64: return Variant(value.AsInt64());
+    default: return value;
+    }
+}
+
+// --------------------------------------------------------- TfsCustomVariable
+
+TfsCustomVariable::TfsCustomVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
+    : name_(AName), typ_(ATyp), typeName_(ATypeName), uppercaseName_(AName.toUpper())
+{
+}
+
+TfsCustomVariable::~TfsCustomVariable() = default;
+
+Variant TfsCustomVariable::GetValue()
+{
+    return value_;
+}
+
+void TfsCustomVariable::SetValue(const Variant& value)
+{
+    if (!isReadOnly_)
+        value_ = value;
+}
+
+TfsParamItem* TfsCustomVariable::Params(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return params_[size_t(index)].get();
+}
+
+void TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param)
+{
+    params_.push_back(std::move(param));
+}
+
+int TfsCustomVariable::GetNumberOfRequiredParams() const
+{
+    int n = 0;
+    for (const auto& p : params_)
+        n += p->IsOptional() ? 0 : 1;
+    return n;
+}
+
+QString TfsCustomVariable::GetFullTypeName() const
+{
+    switch (typ_) {
+    case fvtInt: return QStringLiteral("Integer");
+    case fvtBool: return QStringLiteral("Boolean");
+    case fvtFloat: return QStringLiteral("Extended");
+    case fvtChar: return QStringLiteral("Char");
+    case fvtString: return QStringLiteral("String");
+    case fvtClass:
+    case fvtEnum: return typeName_;
+    case fvtArray: return QStringLiteral("Array");
+    case fvtInt64: return QStringLiteral("Int64");
+    case fvtVariant:
+    case fvtConstructor: return QStringLiteral("Variant");
+    }
+    return QStringLiteral("Variant");
+}
+
+// --------------------------------------------------------------- TfsVariable
+
+Variant TfsVariable::GetValue()
+{
+    if (OnGetVarValue()) {
+        Variant v = OnGetVarValue()(Name(), Typ(), value_);
+        if (!v.IsNull())
+            return v;
+    }
+    return value_;
+}
+
+void TfsVariable::SetValue(const Variant& value)
+{
+    if (!IsReadOnly())
+        value_ = fsConvertToKind(value, Typ());
+}
+
+Variant TfsStringVariable::GetValue()
+{
+    if (OnGetVarValue()) {
+        Variant v = OnGetVarValue()(Name(), Typ(), Variant(str_));
+        if (!v.IsNull())
+            return v;
+    }
+    return Variant(str_);
+}
+
+void TfsStringVariable::SetValue(const Variant& value)
+{
+    if (!IsReadOnly())
+        str_ = value.AsString();
+}
+
+TfsParamItem::TfsParamItem(const QString& AName, TfsVarType ATyp, const QString& ATypeName, bool AIsOptional,
+                           bool AIsVarParam)
+    : TfsCustomVariable(AName, ATyp, ATypeName), isOptional_(AIsOptional), isVarParam_(AIsVarParam)
+{
+}
+
+// ----------------------------------------------------------- TfsProcVariable
+
+TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName,
+                                 TfsScript* AParent, bool AIsFunc)
+    : TfsCustomVariable(AName, ATyp, ATypeName), isFunc_(AIsFunc), program_(std::make_unique<TfsScript>())
+{
+    SetIsReadOnly(true);
+    program_->SetParent(AParent);
+    if (AParent)
+        program_->SetUseClassLateBinding(AParent->UseClassLateBinding());
+    if (isFunc_) {
+        auto result = std::make_unique<TfsVariable>(QStringLiteral("Result"), ATyp, ATypeName);
+        SetRefItem(result.get());
+        program_->Add(QStringLiteral("Result"), std::move(result));
+    }
+}
+
+TfsProcVariable::~TfsProcVariable()
+{
+    // The parameters belong to the procedure; its local program only finds them.
+    for (int i = 0; i < Count(); ++i)
+        program_->Remove(Params(i));
+}
+
+void TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
+{
+    TfsParamItem* p = param.get();
+    AddParam(std::move(param));
+    program_->AddReference(p->Name(), p);
+}
+
+Variant TfsProcVariable::GetValue()
+{
+    const bool wasExecuting = executing_;
+    executing_ = true;
+    if (isFunc_)
+        RefItem()->SetValue(Variant());
+
+    TfsScript* mainProgram = program_.get();
+    while (mainProgram && !mainProgram->MainProg())
+        mainProgram = mainProgram->Parent();
+    TfsScript* savedRunning = mainProgram ? mainProgram->ProgRunning() : nullptr;
+    if (mainProgram)
+        mainProgram->SetProgRunning(program_.get());
+
+    auto restore = [&] {
+        program_->SetExitCalled(false);
+        program_->SetTerminated(false);
+        program_->SetIsRunning(false);
+        if (mainProgram)
+            mainProgram->SetProgRunning(savedRunning);
+        executing_ = wasExecuting;
+    };
+    program_->SetExitCalled(false);
+    program_->SetTerminated(false);
+    program_->SetIsRunning(true);
+    try {
+        program_->Statement()->Execute();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return isFunc_ ? RefItem()->GetValue() : Variant::Null();
+}
+
+int TfsProcVariable::SaveLocalVariables()
+{
+    std::vector<SavedLocal> saved;
+    for (int i = 0; i < program_->Count(); ++i) {
+        TObject* item = program_->Items(i);
+        if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item)) {
+            auto* v = static_cast<TfsCustomVariable*>(item);
+            auto* str = dynamic_cast<TfsStringVariable*>(item);
+            saved.push_back({str ? Variant(str->Str()) : v->PValue(), v});
+        }
+    }
+    varsStack_.push_back(std::move(saved));
+    return int(varsStack_.size()) - 1;
+}
+
+void TfsProcVariable::RestoreLocalVariables(int StackIndex, bool bSkipVarParams)
+{
+    if (StackIndex < 0 || StackIndex >= int(varsStack_.size()))
+        return;
+    for (SavedLocal& s : varsStack_[size_t(StackIndex)]) {
+        auto* param = dynamic_cast<TfsParamItem*>(s.variable);
+        if (bSkipVarParams && param && param->IsVarParam())
+            continue;
+        // Saving and restoring work on the stored values, past OnGetVarValue
+        // handlers and read-only flags, so the caller gets exactly its locals back.
+        if (auto* str = dynamic_cast<TfsStringVariable*>(s.variable))
+            str->Str() = s.value.AsString();
+        else
+            s.variable->PValue() = s.value;
+    }
+    varsStack_.erase(varsStack_.begin() + StackIndex);
+}
+
+} // namespace vizadivive

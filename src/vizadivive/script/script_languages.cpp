@@ -1,0 +1,45 @@
+#include "vizadivive/script/script_languages.h"
+
+#include "vizadivive/script/il_parser.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_designator.h"
+#include "vizadivive/script/system_functions.h"
+
+namespace vizadivive {
+
+namespace {
+
+class TfsILCompiler : public TfsCompiler {
+public:
+    explicit TfsILCompiler(TfsScript* script) : parser_(script) {}
+
+    bool SelectLanguage(const QString& name) override { return parser_.SelectLanguage(name); }
+    bool MakeILScript(const QString& text) override { return parser_.MakeILScript(text); }
+    bool ParseILScript() override { return parser_.ParseILScript(); }
+    TfsXMLDocument& ILScript() override { return parser_.ILScript(); }
+
+private:
+    TfsILParser parser_;
+};
+
+} // namespace
+
+void fsInitializeScriptLanguages()
+{
+    // The system library leads the module list, ahead of the modules that
+    // other units append at start-up.
+    static bool libraryListed = false;
+    std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
+    if (modules && !libraryListed) {
+        modules->insert(modules->begin(), [](TfsScript* script) { return std::make_unique<TfsSysFunctions>(script); });
+        libraryListed = true;
+    }
+    fsSetCompilerFactory([](TfsScript* script) { return std::make_unique<TfsILCompiler>(script); });
+    fsSetLateBinder([](TfsXMLItem* source, TfsScript* program) {
+        TfsILParser parser(program);
+        parser.SetLateBinding(true);
+        return parser.DoDesignator(source, program, emNone);
+    });
+}
+
+} // namespace vizadivive

@@ -1,0 +1,451 @@
+#include "vizadivive/script/script_statements.h"
+
+#include "platform/exceptions.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_designator.h"
+#include "vizadivive/script/script_expression.h"
+
+namespace vizadivive {
+
+using platform::TVarOp;
+
+// -------------------------------------------------------------- TfsStatement
+
+TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : program_(AProgram), sourcePos_(SourcePos), unitName_(UnitName)
+{
+}
+
+TfsStatement::~TfsStatement() = default;
+
+TfsStatement* TfsStatement::Add(std::unique_ptr<TfsStatement> statement)
+{
+    items_.push_back(std::move(statement));
+    return items_.back().get();
+}
+
+void TfsStatement::Notify()
+{
+    program_->NotifyRunLine(unitName_, sourcePos_);
+}
+
+void TfsStatement::ExecuteBlock()
+{
+    for (const auto& statement : items_) {
+        if (program_->Terminated())
+            return;
+        statement->Execute();
+        if (program_->BreakCalled() || program_->ContinueCalled() || program_->ExitCalled())
+            return;
+    }
+}
+
+void TfsStatement::Execute()
+{
+    ExecuteBlock();
+}
+
+bool TfsStatement::LoopShouldEnd()
+{
+    if (program_->BreakCalled() || program_->ExitCalled())
+        return true;
+    program_->SetContinueCalled(false);
+    return false;
+}
+
+// --------------------------------------------------------------- assignments
+
+TfsAssignmentStmt::TfsAssignmentStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                                     std::unique_ptr<TfsDesignator> ADesignator,
+                                     std::unique_ptr<TfsCustomExpression> AExpression)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      designator_(std::move(ADesignator)),
+      expression_(std::move(AExpression))
+{
+    Optimize();
+}
+
+TfsAssignmentStmt::~TfsAssignmentStmt() = default;
+
+void TfsAssignmentStmt::Optimize()
+{
+    var_ = designator_.get();
+    if (designator_->Kind() == dkVariable && designator_->RefItem())
+        var_ = designator_->RefItem();
+    expr_ = expression_.get();
+    if (auto* expression = dynamic_cast<TfsExpression*>(expression_.get())) {
+        if (TfsCustomVariable* single = expression->SingleItem())
+            expr_ = single;
+    }
+}
+
+void TfsAssignmentStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    var_->SetValue(expr_->GetValue());
+}
+
+void TfsAssignPlusStmt::Execute()
+{
+    Notify();
+    if (!program_->Terminated())
+        var_->SetValue(platform::VarOp(var_->GetValue(), expr_->GetValue(), TVarOp::opAdd));
+}
+
+void TfsAssignMinusStmt::Execute()
+{
+    Notify();
+    if (!program_->Terminated())
+        var_->SetValue(platform::VarOp(var_->GetValue(), expr_->GetValue(), TVarOp::opSubtract));
+}
+
+void TfsAssignMulStmt::Execute()
+{
+    Notify();
+    if (!program_->Terminated())
+        var_->SetValue(platform::VarOp(var_->GetValue(), expr_->GetValue(), TVarOp::opMultiply));
+}
+
+void TfsAssignDivStmt::Execute()
+{
+    Notify();
+    if (!program_->Terminated())
+        var_->SetValue(platform::VarOp(var_->GetValue(), expr_->GetValue(), TVarOp::opDivide));
+}
+
+// ---------------------------------------------------------------------- call
+
+TfsCallStmt::TfsCallStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                         std::unique_ptr<TfsDesignator> ADesignator, const QString& AModificator)
+    : TfsStatement(AProgram, UnitName, SourcePos), designator_(std::move(ADesignator)), modificator_(AModificator)
+{
+}
+
+TfsCallStmt::~TfsCallStmt() = default;
+
+void TfsCallStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    if (modificator_.isEmpty()) {
+        designator_->SetNeedResult(false);
+        designator_->GetValue();
+    } else if (modificator_ == QLatin1String("+")) {
+        designator_->SetValue(platform::VarOp(designator_->GetValue(), Variant(1), TVarOp::opAdd));
+    } else if (modificator_ == QLatin1String("-")) {
+        designator_->SetValue(platform::VarOp(designator_->GetValue(), Variant(1), TVarOp::opSubtract));
+    }
+}
+
+// ------------------------------------------------------------------ if, case
+
+TfsIfStmt::TfsIfStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                     std::unique_ptr<TfsCustomExpression> ACondition)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      condition_(std::move(ACondition)),
+      elseStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+{
+}
+
+TfsIfStmt::~TfsIfStmt() = default;
+
+void TfsIfStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    if (condition_->GetValue().AsBoolean())
+        ExecuteBlock();
+    else
+        elseStmt_->Execute();
+}
+
+TfsCaseSelector::TfsCaseSelector(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                                 std::unique_ptr<TfsSetExpression> ASetExpression)
+    : TfsStatement(AProgram, UnitName, SourcePos), setExpression_(std::move(ASetExpression))
+{
+}
+
+TfsCaseSelector::~TfsCaseSelector() = default;
+
+bool TfsCaseSelector::Check(const Variant& value)
+{
+    return setExpression_->Check(value);
+}
+
+TfsCaseStmt::TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                         std::unique_ptr<TfsCustomExpression> ACondition)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      condition_(std::move(ACondition)),
+      elseStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+{
+}
+
+TfsCaseStmt::~TfsCaseStmt() = default;
+
+TfsCaseSelector* TfsCaseStmt::AddSelector(std::unique_ptr<TfsCaseSelector> selector)
+{
+    TfsCaseSelector* s = selector.get();
+    Add(std::move(selector));
+    selectors_.push_back(s);
+    return s;
+}
+
+void TfsCaseStmt::Execute()
+{
+    const Variant value = condition_->GetValue();
+    Notify();
+    if (program_->Terminated())
+        return;
+    for (TfsCaseSelector* selector : selectors_) {
+        if (selector->Check(value)) {
+            selector->Execute();
+            return;
+        }
+    }
+    elseStmt_->Execute();
+}
+
+// --------------------------------------------------------------------- loops
+
+TfsRepeatStmt::TfsRepeatStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                             std::unique_ptr<TfsCustomExpression> ACondition, bool AInverseCondition)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      condition_(std::move(ACondition)),
+      inverseCondition_(AInverseCondition)
+{
+}
+
+TfsRepeatStmt::~TfsRepeatStmt() = default;
+
+void TfsRepeatStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    for (;;) {
+        ExecuteBlock();
+        if (LoopShouldEnd() || program_->Terminated())
+            break;
+        if (condition_->GetValue().AsBoolean() != inverseCondition_)
+            break;
+    }
+    program_->SetBreakCalled(false);
+}
+
+TfsWhileStmt::TfsWhileStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                           std::unique_ptr<TfsCustomExpression> ACondition)
+    : TfsStatement(AProgram, UnitName, SourcePos), condition_(std::move(ACondition))
+{
+}
+
+TfsWhileStmt::~TfsWhileStmt() = default;
+
+void TfsWhileStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    while (!program_->Terminated() && condition_->GetValue().AsBoolean()) {
+        ExecuteBlock();
+        if (LoopShouldEnd())
+            break;
+    }
+    program_->SetBreakCalled(false);
+}
+
+TfsForStmt::TfsForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                       TfsCustomVariable* AVariable, std::unique_ptr<TfsCustomExpression> ABeginValue,
+                       std::unique_ptr<TfsCustomExpression> AEndValue, bool ADown)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      beginValue_(std::move(ABeginValue)),
+      down_(ADown),
+      endValue_(std::move(AEndValue)),
+      variable_(AVariable)
+{
+}
+
+TfsForStmt::~TfsForStmt() = default;
+
+void TfsForStmt::Execute()
+{
+    int begin;
+    int end;
+    try {
+        begin = beginValue_->GetValue().AsInteger();
+        end = endValue_->GetValue().AsInteger();
+    } catch (...) {
+        Notify();
+        throw;
+    }
+    Notify();
+    if (program_->Terminated())
+        return;
+    // The counter is kept here, 64-bit so that a loop up to the largest
+    // integer ends; the variable only receives it before each iteration.
+    const qint64 step = down_ ? -1 : 1;
+    for (qint64 i = begin; down_ ? i >= end : i <= end; i += step) {
+        if (program_->Terminated())
+            break;
+        auto* str = dynamic_cast<TfsStringVariable*>(variable_);
+        if (str)
+            str->Str() = QString::number(i);
+        else
+            variable_->PValue() = Variant(int(i));
+        ExecuteBlock();
+        if (LoopShouldEnd())
+            break;
+    }
+    program_->SetBreakCalled(false);
+}
+
+TfsVbForStmt::TfsVbForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                           TfsCustomVariable* AVariable, std::unique_ptr<TfsCustomExpression> ABeginValue,
+                           std::unique_ptr<TfsCustomExpression> AEndValue, std::unique_ptr<TfsCustomExpression> AStep)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      beginValue_(std::move(ABeginValue)),
+      endValue_(std::move(AEndValue)),
+      step_(std::move(AStep)),
+      variable_(AVariable)
+{
+}
+
+TfsVbForStmt::~TfsVbForStmt() = default;
+
+void TfsVbForStmt::Execute()
+{
+    const Variant begin = beginValue_->GetValue();
+    const Variant end = endValue_->GetValue();
+    const Variant step = step_ ? step_->GetValue() : Variant(1);
+    Notify();
+    if (program_->Terminated())
+        return;
+    const bool negative = step < Variant(0);
+    Variant counter = begin;
+    while (!program_->Terminated() && (negative ? counter >= end : counter <= end)) {
+        if (auto* str = dynamic_cast<TfsStringVariable*>(variable_))
+            str->Str() = platform::VarToStr(counter);
+        else
+            variable_->PValue() = counter;
+        ExecuteBlock();
+        if (LoopShouldEnd())
+            break;
+        counter = platform::VarOp(counter, step, TVarOp::opAdd);
+    }
+    program_->SetBreakCalled(false);
+}
+
+TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      firstStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)),
+      secondStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+{
+}
+
+TfsCppForStmt::~TfsCppForStmt() = default;
+
+void TfsCppForStmt::SetExpression(std::unique_ptr<TfsCustomExpression> condition)
+{
+    expression_ = std::move(condition);
+}
+
+void TfsCppForStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    firstStmt_->Execute();
+    if (program_->Terminated())
+        return;
+    for (;;) {
+        if (program_->Terminated())
+            break;
+        // A missing condition is "for (;;)": the loop runs until it is left.
+        if (expression_ && !expression_->GetValue().AsBoolean())
+            break;
+        ExecuteBlock();
+        if (LoopShouldEnd())
+            break;
+        secondStmt_->Execute();
+    }
+    program_->SetBreakCalled(false);
+}
+
+// ----------------------------------------------------------------------- try
+
+TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos, bool AIsExcept)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      isExcept_(AIsExcept),
+      exceptStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+{
+}
+
+TfsTryStmt::~TfsTryStmt() = default;
+
+void TfsTryStmt::Execute()
+{
+    Notify();
+    if (program_->Terminated())
+        return;
+    if (isExcept_) {
+        try {
+            ExecuteBlock();
+        } catch (const platform::Exception& e) {
+            program_->SetVariables(QStringLiteral("ExceptionClassName"), Variant(QString::fromLatin1(e.ClassName())));
+            program_->SetVariables(QStringLiteral("ExceptionMessage"), Variant(e.Message()));
+            exceptStmt_->Execute();
+        }
+        return;
+    }
+    auto runFinally = [this] {
+        const bool exitCalled = program_->ExitCalled();
+        program_->SetExitCalled(false);
+        exceptStmt_->Execute();
+        program_->SetExitCalled(exitCalled || program_->ExitCalled());
+    };
+    try {
+        ExecuteBlock();
+    } catch (...) {
+        runFinally();
+        throw;
+    }
+    runFinally();
+}
+
+// ------------------------------------------------------ break, continue, exit
+
+void TfsBreakStmt::Execute()
+{
+    program_->SetBreakCalled(true);
+}
+
+void TfsContinueStmt::Execute()
+{
+    program_->SetContinueCalled(true);
+}
+
+void TfsExitStmt::Execute()
+{
+    Notify();
+    program_->SetExitCalled(true);
+}
+
+// ---------------------------------------------------------------------- with
+
+TfsWithStmt::TfsWithStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
+                         std::unique_ptr<TfsDesignator> ADesignator, TfsCustomVariable* AVariable)
+    : TfsStatement(AProgram, UnitName, SourcePos), designator_(std::move(ADesignator)), variable_(AVariable)
+{
+}
+
+TfsWithStmt::~TfsWithStmt() = default;
+
+void TfsWithStmt::Execute()
+{
+    variable_->SetValue(designator_->GetValue());
+}
+
+} // namespace vizadivive

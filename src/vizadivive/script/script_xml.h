@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/object.h"
+#include "platform/streams.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// The script engine's own small XML layer: grammars, the language-independent
+// program and the designer's function lists live in it. Attributes are kept
+// as the raw text of the start tag and parsed by name on request; character
+// content between tags is dropped on reading and never written.
+namespace vizadivive {
+
+QString fsEscapeXMLText(const QString& text);
+// A "&#" reference without its ";" is left as it stands; one whose digits are
+// not a number raises EConvertError.
+QString fsUnescapeXMLText(const QString& text);
+
+class TfsXMLItem : public platform::TObject {
+public:
+    TfsXMLItem() = default;
+    ~TfsXMLItem() override;
+
+    // Frees the children; name and attribute text stay.
+    void Clear();
+    TfsXMLItem* Add();
+    // Appends an element that no parent holds.
+    TfsXMLItem* AddItem(std::unique_ptr<TfsXMLItem> item);
+    // Moves an element of some tree (this one included) to the end of this
+    // element's children; an element without a parent cannot be passed here,
+    // since nobody would own it.
+    TfsXMLItem* AddItem(TfsXMLItem* item);
+    TfsXMLItem* InsertItem(int index, TfsXMLItem* item);
+    // Takes a child out of the list and hands it to the caller.
+    std::unique_ptr<TfsXMLItem> TakeItem(int index);
+    // Frees a child.
+    void Delete(int index);
+
+    int Find(const QString& name) const;
+    // The child of that name, appended when missing: a grammar that lacks a
+    // section yields an empty element, never none.
+    TfsXMLItem* FindItem(const QString& name);
+    int IndexOf(const TfsXMLItem* item) const;
+    TfsXMLItem* Root();
+    void Assign(const TfsXMLItem* item);
+
+    bool PropExists(const QString& name) const;
+    QString GetProp(const QString& name) const;
+    void SetProp(const QString& name, const QString& value);
+
+    int Count() const { return int(items_.size()); }
+    TfsXMLItem* Items(int index) const;
+    TfsXMLItem* Parent() const { return parent_; }
+    const QString& Name() const { return name_; }
+    void SetName(const QString& name) { name_ = name; }
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text) { text_ = text; }
+    // Free for callers; copied by Assign.
+    quint64 Data() const { return data_; }
+    void SetData(quint64 data) { data_ = data; }
+
+private:
+    std::unique_ptr<TfsXMLItem> Detach();
+    // Position of the " NAME=\"" pattern in " " + text, or -1.
+    int PropPattern(const QString& name) const;
+
+    quint64 data_ = 0;
+    std::vector<std::unique_ptr<TfsXMLItem>> items_;
+    QString name_;
+    TfsXMLItem* parent_ = nullptr;
+    QString text_;
+};
+
+class TfsXMLDocument : public platform::TObject {
+public:
+    TfsXMLDocument();
+    ~TfsXMLDocument() override;
+
+    void Clear();
+    void LoadFromStream(platform::TStream& stream);
+    void SaveToStream(platform::TStream& stream) const;
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName) const;
+
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool value) { autoIndent_ = value; }
+    TfsXMLItem* Root() const { return root_.get(); }
+
+private:
+    bool autoIndent_ = false;
+    std::unique_ptr<TfsXMLItem> root_;
+};
+
+class TfsXMLReader : public platform::TObject {
+public:
+    explicit TfsXMLReader(platform::TStream& stream);
+    // Leaves the stream just after the last byte consumed.
+    ~TfsXMLReader() override;
+
+    void ReadHeader();
+    void ReadRootItem(TfsXMLItem* item);
+    [[noreturn]] void RaiseException() const;
+
+    qint64 Position() const { return position_; }
+    void SetPosition(qint64 value);
+    qint64 Size() const { return size_; }
+
+private:
+    enum class TagResult { Tag, EndOfInput };
+    // Next byte, or -1 at the end of input.
+    int ReadByte();
+    TagResult ReadTag(QByteArray& tag);
+    // Reads the children of an element whose start tag is in, up to its end tag.
+    void ReadChildren(TfsXMLItem* item, int depth);
+    // Name and attribute text from a tag; false for an end marker.
+    bool FillItem(TfsXMLItem* item, const QByteArray& tag);
+
+    static constexpr int BlockSize = 4096;
+    QByteArray buffer_;
+    int bufPos_ = 0;
+    int bufEnd_ = 0;
+    qint64 position_ = 0;
+    qint64 size_ = 0;
+    platform::TStream& stream_;
+};
+
+class TfsXMLWriter : public platform::TObject {
+public:
+    explicit TfsXMLWriter(platform::TStream& stream);
+
+    void WriteHeader();
+    void WriteRootItem(const TfsXMLItem* rootItem);
+
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool value) { autoIndent_ = value; }
+    platform::TStream* TempStream() const { return tempStream_; }
+    void SetTempStream(platform::TStream* stream) { tempStream_ = stream; }
+
+private:
+    void WriteItem(const TfsXMLItem* item, int level);
+    void Write(const QByteArray& bytes, bool flush = false);
+
+    bool autoIndent_ = false;
+    QByteArray buffer_;
+    platform::TStream& stream_;
+    platform::TStream* tempStream_ = nullptr;
+};
+
+} // namespace vizadivive

@@ -1,0 +1,125 @@
+#include "platform/exceptions.h"
+#include "platform/formatting.h"
+#include "platform/sqlite_query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class SQLiteQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        conn.SetDatabase(dir.filePath(QStringLiteral("sub.sdb")));
+    }
+    QTemporaryDir dir;
+    TSQLiteConnection conn;
+};
+
+TEST_F(SQLiteQueryTest, MissingFileIsCreatedAndTypedColumnsRoundTrip)
+{
+    EXPECT_FALSE(QFile::exists(conn.Database()));
+    conn.ExecSQL(QStringLiteral("create table T(s NVARCHAR(20), i INTEGER, b BOOLEAN, f FLOAT, d DATETIME, x BLOB)"));
+    EXPECT_TRUE(QFile::exists(conn.Database()));
+
+    TSQLiteQuery q(conn);
+    q.OpenTable(QStringLiteral("T"));
+    ASSERT_EQ(q.FieldCount(), 6);
+    EXPECT_EQ(q.Fields(0).DataType(), ftString);
+    EXPECT_EQ(q.Fields(0).Size(), 20);
+    q.Append();
+    q.Fields(0).SetAsString(QStringLiteral("中文 'quoted'"));
+    q.Fields(1).SetAsString(QStringLiteral("-12"));
+    q.Fields(2).SetAsString(QStringLiteral("True"));
+    q.Fields(3).SetAsString(QStringLiteral("2.25"));
+    q.Fields(4).SetAsString(QStringLiteral("2024/2/29 23:59:58"));
+    q.Fields(5).SetAsBytes(QByteArray("\x00\x01\xfe", 3));
+    q.Post();
+    q.Append();
+    q.Post(); // all null
+    q.Close();
+
+    TSQLiteQuery back(conn);
+    back.SetSQL(QStringLiteral("select * from T"));
+    back.Open();
+    ASSERT_EQ(back.RecordCount(), 2);
+    EXPECT_EQ(back.Fields(0).AsString(), QStringLiteral("中文 'quoted'"));
+    EXPECT_EQ(back.Fields(1).AsInteger(), -12);
+    EXPECT_TRUE(back.Fields(2).AsBoolean());
+    EXPECT_DOUBLE_EQ(back.Fields(3).AsFloat(), 2.25);
+    EXPECT_EQ(back.Fields(4).AsString(), QStringLiteral("2024/2/29 23:59:58"));
+    EXPECT_EQ(back.Fields(5).AsBytes(), QByteArray("\x00\x01\xfe", 3));
+    back.Next();
+    for (int i = 0; i < back.FieldCount(); ++i)
+        EXPECT_TRUE(back.Fields(i).IsNull()) << i;
+
+    // Stored forms other programs read: ISO date text, 0/1 booleans, real blobs.
+    TSQLiteQuery raw(conn);
+    raw.SetSQL(QStringLiteral("select typeof(x), d || '', b * 1, hex(x) from T where s is not null"));
+    raw.Open();
+    EXPECT_EQ(raw.Fields(0).AsString(), QStringLiteral("blob"));
+    EXPECT_EQ(raw.Fields(1).AsString(), QStringLiteral("2024-02-29 23:59:58"));
+    EXPECT_EQ(raw.Fields(2).AsString(), QStringLiteral("1"));
+    EXPECT_EQ(raw.Fields(3).AsString(), QStringLiteral("0001FE"));
+}
+
+TEST_F(SQLiteQueryTest, ValuesAndNamesNeverBecomeSQL)
+{
+    const QString hostile = QStringLiteral("x'); drop table T; --");
+    conn.ExecSQL(QStringLiteral("create table %1(v TEXT)").arg(QuoteSQLIdentifier(QStringLiteral("T\"x"))));
+    conn.ExecSQL(QStringLiteral("insert into \"T\"\"x\"(v) values(?)"), {hostile});
+    EXPECT_THROW(conn.ExecSQL(QStringLiteral("select 1; drop table \"T\"\"x\"")), EDatabaseError);
+    EXPECT_THROW(conn.ExecSQL(QStringLiteral("insert into \"T\"\"x\"(v) values(?)")), EDatabaseError);
+
+    TSQLiteQuery q(conn);
+    q.OpenTable(QStringLiteral("T\"x"));
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0).AsString(), hostile);
+}
+
+TEST_F(SQLiteQueryTest, RollbackKeepsTheOldStateAndCloseClosesQueries)
+{
+    conn.ExecSQL(QStringLiteral("create table T(v INTEGER)"));
+    conn.ExecSQL(QStringLiteral("insert into T values(1)"));
+    conn.StartTransaction();
+    conn.ExecSQL(QStringLiteral("drop table T"));
+    conn.ExecSQL(QStringLiteral("create table T(w TEXT)"));
+    conn.Rollback();
+
+    TSQLiteQuery q(conn);
+    q.OpenTable(QStringLiteral("T"));
+    EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("v"));
+    EXPECT_EQ(q.RecordCount(), 1);
+    conn.Close();
+    EXPECT_FALSE(q.Active());
+
+    TSQLiteQuery readOnly(conn);
+    readOnly.SetSQL(QStringLiteral("select v from T"));
+    readOnly.Open();
+    readOnly.Append();
+    EXPECT_THROW(readOnly.Post(), EDatabaseError);
+}
+
+TEST(SQLiteConnection, UnusableDatabaseRaisesTheDatabaseError)
+{
+    TSQLiteConnection conn;
+    EXPECT_THROW(conn.Open(), EDatabaseError);
+    conn.SetDatabase(QStringLiteral("/nonexistent-folder/x/y.sdb"));
+    EXPECT_THROW(conn.Open(), EDatabaseError);
+    QTemporaryDir dir;
+    const QString notDb = dir.filePath(QStringLiteral("junk.sdb"));
+    QFile f(notDb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'z'));
+    f.close();
+    conn.SetDatabase(notDb);
+    EXPECT_THROW(conn.ExecSQL(QStringLiteral("select * from sqlite_master")), EDatabaseError);
+}
+
+} // namespace

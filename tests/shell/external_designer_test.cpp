@@ -1,0 +1,71 @@
+#include "shell/external_designer.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using shell::GridDesignerLauncher;
+using shell::LaunchCommand;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// Runs the case with PATH set to one folder, so whether wine "is installed"
+// is the test's choice.
+class ScopedPath {
+public:
+    explicit ScopedPath(const QString& path) : old_(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(path)); }
+    ~ScopedPath() { qputenv("PATH", old_); }
+
+private:
+    QByteArray old_;
+};
+
+void MakeExecutable(const QString& path, const QByteArray& bytes)
+{
+    WriteFileBytes(path, bytes);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+}
+
+TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
+{
+    QTemporaryDir exe;
+    QTemporaryDir tools;
+    const QString folder = exe.path() + QLatin1Char('/');
+    const QString program = folder + QStringLiteral("grdesigner6.exe");
+    const QString wine = tools.filePath(QStringLiteral("wine"));
+    const QString templatePath = QStringLiteral("/rep orts/a b.grf; rm -rf ~");
+
+    QList<LaunchCommand> started;
+    GridDesignerLauncher launcher(folder, [&](const LaunchCommand& c) {
+        started << c;
+        return true;
+    });
+
+    const ScopedPath path(tools.path());
+    EXPECT_TRUE(launcher.Start(templatePath).contains(QStringLiteral("not found")));
+
+    MakeExecutable(program, "MZ\x90\x00 windows program");
+    EXPECT_TRUE(launcher.Start(templatePath).contains(QStringLiteral("wine")));
+    EXPECT_TRUE(started.isEmpty());
+
+    MakeExecutable(wine, "#!/bin/sh\n");
+    EXPECT_EQ(launcher.Start(templatePath), QString());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].program, wine);
+    EXPECT_EQ(started[0].arguments, (QStringList{program, templatePath}));
+    EXPECT_EQ(started[0].workingFolder, folder);
+
+    // A native program of that name runs directly.
+    MakeExecutable(program, "#!/bin/sh\n");
+    EXPECT_EQ(launcher.Start(templatePath), QString());
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[1].program, program);
+    EXPECT_EQ(started[1].arguments, QStringList{templatePath});
+
+    GridDesignerLauncher failing(folder, [](const LaunchCommand&) { return false; });
+    EXPECT_TRUE(failing.Start(templatePath).contains(QStringLiteral("could not be started")));
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+#include "platform/exceptions.h"
+#include "shell/main_window.h"
+#include "shell/report_info_dialog.h"
+#include "shell/unicode_ini_file.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// Records what the window asks of a report engine.
+class FakeReport : public VizaDiviveReportPort {
+public:
+    explicit FakeReport(QStringList& log) : log_(log) {}
+    bool LoadFromFile(const QString& fileName) override
+    {
+        log_ << QStringLiteral("load ") + QFileInfo(fileName).fileName();
+        if (throwOnLoad)
+            throw platform::EFOpenError(QStringLiteral("cannot read"));
+        return loadOk;
+    }
+    QStringList LoadErrors() const override { return {QStringLiteral("bad line 1"), QStringLiteral("bad line 2")}; }
+    void SetFileName(const QString& fileName) override { log_ << QStringLiteral("filename ") + fileName; }
+    void BindDataSet(int letter, platform::TDataSet* dataSet) override
+    {
+        bound[static_cast<std::size_t>(letter)] = dataSet;
+        binds += dataSet ? LetterAt(letter) : QChar(u'-');
+    }
+    void DesignReport() override
+    {
+        QString rows;
+        for (int i = 0; i < LetterCount; ++i)
+            if (bound[static_cast<std::size_t>(i)] && bound[static_cast<std::size_t>(i)]->Active())
+                rows += QStringLiteral("%1=%2 ").arg(LetterAt(i)).arg(bound[static_cast<std::size_t>(i)]->RecordCount());
+        log_ << QStringLiteral("binds ") + binds;
+        log_ << QStringLiteral("design ") + rows.trimmed();
+    }
+    void SetDataSetEnabled(int letter, bool enabled) override
+    {
+        if (enabled)
+            log_ << QStringLiteral("enable ") + LetterAt(letter);
+    }
+    void ClearDataSets() override { log_ << QStringLiteral("clear"); }
+    void AddDataSet(int letter) override { log_ << QStringLiteral("add ") + LetterAt(letter); }
+
+    bool loadOk = true;
+    bool throwOnLoad = false;
+    QString binds;
+    std::array<platform::TDataSet*, LetterCount> bound{};
+
+private:
+    QStringList& log_;
+};
+
+class FakeLauncher : public ExternalDesignerPort {
+public:
+    explicit FakeLauncher(QStringList& log) : log_(log) {}
+    QString Start(const QString& templatePath) override
+    {
+        log_ << QStringLiteral("external ") + templatePath;
+        return {};
+    }
+
+private:
+    QStringList& log_;
+};
+
+class RecordingPrompts : public ShellPrompts {
+public:
+    explicit RecordingPrompts(QStringList& log) : log_(log) {}
+    void ShowMessage(const QString& text) override { log_ << QStringLiteral("message ") + text; }
+    bool Confirm(const QString& text, const QString& caption) override
+    {
+        log_ << QStringLiteral("confirm %1 / %2").arg(text, caption);
+        return confirm;
+    }
+    void ExecDialog(QDialog& dialog) override
+    {
+        if (onDialog)
+            onDialog(static_cast<Tfrm_reportinfo&>(dialog));
+    }
+    bool confirm = true;
+    std::function<void(Tfrm_reportinfo&)> onDialog;
+
+private:
+    QStringList& log_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        exe = dir.filePath(QStringLiteral("bin/"));
+        QDir().mkpath(exe);
+    }
+
+    void WriteConfig(const QByteArray& text) { WriteFileBytes(exe + QStringLiteral("config.ini"), text); }
+
+    // A template on disk, with its sample text in an old ".data" file that the
+    // first selection moves into the store.
+    QString PutTemplate(const char* folder, const char* name, const QByteArray& sample = {})
+    {
+        const QString path = exe + QStringLiteral("report/") + QLatin1String(folder) + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteFileBytes(path, "template");
+        if (!sample.isEmpty())
+            WriteFileBytes(path + QStringLiteral(".data"), sample);
+        return path;
+    }
+
+    TfrmMain& Make(const QStringList& args = {})
+    {
+        ShellServices services;
+        auto frx = std::make_unique<FakeReport>(log);
+        auto rm = std::make_unique<FakeReport>(log);
+        auto prompts = std::make_unique<RecordingPrompts>(log);
+        frxReport = frx.get();
+        rmReport = rm.get();
+        this->prompts = prompts.get();
+        services.frxReport1 = std::move(frx);
+        services.RMGridReport1 = std::move(rm);
+        services.gridDesigner = std::make_unique<FakeLauncher>(log);
+        services.prompts = std::move(prompts);
+        services.exitProcess = [this](int code) { exitCodes << code; };
+        window = std::make_unique<TfrmMain>(ShellEnvironment{exe, args}, std::move(services));
+        return *window;
+    }
+
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+
+    QTemporaryDir dir;
+    QString exe;
+    QStringList log;
+    QList<int> exitCodes;
+    FakeReport* frxReport = nullptr;
+    FakeReport* rmReport = nullptr;
+    RecordingPrompts* prompts = nullptr;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindowTest, StartsWithDefaultsAndTheNamedControls)
+{
+    TfrmMain& w = Make();
+    w.show();
+    for (const char* folder : {"log", "report", "export"})
+        EXPECT_TRUE(QFileInfo(exe + QLatin1String(folder)).isDir()) << folder;
+    auto* pages = Find<QTabWidget>("Pg1");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pages->isTabVisible(i));
+    EXPECT_EQ(pages->widget(1)->objectName(), QStringLiteral("ts_VizaDivive"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvora"));
+    EXPECT_EQ(w.size(), QSize(1227, 637));
+    EXPECT_FALSE(w.CommandLineMode());
+    EXPECT_TRUE(w.Timer_showreport->isActive());
+    EXPECT_EQ(w.Timer_showreport->interval(), 1000);
+
+    for (const char* name :
+         {"ts_gridreport", "ts_zivurozuzidev", "lbl_DoubleClickToOpenTheReportFile", "lbl_DoubleClickToOpenTheReportFile3",
+          "btn_add_gridreport", "btn_copy_zivurozuzidev", "btn_del_vizadivive", "btn_edit_gridreport",
+          "btn_Table_structure_field_type_vizadivive", "btn_Currently_10_tables_are_supported_zivurozuzidev",
+          "mmo_data_vizadivive", "lbl_vizadivive_msg", "Label3", "btn_data_zivurozuzidev"})
+        EXPECT_NE(Find<QWidget>(name), nullptr) << name;
+    EXPECT_EQ(Find<QPushButton>("btn_add_vizadivive")->text(), QStringLiteral("新增"));
+    EXPECT_EQ(Find<QListWidget>("lb_vizadivive")->geometry(), QRect(16, 69, 270, 388));
+    EXPECT_EQ(Find<QPushButton>("btn_data_vizadivive")->text(), QStringLiteral("保存表结构"));
+}
+
+TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)
+{
+    const struct {
+        const char* value;
+        bool shown;
+    } cases[] = {{"0", false}, {"false", true}, {"0ff", false}, {"1", true}, {"no", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteConfig(QByteArray("[PageControl]\nvizadivive=") + c.value + "\n");
+        Make().show();
+        auto* pages = Find<QTabWidget>("Pg1");
+        EXPECT_EQ(pages->isTabVisible(1), c.shown);
+        EXPECT_TRUE(pages->isTabVisible(0));
+        EXPECT_TRUE(pages->isTabVisible(2));
+    }
+
+    WriteConfig("[language]\nlanguage=English\n[PageControl]\ngridreport=0\n");
+    QDir().mkpath(exe + QStringLiteral("language"));
+    WriteFileBytes(exe + QStringLiteral("language/English.ini"),
+                   "[LanguageString]\nini_Kelvora=Designer\nini_NewlyAdded=Add\nini_Table_structure_field_type=Types\n"
+                   "ini_ReportDoesNotExist=No such template\n");
+    TfrmMain& w = Make();
+    w.show();
+    EXPECT_EQ(w.LanguageFile(), exe + QStringLiteral("language/English.ini"));
+    EXPECT_FALSE(Find<QTabWidget>("Pg1")->isTabVisible(0));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Designer"));
+    EXPECT_EQ(Find<QPushButton>("btn_add_zivurozuzidev")->text(), QStringLiteral("Add"));
+    EXPECT_EQ(Find<QPushButton>("btn_edit_zivurozuzidev")->text(), QStringLiteral("修改"));
+    EXPECT_EQ(Find<QLabel>("btn_Table_structure_field_type_zivurozuzidev")->text(), QStringLiteral("Types"));
+    EXPECT_EQ(w.Texts().Text(QStringLiteral("ini_ReportDoesNotExist")), QStringLiteral("No such template"));
+}
+
+TEST_F(MainWindowTest, AFolderThatCannotBeMadeIsReportedAndStartUpGoesOn)
+{
+    WriteFileBytes(exe + QStringLiteral("blocker"), "a file, not a folder");
+    const QString wanted = exe + QStringLiteral("blocker/report");
+    WriteConfig(("[config]\nreport_path=" + wanted + "\n").toUtf8());
+    TfrmMain& w = Make();
+    EXPECT_EQ(log, QStringList{QStringLiteral("message 创建目录 ") + wanted + QStringLiteral("失败,请检查")});
+    EXPECT_EQ(w.ReportPath(), wanted);
+    EXPECT_EQ(Find<QListWidget>("lb_vizadivive")->count(), 0);
+    EXPECT_TRUE(QFileInfo(exe + QStringLiteral("log")).isDir());
+}
+
+const QByteArray kSample = R"({"AField":[{"type":"ftString","name":"n"}],"AData":[{"n":"1"},{"n":"2"}],
+                               "CField":[{"type":"ftInteger","name":"k"}]})";
+
+TEST_F(MainWindowTest, DoubleClickOpensTheVizaDiviveDesignerWithTheLettersThatHaveRows)
+{
+    const QString path = PutTemplate("vizadivive", "t.fr3", kSample);
+    TfrmMain& w = Make();
+    auto* list = Find<QListWidget>("lb_vizadivive");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("t"));
+    list->setCurrentRow(0); // the selection shows (and here first stores) the sample text
+    EXPECT_EQ(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText(), QString::fromUtf8(kSample));
+    EXPECT_EQ(Find<QLabel>("lbl_vizadivive_msg")->text(), path);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".data")));
+
+    Find<QPlainTextEdit>("mmo_data_vizadivive")->setPlainText(QStringLiteral("unsaved edit"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("load t.fr3"), QStringLiteral("filename ") + path,
+                                QStringLiteral("clear"), QStringLiteral("enable A"), QStringLiteral("add A"),
+                                QStringLiteral("enable C"), QStringLiteral("binds ABCDEFGHIJA"),
+                                QStringLiteral("design A=2")}));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(w.LetterQuery(0).RecordCount(), 2);
+}
+
+TEST_F(MainWindowTest, ZivuroZuzidevBindsOnlyLettersWithRows)
+{
+    PutTemplate("zivurozuzidev", "z.rls", kSample);
+    Make();
+    auto* list = Find<QListWidget>("lb_zivurozuzidev");
+    list->setCurrentRow(0);
+    window->ListDblClick(TemplateKind::ZivuroZuzidev);
+    EXPECT_EQ(log.filter(QStringLiteral("binds")), QStringList{QStringLiteral("binds ABCDEFGHIJ----------A")});
+    EXPECT_EQ(log.last(), QStringLiteral("design A=2"));
+    EXPECT_EQ(rmReport->bound[2], nullptr);
+}
+
+TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
+{
+    const QString path = PutTemplate("vizadivive", "t.fr3", R"({"AField":[{"type":"ftNope","name":"n"}]})");
+    Make();
+    auto* list = Find<QListWidget>("lb_vizadivive");
+    list->setCurrentRow(0);
+
+    window->ListDblClick(TemplateKind::VizaDivive);
+    EXPECT_EQ(log.last(), QStringLiteral("message A Field_type=ftNope不存在"));
+
+    log.clear();
+    frxReport->loadOk = false;
+    window->ListDblClick(TemplateKind::VizaDivive);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("load t.fr3"), QStringLiteral("message bad line 1\nbad line 2")}));
+
+    log.clear();
+    frxReport->throwOnLoad = true;
+    window->ListDblClick(TemplateKind::VizaDivive);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("load t.fr3"), QStringLiteral("message cannot read")}));
+    EXPECT_TRUE(list->isEnabled());
+
+    log.clear();
+    QFile::remove(path);
+    window->ListDblClick(TemplateKind::VizaDivive);
+    EXPECT_EQ(log, QStringList{QStringLiteral("message 报表不存在")});
+    EXPECT_TRUE(list->isEnabled());
+}
+
+TEST_F(MainWindowTest, GridTemplatesGoToTheExternalDesigner)
+{
+    const QString path = PutTemplate("gridreport", "g.grf");
+    Make();
+    window->ListDblClick(TemplateKind::GridReport); // nothing selected
+    EXPECT_TRUE(log.isEmpty());
+    Find<QListWidget>("lb_gridreport")->setCurrentRow(0);
+    window->ListDblClick(TemplateKind::GridReport);
+    EXPECT_EQ(log, QStringList{QStringLiteral("external ") + path});
+}
+
+TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
+{
+    const QString grid = PutTemplate("gridreport", "g.grf");
+    const QString viza = PutTemplate("vizadivive", "t.fr3", kSample);
+    const QString elsewhere = dir.filePath(QStringLiteral("other place/T.FR3"));
+    const struct {
+        QStringList args;
+        bool commandLine;
+        QStringList expectedLog;
+        QList<int> exits;
+        bool loadThrows = false;
+    } cases[] = {
+        {{QStringLiteral("gridreport"), grid}, true, {QStringLiteral("external ") + grid}, {0}},
+        {{QStringLiteral("gridreport"), exe + QStringLiteral("missing.grf")}, true,
+         {QStringLiteral("message report not exit")}, {0}},
+        {{QStringLiteral("vizadivive"), elsewhere}, true,
+         {QStringLiteral("load t.fr3"), QStringLiteral("filename ") + viza, QStringLiteral("clear"),
+          QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
+          QStringLiteral("binds ABCDEFGHIJA"), QStringLiteral("design A=2")},
+         {0}},
+        {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")}, true, {QStringLiteral("message report not exit")},
+         {1}},
+        {{QStringLiteral("vizadivive"), viza}, true, {QStringLiteral("load t.fr3"), QStringLiteral("message cannot read")},
+         {1}, true},
+        {{QStringLiteral("VizaDivive"), viza}, false, {}, {}},
+        {{QStringLiteral("gridreport"), QString()}, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        log.clear();
+        exitCodes.clear();
+        TfrmMain& w = Make(c.args);
+        frxReport->throwOnLoad = c.loadThrows;
+        EXPECT_EQ(w.CommandLineMode(), c.commandLine);
+        EXPECT_EQ(w.size() == QSize(0, 0), c.commandLine);
+        w.show();
+        w.Timer_showreportTimer();
+        EXPECT_EQ(log, c.expectedLog);
+        EXPECT_EQ(exitCodes, c.exits);
+        if (c.commandLine) {
+            EXPECT_FALSE(w.isVisible());
+        }
+        EXPECT_FALSE(w.Timer_showreport->isActive());
+    }
+}
+
+TEST_F(MainWindowTest, ButtonsAddAndDeleteTemplates)
+{
+    WriteFileBytes(exe + QStringLiteral("test.fr3"), "seed");
+    Make();
+    auto* list = Find<QListWidget>("lb_vizadivive");
+
+    Find<QPushButton>("btn_edit_vizadivive")->click();
+    EXPECT_EQ(log, QStringList{QStringLiteral("message 请在下方列表中,选择要修改的报表文件")});
+
+    log.clear();
+    prompts->onDialog = [](Tfrm_reportinfo& d) {
+        EXPECT_EQ(d.Mode(), 21);
+        EXPECT_EQ(d.edt_EnName->text(), QStringLiteral("test.fr3"));
+        EXPECT_EQ(d.edt_CnName->text(), QStringLiteral("测试报表"));
+        EXPECT_EQ(d.btn_ok->text(), QStringLiteral("新增 VizaDivive"));
+        d.edt_EnName->setText(QStringLiteral("new.fr3"));
+        d.btn_ok->click();
+    };
+    Find<QPushButton>("btn_add_vizadivive")->click();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("测试报表"));
+
+    list->setCurrentRow(0);
+    prompts->onDialog = [](Tfrm_reportinfo& d) {
+        EXPECT_EQ(d.Mode(), 22);
+        EXPECT_EQ(d.old_reportEnName, QStringLiteral("new.fr3"));
+        EXPECT_EQ(d.btn_ok->text(), QStringLiteral("修改 vizadivive"));
+    };
+    Find<QPushButton>("btn_edit_vizadivive")->click();
+
+    log.clear();
+    prompts->confirm = false;
+    Find<QPushButton>("btn_del_vizadivive")->click();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("confirm 是否确认删除吗 / 删除确认"),
+                                QStringLiteral("message 您选择了不删除")}));
+    prompts->confirm = true;
+    Find<QPushButton>("btn_del_vizadivive")->click();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(QFile::exists(exe + QStringLiteral("report/vizadivive/new.fr3")));
+    EXPECT_FALSE(QFile::exists(exe + QStringLiteral("report/vizadivive/new.fr3.sdb")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramFolder, HoldsTheSeedTemplatesAndTheDefaultLanguage)
+{
+    const QString bin = qEnvironmentVariable("KELVORA_BIN_DIR");
+    if (bin.isEmpty())
+        GTEST_SKIP() << "KELVORA_BIN_DIR is set by ctest";
+    for (const char* name : {"test.grf", "test.fr3", "test.rls", "language/ChineseSimplified.ini"})
+        EXPECT_TRUE(QFileInfo(bin + QLatin1Char('/') + QLatin1String(name)).isFile()) << name;
+    // The shipped language file carries every text under its key.
+    TUserTexts texts;
+    ASSERT_TRUE(texts.LoadFromFile(bin + QStringLiteral("/language/ChineseSimplified.ini")));
+    const TUnicodeIniFile ini(bin + QStringLiteral("/language/ChineseSimplified.ini"));
+    for (int i = 0; i < UserTextCount(); ++i) {
+        const QString key = QLatin1String(UserTextTable()[i].key);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("LanguageString"), key, QStringLiteral("<missing>")),
+                  QString::fromUtf8(UserTextTable()[i].defaultText))
+            << key.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "platform/exceptions.h"
+#include "shell/sample_data_store.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace shell;
+using platform::TSQLiteQuery;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// Reads the store with the SQLite C API directly, as any other program would.
+QStringList Query(const QString& dbPath, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("<cannot open>")};
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        rows << QStringLiteral("<error> ") + QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                cells << (sqlite3_column_type(stmt, c) == SQLITE_NULL
+                              ? QStringLiteral("NULL")
+                              : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+class SampleDataStoreTest : public ::testing::Test {
+protected:
+    SampleDataStoreTest()
+    {
+        std::array<TSQLiteQuery*, LetterCount> ptrs{};
+        for (int i = 0; i < LetterCount; ++i) {
+            queries[static_cast<std::size_t>(i)] = std::make_unique<TSQLiteQuery>(connection);
+            ptrs[static_cast<std::size_t>(i)] = queries[static_cast<std::size_t>(i)].get();
+        }
+        textQuery = std::make_unique<TSQLiteQuery>(connection);
+        store = std::make_unique<SampleDataStore>(connection, *textQuery, ptrs, texts);
+        templatePath = dir.filePath(QStringLiteral("x.fr3"));
+        db = templatePath + QStringLiteral(".sdb");
+    }
+
+    // Saves the text, then rebuilds the tables from what was stored.
+    BuildResult Build(const QString& text, QStringList* events = nullptr)
+    {
+        store->SaveText(templatePath, text);
+        const QString stored = store->ReadStoredText(templatePath);
+        BuildHooks hooks;
+        hooks.fieldList = [events](int l) {
+            if (events)
+                *events << QStringLiteral("field ") + LetterAt(l);
+        };
+        hooks.rows = [events, this](int l) {
+            if (events)
+                *events << QStringLiteral("rows %1 %2").arg(LetterAt(l)).arg(queries[static_cast<std::size_t>(l)]->RecordCount());
+        };
+        return store->build_sample_tables(stored, hooks);
+    }
+
+    QTemporaryDir dir;
+    TUserTexts texts;
+    platform::TSQLiteConnection connection;
+    std::array<std::unique_ptr<TSQLiteQuery>, LetterCount> queries;
+    std::unique_ptr<TSQLiteQuery> textQuery;
+    std::unique_ptr<SampleDataStore> store;
+    QString templatePath;
+    QString db;
+};
+
+TEST_F(SampleDataStoreTest, EveryFieldTypeReachesItsColumn)
+{
+    const QString json = QStringLiteral(R"({
+      "AField": [
+        {"type":"ftString","name":"s","size":20,"required":false},
+        {"type":"FTINTEGER","name":"i","size":0,"required":false},
+        {"type":"ftBoolean","name":"b","size":0,"required":false},
+        {"type":"ftFloat","name":"f","size":0,"required":false},
+        {"type":"ftCurrency","name":"c","size":0,"required":false},
+        {"type":"ftDateTime","name":"d","size":0,"required":false},
+        {"type":"ftBlob","name":"x","size":0,"required":false},
+        {"type":"ftString","name":"we`ird name","size":5,"required":false}],
+      "AData": [
+        {"s":"C:\temp\new","i":42,"b":true,"f":1.50,"c":"12.3456","d":"2024/3/5 14:07:09","x":"AAH+","we`ird name":"q"},
+        {"s":"NULL","i":"null","b":null,"f":"Null","c":null,"d":null,"x":null},
+        {"s":"x'); drop table A; --","i":-7,"b":"False","f":2,"c":0,"d":"2000/1/1","x":""}]
+    })");
+    QStringList events;
+    const BuildResult r = Build(json, &events);
+    ASSERT_FALSE(r.Stopped()) << r.message.toStdString();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("field A"), QStringLiteral("rows A 3")}));
+    EXPECT_TRUE(r.hasFieldList[0]);
+    EXPECT_TRUE(r.hasRows[0]);
+    EXPECT_FALSE(r.hasFieldList[1]);
+
+    EXPECT_EQ(Query(db, "select name, type from pragma_table_info('A')"),
+              (QStringList{QStringLiteral("s|NVARCHAR(20000)"), QStringLiteral("i|INTEGER"),
+                           QStringLiteral("b|BOOLEAN"), QStringLiteral("f|FLOAT"), QStringLiteral("c|FLOAT"),
+                           QStringLiteral("d|DATETIME"), QStringLiteral("x|BLOB"),
+                           QStringLiteral("we`ird name|NVARCHAR(20000)")}));
+    EXPECT_EQ(Query(db, "select s, i, b, f, c, d, hex(x), typeof(x), \"we`ird name\" from A order by rowid"),
+              (QStringList{QStringLiteral("C:\\temp\\new|42|1|1.5|12.3456|2024-03-05 14:07:09|0001FE|blob|q"),
+                           QStringLiteral("NULL|NULL|NULL|NULL|NULL|NULL||null|NULL"),
+                           QStringLiteral("x'); drop table A; --|-7|0|2.0|0.0|2000-01-01 00:00:00||blob|NULL")}));
+    EXPECT_EQ(Query(db, "select typeof(i), typeof(f) from A where rowid = 1"), QStringList{QStringLiteral("integer|real")});
+
+    // The letter's query stays open on the table for the engine.
+    TSQLiteQuery& a = *queries[0];
+    ASSERT_TRUE(a.Active());
+    a.First();
+    EXPECT_EQ(a.FieldByName(QStringLiteral("s")).AsString(), QStringLiteral("C:\\temp\\new"));
+}
+
+TEST_F(SampleDataStoreTest, LettersWithoutRowsAndTextsThatBuildNothing)
+{
+    QStringList events;
+    BuildResult r = Build(QStringLiteral(R"({"AField":[{"type":"ftString","name":"v"}],"CField":"oops"})"), &events);
+    EXPECT_TRUE(r.Stopped());
+    EXPECT_EQ(r.message, QStringLiteral("CField 转为 array 出错"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("field A"), QStringLiteral("field C")}));
+
+    events.clear();
+    r = Build(QStringLiteral(R"({"AField":[{"type":"ftString","name":"v"}],
+        "CField":[{"type":"ftInteger","name":"n"}], "CData":"[]", "aField":[{"type":"ftBogus","name":"v"}]})"),
+              &events);
+    ASSERT_FALSE(r.Stopped());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("field A"), QStringLiteral("field C"), QStringLiteral("rows C 0")}));
+    EXPECT_FALSE(r.hasRows[0]);
+    EXPECT_TRUE(r.hasRows[2]);
+    EXPECT_EQ(Query(db, "select count(*) from A"), QStringList{QStringLiteral("0")});
+
+    for (const char* nothing : {"", "[1,2]", "not json", "  "}) {
+        SCOPED_TRACE(nothing);
+        events.clear();
+        r = Build(QString::fromUtf8(nothing), &events);
+        EXPECT_FALSE(r.Stopped());
+        EXPECT_TRUE(events.isEmpty());
+    }
+    // Tables of letters the text no longer names stay as they were.
+    EXPECT_EQ(Query(db, "select count(*) from sqlite_master where name in ('A','C')"), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
+{
+    ASSERT_FALSE(Build(QStringLiteral(R"({"AField":[{"type":"ftString","name":"old"}],"AData":[{"old":"kept"}]})")).Stopped());
+    const struct {
+        const char* json;
+        const char* message; // empty: an exception
+    } cases[] = {
+        {R"({"AField":[{"type":"ftString","name":"v"}],"AData":[],"CField":{"type":"ftString"}})",
+         "CField 转为 array 出错"},
+        {R"({"AField":[{"type":"ftString","name":"v"}],"AData":{"v":1}})", "AData 转为 array 出错"},
+        {R"({"AField":[{"type":"ftString","name":"v"}],"BField":[{"type":"ftInt","name":"n"}]})",
+         "B Field_type=ftInt不存在"},
+        {R"({"AField":[{"type":"ftInteger","name":"n"}],"AData":[{"n":"abc"}]})", ""},
+        {R"({"AField":[{"type":"ftBlob","name":"n"}],"AData":[{"n":"not base64!"}]})", ""},
+        {R"({"AField":[]})", ""},
+        {R"({"AField":[{"type":"ftString","name":"n"},{"type":"ftString","name":"N"}]})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        if (*c.message) {
+            const BuildResult r = Build(QString::fromUtf8(c.json));
+            EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_THROW(Build(QString::fromUtf8(c.json)), platform::Exception);
+        }
+        connection.Close();
+        EXPECT_EQ(Query(db, "select old from A"), QStringList{QStringLiteral("kept")});
+    }
+}
+
+TEST_F(SampleDataStoreTest, SelectionShowsTheStoredTextOrMigratesTheOldFile)
+{
+    store->SaveText(templatePath, QStringLiteral("  \t{\"AField\":[]}\r\n "));
+    EXPECT_EQ(store->SelectTemplate(templatePath), QStringLiteral("{\"AField\":[]}"));
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(Query(db, "select count(*) from report"), QStringList{QStringLiteral("1")});
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-16LE", QByteArray("\xFF\xFE{\0\r\0\n\0}\0", 10)},
+        {"ANSI", QByteArray("{\"s\":\"\xD6\xD0\"}")},
+        {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF{\"s\":\"\xE4\xB8\xAD\"}")},
+    };
+    const QString expected[] = {QStringLiteral("{\n}"), QStringLiteral("{\"s\":\"中\"}"), QStringLiteral("{\"s\":\"中\"}")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(files[i].name);
+        const QString path = dir.filePath(QStringLiteral("m%1.rls").arg(i));
+        ASSERT_TRUE(WriteFileBytes(path + QStringLiteral(".data"), files[i].bytes));
+        EXPECT_EQ(store->SelectTemplate(path), expected[i]);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".data")));
+        EXPECT_EQ(Query(path + QStringLiteral(".sdb"), "select reportvalue from report"), QStringList{expected[i]});
+        EXPECT_EQ(store->SelectTemplate(path), expected[i]);
+    }
+    EXPECT_EQ(TrimBlanksAndControls(QStringLiteral("\x01 a b \x1f")), QStringLiteral("a b"));
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "vizadivive/model/component.h"
+
+#include "sample_report.h"
+#include "vizadivive/model/report_bases.h"
+#include "vizadivive/model/resources.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace sample;
+
+namespace {
+
+class ComponentTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Register();
+        report = std::make_unique<TfrxReport>(nullptr);
+        page = new TfrxReportPage(report.get());
+        page->SetName("Page1");
+        band = new TfrxMasterData(page);
+        band->SetName("MasterData1");
+    }
+    void TearDown() override
+    {
+        report.reset();
+        Unregister();
+    }
+    TfrxMemoView* Memo(const char* name, TfrxComponent* parent = nullptr)
+    {
+        auto* m = new TfrxMemoView(parent != nullptr ? parent : band);
+        if (name != nullptr)
+            m->SetName(name);
+        return m;
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    TfrxReportPage* page = nullptr;
+    TfrxMasterData* band = nullptr;
+};
+
+TEST_F(ComponentTree, UniqueNamesTakeTheFirstFreeNumber)
+{
+    struct Case {
+        std::vector<const char*> present;
+        const char* expected;
+    } cases[] = {
+        {{}, "Memo1"},
+        {{"Memo1", "Memo3"}, "Memo2"},
+        {{"MEMO1", "memo2"}, "Memo3"},
+        {{"Memo2"}, "Memo1"},
+    };
+    for (const Case& c : cases) {
+        band->Clear();
+        for (const char* name : c.present)
+            Memo(name);
+        TfrxMemoView* fresh = Memo(nullptr);
+        fresh->CreateUniqueName();
+        EXPECT_EQ(fresh->Name(), c.expected);
+    }
+    EXPECT_EQ(band->BaseName(), "MasterData");
+    EXPECT_EQ(Memo(nullptr)->BaseName(), "Memo");
+
+    // Without a report the parent's subtree decides; with neither there is no name.
+    TfrxMasterData loose(nullptr);
+    auto* child = new TfrxMemoView(&loose);
+    child->CreateUniqueName();
+    EXPECT_EQ(child->Name(), "Memo1");
+    EXPECT_THROW(loose.CreateUniqueName(), platform::EInvalidOperation);
+}
+
+TEST_F(ComponentTree, RenamingChecksTheWholeReport)
+{
+    TfrxMemoView* memo1 = Memo("Memo1");
+    TfrxMemoView* other = Memo("Other", page); // a different parent, the same report
+    memo1->SetName("memo1");
+    EXPECT_EQ(memo1->Name(), "Memo1"); // a change of case only is no rename
+
+    try {
+        other->SetName("MEMO1");
+        FAIL();
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), frxResources().Get("prDupl"));
+    }
+    EXPECT_EQ(other->Name(), "Other");
+
+    other->FAncestor = true;
+    try {
+        other->SetName("Renamed");
+        FAIL();
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), frxResources().Get("clCantRen").replace("%s", "Other"));
+    }
+    EXPECT_EQ(report->FindObject("OTHER"), other);
+}
+
+TEST_F(ComponentTree, ChildrenFollowTheirParentsFontUntilGivenTheirOwn)
+{
+    TfrxMemoView* memo = Memo("Memo1");
+    EXPECT_TRUE(memo->ParentFont());
+    band->Font()->SetName("Tahoma"); // reaches the child that follows it
+    EXPECT_EQ(memo->Font()->Name(), "Tahoma");
+    EXPECT_FALSE(band->ParentFont());
+
+    platform::TFont own;
+    own.SetSize(14);
+    memo->SetFont(&own);
+    EXPECT_FALSE(memo->ParentFont());
+    band->Font()->SetName("Courier New");
+    EXPECT_EQ(memo->Font()->Name(), "Arial");
+    EXPECT_EQ(memo->Font()->Size(), 14);
+
+    // Moving to another parent with ParentFont on takes the new parent's font.
+    TfrxMemoView* follower = Memo("Memo2");
+    follower->SetParent(page);
+    EXPECT_EQ(follower->Font()->Name(), page->Font()->Name());
+    EXPECT_EQ(band->Objects().size(), 1u);
+    EXPECT_EQ(page->Objects().back(), follower);
+}
+
+TEST_F(ComponentTree, RestrictionsBindOnlyInTheDesigner)
+{
+    TfrxComponent* designed = TfrxComponent::DesignCreate(TfrxMemoView::StaticClassInfo(), band);
+    EXPECT_TRUE(designed->IsDesigning());
+    EXPECT_EQ(designed->Parent(), band);
+    designed->SetRestrictions(rfDontMove);
+    designed->SetBounds(5, 6, 7, 8);
+    EXPECT_EQ(designed->Left(), 0);
+    EXPECT_EQ(designed->Top(), 0);
+    EXPECT_EQ(designed->Width(), 7);
+    EXPECT_EQ(designed->Height(), 8);
+    designed->SetRestrictions(rfDontSize);
+    designed->SetBounds(5, 6, 1, 1);
+    EXPECT_EQ(designed->Left(), 5);
+    EXPECT_EQ(designed->Width(), 7);
+
+    TfrxMemoView* plain = Memo("Plain");
+    plain->SetRestrictions(rfDontMove | rfDontSize);
+    plain->SetBounds(5, 6, 7, 8);
+    EXPECT_EQ(plain->Left(), 5);
+    EXPECT_EQ(plain->Height(), 8);
+}
+
+TEST_F(ComponentTree, AbsolutePositionsSumUpToTheNearestDialogPage)
+{
+    report->SetTop(1);
+    page->SetTop(10);
+    band->SetTop(100);
+    TfrxMemoView* memo = Memo("Memo1");
+    memo->SetTop(1000);
+    EXPECT_EQ(memo->AbsTop(), 1111);
+
+    auto* dialog = new TfrxDialogPage(report.get());
+    dialog->SetLeft(50);
+    TfrxMemoView* onDialog = Memo("Edit1", dialog);
+    onDialog->SetLeft(7);
+    EXPECT_EQ(onDialog->AbsLeft(), 7);
+    TfrxMemoView* onPanel = Memo("Edit2", onDialog);
+    onPanel->SetLeft(3);
+    EXPECT_EQ(onPanel->AbsLeft(), 10);
+    EXPECT_EQ(onPanel->Page(), dialog);
+    EXPECT_EQ(onPanel->Report(), report.get());
+    const TfrxRect r = onPanel->GetRealBounds();
+    EXPECT_EQ(r.Left, 10);
+}
+
+TEST_F(ComponentTree, ClearAndAssignKeepOnlyInheritedChildren)
+{
+    TfrxMemoView* inherited = Memo("Inherited");
+    inherited->SetAncestor(true);
+    TfrxMemoView* own = Memo("Own");
+    TfrxMemoView* grandchild = Memo("Grand", inherited);
+    (void)own;
+    (void)grandchild;
+
+    TfrxMasterData source(nullptr);
+    source.SetBounds(1, 2, 3, 4);
+    source.SetRowCount(7);
+    new TfrxMemoView(&source); // the source's children are not copied
+
+    band->Assign(&source);
+    EXPECT_EQ(band->RowCount(), 7);
+    EXPECT_EQ(band->Height(), 4);
+    ASSERT_EQ(band->Objects().size(), 1u);
+    EXPECT_EQ(band->Objects()[0], inherited);
+    EXPECT_TRUE(inherited->Objects().empty()); // its own children were cleared
+    EXPECT_EQ(report->FindObject("Own"), nullptr);
+    EXPECT_EQ(band->Name(), "MasterData1");
+
+    // AssignAll takes the subtree along; inherited objects only when
+    // streaming, because otherwise they are written as updates of objects
+    // the target already has.
+    TfrxMasterData copy(nullptr);
+    copy.AssignAll(band);
+    EXPECT_TRUE(copy.Objects().empty());
+    copy.AssignAll(band, true);
+    ASSERT_EQ(copy.Objects().size(), 1u);
+    EXPECT_EQ(copy.Objects()[0]->Name(), "Inherited");
+}
+
+TEST_F(ComponentTree, FreedObjectsLeaveParentAndOwner)
+{
+    TfrxMemoView* memo = Memo("Memo1");
+    const int owned = report->ComponentCount();
+    delete memo;
+    EXPECT_TRUE(band->Objects().empty());
+    EXPECT_EQ(report->ComponentCount(), owned - 1);
+    Memo("Memo2");
+    delete page; // takes its band and the band's memo along
+    EXPECT_EQ(report->ComponentCount(), 0);
+    EXPECT_TRUE(report->AllObjects().empty());
+}
+
+TEST_F(ComponentTree, DiffTextsNameWhatChanged)
+{
+    TfrxMemoView* memo = Memo("Memo1");
+    TfrxMemoView* original = Memo("Memo0");
+    memo->SetBounds(1.5, 0, 10, 0);
+    memo->SetVisible(false);
+    memo->SetTag(3);
+    platform::TFont font;
+    font.SetName("A&B");
+    font.SetStyle(platform::fsBold | platform::fsItalic);
+    memo->SetFont(&font);
+    EXPECT_EQ(memo->DiffCommonProperties(original),
+              " l=\"1.5\" w=\"10\" Visible=\"0\" Font.Name=\"A&#38;B\" Font.Style=\"3\" ParentFont=\"0\" Tag=\"3\"");
+    memo->SetAutoWidth(true);
+    EXPECT_EQ(memo->Diff(original), " l=\"1.5\" Visible=\"0\" Font.Name=\"A&#38;B\" Font.Style=\"3\" ParentFont=\"0\" Tag=\"3\"");
+    EXPECT_EQ(original->Diff(original), "");
+
+    // A band always names its top; a null band always ends with its position.
+    TfrxMasterData other(nullptr);
+    EXPECT_EQ(band->DiffCommonProperties(&other), " t=\"0\"");
+    TfrxNullBand nullBand(nullptr);
+    nullBand.SetBounds(0, 5, 10, 20);
+    EXPECT_EQ(nullBand.AllDiff(nullptr), "Top=\"5\" Width=\"10\" Height=\"20\" l=\"0\" t=\"5\"");
+    TfrxMasterData plain(nullptr);
+    plain.SetBounds(0, 5, 10, 20);
+    EXPECT_EQ(plain.AllDiff(&other), "Top=\"5\" Width=\"10\" Height=\"20\" RowCount=\"0\"  t=\"5\" w=\"10\" h=\"20\"");
+}
+
+TEST_F(ComponentTree, ChildrenAlignAgainstTheirNeighboursAndTheContainer)
+{
+    band->SetBounds(0, 0, 500, 40);
+    struct View {
+        TfrxAlign align;
+        double left, top, width, height;
+    };
+    struct Case {
+        const char* what;
+        std::vector<View> views;
+        std::vector<TfrxRect> expected; // Left, Top, Width, Height after aligning
+    } cases[] = {
+        {"baWidth fills up to the container's right edge",
+         {{baNone, 10, 0, 50, 20}, {baWidth, 100, 0, 30, 20}},
+         {{10, 0, 50, 20}, {60, 0, 440, 20}}},
+        {"baLeft and baRight stop at neighbours on the same row only",
+         {{baNone, 10, 0, 50, 20}, {baLeft, 200, 5, 30, 10}, {baLeft, 300, 25, 30, 10}, {baRight, 100, 40, 20, 10},
+          {baNone, 450, 40, 10, 10}},
+         {{10, 0, 50, 20}, {60, 5, 30, 10}, {0, 25, 30, 10}, {430, 40, 20, 10}, {450, 40, 10, 10}}},
+        {"baCenter, baBottom and baClient use the container",
+         {{baCenter, 0, 0, 100, 10}, {baBottom, 7, 0, 10, 10}, {baClient, 3, 3, 3, 3}},
+         {{200, 0, 100, 10}, {7, 30, 10, 10}, {0, 0, 500, 40}}},
+    };
+    for (const Case& c : cases) {
+        band->Clear();
+        std::vector<TfrxMemoView*> made;
+        for (const View& v : c.views) {
+            TfrxMemoView* m = Memo(nullptr);
+            m->SetAlign(v.align);
+            m->SetBounds(v.left, v.top, v.width, v.height);
+            made.push_back(m);
+        }
+        band->AlignChildren();
+        for (size_t i = 0; i < made.size(); ++i) {
+            const TfrxRect& e = c.expected[i];
+            EXPECT_EQ(made[i]->Left(), e.Left) << c.what << " #" << i;
+            EXPECT_EQ(made[i]->Top(), e.Top) << c.what << " #" << i;
+            EXPECT_EQ(made[i]->Width(), e.Right) << c.what << " #" << i;
+            EXPECT_EQ(made[i]->Height(), e.Bottom) << c.what << " #" << i;
+        }
+    }
+}
+
+TEST_F(ComponentTree, PrintingRestoresTheTemplatesBounds)
+{
+    TfrxMemoView* memo = Memo("Memo1");
+    memo->SetBounds(1, 2, 3, 4);
+    memo->BeforePrint();
+    memo->SetBounds(9, 9, 9, 9);
+    memo->AfterPrint();
+    EXPECT_EQ(memo->Left(), 1);
+    EXPECT_EQ(memo->Top(), 2);
+    EXPECT_EQ(memo->Width(), 3);
+    EXPECT_EQ(memo->Height(), 4);
+    EXPECT_THROW(memo->Draw(nullptr, 1, 1, 0, 0), platform::EAbstractError);
+}
+
+TEST(ModelHelpers, FloatComparisonAndRounding)
+{
+    EXPECT_FALSE(frxFloatsDiffer(1.0, 1.0001));
+    EXPECT_TRUE(frxFloatsDiffer(1.0, 1.00011));
+    EXPECT_EQ(frxRoundTo8Decimals(0.123456785), 0.12345678);
+    EXPECT_EQ(frxRoundTo8Decimals(210.000000004), 210.0);
+    EXPECT_EQ(frxShiftStateToByte(0x1FF), 0xFF);
+}
+
+// A compressor that does nothing but exist, as the gzip one registers itself.
+class TTestCompressor : public TfrxCustomCompressor {
+public:
+    KELVORA_CLASS(TTestCompressor)
+    explicit TTestCompressor(platform::TComponent* owner) : TfrxCustomCompressor(owner, StaticClassInfo()) {}
+};
+
+const platform::TClassInfo& TTestCompressor::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TTestCompressor", TfrxCustomCompressor::StaticClassInfo(), {});
+    return info;
+}
+
+class TOtherCompressor : public TfrxCustomCompressor {
+public:
+    KELVORA_CLASS(TOtherCompressor)
+    explicit TOtherCompressor(platform::TComponent* owner) : TfrxCustomCompressor(owner, StaticClassInfo()) {}
+};
+
+const platform::TClassInfo& TOtherCompressor::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TOtherCompressor", TfrxCustomCompressor::StaticClassInfo(), {});
+    return info;
+}
+
+TEST(ReportBases, CompressorsPutBackTheClassTheyReplaced)
+{
+    ASSERT_EQ(frxRegisteredCompressorClass(), nullptr);
+    {
+        auto first = std::make_unique<TTestCompressor>(nullptr);
+        auto second = std::make_unique<TOtherCompressor>(nullptr);
+        EXPECT_EQ(frxRegisteredCompressorClass(), &TOtherCompressor::StaticClassInfo());
+        second.reset();
+        EXPECT_EQ(frxRegisteredCompressorClass(), &TTestCompressor::StaticClassInfo());
+        first.reset();
+        EXPECT_EQ(frxRegisteredCompressorClass(), nullptr);
+    }
+    // Destroyed out of order: the second one restores what it remembered.
+    auto first = std::make_unique<TTestCompressor>(nullptr);
+    auto second = std::make_unique<TOtherCompressor>(nullptr);
+    first.reset();
+    EXPECT_EQ(frxRegisteredCompressorClass(), nullptr);
+    second.reset();
+    EXPECT_EQ(frxRegisteredCompressorClass(), &TTestCompressor::StaticClassInfo());
+    frxRegisteredCompressorClass() = nullptr;
+
+    platform::TMemoryStream s;
+    TTestCompressor base(nullptr);
+    EXPECT_THROW(base.Compress(s), platform::EAbstractError);
+    EXPECT_THROW(base.Decompress(s), platform::EAbstractError);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "vizadivive/model/resources.h"
+
+#include "platform/exceptions.h"
+#include "vizadivive/model/xml_document.h"
+
+#include <gtest/gtest.h>
+
+using namespace vizadivive;
+
+namespace {
+
+QByteArray Table(const QByteArray& header, const QByteArray& entries)
+{
+    return header + "<Resources CodePage=\"936\">" + entries + "</Resources>";
+}
+
+const QByteArray Utf8Header = "<?xml version=\"1.1\" encoding=\"utf-8\"?>";
+
+} // namespace
+
+TEST(Resources, BuiltInTableTexts)
+{
+    const struct {
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"mbConfirm", "确认"},
+        {"mbError", "错误"},
+        {"mbInfo", "资讯"},
+        {"xrCantFindClass", "不明的类别"},
+        {"clerrors", "发生下列的错误:"},
+        {"clDecompressError", "Stream 解压缩发生错误"},
+        {"clComprPreparedRepFilter", "Compressed prepared report (*.fp3)|*.fp3"},
+        {"clPageOf", "页 %d / %d"},
+        {"clOf", "/ %d"},
+        {"uCm", "cm"},
+        {"uChar", "chr"},
+        {"clStrNotFound", "Text not found"},
+        {"erInvalidImg", "Invalid image format"},
+        {"SLangNotFound", "找不到 '%s' 语言"},
+        {"SStringError", "Strings没有属性(properties)或方法(methods)"},
+        {"SClassError", "类(Class) %s 没有预设的属性"},
+        {"SEventError", "事件句柄必须是过程(procedure)"},
+        {"no such key", "no such key"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frxResources().Get(QString::fromUtf8(c.key)), QString::fromUtf8(c.text)) << c.key;
+    EXPECT_EQ(frxResources().CodePage(), 936);
+    EXPECT_EQ(frxGetResourceByID(5000), QStringLiteral("5000"));
+    EXPECT_EQ(frxResources().HelpFile(), QStringLiteral("ZOVido.zez"));
+}
+
+TEST(Resources, LoadingMergesByKey)
+{
+    TfrxResources res;
+    res.AddXML(Table(Utf8Header, "<StrRes Name=\"clErrors\" Text=\"old\"/><StrRes Name=\"keep\" Text=\"kept\"/>"
+                                 "<Other Name=\"x\" Text=\"ignored\"/><StrRes Name=\"bang\" Text=\"!shown\"/>"));
+    res.AddXML(Table(Utf8Header, "<StrRes Name=\"CLERRORS\" Text=\"&#38;#26412;\"/><StrRes Name=\"amp\" Text=\"a&#38;amp;b\"/>"));
+    EXPECT_EQ(res.Count(), 4);
+    EXPECT_EQ(res.Get(QStringLiteral("clErrors")), QStringLiteral("本"));
+    EXPECT_EQ(res.Get(QStringLiteral("keep")), QStringLiteral("kept"));
+    EXPECT_EQ(res.Get(QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(res.Get(QStringLiteral("bang")), QStringLiteral("shown"));
+    EXPECT_EQ(res.Get(QStringLiteral("amp")), QStringLiteral("a&b"));
+
+    // A table under an old-format header carries UTF-8 bytes in its texts.
+    res.AddXML(Table("<?xml version=\"1.0\"?>", "<StrRes Name=\"old\" Text=\"" + QStringLiteral("中文").toUtf8() + "\"/>"));
+    EXPECT_EQ(res.Get(QStringLiteral("old")), QStringLiteral("中文"));
+}
+
+TEST(Resources, BadTablesFailAndKeepWhatWasRead)
+{
+    TfrxResources res;
+    EXPECT_THROW(res.AddXML(Utf8Header + "<Resources CodePage=\"x\"><StrRes Name=\"a\" Text=\"1\"/></Resources>"),
+                 platform::EConvertError);
+    EXPECT_EQ(res.Count(), 0);
+    EXPECT_THROW(res.AddXML(Utf8Header + "<Resources CodePage=\"1\"><StrRes Name=\"a\" Text=\"1\"/><b></c>"),
+                 TfrxInvalidXMLException);
+    EXPECT_EQ(res.Get(QStringLiteral("a")), QStringLiteral("a"));
+    res.LoadFromFile(QStringLiteral("/nonexistent/none.frc"));
+    EXPECT_EQ(res.Count(), 0);
+}
+
+TEST(Resources, AddStringsSplitsAtTheFirstEquals)
+{
+    TfrxResources res;
+    res.AddStrings(QStringLiteral("a=1\r\nempty=\r\n=novalue\r\nb=x=y\r\nnoequals\r\nA=2"));
+    EXPECT_EQ(res.Count(), 2);
+    EXPECT_EQ(res.Get(QStringLiteral("a")), QStringLiteral("2"));
+    EXPECT_EQ(res.Get(QStringLiteral("b")), QStringLiteral("x=y"));
+    EXPECT_EQ(res.Get(QStringLiteral("empty")), QStringLiteral("empty"));
+}
+
+TEST(Resources, EveryLoadPushesTheScriptMessages)
+{
+    QStringList pushed;
+    frxSetScriptMessagesHandler([&pushed](const QStringList& texts) { pushed = texts; });
+    TfrxResources res;
+    res.AddXML(Table(Utf8Header, "<StrRes Name=\"SLangNotFound\" Text=\"Language '%s' not found\"/>"));
+    ASSERT_EQ(pushed.size(), 17);
+    EXPECT_EQ(pushed.first(), QStringLiteral("Language '%s' not found"));
+    EXPECT_EQ(pushed.last(), QStringLiteral("SEventError"));
+    // Also when the root is not "Resources".
+    pushed.clear();
+    res.AddXML(Utf8Header + "<Other/>");
+    EXPECT_EQ(pushed.size(), 17);
+    frxSetScriptMessagesHandler(nullptr);
+}

@@ -1,0 +1,374 @@
+#include "vizadivive/model/xml_serializer.h"
+
+#include "platform/formatting.h"
+#include "sample_report.h"
+#include "test_support.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/variables.h"
+#include "vizadivive/model/xml_document.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace sample;
+
+namespace {
+
+const char* const Header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
+
+// A window that owns the report and the datasets "A" and "B", as the main window does.
+class Fr3 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Register();
+        window = std::make_unique<TComponent>(nullptr);
+        auto* a = new TTestDataSet(window.get());
+        a->SetName("A");
+        auto* b = new TTestDataSet(window.get());
+        b->SetName("B");
+        report = new TfrxReport(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Unregister();
+    }
+
+    void Load(const QByteArray& bytes)
+    {
+        platform::TMemoryStream stream(bytes);
+        report->LoadFromStream(stream);
+    }
+    QByteArray Save()
+    {
+        platform::TMemoryStream stream;
+        report->SaveToStream(stream);
+        return stream.Bytes();
+    }
+    // A template made of one page holding the given element lines.
+    static QByteArray Template(const QByteArray& rootAttributes, const QByteArray& children)
+    {
+        return QByteArray(Header) + "<TfrxReport" + rootAttributes + ">\r\n  <TfrxReportPage Name=\"Page1\">\r\n"
+            + children + "  </TfrxReportPage>\r\n</TfrxReport>\r\n";
+    }
+    template <class T>
+    T* Find(const char* name)
+    {
+        return dynamic_cast<T*>(report->FindObject(name));
+    }
+
+    std::unique_ptr<TComponent> window;
+    TfrxReport* report = nullptr;
+};
+
+TEST_F(Fr3, TemplateLoadsAndSavesBackByteForByte)
+{
+    const QByteArray original = testsupport::ReadFileBytes(testsupport::DataPath("fr3/simple.fr3"));
+    ASSERT_FALSE(original.isEmpty());
+    Load(original);
+    EXPECT_TRUE(report->Errors.isEmpty()) << report->Errors.join('\n').toStdString();
+
+    // What the file says reached the objects, references included.
+    auto* band = Find<TfrxMasterData>("MasterData1");
+    auto* memo = Find<TfrxMemoView>("Memo1");
+    auto* picture = Find<TfrxPictureView>("Picture1");
+    ASSERT_TRUE(band && memo && picture);
+    EXPECT_EQ(report->DataSet(), window->FindComponent("A"));
+    EXPECT_EQ(band->DataSet(), window->FindComponent("A"));
+    EXPECT_EQ(band->Child(), Find<TfrxMasterData>("MasterData2")); // a reference forward in the file
+    EXPECT_EQ(memo->Parent(), band);
+    EXPECT_EQ(memo->Owner(), report);
+    EXPECT_EQ(memo->text, "[A.\"name\"]\r\nTotal: 5");
+    EXPECT_EQ(memo->Font()->Name(), QString::fromUtf8("宋体"));
+    EXPECT_EQ(memo->Font()->Size(), 12);
+    EXPECT_FALSE(memo->ParentFont());
+    EXPECT_EQ(memo->Restrictions(), rfDontSize | rfDontMove);
+    EXPECT_EQ(memo->HAlign(), haCenter);
+    EXPECT_EQ(memo->Tags()->Count(), 2);
+    EXPECT_EQ(memo->OnBeforePrint, "Memo1OnBeforePrint");
+    EXPECT_EQ(picture->Picture()->data, QByteArray("\x07TBitmap\x04\0\0\0BM\0\0", 16));
+    EXPECT_FALSE(memo->IsLoading());
+
+    EXPECT_EQ(Save(), original);
+}
+
+TEST_F(Fr3, DefaultsAreLeftOutAndTextComesLast)
+{
+    auto* page = new TfrxReportPage(report);
+    page->SetName("Page1");
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName("Memo1");
+    memo->SetBounds(0, 0, 10.5, 20);
+    memo->text = "line\r\n";
+    EXPECT_EQ(Save(), QByteArray(Header)
+                          + "<TfrxReport>\r\n"
+                            "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\r\n"
+                            "    <TfrxMemoView Name=\"Memo1\" Top=\"0\" Width=\"10.5\" Height=\"20\" Text=\"line\"/>\r\n"
+                            "  </TfrxReportPage>\r\n"
+                            "</TfrxReport>\r\n");
+    // With default values asked for, the defaults appear too.
+    platform::TMemoryStream stream;
+    memo->SaveToStream(stream, false, true);
+    const QString text = QString::fromUtf8(stream.Bytes());
+    EXPECT_TRUE(text.contains(" Tag=\"0\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" ParentFont=\"True\" Restrictions=\"0\" Visible=\"True\""));
+}
+
+TEST_F(Fr3, AttributeValuesAreReadByKind)
+{
+    struct Case {
+        QByteArray attributes;
+        std::function<bool(TfrxReport&, TfrxMemoView&)> check;
+        const char* error; // the one expected error line, or nullptr
+    } cases[] = {
+        {" HAlign=\"2\"", [](TfrxReport&, TfrxMemoView& m) { return m.HAlign() == haCenter; }, nullptr},
+        {" HAlign=\"HACENTER\"", [](TfrxReport&, TfrxMemoView& m) { return m.HAlign() == haCenter; }, nullptr},
+        {" HAlign=\"haMiddle\"", [](TfrxReport&, TfrxMemoView& m) { return m.HAlign() == haLeft; },
+         "Invalid property element: haMiddle"},
+        {" Width=\"10,5\"", [](TfrxReport&, TfrxMemoView& m) { return m.Width() == 10.5; }, nullptr},
+        {" Width=\"wide\" Height=\"7\"", [](TfrxReport&, TfrxMemoView& m) { return m.Width() == 0 && m.Height() == 7; },
+         "'wide' is not a valid floating point value"},
+        {" Restrictions=\"abc\"", [](TfrxReport&, TfrxMemoView& m) { return m.Restrictions() == 0; },
+         "'abc' is not a valid integer value"},
+        {" l=\"1.5\" t=\"2\" w=\"3\" h=\"4\"",
+         [](TfrxReport&, TfrxMemoView& m) { return m.Left() == 1.5 && m.Top() == 2 && m.Width() == 3 && m.Height() == 4; },
+         nullptr},
+        {" x=\"a&#13;&#10;b\"", [](TfrxReport&, TfrxMemoView& m) { return m.text == "a\r\nb"; }, nullptr},
+        {" Font.Style=\"3\" Font.Nothing=\"1\" Unknown=\"1\"",
+         [](TfrxReport&, TfrxMemoView& m) { return m.Font()->Style() == 3; }, nullptr},
+        {" OnBeforePrint=\"&lt;x&gt;\"", [](TfrxReport&, TfrxMemoView& m) { return m.OnBeforePrint == "<x>"; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        report->Errors.clear();
+        Load(Template("", "    <TfrxMemoView Name=\"Memo1\"" + c.attributes + "/>\r\n"));
+        auto* memo = Find<TfrxMemoView>("Memo1");
+        ASSERT_NE(memo, nullptr) << c.attributes.constData();
+        EXPECT_TRUE(c.check(*report, *memo)) << c.attributes.constData();
+        if (c.error != nullptr)
+            EXPECT_EQ(report->Errors.join('|').toStdString(), c.error) << c.attributes.constData();
+        else
+            EXPECT_TRUE(report->Errors.isEmpty()) << c.attributes.constData() << report->Errors.join('|').toStdString();
+    }
+}
+
+TEST_F(Fr3, FloatsAreWrittenWithTheSystemSeparatorAndReadWithEither)
+{
+    auto* page = new TfrxReportPage(report);
+    page->SetName("Page1");
+    page->SetPaperWidth(10.5);
+    const platform::TFormatSettings saved = platform::FormatSettings();
+    platform::FormatSettings().DecimalSeparator = QLatin1Char(',');
+    const QByteArray written = Save();
+    platform::FormatSettings() = saved;
+    EXPECT_TRUE(written.contains("PaperWidth=\"10,5\""));
+    Load(written);
+    EXPECT_EQ(Find<TfrxReportPage>("Page1")->PaperWidth(), 10.5);
+}
+
+TEST_F(Fr3, SixtyFourBitIntegersKeepTheirLowThirtyTwoBits)
+{
+    report->SetMaxPages(0x100000005LL);
+    const QByteArray written = Save();
+    EXPECT_TRUE(written.contains("MaxPages=\"5\"")) << written.constData();
+    report->SetMaxPages(-1);
+    Load(written);
+    EXPECT_EQ(report->MaxPages(), 5);
+    Load(Template(" MaxPages=\"4294967295\"", ""));
+    EXPECT_EQ(report->MaxPages(), -1);
+}
+
+TEST_F(Fr3, UnknownClassesAndForeignNamesAreSkippedWithOneLineEach)
+{
+    // A component of the report that is no report object: its name cannot be taken over.
+    auto* store = new TTestDataSet(report);
+    store->SetName("Store");
+    Load(Template(" DataSet=\"Elsewhere.A\"",
+                  "    <TfrxFancyView Name=\"Fancy1\">\r\n"
+                  "      <TfrxMemoView Name=\"Inner\"/>\r\n"
+                  "    </TfrxFancyView>\r\n"
+                  "    <TfrxFancyView Name=\"Fancy2\"/>\r\n"
+                  "    <TfrxMemoView Name=\"Store\" Height=\"5\"/>\r\n"
+                  "    <TfrxMasterData Name=\"MasterData1\" DataSet=\"Nowhere\"/>\r\n"
+                  "    <TfrxMemoView Name=\"Memo1\"/>\r\n"));
+    const QString cantFind = frxResources().Get("xrCantFindClass");
+    EXPECT_EQ(report->Errors,
+              QStringList({"Missing Elsewhere.A", "Missing Nowhere", "Store is not a report component",
+                           cantFind + " TfrxFancyView"}));
+    EXPECT_EQ(report->FindObject("Inner"), nullptr); // skipped with its parent
+    EXPECT_NE(report->FindObject("Memo1"), nullptr); // siblings still load
+    EXPECT_EQ(report->FindObject("Store"), nullptr);
+    EXPECT_EQ(report->DataSet(), nullptr);
+}
+
+TEST_F(Fr3, DamagedPropDataAddsALineAndTheRestLoads)
+{
+    struct Case {
+        const char* hex;
+        const char* error;
+    } cases[] = {
+        {"04446174610A02000000", "Picture1.Picture.PropData: Stream read error"}, // length beyond the data
+        {"04446174610AFFFFFFFF4142", "Picture1.Picture.PropData: Stream read error"},
+        {"04446174610A010000004", "Picture1.Picture.PropData: invalid hexadecimal data"},
+        {"04446174610A01000000ZZ", "Picture1.Picture.PropData: invalid hexadecimal data"},
+        {"03466F6F0200", "Picture1.Picture.PropData: Property Foo does not exist"},
+        {"044461746102FF", "Picture1.Picture.PropData: Invalid property value (type 2)"},
+    };
+    for (const Case& c : cases) {
+        report->Errors.clear();
+        Load(Template("", QByteArray("    <TfrxPictureView Name=\"Picture1\" Picture.PropData=\"") + c.hex
+                              + "\" Height=\"5\"/>\r\n"));
+        auto* picture = Find<TfrxPictureView>("Picture1");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Height(), 5) << c.hex;
+        EXPECT_EQ(report->Errors.join('|').toStdString(), c.error) << c.hex;
+    }
+}
+
+TEST_F(Fr3, InheritedObjectsWriteOnlyWhatDiffers)
+{
+    // The parent template's objects, then the same objects in the inherited report.
+    TfrxReport ancestor(nullptr);
+    auto* ancestorPage = new TfrxReportPage(&ancestor);
+    ancestorPage->SetName("Page1");
+    auto* ancestorMemo = new TfrxMemoView(ancestorPage);
+    ancestorMemo->SetName("Memo1");
+    ancestorMemo->SetBounds(1, 2, 3, 4);
+    ancestorMemo->text = "same";
+
+    auto* page = new TfrxReportPage(report);
+    page->SetName("Page1");
+    page->FAncestor = true;
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName("Memo1");
+    memo->FAncestor = true;
+    memo->SetBounds(1, 2, 3, 4);
+    memo->text = "same";
+    auto* added = new TfrxMemoView(page);
+    added->SetName("Memo2");
+
+    platform::TMemoryStream stream;
+    TfrxXMLSerializer writer(&stream);
+    writer.SetOwner(report);
+    writer.OnGetAncestor = [&](const QString& name) -> platform::TPersistent* { return ancestor.FindObject(name); };
+    writer.WriteRootComponent(report);
+    EXPECT_EQ(stream.Bytes(), QByteArray(Header)
+                                  + "<TfrxReport>\r\n"
+                                    "  <inherited Name=\"Page1\">\r\n"
+                                    "    <inherited Name=\"Memo1\"/>\r\n"
+                                    "    <TfrxMemoView Name=\"Memo2\" Top=\"0\" Width=\"0\" Height=\"0\" Text=\"\"/>\r\n"
+                                    "  </inherited>\r\n"
+                                    "</TfrxReport>\r\n");
+
+    // Reading it onto the inherited objects updates them in place.
+    memo->SetBounds(9, 9, 9, 9);
+    report->SetAncestorOnlyStream(true);
+    stream.SetPosition(0);
+    TfrxXMLSerializer reader(&stream);
+    reader.SetOwner(report);
+    reader.ReadRootComponent(report);
+    EXPECT_EQ(Find<TfrxMemoView>("Memo1"), memo);
+    EXPECT_EQ(memo->Left(), 9); // nothing written, nothing changed
+    EXPECT_TRUE(reader.Errors().isEmpty());
+}
+
+TEST_F(Fr3, ReferencesRemovedAgainstTheAncestorAreWrittenAsNilAndCleared)
+{
+    TfrxReport ancestor(nullptr);
+    auto* ab1 = new TfrxMasterData(&ancestor);
+    ab1->SetName("MasterData1");
+    auto* ab2 = new TfrxMasterData(&ancestor);
+    ab2->SetName("MasterData2");
+    ab1->SetChild(ab2);
+
+    auto* b1 = new TfrxMasterData(report);
+    b1->SetName("MasterData1");
+    auto* b2 = new TfrxMasterData(report);
+    b2->SetName("MasterData2");
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(report);
+    const QString attrs = s.ObjToXML(b1, QString(), ab1);
+    EXPECT_EQ(attrs, " Child=\"nil\"");
+    b1->SetChild(b2);
+    s.XMLToObj(attrs, b1);
+    s.ReadPersistentStr(report, b1, attrs);
+    EXPECT_EQ(b1->Child(), nullptr);
+}
+
+TEST_F(Fr3, OneLineFormRoundTrips)
+{
+    auto* page = new TfrxReportPage(report);
+    page->SetName("Page1");
+    auto* band = new TfrxMasterData(page);
+    band->SetName("MasterData1");
+    band->SetDataSet(static_cast<TTestDataSet*>(window->FindComponent("B")));
+    band->SetBounds(0, 10, 100, 20);
+
+    TfrxXMLSerializer s(nullptr);
+    s.SetOwner(report);
+    const QString line = s.WriteComponentStr(band);
+    EXPECT_EQ(line, "TfrxMasterData Top=\"10\" Width=\"100\" Height=\"20\" DataSet=\"B\" RowCount=\"0\"");
+
+    TfrxComponent* copy = s.ReadComponentStr(page, line);
+    ASSERT_NE(copy, nullptr);
+    auto* typed = dynamic_cast<TfrxMasterData*>(copy);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->Parent(), page);
+    EXPECT_EQ(typed->Height(), 20);
+    EXPECT_EQ(typed->DataSet(), window->FindComponent("B"));
+    EXPECT_EQ(s.ReadComponentStr(page, "  "), nullptr);
+    EXPECT_THROW(s.ReadComponentStr(page, "TfrxNoSuchView Top=\"1\""), platform::EClassNotFound);
+
+    platform::TMemoryStream stream;
+    TfrxXMLSerializer w(&stream);
+    w.SetOwner(report);
+    w.WriteComponent(band);
+    EXPECT_EQ(stream.Bytes(), "<" + line.toUtf8() + "/>");
+}
+
+TEST_F(Fr3, CollectionsBecomeItemElementsAndInheritedItemsOnlyTheirDifferences)
+{
+    TfrxVariables parentVariables;
+    parentVariables.SetVariable("Shared", platform::Variant(QStringLiteral("1")));
+    TfrxVariables variables;
+    variables.Assign(&parentVariables);
+    variables.Items(0)->SetValue(platform::Variant(QStringLiteral("2")));
+    variables.SetVariable("Own", platform::Variant(QStringLiteral("a<b")));
+
+    TfrxXMLItem root;
+    frxCollectionToXML(&variables, "Variables", &root, &parentVariables, report);
+    ASSERT_EQ(root.Count(), 1);
+    TfrxXMLItem* element = root.Items(0);
+    EXPECT_EQ(element->Name(), "Variables");
+    ASSERT_EQ(element->Count(), 2);
+    EXPECT_EQ(element->Items(0)->Text(),
+              " InheritedName=\"" + parentVariables.Items(0)->InheritedName() + "\" Value=\"2\"");
+    EXPECT_EQ(element->Items(1)->Text(), " Name=\"Own\" Value=\"a&#60;b\"");
+
+    // Read back into an inherited report: the inherited item is updated, the other added.
+    report->FAncestor = true;
+    TfrxVariables target;
+    target.Assign(&parentVariables);
+    frxXMLToCollection(&target, element, report, &parentVariables);
+    ASSERT_EQ(target.Count(), 2);
+    EXPECT_EQ(platform::VarToStr(target.GetVariable("Shared")), "2");
+    EXPECT_TRUE(target.Items(0)->IsInherited());
+    EXPECT_EQ(platform::VarToStr(target.GetVariable("Own")), "a<b");
+
+    // As a defined property: a list of attribute texts, read back whole.
+    platform::TWriter writer;
+    frxWriteCollection(&variables, writer, report);
+    TfrxVariables fromStream;
+    fromStream.SetVariable("Stale", platform::Variant(QStringLiteral("x")));
+    platform::TReader reader(writer.Bytes());
+    frxReadCollection(&fromStream, reader, report);
+    ASSERT_EQ(fromStream.Count(), 2);
+    EXPECT_EQ(fromStream.Items(1)->Name(), "Own");
+}
+
+TEST_F(Fr3, MalformedXmlAbortsTheLoad)
+{
+    EXPECT_THROW(Load(QByteArray(Header) + "<TfrxReport><TfrxReportPage"), TfrxInvalidXMLException);
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <gtest/gtest.h>
+
+using namespace vizadivive;
+
+namespace {
+
+class BuilderScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fsInitializeScriptLanguages();
+        script.AddRTTI();
+    }
+
+    // Compiles and runs; the value of r as text, or the compile error as
+    // "message @ position".
+    std::string Run(const char* language, const char* source)
+    {
+        script.Clear();
+        script.SetSyntaxType(QString::fromUtf8(language));
+        script.SetLines(QString::fromUtf8(source).split(QLatin1Char('\n')));
+        if (!script.Compile())
+            return (script.ErrorMsg() + QStringLiteral(" @ ") + script.ErrorPos()).toStdString();
+        script.Execute();
+        return platform::VarToStr(script.Variables(QStringLiteral("r"))).toStdString();
+    }
+
+    TfsScript script;
+};
+
+} // namespace
+
+struct ProgramCase {
+    const char* name;
+    const char* pascal;
+    const char* cpp;
+    const char* basic;
+    const char* jscript;
+    const char* result;
+};
+
+const ProgramCase kPrograms[] = {
+    {"loop and arithmetic",
+     "var r, i: Integer;\nbegin\n  r := 0;\n  for i := 1 to 10 do r := r + i * 2 - 1;\nend.",
+     "int r, i;\n{\n  r = 0;\n  for (i = 1; i <= 10; i++) r += i * 2 - 1;\n}",
+     "r = 0\nfor i = 1 to 10\n  r = r + i * 2 - 1\nnext\n",
+     "var r = 0;\nfor (var i = 1; i <= 10; i++) r = r + i * 2 - 1;",
+     "100"},
+    {"recursive function",
+     "var r: Integer;\nfunction Fact(n: Integer): Integer;\nbegin\n  if n <= 1 then Result := 1 else Result := n * Fact(n - 1);\nend;\n"
+     "begin r := Fact(5) end.",
+     "int r;\nint Fact(int n) { if (n <= 1) return 1; return n * Fact(n - 1); }\n{ r = Fact(5); }",
+     "function Fact(n)\n  if n <= 1 then\n    return 1\n  end if\n  return n * Fact(n - 1)\nend function\nr = Fact(5)\n",
+     "function Fact(n) { if (n <= 1) return 1; return n * Fact(n - 1); }\nr = Fact(5);",
+     "120"},
+    {"bracketed sub-expressions",
+     "var r, s, t: String; a, b: Integer;\nbegin\n  a := 2; b := 3; s := 'p'; t := 'q'; r := '';\n"
+     "  if (a > 1) and (b > 2) then r := 'x' + (s + t);\nend.",
+     "string r, s, t; int a, b;\n{\n  a = 2; b = 3; s = \"p\"; t = \"q\"; r = \"\";\n"
+     "  if ((a > 1) && (b > 2)) r = \"x\" + (s + t);\n}",
+     "a = 2 : b = 3 : s = \"p\" : t = \"q\" : r = \"\"\nif (a > 1) and (b > 2) then r = \"x\" + (s + t)\n",
+     "var a = 2, b = 3, s = \"p\", t = \"q\", r = \"\";\nif ((a > 1) && (b > 2)) r = \"x\" + (s + t);",
+     "xpq"},
+    {"while with break and continue",
+     "var r, i: Integer;\nbegin\n  r := 0; i := 0;\n  while True do\n  begin\n    i := i + 1;\n    if i = 3 then continue;\n"
+     "    if i > 5 then break;\n    r := r + i;\n  end;\nend.",
+     "int r, i;\n{\n  r = 0; i = 0;\n  while (true) {\n    i++;\n    if (i == 3) continue;\n    if (i > 5) break;\n"
+     "    r += i;\n  }\n}",
+     "r = 0 : i = 0\nwhile true\n  i = i + 1\n  if i = 3 then continue\n  if i > 5 then break\n  r = r + i\nwend\n",
+     "var r = 0, i = 0;\nwhile (true) {\n  i++;\n  if (i == 3) continue;\n  if (i > 5) break;\n  r += i;\n}",
+     "12"},
+    {"case selection",
+     "var r: Integer;\nbegin\n  case 4 of\n    1, 2: r := 1;\n    3..5: r := 2;\n  else r := 3;\n  end;\nend.",
+     "int r;\n{\n  switch (4) {\n    case 1, 2: r = 1;\n    case 3..5: r = 2;\n    default: r = 3;\n  }\n}",
+     "select case 4\ncase 1, 2: r = 1\ncase 3..5: r = 2\ncase else: r = 3\nend select\n",
+     "var r;\nswitch (4) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}",
+     "2"},
+    {"exception handling",
+     "var r: String;\nbegin\n  try\n    r := 'a';\n    RaiseException('boom');\n  except\n    r := r + ExceptionMessage;\n  end;\nend.",
+     "string r;\n{\n  try {\n    r = \"a\";\n    RaiseException(\"boom\");\n  } except {\n    r = r + ExceptionMessage;\n  }\n}",
+     "try\n  r = \"a\"\n  RaiseException(\"boom\")\ncatch\n  r = r & ExceptionMessage\nend try\n",
+     "try {\n  r = \"a\";\n  RaiseException(\"boom\");\n} except {\n  r = r + ExceptionMessage;\n}",
+     "aboom"},
+    {"arrays",
+     "var r: Integer; a: array[1..3] of Integer; i: Integer;\nbegin\n  for i := 1 to 3 do a[i] := i * i;\n"
+     "  r := a[1] + a[2] + a[3];\nend.",
+     "int r, i; int a[4];\n{\n  for (i = 1; i <= 3; i++) a[i] = i * i;\n  r = a[1] + a[2] + a[3];\n}",
+     "dim a[4]\nfor i = 1 to 3\n  a[i] = i * i\nnext\nr = a[1] + a[2] + a[3]\n",
+     "var a[4];\nfor (var i = 1; i <= 3; i++) a[i] = i * i;\nr = a[1] + a[2] + a[3];",
+     "14"},
+};
+
+class BuilderLanguages : public BuilderScript, public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(BuilderLanguages, SameProgramSameResultInEveryLanguage)
+{
+    const ProgramCase& c = GetParam();
+    EXPECT_EQ(Run("PascalScript", c.pascal), c.result) << "PascalScript";
+    EXPECT_EQ(Run("C++Script", c.cpp), c.result) << "C++Script";
+    EXPECT_EQ(Run("BasicScript", c.basic), c.result) << "BasicScript";
+    EXPECT_EQ(Run("JScript", c.jscript), c.result) << "JScript";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BuilderLanguages, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+struct CompileErrorCase {
+    const char* language;
+    const char* source;
+    const char* expected;
+};
+
+class BuilderErrors : public BuilderScript, public ::testing::WithParamInterface<CompileErrorCase> {};
+
+TEST_P(BuilderErrors, ReportsMessageAndPosition)
+{
+    EXPECT_EQ(Run(GetParam().language, GetParam().source), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BuilderErrors,
+    ::testing::Values(
+        CompileErrorCase{"PascalScript", "var i: Integer; begin i := 'a' end.",
+                         "Incompatible types: 'Integer', 'String' @ 1:31"},
+        CompileErrorCase{"PascalScript", "var i: Integer; i: String; begin end.", "Identifier redeclared: 'i' @ 1:18"},
+        CompileErrorCase{"PascalScript", "var i: TNoSuchType; begin end.", "Unknown type: 'TNoSuchType' @ 1:6"},
+        CompileErrorCase{"PascalScript", "begin x := 1 end.", "Undeclared identifier: 'x' @ 1:8"},
+        CompileErrorCase{"PascalScript",
+                         "var r: Variant;\nfunction F(x: Integer): Integer; begin Result := x end;\nbegin r := F(2, 3) end.",
+                         "Too many actual parameters @ 3:13"},
+        CompileErrorCase{"PascalScript", "begin Copy('a') end.", "Not enough actual parameters @ 1:11"},
+        CompileErrorCase{"PascalScript", "begin True := False end.", "Left side cannot be assigned to @ 1:20"},
+        CompileErrorCase{"PascalScript", "var s: String; begin for s := 1 to 2 do end.",
+                         "For loop variable must be numeric variable @ 1:27"},
+        CompileErrorCase{"PascalScript", "var s: String; begin s := s.Length end.",
+                         "Strings doesn't have properties or methods @ 1:35"},
+        CompileErrorCase{"PascalScript", "var i: Integer; begin i := i[1] end.", "Array type required @ 1:30"},
+        CompileErrorCase{"PascalScript", "var s: String; begin with s do end.", "Class type required @ 1:28"},
+        CompileErrorCase{"PascalScript", "var b: Boolean; begin b := b + 1 end.", "Incompatible types @ 1:31"},
+        CompileErrorCase{"C++Script", "{ undeclared = 1; }", "Undeclared identifier: 'undeclared' @ 1:13"}));
+
+TEST_F(BuilderScript, UndeclaredNamesBecomeGlobalVariantsInBasicAndJScript)
+{
+    EXPECT_EQ(Run("JScript", "function f() { x = 1; } f(); r = x + 1;"), "2");
+    EXPECT_EQ(Run("BasicScript", "r = y\n"), "");
+}
+
+TEST_F(BuilderScript, DefaultsConstantsAndInitialValues)
+{
+    EXPECT_EQ(Run("PascalScript",
+                  "const C = 2 * 3;\nvar r: Integer; x: Integer = 5;\n"
+                  "function F(a: Integer; b: Integer = 3): Integer; begin Result := a * b end;\n"
+                  "begin r := C + x + F(2) end."),
+              "17");
+    EXPECT_EQ(Run("PascalScript", "var r: Integer; begin Inc(r); Inc(r, 5); end."), "6");
+}
+
+TEST_F(BuilderScript, ProcedureDeclaredLaterCanBeCalledEarlier)
+{
+    EXPECT_EQ(Run("PascalScript", "var r: Integer; procedure A; begin B end; procedure B; begin r := 4 end; begin A end."),
+              "4");
+}
+
+TEST_F(BuilderScript, AddressOperatorGivesTheProcedureName)
+{
+    EXPECT_EQ(Run("PascalScript", "var r: String; procedure P; begin end; begin r := @P end."), "P");
+}
+
+TEST_F(BuilderScript, BasicWithBareLineFeedsAndAnEmptyThenPart)
+{
+    EXPECT_EQ(Run("BasicScript", "c = false\nif c then\nelse\n  r = 5\nend if\n"), "5");
+}
+
+TEST_F(BuilderScript, JScriptForWithTwoDeclarations)
+{
+    EXPECT_EQ(Run("JScript", "var r = 0; for (var i = 0, j = 10; i < 3; i++) r = r + i + j;"), "33");
+}
+
+TEST_F(BuilderScript, EvaluateWrapsBracketedExpressionsInEveryLanguage)
+{
+    const struct {
+        const char* language;
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"JScript", "(1 > 0) && (2 > 1)", "True"},
+        {"JScript", "\"a\" + (\"b\" + \"c\")", "abc"},
+        {"PascalScript", "(1 > 0) and (2 > 1)", "True"},
+        {"C++Script", "(\"a\" + \"b\")", "ab"},
+        {"BasicScript", "(2 * (3 + 4))", "14"},
+    };
+    for (const auto& c : cases) {
+        script.SetSyntaxType(QString::fromUtf8(c.language));
+        EXPECT_EQ(platform::VarToStr(script.Evaluate(QString::fromUtf8(c.expression))).toStdString(), c.result)
+            << c.language << " " << c.expression;
+        EXPECT_FALSE(script.EvaluteRiseError());
+    }
+}
+
+TEST_F(BuilderScript, ILCodeRoundTripRunsTheSameProgram)
+{
+    script.SetSyntaxType(QStringLiteral("C++Script"));
+    script.SetLines({QStringLiteral("int r; int Twice(int x) { return x * 2; }"), QStringLiteral("{ r = Twice(21); }")});
+    platform::TMemoryStream il;
+    ASSERT_TRUE(script.GetILCode(il));
+
+    TfsScript loaded;
+    loaded.AddRTTI();
+    loaded.SetSyntaxType(QStringLiteral("C++Script"));
+    il.SetPosition(0);
+    ASSERT_TRUE(loaded.SetILCode(il)) << loaded.ErrorMsg().toStdString();
+    loaded.Execute();
+    EXPECT_EQ(loaded.Variables(QStringLiteral("r")).AsInteger(), 42);
+}
