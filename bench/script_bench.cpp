@@ -79,6 +79,20 @@ void BM_PascalScriptLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PascalScriptLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Compiling the program: the grammar walk and the program builder.
+void BM_PascalScriptCompile(benchmark::State& state)
+{
+    fsInitializeScriptLanguages();
+    TfsScript script;
+    script.AddRTTI();
+    script.SetLines(QString::fromUtf8(kPascal).split(QLatin1Char('\n')));
+    for (auto _ : state) {
+        script.Clear();
+        benchmark::DoNotOptimize(script.Compile());
+    }
+}
+BENCHMARK(BM_PascalScriptCompile)->Unit(benchmark::kMicrosecond);
+
 void BM_QJSEngineLoop(benchmark::State& state)
 {
     EnsureApplication();

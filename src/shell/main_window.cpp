@@ -1,15 +1,18 @@
 #include "shell/main_window.h"
 
+#include "platform/process.h"
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -221,6 +224,9 @@ void TfrmMain::FormCreate()
         commandLineMode_ = true;
         setWindowFlag(Qt::FramelessWindowHint, true);
         setFixedSize(0, 0);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
 
     settingsFile_ = env_.exeFolder + QStringLiteral("config.ini");
@@ -392,7 +398,7 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
     report.SetFileName(path);
 
     BuildHooks hooks;
-    hooks.processMessages = [] { QCoreApplication::processEvents(); };
+    hooks.processMessages = [] { platform::ProcessMessages(); };
     if (viza) {
         VizaDiviveReportPort& frx = *services_.frxReport1;
         for (int i = 0; i < LetterCount; ++i)

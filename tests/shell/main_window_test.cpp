@@ -5,11 +5,13 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +172,9 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndTheNamedControls)
     EXPECT_EQ(pages->widget(1)->objectName(), QStringLiteral("ts_VizaDivive"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvora"));
     EXPECT_EQ(w.size(), QSize(1227, 637));
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Centred before the window manager adds its frame, so off by at most the frame's width.
+    EXPECT_LE((w.geometry().center() - screenCentre).manhattanLength(), 8);
     EXPECT_FALSE(w.CommandLineMode());
     EXPECT_TRUE(w.Timer_showreport->isActive());
     EXPECT_EQ(w.Timer_showreport->interval(), 1000);
@@ -313,6 +318,7 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
 {
     const QString grid = PutTemplate("gridreport", "g.grf");
     const QString viza = PutTemplate("vizadivive", "t.fr3", kSample);
+    const QString zivuro = PutTemplate("zivurozuzidev", "z.rls", kSample);
     const QString elsewhere = dir.filePath(QStringLiteral("other place/T.FR3"));
     const struct {
         QStringList args;
@@ -329,6 +335,11 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
           QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
           QStringLiteral("binds ABCDEFGHIJA"), QStringLiteral("design A=2")},
          {0}},
+        {{QStringLiteral("zivurozuzidev"), QStringLiteral("Z.rls")}, true,
+         {QStringLiteral("load z.rls"), QStringLiteral("filename ") + zivuro,
+          QStringLiteral("binds ABCDEFGHIJ----------A"), QStringLiteral("design A=2")},
+         {0}},
+        {{QStringLiteral("zivurozuzidev"), viza}, true, {QStringLiteral("message report not exit")}, {1}},
         {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")}, true, {QStringLiteral("message report not exit")},
          {1}},
         {{QStringLiteral("vizadivive"), viza}, true, {QStringLiteral("load t.fr3"), QStringLiteral("message cannot read")},

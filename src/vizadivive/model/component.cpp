@@ -460,6 +460,7 @@ QString TfrxComponent::AllDiff(const TfrxComponent* other) const
 {
     platform::TMemoryStream stream;
     TfrxXMLSerializer serializer(&stream);
+    serializer.SetOwner(Report());
     serializer.WriteComponent(const_cast<TfrxComponent*>(this));
     const QString text = QString::fromUtf8(stream.Bytes());
     const int blank = text.indexOf(u' ');

@@ -156,8 +156,9 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
         z.next_out = reinterpret_cast<Bytef*>(block);
         z.avail_out = sizeof block;
         rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR
-            || (rc == Z_BUF_ERROR && z.avail_in == 0)) {
+        // Every output block is fresh, so no progress (Z_BUF_ERROR) means
+        // the input ran out; any other failure is zlib's to name.
+        if (rc < 0 || rc == Z_NEED_DICT) {
             const QString message = rc == Z_BUF_ERROR ? QStringLiteral("Unexpected end of compressed data")
                                                       : QString::fromLatin1(z.msg ? z.msg : "data error");
             inflateEnd(&z);

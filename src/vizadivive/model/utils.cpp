@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "vizadivive/model/component.h"
 #include "vizadivive/model/resources.h"
 
 #include <QApplication>
@@ -20,6 +21,12 @@ TfrxRect frxMakeRect(double left, double top, double right, double bottom)
 TfrxPoint frxMakePoint(double x, double y)
 {
     return TfrxPoint{x, y};
+}
+
+TfrxRectArea::TfrxRectArea(const TfrxComponent& component)
+    : TfrxRectArea(component.AbsLeft(), component.AbsTop(), component.AbsLeft() + component.Width(),
+                   component.AbsTop() + component.Height())
+{
 }
 
 bool TfrxRectArea::InterceptsX(const TfrxRectArea& other) const

@@ -29,10 +29,14 @@ struct TfrxPoint {
 TfrxRect frxMakeRect(double left, double top, double right, double bottom);
 TfrxPoint frxMakePoint(double x, double y);
 
+class TfrxComponent;
+
 // An axis-aligned area in report units.
 class TfrxRectArea {
 public:
     TfrxRectArea(double left, double top, double right, double bottom) : X(left), Y(top), X1(right), Y1(bottom) {}
+    // The component's area on its page.
+    explicit TfrxRectArea(const TfrxComponent& component);
 
     // Overlap beyond 0.0001 on the axis.
     bool InterceptsX(const TfrxRectArea& other) const;

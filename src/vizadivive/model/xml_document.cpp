@@ -24,13 +24,22 @@ bool NeedsEscape(QChar c)
     }
 }
 
-// Upper case one UTF-16 unit at a time, so that positions found in the
-// result are positions in the original text.
+// Case one UTF-16 unit at a time, so that positions found in the result
+// are positions in the original text (a whole-string mapping may change the
+// length, as U+0130 does in lower case).
 QString UpperSameLength(const QString& s)
 {
     QString result = s;
     for (QChar& c : result)
         c = c.toUpper();
+    return result;
+}
+
+QString LowerSameLength(const QString& s)
+{
+    QString result = s;
+    for (QChar& c : result)
+        c = c.toLower();
     return result;
 }
 
@@ -451,7 +460,7 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     }
 
     int markerLength = 0;
-    const int marker = FindUnloadMarker(item->Text().toLower(), markerLength);
+    const int marker = FindUnloadMarker(LowerSameLength(item->Text()), markerLength);
     if (marker >= 0) {
         QString stripped = item->Text();
         stripped.remove(marker, markerLength);

@@ -84,11 +84,11 @@ QString fsNormalizeLineEnds(const QString& text)
 
 TfsILParser::TfsILParser(TfsScript* program)
     : program_(program),
-      grammar_(std::make_unique<TfsXMLDocument>()),
+      grammar_(std::make_shared<CompiledGrammar>()),
       ilScript_(std::make_unique<TfsXMLDocument>()),
       parser_(std::make_unique<TfsParser>())
 {
-    grammarRoot_ = grammar_->Root();
+    grammarRoot_ = grammar_->document.Root();
     if (program_) {
         extendedCharset_ = program_->ExtendedCharset();
         includePath_ = program_->IncludePath();
@@ -122,16 +122,19 @@ bool TfsILParser::SelectLanguage(const QString& langName)
     needDeclareVars_ = true;
     langName_ = langName;
 
-    platform::TMemoryStream stream(grammarText.toUtf8());
-    grammar_->LoadFromStream(stream);
-    grammarRoot_ = grammar_->Root();
+    grammar_ = CompileGrammar(grammarText);
+    grammarRoot_ = grammar_->document.Root();
 
-    TfsXMLItem* section = grammarRoot_->FindItem(QStringLiteral("parser"));
-    TfsXMLItem* keywords = section->FindItem(QStringLiteral("keywords"));
-    for (int i = 0; i < keywords->Count(); ++i)
-        parser_->AddKeyword(keywords->Items(i)->Name());
+    const int sectionIndex = grammarRoot_->Find(QStringLiteral("parser"));
+    const TfsXMLItem* section = sectionIndex >= 0 ? grammarRoot_->Items(sectionIndex) : nullptr;
+    const int keywordsIndex = section ? section->Find(QStringLiteral("keywords")) : -1;
+    if (keywordsIndex >= 0) {
+        const TfsXMLItem* keywords = section->Items(keywordsIndex);
+        for (int i = 0; i < keywords->Count(); ++i)
+            parser_->AddKeyword(keywords->Items(i)->Name());
+    }
 
-    for (int i = 0; i < section->Count(); ++i) {
+    for (int i = 0; section && i < section->Count(); ++i) {
         const TfsXMLItem* setting = section->Items(i);
         const QString name = setting->Name().toLower();
         const QString text = setting->GetProp(QStringLiteral("text"));
@@ -168,6 +171,85 @@ bool TfsILParser::SelectLanguage(const QString& langName)
         parser_->SetIdentifierCharset(charset);
     }
     return true;
+}
+
+std::shared_ptr<const TfsILParser::CompiledGrammar> TfsILParser::CompileGrammar(const QString& grammarText)
+{
+    // Per thread, since the engine locks nothing; a handful of languages at
+    // most, so the cache starts afresh rather than growing without bound.
+    static thread_local QHash<QString, std::shared_ptr<const CompiledGrammar>> cache;
+    if (const auto found = cache.constFind(grammarText); found != cache.constEnd())
+        return found.value();
+
+    auto grammar = std::make_shared<CompiledGrammar>();
+    platform::TMemoryStream stream(grammarText.toUtf8());
+    grammar->document.LoadFromStream(stream);
+    const TfsXMLItem* root = grammar->document.Root();
+    const TfsXMLItem* errors = nullptr;
+    const int parserIndex = root->Find(QStringLiteral("parser"));
+    if (parserIndex >= 0) {
+        const TfsXMLItem* section = root->Items(parserIndex);
+        const int errorsIndex = section->Find(QStringLiteral("errors"));
+        if (errorsIndex >= 0)
+            errors = section->Items(errorsIndex);
+    }
+    for (int i = 0; i < root->Count(); ++i) {
+        const TfsXMLItem* definition = root->Items(i);
+        const QString name = definition->Name().toLower();
+        if (name == QLatin1String("parser") || name == QLatin1String("types") || grammar->rules.contains(name))
+            continue;
+        grammar->rules.insert(name, CompileItem(*grammar, definition, true, errors));
+    }
+    for (const std::unique_ptr<GrammarItem>& item : grammar->items) {
+        if (item->kind == GrammarItem::Kind::Reference)
+            item->rule = grammar->rules.value(item->name, nullptr);
+    }
+    if (cache.size() >= 16)
+        cache.clear();
+    cache.insert(grammarText, grammar);
+    return grammar;
+}
+
+TfsILParser::GrammarItem* TfsILParser::CompileItem(CompiledGrammar& grammar, const TfsXMLItem* xi, bool isRule,
+                                                   const TfsXMLItem* errors)
+{
+    using Kind = GrammarItem::Kind;
+    static const QHash<QString, Kind> kinds = {
+        {QStringLiteral("char"), Kind::Char},         {QStringLiteral("keyword"), Kind::Keyword},
+        {QStringLiteral("ident"), Kind::Ident},       {QStringLiteral("number"), Kind::Number},
+        {QStringLiteral("string"), Kind::String},     {QStringLiteral("frstring"), Kind::FRString},
+        {QStringLiteral("eol"), Kind::Eol},           {QStringLiteral("sequence"), Kind::Sequence},
+        {QStringLiteral("switch"), Kind::Switch},     {QStringLiteral("optionalswitch"), Kind::OptionalSwitch},
+        {QStringLiteral("loop"), Kind::Loop},         {QStringLiteral("optionalloop"), Kind::OptionalLoop},
+        {QStringLiteral("optional"), Kind::Optional},
+    };
+    auto item = std::make_unique<GrammarItem>();
+    GrammarItem* result = item.get();
+    grammar.items.push_back(std::move(item));
+
+    result->name = xi->Name().toLower();
+    result->kind = isRule ? Kind::Rule : kinds.value(result->name, Kind::Reference);
+    const QString text = xi->GetProp(QStringLiteral("text"));
+    result->text = text.toLower();
+    result->separator = text;
+    result->node = xi->GetProp(QStringLiteral("node")).toLower();
+    result->hasAdd = xi->PropExists(QStringLiteral("add"));
+    result->add = xi->GetProp(QStringLiteral("add"));
+    result->hasAddText = xi->PropExists(QStringLiteral("addtext"));
+    result->addText = xi->GetProp(QStringLiteral("addtext"));
+    result->term = xi->GetProp(QStringLiteral("term")) == QLatin1String("1");
+    const QString skip = xi->GetProp(QStringLiteral("skip"));
+    result->noSkip = skip == QLatin1String("0");
+    result->skipErrors = skip == QLatin1String("1");
+    const QString err = xi->GetProp(QStringLiteral("err"));
+    if (!err.isEmpty() && errors) {
+        const int index = errors->Find(err);
+        if (index >= 0)
+            result->errorMessage = errors->Items(index)->GetProp(QStringLiteral("text"));
+    }
+    for (int i = 0; i < xi->Count(); ++i)
+        result->children.push_back(CompileItem(grammar, xi->Items(i), false, errors));
+    return result;
 }
 
 bool TfsILParser::MakeILScript(const QString& text)
@@ -207,8 +289,21 @@ bool TfsILParser::MakeILScript(const QString& text)
 
     bool matched = false;
     try {
-        TfsXMLItem* program = FindRule(QStringLiteral("program"));
+        const GrammarItem* program = FindRule(QStringLiteral("program"));
         matched = program ? MatchItem(program) : true;
+        // A program that is a list of statements ends where the text ends:
+        // stopping early means a line that is no statement, and ignoring it
+        // would hide the error. Languages with an end mark ("end.", "}") may
+        // have anything after it.
+        if (matched && errorMsg_.isEmpty() && program && EndsWithList(program, 0)) {
+            while (parser_->GetEOL()) {
+            }
+            parser_->SkipSpaces();
+            if (parser_->Position() <= sourceText_.size()) {
+                errorMsg_ = QStringLiteral("Statement expected");
+                errorPos_ = parser_->GetXYPosition();
+            }
+        }
     } catch (const ComplexityLimit&) {
         matched = false;
         lines_.clear();
@@ -229,7 +324,11 @@ bool TfsILParser::MakeILScript(const QString& text)
         auto document = std::make_unique<TfsXMLDocument>();
         document->LoadFromStream(stream);
         TfsXMLItem* types = document->Root()->Add();
-        types->Assign(grammarRoot_->FindItem(QStringLiteral("types")));
+        const int typesIndex = grammarRoot_->Find(QStringLiteral("types"));
+        if (typesIndex >= 0)
+            types->Assign(grammarRoot_->Items(typesIndex));
+        else
+            types->SetName(QStringLiteral("types"));
         ilScript_ = std::move(document);
     }
     lines_.clear();
@@ -242,58 +341,65 @@ bool TfsILParser::MakeILScript(const QString& text)
     return result;
 }
 
-TfsXMLItem* TfsILParser::FindRule(const QString& name)
+bool TfsILParser::EndsWithList(const GrammarItem* rule, int depth) const
 {
-    const int index = grammarRoot_->Find(name);
-    return index < 0 ? nullptr : grammarRoot_->Items(index);
+    if (!rule || rule->children.empty() || depth > 16)
+        return false;
+    const GrammarItem* last = rule->children.back();
+    switch (last->kind) {
+    case GrammarItem::Kind::Loop:
+    case GrammarItem::Kind::OptionalLoop: return true;
+    case GrammarItem::Kind::Reference: return EndsWithList(last->rule, depth + 1);
+    default: return false;
+    }
 }
 
-bool TfsILParser::MatchChildren(TfsXMLItem* xi)
+const TfsILParser::GrammarItem* TfsILParser::FindRule(const QString& name) const
 {
-    for (int i = 0; i < xi->Count(); ++i) {
-        if (!MatchItem(xi->Items(i)))
+    return grammar_->rules.value(name.toLower(), nullptr);
+}
+
+bool TfsILParser::MatchChildren(const GrammarItem* item)
+{
+    for (const GrammarItem* child : item->children) {
+        if (!MatchItem(child))
             return false;
     }
     return true;
 }
 
-bool TfsILParser::MatchItem(TfsXMLItem* xi)
+bool TfsILParser::MatchItem(const GrammarItem* item)
 {
+    using Kind = GrammarItem::Kind;
     if (++steps_ > stepBudget_ || depth_ >= MaxRuleDepth)
         throw ComplexityLimit{};
     DepthGuard guard(depth_);
 
     const int savedPos = parser_->Position();
     const int lineMark = int(lines_.size());
-    const QString name = xi->Name().toLower();
-    const bool isRule = IsRuleDefinition(xi);
+    const bool isRule = item->kind == Kind::Rule;
 
     bool matched = false;
-    bool isToken = false;
+    bool isToken = true;
     QString token;
 
-    if (isRule || name == QLatin1String("sequence")) {
+    switch (item->kind) {
+    case Kind::Rule:
+    case Kind::Sequence:
         matched = true;
-    } else if (name == QLatin1String("char")) {
-        if (xi->GetProp(QStringLiteral("skip")) != QLatin1String("0"))
+        isToken = false;
+        break;
+    case Kind::Char:
+        if (!item->noSkip)
             parser_->SkipSpaces();
         token = parser_->GetChar();
-        isToken = true;
-    } else if (name == QLatin1String("keyword")) {
-        token = parser_->GetWord();
-        isToken = true;
-    } else if (name == QLatin1String("ident")) {
-        token = parser_->GetIdent();
-        isToken = true;
-    } else if (name == QLatin1String("number")) {
-        token = parser_->GetNumber();
-        isToken = true;
-    } else if (name == QLatin1String("string")) {
-        token = parser_->GetString();
-        isToken = true;
-    } else if (name == QLatin1String("frstring")) {
+        break;
+    case Kind::Keyword: token = parser_->GetWord(); break;
+    case Kind::Ident: token = parser_->GetIdent(); break;
+    case Kind::Number: token = parser_->GetNumber(); break;
+    case Kind::String: token = parser_->GetString(); break;
+    case Kind::FRString:
         token = parser_->GetFRString();
-        isToken = true;
         if (!token.isEmpty()) {
             // A bracketed report expression becomes a call of Get with the
             // expression text as its one argument.
@@ -305,70 +411,72 @@ bool TfsILParser::MatchItem(TfsXMLItem* xi)
                           .arg(EscapeValue(QLatin1Char('\'') + token + QLatin1Char('\'')), pos)
                    << QStringLiteral("</expr>") << QStringLiteral("</dsgn>");
         }
-    } else if (name == QLatin1String("eol")) {
+        break;
+    case Kind::Eol:
         matched = parser_->GetEOL();
-    } else if (name == QLatin1String("switch") || name == QLatin1String("optionalswitch")) {
-        for (int i = 0; i < xi->Count(); ++i) {
-            if (MatchItem(xi->Items(i)))
+        isToken = false;
+        break;
+    case Kind::Switch:
+    case Kind::OptionalSwitch:
+        for (const GrammarItem* child : item->children) {
+            if (MatchItem(child))
                 return true;
         }
-        if (name == QLatin1String("optionalswitch"))
+        if (item->kind == Kind::OptionalSwitch)
             return true;
-        RecordError(xi, savedPos);
+        RecordError(item, savedPos);
         parser_->SetPosition(savedPos);
         return false;
-    } else if (name == QLatin1String("loop") || name == QLatin1String("optionalloop")) {
-        return MatchLoop(xi, savedPos, lineMark, xi->GetProp(QStringLiteral("text")));
-    } else if (name == QLatin1String("optional")) {
-        if (!MatchChildren(xi)) {
+    case Kind::Loop:
+    case Kind::OptionalLoop: return MatchLoop(item, savedPos, lineMark);
+    case Kind::Optional:
+        if (!MatchChildren(item)) {
             parser_->SetPosition(savedPos);
             lines_.erase(lines_.begin() + lineMark, lines_.end());
         }
         return true;
-    } else {
-        TfsXMLItem* rule = FindRule(name);
-        if (!rule)
+    case Kind::Reference:
+        if (!item->rule)
             throw platform::Exception(fsMessages().SInvalidLanguage);
-        matched = MatchItem(rule);
+        matched = MatchItem(item->rule);
+        isToken = false;
+        break;
     }
 
-    const QString node = xi->GetProp(QStringLiteral("node")).toLower();
     if (isToken) {
-        const QString text = xi->GetProp(QStringLiteral("text")).toLower();
         const Qt::CaseSensitivity cs = parser_->CaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        matched = !token.isEmpty() && (text.isEmpty() || token.compare(text, cs) == 0);
+        matched = !token.isEmpty() && (item->text.isEmpty() || token.compare(item->text, cs) == 0);
     }
 
     if (matched) {
-        if (xi->PropExists(QStringLiteral("add"))) {
-            const QString value = xi->PropExists(QStringLiteral("addtext")) ? xi->GetProp(QStringLiteral("addtext")) : token;
-            Emit(xi->GetProp(QStringLiteral("add")), value);
-        }
-        matched = MatchChildren(xi);
+        if (item->hasAdd)
+            Emit(item->add, item->hasAddText ? item->addText : token);
+        matched = MatchChildren(item);
     }
+    const bool uses = isRule && item->node == QLatin1String("uses");
     if (!matched) {
-        RecordError(xi, savedPos);
+        RecordError(item, savedPos);
         parser_->SetPosition(savedPos);
-    }
-    if (!matched && !(isRule && node == QLatin1String("uses"))) {
         // What a failed item emitted describes text that will be read again:
         // "array[10]" tries "lower..upper" first, and the expression read on
         // that way must not stay as a second bound.
-        lines_.erase(lines_.begin() + lineMark, lines_.end());
+        if (!uses)
+            lines_.erase(lines_.begin() + lineMark, lines_.end());
     }
 
-    if (node.isEmpty())
+    if (item->node.isEmpty())
         return matched;
-    if (isRule && node == QLatin1String("uses"))
+    if (uses)
         ProcessUnits(lineMark);
     else if (matched)
-        Wrap(node, savedPos, lineMark);
+        Wrap(item->node, savedPos, lineMark);
     return matched;
 }
 
-bool TfsILParser::MatchLoop(TfsXMLItem* xi, int savedPos, int lineMark, const QString& separator)
+bool TfsILParser::MatchLoop(const GrammarItem* item, int savedPos, int lineMark)
 {
-    const bool optional = xi->Name().compare(QLatin1String("optionalloop"), Qt::CaseInsensitive) == 0;
+    const bool optional = item->kind == GrammarItem::Kind::OptionalLoop;
+    const QString& separator = item->separator;
     const bool errorBefore = !errorMsg_.isEmpty();
     int iterations = 0;
     int after = savedPos;
@@ -376,7 +484,7 @@ bool TfsILParser::MatchLoop(TfsXMLItem* xi, int savedPos, int lineMark, const QS
     for (;;) {
         ++iterations;
         const int start = parser_->Position();
-        iterationMatched = MatchChildren(xi);
+        iterationMatched = MatchChildren(item);
         after = parser_->Position();
         if (iterationMatched && !separator.isEmpty()) {
             parser_->SkipSpaces();
@@ -394,7 +502,7 @@ bool TfsILParser::MatchLoop(TfsXMLItem* xi, int savedPos, int lineMark, const QS
     const bool errorHere = !errorBefore && !errorMsg_.isEmpty();
     if (iterations >= 2) {
         parser_->SetPosition(after);
-        if (errorHere && (xi->GetProp(QStringLiteral("skip")) == QLatin1String("1") || errorTerm_))
+        if (errorHere && (item->skipErrors || errorTerm_))
             DropError();
         return true;
     }
@@ -422,29 +530,13 @@ QString TfsILParser::TokenPosition(int pos)
     return result;
 }
 
-void TfsILParser::RecordError(TfsXMLItem* xi, int savedPos)
+void TfsILParser::RecordError(const GrammarItem* item, int savedPos)
 {
-    if (!errorMsg_.isEmpty())
+    if (!errorMsg_.isEmpty() || item->errorMessage.isEmpty())
         return;
-    const QString err = xi->GetProp(QStringLiteral("err"));
-    if (err.isEmpty())
-        return;
-    const int parserIndex = grammarRoot_->Find(QStringLiteral("parser"));
-    if (parserIndex < 0)
-        return;
-    const TfsXMLItem* section = grammarRoot_->Items(parserIndex);
-    const int errorsIndex = section->Find(QStringLiteral("errors"));
-    if (errorsIndex < 0)
-        return;
-    const TfsXMLItem* errors = section->Items(errorsIndex);
-    const int index = errors->Find(err);
-    if (index < 0)
-        return;
-    errorMsg_ = errors->Items(index)->GetProp(QStringLiteral("text"));
-    if (errorMsg_.isEmpty())
-        return;
+    errorMsg_ = item->errorMessage;
     errorPos_ = TokenPosition(savedPos);
-    errorTerm_ = xi->GetProp(QStringLiteral("term")) == QLatin1String("1");
+    errorTerm_ = item->term;
 }
 
 void TfsILParser::DropError()

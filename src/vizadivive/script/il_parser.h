@@ -5,6 +5,7 @@
 #include "vizadivive/script/script_lexer.h"
 #include "vizadivive/script/script_xml.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -117,14 +118,48 @@ private:
     QString ExpressionSource(const TfsXMLItem* xi) const;
 
     // ---- the rule walk
-    bool MatchItem(TfsXMLItem* xi);
-    bool MatchLoop(TfsXMLItem* xi, int savedPos, int lineMark, const QString& separator);
-    bool MatchChildren(TfsXMLItem* xi);
-    TfsXMLItem* FindRule(const QString& name);
-    bool IsRuleDefinition(const TfsXMLItem* xi) const { return xi->Parent() == grammarRoot_; }
+    // A grammar element read once when the language is selected, so that the
+    // walk does not parse attribute texts again at every step.
+    struct GrammarItem {
+        enum class Kind {
+            Rule, Char, Keyword, Ident, Number, String, FRString, Eol,
+            Sequence, Switch, OptionalSwitch, Loop, OptionalLoop, Optional, Reference
+        };
+        Kind kind = Kind::Rule;
+        QString name;          // lower case; for a reference, the rule it names
+        QString text;          // lower case: the expected token
+        QString separator;     // a loop's separator
+        QString node;          // lower case
+        QString add;
+        QString addText;
+        bool hasAdd = false;
+        bool hasAddText = false;
+        QString errorMessage;  // the text of the item's err in the errors section
+        bool term = false;
+        bool noSkip = false;   // a char that may not follow blanks or comments
+        bool skipErrors = false;  // a loop that drops the errors of its iterations
+        std::vector<const GrammarItem*> children;
+        const GrammarItem* rule = nullptr;  // for a reference; none when the grammar lacks it
+    };
+    // A grammar text read and compiled once per thread; parsers of the same
+    // language share it and never change it.
+    struct CompiledGrammar {
+        TfsXMLDocument document;
+        std::vector<std::unique_ptr<GrammarItem>> items;
+        QHash<QString, const GrammarItem*> rules;
+    };
+    static std::shared_ptr<const CompiledGrammar> CompileGrammar(const QString& grammarText);
+    static GrammarItem* CompileItem(CompiledGrammar& grammar, const TfsXMLItem* xi, bool isRule,
+                                    const TfsXMLItem* errors);
+    bool MatchItem(const GrammarItem* item);
+    bool MatchLoop(const GrammarItem* item, int savedPos, int lineMark);
+    bool MatchChildren(const GrammarItem* item);
+    const GrammarItem* FindRule(const QString& name) const;
+    // The rule's last item is a list (following rule references).
+    bool EndsWithList(const GrammarItem* rule, int depth) const;
     // "line:column" of the first token at or after pos; the lexer stays put.
     QString TokenPosition(int pos);
-    void RecordError(TfsXMLItem* xi, int savedPos);
+    void RecordError(const GrammarItem* item, int savedPos);
     void DropError();
     void Wrap(const QString& node, int savedPos, int lineMark);
     void Emit(const QString& element, const QString& value);
@@ -133,7 +168,7 @@ private:
     QString LoadUnitText(const QString& unitName) const;
 
     TfsScript* program_;
-    std::unique_ptr<TfsXMLDocument> grammar_;
+    std::shared_ptr<const CompiledGrammar> grammar_;
     std::unique_ptr<TfsXMLDocument> ilScript_;
     std::unique_ptr<TfsParser> parser_;
     // Builder state: position of the element at work, the program or
@@ -144,7 +179,7 @@ private:
     // Set while a designator is built again at run time: the values of the
     // names exist then, and a callable's result may be asked for.
     bool lateBinding_ = false;
-    TfsXMLItem* grammarRoot_ = nullptr;
+    const TfsXMLItem* grammarRoot_ = nullptr;
     QString langName_;
     bool needDeclareVars_ = true;
     bool extendedCharset_ = false;

@@ -53,6 +53,24 @@ Variant DefaultValueOf(TfsVarType typ)
     }
 }
 
+// A designator whose path is found when it runs. It must never take the
+// fast path of a plain variable, which would read its first name only.
+class TfsLateBoundDesignator : public TfsDesignator {
+public:
+    using TfsDesignator::TfsDesignator;
+
+    static std::unique_ptr<TfsDesignator> From(TfsDesignator* steps, std::unique_ptr<TfsXMLItem> source)
+    {
+        steps->Finalize();
+        auto late = std::make_unique<TfsLateBoundDesignator>(steps->Program());
+        late->Borrow(steps);
+        late->kind_ = dkOther;
+        late->SetRefItem(nullptr);
+        late->SetLateBindingXmlSource(std::move(source));
+        return late;
+    }
+};
+
 } // namespace
 
 bool TfsILParser::ParseILScript()
@@ -774,8 +792,7 @@ std::unique_ptr<TfsDesignator> TfsILParser::DoDesignator(TfsXMLItem* xi, TfsScri
 {
     auto designator = std::make_unique<TfsDesignator>(Prog);
     auto lateBound = [&](std::unique_ptr<TfsXMLItem> source) {
-        designator->Finalize();
-        designator->SetLateBindingXmlSource(std::move(source));
+        designator = TfsLateBoundDesignator::From(designator.get(), std::move(source));
     };
     auto copyOf = [](const TfsXMLItem* item) {
         auto copy = std::make_unique<TfsXMLItem>();

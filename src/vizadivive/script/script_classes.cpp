@@ -7,6 +7,7 @@
 #include "vizadivive/script/script_tools.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace vizadivive {
 

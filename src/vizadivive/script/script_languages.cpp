@@ -1,5 +1,6 @@
 #include "vizadivive/script/script_languages.h"
 
+#include "platform/exceptions.h"
 #include "vizadivive/script/il_parser.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_designator.h"
@@ -38,7 +39,21 @@ void fsInitializeScriptLanguages()
     fsSetLateBinder([](TfsXMLItem* source, TfsScript* program) {
         TfsILParser parser(program);
         parser.SetLateBinding(true);
-        return parser.DoDesignator(source, program, emNone);
+        std::unique_ptr<TfsDesignator> designator = parser.DoDesignator(source, program, emNone);
+        // Still unresolved with the values at hand (a member of Null): an
+        // error, rather than the value of the path's first name.
+        if (designator->LateBindingXmlSource()) {
+            QString member;
+            int nodes = 0;
+            for (int i = 0; i < source->Count() && nodes < 2; ++i) {
+                if (source->Items(i)->Name().compare(QLatin1String("node"), Qt::CaseInsensitive) == 0) {
+                    member = source->Items(i)->GetProp(QStringLiteral("text"));
+                    ++nodes;
+                }
+            }
+            throw platform::Exception(fsMessages().SIdUndeclared + QLatin1Char('\'') + member + QLatin1Char('\''));
+        }
+        return designator;
     });
 }
 

@@ -360,4 +360,20 @@ TEST(ReportBases, CompressorsPutBackTheClassTheyReplaced)
     EXPECT_THROW(base.Decompress(s), platform::EAbstractError);
 }
 
+TEST(ReportBases, ExportFiltersJoinTheListUnlessCreatedUnregistered)
+{
+    const size_t before = frxExportFilters().size();
+    {
+        TfrxCustomExportFilter registered(nullptr);
+        auto loose = TfrxCustomExportFilter::CreateNoRegister();
+        EXPECT_EQ(frxExportFilters().size(), before + 1);
+        EXPECT_EQ(frxExportFilters().back(), &registered);
+        EXPECT_TRUE(loose->NoRegister());
+        EXPECT_EQ(loose->ShowModal(), 1);
+        EXPECT_TRUE(loose->Start());
+        EXPECT_EQ(registered.ClassInfo().FindProperty("ShowDialog")->DefaultValue(), 1);
+    }
+    EXPECT_EQ(frxExportFilters().size(), before);
+}
+
 } // namespace

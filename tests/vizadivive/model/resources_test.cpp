@@ -41,6 +41,14 @@ TEST(Resources, BuiltInTableTexts)
         {"SStringError", "Strings没有属性(properties)或方法(methods)"},
         {"SClassError", "类(Class) %s 没有预设的属性"},
         {"SEventError", "事件句柄必须是过程(procedure)"},
+        // Captions of the preview, print and page dialogs live in the same table.
+        {"100", "预览"},
+        {"9", "输入页数/文件范围，并以逗号分隔(例如:1,3,5-12)"},
+        {"clClose", "关闭(&X)"},
+        {"clFirstPass", "第一次处理过程: 页 "},
+        {"poDirect", "直接 (1-9)"},
+        {"510", "打印机文件 (*.prn)|*.prn"},
+        {"dbNotConn", "数据库 %s 未连接至数据库"},
         {"no such key", "no such key"},
     };
     for (const auto& c : cases)

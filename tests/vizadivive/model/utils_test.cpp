@@ -1,8 +1,10 @@
 #include "vizadivive/model/utils.h"
 
 #include "platform/exceptions.h"
+#include "vizadivive/model/component.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vizadivive;
 
@@ -150,6 +152,14 @@ TEST(Utils, RectAreaIntercepts)
     EXPECT_EQ(x->X, 5);
     EXPECT_EQ(x->X1, 10);
     EXPECT_FALSE(a.InterceptY(TfrxRectArea(0, 11, 0, 12)));
+
+    // A component's area is where it stands on the page, not in its parent.
+    TfrxComponent parent(nullptr);
+    parent.SetBounds(10, 20, 100, 100);
+    auto* child = new TfrxComponent(&parent);
+    child->SetBounds(1, 2, 30, 40);
+    const TfrxRectArea area(*child);
+    EXPECT_EQ((std::vector<double>{area.X, area.Y, area.X1, area.Y1}), (std::vector<double>{11, 22, 41, 62}));
 }
 
 TEST(Utils, ImageStripsAreCutIntoCells)

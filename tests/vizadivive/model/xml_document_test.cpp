@@ -143,6 +143,9 @@ TEST(XmlReader, ElementTrees)
         // Missing end tags at the end of the stream are tolerated.
         {"<a><b><c/>", "a{b{c}}"},
         {"", ""},
+        // The unloadable marker leaves the rest of the text as it was, also
+        // behind letters whose lower case is longer than they are.
+        {"<a n=\"İİ\" ld=\"0\"><b/></a>", "a[n=\"İİ\"]{b}"},
     };
     for (const auto& c : cases) {
         TfrxXMLDocument doc;

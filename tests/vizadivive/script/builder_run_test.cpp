@@ -1,3 +1,4 @@
+#include "platform/components.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "vizadivive/script/script.h"
@@ -222,4 +223,49 @@ TEST_F(BuilderScript, ILCodeRoundTripRunsTheSameProgram)
     ASSERT_TRUE(loaded.SetILCode(il)) << loaded.ErrorMsg().toStdString();
     loaded.Execute();
     EXPECT_EQ(loaded.Variables(QStringLiteral("r")).AsInteger(), 42);
+}
+
+TEST_F(BuilderScript, ObjectMembersWithStatementsAndOwnedComponents)
+{
+    platform::TComponent form(nullptr);
+    form.SetName(QStringLiteral("Form1"));
+    auto* child = new platform::TComponent(&form);  // owned by form
+    child->SetName(QStringLiteral("Edit1"));
+    // Registered by the host, so that Clear (which Run calls) keeps them.
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
+    script.AddObject(QStringLiteral("Form1"), &form);
+    script.SetAddedBy(TfsNoOwner);
+
+    EXPECT_EQ(Run("PascalScript",
+                  "var r: String;\n"
+                  "begin\n"
+                  "  Form1.Name := 'Main';\n"
+                  "  with Form1 do Name := Name + 'X';\n"
+                  "  Form1.Edit1.Name := 'Box';\n"
+                  "  r := Form1.Name + '/' + Form1.Edit1.Name;\n"
+                  "end."),
+              "MainX/Box");
+    EXPECT_EQ(child->Name().toStdString(), "Box");
+    EXPECT_EQ(Run("PascalScript", "begin Form1.NoSuchMember := 1 end."), "Undeclared identifier: 'NoSuchMember' @ 1:25");
+}
+
+TEST_F(BuilderScript, VariantMembersAreResolvedWhenTheStatementRuns)
+{
+    platform::TComponent form(nullptr);
+    form.SetName(QStringLiteral("Form1"));
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
+    script.AddObject(QStringLiteral("Form1"), &form);
+    script.SetAddedBy(TfsNoOwner);
+
+    EXPECT_EQ(Run("JScript", "var o; o = Form1; r = o.Name;"), "Form1");
+    EXPECT_EQ(Run("PascalScript", "var r: String; o: Variant; begin o := Form1; with o do r := Name + '!' end."),
+              "Form1!");
+    try {
+        Run("JScript", "var n; r = n.Name;");
+        FAIL() << "no exception";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Undeclared identifier: 'Name'");
+    }
 }

@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxErrorCase{"BasicScript", "Sub P()\nEnd Sub\nx = = 1\n", "Expression expected", "3:5"},
         SyntaxErrorCase{"BasicScript", "Function F()\nEnd Function\ny = (1\n", "')' expected", "3:7"},
         SyntaxErrorCase{"BasicScript", "For i = 1 To\nNext\n", "Expression expected", "1:13"},
+        // A statement list stops at a line that is no statement: the rest is
+        // not silently dropped.
+        SyntaxErrorCase{"BasicScript", "x = 1\n)))\ny = 2\n", "Statement expected", "2:1"},
+        SyntaxErrorCase{"BasicScript", "Sub P()\nEnd Sub\n)))\n", "Statement expected", "3:1"},
+        SyntaxErrorCase{"JScript", "x = 1; ))) y = 2;", "Statement expected", "1:8"},
         SyntaxErrorCase{"JScript", "if (a b = 1;", "')' expected", "1:7"},
         SyntaxErrorCase{"JScript", "function f() {\n  return 1;\n", "'}' expected", "3:1"},
         SyntaxErrorCase{"JScript", "x = <Table.\"Field\"", "'>' expected", "1:19"}));

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/string_list.h"
+#include "vizadivive/script/script_languages.h"
 #include "vizadivive/script/script_tools.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +296,31 @@ TEST_F(ScriptObjectTest, HostRegistersClassObjectAndVariableAndRunsATree)
     s.Execute();
     EXPECT_EQ(list.Strings(1), QStringLiteral("second!"));
     EXPECT_EQ(s.Variables(QStringLiteral("Seen")).AsInteger(), 2);
+}
+
+TEST(ScriptEvaluate, EvaluatesTextAgainstTheRunningProcedure)
+{
+    fsInitializeScriptLanguages();
+    TfsScript s;
+    s.AddRTTI();
+    const Variant six = s.Evaluate(QStringLiteral("2 * 3"));
+    EXPECT_FALSE(s.EvaluteRiseError());
+    EXPECT_EQ(six.AsInteger(), 6);
+
+    const Variant broken = s.Evaluate(QStringLiteral("1 +"));
+    EXPECT_TRUE(s.EvaluteRiseError());
+    EXPECT_FALSE(broken.AsString().isEmpty());
+
+    s.AddMethod(QStringLiteral("function Peek(Text: String): Variant"),
+                TfsCallMethodEvent([&s](platform::TObject*, const platform::TClassInfo*, const QString&,
+                                        Variant& params) {
+                    return s.Evaluate(platform::VarArrayGet(params, {0}).AsString());
+                }));
+    s.AddVariable(QStringLiteral("Seen"), QStringLiteral("Variant"), Variant::Null());
+    s.SetLines({QStringLiteral("procedure P(a: Integer); var b: Integer; begin b := a * 2; Seen := Peek('a + b') end;"),
+                QStringLiteral("begin P(5) end.")});
+    ASSERT_TRUE(s.Compile()) << s.ErrorMsg().toStdString() << " at " << s.ErrorPos().toStdString();
+    s.Execute();
+    EXPECT_EQ(s.Variables(QStringLiteral("Seen")).AsInteger(), 15);
+    EXPECT_EQ(s.ProgRunning(), nullptr);
 }

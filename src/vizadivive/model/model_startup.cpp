@@ -1,0 +1,68 @@
+#include "vizadivive/model/model_startup.h"
+
+#include "vizadivive/model/report_bases.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/script/script.h"
+
+namespace vizadivive {
+
+namespace {
+
+bool& Started()
+{
+    static bool started = false;
+    return started;
+}
+
+} // namespace
+
+const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
+{
+    // The report, its pages, bands and views enter this table as their
+    // classes are built, each at its place in the fixed registration order:
+    // TfrxChild, TfrxColumnFooter, TfrxColumnHeader, TfrxCustomMemoView,
+    // TfrxMasterData, TfrxDetailData, TfrxSubdetailData, TfrxDataBand4,
+    // TfrxDataBand5, TfrxDataBand6, TfrxDialogPage, TfrxFooter, TfrxFrame,
+    // TfrxGroupFooter, TfrxGroupHeader, TfrxHeader, TfrxHighlight,
+    // TfrxLineView, TfrxMemoView, TfrxOverlay, TfrxPageFooter, TfrxPageHeader,
+    // TfrxPictureView, TfrxReport, TfrxReportPage, TfrxReportSummary,
+    // TfrxReportTitle, TfrxShapeView, TfrxSubreport, TfrxSysMemoView,
+    // TfrxStyleItem, TfrxNullBand, TfrxCustomLineView, TfrxDataPage.
+    static const std::vector<const platform::TClassInfo*> classes = {};
+    return classes;
+}
+
+void frxModelStartup()
+{
+    if (Started())
+        return;
+    frxCreateSharedObjects();
+    // The hidden parent form of dialog controls is created here once dialog
+    // controls exist; the designer and preview take their cursors by the
+    // numbers crHand, crZoom and crFormat.
+    for (const platform::TClassInfo* cls : frxStreamedClasses())
+        platform::RegisterClass(*cls);
+    frxSetScriptMessagesHandler([](const QStringList& texts) {
+        const QStringList& keys = frxScriptMessageKeys();
+        for (int i = 0; i < texts.size() && i < keys.size(); ++i)
+            fsSetMessage(keys[i], texts[i]);
+    });
+    frxResources().UpdateFSResources();
+    Started() = true;
+}
+
+void frxModelShutdown()
+{
+    if (!Started())
+        return;
+    frxSetScriptMessagesHandler(nullptr);
+    // Freeing the hidden parent form of dialog controls, and clearing the
+    // remembered connections, join here with dialog controls and connections.
+    const auto& classes = frxStreamedClasses();
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it)
+        platform::UnRegisterClass(**it);
+    frxFreeSharedObjects();
+    Started() = false;
+}
+
+} // namespace vizadivive
