@@ -1,17 +1,28 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/script/script_languages.h"
 
 #include <QApplication>
 
-// Start-up: the application object, then the main window, whose creation
-// reads the settings and fills the template lists; the process ends with the
-// message loop, or earlier when the command-line mode ends it.
+// Start-up: the modules' start-up routines in their fixed order (script
+// languages below the report model that owns scripts), the application
+// object, then the main window, whose creation reads the settings and fills
+// the template lists. The process ends with the message loop, or earlier when
+// the command-line mode ends it without the shut-down routines.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
-    shell::ShellEnvironment environment{platform::ExeFolder(), QApplication::arguments().mid(1)};
-    shell::TfrmMain frmMain(std::move(environment), shell::ShellServices{});
-    frmMain.show();
-    return QApplication::exec();
+    vizadivive::fsInitializeScriptLanguages();
+    vizadivive::frxModelStartup();
+    int exitCode = 0;
+    {
+        shell::ShellEnvironment environment{platform::ExeFolder(), QApplication::arguments().mid(1)};
+        shell::TfrmMain frmMain(std::move(environment), shell::ShellServices{});
+        frmMain.show();
+        exitCode = QApplication::exec();
+    }
+    vizadivive::frxModelShutdown();
+    return exitCode;
 }

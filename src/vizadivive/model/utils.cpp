@@ -186,7 +186,9 @@ void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage)
         } else if (inRange) {
             // A range reaching past the last page stops there: the pages
             // after it do not exist, and "1-999999999" must not fill memory.
-            const int rangeEnd = lastPage > 0 ? std::min(number, lastPage) : number;
+            // A range wholly past the end keeps its first page, so the list
+            // does not turn empty, which callers read as "every page".
+            const int rangeEnd = std::min(number, std::max(lastPage, rangeStart));
             for (qint64 page = rangeStart; page <= rangeEnd; ++page)
                 list.append(QString::number(page));
             inRange = false;

@@ -43,6 +43,25 @@ QString LowerSameLength(const QString& s)
     return result;
 }
 
+// 8-bit text in the ANSI code page. Names and most attribute texts are
+// plain ASCII, which every ANSI code page reads alike; such text skips the
+// code-page converter, which costs more than the rest of reading a tag.
+QString AnsiToText(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<uchar>(c) >= 0x80)
+            return platform::CodePageToUnicode(bytes, platform::CP_ACP);
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray TextToAnsi(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return platform::UnicodeToCodePage(text, platform::CP_ACP);
+    return text.toLatin1();
+}
+
 // The number of a character reference: decimal, or hexadecimal after "$",
 // as the platform's integer conversion reads it. Anything else is malformed.
 char32_t ReferenceCode(QStringView digits)
@@ -124,34 +143,49 @@ QString frxEscapeXMLText(const QString& s)
 
 QString frxUnescapeXMLText(const QString& s)
 {
-    QString result = s;
+    static const struct { QLatin1String name; QChar c; } names[] = {
+        {QLatin1String("quot;"), QLatin1Char('"')},
+        {QLatin1String("amp;"), QLatin1Char('&')},
+        {QLatin1String("lt;"), QLatin1Char('<')},
+        {QLatin1String("gt;"), QLatin1Char('>')},
+    };
+    const QStringView text(s);
+    const qsizetype n = text.size();
+    qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0)
+        return s;
+    // One pass into a new text: replacing in place would move the whole rest
+    // of a long value once per reference. Scanning goes on after each
+    // produced character, as it would in place.
+    QString result;
+    result.reserve(n);
+    qsizetype done = 0;
     // The last character never starts a reference.
-    for (qsizetype i = 0; i + 1 < result.size(); ++i) {
-        if (result.at(i) != QLatin1Char('&'))
-            continue;
-        const qsizetype rest = result.size() - i - 1;
-        if (rest >= 3 && result.at(i + 1) == QLatin1Char('#')) {
-            const qsizetype semicolon = result.indexOf(QLatin1Char(';'), i + 2);
+    while (amp >= 0 && amp + 1 < n) {
+        result += text.mid(done, amp - done);
+        done = amp;
+        if (n - amp - 1 >= 3 && text.at(amp + 1) == QLatin1Char('#')) {
+            const qsizetype semicolon = text.indexOf(QLatin1Char(';'), amp + 2);
             if (semicolon < 0)
                 break;
-            const QString text = CodeToText(ReferenceCode(QStringView(result).mid(i + 2, semicolon - i - 2)));
-            result.replace(i, semicolon - i + 1, text);
-            i += text.size() - 1;
-            continue;
-        }
-        static const struct { QLatin1String name; QChar c; } names[] = {
-            {QLatin1String("quot;"), QLatin1Char('"')},
-            {QLatin1String("amp;"), QLatin1Char('&')},
-            {QLatin1String("lt;"), QLatin1Char('<')},
-            {QLatin1String("gt;"), QLatin1Char('>')},
-        };
-        for (const auto& entry : names) {
-            if (QStringView(result).mid(i + 1, entry.name.size()) == entry.name) {
-                result.replace(i, entry.name.size() + 1, entry.c);
-                break;
+            result += CodeToText(ReferenceCode(text.mid(amp + 2, semicolon - amp - 2)));
+            done = semicolon + 1;
+        } else {
+            for (const auto& entry : names) {
+                if (text.mid(amp + 1, entry.name.size()) == entry.name) {
+                    result += entry.c;
+                    done = amp + 1 + entry.name.size();
+                    break;
+                }
+            }
+            if (done == amp) {
+                result += QLatin1Char('&');
+                done = amp + 1;
             }
         }
+        amp = text.indexOf(QLatin1Char('&'), done);
     }
+    result += text.mid(done);
     return result;
 }
 
@@ -376,11 +410,10 @@ void TfrxXMLReader::ReadTag(QString& name, QString& text)
                     tag.chop(1);
                 const qsizetype blank = tag.indexOf(' ');
                 const QByteArray nameBytes = blank < 0 ? tag : tag.left(blank);
-                name = platform::CodePageToUnicode(nameBytes, platform::CP_ACP);
+                name = AnsiToText(nameBytes);
                 if (blank >= 0) {
                     const QByteArray rest = tag.mid(blank + 1);
-                    text = oldFormat_ ? platform::CodePageToUnicode(rest, platform::CP_ACP)
-                                      : QString::fromUtf8(rest);
+                    text = oldFormat_ ? AnsiToText(rest) : QString::fromUtf8(rest);
                 }
                 return;
             }
@@ -516,7 +549,7 @@ void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
         if (item->Unloadable())
             attributes += " ld=\"0\"";
     }
-    const QByteArray name = platform::UnicodeToCodePage(item->Name(), platform::CP_ACP);
+    const QByteArray name = TextToAnsi(item->Name());
     QByteArray line = autoIndent_ ? QByteArray(level, ' ') : QByteArray();
     line += '<' + name + attributes;
     if (item->Count() > 0)
@@ -543,7 +576,7 @@ void TfrxXMLWriter::WriteElement(TfrxXMLItem* item, int level)
         WriteElement(item->Items(i), level + 2);
     if (item->Count() > 0) {
         QByteArray line = autoIndent_ ? QByteArray(level, ' ') : QByteArray();
-        WriteLine(line + "</" + platform::UnicodeToCodePage(item->Name(), platform::CP_ACP) + '>');
+        WriteLine(line + "</" + TextToAnsi(item->Name()) + '>');
     }
     if (readBack)
         item->Clear();
@@ -564,13 +597,23 @@ void TfrxXMLDocument::Clear()
     DeleteTempFile();
 }
 
-void TfrxXMLDocument::LoadFromStream(platform::TStream& stream)
+void TfrxXMLDocument::ResetRoot()
 {
-    DeleteTempFile();
+    // The reader fills only an element without a name, and a root left
+    // unloadable by an earlier load would be read back over the new one.
     root_->Clear();
     root_->SetName(QString());
     root_->SetText(QString());
+    root_->SetValue(QString());
     root_->SetOffset(0);
+    root_->SetUnloadable(false);
+    root_->SetLoaded(true);
+}
+
+void TfrxXMLDocument::LoadFromStream(platform::TStream& stream)
+{
+    DeleteTempFile();
+    ResetRoot();
     TfrxXMLReader reader(stream);
     reader.ReadHeader();
     oldVersion_ = reader.OldFormat();
@@ -584,10 +627,7 @@ void TfrxXMLDocument::LoadFromStream(std::unique_ptr<platform::TStream> stream, 
         return;
     }
     DeleteTempFile();
-    root_->Clear();
-    root_->SetName(QString());
-    root_->SetText(QString());
-    root_->SetOffset(0);
+    ResetRoot();
     tempStream_ = std::move(stream);
     TfrxXMLReader reader(*tempStream_);
     reader.ReadHeader();

@@ -193,6 +193,7 @@ public:
     bool OldVersion() const { return oldVersion_; }
 
 private:
+    void ResetRoot();
     void CreateTempFile();
     void DeleteTempFile();
 

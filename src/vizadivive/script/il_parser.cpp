@@ -92,6 +92,7 @@ TfsILParser::TfsILParser(TfsScript* program)
     if (program_) {
         extendedCharset_ = program_->ExtendedCharset();
         includePath_ = program_->IncludePath();
+        baseFolder_ = program_->TemplateFolder();
         if (const TfsGetUnitEvent& onGetUnit = program_->OnGetUnit()) {
             TfsScript* program = program_;
             unitTextHandler_ = [program, onGetUnit](const QString& unitName) {

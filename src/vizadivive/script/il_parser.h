@@ -64,7 +64,8 @@ public:
 
     // Where units are looked for: the script's handler first, then the
     // folders of the include path; an empty entry stands for BaseFolder
-    // (the folder of the template being run) and is skipped without one.
+    // (the folder of the template being run, the script's TemplateFolder)
+    // and is skipped without one.
     void SetUnitTextHandler(UnitTextHandler handler) { unitTextHandler_ = std::move(handler); }
     void SetIncludePath(const QStringList& path) { includePath_ = path; }
     const QStringList& IncludePath() const { return includePath_; }

@@ -53,33 +53,17 @@ Variant DefaultValueOf(TfsVarType typ)
     }
 }
 
-// A designator whose path is found when it runs. It must never take the
-// fast path of a plain variable, which would read its first name only.
-class TfsLateBoundDesignator : public TfsDesignator {
-public:
-    using TfsDesignator::TfsDesignator;
-
-    static std::unique_ptr<TfsDesignator> From(TfsDesignator* steps, std::unique_ptr<TfsXMLItem> source)
-    {
-        steps->Finalize();
-        auto late = std::make_unique<TfsLateBoundDesignator>(steps->Program());
-        late->Borrow(steps);
-        late->kind_ = dkOther;
-        late->SetRefItem(nullptr);
-        late->SetLateBindingXmlSource(std::move(source));
-        return late;
-    }
-};
-
 } // namespace
 
 bool TfsILParser::ParseILScript()
 {
+    // Without a script there is nothing to build into.
+    if (!program_)
+        return false;
     withList_.clear();
     unitName_.clear();
     builderErrorPos_.clear();
-    if (program_)
-        program_->SetErrorUnit(QString());
+    program_->SetErrorUnit(QString());
     try {
         Build(ilScript_->Root(), program_);
         program_->SetErrorPos(QString());
@@ -791,8 +775,10 @@ std::unique_ptr<TfsSetExpression> TfsILParser::DoSet(TfsXMLItem* xi, TfsScript* 
 std::unique_ptr<TfsDesignator> TfsILParser::DoDesignator(TfsXMLItem* xi, TfsScript* Prog, TfsEmitOp EmitOp)
 {
     auto designator = std::make_unique<TfsDesignator>(Prog);
+    // The path is built again from its element when it first runs.
     auto lateBound = [&](std::unique_ptr<TfsXMLItem> source) {
-        designator = TfsLateBoundDesignator::From(designator.get(), std::move(source));
+        designator->Finalize();
+        designator->SetLateBindingXmlSource(std::move(source));
     };
     auto copyOf = [](const TfsXMLItem* item) {
         auto copy = std::make_unique<TfsXMLItem>();

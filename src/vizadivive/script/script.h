@@ -196,6 +196,11 @@ public:
     bool RTTIAdded() const { return rttiAdded_; }
     TfsStatement* Statement() const { return statement_.get(); }
     QStringList& IncludePath() { return includePath_; }
+    // The folder of the template this script belongs to, set by the report
+    // that runs it. The empty entry of IncludePath stands for it; with none
+    // set, that entry finds nothing (never the process's current folder).
+    const QString& TemplateFolder() const { return templateFolder_; }
+    void SetTemplateFolder(const QString& folder) { templateFolder_ = folder; }
     bool UseClassLateBinding() const { return useClassLateBinding_; }
     void SetUseClassLateBinding(bool value) { useClassLateBinding_ = value; }
     bool EvaluteRiseError() const { return evaluteRiseError_; }
@@ -249,6 +254,7 @@ private:
     bool terminated_ = false;
     QMap<QString, QSet<int>> unitLines_;
     QStringList includePath_;
+    QString templateFolder_;
     bool useClassLateBinding_ = false;
     bool evaluteRiseError_ = false;
     std::vector<std::unique_ptr<platform::TObject>> createdObjects_;

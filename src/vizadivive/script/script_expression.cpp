@@ -82,7 +82,8 @@ TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> ADesignator)
 {
     SetTyp(designator_->Typ());
     SetTypeName(designator_->TypeName());
-    var_ = designator_->Kind() == dkVariable && designator_->RefItem() ? designator_->RefItem() : designator_.get();
+    TfsCustomVariable* variable = designator_->DirectVariable();
+    var_ = variable ? variable : designator_.get();
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;
@@ -435,7 +436,7 @@ QString TfsExpression::Optimize(TfsDesignator* Designator)
 {
     const QString none = QStringLiteral(" ");
     auto* root = dynamic_cast<TfsOperatorNode*>(node_.get());
-    if (!Designator || Designator->Kind() != dkVariable || !root)
+    if (!Designator || !Designator->DirectVariable() || !root)
         return none;
     const TfsOperatorType o = root->Op();
     if (o != opPlus && o != opMinus && o != opMul && o != opDivFloat)
@@ -443,10 +444,10 @@ QString TfsExpression::Optimize(TfsDesignator* Designator)
     // The BasicScript "&" is not an addition of numbers, so it never becomes "+=".
     if (root->strCat_)
         return none;
-    TfsCustomVariable* target = Designator->RefItem();
+    TfsCustomVariable* target = Designator->DirectVariable();
     const auto sameVariable = [target](TfsExpressionNode* n) {
         auto* d = dynamic_cast<TfsDesignatorNode*>(n);
-        return d && d->Designator()->Kind() == dkVariable && d->Designator()->RefItem() == target;
+        return d && d->Designator()->DirectVariable() == target;
     };
     const auto opText = [o] {
         switch (o) {

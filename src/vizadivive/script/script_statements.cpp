@@ -69,9 +69,8 @@ TfsAssignmentStmt::~TfsAssignmentStmt() = default;
 
 void TfsAssignmentStmt::Optimize()
 {
-    var_ = designator_.get();
-    if (designator_->Kind() == dkVariable && designator_->RefItem())
-        var_ = designator_->RefItem();
+    TfsCustomVariable* variable = designator_->DirectVariable();
+    var_ = variable ? variable : designator_.get();
     expr_ = expression_.get();
     if (auto* expression = dynamic_cast<TfsExpression*>(expression_.get())) {
         if (TfsCustomVariable* single = expression->SingleItem())

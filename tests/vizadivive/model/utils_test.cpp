@@ -98,6 +98,9 @@ TEST(Utils, ParsePageNumbers)
         {"2,2", 9, {"2", "2"}},
         // Ranges stop at the last page; "1-999999999" must not fill memory.
         {"8-999999999", 10, {"8", "9", "10"}},
+        // Beyond the last page: still no page at all, never every page.
+        {"12-15", 10, {"12"}},
+        {"1-999999999", 0, {"1"}},
     };
     for (const auto& c : cases) {
         QStringList list{QStringLiteral("stale")};

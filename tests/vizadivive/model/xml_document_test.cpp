@@ -195,6 +195,12 @@ TEST(XmlReader, HeaderChoosesAttributeEncoding)
         EXPECT_EQ(doc.OldVersion(), c.old) << c.header.toStdString();
         EXPECT_EQ(doc.Root()->GetProp(QStringLiteral("t")), QStringLiteral("本")) << c.header.toStdString();
     }
+
+    // Element names are 8-bit ANSI text under every header, both ways.
+    TfrxXMLDocument doc;
+    Load(doc, Header + "<" + gbk + " t=\"" + utf8 + "\"></" + gbk + ">");
+    EXPECT_EQ(doc.Root()->Name(), QStringLiteral("本"));
+    EXPECT_EQ(Save(doc), Header + "<" + gbk + " t=\"" + utf8 + "\"/>");
 }
 
 TEST(XmlWriter, ExactBytes)
@@ -265,6 +271,13 @@ TEST(XmlDocument, PartialLoadingLeavesMarkedElementsOnDisk)
     doc.LoadItem(q);
     EXPECT_EQ(Dump(s), QStringLiteral("s[a=\"2\"]{w}"));
     EXPECT_EQ(Dump(q), QStringLiteral("q[a=\"1\"]{y[k=\"3\"],z}"));
+
+    // Loading again starts from a fresh root, also after a root that was
+    // itself left unloaded.
+    doc.LoadFromStream(std::make_unique<platform::TMemoryStream>(Header + "<r ld=\"0\"><a/></r>"), true);
+    EXPECT_FALSE(doc.Root()->Loaded());
+    doc.LoadFromStream(std::make_unique<platform::TMemoryStream>(Header + "<s><b/></s>"), true);
+    EXPECT_EQ(Save(doc), Header + "<s><b/></s>");
 }
 
 TEST(XmlDocument, SaveToFileReopensTheFile)

@@ -4,6 +4,9 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -36,7 +39,7 @@ protected:
 
 } // namespace
 
-struct ProgramCase {
+struct LanguageProgramCase {
     const char* name;
     const char* pascal;
     const char* cpp;
@@ -45,7 +48,7 @@ struct ProgramCase {
     const char* result;
 };
 
-const ProgramCase kPrograms[] = {
+const LanguageProgramCase kPrograms[] = {
     {"loop and arithmetic",
      "var r, i: Integer;\nbegin\n  r := 0;\n  for i := 1 to 10 do r := r + i * 2 - 1;\nend.",
      "int r, i;\n{\n  r = 0;\n  for (i = 1; i <= 10; i++) r += i * 2 - 1;\n}",
@@ -96,11 +99,11 @@ const ProgramCase kPrograms[] = {
      "14"},
 };
 
-class BuilderLanguages : public BuilderScript, public ::testing::WithParamInterface<ProgramCase> {};
+class BuilderLanguages : public BuilderScript, public ::testing::WithParamInterface<LanguageProgramCase> {};
 
 TEST_P(BuilderLanguages, SameProgramSameResultInEveryLanguage)
 {
-    const ProgramCase& c = GetParam();
+    const LanguageProgramCase& c = GetParam();
     EXPECT_EQ(Run("PascalScript", c.pascal), c.result) << "PascalScript";
     EXPECT_EQ(Run("C++Script", c.cpp), c.result) << "C++Script";
     EXPECT_EQ(Run("BasicScript", c.basic), c.result) << "BasicScript";
@@ -108,7 +111,7 @@ TEST_P(BuilderLanguages, SameProgramSameResultInEveryLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BuilderLanguages, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                         [](const ::testing::TestParamInfo<LanguageProgramCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
@@ -267,5 +270,88 @@ TEST_F(BuilderScript, VariantMembersAreResolvedWhenTheStatementRuns)
         FAIL() << "no exception";
     } catch (const platform::Exception& e) {
         EXPECT_EQ(e.Message().toStdString(), "Undeclared identifier: 'Name'");
+    }
+}
+
+TEST_F(BuilderScript, LateBoundPathsAreNeverTakenForTheirFirstVariable)
+{
+    // The variables hold nothing while compiling, so every path through them
+    // is resolved when it runs: as an operand, as an assignment target, and
+    // as the operand of what would otherwise become a compound assignment.
+    platform::TComponent form(nullptr);
+    form.SetName(QStringLiteral("Form1"));
+    auto* child = new platform::TComponent(&form);  // owned by form
+    child->SetName(QStringLiteral("Edit1"));
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
+    script.AddObject(QStringLiteral("Form1"), &form);
+    script.SetAddedBy(TfsNoOwner);
+    script.SetUseClassLateBinding(true);
+
+    const struct {
+        const char* language;
+        const char* source;
+        const char* result;
+        const char* formName;
+    } cases[] = {
+        {"PascalScript", "var r: String; o: Variant; begin o := Form1; r := o.Name end.", "Form1", "Form1"},
+        {"PascalScript", "var r: String; o: Variant; begin o := Form1; o.Name := 'Main'; r := Form1.Name end.", "Main",
+         "Main"},
+        {"PascalScript", "var r: Variant; begin r := Form1; r := r.Name + '!' end.", "Form1!", "Form1"},
+        {"PascalScript",
+         "var r: String; c: TComponent; begin c := Form1; c.Edit1.Name := 'Box'; r := c.Box.Name + '!' end.", "Box!",
+         "Form1"},
+        {"JScript", "var o = Form1; o.Name = \"Box\"; r = o.Name + o.Name;", "BoxBox", "Box"},
+        {"BasicScript", "o = Form1\nr = o.Name & \"?\"\n", "Form1?", "Form1"},
+    };
+    for (const auto& c : cases) {
+        form.SetName(QStringLiteral("Form1"));
+        child->SetName(QStringLiteral("Edit1"));
+        EXPECT_EQ(Run(c.language, c.source), c.result) << c.language << ": " << c.source;
+        EXPECT_EQ(form.Name().toStdString(), c.formName) << c.source;
+    }
+}
+
+TEST_F(BuilderScript, UnitsAreFoundInTheTemplateFolderWhateverTheCurrentFolder)
+{
+    QTemporaryDir templateDir;
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(templateDir.isValid() && otherDir.isValid());
+    {
+        QFile unit(templateDir.filePath(QStringLiteral("tools.pas")));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write("function Twice(x: Integer): Integer;\nbegin Result := x * 2 end;\nbegin end.\n");
+    }
+    struct CurrentFolderGuard {
+        QString saved = QDir::currentPath();
+        ~CurrentFolderGuard() { QDir::setCurrent(saved); }
+    } guard;
+    const char* program = "uses 'tools.pas';\nvar r: Integer;\nbegin r := Twice(21) end.";
+
+    const struct {
+        QString templateFolder;
+        QString currentFolder;
+        // The value of r, or the message of the file error.
+        std::string outcome;
+    } cases[] = {
+        {templateDir.path(), otherDir.path(), "42"},
+        {templateDir.path(), templateDir.path(), "42"},
+        // Without a template folder the empty entry finds nothing, not even
+        // a unit that lies in the current folder.
+        {QString(), templateDir.path(), "Cannot open file \"tools.pas\""},
+        {otherDir.path(), templateDir.path(),
+         QStringLiteral("Cannot open file \"%1\"").arg(otherDir.filePath(QStringLiteral("tools.pas"))).toStdString()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir::setCurrent(c.currentFolder));
+        script.SetTemplateFolder(c.templateFolder);
+        std::string outcome;
+        try {
+            outcome = Run("PascalScript", program);
+        } catch (const platform::EFOpenError& e) {
+            outcome = e.Message().toStdString();
+        }
+        EXPECT_EQ(outcome, c.outcome) << "template folder '" << c.templateFolder.toStdString() << "', current '"
+                                      << c.currentFolder.toStdString() << "'";
     }
 }

@@ -104,17 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxErrorCase{"JScript", "function f() {\n  return 1;\n", "'}' expected", "3:1"},
         SyntaxErrorCase{"JScript", "x = <Table.\"Field\"", "'>' expected", "1:19"}));
 
-struct ProgramCase {
+struct ParserProgramCase {
     const char* language;
     const char* source;
     const char* contains;  // a piece of the one-line XML program
 };
 
-class ParserProgram : public ::testing::TestWithParam<ProgramCase> {};
+class ParserProgram : public ::testing::TestWithParam<ParserProgramCase> {};
 
 TEST_P(ParserProgram, ProducesTheExpectedElements)
 {
-    const ProgramCase& c = GetParam();
+    const ParserProgramCase& c = GetParam();
     const QString il = Compile(QString::fromUtf8(c.language), QString::fromUtf8(c.source));
     EXPECT_TRUE(il.contains(QString::fromUtf8(c.contains))) << il.toStdString();
 }
@@ -123,36 +123,36 @@ INSTANTIATE_TEST_SUITE_P(
     AllLanguages, ParserProgram,
     ::testing::Values(
         // Two declaration groups; the attempt to read a third name is no error.
-        ProgramCase{"PascalScript", "var a, b: Integer; c: String; begin end.",
+        ParserProgramCase{"PascalScript", "var a, b: Integer; c: String; begin end.",
                     "<var pos=\"1:5\"><ident text=\"a\" pos=\"1:6\"/><ident text=\"b\" pos=\"1:9\"/>"
                     "<type text=\"Integer\" pos=\"1:18\"/></var><var pos=\"1:20\">"},
-        ProgramCase{"PascalScript", "begin x := <Table.\"Field\"> end.",
+        ParserProgramCase{"PascalScript", "begin x := <Table.\"Field\"> end.",
                     "<dsgn pos=\"1:26\"><node text=\"Get\" pos=\"1:26\"/><expr pos=\"1:26\">"
                     "<string text=\"'Table.&#34;Field&#34;'\" pos=\"1:26\"/></expr></dsgn>"},
-        ProgramCase{"PascalScript", "begin s := 'Tom &#38; Jerry' end.", "text=\"'Tom &#38;#38; Jerry'\""},
-        ProgramCase{"PascalScript", "begin ; ; end.", "<program><compoundstmt pos=\"1:1\"/><types/></program>"},
-        ProgramCase{"PascalScript", "begin end. anything", "<compoundstmt pos=\"1:1\"/>"},
-        ProgramCase{"C++Script", "{ x += 2; }",
+        ParserProgramCase{"PascalScript", "begin s := 'Tom &#38; Jerry' end.", "text=\"'Tom &#38;#38; Jerry'\""},
+        ParserProgramCase{"PascalScript", "begin ; ; end.", "<program><compoundstmt pos=\"1:1\"/><types/></program>"},
+        ParserProgramCase{"PascalScript", "begin end. anything", "<compoundstmt pos=\"1:1\"/>"},
+        ParserProgramCase{"C++Script", "{ x += 2; }",
                     "<assignstmt pos=\"1:3\"><dsgn pos=\"1:3\"><node text=\"x\" pos=\"1:4\"/></dsgn>"
                     "<modificator text=\"+\" pos=\"1:6\"/>"},
-        ProgramCase{"C++Script", "{ if (x == 5) y = 1; }", "<op text=\"=\" pos=\"1:11\"/>"},
-        ProgramCase{"C++Script", "int f(int &a) { return a; } { }",
+        ParserProgramCase{"C++Script", "{ if (x == 5) y = 1; }", "<op text=\"=\" pos=\"1:11\"/>"},
+        ParserProgramCase{"C++Script", "int f(int &a) { return a; } { }",
                     "<function pos=\"1:1\"><type text=\"int\" pos=\"1:4\"/><name text=\"f\" pos=\"1:6\"/>"
                     "<parameters pos=\"1:6\"><var pos=\"1:7\"><type text=\"int\" pos=\"1:10\"/>"
                     "<varparam text=\"&#38;\" pos=\"1:12\"/>"},
         // Line ends of any kind: lines keep their numbers.
-        ProgramCase{"BasicScript", "a = 1 : b = 2\nc = 3\n",
+        ParserProgramCase{"BasicScript", "a = 1 : b = 2\nc = 3\n",
                     "<assignstmt pos=\"1:9\"><dsgn pos=\"1:9\"><node text=\"b\" pos=\"1:10\"/></dsgn>"},
-        ProgramCase{"BasicScript", "a = 1\rb = 2\r\nc = 3\n", "<assignstmt pos=\"3:1\">"},
-        ProgramCase{"BasicScript", "' only a comment\nx = 1 _\n  + 2\n",
+        ParserProgramCase{"BasicScript", "a = 1\rb = 2\r\nc = 3\n", "<assignstmt pos=\"3:1\">"},
+        ParserProgramCase{"BasicScript", "' only a comment\nx = 1 _\n  + 2\n",
                     "<program><compoundstmt pos=\"2:1\"><assignstmt pos=\"2:1\">"},
-        ProgramCase{"BasicScript", "if c then\nelse\n  x = 1\nend if\n",
+        ParserProgramCase{"BasicScript", "if c then\nelse\n  x = 1\nend if\n",
                     "<ifstmt pos=\"1:1\"><expr pos=\"1:4\" pos1=\"1:5\"><dsgn pos=\"1:4\"><node text=\"c\" "
                     "pos=\"1:5\"/></dsgn></expr><elsestmt pos=\"2:1\">"},
-        ProgramCase{"JScript", "function f(a) { return a + 1; }",
+        ParserProgramCase{"JScript", "function f(a) { return a + 1; }",
                     "<function pos=\"1:1\"><name text=\"f\" pos=\"1:11\"/><parameters pos=\"1:11\">"
                     "<var pos=\"1:12\"><ident text=\"a\" pos=\"1:13\"/></var></parameters>"},
-        ProgramCase{"JScript", "#language PascalScript\nbegin x := 1 end.",
+        ParserProgramCase{"JScript", "#language PascalScript\nbegin x := 1 end.",
                     "<assignstmt pos=\"2:7\">"}));
 
 TEST(ParserIL, LanguageLineBringsTheCaseRuleAndCommentsOfTheNewLanguage)
@@ -230,6 +230,10 @@ protected:
         parser.SetIncludePath({QString(), dir.filePath(QStringLiteral("lib"))});
     }
 
+    // Some cases move into the fixture's folder, which goes away afterwards.
+    void TearDown() override { QDir::setCurrent(savedCurrent); }
+
+    const QString savedCurrent = QDir::currentPath();
     QTemporaryDir dir;
     TfsILParser parser;
 };
