@@ -107,18 +107,28 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+// The whole file; false when there is no such file.
+bool ReadExistingFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    bytes = file.readAll();
+    return true;
+}
+
 } // namespace
 
 bool TUnicodeIniFile::Load(QStringList& lines) const
 {
     lines.clear();
-    QFile file(IniFileName);
-    if (!file.exists())
+    QByteArray bytes;
+    if (!ReadExistingFile(IniFileName, bytes))
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(IniFileName, file.errorString()));
-    lines = DecodeLines(file.readAll());
+    lines = DecodeLines(bytes);
     return true;
 }
 
@@ -236,13 +246,10 @@ void TUnicodeIniFile::DeleteKey(const QString& cSection, const QString& cIdent) 
 
 TCODE_TYPE TUnicodeIniFile::Get_FileCode_TYPE(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.exists())
+    QByteArray bytes;
+    if (!ReadExistingFile(FileName, bytes))
         return ctANSI;
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
-    return CodeTypeOfBytes(file.readAll());
+    return CodeTypeOfBytes(bytes);
 }
 
 TCODE_TYPE TUnicodeIniFile::CodeTypeOfBytes(const QByteArray& bytes)

@@ -3,6 +3,7 @@
 #include "platform/streams.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
+#include "script_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,17 +22,9 @@ protected:
         script.AddRTTI();
     }
 
-    // Compiles and runs; the value of r as text, or the compile error as
-    // "message @ position".
     std::string Run(const char* language, const char* source)
     {
-        script.Clear();
-        script.SetSyntaxType(QString::fromUtf8(language));
-        script.SetLines(QString::fromUtf8(source).split(QLatin1Char('\n')));
-        if (!script.Compile())
-            return (script.ErrorMsg() + QStringLiteral(" @ ") + script.ErrorPos()).toStdString();
-        script.Execute();
-        return platform::VarToStr(script.Variables(QStringLiteral("r"))).toStdString();
+        return RunForR(script, language, source);
     }
 
     TfsScript script;

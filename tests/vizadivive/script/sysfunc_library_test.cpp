@@ -1,6 +1,7 @@
 #include "platform/exceptions.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
+#include "script_run.h"
 #include "vizadivive/script/system_functions.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ protected:
 
     std::string Run(const char* source)
     {
-        script.Clear();
-        script.SetLines(QString::fromUtf8(source).split(QLatin1Char('\n')));
-        if (!script.Compile())
-            return (script.ErrorMsg() + QStringLiteral(" @ ") + script.ErrorPos()).toStdString();
-        script.Execute();
-        return platform::VarToStr(script.Variables(QStringLiteral("r"))).toStdString();
+        return RunForR(script, nullptr, source);
     }
 
     TfsScript script;
