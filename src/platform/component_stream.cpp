@@ -249,6 +249,25 @@ QString TReader::ReadString()
     }
 }
 
+QByteArray TReader::ReadStringBytes()
+{
+    const TValueType type = NextValue();
+    switch (type) {
+    case TValueType::vaString:
+        ReadValue();
+        return Take(ReadByte());
+    case TValueType::vaLString:
+        ReadValue();
+        return Take(ReadUInt32());
+    case TValueType::vaUTF8String:
+    case TValueType::vaWString:
+        return ReadString().toUtf8();
+    default:
+        ReadValue();
+        InvalidValue(type);
+    }
+}
+
 QByteArray TReader::ReadBinary()
 {
     const TValueType type = ReadValue();

@@ -111,6 +111,10 @@ public:
     TValueType ReadValue();
     qint32 ReadInteger();
     QString ReadString();
+    // The next string value as bytes: the 8-bit forms exactly as stored, the
+    // wide forms as UTF-8. For callers whose 8-bit strings are known to hold
+    // UTF-8, which a round trip through the ANSI code page could damage.
+    QByteArray ReadStringBytes();
     QByteArray ReadBinary();
     void ReadListBegin();
     // True (without consuming it) when the next byte ends the list.

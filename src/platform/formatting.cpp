@@ -16,8 +16,8 @@ namespace {
 constexpr qint64 MSecsPerDay = 86400000;
 // Days from 0001-01-01 (day 1) to 1899-12-30, the zero of a date-time.
 constexpr qint64 DateDelta = 693594;
-// The run-time library's extended floats carry 18 significant digits; every
-// decimal conversion starts from that many and rounds again from there.
+// The run-time library's extended floats carry 18 significant digits, the
+// most any conversion asks for.
 constexpr int MaxPrecision = 18;
 // "Any number of decimals" for FloatToDecimal.
 constexpr int NoDecimalLimit = std::numeric_limits<int>::max();
@@ -51,8 +51,16 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals)
     rec.Negative = std::signbit(value);
     if (value == 0)
         return rec;
+    // Start from the shortest digits that read back as the same double, not
+    // from its exact binary expansion: 2.675 is stored a hair below itself, and
+    // rounding that noise would print "2.67" where the value was typed, and is
+    // shown everywhere else, as 2.675.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", MaxPrecision - 1, std::fabs(value));
+    for (int significant = 15; significant <= 17; ++significant) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
+        if (std::strtod(buffer, nullptr) == std::fabs(value))
+            break;
+    }
     std::string digits;
     const char* p = buffer;
     for (; *p && *p != 'e'; ++p) {

@@ -156,7 +156,7 @@ QString BaseTypeName(TVarType code)
 
 [[noreturn]] void ArrayCreateError()
 {
-    throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+    throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
 }
 
 [[noreturn]] void BadIndex()
@@ -1155,7 +1155,7 @@ Variant ElementDefault(TVarType elementType)
 const TVarArrayData& ArrayOf(const Variant& value)
 {
     if (!value.IsArray())
-        throw EVariantInvalidArgError(QStringLiteral("Variant is not an array"));
+        throw EVariantNotAnArrayError(QStringLiteral("Variant is not an array"));
     return A::Array(value);
 }
 

@@ -64,6 +64,32 @@ TEST(ComponentStream, StringsTakeTheShortestForm)
     }
 }
 
+// Line lists store UTF-8 in the 8-bit forms; those bytes must come back
+// unchanged, including sequences that are not valid text in the ANSI code page.
+TEST(ComponentStream, StringBytesKeepEightBitFormsAsStored)
+{
+    struct Case {
+        const char* stored;
+        const char* bytes;
+    } cases[] = {
+        {"0603E4B8AD", "E4B8AD"},                      // UTF-8 "中": a lone lead byte for GBK
+        {"0604C3A9E282", "C3A9E282"},                  // any bytes, truncated sequences included
+        {"0600", ""},
+        {"0C03000000616263", "616263"},
+        {"140300000061C3A9", "61C3A9"},                // UTF-8 form: its own bytes
+        {"12010000002D4E", "E4B8AD"},                  // UTF-16 form: its text as UTF-8
+    };
+    for (const Case& c : cases) {
+        TReader r(Hex(c.stored));
+        EXPECT_EQ(r.ReadStringBytes().toHex(), Hex(c.bytes).toHex()) << c.stored;
+        EXPECT_TRUE(r.AtEnd()) << c.stored;
+    }
+    for (const char* damaged : {"0605616263", "0C10000000", "0200", "01"}) {
+        TReader r(Hex(damaged));
+        EXPECT_THROW(r.ReadStringBytes(), EReadError) << damaged;
+    }
+}
+
 // A persistent with defined properties, as pictures and collections store them.
 class TBlob : public TPersistent {
 public:

@@ -460,15 +460,15 @@ TEST(VariantArray, RejectsBadBoundsAndIndexes)
         Outcome expected;
     } cases[] = {
         {"odd bound count", [] { return platform::VarArrayCreate({0, 1, 2}, platform::varVariant); },
-         Fails("EVariantError", createError)},
+         Fails("EVariantArrayCreateError", createError)},
         {"high below low - 1", [] { return platform::VarArrayCreate({5, 3}, platform::varVariant); },
-         Fails("EVariantError", createError)},
+         Fails("EVariantArrayCreateError", createError)},
         {"element type Null", [] { return platform::VarArrayCreate({0, 1}, platform::varNull); },
-         Fails("EVariantError", createError)},
+         Fails("EVariantArrayCreateError", createError)},
         {"too many elements", [] { return platform::VarArrayCreate({0, 99999, 0, 99999}, platform::varByte); },
-         Fails("EVariantError", createError)},
+         Fails("EVariantArrayCreateError", createError)},
         {"empty then huge", [] { return platform::VarArrayCreate({0, -1, 0, 2147483647}, platform::varByte); },
-         Fails("EVariantError", createError)},
+         Fails("EVariantArrayCreateError", createError)},
         {"index above", [&] { return platform::VarArrayGet(a, {5}); }, Fails("EVariantBadIndexError", badIndex)},
         {"index below", [&] { return platform::VarArrayGet(a, {-1}); }, Fails("EVariantBadIndexError", badIndex)},
         {"index count", [&] { return platform::VarArrayGet(a, {0, 0}); },
@@ -476,13 +476,13 @@ TEST(VariantArray, RejectsBadBoundsAndIndexes)
         {"dimension 2 of 1", [&] { return Variant(platform::VarArrayLowBound(a, 2)); },
          Fails("EVariantBadIndexError", badIndex)},
         {"not an array", [] { return platform::VarArrayGet(Variant(1), {0}); },
-         Fails("EVariantInvalidArgError", "Variant is not an array")},
+         Fails("EVariantNotAnArrayError", "Variant is not an array")},
         {"redim below low", [&] {
              Variant b = a;
              platform::VarArrayRedim(b, -2);
              return b;
          },
-         Fails("EVariantError", createError)},
+         Fails("EVariantArrayCreateError", createError)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +490,9 @@ TEST(VariantArray, RejectsBadBoundsAndIndexes)
     }
     EXPECT_EQ(platform::VarArrayDimCount(Variant("x")), 0);
     EXPECT_EQ(platform::VarArrayHighBound(a, 1), 4);
+    // Handlers written for the general variant error still catch both array errors.
+    EXPECT_THROW(platform::VarArrayCreate({5, 3}, platform::varVariant), platform::EVariantError);
+    EXPECT_THROW(platform::VarArrayGet(Variant(1), {0}), platform::EVariantError);
 }
 
 // ---- custom types ----------------------------------------------------------------------

@@ -140,11 +140,10 @@ void TfrxWideStrings::DefineProperties(platform::TFiler& filer)
         return [this, utf8](platform::TReader& reader) {
             reader.ReadListBegin();
             Clear();
-            while (!reader.EndOfList()) {
-                const QString s = reader.ReadString();
-                // An 8-bit string comes back decoded as ANSI text; its bytes are UTF-8.
-                Add(utf8 ? QString::fromUtf8(platform::UnicodeToCodePage(s, platform::CP_ACP)) : s);
-            }
+            // The "UTF8" list keeps UTF-8 bytes in 8-bit strings: they are taken
+            // as stored, since a detour through the ANSI code page loses text.
+            while (!reader.EndOfList())
+                Add(utf8 ? QString::fromUtf8(reader.ReadStringBytes()) : reader.ReadString());
             reader.ReadListEnd();
         };
     };

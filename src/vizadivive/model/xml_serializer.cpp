@@ -335,6 +335,12 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
             return;
         }
     }
+    if (rest == QLatin1String("Text")) {
+        if (auto* list = dynamic_cast<platform::TStrings*>(current)) {
+            list->SetText(frxUnescapeXMLText(value));
+            return;
+        }
+    }
     if (rest == QLatin1String("Text") && component != nullptr && component->HasSerializedText()) {
         QString text = frxUnescapeXMLText(value);
         if (oldFormat_)

@@ -296,7 +296,12 @@ bool TfsILParser::MakeILScript(const QString& text)
         // stopping early means a line that is no statement, and ignoring it
         // would hide the error. Languages with an end mark ("end.", "}") may
         // have anything after it.
-        if (matched && errorMsg_.isEmpty() && program && EndsWithList(program, 0)) {
+        // The same holds for a list that fails at its first line without a
+        // message of its own (BasicScript's statements): only a text with
+        // nothing but blanks, line ends and comments compiles to nothing.
+        const bool listEnded = matched && program && EndsWithList(program, 0);
+        const bool listFailed = !matched && program && EndsWithList(program, 0);
+        if ((listEnded || listFailed) && errorMsg_.isEmpty()) {
             while (parser_->GetEOL()) {
             }
             parser_->SkipSpaces();

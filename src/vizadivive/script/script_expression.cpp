@@ -248,6 +248,18 @@ TfsExpression::TfsExpression(TfsScript* Script)
 
 TfsExpression::~TfsExpression() = default;
 
+// The tree is evaluated, checked and freed recursively, and an operator
+// chain of one level ("1 + 1 + 1 …") is as deep as it is long. Real
+// expressions stay far below this; a script that does not becomes a compile
+// error instead of a stack overflow.
+constexpr int kMaxExpressionItems = 4096;
+
+void TfsExpression::CountItem()
+{
+    if (++itemCount_ > kMaxExpressionItems)
+        throw platform::Exception(QStringLiteral("Script is too complex to compile"));
+}
+
 void TfsExpression::Attach(std::unique_ptr<TfsExpressionNode> node)
 {
     node->SetSourcePos(SourcePos());
@@ -258,16 +270,19 @@ void TfsExpression::Attach(std::unique_ptr<TfsExpressionNode> node)
 
 void TfsExpression::AddConst(const Variant& AValue)
 {
+    CountItem();
     Attach(std::make_unique<TfsOperandNode>(AValue));
 }
 
 void TfsExpression::AddDesignator(std::unique_ptr<TfsDesignator> ADesignator)
 {
+    CountItem();
     Attach(std::make_unique<TfsDesignatorNode>(std::move(ADesignator)));
 }
 
 void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> ASet)
 {
+    CountItem();
     Attach(std::make_unique<TfsSetNode>(std::move(ASet)));
 }
 
@@ -283,6 +298,7 @@ void TfsExpression::AddOperator(const QString& Op)
     }
     if (!found || found->op == opNone)
         return;
+    CountItem();
     auto node = std::make_unique<TfsOperatorNode>(found->op, found->strCat);
     node->SetSourcePos(SourcePos());
 

@@ -153,6 +153,9 @@ public:
 
 private:
     void Attach(std::unique_ptr<TfsExpressionNode> node);
+    // Counts one more operand or operator; raises once an expression grows
+    // past what evaluating and freeing its tree can do on the stack.
+    void CountItem();
     TfsTypeRec Check(TfsExpressionNode* node, QString& errorPos);
 
     TfsExpressionNode* curNode_;
@@ -160,6 +163,7 @@ private:
     TfsScript* script_;
     QString source_;
     bool finalized_ = false;
+    int itemCount_ = 0;
 };
 
 } // namespace vizadivive

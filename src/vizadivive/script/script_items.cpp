@@ -4,6 +4,8 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_statements.h"
 
+#include <cstdint>
+
 namespace vizadivive {
 
 using platform::TObject;
@@ -124,6 +126,37 @@ TfsParamItem::TfsParamItem(const QString& AName, TfsVarType ATyp, const QString&
 
 // ----------------------------------------------------------- TfsProcVariable
 
+namespace {
+
+// Script procedures recurse on the native stack. A template whose script
+// recurses without end must fail with a script error that the host reports
+// and a try..except can catch, not take the program down. The count bounds
+// plain recursion; the byte budget, measured from the outermost script call,
+// also bounds recursion through large expressions, whose frames are deeper.
+constexpr int kMaxCallDepth = 1000;
+constexpr std::uintptr_t kStackBudget = 4 * 1024 * 1024;
+thread_local int callDepth = 0;
+thread_local std::uintptr_t stackBase = 0;
+
+class CallDepthGuard {
+public:
+    CallDepthGuard()
+    {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (callDepth == 0)
+            stackBase = here;
+        const std::uintptr_t used = stackBase > here ? stackBase - here : here - stackBase;
+        if (callDepth >= kMaxCallDepth || used > kStackBudget)
+            throw platform::Exception(QStringLiteral("Stack overflow"));
+        ++callDepth;
+    }
+    ~CallDepthGuard() { --callDepth; }
+    CallDepthGuard(const CallDepthGuard&) = delete;
+    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+};
+
+} // namespace
+
 TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName,
                                  TfsScript* AParent, bool AIsFunc)
     : TfsCustomVariable(AName, ATyp, ATypeName), isFunc_(AIsFunc), program_(std::make_unique<TfsScript>())
@@ -155,6 +188,7 @@ void TfsProcVariable::AddParameter(std::unique_ptr<TfsParamItem> param)
 
 Variant TfsProcVariable::GetValue()
 {
+    const CallDepthGuard depth;
     const bool wasExecuting = executing_;
     executing_ = true;
     if (isFunc_)

@@ -25,8 +25,38 @@ private:
 
 } // namespace
 
+const platform::TClassInfo& TfsPascal::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsPascal>(
+        QStringLiteral("TfsPascal"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
+const platform::TClassInfo& TfsCPP::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsCPP>(
+        QStringLiteral("TfsCPP"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
+const platform::TClassInfo& TfsBasic::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsBasic>(
+        QStringLiteral("TfsBasic"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
+const platform::TClassInfo& TfsJScript::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsJScript>(
+        QStringLiteral("TfsJScript"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 void fsInitializeScriptLanguages()
 {
+    platform::RegisterClasses({&TfsPascal::StaticClassInfo(), &TfsCPP::StaticClassInfo(), &TfsBasic::StaticClassInfo(),
+                               &TfsJScript::StaticClassInfo()});
     // The system library leads the module list, ahead of the modules that
     // other units append at start-up.
     static bool libraryListed = false;

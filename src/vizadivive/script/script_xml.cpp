@@ -39,6 +39,17 @@ QString CharacterOfReference(const QString& digits)
     return QString::fromUcs4(&ucs4, 1);
 }
 
+// Upper case one code unit at a time. The match position is used as an index
+// into the original text, so a mapping that changes the length ("ß" to "SS")
+// would shift every attribute after it.
+QString UpperKeepingLength(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    return upper;
+}
+
 } // namespace
 
 QString fsEscapeXMLText(const QString& text)
@@ -209,8 +220,8 @@ void TfsXMLItem::Assign(const TfsXMLItem* item)
 
 int TfsXMLItem::PropPattern(const QString& name) const
 {
-    const QString pattern = QLatin1Char(' ') + name.toUpper() + QStringLiteral("=\"");
-    return (QLatin1Char(' ') + text_.toUpper()).indexOf(pattern);
+    const QString pattern = QLatin1Char(' ') + UpperKeepingLength(name) + QStringLiteral("=\"");
+    return (QLatin1Char(' ') + UpperKeepingLength(text_)).indexOf(pattern);
 }
 
 bool TfsXMLItem::PropExists(const QString& name) const

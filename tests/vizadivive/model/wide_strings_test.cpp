@@ -160,6 +160,9 @@ TEST(WideStrings, ComponentStreamingWritesUtf8WAndReadsAllThreeLists)
     } old[] = {
         {"Strings", platform::UnicodeToCodePage(QStringLiteral("本"), 936), QStringLiteral("本")},
         {"UTF8", QStringLiteral("é").toUtf8(), QStringLiteral("é")},
+        // UTF-8 bytes that are no valid text in the ANSI code page.
+        {"UTF8", QStringLiteral("中").toUtf8(), QStringLiteral("中")},
+        {"UTF8", QStringLiteral("本").toUtf8(), QStringLiteral("本")},
     };
     for (const auto& c : old) {
         platform::TWriter head;

@@ -152,6 +152,31 @@ TEST_F(Fr3, AttributeValuesAreReadByKind)
     }
 }
 
+// Lists read on their own (not as a property of a component) take "Text" as
+// their whole text; any other attribute is not theirs to take.
+TEST_F(Fr3, ListsTakeTheirTextAttribute)
+{
+    struct Case {
+        const char* attributes;
+        QStringList lines;
+    } cases[] = {
+        {" Text=\"a&#13;&#10;b\"", {"a", "b"}},
+        {" Text=\"\"", {}},
+        {" Other=\"x\" Text=\"one\"", {"one"}},
+    };
+    for (const Case& c : cases) {
+        platform::TStringList list;
+        list.Add("old");
+        TfrxXMLSerializer serializer(nullptr);
+        serializer.ReadPersistentStr(report, &list, c.attributes);
+        QStringList lines;
+        for (int i = 0; i < list.Count(); ++i)
+            lines << list.Strings(i);
+        EXPECT_EQ(lines, c.lines) << c.attributes;
+        EXPECT_TRUE(serializer.Errors().isEmpty()) << c.attributes;
+    }
+}
+
 TEST_F(Fr3, FloatsAreWrittenWithTheSystemSeparatorAndReadWithEither)
 {
     auto* page = new TfrxReportPage(report);

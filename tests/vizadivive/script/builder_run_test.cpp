@@ -77,6 +77,25 @@ const LanguageProgramCase kPrograms[] = {
      "select case 4\ncase 1, 2: r = 1\ncase 3..5: r = 2\ncase else: r = 3\nend select\n",
      "var r;\nswitch (4) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}",
      "2"},
+    {"case falls to its else branch",
+     "var r: Integer;\nbegin\n  case 9 of\n    1, 2: r := 1;\n    3..5: r := 2;\n  else r := 3;\n  end;\nend.",
+     "int r;\n{\n  switch (9) {\n    case 1, 2: r = 1;\n    case 3..5: r = 2;\n    default: r = 3;\n  }\n}",
+     "select case 9\ncase 1, 2: r = 1\ncase 3..5: r = 2\ncase else: r = 3\nend select\n",
+     "var r;\nswitch (9) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}",
+     "3"},
+    {"loop with its condition at the end",
+     "var r: Integer;\nbegin\n  r := 1;\n  repeat r := r * 3 until r > 50;\nend.",
+     "int r;\n{\n  r = 1;\n  do r *= 3; while (r <= 50);\n}",
+     "r = 1\ndo\n  r = r * 3\nloop while r <= 50\n",
+     "var r = 1;\ndo { r *= 3; } while (r <= 50);",
+     "81"},
+    {"by-reference parameter",
+     "var r: Integer;\nprocedure Twice(var x: Integer);\nbegin\n  x := x * 2;\nend;\n"
+     "begin r := 5; Twice(r); Twice(r) end.",
+     "int r;\nvoid Twice(int &x) { x *= 2; }\n{ r = 5; Twice(r); Twice(r); }",
+     "sub Twice(byref x)\n  x = x * 2\nend sub\nr = 5\nTwice(r)\nTwice(r)\n",
+     "function Twice(&x) { x *= 2; }\nr = 5; Twice(r); Twice(r);",
+     "20"},
     {"exception handling",
      "var r: String;\nbegin\n  try\n    r := 'a';\n    RaiseException('boom');\n  except\n    r := r + ExceptionMessage;\n  end;\nend.",
      "string r;\n{\n  try {\n    r = \"a\";\n    RaiseException(\"boom\");\n  } except {\n    r = r + ExceptionMessage;\n  }\n}",
@@ -145,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"PascalScript", "var i: Integer; begin i := i[1] end.", "Array type required @ 1:30"},
         CompileErrorCase{"PascalScript", "var s: String; begin with s do end.", "Class type required @ 1:28"},
         CompileErrorCase{"PascalScript", "var b: Boolean; begin b := b + 1 end.", "Incompatible types @ 1:31"},
-        CompileErrorCase{"C++Script", "{ undeclared = 1; }", "Undeclared identifier: 'undeclared' @ 1:13"}));
+        CompileErrorCase{"C++Script", "{ undeclared = 1; }", "Undeclared identifier: 'undeclared' @ 1:13"},
+        CompileErrorCase{"PascalScript", "var r: String; begin r := @a.b end.", "Variable required @ 1:28"},
+        // A member after an array value is read as its element accessor, which wants the indexes.
+        CompileErrorCase{"PascalScript", "var a: array[2] of Integer; r: Variant; begin r := a.x end.",
+                         "Not enough actual parameters @ 1:55"},
+        CompileErrorCase{"C++Script", "int y; { y = new y; }", "Class type required @ 1:19"}));
 
 TEST_F(BuilderScript, UndeclaredNamesBecomeGlobalVariantsInBasicAndJScript)
 {

@@ -2,6 +2,7 @@
 #include "platform/streams.h"
 #include "vizadivive/script/il_parser.h"
 #include "vizadivive/script/language_registry.h"
+#include "vizadivive/script/script_languages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -33,6 +34,19 @@ TEST(GrammarRegistry, BuiltInLanguagesInOrderAndHiddenNamesLeftOut)
         FAIL() << "no exception";
     } catch (const platform::Exception& e) {
         EXPECT_EQ(e.Message().toStdString(), "Language 'Cobol' not found");
+    }
+}
+
+// Templates name the language components by class; reading one back needs
+// the class by that name.
+TEST(GrammarRegistry, LanguageComponentsAreCreatedByClassName)
+{
+    fsInitializeScriptLanguages();
+    platform::TComponent owner(nullptr);
+    for (const char* name : {"TfsPascal", "TfsCPP", "TfsBasic", "TfsJScript"}) {
+        platform::TComponent* component = platform::FindClass(QString::fromUtf8(name)).CreateComponent(&owner);
+        EXPECT_EQ(component->ClassInfo().ClassName().toStdString(), name);
+        EXPECT_EQ(component->Owner(), &owner);
     }
 }
 

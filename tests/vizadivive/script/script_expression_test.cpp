@@ -220,3 +220,33 @@ TEST_F(ExpressionTest, OptimizeTurnsSelfAdditionIntoCompoundAssignment)
     stmt.Execute();
     EXPECT_EQ(i->GetValue().AsInteger(), 15);
 }
+
+TEST_F(ExpressionTest, OverlongOperatorChainsAreRefusedWhileBuilding)
+{
+    // A chain of one level is as deep as it is long; a long but sensible one
+    // still evaluates, an absurd one is refused before its tree can exhaust the stack.
+    struct {
+        int operators;
+        bool refused;
+    } cases[] = {{1000, false}, {2047, false}, {100000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operators);
+        auto build = [&] {
+            E e(s);
+            e.C(1);
+            for (int k = 0; k < c.operators; ++k)
+                e.Op("+").C(1);
+            return e.Done();
+        };
+        if (c.refused) {
+            try {
+                build();
+                ADD_FAILURE() << "no error";
+            } catch (const platform::Exception& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Script is too complex to compile"));
+            }
+        } else {
+            EXPECT_EQ(build()->GetValue().AsInteger(), c.operators + 1);
+        }
+    }
+}

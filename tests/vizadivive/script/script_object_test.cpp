@@ -1,3 +1,4 @@
+#include "script_run.h"
 #include "script_trees.h"
 
 #include "platform/exceptions.h"
@@ -323,4 +324,33 @@ TEST(ScriptEvaluate, EvaluatesTextAgainstTheRunningProcedure)
     s.Execute();
     EXPECT_EQ(s.Variables(QStringLiteral("Seen")).AsInteger(), 15);
     EXPECT_EQ(s.ProgRunning(), nullptr);
+}
+
+TEST(ScriptLimits, RunawayScriptsEndInErrorsNotCrashes)
+{
+    fsInitializeScriptLanguages();
+    TfsScript s;
+    s.AddRTTI();
+    QString longSum = QStringLiteral("var r: Integer;\nbegin r := 1");
+    for (int k = 0; k < 6000; ++k)
+        longSum += QStringLiteral(" + 1");
+    longSum += QStringLiteral(" end.");
+    const struct {
+        const char* name;
+        std::string source;
+        std::string resultPrefix;
+    } cases[] = {
+        {"endless recursion is a catchable run-time error",
+            "var r: String;\nprocedure P(n: Integer); begin P(n + 1) end;\n"
+            "begin try P(1) except r := ExceptionMessage end end.",
+            "Stack overflow"},
+        {"an operator chain too long to evaluate is a compile error", longSum.toStdString(),
+            "Script is too complex to compile @ "},
+        {"an ordinary script still runs", "var r: Integer;\nbegin r := 1 + 2 * 3 - 4 div 2 end.", "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string result = RunForR(s, "PascalScript", c.source.c_str());
+        EXPECT_EQ(result.substr(0, c.resultPrefix.size()), c.resultPrefix) << result.substr(0, 200);
+    }
 }

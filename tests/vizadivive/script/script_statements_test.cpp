@@ -231,6 +231,49 @@ TEST_F(StatementTest, RecursionKeepsTheCallersLocals)
     EXPECT_FALSE(fact->Executing());
 }
 
+TEST_F(StatementTest, RunawayRecursionIsACatchableScriptError)
+{
+    // procedure Down(n: Integer); begin deepest := n; Down(n + 1) end;
+    // try Down(1) except log := log + 'caught' end;
+    s.AddVariable(QStringLiteral("ExceptionClassName"), QStringLiteral("String"), Variant(QString()));
+    s.AddVariable(QStringLiteral("ExceptionMessage"), QStringLiteral("String"), Variant(QString()));
+    TfsVariable* deepest = NewVar(s, "deepest", fvtInt, Variant(0));
+    auto proc = std::make_unique<TfsProcVariable>("Down", fvtInt, QString(), &s, false);
+    TfsProcVariable* down = proc.get();
+    TfsScript* local = down->Prog();
+    auto n = std::make_unique<TfsParamItem>("n", fvtInt, QString(), false, false);
+    TfsParamItem* nParam = n.get();
+    down->AddParameter(std::move(n));
+    s.Add("Down", std::move(proc));
+    local->Statement()->Add(Assign(*local, deepest, E(*local).V(nParam).Done()));
+    std::vector<std::vector<std::unique_ptr<TfsCustomExpression>>> inner(1);
+    inner[0].push_back(E(*local).V(nParam).Op("+").C(1).Done());
+    local->Statement()->Add(
+        std::make_unique<TfsCallStmt>(local, QString(), QString(), Dsgn(*local, {down}, std::move(inner))));
+
+    auto t = std::make_unique<TfsTryStmt>(&s, QString(), QString(), true);
+    std::vector<std::vector<std::unique_ptr<TfsCustomExpression>>> outer(1);
+    outer[0].push_back(Const(s, 1));
+    t->Add(std::make_unique<TfsCallStmt>(&s, QString(), QString(), Dsgn(s, {down}, std::move(outer))));
+    t->ExceptStmt()->Add(AppendText(s, QStringLiteral("caught")));
+    s.Statement()->Add(std::move(t));
+
+    // Twice: the depth count unwinds with the exception, so a second run fails at the same depth.
+    int firstDepth = 0;
+    for (const char* expected : {"caught", "caughtcaught"}) {
+        s.Execute();
+        EXPECT_EQ(Log(), QString::fromLatin1(expected));
+        EXPECT_EQ(s.Variables("ExceptionMessage").AsString(), QStringLiteral("Stack overflow"));
+        EXPECT_FALSE(down->Executing());
+        if (firstDepth == 0)
+            firstDepth = deepest->GetValue().AsInteger();
+        EXPECT_EQ(deepest->GetValue().AsInteger(), firstDepth);
+    }
+    EXPECT_GT(firstDepth, 500);
+    // Uncaught, the error reaches the host.
+    EXPECT_THROW(s.CallFunction("Down", platform::VarArrayOf({Variant(1)})), platform::Exception);
+}
+
 TEST_F(StatementTest, VarParametersComeBackThroughDesignatorAndCallFunction1)
 {
     // procedure Twice(var a: Integer; b: Integer); begin a := a * 2; b := 0 end;

@@ -119,6 +119,22 @@ TEST(ScriptXml, SetPropInsertsEscapedAndReplacesInPlace)
     EXPECT_EQ(other.GetProp(QStringLiteral("text")), QString());
 }
 
+// Characters whose upper case is longer than themselves must not move the
+// attributes that follow them.
+TEST(ScriptXml, AttributesAfterTextThatGrowsInUpperCase)
+{
+    for (const QString& value : {QStringLiteral("'Stra\u00DFe'"), QStringLiteral("\uFB01\uFB02x"),
+                                 QStringLiteral("\u0149\u00DF\u00DF")}) {
+        SCOPED_TRACE(value.toStdString());
+        TfsXMLItem item;
+        item.SetText(QStringLiteral("text=\"") + value + QStringLiteral("\" pos=\"3:7\""));
+        EXPECT_EQ(item.GetProp(QStringLiteral("text")), value);
+        EXPECT_EQ(item.GetProp(QStringLiteral("pos")), QStringLiteral("3:7"));
+        item.SetProp(QStringLiteral("POS"), QStringLiteral("12:1"));
+        EXPECT_EQ(item.Text(), QStringLiteral("text=\"") + value + QStringLiteral("\" POS=\"12:1\""));
+    }
+}
+
 TEST(ScriptXml, EscapeAndUnescapeTable)
 {
     const struct {

@@ -89,6 +89,28 @@ TEST_F(SysFunctions, FunctionsGiveTheirResults)
         {"ExtractFilePath('/home/u/a.fr3')", "/home/u/"},
         {"VarType(1.5)", "5"},
         {"varArray + varString", "8448"},
+        {"DateToStr(EncodeDate(2024, 3, 5))", "2024/3/5"},
+        {"TimeToStr(EncodeTime(9, 5, 7, 0))", "9:05:07"},
+        {"DateTimeToStr(EncodeDate(2024, 3, 5) + EncodeTime(9, 5, 7, 0))", "2024/3/5 9:05:07"},
+        {"DateToStr(StrToDate('2024/3/5') + 1)", "2024/3/6"},
+        {"TimeToStr(StrToTime('13:4:5'))", "13:04:05"},
+        {"DateTimeToStr(StrToDateTime('2024/3/5 13:04:05'))", "2024/3/5 13:04:05"},
+        {"VarType(StrToDate('2024/3/5')) = varDate", "True"},
+        {"VarType(EncodeTime(1, 2, 3, 4)) = varDate", "True"},
+        {"VarType(Now) = varDate", "True"},
+        {"VarToStr(1.5)", "1.5"},
+        {"Format('%d|%s', [Null, 'y'])", "0|y"},
+        {"DayOfWeek(EncodeDate(2024, 6, 8))", "7"},
+        {"IsLeapYear(2000)", "True"},
+        {"Length(12345)", "5"},
+        {"Lowercase('AbC')", "abc"},
+        {"CompareText('a', 'B') < 0", "True"},
+        {"Sin(0) + Cos(0) + Tan(0)", "1"},
+        {"ArcTan(1) * 4", "3.14159265358979"},
+        {"VarType(Int(3.7)) = varDouble", "True"},
+        {"VarType(Abs(-2)) = varDouble", "True"},
+        {"VarType(Round(2.6)) = varInteger", "True"},
+        {"(Random >= 0) and (Random < 1)", "True"},
     };
     for (const auto& [expression, expected] : cases)
         EXPECT_EQ(Eval(expression), expected) << expression;
@@ -99,6 +121,7 @@ TEST_F(SysFunctions, VarParametersAreWrittenBack)
     EXPECT_EQ(Run("var r: Integer; begin r := 1; Inc(r); Inc(r, 5); Dec(r, 2) end."), "5");
     EXPECT_EQ(Run("var r, v: Variant; begin v := '2'; r := FormatFloat('0.0', v) end."), "2.0");
     EXPECT_EQ(Run("var r: String; begin r := 'abc'; Delete(r, 2, 100) end."), "a");
+    EXPECT_EQ(Run("var r: String; begin r := 'abcdef'; DeleteStr(r, 2, 3) end."), "aef");
     EXPECT_EQ(Run("var r: String; begin r := 'ad'; Insert('bc', r, 2) end."), "abcd");
     EXPECT_EQ(Run("var r: Variant; begin r := 'abcd'; SetLength(r, 2) end."), "ab");
     EXPECT_EQ(Run("var r: Variant; a: Variant; begin a := VarArrayCreate([0, 9], varVariant); SetLength(a, 3);"
@@ -128,6 +151,9 @@ TEST_F(SysFunctions, InvalidInputRaisesTheMessageTheScriptCanCatch)
         {"Sqrt(-1)", "Invalid floating point operation"},
         {"Ln(0)", "Floating point division by zero"},
         {"Chr(70000)", "Character code 70000 is out of range"},
+        {"VarArrayCreate([0, 1, 2], varVariant)", "Invalid argument"},
+        {"CreateOleObject('Some.Server')",
+         "OLE error 80004001: Some.Server: Not implemented. Automation objects are not available here"},
     };
     for (const auto& c : cases) {
         try {
