@@ -27,6 +27,17 @@ protected:
         return RunForR(script, language, source);
     }
 
+    // Registers the host's form as the object "Form1", as the host does
+    // (so that Clear, which Run calls, keeps it).
+    void AddHostForm(platform::TComponent& form)
+    {
+        form.SetName(QStringLiteral("Form1"));
+        script.SetAddedBy(TfsModuleMarker);
+        script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
+        script.AddObject(QStringLiteral("Form1"), &form);
+        script.SetAddedBy(TfsNoOwner);
+    }
+
     TfsScript script;
 };
 
@@ -248,14 +259,9 @@ TEST_F(BuilderScript, ILCodeRoundTripRunsTheSameProgram)
 TEST_F(BuilderScript, ObjectMembersWithStatementsAndOwnedComponents)
 {
     platform::TComponent form(nullptr);
-    form.SetName(QStringLiteral("Form1"));
     auto* child = new platform::TComponent(&form);  // owned by form
     child->SetName(QStringLiteral("Edit1"));
-    // Registered by the host, so that Clear (which Run calls) keeps them.
-    script.SetAddedBy(TfsModuleMarker);
-    script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
-    script.AddObject(QStringLiteral("Form1"), &form);
-    script.SetAddedBy(TfsNoOwner);
+    AddHostForm(form);
 
     EXPECT_EQ(Run("PascalScript",
                   "var r: String;\n"
@@ -273,11 +279,7 @@ TEST_F(BuilderScript, ObjectMembersWithStatementsAndOwnedComponents)
 TEST_F(BuilderScript, VariantMembersAreResolvedWhenTheStatementRuns)
 {
     platform::TComponent form(nullptr);
-    form.SetName(QStringLiteral("Form1"));
-    script.SetAddedBy(TfsModuleMarker);
-    script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
-    script.AddObject(QStringLiteral("Form1"), &form);
-    script.SetAddedBy(TfsNoOwner);
+    AddHostForm(form);
 
     EXPECT_EQ(Run("JScript", "var o; o = Form1; r = o.Name;"), "Form1");
     EXPECT_EQ(Run("PascalScript", "var r: String; o: Variant; begin o := Form1; with o do r := Name + '!' end."),
@@ -296,13 +298,9 @@ TEST_F(BuilderScript, LateBoundPathsAreNeverTakenForTheirFirstVariable)
     // is resolved when it runs: as an operand, as an assignment target, and
     // as the operand of what would otherwise become a compound assignment.
     platform::TComponent form(nullptr);
-    form.SetName(QStringLiteral("Form1"));
     auto* child = new platform::TComponent(&form);  // owned by form
     child->SetName(QStringLiteral("Edit1"));
-    script.SetAddedBy(TfsModuleMarker);
-    script.AddClass(platform::TComponent::StaticClassInfo(), QStringLiteral("TPersistent"));
-    script.AddObject(QStringLiteral("Form1"), &form);
-    script.SetAddedBy(TfsNoOwner);
+    AddHostForm(form);
     script.SetUseClassLateBinding(true);
 
     const struct {
