@@ -128,6 +128,13 @@ void TfrxWideStrings::SaveToStream(platform::TStream& stream) const
     stream.WriteBuffer(bytes);
 }
 
+const platform::TClassInfo& TfrxWideStrings::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxWideStrings"), platform::TStrings::StaticClassInfo(), {});
+    return info;
+}
+
 void TfrxWideStrings::SaveToFile(const QString& fileName) const
 {
     platform::TFileStream stream(fileName, platform::fmCreate);

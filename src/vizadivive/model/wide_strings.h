@@ -14,6 +14,7 @@ namespace vizadivive {
 
 class TfrxWideStrings : public platform::TStrings {
 public:
+    KELVORA_CLASS(TfrxWideStrings)
     TfrxWideStrings() = default;
     ~TfrxWideStrings() override = default;
 

@@ -174,3 +174,13 @@ TEST(WideStrings, ComponentStreamingWritesUtf8WAndReadsAllThreeLists)
         EXPECT_EQ(Lines(read), QStringList{c.line}) << c.name;
     }
 }
+
+TEST(WideStringsClass, IsKnownByItsOwnNameAndAsAStringList)
+{
+    // Inspectors and scripts match editors and members by class: the text
+    // object's lines must be a TfrxWideStrings that is also a TStrings.
+    TfrxWideStrings lines;
+    EXPECT_EQ(lines.ClassName(), QStringLiteral("TfrxWideStrings"));
+    EXPECT_TRUE(lines.InheritsFrom(platform::TStrings::StaticClassInfo()));
+    EXPECT_FALSE(lines.InheritsFrom(platform::TStringList::StaticClassInfo()));
+}
