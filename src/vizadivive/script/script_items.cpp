@@ -147,7 +147,7 @@ public:
             stackBase = here;
         const std::uintptr_t used = stackBase > here ? stackBase - here : here - stackBase;
         if (callDepth >= kMaxCallDepth || used > kStackBudget)
-            throw platform::Exception(QStringLiteral("Stack overflow"));
+            throw platform::EStackOverflow(QStringLiteral("Stack overflow"));
         ++callDepth;
     }
     ~CallDepthGuard() { --callDepth; }

@@ -264,6 +264,7 @@ TEST_F(StatementTest, RunawayRecursionIsACatchableScriptError)
         s.Execute();
         EXPECT_EQ(Log(), QString::fromLatin1(expected));
         EXPECT_EQ(s.Variables("ExceptionMessage").AsString(), QStringLiteral("Stack overflow"));
+        EXPECT_EQ(s.Variables("ExceptionClassName").AsString(), QStringLiteral("EStackOverflow"));
         EXPECT_FALSE(down->Executing());
         if (firstDepth == 0)
             firstDepth = deepest->GetValue().AsInteger();
@@ -271,7 +272,7 @@ TEST_F(StatementTest, RunawayRecursionIsACatchableScriptError)
     }
     EXPECT_GT(firstDepth, 500);
     // Uncaught, the error reaches the host.
-    EXPECT_THROW(s.CallFunction("Down", platform::VarArrayOf({Variant(1)})), platform::Exception);
+    EXPECT_THROW(s.CallFunction("Down", platform::VarArrayOf({Variant(1)})), platform::EStackOverflow);
 }
 
 TEST_F(StatementTest, VarParametersComeBackThroughDesignatorAndCallFunction1)
