@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/string_list.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Small helpers shared by the test programs.
@@ -28,6 +31,15 @@ inline bool WriteFileBytes(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+// The lines of any string list, for comparing with an expected list.
+inline QStringList Lines(const platform::TStrings& list)
+{
+    QStringList lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines << list.Strings(i);
+    return lines;
 }
 
 } // namespace testsupport

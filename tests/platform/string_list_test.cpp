@@ -14,13 +14,7 @@ using namespace platform;
 
 namespace {
 
-QStringList Lines(const TStrings& list)
-{
-    QStringList lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines << list.Strings(i);
-    return lines;
-}
+using testsupport::Lines;
 
 void SetLines(TStrings& list, const QStringList& lines)
 {

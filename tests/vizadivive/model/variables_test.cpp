@@ -1,6 +1,7 @@
 #include "vizadivive/model/variables.h"
 
 #include "vizadivive/model/xml_document.h"
+#include "test_support.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ QStringList Names(const TfrxVariables& vars)
     return names;
 }
 
-QStringList Lines(const platform::TStrings& list)
-{
-    QStringList lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines << list.Strings(i);
-    return lines;
-}
+using testsupport::Lines;
 
 // (blank)Cat1, A, B, (blank)Cat2, C
 void FillCategories(TfrxVariables& vars)

@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@ using namespace vizadivive;
 
 namespace {
 
-QStringList Lines(const TfrxWideStrings& list)
-{
-    QStringList lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines << list.Get(i);
-    return lines;
-}
+using testsupport::Lines;
 
 } // namespace
 
