@@ -146,8 +146,7 @@ void TUnicodeIniFile::Save(const QStringList& lines) const
 QString TUnicodeIniFile::ReadString(const QString& cSection, const QString& cIdent, const QString& cDefault) const
 {
     QStringList lines;
-    if (!Load(lines))
-        return cDefault;
+    Load(lines); // a missing file has no sections
     const SectionRange r = FindSection(lines, cSection);
     if (!r.Found())
         return cDefault;
@@ -208,8 +207,7 @@ void TUnicodeIniFile::ReadSection(const QString& cSection, QStringList& vStrings
 {
     vStrings.clear();
     QStringList lines;
-    if (!Load(lines))
-        return;
+    Load(lines); // a missing file has no sections
     const SectionRange r = FindSection(lines, cSection);
     if (!r.Found())
         return;
@@ -232,8 +230,7 @@ void TUnicodeIniFile::EraseSection(const QString& cSection) const
 void TUnicodeIniFile::DeleteKey(const QString& cSection, const QString& cIdent) const
 {
     QStringList lines;
-    if (!Load(lines))
-        return;
+    Load(lines); // a missing file has no sections
     const SectionRange r = FindSection(lines, cSection);
     if (!r.Found())
         return;
