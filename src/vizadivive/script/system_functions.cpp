@@ -1,5 +1,6 @@
 #include "vizadivive/script/system_functions.h"
 
+#include "platform/edit_mask.h"
 #include "platform/exceptions.h"
 #include "vizadivive/script/script_classes.h"
 
@@ -144,7 +145,7 @@ Variant Formatting(const QString& name, TfsMethodHelper* caller)
     if (name == QLatin1String("FORMATDATETIME"))
         return Variant(platform::FormatDateTime(format, caller->Params(1).AsDouble()));
     if (name == QLatin1String("FORMATMASKTEXT"))
-        return Variant(fsFormatMaskText(format, caller->Params(1).AsString()));
+        return Variant(platform::FormatMaskText(format, caller->Params(1).AsString()));
     return Variant::Null();
 }
 
@@ -394,47 +395,6 @@ FormatArgs fsVariantToConstArgs(const Variant& values)
         }
     }
     return args;
-}
-
-QString fsFormatMaskText(const QString& editMask, const QString& value)
-{
-    const QStringList fields = editMask.split(QLatin1Char(';'));
-    const QString mask = fields.value(0);
-    const bool valueHasLiterals = fields.size() < 2 || fields.at(1).trimmed() != QLatin1String("0");
-    const QChar blank = fields.size() >= 3 && !fields.at(2).isEmpty() ? fields.at(2).at(0) : QLatin1Char(' ');
-    static const QString placeholders = QStringLiteral("09#LlAaCc");
-
-    QString result;
-    qsizetype next = 0;
-    int caseMode = 0;  // 1 upper, -1 lower
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar m = mask.at(i);
-        if (m == QLatin1Char('!'))
-            continue;
-        if (m == QLatin1Char('<') && i + 1 < mask.size() && mask.at(i + 1) == QLatin1Char('>')) {
-            caseMode = 0;
-            ++i;
-            continue;
-        }
-        if (m == QLatin1Char('>') || m == QLatin1Char('<')) {
-            caseMode = m == QLatin1Char('>') ? 1 : -1;
-            continue;
-        }
-        if (placeholders.contains(m)) {
-            QChar c = next < value.size() ? value.at(next++) : blank;
-            if (caseMode > 0)
-                c = c.toUpper();
-            else if (caseMode < 0)
-                c = c.toLower();
-            result += c;
-            continue;
-        }
-        const QChar literal = (m == QLatin1Char('\\') && i + 1 < mask.size()) ? mask.at(++i) : m;
-        result += literal;
-        if (valueHasLiterals && next < value.size() && value.at(next) == literal)
-            ++next;
-    }
-    return result;
 }
 
 void fsSetShowMessageHandler(TfsShowMessageHandler handler)

@@ -24,15 +24,6 @@ public:
 // that is no array is one argument.
 platform::FormatArgs fsVariantToConstArgs(const Variant& values);
 
-// The text an edit mask makes of a value ("!90/90/00;1;_"): "0", "9", "#",
-// "L", "l", "A", "a", "C", "c" take the next character of the value (the
-// blank of the third field when the value has run out), ">" and "<" switch
-// to upper and lower case and "<>" back, "\" makes the next mask character
-// a literal, "!" is passed over, every other character is a literal. With
-// "1" as the second field the value holds the literals itself, and a
-// literal that stands there is taken over from the value.
-QString fsFormatMaskText(const QString& editMask, const QString& value);
-
 // ShowMessage goes to this handler; the default shows a modal message box.
 using TfsShowMessageHandler = std::function<void(const QString& text)>;
 void fsSetShowMessageHandler(TfsShowMessageHandler handler);
