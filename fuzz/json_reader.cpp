@@ -4,10 +4,21 @@
 #include "platform/json_reader.h"
 #include "platform/sqlite_query.h"
 #include "shell/sample_data_store.h"
+#include "shell/shell_prompts.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+
+namespace {
+
+// The messages of a build go nowhere: only crashes matter here.
+class SilentPrompts : public shell::ShellPrompts {
+public:
+    void ShowMessage(const QString&) override {}
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,13 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static shell::SampleDataStore store(connection, textQuery, pointers, texts);
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (const auto value = platform::TryParseJson(text)) {
+    platform::TJsonError error;
+    if (const auto value = platform::TryParseJson(text, &error)) {
         value->ToJson();
         for (int i = 0; i < value->Count(); ++i)
             value->Item(i).Text();
+    } else if (error.index < 0 || error.index > text.size()) {
+        __builtin_trap();
     }
+    static SilentPrompts prompts;
     try {
-        store.build_sample_tables(text, {});
+        store.build_sample_tables(text, {}, prompts);
     } catch (const platform::Exception&) {
         // Conversion and database errors are reported, never fatal.
     }

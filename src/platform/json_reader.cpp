@@ -2,7 +2,10 @@
 
 #include "platform/exceptions.h"
 
+#include <QRegularExpression>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <string>
 
@@ -189,27 +192,58 @@ void TJsonValue::Append(QString name, TJsonValue value)
     items_.push_back(std::move(value));
 }
 
-TJsonValue ParseJson(const QString& text)
+namespace {
+
+// The parser's own text starts with its exception id and a line and column;
+// callers give positions in their own terms, so only the reason is kept.
+QString ReasonOf(const QString& what)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral(R"(^\[json\.exception\.[a-z_]+\.\d+\] (parse error( at line \d+, column \d+)?: )?)"));
+    QString reason = what;
+    return reason.remove(prefix);
+}
+
+bool Parse(const QString& text, TJsonValue& result, TJsonError& error)
 {
     const std::string utf8 = text.toStdString();
     TreeBuilder builder;
-    const bool ok = nlohmann::json::sax_parse(utf8, &builder, nlohmann::json::input_format_t::json, true);
-    if (ok)
-        return std::move(builder.result);
-    if (builder.tooDeep)
-        throw EConvertError(QStringLiteral("Invalid JSON: nesting deeper than %1 levels").arg(MaxJsonDepth));
-    throw EConvertError(QStringLiteral("Invalid JSON at byte %1: %2")
-                            .arg(builder.errorPosition_)
-                            .arg(builder.error_));
+    if (nlohmann::json::sax_parse(utf8, &builder, nlohmann::json::input_format_t::json, true)) {
+        result = std::move(builder.result);
+        return true;
+    }
+    // The parser counts the bytes it has read, the offending one included.
+    const std::size_t read = std::min(builder.errorPosition_, utf8.size());
+    const qsizetype consumed = QString::fromUtf8(utf8.data(), qsizetype(read)).size();
+    error.index = std::max<qsizetype>(0, consumed - 1);
+    error.reason = builder.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth)
+                                   : ReasonOf(builder.error_);
+    return false;
+}
+
+} // namespace
+
+TJsonValue ParseJson(const QString& text)
+{
+    TJsonValue result;
+    TJsonError error;
+    if (Parse(text, result, error))
+        return result;
+    throw EConvertError(QStringLiteral("Invalid JSON at character %1: %2").arg(error.index).arg(error.reason));
 }
 
 std::unique_ptr<TJsonValue> TryParseJson(const QString& text)
 {
-    try {
-        return std::make_unique<TJsonValue>(ParseJson(text));
-    } catch (const EConvertError&) {
-        return nullptr;
-    }
+    return TryParseJson(text, nullptr);
+}
+
+std::unique_ptr<TJsonValue> TryParseJson(const QString& text, TJsonError* error)
+{
+    auto result = std::make_unique<TJsonValue>();
+    TJsonError ignored;
+    if (Parse(text, *result, error ? *error : ignored))
+        return result;
+    return nullptr;
 }
 
 } // namespace platform

@@ -65,4 +65,13 @@ TJsonValue ParseJson(const QString& text);
 // The same, but bad input gives nullptr instead of an exception.
 std::unique_ptr<TJsonValue> TryParseJson(const QString& text);
 
+// Why and where a text failed to parse: the index of the offending character
+// in the text (its UTF-16 position) and the reason without any position.
+struct TJsonError {
+    qsizetype index = 0;
+    QString reason;
+};
+// The same, filling error (when given) for bad input.
+std::unique_ptr<TJsonValue> TryParseJson(const QString& text, TJsonError* error);
+
 } // namespace platform

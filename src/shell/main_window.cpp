@@ -414,11 +414,8 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
             report.BindDataSet(i, nullptr);
         hooks.rows = [this, &report](int letter) { report.BindDataSet(letter, &LetterQuery(letter)); };
     }
-    const BuildResult built = store_->build_sample_tables(sampleText, hooks);
-    if (built.Stopped()) {
-        services_.prompts->ShowMessage(built.message);
+    if (store_->build_sample_tables(sampleText, hooks, *services_.prompts).Stopped())
         return;
-    }
     report.DesignReport();
 }
 

@@ -3,10 +3,13 @@
 #include "platform/code_pages.h"
 #include "platform/exceptions.h"
 #include "platform/json_reader.h"
+#include "shell/shell_prompts.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
+#include <optional>
 
 namespace shell {
 
@@ -52,6 +55,45 @@ QByteArray DecodeBase64(const QString& text)
     if (!decoded || QString::fromLatin1(latin) != text)
         throw platform::EConvertError(QStringLiteral("'%1' is not valid Base64 text").arg(text.left(40)));
     return *decoded;
+}
+
+// Before parsing, every backslash is doubled; a position in the parsed text
+// maps back to the stored text by undoing that.
+qsizetype StoredIndex(const QString& stored, qsizetype parsedIndex)
+{
+    qsizetype parsed = 0;
+    qsizetype i = 0;
+    for (; i < stored.size(); ++i) {
+        parsed += stored[i] == QLatin1Char('\\') ? 2 : 1;
+        if (parsed > parsedIndex)
+            break;
+    }
+    return i;
+}
+
+// Line and column (both from 1) of a character of the text.
+QString LineAndColumn(const QString& text, qsizetype index)
+{
+    const QStringView before = QStringView(text).left(index);
+    const qsizetype line = before.count(QLatin1Char('\n')) + 1;
+    const qsizetype column = index - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// SQLite compares column names without regard to ASCII letter case.
+std::optional<QString> FirstDuplicate(const QStringList& names)
+{
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        QString key = name;
+        for (QChar& c : key)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        if (seen.contains(key))
+            return name;
+        seen.insert(key);
+    }
+    return {};
 }
 
 QStringList SplitLines(const QString& text)
@@ -100,6 +142,7 @@ SampleDataStore::SampleDataStore(platform::TSQLiteConnection& connection, TSQLit
 
 void SampleDataStore::SetUp(const QString& templatePath)
 {
+    templatePath_ = templatePath;
     connection_.Close();
     connection_.SetDatabase(StoreFileOf(templatePath));
 }
@@ -156,36 +199,59 @@ QString SampleDataStore::ReadStoredText(const QString& templatePath)
     return TrimBlanksAndControls(ReadFirstText());
 }
 
-BuildResult SampleDataStore::build_sample_tables(const QString& text, const BuildHooks& hooks)
+BuildResult SampleDataStore::build_sample_tables(const QString& text, const BuildHooks& hooks, ShellPrompts& prompts)
 {
     BuildResult result;
     // A backslash stands for itself, so Windows paths can be typed as they are.
     QString json = text;
     json.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    const auto root = platform::TryParseJson(json);
-    if (!root || !root->IsObject())
+    platform::TJsonError parseError;
+    const auto root = platform::TryParseJson(json, &parseError);
+    if (!root) {
+        if (!TrimBlanksAndControls(text).isEmpty())
+            prompts.ShowMessage(QStringLiteral("The sample data of \"%1\" is not valid JSON (%2): %3")
+                                    .arg(templatePath_, LineAndColumn(text, StoredIndex(text, parseError.index)),
+                                         parseError.reason));
+        return result;
+    }
+    if (!root->IsObject())
         return result;
 
+    // Where the building is, so that every message says which entry to fix.
+    QChar letter;
+    std::optional<QString> fieldName;
+    int row = 0;
+    const auto where = [&] {
+        QString place = QStringLiteral("Sample data %1, table %2").arg(StoreFileOf(templatePath_), letter);
+        if (fieldName)
+            place += QStringLiteral(", field \"%1\"").arg(*fieldName);
+        if (row > 0)
+            place += QStringLiteral(", row %1").arg(row);
+        return place;
+    };
     const auto processMessages = [&hooks] {
         if (hooks.processMessages)
             hooks.processMessages();
     };
-    const auto arrayMessage = [this](QChar letter, const char* member) {
-        return QString(letter) + QLatin1String(member) + QLatin1Char(' ') + texts_.Text(QStringLiteral("ini_To")) +
+    const auto arrayMessage = [this](QChar l, const char* member) {
+        return QString(l) + QLatin1String(member) + QLatin1Char(' ') + texts_.Text(QStringLiteral("ini_To")) +
                QStringLiteral(" array ") + texts_.Text(QStringLiteral("ini_Error"));
     };
-    const auto stop = [this, &result](QString message) {
+    const auto stop = [&](const QString& message) {
         connection_.Rollback();
         for (TSQLiteQuery* q : queries_)
             q->Close();
-        result.message = std::move(message);
+        result.message = message + QLatin1Char('\n') + where();
+        prompts.ShowMessage(result.message);
         return result;
     };
 
     connection_.StartTransaction();
     try {
         for (int i = 0; i < LetterCount; ++i) {
-            const QChar letter = LetterAt(i);
+            letter = LetterAt(i);
+            fieldName.reset();
+            row = 0;
             const TJsonValue* fieldMember = root->Member(QString(letter) + QStringLiteral("Field"));
             if (!fieldMember)
                 continue;
@@ -207,6 +273,10 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
                 const TJsonValue& entry = fields->Item(f);
                 const TJsonValue* type = entry.Member(QStringLiteral("type"));
                 const TJsonValue* name = entry.Member(QStringLiteral("name"));
+                if (name)
+                    fieldName = name->Text();
+                else
+                    fieldName.reset();
                 const QString typeText = type ? type->Text() : QString();
                 const QString declaration = ColumnDeclaration(typeText);
                 if (declaration.isEmpty())
@@ -219,7 +289,9 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
                 isBlob << (declaration == QLatin1String(" BLOB"));
                 columns << QuotedColumn(name->Text()) + declaration;
             }
+            fieldName = FirstDuplicate(names);
             connection_.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2)").arg(letter).arg(columns.join(QLatin1Char(','))));
+            fieldName.reset();
 
             const TJsonValue* dataMember = root->Member(QString(letter) + QStringLiteral("Data"));
             if (!dataMember)
@@ -230,14 +302,16 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
                 return stop(arrayMessage(letter, "Data"));
             for (int r = 0; r < rows->Count(); ++r) {
                 processMessages();
-                const TJsonValue& row = rows->Item(r);
-                if (!row.IsObject())
-                    throw platform::EConvertError(
-                        QStringLiteral("Row %1 of %2Data is not an object").arg(r + 1).arg(letter));
+                row = r + 1;
+                fieldName.reset();
+                const TJsonValue& rowValue = rows->Item(r);
+                if (!rowValue.IsObject())
+                    throw platform::EConvertError(QStringLiteral("The row is not an object"));
                 query.Append();
                 for (int f = 0; f < names.size(); ++f) {
                     processMessages();
-                    const TJsonValue* value = row.Member(names[f]);
+                    fieldName = names[f];
+                    const TJsonValue* value = rowValue.Member(names[f]);
                     if (!value)
                         continue;
                     const QString valueText = value->Text();
@@ -249,13 +323,21 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
                     else
                         field.SetAsString(valueText);
                 }
+                fieldName.reset();
                 query.Post();
             }
+            row = 0;
             result.hasRows[i] = true;
             if (hooks.rows)
                 hooks.rows(i);
         }
         connection_.Commit();
+    } catch (platform::Exception& e) {
+        connection_.Rollback();
+        for (TSQLiteQuery* q : queries_)
+            q->Close();
+        e.SetMessage(e.Message() + QLatin1Char('\n') + where());
+        throw;
     } catch (...) {
         connection_.Rollback();
         for (TSQLiteQuery* q : queries_)

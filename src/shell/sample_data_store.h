@@ -12,6 +12,8 @@
 // the tables "A" to "J" rebuilt from that text each time the designer opens.
 namespace shell {
 
+class ShellPrompts;
+
 constexpr int LetterCount = 10;
 inline QChar LetterAt(int index)
 {
@@ -28,7 +30,8 @@ struct BuildHooks {
 };
 
 struct BuildResult {
-    // Set when the building stopped with a message; the designer must not open.
+    // Set when the building stopped with a message (already shown); the
+    // designer must not open.
     QString message;
     std::array<bool, LetterCount> hasFieldList{};
     std::array<bool, LetterCount> hasRows{};
@@ -60,8 +63,11 @@ public:
     QString ReadStoredText(const QString& templatePath);
 
     // Rebuilds tables "A" … "J" from the text on the open connection, in one
-    // transaction: a message or an error leaves the store as it was.
-    BuildResult build_sample_tables(const QString& text, const BuildHooks& hooks);
+    // transaction: a message or an error leaves the store as it was. Messages
+    // go to prompts; a text that does not parse is reported there and builds
+    // nothing. Every message and raised error names the store file, the
+    // letter and, where there is one, the field and the row.
+    BuildResult build_sample_tables(const QString& text, const BuildHooks& hooks, ShellPrompts& prompts);
 
 private:
     QString ReadFirstText();
@@ -70,6 +76,7 @@ private:
     platform::TSQLiteQuery& textQuery_;
     std::array<platform::TSQLiteQuery*, LetterCount> queries_;
     const TUserTexts& texts_;
+    QString templatePath_;
 };
 
 // Leading and trailing blanks and control characters removed.

@@ -72,6 +72,29 @@ TEST(JsonReader, BadTextIsRefusedWithAPosition)
     }
 }
 
+TEST(JsonReader, AnErrorGivesTheCharacterWhereParsingStopped)
+{
+    const struct {
+        const char16_t* text;
+        qsizetype index;
+        const char* reasonStart;
+    } cases[] = {
+        {u"[1 2]", 3, "syntax error while parsing array"},
+        {u"{\"中文\":x}", 6, "syntax error while parsing value"},
+        {u"{\n  \"a\": tru }", 12, "syntax error while parsing value - invalid literal"},
+        {u"", 0, "syntax error while parsing value - unexpected end of input"},
+        {u"[1]]", 3, "syntax error while parsing value - unexpected ']'"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        platform::TJsonError error;
+        EXPECT_EQ(platform::TryParseJson(text, &error), nullptr);
+        EXPECT_EQ(error.index, c.index);
+        EXPECT_TRUE(error.reason.startsWith(QString::fromUtf8(c.reasonStart))) << error.reason.toStdString();
+    }
+}
+
 TEST(JsonReader, NestingIsLimited)
 {
     const int limit = platform::MaxJsonDepth;

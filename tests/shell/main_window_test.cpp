@@ -275,6 +275,21 @@ TEST_F(MainWindowTest, ZivuroZuzidevBindsOnlyLettersWithRows)
     EXPECT_EQ(rmReport->bound[2], nullptr);
 }
 
+TEST_F(MainWindowTest, SampleTextThatIsNotJsonIsReportedAndTheDesignerOpensWithoutData)
+{
+    const QString path = PutTemplate("vizadivive", "t.fr3", "{\"AField\":[{\"type\":\"ftString\",\n \"name\" \"n\"}]}");
+    Make();
+    Find<QListWidget>("lb_vizadivive")->setCurrentRow(0);
+    window->ListDblClick(TemplateKind::VizaDivive);
+    EXPECT_EQ(log.mid(2),
+              (QStringList{QStringLiteral("clear"),
+                           QStringLiteral("message The sample data of \"%1\" is not valid JSON (line 2, column 11): "
+                                          "syntax error while parsing object separator - unexpected string literal; "
+                                          "expected ':'")
+                               .arg(path),
+                           QStringLiteral("binds ABCDEFGHIJ"), QStringLiteral("design ")}));
+}
+
 TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
 {
     const QString path = PutTemplate("vizadivive", "t.fr3", R"({"AField":[{"type":"ftNope","name":"n"}]})");
@@ -283,7 +298,7 @@ TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
     list->setCurrentRow(0);
 
     window->ListDblClick(TemplateKind::VizaDivive);
-    EXPECT_EQ(log.last(), QStringLiteral("message A Field_type=ftNope不存在"));
+    EXPECT_EQ(log.last(), QStringLiteral("message A Field_type=ftNope不存在\nSample data %1.sdb, table A, field \"n\"").arg(path));
 
     log.clear();
     frxReport->loadOk = false;

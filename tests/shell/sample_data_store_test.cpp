@@ -1,5 +1,6 @@
 #include "platform/exceptions.h"
 #include "shell/sample_data_store.h"
+#include "shell/shell_prompts.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -40,6 +41,12 @@ QStringList Query(const QString& dbPath, const char* sql)
     return rows;
 }
 
+class RecordingPrompts : public ShellPrompts {
+public:
+    void ShowMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
 class SampleDataStoreTest : public ::testing::Test {
 protected:
     SampleDataStoreTest()
@@ -69,11 +76,15 @@ protected:
             if (events)
                 *events << QStringLiteral("rows %1 %2").arg(LetterAt(l)).arg(queries[static_cast<std::size_t>(l)]->RecordCount());
         };
-        return store->build_sample_tables(stored, hooks);
+        return store->build_sample_tables(stored, hooks, prompts);
     }
+
+    // "Sample data <store>, table <letter>", the place every message names.
+    QString Where(char letter) const { return QStringLiteral("Sample data %1, table %2").arg(db).arg(QLatin1Char(letter)); }
 
     QTemporaryDir dir;
     TUserTexts texts;
+    RecordingPrompts prompts;
     platform::TSQLiteConnection connection;
     std::array<std::unique_ptr<TSQLiteQuery>, LetterCount> queries;
     std::unique_ptr<TSQLiteQuery> textQuery;
@@ -130,7 +141,8 @@ TEST_F(SampleDataStoreTest, LettersWithoutRowsAndTextsThatBuildNothing)
     QStringList events;
     BuildResult r = Build(QStringLiteral(R"({"AField":[{"type":"ftString","name":"v"}],"CField":"oops"})"), &events);
     EXPECT_TRUE(r.Stopped());
-    EXPECT_EQ(r.message, QStringLiteral("CField 转为 array 出错"));
+    EXPECT_EQ(r.message, QStringLiteral("CField 转为 array 出错\n") + Where('C'));
+    EXPECT_EQ(prompts.messages, QStringList{r.message});
     EXPECT_EQ(events, (QStringList{QStringLiteral("field A"), QStringLiteral("field C")}));
 
     events.clear();
@@ -143,13 +155,15 @@ TEST_F(SampleDataStoreTest, LettersWithoutRowsAndTextsThatBuildNothing)
     EXPECT_TRUE(r.hasRows[2]);
     EXPECT_EQ(Query(db, "select count(*) from A"), QStringList{QStringLiteral("0")});
 
-    for (const char* nothing : {"", "[1,2]", "not json", "  "}) {
+    prompts.messages.clear();
+    for (const char* nothing : {"", "[1,2]", "  "}) {
         SCOPED_TRACE(nothing);
         events.clear();
         r = Build(QString::fromUtf8(nothing), &events);
         EXPECT_FALSE(r.Stopped());
         EXPECT_TRUE(events.isEmpty());
     }
+    EXPECT_TRUE(prompts.messages.isEmpty());
     // Tables of letters the text no longer names stay as they were.
     EXPECT_EQ(Query(db, "select count(*) from sqlite_master where name in ('A','C')"), QStringList{QStringLiteral("2")});
 }
@@ -162,10 +176,10 @@ TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
         const char* message; // empty: an exception
     } cases[] = {
         {R"({"AField":[{"type":"ftString","name":"v"}],"AData":[],"CField":{"type":"ftString"}})",
-         "CField 转为 array 出错"},
-        {R"({"AField":[{"type":"ftString","name":"v"}],"AData":{"v":1}})", "AData 转为 array 出错"},
+         "CField 转为 array 出错\n%1, table C"},
+        {R"({"AField":[{"type":"ftString","name":"v"}],"AData":{"v":1}})", "AData 转为 array 出错\n%1, table A"},
         {R"({"AField":[{"type":"ftString","name":"v"}],"BField":[{"type":"ftInt","name":"n"}]})",
-         "B Field_type=ftInt不存在"},
+         "B Field_type=ftInt不存在\n%1, table B, field \"n\""},
         {R"({"AField":[{"type":"ftInteger","name":"n"}],"AData":[{"n":"abc"}]})", ""},
         {R"({"AField":[{"type":"ftBlob","name":"n"}],"AData":[{"n":"not base64!"}]})", ""},
         {R"({"AField":[]})", ""},
@@ -175,12 +189,44 @@ TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
         SCOPED_TRACE(c.json);
         if (*c.message) {
             const BuildResult r = Build(QString::fromUtf8(c.json));
-            EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+            EXPECT_EQ(r.message, QString::fromUtf8(c.message).arg(QStringLiteral("Sample data ") + db));
         } else {
             EXPECT_THROW(Build(QString::fromUtf8(c.json)), platform::Exception);
         }
         connection.Close();
         EXPECT_EQ(Query(db, "select old from A"), QStringList{QStringLiteral("kept")});
+    }
+}
+
+// Each message names the store, the letter and, where there is one, the field
+// and the row, so the user can find the entry in a long text. Errors are
+// raised and shown by the application's exception display.
+TEST_F(SampleDataStoreTest, BadSampleDataSaysWhatAndWhere)
+{
+    const QString notJson = QStringLiteral("The sample data of \"%1\" is not valid JSON (%2): %3");
+    const struct {
+        const char* json;
+        QString message;
+    } cases[] = {
+        // The parse error's column counts a backslash once, as the user typed it.
+        {"{\"AField\":[{\"type\":\"ftString\",\"name\":\"n\"}],\n \"AData\":[{\"n\":\"C:\\dir\"} {\"n\":2}]}",
+         notJson.arg(templatePath, QStringLiteral("line 2, column 26"),
+                     QStringLiteral("syntax error while parsing array - unexpected '{'; expected ']'"))},
+        {"{\r\n\"AField\": tru}", notJson.arg(templatePath, QStringLiteral("line 2, column 14"),
+                                              QStringLiteral("syntax error while parsing value - invalid literal; last read: '\"AField\": tru}'"))},
+        {R"({"AField":[{"type":"ftString","name":"n"}],"BField":[{"type":"ftString","name":"n"},{"type":"ftInteger","name":"N"}]})",
+         QStringLiteral("duplicate column name: N\n") + Where('B') + QStringLiteral(", field \"N\"")},
+        {R"({"CField":[{"type":"ftString","name":"s"},{"type":"ftBoolean","name":"b"}],
+            "CData":[{"s":"x","b":true},{"s":"y","b":"maybe"}]})",
+         QStringLiteral("'maybe' is not a valid boolean value\n") + Where('C') + QStringLiteral(", field \"b\", row 2")},
+        {R"({"DField":[{"type":"ftString","name":"s"}],"DData":[{"s":"x"},7]})",
+         QStringLiteral("The row is not an object\n") + Where('D') + QStringLiteral(", row 2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        prompts.messages.clear();
+        RunGuarded(prompts, [&] { Build(QString::fromUtf8(c.json)); });
+        EXPECT_EQ(prompts.messages, QStringList{c.message}) << prompts.messages.join(QLatin1Char('|')).toStdString();
     }
 }
 
