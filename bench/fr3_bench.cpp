@@ -1,5 +1,5 @@
 // Load and save of a template with 5,000 text objects, in bytes per second.
-#include "../tests/vizadivive/model/sample_report.h"
+#include "sample_report.h"
 #include "platform/streams.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +8,7 @@ namespace {
 
 QByteArray BigTemplate()
 {
-    sample::Register();
+    static const sample::Registration registration;
     sample::TfrxReport report(nullptr);
     auto* page = new sample::TfrxReportPage(&report);
     page->SetName("Page1");

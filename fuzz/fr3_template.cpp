@@ -1,6 +1,6 @@
 // Loading a template from hostile bytes: the reader must reject or collect
 // every fault, and whatever it built must save again.
-#include "../tests/vizadivive/model/sample_report.h"
+#include "sample_report.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 
@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (sample::Register(), true);
-    (void)registered;
+    static const sample::Registration registration;
     platform::TComponent window(nullptr);
     auto* report = new sample::TfrxReport(&window);
     platform::TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

@@ -380,6 +380,31 @@ const TClassInfo& FindClass(const QString& name)
     return *info;
 }
 
+TScopedClassRegistration::TScopedClassRegistration(std::vector<const TClassInfo*> infos)
+{
+    ClassRegistry& r = Registry();
+    QMutexLocker guard(&r.lock);
+    shadowed_.reserve(infos.size());
+    for (const TClassInfo* info : infos) {
+        const QString key = Key(info->ClassName());
+        shadowed_.emplace_back(info, r.byName.value(key, nullptr));
+        r.byName.insert(key, info);
+    }
+}
+
+TScopedClassRegistration::~TScopedClassRegistration()
+{
+    ClassRegistry& r = Registry();
+    QMutexLocker guard(&r.lock);
+    for (auto it = shadowed_.rbegin(); it != shadowed_.rend(); ++it) {
+        const QString key = Key(it->first->ClassName());
+        if (it->second != nullptr)
+            r.byName.insert(key, it->second);
+        else
+            r.byName.remove(key);
+    }
+}
+
 // --- TObject's side --------------------------------------------------------
 
 const TClassInfo& TObject::StaticClassInfo()

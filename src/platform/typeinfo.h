@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Type information: the one table that the template serializers, the object
@@ -267,6 +268,23 @@ void UnRegisterClass(const TClassInfo& info);
 const TClassInfo* GetClass(const QString& name);
 // As GetClass, but an unknown name raises EClassNotFound "Class %s not found".
 const TClassInfo& FindClass(const QString& name);
+
+// Registers classes for the lifetime of the scope, in front of any class
+// already registered under the same name, and puts the earlier ones back when
+// it ends. Stand-in classes of tests and tools live beside the real ones this
+// way. Scopes end in the reverse order of their start, on the thread that
+// started them.
+class TScopedClassRegistration {
+public:
+    explicit TScopedClassRegistration(std::vector<const TClassInfo*> infos);
+    ~TScopedClassRegistration();
+    TScopedClassRegistration(const TScopedClassRegistration&) = delete;
+    TScopedClassRegistration& operator=(const TScopedClassRegistration&) = delete;
+
+private:
+    // Each registered class with the one it shadows (nullptr for none).
+    std::vector<std::pair<const TClassInfo*, const TClassInfo*>> shadowed_;
+};
 
 // Builds TPropInfo entries for class T from its accessor member functions.
 // Getters are const member functions; setters take the value (by value or

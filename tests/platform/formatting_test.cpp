@@ -8,12 +8,6 @@
 
 using namespace platform;
 
-// Readable failure output for the many text comparisons below.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();

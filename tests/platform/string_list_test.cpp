@@ -4,6 +4,7 @@
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "expect_raises.h"
 #include "test_support.h"
 
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testsupport::ExpectRaises;
 
 namespace {
 
@@ -174,12 +176,7 @@ TEST(StringListSorted, FindAndDuplicates)
     list.SetDuplicates(dupError);
     list.SetSorted(true);
     list.Add(QStringLiteral("a"));
-    try {
-        list.Add(QStringLiteral("A"));
-        FAIL() << "duplicate accepted";
-    } catch (const EStringListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("String list does not allow duplicates"));
-    }
+    ExpectRaises<EStringListError>([&] { list.Add(QStringLiteral("A")); }, "String list does not allow duplicates");
     EXPECT_EQ(list.Count(), 1);
 }
 
@@ -209,12 +206,8 @@ TEST(StringListEditing, IndexErrorsAndReordering)
     SetLines(list, {"a", "b", "c"});
     for (int bad : {-1, 3}) {
         SCOPED_TRACE(bad);
-        try {
-            list.Strings(bad);
-            ADD_FAILURE();
-        } catch (const EStringListError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (%1)").arg(bad));
-        }
+        ExpectRaises<EStringListError>([&] { list.Strings(bad); },
+                                       QStringLiteral("List index out of bounds (%1)").arg(bad));
         EXPECT_THROW(list.Delete(bad), EStringListError);
         EXPECT_THROW(list.Objects(bad), EStringListError);
     }

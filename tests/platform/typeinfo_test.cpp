@@ -1,10 +1,13 @@
 #include "platform/components.h"
 #include "platform/typeinfo.h"
 
+#include "expect_raises.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace platform;
+using testsupport::ExpectRaises;
 
 namespace {
 
@@ -209,12 +212,7 @@ TEST(TypeInfo, RegistryFindsClassesByNameAndConstructsThem)
     RegisterClass(TShape::StaticClassInfo()); // again: harmless
     EXPECT_EQ(GetClass("tcircle"), &TCircle::StaticClassInfo());
     EXPECT_EQ(GetClass("TNothing"), nullptr);
-    try {
-        FindClass("TNothing");
-        FAIL();
-    } catch (const EClassNotFound& e) {
-        EXPECT_EQ(e.Message(), "Class TNothing not found");
-    }
+    ExpectRaises<EClassNotFound>([] { FindClass("TNothing"); }, "Class TNothing not found");
     static const TClassInfo impostor = TClassInfo::Plain("TShape", TComponent::StaticClassInfo(), {});
     EXPECT_THROW(RegisterClass(impostor), EFilerError);
 
@@ -228,6 +226,28 @@ TEST(TypeInfo, RegistryFindsClassesByNameAndConstructsThem)
     UnRegisterClass(TCircle::StaticClassInfo());
     UnRegisterClass(TShape::StaticClassInfo());
     EXPECT_EQ(GetClass("TCircle"), nullptr);
+}
+
+// A scoped registration stands in front of the class registered under the same
+// name and gives the name back when it ends, innermost scope first.
+TEST(TypeInfo, ScopedRegistrationShadowsAndRestores)
+{
+    static const TClassInfo standIn = TClassInfo::Plain("TShape", TComponent::StaticClassInfo(), {});
+    static const TClassInfo other = TClassInfo::Plain("TShape", TComponent::StaticClassInfo(), {});
+    RegisterClass(TShape::StaticClassInfo());
+    {
+        TScopedClassRegistration outer({&standIn, &TCircle::StaticClassInfo()});
+        EXPECT_EQ(GetClass("TShape"), &standIn);
+        EXPECT_EQ(GetClass("TCircle"), &TCircle::StaticClassInfo());
+        {
+            TScopedClassRegistration inner({&other});
+            EXPECT_EQ(GetClass("tshape"), &other);
+        }
+        EXPECT_EQ(GetClass("TShape"), &standIn);
+    }
+    EXPECT_EQ(GetClass("TShape"), &TShape::StaticClassInfo());
+    EXPECT_EQ(GetClass("TCircle"), nullptr);
+    UnRegisterClass(TShape::StaticClassInfo());
 }
 
 } // namespace

@@ -15,7 +15,6 @@ class ComponentTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Register();
         report = std::make_unique<TfrxReport>(nullptr);
         page = new TfrxReportPage(report.get());
         page->SetName("Page1");
@@ -25,7 +24,6 @@ protected:
     void TearDown() override
     {
         report.reset();
-        Unregister();
     }
     TfrxMemoView* Memo(const char* name, TfrxComponent* parent = nullptr)
     {
@@ -35,6 +33,7 @@ protected:
         return m;
     }
 
+    Registration registration;
     std::unique_ptr<TfrxReport> report;
     TfrxReportPage* page = nullptr;
     TfrxMasterData* band = nullptr;

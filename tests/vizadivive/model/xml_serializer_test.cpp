@@ -21,7 +21,6 @@ class Fr3 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Register();
         window = std::make_unique<TComponent>(nullptr);
         auto* a = new TTestDataSet(window.get());
         a->SetName("A");
@@ -32,7 +31,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        Unregister();
     }
 
     void Load(const QByteArray& bytes)
@@ -58,6 +56,7 @@ protected:
         return dynamic_cast<T*>(report->FindObject(name));
     }
 
+    Registration registration;
     std::unique_ptr<TComponent> window;
     TfrxReport* report = nullptr;
 };

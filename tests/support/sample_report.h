@@ -3,8 +3,8 @@
 // A small report model for the serializer's tests, fuzz target and benchmark:
 // a report, a page, a band and a text object (plus a picture, a null band and
 // a dialog page) published the way the model publishes them, each under the
-// class name templates use. Register() makes the template reader find them;
-// Unregister() takes them out again.
+// class name templates use. A Registration makes the template reader find
+// them while it lives.
 
 #include "platform/component_stream.h"
 #include "platform/string_list.h"
@@ -343,16 +343,14 @@ inline std::vector<const TClassInfo*> Classes()
             &TfrxPictureView::StaticClassInfo(), &TTestDataSet::StaticClassInfo()};
 }
 
-inline void Register()
-{
-    for (const TClassInfo* c : Classes())
-        platform::RegisterClass(*c);
-}
+// Registers the sample classes for its lifetime, in front of any real class
+// of the same name.
+class Registration {
+public:
+    Registration() : scope_(Classes()) {}
 
-inline void Unregister()
-{
-    for (const TClassInfo* c : Classes())
-        platform::UnRegisterClass(*c);
-}
+private:
+    platform::TScopedClassRegistration scope_;
+};
 
 } // namespace sample
