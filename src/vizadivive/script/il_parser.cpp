@@ -204,6 +204,10 @@ std::shared_ptr<const TfsILParser::CompiledGrammar> TfsILParser::CompileGrammar(
     for (const std::unique_ptr<GrammarItem>& item : grammar->items) {
         if (item->kind == GrammarItem::Kind::Reference)
             item->rule = grammar->rules.value(item->name, nullptr);
+        if (item->kind == GrammarItem::Kind::Rule && item->node == QLatin1String("casestmt") && !item->children.empty()
+            && item->children.front()->kind == GrammarItem::Kind::Keyword
+            && item->children.front()->text == QLatin1String("switch"))
+            grammar->switchTakesBreak = true;
     }
     if (cache.size() >= 16)
         cache.clear();

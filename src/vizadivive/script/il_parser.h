@@ -148,6 +148,9 @@ private:
         TfsXMLDocument document;
         std::vector<std::unique_ptr<GrammarItem>> items;
         QHash<QString, const GrammarItem*> rules;
+        // The language's case statement opens with "switch": a break in one
+        // of its branches leaves the switch, not the loop around it.
+        bool switchTakesBreak = false;
     };
     static std::shared_ptr<const CompiledGrammar> CompileGrammar(const QString& grammarText);
     static GrammarItem* CompileItem(CompiledGrammar& grammar, const TfsXMLItem* xi, bool isRule,

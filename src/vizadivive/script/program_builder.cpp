@@ -232,15 +232,18 @@ void TfsILParser::BuildStatement(TfsXMLItem* xi, TfsScript* prog, TfsStatement* 
     } else if (name == QLatin1String("casestmt")) {
         CheckCount(xi, 1);
         auto caseStmt = std::make_unique<TfsCaseStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
+        caseStmt->SetBreakLeavesSwitch(grammar_->switchTakesBreak);
         for (int i = 1; i < xi->Count(); ++i) {
             TfsXMLItem* child = xi->Items(i);
             if (Named(child, "caseselector")) {
                 SetErrorPos(child);
-                if (child->Count() != 2)
+                if (child->Count() < 1)
                     continue;
+                // A selector without a statement still matches its values and runs nothing.
                 auto selector = std::make_unique<TfsCaseSelector>(prog, unitName_, PosOf(child),
                                                                   DoSet(child->Items(0), prog));
-                BuildStatement(child->Items(1), prog, selector.get());
+                for (int k = 1; k < child->Count(); ++k)
+                    BuildStatement(child->Items(k), prog, selector.get());
                 caseStmt->AddSelector(std::move(selector));
             } else if (i == xi->Count() - 1) {
                 BuildStatement(child, prog, caseStmt->ElseStmt());

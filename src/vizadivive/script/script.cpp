@@ -6,6 +6,7 @@
 #include "vizadivive/script/script_tools.h"
 #include "vizadivive/script/script_xml.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace vizadivive {
@@ -269,18 +270,13 @@ void TfsScript::AddRTTI()
 {
     if (rttiAdded_)
         return;
-    const TfsOwnerTag saved = addedBy_;
-    addedBy_ = TfsModuleMarker;
-    try {
-        if (std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules()) {
-            for (const TfsRTTIModuleClass& moduleClass : *modules)
-                Add(QString(), moduleClass(this));
-        }
-    } catch (...) {
-        addedBy_ = saved;
-        throw;
+    // The modules' items carry the module marker; whatever the host had set
+    // before is its own again afterwards, also when a module raised.
+    const QScopedValueRollback<TfsOwnerTag> owner(addedBy_, TfsModuleMarker);
+    if (std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules()) {
+        for (const TfsRTTIModuleClass& moduleClass : *modules)
+            Add(QString(), moduleClass(this));
     }
-    addedBy_ = TfsNoOwner;
     rttiAdded_ = true;
 }
 
@@ -320,24 +316,26 @@ bool TfsScript::Compile()
     return CompileWith(*compiler, true);
 }
 
-void TfsScript::Execute()
+void TfsScript::ResetControlFlags()
 {
+    breakCalled_ = false;
+    continueCalled_ = false;
     exitCalled_ = false;
     terminated_ = false;
+}
+
+void TfsScript::Execute()
+{
+    ResetControlFlags();
     isRunning_ = true;
     mainProg_ = true;
-    auto reset = [this] {
-        exitCalled_ = false;
-        terminated_ = false;
+    // A break or continue outside any loop ends the main program; nothing of
+    // it may reach the next run.
+    const TfsScopeExit reset([this] {
+        ResetControlFlags();
         isRunning_ = false;
-    };
-    try {
-        statement_->Execute();
-    } catch (...) {
-        reset();
-        throw;
-    }
-    reset();
+    });
+    statement_->Execute();
 }
 
 bool TfsScript::Run()
@@ -435,13 +433,7 @@ Variant TfsScript::Evaluate(const QString& Expression)
     if (!base->RTTIAdded())
         fresh->AddRTTI();
 
-    const TfsRunLineEvent savedRunLine = onRunLine_;
-    onRunLine_ = nullptr;
-    struct RestoreRunLine {
-        TfsScript* script;
-        TfsRunLineEvent handler;
-        ~RestoreRunLine() { script->SetOnRunLine(std::move(handler)); }
-    } restore{this, savedRunLine};
+    const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
 
     fresh->SetSyntaxType(syntaxType_);
     const QString language = syntaxType_.toLower();

@@ -214,6 +214,8 @@ public:
     void SetExitCalled(bool value) { exitCalled_ = value; }
     bool Terminated() const { return terminated_; }
     void SetTerminated(bool value) { terminated_ = value; }
+    // Clears break, continue, exit and terminate, as a run or a call starts and ends.
+    void ResetControlFlags();
 
 private:
     struct Entry {

@@ -6,6 +6,7 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_tools.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
 
@@ -213,14 +214,8 @@ void TfsMethodHelper::SetValue(const Variant& value)
     if (onCall_) {
         CallClassic(instance, name, &value);
     } else if (onCallNew_) {
-        setValue_ = value;
-        try {
-            onCallNew_(instance, classRef_, name, this);
-        } catch (...) {
-            setValue_ = Variant::Null();
-            throw;
-        }
-        setValue_ = Variant::Null();
+        const QScopedValueRollback<Variant> assigned(setValue_, value);
+        onCallNew_(instance, classRef_, name, this);
     }
 }
 

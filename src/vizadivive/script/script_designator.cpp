@@ -4,6 +4,7 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_expression.h"
+#include "vizadivive/script/script_tools.h"
 #include "vizadivive/script/script_xml.h"
 
 namespace vizadivive {
@@ -108,14 +109,14 @@ void TfsDesignator::ResolveLateBinding()
         lateBindingXmlSource_ = std::move(source);
         throw platform::Exception(fsMessages().SIdUndeclared + QLatin1Char('\'') + name + QLatin1Char('\''));
     }
-    std::unique_ptr<TfsDesignator> rebuilt;
-    try {
-        rebuilt = LateBinder()(source.get(), program_);
-    } catch (...) {
-        // Kept, so the next evaluation tries again and reports the same error.
-        lateBindingXmlSource_ = std::move(source);
-        throw;
-    }
+    // Kept when the rebuild raises, so the next evaluation tries again and
+    // reports the same error.
+    const TfsScopeExit keep([&] {
+        if (source)
+            lateBindingXmlSource_ = std::move(source);
+    });
+    std::unique_ptr<TfsDesignator> rebuilt = LateBinder()(source.get(), program_);
+    source.reset();
     if (rebuilt)
         Borrow(rebuilt.get());
 }

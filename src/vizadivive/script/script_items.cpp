@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_statements.h"
+#include "vizadivive/script/script_tools.h"
 
 #include <cstdint>
 
@@ -201,24 +202,20 @@ Variant TfsProcVariable::GetValue()
     if (mainProgram)
         mainProgram->SetProgRunning(program_.get());
 
-    auto restore = [&] {
-        program_->SetExitCalled(false);
-        program_->SetTerminated(false);
-        program_->SetIsRunning(false);
-        if (mainProgram)
-            mainProgram->SetProgRunning(savedRunning);
-        executing_ = wasExecuting;
-    };
-    program_->SetExitCalled(false);
-    program_->SetTerminated(false);
+    program_->ResetControlFlags();
     program_->SetIsRunning(true);
-    try {
+    {
+        // The call consumes its own exit, and a stray break or continue that
+        // ended the body; the next call starts clean.
+        const TfsScopeExit restore([&] {
+            program_->ResetControlFlags();
+            program_->SetIsRunning(false);
+            if (mainProgram)
+                mainProgram->SetProgRunning(savedRunning);
+            executing_ = wasExecuting;
+        });
         program_->Statement()->Execute();
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
     return isFunc_ ? RefItem()->GetValue() : Variant::Null();
 }
 

@@ -53,6 +53,12 @@ bool TfsStatement::LoopShouldEnd()
     return false;
 }
 
+void TfsStatement::LoopEnded()
+{
+    program_->SetBreakCalled(false);
+    program_->SetContinueCalled(false);
+}
+
 // --------------------------------------------------------------- assignments
 
 TfsAssignmentStmt::TfsAssignmentStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
@@ -199,13 +205,16 @@ void TfsCaseStmt::Execute()
     Notify();
     if (program_->Terminated())
         return;
+    TfsStatement* branch = elseStmt_.get();
     for (TfsCaseSelector* selector : selectors_) {
         if (selector->Check(value)) {
-            selector->Execute();
-            return;
+            branch = selector;
+            break;
         }
     }
-    elseStmt_->Execute();
+    branch->Execute();
+    if (breakLeavesSwitch_)
+        program_->SetBreakCalled(false);
 }
 
 // --------------------------------------------------------------------- loops
@@ -232,7 +241,7 @@ void TfsRepeatStmt::Execute()
         if (condition_->GetValue().AsBoolean() != inverseCondition_)
             break;
     }
-    program_->SetBreakCalled(false);
+    LoopEnded();
 }
 
 TfsWhileStmt::TfsWhileStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
@@ -253,7 +262,7 @@ void TfsWhileStmt::Execute()
         if (LoopShouldEnd())
             break;
     }
-    program_->SetBreakCalled(false);
+    LoopEnded();
 }
 
 TfsForStmt::TfsForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
@@ -298,7 +307,7 @@ void TfsForStmt::Execute()
         if (LoopShouldEnd())
             break;
     }
-    program_->SetBreakCalled(false);
+    LoopEnded();
 }
 
 TfsVbForStmt::TfsVbForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
@@ -334,7 +343,7 @@ void TfsVbForStmt::Execute()
             break;
         counter = platform::VarOp(counter, step, TVarOp::opAdd);
     }
-    program_->SetBreakCalled(false);
+    LoopEnded();
 }
 
 TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
@@ -370,7 +379,7 @@ void TfsCppForStmt::Execute()
             break;
         secondStmt_->Execute();
     }
-    program_->SetBreakCalled(false);
+    LoopEnded();
 }
 
 // ----------------------------------------------------------------------- try
@@ -399,11 +408,19 @@ void TfsTryStmt::Execute()
         }
         return;
     }
+    // The finally block runs whole, whatever left the protected block; the
+    // exit, break or continue that did goes on after it.
     auto runFinally = [this] {
         const bool exitCalled = program_->ExitCalled();
+        const bool breakCalled = program_->BreakCalled();
+        const bool continueCalled = program_->ContinueCalled();
         program_->SetExitCalled(false);
+        program_->SetBreakCalled(false);
+        program_->SetContinueCalled(false);
         exceptStmt_->Execute();
         program_->SetExitCalled(exitCalled || program_->ExitCalled());
+        program_->SetBreakCalled(breakCalled || program_->BreakCalled());
+        program_->SetContinueCalled(continueCalled || program_->ContinueCalled());
     };
     try {
         ExecuteBlock();

@@ -17,7 +17,10 @@ class TfsScript;
 class TfsDesignator;
 class TfsSetExpression;
 
-// A plain statement is a block: its own list, run in order.
+// A plain statement is a block: its own list, run in order. The break and
+// continue flags a block stops for are cleared by the statement that consumes
+// them (a loop, a C-style switch, a procedure call or the script's run), so
+// none of them outlives it.
 class TfsStatement : public platform::TObject {
 public:
     TfsStatement(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos);
@@ -39,6 +42,8 @@ protected:
     void ExecuteBlock();
     // The loop discipline after one run of a body: true when the loop must end.
     bool LoopShouldEnd();
+    // After a loop: its break and continue are spent.
+    void LoopEnded();
 
     TfsScript* program_;
     QString sourcePos_;
@@ -140,11 +145,16 @@ public:
     void Execute() override;
     TfsCaseSelector* AddSelector(std::unique_ptr<TfsCaseSelector> selector);
     TfsStatement* ElseStmt() const { return elseStmt_.get(); }
+    // The C-style switch: a break in a branch leaves the switch only. A
+    // Pascal or Basic case leaves the flag to the loop around it.
+    bool BreakLeavesSwitch() const { return breakLeavesSwitch_; }
+    void SetBreakLeavesSwitch(bool value) { breakLeavesSwitch_ = value; }
 
 private:
     std::unique_ptr<TfsCustomExpression> condition_;
     std::unique_ptr<TfsStatement> elseStmt_;
     std::vector<TfsCaseSelector*> selectors_;
+    bool breakLeavesSwitch_ = false;
 };
 
 // repeat … until (InverseCondition false) and do … while (true).

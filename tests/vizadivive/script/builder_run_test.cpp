@@ -43,6 +43,7 @@ protected:
 
 } // namespace
 
+// A language in which the program cannot be written has no source (null).
 struct LanguageProgramCase {
     const char* name;
     const char* pascal;
@@ -120,6 +121,53 @@ const LanguageProgramCase kPrograms[] = {
      "dim a[4]\nfor i = 1 to 3\n  a[i] = i * i\nnext\nr = a[1] + a[2] + a[3]\n",
      "var a[4];\nfor (var i = 1; i <= 3; i++) a[i] = i * i;\nr = a[1] + a[2] + a[3];",
      "14"},
+    {"break leaves the switch, not the main program", nullptr,
+     "string r;\n{\n  r = \"s\";\n  switch (1) {\n    case 1: { r = r + \"a\"; break; }\n  }\n  r = r + \"-after\";\n}",
+     nullptr,
+     "var r = \"s\";\nswitch (1) {\n  case 1: { r = r + \"a\"; break; }\n}\nr = r + \"-after\";",
+     "sa-after"},
+    {"break leaves the switch, not the loop around it", nullptr,
+     "string r; int i;\n{\n  r = \"\";\n  for (i = 0; i < 3; i++) {\n    switch (i) {\n      case 1: { r = r + \"b\"; break; }\n"
+     "      default: r = r + \"d\";\n    }\n    r = r + \".\";\n  }\n}",
+     nullptr,
+     "var r = \"\";\nfor (var i = 0; i < 3; i++) {\n  switch (i) {\n    case 1: { r = r + \"b\"; break; }\n"
+     "    default: r = r + \"d\";\n  }\n  r = r + \".\";\n}",
+     "d.b.d."},
+    {"break in a switch leaves nothing set for the next call", nullptr,
+     "string r;\nvoid f(int x) {\n  switch (x) {\n    case 1: { r = r + \"a\"; break; }\n    default: r = r + \"d\";\n  }\n"
+     "  r = r + \".\";\n}\n{ r = \"\"; f(1); f(2); f(2); }",
+     nullptr,
+     "var r = \"\";\nfunction f(x) {\n  switch (x) {\n    case 1: { r = r + \"a\"; break; }\n    default: r = r + \"d\";\n  }\n"
+     "  r = r + \".\";\n}\nf(1); f(2); f(2);",
+     "a.d.d."},
+    {"continue in a switch goes on with the loop", nullptr,
+     "string r; int i;\n{\n  r = \"\";\n  for (i = 0; i < 3; i++) {\n    switch (i) {\n      case 1: { continue; }\n    }\n"
+     "    r = r + IntToStr(i);\n  }\n}",
+     nullptr,
+     "var r = \"\";\nfor (var i = 0; i < 3; i++) {\n  switch (i) {\n    case 1: { continue; }\n  }\n  r = r + IntToStr(i);\n}",
+     "02"},
+    {"break in a case leaves the loop around it",
+     "var r: String; i: Integer;\nbegin\n  r := '';\n  for i := 0 to 2 do\n  begin\n    case i of\n      1: break;\n    end;\n"
+     "    r := r + IntToStr(i);\n  end;\nend.",
+     nullptr,
+     "r = \"\"\nfor i = 0 to 2\n  select case i\n  case 1: break\n  end select\n  r = r & i\nnext\n",
+     nullptr,
+     "0"},
+    {"empty case branch matches and runs nothing",
+     "var r: String;\nbegin\n  r := 'a';\n  case 1 of\n    1: ;\n    2: r := 'b';\n  else r := 'e';\n  end;\nend.",
+     "string r;\n{\n  r = \"a\";\n  switch (1) {\n    case 1: ;\n    case 2: r = \"b\";\n    default: r = \"e\";\n  }\n}",
+     "r = \"a\"\nselect case 1\ncase 1:\ncase 2: r = \"b\"\ncase else: r = \"e\"\nend select\n",
+     "var r = \"a\";\nswitch (1) {\n  case 1: {}\n  case 2: r = \"b\";\n  default: r = \"e\";\n}",
+     "a"},
+    {"finally runs whole after a break",
+     "var r: String; i: Integer;\nbegin\n  r := '';\n  for i := 1 to 3 do\n    try\n      if i = 2 then break;\n      r := r + 'a';\n"
+     "    finally\n      r := r + 'f';\n      r := r + '.';\n    end;\nend.",
+     "string r; int i;\n{\n  r = \"\";\n  for (i = 1; i <= 3; i++)\n    try {\n      if (i == 2) break;\n      r = r + \"a\";\n"
+     "    } finally {\n      r = r + \"f\";\n      r = r + \".\";\n    }\n}",
+     "r = \"\"\nfor i = 1 to 3\n  try\n    if i = 2 then break\n    r = r & \"a\"\n  finally\n    r = r & \"f\"\n    r = r & \".\"\n  end try\nnext\n",
+     "var r = \"\";\nfor (var i = 1; i <= 3; i++)\n  try {\n    if (i == 2) break;\n    r = r + \"a\";\n"
+     "  } finally {\n    r = r + \"f\";\n    r = r + \".\";\n  }",
+     "af.f."},
 };
 
 class BuilderLanguages : public BuilderScript, public ::testing::WithParamInterface<LanguageProgramCase> {};
@@ -127,10 +175,13 @@ class BuilderLanguages : public BuilderScript, public ::testing::WithParamInterf
 TEST_P(BuilderLanguages, SameProgramSameResultInEveryLanguage)
 {
     const LanguageProgramCase& c = GetParam();
-    EXPECT_EQ(Run("PascalScript", c.pascal), c.result) << "PascalScript";
-    EXPECT_EQ(Run("C++Script", c.cpp), c.result) << "C++Script";
-    EXPECT_EQ(Run("BasicScript", c.basic), c.result) << "BasicScript";
-    EXPECT_EQ(Run("JScript", c.jscript), c.result) << "JScript";
+    const std::pair<const char*, const char*> sources[] = {
+        {"PascalScript", c.pascal}, {"C++Script", c.cpp}, {"BasicScript", c.basic}, {"JScript", c.jscript}};
+    for (const auto& [language, source] : sources) {
+        if (source) {
+            EXPECT_EQ(Run(language, source), c.result) << language;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BuilderLanguages, ::testing::ValuesIn(kPrograms),
@@ -238,6 +289,36 @@ TEST_F(BuilderScript, EvaluateWrapsBracketedExpressionsInEveryLanguage)
             << c.language << " " << c.expression;
         EXPECT_FALSE(script.EvaluteRiseError());
     }
+}
+
+// A break that ended a run or a call must not cut the next one short.
+TEST_F(BuilderScript, CompiledOnceRunsTheSameEveryTime)
+{
+    struct RepeatCase {
+        const char* language;
+        const char* source;
+        const char* result;
+    };
+    const RepeatCase cases[] = {
+        {"C++Script",
+         "string r;\n{\n  r = \"s\";\n  switch (1) {\n    case 1: { r = r + \"a\"; break; }\n  }\n  r = r + \"-after\";\n}",
+         "sa-after"},
+        {"PascalScript", "var r: String;\nbegin\n  r := 'x';\n  r := r + 'a';\n  break;\n  r := r + 'b';\nend.", "xa"},
+    };
+    for (const RepeatCase& c : cases) {
+        ASSERT_EQ(Run(c.language, c.source), c.result) << c.language;
+        script.Execute();
+        EXPECT_EQ(platform::VarToStr(script.Variables(QStringLiteral("r"))).toStdString(), c.result) << c.language;
+    }
+
+    script.Clear();
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    script.SetLines({QStringLiteral("function F: String; begin Result := 'x'; Result := Result + 'a'; break; end;"),
+                     QStringLiteral("begin end.")});
+    ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+    for (int call = 1; call <= 2; ++call)
+        EXPECT_EQ(platform::VarToStr(script.CallFunction(QStringLiteral("F"), Variant::Null())), QStringLiteral("xa"))
+            << "call " << call;
 }
 
 TEST_F(BuilderScript, ILCodeRoundTripRunsTheSameProgram)
