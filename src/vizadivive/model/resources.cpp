@@ -145,10 +145,12 @@ void TfrxResources::LoadFromStream(platform::TStream& stream)
                 if (item->Name() != QLatin1String("StrRes"))
                     continue;
                 // The tables escape their references once more than the
-                // attribute reader undoes.
-                QString text = frxUnescapeXMLText(item->GetProp(QStringLiteral("Text")));
-                if (document.OldVersion())
-                    text = QString::fromUtf8(platform::UnicodeToCodePage(text, platform::CP_ACP));
+                // attribute reader undoes; an old-format table holds UTF-8
+                // bytes in its 8-bit text.
+                const QString text = document.OldVersion()
+                    ? frxOldFormatUtf8Text(frxUnescapeXMLText(
+                          frxUnescapeXMLText(QString::fromLatin1(item->OldFormatProp(QStringLiteral("Text"))))))
+                    : frxUnescapeXMLText(item->GetProp(QStringLiteral("Text")));
                 AddW(item->GetProp(QStringLiteral("Name")), text);
             }
         }

@@ -304,7 +304,7 @@ void TfrxVariables::LoadFromXMLItem(TfrxXMLItem* item, bool oldXMLFormat)
     for (int i = 0; i < item->Count(); ++i) {
         TfrxXMLItem* child = item->Items(i);
         if (SameText(child->Name(), QStringLiteral("item")))
-            serializer.XMLToObj(child->Text(), Add());
+            serializer.XMLToObj(*child, Add());
     }
 }
 

@@ -307,6 +307,35 @@ int TfrxXMLItem::FindPropStart(const QString& name) const
     return static_cast<int>(haystack.indexOf(needle));
 }
 
+QByteArray TfrxXMLItem::OldFormatProp(const QString& name) const
+{
+    // The delimiters are ASCII below 0x40, never the trailing byte of a
+    // double-byte character, so the search works on the bytes as on text.
+    const QByteArray haystack = ' ' + oldFormatText_.toUpper();
+    const QByteArray needle = ' ' + name.toLatin1().toUpper() + "=\"";
+    const qsizetype start = haystack.indexOf(needle);
+    if (start < 0)
+        return {};
+    const qsizetype valueStart = start + needle.size() - 1;
+    qsizetype valueEnd = oldFormatText_.indexOf('"', valueStart);
+    if (valueEnd < 0)
+        valueEnd = oldFormatText_.size();
+    return oldFormatText_.mid(valueStart, valueEnd - valueStart);
+}
+
+QString frxOldFormatUtf8Text(const QString& bytes)
+{
+    QByteArray utf8;
+    utf8.reserve(bytes.size());
+    for (const QChar c : bytes) {
+        if (c.unicode() < 0x100)
+            utf8.append(char(c.unicode()));
+        else
+            utf8.append(QString(c).toUtf8());
+    }
+    return QString::fromUtf8(utf8);
+}
+
 bool TfrxXMLItem::PropExists(const QString& name) const
 {
     return FindPropStart(name) >= 0;
@@ -381,7 +410,7 @@ void TfrxXMLReader::FillBuffer()
     bufPos_ = 0;
 }
 
-void TfrxXMLReader::ReadTag(QString& name, QString& text)
+void TfrxXMLReader::ReadTag(QString& name, QString& text, QByteArray* bytes)
 {
     enum class State { Outside, InTag, Comment } state = State::Outside;
     QByteArray tag;
@@ -414,6 +443,8 @@ void TfrxXMLReader::ReadTag(QString& name, QString& text)
                 if (blank >= 0) {
                     const QByteArray rest = tag.mid(blank + 1);
                     text = oldFormat_ ? AnsiToText(rest) : QString::fromUtf8(rest);
+                    if (oldFormat_ && bytes != nullptr)
+                        *bytes = rest;
                 }
                 return;
             }
@@ -463,12 +494,14 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     const qint64 start = position_;
     QString name;
     QString text;
-    ReadTag(name, text);
+    QByteArray bytes;
+    ReadTag(name, text, &bytes);
     // An element read again from its offset keeps what it has; the tag is dropped.
     const bool fresh = item->Name().isEmpty();
     if (fresh) {
         item->SetName(name);
         item->SetText(text);
+        item->SetOldFormatText(bytes);
     }
     lastName_ = name;
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
@@ -478,8 +511,10 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
         if (fresh)
             item->SetName(name.chopped(1));
     } else if (text.endsWith(QLatin1Char('/'))) {
-        if (fresh)
+        if (fresh) {
             item->SetText(text.chopped(1));
+            item->SetOldFormatText(bytes.chopped(1));
+        }
     } else {
         while (true) {
             auto child = std::make_unique<TfrxXMLItem>();
@@ -487,8 +522,10 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
                 break;
             item->AddItem(child.release());
         }
-        if (!lastName_.isEmpty()
-            && QString::compare(lastName_, QLatin1Char('/') + item->Name(), Qt::CaseInsensitive) != 0)
+        // The stream ended before this element's end tag: a cut-off file, which
+        // must fail to load rather than be mistaken for a whole one.
+        if (lastName_.isEmpty()
+            || QString::compare(lastName_, QLatin1Char('/') + item->Name(), Qt::CaseInsensitive) != 0)
             RaiseException();
     }
 
@@ -497,7 +534,13 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     if (marker >= 0) {
         QString stripped = item->Text();
         stripped.remove(marker, markerLength);
+        QByteArray strippedBytes = item->OldFormatText();
+        int bytesMarkerLength = 0;
+        const int bytesMarker = FindUnloadMarker(LowerSameLength(QString::fromLatin1(strippedBytes)), bytesMarkerLength);
+        if (bytesMarker >= 0)
+            strippedBytes.remove(bytesMarker, bytesMarkerLength);
         item->SetText(stripped);
+        item->SetOldFormatText(strippedBytes);
         if (!readChildren) {
             item->Clear();
             item->SetOffset(start);
@@ -618,6 +661,9 @@ void TfrxXMLDocument::LoadFromStream(platform::TStream& stream)
     reader.ReadHeader();
     oldVersion_ = reader.OldFormat();
     reader.ReadRootItem(root_.get(), true);
+    // A header with no element after it is a file cut off as well.
+    if (root_->Name().isEmpty())
+        reader.RaiseException();
 }
 
 void TfrxXMLDocument::LoadFromStream(std::unique_ptr<platform::TStream> stream, bool AllowPartialLoading)
@@ -633,6 +679,9 @@ void TfrxXMLDocument::LoadFromStream(std::unique_ptr<platform::TStream> stream, 
     reader.ReadHeader();
     oldVersion_ = reader.OldFormat();
     reader.ReadRootItem(root_.get(), false);
+    // A header with no element after it is a file cut off as well.
+    if (root_->Name().isEmpty())
+        reader.RaiseException();
 }
 
 void TfrxXMLDocument::LoadFromFile(const QString& fileName)

@@ -37,6 +37,11 @@ QString frxUnescapeXMLText(const QString& s);
 // strings escaped, Booleans as "1" and "0"; every other kind gives "".
 QString frxValueToXMLText(const platform::Variant& value);
 
+// Text that an old-format document held as UTF-8 bytes inside its 8-bit
+// attribute text: bytes has one character per byte, references resolved; a
+// character above 255 (from a reference) stands for itself.
+QString frxOldFormatUtf8Text(const QString& bytes);
+
 class TfrxXMLItem : public platform::TObject {
 public:
     TfrxXMLItem() = default;
@@ -70,7 +75,19 @@ public:
     const QString& Name() const { return name_; }
     void SetName(const QString& name) { name_ = name; }
     const QString& Text() const { return text_; }
-    void SetText(const QString& text) { text_ = text; }
+    void SetText(const QString& text)
+    {
+        text_ = text;
+        oldFormatText_.clear();
+    }
+    // The attribute text as an old-format document held it, 8-bit bytes not
+    // yet decoded: a value may be code-page text or UTF-8 depending on its
+    // attribute, which only the reader of the values knows. Empty for
+    // elements of other documents and once the text is changed.
+    const QByteArray& OldFormatText() const { return oldFormatText_; }
+    void SetOldFormatText(const QByteArray& bytes) { oldFormatText_ = bytes; }
+    // An attribute's value in OldFormatText, still escaped; empty when missing.
+    QByteArray OldFormatProp(const QString& name) const;
     const QString& Value() const { return value_; }
     void SetValue(const QString& value) { value_ = value; }
     void* Data() const { return data_; }
@@ -99,6 +116,7 @@ private:
     QString name_;
     TfrxXMLItem* parent_ = nullptr;
     QString text_;
+    QByteArray oldFormatText_;
     QString value_;
     qint64 offset_ = 0;
 };
@@ -128,7 +146,8 @@ public:
 
 private:
     void FillBuffer();
-    void ReadTag(QString& name, QString& text);
+    // In an old-format document, bytes receives the attribute text undecoded.
+    void ReadTag(QString& name, QString& text, QByteArray* bytes = nullptr);
     bool ReadElement(TfrxXMLItem* item, bool readChildren, int depth);
 
     QByteArray buffer_;

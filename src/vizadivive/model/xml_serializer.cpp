@@ -1,5 +1,6 @@
 #include "vizadivive/model/xml_serializer.h"
 
+#include "platform/code_pages.h"
 #include "platform/component_stream.h"
 #include "platform/formatting.h"
 #include "platform/string_list.h"
@@ -46,6 +47,45 @@ TPersistent* UsableAncestor(TPersistent* obj, TPersistent* ancestor)
     if (ancestor == nullptr || !ancestor->ClassInfo().InheritsFrom(obj->ClassInfo()))
         return nullptr;
     return ancestor;
+}
+
+uint CharCode(QChar c)
+{
+    return c.unicode();
+}
+uint CharCode(char c)
+{
+    return static_cast<uchar>(c);
+}
+
+// Splits attribute text, a QString or undecoded 8-bit bytes, into its names
+// and (still escaped) values. The characters that delimit an attribute are
+// ASCII below 0x40, which no double-byte character of the 8-bit code pages
+// uses as a trailing byte, so bytes split exactly where their text would.
+template <typename Text, typename Apply>
+void ForEachAttribute(const Text& text, Apply apply)
+{
+    using Char = std::decay_t<decltype(text.at(0))>;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && CharCode(text.at(i)) <= ' ')
+            ++i;
+        const qsizetype eq = text.indexOf(Char(u'='), i);
+        if (eq < 0)
+            break;
+        const Text name = text.mid(i, eq - i).trimmed();
+        if (name.isEmpty())
+            break;
+        const qsizetype open = text.indexOf(Char(u'"'), eq + 1);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(Char(u'"'), open + 1);
+        if (close < 0)
+            break;
+        apply(name, text.mid(open + 1, close - open - 1));
+        i = close + 1;
+    }
 }
 
 qint64 ParseInteger(const QString& value)
@@ -260,34 +300,45 @@ void TfrxXMLSerializer::XMLToObj(const QString& text, TPersistent* obj)
 {
     if (obj == nullptr)
         return;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && text.at(i) <= QLatin1Char(' '))
-            ++i;
-        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
-        if (eq < 0)
-            break;
-        const QString name = text.mid(i, eq - i).trimmed();
-        if (name.isEmpty())
-            break;
-        const qsizetype open = text.indexOf(QLatin1Char('"'), eq + 1);
-        if (open < 0)
-            break;
-        const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0)
-            break;
-        const QString value = text.mid(open + 1, close - open - 1);
-        i = close + 1;
+    ForEachAttribute(text, [&](const QString& name, const QString& value) {
         try {
-            ApplyAttribute(obj, name, value);
+            ApplyAttribute(obj, name, value, nullptr);
         } catch (const platform::Exception& e) {
             AddError(e.Message());
         }
-    }
+    });
 }
 
-void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, const QString& value)
+void TfrxXMLSerializer::XMLToObj(const TfrxXMLItem& item, TPersistent* obj)
+{
+    if (item.OldFormatText().isEmpty()) {
+        XMLToObj(item.Text(), obj);
+        return;
+    }
+    if (obj == nullptr)
+        return;
+    ForEachAttribute(item.OldFormatText(), [&](const QByteArray& name, const QByteArray& bytes) {
+        try {
+            ApplyAttribute(obj, QString::fromLatin1(name), platform::CodePageToUnicode(bytes, platform::CP_ACP),
+                           &bytes);
+        } catch (const platform::Exception& e) {
+            AddError(e.Message());
+        }
+    });
+}
+
+QString TfrxXMLSerializer::SerializedTextOf(const QString& value, const QByteArray* oldFormatBytes) const
+{
+    if (!oldFormat_)
+        return frxUnescapeXMLText(value);
+    // Text that was decoded already goes back to the bytes it came from.
+    const QByteArray bytes =
+        oldFormatBytes != nullptr ? *oldFormatBytes : platform::UnicodeToCodePage(value, platform::CP_ACP);
+    return frxOldFormatUtf8Text(frxUnescapeXMLText(QString::fromLatin1(bytes)));
+}
+
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, const QString& value,
+                                       const QByteArray* oldFormatBytes)
 {
     TPersistent* current = obj;
     QString rest = name;
@@ -328,10 +379,8 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
         if (letter == u'x' || letter == u'u') {
             if (component == nullptr || !component->HasSerializedText())
                 return;
-            QString text = frxUnescapeXMLText(value);
-            if (letter == u'u' && oldFormat_)
-                text = QString::fromUtf8(text.toLatin1());
-            component->SetSerializedText(text);
+            component->SetSerializedText(letter == u'u' ? SerializedTextOf(value, oldFormatBytes)
+                                                        : frxUnescapeXMLText(value));
             return;
         }
     }
@@ -342,10 +391,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
         }
     }
     if (rest == QLatin1String("Text") && component != nullptr && component->HasSerializedText()) {
-        QString text = frxUnescapeXMLText(value);
-        if (oldFormat_)
-            text = QString::fromUtf8(text.toLatin1());
-        component->SetSerializedText(text);
+        component->SetSerializedText(SerializedTextOf(value, oldFormatBytes));
         return;
     }
     if (rest == QLatin1String("PropData")) {
@@ -510,7 +556,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
 
     obj->SetIsLoading(true);
     readObjects_.push_back(obj);
-    XMLToObj(item->Text(), obj);
+    XMLToObj(*item, obj);
     const bool nested = handleNestedProperties_ && (obj->frComponentStyle() & csHandlesNestedProperties);
     for (int i = 0; i < item->Count(); ++i) {
         TfrxXMLItem* child = item->Items(i);

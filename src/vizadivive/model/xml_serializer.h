@@ -64,6 +64,10 @@ public:
     // Applies attribute text; a bad value adds its message to Errors and the
     // other attributes still apply.
     void XMLToObj(const QString& text, platform::TPersistent* obj);
+    // The element's attributes; those of an old-format document are decoded
+    // value by value, the text of a text object as UTF-8, the others from the
+    // 8-bit code page.
+    void XMLToObj(const TfrxXMLItem& item, platform::TPersistent* obj);
 
     void WriteRootComponent(TfrxComponent* root, bool saveChildren = true, TfrxXMLItem* item = nullptr,
                             bool streaming = false);
@@ -86,7 +90,12 @@ private:
     QString ValueText(const platform::TPersistent& obj, const platform::TPropInfo& prop,
                       platform::TPersistent* ancestor, bool& whole, const QString& prefix);
     void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, const QString& value);
-    void ApplyAttribute(platform::TPersistent* obj, const QString& name, const QString& value);
+    // oldFormatBytes: the value's undecoded bytes, when the document is in the
+    // old format and they are known.
+    void ApplyAttribute(platform::TPersistent* obj, const QString& name, const QString& value,
+                        const QByteArray* oldFormatBytes);
+    // The text of a text object from its attribute value.
+    QString SerializedTextOf(const QString& value, const QByteArray* oldFormatBytes) const;
     // where: the object and attribute named in error lines.
     void ReadPropData(platform::TPersistent& obj, const QString& hex, const QString& where);
     QByteArray DefinedProperties(platform::TPersistent& obj);

@@ -71,9 +71,15 @@ TEST(Resources, LoadingMergesByKey)
     EXPECT_EQ(res.Get(QStringLiteral("bang")), QStringLiteral("shown"));
     EXPECT_EQ(res.Get(QStringLiteral("amp")), QStringLiteral("a&b"));
 
-    // A table under an old-format header carries UTF-8 bytes in its texts.
-    res.AddXML(Table("<?xml version=\"1.0\"?>", "<StrRes Name=\"old\" Text=\"" + QStringLiteral("中文").toUtf8() + "\"/>"));
-    EXPECT_EQ(res.Get(QStringLiteral("old")), QStringLiteral("中文"));
+    // A table under an old-format header carries UTF-8 bytes in its texts,
+    // whatever the 8-bit code page would make of them.
+    for (const char16_t* text : {u"中文", u"中", u"中文abc", u"été", u"a&#38;#38;b中"}) {
+        const QString expected = QString::fromUtf16(text).replace(QStringLiteral("&#38;#38;"), QStringLiteral("&"));
+        SCOPED_TRACE(expected.toStdString());
+        res.AddXML(Table("<?xml version=\"1.0\"?>",
+                         "<StrRes Name=\"old\" Text=\"" + QString::fromUtf16(text).toUtf8() + "\"/>"));
+        EXPECT_EQ(res.Get(QStringLiteral("old")), expected);
+    }
 }
 
 TEST(Resources, BadTablesFailAndKeepWhatWasRead)

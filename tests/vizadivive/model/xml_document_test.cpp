@@ -140,9 +140,6 @@ TEST(XmlReader, ElementTrees)
         {"<!-- head --><a>text<!--in--><b z=\"&#60;\" /><c/>more</a>", "a{b[z=\"&#60;\" ],c}"},
         // A third hyphen resets the count, so the comment runs on.
         {"<!-- x ---><b/> --><c/>", "c"},
-        // Missing end tags at the end of the stream are tolerated.
-        {"<a><b><c/>", "a{b{c}}"},
-        {"", ""},
         // The unloadable marker leaves the rest of the text as it was, also
         // behind letters whose lower case is longer than they are.
         {"<a n=\"İİ\" ld=\"0\"><b/></a>", "a[n=\"İİ\"]{b}"},
@@ -163,6 +160,9 @@ TEST(XmlReader, MalformedInputIsRefused)
         Header + "<r><a/></a></r>",       // that end tag closes the enclosing element
         Header + "<a <b/></a>",           // "<" inside a tag
         Header + "<a><b x=\"1\"",         // stream ends inside a tag
+        Header + "<a><b><c/>",            // stream ends before the end tags
+        Header + "<a><b></b>",            // cut off after an end tag
+        Header + "\r\n",                  // no element at all
         Header + deep,
     };
     for (const QByteArray& bytes : cases) {
@@ -173,6 +173,20 @@ TEST(XmlReader, MalformedInputIsRefused)
     TfrxXMLDocument doc;
     Load(doc, Header + "<a x=\"&#zz;\"/>");
     EXPECT_THROW(doc.Root()->GetProp(QStringLiteral("x")), TfrxInvalidXMLException);
+}
+
+// A cut-off file must never pass for a whole one: every prefix that stops
+// before the root's end tag fails to load.
+TEST(XmlReader, EveryCutOffDocumentIsRefused)
+{
+    const QByteArray whole = Header + "\r\n<r a=\"1\">\r\n  <p><m t=\"x\"/></p>\r\n  <q/>\r\n</r>";
+    for (qsizetype n = 0; n < whole.size(); ++n) {
+        TfrxXMLDocument doc;
+        EXPECT_THROW(Load(doc, whole.left(n)), TfrxInvalidXMLException) << n;
+    }
+    TfrxXMLDocument doc;
+    Load(doc, whole + "\r\n");
+    EXPECT_EQ(Dump(doc.Root()), QStringLiteral("r[a=\"1\"]{p{m[t=\"x\"]},q}"));
 }
 
 TEST(XmlReader, HeaderChoosesAttributeEncoding)

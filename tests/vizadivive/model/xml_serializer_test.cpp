@@ -1,5 +1,6 @@
 #include "vizadivive/model/xml_serializer.h"
 
+#include "platform/code_pages.h"
 #include "platform/formatting.h"
 #include "sample_report.h"
 #include "test_support.h"
@@ -393,6 +394,35 @@ TEST_F(Fr3, CollectionsBecomeItemElementsAndInheritedItemsOnlyTheirDifferences)
 TEST_F(Fr3, MalformedXmlAbortsTheLoad)
 {
     EXPECT_THROW(Load(QByteArray(Header) + "<TfrxReport><TfrxReportPage"), TfrxInvalidXMLException);
+    // Cut off after an end tag: the file is not whole, so it must not load.
+    EXPECT_THROW(Load(Template("", "").chopped(15)), TfrxInvalidXMLException);
+}
+
+// An old-format template holds its memo texts as UTF-8 bytes and its other
+// values in the 8-bit code page (936), side by side in one element; each value
+// is decoded by its attribute, and saving writes the text as it was.
+TEST_F(Fr3, OldFormatTemplatesKeepTheirText)
+{
+    const QByteArray gbkFont = platform::UnicodeToCodePage(QStringLiteral("宋体"), 936);
+    for (const char16_t* text : {u"中文abc", u"été", u"中", u"x&#13;&#10;中&#34;"}) {
+        const QString expected =
+            QString::fromUtf16(text).replace(QStringLiteral("&#13;&#10;"), QStringLiteral("\r\n")).replace(QStringLiteral("&#34;"), QStringLiteral("\""));
+        SCOPED_TRACE(expected.toStdString());
+        const QByteArray utf8 = QString::fromUtf16(text).toUtf8();
+        Load("<?xml version=\"1.0\"?>\r\n<TfrxReport>\r\n  <TfrxReportPage Name=\"Page1\">\r\n"
+             "    <TfrxMemoView Name=\"Memo1\" Font.Name=\"" + gbkFont + "\" Text=\"" + utf8 + "\"/>\r\n"
+             "    <TfrxMemoView Name=\"Memo2\" u=\"" + utf8 + "\"/>\r\n"
+             "  </TfrxReportPage>\r\n</TfrxReport>\r\n");
+        EXPECT_TRUE(report->Errors.isEmpty()) << report->Errors.join('\n').toStdString();
+        ASSERT_TRUE(Find<TfrxMemoView>("Memo1") && Find<TfrxMemoView>("Memo2"));
+        EXPECT_EQ(Find<TfrxMemoView>("Memo1")->text, expected);
+        EXPECT_EQ(Find<TfrxMemoView>("Memo1")->Font()->Name(), QStringLiteral("宋体"));
+        EXPECT_EQ(Find<TfrxMemoView>("Memo2")->text, expected);
+
+        Load(Save());
+        EXPECT_EQ(Find<TfrxMemoView>("Memo1")->text, expected);
+        EXPECT_EQ(Find<TfrxMemoView>("Memo1")->Font()->Name(), QStringLiteral("宋体"));
+    }
 }
 
 } // namespace
