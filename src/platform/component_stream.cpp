@@ -1,6 +1,7 @@
 #include "platform/component_stream.h"
 
 #include "platform/code_pages.h"
+#include "platform/limits.h"
 
 #include <QtEndian>
 
@@ -15,10 +16,6 @@ bool IsAscii(const QString& s)
             return false;
     return true;
 }
-
-// Lists nest only as deep as the data a class writes; a deeper block is
-// damaged, and refusing it keeps the recursion bounded.
-constexpr int MaxListDepth = 64;
 
 } // namespace
 
@@ -300,7 +297,7 @@ void TReader::SkipValue(int depth)
     const TValueType type = NextValue();
     switch (type) {
     case TValueType::vaList:
-        if (depth >= MaxListDepth)
+        if (depth >= MaxComponentListDepth)
             throw EReadError(QStringLiteral("Lists nested too deeply"));
         ReadListBegin();
         while (!EndOfList())

@@ -4,20 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-// Names are identifiers, so folding ASCII letters is the whole comparison.
-QString NameKey(const QString& name)
-{
-    QString key = name;
-    for (QChar& c : key)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(char16_t(c.unicode() + 32));
-    return key;
-}
-
-} // namespace
-
 // --- TPersistent -----------------------------------------------------------
 
 const TClassInfo& TPersistent::StaticClassInfo()

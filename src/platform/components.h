@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/names.h"
 #include "platform/typeinfo.h"
 
 #include <QHash>
@@ -17,28 +18,6 @@ namespace platform {
 
 class TFiler;
 class TComponent;
-
-// Equal ignoring ASCII letter case: how component names compare.
-inline bool SameName(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = p[i];
-        char16_t y = q[i];
-        if (x == y)
-            continue;
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 class TPersistent : public TObject {
 public:

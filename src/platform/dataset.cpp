@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/messages.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -83,7 +84,7 @@ qint64 TField::AsInteger() const
     if (const auto* s = std::get_if<QString>(&v)) {
         qint64 result = 0;
         if (!TryStrToInt64(*s, result))
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(*s));
+            RaiseConvertError(SInvalidInteger, *s);
         return result;
     }
     CannotAccess(*this, "Integer");
@@ -117,7 +118,7 @@ bool TField::AsBoolean() const
     if (const auto* s = std::get_if<QString>(&v)) {
         bool result = false;
         if (!TryTextToBool(*s, result))
-            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(*s));
+            RaiseConvertError(SInvalidBoolean, *s);
         return result;
     }
     CannotAccess(*this, "Boolean");
@@ -194,14 +195,14 @@ void TField::SetAsString(const QString& text)
     case ftInteger: {
         int value = 0;
         if (!TryStrToInt(text, value))
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            RaiseConvertError(SInvalidInteger, text);
         Store(static_cast<qint64>(value));
         return;
     }
     case ftBoolean: {
         bool value = false;
         if (!TryTextToBool(text, value))
-            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+            RaiseConvertError(SInvalidBoolean, text);
         Store(value);
         return;
     }
@@ -209,14 +210,14 @@ void TField::SetAsString(const QString& text)
     case ftCurrency: {
         double value = 0;
         if (!TryStrToFloat(text, value) || !std::isfinite(value))
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            RaiseConvertError(SInvalidFloat, text);
         Store(value);
         return;
     }
     case ftDateTime: {
         double value = 0;
         if (!TryStrToDateTime(text, value))
-            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+            RaiseConvertError(SInvalidDateTime, text);
         Store(value);
         return;
     }
@@ -330,7 +331,7 @@ void TDataSet::CheckInactive(const char* operation) const
 TField& TDataSet::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        RaiseListIndexError<EListError>(index);
     return *fields_[static_cast<std::size_t>(index)];
 }
 

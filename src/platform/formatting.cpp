@@ -1,6 +1,8 @@
 #include "platform/formatting.h"
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -21,9 +23,6 @@ constexpr qint64 DateDelta = 693594;
 constexpr int MaxPrecision = 18;
 // "Any number of decimals" for FloatToDecimal.
 constexpr int NoDecimalLimit = std::numeric_limits<int>::max();
-// Widths, precisions and digit counts come from templates and scripts; beyond
-// this they are a mistake, not a layout, and would only exhaust memory.
-constexpr int MaxFieldWidth = 1 << 16;
 
 QString ConvertErrorText(const QString& pattern, const QString& text)
 {
@@ -1059,7 +1058,7 @@ QString Format(const QString& format, const FormatArgs& args, const TFormatSetti
             if (a.ArgKind() != FormatArg::Kind::Integer && a.ArgKind() != FormatArg::Kind::Int64)
                 ThrowInvalidFormat(format);
             const qint64 v = a.AsInt64();
-            if (v > MaxFieldWidth)
+            if (v > MaxFormatFieldWidth)
                 ThrowInvalidFormat(format);
             number = static_cast<int>(std::max<qint64>(v, -1));
             ++i;
@@ -1070,7 +1069,7 @@ QString Format(const QString& format, const FormatArgs& args, const TFormatSetti
         qint64 v = 0;
         while (i < n && IsAsciiDigit(format[i])) {
             v = v * 10 + (format[i].unicode() - '0');
-            if (v > MaxFieldWidth)
+            if (v > MaxFormatFieldWidth)
                 ThrowInvalidFormat(format);
             ++i;
         }
@@ -1230,7 +1229,7 @@ int StrToInt(const QString& text)
 {
     int v = 0;
     if (!TryStrToInt(text, v))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid integer value"), text));
+        RaiseConvertError(SInvalidInteger, text);
     return v;
 }
 
@@ -1238,7 +1237,7 @@ qint64 StrToInt64(const QString& text)
 {
     qint64 v = 0;
     if (!TryStrToInt64(text, v))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid integer value"), text));
+        RaiseConvertError(SInvalidInteger, text);
     return v;
 }
 
@@ -1281,7 +1280,7 @@ double StrToFloat(const QString& text, const TFormatSettings& settings)
 {
     double v = 0;
     if (!TryStrToFloat(text, v, settings))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid floating point value"), text));
+        RaiseConvertError(SInvalidFloat, text);
     return v;
 }
 
@@ -1333,7 +1332,7 @@ qint64 StrToCurr(const QString& text)
 {
     qint64 v = 0;
     if (!TryStrToCurr(text, v))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid floating point value"), text));
+        RaiseConvertError(SInvalidFloat, text);
     return v;
 }
 
@@ -1690,7 +1689,7 @@ double StrToDate(const QString& text)
 {
     double v = 0;
     if (!TryStrToDate(text, v))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid date"), text));
+        RaiseConvertError(SInvalidDate, text);
     return v;
 }
 
@@ -1698,7 +1697,7 @@ double StrToTime(const QString& text)
 {
     double v = 0;
     if (!TryStrToTime(text, v))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid time"), text));
+        RaiseConvertError(SInvalidTime, text);
     return v;
 }
 
@@ -1706,7 +1705,7 @@ double StrToDateTime(const QString& text)
 {
     double v = 0;
     if (!TryStrToDateTime(text, v))
-        ThrowConvert(ConvertErrorText(QStringLiteral("'%1' is not a valid date and time"), text));
+        RaiseConvertError(SInvalidDateTime, text);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/json_reader.h"
 
 #include "platform/exceptions.h"
+#include "platform/messages.h"
 
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
@@ -164,14 +165,14 @@ void TJsonValue::WriteJson(QString& out) const
 const TJsonValue& TJsonValue::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        RaiseListIndexError<EListError>(index);
     return items_[static_cast<std::size_t>(index)];
 }
 
 const QString& TJsonValue::MemberName(int index) const
 {
     if (kind_ != Kind::Object || index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        RaiseListIndexError<EListError>(index);
     return names_[static_cast<std::size_t>(index)];
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/limits.h"
+
 #include <QString>
 #include <memory>
 #include <utility>
@@ -54,10 +56,6 @@ private:
     std::vector<QString> names_;
     std::vector<TJsonValue> items_;
 };
-
-// Nesting deeper than this is refused, so a hostile text cannot exhaust the
-// stack of the recursive walks over the tree.
-constexpr int MaxJsonDepth = 256;
 
 // Parses a whole JSON text. Bad input raises EConvertError naming the byte
 // position and the reason.

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_utils.h"
+#include "platform/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ QString GetTempFileName(const QString& prefix, const QString& folder)
     QTemporaryFile file(dir + ExtractFileName(prefix) + QStringLiteral("XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(file.fileTemplate()));
+        RaiseFileCreateError(file.fileTemplate());
     return file.fileName();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/messages.h"
 
 #include <sqlite3.h>
 
@@ -144,7 +145,7 @@ double IsoTextToDateTime(const QString& text)
     }
     double date = 0, clock = 0;
     if (!ok || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, ms, clock))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        RaiseConvertError(SInvalidDateTime, text);
     return date < 0 ? date - clock : date + clock;
 }
 

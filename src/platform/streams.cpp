@@ -2,6 +2,8 @@
 
 #include "platform/code_pages.h"
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -246,7 +248,7 @@ qint64 TCustomMemoryStream::Write(const void* buffer, qint64 count)
 {
     if (count <= 0 || position_ < 0)
         return 0;
-    if (count > MaxMemoryStreamSize - position_)
+    if (count > MaxMemoryStreamBytes - position_)
         throw EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
     const qint64 end = position_ + count;
     if (end > bytes_.size())
@@ -268,7 +270,7 @@ qint64 TCustomMemoryStream::Seek(qint64 offset, TSeekOrigin origin)
 
 void TCustomMemoryStream::SetSize(qint64 newSize)
 {
-    if (newSize < 0 || newSize > MaxMemoryStreamSize)
+    if (newSize < 0 || newSize > MaxMemoryStreamBytes)
         throw EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
     const qint64 oldSize = bytes_.size();
     bytes_.resize(newSize);
@@ -280,7 +282,7 @@ void TCustomMemoryStream::SetSize(qint64 newSize)
 
 void TCustomMemoryStream::SetBytes(QByteArray bytes)
 {
-    if (bytes.size() > MaxMemoryStreamSize)
+    if (bytes.size() > MaxMemoryStreamBytes)
         throw EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
     bytes_ = std::move(bytes);
     position_ = 0;
@@ -351,7 +353,7 @@ TFileStream::TFileStream(const QString& fileName, quint16 mode) : fileName_(file
     if ((mode & fmCreate) == fmCreate) {
         canRead_ = canWrite_ = true;
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+            RaiseFileCreateError(fileName);
         return;
     }
     QIODevice::OpenMode openMode;
@@ -371,7 +373,7 @@ TFileStream::TFileStream(const QString& fileName, quint16 mode) : fileName_(file
         break;
     }
     if (!file_.open(openMode))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+        RaiseFileOpenError(fileName);
 }
 
 TFileStream::~TFileStream() = default;

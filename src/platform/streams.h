@@ -97,12 +97,11 @@ QByteArray DoubleToExtended(double value);
 double ExtendedToDouble(const char bytes[10]);
 
 // A stream over a byte array it owns. The array never grows beyond
-// MaxMemoryStreamSize; a larger request raises EOutOfMemory
+// MaxMemoryStreamBytes (limits.h); a larger request raises EOutOfMemory
 // "Out of memory while expanding memory stream".
 class TCustomMemoryStream : public TStream {
 public:
     KELVORA_CLASS(TCustomMemoryStream)
-    static constexpr qint64 MaxMemoryStreamSize = qint64(2047) * 1024 * 1024;
 
     qint64 Read(void* buffer, qint64 count) override;
     qint64 Write(const void* buffer, qint64 count) override;

@@ -3,6 +3,8 @@
 #include "platform/code_pages.h"
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
 #include "platform/streams.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ bool IsBlankOrControl(QChar c)
 
 void TStrings::ListIndexError(int index)
 {
-    throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    RaiseListIndexError<EStringListError>(index);
 }
 
 int TStrings::Add(const QString& s)
@@ -700,10 +702,7 @@ void TStringList::SetCapacity(int capacity)
     if (capacity < Count())
         throw EStringListError(QStringLiteral("List capacity out of bounds (%1)").arg(capacity));
     capacity_ = capacity;
-    // Room is only a hint; a script asking for millions of lines gets the
-    // number back but not the memory.
-    constexpr int MaxReserve = 1 << 16;
-    items_.reserve(std::min(capacity, MaxReserve));
+    items_.reserve(std::min(capacity, MaxStringListReserveLines));
 }
 
 int TStringList::CompareStrings(const QString& a, const QString& b) const

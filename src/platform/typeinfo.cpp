@@ -1,5 +1,7 @@
 #include "platform/typeinfo.h"
 
+#include "platform/names.h"
+
 #include <QHash>
 #include <QMutex>
 
@@ -52,7 +54,7 @@ QString TTypeInfo::EnumName(qint64 value) const
 int TTypeInfo::EnumValue(const QString& identifier) const
 {
     for (int i = 0; i < identifiers_.size(); ++i)
-        if (identifiers_.at(i).compare(identifier, Qt::CaseInsensitive) == 0)
+        if (SameName(identifiers_.at(i), identifier))
             return i;
     return -1;
 }
@@ -275,7 +277,7 @@ TClassInfo::TClassInfo(QString name, const TClassInfo* parent, Constructor const
         // stored test); it keeps the base's place in the order.
         bool replaced = false;
         for (const TPropInfo*& q : all_) {
-            if (q->Name().compare(p.Name(), Qt::CaseInsensitive) == 0) {
+            if (SameName(q->Name(), p.Name())) {
                 q = &p;
                 replaced = true;
                 break;
@@ -297,7 +299,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const
 bool TClassInfo::InheritsFrom(const QString& className) const
 {
     for (const TClassInfo* c = this; c != nullptr; c = c->parent_)
-        if (c->name_.compare(className, Qt::CaseInsensitive) == 0)
+        if (SameName(c->name_, className))
             return true;
     return false;
 }
@@ -305,7 +307,7 @@ bool TClassInfo::InheritsFrom(const QString& className) const
 const TPropInfo* TClassInfo::FindProperty(const QString& name) const
 {
     for (const TPropInfo* p : all_)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (SameName(p->Name(), name))
             return p;
     return nullptr;
 }
@@ -323,7 +325,7 @@ namespace {
 
 struct ClassRegistry {
     QMutex lock;
-    QHash<QString, const TClassInfo*> byName; // key: upper-case name
+    QHash<QString, const TClassInfo*> byName; // key: NameKey of the class name
 };
 
 ClassRegistry& Registry()
@@ -332,23 +334,18 @@ ClassRegistry& Registry()
     return registry;
 }
 
-QString Key(const QString& name)
-{
-    return name.toUpper();
-}
-
 } // namespace
 
 void RegisterClass(const TClassInfo& info)
 {
     ClassRegistry& r = Registry();
     QMutexLocker guard(&r.lock);
-    const TClassInfo* existing = r.byName.value(Key(info.ClassName()), nullptr);
+    const TClassInfo* existing = r.byName.value(NameKey(info.ClassName()), nullptr);
     if (existing == &info)
         return;
     if (existing != nullptr)
         throw EFilerError(QStringLiteral("Class %1 already registered").arg(info.ClassName()));
-    r.byName.insert(Key(info.ClassName()), &info);
+    r.byName.insert(NameKey(info.ClassName()), &info);
 }
 
 void RegisterClasses(std::initializer_list<const TClassInfo*> infos)
@@ -361,15 +358,15 @@ void UnRegisterClass(const TClassInfo& info)
 {
     ClassRegistry& r = Registry();
     QMutexLocker guard(&r.lock);
-    if (r.byName.value(Key(info.ClassName()), nullptr) == &info)
-        r.byName.remove(Key(info.ClassName()));
+    if (r.byName.value(NameKey(info.ClassName()), nullptr) == &info)
+        r.byName.remove(NameKey(info.ClassName()));
 }
 
 const TClassInfo* GetClass(const QString& name)
 {
     ClassRegistry& r = Registry();
     QMutexLocker guard(&r.lock);
-    return r.byName.value(Key(name), nullptr);
+    return r.byName.value(NameKey(name), nullptr);
 }
 
 const TClassInfo& FindClass(const QString& name)
@@ -386,7 +383,7 @@ TScopedClassRegistration::TScopedClassRegistration(std::vector<const TClassInfo*
     QMutexLocker guard(&r.lock);
     shadowed_.reserve(infos.size());
     for (const TClassInfo* info : infos) {
-        const QString key = Key(info->ClassName());
+        const QString key = NameKey(info->ClassName());
         shadowed_.emplace_back(info, r.byName.value(key, nullptr));
         r.byName.insert(key, info);
     }
@@ -397,7 +394,7 @@ TScopedClassRegistration::~TScopedClassRegistration()
     ClassRegistry& r = Registry();
     QMutexLocker guard(&r.lock);
     for (auto it = shadowed_.rbegin(); it != shadowed_.rend(); ++it) {
-        const QString key = Key(it->first->ClassName());
+        const QString key = NameKey(it->first->ClassName());
         if (it->second != nullptr)
             r.byName.insert(key, it->second);
         else

@@ -45,8 +45,9 @@
 //   GetOrd/SetOrd, floats through GetFloat/SetFloat, strings through
 //   GetStr/SetStr, variants through GetVariant/SetVariant, class kinds
 //   through GetObject/SetObject.
-// - FindProperty(name) compares names ignoring ASCII case, so script engines
-//   may pass their upper-case member names.
+// - FindProperty(name) compares names under the one name fold (names.h:
+//   ASCII letters ignore case), so script engines may pass their upper-case
+//   member names.
 // - The class registry (RegisterClass, FindClass, GetClass) maps class names
 //   to TClassInfo; CreateComponent is the virtual constructor.
 //

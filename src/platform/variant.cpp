@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/limits.h"
 #include "platform/object.h"
 
 #include <cfloat>
@@ -72,8 +73,6 @@ using Wide = __int128;
 constexpr qint64 kCurrencyScale = 10000;
 constexpr TVarType kFirstCustomCode = 0x010F;
 constexpr TVarType kLastCustomCode = 0x0FFD;
-// Arrays come from scripts; this keeps a typo in a bound from exhausting memory.
-constexpr qint64 kMaxArrayElements = qint64(1) << 24;
 
 bool IsIntegerCode(TVarType code)
 {
@@ -1194,10 +1193,10 @@ Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType)
     qint64 total = 1;
     for (std::size_t i = 0; i < bounds.size(); i += 2) {
         const qint64 count = qint64(bounds[i + 1]) - bounds[i] + 1;
-        if (count < 0 || count > kMaxArrayElements)
+        if (count < 0 || count > MaxVariantArrayElements)
             ArrayCreateError();
         total *= count;
-        if (total > kMaxArrayElements)
+        if (total > MaxVariantArrayElements)
             ArrayCreateError();
         data->bounds.push_back({bounds[i], static_cast<int>(count)});
     }
@@ -1235,15 +1234,15 @@ void VarArrayRedim(Variant& value, int highBound)
     TVarArrayData& data = A::MutableArray(value);
     TVarArrayData::Bound& last = data.bounds.back();
     const qint64 count = qint64(highBound) - last.low + 1;
-    if (count < 0 || count > kMaxArrayElements)
+    if (count < 0 || count > MaxVariantArrayElements)
         ArrayCreateError();
     qint64 total = count;
     for (std::size_t d = 0; d + 1 < data.bounds.size(); ++d) {
         total *= data.bounds[d].count;
-        if (total > kMaxArrayElements)
+        if (total > MaxVariantArrayElements)
             ArrayCreateError();
     }
-    if (total > kMaxArrayElements)
+    if (total > MaxVariantArrayElements)
         ArrayCreateError();
     last.count = static_cast<int>(count);
     data.items.resize(static_cast<std::size_t>(total), ElementDefault(data.elementType));

@@ -1,5 +1,6 @@
 #include "vizadivive/model/report_bases.h"
 
+#include "platform/messages.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/variables.h"
 
@@ -109,7 +110,7 @@ void TfrxGlobalDataSetList::Remove(TfrxDataSet* dataSet)
 TfrxDataSet* TfrxGlobalDataSetList::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        platform::RaiseListIndexError<platform::EListError>(index);
     return items_[size_t(index)];
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/messages.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/resources.h"
 
@@ -302,7 +303,7 @@ QString frxGetTempFileNameIn(const QString& dir)
     QTemporaryFile file(folder + QLatin1String("frXXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())
-        throw platform::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(folder));
+        platform::RaiseFileCreateError(folder);
     return file.fileName();
 }
 

@@ -1,5 +1,6 @@
 #include "vizadivive/model/variables.h"
 
+#include "platform/messages.h"
 #include "vizadivive/model/xml_document.h"
 #include "vizadivive/model/xml_serializer.h"
 
@@ -74,7 +75,7 @@ TfrxCollection::~TfrxCollection() = default;
 TfrxCollectionItem* TfrxCollection::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        platform::RaiseListIndexError<platform::EListError>(index);
     return items_[static_cast<size_t>(index)].get();
 }
 
@@ -86,7 +87,7 @@ TfrxCollectionItem* TfrxCollection::Add()
 TfrxCollectionItem* TfrxCollection::Insert(int index)
 {
     if (index < 0 || index > Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        platform::RaiseListIndexError<platform::EListError>(index);
     std::unique_ptr<TfrxCollectionItem> item = itemFactory_();
     item->collection_ = this;
     TfrxCollectionItem* raw = item.get();

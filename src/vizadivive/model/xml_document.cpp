@@ -2,6 +2,7 @@
 
 #include "platform/code_pages.h"
 #include "platform/formatting.h"
+#include "platform/limits.h"
 #include "vizadivive/model/utils.h"
 
 #include <QFile>
@@ -489,7 +490,7 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem* item, bool readChildren)
 
 bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
 {
-    if (depth > MaxDepth)
+    if (depth > platform::MaxTemplateXmlDepth)
         RaiseException();
     const qint64 start = position_;
     QString name;

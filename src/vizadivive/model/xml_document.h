@@ -123,10 +123,6 @@ private:
 
 class TfrxXMLReader {
 public:
-    // Deeper nesting than any report has is refused as malformed input, so a
-    // hostile file cannot exhaust the stack.
-    static constexpr int MaxDepth = 256;
-
     explicit TfrxXMLReader(platform::TStream& stream);
     // Leaves the stream at the byte after the last one consumed.
     ~TfrxXMLReader();

@@ -3,6 +3,8 @@
 #include "platform/code_pages.h"
 #include "platform/component_stream.h"
 #include "platform/formatting.h"
+#include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
@@ -93,7 +95,7 @@ qint64 ParseInteger(const QString& value)
     bool ok = false;
     const qint64 v = value.trimmed().toLongLong(&ok, 10);
     if (!ok)
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        platform::RaiseConvertError(platform::SInvalidInteger, value);
     return v;
 }
 
@@ -199,7 +201,7 @@ QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& pr
         if (component == nullptr && other == nullptr)
             return {};
         if (component != nullptr && other != nullptr
-            && component->Name().compare(other->Name(), Qt::CaseInsensitive) == 0)
+            && platform::SameName(component->Name(), other->Name()))
             return {};
         if (component == nullptr)
             return QStringLiteral("nil");

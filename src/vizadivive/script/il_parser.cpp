@@ -1,6 +1,8 @@
 #include "vizadivive/script/il_parser.h"
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
 #include "vizadivive/script/language_registry.h"
@@ -272,7 +274,8 @@ bool TfsILParser::MakeILScript(const QString& text)
     errorTerm_ = false;
     steps_ = 0;
     depth_ = 0;
-    stepBudget_ = std::max(MinimumStepBudget, StepsPerCharacter * (qint64(sourceText_.size()) + 1));
+    stepBudget_ = std::max(platform::MaxGrammarStepsFloor,
+                           platform::MaxGrammarStepsPerCharacter * (qint64(sourceText_.size()) + 1));
 
     if (sourceText_.startsWith(QLatin1Char('#'))) {
         parser_->SetPosition(2);
@@ -381,7 +384,7 @@ bool TfsILParser::MatchChildren(const GrammarItem* item)
 bool TfsILParser::MatchItem(const GrammarItem* item)
 {
     using Kind = GrammarItem::Kind;
-    if (++steps_ > stepBudget_ || depth_ >= MaxRuleDepth)
+    if (++steps_ > stepBudget_ || depth_ >= platform::MaxGrammarRuleDepth)
         throw ComplexityLimit{};
     DepthGuard guard(depth_);
 
@@ -638,7 +641,7 @@ QString TfsILParser::LoadUnitText(const QString& unitName) const
             break;
     }
     if (lastTried.isEmpty())
-        throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(unitName));
+        platform::RaiseFileOpenError(unitName);
     platform::TStringList lines;
     lines.LoadFromFile(lastTried);
     return lines.Text();

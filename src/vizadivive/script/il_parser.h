@@ -75,13 +75,6 @@ public:
     // For a designator built again while the script runs (late binding).
     void SetLateBinding(bool value) { lateBinding_ = value; }
 
-    // Upper bound of rule steps per compile: every character of the text may
-    // cost this many steps before the compile is given up.
-    static constexpr qint64 StepsPerCharacter = 250;
-    static constexpr qint64 MinimumStepBudget = 250'000;
-    // Nesting of rule steps, so that deeply bracketed text cannot exhaust the stack.
-    static constexpr int MaxRuleDepth = 1500;
-
 private:
     // ---- the XML program to run-time objects
     struct WithEntry {

@@ -1,6 +1,7 @@
 #include "vizadivive/script/script.h"
 
 #include "platform/exceptions.h"
+#include "platform/messages.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_statements.h"
 #include "vizadivive/script/script_tools.h"
@@ -178,7 +179,7 @@ std::unique_ptr<TObject> TfsScript::Remove(TObject* Item)
 TObject* TfsScript::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+        platform::RaiseListIndexError<platform::EListError>(Index);
     return entries_[size_t(Index)].object;
 }
 

@@ -1,6 +1,7 @@
 #include "vizadivive/script/script_expression.h"
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_designator.h"
@@ -248,15 +249,9 @@ TfsExpression::TfsExpression(TfsScript* Script)
 
 TfsExpression::~TfsExpression() = default;
 
-// The tree is evaluated, checked and freed recursively, and an operator
-// chain of one level ("1 + 1 + 1 …") is as deep as it is long. Real
-// expressions stay far below this; a script that does not becomes a compile
-// error instead of a stack overflow.
-constexpr int kMaxExpressionItems = 4096;
-
 void TfsExpression::CountItem()
 {
-    if (++itemCount_ > kMaxExpressionItems)
+    if (++itemCount_ > platform::MaxScriptExpressionItems)
         throw platform::Exception(QStringLiteral("Script is too complex to compile"));
 }
 

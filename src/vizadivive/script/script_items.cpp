@@ -1,6 +1,8 @@
 #include "vizadivive/script/script_items.h"
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_statements.h"
 #include "vizadivive/script/script_tools.h"
@@ -50,7 +52,7 @@ void TfsCustomVariable::SetValue(const Variant& value)
 TfsParamItem* TfsCustomVariable::Params(int index) const
 {
     if (index < 0 || index >= Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        platform::RaiseListIndexError<platform::EListError>(index);
     return params_[size_t(index)].get();
 }
 
@@ -131,11 +133,7 @@ namespace {
 
 // Script procedures recurse on the native stack. A template whose script
 // recurses without end must fail with a script error that the host reports
-// and a try..except can catch, not take the program down. The count bounds
-// plain recursion; the byte budget, measured from the outermost script call,
-// also bounds recursion through large expressions, whose frames are deeper.
-constexpr int kMaxCallDepth = 1000;
-constexpr std::uintptr_t kStackBudget = 4 * 1024 * 1024;
+// and a try..except can catch, not take the program down.
 thread_local int callDepth = 0;
 thread_local std::uintptr_t stackBase = 0;
 
@@ -147,7 +145,7 @@ public:
         if (callDepth == 0)
             stackBase = here;
         const std::uintptr_t used = stackBase > here ? stackBase - here : here - stackBase;
-        if (callDepth >= kMaxCallDepth || used > kStackBudget)
+        if (callDepth >= platform::MaxScriptCallDepth || used > std::uintptr_t(platform::MaxScriptStackBytes))
             throw platform::EStackOverflow(QStringLiteral("Stack overflow"));
         ++callDepth;
     }

@@ -1,6 +1,7 @@
 #include "vizadivive/script/script_tools.h"
 
 #include "platform/exceptions.h"
+#include "platform/messages.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_lexer.h"
@@ -76,7 +77,7 @@ Variant fsLiteralToVariant(const QString& Text)
     // Numbers reach here in the engine's one notation, with "." as the separator.
     const double real = Text.toDouble(&ok);
     if (!ok)
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
+        platform::RaiseConvertError(platform::SInvalidFloat, Text);
     return Variant(real);
 }
 
@@ -199,7 +200,7 @@ QPoint fsPositionTextToPoint(const QString& Text)
     const int line = parts.size() == 2 ? parts[0].toInt(&okLine) : 0;
     const int column = parts.size() == 2 ? parts[1].toInt(&okColumn) : 0;
     if (!okLine || !okColumn)
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+        platform::RaiseConvertError(platform::SInvalidInteger, Text);
     return {column, line};
 }
 

@@ -1,6 +1,8 @@
 #include "vizadivive/script/script_xml.h"
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 
@@ -9,10 +11,6 @@ namespace vizadivive {
 namespace {
 
 const QString kInvalidFormat = QStringLiteral("Invalid file format");
-
-// Deeper documents than this are not programs or grammars of ours; refusing
-// them keeps the recursive reader off the end of the stack.
-constexpr int kMaxDepth = 2048;
 
 bool SameNameNoCase(const QString& a, const QString& b)
 {
@@ -34,7 +32,7 @@ QString CharacterOfReference(const QString& digits)
         digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const uint code = digitsOnly ? digits.toUInt() : 0x110000;
     if (code > 0x10FFFF)
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+        platform::RaiseConvertError(platform::SInvalidInteger, digits);
     const char32_t ucs4 = code;
     return QString::fromUcs4(&ucs4, 1);
 }
@@ -146,7 +144,7 @@ TfsXMLItem* TfsXMLItem::InsertItem(int index, TfsXMLItem* item)
 std::unique_ptr<TfsXMLItem> TfsXMLItem::TakeItem(int index)
 {
     if (index < 0 || index >= Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        platform::RaiseListIndexError<platform::EListError>(index);
     std::unique_ptr<TfsXMLItem> item = std::move(items_[index]);
     items_.erase(items_.begin() + index);
     item->parent_ = nullptr;
@@ -202,7 +200,7 @@ TfsXMLItem* TfsXMLItem::Root()
 TfsXMLItem* TfsXMLItem::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        platform::RaiseListIndexError<platform::EListError>(index);
     return items_[index].get();
 }
 
@@ -409,7 +407,7 @@ void TfsXMLReader::ReadRootItem(TfsXMLItem* item)
 
 void TfsXMLReader::ReadChildren(TfsXMLItem* item, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > platform::MaxScriptXmlDepth)
         RaiseException();
     QString name = item->Name();
     if (name.endsWith(QLatin1Char('/'))) {

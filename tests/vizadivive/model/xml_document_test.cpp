@@ -1,6 +1,7 @@
 #include "vizadivive/model/xml_document.h"
 
 #include "platform/code_pages.h"
+#include "platform/limits.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -153,7 +154,7 @@ TEST(XmlReader, ElementTrees)
 
 TEST(XmlReader, MalformedInputIsRefused)
 {
-    const QByteArray deep = QByteArray("<a>").repeated(TfrxXMLReader::MaxDepth + 2);
+    const QByteArray deep = QByteArray("<a>").repeated(platform::MaxTemplateXmlDepth + 2);
     const QByteArray cases[] = {
         "<a/>",                           // no header
         Header + "<a></b>",               // end tag of another element

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every limit the system puts on outside input (templates, prepared reports,
+// scripts, grammars, JSON, component streams, script-made values), in one
+// place, each with its reason. Input past a limit is refused with the reader's
+// usual error, never truncated silently. Names: Max<What><Unit>.
+namespace platform {
+
+// --- nesting depths: the readers and the walks over what they build recurse,
+// so a hostile file must not exhaust the stack.
+
+// Templates and prepared reports: far deeper than any report nests its
+// objects (report, page, band, object, sub-object…).
+inline constexpr int MaxTemplateXmlDepth = 256;
+// Script programs and grammars as XML: a program's tree nests one level per
+// bracket and per operator, so real scripts reach hundreds of levels.
+inline constexpr int MaxScriptXmlDepth = 2048;
+// JSON texts (sample data, settings).
+inline constexpr int MaxJsonDepth = 256;
+// Lists in component streams nest only as deep as the data a class writes.
+inline constexpr int MaxComponentListDepth = 64;
+// Rule steps of the grammar-driven parser, so deeply bracketed script text
+// cannot exhaust the stack.
+inline constexpr int MaxGrammarRuleDepth = 1500;
+// Script procedure calls on the native stack; a script recursing without end
+// fails with a script error instead of taking the program down.
+inline constexpr int MaxScriptCallDepth = 1000;
+// Native stack a script may use from its outermost call, which also bounds
+// recursion through large expressions.
+inline constexpr qint64 MaxScriptStackBytes = qint64(4) * 1024 * 1024;
+// Items of one compiled expression: its tree is evaluated and freed
+// recursively, and "1 + 1 + 1 …" is as deep as it is long.
+inline constexpr int MaxScriptExpressionItems = 4096;
+
+// --- work: a compile is given up past this many rule steps per character of
+// the text (and never below the floor), so no text makes the parser loop.
+inline constexpr qint64 MaxGrammarStepsPerCharacter = 250;
+inline constexpr qint64 MaxGrammarStepsFloor = 250'000;
+
+// --- sizes and counts: values that come from files and scripts must not ask
+// for unbounded memory.
+
+// A memory stream stays addressable with 32-bit offsets, as the file formats
+// and their readers expect.
+inline constexpr qint64 MaxMemoryStreamBytes = qint64(2047) * 1024 * 1024;
+// Elements of one Variant array; bounds come from scripts, and a typo in one
+// must not exhaust memory.
+inline constexpr qint64 MaxVariantArrayElements = qint64(1) << 24;
+// Lines a string list reserves on request; room is only a hint, so a script
+// asking for millions gets the number back but not the memory.
+inline constexpr int MaxStringListReserveLines = 1 << 16;
+// Widths, precisions and digit counts of Format and the float conversions;
+// beyond this they are a mistake, not a layout.
+inline constexpr int MaxFormatFieldWidth = 1 << 16;
+
+} // namespace platform
