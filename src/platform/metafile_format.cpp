@@ -61,6 +61,8 @@ void ParseEmf(const QByteArray& bytes, TParsedMetafile& out)
         QString text(qsizetype(descChars), Qt::Uninitialized);
         for (quint32 i = 0; i < descChars; ++i)
             text[qsizetype(i)] = QChar(Le<quint16>(p + descOffset + 2 * i));
+        while (text.endsWith(QChar(0)))
+            text.chop(1);
         out.description = text;
     }
     const double w = double(out.frame.right()) - out.frame.left();
@@ -134,7 +136,7 @@ TParsedMetafile ParseMetafile(const QByteArray& bytes)
         const char* p = bytes.constData();
         const qint16 left = Le<qint16>(p + 6), top = Le<qint16>(p + 8);
         const qint16 right = Le<qint16>(p + 10), bottom = Le<qint16>(p + 12);
-        out.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+        out.bounds = QRect(left, top, right - left, bottom - top);
         out.inch = Le<quint16>(p + 14);
         if (out.inch == 0)
             out.inch = 1440;

@@ -18,8 +18,6 @@
 // Only bytes that are no metafile at all raise EInvalidGraphic.
 namespace platform {
 
-KELVORA_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
-
 namespace metafile {
 
 // Limits that keep hostile files from costing unbounded time or memory.
@@ -72,6 +70,7 @@ bool LooksLikeMetafile(const QByteArray& bytes);
 // so playback can stop at the first bad field.
 class TRecordData {
 public:
+    TRecordData() = default;
     TRecordData(const QByteArray& bytes, const TRawRecord& record);
     TRecordData(const char* data, qint64 size) : data_(data), size_(size) {}
 
@@ -89,8 +88,8 @@ public:
     bool Slice(qint64 offset, qint64 count, TRecordData& out) const;
 
 private:
-    const char* data_;
-    qint64 size_;
+    const char* data_ = nullptr;
+    qint64 size_ = 0;
 };
 
 // The header of a placeable WMF (22 bytes) with its checksum, the XOR of its

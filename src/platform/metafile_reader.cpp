@@ -106,6 +106,9 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
         const qint64 stride = ((width * bitCount + 31) / 32) * 4;
         if (stride * rows > bits.Size())
             return {};
+    } else if (width * rows > 128 * bits.Size() + 4096) {
+        // Run-length data cannot expand further than this without skips.
+        return {};
     }
     qint64 colors = bitCount <= 8 ? (colorsUsed ? qint64(colorsUsed) : (qint64(1) << bitCount)) : 0;
     if (colors > 256)
@@ -458,7 +461,7 @@ void TInterpreter::SetupWmf()
     dc_.mapMode = 8;
     if (parsed_.format == TFormat::PlaceableWmf) {
         dc_.windowOrg = parsed_.bounds.topLeft();
-        dc_.windowExt = QSizeF(double(parsed_.bounds.right()) - parsed_.bounds.left(), double(parsed_.bounds.bottom()) - parsed_.bounds.top());
+        dc_.windowExt = QSizeF(parsed_.bounds.width(), parsed_.bounds.height());
         dc_.viewportExt = parsed_.pixelSize;
         drawing_.size = parsed_.pixelSize;
         return;
@@ -515,7 +518,8 @@ TDrawing TInterpreter::Run()
 QPolygon ReadPoints32(const TRecordData& d, qint64 at, quint32 count)
 {
     Need(count <= quint32(d.Size() / 8) && d.Has(at, qint64(count) * 8));
-    QPolygon p(int(count));
+    QPolygon p;
+    p.resize(int(count));
     for (quint32 i = 0; i < count; ++i)
         p[int(i)] = QPoint(I32At(d, at + 8 * i), I32At(d, at + 8 * i + 4));
     return p;
@@ -524,7 +528,8 @@ QPolygon ReadPoints32(const TRecordData& d, qint64 at, quint32 count)
 QPolygon ReadPoints16(const TRecordData& d, qint64 at, quint32 count)
 {
     Need(count <= quint32(d.Size() / 4) && d.Has(at, qint64(count) * 4));
-    QPolygon p(int(count));
+    QPolygon p;
+    p.resize(int(count));
     for (quint32 i = 0; i < count; ++i)
         p[int(i)] = QPoint(I16At(d, at + 4 * i), I16At(d, at + 4 * i + 2));
     return p;

@@ -280,7 +280,7 @@ private:
         case TRecordKind::Text: {
             const qint32 n = qint32(r.text.size());
             const bool hasDx = r.dx.size() == size_t(n);
-            const quint32 offString = 8 + 76;
+            const quint32 offString = 8 + 68;
             const quint32 stringBytes = quint32((n * 2 + 3) & ~3);
             TParamWriter p;
             Bounds(p).U32(1).F32(0).F32(0); // compatible graphics mode; scales unused
