@@ -1,0 +1,2 @@
+// Planted fault: a lower layer reaching up.
+#include "high/high.h"
