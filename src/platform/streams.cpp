@@ -5,6 +5,7 @@
 #include "platform/limits.h"
 #include "platform/messages.h"
 
+#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -423,6 +424,16 @@ void TFileStream::SetSize(qint64 newSize)
         WriteError();
     if (file_.pos() > newSize)
         file_.seek(newSize);
+}
+
+void SaveFileAtomically(const QString& fileName, const std::function<void(TStream&)>& write)
+{
+    TMemoryStream contents;
+    write(contents);
+    const QByteArray& bytes = contents.Bytes();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 } // namespace platform

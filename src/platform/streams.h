@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Byte streams: the abstract TStream with little-endian readers and writers,
 // a memory stream, a file stream and an 8-bit string stream. Offsets and
@@ -186,5 +187,11 @@ private:
     bool canRead_ = false;
     bool canWrite_ = false;
 };
+
+// Saves a file so that it is replaced in one step: write fills a memory
+// stream, which goes to a temporary file beside fileName that a rename then
+// puts in its place. A failure raises EFCreateError "Cannot create file
+// \"%s\"" with the system's reason and leaves the old file whole.
+void SaveFileAtomically(const QString& fileName, const std::function<void(TStream&)>& write);
 
 } // namespace platform

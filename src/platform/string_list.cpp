@@ -425,8 +425,7 @@ void TStrings::SaveToStream(TStream& stream, TTextEncoding encoding) const
 
 void TStrings::SaveToFile(const QString& fileName, TTextEncoding encoding) const
 {
-    TFileStream file(fileName, fmCreate);
-    SaveToStream(file, encoding);
+    SaveFileAtomically(fileName, [&](TStream& stream) { SaveToStream(stream, encoding); });
 }
 
 void TStrings::BeginUpdate()

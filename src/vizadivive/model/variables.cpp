@@ -311,8 +311,7 @@ void TfrxVariables::LoadFromXMLItem(TfrxXMLItem* item, bool oldXMLFormat)
 
 void TfrxVariables::SaveToFile(const QString& fileName)
 {
-    platform::TFileStream stream(fileName, platform::fmCreate);
-    SaveToStream(stream);
+    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
 }
 
 void TfrxVariables::SaveToStream(platform::TStream& stream)

@@ -702,14 +702,11 @@ void TfrxXMLDocument::SaveToStream(platform::TStream& stream)
 
 void TfrxXMLDocument::SaveToFile(const QString& fileName)
 {
-    const QString tempName = fileName + QLatin1String(".tmp");
-    {
-        platform::TFileStream stream(tempName, platform::fmCreate);
-        SaveToStream(stream);
-    }
+    // Unloaded elements are read back from the temporary stream while
+    // writing, so it is dropped only once the new file is in place; a failed
+    // save leaves both the old file and this document as they were.
+    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
     DeleteTempFile();
-    QFile::remove(fileName);
-    QFile::rename(tempName, fileName);
     LoadFromFile(fileName);
 }
 

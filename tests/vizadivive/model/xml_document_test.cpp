@@ -2,9 +2,14 @@
 
 #include "platform/code_pages.h"
 #include "platform/limits.h"
+#include "platform/string_list.h"
 #include "test_support.h"
+#include "vizadivive/model/variables.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -311,6 +316,66 @@ TEST(XmlDocument, SaveToFileReopensTheFile)
     EXPECT_FALSE(page->Loaded());
     doc.LoadItem(page);
     EXPECT_EQ(Dump(doc.Root()), QStringLiteral("preparedreport{page{TfrxMemoView}}"));
+}
+
+// Each file save writes a temporary file beside the target and renames it
+// over the target, so a save that fails leaves the old file whole (the old
+// way deleted the target first, or truncated it in place).
+TEST(XmlDocument, FailedSavesLeaveTheOldFileWhole)
+{
+    const QByteArray old = Header + "<old/>";
+    const struct {
+        const char* saver;
+        std::function<void(const QString&)> save;
+    } savers[] = {
+        {"TfrxXMLDocument", [](const QString& path) {
+             TfrxXMLDocument doc;
+             doc.Root()->SetName(QStringLiteral("new"));
+             doc.SaveToFile(path);
+         }},
+        {"TfrxVariables", [](const QString& path) {
+             TfrxVariables vars;
+             vars.SetVariable(QStringLiteral("v"), platform::Variant(1));
+             vars.SaveToFile(path);
+         }},
+        {"TStrings", [](const QString& path) {
+             platform::TStringList lines;
+             lines.Add(QStringLiteral("new"));
+             lines.SaveToFile(path);
+         }},
+    };
+    for (const auto& s : savers) {
+        SCOPED_TRACE(s.saver);
+        QTemporaryDir dir;
+
+        // The target's name is taken by a folder: the rename cannot happen.
+        const QString taken = dir.filePath(QStringLiteral("taken"));
+        ASSERT_TRUE(QDir().mkdir(taken));
+        ASSERT_TRUE(testsupport::WriteFileBytes(taken + QStringLiteral("/inside"), old));
+        EXPECT_THROW(s.save(taken), platform::EFCreateError);
+        EXPECT_EQ(testsupport::ReadFileBytes(taken + QStringLiteral("/inside")), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("taken")});
+
+        // A read-only folder: no temporary file can be made beside the old
+        // one. The super-user writes anyway, so the case only runs for others.
+        const QString folder = dir.filePath(QStringLiteral("ro"));
+        const QString path = folder + QStringLiteral("/t.xml");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(testsupport::WriteFileBytes(path, old));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
+            EXPECT_THROW(s.save(path), platform::EFCreateError);
+            EXPECT_EQ(testsupport::ReadFileBytes(path), old);
+            EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("t.xml")});
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // And a save that works replaces the file.
+        s.save(path);
+        EXPECT_NE(testsupport::ReadFileBytes(path), old);
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).filter(QStringLiteral("t.xml")),
+                  QStringList{QStringLiteral("t.xml")});
+    }
 }
 
 TEST(XmlEscape, ValuesAsAttributeText)
