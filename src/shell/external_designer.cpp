@@ -24,8 +24,9 @@ bool IsNativelyExecutable(const QString& path)
 
 } // namespace
 
-GridDesignerLauncher::GridDesignerLauncher(QString exeFolder, std::function<bool(const LaunchCommand&)> starter)
-    : exeFolder_(std::move(exeFolder)), starter_(std::move(starter))
+GridDesignerLauncher::GridDesignerLauncher(QString exeFolder, const TUserTexts& texts,
+                                           std::function<bool(const LaunchCommand&)> starter)
+    : exeFolder_(std::move(exeFolder)), texts_(texts), starter_(std::move(starter))
 {
     if (!starter_)
         starter_ = [](const LaunchCommand& c) {
@@ -38,7 +39,7 @@ GridDesignerLauncher::Plan GridDesignerLauncher::MakePlan(const QString& templat
     Plan plan;
     const QString program = exeFolder_ + ProgramName();
     if (!QFileInfo(program).isFile()) {
-        plan.message = QStringLiteral("%1 was not found beside the program (%2).").arg(ProgramName(), program);
+        plan.message = texts_.Text(QStringLiteral("ini_DesignerNotFound")).arg(ProgramName(), program);
         return plan;
     }
     plan.command.workingFolder = exeFolder_;
@@ -49,9 +50,7 @@ GridDesignerLauncher::Plan GridDesignerLauncher::MakePlan(const QString& templat
     }
     const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     if (wine.isEmpty()) {
-        plan.message = QStringLiteral("%1 is a Windows program and cannot be started here: "
-                                      "install wine to use the grid-report designer.")
-                           .arg(ProgramName());
+        plan.message = texts_.Text(QStringLiteral("ini_DesignerNeedsWine")).arg(ProgramName());
         return plan;
     }
     plan.command.program = wine;
@@ -65,7 +64,7 @@ QString GridDesignerLauncher::Start(const QString& templatePath)
     if (!plan.message.isEmpty())
         return plan.message;
     if (!starter_(plan.command))
-        return QStringLiteral("%1 could not be started (%2).").arg(ProgramName(), plan.command.program);
+        return texts_.Text(QStringLiteral("ini_DesignerNotStarted")).arg(ProgramName(), plan.command.program);
     return {};
 }
 

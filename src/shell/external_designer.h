@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/engine_ports.h"
+#include "shell/user_texts.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,11 @@ struct LaunchCommand {
 
 class GridDesignerLauncher : public ExternalDesignerPort {
 public:
-    // exeFolder ends with a separator. starter runs a command detached and
+    // exeFolder ends with a separator; texts give the messages their words
+    // and must outlive the launcher. starter runs a command detached and
     // reports whether it started; by default QProcess::startDetached.
-    explicit GridDesignerLauncher(QString exeFolder,
-                                  std::function<bool(const LaunchCommand&)> starter = {});
+    GridDesignerLauncher(QString exeFolder, const TUserTexts& texts,
+                         std::function<bool(const LaunchCommand&)> starter = {});
 
     static QString ProgramName() { return QStringLiteral("grdesigner6.exe"); }
 
@@ -39,6 +41,7 @@ public:
 
 private:
     QString exeFolder_;
+    const TUserTexts& texts_;
     std::function<bool(const LaunchCommand&)> starter_;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "platform/exceptions.h"
 #include "platform/process.h"
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -77,18 +79,40 @@ QString FileNamePart(const QString& path)
     return path.mid(cut + 1);
 }
 
-// Disables a list for the length of a sequence and enables it again on
-// every way out, exceptions included.
+// Disables a list for the length of a sequence that pumps events and enables
+// it again on every way out, exceptions included. Disabling moves the focus
+// away, so a list that had it gets it back: the user's next keys must go to
+// the list, not into the text box.
 class ListDisabled {
 public:
-    explicit ListDisabled(QWidget* list) : list_(list) { list_->setEnabled(false); }
-    ~ListDisabled() { list_->setEnabled(true); }
+    explicit ListDisabled(QWidget* list) : list_(list), hadFocus_(list->hasFocus()) { list_->setEnabled(false); }
+    ~ListDisabled()
+    {
+        list_->setEnabled(true);
+        if (hadFocus_)
+            list_->setFocus(Qt::OtherFocusReason);
+    }
     ListDisabled(const ListDisabled&) = delete;
     ListDisabled& operator=(const ListDisabled&) = delete;
 
 private:
     QWidget* list_;
+    bool hadFocus_;
 };
+
+const char* const kCaseNote = "注意:json里的字符区分大小写的";
+
+// The store's own messages come from SQLite and the JSON reader; a first
+// line in the window's language says what failed.
+void InStoreStep(const TUserTexts& texts, const char* leadKey, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (platform::Exception& e) {
+        e.SetMessage(texts.Text(QLatin1String(leadKey)) + QLatin1Char('\n') + e.Message());
+        throw;
+    }
+}
 
 } // namespace
 
@@ -102,12 +126,13 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     if (!services_.RMGridReport1)
         services_.RMGridReport1 = std::make_unique<NoDesignerReport>();
     if (!services_.gridDesigner)
-        services_.gridDesigner = std::make_unique<GridDesignerLauncher>(env_.exeFolder);
+        services_.gridDesigner = std::make_unique<GridDesignerLauncher>(env_.exeFolder, texts_);
     if (!services_.prompts)
         services_.prompts = std::make_unique<ShellPrompts>();
     if (!services_.exitProcess)
         services_.exitProcess = [](int code) { QCoreApplication::exit(code); };
     services_.prompts->owner = this;
+    services_.prompts->texts = &texts_;
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};
@@ -187,7 +212,9 @@ void TfrmMain::BuildTab(TemplateTab& tab, int index)
     if (kind == TemplateKind::GridReport)
         return;
 
-    connect(tab.list, &QListWidget::currentRowChanged, this, [this, kind] { ListClick(kind); });
+    // Selection, not the current row: a mouse press makes a row current before
+    // it selects it, and a list's only row is often current already.
+    connect(tab.list, &QListWidget::itemSelectionChanged, this, [this, kind] { ListClick(kind); });
     for (int h = 0; h < 3; ++h) {
         auto* label = new QLabel(QString::fromUtf8(kHelpCaptions[h]), tab.page);
         label->setObjectName(QLatin1String(kHelpNames[h]) + suffix);
@@ -200,11 +227,15 @@ void TfrmMain::BuildTab(TemplateTab& tab, int index)
     tab.data->setLineWrapMode(QPlainTextEdit::NoWrap);
     tab.data->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tab.data->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* note = new QLabel(QStringLiteral("注意:json里的字符区分大小写的"), tab.page);
+    auto* note = new QLabel(QString::fromUtf8(kCaseNote), tab.page);
     note->setObjectName(QLatin1String(layout.noteName));
     note->move(layout.note);
-    if (kind == TemplateKind::VizaDivive)
+    if (kind == TemplateKind::VizaDivive) {
+        // It shows the path of the template in the box, which may be far
+        // wider than its first caption: as wide as the tab allows.
+        note->setGeometry(QRect(layout.note, QPoint(layout.data.right(), layout.note.y() + note->sizeHint().height())));
         lbl_vizadivive_msg = note;
+    }
     tab.saveData = new QPushButton(QStringLiteral("保存表结构"), tab.page);
     tab.saveData->setObjectName(QStringLiteral("btn_data_") + suffix);
     tab.saveData->setGeometry(layout.save);
@@ -305,13 +336,29 @@ void TfrmMain::LoadLanguage()
 
 void TfrmMain::get_report_list()
 {
-    for (TemplateTab& tab : tabs_) {
+    for (TemplateTab& tab : tabs_)
+        FillList(tab, SelectedFile(tab.kind));
+}
+
+void TfrmMain::FillList(TemplateTab& tab, const QString& fileName)
+{
+    int row = -1;
+    {
         const QSignalBlocker block(tab.list);
         tab.list->clear();
         tab.files = library_->ListFiles(tab.kind);
         for (const QString& file : tab.files)
             tab.list->addItem(library_->ListCaption(tab.kind, file));
+        row = fileName.isEmpty() ? -1 : static_cast<int>(tab.files.indexOf(fileName));
+        if (row >= 0)
+            tab.list->setCurrentRow(row);
     }
+    if (!HasCompanions(tab.kind))
+        return;
+    if (row < 0)
+        SetShownTemplate(tab, {});
+    else if (library_->TemplatePath(tab.kind, fileName) != tab.shownPath)
+        ListClick(tab.kind);
 }
 
 QString TfrmMain::SelectedFile(TemplateKind kind) const
@@ -328,28 +375,54 @@ void TfrmMain::ListClick(TemplateKind kind)
     Guarded([&] { ShowSampleText(kind); });
 }
 
+// Loading pumps no events, so the list stays enabled and keeps the focus.
+// The box is emptied first: a failed load must not leave another template's
+// text under this template's name.
 void TfrmMain::ShowSampleText(TemplateKind kind)
 {
     const QString file = SelectedFile(kind);
     if (file.isEmpty())
         return;
     TemplateTab& tab = Tab(kind);
-    const ListDisabled disabled(tab.list);
+    SetShownTemplate(tab, {});
     const QString path = library_->TemplatePath(kind, file);
-    if (kind == TemplateKind::VizaDivive)
-        lbl_vizadivive_msg->setText(path);
-    tab.data->setPlainText(store_->SelectTemplate(path));
+    InStoreStep(texts_, "ini_SampleDataError", [&] { tab.data->setPlainText(store_->SelectTemplate(path)); });
+    SetShownTemplate(tab, path);
+}
+
+void TfrmMain::SetShownTemplate(TemplateTab& tab, const QString& path)
+{
+    if (path.isEmpty())
+        tab.data->clear();
+    tab.shownPath = path;
+    if (tab.kind != TemplateKind::VizaDivive)
+        return;
+    if (path.isEmpty()) {
+        lbl_vizadivive_msg->setText(QString::fromUtf8(kCaseNote));
+        lbl_vizadivive_msg->setToolTip({});
+        return;
+    }
+    lbl_vizadivive_msg->setText(
+        lbl_vizadivive_msg->fontMetrics().elidedText(path, Qt::ElideMiddle, lbl_vizadivive_msg->width()));
+    lbl_vizadivive_msg->setToolTip(path);
 }
 
 void TfrmMain::SaveDataClick(TemplateKind kind)
 {
     Guarded([&] {
-        const QString file = SelectedFile(kind);
-        if (file.isEmpty())
+        const TemplateTab& tab = Tab(kind);
+        if (tab.shownPath.isEmpty()) {
+            services_.prompts->ShowMessage(
+                texts_.Text(QStringLiteral("ini_InTheListBelow_selectTheReportFileYouWantToModify")));
             return;
-        TemplateTab& tab = Tab(kind);
-        const ListDisabled disabled(tab.list);
-        store_->SaveText(library_->TemplatePath(kind, file), tab.data->toPlainText());
+        }
+        const QString text = tab.data->toPlainText();
+        InStoreStep(texts_, "ini_SampleDataNotSaved", [&] { store_->SaveText(tab.shownPath, text); });
+        statusBar()->showMessage(texts_.Text(QStringLiteral("ini_SampleDataSaved")) + QLatin1Char(' ') +
+                                 FileNamePart(tab.shownPath));
+        if (const QString problem = store_->TextProblem(text); !problem.isEmpty())
+            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotAJsonObject")) +
+                                           QLatin1Char('\n') + problem);
     });
 }
 
@@ -390,7 +463,8 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
         services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_ReportDoesNotExist")));
         return;
     }
-    const QString sampleText = store_->ReadStoredText(path);
+    QString sampleText;
+    InStoreStep(texts_, "ini_SampleDataError", [&] { sampleText = store_->ReadStoredText(path); });
     if (!report.LoadFromFile(path)) {
         services_.prompts->ShowMessage(report.LoadErrors().join(QLatin1Char('\n')));
         return;
@@ -414,14 +488,22 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
             report.BindDataSet(i, nullptr);
         hooks.rows = [this, &report](int letter) { report.BindDataSet(letter, &LetterQuery(letter)); };
     }
-    if (store_->build_sample_tables(sampleText, hooks, *services_.prompts).Stopped())
+    BuildResult built;
+    InStoreStep(texts_, "ini_SampleDataError",
+                [&] { built = store_->build_sample_tables(sampleText, hooks, *services_.prompts); });
+    if (built.Stopped())
         return;
     report.DesignReport();
 }
 
 void TfrmMain::OpenReportInfo(TemplateKind kind, TemplateOperation operation)
 {
-    Tfrm_reportinfo dialog(*library_, texts_, *services_.prompts, [this] { get_report_list(); }, this);
+    // The list selects the template the dialog wrote; the other lists keep theirs.
+    const auto refill = [this, kind](const QString& fileName) {
+        for (TemplateTab& tab : tabs_)
+            FillList(tab, tab.kind == kind ? fileName : SelectedFile(tab.kind));
+    };
+    Tfrm_reportinfo dialog(*library_, texts_, *services_.prompts, refill, this);
     if (operation == TemplateOperation::Add) {
         dialog.Prepare(kind, operation, QStringLiteral("test") + ExtensionOf(kind),
                        texts_.Text(QStringLiteral("ini_TestReport")), QStringLiteral("1"),
@@ -479,7 +561,8 @@ void TfrmMain::DelClick(TemplateKind kind)
         }
         if (!result.ok)
             services_.prompts->ShowMessage(result.message);
-        get_report_list();
+        for (TemplateTab& tab : tabs_)
+            FillList(tab, tab.kind == kind && result.ok ? QString() : SelectedFile(tab.kind));
     });
 }
 

@@ -52,6 +52,9 @@ struct TemplateTab {
     QPlainTextEdit* data = nullptr;
     QPushButton* saveData = nullptr;
     QStringList files; // list row → template file name
+    // The template whose sample text the box holds; empty when it holds none.
+    // Saving writes into this template and no other.
+    QString shownPath;
 };
 
 class TfrmMain : public QMainWindow {
@@ -75,6 +78,8 @@ public:
     platform::TSQLiteConnection& UniConnection1() { return connection_; }
     platform::TSQLiteQuery& LetterQuery(int letter) { return *letterQueries_[static_cast<std::size_t>(letter)]; }
 
+    // Refills the three lists; each keeps its selected template when it is
+    // still there.
     void get_report_list();
 
     // Handlers; each runs guarded, showing an exception's message.
@@ -97,7 +102,11 @@ private:
     void FormShow();
     void LoadLanguage();
     void BuildTab(TemplateTab& tab, int index);
+    // Refills one list and selects fileName in it (none when empty or gone);
+    // the text box follows the new selection or is cleared.
+    void FillList(TemplateTab& tab, const QString& fileName);
     void ShowSampleText(TemplateKind kind);
+    void SetShownTemplate(TemplateTab& tab, const QString& path);
     void OpenTemplate(TemplateKind kind);
     void OpenGridTemplate();
     void OpenReportInfo(TemplateKind kind, TemplateOperation operation);

@@ -30,7 +30,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int top)
 } // namespace
 
 Tfrm_reportinfo::Tfrm_reportinfo(const TemplateLibrary& library, const TUserTexts& texts, ShellPrompts& prompts,
-                                 std::function<void()> refreshLists, QWidget* parent)
+                                 std::function<void(const QString& fileName)> refreshLists, QWidget* parent)
     : QDialog(parent), library_(library), texts_(texts), prompts_(prompts), refreshLists_(std::move(refreshLists))
 {
     setObjectName(QStringLiteral("frm_reportinfo"));
@@ -98,7 +98,7 @@ void Tfrm_reportinfo::btn_okClick()
         return;
     }
     if (refreshLists_)
-        refreshLists_();
+        refreshLists_(edt_EnName->text());
     accept();
 }
 

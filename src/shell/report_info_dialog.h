@@ -18,9 +18,10 @@ class ShellPrompts;
 class Tfrm_reportinfo : public QDialog {
     Q_OBJECT
 public:
-    // refreshLists runs after a successful operation, before the dialog closes.
+    // refreshLists runs after a successful operation, before the dialog
+    // closes, with the file name the operation wrote.
     Tfrm_reportinfo(const TemplateLibrary& library, const TUserTexts& texts, ShellPrompts& prompts,
-                    std::function<void()> refreshLists, QWidget* parent = nullptr);
+                    std::function<void(const QString& fileName)> refreshLists, QWidget* parent = nullptr);
 
     // Fills the fields and the button for one operation; the old values are
     // those the template had when the dialog opened (empty for Add).
@@ -48,7 +49,7 @@ private:
     const TemplateLibrary& library_;
     const TUserTexts& texts_;
     ShellPrompts& prompts_;
-    std::function<void()> refreshLists_;
+    std::function<void(const QString& fileName)> refreshLists_;
     TemplateKind kind_ = TemplateKind::GridReport;
     TemplateOperation operation_ = TemplateOperation::Add;
     QLabel* lblEnName_;

@@ -199,6 +199,19 @@ QString SampleDataStore::ReadStoredText(const QString& templatePath)
     return TrimBlanksAndControls(ReadFirstText());
 }
 
+QString SampleDataStore::TextProblem(const QString& text) const
+{
+    QString json = text;
+    json.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    platform::TJsonError parseError;
+    const auto root = platform::TryParseJson(json, &parseError);
+    if (!root)
+        return LineAndColumn(text, StoredIndex(text, parseError.index)) + QStringLiteral(": ") + parseError.reason;
+    if (!root->IsObject())
+        return texts_.Text(QStringLiteral("ini_RootIsNotAnObject"));
+    return {};
+}
+
 BuildResult SampleDataStore::build_sample_tables(const QString& text, const BuildHooks& hooks, ShellPrompts& prompts)
 {
     BuildResult result;

@@ -62,6 +62,10 @@ public:
     // The stored text, trimmed, with the connection left open on the store.
     QString ReadStoredText(const QString& templatePath);
 
+    // Why the text would build no tables: the parse error and its position,
+    // or that its root is not an object; empty for a text that builds.
+    QString TextProblem(const QString& text) const;
+
     // Rebuilds tables "A" … "J" from the text on the open connection, in one
     // transaction: a message or an error leaves the store as it was. Messages
     // go to prompts; a text that does not parse is reported there and builds

@@ -1,5 +1,6 @@
 #include "shell/shell_prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -8,14 +9,33 @@
 
 namespace shell {
 
+QWidget* ShellPrompts::VisibleOwner() const
+{
+    return owner && owner->isVisible() ? owner : nullptr;
+}
+
+int ShellPrompts::Run(QMessageBox& box) const
+{
+    if (texts) {
+        if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+            ok->setText(texts->Text(QStringLiteral("ini_OK")));
+        if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+            cancel->setText(texts->Text(QStringLiteral("ini_Cancel")));
+    }
+    return box.exec();
+}
+
 void ShellPrompts::ShowMessage(const QString& text)
 {
-    QMessageBox::information(owner, QApplication::applicationName(), text);
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
+                    VisibleOwner());
+    Run(box);
 }
 
 bool ShellPrompts::Confirm(const QString& text, const QString& caption)
 {
-    return QMessageBox::question(owner, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, VisibleOwner());
+    return Run(box) == QMessageBox::Ok;
 }
 
 void ShellPrompts::ExecDialog(QDialog& dialog)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shell/user_texts.h"
+
 #include <QString>
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 // The shell's message boxes and modal dialogs in one place, so that tests
@@ -18,8 +21,16 @@ public:
     virtual bool Confirm(const QString& text, const QString& caption);
     virtual void ExecDialog(QDialog& dialog);
 
-    // The parent of the message boxes; may stay null.
+    // The parent of the message boxes; may stay null. A hidden owner (the
+    // command-line mode's window) is no parent: the box is centred on the
+    // screen instead of on the invisible window.
     QWidget* owner = nullptr;
+    // The words of the message boxes' buttons; Qt's own when null.
+    const TUserTexts* texts = nullptr;
+
+private:
+    QWidget* VisibleOwner() const;
+    int Run(QMessageBox& box) const;
 };
 
 // The application's exception display: runs work and shows the message of

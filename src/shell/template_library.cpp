@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,14 @@ QStringList ListByExtension(QString folder, const QString& extension)
         if (dot >= 0 && name.mid(dot).toLower() == extension)
             names << name;
     }
+    // By name without regard to letter case, as the templates' home platform
+    // lists them: upper-cased, so "_" comes after the letters. A name comes
+    // before its longer variants ("Sales" before "Sales copy"), which
+    // comparing whole names would turn round at the dot.
+    const auto key = [](const QString& name) {
+        return std::make_tuple(name.left(name.lastIndexOf(QLatin1Char('.'))).toUpper(), name.toUpper(), name);
+    };
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return key(a) < key(b); });
     return names;
 }
 
@@ -187,15 +197,23 @@ QString TemplateLibrary::FailedText(const QString& path, const QString& reason) 
 }
 
 // The name typed in the dialog names a file inside the engine's folder and
-// nothing else: no folder part, no parent reference, no drive.
+// nothing else: no folder part, no parent reference, no drive. It is also a
+// key of report.ini, where "=" ends a key and a leading "[" or ";" makes the
+// line a section header or a comment.
 QString TemplateLibrary::CheckFileName(TemplateKind kind, const QString& fileName) const
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    const auto refused = [&](const char* why) {
+        return texts_.Text(QStringLiteral("ini_ReportNameEn")) + QStringLiteral(": ") + fileName + QStringLiteral(" — ") +
+               texts_.Text(QLatin1String(why));
+    };
     if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
         fileName == QLatin1String(".") || fileName == QLatin1String("..") || fileName.contains(QChar(0)) ||
         drive.match(fileName).hasMatch())
-        return texts_.Text(QStringLiteral("ini_ReportNameEn")) + QStringLiteral(": ") + fileName +
-               QStringLiteral(" — only a file name, without folder, \"..\" or drive");
+        return refused("ini_OnlyAFileName");
+    if (fileName.contains(QLatin1Char('=')) || fileName.startsWith(QLatin1Char('[')) ||
+        fileName.startsWith(QLatin1Char(';')))
+        return refused("ini_NoEqualsOrLeadingBracket");
     const QString ext = ExtensionOf(kind);
     const QString actual = ExtractFileExt(fileName);
     if (actual.compare(ext, Qt::CaseInsensitive) != 0)
@@ -232,7 +250,7 @@ LibraryResult TemplateLibrary::Apply(TemplateKind kind, TemplateOperation operat
                                : TemplatePath(kind, oldFileName);
     if (operation != TemplateOperation::Modify || renaming) {
         if (!QFileInfo::exists(source))
-            return {false, FailedText(source, QStringLiteral("missing"))};
+            return {false, FailedText(source, texts_.Text(QStringLiteral("ini_NotExist")))};
         files.emplace_back(source, target);
         for (const QString& suffix : CompanionSuffixes(kind))
             if (QFileInfo::exists(source + suffix))

@@ -30,7 +30,8 @@ QString EditCaptionSuffixOf(TemplateKind kind);
 bool HasCompanions(TemplateKind kind);
 
 // Names (without path) of the folder's files whose extension, letter case
-// ignored, is the engine's; in the order the file system gives them.
+// ignored, is the engine's; sorted by the name before the extension, letter
+// case ignored.
 QStringList get_grf_file_list(const QString& folder);
 QStringList get_fr3_file_list(const QString& folder);
 QStringList get_rls_file_list(const QString& folder);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <iterator>
+#include <span>
 
 namespace shell {
 
@@ -42,7 +43,34 @@ const UserTextEntry kTable[] = {
      "当前支持 10个 表  ABCDEFGHIJ 例如 表A 包含 AField  AData  一直到  表J 包含 JField  JData"},
 };
 
+const UserTextEntry kAddedTable[] = {
+    {"ini_OK", "OK"},
+    {"ini_Cancel", "Cancel"},
+    {"ini_OnlyAFileName", "only a file name, without folder, \"..\" or drive"},
+    {"ini_NoEqualsOrLeadingBracket", "no \"=\", and no \"[\" or \";\" at the start"},
+    {"ini_SampleDataSaved", "Sample data saved:"},
+    {"ini_SampleDataNotSaved", "The sample data could not be saved:"},
+    {"ini_SampleDataIsNotAJsonObject", "Saved, but no tables can be built from this text:"},
+    {"ini_RootIsNotAnObject", "the text is not a JSON object"},
+    {"ini_SampleDataError", "Sample data error:"},
+    {"ini_NothingWasChanged", "Nothing was changed."},
+    {"ini_DesignerNotFound", "%1 was not found beside the program (%2)."},
+    {"ini_DesignerNeedsWine",
+     "%1 is a Windows program and cannot be started here: install wine to use the grid-report designer."},
+    {"ini_DesignerNotStarted", "%1 could not be started (%2)."},
+};
+
 } // namespace
+
+const UserTextEntry* AddedUserTextTable()
+{
+    return kAddedTable;
+}
+
+int AddedUserTextCount()
+{
+    return static_cast<int>(std::size(kAddedTable));
+}
 
 const UserTextEntry* UserTextTable()
 {
@@ -56,8 +84,9 @@ int UserTextCount()
 
 TUserTexts::TUserTexts()
 {
-    for (const auto& e : kTable)
-        texts_.insert(QString::fromUtf8(e.key), QString::fromUtf8(e.defaultText));
+    for (const auto table : {std::span<const UserTextEntry>(kTable), std::span<const UserTextEntry>(kAddedTable)})
+        for (const auto& e : table)
+            texts_.insert(QString::fromUtf8(e.key), QString::fromUtf8(e.defaultText));
 }
 
 bool TUserTexts::LoadFromFile(const QString& languageFile)
@@ -65,10 +94,12 @@ bool TUserTexts::LoadFromFile(const QString& languageFile)
     if (!QFileInfo::exists(languageFile))
         return false;
     const TUnicodeIniFile ini(languageFile);
-    for (const auto& e : kTable) {
-        const QString key = QString::fromUtf8(e.key);
-        texts_.insert(key, ini.ReadString(QStringLiteral("LanguageString"), key, QString::fromUtf8(e.defaultText)));
-    }
+    for (const auto table : {std::span<const UserTextEntry>(kTable), std::span<const UserTextEntry>(kAddedTable)})
+        for (const auto& e : table) {
+            const QString key = QString::fromUtf8(e.key);
+            texts_.insert(key,
+                          ini.ReadString(QStringLiteral("LanguageString"), key, QString::fromUtf8(e.defaultText)));
+        }
     return true;
 }
 

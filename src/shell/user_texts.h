@@ -17,6 +17,12 @@ struct UserTextEntry {
 const UserTextEntry* UserTextTable();
 int UserTextCount();
 
+// The keys of the shell's later messages and message-box buttons, in the
+// same section. Their defaults are English; the shipped language files carry
+// them in their own language.
+const UserTextEntry* AddedUserTextTable();
+int AddedUserTextCount();
+
 // The fixed message of the command-line mode for a missing template.
 inline QString ReportNotExitText()
 {
@@ -25,11 +31,11 @@ inline QString ReportNotExitText()
 
 class TUserTexts {
 public:
-    // Starts with every default of the table, so messages have their words
+    // Starts with every default of both tables, so messages have their words
     // even when no language file exists.
     TUserTexts();
 
-    // Reads every key of the table from the language file, each with its
+    // Reads every key of both tables from the language file, each with its
     // default. A missing file changes nothing and answers false.
     bool LoadFromFile(const QString& languageFile);
 

@@ -37,8 +37,9 @@ TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
     const QString wine = tools.filePath(QStringLiteral("wine"));
     const QString templatePath = QStringLiteral("/rep orts/a b.grf; rm -rf ~");
 
+    const shell::TUserTexts texts;
     QList<LaunchCommand> started;
-    GridDesignerLauncher launcher(folder, [&](const LaunchCommand& c) {
+    GridDesignerLauncher launcher(folder, texts, [&](const LaunchCommand& c) {
         started << c;
         return true;
     });
@@ -64,8 +65,21 @@ TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
     EXPECT_EQ(started[1].program, program);
     EXPECT_EQ(started[1].arguments, QStringList{templatePath});
 
-    GridDesignerLauncher failing(folder, [](const LaunchCommand&) { return false; });
+    GridDesignerLauncher failing(folder, texts, [](const LaunchCommand&) { return false; });
     EXPECT_TRUE(failing.Start(templatePath).contains(QStringLiteral("could not be started")));
+}
+
+TEST(GridDesignerLauncher, SpeaksTheLanguageOfTheLanguageFile)
+{
+    QTemporaryDir exe;
+    const QString languageFile = exe.filePath(QStringLiteral("Chinese.ini"));
+    WriteFileBytes(languageFile, "[LanguageString]\nini_DesignerNotFound=没有找到 %1 (%2)\n");
+    shell::TUserTexts texts;
+    ASSERT_TRUE(texts.LoadFromFile(languageFile));
+    const QString folder = exe.path() + QLatin1Char('/');
+    GridDesignerLauncher launcher(folder, texts, [](const LaunchCommand&) { return true; });
+    EXPECT_EQ(launcher.Start(QStringLiteral("a.grf")),
+              QStringLiteral("没有找到 grdesigner6.exe (") + folder + QStringLiteral("grdesigner6.exe)"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "shell/unicode_ini_file.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,36 @@ protected:
         return window->findChild<T*>(QLatin1String(name));
     }
 
+    // Shows the window on a tab, active and ready for mouse clicks, and gives
+    // that tab's list.
+    QListWidget* ShowTab(int index, const char* listName)
+    {
+        window->show();
+        Find<QTabWidget>("Pg1")->setCurrentIndex(index);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return Find<QListWidget>(listName);
+    }
+
+    static void ClickRow(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    // The text in a template's store, read past the window.
+    static QString StoredText(const QString& templatePath)
+    {
+        const QString store = templatePath + QStringLiteral(".sdb");
+        if (!QFileInfo::exists(store))
+            return QStringLiteral("<no store>");
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(store);
+        platform::TSQLiteQuery query(connection);
+        query.SetSQL(QStringLiteral("select reportvalue from report"));
+        query.Open();
+        return query.IsEmpty() ? QStringLiteral("<no row>") : query.FieldByName(QStringLiteral("reportvalue")).AsString();
+    }
+
     QTemporaryDir dir;
     QString exe;
     QStringList log;
@@ -261,6 +293,222 @@ TEST_F(MainWindowTest, DoubleClickOpensTheVizaDiviveDesignerWithTheLettersThatHa
                                 QStringLiteral("design A=2")}));
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(w.LetterQuery(0).RecordCount(), 2);
+}
+
+TEST_F(MainWindowTest, MouseClicksShowAndSaveEachTemplatesOwnText)
+{
+    const QString x = PutTemplate("vizadivive", "x.fr3", R"({"x":1})");
+    const QString y = PutTemplate("vizadivive", "y.fr3", R"({"y":2})");
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    auto* box = Find<QPlainTextEdit>("mmo_data_vizadivive");
+    auto* label = Find<QLabel>("lbl_vizadivive_msg");
+    auto* save = Find<QPushButton>("btn_data_vizadivive");
+
+    // The keyboard selects x, the mouse y.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"x":1})"));
+    EXPECT_EQ(label->text(), x);
+    ClickRow(list, 1);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"y":2})"));
+    EXPECT_EQ(label->text(), y);
+    EXPECT_EQ(label->toolTip(), y);
+
+    box->setPlainText(QStringLiteral(R"({"y":3})"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(StoredText(y), QStringLiteral(R"({"y":3})"));
+    EXPECT_EQ(StoredText(x), QStringLiteral(R"({"x":1})"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Sample data saved: y.fr3"));
+    EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+
+    ClickRow(list, 0);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"x":1})"));
+    ClickRow(list, 1);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"y":3})"));
+
+    // After a restart each template still shows its own text.
+    window.reset();
+    Make();
+    list = ShowTab(1, "lb_vizadivive");
+    ClickRow(list, 0);
+    EXPECT_EQ(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText(), QStringLiteral(R"({"x":1})"));
+    ClickRow(list, 1);
+    EXPECT_EQ(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText(), QStringLiteral(R"({"y":3})"));
+}
+
+TEST_F(MainWindowTest, TheOnlyTemplateOfAListShowsItsTextOnAClick)
+{
+    const QString path = PutTemplate("zivurozuzidev", "only.rls", kSample);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start, text in the .data file" : "second start, text in the store");
+        Make();
+        QListWidget* list = ShowTab(2, "lb_zivurozuzidev");
+        list->setFocus(); // makes the only row current without selecting it
+        ClickRow(list, 0);
+        EXPECT_EQ(Find<QPlainTextEdit>("mmo_data_zivurozuzidev")->toPlainText(), QString::fromUtf8(kSample));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".data")));
+        QTest::mouseClick(Find<QPushButton>("btn_data_zivurozuzidev"), Qt::LeftButton);
+        EXPECT_EQ(StoredText(path), QString::fromUtf8(kSample));
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, TheListKeepsTheKeyboardFocus)
+{
+    PutTemplate("vizadivive", "a.fr3", R"({"a":1})");
+    PutTemplate("vizadivive", "b.fr3", R"({"b":2})");
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    auto* box = Find<QPlainTextEdit>("mmo_data_vizadivive");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"b":2})"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"a":1})"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"a":1})"));
+
+    // Opening the designer disables the list while it builds the tables.
+    ClickRow(list, 0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(log.filter(QStringLiteral("design")).size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+TEST_F(MainWindowTest, AfterLibraryChangesTheBoxFollowsTheListsSelection)
+{
+    WriteFileBytes(exe + QStringLiteral("test.fr3"), "seed");
+    WriteFileBytes(exe + QStringLiteral("test.fr3.data"), R"({"seed":0})");
+    const QString folder = exe + QStringLiteral("report/vizadivive/");
+    PutTemplate("vizadivive", "x.fr3", R"({"x":1})");
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    auto* box = Find<QPlainTextEdit>("mmo_data_vizadivive");
+    auto* label = Find<QLabel>("lbl_vizadivive_msg");
+    auto* save = Find<QPushButton>("btn_data_vizadivive");
+    const auto dialogWrites = [this](const char* fileName) {
+        prompts->onDialog = [fileName](Tfrm_reportinfo& d) {
+            d.edt_EnName->setText(QLatin1String(fileName));
+            d.btn_ok->click();
+        };
+    };
+    const auto selectedFile = [&] {
+        return list->currentItem() && list->currentItem()->isSelected() ? list->currentItem()->text() : QString();
+    };
+    ClickRow(list, 0);
+
+    // Renamed: the box keeps the text under the new name, and saving reaches the new store.
+    dialogWrites("z.fr3");
+    QTest::mouseClick(Find<QPushButton>("btn_edit_vizadivive"), Qt::LeftButton);
+    EXPECT_EQ(selectedFile(), QStringLiteral("z.fr3"));
+    EXPECT_EQ(label->text(), folder + QStringLiteral("z.fr3"));
+    box->setPlainText(QStringLiteral(R"({"z":1})"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(StoredText(folder + QStringLiteral("z.fr3")), QStringLiteral(R"({"z":1})"));
+    EXPECT_EQ(StoredText(folder + QStringLiteral("x.fr3")), QStringLiteral("<no store>"));
+
+    // Copied: the copy is selected and a save reaches only the copy.
+    dialogWrites("c.fr3");
+    QTest::mouseClick(Find<QPushButton>("btn_copy_vizadivive"), Qt::LeftButton);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(label->text(), folder + QStringLiteral("c.fr3"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"z":1})"));
+    box->setPlainText(QStringLiteral(R"({"c":1})"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(StoredText(folder + QStringLiteral("c.fr3")), QStringLiteral(R"({"c":1})"));
+    EXPECT_EQ(StoredText(folder + QStringLiteral("z.fr3")), QStringLiteral(R"({"z":1})"));
+
+    // Added: the new template shows the seed's text, moved into its own store.
+    dialogWrites("a.fr3");
+    QTest::mouseClick(Find<QPushButton>("btn_add_vizadivive"), Qt::LeftButton);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(label->text(), folder + QStringLiteral("a.fr3"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"seed":0})"));
+    EXPECT_EQ(StoredText(folder + QStringLiteral("a.fr3")), QStringLiteral(R"({"seed":0})"));
+
+    // Deleted: nothing is shown, and a save says so instead of writing anywhere.
+    log.clear();
+    QTest::mouseClick(Find<QPushButton>("btn_del_vizadivive"), Qt::LeftButton);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+    EXPECT_EQ(label->text(), QStringLiteral("注意:json里的字符区分大小写的"));
+    box->setPlainText(QStringLiteral("typed after the delete"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(log.last(), QStringLiteral("message 请在下方列表中,选择要修改的报表文件"));
+    for (const char* name : {"a.fr3", "c.fr3", "z.fr3"})
+        EXPECT_NE(StoredText(folder + QLatin1String(name)), QStringLiteral("typed after the delete")) << name;
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("a.fr3.sdb")));
+}
+
+TEST_F(MainWindowTest, AStoreThatCannotBeReadLeavesNothingToSaveInto)
+{
+    const QString good = PutTemplate("vizadivive", "a.fr3", R"({"a":1})");
+    const QString bad = PutTemplate("vizadivive", "b.fr3");
+    WriteFileBytes(bad + QStringLiteral(".sdb"), QByteArray(4096, 'x'));
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    ClickRow(list, 0);
+    ClickRow(list, 1);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message Sample data error:\n"))) << log[0].toStdString();
+    EXPECT_TRUE(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText().isEmpty());
+    EXPECT_EQ(Find<QLabel>("lbl_vizadivive_msg")->text(), QStringLiteral("注意:json里的字符区分大小写的"));
+    QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
+    EXPECT_EQ(log.last(), QStringLiteral("message 请在下方列表中,选择要修改的报表文件"));
+    EXPECT_EQ(StoredText(good), QStringLiteral(R"({"a":1})"));
+    EXPECT_EQ(testsupport::ReadFileBytes(bad + QStringLiteral(".sdb")), QByteArray(4096, 'x'));
+}
+
+TEST_F(MainWindowTest, ALongPathIsElidedInTheMiddleOfTheLabel)
+{
+    const QString deep = exe + QStringLiteral("%1/%2/%3").arg(QString(90, QLatin1Char('a')), QString(90, QLatin1Char('b')),
+                                                              QString(90, QLatin1Char('c')));
+    WriteConfig(("[config]\nreport_path=" + deep + "\n").toUtf8());
+    QDir().mkpath(deep + QStringLiteral("/vizadivive"));
+    const QString path = deep + QStringLiteral("/vizadivive/the end.fr3");
+    WriteFileBytes(path, "template");
+    Make();
+    ClickRow(ShowTab(1, "lb_vizadivive"), 0);
+    auto* label = Find<QLabel>("lbl_vizadivive_msg");
+    EXPECT_EQ(label->toolTip(), path);
+    EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("the end.fr3")));
+    EXPECT_TRUE(label->text().startsWith(exe.left(10)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_GT(label->width(), 1000);
+}
+
+TEST_F(MainWindowTest, ATextThatBuildsNoTablesIsSavedWithAWarning)
+{
+    const QString path = PutTemplate("vizadivive", "t.fr3", R"({"a":1})");
+    Make();
+    ClickRow(ShowTab(1, "lb_vizadivive"), 0);
+    const struct {
+        const char* text;
+        const char* warning; // empty: none
+    } cases[] = {
+        {"{\"AField\":\n  [1,", "Saved, but no tables can be built from this text:\nline 2, column "},
+        {R"([{"AField": []}])", "Saved, but no tables can be built from this text:\nthe text is not a JSON object"},
+        {"", "Saved, but no tables can be built from this text:\nline 1, column 1: "},
+        {R"({"path": "C:\reports\a.fr3"})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        log.clear();
+        Find<QPlainTextEdit>("mmo_data_vizadivive")->setPlainText(QString::fromUtf8(c.text));
+        QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
+        EXPECT_EQ(StoredText(path), QString::fromUtf8(c.text));
+        if (*c.warning == 0) {
+            EXPECT_TRUE(log.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("message ") + QString::fromUtf8(c.warning))) << log[0].toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ZivuroZuzidevBindsOnlyLettersWithRows)
@@ -443,6 +691,14 @@ TEST(ProgramFolder, HoldsTheSeedTemplatesAndTheDefaultLanguage)
         EXPECT_EQ(ini.ReadString(QStringLiteral("LanguageString"), key, QStringLiteral("<missing>")),
                   QString::fromUtf8(UserTextTable()[i].defaultText))
             << key.toStdString();
+    }
+    // The added texts are there in Chinese, not in their English defaults.
+    for (int i = 0; i < AddedUserTextCount(); ++i) {
+        const QString key = QLatin1String(AddedUserTextTable()[i].key);
+        const QString text = ini.ReadString(QStringLiteral("LanguageString"), key, QString());
+        EXPECT_FALSE(text.isEmpty()) << key.toStdString();
+        EXPECT_NE(text, QString::fromUtf8(AddedUserTextTable()[i].defaultText)) << key.toStdString();
+        EXPECT_EQ(texts.Text(key), text) << key.toStdString();
     }
 }
 

@@ -60,12 +60,23 @@ TEST_F(TemplateLibraryTest, ListingTakesTheEngineExtensionInAnyCase)
     QDir().mkpath(folder + QStringLiteral("/d.fr3"));
     for (const char* name : {"b.fr3", "a.FR3", "c.txt", "e.fr3.sdb"})
         WriteFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "x");
-    QStringList listed = get_fr3_file_list(folder + QLatin1Char('/'));
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("a.FR3"), QStringLiteral("b.fr3")}));
+    EXPECT_EQ(get_fr3_file_list(folder + QLatin1Char('/')), (QStringList{QStringLiteral("a.FR3"), QStringLiteral("b.fr3")}));
     EXPECT_EQ(library->ListCaption(TemplateKind::VizaDivive, QStringLiteral("a.FR3")), QStringLiteral("a"));
     EXPECT_TRUE(get_grf_file_list(folder).isEmpty());
     EXPECT_TRUE(get_rls_file_list(dir.filePath(QStringLiteral("missing"))).isEmpty());
+}
+
+TEST_F(TemplateLibraryTest, ListsAreSortedByNameWithoutRegardToCase)
+{
+    const QString folder = library->Folder(TemplateKind::ZivuroZuzidev);
+    QDir().mkpath(folder);
+    // Created in an order that is neither sorted nor reverse sorted.
+    for (const char* name : {"Sales 2024 copy.rls", "b.rls", "sales 2024.RLS", "Zeta.rls", "A.rls", "a.rls", "_x.rls"})
+        WriteFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "x");
+    EXPECT_EQ(library->ListFiles(TemplateKind::ZivuroZuzidev),
+              (QStringList{QStringLiteral("A.rls"), QStringLiteral("a.rls"), QStringLiteral("b.rls"),
+                           QStringLiteral("sales 2024.RLS"), QStringLiteral("Sales 2024 copy.rls"),
+                           QStringLiteral("Zeta.rls"), QStringLiteral("_x.rls")}));
 }
 
 TEST_F(TemplateLibraryTest, AddCopiesTheSeedWithItsCompanionsAndWritesTheEntries)
@@ -97,12 +108,17 @@ TEST_F(TemplateLibraryTest, NamesThatAreNotBareFileNamesAreRefused)
         const char* name;
         const char* messageStart;
     } cases[] = {
-        {"../escape.fr3", "报表名称(英文)"},
-        {"..\\escape.fr3", "报表名称(英文)"},
-        {"sub/x.fr3", "报表名称(英文)"},
-        {"/tmp/abs.fr3", "报表名称(英文)"},
-        {"..", "报表名称(英文)"},
-        {"C:x.fr3", "报表名称(英文)"},
+        {"../escape.fr3", "报表名称(英文): ../escape.fr3 — only a file name"},
+        {"..\\escape.fr3", "报表名称(英文): ..\\escape.fr3 — only a file name"},
+        {"sub/x.fr3", "报表名称(英文): sub/x.fr3 — only a file name"},
+        {"/tmp/abs.fr3", "报表名称(英文): /tmp/abs.fr3 — only a file name"},
+        {"..", "报表名称(英文): .. — only a file name"},
+        {"C:x.fr3", "报表名称(英文): C:x.fr3 — only a file name"},
+        // Names that would break their report.ini lines.
+        {"a=b.fr3", "报表名称(英文): a=b.fr3 — no \"=\""},
+        {"x.fr3=", "报表名称(英文): x.fr3= — no \"=\""},
+        {"[s].fr3", "报表名称(英文): [s].fr3 — no \"=\""},
+        {";c.fr3", "报表名称(英文): ;c.fr3 — no \"=\""},
         {"x.txt", "文件名后缀必须为 .fr3 ,当前为 .txt"},
         {"noext", "文件名后缀必须为 .fr3 ,当前为 "},
     };
@@ -114,6 +130,11 @@ TEST_F(TemplateLibraryTest, NamesThatAreNotBareFileNamesAreRefused)
     }
     EXPECT_EQ(Add(TemplateKind::VizaDivive, "noext").message, QStringLiteral("文件名后缀必须为 .fr3 ,当前为 "));
     EXPECT_FALSE(QFile::exists(library->ReportIni(TemplateKind::VizaDivive)));
+    EXPECT_TRUE(library->ListFiles(TemplateKind::VizaDivive).isEmpty());
+
+    // Only at the start are "[" and ";" special in an INI line.
+    ASSERT_TRUE(Add(TemplateKind::VizaDivive, "a[b];c.fr3", "A").ok);
+    EXPECT_EQ(library->ListCaption(TemplateKind::VizaDivive, QStringLiteral("a[b];c.fr3")), QStringLiteral("A"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("report/escape.fr3"))));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/abs.fr3")));
 }
@@ -216,7 +237,7 @@ TEST_F(TemplateLibraryTest, DialogConfirmsThroughTheLibraryAndStaysOpenOnAMessag
 {
     RecordingPrompts prompts;
     int refreshed = 0;
-    Tfrm_reportinfo dialog(*library, texts, prompts, [&] { ++refreshed; });
+    Tfrm_reportinfo dialog(*library, texts, prompts, [&](const QString&) { ++refreshed; });
     dialog.Prepare(TemplateKind::VizaDivive, TemplateOperation::Add, QStringLiteral("t.txt"), QString(), QString(),
                    QStringLiteral("新增 VizaDivive"));
     EXPECT_EQ(dialog.Mode(), 21);
