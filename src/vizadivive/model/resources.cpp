@@ -203,6 +203,13 @@ TfrxResources& frxResources()
     static const std::unique_ptr<TfrxResources> resources = [] {
         auto table = std::make_unique<TfrxResources>();
         table->AddXML(BuiltInModelTable());
+        // Texts the model shows under keys of the designer's table; they are
+        // needed before (and without) the designer, which adds the same words.
+        const std::pair<const char*, const char*> designerTexts[] = {
+            {"prDupl", "重复的名称"},
+        };
+        for (const auto& [key, text] : designerTexts)
+            table->Add(QString::fromLatin1(key), QString::fromUtf8(text));
         return table;
     }();
     return *resources;

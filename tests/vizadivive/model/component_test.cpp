@@ -80,7 +80,7 @@ TEST_F(ComponentTree, RenamingChecksTheWholeReport)
         other->SetName("MEMO1");
         FAIL();
     } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), frxResources().Get("prDupl"));
+        EXPECT_EQ(e.Message(), QStringLiteral("重复的名称"));
     }
     EXPECT_EQ(other->Name(), "Other");
 

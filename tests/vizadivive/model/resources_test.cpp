@@ -3,6 +3,8 @@
 #include "platform/exceptions.h"
 #include "vizadivive/model/xml_document.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -49,6 +51,7 @@ TEST(Resources, BuiltInTableTexts)
         {"poDirect", "直接 (1-9)"},
         {"510", "打印机文件 (*.prn)|*.prn"},
         {"dbNotConn", "数据库 %s 未连接至数据库"},
+        {"prDupl", "重复的名称"},
         {"no such key", "no such key"},
     };
     for (const auto& c : cases)
@@ -56,6 +59,36 @@ TEST(Resources, BuiltInTableTexts)
     EXPECT_EQ(frxResources().CodePage(), 936);
     EXPECT_EQ(frxGetResourceByID(5000), QStringLiteral("5000"));
     EXPECT_EQ(frxResources().HelpFile(), QStringLiteral("ZOVido.zez"));
+}
+
+// A key missing from the table shows as the key itself, so every key the
+// code looks up must have its text: the sources are searched for them.
+TEST(Resources, EveryKeyTheCodeUsesHasItsText)
+{
+    // The built-in tables have no texts for the password and inheritance
+    // dialogs; their captions show these numbers until a language file names them.
+    const QStringList withoutText = {QStringLiteral("5000"), QStringLiteral("5001"), QStringLiteral("6000"),
+                                     QStringLiteral("6001"), QStringLiteral("6002"), QStringLiteral("6003")};
+    const QRegularExpression lookups(
+        QStringLiteral(R"re(frxResources\(\)\.Get\(QStringLiteral\("([^"]+)"\)\)|frxGetResourceByID\((\d+)\))re"));
+    QStringList keys;
+    QDirIterator files(QStringLiteral(KELVORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto m = lookups.globalMatch(source); m.hasNext();) {
+            const auto match = m.next();
+            keys << (match.hasCaptured(1) ? match.captured(1) : match.captured(2));
+        }
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("prDupl")));
+    for (const QString& key : keys) {
+        if (!withoutText.contains(key)) {
+            EXPECT_NE(frxResources().Get(key), key) << key.toStdString();
+        }
+    }
 }
 
 TEST(Resources, LoadingMergesByKey)
