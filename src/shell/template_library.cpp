@@ -1,11 +1,13 @@
 #include "shell/template_library.h"
 
+#include "platform/exceptions.h"
 #include "shell/unicode_ini_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <algorithm>
 #include <tuple>
 #include <utility>
@@ -50,6 +52,51 @@ QString ExtractFileExt(const QString& name)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }
+
+// A name beside the file that no listing picks up and no template can have:
+// where a file waits while the rest of a deletion is done.
+QString ParkedName(const QString& file)
+{
+    const QFileInfo info(file);
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".deleting%1").arg(n);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+// A report.ini as it was before an operation, put back when a later step of
+// the operation fails. A file that could not be read is left alone.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(QString path) : path_(std::move(path)), existed_(QFileInfo::exists(path_))
+    {
+        QFile file(path_);
+        read_ = existed_ && file.open(QIODevice::ReadOnly);
+        if (read_)
+            bytes_ = file.readAll();
+    }
+
+    void Restore() const
+    {
+        if (!existed_) {
+            QFile::remove(path_);
+            return;
+        }
+        if (!read_)
+            return;
+        QSaveFile file(path_);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes_) == bytes_.size())
+            file.commit();
+    }
+
+private:
+    QString path_;
+    bool existed_;
+    bool read_ = false;
+    QByteArray bytes_;
+};
 
 QStringList CompanionSuffixes(TemplateKind kind)
 {
@@ -257,9 +304,17 @@ LibraryResult TemplateLibrary::Apply(TemplateKind kind, TemplateOperation operat
                 files.emplace_back(source + suffix, target + suffix);
     }
 
-    // All or nothing: a failure undoes what was already done, so the library
-    // never holds half a template.
+    // All or nothing: a failure undoes what was already done, entries
+    // included, so the library never holds half a template.
     std::vector<std::pair<QString, QString>> done;
+    const auto undoFiles = [&] {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            if (operation == TemplateOperation::Modify)
+                QFile::rename(it->second, it->first);
+            else
+                QFile::remove(it->second);
+        }
+    };
     for (const auto& [from, to] : files) {
         bool ok = false;
         QString reason;
@@ -275,24 +330,26 @@ LibraryResult TemplateLibrary::Apply(TemplateKind kind, TemplateOperation operat
             reason = file.errorString();
         }
         if (!ok) {
-            for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                if (operation == TemplateOperation::Modify)
-                    QFile::rename(it->second, it->first);
-                else
-                    QFile::remove(it->second);
-            }
-            return {false, FailedText(to, reason)};
+            undoFiles();
+            return {false, FailedText(to, reason) + QLatin1Char('\n') + texts_.Text(QStringLiteral("ini_NothingWasChanged"))};
         }
         done.emplace_back(from, to);
     }
 
     const QString ini = ReportIni(kind);
-    if (operation == TemplateOperation::Modify) {
-        delete_ini_key(ini, kAliasSection, oldFileName);
-        delete_ini_key(ini, kVersionSection, oldFileName);
+    const IniSnapshot before(ini);
+    try {
+        if (operation == TemplateOperation::Modify) {
+            delete_ini_key(ini, kAliasSection, oldFileName);
+            delete_ini_key(ini, kVersionSection, oldFileName);
+        }
+        write_ini_string(ini, kAliasSection, fileName, alias);
+        write_ini_string(ini, kVersionSection, fileName, version);
+    } catch (const platform::Exception& e) {
+        before.Restore();
+        undoFiles();
+        return {false, e.Message() + QLatin1Char('\n') + texts_.Text(QStringLiteral("ini_NothingWasChanged"))};
     }
-    write_ini_string(ini, kAliasSection, fileName, alias);
-    write_ini_string(ini, kVersionSection, fileName, version);
     return {};
 }
 
@@ -302,14 +359,48 @@ LibraryResult TemplateLibrary::Delete(TemplateKind kind, const QString& fileName
     QStringList doomed{path};
     for (const QString& suffix : CompanionSuffixes(kind))
         doomed << path + suffix;
+
+    // All or nothing: every file is first moved aside, then the entries go,
+    // and only then are the moved files removed. A failure on the way puts
+    // everything back, so no template is left half deleted and no later
+    // template of the same name adopts old sample data.
+    std::vector<std::pair<QString, QString>> parked; // (file, where it waits)
+    const auto putBack = [&] {
+        for (auto it = parked.rbegin(); it != parked.rend(); ++it)
+            QFile::rename(it->second, it->first);
+    };
+    const QString unchanged = texts_.Text(QStringLiteral("ini_NothingWasChanged"));
     for (const QString& file : doomed) {
+        if (!QFileInfo::exists(file))
+            continue;
+        const QString aside = ParkedName(file);
         QFile f(file);
-        if (f.exists() && !f.remove())
-            return {false, FailedText(file, f.errorString())};
+        if (!f.rename(aside)) {
+            const QString reason = f.errorString();
+            putBack();
+            return {false, FailedText(file, reason) + QLatin1Char('\n') + unchanged};
+        }
+        parked.emplace_back(file, aside);
     }
-    const TUnicodeIniFile ini(ReportIni(kind));
-    ini.DeleteKey(kVersionSection, fileName);
-    ini.DeleteKey(kAliasSection, fileName);
+
+    const IniSnapshot before(ReportIni(kind));
+    try {
+        const TUnicodeIniFile ini(ReportIni(kind));
+        ini.DeleteKey(kVersionSection, fileName);
+        ini.DeleteKey(kAliasSection, fileName);
+    } catch (const platform::Exception& e) {
+        before.Restore();
+        putBack();
+        return {false, e.Message() + QLatin1Char('\n') + unchanged};
+    }
+
+    // Moved aside, a file that still cannot be removed no longer belongs to
+    // any template; it is named so that the user can remove it.
+    for (const auto& [file, aside] : parked) {
+        QFile f(aside);
+        if (!f.remove())
+            return {false, FailedText(aside, f.errorString())};
+    }
     return {};
 }
 

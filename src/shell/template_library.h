@@ -46,7 +46,9 @@ void delete_ini_key(const QString& iniPath, const QString& section, const QStrin
 bool ForceFolder(const QString& folder);
 
 // The result of a library operation. An empty message is success; otherwise
-// the message is shown and nothing of the operation's INI entries changed.
+// the message is shown and the operation changed nothing, files and INI
+// entries alike (except a deleted template's file that could be moved aside
+// but not removed: the message names it).
 struct LibraryResult {
     bool ok = true;
     QString message;
@@ -75,7 +77,8 @@ public:
     LibraryResult Apply(TemplateKind kind, TemplateOperation operation, const QString& oldFileName,
                         const QString& fileName, QString alias, QString version) const;
 
-    // Deletes the template and its companions, then its INI entries.
+    // Deletes the template, its companions and its INI entries, all of them
+    // or, when any cannot go, none.
     LibraryResult Delete(TemplateKind kind, const QString& fileName) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "shell/template_library.h"
 #include "shell/unicode_ini_file.h"
 #include "test_support.h"
+#include "unchangeable_file.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -225,6 +226,76 @@ TEST_F(TemplateLibraryTest, FailedFileWorkIsReportedAndWritesNoEntries)
     EXPECT_FALSE(QFile::exists(Path(viza, "r.fr3")));
     EXPECT_EQ(Ini(viza, kAlias, "m.fr3"), QStringLiteral("M"));
     EXPECT_EQ(Ini(viza, kAlias, "r.fr3"), QStringLiteral("<none>"));
+}
+
+// The files of a folder, hidden ones included.
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST_F(TemplateLibraryTest, ADeleteThatCannotRemoveEveryFileChangesNothing)
+{
+    const TemplateKind viza = TemplateKind::VizaDivive;
+    ASSERT_TRUE(Add(viza, "a.fr3", "A", "1").ok);
+    WriteFileBytes(Path(viza, "a.fr3.data"), "old text");
+    const QStringList before = FilesIn(library->Folder(viza));
+    ASSERT_EQ(before, (QStringList{QStringLiteral("a.fr3"), QStringLiteral("a.fr3.data"), QStringLiteral("a.fr3.sdb"),
+                                   QStringLiteral("report.ini")}));
+    {
+        testsupport::Unchangeable stuck(Path(viza, "a.fr3.sdb"));
+        if (!stuck.Ok())
+            GTEST_SKIP() << "the file system cannot make a file unchangeable";
+        const LibraryResult r = library->Delete(viza, QStringLiteral("a.fr3"));
+        stuck.Release();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(Path(viza, "a.fr3"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("Nothing was changed."))) << r.message.toStdString();
+    }
+    EXPECT_EQ(FilesIn(library->Folder(viza)), before);
+    EXPECT_EQ(ReadFileBytes(Path(viza, "a.fr3")), QByteArray("seed test.fr3"));
+    EXPECT_EQ(ReadFileBytes(Path(viza, "a.fr3.data")), QByteArray("old text"));
+    EXPECT_EQ(ReadFileBytes(Path(viza, "a.fr3.sdb")), QByteArray("seed test.fr3.sdb"));
+    EXPECT_EQ(Ini(viza, kAlias, "a.fr3"), QStringLiteral("A"));
+    EXPECT_EQ(Ini(viza, kVersion, "a.fr3"), QStringLiteral("1"));
+
+    // Once the file can go, everything goes, and nothing waits aside.
+    ASSERT_TRUE(library->Delete(viza, QStringLiteral("a.fr3")).ok);
+    EXPECT_EQ(FilesIn(library->Folder(viza)), QStringList{QStringLiteral("report.ini")});
+    EXPECT_EQ(Ini(viza, kAlias, "a.fr3"), QStringLiteral("<none>"));
+}
+
+TEST_F(TemplateLibraryTest, AnOperationWhoseEntriesCannotBeWrittenUndoesItsFiles)
+{
+    const TemplateKind zz = TemplateKind::ZivuroZuzidev;
+    ASSERT_TRUE(Add(zz, "b.rls", "B", "1").ok);
+    const QStringList before = FilesIn(library->Folder(zz));
+    const QByteArray iniBytes = ReadFileBytes(library->ReportIni(zz));
+    testsupport::Unchangeable stuck(library->ReportIni(zz));
+    if (!stuck.Ok())
+        GTEST_SKIP() << "the file system cannot make a file unchangeable";
+    const struct {
+        TemplateOperation operation;
+        const char* name;
+    } cases[] = {
+        {TemplateOperation::Add, "c.rls"},
+        {TemplateOperation::Copy, "c.rls"},
+        {TemplateOperation::Modify, "c.rls"},
+        {TemplateOperation::Modify, "b.rls"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.operation));
+        const LibraryResult r = library->Apply(zz, c.operation, QStringLiteral("b.rls"), QLatin1String(c.name),
+                                               QStringLiteral("C"), QStringLiteral("2"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("Nothing was changed."))) << r.message.toStdString();
+        EXPECT_EQ(FilesIn(library->Folder(zz)), before);
+        EXPECT_EQ(ReadFileBytes(library->ReportIni(zz)), iniBytes);
+    }
+    stuck.Release();
+    EXPECT_EQ(ReadFileBytes(Path(zz, "b.rls.data")), QByteArray("seed test.rls.data"));
+    EXPECT_TRUE(library->Apply(zz, TemplateOperation::Add, QString(), QStringLiteral("c.rls"), QStringLiteral("C"),
+                               QStringLiteral("2")).ok);
 }
 
 class RecordingPrompts : public ShellPrompts {
