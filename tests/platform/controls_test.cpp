@@ -1,0 +1,361 @@
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/std_controls.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+
+// Writes a published property by name, as the model's forwarding and the
+// script engines do.
+void SetProp(TObject& object, const char* name, const Variant& value)
+{
+    const TPropInfo* prop = object.ClassInfo().FindProperty(QLatin1String(name));
+    ASSERT_NE(prop, nullptr) << object.ClassName().toStdString() << "." << name;
+    if (IsOrdinalKind(prop->Kind()))
+        prop->SetOrd(object, value.AsInt64());
+    else if (prop->Kind() == TTypeKind::tkFloat)
+        prop->SetFloat(object, value.AsDouble());
+    else
+        prop->SetStr(object, value.AsString());
+}
+
+Variant GetProp(const TObject& object, const char* name)
+{
+    const TPropInfo* prop = object.ClassInfo().FindProperty(QLatin1String(name));
+    if (prop == nullptr)
+        return Variant::Null();
+    if (&prop->PropType() == &TypeInfoBoolean())
+        return Variant(prop->GetOrd(object) != 0);
+    if (IsOrdinalKind(prop->Kind()))
+        return Variant(prop->GetOrd(object));
+    if (prop->Kind() == TTypeKind::tkFloat)
+        return Variant(prop->GetFloat(object));
+    return Variant(prop->GetStr(object));
+}
+
+template <class W>
+W* As(QWidget* w)
+{
+    return qobject_cast<W*>(w);
+}
+
+struct PropCase {
+    const char* name;
+    Variant value;
+    // What the widget must show once the property is written.
+    std::function<bool(QWidget*)> shows;
+};
+
+struct ControlCase {
+    const TClassInfo& (*info)();
+    int width, height;
+    std::vector<std::pair<const char*, qint64>> defaults;
+    std::vector<PropCase> props;
+};
+
+QString LabelText(QWidget* w)
+{
+    if (auto* l = As<QLabel>(w))
+        return l->text();
+    if (auto* b = As<QAbstractButton>(w))
+        return b->text();
+    if (auto* g = As<QGroupBox>(w))
+        return g->title();
+    return {};
+}
+
+const std::vector<ControlCase>& Controls()
+{
+    static const std::vector<ControlCase> cases = {
+        {&TLabel::StaticClassInfo, 65, 17, {{"AutoSize", 1}, {"Alignment", taLeftJustify}, {"WordWrap", 0}},
+         {{"Caption", Variant(QStringLiteral("Name:")), [](QWidget* w) { return LabelText(w) == "Name:"; }},
+          {"Alignment", Variant(int(taRightJustify)),
+           [](QWidget* w) { return bool(As<QLabel>(w)->alignment() & Qt::AlignRight); }},
+          {"WordWrap", Variant(true), [](QWidget* w) { return As<QLabel>(w)->wordWrap(); }}}},
+        {&TEdit::StaticClassInfo, 121, 21, {{"TabStop", 1}, {"MaxLength", 0}, {"ReadOnly", 0}},
+         {{"Text", Variant(QStringLiteral("abc")), [](QWidget* w) { return As<QLineEdit>(w)->text() == "abc"; }},
+          {"MaxLength", Variant(5), [](QWidget* w) { return As<QLineEdit>(w)->maxLength() == 5; }},
+          {"ReadOnly", Variant(true), [](QWidget* w) { return As<QLineEdit>(w)->isReadOnly(); }},
+          {"PasswordChar", Variant(int('*')),
+           [](QWidget* w) { return As<QLineEdit>(w)->echoMode() == QLineEdit::Password; }}}},
+        {&TMemo::StaticClassInfo, 185, 89, {{"TabStop", 1}, {"WordWrap", 1}, {"ScrollBars", ssNone}},
+         {{"WordWrap", Variant(false),
+           [](QWidget* w) { return As<QPlainTextEdit>(w)->lineWrapMode() == QPlainTextEdit::NoWrap; }},
+          {"ScrollBars", Variant(int(ssVertical)),
+           [](QWidget* w) {
+               return As<QPlainTextEdit>(w)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+           }},
+          {"ReadOnly", Variant(true), [](QWidget* w) { return As<QPlainTextEdit>(w)->isReadOnly(); }}}},
+        {&TButton::StaticClassInfo, 75, 25, {{"TabStop", 1}, {"ModalResult", 0}, {"Default", 0}, {"Cancel", 0}},
+         {{"Caption", Variant(QStringLiteral("OK")), [](QWidget* w) { return LabelText(w) == "OK"; }},
+          {"Default", Variant(true), [](QWidget* w) { return As<QPushButton>(w)->isDefault(); }}}},
+        {&TCheckBox::StaticClassInfo, 97, 17, {{"TabStop", 1}, {"Alignment", taRightJustify}, {"Checked", 0}},
+         {{"Caption", Variant(QStringLiteral("Show")), [](QWidget* w) { return LabelText(w) == "Show"; }},
+          {"Checked", Variant(true), [](QWidget* w) { return As<QCheckBox>(w)->isChecked(); }},
+          {"State", Variant(int(cbGrayed)),
+           [](QWidget* w) { return As<QCheckBox>(w)->checkState() == Qt::PartiallyChecked; }},
+          {"Alignment", Variant(int(taLeftJustify)),
+           [](QWidget* w) { return w->layoutDirection() == Qt::RightToLeft; }}}},
+        {&TRadioButton::StaticClassInfo, 113, 17, {{"TabStop", 1}, {"Alignment", taRightJustify}, {"Checked", 0}},
+         {{"Caption", Variant(QStringLiteral("One")), [](QWidget* w) { return LabelText(w) == "One"; }},
+          {"Checked", Variant(true), [](QWidget* w) { return As<QAbstractButton>(w)->isChecked(); }}}},
+        {&TListBox::StaticClassInfo, 121, 97, {{"TabStop", 1}, {"Sorted", 0}},
+         {{"MultiSelect", Variant(true),
+           [](QWidget* w) { return As<QListWidget>(w)->selectionMode() == QAbstractItemView::ExtendedSelection; }}}},
+        {&TComboBox::StaticClassInfo, 145, 21, {{"TabStop", 1}, {"Style", csDropDown}, {"ItemIndex", -1}},
+         {{"Style", Variant(int(csDropDownList)), [](QWidget* w) { return !As<QComboBox>(w)->isEditable(); }}}},
+        {&TPanel::StaticClassInfo, 185, 41,
+         {{"Alignment", taCenter}, {"BevelInner", bvNone}, {"BevelOuter", bvRaised}, {"BevelWidth", 1}},
+         {{"BevelOuter", Variant(int(bvLowered)), [](QWidget*) { return true; }}}},
+        {&TGroupBox::StaticClassInfo, 185, 105, {},
+         {{"Caption", Variant(QStringLiteral("Range")), [](QWidget* w) { return LabelText(w) == "Range"; }}}},
+        {&TDateTimePicker::StaticClassInfo, 145, 21, {{"TabStop", 1}, {"Kind", dtkDate}, {"WeekNumbers", 0}},
+         {{"Date", Variant(45000.0),
+           [](QWidget* w) { return As<QDateTimeEdit>(w)->date() == QDate(2023, 3, 15); }},
+          {"Kind", Variant(int(dtkTime)),
+           [](QWidget* w) { return As<QDateTimeEdit>(w)->displayFormat() == "H:mm:ss"; }}}},
+        {&TImage::StaticClassInfo, 105, 105, {{"AutoSize", 0}, {"Center", 0}, {"Stretch", 0}},
+         {{"Stretch", Variant(true), [](QWidget*) { return true; }}}},
+        {&TBevel::StaticClassInfo, 50, 50, {{"Shape", bsBox}, {"Style", bsLowered}},
+         {{"Shape", Variant(int(bsTopLine)), [](QWidget*) { return true; }}}},
+        {&TBitBtn::StaticClassInfo, 75, 25,
+         {{"TabStop", 1}, {"Kind", bkCustom}, {"Margin", -1}, {"NumGlyphs", 1}, {"Spacing", 4}},
+         {{"Kind", Variant(int(bkCancel)), [](QWidget* w) { return LabelText(w) == "Cancel"; }},
+          {"Layout", Variant(int(blGlyphRight)), [](QWidget* w) { return w->layoutDirection() == Qt::RightToLeft; }}}},
+        {&TSpeedButton::StaticClassInfo, 23, 22,
+         {{"Margin", -1}, {"Spacing", 4}, {"NumGlyphs", 1}, {"GroupIndex", 0}, {"Down", 0}},
+         {{"Flat", Variant(true), [](QWidget* w) { return As<QToolButton>(w)->autoRaise(); }},
+          {"Caption", Variant(QStringLiteral("B")), [](QWidget* w) { return LabelText(w) == "B"; }}}},
+        {&TMaskEdit::StaticClassInfo, 121, 21, {{"TabStop", 1}, {"MaxLength", 0}},
+         {{"EditMask", Variant(QStringLiteral("000;1;_")),
+           [](QWidget* w) { return As<QLineEdit>(w)->inputMask() == "999;_"; }}}},
+        {&TCheckListBox::StaticClassInfo, 121, 97, {{"TabStop", 1}, {"AllowGrayed", 0}, {"Sorted", 0}},
+         {{"AllowGrayed", Variant(true), [](QWidget*) { return true; }}}},
+        {&TScrollBox::StaticClassInfo, 185, 41, {{"BorderStyle", bsSingle}, {"AutoScroll", 1}},
+         {{"BorderStyle", Variant(int(bsNone)),
+           [](QWidget* w) { return As<QScrollArea>(w)->frameShape() == QFrame::NoFrame; }}}},
+    };
+    return cases;
+}
+
+class ControlsTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+        form->Show();
+    }
+    std::unique_ptr<TForm> form;
+};
+
+TEST_F(ControlsTable, EveryControlPublishesItsPropertiesWithTheirDefaults)
+{
+    ASSERT_EQ(Controls().size(), 18u);
+    for (const ControlCase& c : Controls()) {
+        const TClassInfo& info = c.info();
+        SCOPED_TRACE(info.ClassName().toStdString());
+        TComponent* component = info.CreateComponent(form.get());
+        auto* control = dynamic_cast<TControl*>(component);
+        ASSERT_NE(control, nullptr);
+        control->SetParent(form.get());
+        EXPECT_EQ(control->Width(), c.width);
+        EXPECT_EQ(control->Height(), c.height);
+        EXPECT_EQ(control->Widget()->size(), QSize(c.width, c.height));
+        for (const auto& [name, value] : c.defaults) {
+            const TPropInfo* prop = info.FindProperty(QLatin1String(name));
+            ASSERT_NE(prop, nullptr) << name;
+            EXPECT_EQ(prop->GetOrd(*control), value) << name;
+            if (prop->HasDefault()) {
+                EXPECT_EQ(prop->DefaultValue(), value) << name;
+            }
+        }
+        for (const char* base : {"Left", "Top", "Width", "Height", "Color", "Enabled", "Font", "ParentFont", "Hint",
+                                 "ShowHint", "Visible", "Cursor"})
+            EXPECT_NE(info.FindProperty(QLatin1String(base)), nullptr) << base;
+        const bool windowed = dynamic_cast<TWinControl*>(control) != nullptr;
+        EXPECT_EQ(info.FindProperty(QStringLiteral("TabStop")) != nullptr, windowed);
+        EXPECT_EQ(info.FindProperty(QStringLiteral("TabOrder")) != nullptr, windowed);
+        for (const PropCase& p : c.props) {
+            SetProp(*control, p.name, p.value);
+            EXPECT_TRUE(GetProp(*control, p.name) == p.value) << p.name;
+            EXPECT_TRUE(p.shows(control->Widget())) << p.name;
+        }
+    }
+}
+
+TEST_F(ControlsTable, BasePropertiesReachEveryWidget)
+{
+    for (const ControlCase& c : Controls()) {
+        const TClassInfo& info = c.info();
+        SCOPED_TRACE(info.ClassName().toStdString());
+        auto* control = dynamic_cast<TControl*>(info.CreateComponent(form.get()));
+        ASSERT_NE(control, nullptr);
+        control->SetParent(form.get());
+        QWidget* w = control->Widget();
+        SetProp(*control, "Left", Variant(11));
+        SetProp(*control, "Top", Variant(7));
+        SetProp(*control, "Width", Variant(60));
+        SetProp(*control, "Height", Variant(30));
+        EXPECT_EQ(w->geometry(), QRect(11, 7, 60, 30));
+        SetProp(*control, "Color", Variant(0x0000FF));
+        EXPECT_EQ(GetProp(*control, "Color").AsInteger(), 0x0000FF);
+        // Edits and lists paint the colour as their base, the others as their window.
+        const QPalette& pal = w->palette();
+        EXPECT_TRUE(pal.color(QPalette::Base) == Qt::red || pal.color(QPalette::Window) == Qt::red);
+        SetProp(*control, "Enabled", Variant(false));
+        EXPECT_FALSE(w->isEnabled());
+        SetProp(*control, "Hint", Variant(QStringLiteral("Short|Long text")));
+        SetProp(*control, "ShowHint", Variant(true));
+        EXPECT_EQ(w->toolTip(), QStringLiteral("Short"));
+        SetProp(*control, "Cursor", Variant(int(crHandPoint)));
+        EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor);
+        control->Font()->SetName(QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(w->font().family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_FALSE(control->ParentFont());
+        SetProp(*control, "Visible", Variant(false));
+        EXPECT_FALSE(w->isVisibleTo(form->Widget()));
+        if (dynamic_cast<TWinControl*>(control)) {
+            SetProp(*control, "TabStop", Variant(false));
+            EXPECT_NE(w->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        } else {
+            EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+        }
+    }
+}
+
+TEST(Controls, CaptionFollowsTheNameWhileTheyAreEqual)
+{
+    struct Row {
+        const TClassInfo& (*info)();
+        bool follows;
+    };
+    const Row rows[] = {
+        {&TLabel::StaticClassInfo, true},   {&TEdit::StaticClassInfo, true},      {&TButton::StaticClassInfo, true},
+        {&TCheckBox::StaticClassInfo, true}, {&TRadioButton::StaticClassInfo, true}, {&TPanel::StaticClassInfo, true},
+        {&TGroupBox::StaticClassInfo, true}, {&TMemo::StaticClassInfo, false},    {&TListBox::StaticClassInfo, false},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<TComponent> component(row.info().CreateComponent(nullptr));
+        auto* control = dynamic_cast<TControl*>(component.get());
+        SCOPED_TRACE(control->ClassName().toStdString());
+        control->SetName(QStringLiteral("Edit1"));
+        EXPECT_EQ(control->Caption() == QStringLiteral("Edit1"), row.follows);
+        if (!row.follows)
+            continue;
+        control->SetName(QStringLiteral("NameE"));
+        EXPECT_EQ(control->Caption(), QStringLiteral("NameE"));
+        control->SetCaption(QStringLiteral("Edited"));
+        control->SetName(QStringLiteral("Other"));
+        EXPECT_EQ(control->Caption(), QStringLiteral("Edited"));
+        control->SetCaption(QStringLiteral("Other"));
+        control->SetLoading(true);
+        control->SetName(QStringLiteral("Loaded"));
+        EXPECT_EQ(control->Caption(), QStringLiteral("Other"));
+    }
+}
+
+TEST(Controls, ChildrenFollowTheParentFontUntilTheyHaveTheirOwn)
+{
+    TForm form(nullptr);
+    auto* group = new TGroupBox(&form);
+    group->SetParent(&form);
+    auto* label = new TLabel(&form);
+    label->SetParent(group);
+    form.Font()->SetHeight(-20);
+    EXPECT_EQ(label->Font()->Height(), -20);
+    EXPECT_EQ(label->Widget()->font().pixelSize(), 20);
+    label->Font()->SetHeight(-9);
+    form.Font()->SetHeight(-30);
+    EXPECT_EQ(group->Font()->Height(), -30);
+    EXPECT_EQ(label->Font()->Height(), -9);
+    EXPECT_EQ(label->Widget()->parentWidget(), group->Widget());
+}
+
+TEST(Controls, ListsAndLinesReachTheirWidgets)
+{
+    TForm form(nullptr);
+    auto* list = new TCheckListBox(&form);
+    list->SetParent(&form);
+    list->Items()->SetText(QStringLiteral("a\r\nb\r\nc"));
+    auto* w = qobject_cast<QListWidget*>(list->Widget());
+    ASSERT_EQ(w->count(), 3);
+    list->SetChecked(2, true);
+    EXPECT_EQ(w->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->SetItemIndex(1);
+    EXPECT_EQ(w->currentRow(), 1);
+    EXPECT_THROW(list->Checked(3), EListError);
+
+    auto* memo = new TMemo(&form);
+    memo->Lines()->Add(QStringLiteral("one"));
+    memo->Lines()->Add(QStringLiteral("two"));
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(memo->Widget())->toPlainText(), QStringLiteral("one\ntwo"));
+
+    auto* combo = new TComboBox(&form);
+    combo->Items()->SetText(QStringLiteral("x\r\ny"));
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Caption(), QStringLiteral("y"));
+    combo->SetCaption(QStringLiteral("typed"));
+    EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+TEST(Controls, MaskEditTextFollowsTheMask)
+{
+    TMaskEdit edit(nullptr);
+    edit.SetEditMask(QStringLiteral("!(999) 000-0000;0;_"));
+    edit.SetText(QStringLiteral("5551234567"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("(555) 123-4567"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("5551234567"));
+    edit.SetEditMask(QStringLiteral("!(999) 000-0000;1;_"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("(555) 123-4567"));
+}
+
+TEST(Controls, SpeedButtonsOfAGroupGoDownOneAtATime)
+{
+    TForm form(nullptr);
+    auto* a = new TSpeedButton(&form);
+    auto* b = new TSpeedButton(&form);
+    for (TSpeedButton* s : {a, b}) {
+        s->SetParent(&form);
+        s->SetGroupIndex(1);
+    }
+    a->SetDown(true);
+    b->SetDown(true);
+    EXPECT_FALSE(a->Down());
+    EXPECT_TRUE(b->Down());
+}
+
+TEST(Controls, CanResizeMayRefuseANewSize)
+{
+    TPanel panel(nullptr);
+    panel.OnCanResize = [](TObject*, int& w, int&, bool& resize) {
+        if (w > 300)
+            resize = false;
+        else
+            w = w / 10 * 10;
+    };
+    panel.SetWidth(123);
+    EXPECT_EQ(panel.Width(), 120);
+    panel.SetWidth(500);
+    EXPECT_EQ(panel.Width(), 120);
+}
+
+} // namespace
