@@ -1,0 +1,197 @@
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+
+// Answers every prompt from its fields, and records what it was asked.
+class FakePrompts : public TPromptService {
+public:
+    int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) override
+    {
+        asked << msg;
+        lastType = type;
+        lastButtons = buttons;
+        return answer;
+    }
+    bool InputQuery(const QString&, const QString& prompt, QString& value) override
+    {
+        asked << prompt;
+        value = typed;
+        return confirm;
+    }
+    bool ExecuteFileDialog(TOpenDialog& dialog) override
+    {
+        filters = FilterToNameFilters(dialog.Filter());
+        if (confirm)
+            dialog.Accept(files, filterIndex);
+        return confirm;
+    }
+
+    QStringList asked;
+    TMsgDlgType lastType = mtCustom;
+    TMsgDlgButtons lastButtons = 0;
+    int answer = mrNone;
+    QString typed;
+    bool confirm = true;
+    QStringList filters;
+    QStringList files;
+    int filterIndex = 1;
+};
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        previous = SetPromptService(std::move(fake));
+    }
+    void TearDown() override { SetPromptService(std::move(previous)); }
+
+    FakePrompts* prompts = nullptr;
+    std::unique_ptr<TPromptService> previous;
+};
+
+TEST(DialogFilters, PlatformFiltersBecomeQtNameFilters)
+{
+    struct Row {
+        const char* filter;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"", {}},
+        {"Text files|*.txt", {"Text files (*.txt)"}},
+        {"Reports (*.fr3)|*.fr3|All files|*.*", {"Reports (*.fr3) (*.fr3)", "All files (*.*)"}},
+        {"Pictures|*.bmp;*.png; *.jpg", {"Pictures (*.bmp *.png *.jpg)"}},
+        {"No mask", {"No mask (*)"}},
+        {"Odd|*.a|Trailing", {"Odd (*.a)", "Trailing (*)"}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FilterToNameFilters(QString::fromUtf8(r.filter)), r.expected) << r.filter;
+}
+
+TEST(DialogButtons, ButtonSetsGiveTheirButtonsAndResults)
+{
+    struct Row {
+        TMsgDlgButtons set;
+        std::vector<int> results;
+        int escape;
+    };
+    const Row rows[] = {
+        {MsgDlgSet({mbYes, mbNo}), {mrYes, mrNo}, mrNo},
+        {3, {mrYes, mrNo}, mrNo},
+        {MsgDlgSet({mbOK}), {mrOk}, mrOk},
+        {MsgDlgSet({mbOK, mbCancel}), {mrOk, mrCancel}, mrCancel},
+        {MsgDlgSet({mbYes, mbNo, mbCancel}), {mrYes, mrNo, mrCancel}, mrCancel},
+        {MsgDlgSet({mbAbort, mbRetry, mbIgnore}), {mrAbort, mrRetry, mrIgnore}, mrCancel},
+        {MsgDlgSet({mbYes, mbNo, mbAll, mbNoToAll, mbYesToAll}), {mrYes, mrNo, mrAll, mrNoToAll, mrYesToAll}, mrNo},
+        {MsgDlgSet({mbHelp}), {mrNone}, mrCancel},
+    };
+    for (const Row& r : rows) {
+        std::vector<int> results;
+        for (const TMsgDlgButtonInfo& b : MsgDlgButtonList(r.set))
+            results.push_back(b.modalResult);
+        EXPECT_EQ(results, r.results) << r.set;
+        EXPECT_EQ(MsgDlgEscapeResult(r.set), r.escape) << r.set;
+    }
+}
+
+TEST(DialogButtons, TheDefaultMessageDialogReturnsThePressedButtonsResult)
+{
+    // The real message box, answered by pressing its Yes button.
+    const std::pair<const char*, int> presses[] = {{"&Yes", mrYes}, {"&No", mrNo}, {"Yes to &All", mrYesToAll}};
+    for (const auto& [caption, result] : presses) {
+        QTimer::singleShot(0, [caption = QString::fromUtf8(caption)] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "MessageDlg")
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == caption)
+                            b->click();
+        });
+        EXPECT_EQ(MessageDlg(QStringLiteral("Replace?"), mtConfirmation, MsgDlgSet({mbYes, mbNo, mbYesToAll})), result);
+    }
+}
+
+TEST_F(Dialogs, MessageDlgShowMessageAndInputsGoThroughThePromptService)
+{
+    prompts->answer = mrYes;
+    EXPECT_EQ(MessageDlg(QStringLiteral("Sure?"), mtConfirmation, 3), mrYes);
+    EXPECT_EQ(prompts->lastButtons, 3);
+    ShowMessage(QStringLiteral("Done"));
+    EXPECT_EQ(prompts->lastType, mtCustom);
+    EXPECT_EQ(prompts->lastButtons, MsgDlgSet({mbOK}));
+
+    prompts->typed = QStringLiteral("typed");
+    QString value = QStringLiteral("old");
+    EXPECT_TRUE(InputQuery(QStringLiteral("Title"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("typed"));
+    EXPECT_EQ(InputBox(QStringLiteral("Title"), QStringLiteral("Name"), QStringLiteral("default")),
+              QStringLiteral("typed"));
+
+    prompts->confirm = false;
+    value = QStringLiteral("kept");
+    EXPECT_FALSE(InputQuery(QStringLiteral("Title"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("kept"));
+    EXPECT_EQ(InputBox(QStringLiteral("Title"), QStringLiteral("Name"), QStringLiteral("default")),
+              QStringLiteral("default"));
+    EXPECT_EQ(prompts->asked, (QStringList{"Sure?", "Done", "Name", "Name", "Name", "Name"}));
+}
+
+TEST_F(Dialogs, FileDialogsTakeTheChosenFilesWithTheDefaultExtension)
+{
+    TSaveDialog save(nullptr);
+    save.SetFilter(QStringLiteral("Reports|*.fr3|All|*.*"));
+    save.SetDefaultExt(QStringLiteral("fr3"));
+    prompts->files = {QStringLiteral("/tmp/report"), QStringLiteral("/tmp/other.txt")};
+    prompts->filterIndex = 2;
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(prompts->filters, (QStringList{"Reports (*.fr3)", "All (*.*)"}));
+    EXPECT_EQ(save.FileName(), QStringLiteral("/tmp/report.fr3"));
+    EXPECT_EQ(save.Files()->Count(), 2);
+    EXPECT_EQ(save.Files()->Strings(1), QStringLiteral("/tmp/other.txt"));
+    EXPECT_EQ(save.FilterIndex(), 2);
+
+    prompts->confirm = false;
+    TOpenDialog open(nullptr);
+    open.SetFileName(QStringLiteral("keep.fr3"));
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FileName(), QStringLiteral("keep.fr3"));
+}
+
+TEST(DialogProperties, PublishedWithThePlatformsDefaults)
+{
+    struct Row {
+        const TClassInfo& (*info)();
+        const char* property;
+        qint64 value;
+    };
+    const Row rows[] = {
+        {&TOpenDialog::StaticClassInfo, "FilterIndex", 1},
+        {&TOpenDialog::StaticClassInfo, "Options", (1 << ofHideReadOnly) | (1 << ofEnableSizing)},
+        {&TSaveDialog::StaticClassInfo, "FilterIndex", 1},
+        {&TColorDialog::StaticClassInfo, "Color", 0},
+        {&TFontDialog::StaticClassInfo, "Options", 1 << fdEffects},
+        {&TPrintDialog::StaticClassInfo, "Copies", 0},
+        {&TPrintDialog::StaticClassInfo, "PrintRange", prAllPages},
+    };
+    for (const Row& r : rows) {
+        std::unique_ptr<TComponent> dialog(r.info().CreateComponent(nullptr));
+        const TPropInfo* prop = r.info().FindProperty(QLatin1String(r.property));
+        ASSERT_NE(prop, nullptr) << r.property;
+        EXPECT_EQ(prop->GetOrd(*dialog), r.value) << r.property;
+        EXPECT_TRUE(prop->HasDefault()) << r.property;
+        EXPECT_EQ(prop->DefaultValue(), r.value) << r.property;
+    }
+    EXPECT_EQ(TypeInfoTOpenOptions().CompType()->EnumName(ofAllowMultiSelect), QStringLiteral("ofAllowMultiSelect"));
+    EXPECT_EQ(TypeInfoTOpenOptions().CompType()->MaxValue(), ofEnableSizing);
+}
+
+} // namespace
