@@ -1,13 +1,14 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
 #include "vizadivive/model/model_startup.h"
+#include "vizadivive/model_ui/widget_prompts.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QApplication>
 
 // Start-up: the modules' start-up routines in their fixed order (script
-// languages below the report model that owns scripts), the application
-// object, then the main window, whose creation reads the settings and fills
+// languages below the report model that owns scripts, then the model's widget
+// prompts), the application object, then the main window, whose creation reads the settings and fills
 // the template lists. The process ends with the message loop, or earlier when
 // the command-line mode ends it without the shut-down routines.
 int main(int argc, char* argv[])
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     vizadivive::fsInitializeScriptLanguages();
     vizadivive::frxModelStartup();
+    vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;
     {
         shell::ShellEnvironment environment{platform::ExeFolder(), QApplication::arguments().mid(1)};

@@ -4,6 +4,7 @@
 #include "platform/typeinfo.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -132,5 +133,16 @@ private:
     qint32 tag_ = 0;
     quint32 state_ = 0;
 };
+
+// A class that is both a QObject and a TComponent has exactly one owner: its
+// Qt parent or its component owner, never both, so it is freed exactly once.
+// Its constructor names the one it has and calls this with both.
+inline void AssertSingleOwner(const QObject* qtParent, const TComponent* owner)
+{
+    Q_ASSERT_X(qtParent == nullptr || owner == nullptr, "AssertSingleOwner",
+               "a QObject component has a Qt parent or a component owner, not both");
+    Q_UNUSED(qtParent);
+    Q_UNUSED(owner);
+}
 
 } // namespace platform

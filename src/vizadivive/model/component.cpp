@@ -1,8 +1,8 @@
 #include "vizadivive/model/component.h"
 
 #include "platform/formatting.h"
-#include "vizadivive/model/report_bases.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/xml_document.h"
 #include "vizadivive/model/xml_serializer.h"
 

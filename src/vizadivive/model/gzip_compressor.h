@@ -2,7 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "vizadivive/model/report_bases.h"
+#include "vizadivive/model/compressor_base.h"
 
 #include <QByteArray>
 #include <QString>

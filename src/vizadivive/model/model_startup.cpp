@@ -1,6 +1,6 @@
 #include "vizadivive/model/model_startup.h"
 
-#include "vizadivive/model/report_bases.h"
+#include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/script/script.h"
 

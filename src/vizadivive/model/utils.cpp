@@ -6,8 +6,9 @@
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/resources.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryFile>
 #include <cmath>
 #include <zlib.h>
@@ -230,18 +231,17 @@ QString frxColorToHTML(quint32 color)
 
 void frxErrorMessageBox(const QString& text)
 {
-    QMessageBox::critical(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbError")), text);
+    frxModelPrompts().ErrorMessage(text);
 }
 
-QMessageBox::StandardButton frxConfirmMessageBox(const QString& text, QMessageBox::StandardButtons buttons)
+TfrxPromptButton frxConfirmMessageBox(const QString& text, TfrxPromptButtons buttons)
 {
-    return QMessageBox::question(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbConfirm")),
-                                 text, buttons);
+    return frxModelPrompts().Confirm(text, buttons);
 }
 
 void frxInfoMessageBox(const QString& text)
 {
-    QMessageBox::information(QApplication::activeWindow(), frxResources().Get(QStringLiteral("mbInfo")), text);
+    frxModelPrompts().InfoMessage(text);
 }
 
 QString frxStreamToHexText(platform::TStream& stream)

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "platform/streams.h"
+#include "vizadivive/model/model_prompts.h"
 
-#include <QImage>
-#include <QMessageBox>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+class QImage;
+
 // Free routines the whole VizaDivive tree shares: number text in the
 // template conventions, expression splitting, page ranges, hexadecimal and
-// CRC-32 of streams, temporary files, message boxes with captions from the
-// resource table, and tool-button image strips.
+// CRC-32 of streams, temporary files, message boxes (through the model's
+// prompts) and tool-button image strips.
 namespace vizadivive {
 
 struct TfrxRect {
@@ -80,8 +82,9 @@ void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage);
 constexpr quint32 clNone = 0x1FFFFFFF;
 QString frxColorToHTML(quint32 color);
 
+// Shown through frxModelPrompts().
 void frxErrorMessageBox(const QString& text);
-QMessageBox::StandardButton frxConfirmMessageBox(const QString& text, QMessageBox::StandardButtons buttons);
+TfrxPromptButton frxConfirmMessageBox(const QString& text, TfrxPromptButtons buttons);
 void frxInfoMessageBox(const QString& text);
 
 QString frxStreamToHexText(platform::TStream& stream);

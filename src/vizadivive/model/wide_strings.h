@@ -5,8 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QWidget>
 #include <vector>
+
+class QWidget;
 
 // The UTF-16 line list of text objects and resource texts, and the
 // conversions between 8-bit text and UTF-16 by a font's character set.

@@ -1,7 +1,8 @@
 #include "vizadivive/model/component.h"
 
 #include "sample_report.h"
-#include "vizadivive/model/report_bases.h"
+#include "vizadivive/model/compressor_base.h"
+#include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/resources.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,12 @@
-#include "vizadivive/model/report_bases.h"
-
+#include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/component.h"
+#include "vizadivive/model/designer_base.h"
+#include "vizadivive/model/engine_base.h"
+#include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/preview_base.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/shared_objects.h"
+#include "vizadivive/model/wizard_base.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/variables.h"
@@ -118,9 +124,10 @@ public:
     bool Export(TfrxCustomExportFilter*) override { return false; }
 };
 
-class TestPreview : public TfrxCustomPreview {
+// As the preview widget implements the model's interface.
+class TestPreview : public QWidget, public TfrxCustomPreview {
 public:
-    using TfrxCustomPreview::TfrxCustomPreview;
+    explicit TestPreview(QWidget* parent) : QWidget(parent) { platform::AssertSingleOwner(parent, Owner()); }
     bool Init(TfrxComponent*, TfrxCustomPreviewPages*) override { return true; }
     void UnInit(TfrxCustomPreviewPages*) override {}
     void Lock() override {}

@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "vizadivive/model/component.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "vizadivive/model/model_dialogs.h"
+#include "vizadivive/model_ui/model_dialogs.h"
 
 #include "vizadivive/model/resources.h"
 

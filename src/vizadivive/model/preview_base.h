@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/components.h"
+#include "vizadivive/model/engine_base.h"
+
+class QWidget;
+
+// The preview control as the report sees it: an interface that the preview
+// widget implements above the model, so the model needs no widgets.
+namespace vizadivive {
+
+class TfrxComponent;
+class TfrxCustomPreviewPages;
+
+// Screen cursors of the designer and the preview, by their numbers in the
+// cursor table.
+constexpr int crHand = 150;
+constexpr int crZoom = 151;
+constexpr int crFormat = 152;
+
+// A preview control that a report can show its pages in. The preview widget
+// derives from QWidget and from this interface: its parent widget owns it, so
+// as a component it has no owner, and the report can still ask to be told
+// when it goes away.
+class TfrxCustomPreview : public platform::TComponent {
+public:
+    KELVORA_CLASS(TfrxCustomPreview)
+    TfrxCustomPreview();
+
+    virtual bool Init(TfrxComponent* report, TfrxCustomPreviewPages* previewPages) = 0;
+    virtual void UnInit(TfrxCustomPreviewPages* previewPages) = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+    virtual void RefreshReport() = 0;
+    virtual void InternalOnProgressStart(TfrxComponent* sender, TfrxProgressType progressType, int progress) = 0;
+    virtual void InternalOnProgress(TfrxComponent* sender, TfrxProgressType progressType, int progress) = 0;
+    virtual void InternalOnProgressStop(TfrxComponent* sender, TfrxProgressType progressType, int progress) = 0;
+
+    TfrxCustomPreviewPages* PreviewPages() const { return previewPages_; }
+    void SetPreviewPages(TfrxCustomPreviewPages* value) { previewPages_ = value; }
+    TfrxComponent* Report() const { return report_; }
+    void SetReport(TfrxComponent* value) { report_ = value; }
+    bool UseReportHints() const { return useReportHints_; }
+    void SetUseReportHints(bool value) { useReportHints_ = value; }
+    QWidget* PreviewForm() const { return previewForm_; }
+    void SetPreviewForm(QWidget* value) { previewForm_ = value; }
+
+private:
+    TfrxCustomPreviewPages* previewPages_ = nullptr;
+    TfrxComponent* report_ = nullptr;
+    bool useReportHints_ = false;
+    QWidget* previewForm_ = nullptr;
+};
+
+} // namespace vizadivive

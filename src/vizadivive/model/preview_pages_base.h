@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/components.h"
+#include "platform/streams.h"
+#include "vizadivive/model/engine_base.h"
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The store of prepared pages and its outline: what the engine writes, the
+// preview shows and the exports and printing read.
+namespace vizadivive {
+
+class TfrxComponent;
+class TfrxCustomExportFilter;
+class TfrxXMLItem;
+
+// The tree of headings of a prepared report, kept by the prepared-page store.
+class TfrxCustomOutline : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TfrxCustomOutline)
+    explicit TfrxCustomOutline(TfrxCustomPreviewPages* previewPages) : previewPages_(previewPages) {}
+
+    virtual int GetCount() = 0;
+    virtual void AddItem(const QString& text, int top) = 0;
+    virtual void LevelDown(int index) = 0;
+    virtual void LevelRoot() = 0;
+    virtual void LevelUp() = 0;
+    virtual void GetItem(int index, QString& text, int& page, int& top) = 0;
+    virtual void ShiftItems(TfrxXMLItem* from, int newTop) = 0;
+    virtual TfrxXMLItem* GetCurPosition() = 0;
+
+    int Count() { return GetCount(); }
+    TfrxXMLItem* CurItem() const { return curItem_; }
+    void SetCurItem(TfrxXMLItem* value) { curItem_ = value; }
+    TfrxCustomPreviewPages* PreviewPages() const { return previewPages_; }
+    // The engine of the store the outline belongs to.
+    TfrxCustomEngine* Engine() const;
+
+private:
+    TfrxXMLItem* curItem_ = nullptr;
+    TfrxCustomPreviewPages* previewPages_;
+};
+
+// The store of prepared pages: what the engine writes, the preview shows and
+// the exports and printing read.
+class TfrxCustomPreviewPages : public platform::TObject {
+public:
+    KELVORA_CLASS(TfrxCustomPreviewPages)
+    // The store's outline is made by the concrete store, bound to it.
+    using OutlineFactory = std::function<std::unique_ptr<TfrxCustomOutline>(TfrxCustomPreviewPages* store)>;
+    TfrxCustomPreviewPages(TfrxComponent* report, const OutlineFactory& makeOutline);
+    ~TfrxCustomPreviewPages() override;
+
+    virtual int GetCount() = 0;
+    virtual TfrxComponent* GetPage(int index) = 0;
+    virtual QPoint GetPageSize(int index) = 0;
+    virtual void Clear() = 0;
+    virtual void Initialize() = 0;
+    virtual void AddObject(TfrxComponent* obj) = 0;
+    virtual void AddPage(TfrxComponent* page) = 0;
+    virtual void AddSourcePage(TfrxComponent* page) = 0;
+    virtual void AddToSourcePage(TfrxComponent* obj) = 0;
+    virtual void BeginPass() = 0;
+    virtual void ClearFirstPassPages() = 0;
+    virtual void CutObjects(int position) = 0;
+    virtual void Finish() = 0;
+    virtual void IncLogicalPageNumber() = 0;
+    virtual void ResetLogicalPageNumber() = 0;
+    virtual void PasteObjects(double x, double y) = 0;
+    virtual void ShiftAnchors(int from, int newTop) = 0;
+    virtual void AddPicture(TfrxComponent* picture) = 0;
+    virtual bool BandExists(TfrxComponent* band) = 0;
+    virtual int GetCurPosition() = 0;
+    virtual int GetAnchorCurPosition() = 0;
+    virtual double GetLastY(double columnPosition) = 0;
+    virtual int GetLogicalPageNo() = 0;
+    virtual int GetLogicalTotalPages() = 0;
+    virtual void AddEmptyPage(int index) = 0;
+    virtual void DeletePage(int index) = 0;
+    virtual void ModifyPage(int index, TfrxComponent* page) = 0;
+    virtual void DrawPage(int index, platform::TObject* canvas, double scaleX, double scaleY, double offsetX,
+                          double offsetY) = 0;
+    // shift is the platform's shift-state set; cursor receives the screen
+    // cursor to show over the object.
+    virtual void ObjectOver(int index, int x, int y, Qt::MouseButton button, quint32 shift, double scale,
+                            double offsetX, double offsetY, int& cursor, TfrxMouseIntEvents mouseEvent) = 0;
+    virtual void AddFrom(TfrxComponent* report) = 0;
+    virtual void LoadFromStream(platform::TStream& stream, bool allowPartialLoading) = 0;
+    virtual void SaveToStream(platform::TStream& stream) = 0;
+    virtual bool LoadFromFile(const QString& fileName, bool exceptionIfNotFound) = 0;
+    virtual void SaveToFile(const QString& fileName) = 0;
+    virtual bool Print() = 0;
+    virtual bool Export(TfrxCustomExportFilter* filter) = 0;
+
+    int Count() { return GetCount(); }
+    TfrxAddPageAction AddPageAction() const { return addPageAction_; }
+    void SetAddPageAction(TfrxAddPageAction value) { addPageAction_ = value; }
+    int CurPage() const { return curPage_; }
+    void SetCurPage(int value) { curPage_ = value; }
+    int CurPreviewPage() const { return curPreviewPage_; }
+    void SetCurPreviewPage(int value) { curPreviewPage_ = value; }
+    TfrxCustomEngine* Engine() const { return engine_; }
+    void SetEngine(TfrxCustomEngine* value) { engine_ = value; }
+    int FirstPage() const { return firstPage_; }
+    void SetFirstPage(int value) { firstPage_ = value; }
+    TfrxCustomOutline* Outline() const { return outline_.get(); }
+    TfrxComponent* Report() const { return report_; }
+
+private:
+    TfrxAddPageAction addPageAction_ = apWriteOver;
+    int curPage_ = 0;
+    int curPreviewPage_ = 0;
+    int firstPage_ = 0;
+    std::unique_ptr<TfrxCustomOutline> outline_;
+    TfrxComponent* report_;
+    TfrxCustomEngine* engine_ = nullptr;
+};
+
+} // namespace vizadivive
