@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
 namespace shell {
 
@@ -48,12 +51,12 @@ QString QuotedColumn(const QString& name)
     return QLatin1Char('`') + inner + QLatin1Char('`');
 }
 
-QByteArray DecodeBase64(const QString& text)
+QByteArray DecodeBase64(const QString& text, const TUserTexts& texts)
 {
     const QByteArray latin = text.toLatin1();
     auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || QString::fromLatin1(latin) != text)
-        throw platform::EConvertError(QStringLiteral("'%1' is not valid Base64 text").arg(text.left(40)));
+        throw platform::EConvertError(texts.Text(QStringLiteral("ini_NotBase64")).arg(text.left(40)));
     return *decoded;
 }
 
@@ -72,12 +75,111 @@ qsizetype StoredIndex(const QString& stored, qsizetype parsedIndex)
 }
 
 // Line and column (both from 1) of a character of the text.
-QString LineAndColumn(const QString& text, qsizetype index)
+QString LineAndColumn(const QString& text, qsizetype index, const TUserTexts& texts)
 {
     const QStringView before = QStringView(text).left(index);
     const qsizetype line = before.count(QLatin1Char('\n')) + 1;
     const qsizetype column = index - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+    return texts.Text(QStringLiteral("ini_LineAndColumn")).arg(line).arg(column);
+}
+
+// A backslash stands for itself, so Windows paths can be typed as they are.
+std::unique_ptr<TJsonValue> ParseSampleText(const QString& text, platform::TJsonError* error)
+{
+    QString json = text;
+    json.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return platform::TryParseJson(json, error);
+}
+
+} // namespace
+
+// Where the building is, so that every message says which entry to fix.
+struct BuildPlace {
+    QString store;
+    QChar letter;
+    std::optional<QString> field;
+    int row = 0; // from 1; 0 outside the rows
+
+    QString Text(const TUserTexts& texts) const
+    {
+        QString place = texts.Text(QStringLiteral("ini_SampleDataTable")).arg(store, letter);
+        if (field)
+            place += texts.Text(QStringLiteral("ini_SampleDataField")).arg(*field);
+        if (row > 0)
+            place += texts.Text(QStringLiteral("ini_SampleDataRow")).arg(row);
+        return place;
+    }
+};
+
+namespace {
+
+// A letter's field list as its table needs it.
+struct TableLayout {
+    QStringList columns; // quoted name and declaration
+    QStringList names;
+    QList<bool> isBlob;
+};
+
+// The message that stops the building, or the table's layout.
+using LayoutOrStop = std::variant<TableLayout, QString>;
+
+LayoutOrStop LayoutOf(const TJsonValue& fields, BuildPlace& place, const std::function<void()>& processMessages,
+                      const TUserTexts& texts)
+{
+    TableLayout layout;
+    for (int f = 0; f < fields.Count(); ++f) {
+        processMessages();
+        const TJsonValue& entry = fields.Item(f);
+        const TJsonValue* type = entry.Member(QStringLiteral("type"));
+        const TJsonValue* name = entry.Member(QStringLiteral("name"));
+        place.field = name ? std::optional<QString>(name->Text()) : std::nullopt;
+        const QString typeText = type ? type->Text() : QString();
+        const QString declaration = ColumnDeclaration(typeText);
+        if (declaration.isEmpty())
+            return QString(place.letter) + QStringLiteral(" Field_type=") + typeText +
+                   texts.Text(QStringLiteral("ini_NotExist"));
+        if (!name)
+            throw platform::EConvertError(
+                texts.Text(QStringLiteral("ini_FieldEntryHasNoName")).arg(f + 1).arg(place.letter));
+        layout.names << name->Text();
+        layout.isBlob << (declaration == QLatin1String(" BLOB"));
+        layout.columns << QuotedColumn(name->Text()) + declaration;
+    }
+    return layout;
+}
+
+// Appends and posts one record per row, each column from the row's member
+// named by its field.
+void FillRows(TSQLiteQuery& query, const TJsonValue& rows, const TableLayout& layout, BuildPlace& place,
+              const std::function<void()>& processMessages, const TUserTexts& texts)
+{
+    for (int r = 0; r < rows.Count(); ++r) {
+        processMessages();
+        place.row = r + 1;
+        place.field.reset();
+        const TJsonValue& rowValue = rows.Item(r);
+        if (!rowValue.IsObject())
+            throw platform::EConvertError(texts.Text(QStringLiteral("ini_RowIsNotAnObject")));
+        query.Append();
+        for (int f = 0; f < layout.names.size(); ++f) {
+            processMessages();
+            place.field = layout.names[f];
+            const TJsonValue* value = rowValue.Member(layout.names[f]);
+            if (!value)
+                continue;
+            const QString valueText = value->Text();
+            platform::TField& field = query.Fields(f);
+            if (valueText.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+                field.Clear();
+            else if (layout.isBlob[f])
+                field.SetAsBytes(DecodeBase64(valueText, texts));
+            else
+                field.SetAsString(valueText);
+        }
+        place.field.reset();
+        query.Post();
+    }
+    place.row = 0;
 }
 
 // SQLite compares column names without regard to ASCII letter case.
@@ -159,8 +261,17 @@ QString SampleDataStore::ReadFirstText()
 QString SampleDataStore::SelectTemplate(const QString& templatePath)
 {
     SetUp(templatePath);
-    connection_.ExecSQL(kCreateReport);
-    QString text = TrimBlanksAndControls(ReadFirstText());
+    QString text;
+    bool writable = true;
+    try {
+        connection_.ExecSQL(kCreateReport);
+        text = TrimBlanksAndControls(ReadFirstText());
+    } catch (const platform::EDatabaseError&) {
+        // A store the user may read but not write (a read-only library) still
+        // shows its text; saving then says why it cannot.
+        writable = false;
+        text = ReadWithoutWriting(templatePath);
+    }
     const QString dataFile = OldDataFileOf(templatePath);
     if (text.isEmpty() && QFileInfo::exists(dataFile)) {
         QFile file(dataFile);
@@ -169,15 +280,29 @@ QString SampleDataStore::SelectTemplate(const QString& templatePath)
                 QStringLiteral("Cannot open file \"%1\". %2").arg(dataFile, file.errorString()));
         text = DecodeDataFile(file.readAll());
         file.close();
-        connection_.StartTransaction();
-        connection_.ExecSQL(QStringLiteral("delete from report ;"));
-        connection_.ExecSQL(kInsertReport, {text});
-        connection_.Commit();
-        // Only once the text is safely stored does the old file go.
-        QFile::remove(dataFile);
+        if (writable) {
+            connection_.StartTransaction();
+            connection_.ExecSQL(QStringLiteral("delete from report ;"));
+            connection_.ExecSQL(kInsertReport, {text});
+            connection_.Commit();
+            // Only once the text is safely stored does the old file go.
+            QFile::remove(dataFile);
+        }
     }
     connection_.Close();
     return text;
+}
+
+QString SampleDataStore::ReadWithoutWriting(const QString& templatePath)
+{
+    connection_.Close();
+    if (!QFileInfo::exists(StoreFileOf(templatePath)))
+        return {};
+    textQuery_.SetSQL(QStringLiteral("select name from sqlite_master where type = 'table' and name = 'report'"));
+    textQuery_.Open();
+    if (textQuery_.IsEmpty())
+        return {};
+    return TrimBlanksAndControls(ReadFirstText());
 }
 
 void SampleDataStore::SaveText(const QString& templatePath, const QString& text)
@@ -201,160 +326,109 @@ QString SampleDataStore::ReadStoredText(const QString& templatePath)
 
 QString SampleDataStore::TextProblem(const QString& text) const
 {
-    QString json = text;
-    json.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     platform::TJsonError parseError;
-    const auto root = platform::TryParseJson(json, &parseError);
+    const auto root = ParseSampleText(text, &parseError);
     if (!root)
-        return LineAndColumn(text, StoredIndex(text, parseError.index)) + QStringLiteral(": ") + parseError.reason;
+        return LineAndColumn(text, StoredIndex(text, parseError.index), texts_) + QStringLiteral(": ") +
+               parseError.reason;
     if (!root->IsObject())
         return texts_.Text(QStringLiteral("ini_RootIsNotAnObject"));
     return {};
 }
 
+std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& root, const BuildHooks& hooks,
+                                                    BuildResult& result, BuildPlace& place)
+{
+    const auto processMessages = [&hooks] {
+        if (hooks.processMessages)
+            hooks.processMessages();
+    };
+    const auto arrayMessage = [&](const char* member) {
+        return QString(place.letter) + QLatin1String(member) + QLatin1Char(' ') +
+               texts_.Text(QStringLiteral("ini_To")) + QStringLiteral(" array ") +
+               texts_.Text(QStringLiteral("ini_Error"));
+    };
+    const QString letter(place.letter);
+    const TJsonValue* fieldMember = root.Member(letter + QStringLiteral("Field"));
+    if (!fieldMember)
+        return {};
+    result.hasFieldList[i] = true;
+    if (hooks.fieldList)
+        hooks.fieldList(i);
+    TSQLiteQuery& query = *queries_[static_cast<std::size_t>(i)];
+    query.Close();
+    const auto fields = platform::TryParseJson(fieldMember->Text());
+    if (!fields || !fields->IsArray())
+        return arrayMessage("Field");
+    connection_.ExecSQL(QStringLiteral("drop table if exists %1;").arg(letter));
+
+    const LayoutOrStop layoutOrStop = LayoutOf(*fields, place, processMessages, texts_);
+    if (const QString* stop = std::get_if<QString>(&layoutOrStop))
+        return *stop;
+    const TableLayout& layout = std::get<TableLayout>(layoutOrStop);
+    place.field = FirstDuplicate(layout.names);
+    connection_.ExecSQL(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2)").arg(letter, layout.columns.join(QLatin1Char(','))));
+    place.field.reset();
+
+    const TJsonValue* dataMember = root.Member(letter + QStringLiteral("Data"));
+    if (!dataMember)
+        return {};
+    query.OpenTable(letter);
+    const auto rows = platform::TryParseJson(dataMember->Text());
+    if (!rows || !rows->IsArray())
+        return arrayMessage("Data");
+    FillRows(query, *rows, layout, place, processMessages, texts_);
+    result.hasRows[i] = true;
+    if (hooks.rows)
+        hooks.rows(i);
+    return {};
+}
+
+void SampleDataStore::AbandonBuild()
+{
+    connection_.Rollback();
+    for (TSQLiteQuery* q : queries_)
+        q->Close();
+}
+
 BuildResult SampleDataStore::build_sample_tables(const QString& text, const BuildHooks& hooks, ShellPrompts& prompts)
 {
     BuildResult result;
-    // A backslash stands for itself, so Windows paths can be typed as they are.
-    QString json = text;
-    json.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     platform::TJsonError parseError;
-    const auto root = platform::TryParseJson(json, &parseError);
+    const auto root = ParseSampleText(text, &parseError);
     if (!root) {
         if (!TrimBlanksAndControls(text).isEmpty())
-            prompts.ShowMessage(QStringLiteral("The sample data of \"%1\" is not valid JSON (%2): %3")
-                                    .arg(templatePath_, LineAndColumn(text, StoredIndex(text, parseError.index)),
+            prompts.ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotJson"))
+                                    .arg(templatePath_,
+                                         LineAndColumn(text, StoredIndex(text, parseError.index), texts_),
                                          parseError.reason));
         return result;
     }
     if (!root->IsObject())
         return result;
 
-    // Where the building is, so that every message says which entry to fix.
-    QChar letter;
-    std::optional<QString> fieldName;
-    int row = 0;
-    const auto where = [&] {
-        QString place = QStringLiteral("Sample data %1, table %2").arg(StoreFileOf(templatePath_), letter);
-        if (fieldName)
-            place += QStringLiteral(", field \"%1\"").arg(*fieldName);
-        if (row > 0)
-            place += QStringLiteral(", row %1").arg(row);
-        return place;
-    };
-    const auto processMessages = [&hooks] {
-        if (hooks.processMessages)
-            hooks.processMessages();
-    };
-    const auto arrayMessage = [this](QChar l, const char* member) {
-        return QString(l) + QLatin1String(member) + QLatin1Char(' ') + texts_.Text(QStringLiteral("ini_To")) +
-               QStringLiteral(" array ") + texts_.Text(QStringLiteral("ini_Error"));
-    };
-    const auto stop = [&](const QString& message) {
-        connection_.Rollback();
-        for (TSQLiteQuery* q : queries_)
-            q->Close();
-        result.message = message + QLatin1Char('\n') + where();
-        prompts.ShowMessage(result.message);
-        return result;
-    };
-
+    BuildPlace place{StoreFileOf(templatePath_), QChar(), std::nullopt, 0};
     connection_.StartTransaction();
     try {
         for (int i = 0; i < LetterCount; ++i) {
-            letter = LetterAt(i);
-            fieldName.reset();
-            row = 0;
-            const TJsonValue* fieldMember = root->Member(QString(letter) + QStringLiteral("Field"));
-            if (!fieldMember)
-                continue;
-            result.hasFieldList[i] = true;
-            if (hooks.fieldList)
-                hooks.fieldList(i);
-            TSQLiteQuery& query = *queries_[static_cast<std::size_t>(i)];
-            query.Close();
-            const auto fields = platform::TryParseJson(fieldMember->Text());
-            if (!fields || !fields->IsArray())
-                return stop(arrayMessage(letter, "Field"));
-            connection_.ExecSQL(QStringLiteral("drop table if exists %1;").arg(letter));
-
-            QStringList columns;
-            QStringList names;
-            QList<bool> isBlob;
-            for (int f = 0; f < fields->Count(); ++f) {
-                processMessages();
-                const TJsonValue& entry = fields->Item(f);
-                const TJsonValue* type = entry.Member(QStringLiteral("type"));
-                const TJsonValue* name = entry.Member(QStringLiteral("name"));
-                if (name)
-                    fieldName = name->Text();
-                else
-                    fieldName.reset();
-                const QString typeText = type ? type->Text() : QString();
-                const QString declaration = ColumnDeclaration(typeText);
-                if (declaration.isEmpty())
-                    return stop(QString(letter) + QStringLiteral(" Field_type=") + typeText +
-                                texts_.Text(QStringLiteral("ini_NotExist")));
-                if (!name)
-                    throw platform::EConvertError(
-                        QStringLiteral("Entry %1 of %2Field has no \"name\"").arg(f + 1).arg(letter));
-                names << name->Text();
-                isBlob << (declaration == QLatin1String(" BLOB"));
-                columns << QuotedColumn(name->Text()) + declaration;
+            place.letter = LetterAt(i);
+            place.field.reset();
+            place.row = 0;
+            if (const std::optional<QString> stop = BuildLetter(i, *root, hooks, result, place)) {
+                AbandonBuild();
+                result.message = *stop + QLatin1Char('\n') + place.Text(texts_);
+                prompts.ShowMessage(result.message);
+                return result;
             }
-            fieldName = FirstDuplicate(names);
-            connection_.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2)").arg(letter).arg(columns.join(QLatin1Char(','))));
-            fieldName.reset();
-
-            const TJsonValue* dataMember = root->Member(QString(letter) + QStringLiteral("Data"));
-            if (!dataMember)
-                continue;
-            query.OpenTable(QString(letter));
-            const auto rows = platform::TryParseJson(dataMember->Text());
-            if (!rows || !rows->IsArray())
-                return stop(arrayMessage(letter, "Data"));
-            for (int r = 0; r < rows->Count(); ++r) {
-                processMessages();
-                row = r + 1;
-                fieldName.reset();
-                const TJsonValue& rowValue = rows->Item(r);
-                if (!rowValue.IsObject())
-                    throw platform::EConvertError(QStringLiteral("The row is not an object"));
-                query.Append();
-                for (int f = 0; f < names.size(); ++f) {
-                    processMessages();
-                    fieldName = names[f];
-                    const TJsonValue* value = rowValue.Member(names[f]);
-                    if (!value)
-                        continue;
-                    const QString valueText = value->Text();
-                    platform::TField& field = query.Fields(f);
-                    if (valueText.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-                        field.Clear();
-                    else if (isBlob[f])
-                        field.SetAsBytes(DecodeBase64(valueText));
-                    else
-                        field.SetAsString(valueText);
-                }
-                fieldName.reset();
-                query.Post();
-            }
-            row = 0;
-            result.hasRows[i] = true;
-            if (hooks.rows)
-                hooks.rows(i);
         }
         connection_.Commit();
     } catch (platform::Exception& e) {
-        connection_.Rollback();
-        for (TSQLiteQuery* q : queries_)
-            q->Close();
-        e.SetMessage(e.Message() + QLatin1Char('\n') + where());
+        AbandonBuild();
+        e.SetMessage(e.Message() + QLatin1Char('\n') + place.Text(texts_));
         throw;
     } catch (...) {
-        connection_.Rollback();
-        for (TSQLiteQuery* q : queries_)
-            q->Close();
+        AbandonBuild();
         throw;
     }
     return result;

@@ -6,13 +6,19 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 // The sample data of a VizaDivive or ZivuroZuzidev template: its JSON text,
 // kept in the SQLite file beside the template (template path + ".sdb"), and
 // the tables "A" to "J" rebuilt from that text each time the designer opens.
+namespace platform {
+class TJsonValue;
+}
+
 namespace shell {
 
 class ShellPrompts;
+struct BuildPlace;
 
 constexpr int LetterCount = 10;
 inline QChar LetterAt(int index)
@@ -52,7 +58,8 @@ public:
 
     // Selecting a template: the stored text (trimmed), or, when there is none
     // and the template still has a ".data" file, that file's text, which is
-    // then stored and the file deleted. Leaves the connection closed.
+    // then stored and the file deleted. A store that cannot be written is
+    // only read, and the ".data" file stays. Leaves the connection closed.
     QString SelectTemplate(const QString& templatePath);
 
     // Stores the text as the template's only sample text, untrimmed, in one
@@ -75,6 +82,15 @@ public:
 
 private:
     QString ReadFirstText();
+    // The text of a store that cannot be written, read without creating
+    // anything: empty when the store or its table is missing.
+    QString ReadWithoutWriting(const QString& templatePath);
+    // One letter's table: dropped, created from its field list and filled
+    // from its rows. The message that stops the building, if any.
+    std::optional<QString> BuildLetter(int letter, const platform::TJsonValue& root, const BuildHooks& hooks,
+                                       BuildResult& result, BuildPlace& place);
+    // Rolls back the building's transaction and closes the letter queries.
+    void AbandonBuild();
 
     platform::TSQLiteConnection& connection_;
     platform::TSQLiteQuery& textQuery_;

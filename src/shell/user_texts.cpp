@@ -58,6 +58,14 @@ const UserTextEntry kAddedTable[] = {
     {"ini_DesignerNeedsWine",
      "%1 is a Windows program and cannot be started here: install wine to use the grid-report designer."},
     {"ini_DesignerNotStarted", "%1 could not be started (%2)."},
+    {"ini_SampleDataIsNotJson", "The sample data of \"%1\" is not valid JSON (%2): %3"},
+    {"ini_LineAndColumn", "line %1, column %2"},
+    {"ini_SampleDataTable", "Sample data %1, table %2"},
+    {"ini_SampleDataField", ", field \"%1\""},
+    {"ini_SampleDataRow", ", row %1"},
+    {"ini_FieldEntryHasNoName", "Entry %1 of %2Field has no \"name\""},
+    {"ini_RowIsNotAnObject", "The row is not an object"},
+    {"ini_NotBase64", "'%1' is not valid Base64 text"},
 };
 
 } // namespace

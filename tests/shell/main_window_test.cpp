@@ -3,6 +3,7 @@
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
 #include "test_support.h"
+#include "unchangeable_file.h"
 
 #include <QApplication>
 #include <QDir>
@@ -461,6 +462,72 @@ TEST_F(MainWindowTest, AStoreThatCannotBeReadLeavesNothingToSaveInto)
     EXPECT_EQ(log.last(), QStringLiteral("message 请在下方列表中,选择要修改的报表文件"));
     EXPECT_EQ(StoredText(good), QStringLiteral(R"({"a":1})"));
     EXPECT_EQ(testsupport::ReadFileBytes(bad + QStringLiteral(".sdb")), QByteArray(4096, 'x'));
+}
+
+TEST_F(MainWindowTest, AStoreThatCannotBeWrittenStillShowsItsText)
+{
+    const QString stored = PutTemplate("vizadivive", "a.fr3", R"({"a":1})");
+    const QString old = PutTemplate("vizadivive", "b.fr3", R"({"b":2})");
+    const QString empty = PutTemplate("vizadivive", "c.fr3");
+    Make();
+    ClickRow(ShowTab(1, "lb_vizadivive"), 0); // moves a's text into its store
+    window.reset();
+    ASSERT_EQ(StoredText(stored), QStringLiteral(R"({"a":1})"));
+
+    testsupport::Unchangeable readOnly(exe + QStringLiteral("report/vizadivive"));
+    if (!readOnly.Ok())
+        GTEST_SKIP() << "the file system cannot make a folder unchangeable";
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    auto* box = Find<QPlainTextEdit>("mmo_data_vizadivive");
+    const struct {
+        int row;
+        QString path;
+        const char* text;
+    } cases[] = {{0, stored, R"({"a":1})"}, {1, old, R"({"b":2})"}, {2, empty, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ClickRow(list, c.row);
+        EXPECT_EQ(box->toPlainText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(Find<QLabel>("lbl_vizadivive_msg")->toolTip(), c.path);
+    }
+    EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(old + QStringLiteral(".data")));
+    EXPECT_FALSE(QFile::exists(old + QStringLiteral(".sdb")));
+    EXPECT_FALSE(QFile::exists(empty + QStringLiteral(".sdb")));
+
+    ClickRow(list, 0);
+    box->setPlainText(QStringLiteral(R"({"a":2})"));
+    QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message The sample data could not be saved:\n"))) << log[0].toStdString();
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    window.reset();
+    readOnly.Release();
+    EXPECT_EQ(StoredText(stored), QStringLiteral(R"({"a":1})"));
+}
+
+TEST_F(MainWindowTest, WithTheShippedLanguageFileTheAddedMessagesAreChinese)
+{
+    QDir().mkpath(exe + QStringLiteral("language"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/language/ChineseSimplified.ini"),
+                            exe + QStringLiteral("language/ChineseSimplified.ini")));
+    const QString path = PutTemplate("vizadivive", "t.fr3", R"({"AField":[{"type":"ftString","name":"n"}],"AData":[1]})");
+    Make();
+    ClickRow(ShowTab(1, "lb_vizadivive"), 0);
+    QTest::mouseDClick(Find<QListWidget>("lb_vizadivive")->viewport(), Qt::LeftButton, {},
+                       Find<QListWidget>("lb_vizadivive")->visualItemRect(Find<QListWidget>("lb_vizadivive")->item(0)).center());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("message 表结构出错:\n该行不是 JSON 对象\n表结构 ") + path +
+                              QStringLiteral(".sdb,表 A,第 1 行"));
+
+    log.clear();
+    Find<QPlainTextEdit>("mmo_data_vizadivive")->setPlainText(QStringLiteral("{\n  oops"));
+    QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("表结构已保存: t.fr3"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message 表结构已保存,但这段文本生成不了数据表:\n第 2 行,第 3 列: ")))
+        << log[0].toStdString();
 }
 
 TEST_F(MainWindowTest, ALongPathIsElidedInTheMiddleOfTheLabel)
