@@ -59,23 +59,15 @@ QColor SystemColor(int index)
     }
 }
 
-QColor ToQColor(TColor color)
-{
-    const qint32 rgb = ColorToRGB(color);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 } // namespace
 
-qint32 ColorToRGB(TColor color)
+QColor WidgetColor(TColor color)
 {
-    if (quint32(color) & 0x80000000u) {
-        const QColor c = SystemColor(color & 0xFF);
-        return c.red() | (c.green() << 8) | (c.blue() << 16);
-    }
+    if (quint32(color) & 0x80000000u)
+        return SystemColor(color & 0xFF);
     if (color == clNone || color == clDefault)
-        return ColorToRGB(clWindow);
-    return color & 0xFFFFFF;
+        return SystemColor(clWindow & 0xFF);
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
 const TTypeInfo& TypeInfoTAlignment()
@@ -613,7 +605,7 @@ void TControl::ApplyFont()
     f.setStrikeOut(font_->Style() & fsStrikeOut);
     w->setFont(f);
     QPalette pal = w->palette();
-    const QColor text = ToQColor(font_->Color());
+    const QColor text = WidgetColor(font_->Color());
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(role, text);
     w->setPalette(pal);
@@ -626,7 +618,7 @@ void TControl::ApplyColor()
     if (w == nullptr)
         return;
     QPalette pal = w->palette();
-    pal.setColor(QPalette::ColorRole(ColorRole()), ToQColor(color_));
+    pal.setColor(QPalette::ColorRole(ColorRole()), WidgetColor(color_));
     w->setPalette(pal);
     w->setAutoFillBackground(ColorRole() == QPalette::Window);
 }

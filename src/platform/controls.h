@@ -5,6 +5,7 @@
 #include "platform/cursors.h"
 #include "platform/font.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -45,9 +46,9 @@ constexpr TColor clHighlight = qint32(0xFF00000D);
 constexpr TColor clHighlightText = qint32(0xFF00000E);
 constexpr TColor clDefault = 0x20000000;
 constexpr TColor clNone = 0x1FFFFFFF;
-// The RGB value of a colour (system colours from the application's palette),
-// as 0x00BBGGRR.
-qint32 ColorToRGB(TColor color);
+// The colour a widget shows for a colour value (system colours from the
+// application's palette).
+QColor WidgetColor(TColor color);
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };

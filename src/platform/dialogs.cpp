@@ -42,8 +42,7 @@ QString CustomColorName(int index)
 
 QColor FromTColor(qint32 color)
 {
-    const qint32 rgb = ColorToRGB(color);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+    return WidgetColor(color);
 }
 
 qint32 ToTColor(const QColor& c)
