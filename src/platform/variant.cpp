@@ -625,6 +625,28 @@ Variant Divide(const Variant& left, const Variant& right)
     return Variant(CheckedDouble(l / r, l, r));
 }
 
+bool FitsInt64(Wide value)
+{
+    return value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();
+}
+
+// div and mod; 64-bit division where both operands fit, which is every case
+// but the unsigned kinds' upper half.
+Wide DivideOrModulus(Wide l, Wide r, TVarOp op)
+{
+    if (r == 0)
+        throw EDivByZero(QStringLiteral("Division by zero"));
+    if (FitsInt64(l) && FitsInt64(r)) {
+        const qint64 a = static_cast<qint64>(l);
+        const qint64 b = static_cast<qint64>(r);
+        // The one quotient that leaves 64 bits: the smallest Int64 div -1.
+        if (b == -1)
+            return op == TVarOp::opIntDivide ? -l : 0;
+        return op == TVarOp::opIntDivide ? a / b : a % b;
+    }
+    return op == TVarOp::opIntDivide ? l / r : l % r;
+}
+
 Variant IntegerOp(const Variant& left, const Variant& right, TVarOp op)
 {
     const Kind el = EffectiveKind(KindOf(left), KindOf(right));
@@ -635,9 +657,7 @@ Variant IntegerOp(const Variant& left, const Variant& right, TVarOp op)
     switch (op) {
     case TVarOp::opIntDivide:
     case TVarOp::opModulus:
-        if (r == 0)
-            throw EDivByZero(QStringLiteral("Division by zero"));
-        return IntResult(op == TVarOp::opIntDivide ? l / r : l % r, wide);
+        return IntResult(DivideOrModulus(l, r, op), wide);
     case TVarOp::opShiftLeft:
     case TVarOp::opShiftRight: {
         if (!wide && l >= std::numeric_limits<qint32>::min() && l <= std::numeric_limits<qint32>::max()) {
@@ -836,6 +856,8 @@ int Variant::AsInteger() const
 {
     if (code_ == varInteger)
         return static_cast<int>(std::get<qint64>(value_));
+    if (code_ == varEmpty)
+        return 0;
     return static_cast<int>(AsType(varInteger).AsInt64());
 }
 
@@ -908,6 +930,16 @@ Variant Variant::AsType(TVarType code) const
     return Convert(*this, code);
 }
 
+bool Variant::AppendString(const Variant& tail)
+{
+    if (!IsString() || !tail.IsString())
+        return false;
+    if (!(code_ == varString && tail.code_ == varString))
+        code_ = varUString;
+    std::get<QString>(value_).append(std::get<QString>(tail.value_));
+    return true;
+}
+
 const TCustomVariantType* Variant::CustomType() const
 {
     const CustomSlot* slot = std::get_if<CustomSlot>(&value_);
@@ -954,8 +986,63 @@ QString VarTypeAsText(TVarType code)
     return BaseTypeName(code & varTypeMask);
 }
 
+namespace {
+
+// Two Integers: what script loops compute most. The result follows the
+// general rules (Integer while it fits, else Int64), in 64-bit arithmetic,
+// which two 32-bit operands cannot overflow.
+Variant IntegerPair(qint64 l, qint64 r, TVarOp op)
+{
+    qint64 result = 0;
+    switch (op) {
+    case TVarOp::opAdd: result = l + r; break;
+    case TVarOp::opSubtract: result = l - r; break;
+    case TVarOp::opMultiply: result = l * r; break;
+    case TVarOp::opIntDivide:
+    case TVarOp::opModulus:
+        if (r == 0)
+            throw EDivByZero(QStringLiteral("Division by zero"));
+        result = op == TVarOp::opIntDivide ? l / r : l % r;
+        break;
+    case TVarOp::opShiftLeft:
+    case TVarOp::opShiftRight: {
+        const quint32 bits = static_cast<quint32>(static_cast<qint32>(l));
+        const unsigned count = static_cast<unsigned>(r) & 31;
+        const quint32 shifted = op == TVarOp::opShiftLeft ? bits << count : bits >> count;
+        return Variant(static_cast<int>(static_cast<qint32>(shifted)));
+    }
+    case TVarOp::opAnd: result = l & r; break;
+    case TVarOp::opOr: result = l | r; break;
+    case TVarOp::opXor: result = l ^ r; break;
+    default: return Divide(Variant(static_cast<int>(l)), Variant(static_cast<int>(r)));
+    }
+    if (result >= std::numeric_limits<qint32>::min() && result <= std::numeric_limits<qint32>::max())
+        return Variant(static_cast<int>(result));
+    return Variant(result);
+}
+
+// Two Doubles under + - * /.
+Variant DoublePair(double l, double r, TVarOp op)
+{
+    switch (op) {
+    case TVarOp::opAdd: return Variant(CheckedDouble(l + r, l, r));
+    case TVarOp::opSubtract: return Variant(CheckedDouble(l - r, l, r));
+    case TVarOp::opMultiply: return Variant(CheckedDouble(l * r, l, r));
+    default: return Divide(Variant(l), Variant(r));
+    }
+}
+
+} // namespace
+
 Variant VarOp(const Variant& left, const Variant& right, TVarOp op)
 {
+    const TVarType lc = A::Code(left);
+    const TVarType rc = A::Code(right);
+    if (lc == varInteger && rc == varInteger && op != TVarOp::opNegate && op != TVarOp::opNot)
+        return IntegerPair(A::Int(left), A::Int(right), op);
+    if (lc == varDouble && rc == varDouble
+        && (op == TVarOp::opAdd || op == TVarOp::opSubtract || op == TVarOp::opMultiply || op == TVarOp::opDivide))
+        return DoublePair(A::Dbl(left), A::Dbl(right), op);
     if (const TCustomVariantType* type = CustomOperandType(left, right))
         return type->BinaryOp(left, right, op);
     if (left.IsArray() || right.IsArray())
@@ -1031,6 +1118,17 @@ Variant VarNot(const Variant& value)
 
 TVariantRelationship VarCompareValue(const Variant& left, const Variant& right)
 {
+    const TVarType lc = A::Code(left);
+    const TVarType rc = A::Code(right);
+    if ((lc == varInteger || lc == varInt64) && (rc == varInteger || rc == varInt64))
+        return FromSign(Sign(A::Int(left), A::Int(right)));
+    if (lc == varDouble && rc == varDouble) {
+        const double l = A::Dbl(left);
+        const double r = A::Dbl(right);
+        if (std::isnan(l) || std::isnan(r))
+            return TVariantRelationship::vrNotEqual;
+        return FromSign(Sign(l, r));
+    }
     if (const TCustomVariantType* type = CustomOperandType(left, right))
         return type->Compare(left, right);
     if (left.IsArray() || right.IsArray())

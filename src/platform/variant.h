@@ -187,6 +187,10 @@ public:
     // The handle of an object value or the number of an integer value.
     quint64 AsObjectHandle() const;
     Variant AsType(TVarType code) const;
+    // The concatenation this + tail of two strings, made in place, so that a
+    // text built piece by piece grows in amortised constant time. False, and
+    // nothing changed, unless both values are strings.
+    bool AppendString(const Variant& tail);
 
     // Custom values: their type, inline word and shared payload.
     const TCustomVariantType* CustomType() const;

@@ -104,6 +104,21 @@ private:
     std::unique_ptr<TfsExpression> DoExpression(TfsXMLItem* xi, TfsScript* prog);
     void AddExpressionItems(TfsExpression* expression, TfsXMLItem* xi, TfsScript* prog);
     std::unique_ptr<TfsSetExpression> DoSet(TfsXMLItem* xi, TfsScript* prog);
+    // The steps of DoDesignator. The name steps answer true when the path
+    // is bound late: it is finished then, and built again when it first runs.
+    bool AddFirstName(TfsDesignator* designator, const TfsXMLItem* xi, const TfsXMLItem* node, TfsScript* prog,
+                      TfsEmitOp emitOp);
+    bool AddMemberName(std::unique_ptr<TfsDesignator>& designator, const TfsXMLItem* xi, const TfsXMLItem* node,
+                       TfsScript* prog);
+    bool AddClassMember(std::unique_ptr<TfsDesignator>& designator, const TfsXMLItem* xi, const QString& s,
+                        const QString& pos, const QString& typeName, TfsScript* prog);
+    void AddAddress(TfsDesignator* designator, const TfsXMLItem* xi, TfsScript* prog);
+    void AddFreeStep(TfsDesignator* designator);
+    std::unique_ptr<TfsDesignator> FastForm(std::unique_ptr<TfsDesignator> designator);
+    void CheckArguments(TfsDesignator* designator);
+    Variant ProbeValue(TfsCustomVariable* item) const;
+    void MarkLateBound(TfsDesignator* designator, const TfsXMLItem* xi);
+    TfsCustomVariable* HelperOrRaise(TfsScript* prog, const QString& name);
     void CheckRedeclared(TfsScript* prog, const QString& name);
     void CheckAssignable(TfsCustomVariable* target, TfsCustomVariable* value);
     void SetErrorPos(const TfsXMLItem* xi);

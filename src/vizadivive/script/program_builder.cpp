@@ -775,204 +775,238 @@ std::unique_ptr<TfsSetExpression> TfsILParser::DoSet(TfsXMLItem* xi, TfsScript* 
     return set;
 }
 
-std::unique_ptr<TfsDesignator> TfsILParser::DoDesignator(TfsXMLItem* xi, TfsScript* Prog, TfsEmitOp EmitOp)
+namespace {
+
+std::unique_ptr<TfsXMLItem> CopyOf(const TfsXMLItem* item)
 {
-    auto designator = std::make_unique<TfsDesignator>(Prog);
-    // The path is built again from its element when it first runs.
-    auto lateBound = [&](std::unique_ptr<TfsXMLItem> source) {
-        designator->Finalize();
-        designator->SetLateBindingXmlSource(std::move(source));
-    };
-    auto copyOf = [](const TfsXMLItem* item) {
-        auto copy = std::make_unique<TfsXMLItem>();
-        copy->Assign(item);
-        return copy;
-    };
+    auto copy = std::make_unique<TfsXMLItem>();
+    copy->Assign(item);
+    return copy;
+}
 
-    for (int i = 0; i < xi->Count(); ++i) {
-        TfsXMLItem* child = xi->Items(i);
-        SetErrorPos(child);
-        const QString name = child->Name().toLower();
-        const QString s = TextOf(child);
-        const QString pos = PosOf(child);
+bool Callable(TfsCustomVariable* item)
+{
+    return dynamic_cast<TfsProcVariable*>(item) || dynamic_cast<TfsCustomHelper*>(item);
+}
 
-        if (name == QLatin1String("node") && designator->Count() == 0) {
-            bool resolved = false;
-            for (auto entry = withList_.rbegin(); entry != withList_.rend() && !resolved; ++entry) {
-                TfsCustomVariable* v = Prog->FindLocal(entry->name);
-                if (!v)
-                    continue;
-                if (v->Typ() == fvtVariant) {
-                    if (Prog->Find(s))
-                        break;
-                    // The members of a Variant with-expression are found when
-                    // the statement runs.
-                    designator->Add(std::make_unique<TfsDesignatorItem>(v, pos));
-                    std::unique_ptr<TfsXMLItem> source = copyOf(xi);
-                    auto withNode = std::make_unique<TfsXMLItem>();
-                    withNode->SetName(QStringLiteral("node"));
-                    withNode->SetProp(QStringLiteral("text"), entry->name);
-                    withNode->SetProp(QStringLiteral("pos"), pos);
-                    source->InsertItem(0, source->AddItem(std::move(withNode)));
-                    lateBound(std::move(source));
-                    return designator;
-                }
-                if (TfsClassVariable* cls = program_->FindClass(v->TypeName())) {
-                    if (TfsCustomHelper* member = cls->Find(s)) {
-                        designator->Add(std::make_unique<TfsDesignatorItem>(v, pos));
-                        designator->Add(std::make_unique<TfsDesignatorItem>(member, pos));
-                        resolved = true;
-                    }
-                }
-            }
-            if (!resolved)
-                designator->Add(std::make_unique<TfsDesignatorItem>(FindVar(Prog, s), pos));
-            if (EmitOp == emCreate) {
-                auto* cls = dynamic_cast<TfsClassVariable*>(designator->Items(designator->Count() - 1)->Ref());
-                if (!cls)
-                    throw platform::Exception(fsMessages().SClassRequired);
-                TfsCustomHelper* create = cls->Find(QStringLiteral("Create"));
-                if (!create)
-                    RaiseNamed(fsMessages().SIdUndeclared, QStringLiteral("Create"));
-                designator->Add(std::make_unique<TfsDesignatorItem>(create, pos));
-            }
-        } else if (name == QLatin1String("node")) {
-            TfsDesignatorItem* previous = designator->Items(designator->Count() - 1);
-            TfsCustomVariable* r = previous->Ref();
-            TfsVarType k = r->Typ();
-            QString typeName = r->TypeName();
-            auto* method = dynamic_cast<TfsMethodHelper*>(r);
-            const bool indexed = method && method->IndexMethod() && !previous->Flag();
+[[noreturn]] void RaiseLacksPart(const TfsXMLItem* xi)
+{
+    throw platform::EListError(QStringLiteral("Element '%1' lacks a part it needs").arg(xi->Name()));
+}
 
-            if (k == fvtVariant && !indexed) {
-                // The value the name holds while compiling decides; callable
-                // items are not run for that and count as not known yet.
-                const bool callable = dynamic_cast<TfsProcVariable*>(r) || dynamic_cast<TfsCustomHelper*>(r);
-                const Variant value = (callable && !lateBinding_) ? Variant::Null() : r->GetValue();
-                if (value.IsNull() || value.IsEmpty()) {
-                    lateBound(copyOf(xi));
-                    return designator;
-                }
-                if (value.IsString()) {
-                    k = fvtString;
-                } else if (value.IsArray()) {
-                    if (s != QLatin1String("["))
-                        throw platform::Exception(fsMessages().SIndexRequired);
-                    TfsCustomVariable* helper = Prog->Find(QStringLiteral("__ArrayHelper"));
-                    if (!helper)
-                        RaiseNamed(fsMessages().SIdUndeclared, QStringLiteral("__ArrayHelper"));
-                    designator->Add(std::make_unique<TfsDesignatorItem>(helper, pos));
-                    continue;
-                } else {
-                    platform::TObject* object = fsObjectOf(value);
-                    typeName = object ? object->ClassName() : QString();
-                    k = fvtClass;
-                }
-            }
+} // namespace
 
-            if (indexed) {
-                previous->SetFlag(true);
-                builderErrorPos_ = previous->SourcePos();
-                if (s != QLatin1String("["))
-                    throw platform::Exception(fsMessages().SIndexRequired);
-            } else if (k == fvtString) {
-                if (s != QLatin1String("["))
-                    throw platform::Exception(fsMessages().SStringError);
-                TfsCustomVariable* helper = Prog->Find(QStringLiteral("__StringHelper"));
-                if (!helper)
-                    RaiseNamed(fsMessages().SIdUndeclared, QStringLiteral("__StringHelper"));
-                designator->Add(std::make_unique<TfsDesignatorItem>(helper, pos));
-            } else if (k == fvtClass) {
-                TfsClassVariable* cls = FindClassOrRaise(typeName);
-                TfsCustomVariable* member = nullptr;
-                bool flag = false;
-                if (s == QLatin1String("[")) {
-                    member = cls->DefProperty();
-                    if (!member) {
-                        QString message = fsMessages().SClassError;
-                        throw platform::Exception(message.replace(QStringLiteral("%s"), cls->Name()));
-                    }
-                    flag = true;
-                } else {
-                    member = cls->Find(s);
-                }
-                if (!member) {
-                    const bool callable = dynamic_cast<TfsProcVariable*>(r) || dynamic_cast<TfsCustomHelper*>(r);
-                    const Variant value = (callable && !lateBinding_) ? Variant::Null() : r->GetValue();
-                    const bool nothing = value.IsNull() || value.IsEmpty() || (!value.IsString() && value.AsInt64() == 0);
-                    if (!nothing) {
-                        auto* owner = dynamic_cast<platform::TComponent*>(fsObjectOf(value));
-                        if (platform::TComponent* owned = owner ? owner->FindComponent(s) : nullptr) {
-                            auto item = std::make_unique<TfsCustomVariable>(QString(), fvtClass, owned->ClassName());
-                            item->SetValue(fsObjectValue(owned));
-                            member = item.get();
-                            Prog->Add(QString(), std::move(item));
-                        }
-                    } else if (!program_->IsRunning() && program_->UseClassLateBinding()) {
-                        // Only the first step stays; the whole path is built
-                        // again from its element when the statement runs.
-                        auto first = std::make_unique<TfsDesignator>(Prog);
-                        TfsDesignatorItem* head = designator->Items(0);
-                        first->Add(std::make_unique<TfsDesignatorItem>(head->Ref(), head->SourcePos()));
-                        designator = std::move(first);
-                        lateBound(copyOf(xi));
-                        designator->SetTyp(fvtVariant);
-                        return designator;
-                    }
-                }
-                if (!member)
-                    RaiseNamed(fsMessages().SIdUndeclared, s);
-                TfsDesignatorItem* step = designator->Add(std::make_unique<TfsDesignatorItem>(member, pos));
-                step->SetFlag(flag);
-            } else if (k == fvtArray) {
-                designator->Add(std::make_unique<TfsDesignatorItem>(r->RefItem(), pos));
-            } else {
-                throw platform::Exception(fsMessages().SArrayRequired);
+Variant TfsILParser::ProbeValue(TfsCustomVariable* item) const
+{
+    // Callable items are not run for a look at their value while compiling;
+    // once bound late, the values exist and a call's result may be asked for.
+    return Callable(item) && !lateBinding_ ? Variant::Null() : item->GetValue();
+}
+
+void TfsILParser::MarkLateBound(TfsDesignator* designator, const TfsXMLItem* xi)
+{
+    designator->Finalize();
+    designator->SetLateBindingXmlSource(CopyOf(xi));
+}
+
+TfsCustomVariable* TfsILParser::HelperOrRaise(TfsScript* prog, const QString& name)
+{
+    TfsCustomVariable* helper = prog->Find(name);
+    if (!helper)
+        RaiseNamed(fsMessages().SIdUndeclared, name);
+    return helper;
+}
+
+bool TfsILParser::AddFirstName(TfsDesignator* designator, const TfsXMLItem* xi, const TfsXMLItem* node,
+                               TfsScript* prog, TfsEmitOp emitOp)
+{
+    const QString s = TextOf(node);
+    const QString pos = PosOf(node);
+    bool resolved = false;
+    for (auto entry = withList_.rbegin(); entry != withList_.rend() && !resolved; ++entry) {
+        TfsCustomVariable* v = prog->FindLocal(entry->name);
+        if (!v)
+            continue;
+        if (v->Typ() == fvtVariant) {
+            if (prog->Find(s))
+                break;
+            // The members of a Variant with-expression are found when the
+            // statement runs: the path is bound late, with the with-variable first.
+            designator->Add(std::make_unique<TfsDesignatorItem>(v, pos));
+            std::unique_ptr<TfsXMLItem> source = CopyOf(xi);
+            auto withNode = std::make_unique<TfsXMLItem>();
+            withNode->SetName(QStringLiteral("node"));
+            withNode->SetProp(QStringLiteral("text"), entry->name);
+            withNode->SetProp(QStringLiteral("pos"), pos);
+            source->InsertItem(0, source->AddItem(std::move(withNode)));
+            designator->Finalize();
+            designator->SetLateBindingXmlSource(std::move(source));
+            return true;
+        }
+        if (TfsClassVariable* cls = program_->FindClass(v->TypeName())) {
+            if (TfsCustomHelper* member = cls->Find(s)) {
+                designator->Add(std::make_unique<TfsDesignatorItem>(v, pos));
+                designator->Add(std::make_unique<TfsDesignatorItem>(member, pos));
+                resolved = true;
             }
-        } else if (name == QLatin1String("expr")) {
-            if (designator->Count() == 0)
-                throw platform::EListError(QStringLiteral("Element '%1' lacks a part it needs").arg(xi->Name()));
-            designator->Items(designator->Count() - 1)->Add(DoExpression(child, Prog));
-        } else if (name == QLatin1String("addr")) {
-            if (xi->Count() != 2)
-                throw platform::Exception(fsMessages().SVarRequired);
-            TfsXMLItem* target = xi->Items(1);
-            SetErrorPos(target);
-            auto text = std::make_unique<TfsStringVariable>(QString(), fvtString, QStringLiteral("String"));
-            text->SetValue(Variant(TextOf(target)));
-            designator->Add(std::make_unique<TfsDesignatorItem>(text.get(), PosOf(target)));
-            Prog->Add(QString(), std::move(text));
-            break;
+        }
+    }
+    if (!resolved)
+        designator->Add(std::make_unique<TfsDesignatorItem>(FindVar(prog, s), pos));
+    if (emitOp == emCreate) {
+        auto* cls = dynamic_cast<TfsClassVariable*>(designator->Items(designator->Count() - 1)->Ref());
+        if (!cls)
+            throw platform::Exception(fsMessages().SClassRequired);
+        TfsCustomHelper* create = cls->Find(QStringLiteral("Create"));
+        if (!create)
+            RaiseNamed(fsMessages().SIdUndeclared, QStringLiteral("Create"));
+        designator->Add(std::make_unique<TfsDesignatorItem>(create, pos));
+    }
+    return false;
+}
+
+bool TfsILParser::AddMemberName(std::unique_ptr<TfsDesignator>& designator, const TfsXMLItem* xi,
+                                const TfsXMLItem* node, TfsScript* prog)
+{
+    const QString s = TextOf(node);
+    const QString pos = PosOf(node);
+    TfsDesignatorItem* previous = designator->Items(designator->Count() - 1);
+    TfsCustomVariable* r = previous->Ref();
+    TfsVarType k = r->Typ();
+    QString typeName = r->TypeName();
+    auto* method = dynamic_cast<TfsMethodHelper*>(r);
+    const bool indexed = method && method->IndexMethod() && !previous->Flag();
+
+    if (k == fvtVariant && !indexed) {
+        // The value the name holds decides what its members are.
+        const Variant value = ProbeValue(r);
+        if (value.IsNull() || value.IsEmpty()) {
+            MarkLateBound(designator.get(), xi);
+            return true;
+        }
+        if (lateBinding_)
+            designator->AddGuard(designator->Count() - 1, value);
+        if (value.IsString()) {
+            k = fvtString;
+        } else if (value.IsArray()) {
+            if (s != QLatin1String("["))
+                throw platform::Exception(fsMessages().SIndexRequired);
+            designator->Add(std::make_unique<TfsDesignatorItem>(HelperOrRaise(prog, QStringLiteral("__ArrayHelper")), pos));
+            return false;
+        } else {
+            platform::TObject* object = fsObjectOf(value);
+            typeName = object ? object->ClassName() : QString();
+            k = fvtClass;
         }
     }
 
-    if (designator->Count() == 0)
-        throw platform::EListError(QStringLiteral("Element '%1' lacks a part it needs").arg(xi->Name()));
-
-    if (EmitOp == emFree) {
-        const TfsVarType k = designator->Items(designator->Count() - 1)->Ref()->Typ();
-        if (k != fvtClass && k != fvtVariant)
-            throw platform::Exception(fsMessages().SClassRequired);
-        TfsClassVariable* base = FindClassOrRaise(QStringLiteral("TObject"));
-        TfsCustomHelper* freeMember = base->Find(QStringLiteral("Free"));
-        if (!freeMember)
-            RaiseNamed(fsMessages().SIdUndeclared, QStringLiteral("Free"));
-        designator->Add(std::make_unique<TfsDesignatorItem>(freeMember, builderErrorPos_));
+    if (indexed) {
+        previous->SetFlag(true);
+        builderErrorPos_ = previous->SourcePos();
+        if (s != QLatin1String("["))
+            throw platform::Exception(fsMessages().SIndexRequired);
+    } else if (k == fvtString) {
+        if (s != QLatin1String("["))
+            throw platform::Exception(fsMessages().SStringError);
+        designator->Add(std::make_unique<TfsDesignatorItem>(HelperOrRaise(prog, QStringLiteral("__StringHelper")), pos));
+    } else if (k == fvtClass) {
+        return AddClassMember(designator, xi, s, pos, typeName, prog);
+    } else if (k == fvtArray) {
+        designator->Add(std::make_unique<TfsDesignatorItem>(r->RefItem(), pos));
+    } else {
+        throw platform::Exception(fsMessages().SArrayRequired);
     }
+    return false;
+}
 
+bool TfsILParser::AddClassMember(std::unique_ptr<TfsDesignator>& designator, const TfsXMLItem* xi, const QString& s,
+                                 const QString& pos, const QString& typeName, TfsScript* prog)
+{
+    TfsCustomVariable* r = designator->Items(designator->Count() - 1)->Ref();
+    TfsClassVariable* cls = FindClassOrRaise(typeName);
+    TfsCustomVariable* member = nullptr;
+    bool flag = false;
+    if (s == QLatin1String("[")) {
+        member = cls->DefProperty();
+        if (!member) {
+            QString message = fsMessages().SClassError;
+            throw platform::Exception(message.replace(QStringLiteral("%s"), cls->Name()));
+        }
+        flag = true;
+    } else {
+        member = cls->Find(s);
+    }
+    if (!member) {
+        const Variant value = ProbeValue(r);
+        const bool nothing = value.IsNull() || value.IsEmpty() || (!value.IsString() && value.AsInt64() == 0);
+        if (!nothing) {
+            // A component the object owns, by its name.
+            auto* owner = dynamic_cast<platform::TComponent*>(fsObjectOf(value));
+            if (platform::TComponent* owned = owner ? owner->FindComponent(s) : nullptr) {
+                auto item = std::make_unique<TfsCustomVariable>(QString(), fvtClass, owned->ClassName());
+                item->SetValue(fsObjectValue(owned));
+                member = item.get();
+                prog->Add(QString(), std::move(item));
+            }
+        } else if (!program_->IsRunning() && program_->UseClassLateBinding()) {
+            // Only the first step stays; the whole path is built again from
+            // its element when the statement runs.
+            auto first = std::make_unique<TfsDesignator>(prog);
+            TfsDesignatorItem* head = designator->Items(0);
+            first->Add(std::make_unique<TfsDesignatorItem>(head->Ref(), head->SourcePos()));
+            designator = std::move(first);
+            MarkLateBound(designator.get(), xi);
+            designator->SetTyp(fvtVariant);
+            return true;
+        }
+    }
+    if (!member)
+        RaiseNamed(fsMessages().SIdUndeclared, s);
+    TfsDesignatorItem* step = designator->Add(std::make_unique<TfsDesignatorItem>(member, pos));
+    step->SetFlag(flag);
+    return false;
+}
+
+void TfsILParser::AddAddress(TfsDesignator* designator, const TfsXMLItem* xi, TfsScript* prog)
+{
+    if (xi->Count() != 2)
+        throw platform::Exception(fsMessages().SVarRequired);
+    TfsXMLItem* target = xi->Items(1);
+    SetErrorPos(target);
+    auto text = std::make_unique<TfsStringVariable>(QString(), fvtString, QStringLiteral("String"));
+    text->SetValue(Variant(TextOf(target)));
+    designator->Add(std::make_unique<TfsDesignatorItem>(text.get(), PosOf(target)));
+    prog->Add(QString(), std::move(text));
+}
+
+void TfsILParser::AddFreeStep(TfsDesignator* designator)
+{
+    const TfsVarType k = designator->Items(designator->Count() - 1)->Ref()->Typ();
+    if (k != fvtClass && k != fvtVariant)
+        throw platform::Exception(fsMessages().SClassRequired);
+    TfsClassVariable* base = FindClassOrRaise(QStringLiteral("TObject"));
+    TfsCustomHelper* freeMember = base->Find(QStringLiteral("Free"));
+    if (!freeMember)
+        RaiseNamed(fsMessages().SIdUndeclared, QStringLiteral("Free"));
+    designator->Add(std::make_unique<TfsDesignatorItem>(freeMember, builderErrorPos_));
+}
+
+std::unique_ptr<TfsDesignator> TfsILParser::FastForm(std::unique_ptr<TfsDesignator> designator)
+{
     designator->Finalize();
     std::unique_ptr<TfsDesignator> fast;
     switch (designator->Kind()) {
-    case dkVariable: fast = std::make_unique<TfsVariableDesignator>(Prog); break;
-    case dkStringArray: fast = std::make_unique<TfsStringDesignator>(Prog); break;
-    case dkArray: fast = std::make_unique<TfsArrayDesignator>(Prog); break;
-    default: break;
+    case dkVariable: fast = std::make_unique<TfsVariableDesignator>(designator->Program()); break;
+    case dkStringArray: fast = std::make_unique<TfsStringDesignator>(designator->Program()); break;
+    case dkArray: fast = std::make_unique<TfsArrayDesignator>(designator->Program()); break;
+    default: return designator;
     }
-    if (fast) {
-        fast->Borrow(designator.get());
-        designator = std::move(fast);
-    }
+    fast->Borrow(designator.get());
+    return fast;
+}
 
+void TfsILParser::CheckArguments(TfsDesignator* designator)
+{
     for (int i = 0; i < designator->Count(); ++i) {
         TfsDesignatorItem* step = designator->Items(i);
         TfsCustomVariable* item = step->Ref();
@@ -996,6 +1030,36 @@ std::unique_ptr<TfsDesignator> TfsILParser::DoDesignator(TfsXMLItem* xi, TfsScri
             CheckAssignable(item->Params(p), argument);
         }
     }
+}
+
+std::unique_ptr<TfsDesignator> TfsILParser::DoDesignator(TfsXMLItem* xi, TfsScript* Prog, TfsEmitOp EmitOp)
+{
+    auto designator = std::make_unique<TfsDesignator>(Prog);
+    for (int i = 0; i < xi->Count(); ++i) {
+        TfsXMLItem* child = xi->Items(i);
+        SetErrorPos(child);
+        const QString name = child->Name().toLower();
+        if (name == QLatin1String("node")) {
+            const bool late = designator->Count() == 0 ? AddFirstName(designator.get(), xi, child, Prog, EmitOp)
+                                                       : AddMemberName(designator, xi, child, Prog);
+            // A path bound late is finished when it first runs.
+            if (late)
+                return designator;
+        } else if (name == QLatin1String("expr")) {
+            if (designator->Count() == 0)
+                RaiseLacksPart(xi);
+            designator->Items(designator->Count() - 1)->Add(DoExpression(child, Prog));
+        } else if (name == QLatin1String("addr")) {
+            AddAddress(designator.get(), xi, Prog);
+            break;
+        }
+    }
+    if (designator->Count() == 0)
+        RaiseLacksPart(xi);
+    if (EmitOp == emFree)
+        AddFreeStep(designator.get());
+    designator = FastForm(std::move(designator));
+    CheckArguments(designator.get());
     return designator;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <atomic>
 
 namespace vizadivive {
 
@@ -115,11 +116,36 @@ const platform::TClassInfo& TfsScript::StaticClassInfo()
     return info;
 }
 
+namespace {
+
+quint64 NextGeneration()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
+} // namespace
+
+struct TfsScript::EvaluateEntry {
+    std::unique_ptr<TfsScript> script;
+    TfsProcVariable* function = nullptr;
+    QString language;
+    // The scripts the expression was compiled against, base first, each
+    // with the generation it had.
+    std::vector<std::pair<const TfsScript*, quint64>> chain;
+};
+
 TfsScript::TfsScript(platform::TComponent* AOwner)
     : platform::TComponent(AOwner),
       statement_(std::make_unique<TfsStatement>(this, QString(), QString())),
-      includePath_{QString()}
+      includePath_{QString()},
+      generation_(NextGeneration())
 {
+}
+
+void TfsScript::Changed()
+{
+    generation_ = NextGeneration();
 }
 
 TfsScript::~TfsScript()
@@ -133,12 +159,14 @@ TfsScript::~TfsScript()
 
 void TfsScript::Index(const QString& upperName, TObject* object)
 {
+    Changed();
     if (auto* v = dynamic_cast<TfsCustomVariable*>(object))
         index_[upperName].push_back(v);
 }
 
 void TfsScript::Unindex(const QString& upperName, TObject* object)
 {
+    Changed();
     auto it = index_.find(upperName);
     if (it == index_.end())
         return;
@@ -424,37 +452,63 @@ Variant TfsScript::CallFunction2(TfsProcVariable* Func, const Variant& Params)
     return Func->GetValue();
 }
 
+namespace {
+
+QString EvaluateFunctionText(const QString& language, const QString& expression)
+{
+    if (language == QLatin1String("pascalscript"))
+        return QStringLiteral("function fsEvaluateFUNC: Variant; begin Result := ") + expression
+            + QStringLiteral(" end; begin end.");
+    if (language == QLatin1String("c++script"))
+        return QStringLiteral("Variant fsEvaluateFUNC() { return ") + expression + QStringLiteral("; } {}");
+    if (language == QLatin1String("basicscript"))
+        return QStringLiteral("function fsEvaluateFUNC\r\nreturn ") + expression + QStringLiteral("\r\nend function");
+    if (language == QLatin1String("jscript"))
+        return QStringLiteral("function fsEvaluateFUNC() { return (") + expression + QStringLiteral("); }");
+    return QString();
+}
+
+} // namespace
+
 Variant TfsScript::Evaluate(const QString& Expression)
 {
     evaluteRiseError_ = false;
     TfsScript* base = progRunning_ ? progRunning_ : this;
-    auto fresh = std::make_unique<TfsScript>();
-    fresh->SetParent(base);
-    fresh->SetOnGetVarValue(base->OnGetVarValue());
-    if (!base->RTTIAdded())
-        fresh->AddRTTI();
+    std::vector<std::pair<const TfsScript*, quint64>> chain;
+    for (const TfsScript* s = base; s; s = s->parent_)
+        chain.emplace_back(s, s->generation_);
 
-    const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
-
-    fresh->SetSyntaxType(syntaxType_);
-    const QString language = syntaxType_.toLower();
-    QString text;
-    if (language == QLatin1String("pascalscript"))
-        text = QStringLiteral("function fsEvaluateFUNC: Variant; begin Result := ") + Expression
-            + QStringLiteral(" end; begin end.");
-    else if (language == QLatin1String("c++script"))
-        text = QStringLiteral("Variant fsEvaluateFUNC() { return ") + Expression + QStringLiteral("; } {}");
-    else if (language == QLatin1String("basicscript"))
-        text = QStringLiteral("function fsEvaluateFUNC\r\nreturn ") + Expression + QStringLiteral("\r\nend function");
-    else if (language == QLatin1String("jscript"))
-        text = QStringLiteral("function fsEvaluateFUNC() { return (") + Expression + QStringLiteral("); }");
-    fresh->SetLines(text.isEmpty() ? QStringList() : QStringList{text});
-
-    if (!fresh->Compile()) {
-        evaluteRiseError_ = true;
-        return Variant(fresh->ErrorMsg());
+    std::shared_ptr<EvaluateEntry> entry;
+    if (const std::shared_ptr<EvaluateEntry>* cached = evaluateCache_.object(Expression))
+        entry = *cached;
+    if (!entry || entry->language != syntaxType_ || entry->chain != chain) {
+        entry.reset();
+        auto fresh = std::make_unique<TfsScript>();
+        fresh->SetParent(base);
+        fresh->SetOnGetVarValue(base->OnGetVarValue());
+        if (!base->RTTIAdded())
+            fresh->AddRTTI();
+        fresh->SetSyntaxType(syntaxType_);
+        const QString text = EvaluateFunctionText(syntaxType_.toLower(), Expression);
+        fresh->SetLines(text.isEmpty() ? QStringList() : QStringList{text});
+        {
+            const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
+            if (!fresh->Compile()) {
+                evaluteRiseError_ = true;
+                evaluateCache_.remove(Expression);
+                return Variant(fresh->ErrorMsg());
+            }
+        }
+        auto compiled = std::make_shared<EvaluateEntry>();
+        compiled->function = dynamic_cast<TfsProcVariable*>(fresh->FindLocal(QStringLiteral("fsEvaluateFUNC")));
+        compiled->script = std::move(fresh);
+        compiled->language = syntaxType_;
+        compiled->chain = std::move(chain);
+        entry = compiled;
+        evaluateCache_.insert(Expression, new std::shared_ptr<EvaluateEntry>(std::move(compiled)));
     }
-    return fresh->CallFunction(QStringLiteral("fsEvaluateFUNC"), Variant::Null());
+    const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
+    return CallFunction2(entry->function, Variant::Null());
 }
 
 Variant TfsScript::Variables(const QString& Name) const

@@ -5,6 +5,7 @@
 #include "vizadivive/script/script_callbacks.h"
 #include "vizadivive/script/script_items.h"
 
+#include <QCache>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -130,7 +131,13 @@ public:
     Variant CallFunction(const QString& Name, const Variant& Params, bool sGlobal = false);
     Variant CallFunction1(const QString& Name, Variant& Params, bool sGlobal = false);
     Variant CallFunction2(TfsProcVariable* Func, const Variant& Params);
+    // Compiles the expression as a function of this script (of the
+    // procedure running in it, when one is) and calls it. The compiled form
+    // is kept per text, bounded, and used again while nothing it can refer
+    // to changed: no item of the script or its parents added or removed.
     Variant Evaluate(const QString& Expression);
+    // Expression texts whose compiled form Evaluate keeps at most.
+    static constexpr int EvaluateCacheSize = 256;
     Variant Variables(const QString& Name) const;
     void SetVariables(const QString& Name, const Variant& Value);
     void AddCodeLine(const QString& UnitName, const QString& APos);
@@ -173,7 +180,11 @@ public:
     const TfsRunLineEvent& OnRunLine() const { return onRunLine_; }
     void SetOnRunLine(TfsRunLineEvent handler) { onRunLine_ = std::move(handler); }
     const TfsGetVariableValueEvent& OnGetVarValue() const { return onGetVarValue_; }
-    void SetOnGetVarValue(TfsGetVariableValueEvent handler) { onGetVarValue_ = std::move(handler); }
+    void SetOnGetVarValue(TfsGetVariableValueEvent handler)
+    {
+        onGetVarValue_ = std::move(handler);
+        Changed();
+    }
 
     TfsOwnerTag AddedBy() const { return addedBy_; }
     void SetAddedBy(TfsOwnerTag tag) { addedBy_ = tag; }
@@ -190,7 +201,11 @@ public:
     bool MainProg() const { return mainProg_; }
     void SetMainProg(bool value) { mainProg_ = value; }
     TfsScript* Parent() const { return parent_; }
-    void SetParent(TfsScript* value) { parent_ = value; }
+    void SetParent(TfsScript* value)
+    {
+        parent_ = value;
+        Changed();
+    }
     TfsScript* ProgRunning() const { return progRunning_; }
     void SetProgRunning(TfsScript* value) { progRunning_ = value; }
     bool RTTIAdded() const { return rttiAdded_; }
@@ -228,6 +243,9 @@ private:
     // Frees every entry the predicate selects, from the last to the first.
     void EraseEntries(const std::function<bool(const Entry&)>& select);
     void ClearStatements();
+    // The item table changed: what was compiled against it may name items
+    // that are gone. Each change takes a number never used before.
+    void Changed();
     bool CompileWith(TfsCompiler& compiler, bool buildObjects);
 
     TfsOwnerTag addedBy_ = TfsNoOwner;
@@ -260,6 +278,11 @@ private:
     bool useClassLateBinding_ = false;
     bool evaluteRiseError_ = false;
     std::vector<std::unique_ptr<platform::TObject>> createdObjects_;
+    quint64 generation_ = 0;
+    struct EvaluateEntry;
+    // Shared, so an evaluation that runs keeps its entry while a nested one
+    // replaces or evicts it.
+    QCache<QString, std::shared_ptr<EvaluateEntry>> evaluateCache_{EvaluateCacheSize};
 };
 
 } // namespace vizadivive

@@ -197,7 +197,8 @@ Variant TfsMethodHelper::CallClassic(TObject* instance, const QString& name, con
 Variant TfsMethodHelper::GetValue()
 {
     TObject* instance = MemberInstance(classRef_);
-    const QString name = indexMethod_ ? UppercaseName() + QStringLiteral(".GET") : UppercaseName();
+    const QString getter = indexMethod_ ? UppercaseName() + QStringLiteral(".GET") : QString();
+    const QString& name = indexMethod_ ? getter : UppercaseName();
     if (onCall_)
         return CallClassic(instance, name, nullptr);
     if (onCallNew_)

@@ -7,6 +7,8 @@
 #include "vizadivive/script/script_tools.h"
 #include "vizadivive/script/script_xml.h"
 
+#include <QVarLengthArray>
+
 namespace vizadivive {
 
 namespace {
@@ -43,6 +45,7 @@ TfsDesignator::~TfsDesignator() = default;
 
 TfsDesignatorItem* TfsDesignator::Add(std::unique_ptr<TfsDesignatorItem> step)
 {
+    ForgetPlan();
     steps_.push_back(std::move(step));
     return steps_.back().get();
 }
@@ -50,6 +53,7 @@ TfsDesignatorItem* TfsDesignator::Add(std::unique_ptr<TfsDesignatorItem> step)
 void TfsDesignator::SetLateBindingXmlSource(std::unique_ptr<TfsXMLItem> source)
 {
     lateBindingXmlSource_ = std::move(source);
+    lateResolved_.reset();
 }
 
 void TfsDesignator::Finalize()
@@ -86,6 +90,9 @@ void TfsDesignator::Finalize()
 void TfsDesignator::Borrow(TfsDesignator* ADesignator)
 {
     std::swap(steps_, ADesignator->steps_);
+    std::swap(guards_, ADesignator->guards_);
+    ForgetPlan();
+    ADesignator->ForgetPlan();
     kind_ = ADesignator->kind_;
     ref1_ = ADesignator->ref1_;
     ref2_ = ADesignator->ref2_;
@@ -95,104 +102,188 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator)
     SetRefItem(ADesignator->RefItem());
 }
 
-void TfsDesignator::ResolveLateBinding()
+void TfsDesignator::AddGuard(int StepIndex, const Variant& value)
 {
-    if (!lateBindingXmlSource_)
-        return;
-    std::unique_ptr<TfsXMLItem> source = std::move(lateBindingXmlSource_);
-    if (!LateBinder()) {
-        QString name;
-        for (int i = source->Count() - 1; i >= 0 && name.isEmpty(); --i) {
-            if (source->Items(i)->Name().compare(QLatin1String("node"), Qt::CaseInsensitive) == 0)
-                name = source->Items(i)->GetProp(QStringLiteral("text"));
+    guards_.push_back({StepIndex, ShapeOf(value)});
+    ForgetPlan();
+}
+
+TfsDesignator::ValueShape TfsDesignator::ShapeOf(const Variant& value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        return {};
+    if (value.IsString())
+        return {ValueShape::Text, nullptr};
+    if (value.IsArray())
+        return {ValueShape::Array, nullptr};
+    const platform::TObject* object = fsObjectOf(value);
+    return object ? ValueShape{ValueShape::Object, &object->ClassInfo()} : ValueShape{};
+}
+
+void TfsDesignator::PlanSteps()
+{
+    plan_.assign(steps_.size(), StepPlan());
+    for (size_t k = 0; k < steps_.size(); ++k) {
+        TfsDesignatorItem* step = steps_[k].get();
+        TfsCustomVariable* item = step->Ref();
+        StepPlan& plan = plan_[k];
+        if (auto* inner = dynamic_cast<TfsDesignator*>(item)) {
+            plan.kind = StepPlan::Inner;
+            plan.inner = inner;
+        } else if (auto* proc = dynamic_cast<TfsProcVariable*>(item)) {
+            plan.kind = StepPlan::Proc;
+            plan.proc = proc;
+        } else if (auto* helper = dynamic_cast<TfsCustomHelper*>(item)) {
+            plan.kind = StepPlan::Helper;
+            plan.helper = helper;
         }
-        lateBindingXmlSource_ = std::move(source);
-        throw platform::Exception(fsMessages().SIdUndeclared + QLatin1Char('\'') + name + QLatin1Char('\''));
+        plan.passArguments = item->Count() > 0 || step->Count() > 0;
+        for (int j = 0; j < step->Count() && j < item->Count(); ++j)
+            plan.hasVarParams = plan.hasVarParams || item->Params(j)->IsVarParam();
+        if (item->IsMacro()) {
+            for (int j = 0; j < step->Count(); ++j) {
+                auto* expression = dynamic_cast<TfsExpression*>(step->Items(j));
+                plan.argumentTexts.push_back(expression ? Variant(expression->Source()) : Variant::Null());
+            }
+        }
     }
-    // Kept when the rebuild raises, so the next evaluation tries again and
-    // reports the same error.
-    const TfsScopeExit keep([&] {
-        if (source)
-            lateBindingXmlSource_ = std::move(source);
-    });
-    std::unique_ptr<TfsDesignator> rebuilt = LateBinder()(source.get(), program_);
-    source.reset();
-    if (rebuilt)
-        Borrow(rebuilt.get());
+    for (const auto& [index, shape] : guards_) {
+        if (index >= 0 && size_t(index) < plan_.size()) {
+            plan_[size_t(index)].guarded = true;
+            plan_[size_t(index)].shape = shape;
+        }
+    }
+    planned_ = true;
+}
+
+namespace {
+
+// A late-bound path whose value changed its kind or class since it was
+// resolved; the designator that owns the path resolves it again.
+struct ShapeChanged {};
+
+} // namespace
+
+void TfsDesignator::RunStep(TfsDesignatorItem* step, const StepPlan& plan, TfsCustomVariable* previous,
+                            Variant& running, bool last, const Variant* assigned)
+{
+    TfsCustomVariable* item = step->Ref();
+    if (plan.passArguments) {
+        const int count = step->Count();
+        if (count > item->Count())
+            throw platform::Exception(fsMessages().STooManyParams);
+        // Every argument is evaluated before any parameter is assigned: an
+        // argument may read the very parameter it is about to replace.
+        QVarLengthArray<Variant, 8> args;
+        for (int j = 0; j < count; ++j) {
+            const bool text = !plan.argumentTexts.empty() && !plan.argumentTexts[size_t(j)].IsNull();
+            args.append(text ? plan.argumentTexts[size_t(j)] : step->Items(j)->GetValue());
+        }
+        for (int j = 0; j < count; ++j)
+            item->Params(j)->SetValue(args[j]);
+    }
+    if (plan.helper) {
+        plan.helper->SetParentRef(previous);
+        plan.helper->SetParentValue(running);
+        plan.helper->SetProg(program_);
+    }
+    if (assigned && last) {
+        item->SetValue(*assigned);
+    } else {
+        item->SetNeedResult(last ? NeedResult() : true);
+        running = item->GetValue();
+    }
 }
 
 Variant TfsDesignator::ResolveChain(const Variant* assigned)
 {
+    if (!planned_)
+        PlanSteps();
     Variant running = Variant::Null();
     TfsCustomVariable* previous = nullptr;
-    for (size_t k = 0; k < steps_.size(); ++k) {
+    const size_t count = steps_.size();
+    for (size_t k = 0; k < count; ++k) {
         TfsDesignatorItem* step = steps_[k].get();
-        TfsCustomVariable* item = step->Ref();
-        const bool last = k + 1 == steps_.size();
-        if (auto* inner = dynamic_cast<TfsDesignator*>(item)) {
-            running = inner->GetValue();
-            previous = item;
-            continue;
+        const StepPlan& plan = plan_[k];
+        const bool last = k + 1 == count;
+        if (plan.kind == StepPlan::Inner) {
+            running = plan.inner->GetValue();
+        } else if (plan.proc && plan.proc->Executing()) {
+            // A recursive call: the caller's locals come back first and the var
+            // parameters go out to their arguments afterwards, so an argument
+            // that is itself a local of the recursing procedure receives the
+            // new value instead of losing it.
+            TfsProcVariable* proc = plan.proc;
+            const int stackIndex = proc->SaveLocalVariables();
+            const TfsScopeExit restore([&] {
+                if (proc->Executing())
+                    proc->RestoreLocalVariables(stackIndex, true);
+            });
+            RunStep(step, plan, previous, running, last, assigned);
+        } else {
+            RunStep(step, plan, previous, running, last, assigned);
         }
-        auto* proc = dynamic_cast<TfsProcVariable*>(item);
-        const int stackIndex = proc && proc->Executing() ? proc->SaveLocalVariables() : -1;
-        try {
-            if (item->Count() > 0 || step->Count() > 0) {
-                if (step->Count() > item->Count())
-                    throw platform::Exception(fsMessages().STooManyParams);
-                // Every argument is evaluated before any parameter is assigned:
-                // an argument may read the very parameter it is about to replace.
-                std::vector<Variant> args;
-                args.reserve(size_t(step->Count()));
-                for (int j = 0; j < step->Count(); ++j) {
-                    TfsCustomExpression* e = step->Items(j);
-                    auto* expression = dynamic_cast<TfsExpression*>(e);
-                    args.push_back(item->IsMacro() && expression ? Variant(expression->Source()) : e->GetValue());
-                }
-                for (int j = 0; j < int(args.size()); ++j)
-                    item->Params(j)->SetValue(args[size_t(j)]);
+        if (plan.hasVarParams) {
+            TfsCustomVariable* item = step->Ref();
+            for (int j = 0; j < step->Count() && j < item->Count(); ++j) {
+                TfsParamItem* param = item->Params(j);
+                if (param->IsVarParam())
+                    step->Items(j)->SetValue(param->GetValue());
             }
-            if (auto* helper = dynamic_cast<TfsCustomHelper*>(item)) {
-                helper->SetParentRef(previous);
-                helper->SetParentValue(running);
-                helper->SetProg(program_);
-            }
-            if (assigned && last) {
-                item->SetValue(*assigned);
-            } else {
-                item->SetNeedResult(last ? NeedResult() : true);
-                running = item->GetValue();
-            }
-        } catch (...) {
-            if (stackIndex >= 0 && proc->Executing())
-                proc->RestoreLocalVariables(stackIndex, true);
-            throw;
         }
-        // The caller's locals come back first and the var parameters go out to
-        // their arguments afterwards, so an argument that is itself a local of
-        // the recursing procedure receives the new value instead of losing it.
-        if (stackIndex >= 0 && proc->Executing())
-            proc->RestoreLocalVariables(stackIndex, true);
-        for (int j = 0; j < step->Count() && j < item->Count(); ++j) {
-            TfsParamItem* param = item->Params(j);
-            if (param->IsVarParam())
-                step->Items(j)->SetValue(param->GetValue());
+        if (plan.guarded) {
+            const ValueShape shape = ShapeOf(running);
+            // Nil passes: the member then reports the nil object itself.
+            if (shape.kind != ValueShape::Nothing && !(shape == plan.shape))
+                throw ShapeChanged{};
         }
-        previous = item;
+        previous = step->Ref();
     }
     return running;
 }
 
+Variant TfsDesignator::RunLateBound(const Variant* assigned)
+{
+    // A path resolved for one class runs again as long as its values keep
+    // their kinds; a value of another class has it resolved anew, once.
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<TfsDesignator> resolved = lateResolved_;
+        if (!resolved) {
+            if (!LateBinder()) {
+                QString name;
+                for (int i = lateBindingXmlSource_->Count() - 1; i >= 0 && name.isEmpty(); --i) {
+                    const TfsXMLItem* item = lateBindingXmlSource_->Items(i);
+                    if (item->Name().compare(QLatin1String("node"), Qt::CaseInsensitive) == 0)
+                        name = item->GetProp(QStringLiteral("text"));
+                }
+                throw platform::Exception(fsMessages().SIdUndeclared + QLatin1Char('\'') + name + QLatin1Char('\''));
+            }
+            resolved = LateBinder()(lateBindingXmlSource_.get(), program_);
+            lateResolved_ = resolved;
+        }
+        resolved->SetNeedResult(NeedResult());
+        try {
+            return resolved->ResolveChain(assigned);
+        } catch (const ShapeChanged&) {
+            if (lateResolved_ == resolved)
+                lateResolved_.reset();
+            if (attempt > 0)
+                throw platform::Exception(fsMessages().SIncompatibleTypes);
+        }
+    }
+}
+
 Variant TfsDesignator::GetValue()
 {
-    ResolveLateBinding();
-    return ResolveChain(nullptr);
+    return lateBindingXmlSource_ ? RunLateBound(nullptr) : ResolveChain(nullptr);
 }
 
 void TfsDesignator::SetValue(const Variant& value)
 {
-    ResolveLateBinding();
-    ResolveChain(&value);
+    if (lateBindingXmlSource_)
+        RunLateBound(&value);
+    else
+        ResolveChain(&value);
 }
 
 // ------------------------------------------------------- specialised designators
@@ -219,9 +310,15 @@ int TfsStringDesignator::CharIndex(const QString& text)
     return index - 1;
 }
 
+TfsStringVariable* TfsStringDesignator::Text()
+{
+    // Finalize chose this form for a text variable, so the item is one.
+    return kind_ == dkStringArray ? static_cast<TfsStringVariable*>(RefItem()) : nullptr;
+}
+
 Variant TfsStringDesignator::GetValue()
 {
-    auto* str = dynamic_cast<TfsStringVariable*>(RefItem());
+    TfsStringVariable* str = Text();
     if (!str || !ref1_)
         return TfsDesignator::GetValue();
     const QString text = str->GetValue().AsString();
@@ -230,7 +327,7 @@ Variant TfsStringDesignator::GetValue()
 
 void TfsStringDesignator::SetValue(const Variant& value)
 {
-    auto* str = dynamic_cast<TfsStringVariable*>(RefItem());
+    TfsStringVariable* str = Text();
     if (!str || !ref1_) {
         TfsDesignator::SetValue(value);
         return;
@@ -245,7 +342,8 @@ void TfsStringDesignator::SetValue(const Variant& value)
 
 TfsCustomHelper* TfsArrayDesignator::PrepareAccessor()
 {
-    auto* accessor = dynamic_cast<TfsCustomHelper*>(ref1_);
+    // Finalize chose this form for an array whose accessor is its helper.
+    auto* accessor = kind_ == dkArray ? static_cast<TfsArrayHelper*>(ref1_) : nullptr;
     if (!accessor || !ref2_)
         return nullptr;
     accessor->SetParentRef(RefItem());

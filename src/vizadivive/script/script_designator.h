@@ -16,6 +16,8 @@ namespace vizadivive {
 class TfsScript;
 class TfsXMLItem;
 class TfsCustomHelper;
+class TfsProcVariable;
+class TfsStringVariable;
 
 enum TfsDesignatorKind { dkOther, dkVariable, dkStringArray, dkArray };
 
@@ -56,6 +58,11 @@ public:
     Variant GetValue() override;
     void SetValue(const Variant& value) override;
 
+    // Late binding: the step at StepIndex was resolved for the kind of value
+    // (and the object's class) it held then. When it later holds a value of
+    // another kind or class, the path is resolved again from its element.
+    void AddGuard(int StepIndex, const Variant& value);
+
     int Count() const { return int(steps_.size()); }
     TfsDesignatorItem* Items(int index) const { return steps_.at(size_t(index)).get(); }
     TfsDesignatorKind Kind() const { return kind_; }
@@ -72,8 +79,36 @@ public:
     }
 
 protected:
+    // What a value looked like to the builder: its kind, and its class for an object.
+    struct ValueShape {
+        enum Kind : quint8 { Nothing, Text, Array, Object, Other };
+        Kind kind = Nothing;
+        const platform::TClassInfo* cls = nullptr;
+        bool operator==(const ValueShape&) const = default;
+    };
+    static ValueShape ShapeOf(const Variant& value);
+
+    // Each step's item by its kind, read once from the finished chain, so
+    // that walking it tests no types.
+    struct StepPlan {
+        enum Kind : quint8 { Inner, Proc, Helper, Plain };
+        Kind kind = Plain;
+        TfsDesignator* inner = nullptr;
+        TfsProcVariable* proc = nullptr;
+        TfsCustomHelper* helper = nullptr;
+        bool passArguments = false;
+        bool hasVarParams = false;
+        // A macro receives the source text of its arguments; empty otherwise.
+        std::vector<Variant> argumentTexts;
+        bool guarded = false;
+        ValueShape shape;
+    };
+    void PlanSteps();
+    void ForgetPlan() { planned_ = false; }
     Variant ResolveChain(const Variant* assigned);
-    void ResolveLateBinding();
+    void RunStep(TfsDesignatorItem* step, const StepPlan& plan, TfsCustomVariable* previous, Variant& running,
+                 bool last, const Variant* assigned);
+    Variant RunLateBound(const Variant* assigned);
 
     TfsDesignatorKind kind_ = dkOther;
     TfsScript* mainProg_;
@@ -82,6 +117,13 @@ protected:
     TfsDesignatorItem* ref2_ = nullptr;
     std::vector<std::unique_ptr<TfsDesignatorItem>> steps_;
     std::unique_ptr<TfsXMLItem> lateBindingXmlSource_;
+    std::vector<StepPlan> plan_;
+    bool planned_ = false;
+    std::vector<std::pair<int, ValueShape>> guards_;
+    // The path as resolved late, kept while its guards hold. Shared, so a
+    // resolution that replaces it cannot free the one an outer run of this
+    // designator (a recursive call) still walks.
+    std::shared_ptr<TfsDesignator> lateResolved_;
 };
 
 // The fast forms the compiler turns a finalised designator into.
@@ -101,6 +143,7 @@ public:
 private:
     // The 0-based place of the indexed character; raises outside the text.
     int CharIndex(const QString& text);
+    TfsStringVariable* Text();
 };
 
 class TfsArrayDesignator : public TfsDesignator {

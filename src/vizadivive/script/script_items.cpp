@@ -16,15 +16,15 @@ using platform::TObject;
 Variant fsConvertToKind(const Variant& value, TfsVarType typ)
 {
     switch (typ) {
-    case fvtInt: return Variant(value.AsInteger());
-    case fvtBool: return Variant(value.AsBoolean());
+    case fvtInt: return value.VarType() == platform::varInteger ? value : Variant(value.AsInteger());
+    case fvtBool: return value.VarType() == platform::varBoolean ? value : Variant(value.AsBoolean());
     case fvtFloat:
         // A date keeps its kind, so date arithmetic in Extended variables still prints as a date.
         if (value.VarType() == platform::varDate)
             return value;
         return Variant(value.AsDouble());
-    case fvtString: return Variant(value.AsString());
-    case fvtInt64: return Variant(value.AsInt64());
+    case fvtString: return value.VarType() == platform::varUString ? value : Variant(value.AsString());
+    case fvtInt64: return value.VarType() == platform::varInt64 ? value : Variant(value.AsInt64());
     default: return value;
     }
 }

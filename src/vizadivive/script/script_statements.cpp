@@ -78,6 +78,16 @@ void TfsAssignmentStmt::Optimize()
     TfsCustomVariable* variable = designator_->DirectVariable();
     var_ = variable ? variable : designator_.get();
     expr_ = expression_.get();
+    textTarget_ = nullptr;
+    variantTarget_ = nullptr;
+    // A value handler or a read-only flag decides what the variable holds;
+    // only a plain variable may be extended in place.
+    if (variable && !variable->OnGetVarValue() && !variable->IsReadOnly()) {
+        if (auto* text = dynamic_cast<TfsStringVariable*>(variable))
+            textTarget_ = text;
+        else if (auto* plain = dynamic_cast<TfsVariable*>(variable); plain && plain->Typ() == fvtVariant)
+            variantTarget_ = plain;
+    }
     if (auto* expression = dynamic_cast<TfsExpression*>(expression_.get())) {
         if (TfsCustomVariable* single = expression->SingleItem())
             expr_ = single;
@@ -95,8 +105,16 @@ void TfsAssignmentStmt::Execute()
 void TfsAssignPlusStmt::Execute()
 {
     Notify();
-    if (!program_->Terminated())
-        var_->SetValue(platform::VarOp(var_->GetValue(), expr_->GetValue(), TVarOp::opAdd));
+    if (program_->Terminated())
+        return;
+    const Variant addend = expr_->GetValue();
+    if (textTarget_ && addend.IsString()) {
+        textTarget_->Str().append(addend.AsString());
+        return;
+    }
+    if (variantTarget_ && variantTarget_->PValue().AppendString(addend))
+        return;
+    var_->SetValue(platform::VarOp(var_->GetValue(), addend, TVarOp::opAdd));
 }
 
 void TfsAssignMinusStmt::Execute()
@@ -272,7 +290,8 @@ TfsForStmt::TfsForStmt(TfsScript* AProgram, const QString& UnitName, const QStri
       beginValue_(std::move(ABeginValue)),
       down_(ADown),
       endValue_(std::move(AEndValue)),
-      variable_(AVariable)
+      variable_(AVariable),
+      stringVariable_(dynamic_cast<TfsStringVariable*>(AVariable))
 {
 }
 
@@ -298,8 +317,7 @@ void TfsForStmt::Execute()
     for (qint64 i = begin; down_ ? i >= end : i <= end; i += step) {
         if (program_->Terminated())
             break;
-        auto* str = dynamic_cast<TfsStringVariable*>(variable_);
-        if (str)
+        if (TfsStringVariable* str = stringVariable_)
             str->Str() = QString::number(i);
         else
             variable_->PValue() = Variant(int(i));
@@ -317,7 +335,8 @@ TfsVbForStmt::TfsVbForStmt(TfsScript* AProgram, const QString& UnitName, const Q
       beginValue_(std::move(ABeginValue)),
       endValue_(std::move(AEndValue)),
       step_(std::move(AStep)),
-      variable_(AVariable)
+      variable_(AVariable),
+      stringVariable_(dynamic_cast<TfsStringVariable*>(AVariable))
 {
 }
 
@@ -334,7 +353,7 @@ void TfsVbForStmt::Execute()
     const bool negative = step < Variant(0);
     Variant counter = begin;
     while (!program_->Terminated() && (negative ? counter >= end : counter <= end)) {
-        if (auto* str = dynamic_cast<TfsStringVariable*>(variable_))
+        if (TfsStringVariable* str = stringVariable_)
             str->Str() = platform::VarToStr(counter);
         else
             variable_->PValue() = counter;

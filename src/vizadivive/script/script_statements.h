@@ -71,12 +71,17 @@ protected:
     std::unique_ptr<TfsCustomExpression> expression_;
     TfsCustomVariable* var_ = nullptr;
     TfsCustomVariable* expr_ = nullptr;
+    // The target when it is a text or Variant variable whose stored value
+    // the statement may extend in place.
+    TfsStringVariable* textTarget_ = nullptr;
+    TfsVariable* variantTarget_ = nullptr;
 };
 
 // Compound assignment: the target combined with the source by +, -, * or /.
 class TfsAssignPlusStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
+    // Text added to a text appends in place.
     void Execute() override;
 };
 
@@ -194,6 +199,7 @@ private:
     bool down_;
     std::unique_ptr<TfsCustomExpression> endValue_;
     TfsCustomVariable* variable_;
+    TfsStringVariable* stringVariable_;
 };
 
 class TfsVbForStmt : public TfsStatement {
@@ -210,6 +216,7 @@ private:
     std::unique_ptr<TfsCustomExpression> endValue_;
     std::unique_ptr<TfsCustomExpression> step_;
     TfsCustomVariable* variable_;
+    TfsStringVariable* stringVariable_;
 };
 
 class TfsCppForStmt : public TfsStatement {
