@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +55,17 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals)
     // from its exact binary expansion: 2.675 is stored a hair below itself, and
     // rounding that noise would print "2.67" where the value was typed, and is
     // shown everywhere else, as 2.675.
-    char buffer[64];
+    // to_chars and from_chars round as printf and strtod do, without their
+    // locale and stream machinery: report rows format many numbers.
+    char buffer[64] = {};
+    const double magnitude = std::fabs(value);
     for (int significant = 15; significant <= 17; ++significant) {
-        std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
-        if (std::strtod(buffer, nullptr) == std::fabs(value))
+        const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                                           std::chars_format::scientific, significant - 1);
+        *written.ptr = '\0';
+        double back = 0;
+        std::from_chars(buffer, written.ptr, back);
+        if (back == magnitude)
             break;
     }
     std::string digits;

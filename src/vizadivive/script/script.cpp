@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace vizadivive {
 
@@ -126,6 +127,17 @@ quint64 NextGeneration()
 
 } // namespace
 
+size_t qHash(const TfsTextKey& key, size_t seed) noexcept
+{
+    // FNV-1a over the UTF-16 units.
+    quint64 hash = 14695981039346656037ull ^ seed;
+    for (const QChar c : key.text) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ull;
+    }
+    return size_t(hash);
+}
+
 struct TfsScript::EvaluateEntry {
     std::unique_ptr<TfsScript> script;
     TfsProcVariable* function = nullptr;
@@ -161,13 +173,13 @@ void TfsScript::Index(const QString& upperName, TObject* object)
 {
     Changed();
     if (auto* v = dynamic_cast<TfsCustomVariable*>(object))
-        index_[upperName].push_back(v);
+        index_[TfsTextKey{upperName}].push_back(v);
 }
 
 void TfsScript::Unindex(const QString& upperName, TObject* object)
 {
     Changed();
-    auto it = index_.find(upperName);
+    auto it = index_.find(TfsTextKey{upperName});
     if (it == index_.end())
         return;
     auto& list = it.value();
@@ -211,15 +223,52 @@ TObject* TfsScript::Items(int Index) const
     return entries_[size_t(Index)].object;
 }
 
+namespace {
+
+// The upper-case form of a name as the table's key. Hosts look names up for
+// every row, so an ASCII name is converted on the stack, not allocated.
+class UpperName {
+public:
+    explicit UpperName(const QString& name)
+    {
+        const qsizetype size = name.size();
+        if (size <= qsizetype(std::size(buffer_))) {
+            const QChar* text = name.constData();
+            bool ascii = true;
+            for (qsizetype i = 0; i < size && ascii; ++i) {
+                const char16_t c = text[i].unicode();
+                ascii = c < 128;
+                buffer_[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+            }
+            if (ascii) {
+                key_ = QString::fromRawData(reinterpret_cast<const QChar*>(buffer_), size);
+                return;
+            }
+        }
+        key_ = name.toUpper();
+    }
+    UpperName(const UpperName&) = delete;
+    UpperName& operator=(const UpperName&) = delete;
+    const QString& Key() const { return key_; }
+
+private:
+    char16_t buffer_[64];
+    QString key_;
+};
+
+} // namespace
+
 TfsCustomVariable* TfsScript::FindLocal(const QString& Name) const
 {
-    auto it = index_.constFind(Name.toUpper());
+    const UpperName upper(Name);
+    auto it = index_.constFind(TfsTextKey{upper.Key()});
     return it == index_.constEnd() || it->empty() ? nullptr : it->back();
 }
 
 TfsCustomVariable* TfsScript::Find(const QString& Name) const
 {
-    const QString upper = Name.toUpper();
+    const UpperName name(Name);
+    const TfsTextKey upper{name.Key()};
     for (const TfsScript* s = this; s; s = s->parent_) {
         auto it = s->index_.constFind(upper);
         if (it != s->index_.constEnd() && !it->empty())
@@ -474,15 +523,25 @@ Variant TfsScript::Evaluate(const QString& Expression)
 {
     evaluteRiseError_ = false;
     TfsScript* base = progRunning_ ? progRunning_ : this;
-    std::vector<std::pair<const TfsScript*, quint64>> chain;
-    for (const TfsScript* s = base; s; s = s->parent_)
-        chain.emplace_back(s, s->generation_);
+    // The compiled form holds items of the scripts it was compiled against;
+    // it serves while each of them still has the generation it had then.
+    const auto compiledAgainstBase = [base](const EvaluateEntry& entry) {
+        size_t i = 0;
+        for (const TfsScript* s = base; s; s = s->parent_, ++i) {
+            if (i >= entry.chain.size() || entry.chain[i].first != s || entry.chain[i].second != s->generation_)
+                return false;
+        }
+        return i == entry.chain.size();
+    };
 
     std::shared_ptr<EvaluateEntry> entry;
-    if (const std::shared_ptr<EvaluateEntry>* cached = evaluateCache_.object(Expression))
+    if (const std::shared_ptr<EvaluateEntry>* cached = evaluateCache_.object(TfsTextKey{Expression}))
         entry = *cached;
-    if (!entry || entry->language != syntaxType_ || entry->chain != chain) {
+    if (!entry || entry->language != syntaxType_ || !compiledAgainstBase(*entry)) {
         entry.reset();
+        std::vector<std::pair<const TfsScript*, quint64>> chain;
+        for (const TfsScript* s = base; s; s = s->parent_)
+            chain.emplace_back(s, s->generation_);
         auto fresh = std::make_unique<TfsScript>();
         fresh->SetParent(base);
         fresh->SetOnGetVarValue(base->OnGetVarValue());
@@ -495,7 +554,7 @@ Variant TfsScript::Evaluate(const QString& Expression)
             const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
             if (!fresh->Compile()) {
                 evaluteRiseError_ = true;
-                evaluateCache_.remove(Expression);
+                evaluateCache_.remove(TfsTextKey{Expression});
                 return Variant(fresh->ErrorMsg());
             }
         }
@@ -505,7 +564,7 @@ Variant TfsScript::Evaluate(const QString& Expression)
         compiled->language = syntaxType_;
         compiled->chain = std::move(chain);
         entry = compiled;
-        evaluateCache_.insert(Expression, new std::shared_ptr<EvaluateEntry>(std::move(compiled)));
+        evaluateCache_.insert(TfsTextKey{Expression}, new std::shared_ptr<EvaluateEntry>(std::move(compiled)));
     }
     const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
     return CallFunction2(entry->function, Variant::Null());

@@ -21,6 +21,15 @@
 // registered and a procedure's local program sees its enclosing script.
 namespace vizadivive {
 
+// A key of the script's look-up tables: item names and Evaluate's texts.
+// They are short and looked up for every report row, where a plain
+// multiplicative hash serves them faster than the general string hash.
+struct TfsTextKey {
+    QString text;
+    friend bool operator==(const TfsTextKey& a, const TfsTextKey& b) { return a.text == b.text; }
+};
+size_t qHash(const TfsTextKey& key, size_t seed = 0) noexcept;
+
 class TfsClassVariable;
 class TfsStatement;
 class TfsScript;
@@ -258,7 +267,7 @@ private:
     bool extendedCharset_ = false;
     std::vector<Entry> entries_;
     // Latest registration last, so look-up finds the one added last.
-    QHash<QString, std::vector<TfsCustomVariable*>> index_;
+    QHash<TfsTextKey, std::vector<TfsCustomVariable*>> index_;
     bool isRunning_ = false;
     QStringList lines_;
     bool mainProg_ = false;
@@ -282,7 +291,7 @@ private:
     struct EvaluateEntry;
     // Shared, so an evaluation that runs keeps its entry while a nested one
     // replaces or evicts it.
-    QCache<QString, std::shared_ptr<EvaluateEntry>> evaluateCache_{EvaluateCacheSize};
+    QCache<TfsTextKey, std::shared_ptr<EvaluateEntry>> evaluateCache_{EvaluateCacheSize};
 };
 
 } // namespace vizadivive

@@ -1,7 +1,9 @@
 #include "platform/components.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "platform/string_list.h"
 #include "vizadivive/script/script.h"
+#include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_languages.h"
 #include "script_run.h"
 
@@ -371,6 +373,73 @@ TEST_F(BuilderScript, VariantMembersAreResolvedWhenTheStatementRuns)
     } catch (const platform::Exception& e) {
         EXPECT_EQ(e.Message().toStdString(), "Undeclared identifier: 'Name'");
     }
+}
+
+// One late-bound path meets a form and then a string list: each call must
+// reach the member of the object's own class, never the one resolved first.
+TEST_F(BuilderScript, LateBoundPathFollowsTheClassOfItsValue)
+{
+    platform::TComponent form(nullptr);
+    AddHostForm(form);
+    platform::TStringList list;
+    list.Add(QStringLiteral("a"));
+    list.Add(QStringLiteral("b"));
+    // Each member answers for the class it was registered on; called on
+    // an object of another class it says so instead of misreading it.
+    const auto describe = [](const QString& what, const platform::TClassInfo& registeredOn) {
+        return TfsCallMethodEvent([what, &registeredOn](platform::TObject* instance, const platform::TClassInfo*,
+                                                        const QString&, Variant&) {
+            if (!instance->ClassInfo().InheritsFrom(registeredOn))
+                return Variant(QStringLiteral("wrong class"));
+            if (auto* component = dynamic_cast<platform::TComponent*>(instance))
+                return Variant(what + component->Name());
+            return Variant(what + QString::number(static_cast<platform::TStringList*>(instance)->Count()));
+        });
+    };
+    script.SetAddedBy(TfsModuleMarker);
+    script.FindClass(QStringLiteral("TComponent"))
+        ->AddMethod(QStringLiteral("function Describe: String"),
+                    describe(QStringLiteral("form "), platform::TComponent::StaticClassInfo()));
+    script.AddClass(platform::TStringList::StaticClassInfo(), QStringLiteral("TPersistent"))
+        ->AddMethod(QStringLiteral("function Describe: String"),
+                    describe(QStringLiteral("lines "), platform::TStringList::StaticClassInfo()));
+    script.AddObject(QStringLiteral("List1"), &list);
+    script.SetAddedBy(TfsNoOwner);
+
+    EXPECT_EQ(Run("PascalScript", "var r: String; o: Variant; i: Integer;\nbegin\n  r := '';\n  for i := 0 to 2 do\n  begin\n"
+                                  "    if i = 1 then o := List1 else o := Form1;\n    r := r + o.Describe + ';';\n  end;\nend."),
+              "form Form1;lines 2;form Form1;");
+}
+
+// Evaluate keeps what it compiled; a recompiled script must never be served
+// the items of the script that was there before.
+TEST_F(BuilderScript, EvaluateFollowsARecompiledScript)
+{
+    const struct {
+        const char* before;
+        const char* after;
+        const char* expression;
+        const char* resultBefore;
+        const char* resultAfter;
+    } cases[] = {
+        {"var a: Integer; begin a := 2 end.", "var a: String; begin a := 'x' end.", "a + a", "4", "xx"},
+        {"function F(x: Integer): Integer; begin Result := x * 2 end; begin end.",
+         "function F(x: Integer): Integer; begin Result := x * 3 end; begin end.", "F(3)", "6", "9"},
+    };
+    for (const auto& c : cases) {
+        const QString expression = QString::fromUtf8(c.expression);
+        Run("PascalScript", c.before);
+        EXPECT_EQ(platform::VarToStr(script.Evaluate(expression)).toStdString(), c.resultBefore) << c.expression;
+        EXPECT_EQ(platform::VarToStr(script.Evaluate(expression)).toStdString(), c.resultBefore) << c.expression;
+        Run("PascalScript", c.after);
+        EXPECT_EQ(platform::VarToStr(script.Evaluate(expression)).toStdString(), c.resultAfter) << c.expression;
+        EXPECT_FALSE(script.EvaluteRiseError());
+    }
+    // A compiled expression reads the values the variables hold now.
+    Run("PascalScript", "var a: Integer; begin a := 2 end.");
+    EXPECT_EQ(script.Evaluate(QStringLiteral("a * 10")).AsInteger(), 20);
+    script.SetVariables(QStringLiteral("a"), Variant(7));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("a * 10")).AsInteger(), 70);
 }
 
 TEST_F(BuilderScript, LateBoundPathsAreNeverTakenForTheirFirstVariable)
