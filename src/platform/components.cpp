@@ -4,6 +4,117 @@
 
 namespace platform {
 
+namespace {
+
+// Below this size a search of the list is cheaper than a position index.
+constexpr size_t kIndexFrom = 32;
+
+} // namespace
+
+TNameKey::TNameKey(const QString& name)
+    : name_(name)
+{
+    // Short names are folded on the stack.
+    constexpr qsizetype kShort = 64;
+    const size_t seed = QHashSeed::globalSeed();
+    if (name.size() > kShort) {
+        hash_ = qHash(NameKey(name), seed);
+        return;
+    }
+    char16_t folded[kShort];
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        folded[i] = FoldNameChar(p[i]);
+    hash_ = qHash(QStringView(folded, name.size()), seed);
+}
+
+// --- TComponentLinks -------------------------------------------------------
+
+bool TComponentLinks::Contains(const TComponent* component) const
+{
+    if (indexed_)
+        return where_.contains(component);
+    return std::find(items_.begin(), items_.end(), component) != items_.end();
+}
+
+void TComponentLinks::Append(TComponent* component)
+{
+    items_.push_back(component);
+    ++live_;
+    if (indexed_) {
+        where_.insert(component, items_.size() - 1);
+    } else if (items_.size() >= kIndexFrom) {
+        where_.reserve(qsizetype(items_.size() * 2));
+        for (size_t i = 0; i < items_.size(); ++i)
+            where_.insert(items_[i], i);
+        indexed_ = true;
+    }
+}
+
+bool TComponentLinks::Remove(const TComponent* component)
+{
+    if (!indexed_) {
+        auto it = std::find(items_.begin(), items_.end(), component);
+        if (it == items_.end())
+            return false;
+        items_.erase(it);
+        --live_;
+        return true;
+    }
+    auto it = where_.find(component);
+    if (it == where_.end())
+        return false;
+    items_[it.value()] = nullptr;
+    where_.erase(it);
+    --live_;
+    TrimGaps();
+    if (items_.size() - live_ > items_.size() / 2)
+        Compact();
+    return true;
+}
+
+TComponent* TComponentLinks::Last() const
+{
+    return items_.empty() ? nullptr : items_.back();
+}
+
+const std::vector<TComponent*>& TComponentLinks::Items() const
+{
+    Compact();
+    return items_;
+}
+
+int TComponentLinks::IndexOf(const TComponent* component) const
+{
+    Compact();
+    if (indexed_) {
+        auto it = where_.constFind(component);
+        return it == where_.constEnd() ? -1 : int(it.value());
+    }
+    auto it = std::find(items_.begin(), items_.end(), component);
+    return it == items_.end() ? -1 : int(it - items_.begin());
+}
+
+void TComponentLinks::TrimGaps()
+{
+    while (!items_.empty() && items_.back() == nullptr)
+        items_.pop_back();
+}
+
+void TComponentLinks::Compact() const
+{
+    if (items_.size() == live_)
+        return;
+    items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
+    if (items_.size() < kIndexFrom) {
+        where_.clear();
+        indexed_ = false;
+        return;
+    }
+    for (size_t i = 0; i < items_.size(); ++i)
+        where_[items_[i]] = i;
+}
+
 // --- TPersistent -----------------------------------------------------------
 
 const TClassInfo& TPersistent::StaticClassInfo()
@@ -57,11 +168,9 @@ TComponent::~TComponent()
 {
     state_ |= csDestroying;
     // Those who asked to be told drop their pointers to us; we drop ours.
-    while (!freeNotifies_.empty()) {
-        TComponent* other = freeNotifies_.back();
-        freeNotifies_.pop_back();
-        auto& theirs = other->freeNotifies_;
-        theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    while (TComponent* other = freeNotifies_.Last()) {
+        freeNotifies_.Remove(other);
+        other->freeNotifies_.Remove(this);
         other->Notification(this, TOperation::opRemove);
     }
     DestroyComponents();
@@ -73,23 +182,22 @@ int TComponent::ComponentIndex() const
 {
     if (owner_ == nullptr)
         return -1;
-    const auto& list = owner_->components_;
-    return int(std::find(list.begin(), list.end(), this) - list.begin());
+    return owner_->components_.IndexOf(this);
 }
 
 TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
-    return byName_.value(NameKey(name), nullptr);
+    return byName_.value(TNameKey(name), nullptr);
 }
 
 void TComponent::InsertComponent(TComponent* component)
 {
     if (component == nullptr)
         return;
-    if (!component->name_.isEmpty() && FindComponent(component->name_) != nullptr)
-        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->name_));
+    if (!component->Name().isEmpty() && byName_.contains(component->name_))
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->Name()));
     if (component->owner_ != nullptr)
         component->owner_->RemoveComponent(component);
     Insert(component);
@@ -107,38 +215,39 @@ void TComponent::RemoveComponent(TComponent* component)
 
 void TComponent::Insert(TComponent* component)
 {
-    components_.push_back(component);
+    components_.Append(component);
     component->owner_ = this;
-    if (!component->name_.isEmpty())
-        byName_.insert(NameKey(component->name_), component);
+    if (!component->Name().isEmpty())
+        byName_.insert(component->name_, component);
+    if (component->hearsSiblings_)
+        listeners_.Append(component);
 }
 
 void TComponent::Remove(TComponent* component)
 {
-    // Freed components usually go from the end of the list.
-    auto it = std::find(components_.rbegin(), components_.rend(), component);
-    if (it != components_.rend())
-        components_.erase(std::next(it).base());
-    if (!component->name_.isEmpty())
-        byName_.remove(NameKey(component->name_));
+    components_.Remove(component);
+    if (!component->Name().isEmpty())
+        byName_.remove(component->name_);
+    if (component->hearsSiblings_)
+        listeners_.Remove(component);
     component->owner_ = nullptr;
 }
 
 void TComponent::ChangeName(const QString& newName)
 {
+    TNameKey key(newName);
     if (owner_ != nullptr) {
-        if (!name_.isEmpty())
-            owner_->byName_.remove(NameKey(name_));
+        if (!Name().isEmpty())
+            owner_->byName_.remove(name_);
         if (!newName.isEmpty())
-            owner_->byName_.insert(NameKey(newName), this);
+            owner_->byName_.insert(key, this);
     }
-    name_ = newName;
+    name_ = std::move(key);
 }
 
 void TComponent::DestroyComponents()
 {
-    while (!components_.empty()) {
-        TComponent* last = components_.back();
+    while (TComponent* last = components_.Last()) {
         Remove(last);
         delete last;
     }
@@ -146,13 +255,24 @@ void TComponent::DestroyComponents()
 
 void TComponent::Notification(TComponent* component, TOperation operation)
 {
-    // Owned components hear of every insertion and removal, so references
-    // between siblings are cleared when one of them goes.
+    // Owned components that hear of their siblings learn of every insertion
+    // and removal, so references between siblings are cleared when one goes.
     if (operation == TOperation::opRemove && component != nullptr)
         RemoveFreeNotification(component);
-    for (size_t i = components_.size(); i-- > 0;)
-        if (i < components_.size())
-            components_[i]->Notification(component, operation);
+    listeners_.ForEachBackwards([&](TComponent* listener) { listener->Notification(component, operation); });
+}
+
+void TComponent::SetHearsSiblings(bool value)
+{
+    if (hearsSiblings_ == value)
+        return;
+    hearsSiblings_ = value;
+    if (owner_ == nullptr)
+        return;
+    if (value)
+        owner_->listeners_.Append(this);
+    else
+        owner_->listeners_.Remove(this);
 }
 
 bool TComponent::IsValidIdent(const QString& name)
@@ -169,7 +289,7 @@ bool TComponent::IsValidIdent(const QString& name)
 
 void TComponent::SetName(const QString& newName)
 {
-    if (newName == name_)
+    if (newName == Name())
         return;
     if (!newName.isEmpty() && !IsValidIdent(newName))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName));
@@ -188,7 +308,7 @@ void TComponent::SetDesigning(bool value, bool setChildren)
     else
         state_ &= ~quint32(csDesigning);
     if (setChildren)
-        for (TComponent* c : components_)
+        for (TComponent* c : components_.Items())
             c->SetDesigning(value, true);
 }
 
@@ -198,7 +318,7 @@ void TComponent::SetAncestor(bool value)
         state_ |= csAncestor;
     else
         state_ &= ~quint32(csAncestor);
-    for (TComponent* c : components_)
+    for (TComponent* c : components_.Items())
         c->SetAncestor(value);
 }
 
@@ -219,20 +339,18 @@ void TComponent::FreeNotification(TComponent* component)
 {
     if (component == nullptr || component == this)
         return;
-    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
-        freeNotifies_.push_back(component);
-    auto& theirs = component->freeNotifies_;
-    if (std::find(theirs.begin(), theirs.end(), this) == theirs.end())
-        theirs.push_back(this);
+    if (!freeNotifies_.Contains(component))
+        freeNotifies_.Append(component);
+    if (!component->freeNotifies_.Contains(this))
+        component->freeNotifies_.Append(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component)
 {
     if (component == nullptr)
         return;
-    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component), freeNotifies_.end());
-    auto& theirs = component->freeNotifies_;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    freeNotifies_.Remove(component);
+    component->freeNotifies_.Remove(this);
 }
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*)

@@ -15,10 +15,74 @@
 // valid identifier and unique (ignoring case) among the owner's components,
 // its owned components in insertion order, state flags for loading,
 // designing and inherited (ancestor) components, and free notification.
+// Inserting, renaming, finding and freeing one component take constant time
+// whatever the owner's size, so owning a report of tens of thousands of
+// objects stays linear.
 namespace platform {
 
 class TFiler;
 class TComponent;
+
+// Components in the order they were added, each once. Past a few dozen
+// entries a position index makes membership and removal constant-time;
+// removal leaves a gap that the next indexed read closes.
+class TComponentLinks {
+public:
+    size_t Count() const { return live_; }
+    bool Contains(const TComponent* component) const;
+    // Appends component, which the caller knows is not in the list yet.
+    void Append(TComponent* component);
+    // False when component was not in the list.
+    bool Remove(const TComponent* component);
+    // The last component, or nullptr for an empty list.
+    TComponent* Last() const;
+    // The list without gaps.
+    const std::vector<TComponent*>& Items() const;
+    int IndexOf(const TComponent* component) const;
+
+    // Walks from the last entry to the first. Entries removed while the
+    // walk runs are skipped, entries added are not visited.
+    template <class Visit>
+    void ForEachBackwards(Visit visit) const
+    {
+        for (size_t i = items_.size(); i-- > 0;)
+            if (i < items_.size() && items_[i] != nullptr)
+                visit(items_[i]);
+    }
+
+private:
+    void Compact() const;
+    void TrimGaps();
+
+    // Gaps are nullptr; the last entry never is one.
+    mutable std::vector<TComponent*> items_;
+    mutable QHash<const TComponent*, size_t> where_;
+    mutable bool indexed_ = false;
+    size_t live_ = 0;
+};
+
+// A component name as a hash key that ignores ASCII letter case. It shares
+// the name's text and works its hash out once, so a name kept in several
+// indexes, and rehashed as they grow, is not hashed again.
+class TNameKey {
+public:
+    TNameKey() = default;
+    explicit TNameKey(const QString& name);
+    const QString& Name() const { return name_; }
+    size_t Hash() const { return hash_; }
+    friend bool operator==(const TNameKey& a, const TNameKey& b)
+    {
+        return a.hash_ == b.hash_ && SameName(a.name_, b.name_);
+    }
+
+private:
+    QString name_;
+    size_t hash_ = 0;
+};
+inline size_t qHash(const TNameKey& key, size_t = 0) noexcept
+{
+    return key.Hash();
+}
 
 class TPersistent : public TObject {
 public:
@@ -61,8 +125,8 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const { return owner_; }
-    int ComponentCount() const { return int(components_.size()); }
-    TComponent* Components(int index) const { return components_.at(size_t(index)); }
+    int ComponentCount() const { return int(components_.Count()); }
+    TComponent* Components(int index) const { return components_.Items().at(size_t(index)); }
     int ComponentIndex() const;
     // The owned component of that name (ASCII case ignored), or nullptr.
     TComponent* FindComponent(const QString& name) const;
@@ -74,7 +138,9 @@ public:
     // Frees all owned components, last first.
     void DestroyComponents();
 
-    const QString& Name() const { return name_; }
+    const QString& Name() const { return name_.Name(); }
+    // The name as a key of name indexes.
+    const TNameKey& IndexKey() const { return name_; }
     // Raises EComponentError "'%s' is not a valid component name" for a
     // name that is not an identifier, and "A component named %s already
     // exists" when another component of the owner has it (ASCII case ignored).
@@ -111,8 +177,14 @@ public:
 protected:
     // Called on this component when component joins (opInsert) or leaves
     // (opRemove) its components, and when a component it asked to be told
-    // about is freed.
+    // about is freed. The base passes the notice on to those owned
+    // components that hear of their siblings.
     virtual void Notification(TComponent* component, TOperation operation);
+    // Whether this component hears, through its owner, of every component
+    // joining or leaving the owner (on by default). A class that keeps its
+    // references through FreeNotification turns it off, so that an owner of
+    // thousands of such components does not tell each of them of the others.
+    void SetHearsSiblings(bool value);
     void ChangeName(const QString& newName);
     // Marks the component as being freed; a derived destructor that frees
     // owned components itself calls it first, so they leave without
@@ -124,14 +196,17 @@ private:
     void Remove(TComponent* component);
 
     TComponent* owner_ = nullptr;
-    std::vector<TComponent*> components_;
-    // Owned components by lower-case name, so that loading a template of
-    // thousands of objects does not search the list once per object.
-    QHash<QString, TComponent*> byName_;
-    std::vector<TComponent*> freeNotifies_;
-    QString name_;
+    TComponentLinks components_;
+    // Owned components by name, so that loading a template of thousands of
+    // objects does not search the list once per object.
+    QHash<TNameKey, TComponent*> byName_;
+    // The owned components that hear of their siblings.
+    TComponentLinks listeners_;
+    TComponentLinks freeNotifies_;
+    TNameKey name_;
     qint32 tag_ = 0;
     quint32 state_ = 0;
+    bool hearsSiblings_ = true;
 };
 
 // A class that is both a QObject and a TComponent has exactly one owner: its

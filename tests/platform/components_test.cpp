@@ -1,6 +1,7 @@
 #include "platform/components.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace platform;
@@ -137,6 +138,109 @@ TEST(Components, OwnedComponentsHearOfSiblingsLeaving)
     ASSERT_EQ(listener->heard.size(), 1u);
     EXPECT_EQ(listener->heard[0].first, sibling);
     EXPECT_EQ(listener->heard[0].second, TOperation::opRemove);
+}
+
+// Hears of its owner's components only through FreeNotification.
+class TDeafWatcher : public TWatcher {
+public:
+    explicit TDeafWatcher(TComponent* owner) : TWatcher(owner) { SetHearsSiblings(false); }
+};
+
+TEST(Components, OnlyComponentsThatHearOfSiblingsAreToldOfThem)
+{
+    TComponent owner(nullptr);
+    auto* hearing = new TWatcher(&owner);
+    auto* deaf = new TDeafWatcher(&owner);
+    auto* watched = new TComponent(&owner);
+    watched->FreeNotification(deaf);
+    auto* other = new TComponent(&owner);
+    hearing->heard.clear();
+    deaf->heard.clear();
+
+    delete other;
+    delete watched;
+    using Heard = std::vector<std::pair<TComponent*, TOperation>>;
+    EXPECT_EQ(hearing->heard, (Heard{{other, TOperation::opRemove}, {watched, TOperation::opRemove}}));
+    // The deaf one hears of the component it asked about, once.
+    EXPECT_EQ(deaf->heard, (Heard{{watched, TOperation::opRemove}}));
+}
+
+TEST(Components, LargeOwnersKeepOrderIndexAndNamesThroughRemovals)
+{
+    // Enough components that the owner indexes their positions.
+    TComponent owner(nullptr);
+    std::vector<TComponent*> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back(new TComponent(&owner));
+        expected.back()->SetName(QStringLiteral("C%1").arg(i));
+    }
+    auto check = [&](const char* when) {
+        ASSERT_EQ(owner.ComponentCount(), int(expected.size())) << when;
+        for (int i = 0; i < owner.ComponentCount(); ++i) {
+            EXPECT_EQ(owner.Components(i), expected[size_t(i)]) << when << " #" << i;
+            EXPECT_EQ(expected[size_t(i)]->ComponentIndex(), i) << when;
+            EXPECT_EQ(owner.FindComponent(expected[size_t(i)]->Name().toUpper()), expected[size_t(i)]) << when;
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<size_t(size_t)> pick; // index of the next one to free, given the count
+        int times;
+    } steps[] = {
+        {"the first ones", [](size_t) { return size_t(0); }, 10},
+        {"from the middle", [](size_t n) { return n / 2; }, 30},
+        {"the last ones", [](size_t n) { return n - 1; }, 10},
+        {"every other", [](size_t n) { return n > 20 ? size_t(n - 20) : size_t(0); }, 15},
+    };
+    for (const Step& step : steps) {
+        for (int t = 0; t < step.times; ++t) {
+            const size_t i = step.pick(expected.size());
+            const QString name = expected[i]->Name();
+            delete expected[i];
+            expected.erase(expected.begin() + std::ptrdiff_t(i));
+            EXPECT_EQ(owner.FindComponent(name), nullptr) << step.what;
+        }
+        check(step.what);
+        // Newcomers go to the end, also after gaps.
+        expected.push_back(new TComponent(&owner));
+        expected.back()->SetName(QStringLiteral("N%1").arg(expected.size()));
+        check(step.what);
+    }
+    // Moved to another owner and back: last again.
+    TComponent other(nullptr);
+    TComponent* moved = expected.front();
+    other.InsertComponent(moved);
+    owner.InsertComponent(moved);
+    expected.erase(expected.begin());
+    expected.push_back(moved);
+    check("moved");
+}
+
+TEST(Components, ManyWatchersOfOneComponentAreToldOnceAndCanGoFirst)
+{
+    auto watched = std::make_unique<TComponent>(nullptr);
+    std::vector<std::unique_ptr<TWatcher>> watchers;
+    for (int i = 0; i < 100; ++i) {
+        watchers.push_back(std::make_unique<TWatcher>(nullptr));
+        watched->FreeNotification(watchers.back().get());
+        watched->FreeNotification(watchers.back().get());
+    }
+    // Every third watcher goes first, then a few give up their registration.
+    for (size_t i = 0; i < watchers.size(); i += 3)
+        watchers[i].reset();
+    for (size_t i = 1; i < 10; i += 3)
+        watched->RemoveFreeNotification(watchers[i].get());
+    TComponent* gone = watched.get();
+    watched.reset();
+    for (size_t i = 0; i < watchers.size(); ++i) {
+        if (watchers[i] == nullptr)
+            continue;
+        const size_t expected = i % 3 == 1 && i < 10 ? 0 : 1;
+        ASSERT_EQ(watchers[i]->heard.size(), expected) << i;
+        if (expected == 1) {
+            EXPECT_EQ(watchers[i]->heard[0].first, gone);
+        }
+    }
 }
 
 TEST(Components, DesigningAndAncestorStateSpreadDownTheOwnership)

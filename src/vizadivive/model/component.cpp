@@ -7,7 +7,7 @@
 #include "vizadivive/model/xml_serializer.h"
 
 #include <QMutexLocker>
-#include <QSet>
+#include <QMultiHash>
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +37,63 @@ QString BoolText(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// Calls visit on every descendant of top, parents before children.
+template <class Visit>
+void ForEachDescendant(const TfrxComponent* top, Visit visit)
+{
+    std::vector<const TfrxComponent*> pending{top};
+    while (!pending.empty()) {
+        const TfrxComponent* c = pending.back();
+        pending.pop_back();
+        const auto& children = c->Objects();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            visit(*it);
+            pending.push_back(*it);
+        }
+    }
+}
+
 } // namespace
+
+// Every named descendant of a tree's top by folded name (names need not be
+// unique in a tree, only in a report), and per folded base name the number
+// below which all numbers are taken.
+struct TfrxComponent::TNameIndex {
+    QMultiHash<platform::TNameKey, TfrxComponent*> byName;
+    QHash<platform::TNameKey, qint64> nextNumber;
+
+    void Add(TfrxComponent* c)
+    {
+        if (!c->Name().isEmpty())
+            byName.insert(c->IndexKey(), c);
+    }
+
+    void Remove(const platform::TNameKey& name, TfrxComponent* c)
+    {
+        if (name.Name().isEmpty())
+            return;
+        byName.remove(name, c);
+        if (!nextNumber.isEmpty())
+            FreeNumber(name.Name());
+    }
+
+    // A freed name "Memo12" gives number 12 of "Memo" back. Unique names
+    // have no leading zeros.
+    void FreeNumber(const QString& name)
+    {
+        for (auto it = nextNumber.begin(); it != nextNumber.end(); ++it) {
+            const QString& base = it.key().Name();
+            const qsizetype digits = name.size() - base.size();
+            if (digits <= 0 || digits > 18 || name.at(base.size()) == u'0'
+                || QStringView(name).left(base.size()).compare(base, Qt::CaseInsensitive) != 0)
+                continue;
+            bool ok = false;
+            const qint64 number = QStringView(name).mid(base.size()).toLongLong(&ok);
+            if (ok && number > 0 && number < it.value())
+                it.value() = number;
+        }
+    }
+};
 
 const platform::TTypeInfo& TypeInfoTfrxRestriction()
 {
@@ -86,6 +142,10 @@ TfrxComponent::TfrxComponent(TComponent* owner)
     , font_(std::make_unique<platform::TFont>(96))
 {
     isDesigning_ = designCreating;
+    // A report owns every object of its tree: they do not hear of each
+    // other through it; one that refers to another uses FreeNotification.
+    if (dynamic_cast<TfrxComponent*>(Owner()) != nullptr)
+        SetHearsSiblings(false);
     font_->OnChange = [this] { DoFontChange(); };
     if (auto* parent = dynamic_cast<TfrxComponent*>(owner))
         SetParent(parent);
@@ -134,14 +194,73 @@ QString TfrxComponent::BaseName() const
 
 // --- tree ------------------------------------------------------------------
 
+TfrxComponent* TfrxComponent::Root() const
+{
+    const TfrxComponent* c = this;
+    while (c->parent_ != nullptr)
+        c = c->parent_;
+    return const_cast<TfrxComponent*>(c);
+}
+
+bool TfrxComponent::IsBelow(const TfrxComponent* ancestor) const
+{
+    for (const TfrxComponent* p = parent_; p != nullptr; p = p->parent_)
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+void TfrxComponent::JoinRootIndex()
+{
+    TfrxComponent* root = Root();
+    if (root->HasState(platform::csDestroying)) {
+        names_.reset();
+        return;
+    }
+    if (root->names_ == nullptr)
+        root->names_ = std::make_unique<TNameIndex>();
+    TNameIndex& index = *root->names_;
+    index.Add(this);
+    if (names_ != nullptr) {
+        for (auto it = names_->byName.cbegin(); it != names_->byName.cend(); ++it)
+            index.byName.insert(it.key(), it.value());
+        names_.reset();
+    } else {
+        ForEachDescendant(this, [&](const TfrxComponent* c) { index.Add(const_cast<TfrxComponent*>(c)); });
+    }
+}
+
+void TfrxComponent::LeaveRootIndex()
+{
+    TfrxComponent* root = Root();
+    TNameIndex* from = root->KeepsIndex() ? root->names_.get() : nullptr;
+    // An object being freed takes its children along: no index for them.
+    const bool keepOwn = !HasState(platform::csDestroying) && !objects_.empty();
+    if (from == nullptr && !keepOwn)
+        return;
+    auto own = keepOwn ? std::make_unique<TNameIndex>() : nullptr;
+    if (from != nullptr)
+        from->Remove(IndexKey(), this);
+    ForEachDescendant(this, [&](const TfrxComponent* c) {
+        auto* d = const_cast<TfrxComponent*>(c);
+        if (from != nullptr)
+            from->Remove(d->IndexKey(), d);
+        if (own != nullptr)
+            own->Add(d);
+    });
+    names_ = std::move(own);
+}
+
 void TfrxComponent::DetachFromParent()
 {
     if (parent_ == nullptr)
         return;
+    LeaveRootIndex();
+    // Children are freed last first, so search from the end.
     auto& list = parent_->objects_;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end())
-        list.erase(it);
+    auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
     parent_ = nullptr;
 }
 
@@ -150,11 +269,12 @@ void TfrxComponent::SetParent(TfrxComponent* value)
     if (value == parent_)
         return;
     DetachFromParent();
-    if (value != nullptr)
+    if (value != nullptr) {
         value->objects_.push_back(this);
-    parent_ = value;
-    if (parent_ != nullptr)
+        parent_ = value;
+        JoinRootIndex();
         SetParentFont(parentFont_);
+    }
 }
 
 std::vector<TfrxComponent*> TfrxComponent::AllObjects() const
@@ -188,36 +308,49 @@ TfrxComponent* TfrxComponent::Report() const
 
 bool TfrxComponent::IsReport() const
 {
-    return IsA(this, "TfrxReport");
+    // Report() asks this of every object up the tree on each rename.
+    const platform::TClassInfo* info = &ClassInfo();
+    if (info != kindInfo_) {
+        kindInfo_ = info;
+        isReport_ = info->InheritsFrom(QStringLiteral("TfrxReport"));
+    }
+    return isReport_;
 }
 
 void TfrxComponent::Clear()
 {
-    size_t i = 0;
-    while (i < objects_.size()) {
-        TfrxComponent* child = objects_[i];
-        if (child->HasState(platform::csAncestor)) {
+    // Last first, as owners free what they own: each child then leaves the
+    // end of the lists it is in, and freeing n children takes linear time.
+    size_t i = objects_.size();
+    while (i > 0) {
+        // A child's destructor may have freed siblings too.
+        i = std::min(i, objects_.size());
+        if (i == 0)
+            break;
+        TfrxComponent* child = objects_[--i];
+        if (child->HasState(platform::csAncestor))
             child->Clear();
-            ++i;
-        } else {
-            // The child leaves our list as it is freed, so the index stays.
+        else
             delete child;
-        }
     }
 }
 
 TfrxComponent* TfrxComponent::FindObject(const QString& name) const
 {
-    // A report owns the objects of its tree, so its name index answers
-    // at once when the object found lies below this one.
-    if (TfrxComponent* report = Report()) {
-        if (auto* owned = dynamic_cast<TfrxComponent*>(report->FindComponent(name))) {
-            for (const TfrxComponent* p = owned->parent_; p != nullptr; p = p->parent_)
-                if (p == this)
-                    return owned;
+    const TfrxComponent* root = Root();
+    if (name.isEmpty() || !root->KeepsIndex())
+        return FindObjectInTree(name);
+    TfrxComponent* found = nullptr;
+    int count = 0;
+    const auto range = root->names_->byName.equal_range(platform::TNameKey(name));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (root == this || it.value()->IsBelow(this)) {
+            found = it.value();
+            ++count;
         }
     }
-    return FindObjectInTree(name);
+    // Of several objects of that name, the first in tree order counts.
+    return count > 1 ? FindObjectInTree(name) : found;
 }
 
 TfrxComponent* TfrxComponent::FindObjectInTree(const QString& name) const
@@ -320,7 +453,15 @@ void TfrxComponent::SetName(const QString& value)
                     frxResources().Get(QStringLiteral("clCantRen")).replace(QLatin1String("%s"), Name()));
         }
     }
+    const platform::TNameKey old = IndexKey();
     TComponent::SetName(value);
+    if (parent_ != nullptr) {
+        TfrxComponent* root = Root();
+        if (root->KeepsIndex()) {
+            root->names_->Remove(old, this);
+            root->names_->Add(this);
+        }
+    }
 }
 
 void TfrxComponent::CreateUniqueName()
@@ -331,16 +472,28 @@ void TfrxComponent::CreateUniqueName()
     if (scope == nullptr)
         throw platform::EInvalidOperation(
             QStringLiteral("%1 has neither report nor parent to be named in").arg(ClassName()));
-    QSet<QString> taken;
-    for (const TfrxComponent* c : scope->AllObjects())
-        taken.insert(c->Name().toUpper());
     const QString base = BaseName();
-    for (qint64 i = 1;; ++i) {
-        const QString candidate = base + QString::number(i);
-        if (!taken.contains(candidate.toUpper())) {
-            SetName(candidate);
-            return;
-        }
+    // The numbers remembered as taken are those of the whole tree, which is
+    // the scope when the scope is the top.
+    TfrxComponent* root = Root();
+    const bool remembered = scope == root && this != root && root->KeepsIndex();
+    const platform::TNameKey baseKey(base);
+    qint64 i = remembered ? root->names_->nextNumber.value(baseKey, 1) : 1;
+    QString candidate = base + QString::number(i);
+    while (scope->FindObject(candidate) != nullptr)
+        candidate = base + QString::number(++i);
+    if (!remembered) {
+        SetName(candidate);
+        return;
+    }
+    // Claimed before the rename, which may give back a lower number.
+    const qint64 before = root->names_->nextNumber.value(baseKey, 1);
+    root->names_->nextNumber.insert(baseKey, i + 1);
+    try {
+        SetName(candidate);
+    } catch (...) {
+        root->names_->nextNumber.insert(baseKey, before);
+        throw;
     }
 }
 

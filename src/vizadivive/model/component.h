@@ -15,7 +15,9 @@
 // ordered children, floating-point bounds in document units (pixels at 96 per
 // inch), a font that can follow the parent's, design restrictions and names
 // unique within the report. TfrxReportComponent is the base of everything
-// that prints.
+// that prints. Objects a report owns do not hear of each other through it:
+// an object that keeps a reference to another registers with
+// FreeNotification and is told when that one is freed.
 namespace vizadivive {
 
 class TfrxXMLItem;
@@ -70,9 +72,12 @@ public:
     TfrxComponent* Page() const;
     TfrxComponent* Report() const;
     bool IsReport() const;
-    // Frees the children, except inherited ones, which are cleared themselves.
+    // Frees the children, last first, except inherited ones, which are
+    // cleared themselves.
     virtual void Clear();
-    // First object of AllObjects with that name (ASCII case ignored).
+    // First object of AllObjects with that name (ASCII case ignored). The
+    // top of the tree keeps an index of its descendants' names, so this
+    // takes constant time.
     TfrxComponent* FindObject(const QString& name) const;
 
     // --- bounds ---
@@ -126,6 +131,8 @@ public:
     // and the "clCantRen" text when renaming an inherited object.
     void SetName(const QString& value) override;
     // BaseName followed by the first free number in the report (or parent).
+    // The top of the tree remembers per base name up to where the numbers
+    // are taken, so naming n new objects is linear.
     void CreateUniqueName();
 
     // --- copying, loading, saving ---
@@ -191,9 +198,20 @@ protected:
     void SetBaseName(const QString& value) { baseName_ = value; }
 
 private:
+    struct TNameIndex;
+
     static platform::TComponent* PlatformOwner(platform::TComponent* owner);
     TfrxComponent* FindObjectInTree(const QString& name) const;
     void DetachFromParent();
+    TfrxComponent* Root() const;
+    // Whether the tree's index answers for this root: a tree being freed
+    // stops keeping it.
+    bool KeepsIndex() const { return names_ != nullptr && !HasState(platform::csDestroying); }
+    // Hands this object's name and its descendants' names to the root's
+    // index after attaching, or takes them out before detaching.
+    void JoinRootIndex();
+    void LeaveRootIndex();
+    bool IsBelow(const TfrxComponent* ancestor) const;
 
     std::unique_ptr<platform::TFont> font_;
     std::vector<TfrxComponent*> objects_;
@@ -214,6 +232,12 @@ private:
     quint8 componentStyle_ = csPreviewVisible;
     bool ancestorOnlyStream_ = false;
     QString baseName_;
+    // The names below this object while it is the top of a tree.
+    std::unique_ptr<TNameIndex> names_;
+    // IsReport for the class information it was worked out from: while
+    // constructors run, the class is still the base's.
+    mutable const platform::TClassInfo* kindInfo_ = nullptr;
+    mutable bool isReport_ = false;
 };
 
 // Printable print-on bits.

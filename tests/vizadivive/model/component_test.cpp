@@ -6,7 +6,9 @@
 #include "vizadivive/model/resources.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <random>
 
 using namespace sample;
 
@@ -295,6 +297,281 @@ TEST_F(ComponentTree, PrintingRestoresTheTemplatesBounds)
     EXPECT_EQ(memo->Width(), 3);
     EXPECT_EQ(memo->Height(), 4);
     EXPECT_THROW(memo->Draw(nullptr, 1, 1, 0, 0), platform::EAbstractError);
+}
+
+// What FindObject must answer: the first of AllObjects with that name.
+TfrxComponent* FirstNamed(const TfrxComponent* scope, const QString& name)
+{
+    for (TfrxComponent* c : scope->AllObjects())
+        if (platform::SameName(c->Name(), name))
+            return c;
+    return nullptr;
+}
+
+// What CreateUniqueName must give: the lowest free number in scope.
+QString LowestFree(const TfrxComponent* scope, const QString& base)
+{
+    for (int i = 1;; ++i) {
+        const QString name = base + QString::number(i);
+        if (FirstNamed(scope, name) == nullptr)
+            return name;
+    }
+}
+
+struct SmallReport {
+    Registration registration;
+    std::unique_ptr<TfrxReport> report = std::make_unique<TfrxReport>(nullptr);
+    TfrxReportPage* page1 = Named(new TfrxReportPage(report.get()), "Page1");
+    TfrxReportPage* page2 = Named(new TfrxReportPage(report.get()), "Page2");
+    TfrxMasterData* band1 = Named(new TfrxMasterData(page1), "MasterData1");
+    TfrxMasterData* band2 = Named(new TfrxMasterData(page2), "MasterData2");
+    TfrxMemoView* memo1 = Named(new TfrxMemoView(band2), "Memo1");
+    TfrxMemoView* other = Named(new TfrxMemoView(band1), "Other");
+
+    template <class T>
+    static T* Named(T* c, const char* name)
+    {
+        c->SetName(name);
+        return c;
+    }
+};
+
+TEST(ComponentNames, RenamesAreCheckedAgainstTheTreeAsItIsNow)
+{
+    const QString duplicate = frxResources().Get("prDupl");
+    struct Case {
+        const char* what;
+        std::function<void(SmallReport&)> change;
+        const char* rename; // what Other is renamed to
+        QString error;      // empty: accepted
+    } cases[] = {
+        {"an object on another page", [](SmallReport&) {}, "MEMO1", duplicate},
+        {"an object moved to another page", [](SmallReport& r) { r.memo1->SetParent(r.page1); }, "memo1", duplicate},
+        {"a band moved with its objects", [](SmallReport& r) { r.band2->SetParent(r.page1); }, "Memo1", duplicate},
+        {"an object freed", [](SmallReport& r) { delete r.memo1; }, "MEMO1", {}},
+        {"an object freed with its band", [](SmallReport& r) { delete r.band2; }, "MEMO1", {}},
+        {"an object freed with its page", [](SmallReport& r) { delete r.page2; }, "MEMO1", {}},
+        {"a band cleared", [](SmallReport& r) { r.band2->Clear(); }, "MEMO1", {}},
+        {"an object renamed away", [](SmallReport& r) { r.memo1->SetName("Memo7"); }, "MEMO1", {}},
+        {"an object renamed onto", [](SmallReport& r) { r.memo1->SetName("Memo7"); }, "MEMO7", duplicate},
+        // Out of the tree, the report still owns it: the owner's own rule speaks.
+        {"an object taken out of the tree", [](SmallReport& r) { r.memo1->SetParent(nullptr); }, "MEMO1",
+         "A component named MEMO1 already exists"},
+        {"an object of another owner put into the tree",
+         [](SmallReport& r) {
+             auto* band = new TfrxMasterData(nullptr);
+             SmallReport::Named(new TfrxMemoView(band), "Loose1");
+             band->SetParent(r.page2);
+         },
+         "LOOSE1", duplicate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallReport r;
+        c.change(r);
+        try {
+            r.other->SetName(c.rename);
+            EXPECT_TRUE(c.error.isEmpty());
+            EXPECT_EQ(r.other->Name(), c.rename);
+            EXPECT_EQ(r.report->FindObject(c.rename), r.other);
+        } catch (const platform::EComponentError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+            EXPECT_EQ(r.other->Name(), "Other");
+        }
+        EXPECT_EQ(r.report->FindObject("other"), r.other->Name() == "Other" ? r.other : nullptr);
+    }
+}
+
+// Keeps a reference to another object of its report and lets go of it
+// when that object is freed.
+class THolder : public TfrxMemoView {
+public:
+    using TfrxMemoView::TfrxMemoView;
+    TfrxComponent* Target() const { return target_; }
+    void SetTarget(TfrxComponent* value)
+    {
+        if (target_ != nullptr)
+            target_->RemoveFreeNotification(this);
+        target_ = value;
+        if (value != nullptr)
+            value->FreeNotification(this);
+    }
+
+protected:
+    void Notification(platform::TComponent* c, platform::TOperation op) override
+    {
+        if (op == platform::TOperation::opRemove && c == target_)
+            target_ = nullptr;
+        TfrxMemoView::Notification(c, op);
+    }
+
+private:
+    TfrxComponent* target_ = nullptr;
+};
+
+TEST(ComponentNames, AReferenceToAFreedObjectIsClearedWhereverItWasHeld)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SmallReport&)> free;
+    } cases[] = {
+        {"the object", [](SmallReport& r) { delete r.memo1; }},
+        {"its band", [](SmallReport& r) { delete r.band2; }},
+        {"its page", [](SmallReport& r) { delete r.page2; }},
+        {"its band's objects", [](SmallReport& r) { r.band2->Clear(); }},
+        {"the report's pages", [](SmallReport& r) { r.report->Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallReport r;
+        // Holders beside the object, elsewhere in the report, and outside it.
+        auto* sibling = new THolder(r.band2);
+        auto* elsewhere = new THolder(r.band1);
+        THolder outside(nullptr);
+        std::vector<THolder*> holders{sibling, elsewhere, &outside};
+        for (THolder* h : holders)
+            h->SetTarget(r.memo1);
+        // A holder freed first leaves nothing behind for the object to call.
+        auto* early = new THolder(r.page1);
+        early->SetTarget(r.memo1);
+        delete early;
+
+        c.free(r);
+        EXPECT_EQ(outside.Target(), nullptr);
+        for (TfrxComponent* c2 : r.report->AllObjects()) {
+            if (auto* h = dynamic_cast<THolder*>(c2)) {
+                EXPECT_EQ(h->Target(), nullptr) << h->Name().toStdString();
+            }
+        }
+    }
+}
+
+TEST(ComponentNames, NamesStayUniqueAndFoundThroughAnyOrderOfChanges)
+{
+    // A long random walk over inserts, unique names, renames, moves, frees,
+    // objects taken out and put back, and objects of no report brought in
+    // (which may repeat a name); the index must answer as a walk of the
+    // tree would after every step.
+    SmallReport r;
+    TfrxReport* report = r.report.get();
+    std::mt19937 random(11);
+    auto pick = [&](const auto& list) { return list[random() % list.size()]; };
+    const QStringList pool{"Memo1", "memo2", "MEMO3", "Memo10", "MasterData1", "Band", "X"};
+    std::vector<TfrxComponent*> outOfTree;
+
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const std::vector<TfrxComponent*> all = report->AllObjects();
+        std::vector<TfrxComponent*> pages, containers, movable;
+        for (TfrxComponent* c : all) {
+            const bool isPage = dynamic_cast<TfrxPage*>(c) != nullptr;
+            if (isPage)
+                pages.push_back(c);
+            else
+                movable.push_back(c);
+            if (isPage || dynamic_cast<TfrxBand*>(c) != nullptr)
+                containers.push_back(c);
+        }
+        const int op = int(random() % 10);
+        const bool crowded = all.size() > 90;
+        if ((op <= 2 && !crowded) || movable.empty()) {
+            TfrxComponent* parent = pick(op == 2 ? pages : containers);
+            TfrxComponent* made =
+                op == 2 ? static_cast<TfrxComponent*>(new TfrxMasterData(parent)) : new TfrxMemoView(parent);
+            const QString expected = LowestFree(report, made->BaseName());
+            if (report->FindComponent(expected) != nullptr) {
+                // Taken by an object the report owns out of its tree.
+                EXPECT_THROW(made->CreateUniqueName(), platform::EComponentError);
+                delete made;
+            } else {
+                made->CreateUniqueName();
+                ASSERT_EQ(made->Name(), expected);
+            }
+        } else if (op == 3) {
+            TfrxComponent* c = pick(movable);
+            const QString name = pick(pool);
+            TfrxComponent* found = FirstNamed(report, name);
+            platform::TComponent* owned = c->Owner() != nullptr ? c->Owner()->FindComponent(name) : nullptr;
+            const bool clash = !platform::SameName(name, c->Name())
+                && ((found != nullptr && found != c) || (owned != nullptr && owned != c));
+            try {
+                c->SetName(name);
+                EXPECT_FALSE(clash);
+            } catch (const platform::EComponentError&) {
+                EXPECT_TRUE(clash);
+            }
+        } else if (op <= 5 || crowded) {
+            delete pick(movable);
+        } else if (op == 6) {
+            TfrxComponent* c = pick(movable);
+            TfrxComponent* to = pick(containers);
+            bool inside = false;
+            for (const TfrxComponent* p = to; p != nullptr; p = p->Parent())
+                inside = inside || p == c;
+            if (!inside)
+                c->SetParent(to);
+        } else if (op == 7) {
+            TfrxComponent* c = pick(movable);
+            c->SetParent(nullptr);
+            outOfTree.push_back(c);
+        } else if (op == 8 && !outOfTree.empty()) {
+            const size_t i = random() % outOfTree.size();
+            outOfTree[i]->SetParent(pick(containers));
+            outOfTree.erase(outOfTree.begin() + std::ptrdiff_t(i));
+        } else {
+            auto* loose = new TfrxMemoView(nullptr);
+            loose->SetName(pick(pool));
+            loose->SetParent(pick(containers));
+        }
+
+        const std::vector<TfrxComponent*> now = report->AllObjects();
+        QStringList names = pool;
+        for (TfrxComponent* c : now)
+            names << c->Name();
+        names << "Nothing";
+        std::vector<const TfrxComponent*> scopes{report, pick(now), pick(now)};
+        for (const TfrxComponent* scope : scopes)
+            for (const QString& name : names)
+                ASSERT_EQ(scope->FindObject(name), FirstNamed(scope, name)) << name.toStdString();
+    }
+    // Objects out of the tree that no report owns are the test's to free.
+    for (TfrxComponent* c : outOfTree)
+        if (c->Owner() == nullptr)
+            delete c;
+}
+
+TEST(ComponentNames, ALargeTemplateLoadsToTheSameTreeAndSavesByteForByte)
+{
+    SmallReport r;
+    for (TfrxMasterData* band : {r.band1, r.band2}) {
+        for (int i = 0; i < 40; ++i) {
+            auto* memo = new TfrxMemoView(band);
+            memo->CreateUniqueName();
+            memo->SetBounds(i * 10, 0, 10, 20);
+            memo->text = memo->Name();
+        }
+    }
+    r.band1->SetChild(r.band2);
+    platform::TMemoryStream saved;
+    r.report->SaveToStream(saved);
+
+    TfrxReport loaded(nullptr);
+    saved.SetPosition(0);
+    loaded.LoadFromStream(saved);
+    EXPECT_TRUE(loaded.Errors.isEmpty());
+    auto shape = [](const TfrxComponent& root) {
+        QStringList lines;
+        for (TfrxComponent* c : root.AllObjects())
+            lines << c->ClassName() + " " + c->Name() + " in " + c->Parent()->Name();
+        return lines;
+    };
+    EXPECT_EQ(shape(loaded), shape(*r.report));
+    auto* band1 = dynamic_cast<TfrxMasterData*>(loaded.FindObject("MasterData1"));
+    ASSERT_NE(band1, nullptr);
+    EXPECT_EQ(band1->Child(), loaded.FindObject("masterdata2"));
+    platform::TMemoryStream again;
+    loaded.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), saved.Bytes());
 }
 
 TEST(ModelHelpers, FloatComparisonAndRounding)
