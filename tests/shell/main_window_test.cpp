@@ -530,6 +530,28 @@ TEST_F(MainWindowTest, WithTheShippedLanguageFileTheAddedMessagesAreChinese)
         << log[0].toStdString();
 }
 
+TEST_F(MainWindowTest, ADeleteThatCannotFinishLeavesTheTemplateAsItWas)
+{
+    const QString path = PutTemplate("vizadivive", "a.fr3", R"({"a":1})");
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    ClickRow(list, 0); // creates the store
+    testsupport::Unchangeable stuck(path + QStringLiteral(".sdb"));
+    if (!stuck.Ok())
+        GTEST_SKIP() << "the file system cannot make a file unchangeable";
+    QTest::mouseClick(Find<QPushButton>("btn_del_vizadivive"), Qt::LeftButton);
+    stuck.Release();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("message ") + path)) << log[1].toStdString();
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral("Nothing was changed."))) << log[1].toStdString();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_EQ(Find<QPlainTextEdit>("mmo_data_vizadivive")->toPlainText(), QStringLiteral(R"({"a":1})"));
+    EXPECT_EQ(Find<QLabel>("lbl_vizadivive_msg")->text(), path);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(StoredText(path), QStringLiteral(R"({"a":1})"));
+}
+
 TEST_F(MainWindowTest, ALongPathIsElidedInTheMiddleOfTheLabel)
 {
     const QString deep = exe + QStringLiteral("%1/%2/%3").arg(QString(90, QLatin1Char('a')), QString(90, QLatin1Char('b')),

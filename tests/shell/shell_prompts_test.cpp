@@ -48,19 +48,22 @@ TEST(ShellPromptsTest, ButtonsSpeakTheLanguageAndBoxesOfAHiddenWindowAreCentred)
     hidden.setGeometry(0, 0, 0, 0);
     prompts.owner = &hidden;
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Centred up to the window frame Qt allows for (it guesses one where no
+    // window manager says); a box in the top-left corner is hundreds off.
+    const int frameAllowance = 60;
 
     SeenBox question;
     AnswerNextBox(QMessageBox::Cancel, question);
     EXPECT_FALSE(prompts.Confirm(QStringLiteral("是否确认删除吗"), QStringLiteral("删除确认")));
     EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
     EXPECT_EQ(question.parent, nullptr);
-    EXPECT_LE((question.centre - screenCentre).manhattanLength(), 4);
+    EXPECT_LE((question.centre - screenCentre).manhattanLength(), frameAllowance);
 
     SeenBox message;
     AnswerNextBox(QMessageBox::Ok, message);
     prompts.ShowMessage(QStringLiteral("report not exit"));
     EXPECT_EQ(message.buttons, QStringList{QStringLiteral("确定")});
-    EXPECT_LE((message.centre - screenCentre).manhattanLength(), 4);
+    EXPECT_LE((message.centre - screenCentre).manhattanLength(), frameAllowance);
 
     // A visible window is the parent of its boxes.
     QWidget shown;
