@@ -28,14 +28,6 @@ bool NeedsEscape(QChar c)
 // Case one UTF-16 unit at a time, so that positions found in the result
 // are positions in the original text (a whole-string mapping may change the
 // length, as U+0130 does in lower case).
-QString UpperSameLength(const QString& s)
-{
-    QString result = s;
-    for (QChar& c : result)
-        c = c.toUpper();
-    return result;
-}
-
 QString LowerSameLength(const QString& s)
 {
     QString result = s;
@@ -223,17 +215,14 @@ TfrxXMLItem::~TfrxXMLItem()
 
 void TfrxXMLItem::Clear()
 {
-    items_.clear();
+    ClearChildren();
     if (unloadable_)
         loaded_ = false;
 }
 
 TfrxXMLItem* TfrxXMLItem::Add()
 {
-    auto item = std::make_unique<TfrxXMLItem>();
-    item->parent_ = this;
-    items_.push_back(std::move(item));
-    return items_.back().get();
+    return Append(std::make_unique<TfrxXMLItem>());
 }
 
 TfrxXMLItem* TfrxXMLItem::Add(const QString& name)
@@ -243,69 +232,17 @@ TfrxXMLItem* TfrxXMLItem::Add(const QString& name)
     return item;
 }
 
-std::unique_ptr<TfrxXMLItem> TfrxXMLItem::TakeChild(TfrxXMLItem* item)
-{
-    auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; });
-    std::unique_ptr<TfrxXMLItem> owned = std::move(*it);
-    items_.erase(it);
-    owned->parent_ = nullptr;
-    return owned;
-}
-
 void TfrxXMLItem::AddItem(TfrxXMLItem* item)
 {
-    std::unique_ptr<TfrxXMLItem> owned = item->parent_ ? item->parent_->TakeChild(item)
+    std::unique_ptr<TfrxXMLItem> owned = item->parent_ ? item->parent_->Take(item->parent_->IndexOf(item))
                                                        : std::unique_ptr<TfrxXMLItem>(item);
-    owned->parent_ = this;
-    items_.push_back(std::move(owned));
+    Append(std::move(owned));
 }
 
 void TfrxXMLItem::InsertItem(int index, TfrxXMLItem* item)
 {
     AddItem(item);
-    std::unique_ptr<TfrxXMLItem> owned = std::move(items_.back());
-    items_.pop_back();
-    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), items_.size());
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(owned));
-}
-
-int TfrxXMLItem::Find(const QString& name) const
-{
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (QString::compare(items_[i]->name_, name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
-
-TfrxXMLItem* TfrxXMLItem::FindItem(const QString& name)
-{
-    const int i = Find(name);
-    return i >= 0 ? Items(i) : Add(name);
-}
-
-int TfrxXMLItem::IndexOf(const TfrxXMLItem* item) const
-{
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].get() == item)
-            return static_cast<int>(i);
-    return -1;
-}
-
-TfrxXMLItem* TfrxXMLItem::Root()
-{
-    TfrxXMLItem* item = this;
-    while (item->parent_)
-        item = item->parent_;
-    return item;
-}
-
-int TfrxXMLItem::FindPropStart(const QString& name) const
-{
-    // The blank in front keeps a name from matching the tail of another
-    // name; values never hold a raw quote, so "NAME=\"" cannot match inside one.
-    const QString haystack = QLatin1Char(' ') + UpperSameLength(text_);
-    const QString needle = QLatin1Char(' ') + UpperSameLength(name) + QLatin1String("=\"");
-    return static_cast<int>(haystack.indexOf(needle));
+    Insert(index, Take(Count() - 1));
 }
 
 QByteArray TfrxXMLItem::OldFormatProp(const QString& name) const
@@ -337,37 +274,17 @@ QString frxOldFormatUtf8Text(const QString& bytes)
     return QString::fromUtf8(utf8);
 }
 
-bool TfrxXMLItem::PropExists(const QString& name) const
-{
-    return FindPropStart(name) >= 0;
-}
-
 QString TfrxXMLItem::GetProp(const QString& name) const
 {
-    const int start = FindPropStart(name);
+    const int start = AttributeStart(name);
     if (start < 0)
         return {};
-    const qsizetype valueStart = start + name.size() + 2;
-    qsizetype valueEnd = text_.indexOf(QLatin1Char('"'), valueStart);
-    if (valueEnd < 0)
-        valueEnd = text_.size();
-    return frxUnescapeXMLText(text_.mid(valueStart, valueEnd - valueStart));
+    return frxUnescapeXMLText(EscapedValueAt(start, name));
 }
 
 void TfrxXMLItem::SetProp(const QString& name, const QString& value)
 {
-    QString pair = name + QLatin1String("=\"") + frxEscapeXMLText(value) + QLatin1Char('"');
-    qsizetype at = FindPropStart(name);
-    if (at >= 0) {
-        qsizetype end = text_.indexOf(QLatin1Char('"'), at + name.size() + 2);
-        end = end < 0 ? text_.size() : end + 1;
-        text_.remove(at, end - at);
-    } else {
-        at = text_.size();
-    }
-    if (at > 0 && text_.at(at - 1) != QLatin1Char(' '))
-        pair.prepend(QLatin1Char(' '));
-    text_.insert(at, pair);
+    SetEscapedAttribute(name, frxEscapeXMLText(value));
 }
 
 void TfrxXMLItem::DeleteProp(const QString& name)
@@ -375,7 +292,7 @@ void TfrxXMLItem::DeleteProp(const QString& name)
     if (!PropExists(name))
         return;
     SetProp(name, QString());
-    const int at = FindPropStart(name);
+    const int at = AttributeStart(name);
     text_.remove(at, name.size() + 3 + 1);
 }
 
@@ -490,7 +407,7 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem* item, bool readChildren)
 
 bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
 {
-    if (depth > platform::MaxTemplateXmlDepth)
+    if (TfrxXMLItem::TooDeep(depth, platform::MaxTemplateXmlDepth))
         RaiseException();
     const qint64 start = position_;
     QString name;
@@ -525,8 +442,7 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
         }
         // The stream ended before this element's end tag: a cut-off file, which
         // must fail to load rather than be mistaken for a whole one.
-        if (lastName_.isEmpty()
-            || QString::compare(lastName_, QLatin1Char('/') + item->Name(), Qt::CaseInsensitive) != 0)
+        if (!item->ClosedBy(lastName_))
             RaiseException();
     }
 

@@ -4,6 +4,7 @@
 #include "platform/object.h"
 #include "platform/streams.h"
 #include "platform/variant.h"
+#include "platform/xml_element.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +43,9 @@ QString frxValueToXMLText(const platform::Variant& value);
 // character above 255 (from a reference) stands for itself.
 QString frxOldFormatUtf8Text(const QString& bytes);
 
-class TfrxXMLItem : public platform::TObject {
+// An element of a VizaDivive document on the shared element core: names
+// compare under the name fold, values use the escapes above.
+class TfrxXMLItem : public platform::TXmlElement<TfrxXMLItem> {
 public:
     TfrxXMLItem() = default;
     ~TfrxXMLItem() override;
@@ -56,25 +59,14 @@ public:
     // element.
     void AddItem(TfrxXMLItem* item);
     void InsertItem(int index, TfrxXMLItem* item);
-    // Index of the first child named so, ignoring case, or -1.
-    int Find(const QString& name) const;
-    // That child, or a new one with the name appended when there is none.
-    TfrxXMLItem* FindItem(const QString& name);
-    int IndexOf(const TfrxXMLItem* item) const;
-    TfrxXMLItem* Root();
 
-    bool PropExists(const QString& name) const;
     QString GetProp(const QString& name) const;
     void SetProp(const QString& name, const QString& value);
     void DeleteProp(const QString& name);
     QString Prop(const QString& name) const { return GetProp(name); }
 
-    int Count() const { return static_cast<int>(items_.size()); }
     TfrxXMLItem* Items(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
 
-    const QString& Name() const { return name_; }
-    void SetName(const QString& name) { name_ = name; }
-    const QString& Text() const { return text_; }
     void SetText(const QString& text)
     {
         text_ = text;
@@ -98,24 +90,14 @@ public:
     void SetLoaded(bool loaded) { loaded_ = loaded; }
     bool Unloadable() const { return unloadable_; }
     void SetUnloadable(bool unloadable) { unloadable_ = unloadable; }
-    TfrxXMLItem* Parent() const { return parent_; }
     qint64 Offset() const { return offset_; }
     void SetOffset(qint64 offset) { offset_ = offset; }
 
 private:
-    // Detaches the child and hands its ownership to the caller.
-    std::unique_ptr<TfrxXMLItem> TakeChild(TfrxXMLItem* item);
-    // Index in text_ where the name of the attribute starts, or -1.
-    int FindPropStart(const QString& name) const;
-
     void* data_ = nullptr;
-    std::vector<std::unique_ptr<TfrxXMLItem>> items_;
     bool loaded_ = true;
     bool modified_ = false;
     bool unloadable_ = false;
-    QString name_;
-    TfrxXMLItem* parent_ = nullptr;
-    QString text_;
     QByteArray oldFormatText_;
     QString value_;
     qint64 offset_ = 0;

@@ -12,11 +12,6 @@ namespace {
 
 const QString kInvalidFormat = QStringLiteral("Invalid file format");
 
-bool SameNameNoCase(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 QString NumericReference(ushort code)
 {
     return QStringLiteral("&#") + QString::number(code) + QLatin1Char(';');
@@ -35,17 +30,6 @@ QString CharacterOfReference(const QString& digits)
         platform::RaiseConvertError(platform::SInvalidInteger, digits);
     const char32_t ucs4 = code;
     return QString::fromUcs4(&ucs4, 1);
-}
-
-// Upper case one code unit at a time. The match position is used as an index
-// into the original text, so a mapping that changes the length ("ß" to "SS")
-// would shift every attribute after it.
-QString UpperKeepingLength(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper)
-        c = c.toUpper();
-    return upper;
 }
 
 } // namespace
@@ -104,19 +88,17 @@ TfsXMLItem::~TfsXMLItem() = default;
 
 void TfsXMLItem::Clear()
 {
-    items_.clear();
+    ClearChildren();
 }
 
 TfsXMLItem* TfsXMLItem::Add()
 {
-    return AddItem(std::make_unique<TfsXMLItem>());
+    return Append(std::make_unique<TfsXMLItem>());
 }
 
 TfsXMLItem* TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item)
 {
-    item->parent_ = this;
-    items_.push_back(std::move(item));
-    return items_.back().get();
+    return Append(std::move(item));
 }
 
 TfsXMLItem* TfsXMLItem::AddItem(TfsXMLItem* item)
@@ -134,21 +116,14 @@ TfsXMLItem* TfsXMLItem::AddItem(TfsXMLItem* item)
 TfsXMLItem* TfsXMLItem::InsertItem(int index, TfsXMLItem* item)
 {
     AddItem(item);
-    std::unique_ptr<TfsXMLItem> moved = std::move(items_.back());
-    items_.pop_back();
-    const int at = std::clamp(index, 0, int(items_.size()));
-    items_.insert(items_.begin() + at, std::move(moved));
+    Insert(index, Take(Count() - 1));
     return item;
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItem::TakeItem(int index)
 {
-    if (index < 0 || index >= Count())
-        platform::RaiseListIndexError<platform::EListError>(index);
-    std::unique_ptr<TfsXMLItem> item = std::move(items_[index]);
-    items_.erase(items_.begin() + index);
-    item->parent_ = nullptr;
-    return item;
+    platform::CheckListIndex(index, Count());
+    return Take(index);
 }
 
 void TfsXMLItem::Delete(int index)
@@ -161,47 +136,10 @@ std::unique_ptr<TfsXMLItem> TfsXMLItem::Detach()
     return parent_->TakeItem(parent_->IndexOf(this));
 }
 
-int TfsXMLItem::Find(const QString& name) const
-{
-    for (int i = 0; i < Count(); ++i) {
-        if (SameNameNoCase(items_[i]->name_, name))
-            return i;
-    }
-    return -1;
-}
-
-TfsXMLItem* TfsXMLItem::FindItem(const QString& name)
-{
-    const int i = Find(name);
-    if (i >= 0)
-        return items_[i].get();
-    TfsXMLItem* item = Add();
-    item->name_ = name;
-    return item;
-}
-
-int TfsXMLItem::IndexOf(const TfsXMLItem* item) const
-{
-    for (int i = 0; i < Count(); ++i) {
-        if (items_[i].get() == item)
-            return i;
-    }
-    return -1;
-}
-
-TfsXMLItem* TfsXMLItem::Root()
-{
-    TfsXMLItem* item = this;
-    while (item->parent_)
-        item = item->parent_;
-    return item;
-}
-
 TfsXMLItem* TfsXMLItem::Items(int index) const
 {
-    if (index < 0 || index >= Count())
-        platform::RaiseListIndexError<platform::EListError>(index);
-    return items_[index].get();
+    platform::CheckListIndex(index, Count());
+    return Child(index);
 }
 
 void TfsXMLItem::Assign(const TfsXMLItem* item)
@@ -216,44 +154,17 @@ void TfsXMLItem::Assign(const TfsXMLItem* item)
         Add()->Assign(child.get());
 }
 
-int TfsXMLItem::PropPattern(const QString& name) const
-{
-    const QString pattern = QLatin1Char(' ') + UpperKeepingLength(name) + QStringLiteral("=\"");
-    return (QLatin1Char(' ') + UpperKeepingLength(text_)).indexOf(pattern);
-}
-
-bool TfsXMLItem::PropExists(const QString& name) const
-{
-    return PropPattern(name) >= 0;
-}
-
 QString TfsXMLItem::GetProp(const QString& name) const
 {
-    const int at = PropPattern(name);
-    if (at < 0)
+    const int start = AttributeStart(name);
+    if (start < 0)
         return {};
-    // In " " + text the pattern starts at the blank, so the value starts in
-    // text at the pattern's length past that blank, less the added blank.
-    const qsizetype valueStart = at + name.size() + 2;
-    const qsizetype quote = text_.indexOf(QLatin1Char('"'), valueStart);
-    const qsizetype valueEnd = quote < 0 ? text_.size() : quote;
-    return fsUnescapeXMLText(text_.mid(valueStart, valueEnd - valueStart));
+    return fsUnescapeXMLText(EscapedValueAt(start, name));
 }
 
 void TfsXMLItem::SetProp(const QString& name, const QString& value)
 {
-    const QString attribute = name + QStringLiteral("=\"") + fsEscapeXMLText(value) + QLatin1Char('"');
-    const int at = PropPattern(name);
-    qsizetype insertAt = text_.size();
-    if (at >= 0) {
-        const qsizetype valueStart = at + name.size() + 2;
-        const qsizetype quote = text_.indexOf(QLatin1Char('"'), valueStart);
-        const qsizetype end = quote < 0 ? text_.size() : quote + 1;
-        text_.remove(at, end - at);
-        insertAt = at;
-    }
-    const bool needBlank = insertAt > 0 && text_.at(insertAt - 1) != QLatin1Char(' ');
-    text_.insert(insertAt, needBlank ? QLatin1Char(' ') + attribute : attribute);
+    SetEscapedAttribute(name, fsEscapeXMLText(value));
 }
 
 // ------------------------------------------------------------ TfsXMLDocument
@@ -407,7 +318,7 @@ void TfsXMLReader::ReadRootItem(TfsXMLItem* item)
 
 void TfsXMLReader::ReadChildren(TfsXMLItem* item, int depth)
 {
-    if (depth > platform::MaxScriptXmlDepth)
+    if (TfsXMLItem::TooDeep(depth, platform::MaxScriptXmlDepth))
         RaiseException();
     QString name = item->Name();
     if (name.endsWith(QLatin1Char('/'))) {
@@ -428,7 +339,7 @@ void TfsXMLReader::ReadChildren(TfsXMLItem* item, int depth)
             return;
         auto child = std::make_unique<TfsXMLItem>();
         if (!FillItem(child.get(), tag)) {
-            if (!child->Name().isEmpty() && !SameNameNoCase(child->Name(), QLatin1Char('/') + item->Name()))
+            if (!child->Name().isEmpty() && !item->ClosedBy(child->Name()))
                 RaiseException();
             return;
         }

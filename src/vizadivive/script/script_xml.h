@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 #include "platform/streams.h"
+#include "platform/xml_element.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,9 @@ QString fsEscapeXMLText(const QString& text);
 // not a number raises EConvertError.
 QString fsUnescapeXMLText(const QString& text);
 
-class TfsXMLItem : public platform::TObject {
+// An element of a script document on the shared element core: names compare
+// under the name fold, values use the escapes above.
+class TfsXMLItem : public platform::TXmlElement<TfsXMLItem> {
 public:
     TfsXMLItem() = default;
     ~TfsXMLItem() override;
@@ -39,24 +42,12 @@ public:
     // Frees a child.
     void Delete(int index);
 
-    int Find(const QString& name) const;
-    // The child of that name, appended when missing: a grammar that lacks a
-    // section yields an empty element, never none.
-    TfsXMLItem* FindItem(const QString& name);
-    int IndexOf(const TfsXMLItem* item) const;
-    TfsXMLItem* Root();
     void Assign(const TfsXMLItem* item);
 
-    bool PropExists(const QString& name) const;
     QString GetProp(const QString& name) const;
     void SetProp(const QString& name, const QString& value);
 
-    int Count() const { return int(items_.size()); }
     TfsXMLItem* Items(int index) const;
-    TfsXMLItem* Parent() const { return parent_; }
-    const QString& Name() const { return name_; }
-    void SetName(const QString& name) { name_ = name; }
-    const QString& Text() const { return text_; }
     void SetText(const QString& text) { text_ = text; }
     // Free for callers; copied by Assign.
     quint64 Data() const { return data_; }
@@ -64,14 +55,8 @@ public:
 
 private:
     std::unique_ptr<TfsXMLItem> Detach();
-    // Position of the " NAME=\"" pattern in " " + text, or -1.
-    int PropPattern(const QString& name) const;
 
     quint64 data_ = 0;
-    std::vector<std::unique_ptr<TfsXMLItem>> items_;
-    QString name_;
-    TfsXMLItem* parent_ = nullptr;
-    QString text_;
 };
 
 class TfsXMLDocument : public platform::TObject {
