@@ -86,6 +86,16 @@ private:
     void DeclareProcedure(TfsXMLItem* xi, TfsScript* prog);
     void DeclareParameters(TfsXMLItem* xi, TfsProcVariable* proc);
     void BuildStatement(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list);
+    // One statement per element kind, for BuildStatement to add.
+    std::unique_ptr<TfsStatement> BuildCall(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
+    std::unique_ptr<TfsStatement> BuildIf(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
+    std::unique_ptr<TfsStatement> BuildCase(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
+    std::unique_ptr<TfsStatement> BuildWhile(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
+    std::unique_ptr<TfsStatement> BuildRepeat(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
+    std::unique_ptr<TfsStatement> BuildTry(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
+    // Adds the assignment to Result itself and gives back the exit.
+    std::unique_ptr<TfsStatement> BuildReturn(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list, const QString& pos);
+    std::unique_ptr<TfsStatement> BuildDelete(TfsXMLItem* xi, TfsScript* prog, const QString& pos);
     void BuildChildren(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list);
     void BuildAssignment(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list);
     void BuildFor(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list, bool basic);

@@ -203,136 +203,178 @@ void TfsILParser::BuildStatement(TfsXMLItem* xi, TfsScript* prog, TfsStatement* 
     SetErrorPos(xi);
     const QString name = xi->Name().toLower();
     const QString pos = PosOf(xi);
+    // Elements that make one statement give it back; the others add what
+    // they make themselves (or declare, and add nothing).
     std::unique_ptr<TfsStatement> statement;
-
-    if (name == QLatin1String("assignstmt")) {
+    if (name == QLatin1String("assignstmt"))
         BuildAssignment(xi, prog, list);
-    } else if (name == QLatin1String("callstmt")) {
-        CheckCount(xi, 1);
-        std::unique_ptr<TfsDesignator> designator = DoDesignator(xi->Items(0), prog, emNone);
-        QString modificator;
-        if (xi->Count() > 1) {
-            SetErrorPos(xi->Items(1));
-            modificator = TextOf(xi->Items(1));
-            if (designator->IsReadOnly())
-                throw platform::Exception(fsMessages().SLeftCantAssigned);
-        }
-        statement = std::make_unique<TfsCallStmt>(prog, unitName_, pos, std::move(designator), modificator);
-    } else if (name == QLatin1String("ifstmt")) {
-        CheckCount(xi, 1);
-        auto ifStmt = std::make_unique<TfsIfStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
-        for (int i = 1; i < xi->Count(); ++i) {
-            TfsXMLItem* branch = xi->Items(i);
-            if (Named(branch, "thenstmt"))
-                BuildChildren(branch, prog, ifStmt.get());
-            else if (Named(branch, "elsestmt"))
-                BuildChildren(branch, prog, ifStmt->ElseStmt());
-        }
-        statement = std::move(ifStmt);
-    } else if (name == QLatin1String("casestmt")) {
-        CheckCount(xi, 1);
-        auto caseStmt = std::make_unique<TfsCaseStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
-        caseStmt->SetBreakLeavesSwitch(grammar_->switchTakesBreak);
-        for (int i = 1; i < xi->Count(); ++i) {
-            TfsXMLItem* child = xi->Items(i);
-            if (Named(child, "caseselector")) {
-                SetErrorPos(child);
-                if (child->Count() < 1)
-                    continue;
-                // A selector without a statement still matches its values and runs nothing.
-                auto selector = std::make_unique<TfsCaseSelector>(prog, unitName_, PosOf(child),
-                                                                  DoSet(child->Items(0), prog));
-                for (int k = 1; k < child->Count(); ++k)
-                    BuildStatement(child->Items(k), prog, selector.get());
-                caseStmt->AddSelector(std::move(selector));
-            } else if (i == xi->Count() - 1) {
-                BuildStatement(child, prog, caseStmt->ElseStmt());
-            }
-        }
-        statement = std::move(caseStmt);
-    } else if (name == QLatin1String("forstmt")) {
+    else if (name == QLatin1String("callstmt"))
+        statement = BuildCall(xi, prog, pos);
+    else if (name == QLatin1String("ifstmt"))
+        statement = BuildIf(xi, prog, pos);
+    else if (name == QLatin1String("casestmt"))
+        statement = BuildCase(xi, prog, pos);
+    else if (name == QLatin1String("forstmt"))
         BuildFor(xi, prog, list, false);
-    } else if (name == QLatin1String("vbforstmt")) {
+    else if (name == QLatin1String("vbforstmt"))
         BuildFor(xi, prog, list, true);
-    } else if (name == QLatin1String("cppforstmt")) {
+    else if (name == QLatin1String("cppforstmt"))
         BuildCppFor(xi, prog, list);
-    } else if (name == QLatin1String("whilestmt")) {
-        CheckCount(xi, 1);
-        auto whileStmt = std::make_unique<TfsWhileStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
-        if (xi->Count() > 1)
-            BuildStatement(xi->Items(1), prog, whileStmt.get());
-        statement = std::move(whileStmt);
-    } else if (name == QLatin1String("repeatstmt")) {
-        CheckCount(xi, 1);
-        int conditionIndex = xi->Count() - 1;
-        const bool inverse = Named(xi->Items(conditionIndex), "inverse");
-        if (inverse) {
-            CheckCount(xi, 2);
-            --conditionIndex;
-        }
-        auto repeatStmt = std::make_unique<TfsRepeatStmt>(prog, unitName_, pos,
-                                                          DoExpression(xi->Items(conditionIndex), prog), inverse);
-        for (int i = 0; i < conditionIndex; ++i)
-            BuildStatement(xi->Items(i), prog, repeatStmt.get());
-        statement = std::move(repeatStmt);
-    } else if (name == QLatin1String("trystmt")) {
-        auto tryStmt = std::make_unique<TfsTryStmt>(prog, unitName_, pos);
-        for (int i = 0; i < xi->Count(); ++i) {
-            TfsXMLItem* child = xi->Items(i);
-            if (Named(child, "exceptstmt")) {
-                tryStmt->SetIsExcept(true);
-                BuildChildren(child, prog, tryStmt->ExceptStmt());
-            } else if (Named(child, "finallystmt")) {
-                tryStmt->SetIsExcept(false);
-                BuildChildren(child, prog, tryStmt->ExceptStmt());
-            } else {
-                BuildStatement(child, prog, tryStmt.get());
-            }
-        }
-        statement = std::move(tryStmt);
-    } else if (name == QLatin1String("break")) {
+    else if (name == QLatin1String("whilestmt"))
+        statement = BuildWhile(xi, prog, pos);
+    else if (name == QLatin1String("repeatstmt"))
+        statement = BuildRepeat(xi, prog, pos);
+    else if (name == QLatin1String("trystmt"))
+        statement = BuildTry(xi, prog, pos);
+    else if (name == QLatin1String("break"))
         statement = std::make_unique<TfsBreakStmt>(prog, unitName_, pos);
-    } else if (name == QLatin1String("continue")) {
+    else if (name == QLatin1String("continue"))
         statement = std::make_unique<TfsContinueStmt>(prog, unitName_, pos);
-    } else if (name == QLatin1String("exit")) {
+    else if (name == QLatin1String("exit"))
         statement = std::make_unique<TfsExitStmt>(prog, unitName_, pos);
-    } else if (name == QLatin1String("return")) {
-        if (xi->Count() > 0) {
-            // "return E" is "Result := E" followed by an exit.
-            TfsXMLItem* expression = xi->Items(0);
-            auto target = std::make_unique<TfsXMLItem>();
-            target->SetName(QStringLiteral("dsgn"));
-            target->SetProp(QStringLiteral("pos"), PosOf(expression));
-            TfsXMLItem* node = target->Add();
-            node->SetName(QStringLiteral("node"));
-            node->SetProp(QStringLiteral("text"), QStringLiteral("Result"));
-            node->SetProp(QStringLiteral("pos"), PosOf(expression));
-            xi->InsertItem(0, xi->AddItem(std::move(target)));
-            BuildAssignment(xi, prog, list);
-            xi->Delete(0);
-        }
-        statement = std::make_unique<TfsExitStmt>(prog, unitName_, pos);
-    } else if (name == QLatin1String("with")) {
+    else if (name == QLatin1String("return"))
+        statement = BuildReturn(xi, prog, list, pos);
+    else if (name == QLatin1String("with"))
         BuildWith(xi, prog, list);
-    } else if (name == QLatin1String("delete")) {
-        CheckCount(xi, 1);
-        statement = std::make_unique<TfsCallStmt>(prog, unitName_, pos, DoDesignator(xi->Items(0), prog, emFree));
-    } else if (name == QLatin1String("compoundstmt")) {
+    else if (name == QLatin1String("delete"))
+        statement = BuildDelete(xi, prog, pos);
+    else if (name == QLatin1String("compoundstmt"))
         BuildChildren(xi, prog, list);
-    } else if (name == QLatin1String("uses")) {
+    else if (name == QLatin1String("uses"))
         BuildUses(xi, prog);
-    } else if (name == QLatin1String("var")) {
+    else if (name == QLatin1String("var"))
         BuildVar(xi, prog, list);
-    } else if (name == QLatin1String("const")) {
+    else if (name == QLatin1String("const"))
         BuildConst(xi, prog);
-    } else if (name == QLatin1String("procedure") || name == QLatin1String("function")) {
+    else if (name == QLatin1String("procedure") || name == QLatin1String("function"))
         BuildProcedureBody(xi, prog);
-    }
 
     if (statement) {
         list->Add(std::move(statement));
         program_->AddCodeLine(unitName_, pos);
     }
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildCall(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    CheckCount(xi, 1);
+    std::unique_ptr<TfsDesignator> designator = DoDesignator(xi->Items(0), prog, emNone);
+    QString modificator;
+    if (xi->Count() > 1) {
+        SetErrorPos(xi->Items(1));
+        modificator = TextOf(xi->Items(1));
+        if (designator->IsReadOnly())
+            throw platform::Exception(fsMessages().SLeftCantAssigned);
+    }
+    return std::make_unique<TfsCallStmt>(prog, unitName_, pos, std::move(designator), modificator);
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildIf(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    CheckCount(xi, 1);
+    auto ifStmt = std::make_unique<TfsIfStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
+    for (int i = 1; i < xi->Count(); ++i) {
+        TfsXMLItem* branch = xi->Items(i);
+        if (Named(branch, "thenstmt"))
+            BuildChildren(branch, prog, ifStmt.get());
+        else if (Named(branch, "elsestmt"))
+            BuildChildren(branch, prog, ifStmt->ElseStmt());
+    }
+    return ifStmt;
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildCase(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    CheckCount(xi, 1);
+    auto caseStmt = std::make_unique<TfsCaseStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
+    caseStmt->SetBreakLeavesSwitch(grammar_->switchTakesBreak);
+    for (int i = 1; i < xi->Count(); ++i) {
+        TfsXMLItem* child = xi->Items(i);
+        if (Named(child, "caseselector")) {
+            SetErrorPos(child);
+            if (child->Count() < 1)
+                continue;
+            // A selector without a statement still matches its values and runs nothing.
+            auto selector =
+                std::make_unique<TfsCaseSelector>(prog, unitName_, PosOf(child), DoSet(child->Items(0), prog));
+            for (int k = 1; k < child->Count(); ++k)
+                BuildStatement(child->Items(k), prog, selector.get());
+            caseStmt->AddSelector(std::move(selector));
+        } else if (i == xi->Count() - 1) {
+            BuildStatement(child, prog, caseStmt->ElseStmt());
+        }
+    }
+    return caseStmt;
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildWhile(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    CheckCount(xi, 1);
+    auto whileStmt = std::make_unique<TfsWhileStmt>(prog, unitName_, pos, DoExpression(xi->Items(0), prog));
+    if (xi->Count() > 1)
+        BuildStatement(xi->Items(1), prog, whileStmt.get());
+    return whileStmt;
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildRepeat(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    CheckCount(xi, 1);
+    int conditionIndex = xi->Count() - 1;
+    const bool inverse = Named(xi->Items(conditionIndex), "inverse");
+    if (inverse) {
+        CheckCount(xi, 2);
+        --conditionIndex;
+    }
+    auto repeatStmt =
+        std::make_unique<TfsRepeatStmt>(prog, unitName_, pos, DoExpression(xi->Items(conditionIndex), prog), inverse);
+    for (int i = 0; i < conditionIndex; ++i)
+        BuildStatement(xi->Items(i), prog, repeatStmt.get());
+    return repeatStmt;
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildTry(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    auto tryStmt = std::make_unique<TfsTryStmt>(prog, unitName_, pos);
+    for (int i = 0; i < xi->Count(); ++i) {
+        TfsXMLItem* child = xi->Items(i);
+        if (Named(child, "exceptstmt")) {
+            tryStmt->SetIsExcept(true);
+            BuildChildren(child, prog, tryStmt->ExceptStmt());
+        } else if (Named(child, "finallystmt")) {
+            tryStmt->SetIsExcept(false);
+            BuildChildren(child, prog, tryStmt->ExceptStmt());
+        } else {
+            BuildStatement(child, prog, tryStmt.get());
+        }
+    }
+    return tryStmt;
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildReturn(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list,
+                                                       const QString& pos)
+{
+    if (xi->Count() > 0) {
+        // "return E" is "Result := E" followed by an exit. The target goes
+        // into the element for the assignment and out again afterwards.
+        TfsXMLItem* expression = xi->Items(0);
+        auto target = std::make_unique<TfsXMLItem>();
+        target->SetName(QStringLiteral("dsgn"));
+        target->SetProp(QStringLiteral("pos"), PosOf(expression));
+        TfsXMLItem* node = target->Add();
+        node->SetName(QStringLiteral("node"));
+        node->SetProp(QStringLiteral("text"), QStringLiteral("Result"));
+        node->SetProp(QStringLiteral("pos"), PosOf(expression));
+        xi->InsertItem(0, xi->AddItem(std::move(target)));
+        const TfsScopeExit removeTarget([xi] { xi->Delete(0); });
+        BuildAssignment(xi, prog, list);
+    }
+    return std::make_unique<TfsExitStmt>(prog, unitName_, pos);
+}
+
+std::unique_ptr<TfsStatement> TfsILParser::BuildDelete(TfsXMLItem* xi, TfsScript* prog, const QString& pos)
+{
+    CheckCount(xi, 1);
+    return std::make_unique<TfsCallStmt>(prog, unitName_, pos, DoDesignator(xi->Items(0), prog, emFree));
 }
 
 void TfsILParser::CheckAssignable(TfsCustomVariable* target, TfsCustomVariable* value)
