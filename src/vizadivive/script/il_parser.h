@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The grammar-driven compiler front end. MakeILScript walks the rules of the
 // selected grammar over the source text with backtracking and writes the
@@ -24,6 +25,8 @@ class TfsExpression;
 class TfsSetExpression;
 class TfsStatement;
 class TfsWithStmt;
+struct TfsCompiledGrammar;
+struct TfsWalkError;
 
 enum TfsEmitOp { emNone, emCreate, emFree };
 
@@ -136,61 +139,13 @@ private:
     [[noreturn]] void RaiseNamed(const QString& message, const QString& name);
     QString ExpressionSource(const TfsXMLItem* xi) const;
 
-    // ---- the rule walk
-    // A grammar element read once when the language is selected, so that the
-    // walk does not parse attribute texts again at every step.
-    struct GrammarItem {
-        enum class Kind {
-            Rule, Char, Keyword, Ident, Number, String, FRString, Eol,
-            Sequence, Switch, OptionalSwitch, Loop, OptionalLoop, Optional, Reference
-        };
-        Kind kind = Kind::Rule;
-        QString name;          // lower case; for a reference, the rule it names
-        QString text;          // lower case: the expected token
-        QString separator;     // a loop's separator
-        QString node;          // lower case
-        QString add;
-        QString addText;
-        bool hasAdd = false;
-        bool hasAddText = false;
-        QString errorMessage;  // the text of the item's err in the errors section
-        bool term = false;
-        bool noSkip = false;   // a char that may not follow blanks or comments
-        bool skipErrors = false;  // a loop that drops the errors of its iterations
-        std::vector<const GrammarItem*> children;
-        const GrammarItem* rule = nullptr;  // for a reference; none when the grammar lacks it
-    };
-    // A grammar text read and compiled once per thread; parsers of the same
-    // language share it and never change it.
-    struct CompiledGrammar {
-        TfsXMLDocument document;
-        std::vector<std::unique_ptr<GrammarItem>> items;
-        QHash<QString, const GrammarItem*> rules;
-        // The language's case statement opens with "switch": a break in one
-        // of its branches leaves the switch, not the loop around it.
-        bool switchTakesBreak = false;
-    };
-    static std::shared_ptr<const CompiledGrammar> CompileGrammar(const QString& grammarText);
-    static GrammarItem* CompileItem(CompiledGrammar& grammar, const TfsXMLItem* xi, bool isRule,
-                                    const TfsXMLItem* errors);
-    bool MatchItem(const GrammarItem* item);
-    bool MatchLoop(const GrammarItem* item, int savedPos, int lineMark);
-    bool MatchChildren(const GrammarItem* item);
-    const GrammarItem* FindRule(const QString& name) const;
-    // The rule's last item is a list (following rule references).
-    bool EndsWithList(const GrammarItem* rule, int depth) const;
-    // "line:column" of the first token at or after pos; the lexer stays put.
-    QString TokenPosition(int pos);
-    void RecordError(const GrammarItem* item, int savedPos);
-    void DropError();
-    void Wrap(const QString& node, int savedPos, int lineMark);
-    void Emit(const QString& element, const QString& value);
-    void ProcessUnits(int lineMark);
-    void ProcessUnit(const QString& unitName, int& lineMark);
+    // ---- the rule walk (il_grammar_walk)
+    // The XML program of a unit named in a uses clause, for the walk.
+    std::optional<QString> IncludeUnit(const QString& unitName, TfsWalkError& error);
     QString LoadUnitText(const QString& unitName) const;
 
     TfsScript* program_;
-    std::shared_ptr<const CompiledGrammar> grammar_;
+    std::shared_ptr<const TfsCompiledGrammar> grammar_;
     std::unique_ptr<TfsXMLDocument> ilScript_;
     std::unique_ptr<TfsParser> parser_;
     // Builder state: position of the element at work, the program or
@@ -212,15 +167,10 @@ private:
     QString baseFolder_;
     QString sourceText_;
 
-    // Working state of one MakeILScript call.
-    QStringList lines_;
+    // The error of the last MakeILScript call.
     QString errorMsg_;
     QString errorPos_;
     QString errorUnit_;
-    bool errorTerm_ = false;
-    qint64 steps_ = 0;
-    qint64 stepBudget_ = 0;
-    int depth_ = 0;
 };
 
 // Line ends as the lexer wants them: every CR, LF or CR LF becomes CR LF, so

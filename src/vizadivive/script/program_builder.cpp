@@ -1,5 +1,6 @@
 #include "platform/components.h"
 #include "platform/exceptions.h"
+#include "vizadivive/script/il_grammar_walk.h"
 #include "vizadivive/script/il_parser.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
