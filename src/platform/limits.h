@@ -48,6 +48,11 @@ inline constexpr qint64 MaxMemoryStreamBytes = qint64(2047) * 1024 * 1024;
 // Elements of one Variant array; bounds come from scripts, and a typo in one
 // must not exhaust memory.
 inline constexpr qint64 MaxVariantArrayElements = qint64(1) << 24;
+// Characters of one string that scripts and expressions build (512 MiB of
+// UTF-16): a script doubling a text in a loop, or asking SetLength for
+// billions, fails with the catchable "Out of memory" instead of taking the
+// machine's memory.
+inline constexpr qint64 MaxScriptStringChars = qint64(1) << 28;
 // Lines a string list reserves on request; room is only a hint, so a script
 // asking for millions gets the number back but not the memory.
 inline constexpr int MaxStringListReserveLines = 1 << 16;

@@ -17,6 +17,11 @@ void RaiseFileCreateError(const QString& fileName)
     throw EFCreateError(StandardMessage(SFCreateError, {fileName}));
 }
 
+void RaiseOutOfMemory()
+{
+    throw EOutOfMemory(QString::fromLatin1(SOutOfMemory));
+}
+
 void RaiseConvertError(const char* message, const QString& text)
 {
     throw EConvertError(StandardMessage(message, {text}));

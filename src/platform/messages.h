@@ -20,6 +20,7 @@ inline constexpr char SInvalidBoolean[] = "'%s' is not a valid boolean value";
 inline constexpr char SInvalidDate[] = "'%s' is not a valid date";
 inline constexpr char SInvalidTime[] = "'%s' is not a valid time";
 inline constexpr char SInvalidDateTime[] = "'%s' is not a valid date and time";
+inline constexpr char SOutOfMemory[] = "Out of memory";
 
 // A standard message filled with its arguments.
 QString StandardMessage(const char* message, const FormatArgs& args);
@@ -43,6 +44,8 @@ void CheckListIndex(qint64 index, qint64 count)
 [[noreturn]] void RaiseFileOpenError(const QString& fileName);
 // EFCreateError "Cannot create file \"%s\"".
 [[noreturn]] void RaiseFileCreateError(const QString& fileName);
+// EOutOfMemory "Out of memory".
+[[noreturn]] void RaiseOutOfMemory();
 // EConvertError with one of the "not a valid … value" messages above.
 [[noreturn]] void RaiseConvertError(const char* message, const QString& text);
 

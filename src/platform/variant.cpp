@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/limits.h"
+#include "platform/messages.h"
 #include "platform/object.h"
 
 #include <cfloat>
@@ -540,7 +541,11 @@ double CheckedDouble(double result, double left, double right)
 Variant Concatenate(const Variant& left, const Variant& right)
 {
     const TVarType code = (left.VarType() == varString && right.VarType() == varString) ? varString : varUString;
-    return Variant::FromString(A::Str(left) + A::Str(right), code);
+    const QString& l = A::Str(left);
+    const QString& r = A::Str(right);
+    if (l.size() + r.size() > MaxScriptStringChars)
+        RaiseOutOfMemory();
+    return Variant::FromString(l + r, code);
 }
 
 Variant Arithmetic(const Variant& left, const Variant& right, TVarOp op)

@@ -221,7 +221,7 @@ Variant TfsOperatorNode::GetValue()
     case opEq: return Variant(left == right);
     case opPlus:
         if (strCat_ && (left.VarType() == platform::varString || left.VarType() == platform::varUString))
-            return Variant(platform::VarToStr(left) + platform::VarToStr(right));
+            return platform::VarOp(Variant(platform::VarToStr(left)), Variant(platform::VarToStr(right)), TVarOp::opAdd);
         return platform::VarOp(left, right, TVarOp::opAdd);
     case opMinus: return platform::VarOp(left, right, TVarOp::opSubtract);
     case opMul: return platform::VarOp(left, right, TVarOp::opMultiply);

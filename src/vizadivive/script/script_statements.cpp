@@ -1,9 +1,12 @@
 #include "vizadivive/script/script_statements.h"
 
 #include "platform/exceptions.h"
+#include "platform/messages.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_designator.h"
 #include "vizadivive/script/script_expression.h"
+
+#include <new>
 
 namespace vizadivive {
 
@@ -418,12 +421,18 @@ void TfsTryStmt::Execute()
     if (program_->Terminated())
         return;
     if (isExcept_) {
-        try {
-            ExecuteBlock();
-        } catch (const platform::Exception& e) {
+        const auto handle = [this](const platform::Exception& e) {
             program_->SetVariables(QStringLiteral("ExceptionClassName"), Variant(QString::fromLatin1(e.ClassName())));
             program_->SetVariables(QStringLiteral("ExceptionMessage"), Variant(e.Message()));
             exceptStmt_->Execute();
+        };
+        try {
+            ExecuteBlock();
+        } catch (const platform::Exception& e) {
+            handle(e);
+        } catch (const std::bad_alloc&) {
+            // Memory that ran out is the script's EOutOfMemory, caught like any other.
+            handle(platform::EOutOfMemory(QString::fromLatin1(platform::SOutOfMemory)));
         }
         return;
     }

@@ -2,12 +2,16 @@
 
 #include "platform/edit_mask.h"
 #include "platform/exceptions.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+#include "platform/locale_text.h"
 #include "vizadivive/script/script_classes.h"
 
 #include <QDateTime>
 #include <QMessageBox>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <random>
 
 namespace vizadivive {
@@ -99,6 +103,14 @@ QString ExtractFilePath(const QString& fileName)
             return fileName.left(i + 1);
     }
     return QString();
+}
+
+// Strings a script makes stay below the cap, so a runaway script fails with
+// a catchable error instead of exhausting memory.
+void CheckStringLength(qint64 length)
+{
+    if (length > platform::MaxScriptStringChars)
+        platform::RaiseOutOfMemory();
 }
 
 Variant Conversion(const QString& name, TfsMethodHelper* caller)
@@ -200,7 +212,10 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
     if (name == QLatin1String("LENGTH")) {
         if (a.IsArray())
             return Variant(platform::VarArrayHighBound(a, 1) - platform::VarArrayLowBound(a, 1) + 1);
-        return Variant(int(platform::VarToStr(a).size()));
+        // Texts from outside scripts may pass the script cap; their length
+        // then needs 64 bits, never a negative Integer.
+        const qint64 length = platform::VarToStr(a).size();
+        return length > std::numeric_limits<int>::max() ? Variant(length) : Variant(int(length));
     }
     if (name == QLatin1String("COPY"))
         return Variant(Copy(a.AsString(), caller->Params(1).AsInt64(), caller->Params(2).AsInt64()));
@@ -219,21 +234,23 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
     }
     if (name == QLatin1String("INSERT")) {
         QString target = caller->Params(1).AsString();
+        const QString inserted = a.AsString();
+        CheckStringLength(target.size() + inserted.size());
         const qint64 at = std::clamp<qint64>(caller->Params(2).AsInt64(), 1, target.size() + 1);
-        target.insert(qsizetype(at - 1), a.AsString());
+        target.insert(qsizetype(at - 1), inserted);
         caller->SetParams(1, Variant(target));
         return Variant::Null();
     }
     if (name == QLatin1String("UPPERCASE"))
-        return Variant(a.AsString().toUpper());
+        return Variant(platform::AnsiUpperCase(a.AsString()));
     if (name == QLatin1String("LOWERCASE"))
-        return Variant(a.AsString().toLower());
+        return Variant(platform::AnsiLowerCase(a.AsString()));
     if (name == QLatin1String("TRIM"))
         return Variant(Trim(a.AsString()));
     if (name == QLatin1String("NAMECASE"))
         return Variant(NameCase(a.AsString()));
     if (name == QLatin1String("COMPARETEXT"))
-        return Variant(a.AsString().compare(caller->Params(1).AsString(), Qt::CaseInsensitive));
+        return Variant(platform::AnsiCompareText(a.AsString(), caller->Params(1).AsString()));
     if (name == QLatin1String("CHR")) {
         const qint64 code = a.AsInt64();
         if (code < 0 || code > 0xFFFF)
@@ -247,10 +264,11 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
         return Variant(int(text.at(0).unicode()));
     }
     if (name == QLatin1String("SETLENGTH")) {
-        const qint64 length = caller->Params(1).AsInt64();
+        const int length = caller->Params(1).AsInteger();
         if (length < 0)
             throw platform::ERangeError(QStringLiteral("Length %1 is out of range").arg(length));
         if (a.IsString()) {
+            CheckStringLength(length);
             QString s = a.AsString();
             s.resize(qsizetype(length), QLatin1Char(' '));
             caller->SetParams(0, Variant(s));
@@ -358,7 +376,11 @@ using Dispatcher = Variant (*)(const QString&, TfsMethodHelper*);
 TfsCallMethodNewEvent Category(Dispatcher dispatcher)
 {
     return [dispatcher](platform::TObject*, const platform::TClassInfo*, const QString& name, TfsMethodHelper* caller) {
-        return dispatcher(name, caller);
+        try {
+            return dispatcher(name, caller);
+        } catch (const std::bad_alloc&) {
+            platform::RaiseOutOfMemory();
+        }
     };
 }
 

@@ -4,7 +4,9 @@
 #include "script_run.h"
 #include "vizadivive/script/system_functions.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <new>
 
 using namespace vizadivive;
 
@@ -28,6 +30,10 @@ protected:
     std::string Run(const char* source)
     {
         return RunForR(script, nullptr, source);
+    }
+    std::string Run(const char* language, const char* source)
+    {
+        return RunForR(script, language, source);
     }
 
     TfsScript script;
@@ -166,6 +172,84 @@ TEST_F(SysFunctions, InvalidInputRaisesTheMessageTheScriptCanCatch)
     EXPECT_EQ(Run("var r: String; begin try StrToInt('q') except r := ExceptionMessage end end."),
               "'q' is not a valid integer value");
     EXPECT_EQ(Run("var r: String; begin try RaiseException('mine') except r := ExceptionMessage end end."), "mine");
+}
+
+// A script cannot exhaust memory: strings stop at 2^28 characters with
+// EOutOfMemory "Out of memory", which the script catches like any error.
+TEST_F(SysFunctions, RunawayStringsRaiseACatchableOutOfMemory)
+{
+    const char* const caught = "EOutOfMemory: Out of memory at 268435456";
+    const struct {
+        const char* language;
+        const char* source;
+        const char* result;
+    } cases[] = {
+        {"PascalScript",
+         "var r, s: String;\nbegin\n  s := 'x';\n  try\n    while True do s := s + s;\n  except\n"
+         "    r := ExceptionClassName + ': ' + ExceptionMessage + ' at ' + IntToStr(Length(s));\n  end;\nend.",
+         caught},
+        {"C++Script",
+         "string r, s;\n{\n  s = \"x\";\n  try {\n    while (true) s = s + s;\n  } except {\n"
+         "    r = ExceptionClassName + \": \" + ExceptionMessage + \" at \" + IntToStr(Length(s));\n  }\n}",
+         caught},
+        {"BasicScript",
+         "s = \"x\"\ntry\n  while true\n    s = s & s\n  wend\ncatch\n"
+         "  r = ExceptionClassName & \": \" & ExceptionMessage & \" at \" & IntToStr(Length(s))\nend try\n",
+         caught},
+        {"JScript",
+         "var s = \"x\";\ntry {\n  while (true) s = s + s;\n} except {\n"
+         "  r = ExceptionClassName + \": \" + ExceptionMessage + \" at \" + IntToStr(Length(s));\n}",
+         caught},
+        // SetLength takes an Integer: three billion does not fit one.
+        {"PascalScript",
+         "var r, s: String;\nbegin\n  try SetLength(s, 3000000000) except r := ExceptionClassName end;\nend.",
+         "EVariantOverflowError"},
+        {"PascalScript",
+         "var r, s: String;\nbegin\n  try SetLength(s, 300000000) except r := ExceptionMessage end;\nend.",
+         "Out of memory"},
+        {"PascalScript",
+         "var r, s: String;\nbegin\n  SetLength(s, 268435455);\n  try Insert('ab', s, 1) except r := ExceptionMessage end;\n"
+         "  r := r + ' ' + IntToStr(Length(s));\nend.",
+         "Out of memory 268435455"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(Run(c.language, c.source), c.result) << c.source;
+    }
+
+    // Memory that runs out anywhere inside the protected block is EOutOfMemory too.
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddMethod(QStringLiteral("procedure Exhaust"),
+                     [](platform::TObject*, const platform::TClassInfo*, const QString&, TfsMethodHelper*) -> Variant {
+                         throw std::bad_alloc();
+                     });
+    script.SetAddedBy(TfsNoOwner);
+    EXPECT_EQ(Run(nullptr, "var r: String; begin try Exhaust except r := ExceptionClassName end end."),
+              "EOutOfMemory");
+}
+
+// CompareText, Uppercase and Lowercase follow the fixed zh-CN profile, never
+// the machine's locale.
+TEST_F(SysFunctions, TextRulesFollowTheFixedChineseProfile)
+{
+    const QLocale machine = QLocale();
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const std::pair<const char*, const char*> cases[] = {
+        {"CompareText('北京', '上海') < 0", "True"}, // bei before shang, though 北 is U+5317 and 上 U+4E0A
+        {"CompareText('上海', '北京') > 0", "True"},
+        {"CompareText('中文', '中文')", "0"},
+        {"CompareText('ÉTÉ', 'été')", "0"},
+        {"CompareText('é', 'E') <> 0", "True"}, // accents count; zh orders é like a pinyin tone, before e
+        {"CompareText('a', 'B')", "-1"},
+        {"CompareText('ABC', 'abc')", "0"},
+        {"Uppercase('istanbul')", "ISTANBUL"},
+        {"Lowercase('ISTANBUL')", "istanbul"},
+        {"Uppercase('été ñ')", "ÉTÉ Ñ"},
+        {"Lowercase('ÀÉ中')", "àé中"},
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(Eval(expression), expected) << expression;
+    QLocale::setDefault(machine);
 }
 
 TEST_F(SysFunctions, ShowMessageGoesToTheHandler)
