@@ -543,8 +543,7 @@ Variant Concatenate(const Variant& left, const Variant& right)
     const TVarType code = (left.VarType() == varString && right.VarType() == varString) ? varString : varUString;
     const QString& l = A::Str(left);
     const QString& r = A::Str(right);
-    if (l.size() + r.size() > MaxScriptStringChars)
-        RaiseOutOfMemory();
+    CheckStringLength(l.size() + r.size());
     return Variant::FromString(l + r, code);
 }
 
@@ -939,10 +938,19 @@ bool Variant::AppendString(const Variant& tail)
 {
     if (!IsString() || !tail.IsString())
         return false;
+    QString& text = std::get<QString>(value_);
+    const QString& added = std::get<QString>(tail.value_);
+    CheckStringLength(text.size() + added.size());
     if (!(code_ == varString && tail.code_ == varString))
         code_ = varUString;
-    std::get<QString>(value_).append(std::get<QString>(tail.value_));
+    text.append(added);
     return true;
+}
+
+void CheckStringLength(qint64 length)
+{
+    if (length > MaxScriptStringChars)
+        RaiseOutOfMemory();
 }
 
 const TCustomVariantType* Variant::CustomType() const

@@ -302,4 +302,9 @@ void VarArrayRedim(Variant& value, int highBound);
 Variant VarArrayGet(const Variant& value, const std::vector<int>& indices);
 void VarArrayPut(Variant& value, const Variant& element, const std::vector<int>& indices);
 
+// Strings that scripts and expressions build stay below MaxScriptStringChars:
+// a longer one raises EOutOfMemory "Out of memory", which scripts can catch,
+// before any memory is taken for it.
+void CheckStringLength(qint64 length);
+
 } // namespace platform

@@ -112,7 +112,10 @@ void TfsAssignPlusStmt::Execute()
         return;
     const Variant addend = expr_->GetValue();
     if (textTarget_ && addend.IsString()) {
-        textTarget_->Str().append(addend.AsString());
+        QString& text = textTarget_->Str();
+        const QString added = addend.AsString();
+        platform::CheckStringLength(text.size() + added.size());
+        text.append(added);
         return;
     }
     if (variantTarget_ && variantTarget_->PValue().AppendString(addend))

@@ -2,7 +2,6 @@
 
 #include "platform/edit_mask.h"
 #include "platform/exceptions.h"
-#include "platform/limits.h"
 #include "platform/messages.h"
 #include "platform/locale_text.h"
 #include "vizadivive/script/script_classes.h"
@@ -103,14 +102,6 @@ QString ExtractFilePath(const QString& fileName)
             return fileName.left(i + 1);
     }
     return QString();
-}
-
-// Strings a script makes stay below the cap, so a runaway script fails with
-// a catchable error instead of exhausting memory.
-void CheckStringLength(qint64 length)
-{
-    if (length > platform::MaxScriptStringChars)
-        platform::RaiseOutOfMemory();
 }
 
 Variant Conversion(const QString& name, TfsMethodHelper* caller)
@@ -235,7 +226,7 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
     if (name == QLatin1String("INSERT")) {
         QString target = caller->Params(1).AsString();
         const QString inserted = a.AsString();
-        CheckStringLength(target.size() + inserted.size());
+        platform::CheckStringLength(target.size() + inserted.size());
         const qint64 at = std::clamp<qint64>(caller->Params(2).AsInt64(), 1, target.size() + 1);
         target.insert(qsizetype(at - 1), inserted);
         caller->SetParams(1, Variant(target));
@@ -268,7 +259,7 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
         if (length < 0)
             throw platform::ERangeError(QStringLiteral("Length %1 is out of range").arg(length));
         if (a.IsString()) {
-            CheckStringLength(length);
+            platform::CheckStringLength(length);
             QString s = a.AsString();
             s.resize(qsizetype(length), QLatin1Char(' '));
             caller->SetParams(0, Variant(s));
