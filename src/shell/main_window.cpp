@@ -156,6 +156,9 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
         BuildTab(tabs_[static_cast<std::size_t>(i)], i);
     }
 
+    // The status bar only confirms saves; the window keeps its fixed size.
+    statusBar()->setSizeGripEnabled(false);
+
     Timer_showreport = new QTimer(this);
     Timer_showreport->setObjectName(QStringLiteral("Timer_showreport"));
     Timer_showreport->setSingleShot(true);
@@ -392,6 +395,9 @@ void TfrmMain::ShowSampleText(TemplateKind kind)
 
 void TfrmMain::SetShownTemplate(TemplateTab& tab, const QString& path)
 {
+    // A save's confirmation speaks of the template it saved, no other.
+    if (path != tab.shownPath)
+        statusBar()->clearMessage();
     if (path.isEmpty())
         tab.data->clear();
     tab.shownPath = path;

@@ -326,6 +326,7 @@ TEST_F(MainWindowTest, MouseClicksShowAndSaveEachTemplatesOwnText)
 
     ClickRow(list, 0);
     EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"x":1})"));
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
     ClickRow(list, 1);
     EXPECT_EQ(box->toPlainText(), QStringLiteral(R"({"y":3})"));
 
