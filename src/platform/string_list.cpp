@@ -5,8 +5,10 @@
 #include "platform/exceptions.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
 
@@ -65,17 +67,11 @@ int TStrings::AddObject(const QString& s, TObject* object)
 
 void TStrings::AddStrings(const TStrings& strings)
 {
-    BeginUpdate();
-    try {
-        // Counted first, so that adding a list to itself ends.
-        const int n = strings.Count();
-        for (int i = 0; i < n; ++i)
-            AddObject(strings.Strings(i), strings.Objects(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    // Counted first, so that adding a list to itself ends.
+    const int n = strings.Count();
+    for (int i = 0; i < n; ++i)
+        AddObject(strings.Strings(i), strings.Objects(i));
 }
 
 const TClassInfo& TStrings::StaticClassInfo()
@@ -93,15 +89,9 @@ void TStrings::Assign(const TPersistent* source)
     }
     if (strings == this)
         return;
-    BeginUpdate();
-    try {
-        Clear();
-        AddStrings(*strings);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    Clear();
+    AddStrings(*strings);
 }
 
 void TStrings::DefineProperties(TFiler& filer)
@@ -110,17 +100,11 @@ void TStrings::DefineProperties(TFiler& filer)
         QStringLiteral("Strings"),
         [this](TReader& reader) {
             reader.ReadListBegin();
-            BeginUpdate();
-            try {
-                Clear();
-                while (!reader.EndOfList())
-                    Add(reader.ReadString());
-                reader.ReadListEnd();
-            } catch (...) {
-                EndUpdate();
-                throw;
-            }
-            EndUpdate();
+            TUpdateGuard update(*this);
+            Clear();
+            while (!reader.EndOfList())
+                Add(reader.ReadString());
+            reader.ReadListEnd();
         },
         [this](TWriter& writer) {
             writer.WriteListBegin();
@@ -144,38 +128,26 @@ bool TStrings::Equals(const TStrings& strings) const
 
 void TStrings::Exchange(int index1, int index2)
 {
-    BeginUpdate();
-    try {
-        TObject* object = Objects(index1);
-        const QString s = Strings(index1);
-        SetStrings(index1, Strings(index2));
-        SetObjects(index1, Objects(index2));
-        SetStrings(index2, s);
-        SetObjects(index2, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    TObject* object = Objects(index1);
+    const QString s = Strings(index1);
+    SetStrings(index1, Strings(index2));
+    SetObjects(index1, Objects(index2));
+    SetStrings(index2, s);
+    SetObjects(index2, object);
 }
 
 void TStrings::Move(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
-    BeginUpdate();
-    try {
-        const QString s = Strings(curIndex);
-        TObject* object = Objects(curIndex);
-        if (newIndex < 0 || newIndex >= Count())
-            ListIndexError(newIndex);
-        Delete(curIndex);
-        InsertObject(newIndex, s, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateGuard update(*this);
+    const QString s = Strings(curIndex);
+    TObject* object = Objects(curIndex);
+    if (newIndex < 0 || newIndex >= Count())
+        ListIndexError(newIndex);
+    Delete(curIndex);
+    InsertObject(newIndex, s, object);
 }
 
 int TStrings::IndexOf(const QString& s) const
@@ -269,39 +241,33 @@ QString TStrings::DelimitedText() const
 
 void TStrings::SetDelimitedText(const QString& text)
 {
-    BeginUpdate();
-    try {
-        Clear();
-        qsizetype pos = 0;
-        const qsizetype end = text.size();
-        auto skipBlanks = [&] {
-            while (pos < end && IsBlankOrControl(text[pos]))
+    TUpdateGuard update(*this);
+    Clear();
+    qsizetype pos = 0;
+    const qsizetype end = text.size();
+    auto skipBlanks = [&] {
+        while (pos < end && IsBlankOrControl(text[pos]))
+            ++pos;
+    };
+    skipBlanks();
+    while (pos < end) {
+        if (text[pos] == quoteChar_) {
+            Add(ExtractQuotedItem(text, pos, quoteChar_));
+        } else {
+            const qsizetype start = pos;
+            while (pos < end && !IsBlankOrControl(text[pos]) && text[pos] != delimiter_)
                 ++pos;
-        };
-        skipBlanks();
-        while (pos < end) {
-            if (text[pos] == quoteChar_) {
-                Add(ExtractQuotedItem(text, pos, quoteChar_));
-            } else {
-                const qsizetype start = pos;
-                while (pos < end && !IsBlankOrControl(text[pos]) && text[pos] != delimiter_)
-                    ++pos;
-                Add(text.mid(start, pos - start));
-            }
-            skipBlanks();
-            if (pos < end && text[pos] == delimiter_) {
-                ++pos;
-                // A delimiter at the very end stands before one more, empty item.
-                if (pos == end)
-                    Add(QString());
-                skipBlanks();
-            }
+            Add(text.mid(start, pos - start));
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
+        skipBlanks();
+        if (pos < end && text[pos] == delimiter_) {
+            ++pos;
+            // A delimiter at the very end stands before one more, empty item.
+            if (pos == end)
+                Add(QString());
+            skipBlanks();
+        }
     }
-    EndUpdate();
 }
 
 QString TStrings::CommaText() const
@@ -315,19 +281,9 @@ QString TStrings::CommaText() const
 
 void TStrings::SetCommaText(const QString& text)
 {
-    const QChar delimiter = delimiter_;
-    const QChar quote = quoteChar_;
-    delimiter_ = u',';
-    quoteChar_ = u'"';
-    try {
-        SetDelimitedText(text);
-    } catch (...) {
-        delimiter_ = delimiter;
-        quoteChar_ = quote;
-        throw;
-    }
-    delimiter_ = delimiter;
-    quoteChar_ = quote;
+    QScopedValueRollback<QChar> delimiter(delimiter_, u',');
+    QScopedValueRollback<QChar> quote(quoteChar_, u'"');
+    SetDelimitedText(text);
 }
 
 QString TStrings::Text() const
@@ -343,28 +299,22 @@ QString TStrings::Text() const
 
 void TStrings::SetText(const QString& text)
 {
-    BeginUpdate();
-    try {
-        Clear();
-        qsizetype end = text.indexOf(QChar(0));
-        if (end < 0)
-            end = text.size();
-        qsizetype pos = 0;
-        while (pos < end) {
-            const qsizetype start = pos;
-            while (pos < end && text[pos] != u'\r' && text[pos] != u'\n')
-                ++pos;
-            Add(text.mid(start, pos - start));
-            if (pos < end && text[pos] == u'\r')
-                ++pos;
-            if (pos < end && text[pos] == u'\n')
-                ++pos;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    TUpdateGuard update(*this);
+    Clear();
+    qsizetype end = text.indexOf(QChar(0));
+    if (end < 0)
+        end = text.size();
+    qsizetype pos = 0;
+    while (pos < end) {
+        const qsizetype start = pos;
+        while (pos < end && text[pos] != u'\r' && text[pos] != u'\n')
+            ++pos;
+        Add(text.mid(start, pos - start));
+        if (pos < end && text[pos] == u'\r')
+            ++pos;
+        if (pos < end && text[pos] == u'\n')
+            ++pos;
     }
-    EndUpdate();
 }
 
 void TStrings::LoadFromStream(TStream& stream)

@@ -1,6 +1,7 @@
 #include "vizadivive/model/component.h"
 
 #include "platform/formatting.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/xml_document.h"
@@ -8,6 +9,7 @@
 
 #include <QMutexLocker>
 #include <QMultiHash>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 
@@ -161,15 +163,11 @@ TfrxComponent::~TfrxComponent()
 
 TfrxComponent* TfrxComponent::DesignCreate(const platform::TClassInfo& cls, TComponent* owner, quint16)
 {
-    designCreating = true;
     TComponent* made = nullptr;
-    try {
+    {
+        const QScopedValueRollback<bool> designing(designCreating, true);
         made = cls.CreateComponent(owner);
-    } catch (...) {
-        designCreating = false;
-        throw;
     }
-    designCreating = false;
     auto* result = dynamic_cast<TfrxComponent*>(made);
     if (result == nullptr) {
         delete made;
@@ -489,12 +487,13 @@ void TfrxComponent::CreateUniqueName()
     // Claimed before the rename, which may give back a lower number.
     const qint64 before = root->names_->nextNumber.value(baseKey, 1);
     root->names_->nextNumber.insert(baseKey, i + 1);
-    try {
-        SetName(candidate);
-    } catch (...) {
-        root->names_->nextNumber.insert(baseKey, before);
-        throw;
-    }
+    bool renamed = false;
+    const platform::TScopeExit giveBack([&] {
+        if (!renamed)
+            root->names_->nextNumber.insert(baseKey, before);
+    });
+    SetName(candidate);
+    renamed = true;
 }
 
 // --- copying, loading, saving ----------------------------------------------
@@ -530,20 +529,17 @@ void TfrxComponent::LoadFromStream(platform::TStream& stream)
     serializer.SetOwner(report);
     if (report != nullptr)
         report->BeginTemplateRead(serializer);
-    try {
-        if (report != nullptr && report->TemplateReadNeedsLock()) {
-            QMutexLocker guard(&frxTemplateLock());
-            serializer.ReadRootComponent(this, nullptr);
-        } else {
-            serializer.ReadRootComponent(this, nullptr);
-        }
-    } catch (...) {
+    // The report hears the end of every read it heard begin, failed or not.
+    const platform::TScopeExit end([&] {
         if (report != nullptr)
             report->EndTemplateRead(serializer.Errors());
-        throw;
+    });
+    if (report != nullptr && report->TemplateReadNeedsLock()) {
+        QMutexLocker guard(&frxTemplateLock());
+        serializer.ReadRootComponent(this, nullptr);
+    } else {
+        serializer.ReadRootComponent(this, nullptr);
     }
-    if (report != nullptr)
-        report->EndTemplateRead(serializer.Errors());
 }
 
 void TfrxComponent::SaveToStream(platform::TStream& stream, bool saveChildren, bool saveDefaultValues,

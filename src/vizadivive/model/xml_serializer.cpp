@@ -5,6 +5,7 @@
 #include "platform/formatting.h"
 #include "platform/messages.h"
 #include "platform/names.h"
+#include "platform/scope_guards.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
@@ -580,20 +581,18 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
         item = document->Root();
     }
     readObjects_.clear();
-    try {
-        ReadElement(item, nullptr, root);
-        FixupReferences();
-        for (TfrxComponent* obj : readObjects_) {
-            obj->SetIsLoading(false);
-            if (!obj->IsReport())
-                obj->Loaded();
-        }
-    } catch (...) {
+    // A read that fails leaves no half-made references behind.
+    const platform::TScopeExit forget([this] {
         readObjects_.clear();
         fixups_.clear();
-        throw;
+    });
+    ReadElement(item, nullptr, root);
+    FixupReferences();
+    for (TfrxComponent* obj : readObjects_) {
+        obj->SetIsLoading(false);
+        if (!obj->IsReport())
+            obj->Loaded();
     }
-    readObjects_.clear();
 }
 
 void TfrxXMLSerializer::FixupReferences()
