@@ -1,10 +1,30 @@
 #include "vizadivive/script/event_adapters.h"
 
 #include "platform/exceptions.h"
+#include "vizadivive/script/script.h"
 
 namespace vizadivive {
 
-void TfsEventAdapter::CallHandler(const std::vector<Variant>& Params)
+TfsCustomEvent* fsEventAdapterFor(TfsScript& Program, platform::TObject* Instance, const QString& EventName,
+                                  TfsProcVariable* Handler, const TfsEventClass& Event)
+{
+    for (int i = Program.Count() - 1; i >= 0; --i) {
+        auto* adapter = dynamic_cast<TfsCustomEvent*>(Program.Items(i));
+        if (adapter && adapter->Instance() == Instance && adapter->EventName() == EventName) {
+            // Reused rather than replaced: the adapter may be running right
+            // now, when a handler assigns its own event.
+            adapter->SetHandler(Handler);
+            return adapter;
+        }
+    }
+    std::unique_ptr<TfsCustomEvent> adapter = Event.Create(Instance, Handler);
+    adapter->SetEventName(EventName);
+    TfsCustomEvent* stored = adapter.get();
+    Program.Add(QString(), std::move(adapter));
+    return stored;
+}
+
+TfsProcVariable* TfsEventAdapter::CallHandler(const std::vector<Variant>& Params)
 {
     TfsProcVariable* handler = Handler();
     const int stackIndex = handler->Executing() ? handler->SaveLocalVariables() : -1;
@@ -22,11 +42,12 @@ void TfsEventAdapter::CallHandler(const std::vector<Variant>& Params)
         throw;
     }
     restore();
+    return handler;
 }
 
-Variant TfsEventAdapter::HandlerParam(int Index) const
+Variant TfsEventAdapter::HandlerParam(TfsProcVariable* Handler, int Index)
 {
-    return Handler()->Params(Index)->GetValue();
+    return Handler->Params(Index)->GetValue();
 }
 
 Variant TfsEventAdapter::SenderValue(platform::TObject* Sender)
@@ -68,8 +89,8 @@ std::function<void(platform::TObject*, quint8, int, int)> TfsMouseMoveEvent::Get
 
 void TfsKeyEvent::DoEvent(platform::TObject* Sender, quint16& Key, quint8 Shift)
 {
-    CallHandler({SenderValue(Sender), Variant(int(Key)), Variant(int(Shift))});
-    Key = quint16(HandlerParam(1).AsInteger());
+    TfsProcVariable* handler = CallHandler({SenderValue(Sender), Variant(int(Key)), Variant(int(Shift))});
+    Key = quint16(HandlerParam(handler, 1).AsInteger());
 }
 
 std::function<void(platform::TObject*, quint16&, quint8)> TfsKeyEvent::GetMethod()
@@ -79,8 +100,8 @@ std::function<void(platform::TObject*, quint16&, quint8)> TfsKeyEvent::GetMethod
 
 void TfsKeyPressEvent::DoEvent(platform::TObject* Sender, QChar& Key)
 {
-    CallHandler({SenderValue(Sender), Variant(QString(Key))});
-    const QString text = platform::VarToStr(HandlerParam(1));
+    TfsProcVariable* handler = CallHandler({SenderValue(Sender), Variant(QString(Key))});
+    const QString text = platform::VarToStr(HandlerParam(handler, 1));
     if (!text.isEmpty())
         Key = text.at(0);
 }
@@ -92,8 +113,8 @@ std::function<void(platform::TObject*, QChar&)> TfsKeyPressEvent::GetMethod()
 
 void TfsCloseEvent::DoEvent(platform::TObject* Sender, int& Action)
 {
-    CallHandler({SenderValue(Sender), Variant(Action)});
-    Action = HandlerParam(1).AsInteger();
+    TfsProcVariable* handler = CallHandler({SenderValue(Sender), Variant(Action)});
+    Action = HandlerParam(handler, 1).AsInteger();
 }
 
 std::function<void(platform::TObject*, int&)> TfsCloseEvent::GetMethod()
@@ -103,8 +124,8 @@ std::function<void(platform::TObject*, int&)> TfsCloseEvent::GetMethod()
 
 void TfsCloseQueryEvent::DoEvent(platform::TObject* Sender, bool& CanClose)
 {
-    CallHandler({SenderValue(Sender), Variant(CanClose)});
-    CanClose = HandlerParam(1).AsBoolean();
+    TfsProcVariable* handler = CallHandler({SenderValue(Sender), Variant(CanClose)});
+    CanClose = HandlerParam(handler, 1).AsBoolean();
 }
 
 std::function<void(platform::TObject*, bool&)> TfsCloseQueryEvent::GetMethod()
@@ -114,10 +135,11 @@ std::function<void(platform::TObject*, bool&)> TfsCloseQueryEvent::GetMethod()
 
 void TfsCanResizeEvent::DoEvent(platform::TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)
 {
-    CallHandler({SenderValue(Sender), Variant(NewWidth), Variant(NewHeight), Variant(Resize)});
-    NewWidth = HandlerParam(1).AsInteger();
-    NewHeight = HandlerParam(2).AsInteger();
-    Resize = HandlerParam(3).AsBoolean();
+    TfsProcVariable* handler =
+        CallHandler({SenderValue(Sender), Variant(NewWidth), Variant(NewHeight), Variant(Resize)});
+    NewWidth = HandlerParam(handler, 1).AsInteger();
+    NewHeight = HandlerParam(handler, 2).AsInteger();
+    Resize = HandlerParam(handler, 3).AsBoolean();
 }
 
 std::function<void(platform::TObject*, int&, int&, bool&)> TfsCanResizeEvent::GetMethod()

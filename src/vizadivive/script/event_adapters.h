@@ -24,13 +24,15 @@ public:
     // Runs the handler with the arguments for its leading parameters (a
     // handler with more parameters than the event supplies keeps the rest
     // unassigned). A handler that is already running, because its event
-    // fired again from inside it, gets its locals back afterwards.
-    void CallHandler(const std::vector<Variant>& Params);
+    // fired again from inside it, gets its locals back afterwards. Returns
+    // the handler that ran: the script may have given the adapter another
+    // one meanwhile.
+    TfsProcVariable* CallHandler(const std::vector<Variant>& Params);
 
 protected:
     // Parameter Index of the handler after the call; a handler that lacks it
     // raises the list-index error.
-    Variant HandlerParam(int Index) const;
+    static Variant HandlerParam(TfsProcVariable* Handler, int Index);
     static Variant SenderValue(platform::TObject* Sender);
 };
 
@@ -90,6 +92,13 @@ public:
     void DoEvent(platform::TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
     std::function<void(platform::TObject*, int&, int&, bool&)> GetMethod();
 };
+
+// The adapter in Program's table that serves Instance's event EventName,
+// now with Handler: made by Event.Create on the first assignment and reused
+// on every later one, so a script that assigns a handler per row keeps one
+// adapter per event instead of piling them up until it is cleared.
+TfsCustomEvent* fsEventAdapterFor(TfsScript& Program, platform::TObject* Instance, const QString& EventName,
+                                  TfsProcVariable* Handler, const TfsEventClass& Event);
 
 // The Create half of an event kind (TfsEventClass) for an adapter class.
 template <class Adapter>

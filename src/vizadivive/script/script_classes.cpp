@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "platform/components.h"
 #include "platform/exceptions.h"
+#include "vizadivive/script/event_adapters.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_tools.h"
 
@@ -270,9 +271,7 @@ void TfsEventHelper::SetValue(const Variant& value)
         throw platform::Exception(fsMessages().SEventError);
     if (!event_.Create)
         return;
-    std::unique_ptr<TfsCustomEvent> adapter = event_.Create(instance, handler);
-    TfsCustomEvent* stored = adapter.get();
-    Prog()->Add(QString(), std::move(adapter));
+    TfsCustomEvent* stored = fsEventAdapterFor(*Prog(), instance, Name(), handler, event_);
     if (event_.Store)
         event_.Store(instance, Name(), stored);
 }

@@ -134,10 +134,15 @@ public:
         : instance_(AObject), handler_(AHandler) {}
     platform::TObject* Instance() const { return instance_; }
     TfsProcVariable* Handler() const { return handler_; }
+    void SetHandler(TfsProcVariable* AHandler) { handler_ = AHandler; }
+    // The event property of the instance that the adapter serves.
+    const QString& EventName() const { return eventName_; }
+    void SetEventName(const QString& AEventName) { eventName_ = AEventName; }
 
 private:
     platform::TObject* instance_;
     TfsProcVariable* handler_;
+    QString eventName_;
 };
 
 // An event kind: how to make its adapter, and how the host stores an adapter

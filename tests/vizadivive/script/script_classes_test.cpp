@@ -288,6 +288,19 @@ TEST_F(ClassTest, EventPropertiesBindScriptProcedures)
     Member("OnClick")->SetValue(Variant(0));
     EXPECT_EQ(gadget.clicked, QString());
 
+    // A handler assigned per row: the event keeps one adapter, now calling the last handler.
+    s.Add("Gadget1Other", std::make_unique<TfsProcVariable>("Gadget1Other", fvtInt, QString(), &s, false));
+    const auto adapters = [this] {
+        int count = 0;
+        for (int i = 0; i < s.Count(); ++i)
+            count += dynamic_cast<TfsCustomEvent*>(s.Items(i)) != nullptr;
+        return count;
+    };
+    for (int row = 0; row < 10000; ++row)
+        Member("OnClick")->SetValue(Variant(QString::fromLatin1(row % 2 ? "Gadget1Click" : "Gadget1Other")));
+    EXPECT_EQ(adapters(), 1);
+    EXPECT_EQ(gadget.clicked, QStringLiteral("OnClick:Gadget1Click"));
+
     try {
         Member("OnClick")->SetValue(Variant(QStringLiteral("Gadget1")));
         ADD_FAILURE() << "no error";
