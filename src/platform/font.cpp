@@ -53,6 +53,9 @@ void TFont::Assign(const TPersistent* source)
         : -int(std::lround(double(other->Size()) * pixelsPerInch_ / 72.0));
     name_ = other->name_;
     style_ = other->style_;
+    escapement_ = other->escapement_;
+    pitch_ = other->pitch_;
+    width_ = other->width_;
     Changed();
 }
 
@@ -108,6 +111,40 @@ void TFont::SetStyle(quint8 value)
 {
     if (style_ != value) {
         style_ = value;
+        Changed();
+    }
+}
+
+void TFont::SetPixelsPerInch(int value)
+{
+    if (value <= 0 || value == pixelsPerInch_)
+        return;
+    const int points = Size();
+    pixelsPerInch_ = value;
+    if (height_ < 0)
+        SetHeight(-int(std::lround(double(points) * pixelsPerInch_ / 72.0)));
+}
+
+void TFont::SetEscapement(int value)
+{
+    if (escapement_ != value) {
+        escapement_ = value;
+        Changed();
+    }
+}
+
+void TFont::SetPitch(TFontPitch value)
+{
+    if (pitch_ != value) {
+        pitch_ = value;
+        Changed();
+    }
+}
+
+void TFont::SetWidth(int value)
+{
+    if (width_ != value) {
+        width_ = value;
         Changed();
     }
 }

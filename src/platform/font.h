@@ -7,12 +7,16 @@
 
 // The font description objects carry and templates store: name, size (kept
 // as a pixel height at the font's pixels per inch), colour, style bits and
-// character set. A change fires OnChange once, so owners can pass a font on
-// to children that follow it.
+// character set; for drawing also escapement, pitch and width. A change fires
+// OnChange once, so owners can pass a font on to children that follow it.
+// A negative height is the em in pixels, a positive one the cell height
+// (ascent plus descent of the face); font_resolver.h turns it into a face.
 namespace platform {
 
 // Style bits as the templates store them: bold 1, italic 2, underline 4, strikeout 8.
 enum TFontStyle : quint8 { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+enum class TFontPitch : quint8 { fpDefault, fpVariable, fpFixed };
 
 const TTypeInfo& TypeInfoTFontStyle();
 const TTypeInfo& TypeInfoTFontStyles();
@@ -40,6 +44,18 @@ public:
     quint8 Style() const { return style_; }
     void SetStyle(quint8 value);
     int PixelsPerInch() const { return pixelsPerInch_; }
+    // Moves the font to another resolution; the size in points stays.
+    void SetPixelsPerInch(int value);
+
+    // Angle of the base line in tenths of a degree, counter-clockwise.
+    int Escapement() const { return escapement_; }
+    void SetEscapement(int value);
+    TFontPitch Pitch() const { return pitch_; }
+    void SetPitch(TFontPitch value);
+    // Average character width in pixels; 0 keeps the face's own proportions,
+    // any other value scales the face horizontally to it.
+    int Width() const { return width_; }
+    void SetWidth(int value);
 
     bool SameAs(const TFont& other) const;
 
@@ -54,6 +70,9 @@ private:
     int height_ = -13;
     QString name_ = QStringLiteral("Arial");
     quint8 style_ = 0;
+    int escapement_ = 0;
+    TFontPitch pitch_ = TFontPitch::fpDefault;
+    int width_ = 0;
 };
 
 } // namespace platform

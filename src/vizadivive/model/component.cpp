@@ -746,7 +746,7 @@ TfrxReportComponent::TfrxReportComponent(TComponent* owner)
 {
 }
 
-void TfrxReportComponent::Draw(platform::TObject*, double, double, double, double)
+void TfrxReportComponent::Draw(platform::TCanvas*, double, double, double, double)
 {
     throw platform::EAbstractError(QStringLiteral("Abstract Error"));
 }

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class TCanvas;
+}
+
 // The report component tree: every object of a template (report, pages,
 // bands, views, dialog controls, datasets) is a TfrxComponent with a parent,
 // ordered children, floating-point bounds in document units (pixels at 96 per
@@ -255,7 +259,7 @@ public:
     explicit TfrxReportComponent(platform::TComponent* owner);
 
     // Every printable class supplies Draw; the base raises EAbstractError.
-    virtual void Draw(platform::TObject* canvas, double scaleX, double scaleY, double offsetX, double offsetY);
+    virtual void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY);
     virtual void BeforePrint();
     virtual void GetData() {}
     virtual void AfterPrint();

@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class TCanvas;
+}
+
 // The store of prepared pages and its outline: what the engine writes, the
 // preview shows and the exports and printing read.
 namespace vizadivive {
@@ -81,7 +85,7 @@ public:
     virtual void AddEmptyPage(int index) = 0;
     virtual void DeletePage(int index) = 0;
     virtual void ModifyPage(int index, TfrxComponent* page) = 0;
-    virtual void DrawPage(int index, platform::TObject* canvas, double scaleX, double scaleY, double offsetX,
+    virtual void DrawPage(int index, platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX,
                           double offsetY) = 0;
     // shift is the platform's shift-state set; cursor receives the screen
     // cursor to show over the object.

@@ -110,7 +110,7 @@ public:
     void AddEmptyPage(int) override {}
     void DeletePage(int) override {}
     void ModifyPage(int, TfrxComponent*) override {}
-    void DrawPage(int, platform::TObject*, double, double, double, double) override {}
+    void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
     void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&,
                     TfrxMouseIntEvents) override
     {

@@ -1,0 +1,430 @@
+#include "platform/font_resolver.h"
+
+#include "platform/exceptions.h"
+#include "platform/font.h"
+
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+#include <cmath>
+#include <fontconfig/fontconfig.h>
+
+namespace platform {
+
+namespace {
+
+struct TSubstitution {
+    const char16_t* Name;
+    const char* Family;
+};
+
+// Every name templates use for a face that is not installed here.
+constexpr TSubstitution kSubstitutions[] = {
+    {u"Arial", "Liberation Sans"},
+    {u"Times New Roman", "Liberation Serif"},
+    {u"Courier New", "Liberation Mono"},
+    {u"宋体", "AR PL UMing CN"},
+    {u"SimSun", "AR PL UMing CN"},
+    {u"新宋体", "AR PL UMing CN"},
+    {u"NSimSun", "AR PL UMing CN"},
+    {u"黑体", "WenQuanYi Zen Hei"},
+    {u"SimHei", "WenQuanYi Zen Hei"},
+    {u"微软雅黑", "WenQuanYi Zen Hei"},
+    {u"Microsoft YaHei", "WenQuanYi Zen Hei"},
+    {u"Tahoma", "DejaVu Sans"},
+    {u"MS Sans Serif", "DejaVu Sans"},
+};
+
+const char* const kDefaultFamily = "Liberation Sans";
+const char* const kFallbackChain[] = {"AR PL UMing CN", "DejaVu Sans"};
+
+quint16 U16(const QByteArray& d, qsizetype at)
+{
+    return at + 2 <= d.size() ? qFromBigEndian<quint16>(d.constData() + at) : 0;
+}
+qint16 S16(const QByteArray& d, qsizetype at)
+{
+    return qint16(U16(d, at));
+}
+quint32 U32(const QByteArray& d, qsizetype at)
+{
+    return at + 4 <= d.size() ? qFromBigEndian<quint32>(d.constData() + at) : 0;
+}
+
+// The sfnt of one face of a collection, rebuilt as a file of its own (a
+// plain font file is returned unchanged for face 0).
+QByteArray ExtractFace(const QByteArray& file, int index)
+{
+    if (file.left(4) != "ttcf")
+        return index == 0 ? file : QByteArray();
+    const quint32 count = U32(file, 8);
+    if (index < 0 || quint32(index) >= count)
+        return {};
+    const quint32 base = U32(file, 12 + 4 * index);
+    const int tables = U16(file, base + 4);
+    if (qsizetype(base) + 12 + 16 * qsizetype(tables) > file.size())
+        return {};
+    QByteArray out(12 + 16 * tables, '\0');
+    memcpy(out.data(), file.constData() + base, 12);
+    for (int t = 0; t < tables; ++t) {
+        const qsizetype rec = base + 12 + 16 * t;
+        const quint32 offset = U32(file, rec + 8);
+        const quint32 length = U32(file, rec + 12);
+        if (qsizetype(offset) + qsizetype(length) > file.size())
+            return {};
+        memcpy(out.data() + 12 + 16 * t, file.constData() + rec, 16);
+        qToBigEndian<quint32>(quint32(out.size()), out.data() + 12 + 16 * t + 8);
+        out.append(file.constData() + offset, length);
+        while (out.size() % 4 != 0)
+            out.append('\0');
+    }
+    return out;
+}
+
+QString FamilyOf(FcPattern* pattern)
+{
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch)
+        return QString::fromUtf8(reinterpret_cast<const char*>(family));
+    return {};
+}
+
+bool PatternHasFamily(FcPattern* pattern, const QString& family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (QString::fromUtf8(reinterpret_cast<const char*>(name)).compare(family, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// fontconfig's best face of exactly that family, or nullptr when the family is not installed.
+std::shared_ptr<TFontFace> MatchFace(const QString& family, bool bold, bool italic)
+{
+    static std::mutex fcMutex;
+    std::lock_guard guard(fcMutex);
+    FcConfig* config = FcConfigGetCurrent();
+    if (config == nullptr && FcInit())
+        config = FcConfigGetCurrent();
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray utf8 = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return nullptr;
+    std::shared_ptr<TFontFace> face;
+    FcChar8* file = nullptr;
+    int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    if (PatternHasFamily(match, family) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        face = std::make_shared<TFontFace>();
+        face->Family = FamilyOf(match);
+        face->File = QString::fromUtf8(reinterpret_cast<const char*>(file));
+        face->FaceIndex = index;
+        face->Bold = weight >= FC_WEIGHT_DEMIBOLD;
+        face->Italic = slant != FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+    return face;
+}
+
+bool LoadFace(TFontFace& face)
+{
+    QFile file(face.File);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    face.Data = ExtractFace(file.readAll(), face.FaceIndex);
+    if (face.Data.isEmpty())
+        return false;
+    face.Raw.loadFromData(face.Data, 1000, QFont::PreferNoHinting);
+    if (!face.Raw.isValid())
+        return false;
+    const QByteArray head = face.Raw.fontTable("head");
+    const QByteArray os2 = face.Raw.fontTable("OS/2");
+    const QByteArray post = face.Raw.fontTable("post");
+    face.UnitsPerEm = U16(head, 18) > 0 ? U16(head, 18) : 2048;
+    face.AvgCharWidth = S16(os2, 2);
+    face.StrikeoutSize = S16(os2, 26);
+    face.StrikeoutPosition = S16(os2, 28);
+    face.WinAscent = U16(os2, 74);
+    face.WinDescent = U16(os2, 76);
+    if (face.WinAscent + face.WinDescent == 0) {
+        const QByteArray hhea = face.Raw.fontTable("hhea");
+        face.WinAscent = S16(hhea, 4);
+        face.WinDescent = -S16(hhea, 6);
+    }
+    face.UnderlinePosition = S16(post, 8);
+    face.UnderlineThickness = S16(post, 10);
+    // Advances read at an em of UnitsPerEm come out in font units.
+    face.Raw.setPixelSize(face.UnitsPerEm);
+    return true;
+}
+
+qint64 RoundHalfUp(double v)
+{
+    return qint64(std::floor(v + 0.5));
+}
+
+} // namespace
+
+QString SubstituteFontFamily(const QString& name)
+{
+    for (const TSubstitution& s : kSubstitutions) {
+        if (name.compare(QString::fromUtf16(s.Name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.Family);
+    }
+    return name;
+}
+
+std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, bool italic)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const TFontFace>> cache;
+    const QString key = family.toLower() + QLatin1Char('|') + QChar(u'0' + (bold ? 1 : 0) + (italic ? 2 : 0));
+    {
+        std::lock_guard guard(mutex);
+        auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    std::shared_ptr<TFontFace> face = MatchFace(family, bold, italic);
+    if (face == nullptr || !LoadFace(*face)) {
+        if (family.compare(QLatin1String(kDefaultFamily), Qt::CaseInsensitive) == 0)
+            throw EInvalidGraphic(QStringLiteral("Font \"%1\" is not installed").arg(family));
+        std::shared_ptr<const TFontFace> fallback = FindFontFace(QLatin1String(kDefaultFamily), bold, italic);
+        std::lock_guard guard(mutex);
+        cache.insert(key, fallback);
+        return fallback;
+    }
+    std::lock_guard guard(mutex);
+    cache.insert(key, face);
+    return face;
+}
+
+TSizedFont::TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic)
+    : em_(std::max(emPixels, 1))
+    , width_(width)
+    , bold_(bold)
+    , italic_(italic)
+    , bmp_(new std::atomic<qint32>[0x10000])
+{
+    faces_.push_back(std::move(face));
+    for (const char* family : kFallbackChain) {
+        std::shared_ptr<const TFontFace> f = FindFontFace(QLatin1String(family), false, false);
+        if (f->Family.compare(faces_[0]->Family, Qt::CaseInsensitive) != 0)
+            faces_.push_back(std::move(f));
+    }
+    const TFontFace& f = *faces_[0];
+    ascent_ = int(RoundHalfUp(double(f.WinAscent) * em_ / f.UnitsPerEm));
+    descent_ = int(RoundHalfUp(double(f.WinDescent) * em_ / f.UnitsPerEm));
+    if (width_ > 0) {
+        const qint64 natural = RoundHalfUp(double(f.AvgCharWidth) * em_ / f.UnitsPerEm);
+        if (natural > 0)
+            scaleX_ = double(width_) / double(natural);
+    }
+    for (int i = 0; i < 0x10000; ++i)
+        bmp_[i].store(-1, std::memory_order_relaxed);
+    drawing_.resize(faces_.size());
+}
+
+int TSizedFont::AverageCharWidth() const
+{
+    if (width_ > 0)
+        return width_;
+    return int(RoundHalfUp(double(faces_[0]->AvgCharWidth) * em_ / faces_[0]->UnitsPerEm));
+}
+
+int TSizedFont::UnderlinePosition() const
+{
+    return int(RoundHalfUp(-double(faces_[0]->UnderlinePosition) * em_ / faces_[0]->UnitsPerEm));
+}
+
+int TSizedFont::UnderlineThickness() const
+{
+    return std::max(1, int(RoundHalfUp(double(faces_[0]->UnderlineThickness) * em_ / faces_[0]->UnitsPerEm)));
+}
+
+int TSizedFont::StrikeoutPosition() const
+{
+    return int(RoundHalfUp(double(faces_[0]->StrikeoutPosition) * em_ / faces_[0]->UnitsPerEm));
+}
+
+int TSizedFont::StrikeoutSize() const
+{
+    return std::max(1, int(RoundHalfUp(double(faces_[0]->StrikeoutSize) * em_ / faces_[0]->UnitsPerEm)));
+}
+
+int TSizedFont::FaceIndexFor(char32_t c) const
+{
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        if (faces_[i]->Raw.supportsCharacter(uint(c)))
+            return int(i);
+    }
+    return 0;
+}
+
+quint32 TSizedFont::GlyphIndex(int faceIndex, char32_t c) const
+{
+    QChar units[2];
+    int n = 1;
+    if (c > 0xFFFF) {
+        units[0] = QChar::highSurrogate(uint(c));
+        units[1] = QChar::lowSurrogate(uint(c));
+        n = 2;
+    } else {
+        units[0] = QChar(char16_t(c));
+    }
+    quint32 glyphs[2] = {0, 0};
+    int count = 2;
+    faces_[faceIndex]->Raw.glyphIndexesForChars(units, n, glyphs, &count);
+    return glyphs[0];
+}
+
+int TSizedFont::ComputeAdvance(char32_t c) const
+{
+    if (c == 0xFEFF || c == 0x200B || c == 0x200C || c == 0x200D)
+        return 0;
+    const int fi = FaceIndexFor(c);
+    const TFontFace& face = *faces_[fi];
+    const quint32 glyph = GlyphIndex(fi, c);
+    const QList<QPointF> adv = face.Raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+    const double units = adv.isEmpty() ? 0.0 : std::round(adv.first().x());
+    return int(RoundHalfUp(units * em_ * scaleX_ / face.UnitsPerEm));
+}
+
+int TSizedFont::Advance(char32_t c) const
+{
+    if (c <= 0xFFFF) {
+        qint32 a = bmp_[c].load(std::memory_order_relaxed);
+        if (a < 0) {
+            std::lock_guard guard(mutex_);
+            a = ComputeAdvance(c);
+            bmp_[c].store(a, std::memory_order_relaxed);
+        }
+        return a;
+    }
+    std::lock_guard guard(mutex_);
+    for (const auto& [code, advance] : astral_) {
+        if (code == c)
+            return advance;
+    }
+    const int a = ComputeAdvance(c);
+    astral_.emplace_back(c, a);
+    return a;
+}
+
+qint64 TSizedFont::Advances(QStringView text, int extra, int* out) const
+{
+    qint64 sum = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        int a;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            a = Advance(QChar::surrogateToUcs4(u, text[i + 1].unicode())) + extra;
+            out[i] = a;
+            out[++i] = 0;
+        } else {
+            a = Advance(u) + extra;
+            out[i] = a;
+        }
+        sum += a;
+    }
+    return sum;
+}
+
+qint64 TSizedFont::TextWidth(QStringView text, int extra) const
+{
+    qint64 sum = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            sum += Advance(QChar::surrogateToUcs4(u, text[i + 1].unicode())) + extra;
+            ++i;
+        } else {
+            sum += Advance(u) + extra;
+        }
+    }
+    return sum;
+}
+
+const QRawFont& TSizedFont::DrawingFont(int index) const
+{
+    std::lock_guard guard(mutex_);
+    QRawFont& raw = drawing_[size_t(index)];
+    if (!raw.isValid()) {
+        raw.loadFromData(faces_[size_t(index)]->Data, em_, QFont::PreferNoHinting);
+    }
+    return raw;
+}
+
+std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, int emPixels, int width)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const TSizedFont>> cache;
+    const bool bold = (style & fsBold) != 0;
+    const bool italic = (style & fsItalic) != 0;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name.toLower()).arg(int(bold) + 2 * int(italic)).arg(emPixels).arg(width);
+    std::lock_guard guard(mutex);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    // Sizes come from templates: keep the cache bounded.
+    if (cache.size() >= 256)
+        cache.clear();
+    auto sized = std::make_shared<const TSizedFont>(FindFontFace(SubstituteFontFamily(name), bold, italic),
+        std::clamp(emPixels, 1, 20000), width, bold, italic);
+    cache.insert(key, sized);
+    return sized;
+}
+
+std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
+{
+    int em = 0;
+    if (font.Height() < 0) {
+        em = -font.Height();
+    } else if (font.Height() > 0) {
+        auto face = FindFontFace(SubstituteFontFamily(font.Name()), (font.Style() & fsBold) != 0,
+            (font.Style() & fsItalic) != 0);
+        const int cell = std::max(1, face->WinAscent + face->WinDescent);
+        em = int(RoundHalfUp(double(font.Height()) * face->UnitsPerEm / cell));
+    } else {
+        em = int(RoundHalfUp(12.0 * font.PixelsPerInch() / 72.0));
+    }
+    return SizedFont(font.Name(), font.Style(), em, font.Width());
+}
+
+std::shared_ptr<const TSizedFont> SizedFontAt(const TFont& font, int pixelsPerInch)
+{
+    const int points = std::abs(font.Size());
+    return SizedFont(font.Name(), font.Style(), int(RoundHalfUp(double(points) * pixelsPerInch / 72.0)), font.Width());
+}
+
+void MeasureExtents600(const TFont& font, QStringView text, int extra, std::vector<int>& extents)
+{
+    const auto sized = SizedFontAt(font, 600);
+    extents.resize(size_t(text.size()));
+    if (text.isEmpty())
+        return;
+    sized->Advances(text, extra, extents.data());
+    int sum = 0;
+    for (int& e : extents) {
+        sum += e;
+        e = sum;
+    }
+}
+
+} // namespace platform

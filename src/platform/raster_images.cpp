@@ -1,0 +1,412 @@
+#include "platform/raster_images.h"
+
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+struct TJpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<TJpegError*>(info->err);
+    (*info->err->format_message)(info, error->Message);
+    std::longjmp(error->Jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) {}
+
+[[noreturn]] void JpegFailure(const char* message)
+{
+    throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+}
+
+// Reads the header only; false on bad data.
+bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* message)
+{
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    if (setjmp(error.Jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    width = int(info.image_width);
+    height = int(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Decodes into a 32-bit image that the caller has sized from the header.
+bool DecodeJpeg(const QByteArray& data, QImage& image, char* message)
+{
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    unsigned char* row = nullptr;
+    if (setjmp(error.Jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+        jpeg_destroy_decompress(&info);
+        std::free(row);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info);
+    const int channels = info.output_components;
+    row = static_cast<unsigned char*>(std::malloc(size_t(info.output_width) * size_t(channels)));
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        jpeg_read_scanlines(&info, &row, 1);
+        if (y >= image.height())
+            continue;
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width() && x < int(info.output_width); ++x) {
+            const unsigned char* p = row + size_t(x) * channels;
+            if (cmyk) {
+                // Inverted CMYK as image editors write it.
+                const int k = p[3];
+                out[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
+            } else if (channels == 3) {
+                out[x] = qRgb(p[0], p[1], p[2]);
+            } else {
+                out[x] = qRgb(p[0], p[0], p[0]);
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::free(row);
+    return true;
+}
+
+bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progressive, QByteArray& out, char* message)
+{
+    jpeg_compress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    unsigned char* row = nullptr;
+    if (setjmp(error.Jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        std::free(row);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(source.width());
+    info.image_height = JDIMENSION(source.height());
+    info.input_components = grayscale ? 1 : 3;
+    info.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    row = static_cast<unsigned char*>(std::malloc(size_t(source.width()) * 3));
+    while (info.next_scanline < info.image_height) {
+        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(int(info.next_scanline)));
+        for (int x = 0; x < source.width(); ++x) {
+            if (grayscale) {
+                row[x] = static_cast<unsigned char>(qGray(in[x]));
+            } else {
+                row[3 * x] = static_cast<unsigned char>(qRed(in[x]));
+                row[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
+                row[3 * x + 2] = static_cast<unsigned char>(qBlue(in[x]));
+            }
+        }
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    std::free(row);
+    return true;
+}
+
+QImage OpaqueOnWhite(const QImage& image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(0xFFFFFFFF);
+    QPainter p(&out);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+} // namespace
+
+// --- TJPEGImage -------------------------------------------------------------
+
+const TClassInfo& TJPEGImage::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TJPEGImage"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+void TJPEGImage::Assign(const TPersistent* source)
+{
+    if (const auto* other = dynamic_cast<const TJPEGImage*>(source)) {
+        data_ = other->data_;
+        width_ = other->width_;
+        height_ = other->height_;
+        quality_ = other->quality_;
+        grayscale_ = other->grayscale_;
+        progressive_ = other->progressive_;
+        decoded_ = other->decoded_;
+        Changed();
+        return;
+    }
+    if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        SetImage(graphic->ToImage());
+        return;
+    }
+    TGraphic::Assign(source);
+}
+
+void TJPEGImage::SetCompressionQuality(int value)
+{
+    quality_ = std::clamp(value, 1, 100);
+}
+
+void TJPEGImage::SetGrayscale(bool value)
+{
+    grayscale_ = value;
+}
+
+void TJPEGImage::SetProgressiveEncoding(bool value)
+{
+    progressive_ = value;
+}
+
+void TJPEGImage::Decode() const
+{
+    if (!decoded_.isNull() || data_.isEmpty())
+        return;
+    QImage image(width_, height_, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    image.fill(0xFFFFFFFF);
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!DecodeJpeg(data_, image, message))
+        JpegFailure(message);
+    decoded_ = image;
+}
+
+QImage TJPEGImage::ToImage() const
+{
+    Decode();
+    return decoded_;
+}
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (Empty())
+        return;
+    Decode();
+    canvas.StretchBlt(r, decoded_, Rect(0, 0, width_, height_), cmSrcCopy);
+}
+
+void TJPEGImage::Encode(const QImage& image)
+{
+    CheckPictureSize(image.width(), image.height());
+    const QImage rgb = image.hasAlphaChannel() ? OpaqueOnWhite(image) : image.convertToFormat(QImage::Format_RGB32);
+    QByteArray out;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!EncodeJpeg(rgb, quality_, grayscale_, progressive_, out, message))
+        JpegFailure(message);
+    data_ = out;
+    width_ = rgb.width();
+    height_ = rgb.height();
+    decoded_ = QImage();
+    KeepOriginal(QByteArray());
+}
+
+void TJPEGImage::SetImage(const QImage& image)
+{
+    if (image.isNull()) {
+        data_.clear();
+        width_ = height_ = 0;
+        decoded_ = QImage();
+    } else {
+        Encode(image);
+    }
+    Changed();
+}
+
+void TJPEGImage::LoadFromStream(TStream& stream)
+{
+    const QByteArray bytes = stream.ReadAll();
+    int w = 0, h = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!ReadJpegHeader(bytes, w, h, message))
+        JpegFailure(message);
+    if (w <= 0 || h <= 0)
+        JpegFailure("empty image");
+    CheckPictureSize(w, h);
+    // Decode now, so bad data is reported by the load and not by a later draw.
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    image.fill(0xFFFFFFFF);
+    if (!DecodeJpeg(bytes, image, message))
+        JpegFailure(message);
+    data_ = bytes;
+    width_ = w;
+    height_ = h;
+    decoded_ = image;
+    Changed();
+    SetModified(false);
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const
+{
+    stream.WriteBuffer(data_);
+}
+
+void TJPEGImage::ReadData(TStream& stream)
+{
+    const qint32 size = stream.ReadInt32();
+    if (size < 0 || size > stream.Size() - stream.Position())
+        JpegFailure("data size out of range");
+    TMemoryStream part;
+    part.WriteBuffer(stream.ReadBytes(size));
+    part.SetPosition(0);
+    LoadFromStream(part);
+}
+
+void TJPEGImage::WriteData(TStream& stream) const
+{
+    stream.WriteInt32(qint32(data_.size()));
+    stream.WriteBuffer(data_);
+}
+
+// --- PNG and icons ----------------------------------------------------------
+
+const TClassInfo& TPngImage::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TPngImage"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TIcon::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TIcon"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+void TQtRasterGraphic::Assign(const TPersistent* source)
+{
+    if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        const auto* same = dynamic_cast<const TQtRasterGraphic*>(source);
+        image_ = graphic->ToImage();
+        KeepOriginal(same != nullptr && &same->ClassInfo() == &ClassInfo() ? same->OriginalBytes() : QByteArray());
+        Changed();
+        return;
+    }
+    TGraphic::Assign(source);
+}
+
+void TQtRasterGraphic::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (!image_.isNull())
+        canvas.DrawAlpha(r, image_);
+}
+
+void TQtRasterGraphic::SetImage(const QImage& image)
+{
+    CheckPictureSize(image.width(), image.height());
+    image_ = image.convertToFormat(QImage::Format_ARGB32);
+    DropOriginal();
+    Changed();
+}
+
+void TQtRasterGraphic::LoadFromStream(TStream& stream)
+{
+    const QByteArray bytes = stream.ReadAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format_);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+    CheckPictureSize(size.width(), size.height());
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+    image_ = image.convertToFormat(QImage::Format_ARGB32);
+    KeepOriginal(bytes);
+    Changed();
+    SetModified(false);
+}
+
+void TQtRasterGraphic::SaveToStream(TStream& stream) const
+{
+    if (!OriginalBytes().isEmpty()) {
+        stream.WriteBuffer(OriginalBytes());
+        return;
+    }
+    if (image_.isNull())
+        return;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format_);
+    if (!writer.write(image_))
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+    stream.WriteBuffer(buffer.data());
+}
+
+void RegisterRasterGraphics()
+{
+    RegisterGraphicClass(
+        QStringLiteral("TBitmap"), [] { return std::make_unique<TBitmap>(); },
+        [](const QByteArray& h) { return h.startsWith("BM"); });
+    RegisterGraphicClass(
+        QStringLiteral("TJPEGImage"), [] { return std::make_unique<TJPEGImage>(); },
+        [](const QByteArray& h) { return h.startsWith("\xFF\xD8"); });
+    RegisterGraphicClass(
+        QStringLiteral("TPngImage"), [] { return std::make_unique<TPngImage>(); },
+        [](const QByteArray& h) { return h.startsWith("\x89PNG\r\n\x1A\n"); });
+    RegisterGraphicClass(
+        QStringLiteral("TIcon"), [] { return std::make_unique<TIcon>(); },
+        [](const QByteArray& h) { return h.startsWith(QByteArray("\0\0\1\0", 4)); });
+    TPicture::RegisterFileFormat(QStringLiteral("bmp"), QStringLiteral("Bitmaps"), QStringLiteral("TBitmap"));
+    TPicture::RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), QStringLiteral("TJPEGImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"), QStringLiteral("TJPEGImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("png"), QStringLiteral("Portable Network Graphics"), QStringLiteral("TPngImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("ico"), QStringLiteral("Icons"), QStringLiteral("TIcon"));
+}
+
+} // namespace platform

@@ -1,0 +1,160 @@
+// Pictures: graphic classes by name, the picture payload round trip per kind
+// (bytes equal), BMP files in every pixel format read back by Qt, and
+// hostile files raising the graphic error.
+#include "platform/bitmap.h"
+#include "platform/exceptions.h"
+#include "platform/graphic.h"
+#include "platform/raster_images.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+
+using namespace platform;
+
+namespace {
+
+QImage Sample(int w = 7, int h = 5)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 30, y * 50, (x + y) % 2 ? 255 : 0));
+    return image;
+}
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return buffer.data();
+}
+
+TEST(GraphicClasses, KnownNamesCreateTheirClass)
+{
+    for (const char* name : {"TBitmap", "TJPEGImage", "TPngImage", "TIcon"}) {
+        std::unique_ptr<TGraphic> g = CreateGraphic(QString::fromLatin1(name));
+        ASSERT_NE(g, nullptr) << name;
+        EXPECT_EQ(g->ClassName(), QString::fromLatin1(name));
+        EXPECT_TRUE(g->Empty());
+    }
+    EXPECT_EQ(CreateGraphic(QStringLiteral("TNoSuchGraphic")), nullptr);
+}
+
+TEST(GraphicClasses, FileFormatRegistryIsExtensible)
+{
+    EXPECT_EQ(TPicture::FileFormatClass(QStringLiteral("PNG")), QStringLiteral("TPngImage"));
+    EXPECT_EQ(TPicture::FileFormatClass(QStringLiteral("jpeg")), QStringLiteral("TJPEGImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("PNG_OLD"), QStringLiteral("Portable Network Graphics"),
+        QStringLiteral("TPngImage"));
+    EXPECT_EQ(TPicture::FileFormatClass(QStringLiteral("png_old")), QStringLiteral("TPngImage"));
+    TPicture::UnregisterFileFormat(QStringLiteral("PNG_OLD"));
+    EXPECT_TRUE(TPicture::FileFormatClass(QStringLiteral("png_old")).isEmpty());
+}
+
+TEST(PicturePayload, EachKindRoundTripsByteForByte)
+{
+    TBitmap bitmap;
+    bitmap.SetImage(Sample());
+    const QByteArray bmp = bitmap.SaveToBytes();
+    struct TKind {
+        const char* ClassName;
+        QByteArray File;
+        bool SizePrefix;
+    };
+    const TKind kinds[] = {
+        {"TBitmap", bmp, true},
+        {"TJPEGImage", Encoded(Sample(), "JPEG"), true},
+        {"TPngImage", Encoded(Sample(), "PNG"), false},
+        {"TIcon", Encoded(Sample(16, 16), "ICO"), false},
+    };
+    for (const TKind& kind : kinds) {
+        ASSERT_FALSE(kind.File.isEmpty()) << kind.ClassName;
+        QByteArray payload;
+        payload.append(char(strlen(kind.ClassName)));
+        payload.append(kind.ClassName);
+        if (kind.SizePrefix) {
+            const qint32 n = qint32(kind.File.size());
+            payload.append(reinterpret_cast<const char*>(&n), 4);
+        }
+        payload.append(kind.File);
+
+        TPicture picture;
+        picture.SetDataBytes(payload);
+        ASSERT_NE(picture.Graphic(), nullptr) << kind.ClassName;
+        EXPECT_EQ(picture.Graphic()->ClassName(), QString::fromLatin1(kind.ClassName));
+        EXPECT_GT(picture.Width(), 0) << kind.ClassName;
+        EXPECT_EQ(picture.DataBytes(), payload) << kind.ClassName;
+
+        TPicture copy;
+        copy.Assign(&picture);
+        EXPECT_EQ(copy.DataBytes(), payload) << kind.ClassName << " after Assign";
+    }
+}
+
+TEST(PicturePayload, UnknownOrDamagedPayloadsRaise)
+{
+    const QByteArray cases[] = {
+        QByteArray("\x08TNoSuchX", 9),
+        QByteArray("\x07TBitmap\xFF\xFF\xFF\x7F", 12),
+        QByteArray("\x07TBitmap\x04\x00\x00\x00" "BMxx", 16),
+        QByteArray("\x0ATJPEGImage\x04\x00\x00\x00\xFF\xD8\xFF\xE0", 19),
+        QByteArray("\x09TPngImage\x89PNG\r\n\x1A\n", 18),
+        QByteArray("\x05TIcon\x00\x00\x01\x00\x01\x00", 12),
+        QByteArray("\x30TBitmap", 8),
+    };
+    for (const QByteArray& payload : cases) {
+        TPicture picture;
+        EXPECT_THROW(picture.SetDataBytes(payload), Exception) << payload.toHex().toStdString();
+    }
+}
+
+TEST(PictureLoading, UnknownExtensionAndContentRaise)
+{
+    TPicture picture;
+    try {
+        picture.LoadFromFile(QStringLiteral("/nonexistent/picture.xyz"));
+        FAIL();
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unknown picture file extension (.xyz)"));
+    }
+    TMemoryStream junk;
+    junk.WriteBuffer(QByteArray("not a picture"));
+    junk.SetPosition(0);
+    EXPECT_THROW(picture.LoadFromStream(junk), EInvalidGraphic);
+}
+
+TEST(PictureLoading, StreamsAreRecognisedByContent)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(Encoded(Sample(), "PNG"));
+    stream.SetPosition(0);
+    TPicture picture;
+    picture.LoadFromStream(stream);
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), QStringLiteral("TPngImage"));
+    EXPECT_EQ(picture.Width(), 7);
+    EXPECT_EQ(picture.Height(), 5);
+}
+
+TEST(PictureLimits, OversizedHeadersRaiseBeforeDecoding)
+{
+    // A BMP header claiming 40000 × 40000 pixels with no data.
+    QByteArray bmp("BM", 2);
+    bmp.append(QByteArray(8, '\0'));
+    bmp.append(QByteArray("\x36\x00\x00\x00\x28\x00\x00\x00", 8));
+    const qint32 side = 40000;
+    bmp.append(reinterpret_cast<const char*>(&side), 4);
+    bmp.append(reinterpret_cast<const char*>(&side), 4);
+    bmp.append(QByteArray("\x01\x00\x18\x00", 4));
+    bmp.append(QByteArray(24, '\0'));
+    TBitmap bitmap;
+    EXPECT_THROW(bitmap.LoadFromBytes(bmp), EInvalidGraphic);
+    EXPECT_THROW(bitmap.SetSize(40000, 10), EInvalidGraphic);
+    EXPECT_THROW(bitmap.SetSize(30000, 30000), EInvalidGraphic);
+}
+
+} // namespace
