@@ -26,7 +26,7 @@ QStringList Identifiers(std::initializer_list<const char*> names)
 }
 
 // The system colours by their index, from the application's palette.
-QColor SystemColor(int index)
+QColor PaletteSystemColor(int index)
 {
     const QPalette pal = QApplication::palette();
     switch (index) {
@@ -64,9 +64,9 @@ QColor SystemColor(int index)
 QColor WidgetColor(TColor color)
 {
     if (quint32(color) & 0x80000000u)
-        return SystemColor(color & 0xFF);
+        return PaletteSystemColor(color & 0xFF);
     if (color == clNone || color == clDefault)
-        return SystemColor(clWindow & 0xFF);
+        return PaletteSystemColor(clWindow & 0xFF);
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/colors.h"
 #include "platform/components.h"
 #include "platform/control_events.h"
 #include "platform/cursors.h"
@@ -29,25 +30,9 @@ class TWinControl;
 class TCustomForm;
 class TBitmap;
 
-// Colours: red in the low byte; system colours are 0xFF000000 plus the
-// platform's system-colour index.
-using TColor = qint32;
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clOlive = 0x008080;
-constexpr TColor clScrollBar = qint32(0xFF000000);
-constexpr TColor clBtnFace = qint32(0xFF00000F);
-constexpr TColor clWindow = qint32(0xFF000005);
-constexpr TColor clWindowText = qint32(0xFF000008);
-constexpr TColor clBtnText = qint32(0xFF000012);
-constexpr TColor clBtnShadow = qint32(0xFF000010);
-constexpr TColor clBtnHighlight = qint32(0xFF000014);
-constexpr TColor clHighlight = qint32(0xFF00000D);
-constexpr TColor clHighlightText = qint32(0xFF00000E);
-constexpr TColor clDefault = 0x20000000;
-constexpr TColor clNone = 0x1FFFFFFF;
 // The colour a widget shows for a colour value (system colours from the
-// application's palette).
+// application's palette, which widgets keep; report drawing resolves them
+// through the fixed table of colors.h instead).
 QColor WidgetColor(TColor color);
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
