@@ -1,5 +1,7 @@
 #include "vizadivive/model/compressor_base.h"
 
+#include <vector>
+
 namespace vizadivive {
 
 TfrxCompressorClass& frxRegisteredCompressorClass()
@@ -21,16 +23,42 @@ const platform::TClassInfo& TfrxCustomCompressor::StaticClassInfo()
     return info;
 }
 
+namespace {
+
+// The living compressors in the order they were made, and the class that was
+// registered before the first of them.
+struct LivingCompressors {
+    std::vector<const TfrxCustomCompressor*> compressors;
+    TfrxCompressorClass before = nullptr;
+};
+
+LivingCompressors& Living()
+{
+    static LivingCompressors living;
+    return living;
+}
+
+} // namespace
+
 TfrxCustomCompressor::TfrxCustomCompressor(platform::TComponent* owner, const platform::TClassInfo& ownClass)
     : platform::TComponent(owner)
-    , oldCompressor_(frxRegisteredCompressorClass())
+    , ownClass_(&ownClass)
 {
+    LivingCompressors& living = Living();
+    if (living.compressors.empty())
+        living.before = frxRegisteredCompressorClass();
+    living.compressors.push_back(this);
     frxRegisteredCompressorClass() = &ownClass;
 }
 
 TfrxCustomCompressor::~TfrxCustomCompressor()
 {
-    frxRegisteredCompressorClass() = oldCompressor_;
+    // Whatever order compressors go in, the class registered is always that
+    // of the newest one still alive, so a destroyed class is never used.
+    LivingCompressors& living = Living();
+    std::erase(living.compressors, this);
+    frxRegisteredCompressorClass() =
+        living.compressors.empty() ? living.before : living.compressors.back()->ownClass_;
 }
 
 bool TfrxCustomCompressor::Decompress(platform::TStream&)

@@ -13,8 +13,9 @@ namespace vizadivive {
 // A compressor class: what the report creates to pack or unpack a template.
 using TfrxCompressorClass = const platform::TClassInfo*;
 
-// Set by a compressor component while it lives (the last one created wins);
-// none means templates are written plain.
+// Set by a compressor component while it lives: the class of the newest
+// compressor still alive, or what was registered before any; none means
+// templates are written plain.
 TfrxCompressorClass& frxRegisteredCompressorClass();
 // Set by a crypter component when created; nothing in this system makes one.
 const platform::TClassInfo*& frxRegisteredCrypterClass();
@@ -22,9 +23,9 @@ const platform::TClassInfo*& frxRegisteredCrypterClass();
 class TfrxCustomCompressor : public platform::TComponent {
 public:
     KELVORA_CLASS(TfrxCustomCompressor)
-    // Remembers the registered class and puts ownClass (the concrete
-    // class, which a base constructor cannot see for itself) in its place;
-    // the destructor puts the remembered one back.
+    // Registers ownClass (the concrete class, which a base constructor
+    // cannot see for itself); the destructor hands the registration to the
+    // newest compressor still alive.
     TfrxCustomCompressor(platform::TComponent* owner, const platform::TClassInfo& ownClass);
     ~TfrxCustomCompressor() override;
 
@@ -43,7 +44,7 @@ public:
     void CreateStream();
 
 private:
-    TfrxCompressorClass oldCompressor_ = nullptr;
+    TfrxCompressorClass ownClass_;
     bool isFR3File_ = false;
     platform::TComponent* report_ = nullptr;
     std::unique_ptr<platform::TStream> stream_;

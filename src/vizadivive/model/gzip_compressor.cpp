@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "vizadivive/model/utils.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace vizadivive {
@@ -149,7 +150,12 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
         Damaged(QStringLiteral("inflateInit failed"));
     z.next_in = const_cast<Bytef*>(p + pos);
     z.avail_in = static_cast<uInt>(size - pos);
+    // The output never holds more than the cap, nor reserves more: the
+    // trailer's size (exact below 4 GiB) sizes it at once, and it otherwise
+    // grows by doubling up to the cap, so a bomb is refused at the cap.
     QByteArray out;
+    if (size - pos >= 8 && LE32(p + size - 4) <= quint64(maxSize))
+        out.reserve(qsizetype(LE32(p + size - 4)));
     char block[OutputBlock];
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
@@ -164,11 +170,14 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
             inflateEnd(&z);
             Damaged(message);
         }
-        out.append(block, static_cast<qsizetype>(sizeof block - z.avail_out));
-        if (out.size() > maxSize) {
+        const qsizetype produced = static_cast<qsizetype>(sizeof block - z.avail_out);
+        if (out.size() + produced > maxSize) {
             inflateEnd(&z);
             Damaged(QStringLiteral("Compressed data expand beyond %1 bytes").arg(maxSize));
         }
+        if (out.capacity() - out.size() < produced)
+            out.reserve(qsizetype(std::min<qint64>(maxSize, std::max<qint64>(out.size() * 2, out.size() + produced))));
+        out.append(block, produced);
     }
     const qsizetype trailer = size - static_cast<qsizetype>(z.avail_in);
     inflateEnd(&z);

@@ -610,7 +610,7 @@ const platform::TClassInfo& TOtherCompressor::StaticClassInfo()
     return info;
 }
 
-TEST(ReportBases, CompressorsPutBackTheClassTheyReplaced)
+TEST(ReportBases, TheRegisteredCompressorIsTheNewestAlive)
 {
     ASSERT_EQ(frxRegisteredCompressorClass(), nullptr);
     {
@@ -622,14 +622,17 @@ TEST(ReportBases, CompressorsPutBackTheClassTheyReplaced)
         first.reset();
         EXPECT_EQ(frxRegisteredCompressorClass(), nullptr);
     }
-    // Destroyed out of order: the second one restores what it remembered.
+    // Destroyed out of order: the registration stays with the one alive and
+    // never comes back to a destroyed compressor's class.
     auto first = std::make_unique<TTestCompressor>(nullptr);
     auto second = std::make_unique<TOtherCompressor>(nullptr);
+    auto third = std::make_unique<TTestCompressor>(nullptr);
+    third.reset();
+    EXPECT_EQ(frxRegisteredCompressorClass(), &TOtherCompressor::StaticClassInfo());
     first.reset();
-    EXPECT_EQ(frxRegisteredCompressorClass(), nullptr);
+    EXPECT_EQ(frxRegisteredCompressorClass(), &TOtherCompressor::StaticClassInfo());
     second.reset();
-    EXPECT_EQ(frxRegisteredCompressorClass(), &TTestCompressor::StaticClassInfo());
-    frxRegisteredCompressorClass() = nullptr;
+    EXPECT_EQ(frxRegisteredCompressorClass(), nullptr);
 
     platform::TMemoryStream s;
     TTestCompressor base(nullptr);

@@ -130,15 +130,21 @@ TEST(GZip, DamagedFilesAreRefused)
     for (const auto& c : cases)
         EXPECT_THROW(Expanded(c.file), EDecompressionError) << c.what;
 
-    // A small file that would expand beyond the limit.
+    // Small files that would expand beyond the limit: refused while
+    // inflating, whatever size their trailer states.
     const QByteArray bomb = Compressed(QByteArray(1 << 20, '\0'), false);
-    platform::TMemoryStream in(bomb);
-    platform::TMemoryStream out;
-    try {
-        frxGZipRead(in, out, 1 << 16);
-        ADD_FAILURE() << "no exception";
-    } catch (const EDecompressionError& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("65536"))) << e.what();
+    QByteArray lying = bomb;
+    lying.replace(lying.size() - 4, 4, QByteArray("\x10\0\0\0", 4));
+    for (const QByteArray& file : {bomb, lying}) {
+        platform::TMemoryStream in(file);
+        platform::TMemoryStream out;
+        try {
+            frxGZipRead(in, out, 1 << 16);
+            ADD_FAILURE() << "no exception";
+        } catch (const EDecompressionError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Compressed data expand beyond 65536 bytes"));
+        }
+        EXPECT_EQ(out.Size(), 0);
     }
 }
 
