@@ -1,0 +1,357 @@
+#include "platform/formatting.h"
+
+#include "platform/formatting_detail.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+// Numbers to text: decimal digits of floats, FloatToStrF, currency, integers, rounding.
+namespace platform {
+
+using namespace formatting_detail;
+
+namespace formatting_detail {
+
+TFloatRec FloatToDecimal(double value, int precision, int decimals)
+{
+    TFloatRec rec;
+    rec.Negative = std::signbit(value);
+    if (value == 0)
+        return rec;
+    // Start from the shortest digits that read back as the same double, not
+    // from its exact binary expansion: 2.675 is stored a hair below itself, and
+    // rounding that noise would print "2.67" where the value was typed, and is
+    // shown everywhere else, as 2.675.
+    // to_chars and from_chars round as printf and strtod do, without their
+    // locale and stream machinery: report rows format many numbers.
+    char buffer[64] = {};
+    const double magnitude = std::fabs(value);
+    for (int significant = 15; significant <= 17; ++significant) {
+        const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                                           std::chars_format::scientific, significant - 1);
+        *written.ptr = '\0';
+        double back = 0;
+        std::from_chars(buffer, written.ptr, back);
+        if (back == magnitude)
+            break;
+    }
+    std::string digits;
+    const char* p = buffer;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    }
+    const int exponent10 = (*p == 'e') ? std::atoi(p + 1) : 0;
+    rec.Exponent = exponent10 + 1;
+
+    long keep = precision;
+    if (decimals != NoDecimalLimit)
+        keep = std::min<long>(keep, static_cast<long>(rec.Exponent) + decimals);
+    if (keep < 0) {
+        rec.Exponent = 0;
+        return rec;
+    }
+    if (keep < static_cast<long>(digits.size())) {
+        const bool roundUp = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        if (roundUp) {
+            long i = keep - 1;
+            while (i >= 0 && digits[static_cast<size_t>(i)] == '9') {
+                digits[static_cast<size_t>(i)] = '0';
+                --i;
+            }
+            if (i >= 0) {
+                ++digits[static_cast<size_t>(i)];
+            } else {
+                // All nines carried over: one digit more before the point.
+                digits.clear();
+                digits.push_back('1');
+                ++rec.Exponent;
+            }
+        }
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty())
+        rec.Exponent = 0;
+    rec.Digits = digits;
+    return rec;
+}
+
+QString SpecialFloatText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+QString ExponentText(int exponent, bool alwaysSign, int minDigits)
+{
+    QString text;
+    if (exponent < 0)
+        text += QLatin1Char('-');
+    else if (alwaysSign)
+        text += QLatin1Char('+');
+    text += QString::number(std::abs(exponent)).rightJustified(minDigits, QLatin1Char('0'));
+    return text;
+}
+
+void SplitDigits(const TFloatRec& rec, int decimals, QString& intPart, QString& fracPart)
+{
+    intPart.clear();
+    fracPart.clear();
+    const int count = static_cast<int>(rec.Digits.size());
+    for (int i = 0; i < rec.Exponent; ++i)
+        intPart += QLatin1Char(i < count ? rec.Digits[static_cast<size_t>(i)] : '0');
+    for (int i = 0; i < decimals; ++i) {
+        const int index = rec.Exponent + i;
+        fracPart += QLatin1Char(index >= 0 && index < count ? rec.Digits[static_cast<size_t>(index)] : '0');
+    }
+}
+
+QString GroupThousands(const QString& digits, QChar separator)
+{
+    QString out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        out += digits[i];
+        const int remaining = n - i - 1;
+        if (remaining > 0 && remaining % 3 == 0)
+            out += separator;
+    }
+    return out;
+}
+
+} // namespace formatting_detail
+
+namespace {
+
+QString GeneralText(const TFloatRec& rec, int precision, int expDigits, const TFormatSettings& fs)
+{
+    if (rec.Digits.empty())
+        return QStringLiteral("0");
+    QString text;
+    if (rec.Negative)
+        text += QLatin1Char('-');
+    const QString digits = QString::fromLatin1(rec.Digits.data(), static_cast<qsizetype>(rec.Digits.size()));
+    if (rec.Exponent > precision || rec.Exponent < -3) {
+        text += digits[0];
+        if (digits.size() > 1)
+            text += fs.DecimalSeparator + digits.mid(1);
+        text += QLatin1Char('E') + ExponentText(rec.Exponent - 1, false, expDigits);
+        return text;
+    }
+    if (rec.Exponent <= 0) {
+        text += QLatin1Char('0') + QString(fs.DecimalSeparator) + QString(-rec.Exponent, QLatin1Char('0')) + digits;
+        return text;
+    }
+    if (digits.size() <= rec.Exponent) {
+        text += digits + QString(rec.Exponent - digits.size(), QLatin1Char('0'));
+    } else {
+        text += digits.left(rec.Exponent) + fs.DecimalSeparator + digits.mid(rec.Exponent);
+    }
+    return text;
+}
+
+// Places the currency string and the sign the way the settings' two
+// currency layouts (0-3 positive, 0-15 negative) describe.
+QString ApplyCurrency(const QString& n, bool negative, const TFormatSettings& fs)
+{
+    const QString& c = fs.CurrencyString;
+    if (!negative) {
+        switch (fs.CurrencyFormat) {
+        case 1: return n + c;
+        case 2: return c + QLatin1Char(' ') + n;
+        case 3: return n + QLatin1Char(' ') + c;
+        default: return c + n;
+        }
+    }
+    switch (fs.NegCurrFormat) {
+    case 0: return QLatin1Char('(') + c + n + QLatin1Char(')');
+    case 1: return QLatin1Char('-') + c + n;
+    case 2: return c + QLatin1Char('-') + n;
+    case 3: return c + n + QLatin1Char('-');
+    case 4: return QLatin1Char('(') + n + c + QLatin1Char(')');
+    case 5: return QLatin1Char('-') + n + c;
+    case 6: return n + QLatin1Char('-') + c;
+    case 7: return n + c + QLatin1Char('-');
+    case 8: return QLatin1Char('-') + n + QLatin1Char(' ') + c;
+    case 9: return QLatin1Char('-') + c + QLatin1Char(' ') + n;
+    case 10: return n + QLatin1Char(' ') + c + QLatin1Char('-');
+    case 11: return c + QLatin1Char(' ') + n + QLatin1Char('-');
+    case 12: return c + QLatin1Char(' ') + QLatin1Char('-') + n;
+    case 13: return n + QLatin1Char('-') + QLatin1Char(' ') + c;
+    case 14: return QLatin1Char('(') + c + QLatin1Char(' ') + n + QLatin1Char(')');
+    default: return QLatin1Char('(') + n + QLatin1Char(' ') + c + QLatin1Char(')');
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Numbers to text
+
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
+    if (!std::isfinite(value))
+        return SpecialFloatText(value);
+    precision = std::clamp(precision, 1, MaxPrecision);
+    switch (format) {
+    case TFloatFormat::ffGeneral:
+        return GeneralText(FloatToDecimal(value, precision, NoDecimalLimit), precision,
+                           std::clamp(digits, 0, 4), fs);
+    case TFloatFormat::ffExponent: {
+        const TFloatRec rec = FloatToDecimal(value, precision, NoDecimalLimit);
+        QString mantissa = QString::fromLatin1(rec.Digits.data(), static_cast<qsizetype>(rec.Digits.size()));
+        mantissa = mantissa.leftJustified(precision, QLatin1Char('0'));
+        QString text;
+        if (rec.Negative && !rec.Digits.empty())
+            text += QLatin1Char('-');
+        text += mantissa[0];
+        if (precision > 1)
+            text += fs.DecimalSeparator + mantissa.mid(1);
+        const int exponent = rec.Digits.empty() ? 0 : rec.Exponent - 1;
+        text += QLatin1Char('E') + ExponentText(exponent, true, std::clamp(digits, 0, 4));
+        return text;
+    }
+    case TFloatFormat::ffFixed:
+    case TFloatFormat::ffNumber:
+    case TFloatFormat::ffCurrency: {
+        digits = std::clamp(digits, 0, MaxPrecision);
+        const TFloatRec rec = FloatToDecimal(value, precision, digits);
+        if (rec.Exponent > precision)
+            return GeneralText(rec, precision, 0, fs);
+        QString intPart, fracPart;
+        SplitDigits(rec, digits, intPart, fracPart);
+        if (intPart.isEmpty())
+            intPart = QStringLiteral("0");
+        if (format != TFloatFormat::ffFixed)
+            intPart = GroupThousands(intPart, fs.ThousandSeparator);
+        QString number = intPart;
+        if (digits > 0)
+            number += fs.DecimalSeparator + fracPart;
+        const bool negative = rec.Negative && !rec.Digits.empty();
+        if (format == TFloatFormat::ffCurrency)
+            return ApplyCurrency(number, negative, fs);
+        return negative ? QLatin1Char('-') + number : number;
+    }
+    }
+    return QString();
+}
+
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits)
+{
+    return FloatToStrF(value, format, precision, digits, FormatSettings());
+}
+
+QString FloatToStr(double value, const TFormatSettings& settings)
+{
+    return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, settings);
+}
+
+QString FloatToStr(double value)
+{
+    return FloatToStr(value, FormatSettings());
+}
+
+QString CurrToStr(qint64 scaled, const TFormatSettings& settings)
+{
+    // Exact: every Currency has at most 19 digits, four of them decimals.
+    const bool negative = scaled < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(scaled) : static_cast<quint64>(scaled);
+    QString text = QString::number(magnitude / 10000);
+    QString fraction = QString::number(magnitude % 10000).rightJustified(4, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += settings.DecimalSeparator + fraction;
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString CurrToStr(qint64 scaled)
+{
+    return CurrToStr(scaled, FormatSettings());
+}
+
+QString IntToStr(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString IntToHex(qint64 value, int digits)
+{
+    return UnsignedHex(static_cast<quint64>(value), std::clamp(digits, 0, 32));
+}
+
+// ---------------------------------------------------------------------------
+// Rounding
+
+double RoundTiesToEven(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff > 0.5)
+        return lower + 1;
+    if (diff < 0.5)
+        return lower;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+namespace {
+
+qint64 CheckedToInt64(double whole)
+{
+    // 2^63 is exact as a double; anything at or above it does not fit.
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    return static_cast<qint64>(whole);
+}
+
+} // namespace
+
+qint64 Round(double value)
+{
+    return CheckedToInt64(RoundTiesToEven(value));
+}
+
+qint64 Trunc(double value)
+{
+    return CheckedToInt64(std::trunc(value));
+}
+
+double Int(double value)
+{
+    return std::trunc(value);
+}
+
+double Frac(double value)
+{
+    return value - std::trunc(value);
+}
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 product = qint64(a) * b;
+    qint64 quotient = product / c;
+    const qint64 remainder = product % c;
+    // Halves round away from zero.
+    if (2 * std::llabs(remainder) >= std::llabs(qint64(c)))
+        quotient += ((product < 0) != (c < 0)) ? -1 : 1;
+    if (quotient > std::numeric_limits<int>::max() || quotient < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(quotient);
+}
+
+} // namespace platform
