@@ -373,21 +373,42 @@ const QRawFont& TSizedFont::DrawingFont(int index) const
 
 std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, int emPixels, int width)
 {
-    static std::mutex mutex;
-    static QHash<QString, std::shared_ptr<const TSizedFont>> cache;
+    struct TKey {
+        QString Name;
+        int Style = -1;
+        int Em = 0;
+        int Width = 0;
+        bool operator==(const TKey&) const = default;
+    };
     const bool bold = (style & fsBold) != 0;
     const bool italic = (style & fsItalic) != 0;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name.toLower()).arg(int(bold) + 2 * int(italic)).arg(emPixels).arg(width);
-    std::lock_guard guard(mutex);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    // Sizes come from templates: keep the cache bounded.
-    if (cache.size() >= 256)
-        cache.clear();
-    auto sized = std::make_shared<const TSizedFont>(FindFontFace(SubstituteFontFamily(name), bold, italic),
-        std::clamp(emPixels, 1, 20000), width, bold, italic);
-    cache.insert(key, sized);
+    const TKey key{name, int(bold) + 2 * int(italic), emPixels, width};
+    // Text is measured line after line in one font: the last answer first.
+    thread_local TKey lastKey;
+    thread_local std::shared_ptr<const TSizedFont> last;
+    if (last != nullptr && key == lastKey)
+        return last;
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const TSizedFont>> cache;
+    const QString text = QStringLiteral("%1|%2|%3|%4").arg(name.toLower()).arg(key.Style).arg(emPixels).arg(width);
+    std::shared_ptr<const TSizedFont> sized;
+    {
+        std::lock_guard guard(mutex);
+        auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            sized = *it;
+    }
+    if (sized == nullptr) {
+        sized = std::make_shared<const TSizedFont>(FindFontFace(SubstituteFontFamily(name), bold, italic),
+            std::clamp(emPixels, 1, 20000), width, bold, italic);
+        std::lock_guard guard(mutex);
+        // Sizes come from templates: keep the cache bounded.
+        if (cache.size() >= 256)
+            cache.clear();
+        cache.insert(text, sized);
+    }
+    lastKey = key;
+    last = sized;
     return sized;
 }
 
@@ -410,7 +431,10 @@ std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
 std::shared_ptr<const TSizedFont> SizedFontAt(const TFont& font, int pixelsPerInch)
 {
     const int points = std::abs(font.Size());
-    return SizedFont(font.Name(), font.Style(), int(RoundHalfUp(double(points) * pixelsPerInch / 72.0)), font.Width());
+    const int width = font.Width() > 0
+        ? int(RoundHalfUp(double(font.Width()) * pixelsPerInch / std::max(1, font.PixelsPerInch())))
+        : 0;
+    return SizedFont(font.Name(), font.Style(), int(RoundHalfUp(double(points) * pixelsPerInch / 72.0)), width);
 }
 
 void MeasureExtents600(const TFont& font, QStringView text, int extra, std::vector<int>& extents)
