@@ -1262,23 +1262,17 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
     else if (v == TA_BOTTOM)
         dy = -sized->Descent();
 
-    QPainter& p = Painter();
-    p.save();
-    ApplyClip(p);
-    if ((options & ETO_CLIPPED) && rect != nullptr)
-        p.setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), Qt::IntersectClip);
-    if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
-        p.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ColorToQColor(bkColor_));
     QTransform t;
     t.translate(x, y);
     t.rotate(-angle);
     t.translate(dx, dy);
-    p.setTransform(t, true);
-    if (bkMode_ == TBackgroundMode::bmOpaque && !(options & ETO_OPAQUE) && total > 0)
-        p.fillRect(QRect(0, -sized->Ascent(), int(total), sized->Height()), ColorToQColor(bkColor_));
-    // One glyph run per face of the fallback chain, at the explicit advances.
-    std::vector<QList<quint32>> glyphs(3);
-    std::vector<QList<QPointF>> positions(3);
+    // Glyph positions along the base line, one run per face of the chain.
+    struct TGlyph {
+        int Face;
+        quint32 Index;
+        double X;
+    };
+    std::vector<TGlyph> glyphs;
     qint64 pen = 0;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = text[i].unicode();
@@ -1287,34 +1281,88 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
-        const int fi = sized->FaceIndexFor(c);
-        const double gx = rtl ? double(total - pen - adv[size_t(at)]) : double(pen);
+        const int step = adv[size_t(at)] + (i != at ? adv[size_t(i)] : 0);
         if (c >= 0x20) {
-            glyphs[size_t(fi)].append(sized->GlyphIndex(fi, c));
-            positions[size_t(fi)].append(QPointF(gx, 0));
+            const int fi = sized->FaceIndexFor(c);
+            glyphs.push_back({fi, sized->GlyphIndex(fi, c), rtl ? double(total - pen - step) : double(pen)});
         }
-        pen += adv[size_t(at)] + (i != at ? adv[size_t(i)] : 0);
+        pen += step;
     }
-    p.setPen(ColorToQColor(font_->Color()));
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (size_t fi = 0; fi < glyphs.size(); ++fi) {
-        if (glyphs[fi].isEmpty())
-            continue;
-        QGlyphRun run;
-        run.setRawFont(sized->DrawingFont(int(fi)));
-        run.setGlyphIndexes(glyphs[fi]);
-        run.setPositions(positions[fi]);
-        p.drawGlyphRun(QPointF(0, 0), run);
+    QPainterPath ink;
+    ink.setFillRule(Qt::WindingFill);
+    const bool italic = sized->SyntheticItalic();
+    for (const TGlyph& g : glyphs) {
+        QPainterPath outline = sized->GlyphPath(g.Face, g.Index);
+        if (italic)
+            outline = QTransform(1, 0, -0.2, 1, 0, 0).map(outline);
+        ink.addPath(outline.translated(g.X, 0));
         if (sized->SyntheticBold())
-            p.drawGlyphRun(QPointF(1, 0), run);
+            ink.addPath(outline.translated(g.X + 1, 0));
     }
-    const QColor ink = ColorToQColor(font_->Color());
     if (font_->Style() & fsUnderline)
-        p.fillRect(QRect(0, sized->UnderlinePosition(), int(total), sized->UnderlineThickness()), ink);
+        ink.addRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()));
     if (font_->Style() & fsStrikeOut)
-        p.fillRect(QRect(0, -sized->StrikeoutPosition(), int(total), sized->StrikeoutSize()), ink);
-    p.restore();
+        ink.addRect(QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize()));
+    QPainterPath cell;
+    if (bkMode_ == TBackgroundMode::bmOpaque && !(options & ETO_OPAQUE) && total > 0)
+        cell.addRect(QRectF(0, -sized->Ascent(), double(total), sized->Height()));
+
+    const QRegion savedClip = clip_;
+    const bool savedHasClip = hasClip_;
+    if ((options & ETO_CLIPPED) && rect != nullptr)
+        IntersectClipRect(*rect);
+    const quint32 fore = Rgb(font_->Color());
+    const quint32 back = Rgb(bkColor_);
+    if (image_ != nullptr) {
+        // Glyph outlines filled by pixel centres: aliased, and the same on every machine.
+        TRaster raster(*image_, clip_, hasClip_);
+        if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
+            for (int yy = rect->Top; yy < rect->Bottom; ++yy)
+                raster.Span(yy, rect->Left, rect->Right, [&](int, int, quint32) { return back; });
+        if (!cell.isEmpty())
+            ScanFill(t.map(cell), Qt::WindingFill, 0, image_->height(),
+                [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return back; }); });
+        ScanFill(t.map(ink), Qt::WindingFill, 0, image_->height(),
+            [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return fore; }); });
+    } else {
+        // Devices without pixels get real glyph runs, so text stays text.
+        QPainter& p = Painter();
+        p.save();
+        ApplyClip(p);
+        if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
+            p.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ColorToQColor(bkColor_));
+        p.setTransform(t, true);
+        if (!cell.isEmpty())
+            p.fillPath(cell, ColorToQColor(bkColor_));
+        p.setPen(ColorToQColor(font_->Color()));
+        for (int fi = 0; fi < 3; ++fi) {
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+            for (const TGlyph& g : glyphs) {
+                if (g.Face == fi) {
+                    indexes.append(g.Index);
+                    positions.append(QPointF(g.X, 0));
+                }
+            }
+            if (indexes.isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(sized->DrawingFont(fi));
+            run.setGlyphIndexes(indexes);
+            run.setPositions(positions);
+            p.drawGlyphRun(QPointF(0, 0), run);
+            if (sized->SyntheticBold())
+                p.drawGlyphRun(QPointF(1, 0), run);
+        }
+        const QColor inkColor = ColorToQColor(font_->Color());
+        if (font_->Style() & fsUnderline)
+            p.fillRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()), inkColor);
+        if (font_->Style() & fsStrikeOut)
+            p.fillRect(QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize()), inkColor);
+        p.restore();
+    }
+    clip_ = savedClip;
+    hasClip_ = savedHasClip;
     if (textAlign_ & TA_UPDATECP) {
         const double rad = angle * kPi / 180.0;
         penPos_ = {x + int(std::lround(double(total) * std::cos(rad))), y - int(std::lround(double(total) * std::sin(rad)))};

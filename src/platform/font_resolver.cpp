@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QTransform>
 #include <QtEndian>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
@@ -369,6 +370,23 @@ const QRawFont& TSizedFont::DrawingFont(int index) const
         raw.loadFromData(faces_[size_t(index)]->Data, em_, QFont::PreferNoHinting);
     }
     return raw;
+}
+
+QPainterPath TSizedFont::GlyphPath(int faceIndex, quint32 glyph) const
+{
+    const QRawFont& raw = DrawingFont(faceIndex);
+    const quint64 key = (quint64(quint32(faceIndex)) << 32) | glyph;
+    std::lock_guard guard(mutex_);
+    auto it = paths_.constFind(key);
+    if (it != paths_.constEnd())
+        return *it;
+    QPainterPath path = raw.pathForGlyph(glyph);
+    if (scaleX_ != 1.0)
+        path = QTransform::fromScale(scaleX_, 1.0).map(path);
+    if (paths_.size() > 4096)
+        paths_.clear();
+    paths_.insert(key, path);
+    return path;
 }
 
 std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, int emPixels, int width)

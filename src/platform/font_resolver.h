@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
@@ -85,6 +87,8 @@ public:
     // A face of the chain as a QRawFont at the em, for drawing.
     const QRawFont& DrawingFont(int index) const;
     quint32 GlyphIndex(int faceIndex, char32_t c) const;
+    // The outline of a glyph at the em, origin on the base line (cached).
+    QPainterPath GlyphPath(int faceIndex, quint32 glyph) const;
 
 private:
     int ComputeAdvance(char32_t c) const;
@@ -102,6 +106,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<std::pair<char32_t, int>> astral_;
     mutable std::vector<QRawFont> drawing_;
+    mutable QHash<quint64, QPainterPath> paths_;
 };
 
 // The sized font for a font description at an em in pixels (cached).
