@@ -314,6 +314,11 @@ TEST(XmlDocument, SaveToFileReopensTheFile)
     ASSERT_EQ(doc.Root()->Count(), 1);
     page = doc.Root()->Items(0);
     EXPECT_FALSE(page->Loaded());
+    // Saved again over the file it reads its unloaded pages from: they are
+    // read back before the new file takes the old one's place.
+    doc.SaveToFile(path);
+    page = doc.Root()->Items(0);
+    EXPECT_FALSE(page->Loaded());
     doc.LoadItem(page);
     EXPECT_EQ(Dump(doc.Root()), QStringLiteral("preparedreport{page{TfrxMemoView}}"));
 }
