@@ -1,5 +1,7 @@
 #include "vizadivive/model/model_startup.h"
 
+#include "platform/cursors.h"
+#include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/script/script.h"
@@ -38,8 +40,11 @@ void frxModelStartup()
         return;
     frxCreateSharedObjects();
     // The hidden parent form of dialog controls is created here once dialog
-    // controls exist; the designer and preview take their cursors by the
-    // numbers crHand, crZoom and crFormat.
+    // controls exist. The screen cursors "frxHAND", "frxZOOM" and "frxFORMAT"
+    // are our own pictures.
+    platform::RegisterCursor(crHand, platform::DrawnCursor(platform::TDrawnCursor::Hand));
+    platform::RegisterCursor(crZoom, platform::DrawnCursor(platform::TDrawnCursor::Zoom));
+    platform::RegisterCursor(crFormat, platform::DrawnCursor(platform::TDrawnCursor::Format));
     for (const platform::TClassInfo* cls : frxStreamedClasses())
         platform::RegisterClass(*cls);
     frxSetScriptMessagesHandler([](const QStringList& texts) {

@@ -1,3 +1,4 @@
+#include "platform/cursors.h"
 #include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/designer_base.h"
@@ -397,6 +398,9 @@ TEST_F(ModelStartup, StartsOnceAndShutDownFreesTheSharedObjects)
 
     for (const platform::TClassInfo* cls : frxStreamedClasses())
         EXPECT_EQ(platform::GetClass(cls->ClassName()), cls);
+    // The designer's and preview's own cursors answer their numbers.
+    for (int cursor : {crHand, crZoom, crFormat})
+        EXPECT_EQ(platform::CursorOf(cursor).shape(), Qt::BitmapCursor) << cursor;
 
     frxModelShutdown();
     for (const platform::TClassInfo* cls : frxStreamedClasses())

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Draws the report-object image strip (16 x 16 cells in one row) and writes
+it as a gzip-packed BMP, the form the resource table unpacks. Run it after
+changing a drawing:
+
+    scripts/draw_object_strip.py src/vizadivive/model/resources/object_buttons.bmp.gz
+
+The lower-left pixel of every cell is the background, which the image lists
+leave out."""
+import gzip
+import struct
+import sys
+
+CELL = 16
+COUNT = 64
+BACK = (255, 0, 255)
+BLACK, WHITE, GREY, DARK, LIGHT = (0, 0, 0), (255, 255, 255), (192, 192, 192), (128, 128, 128), (224, 224, 224)
+BLUE, GREEN, RED, YELLOW, NAVY = (0, 80, 200), (0, 150, 0), (200, 0, 0), (240, 200, 0), (0, 0, 128)
+
+
+class Cell:
+    def __init__(self):
+        self.px = [[BACK] * CELL for _ in range(CELL)]
+
+    def put(self, x, y, c):
+        if 0 <= x < CELL and 0 <= y < CELL:
+            self.px[y][x] = c
+
+    def fill(self, x1, y1, x2, y2, c):
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                self.put(x, y, c)
+
+    def frame(self, x1, y1, x2, y2, c):
+        self.line(x1, y1, x2, y1, c)
+        self.line(x1, y2, x2, y2, c)
+        self.line(x1, y1, x1, y2, c)
+        self.line(x2, y1, x2, y2, c)
+
+    def line(self, x1, y1, x2, y2, c):
+        dx, dy = abs(x2 - x1), -abs(y2 - y1)
+        sx, sy = (1 if x1 < x2 else -1), (1 if y1 < y2 else -1)
+        err = dx + dy
+        while True:
+            self.put(x1, y1, c)
+            if x1 == x2 and y1 == y2:
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x1 += sx
+            if e2 <= dx:
+                err += dx
+                y1 += sy
+
+    def raised(self, x1, y1, x2, y2):
+        self.fill(x1, y1, x2, y2, GREY)
+        self.line(x1, y1, x2, y1, WHITE)
+        self.line(x1, y1, x1, y2, WHITE)
+        self.line(x1, y2, x2, y2, DARK)
+        self.line(x2, y1, x2, y2, DARK)
+
+    def edit_box(self, x1=1, y1=3, x2=14, y2=12):
+        self.fill(x1, y1, x2, y2, WHITE)
+        self.frame(x1, y1, x2, y2, DARK)
+
+    def check(self, x, y, c=BLACK):
+        for i, (cx, cy) in enumerate([(0, 2), (1, 3), (2, 4), (3, 3), (4, 2), (5, 1), (6, 0)]):
+            self.put(x + cx, y + cy, c)
+            self.put(x + cx, y + cy + 1, c)
+
+
+def picture(c):
+    c.fill(1, 2, 14, 13, WHITE)
+    c.frame(1, 2, 14, 13, DARK)
+    c.fill(10, 4, 12, 6, YELLOW)
+    for x in range(2, 14):
+        top = 12 - min(abs(x - 6), 5) if x < 10 else 12 - min(abs(x - 11), 3)
+        c.line(x, top, x, 12, GREEN)
+
+
+def label(c):
+    c.line(3, 13, 7, 2, NAVY)
+    c.line(8, 2, 12, 13, NAVY)
+    c.line(5, 9, 10, 9, NAVY)
+
+
+def edit(c):
+    c.edit_box()
+    c.line(4, 5, 4, 10, BLACK)
+
+
+def memo(c):
+    c.edit_box(1, 1, 14, 14)
+    for y in (4, 7, 10):
+        c.line(3, y, 12, y, DARK)
+
+
+def button(c):
+    c.raised(1, 3, 14, 12)
+    c.line(4, 8, 11, 8, BLACK)
+
+
+def check_box(c):
+    c.edit_box(2, 2, 13, 13)
+    c.check(4, 5)
+
+
+def radio(c):
+    for x, y in [(6, 2), (9, 2), (4, 3), (11, 3), (3, 4), (12, 4), (2, 6), (13, 6), (2, 9), (13, 9),
+                 (3, 11), (12, 11), (4, 12), (11, 12), (6, 13), (9, 13)]:
+        c.put(x, y, DARK)
+    c.line(7, 2, 8, 2, DARK)
+    c.line(7, 13, 8, 13, DARK)
+    c.line(2, 7, 2, 8, DARK)
+    c.line(13, 7, 13, 8, DARK)
+    c.fill(6, 6, 9, 9, BLACK)
+
+
+def list_box(c):
+    c.edit_box(1, 1, 14, 14)
+    c.fill(2, 6, 13, 8, NAVY)
+    for y in (3, 10, 12):
+        c.line(3, y, 10, y, DARK)
+
+
+def combo(c):
+    c.edit_box(1, 4, 14, 11)
+    c.raised(10, 5, 13, 10)
+    c.line(10, 7, 13, 7, BLACK)
+    c.put(11, 8, BLACK)
+    c.put(12, 8, BLACK)
+
+
+def date_edit(c):
+    c.fill(1, 2, 14, 14, WHITE)
+    c.fill(1, 2, 14, 4, RED)
+    c.frame(1, 2, 14, 14, DARK)
+    for y in (7, 10, 13):
+        for x in (3, 6, 9, 12):
+            c.put(x, y, BLACK)
+
+
+def bevel(c):
+    c.frame(1, 1, 13, 13, DARK)
+    c.frame(2, 2, 14, 14, WHITE)
+
+
+def group_box(c):
+    c.frame(1, 4, 14, 14, DARK)
+    c.line(3, 4, 8, 4, BACK)
+    c.line(3, 3, 8, 3, NAVY)
+
+
+def panel(c):
+    c.raised(1, 2, 14, 13)
+
+
+def bit_button(c):
+    c.raised(1, 3, 14, 12)
+    c.check(4, 5, GREEN)
+
+
+def speed_button(c):
+    c.raised(3, 3, 12, 12)
+    c.fill(6, 6, 9, 9, BLUE)
+
+
+def mask_edit(c):
+    c.edit_box()
+    for x in (3, 6, 10):
+        c.line(x, 9, x + 1, 9, BLACK)
+    c.put(8, 7, BLACK)
+
+
+def check_list(c):
+    c.edit_box(1, 1, 14, 14)
+    for y in (3, 7, 11):
+        c.frame(3, y, 5, y + 2, DARK)
+        c.line(7, y + 1, 12, y + 1, DARK)
+    c.put(4, 4, BLACK)
+    c.put(4, 8, BLACK)
+
+
+def cross(c, header):
+    c.fill(1, 1, 14, 14, WHITE)
+    c.fill(1, 1, 14, 4, header)
+    c.fill(1, 1, 4, 14, header)
+    for v in (1, 4, 9, 14):
+        c.line(v, 1, v, 14, DARK)
+        c.line(1, v, 14, v, DARK)
+
+
+def generic(c, index):
+    # Objects without a drawing of their own: a frame with a pattern that
+    # tells the neighbouring images apart.
+    colours = [BLUE, GREEN, RED, NAVY, DARK]
+    col = colours[index % len(colours)]
+    c.fill(2, 2, 13, 13, WHITE)
+    c.frame(2, 2, 13, 13, col)
+    for i in range(index % 4 + 1):
+        c.line(4, 4 + 2 * i, 11, 4 + 2 * i, col)
+
+
+DRAWINGS = {
+    3: picture, 12: label, 13: edit, 14: memo, 15: button, 16: check_box, 17: radio, 18: list_box, 19: combo,
+    20: date_edit, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
+    46: speed_button, 47: mask_edit, 48: check_list, 49: lambda c: cross(c, GREY),
+}
+
+
+def bmp(rows, width, height):
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        line = bytearray()
+        for (r, g, b) in rows[y]:
+            line += bytes((b, g, r))
+        data += line + b"\0" * (stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 3780, 3780, 0, 0)
+    return header + info + bytes(data)
+
+
+def main():
+    cells = []
+    for index in range(COUNT):
+        cell = Cell()
+        if index in DRAWINGS:
+            DRAWINGS[index](cell)
+        else:
+            generic(cell, index)
+        cell.put(0, CELL - 1, BACK)
+        cells.append(cell)
+    rows = [[px for cell in cells for px in cell.px[y]] for y in range(CELL)]
+    with open(sys.argv[1], "wb") as out:
+        out.write(gzip.compress(bmp(rows, CELL * COUNT, CELL), mtime=0))
+
+
+if __name__ == "__main__":
+    main()
