@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include "platform/bitmap.h"
 #include "platform/forms.h"
 
 #include <QAbstractButton>
@@ -578,6 +579,17 @@ void TControl::SendToBack()
 {
     if (QWidget* w = Widget())
         w->lower();
+}
+
+void TControl::PaintTo(TBitmap& bitmap)
+{
+    QImage image(std::max(1, width_), std::max(1, height_), QImage::Format_RGB32);
+    image.fill(WidgetColor(clBtnFace));
+    if (QWidget* w = Widget()) {
+        w->ensurePolished();
+        w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    bitmap.SetImage(image);
 }
 
 void TControl::Click()

@@ -136,6 +136,10 @@ public:
     void BringToFront();
     void SendToBack();
 
+    // Paints the laid-out control, shown or hidden, into a bitmap of its size
+    // filled with the button-face colour first.
+    void PaintTo(TBitmap& bitmap);
+
     // Runs the click behaviour (a button's modal result) and OnClick.
     virtual void Click();
 

@@ -1,5 +1,6 @@
 #include "platform/forms.h"
 
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/process.h"
 #include "platform/std_controls.h"
@@ -42,10 +43,15 @@ protected:
     {
         if (form_ == nullptr)
             return;
+        form_->painting_ = true;
         if (form_->OnPaint)
             form_->OnPaint(form_);
+        form_->painting_ = false;
+        const QImage& backing = form_->BackingImage();
+        if (form_->canvas_ != nullptr)
+            form_->canvas_->ReleaseDevice();
         QPainter p(this);
-        p.drawImage(0, 0, form_->BackingImage());
+        p.drawImage(0, 0, backing);
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -447,12 +453,26 @@ void TCustomForm::Release()
         Qt::QueuedConnection);
 }
 
+TCanvas* TCustomForm::Canvas()
+{
+    if (canvas_ == nullptr)
+        canvas_ = std::make_unique<TCanvas>();
+    canvas_->SetImageDevice(&BackingImage());
+    // Drawing follows this call; the window shows it with its next paint.
+    if (QWidget* w = Widget(); w != nullptr && !painting_)
+        w->update();
+    return canvas_.get();
+}
+
 QImage& TCustomForm::BackingImage()
 {
     const QWidget* w = Widget();
     const QSize size = w != nullptr ? w->size() : QSize();
     if (backing_.width() < size.width() || backing_.height() < size.height()) {
-        QImage grown(size.expandedTo(backing_.size()), QImage::Format_ARGB32_Premultiplied);
+        // The canvas may still paint on the old pixels; it lets go first.
+        if (canvas_ != nullptr)
+            canvas_->ReleaseDevice();
+        QImage grown(size.expandedTo(backing_.size()), QImage::Format_ARGB32);
         grown.fill(Qt::transparent);
         QPainter p(&grown);
         p.drawImage(0, 0, backing_);

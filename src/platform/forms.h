@@ -77,6 +77,10 @@ public:
     // Frees the form once the pending events are handled.
     void Release();
 
+    // The form's canvas; what is drawn on it lands in the backing image the
+    // form paints, in or outside OnPaint.
+    TCanvas* Canvas();
+
     // Enter clicks the default button, Escape the cancel button; true when
     // the key was used so.
     bool DialogKey(quint16 key, const TControl& focused);
@@ -112,6 +116,8 @@ private:
     QRect codeGeometry_;
     std::unique_ptr<QTimer> sizeMoveTimer_;
     QImage backing_;
+    std::unique_ptr<TCanvas> canvas_;
+    bool painting_ = false;
 };
 
 class TForm : public TCustomForm {

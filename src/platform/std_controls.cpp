@@ -1,13 +1,17 @@
 #include "platform/std_controls.h"
 
+#include "platform/bitmap.h"
 #include "platform/edit_mask.h"
 #include "platform/forms.h"
+#include "platform/graphic.h"
+#include "platform/image_list.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +98,35 @@ void RefillItems(Widget& widget, const TStrings& items)
     for (int i = 0; i < items.Count(); ++i)
         widget.addItem(items.Strings(i));
     widget.setCurrentRow(index < items.Count() ? index : -1);
+}
+
+// The icon of a glyph: its first image for the enabled button, its second
+// (or the greyed first) for the disabled one, the lower-left colour left out.
+QIcon GlyphIcon(const TBitmap* glyph, int numGlyphs, QSize* size)
+{
+    if (glyph == nullptr || glyph->Empty()) {
+        *size = QSize();
+        return {};
+    }
+    const QImage image = glyph->ToImage().convertToFormat(QImage::Format_ARGB32);
+    const int width = std::max(1, image.width() / std::max(1, numGlyphs));
+    const QRgb transparent = image.pixel(0, image.height() - 1) | 0xFF000000u;
+    auto part = [&](int index) {
+        QImage cell = image.copy(index * width, 0, width, image.height());
+        for (int y = 0; y < cell.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+            for (int x = 0; x < cell.width(); ++x)
+                if ((line[x] | 0xFF000000u) == transparent)
+                    line[x] = 0;
+        }
+        return cell;
+    };
+    QIcon icon;
+    const QImage up = part(0);
+    icon.addPixmap(QPixmap::fromImage(up), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(numGlyphs >= 2 ? part(1) : GrayImage(up)), QIcon::Disabled);
+    *size = QSize(width, image.height());
+    return icon;
 }
 
 } // namespace
@@ -1301,6 +1334,7 @@ void TDateTimePicker::ApplyFormat()
 class TImageWidget : public QWidget {
 public:
     TImage* image = nullptr;
+    // The picture's graphic as drawn, the left-out colour already transparent.
     QImage picture;
 
 protected:
@@ -1326,16 +1360,54 @@ const TClassInfo& TImage::StaticClassInfo()
         {
             P::Bool("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize).Default(false),
             P::Bool("Center", &TImage::Center, &TImage::SetCenter).Default(false),
+            P::Object("Picture", &TImage::Picture, &TImage::SetPicture),
             P::Bool("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false),
             P::Bool("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false),
         });
     return info;
 }
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner, new TImageWidget, 0)
+TImage::TImage(TComponent* owner)
+    : TGraphicControl(owner, new TImageWidget, 0), picture_(std::make_unique<TPicture>())
 {
     static_cast<TImageWidget*>(Widget())->image = this;
+    picture_->OnChange = [this] { PictureChanged(); };
     SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage()
+{
+    picture_->OnChange = nullptr;
+}
+
+void TImage::SetPicture(TPicture* value)
+{
+    if (value != nullptr)
+        picture_->Assign(value);
+    else
+        picture_->SetGraphic(static_cast<const TGraphic*>(nullptr));
+    PictureChanged();
+}
+
+void TImage::PictureChanged()
+{
+    auto* w = static_cast<TImageWidget*>(Widget());
+    if (w == nullptr)
+        return;
+    const TGraphic* graphic = picture_->Graphic();
+    w->picture = graphic != nullptr && !graphic->Empty() ? graphic->ToImage().convertToFormat(QImage::Format_ARGB32)
+                                                         : QImage();
+    if (transparent_ && !w->picture.isNull()) {
+        const QRgb transparent = w->picture.pixel(0, w->picture.height() - 1) | 0xFF000000u;
+        for (int y = 0; y < w->picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(w->picture.scanLine(y));
+            for (int x = 0; x < w->picture.width(); ++x)
+                if ((line[x] | 0xFF000000u) == transparent)
+                    line[x] = 0;
+        }
+    }
+    AdjustSize();
+    Invalidate();
 }
 
 void TImage::AdjustSize()
@@ -1366,7 +1438,7 @@ void TImage::SetStretch(bool value)
 void TImage::SetTransparent(bool value)
 {
     transparent_ = value;
-    Invalidate();
+    PictureChanged();
 }
 
 class TBevelWidget : public QWidget {
@@ -1450,6 +1522,7 @@ const TClassInfo& TBitBtn::StaticClassInfo()
     static const TClassInfo info = TClassInfo::Component<TBitBtn>(QStringLiteral("TBitBtn"),
         TButton::StaticClassInfo(),
         {
+            P::Object("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph),
             P::Enum("Kind", TypeInfoTBitBtnKind(), &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom),
             P::Enum("Layout", TypeInfoTButtonLayout(), &TBitBtn::Layout, &TBitBtn::SetLayout).Default(blGlyphLeft),
             P::Integer("Margin", &TBitBtn::Margin, &TBitBtn::SetMargin).Default(-1),
@@ -1459,7 +1532,41 @@ const TClassInfo& TBitBtn::StaticClassInfo()
     return info;
 }
 
-TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+TBitBtn::TBitBtn(TComponent* owner) : TButton(owner), glyphBitmap_(std::make_unique<TBitmap>())
+{
+    glyphBitmap_->OnChange = [this] { GlyphChanged(); };
+}
+
+TBitBtn::~TBitBtn()
+{
+    glyphBitmap_->OnChange = nullptr;
+}
+
+void TBitBtn::SetGlyph(TBitmap* value)
+{
+    if (value != nullptr)
+        glyphBitmap_->Assign(value);
+    else
+        glyphBitmap_->SetSize(0, 0);
+    GlyphChanged();
+}
+
+void TBitBtn::SetNumGlyphs(int value)
+{
+    glyph_.numGlyphs = std::clamp(value, 1, 4);
+    GlyphChanged();
+}
+
+void TBitBtn::GlyphChanged()
+{
+    auto* w = static_cast<QPushButton*>(Widget());
+    if (w == nullptr)
+        return;
+    QSize size;
+    w->setIcon(GlyphIcon(glyphBitmap_.get(), glyph_.numGlyphs, &size));
+    if (size.isValid())
+        w->setIconSize(size);
+}
 
 void TBitBtn::SetKind(TBitBtnKind value)
 {
@@ -1503,6 +1610,7 @@ const TClassInfo& TSpeedButton::StaticClassInfo()
             P::String("Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption, TypeInfoTCaption()),
             P::Bool("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false),
             P::Bool("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false),
+            P::Object("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph),
             P::Integer("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0),
             P::Enum("Layout", TypeInfoTButtonLayout(), &TSpeedButton::Layout, &TSpeedButton::SetLayout)
                 .Default(blGlyphLeft),
@@ -1513,12 +1621,45 @@ const TClassInfo& TSpeedButton::StaticClassInfo()
     return info;
 }
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner, new QToolButton, csClickBySignal)
+TSpeedButton::TSpeedButton(TComponent* owner)
+    : TGraphicControl(owner, new QToolButton, csClickBySignal), glyphBitmap_(std::make_unique<TBitmap>())
 {
+    glyphBitmap_->OnChange = [this] { GlyphChanged(); };
     auto* w = static_cast<QToolButton*>(Widget());
     w->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QObject::connect(w, &QToolButton::clicked, w, [this] { Pressed(); });
     SetBounds(0, 0, 23, 22);
+}
+
+TSpeedButton::~TSpeedButton()
+{
+    glyphBitmap_->OnChange = nullptr;
+}
+
+void TSpeedButton::SetGlyph(TBitmap* value)
+{
+    if (value != nullptr)
+        glyphBitmap_->Assign(value);
+    else
+        glyphBitmap_->SetSize(0, 0);
+    GlyphChanged();
+}
+
+void TSpeedButton::SetNumGlyphs(int value)
+{
+    glyph_.numGlyphs = std::clamp(value, 1, 4);
+    GlyphChanged();
+}
+
+void TSpeedButton::GlyphChanged()
+{
+    auto* w = static_cast<QToolButton*>(Widget());
+    if (w == nullptr)
+        return;
+    QSize size;
+    w->setIcon(GlyphIcon(glyphBitmap_.get(), glyph_.numGlyphs, &size));
+    if (size.isValid())
+        w->setIconSize(size);
 }
 
 void TSpeedButton::ApplyCaption()

@@ -13,6 +13,8 @@
 namespace platform {
 
 class TStringList;
+class TBitmap;
+class TPicture;
 
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 enum TBevelStyle { bsLowered, bsRaised };
@@ -383,6 +385,10 @@ class TImage : public TGraphicControl {
 public:
     KELVORA_CLASS(TImage)
     explicit TImage(TComponent* owner);
+    ~TImage() override;
+
+    TPicture* Picture() const { return picture_.get(); }
+    void SetPicture(TPicture* value);
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
@@ -398,6 +404,8 @@ protected:
 
 private:
     friend class TImageWidget;
+    void PictureChanged();
+    std::unique_ptr<TPicture> picture_;
     bool autoSize_ = false;
     bool center_ = false;
     bool stretch_ = false;
@@ -420,7 +428,9 @@ private:
     TBevelStyle bevelStyle_ = bsLowered;
 };
 
-// Glyph settings shared by the bit button and the speed button.
+// Glyph settings shared by the bit button and the speed button. The glyph
+// holds NumGlyphs images side by side (up, disabled, clicked, down); the
+// colour of its lower-left pixel is left out.
 struct TGlyphLayout {
     TButtonLayout layout = blGlyphLeft;
     int margin = -1;
@@ -432,6 +442,10 @@ class TBitBtn : public TButton {
 public:
     KELVORA_CLASS(TBitBtn)
     explicit TBitBtn(TComponent* owner);
+    ~TBitBtn() override;
+
+    TBitmap* Glyph() const { return glyphBitmap_.get(); }
+    void SetGlyph(TBitmap* value);
 
     // Sets the caption and modal result of the standard kinds.
     TBitBtnKind Kind() const { return kind_; }
@@ -441,19 +455,25 @@ public:
     int Margin() const { return glyph_.margin; }
     void SetMargin(int value) { glyph_.margin = value; }
     int NumGlyphs() const { return glyph_.numGlyphs; }
-    void SetNumGlyphs(int value) { glyph_.numGlyphs = std::clamp(value, 1, 4); }
+    void SetNumGlyphs(int value);
     int Spacing() const { return glyph_.spacing; }
     void SetSpacing(int value);
 
 private:
+    void GlyphChanged();
     TBitBtnKind kind_ = bkCustom;
     TGlyphLayout glyph_;
+    std::unique_ptr<TBitmap> glyphBitmap_;
 };
 
 class TSpeedButton : public TGraphicControl {
 public:
     KELVORA_CLASS(TSpeedButton)
     explicit TSpeedButton(TComponent* owner);
+    ~TSpeedButton() override;
+
+    TBitmap* Glyph() const { return glyphBitmap_.get(); }
+    void SetGlyph(TBitmap* value);
 
     bool AllowAllUp() const { return allowAllUp_; }
     void SetAllowAllUp(bool value) { allowAllUp_ = value; }
@@ -470,7 +490,7 @@ public:
     int Margin() const { return glyph_.margin; }
     void SetMargin(int value) { glyph_.margin = value; }
     int NumGlyphs() const { return glyph_.numGlyphs; }
-    void SetNumGlyphs(int value) { glyph_.numGlyphs = std::clamp(value, 1, 4); }
+    void SetNumGlyphs(int value);
     int Spacing() const { return glyph_.spacing; }
     void SetSpacing(int value) { glyph_.spacing = value; }
 
@@ -479,6 +499,8 @@ protected:
 
 private:
     void Pressed();
+    void GlyphChanged();
+    std::unique_ptr<TBitmap> glyphBitmap_;
     bool allowAllUp_ = false;
     int groupIndex_ = 0;
     TGlyphLayout glyph_;

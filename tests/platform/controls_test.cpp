@@ -1,4 +1,7 @@
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/controls.h"
+#include "platform/graphic.h"
 #include "platform/forms.h"
 #include "platform/std_controls.h"
 
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -239,6 +243,88 @@ TEST_F(ControlsTable, BasePropertiesReachEveryWidget)
             EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
         }
     }
+}
+
+// The number of distinct colours of an image.
+int ColourCount(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y) | 0xFF000000u);
+    return int(colours.size());
+}
+
+TEST_F(ControlsTable, EveryControlPaintsItselfIntoABitmapOfItsSize)
+{
+    for (const ControlCase& c : Controls()) {
+        const TClassInfo& info = c.info();
+        SCOPED_TRACE(info.ClassName().toStdString());
+        auto* control = dynamic_cast<TControl*>(info.CreateComponent(form.get()));
+        ASSERT_NE(control, nullptr);
+        // Hidden controls paint as well: the designer draws controls that
+        // are on no shown window.
+        control->SetParent(form.get());
+        control->Hide();
+        control->SetName(QStringLiteral("Control") + QString::number(form->ComponentCount()));
+        if (auto* image = dynamic_cast<TImage*>(control)) {
+            TBitmap picture;
+            picture.SetSize(40, 40);
+            picture.Canvas()->Brush()->SetColor(clRed);
+            picture.Canvas()->FillRect(TRect{5, 5, 30, 30});
+            image->Picture()->SetGraphic(&picture);
+        }
+        if (auto* list = dynamic_cast<TCustomListBox*>(control))
+            list->Items()->SetText(QStringLiteral("first\r\nsecond"));
+        TBitmap bitmap;
+        control->PaintTo(bitmap);
+        EXPECT_EQ(bitmap.Width(), c.width);
+        EXPECT_EQ(bitmap.Height(), c.height);
+        EXPECT_GT(ColourCount(bitmap.ToImage()), 1);
+    }
+}
+
+TEST(Forms, DrawingOnTheCanvasOutsidePaintingStays)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 120, 80);
+    form.Show();
+    TCanvas* canvas = form.Canvas();
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(TRect{10, 10, 30, 30});
+    int paints = 0;
+    form.OnPaint = [&](TObject*) {
+        ++paints;
+        form.Canvas()->Brush()->SetColor(clBlue);
+        form.Canvas()->FillRect(TRect{50, 10, 60, 20});
+    };
+    const QImage shot = form.Widget()->grab().toImage();
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(shot.pixel(15, 15) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(55, 15) | 0xFF000000u, qRgb(0, 0, 255));
+    EXPECT_NE(shot.pixel(40, 40) | 0xFF000000u, qRgb(255, 0, 0));
+    // The drawing survives a repaint that does not draw it again.
+    form.OnPaint = nullptr;
+    EXPECT_EQ(form.Widget()->grab().toImage().pixel(15, 15) | 0xFF000000u, qRgb(255, 0, 0));
+}
+
+TEST(Controls, GlyphsShowAsTheButtonsIcon)
+{
+    TSpeedButton button(nullptr);
+    TBitmap glyph;
+    glyph.SetSize(32, 16);
+    glyph.Canvas()->Brush()->SetColor(clOlive);
+    glyph.Canvas()->FillRect(TRect{0, 0, 32, 16});
+    glyph.Canvas()->Brush()->SetColor(clRed);
+    glyph.Canvas()->FillRect(TRect{2, 2, 8, 8});
+    button.SetGlyph(&glyph);
+    button.SetNumGlyphs(2);
+    auto* w = qobject_cast<QToolButton*>(button.Widget());
+    EXPECT_EQ(w->iconSize(), QSize(16, 16));
+    const QImage icon = w->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(qAlpha(icon.pixel(0, 15)), 0);
+    EXPECT_EQ(icon.pixel(4, 4) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(button.Glyph()->Width(), 32);
 }
 
 TEST(Controls, CaptionFollowsTheNameWhileTheyAreEqual)

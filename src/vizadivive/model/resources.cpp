@@ -1,7 +1,11 @@
 #include "vizadivive/model/resources.h"
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/code_pages.h"
 #include "platform/formatting.h"
+#include "platform/std_controls.h"
+#include "vizadivive/model/gzip_compressor.h"
 #include "vizadivive/model/utils.h"
 #include "vizadivive/model/xml_document.h"
 
@@ -76,8 +80,105 @@ QByteArray BuiltInModelTable()
 } // namespace
 
 TfrxResources::TfrxResources()
+    : disabledButtonImages_(std::make_unique<platform::TImageList>(nullptr)),
+      mainButtonImages_(std::make_unique<platform::TImageList>(nullptr)),
+      previewButtonImages_(std::make_unique<platform::TImageList>(nullptr)),
+      objectImages_(std::make_unique<platform::TImageList>(nullptr)),
+      wizardImages_(std::make_unique<platform::TImageList>(nullptr, 32, 32))
 {
     ScanLanguages();
+}
+
+platform::TImageList* TfrxResources::LoadOnFirstUse(platform::TImageList& list, const char* resource,
+                                                    void (TfrxResources::*setter)(const platform::TBitmap&, bool))
+{
+    if (list.Count() > 0)
+        return &list;
+    InitModelResources();
+    QFile file(QStringLiteral(":/vizadivive/model/strips/") + QLatin1String(resource));
+    if (!file.open(QIODevice::ReadOnly))
+        return &list;
+    // The strips are packed as gzip containers holding a bitmap file.
+    platform::TMemoryStream packed;
+    const QByteArray bytes = file.readAll();
+    packed.WriteBuffer(bytes.constData(), bytes.size());
+    packed.SetPosition(0);
+    platform::TMemoryStream unpacked;
+    frxGZipRead(packed, unpacked);
+    unpacked.SetPosition(0);
+    platform::TBitmap strip;
+    strip.LoadFromStream(unpacked);
+    (this->*setter)(strip, false);
+    return &list;
+}
+
+platform::TImageList* TfrxResources::DisabledButtonImages()
+{
+    MainButtonImages();
+    return disabledButtonImages_.get();
+}
+
+platform::TImageList* TfrxResources::MainButtonImages()
+{
+    return LoadOnFirstUse(*mainButtonImages_, "DesgnButtons", &TfrxResources::SetButtonImages);
+}
+
+platform::TImageList* TfrxResources::PreviewButtonImages()
+{
+    return LoadOnFirstUse(*previewButtonImages_, "PreviewButtons", &TfrxResources::SetPreviewButtonImages);
+}
+
+platform::TImageList* TfrxResources::ObjectImages()
+{
+    return LoadOnFirstUse(*objectImages_, "ObjectButtons", &TfrxResources::SetObjectImages);
+}
+
+platform::TImageList* TfrxResources::WizardImages()
+{
+    return LoadOnFirstUse(*wizardImages_, "WizardButtons", &TfrxResources::SetWizardImages);
+}
+
+void TfrxResources::SetButtonImages(const platform::TBitmap& images, bool clear)
+{
+    if (clear) {
+        mainButtonImages_->Clear();
+        disabledButtonImages_->Clear();
+    }
+    frxBitmapToImageLists(images, 16, 16, disabledButtonImages_.get(), *mainButtonImages_);
+}
+
+void TfrxResources::SetPreviewButtonImages(const platform::TBitmap& images, bool clear)
+{
+    if (clear)
+        previewButtonImages_->Clear();
+    frxBitmapToImageLists(images, 16, 16, nullptr, *previewButtonImages_);
+}
+
+void TfrxResources::SetObjectImages(const platform::TBitmap& images, bool clear)
+{
+    if (clear)
+        objectImages_->Clear();
+    frxBitmapToImageLists(images, 16, 16, nullptr, *objectImages_);
+}
+
+void TfrxResources::SetWizardImages(const platform::TBitmap& images, bool clear)
+{
+    if (clear)
+        wizardImages_->Clear();
+    frxBitmapToImageLists(images, 32, 32, nullptr, *wizardImages_);
+}
+
+void TfrxResources::SetGlyph(platform::TSpeedButton& button, int index)
+{
+    platform::TBitmap glyph;
+    glyph.SetSize(32, 16);
+    platform::TCanvas& canvas = *glyph.Canvas();
+    canvas.Brush()->SetColor(platform::clOlive);
+    canvas.FillRect(platform::TRect{0, 0, 32, 16});
+    MainButtonImages()->Draw(canvas, 0, 1, index);
+    DisabledButtonImages()->Draw(canvas, 16, 1, index);
+    button.SetGlyph(&glyph);
+    button.SetNumGlyphs(2);
 }
 
 QString TfrxResources::Get(const QString& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image_list.h"
 #include "platform/streams.h"
 #include "vizadivive/model/wide_strings.h"
 
@@ -8,10 +9,18 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+namespace platform {
+class TBitmap;
+class TSpeedButton;
+} // namespace platform
 
 // The VizaDivive user-text table: every caption and message of the
 // VizaDivive side is looked up here by key. A key the table lacks yields the
-// key itself, so an untranslated place shows what it is missing.
+// key itself, so an untranslated place shows what it is missing. The table
+// also holds the image lists of the designer, the preview, the report
+// objects and the wizards, each loaded from its packed strip on first use.
 namespace vizadivive {
 
 class TfrxResources {
@@ -42,17 +51,44 @@ public:
     void Help(const QString& senderClassName) const;
     void ScanLanguages();
 
+    // The image lists; each getter loads its strip on first use (the strips
+    // the program carries; a list without one stays empty until set).
+    platform::TImageList* DisabledButtonImages();
+    platform::TImageList* MainButtonImages();
+    platform::TImageList* PreviewButtonImages();
+    platform::TImageList* ObjectImages();
+    platform::TImageList* WizardImages();
+    // Cut a strip into the 16 x 16 lists (the designer buttons with their
+    // greyed copies), or the 32 x 32 wizard list; with clear the lists are
+    // emptied first.
+    void SetButtonImages(const platform::TBitmap& images, bool clear = false);
+    void SetPreviewButtonImages(const platform::TBitmap& images, bool clear = false);
+    void SetObjectImages(const platform::TBitmap& images, bool clear = false);
+    void SetWizardImages(const platform::TBitmap& images, bool clear = false);
+    // The two-state glyph of a designer button: image index and its greyed
+    // copy side by side on olive, the colour the button leaves out.
+    void SetGlyph(platform::TSpeedButton& button, int index);
+
     const QStringList& Languages() const { return languages_; }
     const QString& HelpFile() const { return helpFile_; }
     int CodePage() const { return codePage_; }
     int Count() const { return values_.Count(); }
 
 private:
+    // Fills an empty list from the named strip resource through setter.
+    platform::TImageList* LoadOnFirstUse(platform::TImageList& list, const char* resource,
+                                         void (TfrxResources::*setter)(const platform::TBitmap&, bool));
+
     QHash<QString, int> names_;  // case-folded key -> index into values_
     TfrxWideStrings values_;
     QStringList languages_;
     QString helpFile_ = QStringLiteral("ZOVido.zez");
     int codePage_ = 0;
+    std::unique_ptr<platform::TImageList> disabledButtonImages_;
+    std::unique_ptr<platform::TImageList> mainButtonImages_;
+    std::unique_ptr<platform::TImageList> previewButtonImages_;
+    std::unique_ptr<platform::TImageList> objectImages_;
+    std::unique_ptr<platform::TImageList> wizardImages_;
 };
 
 // The global table, created on first use with the built-in model table merged in.

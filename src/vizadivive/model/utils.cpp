@@ -1,7 +1,9 @@
 #include "vizadivive/model/utils.h"
 
+#include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/image_list.h"
 #include "platform/messages.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/resources.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 #include <cmath>
 #include <zlib.h>
@@ -329,61 +332,44 @@ QString frxSlashesToBackslashes(const QString& s)
     return frxReplaceChar(s, QLatin1Char('/'), QLatin1Char('\\'));
 }
 
-namespace {
-
-QImage MaskedCell(const QImage& cell)
-{
-    QImage image = cell.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        return image;
-    const QRgb transparent = image.pixel(0, image.height() - 1) | 0xFF000000u;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] | 0xFF000000u) == transparent)
-                line[x] = 0;
-    }
-    return image;
-}
-
-} // namespace
-
-void frxBitmapToImageLists(const QImage& strip, int cellWidth, int cellHeight, QList<QImage>* grayList,
-                           QList<QImage>& list)
+void frxBitmapToImageLists(const platform::TBitmap& strip, int cellWidth, int cellHeight,
+                           platform::TImageList* grayList, platform::TImageList& list)
 {
     if (cellWidth <= 0 || cellHeight <= 0)
         return;
-    const int columns = strip.width() / cellWidth;
-    for (int y = 0; y < strip.height(); y += cellHeight) {
+    const QImage image = strip.ToImage();
+    const int columns = image.width() / cellWidth;
+    for (int y = 0; y < image.height(); y += cellHeight) {
         for (int column = 0; column < columns; ++column) {
+            // A cell of the last row that runs past the strip is black there.
             QImage cell(cellWidth, cellHeight, QImage::Format_RGB32);
             cell.fill(Qt::black);
-            const QImage part = strip.copy(column * cellWidth, y, cellWidth, cellHeight);
-            for (int py = 0; py < part.height(); ++py)
-                for (int px = 0; px < part.width(); ++px)
-                    cell.setPixel(px, py, part.pixel(px, py));
-            list.append(MaskedCell(cell));
-            if (grayList) {
-                frxGrayBitmap(cell);
-                grayList->append(MaskedCell(cell));
+            QPainter p(&cell);
+            p.drawImage(0, 0, image, column * cellWidth, y, cellWidth, cellHeight);
+            p.end();
+            platform::TBitmap bitmap;
+            bitmap.SetImage(cell);
+            list.AddMasked(&bitmap, platform::clDefault);
+            if (grayList != nullptr) {
+                frxGrayBitmap(bitmap);
+                grayList->AddMasked(&bitmap, platform::clDefault);
             }
         }
     }
 }
 
-void frxGrayBitmap(QImage& bitmap)
+void frxGrayBitmap(platform::TBitmap& bitmap)
 {
-    if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32)
-        bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const QRgb p = line[x];
-            const int gray = std::min(
-                255, static_cast<int>(std::nearbyint((qRed(p) + qGreen(p) + qBlue(p)) / 9.0)) + 150);
-            line[x] = qRgba(gray, gray, gray, qAlpha(p));
-        }
-    }
+    platform::GrayBitmap(bitmap);
+}
+
+void frxDrawBitmapMasked(platform::TCanvas& canvas, int x, int y, const platform::TBitmap& bitmap)
+{
+    if (bitmap.Empty())
+        return;
+    platform::TImageList list(nullptr, bitmap.Width(), bitmap.Height());
+    list.AddMasked(&bitmap, platform::clDefault);
+    list.Draw(canvas, x, y, 0);
 }
 
 } // namespace vizadivive

@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <memory>
 
-class QImage;
+namespace platform {
+class TBitmap;
+class TCanvas;
+class TImageList;
+} // namespace platform
 
 // Free routines the whole VizaDivive tree shares: number text in the
 // template conventions, expression splitting, page ranges, hexadecimal and
@@ -101,9 +105,13 @@ QString frxReplaceChar(const QString& s, QChar c, QChar replacement);
 QString frxSlashesToBackslashes(const QString& s);
 
 // Cells from every row that begins inside the strip, left to right; the
-// colour of a cell's lower-left pixel becomes transparent.
-void frxBitmapToImageLists(const QImage& strip, int cellWidth, int cellHeight, QList<QImage>* grayList,
-                           QList<QImage>& list);
-void frxGrayBitmap(QImage& bitmap);
+// colour of a cell's lower-left pixel is left out. A grey list gets the
+// greyed copy of each cell.
+void frxBitmapToImageLists(const platform::TBitmap& strip, int cellWidth, int cellHeight,
+                           platform::TImageList* grayList, platform::TImageList& list);
+// Every pixel becomes round((R + G + B) / 9) + 150, at most 255, in all three channels.
+void frxGrayBitmap(platform::TBitmap& bitmap);
+// The bitmap unscaled at (x, y), the colour of its lower-left pixel left out.
+void frxDrawBitmapMasked(platform::TCanvas& canvas, int x, int y, const platform::TBitmap& bitmap);
 
 } // namespace vizadivive

@@ -1,9 +1,13 @@
 #include "vizadivive/model/resources.h"
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/std_controls.h"
 #include "vizadivive/model/xml_document.h"
 
 #include <QDirIterator>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -152,4 +156,54 @@ TEST(Resources, EveryLoadPushesTheScriptMessages)
     res.AddXML(Utf8Header + "<Other/>");
     EXPECT_EQ(pushed.size(), 17);
     frxSetScriptMessagesHandler(nullptr);
+}
+
+TEST(Resources, ObjectImagesComeFromTheProgramsStrip)
+{
+    // An image at every index the dialog controls and the picture use.
+    platform::TImageList* images = frxResources().ObjectImages();
+    EXPECT_EQ(images->Width(), 16);
+    ASSERT_GE(images->Count(), 50);
+    for (int index : {3, 12, 13, 14, 15, 16, 17, 18, 19, 20, 33, 42, 43, 44, 45, 46, 47, 48, 49}) {
+        const QImage& image = images->Image(index);
+        EXPECT_EQ(qAlpha(image.pixel(0, 15)), 0) << index;
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn += qAlpha(image.pixel(x, y)) != 0;
+        EXPECT_GT(drawn, 10) << index;
+    }
+    // Strips the program does not carry leave their lists empty.
+    EXPECT_EQ(frxResources().WizardImages()->Count(), 0);
+    EXPECT_EQ(frxResources().WizardImages()->Width(), 32);
+}
+
+TEST(Resources, ButtonStripsGiveGreyedCopiesAndTwoStateGlyphs)
+{
+    TfrxResources resources;
+    QImage pixels(48, 16, QImage::Format_RGB32);
+    pixels.fill(Qt::white);
+    pixels.setPixel(5, 5, qRgb(255, 0, 0));
+    platform::TBitmap strip;
+    strip.SetImage(pixels);
+    resources.SetButtonImages(strip);
+    ASSERT_EQ(resources.MainButtonImages()->Count(), 3);
+    ASSERT_EQ(resources.DisabledButtonImages()->Count(), 3);
+    EXPECT_EQ(resources.DisabledButtonImages()->Image(0).pixel(5, 5), qRgb(178, 178, 178));
+    resources.SetButtonImages(strip);
+    EXPECT_EQ(resources.MainButtonImages()->Count(), 6);
+    resources.SetButtonImages(strip, true);
+    EXPECT_EQ(resources.MainButtonImages()->Count(), 3);
+
+    platform::TSpeedButton button(nullptr);
+    resources.SetGlyph(button, 0);
+    EXPECT_EQ(button.NumGlyphs(), 2);
+    const QImage glyph = button.Glyph()->ToImage();
+    ASSERT_EQ(glyph.size(), QSize(32, 16));
+    // Olive around the images, which the button leaves out; the normal
+    // image one pixel down at the left, the greyed one at the right.
+    EXPECT_EQ(glyph.pixel(0, 0) | 0xFF000000u, qRgb(128, 128, 0));
+    EXPECT_EQ(glyph.pixel(5, 6) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(glyph.pixel(21, 6) | 0xFF000000u, qRgb(178, 178, 178));
+    EXPECT_EQ(qobject_cast<QToolButton*>(button.Widget())->iconSize(), QSize(16, 16));
 }

@@ -1,6 +1,9 @@
 #include "vizadivive/model/utils.h"
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/image_list.h"
 #include "vizadivive/model/component.h"
 
 #include <QImage>
@@ -168,19 +171,47 @@ TEST(Utils, RectAreaIntercepts)
 
 TEST(Utils, ImageStripsAreCutIntoCells)
 {
-    QImage strip(32, 16, QImage::Format_RGB32);
-    strip.fill(QColor(0, 128, 128));
-    strip.setPixel(3, 3, qRgb(0, 0, 0));
-    strip.setPixel(20, 3, qRgb(90, 90, 90));
-    QList<QImage> list;
-    QList<QImage> gray;
+    QImage pixels(32, 16, QImage::Format_RGB32);
+    pixels.fill(QColor(0, 128, 128));
+    pixels.setPixel(3, 3, qRgb(0, 0, 0));
+    pixels.setPixel(20, 3, qRgb(90, 90, 90));
+    platform::TBitmap strip;
+    strip.SetImage(pixels);
+    platform::TImageList list(nullptr);
+    platform::TImageList gray(nullptr);
     frxBitmapToImageLists(strip, 16, 16, &gray, list);
-    ASSERT_EQ(list.size(), 2);
-    ASSERT_EQ(gray.size(), 2);
-    // The lower-left colour is transparent; greyed pixels are (R+G+B)/9 + 150.
-    EXPECT_EQ(qAlpha(list[0].pixel(0, 0)), 0);
-    EXPECT_EQ(list[0].pixel(3, 3), qRgb(0, 0, 0));
-    EXPECT_EQ(gray[0].pixel(3, 3), qRgb(150, 150, 150));
-    EXPECT_EQ(gray[1].pixel(4, 3), qRgb(180, 180, 180));
-    EXPECT_EQ(qAlpha(gray[1].pixel(0, 0)), 0);
+    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(gray.Count(), 2);
+    // The lower-left colour is left out; greyed pixels are (R+G+B)/9 + 150.
+    EXPECT_EQ(qAlpha(list.Image(0).pixel(0, 0)), 0);
+    EXPECT_EQ(list.Image(0).pixel(3, 3), qRgb(0, 0, 0));
+    EXPECT_EQ(gray.Image(0).pixel(3, 3), qRgb(150, 150, 150));
+    EXPECT_EQ(gray.Image(1).pixel(4, 3), qRgb(180, 180, 180));
+    EXPECT_EQ(qAlpha(gray.Image(1).pixel(0, 0)), 0);
+
+    // A second row that begins inside the strip gives cells too.
+    pixels = QImage(16, 20, QImage::Format_RGB32);
+    pixels.fill(Qt::white);
+    strip.SetImage(pixels);
+    platform::TImageList rows(nullptr);
+    frxBitmapToImageLists(strip, 16, 16, nullptr, rows);
+    EXPECT_EQ(rows.Count(), 2);
+}
+
+TEST(Utils, MaskedBitmapsLeaveTheirLowerLeftColourOut)
+{
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(QColor(0, 128, 128));
+    pixels.setPixel(1, 1, qRgb(255, 0, 0));
+    platform::TBitmap bitmap;
+    bitmap.SetImage(pixels);
+    platform::TBitmap target;
+    target.SetSize(10, 10);
+    target.Canvas()->Brush()->SetColor(platform::clWhite);
+    target.Canvas()->FillRect(platform::TRect{0, 0, 10, 10});
+    frxDrawBitmapMasked(*target.Canvas(), 3, 3, bitmap);
+    const QImage drawn = target.ToImage();
+    EXPECT_EQ(drawn.pixel(4, 4) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(drawn.pixel(3, 3) | 0xFF000000u, qRgb(255, 255, 255));
+    EXPECT_EQ(drawn.pixel(6, 6) | 0xFF000000u, qRgb(255, 255, 255));
 }
