@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include "platform/bitmap.h"
+#include "platform/font_resolver.h"
 #include "platform/forms.h"
 
 #include <QAbstractButton>
@@ -349,6 +350,11 @@ TControl::~TControl()
     delete widget_.data();
 }
 
+QWidget* TControl::Widget() const
+{
+    return widget_.data();
+}
+
 TControl* TControl::FromWidget(const QWidget* widget)
 {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
@@ -609,7 +615,7 @@ void TControl::ApplyFont()
     if (w == nullptr)
         return;
     QFont f = w->font();
-    f.setFamily(font_->Name());
+    f.setFamily(SubstituteFontFamily(font_->Name()));
     f.setPixelSize(std::max(1, std::abs(font_->Height())));
     f.setBold(font_->Style() & fsBold);
     f.setItalic(font_->Style() & fsItalic);

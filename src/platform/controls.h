@@ -75,7 +75,7 @@ public:
     ~TControl() override;
 
     // The widget the control shows itself in; null once Qt freed it.
-    QWidget* Widget() const { return widget_.data(); }
+    QWidget* Widget() const;
     quint32 ControlStyle() const { return style_; }
     // The control of a widget (or of the nearest widget above it that belongs
     // to one), or nullptr.

@@ -8,12 +8,12 @@ namespace {
 
 using namespace platform;
 
-TBitmap Filled(int width, int height, QColor fill)
+std::unique_ptr<TBitmap> Filled(int width, int height, QColor fill)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(fill);
-    TBitmap bitmap;
-    bitmap.SetImage(image);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetImage(image);
     return bitmap;
 }
 
@@ -38,7 +38,8 @@ TEST(ImageList, GreyValuesFollowTheGreyRule)
 
 TEST(ImageList, MaskedImagesLeaveTheLowerLeftColourOut)
 {
-    TBitmap strip = Filled(32, 16, QColor(0, 128, 128));
+    const auto stripBitmap = Filled(32, 16, QColor(0, 128, 128));
+    TBitmap& strip = *stripBitmap;
     QImage pixels = strip.ToImage();
     pixels.setPixel(3, 3, qRgb(200, 0, 0));
     pixels.setPixel(20, 5, qRgb(0, 0, 200));
@@ -52,10 +53,10 @@ TEST(ImageList, MaskedImagesLeaveTheLowerLeftColourOut)
     EXPECT_EQ(list.Image(1).pixel(4, 5), qRgb(0, 0, 200));
 
     // Drawn disabled, the image is greyed and the left-out colour stays the background.
-    TBitmap target = Filled(20, 20, Qt::white);
-    list.Draw(*target.Canvas(), 2, 2, 0, false);
-    list.Draw(*target.Canvas(), 2, 2, 1, true);
-    const QImage drawn = target.ToImage();
+    const auto target = Filled(20, 20, Qt::white);
+    list.Draw(*target->Canvas(), 2, 2, 0, false);
+    list.Draw(*target->Canvas(), 2, 2, 1, true);
+    const QImage drawn = target->ToImage();
     EXPECT_EQ(drawn.pixel(5, 5) | 0xFF000000u, qRgb(172, 172, 172));
     EXPECT_EQ(drawn.pixel(6, 7) | 0xFF000000u, qRgb(0, 0, 200));
     EXPECT_EQ(drawn.pixel(2, 2) | 0xFF000000u, qRgb(255, 255, 255));
@@ -71,13 +72,13 @@ TEST(ImageList, MaskedImagesLeaveTheLowerLeftColourOut)
 
 TEST(ImageList, AMaskBitmapLeavesItsSetPixelsOut)
 {
-    const TBitmap image = Filled(16, 16, Qt::red);
-    TBitmap mask = Filled(16, 16, Qt::black);
-    QImage m = mask.ToImage();
+    const auto image = Filled(16, 16, Qt::red);
+    const auto mask = Filled(16, 16, Qt::black);
+    QImage m = mask->ToImage();
     m.setPixel(1, 1, qRgb(255, 255, 255));
-    mask.SetImage(m);
+    mask->SetImage(m);
     TImageList list(nullptr);
-    list.Add(&image, &mask);
+    list.Add(image.get(), mask.get());
     EXPECT_EQ(qAlpha(list.Image(0).pixel(1, 1)), 0);
     EXPECT_EQ(list.Image(0).pixel(2, 2), qRgb(255, 0, 0));
     list.SetWidth(24);
