@@ -61,11 +61,12 @@ bool TComponentLinks::Remove(const TComponent* component)
         --live_;
         return true;
     }
-    auto it = where_.find(component);
-    if (it == where_.end())
+    auto it = where_.constFind(component);
+    if (it == where_.constEnd())
         return false;
     items_[it.value()] = nullptr;
-    where_.erase(it);
+    // By key: erasing through the iterator would look for the next entry.
+    where_.remove(component);
     --live_;
     TrimGaps();
     if (items_.size() - live_ > items_.size() / 2)
@@ -182,7 +183,8 @@ int TComponent::ComponentIndex() const
 {
     if (owner_ == nullptr)
         return -1;
-    return owner_->components_.IndexOf(this);
+    owner_->CompactOwned();
+    return int(ownerIndex_);
 }
 
 TComponent* TComponent::FindComponent(const QString& name) const
@@ -215,7 +217,9 @@ void TComponent::RemoveComponent(TComponent* component)
 
 void TComponent::Insert(TComponent* component)
 {
-    components_.Append(component);
+    component->ownerIndex_ = components_.size();
+    components_.push_back(component);
+    ++ownedCount_;
     component->owner_ = this;
     if (!component->Name().isEmpty())
         byName_.insert(component->name_, component);
@@ -225,7 +229,12 @@ void TComponent::Insert(TComponent* component)
 
 void TComponent::Remove(TComponent* component)
 {
-    components_.Remove(component);
+    components_[component->ownerIndex_] = nullptr;
+    --ownedCount_;
+    while (!components_.empty() && components_.back() == nullptr)
+        components_.pop_back();
+    if (components_.size() - ownedCount_ > components_.size() / 2)
+        CompactOwned();
     if (!component->Name().isEmpty())
         byName_.remove(component->name_);
     if (component->hearsSiblings_)
@@ -233,21 +242,40 @@ void TComponent::Remove(TComponent* component)
     component->owner_ = nullptr;
 }
 
+void TComponent::CompactOwned() const
+{
+    if (components_.size() == ownedCount_)
+        return;
+    size_t to = 0;
+    for (TComponent* c : components_) {
+        if (c == nullptr)
+            continue;
+        c->ownerIndex_ = to;
+        components_[to++] = c;
+    }
+    components_.resize(to);
+}
+
 void TComponent::ChangeName(const QString& newName)
 {
-    TNameKey key(newName);
+    ChangeName(TNameKey(newName));
+}
+
+void TComponent::ChangeName(TNameKey newName)
+{
     if (owner_ != nullptr) {
         if (!Name().isEmpty())
             owner_->byName_.remove(name_);
-        if (!newName.isEmpty())
-            owner_->byName_.insert(key, this);
+        if (!newName.Name().isEmpty())
+            owner_->byName_.insert(newName, this);
     }
-    name_ = std::move(key);
+    name_ = std::move(newName);
 }
 
 void TComponent::DestroyComponents()
 {
-    while (TComponent* last = components_.Last()) {
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
         Remove(last);
         delete last;
     }
@@ -293,12 +321,13 @@ void TComponent::SetName(const QString& newName)
         return;
     if (!newName.isEmpty() && !IsValidIdent(newName))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName));
+    TNameKey key(newName);
     if (owner_ != nullptr && !newName.isEmpty()) {
-        TComponent* other = owner_->FindComponent(newName);
+        TComponent* other = owner_->byName_.value(key, nullptr);
         if (other != nullptr && other != this)
             throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName));
     }
-    ChangeName(newName);
+    ChangeName(std::move(key));
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren)
@@ -308,8 +337,9 @@ void TComponent::SetDesigning(bool value, bool setChildren)
     else
         state_ &= ~quint32(csDesigning);
     if (setChildren)
-        for (TComponent* c : components_.Items())
-            c->SetDesigning(value, true);
+        for (TComponent* c : components_)
+            if (c != nullptr)
+                c->SetDesigning(value, true);
 }
 
 void TComponent::SetAncestor(bool value)
@@ -318,8 +348,9 @@ void TComponent::SetAncestor(bool value)
         state_ |= csAncestor;
     else
         state_ &= ~quint32(csAncestor);
-    for (TComponent* c : components_.Items())
-        c->SetAncestor(value);
+    for (TComponent* c : components_)
+        if (c != nullptr)
+            c->SetAncestor(value);
 }
 
 void TComponent::SetLoading(bool value)

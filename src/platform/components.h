@@ -125,8 +125,12 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const { return owner_; }
-    int ComponentCount() const { return int(components_.Count()); }
-    TComponent* Components(int index) const { return components_.Items().at(size_t(index)); }
+    int ComponentCount() const { return int(ownedCount_); }
+    TComponent* Components(int index) const
+    {
+        CompactOwned();
+        return components_.at(size_t(index));
+    }
     int ComponentIndex() const;
     // The owned component of that name (ASCII case ignored), or nullptr.
     TComponent* FindComponent(const QString& name) const;
@@ -186,6 +190,7 @@ protected:
     // thousands of such components does not tell each of them of the others.
     void SetHearsSiblings(bool value);
     void ChangeName(const QString& newName);
+    void ChangeName(TNameKey newName);
     // Marks the component as being freed; a derived destructor that frees
     // owned components itself calls it first, so they leave without
     // telling every sibling.
@@ -194,9 +199,17 @@ protected:
 private:
     void Insert(TComponent* component);
     void Remove(TComponent* component);
+    // Closes the gaps freed components left in components_.
+    void CompactOwned() const;
 
     TComponent* owner_ = nullptr;
-    TComponentLinks components_;
+    // Owned components in insertion order; a freed one leaves a gap
+    // (nullptr) until the list is read by index, so that freeing any of
+    // them takes constant time. The last entry is never a gap.
+    mutable std::vector<TComponent*> components_;
+    size_t ownedCount_ = 0;
+    // This component's place in its owner's components_.
+    mutable size_t ownerIndex_ = 0;
     // Owned components by name, so that loading a template of thousands of
     // objects does not search the list once per object.
     QHash<TNameKey, TComponent*> byName_;

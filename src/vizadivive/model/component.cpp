@@ -8,10 +8,12 @@
 #include "vizadivive/model/xml_serializer.h"
 
 #include <QMutexLocker>
+#include <QHash>
 #include <QMultiHash>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace vizadivive {
 
@@ -43,6 +45,8 @@ QString BoolText(bool value)
 template <class Visit>
 void ForEachDescendant(const TfrxComponent* top, Visit visit)
 {
+    if (top->Objects().empty())
+        return;
     std::vector<const TfrxComponent*> pending{top};
     while (!pending.empty()) {
         const TfrxComponent* c = pending.back();
@@ -57,43 +61,104 @@ void ForEachDescendant(const TfrxComponent* top, Visit visit)
 
 } // namespace
 
-// Every named descendant of a tree's top by folded name (names need not be
-// unique in a tree, only in a report), and per folded base name the number
-// below which all numbers are taken.
+// Every named descendant of a tree's top by name (names need not be unique
+// in a tree, only in a report), and what unique names have used.
 struct TfrxComponent::TNameIndex {
-    QMultiHash<platform::TNameKey, TfrxComponent*> byName;
-    QHash<platform::TNameKey, qint64> nextNumber;
+    // One object of each name; the others of a name that repeats.
+    QHash<platform::TNameKey, TfrxComponent*> one;
+    QMultiHash<platform::TNameKey, TfrxComponent*> more;
+    // Per base name the number below which all are taken; a report has
+    // a few dozen base names at most.
+    std::vector<std::pair<platform::TNameKey, qint64>> nextNumbers;
 
-    void Add(TfrxComponent* c)
+    qint64& NextNumber(const platform::TNameKey& base)
     {
-        if (!c->Name().isEmpty())
-            byName.insert(c->IndexKey(), c);
+        for (auto& entry : nextNumbers)
+            if (entry.first == base)
+                return entry.second;
+        nextNumbers.emplace_back(base, 1);
+        return nextNumbers.back().second;
+    }
+
+    void Add(TfrxComponent* c) { Add(c->IndexKey(), c); }
+
+    void Add(const platform::TNameKey& name, TfrxComponent* c)
+    {
+        if (name.Name().isEmpty())
+            return;
+        auto it = one.find(name);
+        if (it == one.end())
+            one.insert(name, c);
+        else
+            more.insert(name, c);
     }
 
     void Remove(const platform::TNameKey& name, TfrxComponent* c)
     {
         if (name.Name().isEmpty())
             return;
-        byName.remove(name, c);
-        if (!nextNumber.isEmpty())
+        // Removal by key: erasing through an iterator would look for the
+        // next entry, which in a table emptied one by one takes long.
+        auto it = one.find(name);
+        if (it != one.end() && it.value() == c) {
+            TfrxComponent* other = more.isEmpty() ? nullptr : more.value(name, nullptr);
+            if (other == nullptr) {
+                one.remove(name);
+            } else {
+                it.value() = other;
+                more.remove(name, other);
+            }
+        } else if (!more.isEmpty()) {
+            more.remove(name, c);
+        }
+        if (!nextNumbers.empty())
             FreeNumber(name.Name());
+    }
+
+    template <class Visit>
+    void ForEachNamed(const platform::TNameKey& name, Visit visit) const
+    {
+        auto it = one.constFind(name);
+        if (it == one.constEnd())
+            return;
+        visit(it.value());
+        if (more.isEmpty())
+            return;
+        const auto range = more.equal_range(name);
+        for (auto m = range.first; m != range.second; ++m)
+            visit(m.value());
     }
 
     // A freed name "Memo12" gives number 12 of "Memo" back. Unique names
     // have no leading zeros.
     void FreeNumber(const QString& name)
     {
-        for (auto it = nextNumber.begin(); it != nextNumber.end(); ++it) {
-            const QString& base = it.key().Name();
-            const qsizetype digits = name.size() - base.size();
-            if (digits <= 0 || digits > 18 || name.at(base.size()) == u'0'
-                || QStringView(name).left(base.size()).compare(base, Qt::CaseInsensitive) != 0)
-                continue;
-            bool ok = false;
-            const qint64 number = QStringView(name).mid(base.size()).toLongLong(&ok);
-            if (ok && number > 0 && number < it.value())
-                it.value() = number;
+        for (auto& [base, next] : nextNumbers) {
+            const qint64 number = NumberAfter(name, base.Name());
+            if (number > 0 && number < next)
+                next = number;
         }
+    }
+
+    // N when name is base followed by N in decimal without leading zeros,
+    // else 0.
+    static qint64 NumberAfter(const QString& name, const QString& base)
+    {
+        const qsizetype digits = name.size() - base.size();
+        if (digits <= 0 || digits > 18 || name.at(base.size()) == u'0')
+            return 0;
+        const char16_t* n = reinterpret_cast<const char16_t*>(name.constData());
+        const char16_t* b = reinterpret_cast<const char16_t*>(base.constData());
+        for (qsizetype i = 0; i < base.size(); ++i)
+            if (platform::FoldNameChar(n[i]) != platform::FoldNameChar(b[i]))
+                return 0;
+        qint64 number = 0;
+        for (qsizetype i = base.size(); i < name.size(); ++i) {
+            if (n[i] < u'0' || n[i] > u'9')
+                return 0;
+            number = number * 10 + (n[i] - u'0');
+        }
+        return number;
     }
 };
 
@@ -144,12 +209,13 @@ TfrxComponent::TfrxComponent(TComponent* owner)
     , font_(std::make_unique<platform::TFont>(96))
 {
     isDesigning_ = designCreating;
+    auto* parent = dynamic_cast<TfrxComponent*>(owner);
     // A report owns every object of its tree: they do not hear of each
     // other through it; one that refers to another uses FreeNotification.
-    if (dynamic_cast<TfrxComponent*>(Owner()) != nullptr)
+    if (parent != nullptr && Owner() != nullptr)
         SetHearsSiblings(false);
     font_->OnChange = [this] { DoFontChange(); };
-    if (auto* parent = dynamic_cast<TfrxComponent*>(owner))
+    if (parent != nullptr)
         SetParent(parent);
 }
 
@@ -180,14 +246,15 @@ QString TfrxComponent::BaseName() const
 {
     if (!baseName_.isEmpty())
         return baseName_;
-    QString name = ClassName();
-    const int tfrx = name.indexOf(QLatin1String("Tfrx"));
-    if (tfrx >= 0)
-        name.remove(tfrx, 4);
-    const int view = name.indexOf(QLatin1String("View"));
-    if (view >= 0)
-        name.remove(view, 4);
-    return name;
+    // Every new object asks this for its unique name, so no general search.
+    const QString cls = ClassName();
+    std::u16string name(reinterpret_cast<const char16_t*>(cls.utf16()), size_t(cls.size()));
+    for (const char16_t* part : {u"Tfrx", u"View"}) {
+        const size_t at = name.find(part, 0, 4);
+        if (at != std::u16string::npos)
+            name.erase(at, 4);
+    }
+    return QString::fromStdU16String(name);
 }
 
 // --- tree ------------------------------------------------------------------
@@ -220,8 +287,10 @@ void TfrxComponent::JoinRootIndex()
     TNameIndex& index = *root->names_;
     index.Add(this);
     if (names_ != nullptr) {
-        for (auto it = names_->byName.cbegin(); it != names_->byName.cend(); ++it)
-            index.byName.insert(it.key(), it.value());
+        for (auto it = names_->one.cbegin(); it != names_->one.cend(); ++it)
+            index.Add(it.key(), it.value());
+        for (auto it = names_->more.cbegin(); it != names_->more.cend(); ++it)
+            index.Add(it.key(), it.value());
         names_.reset();
     } else {
         ForEachDescendant(this, [&](const TfrxComponent* c) { index.Add(const_cast<TfrxComponent*>(c)); });
@@ -340,13 +409,12 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
         return FindObjectInTree(name);
     TfrxComponent* found = nullptr;
     int count = 0;
-    const auto range = root->names_->byName.equal_range(platform::TNameKey(name));
-    for (auto it = range.first; it != range.second; ++it) {
-        if (root == this || it.value()->IsBelow(this)) {
-            found = it.value();
+    root->names_->ForEachNamed(platform::TNameKey(name), [&](TfrxComponent* c) {
+        if (root == this || c->IsBelow(this)) {
+            found = c;
             ++count;
         }
-    }
+    });
     // Of several objects of that name, the first in tree order counts.
     return count > 1 ? FindObjectInTree(name) : found;
 }
@@ -476,21 +544,28 @@ void TfrxComponent::CreateUniqueName()
     TfrxComponent* root = Root();
     const bool remembered = scope == root && this != root && root->KeepsIndex();
     const platform::TNameKey baseKey(base);
-    qint64 i = remembered ? root->names_->nextNumber.value(baseKey, 1) : 1;
-    QString candidate = base + QString::number(i);
+    qint64 i = remembered ? root->names_->NextNumber(baseKey) : 1;
+    auto numbered = [&base](qint64 number) {
+        QString name;
+        name.reserve(base.size() + 20);
+        name += base;
+        name += QString::number(number);
+        return name;
+    };
+    QString candidate = numbered(i);
     while (scope->FindObject(candidate) != nullptr)
-        candidate = base + QString::number(++i);
+        candidate = numbered(++i);
     if (!remembered) {
         SetName(candidate);
         return;
     }
     // Claimed before the rename, which may give back a lower number.
-    const qint64 before = root->names_->nextNumber.value(baseKey, 1);
-    root->names_->nextNumber.insert(baseKey, i + 1);
+    const qint64 before = root->names_->NextNumber(baseKey);
+    root->names_->NextNumber(baseKey) = i + 1;
     bool renamed = false;
     const platform::TScopeExit giveBack([&] {
         if (!renamed)
-            root->names_->nextNumber.insert(baseKey, before);
+            root->names_->NextNumber(baseKey) = before;
     });
     SetName(candidate);
     renamed = true;
