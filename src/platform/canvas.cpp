@@ -226,6 +226,20 @@ void DashPieces(const QPainterPath& path, const std::vector<int>& pattern, std::
         lines.push_back(current);
 }
 
+// Each destination pixel takes the source pixel under its centre.
+QImage NearestScaled(const QImage& src, int w, int h)
+{
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const int sy = int((qint64(y) * 2 + 1) * src.height() / (qint64(h) * 2));
+        const auto* in = reinterpret_cast<const quint32*>(src.constScanLine(sy));
+        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = in[int((qint64(x) * 2 + 1) * src.width() / (qint64(w) * 2))];
+    }
+    return out;
+}
+
 double RayAngle(double cx, double cy, int x, int y)
 {
     if (x == cx && y == cy)
@@ -1088,8 +1102,9 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
                             0xFF000000u);
             src = out;
         } else if (src.width() != std::abs(dest.Width()) || src.height() != std::abs(dest.Height())) {
-            src = src.scaled(std::abs(dest.Width()), std::abs(dest.Height()), Qt::IgnoreAspectRatio,
-                stretchMode_ == TStretchMode::HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+            src = stretchMode_ == TStretchMode::HALFTONE
+                ? src.scaled(std::abs(dest.Width()), std::abs(dest.Height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                : NearestScaled(src, std::abs(dest.Width()), std::abs(dest.Height()));
         }
         if (dest.Width() < 0 || dest.Height() < 0)
             src = src.mirrored(dest.Width() < 0, dest.Height() < 0);

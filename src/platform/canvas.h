@@ -113,8 +113,8 @@ constexpr TCopyMode cmMergePaint = 0x00BB0226, cmNotSrcCopy = 0x00330008, cmNotS
 constexpr TCopyMode cmPatCopy = 0x00F00021, cmPatInvert = 0x005A0049, cmPatPaint = 0x00FB0A09;
 constexpr TCopyMode cmSrcAnd = 0x008800C6, cmSrcCopy = 0x00CC0020, cmSrcErase = 0x00440328;
 constexpr TCopyMode cmSrcInvert = 0x00660046, cmSrcPaint = 0x00EE0086, cmWhiteness = 0x00FF0062;
-// The two pattern-mask operations: P where S is black, else D ($B8074A);
-// S where S is black, else P ($E20746).
+// The two mask operations: $B8074A puts P where S is black and keeps D where
+// S is white; $E20746 puts P where S is white and keeps D where S is black.
 constexpr TCopyMode ropPSDPxax = 0x00B8074A, ropDSPDxax = 0x00E20746;
 // The result bits of a ternary raster operation for destination, source and pattern bits.
 quint32 ApplyRop3(TCopyMode rop, quint32 dst, quint32 src, quint32 pat);

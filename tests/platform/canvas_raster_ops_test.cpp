@@ -1,0 +1,187 @@
+// Raster operations of the blits, the sixteen pen modes, transparent and
+// stretched drawing, on a bitmap and on a device without pixels.
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+using namespace platform;
+
+namespace {
+
+// Bit patterns that make every operation distinguishable.
+constexpr quint32 D = 0xF0CCAA, S = 0x0FAACC, P = 0x3355F0;
+
+QImage OnePixel(quint32 rgb)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, 0xFF000000u | rgb);
+    return image;
+}
+
+struct TRopCase {
+    TCopyMode Rop;
+    quint32 Expected;
+};
+
+const TRopCase kRops[] = {
+    {cmSrcCopy, S},
+    {cmSrcAnd, S & D},
+    {cmSrcPaint, S | D},
+    {cmSrcInvert, S ^ D},
+    {cmSrcErase, S & ~D & 0xFFFFFF},
+    {cmDstInvert, ~D & 0xFFFFFF},
+    {cmPatCopy, P},
+    {cmNotSrcCopy, ~S & 0xFFFFFF},
+    {cmMergeCopy, P & S},
+    {cmWhiteness, 0xFFFFFF},
+    {cmBlackness, 0},
+    {ropPSDPxax, (S & D) | (~S & P & 0xFFFFFF)},
+    {ropDSPDxax, (S & P) | (~S & D & 0xFFFFFF)},
+};
+
+TEST(CanvasRasterOps, EachOperationCombinesDestinationSourceAndPattern)
+{
+    for (const TRopCase& c : kRops) {
+        TBitmap bitmap;
+        bitmap.SetSize(1, 1);
+        TCanvas& canvas = *bitmap.Canvas();
+        canvas.SetPixel(0, 0, RgbToColor(D));
+        canvas.Brush()->SetColor(RgbToColor(P));
+        canvas.BitBlt(0, 0, OnePixel(S), Rect(0, 0, 1, 1), c.Rop);
+        EXPECT_EQ(ColorToRgb(canvas.Pixel(0, 0)) & 0xFFFFFF, c.Expected) << std::hex << c.Rop;
+    }
+}
+
+TEST(CanvasRasterOps, ADeviceWithoutPixelsGetsTheResultComposedOverWhite)
+{
+    QImage page(2, 1, QImage::Format_RGB32);
+    page.fill(0xFF000000u | D);
+    {
+        QPainter painter(&page);
+        TCanvas canvas;
+        canvas.SetPainterDevice(&painter, TCanvasKind::ckPrinter);
+        EXPECT_EQ(canvas.Kind(), TCanvasKind::ckPrinter);
+        canvas.BitBlt(0, 0, OnePixel(S), Rect(0, 0, 1, 1), cmSrcAnd);
+    }
+    EXPECT_EQ(page.pixel(0, 0) & 0xFFFFFF, S & 0xFFFFFF);
+    EXPECT_EQ(page.pixel(1, 0) & 0xFFFFFF, D);
+}
+
+TEST(CanvasPenModes, SixteenModesOnPenAndDestination)
+{
+    const quint32 pen = 0x3355F0, dst = 0xF0CCAA;
+    const quint32 expected[16] = {
+        0, 0xFFFFFF, dst, ~dst, pen, ~pen, pen | ~dst, pen & ~dst,
+        ~pen | dst, ~pen & dst, pen | dst, ~(pen | dst), pen & dst, ~(pen & dst), pen ^ dst, ~(pen ^ dst)};
+    for (int mode = 0; mode < 16; ++mode) {
+        TBitmap bitmap;
+        bitmap.SetSize(3, 1);
+        TCanvas& canvas = *bitmap.Canvas();
+        canvas.SetPixel(0, 0, RgbToColor(dst));
+        canvas.Pen()->SetColor(RgbToColor(pen));
+        canvas.Pen()->SetMode(TPenMode(mode));
+        canvas.MoveTo(0, 0);
+        canvas.LineTo(1, 0);
+        EXPECT_EQ(ColorToRgb(canvas.Pixel(0, 0)) & 0xFFFFFF, expected[mode] & 0xFFFFFF) << mode;
+    }
+}
+
+TEST(CanvasPenModes, XorTwiceRestoresThePixels)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.Brush()->SetColor(clTeal);
+    canvas.FillRect(Rect(0, 0, 4, 8));
+    const QImage before = bitmap.ToImage();
+    canvas.Pen()->SetMode(TPenMode::pmXor);
+    canvas.Pen()->SetColor(clRed);
+    canvas.Brush()->SetStyle(TBrushStyle::bsClear);
+    canvas.Rectangle(1, 1, 7, 7);
+    EXPECT_NE(bitmap.ToImage(), before);
+    canvas.Rectangle(1, 1, 7, 7);
+    EXPECT_EQ(bitmap.ToImage(), before);
+}
+
+TEST(CanvasTransparency, TheTransparentColourIsLeftOut)
+{
+    QImage source(2, 1, QImage::Format_RGB32);
+    source.setPixel(0, 0, 0xFFFF00FFu);
+    source.setPixel(1, 0, 0xFF0000FFu);
+    TBitmap bitmap;
+    bitmap.SetSize(2, 1);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.Brush()->SetColor(clGreen);
+    canvas.FillRect(Rect(0, 0, 2, 1));
+    canvas.DrawTransparent(Rect(0, 0, 2, 1), source, clFuchsia);
+    EXPECT_EQ(canvas.Pixel(0, 0), clGreen);
+    EXPECT_EQ(canvas.Pixel(1, 0), clBlue);
+}
+
+TEST(CanvasStretching, BlackOnWhiteKeepsBlackWhenShrinkingOneBitImages)
+{
+    QImage mono(4, 1, QImage::Format_Mono);
+    mono.setColorTable({0xFF000000u, 0xFFFFFFFFu});
+    mono.fill(1);
+    mono.setPixel(0, 0, 0);
+    for (TStretchMode mode : {TStretchMode::BLACKONWHITE, TStretchMode::COLORONCOLOR}) {
+        TBitmap bitmap;
+        bitmap.SetSize(1, 1);
+        TCanvas& canvas = *bitmap.Canvas();
+        canvas.SetStretchMode(mode);
+        canvas.StretchBlt(Rect(0, 0, 1, 1), mono, Rect(0, 0, 4, 1), cmSrcCopy);
+        EXPECT_EQ(canvas.Pixel(0, 0), mode == TStretchMode::BLACKONWHITE ? clBlack : clWhite) << int(mode);
+    }
+}
+
+TEST(CanvasStretching, ColorOnColorIsNearestNeighbour)
+{
+    QImage source(2, 1, QImage::Format_RGB32);
+    source.setPixel(0, 0, 0xFFFF0000u);
+    source.setPixel(1, 0, 0xFF0000FFu);
+    TBitmap bitmap;
+    bitmap.SetSize(4, 1);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.SetStretchMode(TStretchMode::COLORONCOLOR);
+    canvas.StretchBlt(Rect(0, 0, 4, 1), source, Rect(0, 0, 2, 1), cmSrcCopy);
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(2, 0), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.Pixel(3, 0), RGB(0, 0, 255));
+}
+
+TEST(CanvasClipping, DrawingStaysInsideTheClipRegion)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(6, 6);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.SetClipRect(Rect(2, 2, 4, 4));
+    canvas.Brush()->SetColor(clBlack);
+    canvas.FillRect(Rect(0, 0, 6, 6));
+    int black = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            black += canvas.Pixel(x, y) == clBlack;
+    EXPECT_EQ(black, 4);
+    EXPECT_EQ(canvas.Pixel(2, 2), clBlack);
+    EXPECT_EQ(canvas.Pixel(4, 4), clWhite);
+}
+
+TEST(CanvasFloodFill, SurfaceFillStopsAtOtherColours)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(6, 3);
+    TCanvas& canvas = *bitmap.Canvas();
+    canvas.MoveTo(3, 0);
+    canvas.LineTo(3, 3);
+    canvas.Brush()->SetColor(clRed);
+    canvas.FloodFill(0, 0, clWhite, TFloodFillStyle::fsSurface);
+    EXPECT_EQ(canvas.Pixel(2, 2), clRed);
+    EXPECT_EQ(canvas.Pixel(3, 1), clBlack);
+    EXPECT_EQ(canvas.Pixel(4, 1), clWhite);
+}
+
+} // namespace
