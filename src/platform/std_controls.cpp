@@ -1134,6 +1134,11 @@ protected:
             return;
         QPainter p(this);
         QRect r = rect();
+        if (panel->borderStyle_ == bsSingle) {
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            r.adjust(1, 1, -1, -1);
+        }
         DrawEdge(p, r, panel->bevelOuter_, panel->bevelWidth_, palette());
         if (panel->bevelOuter_ != bvNone)
             r.adjust(panel->bevelWidth_, panel->bevelWidth_, -panel->bevelWidth_, -panel->bevelWidth_);
@@ -1156,6 +1161,8 @@ const TClassInfo& TPanel::StaticClassInfo()
             P::Enum("BevelInner", TypeInfoTBevelCut(), &TPanel::BevelInner, &TPanel::SetBevelInner).Default(bvNone),
             P::Enum("BevelOuter", TypeInfoTBevelCut(), &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised),
             P::Integer("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1),
+            P::Enum("BorderStyle", TypeInfoTBorderStyle(), &TPanel::BorderStyle, &TPanel::SetBorderStyle)
+                .Default(bsNone),
             P::Integer("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0),
             P::String("Caption", &TPanel::Caption, &TPanel::SetCaption, TypeInfoTCaption()),
         });
@@ -1194,6 +1201,12 @@ void TPanel::SetBevelOuter(TBevelCut value)
 void TPanel::SetBevelWidth(int value)
 {
     bevelWidth_ = std::max(1, value);
+    Invalidate();
+}
+
+void TPanel::SetBorderStyle(TBorderStyle value)
+{
+    borderStyle_ = value == bsSingle ? bsSingle : bsNone;
     Invalidate();
 }
 

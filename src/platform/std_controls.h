@@ -330,12 +330,15 @@ public:
     void SetBevelWidth(int value);
     int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int value);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle value);
 
 protected:
     void ApplyCaption() override;
 
 private:
     friend class TPanelWidget;
+    TBorderStyle borderStyle_ = bsNone;
     TAlignment alignment_ = taCenter;
     TBevelCut bevelInner_ = bvNone;
     TBevelCut bevelOuter_ = bvRaised;

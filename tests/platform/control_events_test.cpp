@@ -249,7 +249,7 @@ TEST_F(FormEvents, ExitSizeMoveFiresOnceWhenAUserMoveSettles)
         window->setPosition(120 + step * 3, 110 + step);
         QApplication::processEvents();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 2000));
     QTest::qWait(400);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(form->Left(), form->Widget()->geometry().left());
