@@ -13,7 +13,6 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace vizadivive {
 
@@ -246,15 +245,18 @@ QString TfrxComponent::BaseName() const
 {
     if (!baseName_.isEmpty())
         return baseName_;
-    // Every new object asks this for its unique name, so no general search.
-    const QString cls = ClassName();
-    std::u16string name(reinterpret_cast<const char16_t*>(cls.utf16()), size_t(cls.size()));
-    for (const char16_t* part : {u"Tfrx", u"View"}) {
-        const size_t at = name.find(part, 0, 4);
-        if (at != std::u16string::npos)
-            name.erase(at, 4);
+    // Every new object asks this for its unique name, so a plain search.
+    QString name = ClassName();
+    for (const QStringView part : {QStringView(u"Tfrx"), QStringView(u"View")}) {
+        const QStringView text(name);
+        for (qsizetype at = 0; at + part.size() <= text.size(); ++at) {
+            if (text.mid(at, part.size()) == part) {
+                name.remove(at, part.size());
+                break;
+            }
+        }
     }
-    return QString::fromStdU16String(name);
+    return name;
 }
 
 // --- tree ------------------------------------------------------------------
@@ -546,10 +548,16 @@ void TfrxComponent::CreateUniqueName()
     const platform::TNameKey baseKey(base);
     qint64 i = remembered ? root->names_->NextNumber(baseKey) : 1;
     auto numbered = [&base](qint64 number) {
+        char16_t digits[20];
+        qsizetype first = 20;
+        do {
+            digits[--first] = char16_t(u'0' + number % 10);
+            number /= 10;
+        } while (number > 0);
         QString name;
-        name.reserve(base.size() + 20);
+        name.reserve(base.size() + 20 - first);
         name += base;
-        name += QString::number(number);
+        name += QStringView(digits + first, 20 - first);
         return name;
     };
     QString candidate = numbered(i);
