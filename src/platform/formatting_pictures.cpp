@@ -36,6 +36,8 @@ struct TPictureSection {
 
 QList<QString> SplitSections(const QString& format)
 {
+    if (!format.contains(QLatin1Char(';')))
+        return {format};
     QList<QString> sections;
     QString current;
     QChar quote;
@@ -245,7 +247,7 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
             chosen = zero;
     }
     TPictureSection sec = AnalyseSection(*chosen);
-    if (value != 0 && !sec.Scientific) {
+    if (value != 0 && std::fabs(value) < 1 && !sec.Scientific) {
         // A value that rounds to nothing shows as zero, without a sign.
         if (FloatToDecimal(value, MaxPrecision, sec.FracPlaceholders).Digits.empty()) {
             value = 0;

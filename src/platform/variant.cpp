@@ -544,7 +544,10 @@ Variant Concatenate(const Variant& left, const Variant& right)
     const QString& l = A::Str(left);
     const QString& r = A::Str(right);
     CheckStringLength(l.size() + r.size());
-    return Variant::FromString(l + r, code);
+    QString text;
+    text.reserve(l.size() + r.size());
+    text.append(l).append(r);
+    return Variant::FromString(std::move(text), code);
 }
 
 Variant Arithmetic(const Variant& left, const Variant& right, TVarOp op)
@@ -798,20 +801,7 @@ const TCustomVariantType* FindCustomVariantType(TVarType code)
 
 // ---- Variant ----------------------------------------------------------------
 
-Variant::Variant(bool value) : code_(varBoolean), value_(value) {}
-Variant::Variant(int value) : code_(varInteger), value_(qint64(value)) {}
-Variant::Variant(qint64 value) : code_(varInt64), value_(value) {}
-Variant::Variant(double value) : code_(varDouble), value_(value) {}
-Variant::Variant(const QString& value) : code_(varUString), value_(value) {}
-Variant::Variant(QString&& value) : code_(varUString), value_(std::move(value)) {}
 Variant::Variant(const char* utf8) : code_(varUString), value_(QString::fromUtf8(utf8)) {}
-
-Variant Variant::Null()
-{
-    Variant v;
-    v.code_ = varNull;
-    return v;
-}
 
 Variant Variant::FromSmallint(qint16 value) { return A::Make(varSmallint, value); }
 Variant Variant::FromShortInt(qint8 value) { return A::Make(varShortInt, value); }
@@ -849,11 +839,6 @@ Variant Variant::FromCustom(const TCustomVariantType& type, qint64 word, std::sh
     v.code_ = type.VarType();
     v.value_ = CustomSlot{&type, word, std::move(data)};
     return v;
-}
-
-TVarType Variant::VarType() const
-{
-    return code_ == kObjectCode ? varInteger : code_;
 }
 
 int Variant::AsInteger() const

@@ -141,17 +141,22 @@ struct TVarArrayData;
 class Variant {
 public:
     Variant() = default;
-    Variant(bool value);
-    Variant(int value);
-    Variant(qint64 value);
-    Variant(double value);
-    Variant(const QString& value);
-    Variant(QString&& value);
+    Variant(bool value) : code_(varBoolean), value_(value) {}
+    Variant(int value) : code_(varInteger), value_(qint64(value)) {}
+    Variant(qint64 value) : code_(varInt64), value_(value) {}
+    Variant(double value) : code_(varDouble), value_(value) {}
+    Variant(const QString& value) : code_(varUString), value_(value) {}
+    Variant(QString&& value) : code_(varUString), value_(std::move(value)) {}
     Variant(const char* utf8);
     // Any other pointer would silently become a Boolean.
     Variant(const void*) = delete;
 
-    static Variant Null();
+    static Variant Null()
+    {
+        Variant v;
+        v.code_ = varNull;
+        return v;
+    }
     static Variant FromSmallint(qint16 value);
     static Variant FromShortInt(qint8 value);
     static Variant FromByte(quint8 value);
@@ -168,7 +173,8 @@ public:
     static Variant FromCustom(const TCustomVariantType& type, qint64 word,
                               std::shared_ptr<TCustomVariantData> data = {});
 
-    TVarType VarType() const;
+    // Object handles report varInteger.
+    TVarType VarType() const { return code_ == kObjectCode ? varInteger : code_; }
     bool IsEmpty() const { return code_ == varEmpty; }
     bool IsNull() const { return code_ == varNull; }
     bool IsArray() const { return (code_ & varArray) != 0; }

@@ -172,15 +172,21 @@ void TfsDesignator::RunStep(TfsDesignatorItem* step, const StepPlan& plan, TfsCu
         const int count = step->Count();
         if (count > item->Count())
             throw platform::Exception(fsMessages().STooManyParams);
-        // Every argument is evaluated before any parameter is assigned: an
-        // argument may read the very parameter it is about to replace.
-        QVarLengthArray<Variant, 8> args;
-        for (int j = 0; j < count; ++j) {
+        const auto argument = [&](int j) {
             const bool text = !plan.argumentTexts.empty() && !plan.argumentTexts[size_t(j)].IsNull();
-            args.append(text ? plan.argumentTexts[size_t(j)] : step->Items(j)->GetValue());
+            return text ? plan.argumentTexts[size_t(j)] : step->Items(j)->GetValue();
+        };
+        if (count == 1) {
+            item->Params(0)->SetValue(argument(0));
+        } else {
+            // Every argument is evaluated before any parameter is assigned:
+            // an argument may read the very parameter it is about to replace.
+            QVarLengthArray<Variant, 8> args;
+            for (int j = 0; j < count; ++j)
+                args.append(argument(j));
+            for (int j = 0; j < count; ++j)
+                item->Params(j)->SetValue(args[j]);
         }
-        for (int j = 0; j < count; ++j)
-            item->Params(j)->SetValue(args[j]);
     }
     if (plan.helper) {
         plan.helper->SetParentRef(previous);
