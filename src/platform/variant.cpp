@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/object.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -544,9 +545,9 @@ Variant Concatenate(const Variant& left, const Variant& right)
     const QString& l = A::Str(left);
     const QString& r = A::Str(right);
     CheckStringLength(l.size() + r.size());
-    QString text;
-    text.reserve(l.size() + r.size());
-    text.append(l).append(r);
+    QString text(l.size() + r.size(), Qt::Uninitialized);
+    std::copy(l.cbegin(), l.cend(), text.begin());
+    std::copy(r.cbegin(), r.cend(), text.begin() + l.size());
     return Variant::FromString(std::move(text), code);
 }
 

@@ -101,8 +101,16 @@ Variant TfsVariable::GetValue()
 
 void TfsVariable::SetValue(const Variant& value)
 {
-    if (!IsReadOnly())
-        value_ = fsConvertToKind(value, Typ());
+    if (IsReadOnly())
+        return;
+    // A value of the variable's own kind is stored as it comes.
+    const TfsVarType typ = Typ();
+    const platform::TVarType code = value.VarType();
+    if (typ == fvtVariant || (typ == fvtInt && code == platform::varInteger)
+        || (typ == fvtFloat && code == platform::varDouble) || (typ == fvtString && code == platform::varUString))
+        value_ = value;
+    else
+        value_ = fsConvertToKind(value, typ);
 }
 
 Variant TfsStringVariable::GetValue()
