@@ -150,7 +150,9 @@ TColor StringToColor(const QString& text)
 
 TColor ColorToRGB(TColor color)
 {
-    if ((quint32(color) & 0xFF000000u) == 0xFF000000u) {
+    // Any negative value names a system colour by its low byte (older
+    // templates carry 0x80000000 plus the index).
+    if (color < 0) {
         const quint32 index = quint32(color) & 0xFF;
         return index < kSystemColors.size() ? kSystemColors[index] : clBlack;
     }

@@ -96,7 +96,8 @@ QString ColorToString(TColor color);
 // A colour name or a number (decimal or "$" hexadecimal); raises EConvertError otherwise.
 TColor StringToColor(const QString& text);
 
-// System colours to their fixed default values; other values unchanged.
+// System colours (any negative value, by its low byte) to their fixed
+// default values; other values unchanged.
 TColor ColorToRGB(TColor color);
 // The colour as Qt draws it (system colours resolved; clNone and clDefault
 // draw as the low 24 bits, which is how a device context reads them).

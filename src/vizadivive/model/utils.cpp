@@ -1,6 +1,8 @@
 #include "vizadivive/model/utils.h"
 
 #include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/image_list.h"
@@ -203,28 +205,9 @@ void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage)
     }
 }
 
-namespace {
-
-// The system colours in their classic defaults, as 0x00BBGGRR; templates
-// store system colours by index, and a report must look the same everywhere.
-quint32 ColorToRGB(quint32 color)
-{
-    if ((color & 0xFF000000u) != 0x80000000u)
-        return color & 0x00FFFFFFu;
-    static const quint32 systemColors[] = {
-        0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
-        0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
-        0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
-        0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xFF9933, 0xF0F0F0};
-    const quint32 index = color & 0xFFu;
-    return index < std::size(systemColors) ? systemColors[index] : 0;
-}
-
-} // namespace
-
 QString frxColorToHTML(quint32 color)
 {
-    const quint32 rgb = ColorToRGB(color);
+    const quint32 rgb = quint32(platform::ColorToRGB(platform::TColor(color)));
     return QStringLiteral("#%1%2%3")
         .arg(rgb & 0xFF, 2, 16, QLatin1Char('0'))
         .arg((rgb >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
@@ -370,6 +353,12 @@ void frxDrawBitmapMasked(platform::TCanvas& canvas, int x, int y, const platform
     platform::TImageList list(nullptr, bitmap.Width(), bitmap.Height());
     list.AddMasked(&bitmap, platform::clDefault);
     list.Draw(canvas, x, y, 0);
+}
+
+void frxGetDeviceScale(const platform::TCanvas& canvas, bool, double& scaleX, double& scaleY)
+{
+    scaleX = canvas.DpiX() / 96.0;
+    scaleY = canvas.DpiY() / 96.0;
 }
 
 } // namespace vizadivive

@@ -113,5 +113,9 @@ void frxBitmapToImageLists(const platform::TBitmap& strip, int cellWidth, int ce
 void frxGrayBitmap(platform::TBitmap& bitmap);
 // The bitmap unscaled at (x, y), the colour of its lower-left pixel left out.
 void frxDrawBitmapMasked(platform::TCanvas& canvas, int x, int y, const platform::TBitmap& bitmap);
+// The device's pixels per inch over 96, horizontally and vertically. Nothing
+// here reads the screen, so the correction for a scaled display (taken
+// when the flag is off and a scale is 1) finds nothing to correct.
+void frxGetDeviceScale(const platform::TCanvas& canvas, bool noDisplayCorrection, double& scaleX, double& scaleY);
 
 } // namespace vizadivive

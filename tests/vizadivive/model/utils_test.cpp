@@ -148,6 +148,28 @@ TEST(Utils, HexCrcAndColours)
     EXPECT_EQ(frxColorToHTML(0x80000005), QStringLiteral("#FFFFFF"));
 }
 
+TEST(Utils, DeviceScaleIsTheCanvasResolutionOver96)
+{
+    platform::TBitmap bitmap;
+    bitmap.SetSize(1, 1);
+    double x = 0, y = 0;
+    for (bool flag : {false, true}) {
+        frxGetDeviceScale(*bitmap.Canvas(), flag, x, y);
+        EXPECT_EQ(x, 1.0);
+        EXPECT_EQ(y, 1.0);
+    }
+    bitmap.Canvas()->SetDpi(600, 300);
+    frxGetDeviceScale(*bitmap.Canvas(), false, x, y);
+    EXPECT_EQ(x, 6.25);
+    EXPECT_EQ(y, 3.125);
+}
+
+TEST(Utils, SystemColoursTakeTheFixedTable)
+{
+    EXPECT_EQ(frxColorToHTML(quint32(platform::clBtnFace)), QStringLiteral("#F0F0F0"));
+    EXPECT_EQ(frxColorToHTML(0x8000000F), QStringLiteral("#F0F0F0"));
+}
+
 TEST(Utils, RectAreaIntercepts)
 {
     const TfrxRectArea a(0, 0, 10, 10);
