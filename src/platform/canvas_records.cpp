@@ -62,6 +62,48 @@ double VerticalScale(const QTransform& t)
     return std::sqrt(t.m12() * t.m12() + t.m22() * t.m22());
 }
 
+QPainterPath RecordOutline(const TDrawRecord& r)
+{
+    QPainterPath p;
+    const QRectF box(r.rect.left(), r.rect.top(), r.rect.width(), r.rect.height());
+    switch (r.kind) {
+    case TRecordKind::Rectangle: case TRecordKind::FillRect: p.addRect(box); break;
+    case TRecordKind::Ellipse: p.addEllipse(box); break;
+    case TRecordKind::RoundRect: p.addRoundedRect(box, r.corner.width() / 2.0, r.corner.height() / 2.0); break;
+    case TRecordKind::PolyBezier:
+        if (!r.points.isEmpty()) {
+            p.moveTo(r.points[0]);
+            for (int i = 1; i + 2 < r.points.size(); i += 3)
+                p.cubicTo(r.points[i], r.points[i + 1], r.points[i + 2]);
+        }
+        break;
+    case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie: {
+        if (box.isEmpty() || r.points.size() < 2)
+            break;
+        const QPointF c = box.center();
+        auto angle = [&](QPoint q) { return std::atan2(-(q.y() - c.y()) * box.width() / box.height(), q.x() - c.x()) * 180 / M_PI; };
+        const double a0 = angle(r.points[0]), a1 = angle(r.points[1]);
+        double sweep = a1 - a0;
+        if (r.pathMode == 1) {
+            if (sweep >= 0)
+                sweep -= 360;
+        } else if (sweep <= 0) {
+            sweep += 360;
+        }
+        if (r.kind == TRecordKind::Pie)
+            p.moveTo(c);
+        else
+            p.arcMoveTo(box, a0);
+        p.arcTo(box, a0, sweep);
+        if (r.kind != TRecordKind::Arc)
+            p.closeSubpath();
+        break;
+    }
+    default: break;
+    }
+    return p;
+}
+
 QStringList TDrawing::Log() const
 {
     QStringList lines;

@@ -102,7 +102,7 @@ struct TDrawRecord {
     QRect rect;              // box of rectangles, ellipses, arcs; destination of images; text clip/opaque box
     QSize corner;            // corner ellipse of rounded rectangles
     QPainterPath path;
-    int pathMode = 0;
+    int pathMode = 0;       // paths: 1 stroke, 2 fill, 3 both; arcs, chords and pies: 1 when clockwise
     QString text;
     std::vector<int> dx;     // text advances in logical units, one per character (may be empty)
     int textOptions = 0;
@@ -140,6 +140,10 @@ public:
 
 // The box a text record covers in picture pixels.
 QRect TextRecordBounds(const TDrawRecord& record, const TDrawState& state);
+
+// The outline in logical units of a box shape, an arc, a chord, a pie or a
+// bezier, for drawing or writing it where a transform turns or shears it.
+QPainterPath RecordOutline(const TDrawRecord& record);
 
 // How many picture pixels one logical unit of height covers under a transform.
 double VerticalScale(const QTransform& transform);

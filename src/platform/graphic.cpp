@@ -2,6 +2,7 @@
 
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
+#include "platform/metafile.h"
 #include "platform/raster_images.h"
 
 #include <QFileInfo>
@@ -49,6 +50,7 @@ void EnsureBuiltins()
     std::call_once(once, [] {
         registeringBuiltins = true;
         RegisterRasterGraphics();
+        RegisterMetafileGraphic();
         registeringBuiltins = false;
     });
 }

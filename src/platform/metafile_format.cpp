@@ -119,7 +119,9 @@ void ParseWmf(const QByteArray& bytes, qint64 start, TParsedMetafile& out)
 
 bool LooksLikeMetafile(const QByteArray& bytes)
 {
-    return IsEmfHeader(bytes) || (IsPlaceable(bytes) && IsWmfHeaderAt(bytes, 22)) || IsWmfHeaderAt(bytes, 0);
+    const bool emf = bytes.size() >= 44 && Le<quint32>(bytes.constData()) == emr::Header
+        && Le<quint32>(bytes.constData() + 40) == kEmfSignature;
+    return emf || (IsPlaceable(bytes) && IsWmfHeaderAt(bytes, 22)) || IsWmfHeaderAt(bytes, 0);
 }
 
 TParsedMetafile ParseMetafile(const QByteArray& bytes)

@@ -62,7 +62,7 @@ struct TParsedMetafile {
 // bytes that start like no metafile. The records refer into the same bytes.
 TParsedMetafile ParseMetafile(const QByteArray& bytes);
 
-// True when the bytes start with a placeable key, an EMF header or a WMF header.
+// True when the first bytes (44 are enough) start like an EMF, placeable WMF or WMF file.
 bool LooksLikeMetafile(const QByteArray& bytes);
 
 // Checked little-endian access to one record's parameters. Every reader

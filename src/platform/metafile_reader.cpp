@@ -449,9 +449,14 @@ void TInterpreter::SetupEmf()
     QSizeF size = parsed_.pixelSize;
     if (size.isEmpty())
         size = frameDev.size();
-    if (frameDev.width() > 0 && frameDev.height() > 0 && !size.isEmpty())
-        deviceToPicture_ = QTransform::fromTranslate(-frameDev.left(), -frameDev.top())
-            * QTransform::fromScale(size.width() / frameDev.width(), size.height() / frameDev.height());
+    if (frameDev.width() > 0 && frameDev.height() > 0 && !size.isEmpty()) {
+        // A frame within half a pixel of the size differs from it only by its
+        // rounding to 0.01 mm: the drawing is then not scaled at all.
+        const double sx = std::abs(frameDev.width() - size.width()) <= 0.5 ? 1 : size.width() / frameDev.width();
+        const double sy = std::abs(frameDev.height() - size.height()) <= 0.5 ? 1 : size.height() / frameDev.height();
+        deviceToPicture_ = QTransform::fromTranslate(-std::round(frameDev.left() * 2) / 2, -std::round(frameDev.top() * 2) / 2)
+            * QTransform::fromScale(sx, sy);
+    }
     drawing_.size = size.toSize();
 }
 
@@ -532,33 +537,6 @@ QPolygon ReadPoints16(const TRecordData& d, qint64 at, quint32 count)
     p.resize(int(count));
     for (quint32 i = 0; i < count; ++i)
         p[int(i)] = QPoint(I16At(d, at + 4 * i), I16At(d, at + 4 * i + 2));
-    return p;
-}
-
-QPainterPath ArcPath(const QRect& box, QPoint start, QPoint end, bool clockwise, int kind)
-{
-    // kind 0 arc, 1 chord, 2 pie; angles are measured from the box centre.
-    QPainterPath p;
-    const QRectF r = QRectF(box).normalized();
-    if (r.isEmpty())
-        return p;
-    const QPointF c = r.center();
-    const double a0 = std::atan2(-(start.y() - c.y()) * r.width() / r.height(), start.x() - c.x()) * 180 / M_PI;
-    const double a1 = std::atan2(-(end.y() - c.y()) * r.width() / r.height(), end.x() - c.x()) * 180 / M_PI;
-    double sweep = a1 - a0;
-    if (clockwise) {
-        if (sweep >= 0)
-            sweep -= 360;
-    } else if (sweep <= 0) {
-        sweep += 360;
-    }
-    if (kind == 2)
-        p.moveTo(c);
-    else
-        p.arcMoveTo(r, a0);
-    p.arcTo(r, a0, sweep);
-    if (kind != 0)
-        p.closeSubpath();
     return p;
 }
 
@@ -783,7 +761,12 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         const QRect box = RectL(d, 0);
         const QPoint s(I32At(d, 16), I32At(d, 20)), e(I32At(d, 24), I32At(d, 28));
         if (inPath_) {
-            PathAddShape(ArcPath(box, s, e, dc_.clockwise, raw.type == emr::Pie ? 2 : raw.type == emr::Chord ? 1 : 0));
+            TDrawRecord shape;
+            shape.kind = raw.type == emr::Pie ? TRecordKind::Pie : raw.type == emr::Chord ? TRecordKind::Chord : TRecordKind::Arc;
+            shape.rect = box;
+            shape.points << s << e;
+            shape.pathMode = dc_.clockwise ? 1 : 0;
+            PathAddShape(RecordOutline(shape));
             break;
         }
         const TRecordKind kind = raw.type == emr::Chord ? TRecordKind::Chord : raw.type == emr::Pie ? TRecordKind::Pie : TRecordKind::Arc;

@@ -64,49 +64,6 @@ int ScaledPen(const TRecordPen& pen, const QTransform& t)
     return std::max(1, int(std::lround(pen.width * std::sqrt(std::abs(t.determinant())))));
 }
 
-// The outline of a record's shape in logical units, for shapes a format cannot keep under its transform.
-QPainterPath ShapePath(const TDrawRecord& r)
-{
-    QPainterPath p;
-    const QRectF box(r.rect.left(), r.rect.top(), r.rect.width(), r.rect.height());
-    switch (r.kind) {
-    case TRecordKind::Rectangle: case TRecordKind::FillRect: p.addRect(box); break;
-    case TRecordKind::Ellipse: p.addEllipse(box); break;
-    case TRecordKind::RoundRect: p.addRoundedRect(box, r.corner.width() / 2.0, r.corner.height() / 2.0); break;
-    case TRecordKind::PolyBezier:
-        if (!r.points.isEmpty()) {
-            p.moveTo(r.points[0]);
-            for (int i = 1; i + 2 < r.points.size(); i += 3)
-                p.cubicTo(r.points[i], r.points[i + 1], r.points[i + 2]);
-        }
-        break;
-    case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie: {
-        if (box.isEmpty() || r.points.size() < 2)
-            break;
-        const QPointF c = box.center();
-        auto angle = [&](QPoint q) { return std::atan2(-(q.y() - c.y()) * box.width() / box.height(), q.x() - c.x()) * 180 / M_PI; };
-        const double a0 = angle(r.points[0]), a1 = angle(r.points[1]);
-        double sweep = a1 - a0;
-        if (r.pathMode == 1) {
-            if (sweep >= 0)
-                sweep -= 360;
-        } else if (sweep <= 0) {
-            sweep += 360;
-        }
-        if (r.kind == TRecordKind::Pie)
-            p.moveTo(c);
-        else
-            p.arcMoveTo(box, a0);
-        p.arcTo(box, a0, sweep);
-        if (r.kind != TRecordKind::Arc)
-            p.closeSubpath();
-        break;
-    }
-    default: break;
-    }
-    return p;
-}
-
 class TEmfOut {
 public:
     TEmfOut(const TDrawing& d, const QString& description)
@@ -501,10 +458,10 @@ private:
             }
             break;
         }
-        case TRecordKind::PolyBezier: Flattened(ShapePath(r), t, false); break;
+        case TRecordKind::PolyBezier: Flattened(RecordOutline(r), t, false); break;
         case TRecordKind::Rectangle: case TRecordKind::Ellipse: case TRecordKind::RoundRect:
             if (!aligned) {
-                Flattened(ShapePath(r), t, true);
+                Flattened(RecordOutline(r), t, true);
             } else if (r.kind == TRecordKind::RoundRect) {
                 const QSizeF c = QSizeF(r.corner.width() * std::abs(t.m11()), r.corner.height() * std::abs(t.m22()));
                 BoxRec(wmf::RoundRect, MapBox(r.rect, t), TParamWriter().I16(C(c.height())).I16(C(c.width())));
@@ -514,7 +471,7 @@ private:
             break;
         case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie:
             if (!aligned || r.pathMode == 1 || t.m11() < 0 || t.m22() < 0) {
-                Flattened(ShapePath(r), t, r.kind != TRecordKind::Arc);
+                Flattened(RecordOutline(r), t, r.kind != TRecordKind::Arc);
             } else {
                 const QPolygon p = Map(r.points, t);
                 const quint16 fn = r.kind == TRecordKind::Arc ? wmf::Arc : r.kind == TRecordKind::Chord ? wmf::Chord : wmf::Pie;

@@ -95,10 +95,12 @@ TEST(MetafileReader, BytesThatAreNoMetafileRaiseTheGraphicError)
 {
     const QByteArray inputs[] = {QByteArray(), QByteArray("GIF89a"), QByteArray(200, '\0'),
                                  Fixture("placeable.wmf").left(21), Fixture("transform.emf").left(87)};
-    for (const QByteArray& bytes : inputs) {
-        EXPECT_FALSE(LooksLikeMetafile(bytes));
+    for (const QByteArray& bytes : inputs)
         testsupport::ExpectRaises<EInvalidGraphic>([&] { ParseMetafile(bytes); }, "Invalid metafile");
-    }
+    // Recognising a file needs only its first bytes; reading it needs the whole header.
+    EXPECT_FALSE(LooksLikeMetafile(inputs[2]));
+    EXPECT_TRUE(LooksLikeMetafile(Fixture("transform.emf").left(44)));
+    EXPECT_TRUE(LooksLikeMetafile(Fixture("placeable.wmf").left(40)));
 }
 
 void Put32(QByteArray& b, qsizetype at, quint32 v)
