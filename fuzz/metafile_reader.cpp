@@ -1,16 +1,39 @@
+#include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/metafile.h"
 #include "platform/metafile_format.h"
 #include "platform/metafile_reader.h"
 #include "platform/metafile_writer.h"
 
+#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 // The EMF and WMF readers over hostile bytes: splitting into records,
-// resolving them into canvas records, and writing what was read as EMF and
-// WMF, whose records must split cleanly again. Old-style metafile bits take
-// the same bytes behind their 8-byte mapping header.
+// resolving them into canvas records, playing them onto a small bitmap,
+// listing their text runs, and writing what was read as EMF and WMF, whose
+// records must split cleanly again. Old-style metafile bits take the same
+// bytes behind their 8-byte mapping header.
+namespace {
+
+void Play(const platform::TMetafile& metafile)
+{
+    platform::TBitmap bitmap;
+    bitmap.SetSize(48, 32);
+    bitmap.Canvas()->StretchDraw(platform::Rect(0, 0, 48, 32), &metafile);
+    metafile.TextRuns();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace platform::metafile;
@@ -21,14 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Keep the writers' work bounded on huge declared sizes.
         drawing.size = drawing.size.boundedTo(QSize(4000, 4000));
         for (const QByteArray& written : {WriteEmf(drawing), WriteWmf(drawing)}) {
-            const TParsedMetafile again = ParseMetafile(written);
-            if (again.damaged)
+            if (ParseMetafile(written).damaged)
                 std::abort();
         }
+        platform::TMetafile metafile;
+        metafile.LoadFromBytes(bytes);
+        Play(metafile);
     } catch (const platform::EInvalidGraphic&) {
     }
     try {
-        ReadMetafileBits(QByteArray("\x08\x00\x10\x00\x10\x00\x00\x00", 8) + bytes);
+        platform::TMetafile bits;
+        bits.LoadFromMetafileBits(QByteArray("\x08\x00\x10\x00\x10\x00\x00\x00", 8) + bytes);
+        Play(bits);
     } catch (const platform::EInvalidGraphic&) {
     }
     return 0;

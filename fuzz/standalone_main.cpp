@@ -1,6 +1,6 @@
 // Replays a fuzz target's corpus and a fixed set of mutations of it, so the
 // ordinary build checks every reader against hostile bytes without clang.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdint>
@@ -23,7 +23,8 @@ void Run(const QByteArray& bytes)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
+    // A GUI application (offscreen), so targets that draw text can load fonts.
+    QGuiApplication app(argc, argv);
     std::vector<QByteArray> seeds;
     if (argc > 1) {
         QDir dir(QString::fromLocal8Bit(argv[1]));
