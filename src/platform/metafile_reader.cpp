@@ -142,7 +142,9 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
 struct TRegionObject {
     QPainterPath path; // device units
 };
-using TGdiObject = std::variant<std::monostate, TRecordPen, TRecordBrush, TRecordFont, TRegionObject>;
+// An object that takes a slot but draws nothing here (palettes, bitmap brushes of old files).
+struct TPlaceholder {};
+using TGdiObject = std::variant<std::monostate, TPlaceholder, TRecordPen, TRecordBrush, TRecordFont, TRegionObject>;
 
 struct TDcState {
     TDrawState draw;
@@ -976,7 +978,7 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         objects_[size_t(slot)] = std::move(o);
         // A created object that stays empty still occupies its slot.
         if (std::holds_alternative<std::monostate>(objects_[size_t(slot)]))
-            objects_[size_t(slot)] = TRegionObject();
+            objects_[size_t(slot)] = TPlaceholder();
     };
     switch (raw.type) {
     case wmf::SetBkColor: dc_.draw.bkColor = U32At(d, 0) & 0xFFFFFF; break;
@@ -1147,9 +1149,35 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         newObject(f);
         break;
     }
-    case wmf::CreatePalette: case wmf::CreatePatternBrush: case wmf::CreateRegion:
-        newObject(TRegionObject());
+    case wmf::CreatePalette: case wmf::CreatePatternBrush:
+        newObject(TPlaceholder());
         break;
+    case wmf::CreateRegion: {
+        // The bounding box (at 14) and the scans: each a count of edges, top,
+        // bottom, the left and right edges, and the count again.
+        const QRect box = RectFromEdges(I16At(d, 14), I16At(d, 16), I16At(d, 18), I16At(d, 20));
+        const qint16 scans = I16At(d, 10);
+        QPainterPath path;
+        qint64 at = 22;
+        bool whole = scans > 0;
+        for (int i = 0; i < scans && whole; ++i) {
+            quint16 edges = 0, top = 0, bottom = 0;
+            whole = d.U16(at, edges) && d.U16(at + 2, top) && d.U16(at + 4, bottom) && edges % 2 == 0
+                && d.Has(at + 6, qint64(edges) * 2 + 2);
+            for (int e = 0; whole && e + 1 < edges; e += 2) {
+                const qint16 left = I16At(d, at + 6 + 2 * e), right = I16At(d, at + 8 + 2 * e);
+                path.addRect(QRectF(left, qint16(top), double(right) - left, double(qint16(bottom)) - qint16(top)));
+            }
+            at += 6 + qint64(edges) * 2 + 2;
+        }
+        if (!whole) {
+            path = QPainterPath();
+            path.addRect(QRectF(box.left(), box.top(), box.width(), box.height()));
+        }
+        // WMF regions are in logical units; the clip keeps device units.
+        newObject(TRegionObject{(Page() * dc_.world).map(path.simplified())});
+        break;
+    }
     case wmf::TextOut: {
         const qint16 n = I16At(d, 0);
         Need(n >= 0 && d.Has(2, n));

@@ -162,6 +162,27 @@ TEST(MetafileReader, SavedStatesAreCappedAndUnknownRecordsSkipped)
     EXPECT_EQ(Read(w2.Finish()).records.size(), 1u);
 }
 
+TEST(MetafileReader, WmfRegionsClipAndOtherObjectsOnlyTakeTheirSlot)
+{
+    TWmfWriter w(QRect(0, 0, 100, 100), 96);
+    w.SetObjectCount(2);
+    w.Record(wmf::SetWindowExt, TParamWriter().I16(100).I16(100).Data());
+    w.Record(wmf::CreatePalette, TParamWriter().U16(0x300).U16(1).U32(0).Data()); // slot 0
+    // Region, slot 1: header, box 10,10-50,30, one scan from y 10 to 30 with edges 10 and 50.
+    w.Record(wmf::CreateRegion, TParamWriter().I16(0).I16(6).I32(0).I16(34).I16(1).I16(2)
+                                    .I16(10).I16(10).I16(50).I16(30).U16(2).U16(10).U16(30).I16(10).I16(50).U16(2).Data());
+    w.Record(wmf::SelectObject, TParamWriter().U16(0).Data());
+    w.Record(wmf::Rectangle, TParamWriter().I16(90).I16(90).I16(0).I16(0).Data());
+    w.Record(wmf::SelectClipRegion, TParamWriter().U16(1).Data());
+    w.Record(wmf::Rectangle, TParamWriter().I16(90).I16(90).I16(0).I16(0).Data());
+    const TDrawing d = Read(w.Finish());
+    ASSERT_EQ(d.records.size(), 2u);
+    EXPECT_FALSE(d.states[size_t(d.records[0].state)].clipped);
+    const TDrawState& clipped = d.states[size_t(d.records[1].state)];
+    ASSERT_TRUE(clipped.clipped);
+    EXPECT_EQ(clipped.clip.boundingRect().toRect(), QRect(10, 10, 40, 20));
+}
+
 TDrawing SampleDrawing()
 {
     TDrawing d;
