@@ -21,9 +21,18 @@
 namespace platform {
 
 struct TRecordPen {
+    TRecordPen() = default;
+    TRecordPen(int style, int width, quint32 color) : style(style), width(width), color(color) {}
+
     int style = 0;
     int width = 0; // logical units; 0 draws one device pixel wide
     quint32 color = 0;
+    // A geometric pen is exactly its width wide, with its end caps (round 0,
+    // square 1, flat 2), joins (round 0, bevel 1, miter 2) and user dashes.
+    bool geometric = false;
+    int endCap = 0;
+    int join = 0;
+    std::vector<int> dashes;
     bool operator==(const TRecordPen&) const = default;
 };
 

@@ -284,7 +284,13 @@ TDrawState TMetafileCanvas::State() const
     TDrawState s;
     const TPen* pen = Pen();
     s.pen.style = int(pen->Style());
-    s.pen.width = pen->Width() <= 1 ? 0 : pen->Width();
+    s.pen.geometric = pen->Geometric();
+    s.pen.width = pen->Width() <= 1 && !s.pen.geometric ? 0 : pen->Width();
+    if (s.pen.geometric) {
+        s.pen.endCap = int(pen->EndCap());
+        s.pen.join = int(pen->Join());
+        s.pen.dashes = pen->Dashes();
+    }
     s.pen.color = quint32(ColorToRGB(pen->Color())) & 0xFFFFFF;
     s.rop2 = PenModeToRop2(pen->Mode());
     const TBrush* brush = Brush();

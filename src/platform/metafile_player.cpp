@@ -114,6 +114,14 @@ void ApplyState(TCanvas& c, const TDrawState& s, const QTransform& full, const Q
     pen->SetColor(TColor(s.pen.color & 0xFFFFFF));
     pen->SetWidth(s.pen.width <= 0 ? 1 : std::clamp(R(s.pen.width * scale), 1, 4096));
     pen->SetMode(Rop2ToPenMode(s.rop2));
+    if (s.pen.geometric) {
+        std::vector<int> dashes;
+        for (int dash : s.pen.dashes)
+            dashes.push_back(std::clamp(R(dash * scale), 0, 1 << 16));
+        pen->SetGeometric(TPenEndCap(std::clamp(s.pen.endCap, 0, 2)), TPenJoin(std::clamp(s.pen.join, 0, 2)), dashes);
+    } else {
+        pen->SetCosmetic();
+    }
     TBrush* brush = c.Brush();
     brush->SetBitmap(QImage());
     brush->SetColor(TColor(s.brush.color & 0xFFFFFF));

@@ -698,9 +698,25 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     case emr::CreatePen:
         StoreObject(U32At(d, 0), TRecordPen{int(U32At(d, 4) & 0xF), I32At(d, 8), U32At(d, 16) & 0xFFFFFF});
         break;
-    case emr::ExtCreatePen:
-        StoreObject(U32At(d, 0), TRecordPen{int(U32At(d, 20) & 0xF), int(std::min<quint32>(U32At(d, 24), 1u << 24)), U32At(d, 32) & 0xFFFFFF});
+    case emr::ExtCreatePen: {
+        const quint32 style = U32At(d, 20);
+        TRecordPen pen{int(style & 0xF), int(std::min<quint32>(U32At(d, 24), 1u << 24)), U32At(d, 32) & 0xFFFFFF};
+        pen.geometric = style & 0x10000;
+        pen.endCap = std::min<int>((style >> 8) & 0xF, 2);
+        pen.join = std::min<int>((style >> 12) & 0xF, 2);
+        if (pen.style == 7) {
+            // User dashes: a count and the dash and gap lengths.
+            const quint32 entries = U32At(d, 40);
+            Need(entries <= 16);
+            for (quint32 i = 0; i < entries; ++i)
+                pen.dashes.push_back(int(std::min<quint32>(U32At(d, 44 + 4 * i), 1u << 20)));
+            pen.style = 0;
+        }
+        if (U32At(d, 28) == 1) // a null brush draws nothing
+            pen.style = 5;
+        StoreObject(U32At(d, 0), pen);
         break;
+    }
     case emr::CreateBrushIndirect: {
         const quint32 style = U32At(d, 4);
         StoreObject(U32At(d, 0), TRecordBrush{int(style > 2 ? 0 : style), int(U32At(d, 12)), U32At(d, 8) & 0xFFFFFF, {}});
@@ -1102,9 +1118,16 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
     }
     case wmf::SelectObject: Select(U16At(d, 0)); break;
     case wmf::DeleteObject: Delete(U16At(d, 0)); break;
-    case wmf::CreatePenIndirect:
-        newObject(TRecordPen{int(U16At(d, 0) & 0xF), I16At(d, 2), U32At(d, 6) & 0xFFFFFF});
+    case wmf::CreatePenIndirect: {
+        const quint16 style = U16At(d, 0);
+        TRecordPen pen{int(style & 0xF), I16At(d, 2), U32At(d, 6) & 0xFFFFFF};
+        // End-cap or join bits make a wide pen geometric.
+        pen.endCap = std::min((style >> 8) & 0xF, 2);
+        pen.join = std::min((style >> 12) & 0xF, 2);
+        pen.geometric = (style & 0xFF00) != 0;
+        newObject(pen);
         break;
+    }
     case wmf::CreateBrushIndirect: {
         const quint16 style = U16At(d, 0);
         newObject(TRecordBrush{style > 2 ? 0 : int(style), int(U16At(d, 6)), U32At(d, 2) & 0xFFFFFF, {}});

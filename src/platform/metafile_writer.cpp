@@ -95,7 +95,18 @@ private:
             Rec(emr::SelectObject, TParamWriter().U32(kStockBlackPen));
             if (!first)
                 Rec(emr::DeleteObject, TParamWriter().U32(kPenHandle));
-            Rec(emr::CreatePen, TParamWriter().U32(kPenHandle).U32(quint32(s.pen.style)).I32(s.pen.width).I32(0).U32(s.pen.color));
+            if (s.pen.geometric) {
+                quint32 style = 0x10000 | (quint32(s.pen.endCap) << 8) | (quint32(s.pen.join) << 12);
+                style |= s.pen.dashes.empty() ? quint32(s.pen.style) : 7u;
+                TParamWriter p;
+                p.U32(kPenHandle).U32(0).U32(0).U32(0).U32(0);
+                p.U32(style).U32(quint32(std::max(1, s.pen.width))).U32(0).U32(s.pen.color).U32(0).U32(quint32(s.pen.dashes.size()));
+                for (int dash : s.pen.dashes)
+                    p.U32(quint32(dash));
+                Rec(emr::ExtCreatePen, p);
+            } else {
+                Rec(emr::CreatePen, TParamWriter().U32(kPenHandle).U32(quint32(s.pen.style)).I32(s.pen.width).I32(0).U32(s.pen.color));
+            }
             Rec(emr::SelectObject, TParamWriter().U32(kPenHandle));
         }
         if (first || !(s.brush == old.brush)) {
@@ -331,7 +342,9 @@ private:
         const double scale = std::sqrt(std::abs(s.transform.determinant()));
         if (first || !(s.pen == old.pen) || ScaledPen(s.pen, s.transform) != ScaledPen(old.pen, old.transform)) {
             Remake(0, [&] {
-                Rec(wmf::CreatePenIndirect, TParamWriter().U16(quint32(s.pen.style)).I16(ScaledPen(s.pen, s.transform)).I16(0).U32(s.pen.color));
+                // WMF pens carry caps and joins but no user dashes.
+                const quint32 bits = s.pen.geometric ? (quint32(s.pen.endCap) << 8) | (quint32(s.pen.join) << 12) : 0;
+                Rec(wmf::CreatePenIndirect, TParamWriter().U16(quint32(s.pen.style) | bits).I16(ScaledPen(s.pen, s.transform)).I16(0).U32(s.pen.color));
             });
         }
         if (first || !(s.brush == old.brush)) {

@@ -5,6 +5,8 @@
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 
+#include "canvas_rule_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,14 +28,6 @@ QString Picture(TBitmap& bitmap)
     }
     return out;
 }
-
-struct TRuleCase {
-    const char* Name;
-    int Width;
-    int Height;
-    std::function<void(TCanvas&)> Draw;
-    const char* Expected;
-};
 
 const TRuleCase kRules[] = {
     {"FillRect(1, 1, 4, 4) is 3 x 3", 6, 5,
@@ -286,6 +280,15 @@ const TRuleCase kRules[] = {
         "..oo#oo.\n"
         "..oo#oo.\n"},
 };
+
+} // namespace
+
+std::span<const TRuleCase> CanvasRuleCases()
+{
+    return kRules;
+}
+
+namespace {
 
 class CanvasPixelRules : public ::testing::TestWithParam<TRuleCase> {};
 

@@ -12,11 +12,13 @@
 #include "platform/stretch_draw.h"
 #include "platform/streams.h"
 
+#include "canvas_rule_cases.h"
 #include "expect_raises.h"
 #include "golden_image.h"
 #include "test_support.h"
 
 #include <QProcess>
+#include <map>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -210,6 +212,49 @@ TEST(MetafileCanvas, RecordedShapesSurviveEmfAndWmf)
         EXPECT_EQ(Play(back, w, h), direct.ToImage());
     }
 }
+
+// Every pixel-rule case of the canvas, recorded, written as EMF and as WMF,
+// read back and played onto a bitmap, touches exactly the pixels it touches
+// when drawn directly.
+class RecordedRuleCases : public ::testing::TestWithParam<size_t> {};
+
+// What WMF cannot express, by case name, with the reason.
+bool FlattenedInWmf(const char* rule)
+{
+    static const std::map<std::string, std::string> flattened = {
+        {"pattern (0, 2w) with round caps gives dots", "WMF pens have no user dash patterns"},
+    };
+    return flattened.count(rule) != 0;
+}
+
+TEST_P(RecordedRuleCases, PlayBackPixelForPixel)
+{
+    const TRuleCase& rule = CanvasRuleCases()[GetParam()];
+    SCOPED_TRACE(rule.Name);
+    TBitmap direct;
+    direct.SetSize(rule.Width, rule.Height);
+    rule.Draw(*direct.Canvas());
+    TMetafile metafile;
+    metafile.SetWidth(rule.Width);
+    metafile.SetHeight(rule.Height);
+    {
+        TMetafileCanvas canvas(&metafile, 0);
+        rule.Draw(canvas);
+    }
+    EXPECT_EQ(Play(metafile, rule.Width, rule.Height), direct.ToImage()) << "recorded";
+    for (bool enhanced : {true, false}) {
+        metafile.SetEnhanced(enhanced);
+        TMetafile back;
+        back.LoadFromBytes(metafile.SaveToBytes());
+        const QImage played = Play(back, rule.Width, rule.Height);
+        if (enhanced || !FlattenedInWmf(rule.Name)) {
+            EXPECT_EQ(played, direct.ToImage()) << (enhanced ? "EMF" : "WMF");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasRules, RecordedRuleCases, ::testing::Range(size_t(0), CanvasRuleCases().size()),
+    [](const ::testing::TestParamInfo<size_t>& info) { return "Rule" + std::to_string(info.param); });
 
 TBitmap* SolidBitmap(TBitmap& b, int w, int h, TColor color)
 {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <functional>
+#include <span>
+
+// The canvas's pixel-rule cases (canvas_pixel_rules_test.cpp), shared with
+// the other outputs that must draw them the same (recorded metafiles).
+struct TRuleCase {
+    const char* Name;
+    int Width;
+    int Height;
+    std::function<void(platform::TCanvas&)> Draw;
+    const char* Expected;
+};
+
+std::span<const TRuleCase> CanvasRuleCases();
