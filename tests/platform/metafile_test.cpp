@@ -89,6 +89,21 @@ TEST(MetafilePicture, LoadedBytesAreSavedUnchanged)
     }
 }
 
+TEST(MetafilePicture, TextRunsOfALoadedFileCarryItsRecordNumbers)
+{
+    TMetafile metafile;
+    metafile.LoadFromBytes(Fixture("transform.emf"));
+    const std::vector<TTextRun> runs = metafile.TextRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, QStringLiteral("AB"));
+    EXPECT_EQ(runs[0].record, 14); // counting the header as record 0
+    // Baseline-aligned at (130, 60), two advances of 14.
+    EXPECT_EQ(runs[0].bounds.left(), 130);
+    EXPECT_EQ(runs[0].bounds.width(), 28);
+    EXPECT_LT(runs[0].bounds.top(), 60);
+    EXPECT_GT(runs[0].bounds.bottom(), 60);
+}
+
 TEST(MetafilePicture, PictureRecognisesMetafilesByContent)
 {
     for (const char* file : {"placeable.wmf", "transform.emf"}) {
