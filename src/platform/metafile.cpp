@@ -265,13 +265,14 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, qintptr referenceDevice)
 TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, qintptr, const QString& createdBy, const QString& description)
     : metafile_(metafile), createdBy_(createdBy), description_(description)
 {
-    SetKind(TCanvasKind::ckMetafile);
+    SetImageDevice(&device_, TCanvasKind::ckMetafile);
     if (metafile_)
         drawing_.size = QSize(metafile_->Width(), metafile_->Height());
 }
 
 TMetafileCanvas::~TMetafileCanvas()
 {
+    ReleaseDevice();
     if (!metafile_)
         return;
     if (drawing_.size.isEmpty())

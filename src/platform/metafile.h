@@ -79,7 +79,10 @@ private:
 // canvas record with the pen, brush, font, modes and clip it used; freeing
 // the canvas hands the drawing to the metafile (sized to what was drawn when
 // the metafile had no size). The reference device is accepted and ignored:
-// there are no device handles here, and recording is at 96 dpi.
+// there are no device handles here, and recording is at 96 dpi. Its device is
+// a one-pixel stand-in, so composite operations (DrawText, TextRect) run and
+// reach the recorded primitives; what has no record (edges, flood fills, focus
+// rectangles) is not kept.
 class TMetafileCanvas : public TCanvas {
 public:
     TMetafileCanvas(TMetafile* metafile, qintptr referenceDevice);
@@ -125,6 +128,7 @@ private:
     void AddToPath(const QPainterPath& shape);
     void SetClip(bool clipped, const QPainterPath& clip);
 
+    QImage device_{1, 1, QImage::Format_ARGB32};
     TMetafile* metafile_;
     QString createdBy_;
     QString description_;

@@ -132,7 +132,8 @@ TEST(MetafileCanvas, TextRunsOfARecordedPageAreInDrawingOrder)
         canvas.TextOut(10, 30, QStringLiteral("First line"));
         canvas.TextOut(150, 30, QStringLiteral("Second"));
         canvas.Font()->SetName(QStringLiteral("宋体"));
-        canvas.TextOut(10, 100, QStringLiteral("第三 third"));
+        TRect box = Rect(10, 100, 200, 130);
+        canvas.DrawText(QStringLiteral("第三 third"), box, DT_LEFT | DT_SINGLELINE);
     }
     TCanvas measure;
     measure.Font()->SetName(QStringLiteral("Arial"));
