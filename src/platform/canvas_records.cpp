@@ -1,5 +1,8 @@
 #include "platform/canvas_records.h"
 
+#include "platform/code_pages.h"
+#include "platform/exceptions.h"
+
 
 #include <QStringList>
 #include <cmath>
@@ -56,6 +59,17 @@ const char* KindName(TRecordKind kind)
 }
 
 } // namespace
+
+int FontCodePage(int charset)
+{
+    try {
+        const int codePage = CharsetToCodePage(charset);
+        if (IsCodePageSupported(codePage))
+            return codePage;
+    } catch (const EConvertError&) {
+    }
+    return AnsiCodePage();
+}
 
 double VerticalScale(const QTransform& t)
 {

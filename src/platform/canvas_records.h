@@ -154,6 +154,10 @@ QRect TextRecordBounds(const TDrawRecord& record, const TDrawState& state);
 // bezier, for drawing or writing it where a transform turns or shears it.
 QPainterPath RecordOutline(const TDrawRecord& record);
 
+// The code page of 8-bit text in a font's character set; character sets
+// without one (symbol fonts, numbers no font uses) take the ANSI code page.
+int FontCodePage(int charset);
+
 // How many picture pixels one logical unit of height covers under a transform.
 double VerticalScale(const QTransform& transform);
 

@@ -1,5 +1,6 @@
 #include "platform/metafile_player.h"
 
+#include <QPainter>
 #include <cmath>
 
 namespace platform {
@@ -171,6 +172,36 @@ void DrawOutline(TCanvas& c, const QPainterPath& device, bool closed)
     }
 }
 
+// A picture stretched far beyond the device (a hostile size, or a huge zoom)
+// is sampled for the part the device shows only, so the stretch never builds
+// an image larger than the device. Pictures of ordinary size are drawn whole.
+// Returns false when nothing of the picture is visible.
+bool CropToDevice(TCanvas& c, TRect& box, QImage& image, TRect& source)
+{
+    const QPaintDevice* device = c.Image() ? static_cast<const QPaintDevice*>(c.Image()) : c.Painter().device();
+    const QRect screen(0, 0, device->width(), device->height());
+    const qint64 w = box.Width(), h = box.Height();
+    if (w <= 2 * qint64(screen.width()) + 64 && h <= 2 * qint64(screen.height()) + 64)
+        return true;
+    const QRect visible = QRect(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1)).intersected(screen);
+    if (visible.isEmpty() || source.Width() <= 0 || source.Height() <= 0)
+        return false;
+    const double kx = double(source.Width()) / w, ky = double(source.Height()) / h;
+    const QImage from = image.convertToFormat(QImage::Format_ARGB32);
+    QImage piece(visible.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < piece.height(); ++y) {
+        const int sy = std::clamp(source.Top + int((visible.top() + y - box.Top + 0.5) * ky), source.Top, source.Bottom - 1);
+        const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
+        QRgb* out = reinterpret_cast<QRgb*>(piece.scanLine(y));
+        for (int x = 0; x < piece.width(); ++x)
+            out[x] = in[std::clamp(source.Left + int((visible.left() + x - box.Left + 0.5) * kx), source.Left, source.Right - 1)];
+    }
+    image = piece;
+    box = {visible.left(), visible.top(), visible.right() + 1, visible.bottom() + 1};
+    source = {0, 0, piece.width(), piece.height()};
+    return true;
+}
+
 void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
 {
     const bool aligned = AxisAligned(t);
@@ -283,7 +314,9 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
             image = r.image.copy(src).mirrored(mirrorX, mirrorY);
             source = {0, 0, image.width(), image.height()};
         }
-        const TRect box{R(dest.left()), R(dest.top()), R(dest.right()), R(dest.bottom())};
+        TRect box{R(dest.left()), R(dest.top()), R(dest.right()), R(dest.bottom())};
+        if (!CropToDevice(c, box, image, source))
+            break;
         const TCopyMode rop = r.color ? r.color : cmSrcCopy;
         // Transparency a picture carries (a transparent bitmap recorded on a metafile) is drawn through its alpha.
         if (image.hasAlphaChannel() && rop == cmSrcCopy)

@@ -431,7 +431,7 @@ void TInterpreter::Delete(quint32 index)
 
 QString TInterpreter::Text8(const QByteArray& bytes) const
 {
-    return CodePageToUnicode(bytes, CharsetToCodePage(dc_.draw.font.charset));
+    return CodePageToUnicode(bytes, FontCodePage(dc_.draw.font.charset));
 }
 
 void TInterpreter::SetupEmf()
@@ -1168,7 +1168,7 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
                 break;
             face.append(char(b));
         }
-        f.name = CodePageToUnicode(face, CharsetToCodePage(f.charset));
+        f.name = CodePageToUnicode(face, FontCodePage(f.charset));
         newObject(f);
         break;
     }
@@ -1233,11 +1233,11 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
             // Double-byte text: one advance per byte, summed per character.
             std::vector<int> perChar;
             if (!dx.empty()) {
-                const QByteArray encoded = UnicodeToCodePage(text, CharsetToCodePage(dc_.draw.font.charset));
+                const QByteArray encoded = UnicodeToCodePage(text, FontCodePage(dc_.draw.font.charset));
                 if (encoded == bytes) {
                     size_t byte = 0;
                     for (QChar c : text) {
-                        const int len = UnicodeToCodePage(QString(c), CharsetToCodePage(dc_.draw.font.charset)).size();
+                        const int len = UnicodeToCodePage(QString(c), FontCodePage(dc_.draw.font.charset)).size();
                         int sum = 0;
                         for (int k = 0; k < len && byte < dx.size(); ++k)
                             sum += dx[byte++];

@@ -366,7 +366,7 @@ private:
                 f.U16(quint32(s.font.italic ? 1 : 0) | quint32(s.font.underline ? 0x100 : 0));
                 f.U16(quint32(s.font.strikeOut ? 1 : 0) | (quint32(s.font.charset & 0xFF) << 8));
                 f.U32(0x00020000);
-                QByteArray face = UnicodeToCodePage(s.font.name, CharsetToCodePage(s.font.charset)).left(31);
+                QByteArray face = UnicodeToCodePage(s.font.name, FontCodePage(s.font.charset)).left(31);
                 face.append(32 - face.size(), '\0');
                 f.Bytes(face);
                 Rec(wmf::CreateFontIndirect, f);
@@ -517,7 +517,7 @@ private:
             break;
         case TRecordKind::Text: {
             const QPointF o = t.map(QPointF(r.origin));
-            const int codePage = CharsetToCodePage(s.font.charset);
+            const int codePage = FontCodePage(s.font.charset);
             QByteArray bytes;
             std::vector<int> dx;
             for (qsizetype i = 0; i < r.text.size(); ++i) {

@@ -183,6 +183,22 @@ TEST(MetafileReader, WmfRegionsClipAndOtherObjectsOnlyTakeTheirSlot)
     EXPECT_EQ(clipped.clip.boundingRect().toRect(), QRect(10, 10, 40, 20));
 }
 
+TEST(MetafileReader, TextInACharacterSetWithoutCodePageReadsInTheAnsiCodePage)
+{
+    for (int charset : {3, 99, 250}) {
+        TWmfWriter w(QRect(0, 0, 100, 100), 96);
+        w.SetObjectCount(1);
+        w.Record(wmf::CreateFontIndirect, TParamWriter().I16(-12).I16(0).I16(0).I16(0).I16(400).U16(0).U16(quint32(charset) << 8)
+                                              .U32(0).Bytes(QByteArray("Symbol").leftJustified(32, '\0')).Data());
+        w.Record(wmf::SelectObject, TParamWriter().U16(0).Data());
+        w.Record(wmf::TextOut, TParamWriter().I16(2).Bytes("Hi").I16(10).I16(5).Data());
+        const TDrawing d = Read(w.Finish());
+        ASSERT_EQ(d.records.size(), 1u) << charset;
+        EXPECT_EQ(d.records[0].text, QStringLiteral("Hi"));
+        EXPECT_EQ(d.states[0].font.name, QStringLiteral("Symbol"));
+    }
+}
+
 TDrawing SampleDrawing()
 {
     TDrawing d;
