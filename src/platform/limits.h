@@ -60,4 +60,13 @@ inline constexpr int MaxStringListReserveLines = 1 << 16;
 // beyond this they are a mistake, not a layout.
 inline constexpr int MaxFormatFieldWidth = 1 << 16;
 
+// Metafiles (pictures from templates and databases): records read from one
+// file, far more than any drawing a report holds; entries of its object
+// table; device states saved and not yet restored; pixels a bitmap inside a
+// record decodes to (256 MiB at 32 bits).
+inline constexpr int MaxMetafileRecords = 1'000'000;
+inline constexpr int MaxMetafileHandles = 16'384;
+inline constexpr int MaxMetafileSavedStates = 256;
+inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
+
 } // namespace platform

@@ -78,7 +78,7 @@ void ParseEmf(const QByteArray& bytes, TParsedMetafile& out)
         }
         const quint32 type = Le<quint32>(p + at);
         const quint32 size = Le<quint32>(p + at + 4);
-        if (size < 8 || size % 4 != 0 || size > quint64(bytes.size() - at) || out.records.size() >= size_t(kMaxRecords)) {
+        if (size < 8 || size % 4 != 0 || size > quint64(bytes.size() - at) || out.records.size() >= size_t(MaxMetafileRecords)) {
             out.damaged = true;
             return;
         }
@@ -103,7 +103,7 @@ void ParseWmf(const QByteArray& bytes, qint64 start, TParsedMetafile& out)
         }
         const quint32 words = Le<quint32>(p + at);
         const quint16 function = Le<quint16>(p + at + 4);
-        if (words < 3 || words > quint64(bytes.size() - at) / 2 || out.records.size() >= size_t(kMaxRecords)) {
+        if (words < 3 || words > quint64(bytes.size() - at) / 2 || out.records.size() >= size_t(MaxMetafileRecords)) {
             out.damaged = true;
             return;
         }

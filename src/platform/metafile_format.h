@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -20,12 +21,6 @@ namespace platform {
 
 namespace metafile {
 
-// Limits that keep hostile files from costing unbounded time or memory.
-constexpr int kMaxRecords = 1'000'000;
-constexpr int kMaxHandles = 16'384;
-constexpr int kMaxSavedStates = 256;
-// A device-independent bitmap inside a record decodes to at most this many pixels.
-constexpr qint64 kMaxDibPixels = 64LL << 20;
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
 constexpr quint32 kEmfSignature = 0x464D4520u;
 

@@ -1,6 +1,7 @@
 #include "platform/metafile_reader.h"
 
 #include "platform/code_pages.h"
+#include "platform/graphic.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -96,7 +97,7 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
         return {};
     }
     const qint64 rows = std::abs(height);
-    if (width <= 0 || rows <= 0 || width * rows > kMaxDibPixels)
+    if (width <= 0 || rows <= 0 || width > kMaxPictureSide || rows > kMaxPictureSide || width * rows > MaxMetafileBitmapPixels)
         return {};
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return {};
@@ -382,7 +383,7 @@ int TInterpreter::NewObjectSlot()
 
 void TInterpreter::StoreObject(quint32 index, TGdiObject object)
 {
-    Need(index < quint32(kMaxHandles) && index < objects_.size());
+    Need(index < quint32(MaxMetafileHandles) && index < objects_.size());
     objects_[index] = std::move(object);
 }
 
@@ -436,7 +437,7 @@ QString TInterpreter::Text8(const QByteArray& bytes) const
 
 void TInterpreter::SetupEmf()
 {
-    objects_.assign(size_t(std::clamp(parsed_.handles, 1, kMaxHandles)), std::monostate());
+    objects_.assign(size_t(std::clamp(parsed_.handles, 1, MaxMetafileHandles)), std::monostate());
     // Reference-device pixels to picture pixels: the frame (0.01 mm) on the
     // reference device is the picture; without a usable frame, the bounds are.
     QRectF frameDev;
@@ -464,7 +465,7 @@ void TInterpreter::SetupEmf()
 
 void TInterpreter::SetupWmf()
 {
-    objects_.assign(size_t(std::clamp(parsed_.handles, 0, kMaxHandles)), std::monostate());
+    objects_.assign(size_t(std::clamp(parsed_.handles, 0, MaxMetafileHandles)), std::monostate());
     dc_.mapMode = 8;
     if (parsed_.format == TFormat::PlaceableWmf) {
         dc_.windowOrg = parsed_.bounds.topLeft();
@@ -665,7 +666,7 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         break;
     }
     case emr::SaveDC:
-        Need(saved_.size() < size_t(kMaxSavedStates));
+        Need(saved_.size() < size_t(MaxMetafileSavedStates));
         saved_.push_back(dc_);
         break;
     case emr::RestoreDC: {
@@ -987,7 +988,7 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
     auto newObject = [&](TGdiObject o) {
         int slot = NewObjectSlot();
         if (slot < 0) {
-            Need(objects_.size() < size_t(kMaxHandles));
+            Need(objects_.size() < size_t(MaxMetafileHandles));
             objects_.emplace_back();
             slot = int(objects_.size()) - 1;
         }
@@ -1086,7 +1087,7 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         break;
     }
     case wmf::SaveDC:
-        Need(saved_.size() < size_t(kMaxSavedStates));
+        Need(saved_.size() < size_t(MaxMetafileSavedStates));
         saved_.push_back(dc_);
         break;
     case wmf::RestoreDC: {

@@ -148,7 +148,7 @@ TEST(MetafileReader, DamagedRecordsEndTheDrawingWithWhatCameBefore)
 TEST(MetafileReader, SavedStatesAreCappedAndUnknownRecordsSkipped)
 {
     TEmfWriter w(QRect(0, 0, 9, 9), QRect(0, 0, 264, 264), {});
-    for (int i = 0; i < kMaxSavedStates + 10; ++i)
+    for (int i = 0; i < MaxMetafileSavedStates + 10; ++i)
         w.Record(emr::SaveDC, {});
     w.Record(emr::Rectangle, TParamWriter().I32(0).I32(0).I32(5).I32(5).Data());
     QByteArray bytes = w.Finish();
