@@ -8,10 +8,10 @@
 
 // Start-up: the modules' start-up routines in their fixed order (script
 // languages below the report model that owns scripts, then the model's widget
-// prompts), the application object, then the main window, whose creation reads the settings and fills
-// the template lists. The process ends with the message loop, which the
-// command-line mode also ends (with its exit code); the shut-down routines
-// run after it either way.
+// prompts), the application object, then the main window, whose creation
+// reads the settings and fills the template lists. The process ends with the
+// message loop, which the command-line mode also ends (with its exit code);
+// the shut-down routines run after it either way.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the tests and the fuzz smoke programs with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/ and runs them. Run it before
+# landing a change to a reader of outside input; it is not part of CI.
+# Extra arguments go to ctest (e.g. -R fuzz_smoke or -L vd_model).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KELVORA_SANITIZE_DIR:-$root/build-sanitize}"
+jobs="${KELVORA_JOBS:-3}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+# Warnings stay on but not fatal: the compiler's flow analysis reports false
+# array-bounds faults inside Qt's headers once the sanitizers instrument them.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVORA_BENCH=OFF -DKELVORA_TESTS=ON -DKELVORA_WERROR=OFF \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j "$jobs"
+# Qt keeps some process-wide allocations until exit; leaks are not what this
+# run looks for, memory errors and undefined behaviour are.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure "$@"
