@@ -12,7 +12,8 @@ namespace {
 
 std::atomic<int> ansiCodePage{936};
 
-constexpr int OemCodePageNumber = 437;
+// The OEM code page of the Simplified Chinese systems the templates come from.
+constexpr int OemCodePageNumber = 936;
 constexpr int MacCodePageNumber = 10000;
 
 // The converter names under which Qt's ICU backend knows our code pages.

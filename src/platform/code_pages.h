@@ -44,7 +44,7 @@ constexpr int CP_UTF8 = 65001;
 // unsupported number raises EConvertError and leaves the setting as it was.
 int AnsiCodePage();
 void SetAnsiCodePage(int codePage);
-int OemCodePage();  // 437
+int OemCodePage();  // 936
 int MacCodePage();  // 10000
 
 // Whether code page can be converted here (after resolving 0, 1, 2).

@@ -160,6 +160,13 @@ namespace {
 
 } // namespace
 
+bool TTypeInfo::HoldsOrdinal(qint64 value) const
+{
+    if (kind_ != TTypeKind::tkEnumeration || this == &TypeInfoBoolean())
+        return true;
+    return value >= MinValue() && value <= MaxValue();
+}
+
 qint64 TPropInfo::GetOrd(const TObject& object) const
 {
     if (!getOrd_)
@@ -173,6 +180,8 @@ void TPropInfo::SetOrd(TObject& object, qint64 value) const
         WrongAccess(*this);
     if (!setOrd_)
         ReadOnly(*this);
+    if (!PropType().HoldsOrdinal(value))
+        throw EPropertyError(QStringLiteral("Invalid property value"));
     setOrd_(object, value);
 }
 

@@ -107,6 +107,11 @@ public:
     QString EnumName(qint64 value) const;
     // The value of an identifier (ASCII case ignored), or -1.
     int EnumValue(const QString& identifier) const;
+    // Whether an ordinal value may be stored in a property of this type: an
+    // enumeration takes only MinValue() to MaxValue(), since its C++ enum has
+    // no other values; Boolean takes any (non-zero is True, as Variants give
+    // True as -1), as do the other ordinal kinds.
+    bool HoldsOrdinal(qint64 value) const;
 
     // Sets: the element enumeration (bit i = element value i).
     const TTypeInfo* CompType() const { return compType_; }
@@ -162,8 +167,9 @@ public:
     bool IsStored(const TObject& object) const { return !stored_ || stored_(object); }
     bool HasSetter() const { return bool(setOrd_ || setFloat_ || setStr_ || setObject_ || setVariant_); }
 
-    // Values by kind. Reading through the wrong accessor, or writing a
-    // read-only property, raises EPropertyError.
+    // Values by kind. Reading through the wrong accessor, writing a
+    // read-only property, or an enumeration value outside its type, raises
+    // EPropertyError.
     qint64 GetOrd(const TObject& object) const;
     void SetOrd(TObject& object, qint64 value) const;
     double GetFloat(const TObject& object) const;

@@ -84,9 +84,9 @@ TEST(CodePages, BrokenDoubleByteInputNeverLosesTheMark)
 TEST(CodePages, AnsiOemAndMacStandIns)
 {
     EXPECT_EQ(AnsiCodePage(), 936);
-    EXPECT_EQ(OemCodePage(), 437);
+    EXPECT_EQ(OemCodePage(), 936);
     EXPECT_EQ(CodePageToUnicode(QByteArray::fromHex("b1a8"), CP_ACP), QStringLiteral("报"));
-    EXPECT_EQ(CodePageToUnicode(QByteArray::fromHex("b0"), CP_OEMCP), QStringLiteral("░"));
+    EXPECT_EQ(CodePageToUnicode(QByteArray::fromHex("b1a8"), CP_OEMCP), QStringLiteral("报"));
     EXPECT_EQ(CodePageToUnicode(QByteArray::fromHex("8e"), CP_MACCP), QStringLiteral("é"));
     EXPECT_EQ(AnsiToUnicode(UnicodeToAnsi(QStringLiteral("中文报表"))), QStringLiteral("中文报表"));
 
@@ -127,7 +127,7 @@ TEST(CharsetToCodePage, PlatformCharsetNumbers)
         {CHINESEBIG5_CHARSET, 950}, {GREEK_CHARSET, 1253}, {TURKISH_CHARSET, 1254},
         {VIETNAMESE_CHARSET, 1258}, {HEBREW_CHARSET, 1255}, {ARABIC_CHARSET, 1256},
         {BALTIC_CHARSET, 1257}, {RUSSIAN_CHARSET, 1251}, {THAI_CHARSET, 874},
-        {EASTEUROPE_CHARSET, 1250}, {OEM_CHARSET, 437},
+        {EASTEUROPE_CHARSET, 1250}, {OEM_CHARSET, 936},
     };
     for (const auto& [charset, codePage] : cases) {
         SCOPED_TRACE(charset);

@@ -204,6 +204,16 @@ TEST(TypeInfo, ValuesAreReadAndWrittenByKind)
     EXPECT_THROW(c.FindProperty("Left")->GetFloat(pen), EInvalidCast);
     c.FindProperty("Buddy")->SetObject(s, nullptr);
     EXPECT_EQ(s.Buddy(), nullptr);
+
+    // An enumeration never holds a value outside its type; the property keeps its value.
+    for (qint64 bad : {-1LL, 3LL, 65LL}) {
+        SCOPED_TRACE(bad);
+        ExpectRaises<EPropertyError>([&] { c.FindProperty("Shade")->SetOrd(s, bad); }, "Invalid property value");
+    }
+    EXPECT_EQ(s.Shade(), shPale);
+    // A Boolean takes any ordinal: Variants give True as -1.
+    c.FindProperty("Visible")->SetOrd(s, -1);
+    EXPECT_TRUE(s.Visible());
 }
 
 TEST(TypeInfo, RegistryFindsClassesByNameAndConstructsThem)

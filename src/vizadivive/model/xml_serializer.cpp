@@ -416,13 +416,13 @@ void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, cons
     const TTypeKind kind = prop.Kind();
     switch (kind) {
     case TTypeKind::tkEnumeration: {
-        bool ok = false;
-        qint64 v = value.trimmed().toLongLong(&ok, 10);
-        if (!ok) {
+        bool isNumber = false;
+        qint64 v = value.trimmed().toLongLong(&isNumber, 10);
+        if (!isNumber)
             v = prop.PropType().EnumValue(value.trimmed());
-            if (v < 0)
-                throw platform::EPropertyError(QStringLiteral("Invalid property element: %1").arg(value));
-        }
+        // A number outside the type is as unknown as a misspelt identifier.
+        if (isNumber ? !prop.PropType().HoldsOrdinal(v) : v < 0)
+            throw platform::EPropertyError(QStringLiteral("Invalid property element: %1").arg(value));
         prop.SetOrd(obj, v);
         return;
     }

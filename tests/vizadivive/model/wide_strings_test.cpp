@@ -128,6 +128,9 @@ TEST(WideStrings, CharsetsMapToCodePagesAndLocales)
     EXPECT_EQ(frxWideToAnsi(QStringLiteral("你"), platform::DEFAULT_CHARSET), QByteArray("\xC4\xE3", 2));
     EXPECT_EQ(frxWideToAnsi(QStringLiteral("П"), 0, 1251), QByteArray("\xCF", 1));
     EXPECT_EQ(frxOemToAnsi(QByteArray("AB")), QByteArray("AB"));
+    // The OEM code page is the Chinese one, so OEM text of those systems survives.
+    EXPECT_EQ(frxAnsiToWide(QByteArray::fromHex("b1a8b1ed"), platform::OEM_CHARSET), QStringLiteral("报表"));
+    EXPECT_EQ(frxOemToAnsi(QByteArray::fromHex("b1a8b1ed")), QByteArray::fromHex("b1a8b1ed"));
 }
 
 TEST(WideStrings, ComponentStreamingWritesUtf8WAndReadsAllThreeLists)
