@@ -2,6 +2,9 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -118,6 +121,55 @@ TEST(DialogButtons, TheDefaultMessageDialogReturnsThePressedButtonsResult)
         });
         EXPECT_EQ(MessageDlg(QStringLiteral("Replace?"), mtConfirmation, MsgDlgSet({mbYes, mbNo, mbYesToAll})), result);
     }
+}
+
+// Runs answer on the first top-level dialog of class D once it is shown.
+template <class D>
+void AnswerNextDialog(std::function<void(D&)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible()) {
+                answer(*dialog);
+                return;
+            }
+    });
+}
+
+TEST(DefaultPrompts, InputQueryCancelledGivesFalseAndKeepsTheValue)
+{
+    QString value = QStringLiteral("before");
+    AnswerNextDialog<QInputDialog>([](QInputDialog& d) { d.reject(); });
+    EXPECT_FALSE(InputQuery(QStringLiteral("Title"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("before"));
+    AnswerNextDialog<QInputDialog>([](QInputDialog& d) {
+        d.setTextValue(QStringLiteral("after"));
+        d.accept();
+    });
+    EXPECT_TRUE(InputQuery(QStringLiteral("Title"), QStringLiteral("Name"), value));
+    EXPECT_EQ(value, QStringLiteral("after"));
+}
+
+TEST(DefaultPrompts, CustomColorsAreBlueGreenRedHexadecimal)
+{
+    TColorDialog dialog(nullptr);
+    dialog.CustomColors()->Add(QStringLiteral("ColorA=0000FF"));
+    dialog.CustomColors()->Add(QStringLiteral("ColorC=FF0000"));
+    dialog.SetColor(0x0080FF);
+    QColor shownCurrent;
+    AnswerNextDialog<QColorDialog>([&](QColorDialog& d) {
+        shownCurrent = d.currentColor();
+        d.setCurrentColor(QColor(0x12, 0x34, 0x56));
+        d.accept();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(shownCurrent, QColor(255, 128, 0));
+    EXPECT_EQ(QColorDialog::customColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(QColorDialog::customColor(2), QColor(0, 0, 255));
+    EXPECT_EQ(dialog.Color(), 0x563412);
+    EXPECT_EQ(dialog.CustomColors()->Values(QStringLiteral("ColorA")), QStringLiteral("0000FF"));
+    EXPECT_EQ(dialog.CustomColors()->Values(QStringLiteral("ColorC")), QStringLiteral("FF0000"));
+    EXPECT_FALSE(dialog.CustomColors()->Values(QStringLiteral("ColorP")).isEmpty());
 }
 
 TEST_F(Dialogs, MessageDlgShowMessageAndInputsGoThroughThePromptService)
