@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -311,6 +313,41 @@ TEST(Forms, DrawingOnTheCanvasOutsidePaintingStays)
     // The drawing survives a repaint that does not draw it again.
     form.OnPaint = nullptr;
     EXPECT_EQ(form.Widget()->grab().toImage().pixel(15, 15) | 0xFF000000u, qRgb(255, 0, 0));
+}
+
+TEST(Forms, BorderAndFormStylesShapeTheWindow)
+{
+    struct Row {
+        TBorderStyle border;
+        TFormStyle style;
+        Qt::WindowFlags has;
+        bool fixedSize;
+    };
+    const Row rows[] = {
+        {bsSizeable, fsNormal, Qt::WindowMaximizeButtonHint, false},
+        {bsSingle, fsNormal, Qt::WindowMinimizeButtonHint, true},
+        {bsDialog, fsNormal, Qt::Dialog, true},
+        {bsNone, fsNormal, Qt::FramelessWindowHint, false},
+        {bsToolWindow, fsNormal, Qt::Tool, true},
+        {bsSizeToolWin, fsStayOnTop, Qt::Tool | Qt::WindowStaysOnTopHint, false},
+    };
+    for (const Row& r : rows) {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 200, 100);
+        form.SetBorderStyle(r.border);
+        form.SetFormStyle(r.style);
+        QWidget* w = form.Widget();
+        EXPECT_EQ(w->windowFlags() & r.has, r.has) << r.border;
+        EXPECT_EQ(w->minimumSize() == w->maximumSize(), r.fixedSize) << r.border;
+        EXPECT_EQ(w->size(), QSize(200, 100)) << r.border;
+    }
+    TForm centred(nullptr);
+    centred.SetBounds(0, 0, 200, 100);
+    centred.SetPosition(poScreenCenter);
+    centred.Show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(centred.Widget()->geometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(centred.Widget()->geometry().center().y(), screen.center().y(), 1);
 }
 
 TEST(Controls, GlyphsShowAsTheButtonsIcon)
