@@ -1,6 +1,7 @@
 #include "vizadivive/model/model_startup.h"
 
 #include "platform/cursors.h"
+#include "vizadivive/model/frame.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/resources.h"
@@ -30,7 +31,9 @@ const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
     // TfrxPictureView, TfrxReport, TfrxReportPage, TfrxReportSummary,
     // TfrxReportTitle, TfrxShapeView, TfrxSubreport, TfrxSysMemoView,
     // TfrxStyleItem, TfrxNullBand, TfrxCustomLineView, TfrxDataPage.
-    static const std::vector<const platform::TClassInfo*> classes = {};
+    static const std::vector<const platform::TClassInfo*> classes = {
+        &TfrxFrame::StaticClassInfo(),
+    };
     return classes;
 }
 
