@@ -1,6 +1,7 @@
 #include "vizadivive/model/model_startup.h"
 
 #include "platform/cursors.h"
+#include "vizadivive/model/draw_text.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/shared_objects.h"
@@ -42,6 +43,7 @@ void frxModelStartup()
     if (Started())
         return;
     frxCreateSharedObjects();
+    frxCreateDrawText();
     // The hidden parent form of dialog controls is created here once dialog
     // controls exist. The screen cursors "frxHAND", "frxZOOM" and "frxFORMAT"
     // are our own pictures.
@@ -69,6 +71,7 @@ void frxModelShutdown()
     const auto& classes = frxStreamedClasses();
     for (auto it = classes.rbegin(); it != classes.rend(); ++it)
         platform::UnRegisterClass(**it);
+    frxFreeDrawText();
     frxFreeSharedObjects();
     Started() = false;
 }

@@ -1,0 +1,286 @@
+#include "vizadivive/model/draw_text.h"
+
+#include "vizadivive/model/draw_text_support.h"
+
+#include "platform/font_resolver.h"
+#include "platform/formatting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// Drawing the wrapped lines on a device: the block is placed for the
+// rotation and vertical alignment, and in WYSIWYG mode the difference between
+// the 600-dpi layout and the device's own advances is spread over the line
+// gaps and the characters, so every line ends where the layout says.
+namespace vizadivive {
+
+using drawtext::K;
+using drawtext::RoundInt;
+using drawtext::TCanvasLock;
+
+namespace {
+
+int Sign(int value)
+{
+    return value < 0 ? -1 : 1;
+}
+
+// Adds |amount| steps of sign(amount) over values[first..last]: an equal share
+// to each entry and the rest spread evenly.
+void Distribute(std::vector<int>& values, int first, int last, int amount)
+{
+    const int count = last - first + 1;
+    if (count <= 0 || amount == 0)
+        return;
+    const int s = Sign(amount);
+    const int magnitude = std::abs(amount);
+    if (magnitude < count) {
+        SpreadIncrements(values, first, last, s, magnitude);
+        return;
+    }
+    for (int i = first; i <= last; ++i)
+        values[size_t(i)] += (magnitude / count) * s;
+    SpreadIncrements(values, first, last, s, magnitude % count);
+}
+
+// Restores the target canvas's font when the drawing ends.
+class TFontKeeper {
+public:
+    explicit TFontKeeper(platform::TCanvas& canvas) : canvas_(canvas) { saved_.Assign(canvas.Font()); }
+    ~TFontKeeper() { canvas_.Font()->Assign(&saved_); }
+    TFontKeeper(const TFontKeeper&) = delete;
+    TFontKeeper& operator=(const TFontKeeper&) = delete;
+
+private:
+    platform::TCanvas& canvas_;
+    platform::TFont saved_;
+};
+
+} // namespace
+
+void SpreadIncrements(std::vector<int>& values, int first, int last, int step, int n)
+{
+    if (n <= 0 || first > last || first < 0 || size_t(last) >= values.size())
+        return;
+    const int half = std::max(1, (last - first + 1) / 2);
+    if (n == 1) {
+        values[size_t(first + half - 1)] += step;
+        return;
+    }
+    SpreadIncrements(values, first, first + half - 1, step, n / 2);
+    SpreadIncrements(values, first + half, last, step, n - n / 2);
+}
+
+bool TfrxDrawText::IsPrinter(const platform::TCanvas& canvas) const
+{
+    return canvas.Kind() == platform::TCanvasKind::ckPrinter;
+}
+
+int TfrxDrawText::DeviceFontHeight(platform::TCanvas& canvas, int size) const
+{
+    if (IsPrinter(canvas))
+        return -RoundInt(canvas.DpiY() * size * printScale_ / 72);
+    return -RoundInt(size * scaleY_ * 96 / 72);
+}
+
+void TfrxDrawText::ApplyDeviceFont(platform::TCanvas& canvas, const TfrxHTMLTag& tag) const
+{
+    platform::TFont& font = *canvas.Font();
+    font.SetHeight(DeviceFontHeight(canvas, tag.Size));
+    font.SetStyle(tag.Style);
+    font.SetColor(UseMonoFont ? platform::clBlack : tag.Color);
+}
+
+void TfrxDrawText::DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign)
+{
+    if (lines_.empty() || tags_.Count() == 0)
+        return;
+    TCanvasLock measuring(*canvas_);
+    TFontKeeper keep(canvas);
+
+    // The target font: the measuring font at the device's size.
+    platform::TFont& font = *canvas.Font();
+    const platform::TFont& source = *canvas_->Font();
+    font.SetName(source.Name());
+    font.SetStyle(source.Style());
+    font.SetCharset(source.Charset());
+    font.SetColor(source.Color());
+    font.SetHeight(DeviceFontHeight(canvas, fontSize_));
+    const TfrxHTMLTag& first = tags_.Items(0).front();
+    if (!first.Default)
+        ApplyDeviceFont(canvas, first);
+    font.SetEscapement(rotation_ * 10);
+
+    const int n = int(lines_.size());
+    const int c = font.Height();
+    const int d = source.Height();
+    const double ls = lineSpacing_;
+    int blockHeight = 0;
+    if (IsPrinter(canvas)) {
+        const double e = DefPPI / double(canvas.DpiY()) / printScale_;
+        blockHeight = RoundInt((ls * scaleY_ * e * n + double(-d) * n) / e);
+    } else {
+        const double e = DefPPI / 96.0;
+        blockHeight = RoundInt((ls * e * n + double(-d) * n) / e * scaleY_);
+    }
+
+    std::vector<int>& advance = work2_;
+    advance.assign(size_t(n), RoundInt(ls * scaleY_) - c);
+    if (wysiwyg_ && n > 1)
+        Distribute(advance, 0, n - 2, blockHeight + n * (c - RoundInt(ls * scaleY_)));
+
+    const double angle = rotation_ * std::numbers::pi / 180;
+    const double cosR = std::cos(angle);
+    const double sinR = std::sin(angle);
+    const double S = std::abs(sinR);
+    const double C = std::abs(cosR);
+    const int L = scaledRect_.Left, T = scaledRect_.Top, R = scaledRect_.Right, Bo = scaledRect_.Bottom;
+    const double H = blockHeight;
+    int x = 0, y = 0, w = 0, available = 0;
+    double p = cosR, q = sinR;
+    const auto slantedWidth = [&] { return RoundInt((R - L - H * S) / C); };
+    if (rotation_ == 0) {
+        x = L, y = T, w = R - L, available = Bo - T;
+    } else if (rotation_ < 90) {
+        w = slantedWidth();
+        x = L, y = T + RoundInt(w * S);
+        available = Bo - y - RoundInt(H * C) + blockHeight;
+        p = 1, q = 0;
+    } else if (rotation_ == 90) {
+        x = L, y = Bo, w = Bo - T, available = R - L;
+    } else if (rotation_ < 180) {
+        w = slantedWidth();
+        x = L + RoundInt(w * C), y = Bo;
+        available = Bo - T - RoundInt(H * C + w * S) + blockHeight;
+        p = -1, q = 0;
+    } else if (rotation_ == 180) {
+        x = R, y = Bo, w = R - L, available = Bo - T;
+    } else if (rotation_ < 270) {
+        w = slantedWidth();
+        x = R, y = Bo - RoundInt(w * S);
+        available = y - T - RoundInt(H * C) + blockHeight;
+        p = -1, q = 0;
+    } else if (rotation_ == 270) {
+        x = R, y = T, w = Bo - T, available = R - L;
+    } else {
+        w = slantedWidth();
+        x = L + RoundInt(H * S), y = T;
+        available = Bo - T - RoundInt(w * S + H * C) + blockHeight;
+        p = 1, q = 0;
+    }
+    if (vAlign != TfrxVAlign::vaTop) {
+        if (ls < 0)
+            blockHeight += std::abs(RoundInt(2 * ls));
+        const double free = vAlign == TfrxVAlign::vaBottom ? available - blockHeight : (available - blockHeight) / 2.0;
+        y += RoundInt(free * p);
+        x += RoundInt(free * q);
+    }
+
+    canvas.SetBackgroundMode(platform::TBackgroundMode::bmTransparent);
+    for (int i = 0; i < n; ++i) {
+        const int flags = flags_[size_t(i)];
+        const int indent =
+            (flags & 1) && (hAlign == TfrxHAlign::haLeft || hAlign == TfrxHAlign::haBlock)
+                ? RoundInt(paragraphGap_ * scaleX_)
+                : 0;
+        TfrxHAlign align = hAlign;
+        if ((flags & 2) && hAlign == TfrxHAlign::haBlock)
+            align = rtlReading_ ? TfrxHAlign::haRight : TfrxHAlign::haLeft;
+        if (i < tags_.Count())
+            DrawTextLine(canvas, lines_[size_t(i)], i, align, w - indent, y, x + indent, cosR, sinR);
+        y += RoundInt(advance[size_t(i)] * cosR);
+        x += RoundInt(advance[size_t(i)] * sinR);
+    }
+}
+
+void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align,
+                                int width, int y, int x, double cosR, double sinR)
+{
+    if (text.isEmpty())
+        return;
+    const TfrxHTMLTags& records = tags_.Items(tagLine);
+    platform::TFont& font = *canvas.Font();
+    const quint8 style = font.Style();
+    canvas_->Font()->SetStyle(style);
+
+    std::vector<int>& ideal = work3_;
+    const int idealSpacing = RoundInt(charSpacing_ * K);
+    const int f600 = MeasureAdvances(*canvas_, text, records, idealSpacing, false, ideal) - idealSpacing;
+    std::vector<int>& device = work_;
+    const int deviceSpacing = RoundInt(charSpacing_ * scaleX_);
+    const int m = MeasureAdvances(canvas, text, records, deviceSpacing, false, device) - deviceSpacing;
+    font.SetStyle(style);
+
+    const int dpiX = canvas.DpiX() > 0 ? canvas.DpiX() : 96;
+    int u = IsPrinter(canvas) ? RoundInt(f600 * printScale_ / (double(DefPPI) / dpiX)) : RoundInt(f600 / K * scaleX_);
+    if (!wysiwyg_)
+        u = m;
+    int diff = u - m;
+    int free = width - u;
+    const int count = int(text.size());
+    int blanks = 0;
+    switch (align) {
+    case TfrxHAlign::haRight:
+        free += 1;
+        x += RoundInt(free * cosR);
+        y -= RoundInt(free * sinR);
+        x -= (style & (platform::fsBold | platform::fsItalic)) && rotation_ == 0 ? 2 : 1;
+        break;
+    case TfrxHAlign::haCenter:
+        x += RoundInt(free / 2.0 * cosR);
+        y -= RoundInt(free / 2.0 * sinR);
+        break;
+    case TfrxHAlign::haBlock:
+        for (QChar ch : text)
+            blanks += ch == u' ' || ch == QChar(0xA0);
+        if (blanks > 0)
+            diff = std::abs(width) - m;
+        break;
+    case TfrxHAlign::haLeft:
+        break;
+    }
+
+    if (blanks > 0) {
+        const int s = Sign(diff);
+        const int magnitude = std::abs(diff);
+        int seen = 0;
+        for (int i = 0; i < count; ++i) {
+            if (text.at(i) != u' ' && text.at(i) != QChar(0xA0))
+                continue;
+            device[size_t(i)] += (magnitude / blanks) * s + (seen < magnitude % blanks ? s : 0);
+            ++seen;
+        }
+    } else {
+        Distribute(device, 0, count - 1, diff);
+    }
+
+    const int recordCount = int(records.size());
+    int start = 0;
+    while (start < count) {
+        int end = start + 1;
+        while (end < count && (end >= recordCount || records[size_t(end)].Default))
+            ++end;
+        int dy = 0;
+        if (start < recordCount) {
+            const TfrxHTMLTag& tag = records[size_t(start)];
+            ApplyDeviceFont(canvas, tag);
+            dy = RoundInt(tag.AddY * tag.Size * scaleY_);
+        }
+        const std::span<const int> advances(device.data() + start, size_t(end - start));
+        canvas.ExtTextOut(x + RoundInt(dy * sinR), y + RoundInt(dy * cosR), options_, &scaledRect_,
+                          text.mid(start, end - start), wysiwyg_ ? advances : std::span<const int>());
+        qint64 runWidth = 0;
+        for (int a : advances)
+            runWidth += a;
+        if (rotation_ == 0) {
+            x += int(runWidth);
+        } else {
+            x += RoundInt(double(runWidth) * cosR);
+            y -= RoundInt(double(runWidth) * sinR);
+        }
+        start = end;
+    }
+}
+
+} // namespace vizadivive
