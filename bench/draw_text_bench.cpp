@@ -1,0 +1,174 @@
+// Wrapping speed of the text renderer: 100,000 lines of mixed Chinese and
+// Latin text (20–120 characters, about 40 % ideographs, some tags) wrapped at
+// 300 document units in 10 pt, in memos of 100 lines. Beside it, the floor
+// (the bare cumulative 600-dpi measuring of the same lines) and a peer
+// (QTextLayout breaking them at the same width), and the memory one memo of
+// all 100,000 lines keeps.
+#include "platform/font_resolver.h"
+#include "vizadivive/model/draw_text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QTextLayout>
+#include <random>
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kMemoLines = 100;
+constexpr double kWidth = 300;
+
+void EnsureApplication()
+{
+    if (QGuiApplication::instance() != nullptr)
+        return;
+    static int argc = 1;
+    static char name[] = "kelvora_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+}
+
+const QStringList& Lines()
+{
+    static const QStringList lines = [] {
+        static const QString ideographs = QStringLiteral(
+            "报表模板设计打印预览导出数据文字换行测量分页中文字体样式颜色宽度高度页面标题合计金额日期客户订单编号");
+        static const char* const words[] = {"report", "invoice", "total", "amount", "customer", "page", "the",
+                                            "of", "design", "print", "order", "2026", "No.", "value"};
+        std::mt19937 rng(19);
+        QStringList out;
+        out.reserve(kLines);
+        for (int i = 0; i < kLines; ++i) {
+            const int length = 20 + int(rng() % 101);
+            QString line;
+            while (line.size() < length) {
+                if (rng() % 10 < 4) {
+                    const int n = 1 + int(rng() % 6);
+                    for (int k = 0; k < n; ++k)
+                        line += ideographs.at(qsizetype(rng() % ideographs.size()));
+                } else {
+                    line += QLatin1String(words[rng() % std::size(words)]);
+                    line += QLatin1Char(' ');
+                }
+                if (rng() % 40 == 0)
+                    line += QStringLiteral("<b>粗体</b> ");
+            }
+            out << line.left(length);
+        }
+        return out;
+    }();
+    return lines;
+}
+
+const platform::TFont& Font()
+{
+    static const std::unique_ptr<platform::TFont> font = [] {
+        auto f = std::make_unique<platform::TFont>();
+        f->SetName(QStringLiteral("宋体"));
+        f->SetSize(10);
+        return f;
+    }();
+    return *font;
+}
+
+void Configure(vizadivive::TfrxDrawText& text)
+{
+    text.SetFont(Font());
+    text.SetOptions(true, true, false, false, false, true, 0);
+    text.SetGaps(0, 0, 0);
+    text.SetDimensions(1, 1, 1, {0, 0, kWidth, 1000}, {0, 0, int(kWidth), 1000});
+}
+
+void BM_DrawTextWrap(benchmark::State& state)
+{
+    EnsureApplication();
+    const QStringList& lines = Lines();
+    vizadivive::TfrxDrawText text;
+    Configure(text);
+    qint64 wrapped = 0;
+    for (auto _ : state) {
+        for (int start = 0; start < kLines; start += kMemoLines) {
+            text.SetText(lines.mid(start, kMemoLines));
+            wrapped += text.LineCount();
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+    state.counters["wrapped lines"] = double(wrapped) / double(state.iterations());
+}
+BENCHMARK(BM_DrawTextWrap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: cumulative measuring alone.
+void BM_DrawTextMeasureFloor(benchmark::State& state)
+{
+    EnsureApplication();
+    const QStringList& lines = Lines();
+    std::vector<int> extents;
+    for (auto _ : state) {
+        for (const QString& line : lines) {
+            platform::MeasureExtents600(Font(), line, 0, extents);
+            benchmark::DoNotOptimize(extents.data());
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawTextMeasureFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peer: Qt's own line breaking of the same lines at the same width.
+void BM_DrawTextQTextLayoutPeer(benchmark::State& state)
+{
+    EnsureApplication();
+    const QStringList& lines = Lines();
+    QFont font(platform::SubstituteFontFamily(Font().Name()));
+    font.setPixelSize(83);
+    const double width = kWidth * 6.25;
+    qint64 wrapped = 0;
+    for (auto _ : state) {
+        for (const QString& line : lines) {
+            QTextLayout layout(line, font);
+            layout.beginLayout();
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                l.setLineWidth(width);
+                ++wrapped;
+            }
+            layout.endLayout();
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+    state.counters["wrapped lines"] = double(wrapped) / double(state.iterations());
+}
+BENCHMARK(BM_DrawTextQTextLayoutPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+qint64 ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return 0;
+}
+
+// The memory one memo of all 100,000 lines keeps after SetText.
+void BM_DrawTextOneBigMemo(benchmark::State& state)
+{
+    EnsureApplication();
+    const QStringList& lines = Lines();
+    qint64 grown = 0;
+    for (auto _ : state) {
+        auto text = std::make_unique<vizadivive::TfrxDrawText>();
+        Configure(*text);
+        const qint64 before = ResidentKiB();
+        text->SetText(lines);
+        grown = ResidentKiB() - before;
+        benchmark::DoNotOptimize(text->LineCount());
+    }
+    state.counters["resident MiB"] = double(grown) / 1024.0;
+}
+BENCHMARK(BM_DrawTextOneBigMemo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
