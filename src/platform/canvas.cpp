@@ -479,6 +479,10 @@ void TCanvas::StrokeShape(const QPainterPath& outline, bool closed)
     if (pen_->Style() == TPenStyle::psClear || pen_->Mode() == TPenMode::pmNop)
         return;
     const int width = std::max(1, pen_->Width());
+    if (image_ == nullptr) {
+        StrokeVector(outline, width);
+        return;
+    }
     if (!pen_->Geometric() && width == 1) {
         // Centre-line coordinates are pixel centres: back to pixel indexes.
         std::vector<TPoint> pixels;
@@ -563,12 +567,42 @@ void TCanvas::StrokeShape(const QPainterPath& outline, bool closed)
     p.restore();
 }
 
-void TCanvas::PaintWithPenMode(const std::function<void(QPainter&)>& paint)
+// A device without pixels (printer, PDF, metafile) gets real lines, so they
+// stay lines in its output; the pen mode acts against white paper.
+void TCanvas::StrokeVector(const QPainterPath& outline, int width)
 {
+    QPen pen(QColor::fromRgb(Rop2(pen_->Mode(), Rgb(pen_->Color()), 0xFFFFFF) | 0xFF000000u));
+    pen.setWidth(width);
+    if (pen_->Geometric()) {
+        pen.setCapStyle(QtCap(pen_->EndCap()));
+        pen.setJoinStyle(QtJoin(pen_->Join()));
+        if (!pen_->Dashes().empty()) {
+            QList<qreal> pattern;
+            for (int d : pen_->Dashes())
+                pattern.append(std::max(qreal(d) / width, 0.01));
+            if (pattern.size() % 2 == 1)
+                pattern.append(pattern.back());
+            pen.setDashPattern(pattern);
+        }
+    } else if (width == 1) {
+        pen.setCapStyle(Qt::FlatCap);
+        const std::vector<int> dashes = CosmeticDashes(pen_->Style());
+        if (!dashes.empty()) {
+            QList<qreal> pattern;
+            for (int d : dashes)
+                pattern.append(d);
+            pen.setDashPattern(pattern);
+        }
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
     QPainter& p = Painter();
     p.save();
     ApplyClip(p);
-    paint(p);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
     p.restore();
 }
 
@@ -707,7 +741,7 @@ void TCanvas::DrawBox(int kind, int x1, int y1, int x2, int y2, int x3, int y3, 
     }
     const bool thinSolid = !pen_->Geometric() && pen_->Width() <= 1
         && (pen_->Style() == TPenStyle::psSolid || pen_->Style() == TPenStyle::psInsideFrame);
-    if (kind != 0 && kind != 3 && (thinSolid || pen_->Style() == TPenStyle::psClear)) {
+    if (image_ != nullptr && kind != 0 && kind != 3 && (thinSolid || pen_->Style() == TPenStyle::psClear)) {
         DrawRegionBox(kind, x1, y1, x2, y2, x3, y3, x4, y4);
         return;
     }
@@ -1362,7 +1396,7 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
             if (indexes.isEmpty())
                 continue;
             QGlyphRun run;
-            run.setRawFont(sized->DrawingFont(fi));
+            run.setRawFont(sized->DeviceFont(fi));
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             p.drawGlyphRun(QPointF(0, 0), run);

@@ -270,7 +270,7 @@ private:
     void FillShape(const QPainterPath& area);
     void FillHatch(const QPainterPath& area, TColor color, TBrushStyle style);
     void DrawLinePixels(const std::vector<TPoint>& points);
-    void PaintWithPenMode(const std::function<void(QPainter&)>& paint);
+    void StrokeVector(const QPainterPath& outline, int width);
     QPainterPath BoxPath(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) const;
     void DrawRegionBox(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void DrawBox(int kind, int x1, int y1, int x2, int y2, int x3 = 0, int y3 = 0, int x4 = 0, int y4 = 0);

@@ -4,6 +4,7 @@
 #include "platform/font.h"
 
 #include <QFile>
+#include <QFont>
 #include <QHash>
 #include <QTransform>
 #include <QtEndian>
@@ -238,6 +239,7 @@ TSizedFont::TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int 
     for (int i = 0; i < 0x10000; ++i)
         bmp_[i].store(-1, std::memory_order_relaxed);
     drawing_.resize(faces_.size());
+    device_.resize(faces_.size());
 }
 
 int TSizedFont::AverageCharWidth() const
@@ -370,6 +372,29 @@ const QRawFont& TSizedFont::DrawingFont(int index) const
         raw.loadFromData(faces_[size_t(index)]->Data, em_, QFont::PreferNoHinting);
     }
     return raw;
+}
+
+const QRawFont& TSizedFont::DeviceFont(int index) const
+{
+    {
+        std::lock_guard guard(mutex_);
+        const QRawFont& raw = device_[size_t(index)];
+        if (raw.isValid())
+            return raw;
+    }
+    const TFontFace& face = *faces_[size_t(index)];
+    QFont font(face.Family);
+    font.setPixelSize(em_);
+    font.setBold(face.Bold);
+    font.setItalic(face.Italic);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || raw.familyName().compare(face.Family, Qt::CaseInsensitive) != 0)
+        raw = DrawingFont(index);
+    std::lock_guard guard(mutex_);
+    device_[size_t(index)] = raw;
+    return device_[size_t(index)];
 }
 
 QPainterPath TSizedFont::GlyphPath(int faceIndex, quint32 glyph) const

@@ -84,8 +84,13 @@ public:
     // Index into the fallback chain of the face that draws c (0 the primary).
     int FaceIndexFor(char32_t c) const;
     const TFontFace& FallbackFace(int index) const { return *faces_[index]; }
-    // A face of the chain as a QRawFont at the em, for drawing.
+    // A face of the chain as a QRawFont at the em, for drawing: loaded from
+    // the face's own bytes (outlines for bitmaps).
     const QRawFont& DrawingFont(int index) const;
+    // The same face through the toolkit's font database, which devices such
+    // as PDF writers can embed as a font; the bytes' font when the database
+    // does not give that family.
+    const QRawFont& DeviceFont(int index) const;
     quint32 GlyphIndex(int faceIndex, char32_t c) const;
     // The outline of a glyph at the em, origin on the base line (cached).
     QPainterPath GlyphPath(int faceIndex, quint32 glyph) const;
@@ -106,6 +111,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<std::pair<char32_t, int>> astral_;
     mutable std::vector<QRawFont> drawing_;
+    mutable std::vector<QRawFont> device_;
     mutable QHash<quint64, QPainterPath> paths_;
 };
 
