@@ -3,9 +3,12 @@
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/messages.h"
+#include "platform/names.h"
+#include "platform/streams.h"
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -37,7 +40,118 @@ bool TryTextToBool(const QString& text, bool& value)
     return false;
 }
 
+using TStorage = TFieldStorage;
+
 } // namespace
+
+TFieldStorage FieldStorageOf(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: return TStorage::Integer;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return TStorage::Float;
+    case ftBoolean: return TStorage::Boolean;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob: return TStorage::Bytes;
+    default: return TStorage::Text;
+    }
+}
+
+namespace {
+
+TStorage StorageOf(TFieldType type)
+{
+    return FieldStorageOf(type);
+}
+
+
+QString DateText(TFieldType type, double value)
+{
+    if (type == ftDate)
+        return DateToStr(value);
+    if (type == ftTime)
+        return TimeToStr(value);
+    return DateTimeToStr(value);
+}
+
+// The word a blob shows in brackets instead of its contents.
+QString BlobKindName(TFieldType type)
+{
+    switch (type) {
+    case ftMemo: return QStringLiteral("MEMO");
+    case ftWideMemo: return QStringLiteral("WIDEMEMO");
+    case ftFmtMemo: return QStringLiteral("FMTMEMO");
+    case ftGraphic: return QStringLiteral("GRAPHIC");
+    case ftParadoxOle:
+    case ftDBaseOle: return QStringLiteral("OLE");
+    case ftTypedBinary: return QStringLiteral("BINARY");
+    case ftOraClob: return QStringLiteral("CLOB");
+    default: return QStringLiteral("BLOB");
+    }
+}
+
+QByteArray Utf16Bytes(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+bool IsDateKind(TFieldType type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+bool IsBlobFieldType(TFieldType type)
+{
+    return (type >= ftBlob && type <= ftTypedBinary) || type == ftOraBlob || type == ftOraClob || type == ftWideMemo;
+}
+
+bool IsTextFieldType(TFieldType type)
+{
+    return StorageOf(type) == TStorage::Text;
+}
+
+bool IsWideFieldType(TFieldType type)
+{
+    return type == ftWideString || type == ftFixedWideChar || type == ftWideMemo;
+}
+
+int DisplayWidthOf(TFieldType type, int size)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar: return size;
+    case ftDateTime:
+    case ftTimeStamp: return 20;
+    case ftLargeint: return 15;
+    default: return 10;
+    }
+}
 
 TField::TField(TDataSet& dataSet, int index, TFieldDef def)
     : dataSet_(dataSet), index_(index), def_(std::move(def))
@@ -64,10 +178,18 @@ QString TField::AsString() const
     if (const auto* b = std::get_if<bool>(&v))
         return *b ? QStringLiteral("True") : QStringLiteral("False");
     if (const auto* d = std::get_if<double>(&v))
-        return def_.DataType == ftDateTime ? DateTimeToStr(*d) : FloatToStr(*d);
+        return IsDateKind(def_.DataType) ? DateText(def_.DataType, *d) : FloatToStr(*d);
     if (const auto* bytes = std::get_if<QByteArray>(&v))
         return QString::fromLatin1(*bytes);
     return {};
+}
+
+QString TField::DisplayText() const
+{
+    if (!IsBlob())
+        return AsString();
+    const QString kind = BlobKindName(def_.DataType);
+    return QLatin1Char('(') + (IsNull() ? kind.toLower() : kind) + QLatin1Char(')');
 }
 
 qint64 TField::AsInteger() const
@@ -152,16 +274,16 @@ Variant TField::AsVariant() const
     if (std::holds_alternative<std::monostate>(v))
         return Variant::Null();
     if (const auto* i = std::get_if<qint64>(&v)) {
-        if (*i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
+        if (def_.DataType != ftLargeint && *i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
             return Variant(static_cast<int>(*i));
         return Variant(*i);
     }
     if (const auto* b = std::get_if<bool>(&v))
         return Variant(*b);
     if (const auto* d = std::get_if<double>(&v)) {
-        if (def_.DataType == ftDateTime)
+        if (IsDateKind(def_.DataType))
             return Variant::FromDateTime(*d);
-        if (def_.DataType == ftCurrency)
+        if (def_.DataType == ftCurrency || def_.DataType == ftBCD)
             return Variant::FromCurrency(Round(*d * 10000));
         return Variant(*d);
     }
@@ -174,31 +296,56 @@ Variant TField::AsVariant() const
     return array;
 }
 
+void TField::SaveToStream(TStream& stream) const
+{
+    const TFieldValue& v = Value();
+    QByteArray bytes;
+    if (const auto* b = std::get_if<QByteArray>(&v))
+        bytes = *b;
+    else if (const auto* s = std::get_if<QString>(&v))
+        bytes = def_.DataType == ftWideMemo ? Utf16Bytes(*s) : s->toUtf8();
+    else
+        bytes = AsBytes();
+    if (!bytes.isEmpty())
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+}
+
 void TField::SetAsString(const QString& text)
 {
-    switch (def_.DataType) {
-    case ftString:
-    case ftUnknown:
+    const TStorage storage = StorageOf(def_.DataType);
+    if (storage == TStorage::Text) {
         Store(text);
         return;
-    case ftBlob:
+    }
+    if (storage == TStorage::Bytes) {
         Store(text.toUtf8());
         return;
-    default:
-        break;
     }
     if (text.isEmpty()) {
         Clear();
         return;
     }
-    switch (def_.DataType) {
-    case ftInteger: {
-        int value = 0;
-        if (!TryStrToInt(text, value))
+    if (storage == TStorage::Integer) {
+        qint64 value = 0;
+        bool fits = def_.DataType == ftLargeint ? TryStrToInt64(text, value) : [&] {
+            int small = 0;
+            const bool ok = TryStrToInt(text, small);
+            value = small;
+            return ok;
+        }();
+        if (!fits)
             RaiseConvertError(SInvalidInteger, text);
-        Store(static_cast<qint64>(value));
+        Store(value);
         return;
     }
+    if (IsDateKind(def_.DataType)) {
+        double value = 0;
+        if (!TryStrToDateTime(text, value))
+            RaiseConvertError(SInvalidDateTime, text);
+        Store(value);
+        return;
+    }
+    switch (def_.DataType) {
     case ftBoolean: {
         bool value = false;
         if (!TryTextToBool(text, value))
@@ -206,76 +353,61 @@ void TField::SetAsString(const QString& text)
         Store(value);
         return;
     }
-    case ftFloat:
-    case ftCurrency: {
+    default: {
         double value = 0;
         if (!TryStrToFloat(text, value) || !std::isfinite(value))
             RaiseConvertError(SInvalidFloat, text);
         Store(value);
         return;
     }
-    case ftDateTime: {
-        double value = 0;
-        if (!TryStrToDateTime(text, value))
-            RaiseConvertError(SInvalidDateTime, text);
-        Store(value);
-        return;
-    }
-    default:
-        CannotAccess(*this, "String");
     }
 }
 
 void TField::SetAsInteger(qint64 value)
 {
-    switch (def_.DataType) {
-    case ftInteger: Store(value); return;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime: Store(static_cast<double>(value)); return;
-    case ftBoolean: Store(value != 0); return;
-    case ftString: Store(QString::number(value)); return;
-    default: CannotAccess(*this, "Integer");
+    switch (StorageOf(def_.DataType)) {
+    case TStorage::Integer: Store(value); return;
+    case TStorage::Float: Store(static_cast<double>(value)); return;
+    case TStorage::Boolean: Store(value != 0); return;
+    case TStorage::Text: Store(QString::number(value)); return;
+    case TStorage::Bytes: CannotAccess(*this, "Integer");
     }
 }
 
 void TField::SetAsFloat(double value)
 {
-    switch (def_.DataType) {
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime: Store(value); return;
-    case ftInteger: Store(Round(value)); return;
-    case ftString: Store(FloatToStr(value)); return;
+    switch (StorageOf(def_.DataType)) {
+    case TStorage::Float: Store(value); return;
+    case TStorage::Integer: Store(Round(value)); return;
+    case TStorage::Text: Store(FloatToStr(value)); return;
     default: CannotAccess(*this, "Float");
     }
 }
 
 void TField::SetAsBoolean(bool value)
 {
-    switch (def_.DataType) {
-    case ftBoolean: Store(value); return;
-    case ftInteger: Store(static_cast<qint64>(value ? 1 : 0)); return;
-    case ftString: Store(value ? QStringLiteral("True") : QStringLiteral("False")); return;
+    switch (StorageOf(def_.DataType)) {
+    case TStorage::Boolean: Store(value); return;
+    case TStorage::Integer: Store(static_cast<qint64>(value ? 1 : 0)); return;
+    case TStorage::Text: Store(value ? QStringLiteral("True") : QStringLiteral("False")); return;
     default: CannotAccess(*this, "Boolean");
     }
 }
 
 void TField::SetAsDateTime(double value)
 {
-    switch (def_.DataType) {
-    case ftDateTime:
-    case ftFloat: Store(value); return;
-    case ftString: Store(DateTimeToStr(value)); return;
+    switch (StorageOf(def_.DataType)) {
+    case TStorage::Float: Store(value); return;
+    case TStorage::Text: Store(DateTimeToStr(value)); return;
     default: CannotAccess(*this, "DateTime");
     }
 }
 
 void TField::SetAsBytes(const QByteArray& value)
 {
-    switch (def_.DataType) {
-    case ftBlob: Store(value); return;
-    case ftString: Store(QString::fromUtf8(value)); return;
+    switch (StorageOf(def_.DataType)) {
+    case TStorage::Bytes: Store(value); return;
+    case TStorage::Text: Store(QString::fromUtf8(value)); return;
     default: CannotAccess(*this, "Bytes");
     }
 }
@@ -290,7 +422,49 @@ void TField::Store(TFieldValue value)
     dataSet_.SetBufferValue(index_, std::move(value));
 }
 
+const TClassInfo& TDataSet::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TDataSet"), TComponent::StaticClassInfo(), {});
+    return info;
+}
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+
 TDataSet::~TDataSet() = default;
+
+void TDataSet::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == masterSource_)
+        masterSource_ = nullptr;
+}
+
+void TDataSet::SetMasterSource(TDataSource* value)
+{
+    if (masterSource_ == value)
+        return;
+    if (masterSource_ != nullptr)
+        masterSource_->RemoveFreeNotification(this);
+    masterSource_ = value;
+    if (value != nullptr)
+        value->FreeNotification(this);
+}
+
+void TDataSet::UpdateFieldDefs()
+{
+    if (fieldDefsUpdated_)
+        return;
+    InternalInitFieldDefs();
+    fieldDefsUpdated_ = true;
+}
+
+const TFieldDef* TDataSet::FindFieldDef(const QString& name) const
+{
+    for (const TFieldDef& def : fieldDefs_)
+        if (SameName(def.Name, name))
+            return &def;
+    return nullptr;
+}
 
 void TDataSet::Open()
 {
@@ -298,17 +472,23 @@ void TDataSet::Open()
         return;
     records_.clear();
     InternalOpen();
+    fieldDefsUpdated_ = true;
     fields_.clear();
     for (std::size_t i = 0; i < fieldDefs_.size(); ++i)
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), fieldDefs_[i]));
     state_ = dsBrowse;
+    ++openCount_;
     First();
+    if (AfterOpen)
+        AfterOpen(*this);
 }
 
 void TDataSet::Close()
 {
     if (!Active())
         return;
+    if (BeforeClose)
+        BeforeClose(*this);
     InternalClose();
     state_ = dsInactive;
     fields_.clear();
@@ -338,7 +518,7 @@ TField& TDataSet::Fields(int index) const
 TField* TDataSet::FindField(const QString& name) const
 {
     for (const auto& f : fields_)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (SameName(f->FieldName(), name))
             return f.get();
     return nullptr;
 }
@@ -386,6 +566,49 @@ void TDataSet::Prior()
     } else {
         bof_ = true;
     }
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (state_ != dsBrowse || records_.empty())
+        return {};
+    const qint32 index = current_;
+    return TBookmark(reinterpret_cast<const char*>(&index), sizeof index);
+}
+
+namespace {
+
+int BookmarkIndex(const TBookmark& bookmark)
+{
+    if (bookmark.size() != sizeof(qint32))
+        return -1;
+    qint32 index = 0;
+    std::memcpy(&index, bookmark.constData(), sizeof index);
+    return index;
+}
+
+} // namespace
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
+{
+    const int index = BookmarkIndex(bookmark);
+    return Active() && index >= 0 && index < RecordCount();
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    if (!BookmarkValid(bookmark))
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    current_ = BookmarkIndex(bookmark);
+    eof_ = false;
+    bof_ = false;
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const
+{
+    const int x = BookmarkIndex(a);
+    const int y = BookmarkIndex(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 void TDataSet::Append()
@@ -436,9 +659,35 @@ void TDataSet::SetBufferValue(int index, TFieldValue value)
     insertBuffer_[static_cast<std::size_t>(index)] = std::move(value);
 }
 
+const TClassInfo& TDataSource::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TDataSource"), TComponent::StaticClassInfo(), {});
+    return info;
+}
+
+TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
+
+void TDataSource::SetDataSet(TDataSet* value)
+{
+    if (dataSet_ == value)
+        return;
+    if (dataSet_ != nullptr)
+        dataSet_->RemoveFreeNotification(this);
+    dataSet_ = value;
+    if (value != nullptr)
+        value->FreeNotification(this);
+}
+
+void TDataSource::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == dataSet_)
+        dataSet_ = nullptr;
+}
+
 TFieldDef FieldDefFromDeclaration(const QString& name, const QString& declaration)
 {
-    const QString decl = declaration.toUpper();
+    const QString decl = declaration.trimmed().toUpper();
     TFieldDef def;
     def.Name = name;
     if (decl.contains(QLatin1String("BLOB")))
@@ -448,16 +697,19 @@ TFieldDef FieldDefFromDeclaration(const QString& name, const QString& declaratio
     else if (decl.contains(QLatin1String("DATE")) || decl.contains(QLatin1String("TIME")))
         def.DataType = ftDateTime;
     else if (decl.contains(QLatin1String("INT")))
-        def.DataType = ftInteger;
+        def.DataType = ftLargeint;
     else if (decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA")) ||
              decl.contains(QLatin1String("DOUB")) || decl.contains(QLatin1String("NUMERIC")) ||
              decl.contains(QLatin1String("DECIMAL")))
         def.DataType = ftFloat;
     else if (decl.contains(QLatin1String("MONEY")) || decl.contains(QLatin1String("CURRENCY")))
         def.DataType = ftCurrency;
+    else if (decl.startsWith(QLatin1String("NVARCHAR")) || decl.startsWith(QLatin1String("NCHAR")) ||
+             decl.startsWith(QLatin1String("NTEXT")))
+        def.DataType = ftWideString;
     else
         def.DataType = ftString;
-    if (def.DataType == ftString) {
+    if (def.DataType == ftString || def.DataType == ftWideString) {
         static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d{1,9})\\s*\\)"));
         const auto m = size.match(decl);
         if (m.hasMatch())

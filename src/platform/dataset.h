@@ -1,10 +1,11 @@
 #pragma once
 
-#include "platform/object.h"
+#include "platform/components.h"
 #include "platform/variant.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -12,10 +13,72 @@
 // The dataset layer: field definitions, typed fields, records and a cursor.
 // A TDataSet on its own keeps its records in memory; a query (sqlite_query.h)
 // fills it from a database and writes appended records back. Report engines
-// read the fields of the current record as text or as typed values.
+// read the fields of the current record as text or as typed values, walk it
+// with bookmarks, and hook its open and close notifications.
 namespace platform {
 
-enum TFieldType { ftUnknown, ftString, ftInteger, ftBoolean, ftFloat, ftCurrency, ftDateTime, ftBlob };
+class TStream;
+
+// The data-type numbers are the platform's own: report engines compare them
+// with numbers stored in templates and in their own type tables.
+enum TFieldType {
+    ftUnknown = 0,
+    ftString = 1,
+    ftSmallint = 2,
+    ftInteger = 3,
+    ftWord = 4,
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftCurrency = 7,
+    ftBCD = 8,
+    ftDate = 9,
+    ftTime = 10,
+    ftDateTime = 11,
+    ftBytes = 12,
+    ftVarBytes = 13,
+    ftAutoInc = 14,
+    ftBlob = 15,
+    ftMemo = 16,
+    ftGraphic = 17,
+    ftFmtMemo = 18,
+    ftParadoxOle = 19,
+    ftDBaseOle = 20,
+    ftTypedBinary = 21,
+    ftCursor = 22,
+    ftFixedChar = 23,
+    ftWideString = 24,
+    ftLargeint = 25,
+    ftADT = 26,
+    ftArray = 27,
+    ftReference = 28,
+    ftDataSet = 29,
+    ftOraBlob = 30,
+    ftOraClob = 31,
+    ftVariant = 32,
+    ftInterface = 33,
+    ftIDispatch = 34,
+    ftGuid = 35,
+    ftTimeStamp = 36,
+    ftFMTBcd = 37,
+    ftFixedWideChar = 38,
+    ftWideMemo = 39,
+};
+
+// Blob kinds: 15 to 21, 30, 31 and the wide memo.
+bool IsBlobFieldType(TFieldType type);
+// How a kind's values are stored: the integer kinds as 64-bit integers; the
+// float, currency, BCD, date and time kinds as doubles; binary blobs and
+// bytes as bytes; the string, memo and character kinds (and unknown) as text.
+enum class TFieldStorage { Integer, Float, Boolean, Text, Bytes };
+TFieldStorage FieldStorageOf(TFieldType type);
+bool IsTextFieldType(TFieldType type);
+// ftDate, ftTime, ftDateTime and ftTimeStamp.
+bool IsDateKind(TFieldType type);
+// Kinds whose text is UTF-16 in the platform (wide string, fixed wide char, wide memo).
+bool IsWideFieldType(TFieldType type);
+// Display width of a field or definition: string kinds their size,
+// date-time and time stamp 20, large integer 15, the others 10.
+int DisplayWidthOf(TFieldType type, int size);
 
 enum TDataSetState { dsInactive, dsBrowse, dsInsert };
 
@@ -25,11 +88,17 @@ struct TFieldDef {
     int Size = 0; // characters of a string field; 0 for the other types
 };
 
-// A stored field value: null, an integer, a float (also currency and
-// date-time, as days since 1899-12-30), a boolean, text or bytes.
+// A stored field value: null, an integer, a float (also currency, BCD and
+// the date and time kinds, as days since 1899-12-30), a boolean, text or
+// bytes.
 using TFieldValue = std::variant<std::monostate, qint64, double, bool, QString, QByteArray>;
 
+// A position in a dataset that stays valid while the dataset is open; empty
+// for none. Bookmarks are values: FreeBookmark only empties one.
+using TBookmark = QByteArray;
+
 class TDataSet;
+class TDataSource;
 
 class TField : public TObject {
 public:
@@ -39,6 +108,9 @@ public:
     TFieldType DataType() const { return def_.DataType; }
     int Size() const { return def_.Size; }
     int Index() const { return index_; }
+    TDataSet& DataSet() const { return dataSet_; }
+    bool IsBlob() const { return IsBlobFieldType(def_.DataType); }
+    int DisplayWidth() const { return DisplayWidthOf(def_.DataType, def_.Size); }
 
     // Value of the current record (of the record being appended while the
     // dataset is in insert mode).
@@ -48,14 +120,22 @@ public:
     // and date-times by the process-wide format settings, bytes as Latin-1;
     // empty for null.
     QString AsString() const;
+    // The text a grid shows: AsString, except that a blob shows its kind in
+    // brackets, upper case when it holds a value and lower case when null
+    // ("(BLOB)", "(memo)").
+    QString DisplayText() const;
     qint64 AsInteger() const;
     double AsFloat() const;
     bool AsBoolean() const;
     double AsDateTime() const;
     QByteArray AsBytes() const;
-    // Null gives a null Variant, currency a Currency, date-times a Date,
-    // blobs an array of bytes.
+    // Null gives a null Variant; large integers an Int64, other integers an
+    // Integer when they fit; currency and BCD a Currency; the date and time
+    // kinds a Date; text kinds a string; binary blobs an array of bytes.
     Variant AsVariant() const;
+    // The blob's bytes: binary kinds as stored, wide memos in UTF-16LE, other
+    // text in UTF-8.
+    void SaveToStream(TStream& stream) const;
 
     // Setting needs insert mode. SetAsString converts text to the field's
     // type with the fixed format settings; an empty text makes a non-string
@@ -76,23 +156,43 @@ private:
     TFieldDef def_;
 };
 
-class TDataSet : public TObject {
+using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
+
+// A dataset is a component so that whoever keeps a pointer to it (a data
+// source, a report's dataset adapter) can ask to hear when it is freed.
+class TDataSet : public TComponent {
 public:
-    TDataSet() = default;
+    KELVORA_CLASS(TDataSet)
+    explicit TDataSet(TComponent* owner = nullptr);
     ~TDataSet() override;
 
     // Definitions used when an in-memory dataset is opened; a query makes its
     // own from the result columns.
     std::vector<TFieldDef>& FieldDefs() { return fieldDefs_; }
+    const std::vector<TFieldDef>& FieldDefs() const { return fieldDefs_; }
+    // False while the definitions may not describe what Open would give (a
+    // query whose SQL changed and that has not been opened since).
+    bool FieldDefsUpdated() const { return fieldDefsUpdated_; }
+    // Brings the definitions up to date without opening; errors propagate.
+    void UpdateFieldDefs();
+    // The definition of that name (ASCII case ignored), or nullptr.
+    const TFieldDef* FindFieldDef(const QString& name) const;
 
+    // Open runs AfterOpen when the dataset was closed; Close runs
+    // BeforeClose when it was open. Opening an open dataset does nothing.
     void Open();
     void Close();
     bool Active() const { return state_ != dsInactive; }
+    // Counts the openings, so that a user of the fields can tell a reopened
+    // dataset (whose fields are new objects) from the one it saw.
+    quint64 OpenCount() const { return openCount_; }
     TDataSetState State() const { return state_; }
+    TDataSetNotifyEvent AfterOpen;
+    TDataSetNotifyEvent BeforeClose;
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index) const;
-    // Field names compare without regard to ASCII case. FieldByName raises
+    // Field names compare with the platform's name fold. FieldByName raises
     // EDatabaseError "Field 'X' not found"; FindField answers nullptr.
     TField& FieldByName(const QString& name) const;
     TField* FindField(const QString& name) const;
@@ -108,6 +208,21 @@ public:
     void Prior();
     void Last();
 
+    // The current record's bookmark; empty on a closed or empty dataset.
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    // Makes the bookmarked record current; EDatabaseError "Record not found"
+    // for a bookmark of no record.
+    void GotoBookmark(const TBookmark& bookmark);
+    // Negative, 0 or positive by record order; an empty bookmark sorts first.
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
+    void FreeBookmark(TBookmark& bookmark) const { bookmark.clear(); }
+
+    // The data source of a master dataset this one follows, or none. The link
+    // is dropped when the data source is freed.
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource* value);
+
     // Append starts a new, all-null record; Post stores it (for a query, in
     // its table too) and makes it current; Cancel drops it.
     void Append();
@@ -115,14 +230,19 @@ public:
     void Cancel();
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
     // Called by Open: fills fieldDefs_ and the records.
     virtual void InternalOpen();
     virtual void InternalClose() {}
+    // Called by UpdateFieldDefs while the definitions are out of date.
+    virtual void InternalInitFieldDefs() {}
     // Called by Post before the record joins the list; raising keeps the
     // dataset in insert mode with the record unsaved.
     virtual void InternalPost(const std::vector<TFieldValue>& record);
 
     void AddRecord(std::vector<TFieldValue> record) { records_.push_back(std::move(record)); }
+    void ReserveRecords(std::size_t count) { records_.reserve(count); }
+    void SetFieldDefsUpdated(bool value) { fieldDefsUpdated_ = value; }
     void CheckInactive(const char* operation) const;
 
 private:
@@ -138,11 +258,32 @@ private:
     int current_ = 0;
     bool eof_ = true;
     bool bof_ = true;
+    bool fieldDefsUpdated_ = true;
+    quint64 openCount_ = 0;
+    TDataSource* masterSource_ = nullptr;
 };
 
-// Field type of an SQL column declaration ("NVARCHAR(20000)" → ftString of
-// size 20000, "INTEGER", "BOOLEAN", "FLOAT", "DATETIME", "BLOB"); unknown or
-// empty declarations give ftString.
+// Links a dataset to whatever shows or follows it. Not the dataset's owner:
+// freeing the dataset leaves DataSet none.
+class TDataSource : public TComponent {
+public:
+    KELVORA_CLASS(TDataSource)
+    explicit TDataSource(TComponent* owner = nullptr);
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* value);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TDataSet* dataSet_ = nullptr;
+};
+
+// Field type of an SQL column declaration: "NVARCHAR(20000)" is a wide
+// string of size 20000, other character declarations a string (with their
+// size), "INTEGER" a large integer, "BOOLEAN", "FLOAT", "DATETIME", "BLOB"
+// their kinds; unknown or empty declarations give ftString.
 TFieldDef FieldDefFromDeclaration(const QString& name, const QString& declaration);
 
 } // namespace platform

@@ -154,20 +154,18 @@ TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type)
     const int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL)
         return std::monostate();
-    switch (type) {
-    case ftInteger:
-        return static_cast<qint64>(sqlite3_column_int64(stmt, column));
-    case ftBoolean:
+    if (type == ftBoolean)
         return sqlite3_column_int64(stmt, column) != 0;
-    case ftFloat:
-    case ftCurrency:
-        return sqlite3_column_double(stmt, column);
-    case ftDateTime:
+    if (IsDateKind(type)) {
         if (storage == SQLITE_TEXT)
             return IsoTextToDateTime(QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column)));
         return sqlite3_column_double(stmt, column);
-    case ftBlob: {
+    }
+    switch (FieldStorageOf(type)) {
+    case TFieldStorage::Integer: return static_cast<qint64>(sqlite3_column_int64(stmt, column));
+    case TFieldStorage::Float: return sqlite3_column_double(stmt, column);
+    case TFieldStorage::Bytes: {
         const void* data = sqlite3_column_blob(stmt, column);
         return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
     }
@@ -183,7 +181,7 @@ TSQLParam ToParam(const TFieldValue& value, TFieldType type)
     if (const auto* i = std::get_if<qint64>(&value))
         return *i;
     if (const auto* d = std::get_if<double>(&value))
-        return type == ftDateTime ? TSQLParam(DateTimeToIsoText(*d)) : TSQLParam(*d);
+        return IsDateKind(type) ? TSQLParam(DateTimeToIsoText(*d)) : TSQLParam(*d);
     if (const auto* b = std::get_if<bool>(&value))
         return static_cast<qint64>(*b ? 1 : 0);
     if (const auto* s = std::get_if<QString>(&value))
@@ -289,9 +287,11 @@ void TSQLiteConnection::Unregister(TSQLiteQuery* query)
     queries_.erase(std::remove(queries_.begin(), queries_.end(), query), queries_.end());
 }
 
-TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection) : connection_(connection)
+TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection, TComponent* owner)
+    : TDataSet(owner), connection_(connection)
 {
     connection_.Register(this);
+    SetFieldDefsUpdated(false);
 }
 
 TSQLiteQuery::~TSQLiteQuery()
@@ -304,6 +304,7 @@ void TSQLiteQuery::SetSQL(const QString& sql)
     Close();
     sql_ = sql;
     params_.clear();
+    SetFieldDefsUpdated(false);
 }
 
 void TSQLiteQuery::OpenTable(const QString& table)
@@ -313,19 +314,33 @@ void TSQLiteQuery::OpenTable(const QString& table)
     Open();
 }
 
+void TSQLiteQuery::ReadFieldDefs(sqlite3_stmt* stmt)
+{
+    const int columns = sqlite3_column_count(stmt);
+    auto& defs = FieldDefs();
+    defs.clear();
+    for (int c = 0; c < columns; ++c) {
+        const char* decl = sqlite3_column_decltype(stmt, c);
+        defs.push_back(FieldDefFromDeclaration(QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                                               decl ? QString::fromUtf8(decl) : QString()));
+    }
+}
+
+void TSQLiteQuery::InternalInitFieldDefs()
+{
+    connection_.Open();
+    Statement stmt(connection_.Handle(), sql_);
+    ReadFieldDefs(stmt.Get());
+}
+
 void TSQLiteQuery::InternalOpen()
 {
     connection_.Open();
     Statement stmt(connection_.Handle(), sql_);
     stmt.Bind(params_);
-    const int columns = sqlite3_column_count(stmt.Get());
-    auto& defs = FieldDefs();
-    defs.clear();
-    for (int c = 0; c < columns; ++c) {
-        const char* decl = sqlite3_column_decltype(stmt.Get(), c);
-        defs.push_back(FieldDefFromDeclaration(QString::fromUtf8(sqlite3_column_name(stmt.Get(), c)),
-                                               decl ? QString::fromUtf8(decl) : QString()));
-    }
+    ReadFieldDefs(stmt.Get());
+    const auto& defs = FieldDefs();
+    const int columns = static_cast<int>(defs.size());
     while (stmt.Step()) {
         std::vector<TFieldValue> record;
         record.reserve(defs.size());

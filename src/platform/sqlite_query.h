@@ -6,6 +6,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The SQLite connection and queries. A connection is pointed at a database
 // file before each use and creates the file when it is missing; text crosses
@@ -57,11 +58,13 @@ private:
 };
 
 // A dataset filled by a query: Open runs the SQL and fetches every row at
-// once. When an update table is set, each posted record is also inserted into
-// that table.
+// once and keeps them all, so Prior and bookmarks are exact. While closed,
+// UpdateFieldDefs prepares the statement and reads the declared column types
+// without fetching. When an update table is set, each posted record is also
+// inserted into that table.
 class TSQLiteQuery : public TDataSet {
 public:
-    explicit TSQLiteQuery(TSQLiteConnection& connection);
+    explicit TSQLiteQuery(TSQLiteConnection& connection, TComponent* owner = nullptr);
     ~TSQLiteQuery() override;
 
     TSQLiteConnection& Connection() const { return connection_; }
@@ -81,9 +84,12 @@ public:
 
 protected:
     void InternalOpen() override;
+    void InternalInitFieldDefs() override;
     void InternalPost(const std::vector<TFieldValue>& record) override;
 
 private:
+    void ReadFieldDefs(sqlite3_stmt* stmt);
+
     TSQLiteConnection& connection_;
     QString sql_;
     QString updateTable_;

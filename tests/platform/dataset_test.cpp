@@ -1,6 +1,7 @@
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,10 @@ TEST(DataSet, ColumnDeclarationsGiveFieldTypes)
         TFieldType type;
         int size;
     } cases[] = {
-        {" NVARCHAR(20000)", ftString, 20000}, {"INTEGER", ftInteger, 0}, {"BOOLEAN", ftBoolean, 0},
-        {"FLOAT", ftFloat, 0},                 {"DATETIME", ftDateTime, 0}, {"BLOB", ftBlob, 0},
-        {"TEXT", ftString, 0},                 {"", ftString, 0},           {"real", ftFloat, 0},
+        {" NVARCHAR(20000)", ftWideString, 20000}, {"INTEGER", ftLargeint, 0}, {"BOOLEAN", ftBoolean, 0},
+        {"FLOAT", ftFloat, 0},                     {"DATETIME", ftDateTime, 0}, {"BLOB", ftBlob, 0},
+        {"TEXT", ftString, 0},                     {"", ftString, 0},           {"real", ftFloat, 0},
+        {"VARCHAR(12)", ftString, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.decl);
@@ -146,6 +148,122 @@ TEST(DataSet, ColumnDeclarationsGiveFieldTypes)
         EXPECT_EQ(def.DataType, c.type);
         EXPECT_EQ(def.Size, c.size);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Platform kinds by their numbers: what they store, how wide they show, and
+// whether they are blobs.
+TEST(DataSet, FieldKindsKeepThePlatformNumbersWidthsAndBlobFlags)
+{
+    const struct {
+        TFieldType type;
+        int number;
+        int size;
+        int width;
+        bool blob;
+    } cases[] = {
+        {ftString, 1, 30, 30, false},     {ftInteger, 3, 0, 10, false},   {ftBoolean, 5, 0, 10, false},
+        {ftFloat, 6, 0, 10, false},       {ftDateTime, 11, 0, 20, false}, {ftBlob, 15, 0, 10, true},
+        {ftMemo, 16, 0, 10, true},        {ftTypedBinary, 21, 0, 10, true}, {ftCursor, 22, 0, 10, false},
+        {ftWideString, 24, 40, 40, false}, {ftLargeint, 25, 0, 15, false}, {ftOraBlob, 30, 0, 10, true},
+        {ftOraClob, 31, 0, 10, true},     {ftTimeStamp, 36, 0, 20, false}, {ftFMTBcd, 37, 0, 10, false},
+        {ftFixedWideChar, 38, 7, 7, false}, {ftWideMemo, 39, 0, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(int(c.type), c.number);
+        EXPECT_EQ(DisplayWidthOf(c.type, c.size), c.width);
+        EXPECT_EQ(IsBlobFieldType(c.type), c.blob);
+    }
+}
+
+TEST(DataSet, DisplayTextShowsBlobsByKindAndValuesAsText)
+{
+    TDataSet ds;
+    ds.FieldDefs() = {{QStringLiteral("B"), ftBlob, 0},
+                      {QStringLiteral("M"), ftWideMemo, 0},
+                      {QStringLiteral("L"), ftLargeint, 0},
+                      {QStringLiteral("D"), ftDate, 0}};
+    ds.Open();
+    ds.Append();
+    ds.Fields(1).SetAsString(QStringLiteral("长文本"));
+    ds.Fields(2).SetAsString(QStringLiteral("9007199254740993"));
+    ds.Fields(3).SetAsString(QStringLiteral("2024/3/5"));
+    ds.Post();
+    EXPECT_EQ(ds.Fields(0).DisplayText(), QStringLiteral("(blob)"));
+    EXPECT_EQ(ds.Fields(1).DisplayText(), QStringLiteral("(WIDEMEMO)"));
+    EXPECT_EQ(ds.Fields(2).DisplayText(), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(ds.Fields(2).AsVariant().VarType(), varInt64);
+    EXPECT_EQ(ds.Fields(3).DisplayText(), QStringLiteral("2024/3/5"));
+
+    TMemoryStream wide;
+    ds.Fields(1).SaveToStream(wide);
+    EXPECT_EQ(wide.Size(), 6); // UTF-16LE, no mark
+}
+
+TEST(DataSet, BookmarksFindCompareAndRejectRecords)
+{
+    TDataSet ds;
+    ds.FieldDefs() = {{QStringLiteral("N"), ftInteger, 0}};
+    EXPECT_TRUE(ds.GetBookmark().isEmpty());
+    ds.Open();
+    for (int i = 1; i <= 5; ++i) {
+        ds.Append();
+        ds.Fields(0).SetAsInteger(i);
+        ds.Post();
+    }
+    ds.First();
+    ds.Next();
+    const TBookmark second = ds.GetBookmark();
+    ds.Last();
+    const TBookmark last = ds.GetBookmark();
+    EXPECT_LT(ds.CompareBookmarks(second, last), 0);
+    EXPECT_GT(ds.CompareBookmarks(last, second), 0);
+    EXPECT_EQ(ds.CompareBookmarks(second, second), 0);
+    EXPECT_LT(ds.CompareBookmarks(TBookmark(), second), 0);
+    ds.GotoBookmark(second);
+    EXPECT_EQ(ds.Fields(0).AsInteger(), 2);
+    EXPECT_FALSE(ds.Eof());
+    TBookmark freed = second;
+    ds.FreeBookmark(freed);
+    EXPECT_FALSE(ds.BookmarkValid(freed));
+    try {
+        ds.GotoBookmark(QByteArray("junk"));
+        FAIL() << "a bookmark of no record was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Record not found"));
+    }
+}
+
+TEST(DataSet, OpenAndCloseHandlersRunOncePerChange)
+{
+    TDataSet ds;
+    ds.FieldDefs() = {{QStringLiteral("N"), ftInteger, 0}};
+    QStringList calls;
+    ds.AfterOpen = [&](TDataSet& d) { calls << QStringLiteral("open %1").arg(d.Active()); };
+    ds.BeforeClose = [&](TDataSet& d) { calls << QStringLiteral("close %1").arg(d.Active()); };
+    ds.Open();
+    ds.Open();
+    ds.Close();
+    ds.Close();
+    EXPECT_EQ(calls, QStringList({QStringLiteral("open 1"), QStringLiteral("close 1")}));
+}
+
+TEST(DataSet, DataSourceAndMasterLinkForgetFreedComponents)
+{
+    auto ds = std::make_unique<TDataSet>();
+    auto master = std::make_unique<TDataSource>();
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    ds->SetMasterSource(master.get());
+    EXPECT_EQ(source.DataSet(), ds.get());
+    master.reset();
+    EXPECT_EQ(ds->MasterSource(), nullptr);
+    ds.reset();
+    EXPECT_EQ(source.DataSet(), nullptr);
 }
 
 } // namespace

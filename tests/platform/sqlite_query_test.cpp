@@ -31,7 +31,7 @@ TEST_F(SQLiteQueryTest, MissingFileIsCreatedAndTypedColumnsRoundTrip)
     TSQLiteQuery q(conn);
     q.OpenTable(QStringLiteral("T"));
     ASSERT_EQ(q.FieldCount(), 6);
-    EXPECT_EQ(q.Fields(0).DataType(), ftString);
+    EXPECT_EQ(q.Fields(0).DataType(), ftWideString);
     EXPECT_EQ(q.Fields(0).Size(), 20);
     q.Append();
     q.Fields(0).SetAsString(QStringLiteral("中文 'quoted'"));
@@ -120,6 +120,49 @@ TEST(SQLiteConnection, UnusableDatabaseRaisesTheDatabaseError)
     f.close();
     conn.SetDatabase(notDb);
     EXPECT_THROW(conn.ExecSQL(QStringLiteral("select * from sqlite_master")), EDatabaseError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SQLiteQueryTest, ClosedQueryReadsFieldDefinitionsWithoutFetching)
+{
+    conn.ExecSQL(QStringLiteral("create table T(w NVARCHAR(20), n INTEGER, x BLOB)"));
+    conn.ExecSQL(QStringLiteral("insert into T values('a', 1, null)"));
+    TSQLiteQuery q(conn);
+    q.SetSQL(QStringLiteral("select * from T"));
+    EXPECT_FALSE(q.FieldDefsUpdated());
+    q.UpdateFieldDefs();
+    EXPECT_TRUE(q.FieldDefsUpdated());
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 0);
+    ASSERT_EQ(q.FieldDefs().size(), 3u);
+    EXPECT_EQ(q.FindFieldDef(QStringLiteral("W"))->DataType, ftWideString);
+    EXPECT_EQ(q.FindFieldDef(QStringLiteral("w"))->Size, 20);
+    EXPECT_EQ(q.FindFieldDef(QStringLiteral("n"))->DataType, ftLargeint);
+    EXPECT_EQ(q.FindFieldDef(QStringLiteral("x"))->DataType, ftBlob);
+    q.SetSQL(QStringLiteral("select n from T"));
+    EXPECT_FALSE(q.FieldDefsUpdated());
+    q.SetSQL(QStringLiteral("select nothing from T"));
+    EXPECT_THROW(q.UpdateFieldDefs(), EDatabaseError);
+}
+
+TEST_F(SQLiteQueryTest, PriorAndBookmarksWalkEveryFetchedRow)
+{
+    conn.ExecSQL(QStringLiteral("create table T(n INTEGER)"));
+    for (int i = 1; i <= 4; ++i)
+        conn.ExecSQL(QStringLiteral("insert into T values(?)"), {qint64(i)});
+    TSQLiteQuery q(conn);
+    q.SetSQL(QStringLiteral("select n from T order by n"));
+    q.Open();
+    q.Last();
+    const TBookmark last = q.GetBookmark();
+    q.Prior();
+    q.Prior();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    q.GotoBookmark(last);
+    EXPECT_EQ(q.Fields(0).AsInteger(), 4);
 }
 
 } // namespace

@@ -381,7 +381,7 @@ bool TfrxComponent::IsReport() const
     const platform::TClassInfo* info = &ClassInfo();
     if (info != kindInfo_) {
         kindInfo_ = info;
-        isReport_ = info->InheritsFrom(QStringLiteral("TfrxReport"));
+        isReport_ = info->InheritsFrom(QStringLiteral("TfrxReport")) || info->InheritsFrom(QStringLiteral("TfrxReportBase"));
     }
     return isReport_;
 }
