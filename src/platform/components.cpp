@@ -14,9 +14,10 @@ constexpr size_t kIndexFrom = 32;
 TNameKey::TNameKey(const QString& name)
     : name_(name)
 {
-    // Short names are folded on the stack.
+    // Short names are folded on the stack. The seed is taken once, so keys
+    // made before and after a change of Qt's global seed still meet.
     constexpr qsizetype kShort = 64;
-    const size_t seed = QHashSeed::globalSeed();
+    static const size_t seed = QHashSeed::globalSeed();
     if (name.size() > kShort) {
         hash_ = qHash(NameKey(name), seed);
         return;
@@ -79,30 +80,13 @@ TComponent* TComponentLinks::Last() const
     return items_.empty() ? nullptr : items_.back();
 }
 
-const std::vector<TComponent*>& TComponentLinks::Items() const
-{
-    Compact();
-    return items_;
-}
-
-int TComponentLinks::IndexOf(const TComponent* component) const
-{
-    Compact();
-    if (indexed_) {
-        auto it = where_.constFind(component);
-        return it == where_.constEnd() ? -1 : int(it.value());
-    }
-    auto it = std::find(items_.begin(), items_.end(), component);
-    return it == items_.end() ? -1 : int(it - items_.begin());
-}
-
 void TComponentLinks::TrimGaps()
 {
     while (!items_.empty() && items_.back() == nullptr)
         items_.pop_back();
 }
 
-void TComponentLinks::Compact() const
+void TComponentLinks::Compact()
 {
     if (items_.size() == live_)
         return;

@@ -25,10 +25,9 @@ class TComponent;
 
 // Components in the order they were added, each once. Past a few dozen
 // entries a position index makes membership and removal constant-time;
-// removal leaves a gap that the next indexed read closes.
+// removal leaves a gap, closed once gaps are half the list.
 class TComponentLinks {
 public:
-    size_t Count() const { return live_; }
     bool Contains(const TComponent* component) const;
     // Appends component, which the caller knows is not in the list yet.
     void Append(TComponent* component);
@@ -36,9 +35,6 @@ public:
     bool Remove(const TComponent* component);
     // The last component, or nullptr for an empty list.
     TComponent* Last() const;
-    // The list without gaps.
-    const std::vector<TComponent*>& Items() const;
-    int IndexOf(const TComponent* component) const;
 
     // Walks from the last entry to the first. Entries removed while the
     // walk runs are skipped, entries added are not visited.
@@ -51,13 +47,13 @@ public:
     }
 
 private:
-    void Compact() const;
+    void Compact();
     void TrimGaps();
 
     // Gaps are nullptr; the last entry never is one.
-    mutable std::vector<TComponent*> items_;
-    mutable QHash<const TComponent*, size_t> where_;
-    mutable bool indexed_ = false;
+    std::vector<TComponent*> items_;
+    QHash<const TComponent*, size_t> where_;
+    bool indexed_ = false;
     size_t live_ = 0;
 };
 
