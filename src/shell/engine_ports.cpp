@@ -4,15 +4,12 @@
 
 namespace shell {
 
-bool NoDesignerReport::LoadFromFile(const QString& fileName)
+OperationResult NoDesignerReport::LoadFromFile(const QString& fileName)
 {
-    errors_.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errors_ << QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return {{QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString())}};
+    return {};
 }
 
 } // namespace shell

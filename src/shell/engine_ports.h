@@ -13,14 +13,21 @@ class TDataSet;
 // with NoDesignerReport.
 namespace shell {
 
+// The one shape of an operation that reports to the user instead of raising:
+// the messages to show, none when it succeeded.
+struct OperationResult {
+    QStringList messages;
+    bool Succeeded() const { return messages.isEmpty(); }
+    // The messages as one text, a line each.
+    QString Text() const { return messages.join(QLatin1Char('\n')); }
+};
+
 class ReportEnginePort {
 public:
     virtual ~ReportEnginePort() = default;
 
-    // Loads the template file; false when it could not be read, with the
-    // problems in LoadErrors().
-    virtual bool LoadFromFile(const QString& fileName) = 0;
-    virtual QStringList LoadErrors() const = 0;
+    // Loads the template file; the problems when it could not be read.
+    virtual OperationResult LoadFromFile(const QString& fileName) = 0;
     virtual void SetFileName(const QString& fileName) = 0;
     // Points the letter's dataset (0 = "A" … 9 = "J") at a query; nullptr
     // detaches it.
@@ -42,26 +49,22 @@ public:
 class ExternalDesignerPort {
 public:
     virtual ~ExternalDesignerPort() = default;
-    // Starts the designer and returns at once; an empty result means it was
-    // started, anything else is the message to show.
-    virtual QString Start(const QString& templatePath) = 0;
+    // Starts the designer and returns at once; the message to show when it
+    // could not be started.
+    virtual OperationResult Start(const QString& templatePath) = 0;
 };
 
 // Stands in for an engine that is not in the program: it accepts any
 // readable template and has no designer, so DesignReport returns at once.
 class NoDesignerReport : public VizaDiviveReportPort {
 public:
-    bool LoadFromFile(const QString& fileName) override;
-    QStringList LoadErrors() const override { return errors_; }
+    OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString&) override {}
     void BindDataSet(int, platform::TDataSet*) override {}
     void DesignReport() override {}
     void SetDataSetEnabled(int, bool) override {}
     void ClearDataSets() override {}
     void AddDataSet(int) override {}
-
-private:
-    QStringList errors_;
 };
 
 } // namespace shell

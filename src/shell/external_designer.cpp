@@ -58,13 +58,13 @@ GridDesignerLauncher::Plan GridDesignerLauncher::MakePlan(const QString& templat
     return plan;
 }
 
-QString GridDesignerLauncher::Start(const QString& templatePath)
+OperationResult GridDesignerLauncher::Start(const QString& templatePath)
 {
     const Plan plan = MakePlan(templatePath);
     if (!plan.message.isEmpty())
-        return plan.message;
+        return {{plan.message}};
     if (!starter_(plan.command))
-        return texts_.Text(QStringLiteral("ini_DesignerNotStarted")).arg(ProgramName(), plan.command.program);
+        return {{texts_.Text(QStringLiteral("ini_DesignerNotStarted")).arg(ProgramName(), plan.command.program)}};
     return {};
 }
 

@@ -37,7 +37,7 @@ public:
     };
     Plan MakePlan(const QString& templatePath) const;
 
-    QString Start(const QString& templatePath) override;
+    OperationResult Start(const QString& templatePath) override;
 
 private:
     QString exeFolder_;

@@ -448,9 +448,10 @@ void TfrmMain::OpenGridTemplate()
     if (file.isEmpty())
         return;
     const ListDisabled disabled(Tab(TemplateKind::GridReport).list);
-    const QString message = services_.gridDesigner->Start(library_->TemplatePath(TemplateKind::GridReport, file));
-    if (!message.isEmpty())
-        services_.prompts->ShowMessage(message);
+    const OperationResult started =
+        services_.gridDesigner->Start(library_->TemplatePath(TemplateKind::GridReport, file));
+    if (!started.Succeeded())
+        services_.prompts->ShowMessage(started.Text());
 }
 
 void TfrmMain::OpenTemplate(TemplateKind kind)
@@ -471,8 +472,8 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
     }
     QString sampleText;
     InStoreStep(texts_, "ini_SampleDataError", [&] { sampleText = store_->ReadStoredText(path); });
-    if (!report.LoadFromFile(path)) {
-        services_.prompts->ShowMessage(report.LoadErrors().join(QLatin1Char('\n')));
+    if (const OperationResult loaded = report.LoadFromFile(path); !loaded.Succeeded()) {
+        services_.prompts->ShowMessage(loaded.Text());
         return;
     }
     report.SetFileName(path);
@@ -585,9 +586,9 @@ void TfrmMain::Timer_showreportTimer()
             Guarded([&] {
                 // Only an existing file goes to the outside designer, as one argument.
                 if (QFileInfo(args[1]).isFile()) {
-                    const QString message = services_.gridDesigner->Start(args[1]);
-                    if (!message.isEmpty())
-                        services_.prompts->ShowMessage(message);
+                    const OperationResult started = services_.gridDesigner->Start(args[1]);
+                    if (!started.Succeeded())
+                        services_.prompts->ShowMessage(started.Text());
                 } else {
                     services_.prompts->ShowMessage(ReportNotExitText());
                 }

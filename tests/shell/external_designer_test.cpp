@@ -45,14 +45,14 @@ TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
     });
 
     const ScopedPath path(tools.path());
-    EXPECT_TRUE(launcher.Start(templatePath).contains(QStringLiteral("not found")));
+    EXPECT_TRUE(launcher.Start(templatePath).Text().contains(QStringLiteral("not found")));
 
     MakeExecutable(program, "MZ\x90\x00 windows program");
-    EXPECT_TRUE(launcher.Start(templatePath).contains(QStringLiteral("wine")));
+    EXPECT_TRUE(launcher.Start(templatePath).Text().contains(QStringLiteral("wine")));
     EXPECT_TRUE(started.isEmpty());
 
     MakeExecutable(wine, "#!/bin/sh\n");
-    EXPECT_EQ(launcher.Start(templatePath), QString());
+    EXPECT_TRUE(launcher.Start(templatePath).Succeeded());
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].program, wine);
     EXPECT_EQ(started[0].arguments, (QStringList{program, templatePath}));
@@ -60,13 +60,13 @@ TEST(GridDesignerLauncher, StartsWithTheTemplateAsOneArgument)
 
     // A native program of that name runs directly.
     MakeExecutable(program, "#!/bin/sh\n");
-    EXPECT_EQ(launcher.Start(templatePath), QString());
+    EXPECT_TRUE(launcher.Start(templatePath).Succeeded());
     ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(started[1].program, program);
     EXPECT_EQ(started[1].arguments, QStringList{templatePath});
 
     GridDesignerLauncher failing(folder, texts, [](const LaunchCommand&) { return false; });
-    EXPECT_TRUE(failing.Start(templatePath).contains(QStringLiteral("could not be started")));
+    EXPECT_TRUE(failing.Start(templatePath).Text().contains(QStringLiteral("could not be started")));
 }
 
 TEST(GridDesignerLauncher, SpeaksTheLanguageOfTheLanguageFile)
@@ -78,7 +78,7 @@ TEST(GridDesignerLauncher, SpeaksTheLanguageOfTheLanguageFile)
     ASSERT_TRUE(texts.LoadFromFile(languageFile));
     const QString folder = exe.path() + QLatin1Char('/');
     GridDesignerLauncher launcher(folder, texts, [](const LaunchCommand&) { return true; });
-    EXPECT_EQ(launcher.Start(QStringLiteral("a.grf")),
+    EXPECT_EQ(launcher.Start(QStringLiteral("a.grf")).Text(),
               QStringLiteral("没有找到 grdesigner6.exe (") + folder + QStringLiteral("grdesigner6.exe)"));
 }
 

@@ -30,14 +30,15 @@ namespace {
 class FakeReport : public VizaDiviveReportPort {
 public:
     explicit FakeReport(QStringList& log) : log_(log) {}
-    bool LoadFromFile(const QString& fileName) override
+    OperationResult LoadFromFile(const QString& fileName) override
     {
         log_ << QStringLiteral("load ") + QFileInfo(fileName).fileName();
         if (throwOnLoad)
             throw platform::EFOpenError(QStringLiteral("cannot read"));
-        return loadOk;
+        if (!loadOk)
+            return {{QStringLiteral("bad line 1"), QStringLiteral("bad line 2")}};
+        return {};
     }
-    QStringList LoadErrors() const override { return {QStringLiteral("bad line 1"), QStringLiteral("bad line 2")}; }
     void SetFileName(const QString& fileName) override { log_ << QStringLiteral("filename ") + fileName; }
     void BindDataSet(int letter, platform::TDataSet* dataSet) override
     {
@@ -73,7 +74,7 @@ private:
 class FakeLauncher : public ExternalDesignerPort {
 public:
     explicit FakeLauncher(QStringList& log) : log_(log) {}
-    QString Start(const QString& templatePath) override
+    OperationResult Start(const QString& templatePath) override
     {
         log_ << QStringLiteral("external ") + templatePath;
         return {};
