@@ -3,6 +3,8 @@
 #include "platform/font.h"
 #include "platform/formatting.h"
 
+#include <algorithm>
+
 namespace vizadivive {
 
 void TfrxHTMLTag::Assign(const TfrxHTMLTag& source)
@@ -52,10 +54,11 @@ void TfrxHTMLTagsList::AddTag()
     else if (items_.size() > 1 && !items_[items_.size() - 2].empty())
         previous = &items_[items_.size() - 2].back();
 
+    const qint16 size = qint16(std::clamp(size_, -32768, 32767));
     TfrxHTMLTag tag;
     tag.Position = Position;
-    tag.Size = size_;
-    tag.AddY = addY_;
+    tag.Size = size;
+    tag.AddY = qint8(addY_);
     tag.Style = style_;
     tag.Color = color_;
     tag.DontWRAP = dontWrap_;
@@ -64,10 +67,11 @@ void TfrxHTMLTagsList::AddTag()
     if (!AllowTags)
         tag.Default = true;
     else if (previous != nullptr)
-        tag.Default = previous->Style == style_ && previous->Color == color_ && previous->Size == size_
+        tag.Default = previous->Style == style_ && previous->Color == color_ && previous->Size == size
             && previous->AddY == addY_ && previous->DontWRAP == dontWrap_;
     else
         tag.Default = style_ == DefStyle && color_ == DefColor && size_ == DefSize;
+    static_assert(sizeof(TfrxHTMLTag) == 16);
     line.push_back(tag);
 }
 
@@ -206,6 +210,13 @@ bool TfrxHTMLTagsList::ParseTag(const QString& s, qsizetype at, qsizetype& lengt
 
 void TfrxHTMLTagsList::ExpandHTMLTags(QString& s)
 {
+    // Every call adds at least one record, so the line can be made here, at
+    // most one record per character.
+    if (items_.empty() || startLine_) {
+        items_.emplace_back();
+        startLine_ = false;
+    }
+    items_.back().reserve(items_.back().size() + size_t(std::max<qsizetype>(s.size(), 1)));
     QString plain;
     plain.reserve(s.size());
     qsizetype i = 0;
