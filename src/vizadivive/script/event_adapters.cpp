@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "vizadivive/script/script.h"
+#include "vizadivive/script/script_tools.h"
 
 namespace vizadivive {
 
@@ -28,20 +29,15 @@ TfsProcVariable* TfsEventAdapter::CallHandler(const std::vector<Variant>& Params
 {
     TfsProcVariable* handler = Handler();
     const int stackIndex = handler->Executing() ? handler->SaveLocalVariables() : -1;
-    auto restore = [&] {
+    // The running handler gets its locals back, also when this call raised.
+    const TfsScopeExit restore([&] {
         if (stackIndex >= 0)
             handler->RestoreLocalVariables(stackIndex, true);
-    };
-    try {
-        const int count = std::min(handler->Count(), int(Params.size()));
-        for (int i = 0; i < count; ++i)
-            handler->Params(i)->SetValue(Params[size_t(i)]);
-        handler->GetValue();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    });
+    const int count = std::min(handler->Count(), int(Params.size()));
+    for (int i = 0; i < count; ++i)
+        handler->Params(i)->SetValue(Params[size_t(i)]);
+    handler->GetValue();
     return handler;
 }
 
