@@ -29,15 +29,15 @@ struct TVarArrayData {
 struct VariantAccess {
     static const TVarType kObjectCode = Variant::kObjectCode;
     static TVarType Code(const Variant& v) { return v.code_; }
-    static qint64 Int(const Variant& v) { return std::get<qint64>(v.value_); }
-    static double Dbl(const Variant& v) { return std::get<double>(v.value_); }
-    static bool Bool(const Variant& v) { return std::get<bool>(v.value_); }
-    static const QString& Str(const Variant& v) { return std::get<QString>(v.value_); }
-    static const TVarArrayData& Array(const Variant& v) { return *std::get<std::shared_ptr<TVarArrayData>>(v.value_); }
+    static qint64 Int(const Variant& v) { return v.value_.Int(); }
+    static double Dbl(const Variant& v) { return v.value_.Dbl(); }
+    static bool Bool(const Variant& v) { return v.value_.Bool(); }
+    static const QString& Str(const Variant& v) { return v.value_.Str(); }
+    static const TVarArrayData& Array(const Variant& v) { return *v.value_.Arr(); }
     // The array for writing; copies the elements first when another Variant shares them.
     static TVarArrayData& MutableArray(Variant& v)
     {
-        auto& p = std::get<std::shared_ptr<TVarArrayData>>(v.value_);
+        auto& p = v.value_.Arr();
         if (p.use_count() > 1)
             p = std::make_shared<TVarArrayData>(*p);
         return *p;
@@ -46,21 +46,21 @@ struct VariantAccess {
     {
         Variant v;
         v.code_ = code;
-        v.value_ = value;
+        v.value_ = Variant::Payload(value);
         return v;
     }
     static Variant MakeDouble(TVarType code, double value)
     {
         Variant v;
         v.code_ = code;
-        v.value_ = value;
+        v.value_ = Variant::Payload(value);
         return v;
     }
     static Variant MakeArray(std::shared_ptr<TVarArrayData> data)
     {
         Variant v;
         v.code_ = varArray | data->elementType;
-        v.value_ = std::move(data);
+        v.value_ = Variant::Payload(std::move(data));
         return v;
     }
 };
@@ -838,14 +838,14 @@ Variant Variant::FromCustom(const TCustomVariantType& type, qint64 word, std::sh
         throw EVariantError(QStringLiteral("Custom variant type %1 is not registered").arg(type.Name()));
     Variant v;
     v.code_ = type.VarType();
-    v.value_ = CustomSlot{&type, word, std::move(data)};
+    v.value_ = Payload(CustomSlot{&type, word, std::move(data)});
     return v;
 }
 
 int Variant::AsInteger() const
 {
     if (code_ == varInteger)
-        return static_cast<int>(std::get<qint64>(value_));
+        return static_cast<int>(value_.Int());
     if (code_ == varEmpty)
         return 0;
     return static_cast<int>(AsType(varInteger).AsInt64());
@@ -854,7 +854,7 @@ int Variant::AsInteger() const
 qint64 Variant::AsInt64() const
 {
     if (code_ == varInteger || code_ == varInt64)
-        return std::get<qint64>(value_);
+        return value_.Int();
     if (IsNull())
         CastError(*this, varInt64);
     return ToIntegerKind(*this, varInt64);
@@ -863,7 +863,7 @@ qint64 Variant::AsInt64() const
 double Variant::AsDouble() const
 {
     if (code_ == varDouble)
-        return std::get<double>(value_);
+        return value_.Dbl();
     if (IsNull())
         CastError(*this, varDouble);
     return ToDouble(*this, varDouble);
@@ -881,13 +881,13 @@ double Variant::AsDateTime() const
     const Variant date = AsType(varDate);
     if (date.code_ != varDate)
         CastError(*this, varDate);
-    return std::get<double>(date.value_);
+    return date.value_.Dbl();
 }
 
 bool Variant::AsBoolean() const
 {
     if (code_ == varBoolean)
-        return std::get<bool>(value_);
+        return value_.Bool();
     if (IsNull())
         CastError(*this, varBoolean);
     return ToBool(*this);
@@ -896,7 +896,7 @@ bool Variant::AsBoolean() const
 QString Variant::AsString() const
 {
     if (IsString())
-        return std::get<QString>(value_);
+        return value_.Str();
     if (IsNull())
         CastError(*this, varUString);
     return ToText(*this, varUString);
@@ -924,8 +924,8 @@ bool Variant::AppendString(const Variant& tail)
 {
     if (!IsString() || !tail.IsString())
         return false;
-    QString& text = std::get<QString>(value_);
-    const QString& added = std::get<QString>(tail.value_);
+    QString& text = value_.Str();
+    const QString& added = tail.value_.Str();
     CheckStringLength(text.size() + added.size());
     if (!(code_ == varString && tail.code_ == varString))
         code_ = varUString;
@@ -941,20 +941,20 @@ void CheckStringLength(qint64 length)
 
 const TCustomVariantType* Variant::CustomType() const
 {
-    const CustomSlot* slot = std::get_if<CustomSlot>(&value_);
+    const CustomSlot* slot = value_.CustomIf();
     return slot ? slot->type : nullptr;
 }
 
 qint64 Variant::CustomWord() const
 {
-    const CustomSlot* slot = std::get_if<CustomSlot>(&value_);
+    const CustomSlot* slot = value_.CustomIf();
     return slot ? slot->word : 0;
 }
 
 const std::shared_ptr<TCustomVariantData>& Variant::CustomData() const
 {
     static const std::shared_ptr<TCustomVariantData> none;
-    const CustomSlot* slot = std::get_if<CustomSlot>(&value_);
+    const CustomSlot* slot = value_.CustomIf();
     return slot ? slot->data : none;
 }
 

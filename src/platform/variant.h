@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
-#include <variant>
+#include <new>
 #include <vector>
 
 // The dynamic value of both script engines and of every expression.
@@ -180,7 +180,7 @@ public:
     bool IsArray() const { return (code_ & varArray) != 0; }
     bool IsString() const { return code_ == varString || code_ == varOleStr || code_ == varUString; }
     bool IsObject() const { return code_ == kObjectCode; }
-    bool IsCustom() const { return std::holds_alternative<CustomSlot>(value_); }
+    bool IsCustom() const { return value_.IsCustom(); }
 
     int AsInteger() const;
     qint64 AsInt64() const;
@@ -215,9 +215,114 @@ private:
         std::shared_ptr<TCustomVariantData> data;
     };
 
+    // The payload, a tagged union. Copying, moving and destroying a number
+    // are plain stores, which every operator and variable access does.
+    class Payload {
+    public:
+        enum class Kind : quint8 { None, Int, Double, Bool, String, Array, Custom };
+
+        Payload() noexcept : i_(0) {}
+        explicit Payload(qint64 v) noexcept : i_(v), kind_(Kind::Int) {}
+        explicit Payload(double v) noexcept : d_(v), kind_(Kind::Double) {}
+        explicit Payload(bool v) noexcept : b_(v), kind_(Kind::Bool) {}
+        explicit Payload(const QString& v) : s_(v), kind_(Kind::String) {}
+        explicit Payload(QString&& v) noexcept : s_(std::move(v)), kind_(Kind::String) {}
+        explicit Payload(std::shared_ptr<TVarArrayData> v) noexcept : a_(std::move(v)), kind_(Kind::Array) {}
+        explicit Payload(CustomSlot v) noexcept : c_(std::move(v)), kind_(Kind::Custom) {}
+        Payload(const Payload& other) : i_(0) { CopyFrom(other); }
+        Payload(Payload&& other) noexcept : i_(0) { MoveFrom(other); }
+        Payload& operator=(const Payload& other)
+        {
+            if (this != &other) {
+                if (kind_ <= Kind::Bool && other.kind_ <= Kind::Bool) {
+                    CopyTrivial(other);
+                } else {
+                    // What this held lives on until the copy is made: other
+                    // may be part of it (an element of this array).
+                    const Payload old(std::move(*this));
+                    CopyFrom(other);
+                }
+            }
+            return *this;
+        }
+        Payload& operator=(Payload&& other) noexcept
+        {
+            if (this != &other) {
+                Reset();
+                MoveFrom(other);
+            }
+            return *this;
+        }
+        ~Payload() { Reset(); }
+
+        qint64 Int() const { return i_; }
+        double Dbl() const { return d_; }
+        bool Bool() const { return b_; }
+        const QString& Str() const { return s_; }
+        QString& Str() { return s_; }
+        std::shared_ptr<TVarArrayData>& Arr() { return a_; }
+        const std::shared_ptr<TVarArrayData>& Arr() const { return a_; }
+        bool IsCustom() const { return kind_ == Kind::Custom; }
+        const CustomSlot* CustomIf() const { return kind_ == Kind::Custom ? &c_ : nullptr; }
+
+    private:
+        void CopyTrivial(const Payload& other) noexcept
+        {
+            switch (other.kind_) {
+            case Kind::Double: d_ = other.d_; break;
+            case Kind::Bool: b_ = other.b_; break;
+            default: i_ = other.i_; break;
+            }
+            kind_ = other.kind_;
+        }
+        // Into an empty payload.
+        void CopyFrom(const Payload& other)
+        {
+            switch (other.kind_) {
+            case Kind::String: new (&s_) QString(other.s_); break;
+            case Kind::Array: new (&a_) std::shared_ptr<TVarArrayData>(other.a_); break;
+            case Kind::Custom: new (&c_) CustomSlot(other.c_); break;
+            default: CopyTrivial(other); return;
+            }
+            kind_ = other.kind_;
+        }
+        // Into an empty payload; other is left empty.
+        void MoveFrom(Payload& other) noexcept
+        {
+            switch (other.kind_) {
+            case Kind::String: new (&s_) QString(std::move(other.s_)); break;
+            case Kind::Array: new (&a_) std::shared_ptr<TVarArrayData>(std::move(other.a_)); break;
+            case Kind::Custom: new (&c_) CustomSlot(std::move(other.c_)); break;
+            default: CopyTrivial(other); return;
+            }
+            kind_ = other.kind_;
+            other.Reset();
+        }
+        void Reset() noexcept
+        {
+            switch (kind_) {
+            case Kind::String: s_.~QString(); break;
+            case Kind::Array: a_.~shared_ptr(); break;
+            case Kind::Custom: c_.~CustomSlot(); break;
+            default: break;
+            }
+            kind_ = Kind::None;
+            i_ = 0;
+        }
+
+        union {
+            qint64 i_;
+            double d_;
+            bool b_;
+            QString s_;
+            std::shared_ptr<TVarArrayData> a_;
+            CustomSlot c_;
+        };
+        Kind kind_ = Kind::None;
+    };
+
     TVarType code_ = varEmpty;
-    std::variant<std::monostate, qint64, double, bool, QString, std::shared_ptr<TVarArrayData>, CustomSlot>
-        value_;
+    Payload value_;
 };
 
 // A custom kind of value, registered once at run time. Its operations are

@@ -1,8 +1,8 @@
 #include "vizadivive/script/event_adapters.h"
 
 #include "platform/exceptions.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/script/script.h"
-#include "vizadivive/script/script_tools.h"
 
 namespace vizadivive {
 
@@ -30,7 +30,7 @@ TfsProcVariable* TfsEventAdapter::CallHandler(const std::vector<Variant>& Params
     TfsProcVariable* handler = Handler();
     const int stackIndex = handler->Executing() ? handler->SaveLocalVariables() : -1;
     // The running handler gets its locals back, also when this call raised.
-    const TfsScopeExit restore([&] {
+    const platform::TScopeExit restore([&] {
         if (stackIndex >= 0)
             handler->RestoreLocalVariables(stackIndex, true);
     });

@@ -1,5 +1,6 @@
 #include "platform/components.h"
 #include "platform/exceptions.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/script/il_grammar_walk.h"
 #include "vizadivive/script/il_parser.h"
 #include "vizadivive/script/script.h"
@@ -366,7 +367,7 @@ std::unique_ptr<TfsStatement> TfsILParser::BuildReturn(TfsXMLItem* xi, TfsScript
         node->SetProp(QStringLiteral("text"), QStringLiteral("Result"));
         node->SetProp(QStringLiteral("pos"), PosOf(expression));
         xi->InsertItem(0, xi->AddItem(std::move(target)));
-        const TfsScopeExit removeTarget([xi] { xi->Delete(0); });
+        const platform::TScopeExit removeTarget([xi] { xi->Delete(0); });
         BuildAssignment(xi, prog, list);
     }
     return std::make_unique<TfsExitStmt>(prog, unitName_, pos);

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_statements.h"
 #include "vizadivive/script/script_tools.h"
@@ -409,7 +410,7 @@ void TfsScript::Execute()
     mainProg_ = true;
     // A break or continue outside any loop ends the main program; nothing of
     // it may reach the next run.
-    const TfsScopeExit reset([this] {
+    const platform::TScopeExit reset([this] {
         ResetControlFlags();
         isRunning_ = false;
     });

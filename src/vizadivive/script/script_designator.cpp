@@ -1,10 +1,10 @@
 #include "vizadivive/script/script_designator.h"
 
 #include "platform/exceptions.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_expression.h"
-#include "vizadivive/script/script_tools.h"
 #include "vizadivive/script/script_xml.h"
 
 #include <QVarLengthArray>
@@ -221,7 +221,7 @@ Variant TfsDesignator::ResolveChain(const Variant* assigned)
             // new value instead of losing it.
             TfsProcVariable* proc = plan.proc;
             const int stackIndex = proc->SaveLocalVariables();
-            const TfsScopeExit restore([&] {
+            const platform::TScopeExit restore([&] {
                 if (proc->Executing())
                     proc->RestoreLocalVariables(stackIndex, true);
             });

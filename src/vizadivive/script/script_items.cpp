@@ -3,9 +3,9 @@
 #include "platform/exceptions.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_statements.h"
-#include "vizadivive/script/script_tools.h"
 
 #include <cstdint>
 
@@ -213,7 +213,7 @@ Variant TfsProcVariable::GetValue()
     {
         // The call consumes its own exit, and a stray break or continue that
         // ended the body; the next call starts clean.
-        const TfsScopeExit restore([&] {
+        const platform::TScopeExit restore([&] {
             program_->ResetControlFlags();
             program_->SetIsRunning(false);
             if (mainProgram)

@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
-#include <utility>
 
 // Small routines the run-time and the compiler share: type names to kinds,
 // the compatibility rules between kinds, literal texts to values, and the
@@ -27,19 +26,5 @@ Variant fsLiteralToVariant(const QString& Text);
 std::unique_ptr<TfsCustomVariable> fsParseDeclaration(const QString& Text, const TfsScript* Script);
 // "line:column" to (column, line); empty text gives (0, 0).
 QPoint fsPositionTextToPoint(const QString& Text);
-
-// Runs a restore step when the scope ends, normally or by an exception. The
-// step must not raise: it runs while an exception may be passing.
-template <class Restore>
-class TfsScopeExit {
-public:
-    explicit TfsScopeExit(Restore restore) : restore_(std::move(restore)) {}
-    ~TfsScopeExit() { restore_(); }
-    TfsScopeExit(const TfsScopeExit&) = delete;
-    TfsScopeExit& operator=(const TfsScopeExit&) = delete;
-
-private:
-    Restore restore_;
-};
 
 } // namespace vizadivive
