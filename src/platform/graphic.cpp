@@ -2,6 +2,7 @@
 
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
+#include "platform/limits.h"
 #include "platform/metafile.h"
 #include "platform/raster_images.h"
 
@@ -59,8 +60,8 @@ void EnsureBuiltins()
 
 void CheckPictureSize(qint64 width, qint64 height, int bitsPerPixel)
 {
-    if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide
-        || width * height * std::max(bitsPerPixel, 32) / 8 > kMaxPictureBytes)
+    if (width < 0 || height < 0 || width > MaxPictureSidePixels || height > MaxPictureSidePixels
+        || width * height * std::max(bitsPerPixel, 32) / 8 > MaxPictureDecodedBytes)
         throw EInvalidGraphic(QStringLiteral("Picture of %1 x %2 pixels is too large").arg(width).arg(height));
 }
 

@@ -19,10 +19,8 @@
 // EInvalidGraphic and never leaves a half-loaded graphic behind.
 namespace platform {
 
-// Limits on decoded pictures: a side and the decoded size.
-constexpr int kMaxPictureSide = 32768;
-constexpr qint64 kMaxPictureBytes = qint64(512) * 1024 * 1024;
-// Raises EInvalidGraphic when a picture of that size would pass a limit.
+// Raises EInvalidGraphic when a picture of that size would pass a limit
+// (MaxPictureSidePixels, MaxPictureDecodedBytes of limits.h).
 void CheckPictureSize(qint64 width, qint64 height, int bitsPerPixel = 32);
 
 class TGraphic : public TPersistent {

@@ -69,4 +69,10 @@ inline constexpr int MaxMetafileHandles = 16'384;
 inline constexpr int MaxMetafileSavedStates = 256;
 inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
 
+// Raster pictures (BMP, JPEG, PNG, icons from templates and databases): a side
+// in pixels, and the decoded size at 32 bits per pixel, checked from the
+// file's header before anything is decoded.
+inline constexpr int MaxPictureSidePixels = 32768;
+inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
+
 } // namespace platform

@@ -97,7 +97,7 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
         return {};
     }
     const qint64 rows = std::abs(height);
-    if (width <= 0 || rows <= 0 || width > kMaxPictureSide || rows > kMaxPictureSide || width * rows > MaxMetafileBitmapPixels)
+    if (width <= 0 || rows <= 0 || width > MaxPictureSidePixels || rows > MaxPictureSidePixels || width * rows > MaxMetafileBitmapPixels)
         return {};
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return {};
