@@ -109,6 +109,32 @@ QString DateTimeToIsoText(double value)
     return text;
 }
 
+// The form the store writes, "yyyy-MM-dd HH:mm:ss" in digits, read without
+// building strings: a table of a million dates reads this one per row.
+bool TryCanonicalIsoText(const char* p, int size, double& value)
+{
+    static const char pattern[] = "0000-00-00 00:00:00";
+    if (size != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const bool digit = p[i] >= '0' && p[i] <= '9';
+        if (pattern[i] == '0' ? !digit : p[i] != pattern[i])
+            return false;
+    }
+    const auto num = [p](int at, int len) {
+        int n = 0;
+        for (int i = 0; i < len; ++i)
+            n = n * 10 + (p[at + i] - '0');
+        return n;
+    };
+    double date = 0, clock = 0;
+    if (!TryEncodeDate(num(0, 4), num(5, 2), num(8, 2), date) ||
+        !TryEncodeTime(num(11, 2), num(14, 2), num(17, 2), 0, clock))
+        return false;
+    value = date < 0 ? date - clock : date + clock;
+    return true;
+}
+
 double IsoTextToDateTime(const QString& text)
 {
     // yyyy-MM-dd, optionally followed by " HH:mm[:ss[.zzz]]" or "T…".
@@ -157,9 +183,14 @@ TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type)
     if (type == ftBoolean)
         return sqlite3_column_int64(stmt, column) != 0;
     if (IsDateKind(type)) {
-        if (storage == SQLITE_TEXT)
-            return IsoTextToDateTime(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column)));
+        if (storage == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const int size = sqlite3_column_bytes(stmt, column);
+            double value = 0;
+            if (TryCanonicalIsoText(text, size, value))
+                return value;
+            return IsoTextToDateTime(QString::fromUtf8(text, size));
+        }
         return sqlite3_column_double(stmt, column);
     }
     switch (FieldStorageOf(type)) {
