@@ -223,6 +223,10 @@ TfrxComponent::~TfrxComponent()
     Destroying();
     DetachFromParent();
     Clear();
+    // Clear spares inherited children; their owner frees them later, and
+    // they must not point back at this object then.
+    while (!objects_.empty())
+        objects_.back()->DetachFromParent();
     font_->OnChange = nullptr;
 }
 

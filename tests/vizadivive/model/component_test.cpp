@@ -199,6 +199,14 @@ TEST_F(ComponentTree, ClearAndAssignKeepOnlyInheritedChildren)
     copy.AssignAll(band, true);
     ASSERT_EQ(copy.Objects().size(), 1u);
     EXPECT_EQ(copy.Objects()[0]->Name(), "Inherited");
+
+    // Freeing the band spares the inherited object, which its owner frees
+    // later: it leaves the tree instead of keeping the freed band as parent.
+    delete band;
+    EXPECT_EQ(inherited->Parent(), nullptr);
+    EXPECT_EQ(inherited->Owner(), report.get());
+    EXPECT_EQ(report->FindObject("Inherited"), nullptr);
+    EXPECT_EQ(inherited->FindObject("Grand"), nullptr); // cleared with the band's Assign
 }
 
 TEST_F(ComponentTree, FreedObjectsLeaveParentAndOwner)
