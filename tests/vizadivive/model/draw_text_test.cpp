@@ -1,8 +1,13 @@
 #include "vizadivive/model/draw_text.h"
 
 #include "platform/font_resolver.h"
+#include "platform/metafile.h"
+#include "vizadivive/model/frame.h"
+#include "vizadivive/model/model_startup.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -294,9 +299,8 @@ TEST(SpreadIncrements, EvenSpreading)
     }
 }
 
-// A canvas without a device that logs the text it is given.
-class TextLog : public platform::TCanvas {
-public:
+// The text runs a renderer draws, as a metafile canvas records them.
+struct TextLog {
     struct Run {
         int x, y;
         QString text;
@@ -304,13 +308,21 @@ public:
         quint8 style;
         int escapement;
     };
-    TextLog() { SetKind(platform::TCanvasKind::ckBitmap); }
-    void ExtTextOut(int x, int y, quint32, const platform::TRect*, const QString& text,
-                    std::span<const int> advances) override
+    void Draw(TfrxDrawText& text, TfrxHAlign hAlign, TfrxVAlign vAlign)
     {
-        runs.push_back({x, y, text, {advances.begin(), advances.end()}, Font()->Style(), Font()->Escapement()});
+        platform::TMetafile metafile;
+        platform::TMetafileCanvas canvas(&metafile, 0);
+        text.DrawText(canvas, hAlign, vAlign);
+        const platform::TDrawing& drawing = canvas.Recorded();
+        for (const platform::TDrawRecord& r : drawing.records) {
+            if (r.kind != platform::TRecordKind::Text)
+                continue;
+            const platform::TRecordFont& f = drawing.states[size_t(r.state)].font;
+            const quint8 style = quint8((f.weight >= 700 ? platform::fsBold : 0) | (f.italic ? platform::fsItalic : 0));
+            runs.push_back({r.origin.x(), r.origin.y(), r.text, r.dx, style, f.escapement});
+        }
     }
-    int End(const Run& r) const
+    static int End(const Run& r)
     {
         int x = r.x;
         for (int a : r.advances)
@@ -320,11 +332,11 @@ public:
     std::vector<Run> runs;
 };
 
-std::vector<int> DeviceAdvances(const QString& s, quint8 style = 0)
+std::vector<int> DeviceAdvances(const QString& s, quint8 style = 0, int height = -13)
 {
     platform::TCanvas c;
     c.Font()->SetName("Arial");
-    c.Font()->SetHeight(-13);
+    c.Font()->SetHeight(height);
     c.Font()->SetStyle(style);
     std::vector<int> adv;
     c.GetCharAdvances(s, adv);
@@ -344,7 +356,7 @@ TEST_F(Renderer, BlockJustificationSpreadsTheShortfallOverTheBlanks)
         text.SetText({line});
         text.SetParaBreaks(false, true);
         TextLog log;
-        text.DrawText(log, TfrxHAlign::haBlock, TfrxVAlign::vaTop);
+        log.Draw(text, TfrxHAlign::haBlock, TfrxVAlign::vaTop);
         ASSERT_EQ(log.runs.size(), 1u);
         const std::vector<int>& adv = log.runs[0].advances;
         EXPECT_EQ(adv[2] - device[2], shortfall == 10 ? 5 : 6);
@@ -361,7 +373,7 @@ TEST_F(Renderer, RightAlignmentEndsAtTheWidthOrOnePixelBeforeForBold)
         text.SetDimensions(1, 1, 1, {0, 0, 200, 20}, {10, 5, 210, 25});
         text.SetText({"abc"});
         TextLog log;
-        text.DrawText(log, TfrxHAlign::haRight, TfrxVAlign::vaTop);
+        log.Draw(text, TfrxHAlign::haRight, TfrxVAlign::vaTop);
         ASSERT_EQ(log.runs.size(), 1u);
         EXPECT_EQ(log.End(log.runs[0]), style == 0 ? 210 : 209) << int(style);
         EXPECT_EQ(log.runs[0].y, 5);
@@ -377,7 +389,7 @@ TEST_F(Renderer, WysiwygSpreadsTheIdealWidthAndOffKeepsDeviceAdvances)
     text.SetDimensions(1.5, 1.5, 1, {0, 0, 500, 50}, {0, 0, 750, 75});
     text.SetText({line});
     TextLog on;
-    text.DrawText(on, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+    on.Draw(text, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
     ASSERT_EQ(on.runs.size(), 1u);
     EXPECT_EQ(on.End(on.runs[0]), u);
     EXPECT_EQ(on.runs[0].advances.size(), size_t(line.size()));
@@ -385,9 +397,9 @@ TEST_F(Renderer, WysiwygSpreadsTheIdealWidthAndOffKeepsDeviceAdvances)
     Options(true, true, false, 0, false);
     text.SetText({line});
     TextLog off;
-    text.DrawText(off, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+    off.Draw(text, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
     ASSERT_EQ(off.runs.size(), 1u);
-    EXPECT_TRUE(off.runs[0].advances.empty());
+    EXPECT_EQ(off.runs[0].advances, DeviceAdvances(line, 0, -20));
 }
 
 TEST_F(Renderer, RotationStartPointsAndWidths)
@@ -401,7 +413,7 @@ TEST_F(Renderer, RotationStartPointsAndWidths)
         text.SetDimensions(1, 1, 1, {0, 0, 200, 100}, {10, 20, 210, 120});
         text.SetText({"a"});
         TextLog log;
-        text.DrawText(log, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+        log.Draw(text, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
         ASSERT_EQ(log.runs.size(), 1u) << c.rotation;
         EXPECT_EQ(log.runs[0].x, c.x) << c.rotation;
         EXPECT_EQ(log.runs[0].y, c.y) << c.rotation;
@@ -415,7 +427,7 @@ TEST_F(Renderer, RotationStartPointsAndWidths)
     Options(true, true, false, 90);
     text.SetText({"a"});
     TextLog bottom;
-    text.DrawText(bottom, TfrxHAlign::haLeft, TfrxVAlign::vaBottom);
+    bottom.Draw(text, TfrxHAlign::haLeft, TfrxVAlign::vaBottom);
     EXPECT_GT(bottom.runs[0].x, 400);
 }
 
@@ -424,7 +436,7 @@ TEST_F(Renderer, StyleRunsDrawEachInItsOwnFont)
     Rect(1000, 100);
     text.SetText({"a<b>b</b>c"});
     TextLog log;
-    text.DrawText(log, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+    log.Draw(text, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
     ASSERT_EQ(log.runs.size(), 3u);
     EXPECT_EQ(log.runs[1].text, "b");
     EXPECT_EQ(log.runs[1].style, platform::fsBold);
@@ -438,17 +450,33 @@ TEST(DrawTextLock, IsProcessWideAndReentrant)
     TfrxDrawText a;
     TfrxDrawText b;
     a.Lock();
-    b.Lock();
-    bool other = true;
-    std::thread t([&] {
+    b.Lock(); // the same lock, entered again on this thread
+    std::atomic<bool> entered = false;
+    std::thread other([&] {
         TfrxDrawText c;
-        other = false;
-        (void)c;
+        c.Lock();
+        entered = true;
+        c.Unlock();
     });
-    t.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(entered) << "another renderer's Lock must wait";
     b.Unlock();
     a.Unlock();
-    EXPECT_FALSE(other);
+    other.join();
+    EXPECT_TRUE(entered);
+}
+
+TEST(DrawTextLock, TheSharedRendererLivesUntilFreed)
+{
+    frxCreateDrawText();
+    TfrxDrawText* shared = &frxDrawText();
+    EXPECT_EQ(&frxDrawText(), shared);
+    EXPECT_NE(std::find(frxStreamedClasses().begin(), frxStreamedClasses().end(), &TfrxFrame::StaticClassInfo()),
+              frxStreamedClasses().end());
+    frxFreeDrawText();
+    frxDrawText().SetText({"a"}); // a use after shut-down makes a fresh one
+    EXPECT_EQ(frxDrawText().LineCount(), 1);
+    frxFreeDrawText();
 }
 
 } // namespace
