@@ -27,10 +27,12 @@ void Play(const platform::TMetafile& metafile)
 
 } // namespace
 
+// The application lives until the process ends: the font caches are freed at
+// exit and still need it then.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 

@@ -202,8 +202,29 @@ bool CropToDevice(TCanvas& c, TRect& box, QImage& image, TRect& source)
     return true;
 }
 
+// Device coordinates farther out than this are damage, not drawing: no page
+// reaches a million pixels, and the canvas walks 1-pixel lines pixel by pixel.
+constexpr double kFarthest = 1 << 20;
+
+bool WithinReach(const TDrawRecord& r, const QTransform& t)
+{
+    QRectF box;
+    if (r.kind == TRecordKind::Path)
+        box = t.map(r.path).boundingRect();
+    else if (r.kind == TRecordKind::Text)
+        box = QRectF(t.map(QPointF(r.origin)), QSizeF(0, 0));
+    else
+        box = t.mapRect(QRectF(r.rect.left(), r.rect.top(), r.rect.width(), r.rect.height()));
+    if (!r.points.isEmpty())
+        box = box.united(t.map(QPolygonF(r.points)).boundingRect());
+    return std::abs(box.left()) <= kFarthest && std::abs(box.right()) <= kFarthest && std::abs(box.top()) <= kFarthest
+        && std::abs(box.bottom()) <= kFarthest;
+}
+
 void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
 {
+    if (!WithinReach(r, t))
+        return;
     const bool aligned = AxisAligned(t);
     switch (r.kind) {
     case TRecordKind::Polyline: c.Polyline(Points(t, r.points)); break;
