@@ -56,8 +56,16 @@ double HorizontalScale(const QTransform& t)
 
 QRegion RegionOf(const QPainterPath& path)
 {
+    // Cut to where integer regions reach before corners are rounded to integers.
+    const QRectF reach(-1e7, -1e7, 2e7, 2e7);
+    QPainterPath bounded = path;
+    if (!reach.contains(path.boundingRect())) {
+        QPainterPath box;
+        box.addRect(reach);
+        bounded = path.intersected(box);
+    }
     QRegion region;
-    for (const QPolygonF& poly : path.toFillPolygons())
+    for (const QPolygonF& poly : bounded.toFillPolygons())
         region = region.united(QRegion(poly.toPolygon(), path.fillRule()));
     return region;
 }
@@ -141,6 +149,7 @@ void ApplyState(TCanvas& c, const TDrawState& s, const QTransform& full, const Q
     font->SetStyle(quint8((s.font.weight >= 600 ? fsBold : 0) | (s.font.italic ? fsItalic : 0)
                           | (s.font.underline ? fsUnderline : 0) | (s.font.strikeOut ? fsStrikeOut : 0)));
     font->SetCharset(s.font.charset);
+    font->SetColor(TColor(s.textColor & 0xFFFFFF));
     // A turned transform turns the text with it; a mirrored one does not mirror it.
     const double turn = std::atan2(full.m12(), full.m11()) * 180 / M_PI;
     font->SetEscapement(int(std::lround(s.font.escapement - turn * 10)) % 3600);
@@ -221,6 +230,14 @@ bool WithinReach(const TDrawRecord& r, const QTransform& t)
         && std::abs(box.bottom()) <= kFarthest;
 }
 
+// The canvas draws box shapes through a mask of the box's size; a box larger
+// than any page is drawn as the polygon of its outline instead.
+bool Oversized(const QTransform& t, const QRect& box)
+{
+    const QRectF b = t.mapRect(QRectF(box.left(), box.top(), box.width(), box.height()));
+    return b.width() * b.height() > double(1 << 24);
+}
+
 void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
 {
     if (!WithinReach(r, t))
@@ -251,7 +268,7 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
         break;
     }
     case TRecordKind::Rectangle: case TRecordKind::Ellipse: case TRecordKind::RoundRect: {
-        if (!aligned) {
+        if (!aligned || Oversized(t, r.rect)) {
             DrawOutline(c, t.map(RecordOutline(r)), true);
             break;
         }
@@ -265,7 +282,7 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
         break;
     }
     case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie: {
-        if (!aligned || r.points.size() < 2) {
+        if (!aligned || r.points.size() < 2 || Oversized(t, r.rect)) {
             DrawOutline(c, t.map(RecordOutline(r)), r.kind != TRecordKind::Arc);
             break;
         }

@@ -58,9 +58,16 @@ float F32At(const TRecordData& d, qint64 at)
     return v;
 }
 
+// Coordinates are held to ±2^28, far beyond any drawing, so sums and
+// extents of them never overflow.
+qint32 CoordAt(const TRecordData& d, qint64 at)
+{
+    return std::clamp(I32At(d, at), -(1 << 28), 1 << 28);
+}
+
 QRect RectL(const TRecordData& d, qint64 at)
 {
-    return QRect(QPoint(I32At(d, at), I32At(d, at + 4)), QPoint(I32At(d, at + 8) - 1, I32At(d, at + 12) - 1));
+    return QRect(QPoint(CoordAt(d, at), CoordAt(d, at + 4)), QPoint(CoordAt(d, at + 8) - 1, CoordAt(d, at + 12) - 1));
 }
 
 QRect RectFromEdges(int left, int top, int right, int bottom)
@@ -119,6 +126,23 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
         tableBytes += 12;
     if (!bmi.Has(0, headerSize + tableBytes))
         return {};
+    if (bitCount == 32 && compression == 0) {
+        // Read here: the file decoder drops the fourth byte, which carries the
+        // transparency of the pictures we write. All zero means no transparency.
+        const qint64 stride = width * 4;
+        QImage image(int(width), int(rows), QImage::Format_ARGB32);
+        bool anyAlpha = false;
+        for (qint64 y = 0; y < rows; ++y) {
+            const char* in = bits.Data() + stride * (height > 0 ? rows - 1 - y : y);
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            for (qint64 x = 0; x < width; ++x) {
+                const auto* p = reinterpret_cast<const quint8*>(in + 4 * x);
+                out[x] = qRgba(p[2], p[1], p[0], p[3]);
+                anyAlpha = anyAlpha || p[3] != 0;
+            }
+        }
+        return anyAlpha ? image : image.convertToFormat(QImage::Format_RGB32);
+    }
     // The decoder reads a whole file, so the record's parts are put behind a file header.
     QByteArray file;
     const qint64 infoSize = headerSize + tableBytes;
@@ -136,7 +160,7 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
     QImage image;
     if (!reader.read(&image))
         return {};
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // GDI objects of the object table.
@@ -523,13 +547,25 @@ TDrawing TInterpreter::Run()
     return std::move(drawing_);
 }
 
+// A world transform; factors and offsets past a million are damage (they
+// would carry coordinates beyond what doubles and pixels hold).
+QTransform Xform(const TRecordData& d)
+{
+    float f[6];
+    for (int i = 0; i < 6; ++i) {
+        f[i] = F32At(d, 4 * i);
+        Need(std::abs(f[i]) <= 1e6f);
+    }
+    return QTransform(f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
 QPolygon ReadPoints32(const TRecordData& d, qint64 at, quint32 count)
 {
     Need(count <= quint32(d.Size() / 8) && d.Has(at, qint64(count) * 8));
     QPolygon p;
     p.resize(int(count));
     for (quint32 i = 0; i < count; ++i)
-        p[int(i)] = QPoint(I32At(d, at + 8 * i), I32At(d, at + 8 * i + 4));
+        p[int(i)] = QPoint(CoordAt(d, at + 8 * i), CoordAt(d, at + 8 * i + 4));
     return p;
 }
 
@@ -640,12 +676,12 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     case emr::SetBkColor: dc_.draw.bkColor = U32At(d, 0) & 0xFFFFFF; break;
     case emr::SetArcDirection: dc_.clockwise = U32At(d, 0) == 2; break;
     case emr::MoveToEx:
-        dc_.current = QPointF(I32At(d, 0), I32At(d, 4));
+        dc_.current = QPointF(CoordAt(d, 0), CoordAt(d, 4));
         if (inPath_)
             path_.moveTo((Page() * dc_.world).map(dc_.current));
         break;
     case emr::LineTo: {
-        const QPoint to(I32At(d, 0), I32At(d, 4));
+        const QPoint to(CoordAt(d, 0), CoordAt(d, 4));
         if (inPath_) {
             const QTransform t = Page() * dc_.world;
             if (path_.elementCount() == 0)
@@ -661,7 +697,7 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     }
     case emr::SetPixelV: {
         TDrawRecord& r = Add(TRecordKind::Pixel, number);
-        r.points << QPoint(I32At(d, 0), I32At(d, 4));
+        r.points << QPoint(CoordAt(d, 0), CoordAt(d, 4));
         r.color = U32At(d, 8) & 0xFFFFFF;
         break;
     }
@@ -679,11 +715,11 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         break;
     }
     case emr::SetWorldTransform:
-        dc_.world = QTransform(F32At(d, 0), F32At(d, 4), F32At(d, 8), F32At(d, 12), F32At(d, 16), F32At(d, 20));
+        dc_.world = Xform(d);
         UpdateTransform();
         break;
     case emr::ModifyWorldTransform: {
-        const QTransform x(F32At(d, 0), F32At(d, 4), F32At(d, 8), F32At(d, 12), F32At(d, 16), F32At(d, 20));
+        const QTransform x = Xform(d);
         switch (U32At(d, 24)) {
         case 1: dc_.world = QTransform(); break;
         case 2: dc_.world = x * dc_.world; break;
@@ -697,7 +733,7 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     case emr::SelectObject: Select(U32At(d, 0)); break;
     case emr::DeleteObject: Delete(U32At(d, 0)); break;
     case emr::CreatePen:
-        StoreObject(U32At(d, 0), TRecordPen{int(U32At(d, 4) & 0xF), I32At(d, 8), U32At(d, 16) & 0xFFFFFF});
+        StoreObject(U32At(d, 0), TRecordPen{int(U32At(d, 4) & 0xF), std::clamp(I32At(d, 8), 0, 1 << 24), U32At(d, 16) & 0xFFFFFF});
         break;
     case emr::ExtCreatePen: {
         const quint32 style = U32At(d, 20);
@@ -773,12 +809,12 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     case emr::RoundRect: {
         TDrawRecord& r = Add(TRecordKind::RoundRect, number);
         r.rect = RectL(d, 0);
-        r.corner = QSize(I32At(d, 16), I32At(d, 20));
+        r.corner = QSize(CoordAt(d, 16), CoordAt(d, 20));
         break;
     }
     case emr::Arc: case emr::Chord: case emr::Pie: case emr::ArcTo: {
         const QRect box = RectL(d, 0);
-        const QPoint s(I32At(d, 16), I32At(d, 20)), e(I32At(d, 24), I32At(d, 28));
+        const QPoint s(CoordAt(d, 16), CoordAt(d, 20)), e(CoordAt(d, 24), CoordAt(d, 28));
         if (inPath_) {
             TDrawRecord shape;
             shape.kind = raw.type == emr::Pie ? TRecordKind::Pie : raw.type == emr::Chord ? TRecordKind::Chord : TRecordKind::Arc;
@@ -897,7 +933,7 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         break;
     }
     case emr::BitBlt: case emr::StretchBlt: {
-        const QRect dest(I32At(d, 16), I32At(d, 20), I32At(d, 24), I32At(d, 28));
+        const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 24), CoordAt(d, 28));
         const quint32 rop = U32At(d, 32);
         const quint32 offBmi = U32At(d, 76), cbBmi = U32At(d, 80), offBits = U32At(d, 84), cbBits = U32At(d, 88);
         if (cbBmi == 0) {
@@ -915,32 +951,32 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         TRecordData bmi, bits;
         Need(d.Slice(qint64(offBmi) - 8, cbBmi, bmi) && d.Slice(qint64(offBits) - 8, cbBits, bits));
         QImage image = DecodeDib(bmi, bits);
-        QRect source(I32At(d, 36), I32At(d, 40), dest.width(), dest.height());
+        QRect source(CoordAt(d, 36), CoordAt(d, 40), dest.width(), dest.height());
         if (raw.type == emr::StretchBlt)
-            source.setSize(QSize(I32At(d, 92), I32At(d, 96)));
+            source.setSize(QSize(CoordAt(d, 92), CoordAt(d, 96)));
         AddImage(dest, std::move(image), source, rop, number);
         break;
     }
     case emr::StretchDIBits: {
         TRecordData bmi, bits;
         Need(d.Slice(qint64(U32At(d, 40)) - 8, U32At(d, 44), bmi) && d.Slice(qint64(U32At(d, 48)) - 8, U32At(d, 52), bits));
-        const QRect dest(I32At(d, 16), I32At(d, 20), I32At(d, 64), I32At(d, 68));
-        const QRect source(I32At(d, 24), I32At(d, 28), I32At(d, 32), I32At(d, 36));
+        const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 64), CoordAt(d, 68));
+        const QRect source(CoordAt(d, 24), CoordAt(d, 28), CoordAt(d, 32), CoordAt(d, 36));
         AddImage(dest, DecodeDib(bmi, bits), source, U32At(d, 60), number);
         break;
     }
     case emr::SetDIBitsToDevice: {
         TRecordData bmi, bits;
         Need(d.Slice(qint64(U32At(d, 40)) - 8, U32At(d, 44), bmi) && d.Slice(qint64(U32At(d, 48)) - 8, U32At(d, 52), bits));
-        const QRect dest(I32At(d, 16), I32At(d, 20), I32At(d, 32), I32At(d, 36));
-        const QRect source(I32At(d, 24), I32At(d, 28), I32At(d, 32), I32At(d, 36));
+        const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 32), CoordAt(d, 36));
+        const QRect source(CoordAt(d, 24), CoordAt(d, 28), CoordAt(d, 32), CoordAt(d, 36));
         AddImage(dest, DecodeDib(bmi, bits), source, 0x00CC0020, number);
         break;
     }
     case emr::ExtTextOutA:
     case emr::ExtTextOutW: {
         // EMRTEXT follows the bounds, graphics mode and two scales.
-        const QPoint ref(I32At(d, 28), I32At(d, 32));
+        const QPoint ref(CoordAt(d, 28), CoordAt(d, 32));
         const quint32 chars = U32At(d, 36), offString = U32At(d, 40), options = U32At(d, 44);
         const QRect rect = RectL(d, 48);
         const quint32 offDx = U32At(d, 64);
@@ -962,7 +998,7 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         if (offDx != 0 && d.Slice(qint64(offDx) - 8, qint64(chars) * step, dxData)) {
             dx.reserve(chars);
             for (quint32 i = 0; i < chars; ++i)
-                dx.push_back(I32At(dxData, qint64(i) * step));
+                dx.push_back(std::clamp(I32At(dxData, qint64(i) * step), -(1 << 24), 1 << 24));
             // 8-bit text of a double-byte code page has one advance per byte; the text has fewer characters.
             if (!wide && int(dx.size()) != text.size())
                 dx.clear();
@@ -1121,7 +1157,7 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
     case wmf::DeleteObject: Delete(U16At(d, 0)); break;
     case wmf::CreatePenIndirect: {
         const quint16 style = U16At(d, 0);
-        TRecordPen pen{int(style & 0xF), I16At(d, 2), U32At(d, 6) & 0xFFFFFF};
+        TRecordPen pen{int(style & 0xF), std::max<int>(0, I16At(d, 2)), U32At(d, 6) & 0xFFFFFF};
         // End-cap or join bits make a wide pen geometric.
         pen.endCap = std::min((style >> 8) & 0xF, 2);
         pen.join = std::min((style >> 12) & 0xF, 2);

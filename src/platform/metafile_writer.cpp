@@ -49,8 +49,16 @@ bool AxisAligned(const QTransform& t)
     return t.m12() == 0 && t.m21() == 0;
 }
 
-QRegion ClipRegion(const QPainterPath& clip)
+QRegion ClipRegion(const QPainterPath& path)
 {
+    // Cut to where integer regions reach before corners are rounded to integers.
+    const QRectF reach(-1e7, -1e7, 2e7, 2e7);
+    QPainterPath clip = path;
+    if (!reach.contains(path.boundingRect())) {
+        QPainterPath box;
+        box.addRect(reach);
+        clip = path.intersected(box);
+    }
     QRegion region;
     for (const QPolygonF& poly : clip.toFillPolygons())
         region = region.united(QRegion(poly.toPolygon(), clip.fillRule()));

@@ -1,9 +1,12 @@
 // Golden drawings of the canvas: each case is a small named function drawn
 // on a 96-dpi bitmap canvas and on a 600-dpi printer-kind bitmap canvas
 // (coordinates scaled by the resolution), compared pixel for pixel with
-// tests/data/golden/canvas/<case>_<dpi>.png.
+// tests/data/golden/canvas/<case>_<dpi>.png. A third output records the case
+// on a metafile canvas, writes it as EMF and as WMF, reads each back and
+// plays it onto a 96-dpi bitmap, which must give the 96-dpi golden.
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/metafile.h"
 #include "golden_image.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +195,32 @@ TEST_P(CanvasGolden, PrinterKindBitmapAt600Dpi)
     canvas.SetDpi(600, 600);
     g.Draw(TScaled{canvas, k});
     EXPECT_TRUE(testsupport::MatchesGolden(bitmap.ToImage(), QStringLiteral("canvas/%1_600").arg(g.Name)));
+}
+
+TEST_P(CanvasGolden, MetafileWrittenAndPlayedAt96Dpi)
+{
+    const TGoldenCase& g = GetParam();
+    TMetafile metafile;
+    metafile.SetWidth(g.Width);
+    metafile.SetHeight(g.Height);
+    {
+        TMetafileCanvas canvas(&metafile, 0);
+        g.Draw(TScaled{canvas, 1.0});
+    }
+    // What WMF cannot express: user dash patterns (the "pens" case draws one).
+    const bool flattenedInWmf = QByteArray(g.Name) == "pens";
+    for (bool enhanced : {true, false}) {
+        if (!enhanced && flattenedInWmf)
+            continue;
+        metafile.SetEnhanced(enhanced);
+        TMetafile back;
+        back.LoadFromBytes(metafile.SaveToBytes());
+        TBitmap bitmap;
+        bitmap.SetSize(g.Width, g.Height);
+        bitmap.Canvas()->StretchDraw(Rect(0, 0, g.Width, g.Height), &back);
+        EXPECT_TRUE(testsupport::MatchesGolden(bitmap.ToImage(), QStringLiteral("canvas/%1_96").arg(g.Name)))
+            << (enhanced ? "EMF" : "WMF");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasGolden, ::testing::ValuesIn(kCases),
