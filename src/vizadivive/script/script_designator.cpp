@@ -71,7 +71,8 @@ void TfsDesignator::Finalize()
 
     TfsCustomVariable* first = steps_.front()->Ref();
     kind_ = dkOther;
-    if (steps_.size() == 1 && dynamic_cast<TfsVariable*>(first)) {
+    // A variable or a parameter alone is read and written in place.
+    if (steps_.size() == 1 && (dynamic_cast<TfsVariable*>(first) || dynamic_cast<TfsParamItem*>(first))) {
         kind_ = dkVariable;
         SetRefItem(first);
     } else if (steps_.size() == 2 && dynamic_cast<TfsStringVariable*>(first) && steps_[1]->Count() > 0) {
@@ -178,6 +179,12 @@ void TfsDesignator::RunStep(TfsDesignatorItem* step, const StepPlan& plan, TfsCu
         };
         if (count == 1) {
             item->Params(0)->SetValue(argument(0));
+        } else if (count == 2) {
+            // Both arguments first: one may read the parameter the other replaces.
+            const Variant first = argument(0);
+            const Variant second = argument(1);
+            item->Params(0)->SetValue(first);
+            item->Params(1)->SetValue(second);
         } else {
             // Every argument is evaluated before any parameter is assigned:
             // an argument may read the very parameter it is about to replace.

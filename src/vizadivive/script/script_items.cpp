@@ -49,11 +49,9 @@ void TfsCustomVariable::SetValue(const Variant& value)
         value_ = value;
 }
 
-TfsParamItem* TfsCustomVariable::Params(int index) const
+void TfsCustomVariable::RaiseParamIndex(int index)
 {
-    if (index < 0 || index >= Count())
-        platform::RaiseListIndexError<platform::EListError>(index);
-    return params_[size_t(index)].get();
+    platform::RaiseListIndexError<platform::EListError>(index);
 }
 
 void TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param)

@@ -59,7 +59,12 @@ public:
 
     // Parameters, owned, in declaration order.
     int Count() const { return int(params_.size()); }
-    TfsParamItem* Params(int index) const;
+    TfsParamItem* Params(int index) const
+    {
+        if (index < 0 || index >= Count())
+            RaiseParamIndex(index);
+        return params_[size_t(index)].get();
+    }
     void AddParam(std::unique_ptr<TfsParamItem> param);
     int GetNumberOfRequiredParams() const;
     QString GetFullTypeName() const;
@@ -93,6 +98,8 @@ protected:
     Variant value_ = Variant::Null();
 
 private:
+    [[noreturn]] static void RaiseParamIndex(int index);
+
     TfsOwnerTag addedBy_ = TfsNoOwner;
     bool isMacro_ = false;
     bool isReadOnly_ = false;
