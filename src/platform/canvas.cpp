@@ -18,6 +18,9 @@ namespace platform {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Pixels a stretched picture is composed into for a device without pixels;
+// beyond this the device stretches the composed image itself.
+constexpr qint64 kMaxComposedPixels = qint64(16) << 20;
 
 // Ternary raster operation: bit i of the operation's index byte is the result
 // for pattern, source and destination bits (P S D) forming the number i.
@@ -77,24 +80,46 @@ std::vector<int> CosmeticDashes(TPenStyle style)
     }
 }
 
-// Pixels of a line from a to b without b (integer DDA, the major axis steps
-// by one pixel, the minor one rounds halves towards the end point).
-void LinePixels(TPoint a, TPoint b, std::vector<TPoint>& out)
+// Pixels of a line from a to b without b (the major axis steps by one pixel,
+// the minor one rounds halves towards the end point), each with its running
+// number along the outline (for dashes). Only the steps that can land inside
+// [0, width) × [0, height) are walked, so a line far beyond the bitmap costs
+// nothing; seq still counts every step.
+void LinePixels(TPoint a, TPoint b, int width, int height, qint64& seq, std::vector<std::pair<TPoint, qint64>>& out)
 {
-    const int dx = b.X - a.X;
-    const int dy = b.Y - a.Y;
-    const int n = std::max(std::abs(dx), std::abs(dy));
-    for (int i = 0; i < n; ++i) {
+    const qint64 dx = qint64(b.X) - a.X;
+    const qint64 dy = qint64(b.Y) - a.Y;
+    const qint64 n = std::max(std::abs(dx), std::abs(dy));
+    if (n == 0)
+        return;
+    // Step i lies at a + (dx, dy) · i / n; keep the steps whose point is within the bounds (one pixel of margin).
+    double lo = 0, hi = double(n);
+    auto limit = [&](double start, double delta, double bound) {
+        if (delta == 0) {
+            if (start < -1 || start > bound + 1)
+                hi = -1;
+            return;
+        }
+        double t0 = (-1 - start) * n / delta, t1 = (bound + 1 - start) * n / delta;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        lo = std::max(lo, std::floor(t0) - 1);
+        hi = std::min(hi, std::ceil(t1) + 1);
+    };
+    limit(a.X, double(dx), width);
+    limit(a.Y, double(dy), height);
+    for (qint64 i = std::max<qint64>(0, qint64(lo)); i < std::min<qint64>(n, qint64(hi)); ++i) {
         if (std::abs(dx) >= std::abs(dy)) {
-            const int x = a.X + (dx > 0 ? i : -i);
-            const double y = a.Y + double(dy) * i / n;
-            out.push_back({x, int(std::floor(y + 0.5))});
+            const qint64 x = a.X + (dx > 0 ? i : -i);
+            const double y = a.Y + double(dy) * double(i) / double(n);
+            out.push_back({{int(x), int(std::floor(y + 0.5))}, seq + i});
         } else {
-            const int y = a.Y + (dy > 0 ? i : -i);
-            const double x = a.X + double(dx) * i / n;
-            out.push_back({int(std::floor(x + 0.5)), y});
+            const qint64 y = a.Y + (dy > 0 ? i : -i);
+            const double x = a.X + double(dx) * double(i) / double(n);
+            out.push_back({{int(std::floor(x + 0.5)), int(y)}, seq + i});
         }
     }
+    seq += n;
 }
 
 // Spans of a filled area by centre sampling: pixel (i, j) is inside when its
@@ -224,20 +249,6 @@ void DashPieces(const QPainterPath& path, const std::vector<int>& pattern, std::
     }
     if (on && current.size() > 1)
         lines.push_back(current);
-}
-
-// Each destination pixel takes the source pixel under its centre.
-QImage NearestScaled(const QImage& src, int w, int h)
-{
-    QImage out(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        const int sy = int((qint64(y) * 2 + 1) * src.height() / (qint64(h) * 2));
-        const auto* in = reinterpret_cast<const quint32*>(src.constScanLine(sy));
-        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = in[int((qint64(x) * 2 + 1) * src.width() / (qint64(w) * 2))];
-    }
-    return out;
 }
 
 double RayAngle(double cx, double cy, int x, int y)
@@ -485,7 +496,8 @@ void TCanvas::StrokeShape(const QPainterPath& outline, bool closed)
     }
     if (!pen_->Geometric() && width == 1) {
         // Centre-line coordinates are pixel centres: back to pixel indexes.
-        std::vector<TPoint> pixels;
+        std::vector<std::pair<TPoint, qint64>> walked;
+        qint64 seq = dashOffset_;
         for (const QPolygonF& poly : outline.toSubpathPolygons()) {
             std::vector<TPoint> pts;
             for (const QPointF& q : poly)
@@ -493,28 +505,29 @@ void TCanvas::StrokeShape(const QPainterPath& outline, bool closed)
             if (closed && !pts.empty() && pts.front() != pts.back())
                 pts.push_back(pts.front());
             for (size_t i = 0; i + 1 < pts.size(); ++i)
-                LinePixels(pts[i], pts[i + 1], pixels);
+                LinePixels(pts[i], pts[i + 1], image_->width(), image_->height(), seq, walked);
             if (closed && pts.size() == 1)
-                pixels.push_back(pts.front());
+                walked.push_back({pts.front(), seq++});
         }
+        dashOffset_ = seq;
         const std::vector<int> dashes = CosmeticDashes(pen_->Style());
-        if (!dashes.empty()) {
-            std::vector<TPoint> on;
-            int period = 0;
-            for (int d : dashes)
-                period += d;
-            for (const TPoint& pt : pixels) {
-                int pos = dashOffset_ % period;
+        qint64 period = 0;
+        for (int d : dashes)
+            period += d;
+        std::vector<TPoint> pixels;
+        pixels.reserve(walked.size());
+        for (const auto& [pt, number] : walked) {
+            if (period > 0) {
+                qint64 pos = number % period;
                 size_t k = 0;
                 while (pos >= dashes[k]) {
                     pos -= dashes[k];
                     ++k;
                 }
-                if (k % 2 == 0)
-                    on.push_back(pt);
-                ++dashOffset_;
+                if (k % 2 != 0)
+                    continue;
             }
-            pixels.swap(on);
+            pixels.push_back(pt);
         }
         DrawLinePixels(pixels);
         return;
@@ -698,7 +711,8 @@ QPainterPath TCanvas::BoxPath(int kind, int x1, int y1, int x2, int y2, int x3, 
     double inset = 0.5;
     if (pen_->Style() == TPenStyle::psInsideFrame && pen_->Width() > 1)
         inset = pen_->Width() / 2.0;
-    const QRectF box(x1 + inset, y1 + inset, std::max(0.0, x2 - x1 - 2 * inset), std::max(0.0, y2 - y1 - 2 * inset));
+    const QRectF box(x1 + inset, y1 + inset, std::max(0.0, double(x2) - x1 - 2 * inset),
+        std::max(0.0, double(y2) - y1 - 2 * inset));
     QPainterPath path;
     switch (kind) {
     case 0:
@@ -749,7 +763,7 @@ void TCanvas::DrawBox(int kind, int x1, int y1, int x2, int y2, int x3, int y3, 
         if (pen_->Style() == TPenStyle::psClear && kind == 0) {
             // Without a pen the box loses its last column and row as well.
             QPainterPath area;
-            area.addRect(QRectF(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) - 1, std::abs(y2 - y1) - 1));
+            area.addRect(QRectF(std::min(x1, x2), std::min(y1, y2), std::abs(double(x2) - x1) - 1, std::abs(double(y2) - y1) - 1));
             FillShape(area);
         } else {
             // The fill reaches the pen's centre line from inside.
@@ -771,10 +785,9 @@ void TCanvas::DrawRegionBox(int kind, int x1, int y1, int x2, int y2, int x3, in
         std::swap(x1, x2);
     if (y2 < y1)
         std::swap(y1, y2);
-    const int w = x2 - x1, h = y2 - y1;
-    if (w <= 0 || h <= 0)
+    if (x2 <= x1 || y2 <= y1)
         return;
-    const QRectF box(x1, y1, w, h);
+    const QRectF box(x1, y1, double(x2) - x1, double(y2) - y1);
     QPainterPath shape;
     if (kind == 1) {
         shape.addRoundedRect(box, x3 / 2.0, y3 / 2.0);
@@ -793,32 +806,42 @@ void TCanvas::DrawRegionBox(int kind, int x1, int y1, int x2, int y2, int x3, in
         shape.arcTo(box, a0, sweep);
         shape.closeSubpath();
     }
-    std::vector<quint8> mask(size_t(w) * size_t(h), 0);
-    ScanFill(shape, Qt::WindingFill, y1, y2, [&](int y, int a, int b) {
-        for (int x = std::max(a, x1); x < std::min(b, x2); ++x)
-            mask[size_t(y - y1) * w + (x - x1)] = 1;
+    // The mask covers the box as far as the image shows it, plus a ring of
+    // one pixel so that the outline at the image's edge is judged right.
+    const int mx0 = std::max(x1, -1), my0 = std::max(y1, -1);
+    const int mx1 = std::min(x2, image_->width() + 1), my1 = std::min(y2, image_->height() + 1);
+    if (mx1 <= mx0 || my1 <= my0)
+        return;
+    const int mw = mx1 - mx0, mh = my1 - my0;
+    std::vector<quint8> mask(size_t(mw) * size_t(mh), 0);
+    ScanFill(shape, Qt::WindingFill, my0, my1, [&](int y, int a, int b) {
+        for (int x = std::max(a, mx0); x < std::min(b, mx1); ++x)
+            mask[size_t(y - my0) * mw + (x - mx0)] = 1;
     });
     auto inside = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && mask[size_t(y) * w + x] != 0;
+        if (x < mx0 || x >= mx1 || y < my0 || y >= my1)
+            return false;
+        return mask[size_t(y - my0) * mw + (x - mx0)] != 0;
     };
     std::vector<TPoint> outline;
     QPainterPath interior;
     const bool pen = pen_->Style() != TPenStyle::psClear;
-    for (int y = 0; y < h; ++y) {
+    for (int y = std::max(my0, 0); y < std::min(my1, image_->height()); ++y) {
         int runStart = -1;
-        for (int x = 0; x <= w; ++x) {
+        const int xEnd = std::min(mx1, image_->width());
+        for (int x = std::max(mx0, 0); x <= xEnd; ++x) {
             bool fill = false;
-            if (x < w && inside(x, y)) {
+            if (x < xEnd && inside(x, y)) {
                 const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
                 if (pen && edge)
-                    outline.push_back({x1 + x, y1 + y});
+                    outline.push_back({x, y});
                 else
                     fill = true;
             }
             if (fill && runStart < 0)
                 runStart = x;
             if (!fill && runStart >= 0) {
-                interior.addRect(QRectF(x1 + runStart, y1 + y, x - runStart, 1));
+                interior.addRect(QRectF(runStart, y, x - runStart, 1));
                 runStart = -1;
             }
         }
@@ -867,7 +890,7 @@ void TCanvas::FillRect(const TRect& r)
     if (r.IsEmpty())
         return;
     QPainterPath area;
-    area.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
+    area.addRect(QRectF(r.Left, r.Top, double(r.Right) - r.Left, double(r.Bottom) - r.Top));
     FillShape(area);
 }
 
@@ -879,8 +902,9 @@ void TCanvas::FrameRect(const TRect& r)
     // A one-pixel frame in the brush colour.
     const TBrushStyle style = brush_->Style();
     QPainterPath frame;
-    frame.addRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
-    frame.addRect(QRectF(r.Left + 1, r.Top + 1, std::max(0, r.Width() - 2), std::max(0, r.Height() - 2)));
+    const double w = double(r.Right) - r.Left, h = double(r.Bottom) - r.Top;
+    frame.addRect(QRectF(r.Left, r.Top, w, h));
+    frame.addRect(QRectF(r.Left + 1.0, r.Top + 1.0, std::max(0.0, w - 2), std::max(0.0, h - 2)));
     if (style == TBrushStyle::bsClear)
         return;
     const TFillMode mode = fillMode_;
@@ -889,9 +913,21 @@ void TCanvas::FrameRect(const TRect& r)
     fillMode_ = mode;
 }
 
-void TCanvas::DrawFocusRect(const TRect& r)
+// A frame's pixels are walked one by one: keep the walk to what a device can
+// show (a bitmap's pixels and a ring around them; elsewhere a generous page).
+TRect TCanvas::VisibleFrame(const TRect& r) const
+{
+    const int w = image_ != nullptr ? image_->width() : 65536;
+    const int h = image_ != nullptr ? image_->height() : 65536;
+    const int lo = image_ != nullptr ? -1 : -65536;
+    return {std::clamp(r.Left, lo, w + 1), std::clamp(r.Top, lo, h + 1), std::clamp(r.Right, lo, w + 1),
+        std::clamp(r.Bottom, lo, h + 1)};
+}
+
+void TCanvas::DrawFocusRect(const TRect& box)
 {
     RequireDevice();
+    const TRect r = VisibleFrame(box);
     // Every other pixel of the frame, inverted.
     std::vector<TPoint> pts;
     for (int x = r.Left; x < r.Right; ++x) {
@@ -913,9 +949,10 @@ void TCanvas::DrawFocusRect(const TRect& r)
     pen_->SetMode(mode);
 }
 
-void TCanvas::DrawEdge(const TRect& r, quint32 edge, quint32 flags)
+void TCanvas::DrawEdge(const TRect& box, quint32 edge, quint32 flags)
 {
     RequireDevice();
+    const TRect r = VisibleFrame(box);
     // Outer and inner one-pixel rings in the 3-D system colours.
     struct Ring {
         TColor topLeft, bottomRight;
@@ -929,21 +966,21 @@ void TCanvas::DrawEdge(const TRect& r, quint32 edge, quint32 flags)
         rings.push_back({clBtnHighlight, clBtnShadow});
     else if (edge & BDR_SUNKENINNER)
         rings.push_back({cl3DDkShadow, cl3DLight});
-    TRect box = r;
+    TRect ringBox = r;
     for (const Ring& ring : rings) {
         std::vector<TPoint> tl, br;
         if (flags & BF_TOP)
-            for (int x = box.Left; x < box.Right; ++x)
-                tl.push_back({x, box.Top});
+            for (int x = ringBox.Left; x < ringBox.Right; ++x)
+                tl.push_back({x, ringBox.Top});
         if (flags & BF_LEFT)
-            for (int y = box.Top; y < box.Bottom; ++y)
-                tl.push_back({box.Left, y});
+            for (int y = ringBox.Top; y < ringBox.Bottom; ++y)
+                tl.push_back({ringBox.Left, y});
         if (flags & BF_BOTTOM)
-            for (int x = box.Left; x < box.Right; ++x)
-                br.push_back({x, box.Bottom - 1});
+            for (int x = ringBox.Left; x < ringBox.Right; ++x)
+                br.push_back({x, ringBox.Bottom - 1});
         if (flags & BF_RIGHT)
-            for (int y = box.Top; y < box.Bottom; ++y)
-                br.push_back({box.Right - 1, y});
+            for (int y = ringBox.Top; y < ringBox.Bottom; ++y)
+                br.push_back({ringBox.Right - 1, y});
         const TColor saved = pen_->Color();
         const TPenMode mode = pen_->Mode();
         pen_->SetMode(TPenMode::pmCopy);
@@ -953,7 +990,7 @@ void TCanvas::DrawEdge(const TRect& r, quint32 edge, quint32 flags)
         DrawLinePixels(br);
         pen_->SetColor(saved);
         pen_->SetMode(mode);
-        box = {box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1};
+        ringBox = {ringBox.Left + 1, ringBox.Top + 1, ringBox.Right - 1, ringBox.Bottom - 1};
     }
 }
 
@@ -1045,14 +1082,27 @@ void TCanvas::SelectClipPath()
     path_ = QPainterPath();
 }
 
+namespace {
+
+// A clip box kept to coordinates a region can hold.
+QRegion ClipBox(const TRect& r)
+{
+    constexpr int lim = 1 << 28;
+    const int l = std::clamp(r.Left, -lim, lim), t = std::clamp(r.Top, -lim, lim);
+    const int rr = std::clamp(r.Right, -lim, lim), b = std::clamp(r.Bottom, -lim, lim);
+    return QRegion(l, t, std::max(0, rr - l), std::max(0, b - t));
+}
+
+} // namespace
+
 void TCanvas::SetClipRect(const TRect& r)
 {
-    SetClipRegion(QRegion(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height())));
+    SetClipRegion(ClipBox(r));
 }
 
 void TCanvas::IntersectClipRect(const TRect& r)
 {
-    const QRegion box(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+    const QRegion box = ClipBox(r);
     SetClipRegion(hasClip_ ? clip_.intersected(box) : box);
 }
 
@@ -1116,41 +1166,80 @@ void TCanvas::BitBlt(int x, int y, const QImage& source, const TRect& sourceRect
 void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& sourceRect, TCopyMode rop)
 {
     RequireDevice();
-    if (dest.Width() == 0 || dest.Height() == 0)
+    if (dest.Right == dest.Left || dest.Bottom == dest.Top)
         return;
-    QImage src;
-    if (!source.isNull() && sourceRect.Width() != 0 && sourceRect.Height() != 0) {
-        src = source.copy(QRect(std::min(sourceRect.Left, sourceRect.Right), std::min(sourceRect.Top, sourceRect.Bottom),
-                              std::abs(sourceRect.Width()), std::abs(sourceRect.Height())))
-                  .convertToFormat(QImage::Format_RGB32);
-        const bool shrinkMono = stretchMode_ == TStretchMode::BLACKONWHITE && source.depth() == 1
-            && (std::abs(dest.Width()) < src.width() || std::abs(dest.Height()) < src.height());
-        if (shrinkMono) {
-            // Shrinking a 1-bit image keeps a black pixel wherever any source pixel was black.
-            QImage out(std::abs(dest.Width()), std::abs(dest.Height()), QImage::Format_RGB32);
-            out.fill(0xFFFFFFFF);
-            for (int y = 0; y < src.height(); ++y)
-                for (int x = 0; x < src.width(); ++x)
-                    if ((src.pixel(x, y) & 0xFFFFFF) == 0)
-                        out.setPixel(int(qint64(x) * out.width() / src.width()), int(qint64(y) * out.height() / src.height()),
-                            0xFF000000u);
-            src = out;
-        } else if (src.width() != std::abs(dest.Width()) || src.height() != std::abs(dest.Height())) {
-            src = stretchMode_ == TStretchMode::HALFTONE
-                ? src.scaled(std::abs(dest.Width()), std::abs(dest.Height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                : NearestScaled(src, std::abs(dest.Width()), std::abs(dest.Height()));
-        }
-        if (dest.Width() < 0 || dest.Height() < 0)
-            src = src.mirrored(dest.Width() < 0, dest.Height() < 0);
-    }
     const TRect box{std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
         std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom)};
-    ComposeRop(box, src, rop);
+    // Only the part of the box a device can show is computed, so a picture
+    // stretched far beyond the page costs no more than the page.
+    TRect visible = box;
+    if (image_ != nullptr) {
+        visible = {std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, image_->width()),
+            std::min(box.Bottom, image_->height())};
+    }
+    if (visible.IsEmpty())
+        return;
+    const qint64 boxWidth = qint64(box.Right) - box.Left, boxHeight = qint64(box.Bottom) - box.Top;
+    const bool reduced = image_ == nullptr && boxWidth * boxHeight > kMaxComposedPixels;
+    if (reduced) {
+        const double f = std::sqrt(double(kMaxComposedPixels) / (double(boxWidth) * double(boxHeight)));
+        visible = Rect(0, 0, std::max(1, int(double(boxWidth) * f)), std::max(1, int(double(boxHeight) * f)));
+    }
+    QImage src;
+    const QRect sourceBox = QRect(std::min(sourceRect.Left, sourceRect.Right), std::min(sourceRect.Top, sourceRect.Bottom),
+        std::abs(sourceRect.Width()), std::abs(sourceRect.Height()))
+                                .intersected(source.rect());
+    if (!source.isNull() && !sourceBox.isEmpty()) {
+        const QImage part = source.copy(sourceBox).convertToFormat(QImage::Format_RGB32);
+        const bool mirrorX = (dest.Right < dest.Left) != (sourceRect.Right < sourceRect.Left);
+        const bool mirrorY = (dest.Bottom < dest.Top) != (sourceRect.Bottom < sourceRect.Top);
+        const qint64 bw = reduced ? visible.Width() : boxWidth;
+        const qint64 bh = reduced ? visible.Height() : boxHeight;
+        const qint64 ox = reduced ? 0 : qint64(visible.Left) - box.Left;
+        const qint64 oy = reduced ? 0 : qint64(visible.Top) - box.Top;
+        const bool shrinkMono = stretchMode_ == TStretchMode::BLACKONWHITE && source.depth() == 1
+            && (bw < part.width() || bh < part.height());
+        if (shrinkMono) {
+            // Shrinking a 1-bit image keeps a black pixel wherever any source pixel was black.
+            QImage whole(bw, bh, QImage::Format_RGB32);
+            whole.fill(0xFFFFFFFF);
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    if ((part.pixel(x, y) & 0xFFFFFF) == 0)
+                        whole.setPixel(int(qint64(x) * bw / part.width()), int(qint64(y) * bh / part.height()), 0xFF000000u);
+            src = whole.mirrored(mirrorX, mirrorY).copy(ox, oy, visible.Width(), visible.Height());
+        } else if (stretchMode_ == TStretchMode::HALFTONE && qint64(bw) * bh <= kMaxComposedPixels) {
+            src = part.scaled(bw, bh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .mirrored(mirrorX, mirrorY)
+                      .copy(ox, oy, visible.Width(), visible.Height());
+        } else {
+            // Each device pixel takes the source pixel under its centre.
+            src = QImage(visible.Width(), visible.Height(), QImage::Format_RGB32);
+            for (int y = 0; y < visible.Height(); ++y) {
+                const int by = oy + y;
+                int sy = int((qint64(by) * 2 + 1) * part.height() / (qint64(bh) * 2));
+                if (mirrorY)
+                    sy = part.height() - 1 - sy;
+                const auto* in = reinterpret_cast<const quint32*>(part.constScanLine(sy));
+                auto* line = reinterpret_cast<quint32*>(src.scanLine(y));
+                for (int x = 0; x < visible.Width(); ++x) {
+                    int sx = int((qint64(ox + x) * 2 + 1) * part.width() / (qint64(bw) * 2));
+                    if (mirrorX)
+                        sx = part.width() - 1 - sx;
+                    line[x] = in[sx];
+                }
+            }
+        }
+    }
+    if (reduced)
+        ComposeRop(visible, src, rop, &box);
+    else
+        ComposeRop(visible, src, rop);
 }
 
 // Combines source, brush and destination pixels by a raster operation. A
 // device without pixels receives the result composed over white.
-void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop)
+void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop, const TRect* stretchTo)
 {
     const quint32 brush = Rgb(brush_->Color());
     const std::array<quint8, 8> hatch = HatchPattern(brush_->Style());
@@ -1182,7 +1271,10 @@ void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop)
     QPainter& p = Painter();
     p.save();
     ApplyClip(p);
-    p.drawImage(QPoint(dest.Left, dest.Top), composed);
+    if (stretchTo != nullptr)
+        p.drawImage(QRect(stretchTo->Left, stretchTo->Top, stretchTo->Width(), stretchTo->Height()), composed);
+    else
+        p.drawImage(QPoint(dest.Left, dest.Top), composed);
     p.restore();
 }
 
@@ -1216,14 +1308,11 @@ void TCanvas::DrawAlpha(const TRect& dest, const QImage& source)
     RequireDevice();
     if (source.isNull() || dest.IsEmpty())
         return;
-    QImage scaled = source;
-    if (source.width() != dest.Width() || source.height() != dest.Height())
-        scaled = source.scaled(dest.Width(), dest.Height(), Qt::IgnoreAspectRatio,
-            stretchMode_ == TStretchMode::HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
     QPainter& p = Painter();
     p.save();
     ApplyClip(p);
-    p.drawImage(QPoint(dest.Left, dest.Top), scaled);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, stretchMode_ == TStretchMode::HALFTONE);
+    p.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), source);
     p.restore();
 }
 

@@ -271,10 +271,11 @@ private:
     void FillHatch(const QPainterPath& area, TColor color, TBrushStyle style);
     void DrawLinePixels(const std::vector<TPoint>& points);
     void StrokeVector(const QPainterPath& outline, int width);
+    TRect VisibleFrame(const TRect& r) const;
     QPainterPath BoxPath(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) const;
     void DrawRegionBox(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void DrawBox(int kind, int x1, int y1, int x2, int y2, int x3 = 0, int y3 = 0, int x4 = 0, int y4 = 0);
-    void ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop);
+    void ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop, const TRect* stretchTo = nullptr);
 
     std::unique_ptr<TPen> pen_;
     std::unique_ptr<TBrush> brush_;
@@ -299,7 +300,7 @@ private:
     bool hasClip_ = false;
     bool pathOpen_ = false;
     QPainterPath path_;
-    int dashOffset_ = 0;
+    qint64 dashOffset_ = 0;
 };
 
 } // namespace platform

@@ -446,7 +446,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
             std::clamp(emPixels, 1, 20000), width, bold, italic);
         std::lock_guard guard(mutex);
         // Sizes come from templates: keep the cache bounded.
-        if (cache.size() >= 256)
+        if (cache.size() >= 64)
             cache.clear();
         cache.insert(text, sized);
     }

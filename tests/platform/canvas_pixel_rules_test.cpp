@@ -342,3 +342,44 @@ TEST(CanvasDevice, BitmapCanvasIsA96DpiBitmapKind)
 }
 
 } // namespace
+
+namespace {
+
+// Coordinates come from templates: shapes far beyond the bitmap must cost no
+// more than the bitmap, and still draw their visible part.
+TEST(CanvasHostileCoordinates, HugeShapesDrawTheirVisiblePart)
+{
+    constexpr int big = 1 << 30;
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    TCanvas& c = *bitmap.Canvas();
+    c.Brush()->SetColor(clYellow);
+    c.Rectangle(-big, -big, big, big);
+    EXPECT_EQ(c.Pixel(4, 4), clYellow);
+    c.Ellipse(-big, -big, big, big);
+    EXPECT_EQ(c.Pixel(4, 4), clYellow);
+    c.Pen()->SetStyle(TPenStyle::psDash);
+    c.MoveTo(-big, 3);
+    c.LineTo(big, 3);
+    c.Pen()->SetStyle(TPenStyle::psSolid);
+    c.Pen()->SetWidth(5);
+    c.MoveTo(-big, -big);
+    c.LineTo(big, big);
+    EXPECT_EQ(c.Pixel(4, 4), clBlack);
+    c.DrawFocusRect(Rect(-big, -big, big, big));
+    c.DrawEdge(Rect(-big, -big, big, big), EDGE_SUNKEN, BF_RECT);
+    QImage tiny(2, 2, QImage::Format_RGB32);
+    tiny.fill(0xFF0000FFu);
+    c.StretchBlt(Rect(-big, -big, big, big), tiny, Rect(0, 0, 2, 2), cmSrcCopy);
+    EXPECT_EQ(c.Pixel(0, 0), clBlue);
+    c.StretchBlt(Rect(0, 0, 8, 8), tiny, Rect(-big, -big, big, big), cmSrcCopy);
+    c.SetClipRect(Rect(-big, -big, big, big));
+    c.Brush()->SetColor(clRed);
+    c.FillRect(Rect(-big, -big, big, big));
+    EXPECT_EQ(c.Pixel(7, 7), clRed);
+    c.FrameRect(Rect(-big, -big, big, big));
+    c.Font()->SetHeight(-big);
+    c.TextOut(0, 0, QStringLiteral("W"));
+}
+
+} // namespace
