@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace platform {
@@ -596,6 +597,25 @@ void TControl::PaintTo(TBitmap& bitmap)
         w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     bitmap.SetImage(image);
+}
+
+void TControl::CreateWindowHandle()
+{
+    if (QWidget* w = Widget())
+        w->winId();
+}
+
+void TControl::DestroyWindowHandle()
+{
+    if (QWidget* w = Widget())
+        if (QWindow* window = w->windowHandle())
+            window->destroy();
+}
+
+bool TControl::HandleAllocated() const
+{
+    const QWidget* w = Widget();
+    return w != nullptr && w->windowHandle() != nullptr && w->windowHandle()->handle() != nullptr;
 }
 
 void TControl::Click()

@@ -140,6 +140,12 @@ public:
     // filled with the button-face colour first.
     void PaintTo(TBitmap& bitmap);
 
+    // The control's own native window: made, asked about and given back.
+    // Only the GUI thread may call these; the handle itself is never handed out.
+    void CreateWindowHandle();
+    void DestroyWindowHandle();
+    bool HandleAllocated() const;
+
     // Runs the click behaviour (a button's modal result) and OnClick.
     virtual void Click();
 

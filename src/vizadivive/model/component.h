@@ -12,7 +12,8 @@
 
 namespace platform {
 class TCanvas;
-}
+class TWinControl;
+} // namespace platform
 
 // The report component tree: every object of a template (report, pages,
 // bands, views, dialog controls, datasets) is a TfrxComponent with a parent,
@@ -170,6 +171,9 @@ public:
     virtual bool ContainerMouseDown(platform::TObject*, int, int) { return false; }
     virtual void ContainerMouseMove(platform::TObject*, int, int) {}
     virtual void ContainerMouseUp(platform::TObject*, int, int) {}
+    // The platform window that dialog controls placed in this object sit on
+    // (a dialog page's form, a panel's own control); none for the rest.
+    virtual platform::TWinControl* DialogParentControl() const { return nullptr; }
 
     // The report's side of a template read and write: it points its
     // current-serializer reference at the serializer, lends its custom-data

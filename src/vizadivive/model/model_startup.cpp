@@ -1,12 +1,16 @@
 #include "vizadivive/model/model_startup.h"
 
 #include "platform/cursors.h"
+#include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/draw_text.h"
 #include "vizadivive/model/frame.h"
+#include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/script/script.h"
+
+#include <QCoreApplication>
 
 namespace vizadivive {
 
@@ -44,9 +48,12 @@ void frxModelStartup()
         return;
     frxCreateSharedObjects();
     frxCreateDrawText();
-    // The hidden parent form of dialog controls is created here once dialog
-    // controls exist. The screen cursors "frxHAND", "frxZOOM" and "frxFORMAT"
+    // The hidden parent form of dialog controls needs the widget
+    // application; without one (tools, tests of the model alone) it waits for
+    // its first use. The screen cursors "frxHAND", "frxZOOM" and "frxFORMAT"
     // are our own pictures.
+    if (QCoreApplication::instance() != nullptr && QCoreApplication::instance()->inherits("QApplication"))
+        frxDialogHostForm();
     platform::RegisterCursor(crHand, platform::DrawnCursor(platform::TDrawnCursor::Hand));
     platform::RegisterCursor(crZoom, platform::DrawnCursor(platform::TDrawnCursor::Zoom));
     platform::RegisterCursor(crFormat, platform::DrawnCursor(platform::TDrawnCursor::Format));
@@ -66,8 +73,9 @@ void frxModelShutdown()
     if (!Started())
         return;
     frxSetScriptMessagesHandler(nullptr);
-    // Freeing the hidden parent form of dialog controls, and clearing the
-    // remembered connections, join here with dialog controls and connections.
+    // Clearing the remembered connections joins here with the connections.
+    frxFreeDialogHostForm();
+    frxFreeObjectCollection();
     const auto& classes = frxStreamedClasses();
     for (auto it = classes.rbegin(); it != classes.rend(); ++it)
         platform::UnRegisterClass(**it);

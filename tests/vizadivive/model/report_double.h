@@ -46,7 +46,7 @@ public:
             call.params.push_back(platform::VarArrayGet(params, {i}));
         calls.push_back(call);
         if (script)
-            script(params);
+            script(procName, params);
     }
     void SetProgressMessage(const QString& value, bool isHint) override
     {
@@ -63,7 +63,7 @@ public:
     std::vector<ScriptCall> calls;
     QStringList progress;
     // Plays the script procedure of a parameter call.
-    std::function<void(platform::Variant& params)> script;
+    std::function<void(const QString& procName, platform::Variant& params)> script;
 };
 
 inline const platform::TClassInfo& TReportDouble::StaticClassInfo()
