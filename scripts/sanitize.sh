@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 # Warnings stay on but not fatal: the compiler's flow analysis reports false
 # array-bounds faults inside Qt's headers once the sanitizers instrument them.
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELVORA_BENCH=OFF -DKELVORA_TESTS=ON -DKELVORA_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
@@ -19,6 +19,8 @@ cmake --build "$build" -j "$jobs"
 # Qt keeps some process-wide allocations until exit; leaks are not what this
 # run looks for, memory errors and undefined behaviour are.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Every report stops the program, except those scripts/ubsan.supp lists (faults
+# inside Qt's headers).
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp}"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure "$@"
