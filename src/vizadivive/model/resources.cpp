@@ -4,6 +4,7 @@
 #include "platform/canvas.h"
 #include "platform/code_pages.h"
 #include "platform/formatting.h"
+#include "platform/names.h"
 #include "platform/std_controls.h"
 #include "vizadivive/model/gzip_compressor.h"
 #include "vizadivive/model/utils.h"
@@ -34,7 +35,7 @@ std::function<void(const QStringList&)>& ScriptMessagesHandler()
 
 QString KeyOf(const QString& name)
 {
-    return name.toCaseFolded();
+    return platform::NameKey(name);
 }
 
 // Sender class -> page of the help file.

@@ -1,6 +1,7 @@
 #include "vizadivive/model/variables.h"
 
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "vizadivive/model/xml_document.h"
 #include "vizadivive/model/xml_serializer.h"
 
@@ -14,11 +15,6 @@ namespace {
 bool IsHeading(const QString& name)
 {
     return name.startsWith(QLatin1Char(' '));
-}
-
-bool SameText(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -47,12 +43,12 @@ void TfrxCollectionItem::CreateUniqueName()
     QSet<QString> used;
     if (collection_)
         for (int i = 0; i < collection_->Count(); ++i)
-            used.insert(collection_->Items(i)->InheritedName().toCaseFolded());
+            used.insert(platform::NameKey(collection_->Items(i)->InheritedName()));
     const QString base = ClassName();
     // One more number than there are items always finds a free name.
     for (int n = 1;; ++n) {
         const QString name = base + QString::number(n);
-        if (!used.contains(name.toCaseFolded())) {
+        if (!used.contains(platform::NameKey(name))) {
             inheritedName_ = name;
             return;
         }
@@ -198,7 +194,7 @@ TfrxVariables::TfrxVariables() : TfrxCollection([] { return std::make_unique<Tfr
 int TfrxVariables::IndexOf(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(Items(i)->Name(), name))
+        if (platform::SameName(Items(i)->Name(), name))
             return i;
     return -1;
 }
@@ -293,7 +289,7 @@ void TfrxVariables::LoadFromStream(platform::TStream& stream)
     Clear();
     TfrxXMLDocument document;
     document.LoadFromStream(stream);
-    if (SameText(document.Root()->Name(), QStringLiteral("variables")))
+    if (platform::SameName(document.Root()->Name(), QStringLiteral("variables")))
         LoadFromXMLItem(document.Root(), document.OldVersion());
 }
 
@@ -304,7 +300,7 @@ void TfrxVariables::LoadFromXMLItem(TfrxXMLItem* item, bool oldXMLFormat)
     serializer.SetOldFormat(oldXMLFormat);
     for (int i = 0; i < item->Count(); ++i) {
         TfrxXMLItem* child = item->Items(i);
-        if (SameText(child->Name(), QStringLiteral("item")))
+        if (platform::SameName(child->Name(), QStringLiteral("item")))
             serializer.XMLToObj(*child, Add());
     }
 }
@@ -345,7 +341,7 @@ int TfrxArray::IndexOf(const platform::Variant& key) const
 {
     const QString name = platform::VarToStr(key);
     for (int i = 0; i < Count(); ++i)
-        if (SameText(Items(i)->Name(), name))
+        if (platform::SameName(Items(i)->Name(), name))
             return i;
     return -1;
 }
