@@ -95,6 +95,8 @@ public:
     platform::TCanvas& Canvas() { return *canvas_; }
     static constexpr int DefPPI = 600;
     static constexpr int ScrPPI = 96;
+    // Set by callers as templates store it; text is measured and drawn as
+    // Unicode whatever the font's character set.
     bool UseDefaultCharset = false;
     bool UseMonoFont = false;
 

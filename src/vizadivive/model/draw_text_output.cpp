@@ -21,6 +21,13 @@ using drawtext::TCanvasLock;
 
 namespace {
 
+// Sine and cosine to 12 decimals: 30 degrees gives exactly one half, so the
+// halves of the placement formulas round alike on every machine.
+double Trig(double value)
+{
+    return std::round(value * 1e12) / 1e12;
+}
+
 int Sign(int value)
 {
     return value < 0 ? -1 : 1;
@@ -131,8 +138,8 @@ void TfrxDrawText::DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVA
         Distribute(advance, 0, n - 2, blockHeight + n * (c - RoundInt(ls * scaleY_)));
 
     const double angle = rotation_ * std::numbers::pi / 180;
-    const double cosR = std::cos(angle);
-    const double sinR = std::sin(angle);
+    const double cosR = Trig(std::cos(angle));
+    const double sinR = Trig(std::sin(angle));
     const double S = std::abs(sinR);
     const double C = std::abs(cosR);
     const int L = scaledRect_.Left, T = scaledRect_.Top, R = scaledRect_.Right, Bo = scaledRect_.Bottom;

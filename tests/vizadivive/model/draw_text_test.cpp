@@ -407,7 +407,11 @@ TEST_F(Renderer, RotationStartPointsAndWidths)
     struct Case {
         int rotation;
         int x, y;
-    } cases[] = {{0, 10, 20}, {90, 10, 120}, {180, 210, 120}, {270, 210, 20}, {-90, 210, 20}};
+    } cases[] = {
+        {0, 10, 20}, {90, 10, 120}, {180, 210, 120}, {270, 210, 20}, {-90, 210, 20},
+        // Slanted lines: block height 13, line width Round((200 - 13 sin) / cos) = 223.
+        {30, 10, 132}, {150, 203, 120}, {210, 210, 8}, {330, 16, 20},
+    };
     for (const Case& c : cases) {
         Options(true, true, false, c.rotation);
         text.SetDimensions(1, 1, 1, {0, 0, 200, 100}, {10, 20, 210, 120});

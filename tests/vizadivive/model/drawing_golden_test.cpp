@@ -216,6 +216,11 @@ const TDrawingCase kCases[] = {
     {"text_tags", 208, 132, TextTags},
 };
 
+void PrintTo(const TDrawingCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class DrawingGolden : public ::testing::TestWithParam<TDrawingCase> {};
 
 QImage OnBitmap(const TDrawingCase& g, double k)
