@@ -240,6 +240,8 @@ public:
     void SetTerminated(bool value) { terminated_ = value; }
     // Clears break, continue, exit and terminate, as a run or a call starts and ends.
     void ResetControlFlags();
+    // Changes whenever the item table does, to a number never used before.
+    quint64 Generation() const { return generation_; }
 
 private:
     struct Entry {

@@ -69,10 +69,11 @@ public:
     TfsScript* Program() const { return program_; }
     TfsXMLItem* LateBindingXmlSource() const { return lateBindingXmlSource_.get(); }
     void SetLateBindingXmlSource(std::unique_ptr<TfsXMLItem> source);
-    // The variable that expressions and assignments may read and write in
-    // place of this designator; none when the chain has to be walked. A path
-    // still to be resolved when it runs (late binding) starts with a plain
-    // variable too, but reading that variable alone would lose the members.
+    // The variable (or parameter) that expressions and assignments may read
+    // and write in place of this designator; none when the chain has to be
+    // walked. A path still to be resolved when it runs (late binding) starts
+    // with a plain variable too, but reading that variable alone would lose
+    // the members.
     TfsCustomVariable* DirectVariable() const
     {
         return kind_ == dkVariable && !lateBindingXmlSource_ ? RefItem() : nullptr;

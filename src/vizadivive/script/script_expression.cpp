@@ -149,22 +149,13 @@ Variant TfsOperatorNode::Operand(TfsExpressionNode* node) const
 
 bool TfsOperatorNode::In(const Variant& value) const
 {
-    if (auto* set = dynamic_cast<TfsSetNode*>(Right()))
-        return set->SetExpression()->Check(value);
-    return false;
+    return rightSet_ && rightSet_->Check(value);
 }
 
 bool TfsOperatorNode::Is(const Variant& value) const
 {
     platform::TObject* object = fsObjectOf(value);
-    auto* designatorNode = dynamic_cast<TfsDesignatorNode*>(Right());
-    if (!object || !designatorNode || designatorNode->Designator()->Count() == 0)
-        return false;
-    TfsDesignator* d = designatorNode->Designator();
-    auto* cls = dynamic_cast<TfsClassVariable*>(d->Items(d->Count() - 1)->Ref());
-    if (!cls)
-        return false;
-    return object->ClassInfo().InheritsFrom(*cls->ClassRef());
+    return object && isClass_ && object->ClassInfo().InheritsFrom(*isClass_);
 }
 
 Variant TfsOperatorNode::GetValue()
@@ -185,7 +176,7 @@ Variant TfsOperatorNode::GetValue()
         }
         break;
     case opIn: {
-        if (dynamic_cast<TfsSetNode*>(Right()))
+        if (rightSet_)
             return Variant(In(Operand(Left())));
         // A plain array value: Null between two elements makes them a range.
         const Variant set = Operand(Right());
@@ -365,6 +356,15 @@ TfsTypeRec TfsExpression::Check(TfsExpressionNode* node, QString& errorPos)
     const TfsOperatorType o = op->Op();
     if (left.Typ == fvtBool && right.Typ == fvtBool)
         op->optimizeBool_ = true;
+    if (auto* set = dynamic_cast<TfsSetNode*>(op->Right()))
+        op->rightSet_ = set->SetExpression();
+    if (auto* named = dynamic_cast<TfsDesignatorNode*>(op->Right()); named && o == opIs) {
+        TfsDesignator* d = named->Designator();
+        if (d->Count() > 0) {
+            if (auto* cls = dynamic_cast<TfsClassVariable*>(d->Items(d->Count() - 1)->Ref()))
+                op->isClass_ = cls->ClassRef();
+        }
+    }
 
     bool fits;
     if (o == opIs && left.Typ == fvtClass && right.Typ == fvtClass) {
@@ -416,8 +416,8 @@ QString TfsExpression::Finalize()
     const TfsTypeRec rec = Check(node_.get(), errorPos);
     SetTyp(rec.Typ);
     SetTypeName(rec.TypeName);
-    auto* designatorNode = dynamic_cast<TfsDesignatorNode*>(node_.get());
-    SetIsReadOnly(!(designatorNode && !designatorNode->Designator()->IsReadOnly()));
+    rootDesignator_ = dynamic_cast<TfsDesignatorNode*>(node_.get());
+    SetIsReadOnly(!(rootDesignator_ && !rootDesignator_->Designator()->IsReadOnly()));
     return errorPos;
 }
 
@@ -430,8 +430,8 @@ void TfsExpression::SetValue(const Variant& value)
 {
     if (IsReadOnly())
         return;
-    if (auto* designatorNode = dynamic_cast<TfsDesignatorNode*>(node_.get()))
-        designatorNode->Designator()->SetValue(value);
+    if (rootDesignator_)
+        rootDesignator_->Designator()->SetValue(value);
 }
 
 TfsCustomVariable* TfsExpression::SingleItem() const
@@ -481,6 +481,7 @@ QString TfsExpression::Optimize(TfsDesignator* Designator)
     kept->parent_ = nullptr;
     node_ = std::move(kept);
     curNode_ = node_.get();
+    rootDesignator_ = dynamic_cast<TfsDesignatorNode*>(node_.get());
     return result;
 }
 

@@ -118,6 +118,9 @@ private:
     TfsOperatorType op_;
     bool strCat_;
     bool optimizeBool_ = false;
+    // Read from the finished tree: the set an "in" tests, the class an "is" names.
+    TfsSetExpression* rightSet_ = nullptr;
+    const platform::TClassInfo* isClass_ = nullptr;
 };
 
 class TfsExpression : public TfsCustomExpression {
@@ -160,6 +163,8 @@ private:
 
     TfsExpressionNode* curNode_;
     std::unique_ptr<TfsExpressionNode> node_;
+    // The root when it is a designator, which a var parameter writes back to.
+    TfsDesignatorNode* rootDesignator_ = nullptr;
     TfsScript* script_;
     QString source_;
     bool finalized_ = false;

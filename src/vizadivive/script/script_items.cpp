@@ -223,17 +223,28 @@ Variant TfsProcVariable::GetValue()
     return isFunc_ ? RefItem()->GetValue() : Variant::Null();
 }
 
+const std::vector<TfsProcVariable::LocalSlot>& TfsProcVariable::Locals()
+{
+    if (localsGeneration_ != program_->Generation()) {
+        locals_.clear();
+        for (int i = 0; i < program_->Count(); ++i) {
+            TObject* item = program_->Items(i);
+            auto* param = dynamic_cast<TfsParamItem*>(item);
+            if (!param && !dynamic_cast<TfsVariable*>(item))
+                continue;
+            auto* v = static_cast<TfsCustomVariable*>(item);
+            locals_.push_back({v, dynamic_cast<TfsStringVariable*>(item), param && param->IsVarParam()});
+        }
+        localsGeneration_ = program_->Generation();
+    }
+    return locals_;
+}
+
 int TfsProcVariable::SaveLocalVariables()
 {
     std::vector<SavedLocal> saved;
-    for (int i = 0; i < program_->Count(); ++i) {
-        TObject* item = program_->Items(i);
-        if (dynamic_cast<TfsVariable*>(item) || dynamic_cast<TfsParamItem*>(item)) {
-            auto* v = static_cast<TfsCustomVariable*>(item);
-            auto* str = dynamic_cast<TfsStringVariable*>(item);
-            saved.push_back({str ? Variant(str->Str()) : v->PValue(), v});
-        }
-    }
+    for (const LocalSlot& slot : Locals())
+        saved.push_back({slot.text ? Variant(slot.text->Str()) : slot.variable->PValue(), slot});
     varsStack_.push_back(std::move(saved));
     return int(varsStack_.size()) - 1;
 }
@@ -243,15 +254,14 @@ void TfsProcVariable::RestoreLocalVariables(int StackIndex, bool bSkipVarParams)
     if (StackIndex < 0 || StackIndex >= int(varsStack_.size()))
         return;
     for (SavedLocal& s : varsStack_[size_t(StackIndex)]) {
-        auto* param = dynamic_cast<TfsParamItem*>(s.variable);
-        if (bSkipVarParams && param && param->IsVarParam())
+        if (bSkipVarParams && s.slot.varParam)
             continue;
         // Saving and restoring work on the stored values, past OnGetVarValue
         // handlers and read-only flags, so the caller gets exactly its locals back.
-        if (auto* str = dynamic_cast<TfsStringVariable*>(s.variable))
-            str->Str() = s.value.AsString();
+        if (s.slot.text)
+            s.slot.text->Str() = s.value.AsString();
         else
-            s.variable->PValue() = s.value;
+            s.slot.variable->PValue() = s.value;
     }
     varsStack_.erase(varsStack_.begin() + StackIndex);
 }

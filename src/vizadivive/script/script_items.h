@@ -18,6 +18,7 @@ using platform::Variant;
 
 class TfsScript;
 class TfsParamItem;
+class TfsStringVariable;
 
 enum TfsVarType {
     fvtInt,
@@ -189,10 +190,21 @@ public:
     TfsScript* Prog() const { return program_.get(); }
 
 private:
+    // A local of the procedure's program (variable or parameter) and its kind,
+    // read once per change of the program's items.
+    struct LocalSlot {
+        TfsCustomVariable* variable;
+        TfsStringVariable* text;
+        bool varParam;
+    };
     struct SavedLocal {
         Variant value;
-        TfsCustomVariable* variable;
+        LocalSlot slot;
     };
+    const std::vector<LocalSlot>& Locals();
+
+    std::vector<LocalSlot> locals_;
+    quint64 localsGeneration_ = 0;
     bool executing_ = false;
     bool isFunc_;
     std::unique_ptr<TfsScript> program_;
