@@ -267,7 +267,13 @@ quint32 ApplyRop3(TCopyMode rop, quint32 dst, quint32 src, quint32 pat)
 
 const TClassInfo& TCanvas::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCanvas"), TPersistent::StaticClassInfo(), {});
+    using P = TPropBuilder<TCanvas>;
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCanvas"), TPersistent::StaticClassInfo(),
+        {
+            P::Object("Brush", &TCanvas::Brush, &TCanvas::SetBrush),
+            P::Object("Font", &TCanvas::Font, &TCanvas::SetFont),
+            P::Object("Pen", &TCanvas::Pen, &TCanvas::SetPen),
+        });
     return info;
 }
 

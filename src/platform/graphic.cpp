@@ -177,6 +177,7 @@ QString GraphicClassOfData(const QByteArray& head)
 
 const TClassInfo& TPicture::StaticClassInfo()
 {
+    // The picture stores itself through its "Data" property only.
     static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TPicture"), TPersistent::StaticClassInfo(), {});
     return info;
 }
