@@ -50,13 +50,15 @@ void ParseEmf(const QByteArray& bytes, TParsedMetafile& out)
     const quint32 headerSize = Le<quint32>(p + 4);
     if (headerSize < 88 || headerSize % 4 != 0 || headerSize > quint32(bytes.size()))
         throw EInvalidGraphic(kInvalidMetafile);
-    out.bounds = QRect(QPoint(Le<qint32>(p + 8), Le<qint32>(p + 12)), QPoint(Le<qint32>(p + 16), Le<qint32>(p + 20)));
-    out.frame = QRect(QPoint(Le<qint32>(p + 24), Le<qint32>(p + 28)), QPoint(Le<qint32>(p + 32), Le<qint32>(p + 36)));
+    // Held to ±2^28 like every coordinate, so their extents never overflow.
+    auto c = [&](int at) { return std::clamp(Le<qint32>(p + at), -(1 << 28), 1 << 28); };
+    out.bounds = QRect(QPoint(c(8), c(12)), QPoint(c(16), c(20)));
+    out.frame = QRect(QPoint(c(24), c(28)), QPoint(c(32), c(36)));
     out.handles = Le<quint16>(p + 56);
     const quint32 descChars = Le<quint32>(p + 60);
     const quint32 descOffset = Le<quint32>(p + 64);
-    out.deviceSize = QSize(Le<qint32>(p + 72), Le<qint32>(p + 76));
-    out.deviceMillimeters = QSize(Le<qint32>(p + 80), Le<qint32>(p + 84));
+    out.deviceSize = QSize(c(72), c(76));
+    out.deviceMillimeters = QSize(c(80), c(84));
     if (descChars > 0 && descOffset >= 88 && descOffset <= headerSize && descChars <= (headerSize - descOffset) / 2) {
         QString text(qsizetype(descChars), Qt::Uninitialized);
         for (quint32 i = 0; i < descChars; ++i)
@@ -67,7 +69,7 @@ void ParseEmf(const QByteArray& bytes, TParsedMetafile& out)
     }
     const double w = double(out.frame.right()) - out.frame.left();
     const double h = double(out.frame.bottom()) - out.frame.top();
-    if (w > 0 && h > 0 && w < 1e9 && h < 1e9)
+    if (w > 0 && h > 0)
         out.pixelSize = QSize(RoundToInt(w * 96 / 2540), RoundToInt(h * 96 / 2540));
 
     qint64 at = 0;

@@ -476,6 +476,7 @@ void TInterpreter::SetupEmf()
     QSizeF size = parsed_.pixelSize;
     if (size.isEmpty())
         size = frameDev.size();
+    size = size.boundedTo(QSizeF(MaxPictureSidePixels, MaxPictureSidePixels));
     if (frameDev.width() > 0 && frameDev.height() > 0 && !size.isEmpty()) {
         // A frame within half a pixel of the size differs from it only by its
         // rounding to 0.01 mm: the drawing is then not scaled at all.
@@ -771,10 +772,10 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     }
     case emr::ExtCreateFontIndirectW: {
         TRecordFont f;
-        f.height = I32At(d, 4);
-        f.width = I32At(d, 8);
-        f.escapement = I32At(d, 12);
-        f.weight = I32At(d, 20);
+        f.height = std::clamp(I32At(d, 4), -(1 << 24), 1 << 24);
+        f.width = std::clamp(I32At(d, 8), -(1 << 24), 1 << 24);
+        f.escapement = I32At(d, 12) % 3600;
+        f.weight = std::clamp(I32At(d, 20), 0, 1000);
         quint8 b;
         Need(d.U8(24, b)); f.italic = b != 0;
         Need(d.U8(25, b)); f.underline = b != 0;

@@ -49,10 +49,23 @@ bool AxisAligned(const QTransform& t)
     return t.m12() == 0 && t.m21() == 0;
 }
 
+// A polygon that is an axis-aligned rectangle, as clips of rectangles are.
+bool IsBox(const QPolygonF& poly, QRect& box)
+{
+    const QRectF b = poly.boundingRect();
+    for (const QPointF& p : poly)
+        if ((p.x() != b.left() && p.x() != b.right()) || (p.y() != b.top() && p.y() != b.bottom()))
+            return false;
+    if (poly.size() < 4 || poly.size() > 5)
+        return false;
+    box = QRect(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))), QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
+    return true;
+}
+
 QRegion ClipRegion(const QPainterPath& path)
 {
     // Cut to where integer regions reach before corners are rounded to integers.
-    const QRectF reach(-1e7, -1e7, 2e7, 2e7);
+    const QRectF reach(-65536, -65536, 131072, 131072);
     QPainterPath clip = path;
     if (!reach.contains(path.boundingRect())) {
         QPainterPath box;
@@ -60,8 +73,17 @@ QRegion ClipRegion(const QPainterPath& path)
         clip = path.intersected(box);
     }
     QRegion region;
-    for (const QPolygonF& poly : clip.toFillPolygons())
-        region = region.united(QRegion(poly.toPolygon(), clip.fillRule()));
+    // Each outline on its own, combined by the fill rule (holes of an
+    // alternate fill are cut out), so rectangles stay rectangles.
+    for (const QPolygonF& poly : clip.toSubpathPolygons()) {
+        QRect box;
+        QRegion part;
+        if (IsBox(poly, box))
+            part = QRegion(box);
+        else if (poly.size() >= 3 && !poly.boundingRect().isEmpty())
+            part = QRegion(poly.toPolygon(), Qt::WindingFill);
+        region = clip.fillRule() == Qt::OddEvenFill ? region.xored(part) : region.united(part);
+    }
     return region;
 }
 
@@ -339,7 +361,7 @@ private:
             Rec(wmf::RestoreDC, TParamWriter().I16(-1));
             Rec(wmf::SaveDC, {});
             if (s.clipped) {
-                const QRect b = s.clip.boundingRect().toAlignedRect();
+                const QRect b = ClipRegion(s.clip).boundingRect();
                 Rec(wmf::IntersectClipRect, TParamWriter().I16(C(b.bottom() + 1)).I16(C(b.right() + 1)).I16(C(b.top())).I16(C(b.left())));
             }
             // The restore put back the selection and values of the save: everything is made and set again.

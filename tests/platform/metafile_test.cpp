@@ -272,6 +272,31 @@ TEST_P(RecordedRuleCases, PlayBackPixelForPixel)
 INSTANTIATE_TEST_SUITE_P(CanvasRules, RecordedRuleCases, ::testing::Range(size_t(0), CanvasRuleCases().size()),
     [](const ::testing::TestParamInfo<size_t>& info) { return "Rule" + std::to_string(info.param); });
 
+TEST(MetafileCanvas, ExcludedClipLeavesItsHoleAfterEmfAndWmf)
+{
+    // What ExcludeClipRect leaves: everything but the hole.
+    QPainterPath all, hole;
+    all.addRect(QRectF(0, 0, 40, 40));
+    hole.addRect(QRectF(10, 10, 10, 10));
+    TDrawing d;
+    d.size = QSize(40, 40);
+    TDrawState s;
+    s.brush = TRecordBrush{0, 0, 0x0000FF, {}};
+    s.clipped = true;
+    s.clip = all.subtracted(hole);
+    d.Add(TRecordKind::FillRect, s).rect = QRect(0, 0, 40, 40);
+    TMetafile m;
+    m.SetDrawing(d);
+    TMetafile back;
+    back.LoadFromBytes(m.SaveToBytes());
+    for (const TMetafile* picture : {&m, &back}) {
+        const QImage image = Play(*picture, 40, 40);
+        EXPECT_EQ(RgbToColor(image.pixel(5, 5)), clRed);
+        EXPECT_EQ(RgbToColor(image.pixel(15, 15)), clWhite);
+        EXPECT_EQ(RgbToColor(image.pixel(25, 25)), clRed);
+    }
+}
+
 TBitmap* SolidBitmap(TBitmap& b, int w, int h, TColor color)
 {
     b.SetSize(w, h);
