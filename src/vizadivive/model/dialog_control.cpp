@@ -387,8 +387,12 @@ void TParentForm::DestroyControlWindow(platform::TControl& control)
 TParentForm& frxDialogHostForm()
 {
     auto& form = HostForm();
+    // Windows belong to the GUI thread, so the form is made there.
     if (!form)
-        form = std::make_unique<TParentForm>(nullptr);
+        OnGuiThread([&form] {
+            if (!form)
+                form = std::make_unique<TParentForm>(nullptr);
+        });
     return *form;
 }
 

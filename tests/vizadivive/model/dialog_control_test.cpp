@@ -1,3 +1,4 @@
+#include "expect_raises.h"
 #include "platform/component_stream.h"
 #include "platform/metafile.h"
 #include "platform/std_controls.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -267,6 +270,86 @@ TEST(DialogControlOutsideReport, EventsWithoutAReportCallNothing)
     ASSERT_NE(windowed, nullptr);
     windowed->OnKeyPress(windowed, key);
     EXPECT_EQ(key, QLatin1Char('q'));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ObjectPalette, EntriesMergeByClassAndFlagsAndTakeDefaultPages)
+{
+    TfrxObjectCollection palette;
+    const platform::TClassInfo& user = TfrxUserDataSet::StaticClassInfo();
+    const platform::TClassInfo& control = TfrxDialogControl::StaticClassInfo();
+    const platform::TClassInfo& view = TfrxReportComponent::StaticClassInfo();
+    palette.RegisterObject(&user, nullptr);
+    palette.RegisterObject1(&user, nullptr, QStringLiteral("hint"), QString(), 0, 5, ctReport); // same class, flags
+    palette.RegisterObject1(&user, nullptr, QString(), QString(), 2, 5, 0);
+    palette.RegisterCategory(QStringLiteral("Draw"), nullptr, QStringLiteral("obCatDraw"), 6);
+    palette.RegisterCategory(QStringLiteral("Draw"), nullptr, QStringLiteral("obCatDraw"), 6);
+    palette.RegisterObject(&control, nullptr, QStringLiteral("Draw"));
+    palette.RegisterObject1(&view, nullptr, QString(), QString(), 0, 1, ctReport | ctDMP);
+
+    const struct {
+        const platform::TClassInfo* cls;
+        int flags;
+        int image;
+        quint8 category;
+    } expected[] = {
+        {&user, 0, -1, ctData}, {&user, 2, 5, ctData},         {nullptr, 0, 6, 0},
+        {nullptr, 0, 6, 0},     {&control, 0, -1, ctDialog}, {&view, 0, 1, ctReport | ctDMP},
+    };
+    ASSERT_EQ(palette.Count(), int(std::size(expected)));
+    for (int i = 0; i < palette.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TfrxObjectItem& item = palette.GetObjectItem(i);
+        EXPECT_EQ(item.ClassRef, expected[i].cls);
+        EXPECT_EQ(item.Flags, expected[i].flags);
+        EXPECT_EQ(item.ButtonImageIndex, expected[i].image);
+        EXPECT_EQ(item.Category, expected[i].category);
+    }
+    EXPECT_EQ(platform::GetClass(QStringLiteral("TfrxUserDataSet")), &user);
+    palette.Unregister(&user);
+    EXPECT_EQ(palette.Count(), 4);
+    EXPECT_EQ(palette.FindClassItem(user), nullptr);
+    testsupport::ExpectRaises<platform::EListError>([&] { palette.GetObjectItem(4); },
+                                                    QStringLiteral("List index out of bounds (4)"));
+    platform::UnRegisterClass(user);
+    platform::UnRegisterClass(control);
+    platform::UnRegisterClass(view);
+}
+
+TEST(DialogControl, DrawsTheControlAtItsPageOffsetWithoutScale)
+{
+    TReportDouble report;
+    auto* group = new TTestGroupBox(&report);
+    group->SetBounds(40, 30, 200, 100);
+    auto* edit = new TTestEdit(group);
+    edit->SetBounds(10.4, 20.6, 80, 22);
+    platform::TMetafile picture;
+    {
+        platform::TMetafileCanvas canvas(&picture, 0);
+        edit->Draw(&canvas, 3, 3, 100, 100);
+    }
+    const auto& records = picture.Drawing().records;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, platform::TRecordKind::Image);
+    EXPECT_EQ(records[0].rect, QRect(50, 51, 80, 22));
+}
+
+TEST(HostForm, RequestsFromAnotherThreadRunOnTheGuiThread)
+{
+    TTestEdit edit(nullptr);
+    std::atomic<bool> done = false;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        frxDialogHostForm().CreateControlWindow(*edit.Control());
+        done = true;
+    }));
+    worker->start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker->wait();
+    EXPECT_TRUE(edit.Control()->HandleAllocated());
 }
 
 } // namespace
