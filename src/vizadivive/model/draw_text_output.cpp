@@ -214,6 +214,9 @@ void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, 
     std::vector<int>& ideal = work3_;
     const int idealSpacing = RoundInt(charSpacing_ * K);
     const int f600 = MeasureAdvances(*canvas_, text, records, idealSpacing, false, ideal) - idealSpacing;
+    // Device advances in the base size (sub- and superscripts are scaled by
+    // their records), whatever size the previous line's last run left.
+    font.SetHeight(DeviceFontHeight(canvas, fontSize_));
     std::vector<int>& device = work_;
     const int deviceSpacing = RoundInt(charSpacing_ * scaleX_);
     const int m = MeasureAdvances(canvas, text, records, deviceSpacing, false, device) - deviceSpacing;

@@ -449,6 +449,19 @@ TEST_F(Renderer, StyleRunsDrawEachInItsOwnFont)
     EXPECT_EQ(log.runs[2].x, log.End(log.runs[1]));
 }
 
+TEST_F(Renderer, ALineAfterASubscriptIsMeasuredInTheBaseSize)
+{
+    Rect(1000, 100);
+    text.SetText({"H<sub>2</sub>", "Wide line"});
+    TextLog log;
+    log.Draw(text, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+    ASSERT_EQ(log.runs.size(), 3u);
+    const std::vector<int> device = DeviceAdvances("Wide line");
+    ASSERT_EQ(log.runs[2].advances.size(), device.size());
+    for (size_t i = 0; i < device.size(); ++i)
+        EXPECT_LE(std::abs(log.runs[2].advances[i] - device[i]), 1) << i;
+}
+
 TEST(DrawTextLock, IsProcessWideAndReentrant)
 {
     TfrxDrawText a;
