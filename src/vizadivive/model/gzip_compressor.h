@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/exceptions.h"
+#include "platform/limits.h"
 #include "platform/streams.h"
 #include "vizadivive/model/compressor_base.h"
 
@@ -29,10 +30,6 @@ constexpr int frxCompressionLevels[4] = {0, 1, -1, 9};
 constexpr int frxTemplateLevelIndex = 3;
 constexpr int frxPreparedLevelIndex = 2;
 
-// No template or prepared report comes near this; a stream that would
-// expand further is refused rather than allowed to exhaust the machine.
-constexpr qint64 frxMaxExpandedSize = qint64(1) << 30;
-
 // The whole source, from its start, as a zlib stream.
 void frxDeflateStream(platform::TStream& source, platform::TStream& dest, int levelIndex);
 
@@ -40,7 +37,7 @@ void frxDeflateStream(platform::TStream& source, platform::TStream& dest, int le
 void frxGZipWrite(platform::TStream& source, platform::TStream& dest, const QString& fileName, int levelIndex);
 // Unpacks the gzip file at the source's position into dest and returns the
 // stored file name. Raises EDecompressionError for a damaged file.
-QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 maxSize = frxMaxExpandedSize);
+QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 maxSize = platform::MaxGzipExpandedBytes);
 // Whether the source holds a gzip file at its position; the position is kept.
 bool frxIsGZipStream(platform::TStream& source);
 
