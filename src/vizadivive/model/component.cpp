@@ -350,6 +350,13 @@ void TfrxComponent::SetParent(TfrxComponent* value)
     }
 }
 
+void TfrxComponent::MoveObjectToFront(TfrxComponent* child)
+{
+    auto it = std::find(objects_.begin(), objects_.end(), child);
+    if (it != objects_.end())
+        std::rotate(objects_.begin(), it, std::next(it));
+}
+
 std::vector<TfrxComponent*> TfrxComponent::AllObjects() const
 {
     std::vector<TfrxComponent*> out;

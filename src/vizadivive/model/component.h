@@ -69,6 +69,8 @@ public:
     // --- tree ---
     TfrxComponent* Parent() const { return parent_; }
     virtual void SetParent(TfrxComponent* value);
+    // Moves a child to the first place, so it is drawn beneath its siblings.
+    void MoveObjectToFront(TfrxComponent* child);
     const std::vector<TfrxComponent*>& Objects() const { return objects_; }
     // Every descendant depth-first, parents before children; rebuilt on every call.
     std::vector<TfrxComponent*> AllObjects() const;

@@ -1,9 +1,11 @@
 #include "vizadivive/model/model_startup.h"
 
 #include "platform/cursors.h"
+#include "vizadivive/model/bands.h"
 #include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/draw_text.h"
 #include "vizadivive/model/frame.h"
+#include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/shared_objects.h"
@@ -26,18 +28,39 @@ bool& Started()
 
 const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
 {
-    // The report, its pages, bands and views enter this table as their
-    // classes are built, each at its place in the fixed registration order:
-    // TfrxChild, TfrxColumnFooter, TfrxColumnHeader, TfrxCustomMemoView,
-    // TfrxMasterData, TfrxDetailData, TfrxSubdetailData, TfrxDataBand4,
-    // TfrxDataBand5, TfrxDataBand6, TfrxDialogPage, TfrxFooter, TfrxFrame,
-    // TfrxGroupFooter, TfrxGroupHeader, TfrxHeader, TfrxHighlight,
-    // TfrxLineView, TfrxMemoView, TfrxOverlay, TfrxPageFooter, TfrxPageHeader,
-    // TfrxPictureView, TfrxReport, TfrxReportPage, TfrxReportSummary,
-    // TfrxReportTitle, TfrxShapeView, TfrxSubreport, TfrxSysMemoView,
-    // TfrxStyleItem, TfrxNullBand, TfrxCustomLineView, TfrxDataPage.
+    // The fixed registration order; TfrxDialogPage, TfrxReport,
+    // TfrxReportPage, TfrxStyleItem and TfrxDataPage join at their places
+    // as their classes are built.
     static const std::vector<const platform::TClassInfo*> classes = {
+        &TfrxChild::StaticClassInfo(),
+        &TfrxColumnFooter::StaticClassInfo(),
+        &TfrxColumnHeader::StaticClassInfo(),
+        &TfrxCustomMemoView::StaticClassInfo(),
+        &TfrxMasterData::StaticClassInfo(),
+        &TfrxDetailData::StaticClassInfo(),
+        &TfrxSubdetailData::StaticClassInfo(),
+        &TfrxDataBand4::StaticClassInfo(),
+        &TfrxDataBand5::StaticClassInfo(),
+        &TfrxDataBand6::StaticClassInfo(),
+        &TfrxFooter::StaticClassInfo(),
         &TfrxFrame::StaticClassInfo(),
+        &TfrxGroupFooter::StaticClassInfo(),
+        &TfrxGroupHeader::StaticClassInfo(),
+        &TfrxHeader::StaticClassInfo(),
+        &TfrxHighlight::StaticClassInfo(),
+        &TfrxLineView::StaticClassInfo(),
+        &TfrxMemoView::StaticClassInfo(),
+        &TfrxOverlay::StaticClassInfo(),
+        &TfrxPageFooter::StaticClassInfo(),
+        &TfrxPageHeader::StaticClassInfo(),
+        &TfrxPictureView::StaticClassInfo(),
+        &TfrxReportSummary::StaticClassInfo(),
+        &TfrxReportTitle::StaticClassInfo(),
+        &TfrxShapeView::StaticClassInfo(),
+        &TfrxSubreport::StaticClassInfo(),
+        &TfrxSysMemoView::StaticClassInfo(),
+        &TfrxNullBand::StaticClassInfo(),
+        &TfrxCustomLineView::StaticClassInfo(),
     };
     return classes;
 }

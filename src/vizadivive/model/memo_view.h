@@ -1,0 +1,285 @@
+#pragma once
+
+#include "platform/font.h"
+#include "platform/variant.h"
+#include "vizadivive/model/draw_text.h"
+#include "vizadivive/model/variables.h"
+#include "vizadivive/model/views.h"
+#include "vizadivive/model/wide_strings.h"
+
+#include <QString>
+#include <memory>
+
+// The text object: lines that may hold bracketed expressions evaluated when
+// the report runs, display formats, conditional highlights, repeated-value
+// suppression, font fitting, automatic width, and splitting across pages.
+// Layout and drawing of the text go to the shared renderer TfrxDrawText,
+// always under its lock.
+namespace vizadivive {
+
+enum class TfrxFormatKind : quint8 { fkText, fkNumeric, fkDateTime, fkBoolean };
+enum class TfrxScaleFontSize : quint8 { sfsWidth, sfsHeight, sfsNone };
+
+const platform::TTypeInfo& TypeInfoTfrxFormatKind();
+const platform::TTypeInfo& TypeInfoTfrxHAlign();
+const platform::TTypeInfo& TypeInfoTfrxVAlign();
+const platform::TTypeInfo& TypeInfoTfrxScaleFontSize();
+
+class TfrxCustomMemoView;
+
+class TfrxFormat : public TfrxCollectionItem {
+public:
+    KELVORA_CLASS(TfrxFormat)
+    void Assign(const platform::TPersistent* source) override;
+
+    const QString& DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(const QString& value) { decimalSeparator_ = value; }
+    const QString& ThousandSeparator() const { return thousandSeparator_; }
+    void SetThousandSeparator(const QString& value) { thousandSeparator_ = value; }
+    const QString& FormatStr() const { return formatStr_; }
+    void SetFormatStr(const QString& value) { formatStr_ = value; }
+    TfrxFormatKind Kind() const { return kind_; }
+    void SetKind(TfrxFormatKind value) { kind_ = value; }
+
+private:
+    QString decimalSeparator_;
+    QString thousandSeparator_;
+    QString formatStr_;
+    TfrxFormatKind kind_ = TfrxFormatKind::fkText;
+};
+
+class TfrxFormatCollection : public TfrxCollection {
+public:
+    KELVORA_CLASS(TfrxFormatCollection)
+    TfrxFormatCollection();
+    TfrxFormat* Items(int index) const { return static_cast<TfrxFormat*>(TfrxCollection::Items(index)); }
+    TfrxFormat* Add() { return static_cast<TfrxFormat*>(TfrxCollection::Add()); }
+};
+
+class TfrxHighlight : public TfrxCollectionItem {
+public:
+    KELVORA_CLASS(TfrxHighlight)
+    TfrxHighlight();
+    ~TfrxHighlight() override;
+    void Assign(const platform::TPersistent* source) override;
+
+    bool Active() const { return active_; }
+    void SetActive(bool value);
+    bool ApplyFont() const { return applyFont_; }
+    void SetApplyFont(bool value) { applyFont_ = value; }
+    bool ApplyFill() const { return applyFill_; }
+    void SetApplyFill(bool value) { applyFill_ = value; }
+    bool ApplyFrame() const { return applyFrame_; }
+    void SetApplyFrame(bool value) { applyFrame_ = value; }
+    const QString& Condition() const { return condition_; }
+    void SetCondition(const QString& value) { condition_ = value; }
+    platform::TFont* Font() const { return font_.get(); }
+    void SetFont(const platform::TFont* value) { font_->Assign(value); }
+    TfrxCustomFill* Fill() const { return fill_.get(); }
+    void SetFill(const TfrxCustomFill* value);
+    TfrxFillType FillType() const { return frxFillKindOf(fill_.get()); }
+    void SetFillType(TfrxFillType value);
+    platform::TColor Color() const;
+    void SetColor(platform::TColor value);
+    TfrxFrame* Frame() const { return frame_.get(); }
+    void SetFrame(const TfrxFrame* value) { frame_->Assign(value); }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool value) { visible_ = value; }
+
+    // The text object the collection belongs to, for Active.
+    TfrxCustomMemoView* Memo = nullptr;
+
+private:
+    bool active_ = false;
+    bool applyFont_ = true;
+    bool applyFill_ = true;
+    bool applyFrame_ = false;
+    QString condition_;
+    std::unique_ptr<platform::TFont> font_;
+    std::unique_ptr<TfrxCustomFill> fill_;
+    std::unique_ptr<TfrxFrame> frame_;
+    bool visible_ = true;
+};
+
+class TfrxHighlightCollection : public TfrxCollection {
+public:
+    KELVORA_CLASS(TfrxHighlightCollection)
+    explicit TfrxHighlightCollection(TfrxCustomMemoView* memo = nullptr);
+    TfrxHighlight* Items(int index) const { return static_cast<TfrxHighlight*>(TfrxCollection::Items(index)); }
+    TfrxHighlight* Add() { return static_cast<TfrxHighlight*>(TfrxCollection::Add()); }
+};
+
+class TfrxCustomMemoView : public TfrxStretcheable {
+public:
+    KELVORA_CLASS(TfrxCustomMemoView)
+    explicit TfrxCustomMemoView(platform::TComponent* owner);
+    ~TfrxCustomMemoView() override;
+
+    // --- drawing and measuring ---
+    void BeginDraw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    double CalcHeight() override;
+    virtual double CalcWidth();
+    void InitPart() override;
+    double DrawPart() override;
+    // With wrapWords the text as the renderer wraps it, else without its tags.
+    QString WrapText(bool wrapWords);
+
+    // --- print pass ---
+    void BeforePrint() override;
+    void GetData() override;
+    void AfterPrint() override;
+    QString Diff(const TfrxComponent* other) const override;
+    QString GetComponentText() const override;
+    void Notification(platform::TComponent* component, platform::TOperation operation) override;
+    // aFormat none means DisplayFormat.
+    QString FormatData(const platform::Variant& value, TfrxFormat* aFormat = nullptr);
+    void ApplyHighlight(const TfrxHighlight* highlight);
+    void ApplyPreviewHighlight();
+    void ExtractMacros();
+    void ResetSuppress() { LastValue = platform::Variant(QString()); }
+
+    // --- template storage ---
+    bool HasSerializedText() const override { return true; }
+    QString SerializedText() const override { return Text(); }
+    void SetSerializedText(const QString& value) override { SetText(value); }
+    void WriteNestedProperties(TfrxXMLItem* item) override;
+    bool ReadNestedProperty(TfrxXMLItem* item) override;
+
+    // --- properties ---
+    QString Text() const;
+    void SetText(const QString& value);
+    // The text through the 8-bit code page of the font's character set.
+    QByteArray AnsiText() const;
+    void SetAnsiText(const QByteArray& value);
+    TfrxWideStrings* Memo() const { return memo_.get(); }
+    void SetMemo(const TfrxWideStrings* value) { memo_->Assign(value); }
+    TfrxWideStrings* Lines() const { return memo_.get(); }
+    TfrxFormatCollection* Formats() const { return formats_.get(); }
+    TfrxHighlightCollection* Highlights() const { return highlights_.get(); }
+    TfrxFormat* DisplayFormat() const;
+    void SetDisplayFormat(const TfrxFormat* value) { DisplayFormat()->Assign(value); }
+    TfrxHighlight* Highlight() const;
+    void SetHighlight(const TfrxHighlight* value) { Highlight()->Assign(value); }
+
+    bool AllowExpressions() const { return allowExpressions_; }
+    void SetAllowExpressions(bool value) { allowExpressions_ = value; }
+    bool AllowHTMLTags() const { return allowHTMLTags_; }
+    void SetAllowHTMLTags(bool value) { allowHTMLTags_ = value; }
+    bool AutoWidth() const { return autoWidth_; }
+    void SetAutoWidth(bool value) { autoWidth_ = value; }
+    double CharSpacing() const { return charSpacing_; }
+    void SetCharSpacing(double value) { charSpacing_ = value; }
+    bool Clipped() const { return clipped_; }
+    void SetClipped(bool value) { clipped_ = value; }
+    const QString& ExpressionDelimiters() const { return expressionDelimiters_; }
+    void SetExpressionDelimiters(const QString& value) { expressionDelimiters_ = value; }
+    TfrxCustomMemoView* FlowTo() const { return flowTo_; }
+    void SetFlowTo(TfrxCustomMemoView* value);
+    bool FirstParaBreak() const { return firstParaBreak_; }
+    void SetFirstParaBreak(bool value) { firstParaBreak_ = value; }
+    bool LastParaBreak() const { return lastParaBreak_; }
+    void SetLastParaBreak(bool value) { lastParaBreak_ = value; }
+    double GapX() const { return gapX_; }
+    void SetGapX(double value) { gapX_ = value; }
+    double GapY() const { return gapY_; }
+    void SetGapY(double value) { gapY_ = value; }
+    TfrxHAlign HAlign() const { return hAlign_; }
+    void SetHAlign(TfrxHAlign value) { hAlign_ = value; }
+    bool HideZeros() const { return hideZeros_; }
+    void SetHideZeros(bool value) { hideZeros_ = value; }
+    double LineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(double value) { lineSpacing_ = value; }
+    double ParagraphGap() const { return paragraphGap_; }
+    void SetParagraphGap(double value) { paragraphGap_ = value; }
+    int Rotation() const { return rotation_; }
+    void SetRotation(int value) { rotation_ = value % 360; }
+    bool RTLReading() const { return rtlReading_; }
+    void SetRTLReading(bool value) { rtlReading_ = value; }
+    const QString& Style() const { return style_; }
+    void SetStyle(const QString& value) { style_ = value; }
+    bool SuppressRepeated() const { return suppressRepeated_; }
+    void SetSuppressRepeated(bool value) { suppressRepeated_ = value; }
+    bool Underlines() const { return underlines_; }
+    void SetUnderlines(bool value) { underlines_ = value; }
+    TfrxVAlign VAlign() const { return vAlign_; }
+    void SetVAlign(TfrxVAlign value) { vAlign_ = value; }
+    bool WordBreak() const { return wordBreak_; }
+    void SetWordBreak(bool value) { wordBreak_ = value; }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool value) { wordWrap_ = value; }
+    bool Wysiwyg() const { return wysiwyg_; }
+    void SetWysiwyg(bool value) { wysiwyg_ = value; }
+    bool UseDefaultCharset() const { return useDefaultCharset_; }
+    void SetUseDefaultCharset(bool value) { useDefaultCharset_ = value; }
+    TfrxScaleFontSize ScaleFontSize() const { return scaleFontSize_; }
+    void SetScaleFontSize(TfrxScaleFontSize value) { scaleFontSize_ = value; }
+
+    platform::Variant Value;
+    platform::Variant LastValue = platform::Variant::Null();
+    QString PartMemo;
+    QString TempMemo;
+    int TotalPages = 0;
+    int CopyNo = 0;
+    platform::TRect TextRect;
+    double PrintScale = 1;
+    bool HighlightActivated = false;
+
+protected:
+    TfrxDrawText& Renderer() const;
+    void PrepareRenderer(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY);
+    void SetRendererOptions(TfrxDrawText& renderer);
+    double VerticalAllowance() const;
+    double HorizontalAllowance() const;
+
+private:
+    QString CalcAndFormat(const QString& expression, TfrxFormat* format);
+
+    bool allowExpressions_ = true;
+    bool allowHTMLTags_ = false;
+    bool autoWidth_ = false;
+    double charSpacing_ = 0;
+    bool clipped_ = true;
+    std::unique_ptr<TfrxFormatCollection> formats_;
+    QString expressionDelimiters_ = QStringLiteral("[,]");
+    TfrxCustomMemoView* flowTo_ = nullptr;
+    bool firstParaBreak_ = false;
+    double gapX_ = 2;
+    double gapY_ = 1;
+    TfrxHAlign hAlign_ = TfrxHAlign::haLeft;
+    bool hideZeros_ = false;
+    std::unique_ptr<TfrxHighlightCollection> highlights_;
+    bool lastParaBreak_ = false;
+    double lineSpacing_ = 2;
+    std::unique_ptr<TfrxWideStrings> memo_;
+    double paragraphGap_ = 0;
+    int rotation_ = 0;
+    bool rtlReading_ = false;
+    QString style_;
+    bool suppressRepeated_ = false;
+    bool underlines_ = false;
+    TfrxVAlign vAlign_ = TfrxVAlign::vaTop;
+    bool wordBreak_ = false;
+    bool wordWrap_ = true;
+    bool wysiwyg_ = true;
+    bool useDefaultCharset_ = false;
+    TfrxScaleFontSize scaleFontSize_ = TfrxScaleFontSize::sfsNone;
+    std::unique_ptr<TfrxCustomFill> tempFill_;
+    std::unique_ptr<platform::TFont> tempFont_;
+    std::unique_ptr<TfrxFrame> tempFrame_;
+    bool tempVisible_ = true;
+};
+
+class TfrxMemoView : public TfrxCustomMemoView {
+public:
+    KELVORA_CLASS(TfrxMemoView)
+    using TfrxCustomMemoView::TfrxCustomMemoView;
+};
+
+class TfrxSysMemoView : public TfrxCustomMemoView {
+public:
+    KELVORA_CLASS(TfrxSysMemoView)
+    using TfrxCustomMemoView::TfrxCustomMemoView;
+};
+
+} // namespace vizadivive
