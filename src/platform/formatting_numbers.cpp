@@ -106,14 +106,14 @@ QString ExponentText(int exponent, bool alwaysSign, int minDigits)
 
 void SplitDigits(const TFloatRec& rec, int decimals, QString& intPart, QString& fracPart)
 {
-    intPart.clear();
-    fracPart.clear();
     const int count = static_cast<int>(rec.Digits.size());
+    intPart.resize(std::max(rec.Exponent, 0));
     for (int i = 0; i < rec.Exponent; ++i)
-        intPart += QLatin1Char(i < count ? rec.Digits[static_cast<size_t>(i)] : '0');
+        intPart[i] = QLatin1Char(i < count ? rec.Digits[static_cast<size_t>(i)] : '0');
+    fracPart.resize(std::max(decimals, 0));
     for (int i = 0; i < decimals; ++i) {
         const int index = rec.Exponent + i;
-        fracPart += QLatin1Char(index >= 0 && index < count ? rec.Digits[static_cast<size_t>(index)] : '0');
+        fracPart[i] = QLatin1Char(index >= 0 && index < count ? rec.Digits[static_cast<size_t>(index)] : '0');
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <optional>
 
 namespace vizadivive {
 
@@ -567,7 +568,10 @@ Variant TfsScript::Evaluate(const QString& Expression)
         entry = compiled;
         evaluateCache_.insert(TfsTextKey{Expression}, new std::shared_ptr<EvaluateEntry>(std::move(compiled)));
     }
-    const QScopedValueRollback<TfsRunLineEvent> runLine(onRunLine_, nullptr);
+    // The expression's own lines are not reported to this script's handler.
+    std::optional<QScopedValueRollback<TfsRunLineEvent>> runLine;
+    if (onRunLine_)
+        runLine.emplace(onRunLine_, nullptr);
     return CallFunction2(entry->function, Variant::Null());
 }
 
