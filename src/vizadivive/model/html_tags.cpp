@@ -43,10 +43,6 @@ void TfrxHTMLTagsList::NewLine()
 
 void TfrxHTMLTagsList::AddTag()
 {
-    if (items_.empty() || startLine_) {
-        items_.emplace_back();
-        startLine_ = false;
-    }
     TfrxHTMLTags& line = items_.back();
     const TfrxHTMLTag* previous = nullptr;
     if (!line.empty())

@@ -66,6 +66,7 @@ public:
 
 private:
     bool ParseTag(const QString& s, qsizetype at, qsizetype& length);
+    // A record for the current character on the current (last) line.
     void AddTag();
 
     std::vector<TfrxHTMLTags> items_;
