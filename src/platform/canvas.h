@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QString>
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -72,10 +74,14 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // Saturated, so a box from a damaged template cannot overflow.
+    int Width() const { return Saturate(qint64(Right) - Left); }
+    int Height() const { return Saturate(qint64(Bottom) - Top); }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
+
+private:
+    static int Saturate(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
 };
 
 inline TRect Rect(int left, int top, int right, int bottom)
