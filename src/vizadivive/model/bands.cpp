@@ -281,8 +281,10 @@ const platform::TClassInfo& TfrxDataBand::StaticClassInfo()
             P::Bool("AllowSplit", &T::AllowSplit, &T::SetAllowSplit).Default(false),
             P::Object("Child", &T::Child, &T::SetChild),
             P::Integer("Columns", &T::Columns, &T::SetColumns).Default(0),
-            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth),
-            P::Float("ColumnGap", &T::ColumnGap, &T::SetColumnGap),
+            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth)
+                .Stored([](const O& o) { return static_cast<const T&>(o).ColumnWidth() != 0; }),
+            P::Float("ColumnGap", &T::ColumnGap, &T::SetColumnGap)
+                .Stored([](const O& o) { return static_cast<const T&>(o).ColumnGap() != 0; }),
             P::Object("DataSet", &T::DataSet, &T::SetDataSet),
             P::String("DataSetName", &T::DataSetName, &T::SetDataSetName),
             P::Bool("FooterAfterEach", &T::FooterAfterEach, &T::SetFooterAfterEach).Default(false),

@@ -55,6 +55,13 @@ TPenStyle PenStyleOf(TfrxFrameStyle style)
     }
 }
 
+// Bounds of a view are written only when they are not 0, their default.
+template <double (TfrxComponent::*Get)() const>
+bool NonZero(const platform::TObject& o)
+{
+    return (static_cast<const TfrxView&>(o).*Get)() != 0;
+}
+
 } // namespace
 
 const platform::TTypeInfo& TypeInfoTfrxAlign()
@@ -172,10 +179,10 @@ const platform::TClassInfo& TfrxView::StaticClassInfo()
             P::Bool("Printable", &TfrxView::Printable, &TfrxView::SetPrintable).NotStored(),
             P::Enum("ShiftMode", TypeInfoTfrxShiftMode(), &TfrxView::ShiftMode, &TfrxView::SetShiftMode)
                 .Default(qint64(TfrxShiftMode::smAlways)),
-            P::Float("Left", &TfrxView::Left, &TfrxView::SetLeft),
-            P::Float("Top", &TfrxView::Top, &TfrxView::SetTop),
-            P::Float("Width", &TfrxView::Width, &TfrxView::SetWidth),
-            P::Float("Height", &TfrxView::Height, &TfrxView::SetHeight),
+            P::Float("Left", &TfrxView::Left, &TfrxView::SetLeft).Stored(NonZero<&TfrxView::Left>),
+            P::Float("Top", &TfrxView::Top, &TfrxView::SetTop).Stored(NonZero<&TfrxView::Top>),
+            P::Float("Width", &TfrxView::Width, &TfrxView::SetWidth).Stored(NonZero<&TfrxView::Width>),
+            P::Float("Height", &TfrxView::Height, &TfrxView::SetHeight).Stored(NonZero<&TfrxView::Height>),
             P::Integer("GroupIndex", &TfrxView::GroupIndex, &TfrxView::SetGroupIndex).Default(0),
             P::Set("Restrictions", TypeInfoTfrxRestrictions(), &TfrxView::Restrictions, &TfrxView::SetRestrictions)
                 .Default(0),

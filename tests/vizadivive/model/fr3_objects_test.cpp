@@ -1,0 +1,159 @@
+#include "platform/bitmap.h"
+#include "platform/streams.h"
+#include "sample_report.h"
+#include "test_support.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/views.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// The real views and bands, with the sample report and page around them
+// until the report and its pages are built.
+std::vector<const platform::TClassInfo*> Classes()
+{
+    return {&sample::TfrxReport::StaticClassInfo(), &sample::TfrxReportPage::StaticClassInfo(),
+            &TfrxReportTitle::StaticClassInfo(),    &TfrxReportSummary::StaticClassInfo(),
+            &TfrxPageHeader::StaticClassInfo(),     &TfrxPageFooter::StaticClassInfo(),
+            &TfrxHeader::StaticClassInfo(),         &TfrxFooter::StaticClassInfo(),
+            &TfrxMasterData::StaticClassInfo(),     &TfrxDetailData::StaticClassInfo(),
+            &TfrxSubdetailData::StaticClassInfo(),  &TfrxDataBand4::StaticClassInfo(),
+            &TfrxDataBand5::StaticClassInfo(),      &TfrxDataBand6::StaticClassInfo(),
+            &TfrxGroupHeader::StaticClassInfo(),    &TfrxGroupFooter::StaticClassInfo(),
+            &TfrxChild::StaticClassInfo(),          &TfrxColumnHeader::StaticClassInfo(),
+            &TfrxColumnFooter::StaticClassInfo(),   &TfrxOverlay::StaticClassInfo(),
+            &TfrxNullBand::StaticClassInfo(),       &TfrxMemoView::StaticClassInfo(),
+            &TfrxSysMemoView::StaticClassInfo(),    &TfrxShapeView::StaticClassInfo(),
+            &TfrxLineView::StaticClassInfo(),       &TfrxCustomLineView::StaticClassInfo(),
+            &TfrxPictureView::StaticClassInfo(),    &TfrxSubreport::StaticClassInfo()};
+}
+
+class Fr3Objects : public ::testing::Test {
+protected:
+    QByteArray Save(TfrxComponent& root)
+    {
+        platform::TMemoryStream stream;
+        root.SaveToStream(stream);
+        return stream.Bytes();
+    }
+    void Load(TfrxComponent& root, const QByteArray& bytes)
+    {
+        platform::TMemoryStream stream(bytes);
+        root.LoadFromStream(stream);
+    }
+
+    platform::TScopedClassRegistration registration{Classes()};
+    sample::TfrxReport report{nullptr};
+};
+
+} // namespace
+
+TEST_F(Fr3Objects, EveryViewAndBandKindSavesBackByteForByte)
+{
+    const QByteArray fixture =
+        testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("vizadivive/model/views_and_bands.fr3")));
+    ASSERT_FALSE(fixture.isEmpty());
+    Load(report, fixture);
+    EXPECT_EQ(report.Errors, QStringList());
+    EXPECT_EQ(QString::fromUtf8(Save(report)), QString::fromUtf8(fixture));
+
+    auto* title = dynamic_cast<TfrxReportTitle*>(report.FindObject(QStringLiteral("ReportTitle1")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Child(), report.FindObject(QStringLiteral("Child1")));
+    EXPECT_EQ(title->FillType(), TfrxFillType::ftGradient);
+    auto* memo = dynamic_cast<TfrxMemoView*>(report.FindObject(QStringLiteral("Memo2")));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Formats()->Count(), 2);
+    EXPECT_EQ(memo->Formats()->Items(1)->DecimalSeparator(), QStringLiteral(","));
+    EXPECT_EQ(memo->Highlights()->Count(), 2);
+    EXPECT_FALSE(memo->Highlights()->Items(1)->Visible());
+    auto* sub = dynamic_cast<TfrxSubreport*>(report.FindObject(QStringLiteral("Subreport1")));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->SubPage(), report.FindObject(QStringLiteral("Page2")));
+    auto* group = dynamic_cast<TfrxGroupHeader*>(report.FindObject(QStringLiteral("GroupHeader1")));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->DrillName(), QStringLiteral("d\"<&n"));
+    auto* line = dynamic_cast<TfrxLineView*>(report.FindObject(QStringLiteral("Line1")));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->ArrowEnd());
+    EXPECT_EQ(line->ArrowLength(), 20);
+}
+
+TEST_F(Fr3Objects, OneFormatAndOneHighlightAreDottedAttributesAndMoreAreNestedElements)
+{
+    auto* page = new sample::TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    auto* memo = new TfrxMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->DisplayFormat()->SetFormatStr(QStringLiteral("%d"));
+    memo->Highlight()->SetCondition(QStringLiteral("  "));
+    QString saved = QString::fromUtf8(Save(report));
+    EXPECT_TRUE(saved.contains(QStringLiteral("DisplayFormat.FormatStr=\"%d\""))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("Highlight."))) << "a blank condition is not stored";
+    EXPECT_FALSE(saved.contains(QStringLiteral("<Formats>")));
+
+    memo->Formats()->Add()->SetFormatStr(QStringLiteral("%2.2f"));
+    memo->Highlights()->Add()->SetCondition(QStringLiteral("Value > 0"));
+    saved = QString::fromUtf8(Save(report));
+    EXPECT_FALSE(saved.contains(QStringLiteral("DisplayFormat."))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("<Formats>")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("<Highlights>")));
+
+    sample::TfrxReport copy(nullptr);
+    Load(copy, saved.toUtf8());
+    auto* back = dynamic_cast<TfrxMemoView*>(copy.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Formats()->Count(), 2);
+    EXPECT_EQ(back->Formats()->Items(1)->FormatStr(), QStringLiteral("%2.2f"));
+    EXPECT_EQ(back->Highlights()->Count(), 2);
+    EXPECT_EQ(back->Highlights()->Items(1)->Condition(), QStringLiteral("Value > 0"));
+    EXPECT_EQ(Save(copy), saved.toUtf8());
+}
+
+TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
+{
+    platform::TBitmap bitmap;
+    bitmap.SetSize(3, 2);
+    bitmap.Canvas()->Brush()->SetColor(0x0000FF);
+    bitmap.Canvas()->FillRect({0, 0, 3, 2});
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        bitmap.ToImage().save(&buffer, "PNG");
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        bitmap.ToImage().save(&buffer, "JPEG");
+    }
+    const QByteArray kinds[] = {bitmap.SaveToBytes(), png, jpeg};
+    for (const QByteArray& bytes : kinds) {
+        sample::TfrxReport source(nullptr);
+        auto* page = new sample::TfrxReportPage(&source);
+        page->SetName(QStringLiteral("Page1"));
+        auto* picture = new TfrxPictureView(page);
+        picture->SetName(QStringLiteral("Picture1"));
+        platform::TMemoryStream stream(bytes);
+        ASSERT_EQ(picture->LoadPictureFromStream(stream), 0u);
+        const QByteArray saved = Save(source);
+        ASSERT_TRUE(saved.contains("Picture.PropData")) << saved.toStdString();
+
+        sample::TfrxReport copy(nullptr);
+        Load(copy, saved);
+        EXPECT_EQ(copy.Errors, QStringList());
+        auto* back = dynamic_cast<TfrxPictureView*>(copy.FindObject(QStringLiteral("Picture1")));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->Picture()->Graphic(), nullptr);
+        EXPECT_EQ(back->Picture()->Graphic()->ClassName(), picture->Picture()->Graphic()->ClassName());
+        EXPECT_EQ(Save(copy), saved);
+    }
+}
