@@ -365,6 +365,33 @@ TEST_F(Renderer, BlockJustificationSpreadsTheShortfallOverTheBlanks)
     }
 }
 
+TEST_F(Renderer, BlockLinesWithoutBlanksAndParagraphEndsAreNotJustified)
+{
+    struct Case {
+        bool rtl;
+        QString line;
+        bool lastLine;
+        int endsAt; // -1: starts at the left edge
+    } cases[] = {
+        {false, "abcdef", false, -1},
+        {false, "ab cd", true, -1},
+        {true, "ab cd", true, 200},
+    };
+    for (const Case& c : cases) {
+        text.SetOptions(true, true, c.rtl, false, false, true, 0);
+        text.SetDimensions(1, 1, 1, {0, 0, 1000, 20}, {0, 0, 200, 20});
+        text.SetText({c.line});
+        text.SetParaBreaks(false, !c.lastLine);
+        TextLog log;
+        log.Draw(text, TfrxHAlign::haBlock, TfrxVAlign::vaTop);
+        ASSERT_EQ(log.runs.size(), 1u) << c.line.toStdString();
+        if (c.endsAt < 0)
+            EXPECT_EQ(log.runs[0].x, 0) << c.line.toStdString();
+        else
+            EXPECT_EQ(log.End(log.runs[0]), c.endsAt) << c.line.toStdString();
+    }
+}
+
 TEST_F(Renderer, RightAlignmentEndsAtTheWidthOrOnePixelBeforeForBold)
 {
     for (quint8 style : {quint8(0), quint8(platform::fsBold), quint8(platform::fsItalic)}) {
