@@ -353,3 +353,20 @@ TEST(HostForm, RequestsFromAnotherThreadRunOnTheGuiThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DialogControl, FreeingAGroupBoxLeavesItsChildrenUsable)
+{
+    TReportDouble report;
+    auto* group = new TTestGroupBox(&report);
+    auto* inside = new TTestEdit(group);
+    auto* outside = new TTestEdit(&report);
+    inside->SetParent(outside->Parent());
+    new TTestEdit(group);
+    delete group;
+    inside->SetCaption(QStringLiteral("still here"));
+    EXPECT_EQ(inside->Caption(), QStringLiteral("still here"));
+}
+
+} // namespace
