@@ -168,6 +168,11 @@ int TfrxBand::BandNumber() const
     return result;
 }
 
+QString TfrxBand::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obBand"));
+}
+
 void TfrxBand::SetChild(TfrxChild* value)
 {
     for (const TfrxBand* b = value; b != nullptr; b = b->child_) {
@@ -314,6 +319,11 @@ TfrxDataBand::TfrxDataBand(platform::TComponent* owner)
 TfrxDataBand::~TfrxDataBand()
 {
     SetDataSet(nullptr);
+}
+
+QString TfrxDataBand::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obDataBand"));
 }
 
 void TfrxDataBand::SetCurColumn(int value)
@@ -501,6 +511,11 @@ TfrxSubreport::~TfrxSubreport()
         link->SetSubReport(nullptr);
     if (page_ != nullptr)
         page_->RemoveFreeNotification(this);
+}
+
+QString TfrxSubreport::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obSubRep"));
 }
 
 void TfrxSubreport::SetSubPage(TfrxComponent* value)

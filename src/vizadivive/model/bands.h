@@ -62,6 +62,7 @@ public:
     QString BandName() const;
     // The index of the most derived of the eighteen band kinds this band is, 0 for none.
     int BandNumber() const;
+    QString GetDescription() const override;
 
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
@@ -144,6 +145,7 @@ public:
     ~TfrxDataBand() override;
 
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
+    QString GetDescription() const override;
 
     double ColumnGap() const { return columnGap_; }
     void SetColumnGap(double value) { columnGap_ = value; }
@@ -325,6 +327,7 @@ public:
 
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
+    QString GetDescription() const override;
 
     // The page printed in place of this object (published as "Page").
     TfrxComponent* SubPage() const { return page_; }

@@ -3,6 +3,7 @@
 #include "platform/formatting.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/report_base.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/utils.h"
 #include "vizadivive/model/xml_document.h"
@@ -381,6 +382,16 @@ const platform::TClassInfo& TfrxSysMemoView::StaticClassInfo()
             P::Bool("WordWrap", &T::WordWrap, &T::SetWordWrap).Default(true),
         });
     return info;
+}
+
+QString TfrxMemoView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obText"));
+}
+
+QString TfrxSysMemoView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obSysText"));
 }
 
 #undef KV_MEMO_PROP_AutoWidth

@@ -274,12 +274,14 @@ class TfrxMemoView : public TfrxCustomMemoView {
 public:
     KELVORA_CLASS(TfrxMemoView)
     using TfrxCustomMemoView::TfrxCustomMemoView;
+    QString GetDescription() const override;
 };
 
 class TfrxSysMemoView : public TfrxCustomMemoView {
 public:
     KELVORA_CLASS(TfrxSysMemoView)
     using TfrxCustomMemoView::TfrxCustomMemoView;
+    QString GetDescription() const override;
 };
 
 } // namespace vizadivive

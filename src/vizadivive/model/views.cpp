@@ -1,11 +1,13 @@
 #include "vizadivive/model/views.h"
 
 #include "platform/formatting.h"
+#include "platform/image_list.h"
 #include "platform/stretch_draw.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/diff_attributes.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report_base.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
 #include "vizadivive/model/xml_document.h"
 
@@ -479,6 +481,11 @@ QString TfrxShapeView::Diff(const TfrxComponent* other) const
     return out;
 }
 
+QString TfrxShapeView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obShape"));
+}
+
 void TfrxShapeView::Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
     if (Frame()->Style() != TfrxFrameStyle::fsDouble) {
@@ -677,6 +684,11 @@ void TfrxCustomLineView::Draw(TCanvas* canvas, double scaleX, double scaleY, dou
     DrawArrows();
 }
 
+QString TfrxCustomLineView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obLine"));
+}
+
 void TfrxCustomLineView::DrawArrows()
 {
     if (arrowStart_)
@@ -804,6 +816,11 @@ TfrxPictureView::TfrxPictureView(platform::TComponent* owner)
 {
     SetfrComponentStyle(frComponentStyle() & ~csDefaultDiff);
     picture_->OnChange = [this] { PictureChangedStep(); };
+}
+
+QString TfrxPictureView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obPicture"));
 }
 
 void TfrxPictureView::PictureChangedStep()
@@ -952,6 +969,11 @@ void TfrxPictureView::Draw(TCanvas* canvas, double scaleX, double scaleY, double
             else
                 c.ResetClip();
         }
+    } else if (IsDesigning()) {
+        // An empty picture shows its placeholder in the designer.
+        const platform::TImageList* images = frxResources().ObjectImages();
+        if (images != nullptr && images->Count() > 3)
+            images->Draw(*Canvas, X + 1, Y + 2, 3);
     }
     DrawFrame();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/control_events.h"
 #include "platform/graphic.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/fills.h"
@@ -60,6 +61,13 @@ public:
     virtual void BeginDraw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY);
     virtual void DrawBackground();
     virtual void DrawFrame();
+    // Mouse hooks the preview calls with coordinates relative to the object;
+    // interactive objects override them and set refresh to be repainted.
+    virtual void DoMouseMove(int, int, platform::TMouseButton, platform::TShiftState, bool&) {}
+    virtual void DoMouseUp(int, int, platform::TMouseButton, platform::TShiftState, bool&) {}
+    virtual void DoMouseEnter(TfrxComponent*, bool&) {}
+    virtual void DoMouseLeave(TfrxComponent*, bool&) {}
+    virtual void DoMouseClick(TfrxComponent*, bool, bool&, bool&) {}
     void BeforePrint() override;
     void GetData() override;
     void AfterPrint() override;
@@ -165,6 +173,7 @@ public:
     void DesignCreate(quint16 flags) { shape_ = TfrxShapeKind(flags % 7); }
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     QString Diff(const TfrxComponent* other) const override;
+    QString GetDescription() const override;
 
     int Curve() const { return curve_; }
     void SetCurve(int value) { curve_ = value; }
@@ -210,6 +219,7 @@ public:
     // with a start arrow, with both.
     void DesignCreate(quint16 flags);
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    QString GetDescription() const override;
 
     platform::TColor LineColor() const { return color_; }
     void SetLineColor(platform::TColor value) { color_ = value; }
@@ -253,6 +263,7 @@ public:
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void GetData() override;
     QString Diff(const TfrxComponent* other) const override;
+    QString GetDescription() const override;
     // 0 on success, frxNoPictureResult when no picture kind is recognised;
     // a recognised kind whose data does not decode raises the graphic's error.
     quint32 LoadPictureFromStream(platform::TStream& s, bool resetStreamPos = true);

@@ -454,3 +454,19 @@ TEST(ViewDiff, AttributesThatDifferFromTheDefaultObject)
     view.SetVisibility(vsPreview);
     EXPECT_EQ(view.Diff(&def), QStringLiteral(" Visibility=\"1\" TagStr=\"a&#60;b\" Shape=\"2\""));
 }
+
+TEST(PictureDrawing, EmptyPictureShowsItsPlaceholderOnlyInTheDesigner)
+{
+    for (bool designing : {false, true}) {
+        TestBitmap b(40, 40);
+        TfrxPictureView view(nullptr);
+        view.SetBounds(0, 0, 40, 40);
+        view.SetIsDesigning(designing);
+        view.Draw(&b.Canvas(), 1, 1, 0, 0);
+        int drawn = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = 1; x < 17; ++x)
+                drawn += b.Pixel(x, y) != platform::clWhite;
+        EXPECT_EQ(drawn > 0, designing) << "designing " << designing;
+    }
+}
