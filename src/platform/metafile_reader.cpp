@@ -885,13 +885,12 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         break;
     case emr::ExtSelectClipRgn: {
         const quint32 size = U32At(d, 0), mode = U32At(d, 4);
-        if (size == 0 || mode == 5) {
-            if (size == 0) {
-                dc_.hasClip = false;
-                dc_.clip = QPainterPath();
-                UpdateTransform();
-                break;
-            }
+        if (size == 0) {
+            // No region: the clip is reset (the mode is copy by definition).
+            dc_.hasClip = false;
+            dc_.clip = QPainterPath();
+            UpdateTransform();
+            break;
         }
         TRecordData rgn;
         Need(d.Slice(8, size, rgn));
