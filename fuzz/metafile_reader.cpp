@@ -1,4 +1,5 @@
 #include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/metafile.h"
 #include "platform/metafile_format.h"
@@ -27,12 +28,15 @@ void Play(const platform::TMetafile& metafile)
 
 } // namespace
 
-// The application lives until the process ends: the font caches are freed at
-// exit and still need it then.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv);
+    // The font caches must be freed after the application, as they are when a
+    // program's main returns: they are made now, so the exit handler
+    // registered after them runs before their destructors.
+    platform::TCanvas().TextWidth(QStringLiteral("x"));
+    std::atexit([] { delete QCoreApplication::instance(); });
     return 0;
 }
 
