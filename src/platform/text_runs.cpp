@@ -64,7 +64,8 @@ QRect TextRecordBounds(const TDrawRecord& record, const TDrawState& state)
                 .translate(-record.origin.x(), -record.origin.y())
             * t;
     const QRectF box = t.mapRect(QRectF(x, y, width, ascent + descent));
-    const auto round = [](double v) { return int(std::lround(v)); };
+    // Boxes are held to the coordinate range of the records (2^28).
+    const auto round = [](double v) { return int(std::lround(std::clamp(v, -268435456.0, 268435456.0))); };
     return QRect(QPoint(round(box.left()), round(box.top())), QPoint(round(box.right()) - 1, round(box.bottom()) - 1));
 }
 
