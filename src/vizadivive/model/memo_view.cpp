@@ -335,6 +335,8 @@ const platform::TClassInfo& TfrxMemoView::StaticClassInfo()
             P::Object("Highlight", &T::Highlight, &T::SetHighlight).Stored(OneHighlightWithCondition),
             P::Float("LineSpacing", &T::LineSpacing, &T::SetLineSpacing)
                 .Stored([](const O& o) { return static_cast<const T&>(o).LineSpacing() != 2; }),
+            // The text is written as the "Text" attribute.
+            P::Object("Memo", &T::Memo, &T::SetMemo).NotStored(),
             P::Float("ParagraphGap", &T::ParagraphGap, &T::SetParagraphGap)
                 .Stored([](const O& o) { return static_cast<const T&>(o).ParagraphGap() != 0; }),
             P::Bool("ParentFont", &T::ParentFont, &T::SetParentFont).Default(true),
@@ -373,6 +375,7 @@ const platform::TClassInfo& TfrxSysMemoView::StaticClassInfo()
             P::Enum("HAlign", TypeInfoTfrxHAlign(), &T::HAlign, &T::SetHAlign).Default(0),
             P::Bool("HideZeros", &T::HideZeros, &T::SetHideZeros).Default(false),
             P::Object("Highlight", &T::Highlight, &T::SetHighlight).Stored(OneHighlightWithCondition),
+            P::Object("Memo", &T::Memo, &T::SetMemo).NotStored(),
             P::Bool("ParentFont", &T::ParentFont, &T::SetParentFont).Default(true),
             P::Integer("Rotation", &T::Rotation, &T::SetRotation).Default(0),
             P::Bool("RTLReading", &T::RTLReading, &T::SetRTLReading).Default(false),
