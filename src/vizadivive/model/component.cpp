@@ -230,7 +230,7 @@ TfrxComponent::~TfrxComponent()
     font_->OnChange = nullptr;
 }
 
-TfrxComponent* TfrxComponent::DesignCreate(const platform::TClassInfo& cls, TComponent* owner, quint16)
+TfrxComponent* TfrxComponent::DesignCreate(const platform::TClassInfo& cls, TComponent* owner, quint16 flags)
 {
     TComponent* made = nullptr;
     {
@@ -242,6 +242,7 @@ TfrxComponent* TfrxComponent::DesignCreate(const platform::TClassInfo& cls, TCom
         delete made;
         throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
     }
+    result->ApplyDesignFlags(flags);
     return result;
 }
 

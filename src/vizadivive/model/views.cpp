@@ -642,7 +642,7 @@ TfrxCustomLineView::TfrxCustomLineView(platform::TComponent* owner)
     SetfrComponentStyle(frComponentStyle() & ~csDefaultDiff);
 }
 
-void TfrxCustomLineView::DesignCreate(quint16 flags)
+void TfrxCustomLineView::ApplyDesignFlags(quint16 flags)
 {
     diagonal_ = flags != 0;
     arrowEnd_ = flags == 2 || flags == 4;

@@ -169,8 +169,8 @@ public:
     KELVORA_CLASS(TfrxShapeView)
     explicit TfrxShapeView(platform::TComponent* owner);
 
-    // The palette creates one entry per shape kind; flags is the kind.
-    void DesignCreate(quint16 flags) { shape_ = TfrxShapeKind(flags % 7); }
+    // The palette has one entry per shape kind; flags is the kind.
+    void ApplyDesignFlags(quint16 flags) override { shape_ = TfrxShapeKind(flags % 7); }
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     QString Diff(const TfrxComponent* other) const override;
     QString GetDescription() const override;
@@ -217,7 +217,7 @@ public:
 
     // Palette flags 0..4: straight, diagonal, diagonal with an end arrow,
     // with a start arrow, with both.
-    void DesignCreate(quint16 flags);
+    void ApplyDesignFlags(quint16 flags) override;
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     QString GetDescription() const override;
 

@@ -69,11 +69,11 @@ void Lines(Scene& s)
     v->Frame()->SetStyle(TfrxFrameStyle::fsDash);
     v->SetArrowStart(true);
     auto* d = s.Add<TfrxLineView>(4, 24, 100, 60);
-    d->DesignCreate(4);
+    d->ApplyDesignFlags(4);
     d->Frame()->SetColor(0x0000C0);
     d->Frame()->SetWidth(2);
     auto* steep = s.Add<TfrxLineView>(140, 4, 6, 80);
-    steep->DesignCreate(2);
+    steep->ApplyDesignFlags(2);
     steep->SetArrowSolid(true);
 }
 

@@ -201,12 +201,15 @@ TEST(LineDrawing, PaletteFlagsMakeStraightDiagonalAndArrowedLines)
     } cases[] = {{0, false, false, false}, {1, true, false, false}, {2, true, true, false},
                  {3, true, false, true},   {4, true, true, true}};
     for (const Case& c : cases) {
-        TfrxLineView line(nullptr);
-        line.DesignCreate(c.flags);
+        std::unique_ptr<TfrxComponent> made(
+            TfrxComponent::DesignCreate(TfrxLineView::StaticClassInfo(), nullptr, c.flags));
+        auto& line = dynamic_cast<TfrxLineView&>(*made);
         EXPECT_EQ((std::vector<bool>{line.Diagonal(), line.ArrowEnd(), line.ArrowStart()}),
                   (std::vector<bool>{c.diagonal, c.end, c.start}))
             << c.flags;
     }
+    std::unique_ptr<TfrxComponent> shape(TfrxComponent::DesignCreate(TfrxShapeView::StaticClassInfo(), nullptr, 2));
+    EXPECT_EQ(dynamic_cast<TfrxShapeView&>(*shape).Shape(), TfrxShapeKind::skEllipse);
 }
 
 // --- pictures ----------------------------------------------------------------
