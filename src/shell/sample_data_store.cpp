@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "platform/exceptions.h"
 #include "platform/json_reader.h"
+#include "platform/scope_guards.h"
 #include "shell/shell_prompts.h"
 
 #include <QFile>
@@ -410,6 +411,13 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
 
     BuildPlace place{StoreFileOf(templatePath_), QChar(), std::nullopt, 0};
     connection_.StartTransaction();
+    // A build that neither commits nor stops with its message (an exception)
+    // leaves the store as it was.
+    bool settled = false;
+    const platform::TScopeExit abandon([&] {
+        if (!settled)
+            AbandonBuild();
+    });
     try {
         for (int i = 0; i < LetterCount; ++i) {
             place.letter = LetterAt(i);
@@ -417,18 +425,16 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
             place.row = 0;
             if (const std::optional<QString> stop = BuildLetter(i, *root, hooks, result, place)) {
                 AbandonBuild();
+                settled = true;
                 result.message = *stop + QLatin1Char('\n') + place.Text(texts_);
                 prompts.ShowMessage(result.message);
                 return result;
             }
         }
         connection_.Commit();
+        settled = true;
     } catch (platform::Exception& e) {
-        AbandonBuild();
         e.SetMessage(e.Message() + QLatin1Char('\n') + place.Text(texts_));
-        throw;
-    } catch (...) {
-        AbandonBuild();
         throw;
     }
     return result;
