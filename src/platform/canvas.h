@@ -29,10 +29,14 @@ class QPainter;
 //   primitive                         pixels touched
 //   --------------------------------  ----------------------------------------------------------
 //   FillRect(L, T, R, B)              x in [L, R), y in [T, B): right and bottom edge excluded
-//   Rectangle, Ellipse, RoundRect,    the box (L, T)–(R, B) excludes its right and bottom edge:
-//   Arc, Chord, Pie                   a 1-pixel pen outlines x in [L, R − 1], y in [T, B − 1]
-//   wide pen (width w) on a box       centred on the 1-pixel outline; psInsideFrame keeps the
-//                                     whole pen inside [L, R) × [T, B)
+//   Rectangle(L, T, R, B)             a 1-pixel pen outlines x in [L, R − 1], y in [T, B − 1] and
+//                                     the brush fills inside; without a pen the brush fills
+//                                     x in [L, R − 1), y in [T, B − 1)
+//   Ellipse, RoundRect, Chord, Pie    the shape inscribed in [L, R) × [T, B), taken by pixel
+//   (1-pixel pen or none)             centres; the pen is its boundary pixels, the brush the rest
+//   Arc; wider pens on any box        the pen is centred on the line through the centres of the
+//                                     box's outer pixels; psInsideFrame keeps it inside the box
+//   areas (polygons, paths, fills)    every pixel whose centre lies inside, by the fill mode
 //   MoveTo(a); LineTo(b); Polyline    every pixel from a towards b except b itself
 //   width-1 dashes                    psDash 18-6, psDot 3-3, psDashDot 9-6-3-6,
 //                                     psDashDotDot 9-3-3-3-3-3 pixels, on/off; the pattern runs
@@ -43,7 +47,7 @@ class QPainter;
 //   hatch brush                       8 × 8 pattern anchored at the device origin; lines in the
 //                                     brush colour; gaps in the background colour when
 //                                     BackgroundMode is opaque, untouched when transparent
-//   antialiasing                      none, for shapes and for text
+//   antialiasing                      none: glyph outlines are filled by pixel centres too
 //   device coordinates                computed by callers with ties to even (RoundTiesToEven)
 //
 // Devices: a canvas knows its kind (bitmap, printer, metafile) and resolution
