@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -138,6 +140,34 @@ TEST(PictureLoading, StreamsAreRecognisedByContent)
     EXPECT_EQ(picture.Graphic()->ClassName(), QStringLiteral("TPngImage"));
     EXPECT_EQ(picture.Width(), 7);
     EXPECT_EQ(picture.Height(), 5);
+}
+
+TEST(PictureLoading, FilesLoadByExtensionAndSaveTheirBytes)
+{
+    QTemporaryDir dir;
+    for (const char* ext : {"png", "bmp", "jpg"}) {
+        const QString name = dir.filePath(QStringLiteral("picture.") + QLatin1String(ext));
+        QByteArray bytes;
+        if (QLatin1String(ext) == QLatin1String("bmp")) {
+            TBitmap bitmap;
+            bitmap.SetImage(Sample());
+            bytes = bitmap.SaveToBytes();
+        } else {
+            bytes = Encoded(Sample(), QLatin1String(ext) == QLatin1String("png") ? "PNG" : "JPEG");
+        }
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        TPicture picture;
+        picture.LoadFromFile(name);
+        EXPECT_EQ(picture.Width(), 7) << ext;
+        const QString copy = dir.filePath(QStringLiteral("copy.") + QLatin1String(ext));
+        picture.SaveToFile(copy);
+        QFile saved(copy);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), bytes) << ext;
+    }
 }
 
 TEST(PictureLimits, OversizedHeadersRaiseBeforeDecoding)
