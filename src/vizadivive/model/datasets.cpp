@@ -717,8 +717,16 @@ const platform::TClassInfo& TfrxDBComponents::StaticClassInfo()
 
 const platform::TClassInfo& TfrxCustomDatabase::StaticClassInfo()
 {
+    using P = TPropBuilder<TfrxCustomDatabase>;
+    using C = TfrxCustomDatabase;
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomDatabase"), TfrxDialogComponent::StaticClassInfo(), {});
+        QStringLiteral("TfrxCustomDatabase"), TfrxDialogComponent::StaticClassInfo(),
+        {
+            P::Bool("Connected", &C::Connected, &C::SetConnected).Default(false),
+            P::String("DatabaseName", &C::DatabaseName, &C::SetDatabaseName),
+            P::Bool("LoginPrompt", &C::LoginPrompt, &C::SetLoginPrompt).Default(true),
+            P::Object("Params", &C::Params, &C::SetParams),
+        });
     return info;
 }
 

@@ -305,3 +305,27 @@ TEST(GlobalDataSets, LookupSkipsDatasetsOfOtherReports)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DatabaseBases, ExtensionPointsAnswerNothingAndPublishTheirProperties)
+{
+    TfrxCustomDatabase db(nullptr);
+    db.SetConnected(true);
+    db.SetDatabaseName(QStringLiteral("x"));
+    db.FromString(QStringLiteral("conn"));
+    EXPECT_FALSE(db.Connected());
+    EXPECT_EQ(db.DatabaseName(), QString());
+    EXPECT_FALSE(db.LoginPrompt());
+    EXPECT_EQ(db.Params(), nullptr);
+    EXPECT_EQ(db.ToString(), QString());
+    QStringList names;
+    for (const platform::TPropInfo* p : TfrxCustomDatabase::StaticClassInfo().Properties())
+        names << p->Name();
+    EXPECT_TRUE(names.contains(QStringLiteral("LoginPrompt")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Params")));
+    TfrxDBComponents components(nullptr);
+    EXPECT_EQ(components.GetDescription(), QString());
+}
+
+} // namespace
