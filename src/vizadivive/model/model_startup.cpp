@@ -7,6 +7,8 @@
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/object_registry.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/resources.h"
@@ -28,9 +30,8 @@ bool& Started()
 
 const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
 {
-    // The fixed registration order; TfrxDialogPage, TfrxReport,
-    // TfrxReportPage, TfrxStyleItem and TfrxDataPage join at their places
-    // as their classes are built.
+    // The fixed registration order; TfrxStyleItem joins at its place when
+    // styles are built.
     static const std::vector<const platform::TClassInfo*> classes = {
         &TfrxChild::StaticClassInfo(),
         &TfrxColumnFooter::StaticClassInfo(),
@@ -42,6 +43,7 @@ const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
         &TfrxDataBand4::StaticClassInfo(),
         &TfrxDataBand5::StaticClassInfo(),
         &TfrxDataBand6::StaticClassInfo(),
+        &TfrxDialogPage::StaticClassInfo(),
         &TfrxFooter::StaticClassInfo(),
         &TfrxFrame::StaticClassInfo(),
         &TfrxGroupFooter::StaticClassInfo(),
@@ -54,6 +56,8 @@ const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
         &TfrxPageFooter::StaticClassInfo(),
         &TfrxPageHeader::StaticClassInfo(),
         &TfrxPictureView::StaticClassInfo(),
+        &TfrxReport::StaticClassInfo(),
+        &TfrxReportPage::StaticClassInfo(),
         &TfrxReportSummary::StaticClassInfo(),
         &TfrxReportTitle::StaticClassInfo(),
         &TfrxShapeView::StaticClassInfo(),
@@ -61,6 +65,7 @@ const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
         &TfrxSysMemoView::StaticClassInfo(),
         &TfrxNullBand::StaticClassInfo(),
         &TfrxCustomLineView::StaticClassInfo(),
+        &TfrxDataPage::StaticClassInfo(),
     };
     return classes;
 }

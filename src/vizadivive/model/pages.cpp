@@ -1,0 +1,430 @@
+#include "vizadivive/model/pages.h"
+
+#include "platform/formatting.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/resources.h"
+
+#include <cmath>
+#include <utility>
+
+namespace vizadivive {
+
+using O = platform::TObject;
+
+const platform::TTypeInfo& TypeInfoTPrinterOrientation()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TPrinterOrientation"),
+                                                              {QStringLiteral("poPortrait"), QStringLiteral("poLandscape")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTfrxDuplexMode()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TfrxDuplexMode"),
+        {QStringLiteral("dmNone"), QStringLiteral("dmVertical"), QStringLiteral("dmHorizontal"), QStringLiteral("dmSimplex")});
+    return info;
+}
+
+namespace {
+
+const platform::TTypeInfo& TypeInfoTFormBorderStyle()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TFormBorderStyle"), {QStringLiteral("bsNone"), QStringLiteral("bsSingle"), QStringLiteral("bsSizeable"),
+                                             QStringLiteral("bsDialog"), QStringLiteral("bsToolWindow"),
+                                             QStringLiteral("bsSizeToolWin")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTPosition()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TPosition"),
+        {QStringLiteral("poDesigned"), QStringLiteral("poDefault"), QStringLiteral("poDefaultPosOnly"),
+         QStringLiteral("poDefaultSizeOnly"), QStringLiteral("poScreenCenter"), QStringLiteral("poDesktopCenter"),
+         QStringLiteral("poMainFormCenter"), QStringLiteral("poOwnerFormCenter")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTWindowState()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TWindowState"), {QStringLiteral("wsNormal"), QStringLiteral("wsMinimized"), QStringLiteral("wsMaximized")});
+    return info;
+}
+
+struct TPaper {
+    int number;
+    int width;
+    int height;
+};
+
+// The common printer paper numbers, in tenths of a millimetre.
+constexpr TPaper kPapers[] = {
+    {1, 2159, 2794},  // Letter
+    {5, 2159, 3556},  // Legal
+    {7, 1842, 2667},  // Executive
+    {8, 2970, 4200},  // A3
+    {9, 2100, 2970},  // A4
+    {11, 1480, 2100}, // A5
+    {12, 2500, 3540}, // B4
+    {13, 1820, 2570}, // B5
+};
+
+} // namespace
+
+bool frxPaperDimensions(int paperSize, int& width, int& height)
+{
+    for (const TPaper& p : kPapers) {
+        if (p.number == paperSize) {
+            width = p.width;
+            height = p.height;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- TfrxPage --------------------------------------------------------------
+
+const platform::TClassInfo& TfrxPage::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxPage>;
+    using T = TfrxPage;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxPage"), TfrxComponent::StaticClassInfo(),
+        {
+            P::Object("Font", &T::Font, &T::SetFont).Stored([](const O& o) {
+                return !static_cast<const T&>(o).ParentFont();
+            }),
+            P::Bool("Visible", &T::Visible, &T::SetVisible).Default(true),
+        });
+    return info;
+}
+
+TfrxPage::TfrxPage(platform::TComponent* owner) : TfrxComponent(owner) {}
+
+// --- TfrxReportPage --------------------------------------------------------
+
+const platform::TClassInfo& TfrxReportPage::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxReportPage>;
+    using T = TfrxReportPage;
+    const auto& ev = TypeInfoTfrxNotifyEvent();
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxReportPage>(
+        QStringLiteral("TfrxReportPage"), TfrxPage::StaticClassInfo(),
+        {
+            P::Enum("Orientation", TypeInfoTPrinterOrientation(), &T::Orientation, &T::SetOrientation).Default(poPortrait),
+            P::Float("PaperWidth", &T::PaperWidth, &T::SetPaperWidth),
+            P::Float("PaperHeight", &T::PaperHeight, &T::SetPaperHeight),
+            P::Integer("PaperSize", &T::PaperSize, &T::SetPaperSize),
+            P::Float("LeftMargin", &T::LeftMargin, &T::SetLeftMargin),
+            P::Float("RightMargin", &T::RightMargin, &T::SetRightMargin),
+            P::Float("TopMargin", &T::TopMargin, &T::SetTopMargin),
+            P::Float("BottomMargin", &T::BottomMargin, &T::SetBottomMargin),
+            P::Bool("MirrorMargins", &T::MirrorMargins, &T::SetMirrorMargins).Default(false),
+            P::Integer("Columns", &T::Columns, &T::SetColumns).Default(0),
+            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth)
+                .Stored([](const O& o) { return static_cast<const T&>(o).ColumnWidth() != 0; }),
+            P::Object("ColumnPositions", &T::ColumnPositions, &T::SetColumnPositions).Stored([](const O& o) {
+                return static_cast<const T&>(o).ColumnPositions()->Count() > 0;
+            }),
+            P::Integer("Bin", &T::Bin, &T::SetBin).Default(7),
+            P::Integer("BinOtherPages", &T::BinOtherPages, &T::SetBinOtherPages).Default(7),
+            P::Bool("BackPictureVisible", &T::BackPictureVisible, &T::SetBackPictureVisible).Default(true),
+            P::Bool("BackPicturePrintable", &T::BackPicturePrintable, &T::SetBackPicturePrintable).Default(true),
+            P::Bool("BackPictureStretched", &T::BackPictureStretched, &T::SetBackPictureStretched).Default(true),
+            P::Integer("PageCount", &T::PageCount, &T::SetPageCount).Default(1),
+            P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).Default(platform::clNone),
+            P::Object("DataSet", &T::DataSet, &T::SetDataSet),
+            P::String("DataSetName", &T::DataSetName, &T::SetDataSetName),
+            P::Enum("Duplex", TypeInfoTfrxDuplexMode(), &T::Duplex, &T::SetDuplex).Default(dmNone),
+            P::Bool("EndlessHeight", &T::EndlessHeight, &T::SetEndlessHeight).Default(false),
+            P::Bool("EndlessWidth", &T::EndlessWidth, &T::SetEndlessWidth).Default(false),
+            P::Bool("LargeDesignHeight", &T::LargeDesignHeight, &T::SetLargeDesignHeight).Default(false),
+            P::String("OutlineText", &T::OutlineText, &T::SetOutlineText),
+            P::Bool("PrintIfEmpty", &T::PrintIfEmpty, &T::SetPrintIfEmpty).Default(true),
+            P::Bool("PrintOnPreviousPage", &T::PrintOnPreviousPage, &T::SetPrintOnPreviousPage).Default(false),
+            P::Bool("ShowTitleOnPreviousPage", &T::ShowTitleOnPreviousPage, &T::SetShowTitleOnPreviousPage).Default(true),
+            P::Bool("ResetPageNumbers", &T::ResetPageNumbers, &T::SetResetPageNumbers).Default(false),
+            P::Bool("TitleBeforeHeader", &T::TitleBeforeHeader, &T::SetTitleBeforeHeader).Default(true),
+            P::Object("HGuides", &T::HGuides, &T::SetHGuides).Stored([](const O& o) {
+                return static_cast<const T&>(o).HGuides()->Count() > 0;
+            }),
+            P::Object("VGuides", &T::VGuides, &T::SetVGuides).Stored([](const O& o) {
+                return static_cast<const T&>(o).VGuides()->Count() > 0;
+            }),
+            P::String("OnAfterPrint", &T::GetOnAfterPrint, &T::SetOnAfterPrint, ev),
+            P::String("OnBeforePrint", &T::GetOnBeforePrint, &T::SetOnBeforePrint, ev),
+            P::String("OnManualBuild", &T::GetOnManualBuild, &T::SetOnManualBuild, ev),
+        });
+    return info;
+}
+
+TfrxReportPage::TfrxReportPage(platform::TComponent* owner)
+    : TfrxPage(owner)
+    , columnPositions_(std::make_unique<platform::TStringList>())
+    , hGuides_(std::make_unique<platform::TStringList>())
+    , vGuides_(std::make_unique<platform::TStringList>())
+{
+    SetBaseName(QStringLiteral("Page"));
+    UpdateDimensions();
+}
+
+TfrxReportPage::~TfrxReportPage()
+{
+    if (dataSet_ != nullptr)
+        dataSet_->RemoveFreeNotification(this);
+}
+
+void TfrxReportPage::UpdateDimensions()
+{
+    SetWidth(std::round(paperWidth_ * fr01cm));
+    SetHeight(std::round(paperHeight_ * fr01cm));
+}
+
+void TfrxReportPage::SetPaperWidth(double value)
+{
+    paperWidth_ = frxRoundTo8Decimals(value);
+    paperSize_ = 256;
+    UpdateDimensions();
+}
+
+void TfrxReportPage::SetPaperHeight(double value)
+{
+    paperHeight_ = frxRoundTo8Decimals(value);
+    paperSize_ = 256;
+    UpdateDimensions();
+}
+
+void TfrxReportPage::SetPaperSize(int value)
+{
+    paperSize_ = value;
+    if (value >= 256)
+        return;
+    int w = 0;
+    int h = 0;
+    if (frxPaperDimensions(value, w, h)) {
+        paperWidth_ = w / 10.0;
+        paperHeight_ = h / 10.0;
+        if (orientation_ == poLandscape)
+            std::swap(paperWidth_, paperHeight_);
+    }
+    UpdateDimensions();
+}
+
+void TfrxReportPage::SetSizeAndDimensions(int size, double width, double height)
+{
+    paperSize_ = size;
+    paperWidth_ = frxRoundTo8Decimals(width);
+    paperHeight_ = frxRoundTo8Decimals(height);
+    UpdateDimensions();
+}
+
+void TfrxReportPage::SetOrientation(TPrinterOrientation value)
+{
+    if (value != orientation_) {
+        std::swap(paperWidth_, paperHeight_);
+        const double l = leftMargin_, r = rightMargin_, t = topMargin_, b = bottomMargin_;
+        if (value == poLandscape) {
+            leftMargin_ = t;
+            rightMargin_ = b;
+            topMargin_ = r;
+            bottomMargin_ = l;
+        } else {
+            leftMargin_ = b;
+            rightMargin_ = t;
+            topMargin_ = l;
+            bottomMargin_ = r;
+        }
+        UpdateDimensions();
+    }
+    orientation_ = value;
+}
+
+void TfrxReportPage::SetColumns(int value)
+{
+    columns_ = value;
+    columnPositions_->Clear();
+    if (value > 0) {
+        columnWidth_ = (paperWidth_ - leftMargin_ - rightMargin_) / value;
+        for (int i = 0; i < value; ++i)
+            columnPositions_->Add(platform::FloatToStr(i * columnWidth_));
+    }
+}
+
+void TfrxReportPage::SetPageCount(int value)
+{
+    if (value >= 1)
+        pageCount_ = value;
+}
+
+void TfrxReportPage::SetDataSet(TfrxDataSet* value)
+{
+    if (dataSet_ != nullptr)
+        dataSet_->RemoveFreeNotification(this);
+    dataSet_ = value;
+    dataSetName_ = value != nullptr ? value->UserName() : QString();
+    if (value != nullptr)
+        value->FreeNotification(this);
+}
+
+QString TfrxReportPage::DataSetName() const
+{
+    return dataSet_ != nullptr ? dataSet_->UserName() : dataSetName_;
+}
+
+void TfrxReportPage::SetDataSetName(const QString& value)
+{
+    dataSetName_ = value;
+    TfrxComponent* report = Report();
+    if (report == nullptr)
+        return;
+    for (TfrxComponent* c : report->AllObjects()) {
+        if (auto* ds = dynamic_cast<TfrxDataSet*>(c); ds != nullptr && ds->UserName() == value) {
+            SetDataSet(ds);
+            return;
+        }
+    }
+}
+
+void TfrxReportPage::Notification(platform::TComponent* component, platform::TOperation operation)
+{
+    TfrxPage::Notification(component, operation);
+    if (operation == platform::TOperation::opRemove && component == dataSet_)
+        dataSet_ = nullptr;
+}
+
+void TfrxReportPage::SetDefaults()
+{
+    leftMargin_ = rightMargin_ = topMargin_ = bottomMargin_ = 10;
+    orientation_ = poPortrait;
+    SetPaperSize(9);
+}
+
+TfrxBand* TfrxReportPage::FindBand(const platform::TClassInfo& bandClass) const
+{
+    for (TfrxComponent* c : Objects()) {
+        if (c->ClassInfo().InheritsFrom(bandClass))
+            return dynamic_cast<TfrxBand*>(c);
+    }
+    return nullptr;
+}
+
+void TfrxReportPage::ClearGuides()
+{
+    hGuides_->Clear();
+    vGuides_->Clear();
+}
+
+void TfrxReportPage::AlignChildren()
+{
+    SetWidth((paperWidth_ - leftMargin_ - rightMargin_) * fr01cm);
+    SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm);
+    TfrxPage::AlignChildren();
+    for (TfrxComponent* c : Objects()) {
+        auto* band = dynamic_cast<TfrxBand*>(c);
+        if (band == nullptr)
+            continue;
+        const bool fullWidth = dynamic_cast<TfrxNullBand*>(band) || dynamic_cast<TfrxReportSummary*>(band) ||
+                               dynamic_cast<TfrxPageHeader*>(band) || dynamic_cast<TfrxPageFooter*>(band) ||
+                               dynamic_cast<TfrxReportTitle*>(band) || dynamic_cast<TfrxOverlay*>(band);
+        if (band->Vertical())
+            band->SetHeight(Height() - band->Top());
+        else if (columns_ > 1 && !fullWidth)
+            band->SetWidth(columnWidth_ * fr01cm);
+        else
+            band->SetWidth(Width() - band->Left());
+        band->AlignChildren();
+    }
+    UpdateDimensions();
+}
+
+QString TfrxReportPage::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obRepPage"));
+}
+
+// --- TfrxDialogPage --------------------------------------------------------
+
+const platform::TClassInfo& TfrxDialogPage::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxDialogPage>;
+    using T = TfrxDialogPage;
+    const auto& ev = TypeInfoTfrxNotifyEvent();
+    auto event = [&ev](const char* name, QString T::*field) {
+        return P::String(QString::fromLatin1(name), [field](const T& o) { return o.*field; },
+                         [field](T& o, const QString& v) { o.*field = v; }, ev);
+    };
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxDialogPage>(
+        QStringLiteral("TfrxDialogPage"), TfrxPage::StaticClassInfo(),
+        {
+            P::Enum("BorderStyle", TypeInfoTFormBorderStyle(), &T::BorderStyle, &T::SetBorderStyle).Default(bsSizeable),
+            P::String("Caption", &T::Caption, &T::SetCaption),
+            P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).Default(platform::clBtnFace),
+            P::Float("Height", &T::Height, &T::SetHeight),
+            P::Float("ClientHeight", &T::ClientHeight, &T::SetClientHeight)
+                .Stored([](const O& o) { return static_cast<const T&>(o).ClientHeight() != 0; }),
+            P::Float("Left", &T::Left, &T::SetLeft),
+            P::Enum("Position", TypeInfoTPosition(), &T::Position, &T::SetPosition).Default(poScreenCenter),
+            P::Float("Top", &T::Top, &T::SetTop),
+            P::Float("Width", &T::Width, &T::SetWidth),
+            P::Float("ClientWidth", &T::ClientWidth, &T::SetClientWidth)
+                .Stored([](const O& o) { return static_cast<const T&>(o).ClientWidth() != 0; }),
+            P::Enum("WindowState", TypeInfoTWindowState(), &T::WindowState, &T::SetWindowState).Default(wsNormal),
+            event("OnActivate", &T::OnActivate),
+            event("OnClick", &T::OnClick),
+            event("OnCloseQuery", &T::OnCloseQuery),
+            event("OnDeactivate", &T::OnDeactivate),
+            event("OnHide", &T::OnHide),
+            event("OnKeyDown", &T::OnKeyDown),
+            event("OnKeyPress", &T::OnKeyPress),
+            event("OnKeyUp", &T::OnKeyUp),
+            event("OnShow", &T::OnShow),
+            event("OnResize", &T::OnResize),
+        });
+    return info;
+}
+
+TfrxDialogPage::TfrxDialogPage(platform::TComponent* owner) : TfrxPage(owner)
+{
+    Font()->SetName(QStringLiteral("Tahoma"));
+    Font()->SetSize(8);
+}
+
+QString TfrxDialogPage::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obDlgPage"));
+}
+
+// --- TfrxDataPage ----------------------------------------------------------
+
+const platform::TClassInfo& TfrxDataPage::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxDataPage>;
+    using T = TfrxDataPage;
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxDataPage>(
+        QStringLiteral("TfrxDataPage"), TfrxPage::StaticClassInfo(),
+        {
+            P::Float("Height", &T::Height, &T::SetHeight),
+            P::Float("Left", &T::Left, &T::SetLeft),
+            P::Float("Top", &T::Top, &T::SetTop),
+            P::Float("Width", &T::Width, &T::SetWidth),
+        });
+    return info;
+}
+
+TfrxDataPage::TfrxDataPage(platform::TComponent* owner) : TfrxPage(owner)
+{
+    SetWidth(1000);
+    SetHeight(1000);
+}
+
+QString TfrxDataPage::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obDataPage"));
+}
+
+} // namespace vizadivive

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "platform/colors.h"
+#include "platform/string_list.h"
+#include "vizadivive/model/component.h"
+
+#include <QString>
+#include <memory>
+
+// The direct children of a report: printable pages (paper in millimetres,
+// margins, columns), dialog pages (a window shown before the report is
+// built) and the data page that holds the report's data components.
+namespace vizadivive {
+
+class TfrxBand;
+class TfrxDataSet;
+
+// Pixels per millimetre at 96 dots per inch.
+constexpr double fr01cm = 3.77953;
+
+class TfrxPage : public TfrxComponent {
+public:
+    KELVORA_CLASS(TfrxPage)
+    explicit TfrxPage(platform::TComponent* owner);
+};
+
+enum TPrinterOrientation : quint8 { poPortrait, poLandscape };
+enum TfrxDuplexMode : quint8 { dmNone, dmVertical, dmHorizontal, dmSimplex };
+const platform::TTypeInfo& TypeInfoTPrinterOrientation();
+const platform::TTypeInfo& TypeInfoTfrxDuplexMode();
+
+// Width and height in tenths of a millimetre of a printer paper number;
+// false for a number the table does not know.
+bool frxPaperDimensions(int paperSize, int& width, int& height);
+
+class TfrxReportPage : public TfrxPage {
+public:
+    KELVORA_CLASS(TfrxReportPage)
+    explicit TfrxReportPage(platform::TComponent* owner);
+    ~TfrxReportPage() override;
+
+    TPrinterOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TPrinterOrientation value);
+    double PaperWidth() const { return paperWidth_; }
+    virtual void SetPaperWidth(double value);
+    double PaperHeight() const { return paperHeight_; }
+    virtual void SetPaperHeight(double value);
+    int PaperSize() const { return paperSize_; }
+    virtual void SetPaperSize(int value);
+    double LeftMargin() const { return leftMargin_; }
+    void SetLeftMargin(double v) { leftMargin_ = v; }
+    double RightMargin() const { return rightMargin_; }
+    void SetRightMargin(double v) { rightMargin_ = v; }
+    double TopMargin() const { return topMargin_; }
+    void SetTopMargin(double v) { topMargin_ = v; }
+    double BottomMargin() const { return bottomMargin_; }
+    void SetBottomMargin(double v) { bottomMargin_ = v; }
+    bool MirrorMargins() const { return mirrorMargins_; }
+    void SetMirrorMargins(bool v) { mirrorMargins_ = v; }
+    int Columns() const { return columns_; }
+    void SetColumns(int value);
+    double ColumnWidth() const { return columnWidth_; }
+    void SetColumnWidth(double v) { columnWidth_ = v; }
+    platform::TStrings* ColumnPositions() const { return columnPositions_.get(); }
+    void SetColumnPositions(const platform::TStrings* v) { columnPositions_->Assign(v); }
+    int Bin() const { return bin_; }
+    void SetBin(int v) { bin_ = v; }
+    int BinOtherPages() const { return binOtherPages_; }
+    void SetBinOtherPages(int v) { binOtherPages_ = v; }
+    bool BackPictureVisible() const { return backPictureVisible_; }
+    void SetBackPictureVisible(bool v) { backPictureVisible_ = v; }
+    bool BackPicturePrintable() const { return backPicturePrintable_; }
+    void SetBackPicturePrintable(bool v) { backPicturePrintable_ = v; }
+    bool BackPictureStretched() const { return backPictureStretched_; }
+    void SetBackPictureStretched(bool v) { backPictureStretched_ = v; }
+    int PageCount() const { return pageCount_; }
+    void SetPageCount(int value);
+    platform::TColor Color() const { return color_; }
+    void SetColor(platform::TColor v) { color_ = v; }
+    TfrxDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TfrxDataSet* value);
+    QString DataSetName() const;
+    void SetDataSetName(const QString& value);
+    TfrxDuplexMode Duplex() const { return duplex_; }
+    void SetDuplex(TfrxDuplexMode v) { duplex_ = v; }
+    bool EndlessHeight() const { return endlessHeight_; }
+    void SetEndlessHeight(bool v) { endlessHeight_ = v; }
+    bool EndlessWidth() const { return endlessWidth_; }
+    void SetEndlessWidth(bool v) { endlessWidth_ = v; }
+    bool LargeDesignHeight() const { return largeDesignHeight_; }
+    void SetLargeDesignHeight(bool v) { largeDesignHeight_ = v; }
+    QString OutlineText() const { return outlineText_; }
+    void SetOutlineText(const QString& v) { outlineText_ = v; }
+    bool PrintIfEmpty() const { return printIfEmpty_; }
+    void SetPrintIfEmpty(bool v) { printIfEmpty_ = v; }
+    bool PrintOnPreviousPage() const { return printOnPreviousPage_; }
+    void SetPrintOnPreviousPage(bool v) { printOnPreviousPage_ = v; }
+    bool ShowTitleOnPreviousPage() const { return showTitleOnPreviousPage_; }
+    void SetShowTitleOnPreviousPage(bool v) { showTitleOnPreviousPage_ = v; }
+    bool ResetPageNumbers() const { return resetPageNumbers_; }
+    void SetResetPageNumbers(bool v) { resetPageNumbers_ = v; }
+    bool TitleBeforeHeader() const { return titleBeforeHeader_; }
+    void SetTitleBeforeHeader(bool v) { titleBeforeHeader_ = v; }
+    platform::TStrings* HGuides() const { return hGuides_.get(); }
+    void SetHGuides(const platform::TStrings* v) { hGuides_->Assign(v); }
+    platform::TStrings* VGuides() const { return vGuides_.get(); }
+    void SetVGuides(const platform::TStrings* v) { vGuides_->Assign(v); }
+    QString GetOnAfterPrint() const { return OnAfterPrint; }
+    void SetOnAfterPrint(const QString& v) { OnAfterPrint = v; }
+    QString GetOnBeforePrint() const { return OnBeforePrint; }
+    void SetOnBeforePrint(const QString& v) { OnBeforePrint = v; }
+    QString GetOnManualBuild() const { return OnManualBuild; }
+    void SetOnManualBuild(const QString& v) { OnManualBuild = v; }
+
+    // All margins 10 mm on the default paper (A4 portrait until printers
+    // are known).
+    virtual void SetDefaults();
+    void SetSizeAndDimensions(int size, double width, double height);
+    // The first direct child of that band class or one derived from it.
+    TfrxBand* FindBand(const platform::TClassInfo& bandClass) const;
+    void ClearGuides();
+    void AlignChildren() override;
+    QString GetDescription() const override;
+    void Notification(platform::TComponent* component, platform::TOperation operation) override;
+
+    QString OnAfterPrint;
+    QString OnBeforePrint;
+    QString OnManualBuild;
+
+private:
+    void UpdateDimensions();
+
+    TPrinterOrientation orientation_ = poPortrait;
+    double paperWidth_ = 210;
+    double paperHeight_ = 297;
+    int paperSize_ = 9;
+    double leftMargin_ = 0;
+    double rightMargin_ = 0;
+    double topMargin_ = 0;
+    double bottomMargin_ = 0;
+    bool mirrorMargins_ = false;
+    int columns_ = 0;
+    double columnWidth_ = 0;
+    std::unique_ptr<platform::TStringList> columnPositions_;
+    int bin_ = 7;
+    int binOtherPages_ = 7;
+    bool backPictureVisible_ = true;
+    bool backPicturePrintable_ = true;
+    bool backPictureStretched_ = true;
+    int pageCount_ = 1;
+    platform::TColor color_ = platform::clNone;
+    TfrxDataSet* dataSet_ = nullptr;
+    QString dataSetName_;
+    TfrxDuplexMode duplex_ = dmNone;
+    bool endlessHeight_ = false;
+    bool endlessWidth_ = false;
+    bool largeDesignHeight_ = false;
+    QString outlineText_;
+    bool printIfEmpty_ = true;
+    bool printOnPreviousPage_ = false;
+    bool showTitleOnPreviousPage_ = true;
+    bool resetPageNumbers_ = false;
+    bool titleBeforeHeader_ = true;
+    std::unique_ptr<platform::TStringList> hGuides_;
+    std::unique_ptr<platform::TStringList> vGuides_;
+};
+
+enum TFormBorderStyle : quint8 { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition : quint8 {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TWindowState : quint8 { wsNormal, wsMinimized, wsMaximized };
+
+// The dialog page keeps its window's settings; the window itself is made
+// when the page is shown.
+class TfrxDialogPage : public TfrxPage {
+public:
+    KELVORA_CLASS(TfrxDialogPage)
+    explicit TfrxDialogPage(platform::TComponent* owner);
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; }
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& v) { caption_ = v; }
+    platform::TColor Color() const { return color_; }
+    void SetColor(platform::TColor v) { color_ = v; }
+    double ClientWidth() const { return clientWidth_; }
+    void SetClientWidth(double v) { clientWidth_ = v; }
+    double ClientHeight() const { return clientHeight_; }
+    void SetClientHeight(double v) { clientHeight_ = v; }
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition v) { position_ = v; }
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState v) { windowState_ = v; }
+    QString GetDescription() const override;
+
+    QString OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress, OnKeyUp, OnShow,
+        OnResize;
+
+private:
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    QString caption_;
+    platform::TColor color_ = platform::clBtnFace;
+    double clientWidth_ = 0;
+    double clientHeight_ = 0;
+    TPosition position_ = poScreenCenter;
+    TWindowState windowState_ = wsNormal;
+};
+
+class TfrxDataPage : public TfrxPage {
+public:
+    KELVORA_CLASS(TfrxDataPage)
+    explicit TfrxDataPage(platform::TComponent* owner);
+    QString GetDescription() const override;
+};
+
+} // namespace vizadivive

@@ -1,0 +1,303 @@
+#pragma once
+
+#include "platform/string_list.h"
+#include "vizadivive/model/report_base.h"
+#include "vizadivive/model/variables.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The report: the root of a template. It owns the pages, the dataset list,
+// the variables, the option objects and the script, loads and saves `.fr3`
+// files (plain or gzip, the password stored scrambled) and collects the
+// problems of a load or a run in its error list.
+namespace vizadivive {
+
+class TfrxDataSet;
+class TfrxXMLSerializer;
+class TfsScript;
+
+enum TfrxSilentMode : quint8 { simMessageBoxes, simSilent, simReThrow };
+
+class TfrxEngineOptions : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TfrxEngineOptions)
+    TfrxEngineOptions();
+    void Assign(const platform::TPersistent* source) override;
+    void Clear();
+
+    bool ConvertNulls() const { return convertNulls_; }
+    void SetConvertNulls(bool v) { convertNulls_ = v; }
+    bool DestroyForms() const { return destroyForms_; }
+    void SetDestroyForms(bool v) { destroyForms_ = v; }
+    bool DoublePass() const { return doublePass_; }
+    void SetDoublePass(bool v) { doublePass_ = v; }
+    bool EnableThreadSafe() const { return enableThreadSafe_; }
+    void SetEnableThreadSafe(bool v) { enableThreadSafe_ = v; }
+    bool IgnoreDevByZero() const { return ignoreDevByZero_; }
+    void SetIgnoreDevByZero(bool v) { ignoreDevByZero_ = v; }
+    int MaxMemSize() const { return maxMemSize_; }
+    void SetMaxMemSize(int v) { maxMemSize_ = v; }
+    bool PrintIfEmpty() const { return printIfEmpty_; }
+    void SetPrintIfEmpty(bool v) { printIfEmpty_ = v; }
+    TfrxSilentMode NewSilentMode() const { return silentMode_; }
+    void SetNewSilentMode(TfrxSilentMode v) { silentMode_ = v; }
+    bool SilentMode() const { return silentMode_ == simSilent; }
+    void SetSilentMode(bool v) { silentMode_ = v ? simSilent : simMessageBoxes; }
+    QString TempDir() const { return tempDir_; }
+    void SetTempDir(const QString& v) { tempDir_ = v; }
+    bool UseFileCache() const { return useFileCache_; }
+    void SetUseFileCache(bool v) { useFileCache_ = v; }
+    bool UseGlobalDataSetList() const { return useGlobalDataSetList_; }
+    void SetUseGlobalDataSetList(bool v) { useGlobalDataSetList_ = v; }
+
+private:
+    bool convertNulls_ = true;
+    bool destroyForms_ = true;
+    bool doublePass_ = false;
+    bool enableThreadSafe_ = false;
+    bool ignoreDevByZero_ = false;
+    int maxMemSize_ = 10;
+    bool printIfEmpty_ = true;
+    TfrxSilentMode silentMode_ = simMessageBoxes;
+    QString tempDir_;
+    bool useFileCache_ = false;
+    bool useGlobalDataSetList_ = true;
+};
+
+class TfrxReportOptions : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TfrxReportOptions)
+    TfrxReportOptions();
+    void Assign(const platform::TPersistent* source) override;
+    // Back to the defaults; the descriptive fields stay while Info is set.
+    void Clear();
+
+    QString Author() const { return author_; }
+    void SetAuthor(const QString& v) { author_ = v; }
+    bool Compressed() const { return compressed_; }
+    void SetCompressed(bool v) { compressed_ = v; }
+    double CreateDate() const { return createDate_; }
+    void SetCreateDate(double v) { createDate_ = v; }
+    platform::TStrings* Description() const { return description_.get(); }
+    void SetDescription(const platform::TStrings* v) { description_->Assign(v); }
+    double LastChange() const { return lastChange_; }
+    void SetLastChange(double v) { lastChange_ = v; }
+    QString Name() const { return name_; }
+    void SetName(const QString& v) { name_ = v; }
+    QString Password() const { return password_; }
+    void SetPassword(const QString& v) { password_ = v; }
+    QString VersionBuild() const { return versionBuild_; }
+    void SetVersionBuild(const QString& v) { versionBuild_ = v; }
+    QString VersionMajor() const { return versionMajor_; }
+    void SetVersionMajor(const QString& v) { versionMajor_ = v; }
+    QString VersionMinor() const { return versionMinor_; }
+    void SetVersionMinor(const QString& v) { versionMinor_ = v; }
+    QString VersionRelease() const { return versionRelease_; }
+    void SetVersionRelease(const QString& v) { versionRelease_ = v; }
+
+    // A password given by the caller, so that no one is asked for it.
+    QString HiddenPassword;
+    // The password last entered or saved: it is not asked again.
+    QString PrevPassword;
+    // The caller reads only the descriptive options of a template.
+    bool Info = false;
+
+private:
+    QString author_;
+    bool compressed_ = false;
+    double createDate_ = 0;
+    std::unique_ptr<platform::TStringList> description_;
+    double lastChange_ = 0;
+    QString name_;
+    QString password_;
+    QString versionBuild_, versionMajor_, versionMinor_, versionRelease_;
+};
+
+// An entry of the report's dataset list.
+class TfrxDataSetItem : public TfrxCollectionItem {
+public:
+    KELVORA_CLASS(TfrxDataSetItem)
+    ~TfrxDataSetItem() override;
+
+    TfrxDataSet* DataSet() const { return dataSet_; }
+    // The report hears when the dataset is freed and drops the entry.
+    void SetDataSet(TfrxDataSet* value);
+    // The dataset's user name when it is set, else the stored name; writing
+    // looks the dataset up among the report's.
+    QString DataSetName() const;
+    void SetDataSetName(const QString& value);
+    void Assign(const platform::TPersistent* source) override;
+
+private:
+    TfrxDataSet* dataSet_ = nullptr;
+    QString dataSetName_;
+};
+
+class TfrxReportDataSets : public TfrxCollection {
+public:
+    KELVORA_CLASS(TfrxReportDataSets)
+    explicit TfrxReportDataSets(TfrxComponent* report);
+
+    TfrxDataSetItem* Items(int index) const { return static_cast<TfrxDataSetItem*>(TfrxCollection::Items(index)); }
+    // Appends an entry for the dataset; duplicates are not looked for.
+    void Add(TfrxDataSet* dataSet);
+    // The first entry holding the dataset, or whose dataset has that user
+    // name (ASCII case ignored).
+    TfrxDataSetItem* Find(const TfrxDataSet* dataSet) const;
+    TfrxDataSetItem* Find(const QString& name) const;
+    TfrxComponent* Report() const { return report_; }
+
+private:
+    TfrxComponent* report_;
+};
+
+// The scrambling a template keeps its password in: every UTF-16 unit 10
+// lower. It hides the text from a casual look and nothing more.
+QString frxScramblePassword(const QString& password);
+QString frxUnscramblePassword(const QString& stored);
+
+class TfrxReport : public TfrxReportBase {
+public:
+    KELVORA_CLASS(TfrxReport)
+    explicit TfrxReport(platform::TComponent* owner);
+    ~TfrxReport() override;
+
+    // --- published ---
+    QString Version() const { return QStringLiteral("5.6.1"); }
+    void SetVersion(const QString&) {}
+    QString ParentReport() const { return parentReport_; }
+    void SetParentReport(const QString& value) { parentReport_ = value; }
+    TfrxDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TfrxDataSet* value);
+    QString DataSetName() const;
+    void SetDataSetName(const QString& value);
+    bool DotMatrixReport() const { return dotMatrixReport_; }
+    void SetDotMatrixReport(bool v) { dotMatrixReport_ = v; }
+    TfrxEngineOptions* EngineOptions() const { return engineOptions_.get(); }
+    void SetEngineOptions(const TfrxEngineOptions* v) { engineOptions_->Assign(v); }
+    QString IniFile() const { return iniFile_; }
+    void SetIniFile(const QString& v) { iniFile_ = v; }
+    bool OldStyleProgress() const { return oldStyleProgress_; }
+    void SetOldStyleProgress(bool v) { oldStyleProgress_ = v; }
+    TfrxReportOptions* ReportOptions() const { return reportOptions_.get(); }
+    void SetReportOptions(const TfrxReportOptions* v) { reportOptions_->Assign(v); }
+    QString ScriptLanguage() const override { return scriptLanguage_; }
+    void SetScriptLanguage(const QString& v) { scriptLanguage_ = v; }
+    platform::TStrings* ScriptText() const { return scriptText_.get(); }
+    void SetScriptText(const platform::TStrings* v) { scriptText_->Assign(v); }
+    bool ShowProgress() const { return showProgress_; }
+    void SetShowProgress(bool v) { showProgress_ = v; }
+    bool StoreInDFM() const { return storeInDFM_; }
+    void SetStoreInDFM(bool v) { storeInDFM_ = v; }
+    QString OnRunDialogs, OnStartReport, OnStopReport, OnReportPrint;
+
+    // --- the report's services ---
+    QStringList& Errors() override { return errors_; }
+    QString CurObject() const override { return curObject_; }
+    void SetCurObject(const QString& v) { curObject_ = v; }
+    platform::Variant SelfValue() const override { return selfValue_; }
+    void SetSelfValue(const platform::Variant& value) override { selfValue_ = value; }
+    platform::Variant LocalValue() const override { return localValue_; }
+    void SetLocalValue(const platform::Variant& value) override { localValue_ = value; }
+    TfrxVariables& Variables() override { return *variables_; }
+    TfrxCustomPreviewPages* PreviewPages() const override { return nullptr; }
+    void DoNotifyEvent(platform::TObject* sender, const QString& procName, bool runAlways = false) override;
+    void DoParamEvent(const QString& procName, platform::Variant& params, bool runAlways = false) override;
+    void SetProgressMessage(const QString& value, bool isHint = false) override;
+    platform::Variant Calc(const QString& expression) override;
+    void UpdateInspector() override {}
+
+    TfrxReportDataSets& DataSets() { return *dataSets_; }
+    QStringList& SysVariables() { return sysVariables_; }
+    TfsScript& Script() { return *script_; }
+    QString FileName() const { return fileName_; }
+    void SetFileName(const QString& v) { fileName_ = v; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool v) { modified_ = v; }
+    bool Reloading() const { return reloading_; }
+    void SetReloading(bool v) { reloading_ = v; }
+    bool Terminated() const { return terminated_; }
+    void SetTerminated(bool v) { terminated_ = v; }
+    int PagesCount() const { return static_cast<int>(Objects().size()); }
+    TfrxComponent* Pages(int index) const { return Objects().at(static_cast<size_t>(index)); }
+
+    // --- loading and saving ---
+    void Clear() override;
+    // True when the file was read whole (no malformed XML, unpacking or
+    // password failure); otherwise FileName is cleared, so that a failed
+    // load cannot be saved over the file. Lines of Errors (an unknown
+    // class) do not make a load fail.
+    bool LoadFromFile(const QString& fileName, bool exceptionIfNotFound = false);
+    void LoadFromStream(platform::TStream& stream) override;
+    // False when nothing could be read (the report is then cleared) or the
+    // password was not given.
+    bool LoadTemplate(platform::TStream& stream);
+    // Writes beside the target and renames over it: a failure leaves the
+    // old file whole.
+    void SaveToFile(const QString& fileName);
+    void SaveToStream(platform::TStream& stream, bool saveChildren = true, bool saveDefaultValues = false,
+                      bool streaming = false) override;
+    // Gives a report without a data page one, named "Data", as its first
+    // child, and moves the report's dialog components onto it.
+    void CheckDataPage();
+    // Shows "clErrors" and the error lines the way EngineOptions ask.
+    void ReportErrors();
+
+    // --- datasets ---
+    QString GetAlias(const TfrxDataSet* dataSet) const;
+    TfrxDataSet* GetDataset(const QString& alias) const;
+    void GetDatasetAndField(const QString& complexName, TfrxDataSet*& dataSet, QString& field) const;
+    QString GetDescription() const override;
+
+    // --- the template serializer's side ---
+    void BeginTemplateRead(TfrxXMLSerializer& serializer) override;
+    void EndTemplateRead(const QStringList& lines) override;
+    void PrepareTemplateWrite(TfrxXMLSerializer& serializer) override;
+    bool TemplateReadNeedsLock() const override { return engineOptions_->EnableThreadSafe(); }
+    void WriteNestedProperties(TfrxXMLItem* item) override;
+    bool ReadNestedProperty(TfrxXMLItem* item) override;
+    TfrxXMLSerializer* XMLSerializer() const { return serializer_; }
+
+protected:
+    void Notification(platform::TComponent* component, platform::TOperation operation) override;
+
+private:
+    void AddError(const QString& line);
+    // The password check after a load: empty, known or given ones pass.
+    bool CheckPassword();
+
+    QString parentReport_;
+    TfrxDataSet* dataSet_ = nullptr;
+    QString dataSetName_;
+    bool dotMatrixReport_ = false;
+    std::unique_ptr<TfrxEngineOptions> engineOptions_;
+    std::unique_ptr<TfrxReportOptions> reportOptions_;
+    QString iniFile_ = QStringLiteral("\\Software\\Dive Vovuvuz");
+    bool oldStyleProgress_ = false;
+    QString scriptLanguage_ = QStringLiteral("PascalScript");
+    std::unique_ptr<platform::TStringList> scriptText_;
+    bool showProgress_ = true;
+    bool storeInDFM_ = true;
+
+    std::unique_ptr<TfrxReportDataSets> dataSets_;
+    std::unique_ptr<TfrxVariables> variables_;
+    std::unique_ptr<TfsScript> script_;
+    QStringList errors_;
+    QStringList sysVariables_;
+    QString curObject_;
+    platform::Variant selfValue_;
+    platform::Variant localValue_;
+    QString fileName_;
+    bool modified_ = false;
+    bool reloading_ = false;
+    bool terminated_ = false;
+    TfrxXMLSerializer* serializer_ = nullptr;
+};
+
+// The error routine of reports: a message box, nothing, or an exception,
+// as the silent mode says.
+void frxReportError(const QString& text, TfrxSilentMode mode);
+
+} // namespace vizadivive

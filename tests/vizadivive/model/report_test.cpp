@@ -1,0 +1,282 @@
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "test_support.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+QString Fixture(const char* name)
+{
+    return testsupport::DataPath(QStringLiteral("vizadivive/report/") + QString::fromLatin1(name));
+}
+
+QByteArray Saved(TfrxReport& report)
+{
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+// Answers the password dialog with a fixed text and counts the questions.
+class PasswordPrompts : public TfrxModelPrompts {
+public:
+    bool AskPassword(QString& password) override
+    {
+        ++asked;
+        password = answer;
+        return !answer.isEmpty();
+    }
+    void ErrorMessage(const QString& text) override { shown << text; }
+
+    QString answer;
+    int asked = 0;
+    QStringList shown;
+};
+
+class ReportFiles : public ::testing::Test {
+protected:
+    void SetUp() override { frxSetModelPrompts(&prompts); }
+    void TearDown() override { frxSetModelPrompts(nullptr); }
+
+    QString Copy(const char* fixture, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        testsupport::WriteFileBytes(path, testsupport::ReadFileBytes(Fixture(fixture)));
+        return path;
+    }
+
+    platform::TScopedClassRegistration registration{[] {
+        std::vector<const platform::TClassInfo*> classes = frxStreamedClasses();
+        classes.push_back(&TfrxUserDataSet::StaticClassInfo());
+        return classes;
+    }()};
+    PasswordPrompts prompts;
+    QTemporaryDir dir;
+    TfrxReport report{nullptr};
+};
+
+} // namespace
+
+TEST_F(ReportFiles, FixturesLoadAndSaveBackByteForByte)
+{
+    prompts.answer = QStringLiteral("Pass");
+    for (const char* name : {"plain.fr3", "gzip.fr3", "password.fr3"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = testsupport::ReadFileBytes(Fixture(name));
+        ASSERT_FALSE(bytes.isEmpty());
+        ASSERT_TRUE(report.LoadFromFile(Fixture(name)));
+        EXPECT_EQ(report.FileName(), Fixture(name));
+        EXPECT_EQ(report.Errors(), QStringList());
+        EXPECT_EQ(Saved(report), bytes);
+    }
+    EXPECT_EQ(report.ReportOptions()->Password(), QStringLiteral("Pass"));
+}
+
+TEST_F(ReportFiles, GzipFixtureIsTheCompressedPlainOneAndAValidGzipFile)
+{
+    ASSERT_TRUE(report.LoadFromFile(Fixture("plain.fr3")));
+    report.ReportOptions()->SetCompressed(true);
+    const QString path = dir.filePath(QStringLiteral("out.fr3"));
+    report.SaveToFile(path);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), testsupport::ReadFileBytes(Fixture("gzip.fr3")));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), {QStringLiteral("-t"), Fixture("gzip.fr3")}), 0);
+}
+
+TEST_F(ReportFiles, LoadedTemplateHasItsPagesOptionsAndLists)
+{
+    ASSERT_TRUE(report.LoadFromFile(Fixture("plain.fr3")));
+    ASSERT_EQ(report.PagesCount(), 4);
+    EXPECT_EQ(report.Pages(0)->Name(), QStringLiteral("Data"));
+    auto* page2 = dynamic_cast<TfrxReportPage*>(report.FindObject(QStringLiteral("Page2")));
+    ASSERT_NE(page2, nullptr);
+    EXPECT_EQ(page2->Orientation(), poLandscape);
+    EXPECT_EQ(page2->Width(), 1123);
+    EXPECT_EQ(page2->PageCount(), 2);
+    EXPECT_EQ(report.Variables().Count(), 3);
+    EXPECT_EQ(report.ReportOptions()->Author(), QStringLiteral("Ana"));
+    EXPECT_EQ(report.OnStartReport, QStringLiteral("ReportStart"));
+    auto* dialog = dynamic_cast<TfrxDialogPage*>(report.FindObject(QStringLiteral("DialogPage1")));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ClientWidth(), 292);
+    EXPECT_EQ(dialog->BorderStyle(), bsDialog);
+}
+
+TEST_F(ReportFiles, FailedLoadsClearTheFileNameSoNothingIsSavedOverTheFile)
+{
+    const QByteArray plain = testsupport::ReadFileBytes(Fixture("plain.fr3"));
+    const QByteArray gzip = testsupport::ReadFileBytes(Fixture("gzip.fr3"));
+    const QString decompress = frxResources().Get(QStringLiteral("clDecompressError"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString errorPart;
+    };
+    const Case cases[] = {
+        {"cut-off XML", plain.left(plain.size() / 2), QString()},
+        {"not XML", QByteArray("hello"), QString()},
+        {"truncated gzip", gzip.left(gzip.size() - 20), decompress},
+        {"wrong password", testsupport::ReadFileBytes(Fixture("password.fr3")), QStringLiteral("Invalid password")},
+    };
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("bad.fr3"));
+        ASSERT_TRUE(testsupport::WriteFileBytes(path, c.bytes));
+        report.SetFileName(QStringLiteral("previous.fr3"));
+        EXPECT_FALSE(report.LoadFromFile(path));
+        EXPECT_EQ(report.FileName(), QString());
+        EXPECT_FALSE(report.Errors().isEmpty());
+        if (!c.errorPart.isEmpty()) {
+            EXPECT_TRUE(report.Errors().join(u'\n').contains(c.errorPart)) << report.Errors().join(u'\n').toStdString();
+        }
+    }
+    EXPECT_FALSE(report.LoadFromFile(dir.filePath(QStringLiteral("missing.fr3"))));
+    EXPECT_THROW(report.LoadFromFile(dir.filePath(QStringLiteral("missing.fr3")), true), platform::Exception);
+}
+
+TEST_F(ReportFiles, ErrorLinesAreShownOnceTogetherAndTheLoadStands)
+{
+    const QString path = dir.filePath(QStringLiteral("unknown.fr3"));
+    testsupport::WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport>"
+                                      "<TfrxReportPage Name=\"Page1\"><TfrxNoSuchView Name=\"X\"/>"
+                                      "<TfrxNoSuchView Name=\"Y\"/></TfrxReportPage></TfrxReport>");
+    EXPECT_TRUE(report.LoadFromFile(path));
+    EXPECT_EQ(report.FileName(), path);
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].startsWith(frxResources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(report.Errors().size(), 1) << report.Errors().join(u'\n').toStdString();
+    EXPECT_NE(report.FindObject(QStringLiteral("Page1")), nullptr);
+}
+
+TEST_F(ReportFiles, PasswordIsAskedOnceWhileTheReportLivesAndNeverInThreadSafeMode)
+{
+    prompts.answer = QStringLiteral("Pass");
+    ASSERT_TRUE(report.LoadFromFile(Fixture("password.fr3")));
+    ASSERT_TRUE(report.LoadFromFile(Fixture("password.fr3")));
+    EXPECT_EQ(prompts.asked, 1);
+
+    TfrxReport threaded(nullptr);
+    threaded.EngineOptions()->SetEnableThreadSafe(true);
+    threaded.EngineOptions()->SetNewSilentMode(simSilent);
+    EXPECT_FALSE(threaded.LoadFromFile(Fixture("password.fr3")));
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_EQ(threaded.PagesCount(), 0);
+    threaded.ReportOptions()->HiddenPassword = QStringLiteral("Pass");
+    EXPECT_TRUE(threaded.LoadFromFile(Fixture("password.fr3")));
+    EXPECT_EQ(prompts.asked, 1);
+}
+
+TEST_F(ReportFiles, SavingKeepsTheVersionAndScramblesThePassword)
+{
+    report.SetVersion(QStringLiteral("1.0"));
+    report.ReportOptions()->SetPassword(QStringLiteral("Ab"));
+    const QString text = QString::fromUtf8(Saved(report));
+    EXPECT_TRUE(text.contains(QStringLiteral("Version=\"5.6.1\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ReportOptions.Password=\"7X\""))) << text.toStdString();
+    EXPECT_EQ(report.ReportOptions()->Password(), QStringLiteral("Ab"));
+    EXPECT_EQ(frxUnscramblePassword(frxScramblePassword(QString(QChar(3)))), QString(QChar(3)));
+}
+
+TEST_F(ReportFiles, ATemplateWithoutDataPageGainsOneFirstWithItsDialogComponents)
+{
+    ASSERT_TRUE(report.LoadFromFile(Fixture("no_data_page.fr3")));
+    ASSERT_EQ(report.PagesCount(), 3);
+    auto* data = dynamic_cast<TfrxDataPage*>(report.Pages(0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Name(), QStringLiteral("Data"));
+    ASSERT_EQ(data->Objects().size(), 2u);
+    EXPECT_EQ(data->Objects()[0]->Name(), QStringLiteral("Users1"));
+    EXPECT_EQ(data->Objects()[0]->Left(), 60);
+    EXPECT_EQ(data->Objects()[1]->Name(), QStringLiteral("Users2"));
+    EXPECT_EQ(data->Objects()[1]->Left(), 124);
+    EXPECT_EQ(data->Objects()[1]->Top(), 20);
+}
+
+TEST_F(ReportFiles, SavingAFileReplacesItWhole)
+{
+    const QString path = Copy("plain.fr3", QStringLiteral("t.fr3"));
+    ASSERT_TRUE(report.LoadFromFile(path));
+    report.Variables().Clear();
+    report.SaveToFile(path);
+    TfrxReport again(nullptr);
+    ASSERT_TRUE(again.LoadFromFile(path));
+    EXPECT_EQ(again.Variables().Count(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.fr3")});
+}
+
+TEST_F(ReportFiles, DataSetListFindsDatasetsByUserNameAndForgetsFreedOnes)
+{
+    auto* ds = new TfrxUserDataSet(nullptr);
+    ds->SetUserName(QStringLiteral("Orders"));
+    report.DataSets().Add(ds);
+    EXPECT_EQ(report.GetDataset(QStringLiteral("orders")), ds);
+    EXPECT_EQ(report.GetAlias(ds), QStringLiteral("Orders"));
+    TfrxDataSet* found = nullptr;
+    QString field;
+    report.GetDatasetAndField(QStringLiteral("Orders.\"Total sum\""), found, field);
+    EXPECT_EQ(found, ds);
+    EXPECT_EQ(field, QStringLiteral("Total sum"));
+    report.GetDatasetAndField(QStringLiteral("Orders.Total"), found, field);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(field, QString());
+    delete ds;
+    EXPECT_EQ(report.DataSets().Count(), 0);
+}
+
+TEST(ReportPages, PaperMarginsAndColumns)
+{
+    TfrxReportPage page(nullptr);
+    EXPECT_EQ(page.PaperSize(), 9);
+    EXPECT_EQ(page.Width(), 794);
+    EXPECT_EQ(page.Height(), 1123);
+
+    page.SetDefaults();
+    page.SetLeftMargin(5);
+    page.SetOrientation(poLandscape);
+    EXPECT_EQ(page.PaperWidth(), 297);
+    EXPECT_EQ(page.BottomMargin(), 5);
+    page.SetOrientation(poPortrait);
+    EXPECT_EQ(page.LeftMargin(), 5);
+    EXPECT_EQ(page.TopMargin(), 10);
+    EXPECT_EQ(page.PaperWidth(), 210);
+
+    page.SetLeftMargin(10);
+    page.SetColumns(2);
+    EXPECT_EQ(page.ColumnWidth(), 95);
+    EXPECT_EQ(testsupport::Lines(*page.ColumnPositions()), (QStringList{QStringLiteral("0"), QStringLiteral("95")}));
+
+    page.SetPageCount(0);
+    EXPECT_EQ(page.PageCount(), 1);
+
+    page.SetPaperWidth(100);
+    EXPECT_EQ(page.PaperSize(), 256);
+    page.SetPaperSize(256);
+    EXPECT_EQ(page.PaperWidth(), 100);
+}
+
+TEST(ReportPages, AlignmentGivesDataBandsTheColumnWidthAndHeadersThePageWidth)
+{
+    TfrxReportPage page(nullptr);
+    page.SetDefaults();
+    page.SetColumns(2);
+    auto* data = new TfrxMasterData(&page);
+    auto* header = new TfrxPageHeader(&page);
+    header->SetLeft(10);
+    page.AlignChildren();
+    EXPECT_NEAR(data->Width(), 95 * fr01cm, 1e-9);
+    EXPECT_NEAR(header->Width(), 190 * fr01cm - 10, 1e-9);
+    EXPECT_EQ(page.Width(), 794);
+}
