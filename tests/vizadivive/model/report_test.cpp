@@ -128,7 +128,8 @@ TEST_F(ReportFiles, FailedLoadsClearTheFileNameSoNothingIsSavedOverTheFile)
         {"cut-off XML", plain.left(plain.size() / 2), QString()},
         {"not XML", QByteArray("hello"), QString()},
         {"truncated gzip", gzip.left(gzip.size() - 20), decompress},
-        {"wrong password", testsupport::ReadFileBytes(Fixture("password.fr3")), QStringLiteral("Invalid password")},
+        {"wrong password", testsupport::ReadFileBytes(Fixture("password.fr3")),
+         frxResources().Get(QStringLiteral("Invalid password"))},
     };
     report.EngineOptions()->SetNewSilentMode(simSilent);
     for (const Case& c : cases) {
