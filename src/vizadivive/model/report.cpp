@@ -6,13 +6,20 @@
 #include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/dialog_component.h"
+#include "vizadivive/model/engine_base.h"
+#include "vizadivive/model/shared_objects.h"
+#include "vizadivive/model/views.h"
 #include "vizadivive/model/gzip_compressor.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/xml_document.h"
 #include "vizadivive/model/xml_serializer.h"
 #include "vizadivive/script/script.h"
+#include "vizadivive/script/script_classes.h"
+#include "vizadivive/script/script_items.h"
+#include "platform/formatting.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -51,7 +58,48 @@ std::unique_ptr<TfrxCustomCompressor> NewCompressor(TfrxReport* report)
     return compressor;
 }
 
+// What a report builds with until an engine registers its factory.
+class TfrxStandInEngine : public TfrxCustomEngine {
+public:
+    explicit TfrxStandInEngine(TfrxReport* report) : TfrxCustomEngine(report), report_(report) {}
+    void EndPage() override {}
+    void NewColumn() override {}
+    void NewPage() override {}
+    void ShowBand(TfrxComponent*) override {}
+    void ShowBand(TfrxBandClass) override {}
+    double HeaderHeight() override { return 0; }
+    double FooterHeight() override { return 0; }
+    double FreeSpace() override { return 0; }
+    platform::Variant GetAggregateValue(const QString&, const QString&, TfrxComponent*, int) override
+    {
+        return platform::Variant::Null();
+    }
+    bool Run(bool, bool, TfrxComponent*) override
+    {
+        report_->Errors().append(QStringLiteral("No report engine is installed"));
+        return false;
+    }
+
+private:
+    TfrxReport* report_;
+};
+
+TfrxEngineFactory& EngineFactory()
+{
+    static TfrxEngineFactory factory;
+    return factory;
+}
+
+// Owner tag of the functions AddFunction registers: the report's own items
+// are cleared at every preparation, these stay.
+constexpr TfsOwnerTag kUserFunctionTag = 2;
+
 } // namespace
+
+void frxSetEngineFactory(TfrxEngineFactory factory)
+{
+    EngineFactory() = std::move(factory);
+}
 
 // --- TfrxEngineOptions -----------------------------------------------------
 
@@ -333,6 +381,10 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
 {
     script_->SetExtendedCharset(true);
     script_->AddRTTI();
+    if (EngineFactory())
+        engine_ = EngineFactory()(this);
+    if (!engine_)
+        engine_ = std::make_unique<TfrxStandInEngine>(this);
     SetfrComponentStyle(frComponentStyle() | csHandlesNestedProperties);
     Clear();
 }
@@ -648,14 +700,255 @@ void TfrxReport::DoParamEvent(const QString& procName, platform::Variant& params
 
 void TfrxReport::SetProgressMessage(const QString&, bool) {}
 
-platform::Variant TfrxReport::Calc(const QString& expression)
+platform::Variant TfrxReport::LocalValue() const
 {
-    try {
-        return script_->Evaluate(expression);
-    } catch (const platform::Exception& e) {
-        AddError(curObject_ + QStringLiteral(": ") + e.Message());
-        return platform::Variant::Null();
+    TfsCustomVariable* v = script_->FindLocal(QStringLiteral("Value"));
+    return v != nullptr ? v->GetValue() : localValue_;
+}
+
+void TfrxReport::SetLocalValue(const platform::Variant& value)
+{
+    localValue_ = value;
+    if (TfsCustomVariable* v = script_->FindLocal(QStringLiteral("Value")))
+        v->SetValue(value);
+}
+
+platform::Variant TfrxReport::SelfValue() const
+{
+    TfsCustomVariable* v = script_->FindLocal(QStringLiteral("Self"));
+    return v != nullptr ? v->GetValue() : selfValue_;
+}
+
+void TfrxReport::SetSelfValue(const platform::Variant& value)
+{
+    selfValue_ = value;
+    if (TfsCustomVariable* v = script_->FindLocal(QStringLiteral("Self")))
+        v->SetValue(value);
+}
+
+bool TfrxReport::PrepareScript()
+{
+    const auto tag = static_cast<TfsOwnerTag>(reinterpret_cast<quintptr>(this));
+    script_->ClearItems(tag);
+    script_->SetMainProg(true);
+    script_->SetAddedBy(tag);
+    const platform::TScopeExit untag([this] { script_->SetAddedBy(TfsNoOwner); });
+    for (TfrxComponent* c : AllObjects()) {
+        c->SetIsDesigning(false);
+        c->BeforeStartReport();
+        if (!c->IsAncestor() && !c->Name().isEmpty())
+            script_->AddObject(c->Name(), c);
     }
+    script_->AddObject(QStringLiteral("Report"), this);
+    script_->AddObject(QStringLiteral("Engine"), engine_.get());
+    script_->AddVariable(QStringLiteral("Value"), QStringLiteral("Variant"), platform::Variant::Null());
+    script_->AddVariable(QStringLiteral("Self"), QStringLiteral("TfrxView"), platform::Variant::Null());
+
+    TfsCallMethodNewEvent getSet = [this](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                                          TfsMethodHelper* caller) -> platform::Variant {
+        const QString varName = platform::VarToStr(caller->Params(0));
+        if (name.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0) {
+            variables_->SetVariable(varName, caller->Params(1));
+            return platform::Variant::Null();
+        }
+        platform::Variant value = platform::Variant::Null();
+        if (LookupValue(varName, value))
+            return value;
+        const QString head = varName.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+        if (varName.contains(QLatin1Char('(')) &&
+            QStringList{QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("AVG"),
+                        QStringLiteral("COUNT")}.contains(head))
+            return Calc(varName);
+        AddError(frxResources().Get(QStringLiteral("clUnknownVar")) + QStringLiteral(" ") + varName);
+        return platform::Variant::Null();
+    };
+    TfsCallMethodNewEvent macro = [this](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                                         TfsMethodHelper* caller) -> platform::Variant {
+        QStringList args;
+        for (int i = 0; i < caller->Count(); ++i)
+            args << platform::VarToStr(caller->Params(i));
+        return CallMacro(name.toUpper(), args);
+    };
+    script_->AddMethod(QStringLiteral("function Get(Name: String): Variant"), getSet);
+    script_->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"), getSet);
+    script_->AddMethod(QStringLiteral("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant"), macro);
+    for (const char* fn : {"SUM", "AVG", "MIN", "MAX"})
+        script_->AddMethod(QStringLiteral("macrofunction %1(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant")
+                               .arg(QLatin1String(fn)),
+                           macro);
+    script_->AddMethod(QStringLiteral("macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant"), macro);
+
+    script_->SetLines(scriptText_->Text().split(QStringLiteral("\r\n")));
+    script_->SetSyntaxType(scriptLanguage_);
+    script_->SetTemplateFolder(fileName_.isEmpty() ? QString() : QFileInfo(fileName_).absolutePath());
+    try {
+        if (script_->Compile())
+            return true;
+    } catch (const platform::Exception& e) {
+        script_->SetErrorMsg(e.Message());
+    }
+    AddError(platform::Format(frxResources().Get(QStringLiteral("clScrError")),
+                              {script_->ErrorPos(), script_->ErrorMsg()}));
+    return false;
+}
+
+void TfrxReport::AddFunction(const QString& declaration, const QString& category, const QString& description)
+{
+    const TfsOwnerTag saved = script_->AddedBy();
+    script_->SetAddedBy(kUserFunctionTag);
+    const platform::TScopeExit restore([this, saved] { script_->SetAddedBy(saved); });
+    script_->AddMethod(
+        declaration,
+        TfsCallMethodEvent([this](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                                  platform::Variant& params) -> platform::Variant {
+            return OnUserFunction ? OnUserFunction(name, params) : platform::Variant::Null();
+        }),
+        category, description);
+}
+
+platform::Variant TfrxReport::CallMacro(const QString& name, const QStringList& args)
+{
+    auto number = [this](const QString& text) -> platform::Variant {
+        return text.trimmed().isEmpty() ? platform::Variant(0) : Calc(text);
+    };
+    if (name == QLatin1String("IIF")) {
+        platform::Variant result = platform::Variant::Null();
+        // The failing part's error line stays in Errors; the call itself
+        // gives an empty value.
+        try {
+            result = Calc(args.value(0)) == platform::Variant(true) ? Calc(args.value(1)) : Calc(args.value(2));
+        } catch (const platform::Exception&) {
+        }
+        return result;
+    }
+    const bool count = name == QLatin1String("COUNT");
+    const QString expression = count ? QString() : args.value(0);
+    const platform::Variant band = number(args.value(count ? 0 : 1));
+    const platform::Variant flags = number(args.value(count ? 1 : 2));
+    auto* bandObject = dynamic_cast<TfrxComponent*>(fsObjectOf(band));
+    return engine_->GetAggregateValue(name, expression, bandObject, flags.AsInteger());
+}
+
+platform::Variant TfrxReport::SystemVariable(int index) const
+{
+    TfrxCustomPreviewPages* pages = PreviewPages();
+    switch (index) {
+    case 0:
+        return platform::Variant::FromDateTime(engine_->StartDate());
+    case 1:
+        return platform::Variant::FromDateTime(engine_->StartTime());
+    case 2:
+        return pages != nullptr ? platform::Variant(pages->GetLogicalPageNo()) : platform::Variant(0);
+    case 3:
+        return pages != nullptr ? platform::Variant(pages->CurPage() + 1) : platform::Variant(1);
+    case 4:
+        return pages != nullptr ? platform::Variant(pages->GetLogicalTotalPages()) : platform::Variant(0);
+    case 5:
+        return engine_->TotalPages();
+    case 6:
+        return engine_->CurLine();
+    case 7:
+        return engine_->CurLineThrough();
+    default:
+        return frxSharedVariables().GetVariable(QStringLiteral("CopyName0"));
+    }
+}
+
+bool TfrxReport::LookupValue(const QString& text, platform::Variant& value)
+{
+    value = platform::Variant::Null();
+    TfrxDataSet* ds = nullptr;
+    QString field;
+    GetDatasetAndField(text, ds, field);
+    if (ds != nullptr && !field.isEmpty()) {
+        value = ds->GetValue(field);
+        if (engineOptions_->ConvertNulls() && value.IsNull()) {
+            switch (ds->GetFieldType(field)) {
+            case fftString:
+                value = QString();
+                break;
+            case fftBoolean:
+                value = false;
+                break;
+            case fftNumeric:
+            case fftDateTime:
+                value = 0;
+                break;
+            }
+        }
+        return true;
+    }
+    for (int i = 0; i < sysVariables_.size(); ++i) {
+        if (SameName(sysVariables_[i], text)) {
+            value = SystemVariable(i);
+            return true;
+        }
+    }
+    if (OnGetValue)
+        OnGetValue(text, value);
+    if (OnNewGetValue)
+        OnNewGetValue(this, text, value);
+    if (!value.IsNull() && !value.IsEmpty())
+        return true;
+    if (const int at = variables_->IndexOf(text); at >= 0) {
+        value = variables_->Items(at)->Value();
+        if (platform::VarIsStr(value) && !platform::VarToStr(value).contains(QStringLiteral("\r\n"))) {
+            const QString key = text.toUpper();
+            if (evaluating_.contains(key)) {
+                const QString line = curObject_.isEmpty() ? QStringLiteral("Variable '%1' refers to itself").arg(text)
+                                                          : curObject_ + QStringLiteral(": Variable '%1' refers to itself").arg(text);
+                AddError(line);
+                throw platform::Exception(line);
+            }
+            evaluating_.append(key);
+            const platform::TScopeExit done([this] { evaluating_.removeLast(); });
+            value = Calc(platform::VarToStr(value));
+        }
+        return true;
+    }
+    if (const int at = frxSharedVariables().IndexOf(text); at >= 0) {
+        value = frxSharedVariables().Items(at)->Value();
+        return true;
+    }
+    TfsCustomVariable* item = script_->FindLocal(text);
+    if (item != nullptr && dynamic_cast<TfsProcVariable*>(item) == nullptr && dynamic_cast<TfsMethodHelper*>(item) == nullptr) {
+        value = item->GetValue();
+        return true;
+    }
+    return false;
+}
+
+platform::Variant TfrxReport::Calc(const QString& expression, bool forDesigner)
+{
+    platform::Variant value = platform::Variant::Null();
+    if (LookupValue(expression, value))
+        return value;
+    QString error;
+    const bool wasMain = script_->MainProg();
+    try {
+        script_->SetMainProg(false);
+        const platform::TScopeExit back([this, wasMain] { script_->SetMainProg(wasMain); });
+        value = script_->Evaluate(expression);
+        if (!script_->EvaluteRiseError())
+            return value;
+        // A text that does not compile comes back as its message.
+        error = frxResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
+                QStringLiteral("': ") + platform::VarToStr(value);
+    } catch (const platform::EZeroDivide& e) {
+        if (engineOptions_->IgnoreDevByZero())
+            return platform::Variant::Null();
+        error = e.Message();
+    } catch (const platform::Exception& e) {
+        error = e.Message();
+    }
+    if (forDesigner) {
+        error = frxResources().Get(QStringLiteral("clErrorInExp")) + error;
+    } else {
+        if (!curObject_.isEmpty())
+            error = curObject_ + QStringLiteral(": ") + error;
+        AddError(error);
+    }
+    throw platform::Exception(error);
 }
 
 } // namespace vizadivive

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // The report: the root of a template. It owns the pages, the dataset list,
@@ -14,9 +15,17 @@
 // problems of a load or a run in its error list.
 namespace vizadivive {
 
+class TfrxCustomEngine;
 class TfrxDataSet;
+class TfrxReport;
 class TfrxXMLSerializer;
 class TfsScript;
+
+// The engine a report builds with. The engine lives above the model and
+// registers its factory at start-up; without one a report has a stand-in
+// whose Run adds one error line.
+using TfrxEngineFactory = std::function<std::unique_ptr<TfrxCustomEngine>(TfrxReport* report)>;
+void frxSetEngineFactory(TfrxEngineFactory factory);
 
 enum TfrxSilentMode : quint8 { simMessageBoxes, simSilent, simReThrow };
 
@@ -197,17 +206,42 @@ public:
     QStringList& Errors() override { return errors_; }
     QString CurObject() const override { return curObject_; }
     void SetCurObject(const QString& v) { curObject_ = v; }
-    platform::Variant SelfValue() const override { return selfValue_; }
-    void SetSelfValue(const platform::Variant& value) override { selfValue_ = value; }
-    platform::Variant LocalValue() const override { return localValue_; }
-    void SetLocalValue(const platform::Variant& value) override { localValue_ = value; }
+    // The script variables "Self" and "Value" once PrepareScript made them.
+    platform::Variant SelfValue() const override;
+    void SetSelfValue(const platform::Variant& value) override;
+    platform::Variant LocalValue() const override;
+    void SetLocalValue(const platform::Variant& value) override;
     TfrxVariables& Variables() override { return *variables_; }
     TfrxCustomPreviewPages* PreviewPages() const override { return nullptr; }
     void DoNotifyEvent(platform::TObject* sender, const QString& procName, bool runAlways = false) override;
     void DoParamEvent(const QString& procName, platform::Variant& params, bool runAlways = false) override;
     void SetProgressMessage(const QString& value, bool isHint = false) override;
-    platform::Variant Calc(const QString& expression) override;
+    platform::Variant Calc(const QString& expression) override { return Calc(expression, false); }
+    // Names first (LookupValue), the rest through the script's compiled
+    // expressions. A failure raises; forDesigner (the designer's evaluator)
+    // prefixes "clErrorInExp" and adds nothing to Errors, otherwise the line,
+    // with CurObject in front, joins Errors.
+    platform::Variant Calc(const QString& expression, bool forDesigner);
+    // A dataset field ("A.\"name\""), a system variable, a report or
+    // shared variable or a script variable of that name; false when the text
+    // is none of them. A report variable whose value is a one-line string is
+    // an expression and evaluated.
+    bool LookupValue(const QString& text, platform::Variant& value);
     void UpdateInspector() override {}
+
+    // Registers the report's objects, "Report", "Engine", "Value", "Self"
+    // and the report functions in the script, then compiles ScriptText; a
+    // compile failure is a "clScrError" line.
+    bool PrepareScript();
+    // A script function whose calls reach OnUserFunction; declaration is the
+    // whole heading in the script's syntax.
+    void AddFunction(const QString& declaration, const QString& category = QString(),
+                     const QString& description = QString());
+    TfrxCustomEngine& Engine() const { return *engine_; }
+
+    std::function<void(const QString& varName, platform::Variant& value)> OnGetValue;
+    std::function<void(platform::TObject* sender, const QString& varName, platform::Variant& value)> OnNewGetValue;
+    std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;
 
     TfrxReportDataSets& DataSets() { return *dataSets_; }
     QStringList& SysVariables() { return sysVariables_; }
@@ -265,6 +299,8 @@ protected:
 
 private:
     void AddError(const QString& line);
+    platform::Variant SystemVariable(int index) const;
+    platform::Variant CallMacro(const QString& name, const QStringList& args);
     // The password check after a load: empty, known or given ones pass.
     bool CheckPassword();
 
@@ -286,9 +322,12 @@ private:
     std::unique_ptr<TfsScript> script_;
     QStringList errors_;
     QStringList sysVariables_;
+    std::unique_ptr<TfrxCustomEngine> engine_;
     QString curObject_;
     platform::Variant selfValue_;
     platform::Variant localValue_;
+    // Variables being evaluated, so that one reached again is an error.
+    QStringList evaluating_;
     QString fileName_;
     bool modified_ = false;
     bool reloading_ = false;

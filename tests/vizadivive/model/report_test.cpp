@@ -8,6 +8,8 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_languages.h"
 
 #include <QDir>
 #include <QProcess>
@@ -280,4 +282,127 @@ TEST(ReportPages, AlignmentGivesDataBandsTheColumnWidthAndHeadersThePageWidth)
     EXPECT_NEAR(data->Width(), 95 * fr01cm, 1e-9);
     EXPECT_NEAR(header->Width(), 190 * fr01cm - 10, 1e-9);
     EXPECT_EQ(page.Width(), 794);
+}
+
+namespace {
+
+class ReportCalc : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fsInitializeScriptLanguages(); }
+    void SetUp() override
+    {
+        names = new TfrxUserDataSet(nullptr);
+        names->SetUserName(QStringLiteral("A"));
+        names->OnGetValue = [](const QString& field, platform::Variant& value) {
+            value = field == QLatin1String("qty") ? platform::Variant(7) : platform::Variant::Null();
+        };
+        report.DataSets().Add(names);
+        report.Variables().SetVariable(QStringLiteral("Sum5"), QStringLiteral("2 + 3"));
+        report.Variables().SetVariable(QStringLiteral("Lines"), QStringLiteral("one\r\ntwo"));
+        report.Variables().SetVariable(QStringLiteral("Loop1"), QStringLiteral("Loop2"));
+        report.Variables().SetVariable(QStringLiteral("Loop2"), QStringLiteral("Loop1"));
+        report.Variables().SetVariable(QStringLiteral("Number"), 12);
+        report.ScriptText()->SetText(QStringLiteral("var Counter: Integer;\r\nbegin\r\n  Counter := 4;\r\nend."));
+        ASSERT_TRUE(report.PrepareScript()) << report.Errors().join(u'\n').toStdString();
+        report.Script().Execute();
+        report.SetCurObject(QStringLiteral("Memo1"));
+    }
+    void TearDown() override { delete names; }
+
+    TfrxUserDataSet* names = nullptr;
+    TfrxReport report{nullptr};
+};
+
+} // namespace
+
+TEST_F(ReportCalc, NamesAndExpressions)
+{
+    struct Case {
+        const char* expression;
+        platform::Variant expected;
+    };
+    const Case cases[] = {
+        {"A.\"qty\"", platform::Variant(7)},
+        {"A.\"name\"", platform::Variant(0)}, // Null converted for the field's type
+        {"Page#", platform::Variant(1)},
+        {"TotalPages#", platform::Variant(0)},
+        {"Line", platform::Variant(0)},
+        {"Sum5", platform::Variant(5)},
+        {"Lines", platform::Variant(QStringLiteral("one\r\ntwo"))},
+        {"Number", platform::Variant(12)},
+        {"Counter", platform::Variant(4)},
+        {"Counter * 2", platform::Variant(8)},
+        {"IIF(Counter > 3, 'big', 'small')", platform::Variant(QStringLiteral("big"))},
+        {"Get('Sum5') + 1", platform::Variant(6)},
+        {"Get('A.\"qty\"') + 1", platform::Variant(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(report.Calc(QString::fromUtf8(c.expression)), c.expected);
+    }
+    EXPECT_EQ(report.Errors(), QStringList());
+}
+
+TEST_F(ReportCalc, SetStoresAnExpressionAndUnknownNamesAreErrorLines)
+{
+    report.Calc(QStringLiteral("Set('Later', '1 + 1')"));
+    EXPECT_EQ(report.Calc(QStringLiteral("Later")), platform::Variant(2));
+    EXPECT_TRUE(report.Calc(QStringLiteral("Get('Nowhere')")).IsNull());
+    EXPECT_EQ(report.Errors(),
+              QStringList{frxResources().Get(QStringLiteral("clUnknownVar")) + QStringLiteral(" Nowhere")});
+}
+
+TEST_F(ReportCalc, FailuresRaiseWithTheObjectNameAndAreListedOnce)
+{
+    for (const char* bad : {"1 +", "Loop1", "1 / 0"}) {
+        SCOPED_TRACE(bad);
+        report.Errors().clear();
+        EXPECT_THROW(report.Calc(QString::fromUtf8(bad)), platform::Exception);
+        ASSERT_FALSE(report.Errors().isEmpty());
+        EXPECT_TRUE(report.Errors().last().startsWith(QStringLiteral("Memo1: "))) << report.Errors().last().toStdString();
+    }
+    report.Errors().clear();
+    report.EngineOptions()->SetIgnoreDevByZero(true);
+    EXPECT_NO_THROW(report.Calc(QStringLiteral("1 / 0")));
+    EXPECT_EQ(report.Errors(), QStringList());
+    try {
+        report.Calc(QStringLiteral("1 +"), true);
+        ADD_FAILURE();
+    } catch (const platform::Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(frxResources().Get(QStringLiteral("clErrorInExp"))));
+    }
+    EXPECT_EQ(report.Errors(), QStringList());
+}
+
+TEST_F(ReportCalc, IifSwallowsItsErrorButKeepsTheLine)
+{
+    EXPECT_TRUE(report.Calc(QStringLiteral("IIF(Counter / 0 > 1, 1, 2)")).IsNull());
+    EXPECT_EQ(report.Errors().size(), 1);
+}
+
+TEST(ReportScript, CompileErrorsAndUnknownLanguagesAreErrorLines)
+{
+    fsInitializeScriptLanguages();
+    TfrxReport report(nullptr);
+    report.ScriptText()->SetText(QStringLiteral("begin\r\n  x := ;\r\nend."));
+    EXPECT_FALSE(report.PrepareScript());
+    ASSERT_EQ(report.Errors().size(), 1);
+    report.Errors().clear();
+    report.SetScriptLanguage(QStringLiteral("Klingon"));
+    EXPECT_FALSE(report.PrepareScript());
+    ASSERT_EQ(report.Errors().size(), 1);
+    EXPECT_TRUE(report.Errors()[0].contains(QStringLiteral("Language 'Klingon' not found"))) << report.Errors()[0].toStdString();
+}
+
+TEST(ReportScript, NotifyEventsRunOnlyWhenAskedOrRunning)
+{
+    fsInitializeScriptLanguages();
+    TfrxReport report(nullptr);
+    report.ScriptText()->SetText(
+        QStringLiteral("var Hits: Integer;\r\nprocedure Hit(Sender: Variant);\r\nbegin\r\n  Hits := Hits + 1;\r\nend;\r\n\r\nbegin\r\nend."));
+    ASSERT_TRUE(report.PrepareScript()) << report.Errors().join(u'\n').toStdString();
+    report.DoNotifyEvent(&report, QStringLiteral("Hit"));
+    report.DoNotifyEvent(&report, QStringLiteral("Hit"), true);
+    report.DoNotifyEvent(&report, QString(), true);
+    EXPECT_EQ(report.Calc(QStringLiteral("Hits")), platform::Variant(1));
 }
