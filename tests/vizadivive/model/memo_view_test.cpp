@@ -287,3 +287,33 @@ TEST(MemoDiff, AttributeOrderAndParagraphHandOver)
     EXPECT_EQ(memo.Diff(&def), QStringLiteral(" GapX=\"3\" HAlign=\"2\" u=\"x\" WordWrap=\"0\" DisplayFormat.Kind=\"1\""
                                               " FirstParaBreak=\"1\""));
 }
+
+TEST(MemoMeasure, FrameLinesAndShadowAddTheirAllowance)
+{
+    struct Case {
+        const char* name;
+        quint8 typ;
+        double width;
+        bool shadow;
+        double extraHeight, extraWidth;
+    } cases[] = {
+        {"top line 3", ftTop, 3, false, 1, 0},
+        {"bottom line 2", ftBottom, 2, false, 1, 0},
+        {"left and right lines 2", ftLeft | ftRight, 2, false, 0, 1.5},
+        {"shadow 4", 0, 1, true, 4, 4},
+    };
+    for (const Case& c : cases) {
+        TfrxMemoView plain(nullptr);
+        plain.SetBounds(0, 0, 300, 20);
+        plain.SetText(QStringLiteral("measured"));
+        TfrxMemoView framed(nullptr);
+        framed.SetBounds(0, 0, 300, 20);
+        framed.SetText(QStringLiteral("measured"));
+        framed.Frame()->SetTyp(c.typ);
+        framed.Frame()->SetWidth(c.width);
+        framed.Frame()->SetDropShadow(c.shadow);
+        framed.Frame()->SetShadowWidth(4);
+        EXPECT_NEAR(framed.CalcHeight() - plain.CalcHeight(), c.extraHeight, 0.5) << c.name;
+        EXPECT_NEAR(framed.CalcWidth() - plain.CalcWidth(), c.extraWidth, 0.5) << c.name;
+    }
+}
