@@ -1,5 +1,6 @@
 #include "platform/formatting.h"
 #include "view_test_support.h"
+#include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/xml_document.h"
@@ -316,4 +317,49 @@ TEST(MemoMeasure, FrameLinesAndShadowAddTheirAllowance)
         EXPECT_NEAR(framed.CalcHeight() - plain.CalcHeight(), c.extraHeight, 0.5) << c.name;
         EXPECT_NEAR(framed.CalcWidth() - plain.CalcWidth(), c.extraWidth, 0.5) << c.name;
     }
+}
+
+TEST(MemoDataField, FieldTextDisplayFormatAndHideZeros)
+{
+    struct Case {
+        const char* name;
+        Variant value;
+        TfrxFormatKind kind;
+        bool hideZeros;
+        const char* shown;
+    } cases[] = {
+        {"display text", Variant(2.5), TfrxFormatKind::fkText, false, "2.5"},
+        {"numeric format", Variant(2.5), TfrxFormatKind::fkNumeric, false, "2.50"},
+        {"zero hidden", Variant(0), TfrxFormatKind::fkText, true, ""},
+        {"text zero kept", Variant(QStringLiteral("0")), TfrxFormatKind::fkText, true, "0"},
+    };
+    for (const Case& c : cases) {
+        TScriptReport report;
+        auto* ds = new TfrxUserDataSet(&report);
+        ds->Fields()->Add(QStringLiteral("price"));
+        const Variant value = c.value;
+        ds->OnGetValue = [value](const QString&, Variant& v) { v = value; };
+        TfrxMemoView* memo = NewMemo(report, QStringLiteral("designed"));
+        memo->SetDataSet(ds);
+        memo->SetDataField(QStringLiteral("price"));
+        memo->DisplayFormat()->SetKind(c.kind);
+        memo->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
+        memo->SetHideZeros(c.hideZeros);
+        memo->BeforePrint();
+        memo->GetData();
+        EXPECT_EQ(memo->Text().trimmed(), QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(report.local, c.value) << c.name;
+        memo->AfterPrint();
+    }
+}
+
+TEST(MemoProperties, AnsiTextGoesThroughTheFontsCharacterSet)
+{
+    TfrxMemoView memo(nullptr);
+    memo.SetParentFont(false);
+    memo.Font()->SetCharset(134);
+    memo.SetText(QStringLiteral("中"));
+    EXPECT_EQ(memo.AnsiText(), QByteArray("\xD6\xD0\r\n"));
+    memo.SetAnsiText(QByteArray("\xCE\xC4"));
+    EXPECT_EQ(memo.Text(), QStringLiteral("文\r\n"));
 }
