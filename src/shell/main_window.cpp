@@ -5,6 +5,7 @@
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
+#include "shell/vizadivive_report.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -122,7 +123,7 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     if (!env_.exeFolder.endsWith(QLatin1Char('/')))
         env_.exeFolder += QLatin1Char('/');
     if (!services_.frxReport1)
-        services_.frxReport1 = std::make_unique<NoDesignerReport>();
+        services_.frxReport1 = std::make_unique<VizaDiviveShellReport>();
     if (!services_.RMGridReport1)
         services_.RMGridReport1 = std::make_unique<NoDesignerReport>();
     if (!services_.gridDesigner)

@@ -42,6 +42,10 @@ public:
     virtual void DisableInspectorUpdate() = 0;
     virtual void EnableInspectorUpdate() = 0;
 
+    // Shows the window; modal returns once the user has closed it. Closing
+    // never frees the window: its report does. The base has no window.
+    virtual void ShowDesigner(bool /*modal*/) {}
+
     bool Modified() const { return modified_; }
     virtual void SetModified(bool value) { modified_ = value; }
     TfrxComponent* Page() const { return page_; }

@@ -5,6 +5,7 @@
 #include "platform/streams.h"
 #include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/engine_base.h"
 #include "vizadivive/model/shared_objects.h"
@@ -680,6 +681,25 @@ bool TfrxReport::ReadNestedProperty(TfrxXMLItem* item)
         return true;
     }
     return false;
+}
+
+// --- designing -------------------------------------------------------------
+
+// Modeless designers are not offered yet: the window is shown modally either
+// way, so the report frees it in one place.
+void TfrxReport::DesignReport(bool, bool)
+{
+    const TfrxDesignerClass create = frxRegisteredDesignerClass();
+    if (designer_ != nullptr || create == nullptr)
+        return;
+    const std::unique_ptr<TfrxCustomDesigner> window(create(nullptr, this, false));
+    designer_ = window.get();
+    modified_ = false;
+    const platform::TScopeExit closed([this] {
+        modified_ = designer_->Modified();
+        designer_ = nullptr;
+    });
+    window->ShowDesigner(true);
 }
 
 // --- script services -------------------------------------------------------

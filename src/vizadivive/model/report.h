@@ -15,6 +15,7 @@
 // problems of a load or a run in its error list.
 namespace vizadivive {
 
+class TfrxCustomDesigner;
 class TfrxCustomEngine;
 class TfrxDataSet;
 class TfrxReport;
@@ -239,6 +240,13 @@ public:
                      const QString& description = QString());
     TfrxCustomEngine& Engine() const { return *engine_; }
 
+    // Opens the registered designer on the report and returns when it is
+    // closed, with the designer's Modified copied; at once when a designer is
+    // already open or none is registered. The report frees the window, once.
+    // Without an MDI host, mdiChild opens a plain window.
+    void DesignReport(bool modal = true, bool mdiChild = false);
+    TfrxCustomDesigner* Designer() const { return designer_; }
+
     std::function<void(const QString& varName, platform::Variant& value)> OnGetValue;
     std::function<void(platform::TObject* sender, const QString& varName, platform::Variant& value)> OnNewGetValue;
     std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;
@@ -323,6 +331,7 @@ private:
     QStringList errors_;
     QStringList sysVariables_;
     std::unique_ptr<TfrxCustomEngine> engine_;
+    TfrxCustomDesigner* designer_ = nullptr;
     QString curObject_;
     platform::Variant selfValue_;
     platform::Variant localValue_;

@@ -1,0 +1,61 @@
+#include "shell/vizadivive_report.h"
+
+#include "platform/components.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/report.h"
+
+namespace shell {
+
+VizaDiviveShellReport::VizaDiviveShellReport()
+    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new vizadivive::TfrxReport(form_.get()))
+{
+    report_->SetName(QStringLiteral("frxReport1"));
+    for (int i = 0; i < static_cast<int>(dataSets_.size()); ++i) {
+        const QString letter(QChar(u'A' + i));
+        auto* ds = new vizadivive::TfrxDBDataset(form_.get());
+        ds->SetName(letter + QStringLiteral("frxDBDataset"));
+        ds->SetUserName(letter);
+        dataSets_[static_cast<std::size_t>(i)] = ds;
+    }
+}
+
+VizaDiviveShellReport::~VizaDiviveShellReport() = default;
+
+OperationResult VizaDiviveShellReport::LoadFromFile(const QString& fileName)
+{
+    loaded_ = report_->LoadFromFile(fileName);
+    return {};
+}
+
+void VizaDiviveShellReport::SetFileName(const QString& fileName)
+{
+    if (loaded_)
+        report_->SetFileName(fileName);
+}
+
+void VizaDiviveShellReport::BindDataSet(int letter, platform::TDataSet* dataSet)
+{
+    DataSet(letter).SetDataSet(dataSet);
+}
+
+void VizaDiviveShellReport::DesignReport()
+{
+    report_->DesignReport(true, false);
+}
+
+void VizaDiviveShellReport::SetDataSetEnabled(int letter, bool enabled)
+{
+    DataSet(letter).SetEnabled(enabled);
+}
+
+void VizaDiviveShellReport::ClearDataSets()
+{
+    report_->DataSets().Clear();
+}
+
+void VizaDiviveShellReport::AddDataSet(int letter)
+{
+    report_->DataSets().Add(&DataSet(letter));
+}
+
+} // namespace shell

@@ -1,0 +1,136 @@
+#include "platform/typeinfo.h"
+#include "shell/main_window.h"
+#include "shell/shell_prompts.h"
+#include "shell/vizadivive_report.h"
+#include "test_support.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/designer_base.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/report.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+namespace {
+
+// What the designer saw when it was shown, and how often a window died.
+struct DesignerRecord {
+    VizaDiviveShellReport* port = nullptr;
+    QStringList dataSets;
+    QString enabled;
+    QString fileName;
+    int pages = 0;
+    int shown = 0;
+    int destroyed = 0;
+};
+
+DesignerRecord& Record()
+{
+    static DesignerRecord record;
+    return record;
+}
+
+class RecordingDesigner : public vizadivive::TfrxCustomDesigner {
+public:
+    using TfrxCustomDesigner::TfrxCustomDesigner;
+    ~RecordingDesigner() override { ++Record().destroyed; }
+
+    void ShowDesigner(bool modal) override
+    {
+        EXPECT_TRUE(modal);
+        DesignerRecord& r = Record();
+        ++r.shown;
+        auto& report = static_cast<vizadivive::TfrxReport&>(*Report());
+        for (int i = 0; i < report.DataSets().Count(); ++i)
+            r.dataSets << report.DataSets().Items(i)->DataSetName();
+        for (int i = 0; i < 10; ++i)
+            if (r.port->DataSet(i).Enabled())
+                r.enabled += QChar(u'A' + i);
+        r.fileName = report.FileName();
+        r.pages = report.PagesCount();
+        SetModified(true);
+    }
+    platform::TStrings* GetCode() override { return nullptr; }
+    QString InsertExpression(const QString&) override { return {}; }
+    void Lock() override {}
+    void ReloadPages(int) override {}
+    void ReloadReport() override {}
+    void UpdateDataTree() override {}
+    void UpdatePage() override {}
+    void UpdateInspector() override {}
+    void DisableInspectorUpdate() override {}
+    void EnableInspectorUpdate() override {}
+};
+
+vizadivive::TfrxCustomDesigner* CreateRecordingDesigner(platform::TComponent* owner,
+                                                        vizadivive::TfrxComponent* report, bool preview)
+{
+    return new RecordingDesigner(owner, report, preview);
+}
+
+class QuietPrompts : public ShellPrompts {
+public:
+    void ShowMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
+} // namespace
+
+TEST(VizaDiviveShellReport, CommandLineOpensTheSeedTemplateWithItsLetterDatasetsInTheDesigner)
+{
+    const platform::TScopedClassRegistration classes{vizadivive::frxStreamedClasses()};
+    vizadivive::frxRegisteredDesignerClass() = &CreateRecordingDesigner;
+    Record() = DesignerRecord{};
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    const QString path = exe + QStringLiteral("report/vizadivive/test.fr3");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/test.fr3"), path));
+    testsupport::WriteFileBytes(path + QStringLiteral(".data"),
+                                R"({"AField":[{"type":"ftString","name":"name"}],"AData":[{"name":"x"}],)"
+                                R"("CField":[{"type":"ftInteger","name":"n"}]})");
+
+    ShellServices services;
+    auto port = std::make_unique<VizaDiviveShellReport>();
+    Record().port = port.get();
+    services.frxReport1 = std::move(port);
+    auto prompts = std::make_unique<QuietPrompts>();
+    QuietPrompts* shown = prompts.get();
+    services.prompts = std::move(prompts);
+    QList<int> exits;
+    services.exitProcess = [&exits](int code) { exits << code; };
+    {
+        TfrmMain window(ShellEnvironment{exe, {QStringLiteral("vizadivive"), path}}, std::move(services));
+        ASSERT_TRUE(window.CommandLineMode());
+        window.show();
+        window.Timer_showreportTimer();
+        EXPECT_EQ(shown->messages, QStringList());
+        EXPECT_EQ(exits, QList<int>{0});
+    }
+    vizadivive::frxRegisteredDesignerClass() = nullptr;
+
+    const DesignerRecord& r = Record();
+    EXPECT_EQ(r.shown, 1);
+    EXPECT_EQ(r.destroyed, 1);
+    EXPECT_EQ(r.dataSets, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(r.enabled, QStringLiteral("AC"));
+    EXPECT_EQ(r.fileName, path);
+    EXPECT_EQ(r.pages, 2);
+}
+
+TEST(VizaDiviveShellReport, ATemplateThatCannotBeReadKeepsNoFileName)
+{
+    const platform::TScopedClassRegistration classes{vizadivive::frxStreamedClasses()};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.fr3"));
+    testsupport::WriteFileBytes(path, "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage");
+    VizaDiviveShellReport port;
+    port.Report().EngineOptions()->SetNewSilentMode(vizadivive::simSilent);
+    EXPECT_TRUE(port.LoadFromFile(path).Succeeded());
+    port.SetFileName(path);
+    EXPECT_EQ(port.Report().FileName(), QString());
+    EXPECT_FALSE(port.Report().Errors().isEmpty());
+}
