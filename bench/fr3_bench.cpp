@@ -1,7 +1,17 @@
 // Load and save of a template of text objects in bytes per second, at two
-// sizes (growth must be linear), and naming and freeing many new objects.
-#include "sample_report.h"
+// sizes (growth must be linear), naming and freeing many new objects, and the
+// report's Calc for a field, a system variable and a compiled expression
+// against calling a compiled script function directly.
 #include "platform/streams.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_languages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,25 +20,32 @@
 
 namespace {
 
+using namespace vizadivive;
+
+void Register()
+{
+    static const platform::TScopedClassRegistration registration{frxStreamedClasses()};
+}
+
 constexpr int kSmall = 5000;
 constexpr int kLarge = 50000;
 
 // Bands of 100 text objects each, as a long list report has them.
 QByteArray BigTemplate(int objects)
 {
-    static const sample::Registration registration;
-    sample::TfrxReport report(nullptr);
-    auto* page = new sample::TfrxReportPage(&report);
+    Register();
+    TfrxReport report(nullptr);
+    auto* page = new TfrxReportPage(&report);
     page->SetName("Page1");
     for (int b = 0; b < objects / 100; ++b) {
-        auto* band = new sample::TfrxMasterData(page);
+        auto* band = new TfrxMasterData(page);
         band->SetName(QStringLiteral("MasterData%1").arg(b + 1));
         band->SetBounds(0, b * 20.0, 718.1107, 18.89765);
         for (int m = 0; m < 100; ++m) {
-            auto* memo = new sample::TfrxMemoView(band);
+            auto* memo = new TfrxMemoView(band);
             memo->SetName(QStringLiteral("Memo%1").arg(b * 100 + m + 1));
             memo->SetBounds(m * 7.1, 0, 94.48825, 18.89765);
-            memo->text = QStringLiteral("[A.\"field%1\"]").arg(m);
+            memo->SetSerializedText(QStringLiteral("[A.\"field%1\"]").arg(m));
         }
     }
     platform::TMemoryStream stream;
@@ -47,7 +64,7 @@ const QByteArray& Template(int objects)
 
 void Load(const QByteArray& bytes)
 {
-    sample::TfrxReport report(nullptr);
+    TfrxReport report(nullptr);
     platform::TMemoryStream stream(bytes);
     report.LoadFromStream(stream);
     benchmark::DoNotOptimize(report.ComponentCount());
@@ -65,7 +82,7 @@ BENCHMARK(BM_Fr3Load)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 void BM_Fr3Save(benchmark::State& state)
 {
     const QByteArray& bytes = Template(int(state.range(0)));
-    sample::TfrxReport report(nullptr);
+    TfrxReport report(nullptr);
     platform::TMemoryStream in(bytes);
     report.LoadFromStream(in);
     for (auto _ : state) {
@@ -103,19 +120,85 @@ BENCHMARK(BM_Fr3LoadGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 100,000 new text objects on one page, each given a unique name, then freed.
 void BM_UniqueNamesAndFree(benchmark::State& state)
 {
-    static const sample::Registration registration;
+    Register();
     const int count = int(state.range(0));
     for (auto _ : state) {
-        sample::TfrxReport report(nullptr);
-        auto* page = new sample::TfrxReportPage(&report);
+        TfrxReport report(nullptr);
+        auto* page = new TfrxReportPage(&report);
         page->SetName("Page1");
         for (int i = 0; i < count; ++i)
-            (new sample::TfrxMemoView(page))->CreateUniqueName();
+            (new TfrxMemoView(page))->CreateUniqueName();
         benchmark::DoNotOptimize(report.ComponentCount());
         delete page;
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_UniqueNamesAndFree)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A prepared report with a dataset "A" and a script variable, as the engine
+// evaluates text objects row by row.
+struct CalcReport {
+    CalcReport()
+    {
+        fsInitializeScriptLanguages();
+        report = std::make_unique<TfrxReport>(nullptr);
+        rows = std::make_unique<TfrxUserDataSet>(nullptr);
+        rows->SetUserName(QStringLiteral("A"));
+        rows->OnGetValue = [](const QString&, platform::Variant& value) { value = 7; };
+        report->DataSets().Add(rows.get());
+        report->ScriptText()->SetText(QStringLiteral(
+            "var Counter: Integer;\r\nfunction Direct: Variant;\r\nbegin\r\n  Result := Counter * 2 + 1;\r\nend;\r\n"
+            "\r\nbegin\r\n  Counter := 4;\r\nend."));
+        report->PrepareScript();
+        report->Script().Execute();
+    }
+    std::unique_ptr<TfrxUserDataSet> rows;
+    std::unique_ptr<TfrxReport> report;
+};
+
+CalcReport& Calc()
+{
+    static CalcReport calc;
+    return calc;
+}
+
+void BM_CalcField(benchmark::State& state)
+{
+    TfrxReport& report = *Calc().report;
+    const QString text = QStringLiteral("A.\"qty\"");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.Calc(text));
+}
+BENCHMARK(BM_CalcField);
+
+void BM_CalcSystemVariable(benchmark::State& state)
+{
+    TfrxReport& report = *Calc().report;
+    const QString text = QStringLiteral("Page#");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.Calc(text));
+}
+BENCHMARK(BM_CalcSystemVariable);
+
+void BM_CalcCachedExpression(benchmark::State& state)
+{
+    TfrxReport& report = *Calc().report;
+    const QString text = QStringLiteral("Counter * 2 + 1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.Calc(text));
+}
+BENCHMARK(BM_CalcCachedExpression);
+
+// The same arithmetic as a function of the script, called directly: the floor
+// for the cached expression.
+void BM_CalcDirectFunction(benchmark::State& state)
+{
+    TfrxReport& report = *Calc().report;
+    const platform::Variant none = platform::VarArrayOf({});
+    const QString name = QStringLiteral("Direct");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.Script().CallFunction(name, none));
+}
+BENCHMARK(BM_CalcDirectFunction);
 
 } // namespace

@@ -1,22 +1,29 @@
-// Loading a template from hostile bytes: the reader must reject or collect
-// every fault, and whatever it built must save again.
-#include "sample_report.h"
+// Loading a template from hostile bytes (plain, gzip or password-protected):
+// the report must reject or collect every fault, and whatever it built must
+// save again.
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/report.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const sample::Registration registration;
+    static const platform::TScopedClassRegistration registration{[] {
+        std::vector<const platform::TClassInfo*> classes = vizadivive::frxStreamedClasses();
+        classes.push_back(&vizadivive::TfrxUserDataSet::StaticClassInfo());
+        return classes;
+    }()};
     platform::TComponent window(nullptr);
-    auto* report = new sample::TfrxReport(&window);
+    auto* report = new vizadivive::TfrxReport(&window);
+    report->EngineOptions()->SetNewSilentMode(vizadivive::simSilent);
+    report->EngineOptions()->SetEnableThreadSafe(true);
     platform::TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    try {
-        report->LoadFromStream(stream);
-    } catch (const platform::Exception&) {
-    }
+    report->LoadTemplate(stream);
     platform::TMemoryStream out;
     report->SaveToStream(out);
     return 0;
