@@ -2,12 +2,13 @@
 #include "shell/main_window.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model_ui/widget_prompts.h"
+#include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QApplication>
 
 // Start-up: the modules' start-up routines in their fixed order (script
-// languages below the report model that owns scripts, then the model's widget
+// languages and their binding modules below the report model that owns scripts, then the model's widget
 // prompts), the application object, then the main window, whose creation
 // reads the settings and fills the template lists. The process ends with the
 // message loop, which the command-line mode also ends (with its exit code);
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
     vizadivive::fsInitializeScriptLanguages();
+    vizadivive::fsInitializeBindingModules();
     vizadivive::frxModelStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;

@@ -84,6 +84,13 @@ QString fsUnescapeXMLText(const QString& text)
 
 // ---------------------------------------------------------------- TfsXMLItem
 
+const platform::TClassInfo& TfsXMLItem::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfsXMLItem"), platform::TObject::StaticClassInfo(), {});
+    return info;
+}
+
 TfsXMLItem::~TfsXMLItem() = default;
 
 void TfsXMLItem::Clear()
@@ -168,6 +175,13 @@ void TfsXMLItem::SetProp(const QString& name, const QString& value)
 }
 
 // ------------------------------------------------------------ TfsXMLDocument
+
+const platform::TClassInfo& TfsXMLDocument::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfsXMLDocument"), platform::TObject::StaticClassInfo(), {});
+    return info;
+}
 
 TfsXMLDocument::TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
 

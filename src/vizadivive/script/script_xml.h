@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 #include "platform/streams.h"
+#include "platform/typeinfo.h"
 #include "platform/xml_element.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@ QString fsUnescapeXMLText(const QString& text);
 // under the name fold, values use the escapes above.
 class TfsXMLItem : public platform::TXmlElement<TfsXMLItem> {
 public:
+    KELVORA_CLASS(TfsXMLItem)
     TfsXMLItem() = default;
     ~TfsXMLItem() override;
 
@@ -61,6 +63,7 @@ private:
 
 class TfsXMLDocument : public platform::TObject {
 public:
+    KELVORA_CLASS(TfsXMLDocument)
     TfsXMLDocument();
     ~TfsXMLDocument() override;
 

@@ -1,0 +1,229 @@
+#include "platform/components.h"
+#include "platform/exceptions.h"
+#include "platform/object_lists.h"
+#include "platform/streams.h"
+#include "platform/string_list.h"
+#include "script_run.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/classes_module.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_languages.h"
+#include "vizadivive/script/system_functions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vizadivive;
+
+namespace {
+
+// A script with the system library and the base-class module. The module is
+// added to this script only, so other tests keep the process-wide list as
+// they expect it.
+class ClassesModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fsInitializeScriptLanguages();
+        script.AddRTTI();
+        script.SetAddedBy(TfsModuleMarker);
+        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
+        script.SetAddedBy(TfsNoOwner);
+        ASSERT_TRUE(folder.isValid());
+        script.SetTemplateFolder(folder.path());
+    }
+
+    // The value of r, or "error: " and the message of what the run raised.
+    std::string Run(const char* language, const char* source)
+    {
+        try {
+            return RunForR(script, language, source);
+        } catch (const platform::Exception& e) {
+            return "error: " + e.Message().toStdString();
+        }
+    }
+
+    QTemporaryDir folder;
+    TfsScript script;
+};
+
+struct ModuleCase {
+    const char* name;
+    const char* pascal;
+    const char* jscript;
+    const char* result;
+};
+
+const ModuleCase kCases[] = {
+    {"first line is 0 and reads through the default property",
+     "var r: String; l: TStringList; i: Integer;\nbegin\n  l := TStringList.Create;\n  i := l.Add('a');\n"
+     "  r := IntToStr(i) + l[0];\n  l.Free;\nend.",
+     "var l = new TStringList();\nvar i = l.Add(\"a\");\nr = IntToStr(i) + l[0];\nl.Free();", "0a"},
+    {"Values under a new name adds a line",
+     "var r: String; l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Add('x=1');\n"
+     "  l.Values['k'] := 'v';\n  r := l.Values['k'] + IntToStr(l.Count) + l[1];\nend.",
+     "var l = new TStringList();\nl.Add(\"x=1\");\nl.Values[\"k\"] = \"v\";\nr = l.Values[\"k\"] + IntToStr(l.Count) + "
+     "l[1];",
+     "v2k=v"},
+    {"Find sets its var parameter",
+     "var r: String; l: TStringList; i: Integer;\nbegin\n  l := TStringList.Create;\n  l.Sorted := True;\n"
+     "  l.Add('c'); l.Add('a'); l.Add('b');\n  i := -1;\n  if l.Find('c', i) then r := IntToStr(i) else r := "
+     "'no';\nend.",
+     "var l = new TStringList();\nl.Sorted = true;\nl.Add(\"c\"); l.Add(\"a\"); l.Add(\"b\");\nvar i = -1;\n"
+     "if (l.Find(\"c\", i)) r = IntToStr(i); else r = \"no\";",
+     "2"},
+    {"Count is served under TStrings, Names and CommaText too",
+     "var r: String; l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.CommaText := 'a=1,b=2,c';\n"
+     "  r := IntToStr(l.Count) + l.Names[1] + IntToStr(l.IndexOfName('b')) + l.Text;\nend.",
+     "var l = new TStringList();\nl.CommaText = \"a=1,b=2,c\";\n"
+     "r = IntToStr(l.Count) + l.Names[1] + IntToStr(l.IndexOfName(\"b\")) + l.Text;",
+     "3b1a=1\r\nb=2\r\nc\r\n"},
+    {"Duplicates reads its ordinal and dupError rejects a repeat",
+     "var r: String; l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Sorted := True;\n  l.Duplicates := "
+     "dupError;\n"
+     "  r := IntToStr(l.Duplicates);\n  l.Add('a');\n  l.Add('a');\nend.",
+     "var l = new TStringList();\nl.Sorted = true;\nl.Duplicates = dupError;\nr = IntToStr(l.Duplicates);\n"
+     "l.Add(\"a\");\nl.Add(\"a\");",
+     "error: String list does not allow duplicates"},
+    {"TList keeps object references as integers",
+     "var r: String; a: TList; s: TStringList;\nbegin\n  a := TList.Create;\n  s := TStringList.Create;\n  "
+     "s.Add('in');\n"
+     "  a.Add(nil);\n  a[0] := s;\n  r := IntToStr(a.Count) + TStringList(a[0])[0] + IntToStr(a.IndexOf(s));\nend.",
+     "var a = new TList();\nvar s = new TStringList();\ns.Add(\"in\");\na.Add(nil);\na[0] = s;\n"
+     "r = IntToStr(a.Count) + TStringList(a[0])[0] + IntToStr(a.IndexOf(s));",
+     "1in0"},
+    {"a forged number is no object", "var r: String;\nbegin\n  TStringList(12345).Add('x');\nend.",
+     "TStringList(12345).Add(\"x\");", "error: Invalid object reference: 12345 is not a live object"},
+    {"a freed list is no object",
+     "var r: String; l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Free;\n  l.Add('x');\nend.",
+     "var l = new TStringList();\nl.Free();\nl.Add(\"x\");", "error: Invalid object reference"},
+    {"an object of another class is not misread",
+     "var r: String; m: TMemoryStream;\nbegin\n  m := TMemoryStream.Create;\n  TStringList(m).Add('x');\nend.",
+     "var m = new TMemoryStream();\nTStringList(m).Add(\"x\");",
+     "error: ADD is not served for an object of class TMemoryStream"},
+    {"stream Write and Read count bytes",
+     "var r, b: String; m: TMemoryStream; n: Integer;\nbegin\n  m := TMemoryStream.Create;\n"
+     "  n := m.Write('abc' + Chr(233), 10);\n  m.Position := 1;\n  r := IntToStr(n) + IntToStr(m.Read(b, 10)) + b + "
+     "IntToStr(m.Size);\nend.",
+     "var m = new TMemoryStream();\nvar b = \"\";\nvar n = m.Write(\"abc\" + Chr(233), 10);\nm.Position = 1;\n"
+     "r = IntToStr(n) + IntToStr(m.Read(b, 10)) + b + IntToStr(m.Size);",
+     "43bc\xC3\xA9"
+     "4"},
+    {"Write raises for a character above 255",
+     "var r: String; m: TMemoryStream;\nbegin\n  m := TMemoryStream.Create;\n  m.Write('a' + Chr(256), 2);\nend.",
+     "var m = new TMemoryStream();\nm.Write(\"a\" + Chr(256), 2);",
+     "error: Character 256 at position 2 does not fit in a byte"},
+    {"Position after a seek past 2 GB is exact",
+     "var r: String; m: TMemoryStream;\nbegin\n  m := TMemoryStream.Create;\n  m.Seek(3000000000, soFromBeginning);\n"
+     "  m.Seek(5, soFromCurrent);\n  r := IntToStr(m.Position);\nend.",
+     "var m = new TMemoryStream();\nm.Seek(3000000000, soFromBeginning);\nm.Seek(5, soFromCurrent);\nr = "
+     "IntToStr(m.Position);",
+     "3000000005"},
+    {"CopyFrom and string lists through streams",
+     "var r: String; a, b: TMemoryStream; l: TStringList;\nbegin\n  a := TMemoryStream.Create;\n  b := "
+     "TMemoryStream.Create;\n"
+     "  l := TStringList.Create;\n  l.Text := 'one' + #13#10 + 'two';\n  l.SaveToStream(a);\n  a.Position := 0;\n"
+     "  b.CopyFrom(a, a.Size);\n  b.Position := 0;\n  l.Clear;\n  l.LoadFromStream(b);\n  r := l[1] + "
+     "IntToStr(l.Count);\nend.",
+     "var a = new TMemoryStream(), b = new TMemoryStream(), l = new TStringList();\nl.Text = \"one\\r\\ntwo\";\n"
+     "l.SaveToStream(a);\na.Position = 0;\nb.CopyFrom(a, a.Size);\nb.Position = 0;\nl.Clear();\nl.LoadFromStream(b);\n"
+     "r = l[1] + IntToStr(l.Count);",
+     "two2"},
+    {"a component without owner, then one with",
+     "var r: String; o, c: TComponent;\nbegin\n  o := TComponent.Create(nil);\n  c := TComponent.Create(o);\n"
+     "  if o.Owner = nil then r := 'none' else r := 'some';\n  r := r + ' ' + c.Owner.ClassName;\n  o.Free;\nend.",
+     "var o = new TComponent(nil);\nvar c = new TComponent(o);\nif (o.Owner == nil) r = \"none\"; else r = \"some\";\n"
+     "r = r + \" \" + c.Owner.ClassName;\no.Free();",
+     "none TComponent"},
+    {"XML items and documents",
+     "var r: String; d: TfsXMLDocument; i: TfsXMLItem;\nbegin\n  d := TfsXMLDocument.Create;\n  d.Root.Name := 'top';\n"
+     "  i := d.Root.Add;\n  i.Name := 'kid';\n  i.Prop['a'] := 'x<y';\n  r := d.Root.Items[0].Prop['a'] + "
+     "IntToStr(d.Root.Find('kid'))"
+     " + i.Root.Name + i.Parent.Name;\nend.",
+     "var d = new TfsXMLDocument();\nd.Root.Name = \"top\";\nvar i = d.Root.Add();\ni.Name = \"kid\";\ni.Prop[\"a\"] = "
+     "\"x<y\";\n"
+     "r = d.Root.Items[0].Prop[\"a\"] + IntToStr(d.Root.Find(\"kid\")) + i.Root.Name + i.Parent.Name;",
+     "x<y0toptop"},
+};
+
+class ClassesModuleScripts : public ClassesModule, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(ClassesModuleScripts, PascalScriptAndJScriptAgree)
+{
+    const ModuleCase& c = GetParam();
+    const std::string expected = c.result;
+    const bool prefix = expected.rfind("error: ", 0) == 0;
+    for (const auto& [language, source] : {std::pair{"PascalScript", c.pascal}, std::pair{"JScript", c.jscript}}) {
+        if (!source)
+            continue;
+        const std::string got = Run(language, source);
+        if (prefix)
+            EXPECT_EQ(got.substr(0, expected.size()), expected) << language;
+        else
+            EXPECT_EQ(got, expected) << language;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, ClassesModuleScripts, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ModuleCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// File names of scripts resolve against the template's folder, whichever
+// separator they use, and never against the current folder.
+TEST_F(ClassesModule, RelativeFileNamesResolveAgainstTheTemplateFolder)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+    EXPECT_EQ(Run("PascalScript",
+                  "var r: String; l: TStringList; f: TFileStream;\nbegin\n  l := TStringList.Create;\n"
+                  "  l.Add('saved');\n  l.SaveToFile('sub\\list.txt');\n  f := TFileStream.Create('sub/list.txt', "
+                  "fmOpenRead);\n"
+                  "  r := IntToStr(f.Size);\n  f.Free;\n  l.Clear;\n  l.LoadFromFile('sub/list.txt');\n  r := r + "
+                  "l[0];\nend."),
+              "7saved");
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("sub/list.txt"))));
+
+    script.SetTemplateFolder(QString());
+    EXPECT_EQ(Run("JScript", "var l = new TStringList();\nl.LoadFromFile(\"list.txt\");"),
+              "error: Cannot open file \"list.txt\": a relative name needs the template's folder");
+}
+
+// Objects a script did not make and no owner holds stay the host's.
+TEST_F(ClassesModule, FreeLeavesTheHostsObjectsAlone)
+{
+    platform::TStringList hostList;
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddObject(QStringLiteral("HostList"), &hostList);
+    script.SetAddedBy(TfsNoOwner);
+    EXPECT_EQ(Run("PascalScript", "var r: String;\nbegin\n  HostList.Free;\nend."),
+              "error: Cannot free TStringList: the script does not own it");
+    EXPECT_EQ(hostList.Count(), 0);
+}
+
+// Start-up enrols the module right after the system library, once.
+TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
+{
+    fsInitializeScriptLanguages();
+    std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
+    ASSERT_NE(modules, nullptr);
+    const std::vector<TfsRTTIModuleClass> saved = *modules;
+    fsInitializeBindingModules();
+    fsInitializeBindingModules();
+    ASSERT_EQ(modules->size(), saved.size() + 1);
+    TfsScript probe;
+    std::unique_ptr<TfsRTTIModule> first = modules->front()(&probe);
+    std::unique_ptr<TfsRTTIModule> second = (*modules)[saved.size()](&probe);
+    EXPECT_NE(dynamic_cast<TfsSysFunctions*>(first.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsClassesModule*>(second.get()), nullptr);
+    EXPECT_NE(platform::GetClass(QStringLiteral("TfsClassesRTTI")), nullptr);
+    // Other tests of this process build scripts from the list as it was.
+    *modules = saved;
+}
+
+} // namespace
