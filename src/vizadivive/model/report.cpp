@@ -20,6 +20,7 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_items.h"
+#include "platform/file_utils.h"
 #include "platform/formatting.h"
 
 #include <QFileInfo>
@@ -613,6 +614,18 @@ void TfrxReport::CheckDataPage()
         c->SetTop(20);
         left += 64;
     }
+}
+
+std::unique_ptr<platform::TCustomIniFile> TfrxReport::GetIniFile() const
+{
+    if (iniFile_.startsWith(QStringLiteral("\\Software\\")))
+        return std::make_unique<platform::TRegistryIniFile>(iniFile_);
+    return std::make_unique<platform::TIniFile>(iniFile_);
+}
+
+QString TfrxReport::GetApplicationFolder()
+{
+    return platform::ExeFolder();
 }
 
 QString TfrxReport::GetAlias(const TfrxDataSet* dataSet) const

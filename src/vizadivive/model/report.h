@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ini_files.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/report_base.h"
 #include "vizadivive/model/variables.h"
@@ -286,6 +287,12 @@ public:
     void CheckDataPage();
     // Shows "clErrors" and the error lines the way EngineOptions ask.
     void ReportErrors();
+
+    // The settings the designer keeps: a path beginning "\\Software\\" is a
+    // key of the user's settings store, anything else an INI file.
+    std::unique_ptr<platform::TCustomIniFile> GetIniFile() const;
+    // The folder of the executable, with its trailing separator.
+    static QString GetApplicationFolder();
 
     // --- datasets ---
     QString GetAlias(const TfrxDataSet* dataSet) const;

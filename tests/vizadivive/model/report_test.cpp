@@ -406,3 +406,15 @@ TEST(ReportScript, NotifyEventsRunOnlyWhenAskedOrRunning)
     report.DoNotifyEvent(&report, QString(), true);
     EXPECT_EQ(report.Calc(QStringLiteral("Hits")), platform::Variant(1));
 }
+
+TEST(ReportSettings, RegistryPathsAndIniFiles)
+{
+    TfrxReport report(nullptr);
+    EXPECT_NE(dynamic_cast<platform::TRegistryIniFile*>(report.GetIniFile().get()), nullptr);
+    QTemporaryDir dir;
+    report.SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+    const std::unique_ptr<platform::TCustomIniFile> ini = report.GetIniFile();
+    EXPECT_EQ(dynamic_cast<platform::TRegistryIniFile*>(ini.get()), nullptr);
+    EXPECT_EQ(ini->FileName(), report.IniFile());
+    EXPECT_TRUE(TfrxReport::GetApplicationFolder().endsWith(u'/'));
+}
