@@ -1,12 +1,32 @@
 #include "vizadivive/script/binding_modules.h"
 
 #include "vizadivive/script/classes_module.h"
+#include "vizadivive/script/graphics_module.h"
 
 namespace vizadivive {
 
+namespace {
+
+template <class Module>
+TfsRTTIModuleClass ModuleClass()
+{
+    return [](TfsScript* script) { return std::make_unique<Module>(script); };
+}
+
+} // namespace
+
 void fsInitializeBindingModules()
 {
-    fsInitializeClassesModule();
+    static bool enrolled = false;
+    std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
+    if (!modules || enrolled)
+        return;
+    // Marker components join component streaming; the modules follow the
+    // system library in their fixed order.
+    platform::RegisterClasses({&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo()});
+    modules->push_back(ModuleClass<TfsClassesModule>());
+    modules->push_back(ModuleClass<TfsGraphicsModule>());
+    enrolled = true;
 }
 
 } // namespace vizadivive

@@ -4,6 +4,7 @@
 #include "platform/object_lists.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
+#include "vizadivive/script/module_support.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_xml.h"
 
@@ -19,36 +20,6 @@ namespace {
 
 // Stands in for a file stream until its constructor has the file name.
 class TPendingObject : public TObject {};
-
-// The object of the class a member was declared on; nil or an object of
-// another class raises.
-template <class T>
-T& Self(TObject* instance, const QString& member)
-{
-    T* object = dynamic_cast<T*>(instance);
-    if (!object)
-        throw platform::EInvalidCast(
-            instance ? QStringLiteral("%1 is not served for an object of class %2").arg(member, instance->ClassName())
-                     : QStringLiteral("Cannot call %1 of a nil object").arg(member));
-    return *object;
-}
-
-// An object argument: nil when the script passed 0, else it must be of class T.
-template <class T>
-T* Arg(const Variant& value, const QString& member)
-{
-    TObject* object = fsObjectOf(value);
-    return object ? &Self<T>(object, member) : nullptr;
-}
-
-template <class T>
-T& RequiredArg(const Variant& value, const QString& member)
-{
-    T* object = Arg<T>(value, member);
-    if (!object)
-        throw platform::EInvalidPointer(QStringLiteral("%1 needs an object, not nil").arg(member));
-    return *object;
-}
 
 // Stream transfers count bytes; a string carries one byte per character.
 QByteArray BytesOf(const QString& text, qint64 count)
@@ -238,13 +209,13 @@ TfsClassesModule::TfsClassesModule(TfsScript* AScript)
     }
 }
 
-QString TfsClassesModule::ScriptPath(const QString& fileName) const
+QString fsScriptFilePath(const TfsScript* script, const QString& fileName)
 {
     QString name = fileName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(name).isAbsolute())
         return name;
-    const QString folder = Script()->TemplateFolder();
+    const QString folder = script->TemplateFolder();
     if (folder.isEmpty())
         throw platform::EFOpenError(
             QStringLiteral("Cannot open file \"%1\": a relative name needs the template's folder").arg(fileName));
@@ -263,7 +234,7 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         if (is("CREATE"))
             return fsObjectValue(Instance);
         if (is("FREE")) {
-            TObject& self = Self<TObject>(Instance, m);
+            TObject& self = fsSelf<TObject>(Instance, m);
             if (s->FreeObject(&self))
                 return Variant(0);
             // An owned component goes as its owner would free it.
@@ -275,18 +246,18 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
             return Variant(0);
         }
         if (is("CLASSNAME"))
-            return Variant(Self<TObject>(Instance, m).ClassName());
+            return Variant(fsSelf<TObject>(Instance, m).ClassName());
     } else if (ClassType == &platform::TPersistent::StaticClassInfo()) {
         if (is("ASSIGN"))
-            Self<platform::TPersistent>(Instance, m).Assign(Arg<platform::TPersistent>(p(0), m));
+            fsSelf<platform::TPersistent>(Instance, m).Assign(fsArg<platform::TPersistent>(p(0), m));
     } else if (ClassType == &platform::TCollection::StaticClassInfo()) {
-        auto& self = Self<platform::TCollection>(Instance, m);
+        auto& self = fsSelf<platform::TCollection>(Instance, m);
         if (is("CLEAR"))
             self.Clear();
         else if (is("ITEMS.GET"))
             return fsObjectValue(self.Items(p(0).AsInteger()));
     } else if (ClassType == &platform::TList::StaticClassInfo()) {
-        auto& self = Self<platform::TList>(Instance, m);
+        auto& self = fsSelf<platform::TList>(Instance, m);
         if (is("ADD"))
             return Variant(self.Add(fsObjectOf(p(0))));
         if (is("CLEAR"))
@@ -304,7 +275,7 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         else if (is("ITEMS.SET"))
             self.SetItems(p(0).AsInteger(), fsObjectOf(p(1)));
     } else if (ClassType == &platform::TStrings::StaticClassInfo()) {
-        auto& self = Self<platform::TStrings>(Instance, m);
+        auto& self = fsSelf<platform::TStrings>(Instance, m);
         if (is("CREATE"))
             return fsObjectValue(&self);
         if (is("ADD"))
@@ -326,15 +297,15 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         else if (is("INSERTOBJECT"))
             self.InsertObject(p(0).AsInteger(), p(1).AsString(), fsObjectOf(p(2)));
         else if (is("LOADFROMFILE"))
-            self.LoadFromFile(ScriptPath(p(0).AsString()));
+            self.LoadFromFile(fsScriptFilePath(s, p(0).AsString()));
         else if (is("LOADFROMSTREAM"))
-            self.LoadFromStream(RequiredArg<platform::TStream>(p(0), m));
+            self.LoadFromStream(fsRequiredArg<platform::TStream>(p(0), m));
         else if (is("SAVETOFILE"))
-            self.SaveToFile(ScriptPath(p(0).AsString()));
+            self.SaveToFile(fsScriptFilePath(s, p(0).AsString()));
         else if (is("MOVE"))
             self.Move(p(0).AsInteger(), p(1).AsInteger());
         else if (is("SAVETOSTREAM"))
-            self.SaveToStream(RequiredArg<platform::TStream>(p(0), m));
+            self.SaveToStream(fsRequiredArg<platform::TStream>(p(0), m));
         else if (is("NAMES.GET"))
             return Variant(self.Names(p(0).AsInteger()));
         else if (is("OBJECTS.GET"))
@@ -350,7 +321,7 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         else if (is("STRINGS.SET"))
             self.SetStrings(p(0).AsInteger(), p(1).AsString());
     } else if (ClassType == &platform::TStringList::StaticClassInfo()) {
-        auto& self = Self<platform::TStringList>(Instance, m);
+        auto& self = fsSelf<platform::TStringList>(Instance, m);
         if (is("FIND")) {
             int index = 0;
             const bool found = self.Find(p(0).AsString(), index);
@@ -360,7 +331,7 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         if (is("SORT"))
             self.Sort();
     } else if (ClassType == &platform::TStream::StaticClassInfo()) {
-        auto& self = Self<platform::TStream>(Instance, m);
+        auto& self = fsSelf<platform::TStream>(Instance, m);
         if (is("READ"))
             return ReadStream(self, p(1).AsInt64(), Caller);
         if (is("WRITE")) {
@@ -370,30 +341,30 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         if (is("SEEK"))
             return Variant(self.Seek(p(0).AsInt64(), SeekOrigin(p(1).AsInteger())));
         if (is("COPYFROM"))
-            return Variant(self.CopyFrom(RequiredArg<platform::TStream>(p(0), m), p(1).AsInt64()));
+            return Variant(self.CopyFrom(fsRequiredArg<platform::TStream>(p(0), m), p(1).AsInt64()));
     } else if (ClassType == &platform::TFileStream::StaticClassInfo()) {
         if (is("CREATE")) {
-            auto stream =
-                std::make_unique<platform::TFileStream>(ScriptPath(p(0).AsString()), quint16(p(1).AsInteger()));
+            auto stream = std::make_unique<platform::TFileStream>(fsScriptFilePath(s, p(0).AsString()),
+                                                                  quint16(p(1).AsInteger()));
             s->FreeObject(Instance);
             return fsObjectValue(s->AdoptObject(std::move(stream)));
         }
     } else if (ClassType == &platform::TMemoryStream::StaticClassInfo()) {
-        auto& self = Self<platform::TMemoryStream>(Instance, m);
+        auto& self = fsSelf<platform::TMemoryStream>(Instance, m);
         if (is("CLEAR"))
             self.Clear();
         else if (is("LOADFROMSTREAM"))
-            self.LoadFromStream(RequiredArg<platform::TStream>(p(0), m));
+            self.LoadFromStream(fsRequiredArg<platform::TStream>(p(0), m));
         else if (is("LOADFROMFILE"))
-            self.LoadFromFile(ScriptPath(p(0).AsString()));
+            self.LoadFromFile(fsScriptFilePath(s, p(0).AsString()));
         else if (is("SAVETOSTREAM"))
-            self.SaveToStream(RequiredArg<platform::TStream>(p(0), m));
+            self.SaveToStream(fsRequiredArg<platform::TStream>(p(0), m));
         else if (is("SAVETOFILE"))
-            self.SaveToFile(ScriptPath(p(0).AsString()));
+            self.SaveToFile(fsScriptFilePath(s, p(0).AsString()));
     } else if (ClassType == &platform::TComponent::StaticClassInfo()) {
         if (is("CREATE")) {
-            auto& self = Self<platform::TComponent>(Instance, m);
-            if (platform::TComponent* owner = Arg<platform::TComponent>(p(0), m)) {
+            auto& self = fsSelf<platform::TComponent>(Instance, m);
+            if (platform::TComponent* owner = fsArg<platform::TComponent>(p(0), m)) {
                 // The owner frees it from now on.
                 s->ReleaseObject(&self).release();
                 owner->InsertComponent(&self);
@@ -401,12 +372,12 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
             return fsObjectValue(&self);
         }
     } else if (ClassType == &TfsXMLItem::StaticClassInfo()) {
-        auto& self = Self<TfsXMLItem>(Instance, m);
+        auto& self = fsSelf<TfsXMLItem>(Instance, m);
         if (is("CREATE"))
             return fsObjectValue(&self);
         if (is("ADDITEM") || is("INSERTITEM")) {
             const bool insert = is("INSERTITEM");
-            TfsXMLItem& item = RequiredArg<TfsXMLItem>(p(insert ? 1 : 0), m);
+            TfsXMLItem& item = fsRequiredArg<TfsXMLItem>(p(insert ? 1 : 0), m);
             // An element the script made moves into the tree, which owns it from then on.
             if (!item.Parent()) {
                 std::unique_ptr<TObject> owned = s->ReleaseObject(&item);
@@ -440,17 +411,17 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
             self.SetProp(p(0).AsString(), p(1).AsString());
         }
     } else if (ClassType == &TfsXMLDocument::StaticClassInfo()) {
-        auto& self = Self<TfsXMLDocument>(Instance, m);
+        auto& self = fsSelf<TfsXMLDocument>(Instance, m);
         if (is("CREATE"))
             return fsObjectValue(&self);
         if (is("SAVETOSTREAM"))
-            self.SaveToStream(RequiredArg<platform::TStream>(p(0), m));
+            self.SaveToStream(fsRequiredArg<platform::TStream>(p(0), m));
         else if (is("LOADFROMSTREAM"))
-            self.LoadFromStream(RequiredArg<platform::TStream>(p(0), m));
+            self.LoadFromStream(fsRequiredArg<platform::TStream>(p(0), m));
         else if (is("SAVETOFILE"))
-            self.SaveToFile(ScriptPath(p(0).AsString()));
+            self.SaveToFile(fsScriptFilePath(s, p(0).AsString()));
         else if (is("LOADFROMFILE"))
-            self.LoadFromFile(ScriptPath(p(0).AsString()));
+            self.LoadFromFile(fsScriptFilePath(s, p(0).AsString()));
     }
     return Variant(0);
 }
@@ -461,12 +432,12 @@ Variant TfsClassesModule::ReadProp(TObject* Instance, const TClassInfo* ClassTyp
     const auto is = [&n](const char* name) { return n == QLatin1String(name); };
     if (ClassType == &platform::TCollection::StaticClassInfo()) {
         if (is("COUNT"))
-            return Variant(Self<platform::TCollection>(Instance, n).Count());
+            return Variant(fsSelf<platform::TCollection>(Instance, n).Count());
     } else if (ClassType == &platform::TList::StaticClassInfo()) {
         if (is("COUNT"))
-            return Variant(Self<platform::TList>(Instance, n).Count());
+            return Variant(fsSelf<platform::TList>(Instance, n).Count());
     } else if (ClassType == &platform::TStrings::StaticClassInfo()) {
-        auto& self = Self<platform::TStrings>(Instance, n);
+        auto& self = fsSelf<platform::TStrings>(Instance, n);
         if (is("COMMATEXT"))
             return Variant(self.CommaText());
         if (is("COUNT"))
@@ -474,22 +445,22 @@ Variant TfsClassesModule::ReadProp(TObject* Instance, const TClassInfo* ClassTyp
         if (is("TEXT"))
             return Variant(self.Text());
     } else if (ClassType == &platform::TStringList::StaticClassInfo()) {
-        auto& self = Self<platform::TStringList>(Instance, n);
+        auto& self = fsSelf<platform::TStringList>(Instance, n);
         if (is("DUPLICATES"))
             return Variant(int(self.Duplicates()));
         if (is("SORTED"))
             return Variant(self.Sorted());
     } else if (ClassType == &platform::TStream::StaticClassInfo()) {
-        auto& self = Self<platform::TStream>(Instance, n);
+        auto& self = fsSelf<platform::TStream>(Instance, n);
         if (is("POSITION"))
             return Variant(self.Position());
         if (is("SIZE"))
             return Variant(self.Size());
     } else if (ClassType == &platform::TComponent::StaticClassInfo()) {
         if (is("OWNER"))
-            return fsObjectValue(Self<platform::TComponent>(Instance, n).Owner());
+            return fsObjectValue(fsSelf<platform::TComponent>(Instance, n).Owner());
     } else if (ClassType == &TfsXMLItem::StaticClassInfo()) {
-        auto& self = Self<TfsXMLItem>(Instance, n);
+        auto& self = fsSelf<TfsXMLItem>(Instance, n);
         if (is("DATA"))
             return Variant(qint64(self.Data()));
         if (is("COUNT"))
@@ -502,7 +473,7 @@ Variant TfsClassesModule::ReadProp(TObject* Instance, const TClassInfo* ClassTyp
             return Variant(self.Text());
     } else if (ClassType == &TfsXMLDocument::StaticClassInfo()) {
         if (is("ROOT"))
-            return fsObjectValue(Self<TfsXMLDocument>(Instance, n).Root());
+            return fsObjectValue(fsSelf<TfsXMLDocument>(Instance, n).Root());
     }
     return Variant(0);
 }
@@ -513,13 +484,13 @@ void TfsClassesModule::WriteProp(TObject* Instance, const TClassInfo* ClassType,
     const QString& n = PropName;
     const auto is = [&n](const char* name) { return n == QLatin1String(name); };
     if (ClassType == &platform::TStrings::StaticClassInfo()) {
-        auto& self = Self<platform::TStrings>(Instance, n);
+        auto& self = fsSelf<platform::TStrings>(Instance, n);
         if (is("COMMATEXT"))
             self.SetCommaText(Value.AsString());
         else if (is("TEXT"))
             self.SetText(Value.AsString());
     } else if (ClassType == &platform::TStringList::StaticClassInfo()) {
-        auto& self = Self<platform::TStringList>(Instance, n);
+        auto& self = fsSelf<platform::TStringList>(Instance, n);
         if (is("DUPLICATES")) {
             const int ordinal = Value.AsInteger();
             if (ordinal < 0 || ordinal > 2)
@@ -530,9 +501,9 @@ void TfsClassesModule::WriteProp(TObject* Instance, const TClassInfo* ClassType,
         }
     } else if (ClassType == &platform::TStream::StaticClassInfo()) {
         if (is("POSITION"))
-            Self<platform::TStream>(Instance, n).SetPosition(Value.AsInt64());
+            fsSelf<platform::TStream>(Instance, n).SetPosition(Value.AsInt64());
     } else if (ClassType == &TfsXMLItem::StaticClassInfo()) {
-        auto& self = Self<TfsXMLItem>(Instance, n);
+        auto& self = fsSelf<TfsXMLItem>(Instance, n);
         if (is("DATA"))
             self.SetData(quint64(Value.AsInt64()));
         else if (is("NAME"))
@@ -540,17 +511,6 @@ void TfsClassesModule::WriteProp(TObject* Instance, const TClassInfo* ClassType,
         else if (is("TEXT"))
             self.SetText(Value.AsString());
     }
-}
-
-void fsInitializeClassesModule()
-{
-    static bool enrolled = false;
-    std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
-    if (!modules || enrolled)
-        return;
-    platform::RegisterClass(TfsClassesRTTI::StaticClassInfo());
-    modules->push_back([](TfsScript* script) { return std::make_unique<TfsClassesModule>(script); });
-    enrolled = true;
 }
 
 } // namespace vizadivive

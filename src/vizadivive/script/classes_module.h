@@ -18,10 +18,11 @@ private:
     Variant ReadProp(platform::TObject* Instance, const platform::TClassInfo* ClassType, const QString& PropName);
     void WriteProp(platform::TObject* Instance, const platform::TClassInfo* ClassType, const QString& PropName,
                    const Variant& Value);
-    // A file name of a script: "\" and "/" both separate, and a relative
-    // name is taken from the template's folder, never the current one.
-    QString ScriptPath(const QString& fileName) const;
 };
+
+// A file name of a script: "\\" and "/" both separate, and a relative name is
+// taken from the template's folder, never the current one (none set: raises).
+QString fsScriptFilePath(const TfsScript* script, const QString& fileName);
 
 // The marker component of the module, registered with component streaming.
 class TfsClassesRTTI : public platform::TComponent {
@@ -29,8 +30,5 @@ public:
     KELVORA_CLASS(TfsClassesRTTI)
     using platform::TComponent::TComponent;
 };
-
-// Start-up: appends the module to the module list (after the system library).
-void fsInitializeClassesModule();
 
 } // namespace vizadivive

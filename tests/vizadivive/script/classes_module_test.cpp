@@ -6,6 +6,7 @@
 #include "script_run.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/classes_module.h"
+#include "vizadivive/script/graphics_module.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 #include "vizadivive/script/system_functions.h"
@@ -206,7 +207,7 @@ TEST_F(ClassesModule, FreeLeavesTheHostsObjectsAlone)
     EXPECT_EQ(hostList.Count(), 0);
 }
 
-// Start-up enrols the module right after the system library, once.
+// Start-up enrols the modules right after the system library, in order, once.
 TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
 {
     fsInitializeScriptLanguages();
@@ -215,13 +216,16 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     const std::vector<TfsRTTIModuleClass> saved = *modules;
     fsInitializeBindingModules();
     fsInitializeBindingModules();
-    ASSERT_EQ(modules->size(), saved.size() + 1);
+    ASSERT_EQ(modules->size(), saved.size() + 2);
     TfsScript probe;
     std::unique_ptr<TfsRTTIModule> first = modules->front()(&probe);
     std::unique_ptr<TfsRTTIModule> second = (*modules)[saved.size()](&probe);
+    std::unique_ptr<TfsRTTIModule> third = (*modules)[saved.size() + 1](&probe);
     EXPECT_NE(dynamic_cast<TfsSysFunctions*>(first.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsClassesModule*>(second.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsGraphicsModule*>(third.get()), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsClassesRTTI")), nullptr);
+    EXPECT_NE(platform::GetClass(QStringLiteral("TfsGraphicsRTTI")), nullptr);
     // Other tests of this process build scripts from the list as it was.
     *modules = saved;
 }

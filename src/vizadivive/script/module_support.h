@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/exceptions.h"
+#include "vizadivive/script/script_classes.h"
+
+// What every binding module does with the objects a call names: each must
+// be a live object of the class the member was declared on, so a handle of
+// another class is refused instead of misread.
+namespace vizadivive {
+
+template <class T>
+T& fsSelf(platform::TObject* instance, const QString& member)
+{
+    T* object = dynamic_cast<T*>(instance);
+    if (!object)
+        throw platform::EInvalidCast(
+            instance ? QStringLiteral("%1 is not served for an object of class %2").arg(member, instance->ClassName())
+                     : QStringLiteral("Cannot call %1 of a nil object").arg(member));
+    return *object;
+}
+
+// An object argument: nil when the script passed 0, else of class T.
+template <class T>
+T* fsArg(const platform::Variant& value, const QString& member)
+{
+    platform::TObject* object = fsObjectOf(value);
+    return object ? &fsSelf<T>(object, member) : nullptr;
+}
+
+template <class T>
+T& fsRequiredArg(const platform::Variant& value, const QString& member)
+{
+    T* object = fsArg<T>(value, member);
+    if (!object)
+        throw platform::EInvalidPointer(QStringLiteral("%1 needs an object, not nil").arg(member));
+    return *object;
+}
+
+} // namespace vizadivive
