@@ -15,7 +15,7 @@ packages=(
   # fonts of the substitution table
   fonts-liberation2 fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu fontconfig
   # validators of our outputs
-  qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libwmf-bin
+  qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libwmf-bin python3-fonttools
 )
 
 missing=()
