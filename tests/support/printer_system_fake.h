@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/printer_system.h"
+
+#include <QBuffer>
+#include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
+
+// A spooler in memory: destinations and capabilities as a test sets them,
+// and every job with its settings and page layouts recorded. Pages are drawn
+// into a PDF in memory, so drawing code runs as it would on a printer.
+namespace testsupport {
+
+struct RecordedJob {
+    QString destination;
+    int dpi = 0;
+    platform::PrintJobSettings settings;
+    QList<QPageLayout> pages;
+    bool finished = false;
+    bool aborted = false;
+    QByteArray raw;  // the bytes of a raw job
+};
+
+class FakePrinterSystem : public platform::PrinterSystem {
+public:
+    QList<QString> destinations;
+    QString defaultDestination;
+    QMap<QString, platform::PrinterCapabilities> capabilities;
+    QMarginsF margins{4, 4, 4, 4};
+    QString refusal;  // when set, every job is refused with this text
+    QList<RecordedJob> jobs;
+
+    QList<QString> Destinations() const override { return destinations; }
+    QString DefaultDestination() const override { return defaultDestination; }
+    platform::PrinterCapabilities Capabilities(const QString& destination) const override
+    {
+        return capabilities.value(destination);
+    }
+    QMarginsF PrintableMargins(const QString&, const QPageSize&, QPageLayout::Orientation) const override
+    {
+        return margins;
+    }
+    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
+                                                 const platform::PrintJobSettings& settings) override
+    {
+        jobs.append({destination, dpi, settings, {}, false, false, {}});
+        return std::make_unique<Job>(*this, jobs.size() - 1);
+    }
+    bool SubmitRawJob(const QString& destination, const QString& title, const QByteArray& data,
+                      QString& errorText) override
+    {
+        platform::PrintJobSettings settings;
+        settings.title = title;
+        jobs.append({destination, 0, settings, {}, refusal.isEmpty(), false, data});
+        errorText = refusal;
+        return refusal.isEmpty();
+    }
+
+private:
+    class Job : public platform::PrintJob {
+    public:
+        Job(FakePrinterSystem& owner, qsizetype index) : owner_(owner), index_(index)
+        {
+            buffer_.open(QIODevice::WriteOnly);
+        }
+        QPainter* BeginPage(const QPageLayout& layout) override
+        {
+            owner_.jobs[index_].pages.append(layout);
+            writer_.setPageLayout(layout);
+            if (!painter_.isActive())
+                painter_.begin(&writer_);
+            else
+                writer_.newPage();
+            return &painter_;
+        }
+        void EndPage() override {}
+        bool Finish() override
+        {
+            if (painter_.isActive())
+                painter_.end();
+            owner_.jobs[index_].finished = owner_.refusal.isEmpty();
+            return owner_.refusal.isEmpty();
+        }
+        void Abort() override
+        {
+            if (painter_.isActive())
+                painter_.end();
+            owner_.jobs[index_].aborted = true;
+        }
+        QString ErrorText() const override { return owner_.refusal; }
+
+    private:
+        FakePrinterSystem& owner_;
+        qsizetype index_;
+        QBuffer buffer_;
+        QPdfWriter writer_{&buffer_};
+        QPainter painter_;
+    };
+};
+
+} // namespace testsupport
