@@ -593,6 +593,72 @@ void TfrxReport::SaveToStream(platform::TStream& stream, bool saveChildren, bool
     compressor->Compress(stream);
 }
 
+bool TfrxReport::PrepareReport(bool)
+{
+    errors_.clear();
+    terminated_ = false;
+    for (int i = 0; i < dataSets_->Count(); ++i) {
+        if (dataSets_->Items(i)->DataSet() == nullptr)
+            AddError(platform::Format(frxResources().Get(QStringLiteral("clDSNotExist")),
+                                      {dataSets_->Items(i)->DataSetName()}));
+    }
+    bool result = false;
+    if (errors_.isEmpty()) {
+        const bool destroyForms = engineOptions_->DestroyForms();
+        const QString password = reportOptions_->Password();
+        platform::TMemoryStream work;
+        if (destroyForms) {
+            reportOptions_->SetPassword(QString());
+            SaveToStream(work);
+        }
+        try {
+            if (OnBeginDoc)
+                OnBeginDoc(this);
+            if (PrepareScript()) {
+                if (OnAfterScriptCompile)
+                    OnAfterScriptCompile(this);
+                script_->Execute();
+                if (!terminated_ && engine_->Run(true, false, nullptr)) {
+                    if (OnEndDoc)
+                        OnEndDoc(this);
+                    result = true;
+                }
+            }
+        } catch (const platform::Exception& e) {
+            AddError(e.Message());
+        }
+        if (destroyForms) {
+            // The template as it was before the run: whatever the script or
+            // the engine changed in it is dropped.
+            const QStringList kept = errors_;
+            const QString fileName = fileName_;
+            work.Seek(0, platform::soBeginning);
+            reloading_ = true;
+            bool reloaded = false;
+            {
+                const platform::TScopeExit done([this] { reloading_ = false; });
+                reloaded = LoadTemplate(work);
+            }
+            reportOptions_->SetPassword(password);
+            fileName_ = fileName;
+            errors_ = kept;
+            if (!reloaded)
+                AddError(QStringLiteral("The template could not be restored after the run"));
+        }
+    }
+    if (!errors_.isEmpty()) {
+        result = false;
+        ReportErrors();
+    }
+    return result;
+}
+
+void TfrxReport::StopReport()
+{
+    terminated_ = true;
+    script_->Terminate();
+}
+
 void TfrxReport::CheckDataPage()
 {
     const std::vector<TfrxComponent*> all = AllObjects();

@@ -241,6 +241,13 @@ public:
                      const QString& description = QString());
     TfrxCustomEngine& Engine() const { return *engine_; }
 
+    // Builds the prepared pages: checks the dataset list, runs the script and
+    // the engine, then reloads the template saved before, so nothing the run
+    // changed stays. True only for a finished run without error lines.
+    bool PrepareReport(bool clearLastReport = true);
+    // Ends a run: the engine and the running script stop at the next check.
+    void StopReport();
+
     // Opens the registered designer on the report and returns when it is
     // closed, with the designer's Modified copied; at once when a designer is
     // already open or none is registered. The report frees the window, once.
@@ -248,6 +255,9 @@ public:
     void DesignReport(bool modal = true, bool mdiChild = false);
     TfrxCustomDesigner* Designer() const { return designer_; }
 
+    std::function<void(TfrxReport* sender)> OnBeginDoc;
+    std::function<void(TfrxReport* sender)> OnAfterScriptCompile;
+    std::function<void(TfrxReport* sender)> OnEndDoc;
     std::function<void(const QString& varName, platform::Variant& value)> OnGetValue;
     std::function<void(platform::TObject* sender, const QString& varName, platform::Variant& value)> OnNewGetValue;
     std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;

@@ -1,8 +1,10 @@
 #include "platform/exceptions.h"
+#include "platform/formatting.h"
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/engine_base.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
@@ -417,4 +419,74 @@ TEST(ReportSettings, RegistryPathsAndIniFiles)
     EXPECT_EQ(dynamic_cast<platform::TRegistryIniFile*>(ini.get()), nullptr);
     EXPECT_EQ(ini->FileName(), report.IniFile());
     EXPECT_TRUE(TfrxReport::GetApplicationFolder().endsWith(u'/'));
+}
+
+namespace {
+
+// An engine whose run changes the template, as scripts and builds do.
+class ChangingEngine : public TfrxCustomEngine {
+public:
+    explicit ChangingEngine(TfrxReport* report) : TfrxCustomEngine(report), report_(report) {}
+    void EndPage() override {}
+    void NewColumn() override {}
+    void NewPage() override {}
+    void ShowBand(TfrxComponent*) override {}
+    void ShowBand(TfrxBandClass) override {}
+    double HeaderHeight() override { return 0; }
+    double FooterHeight() override { return 0; }
+    double FreeSpace() override { return 0; }
+    platform::Variant GetAggregateValue(const QString&, const QString&, TfrxComponent*, int) override
+    {
+        return platform::Variant::Null();
+    }
+    bool Run(bool, bool, TfrxComponent*) override
+    {
+        ++runs;
+        delete report_->FindObject(QStringLiteral("Page2"));
+        report_->Variables().Clear();
+        return true;
+    }
+    inline static int runs = 0;
+
+private:
+    TfrxReport* report_;
+};
+
+} // namespace
+
+TEST_F(ReportFiles, PrepareReportRestoresTheTemplateByteForByte)
+{
+    fsInitializeScriptLanguages();
+    frxSetEngineFactory([](TfrxReport* r) { return std::make_unique<ChangingEngine>(r); });
+    TfrxReport withEngine(nullptr);
+    frxSetEngineFactory(nullptr);
+    ASSERT_TRUE(withEngine.LoadFromFile(Fixture("plain.fr3")));
+    withEngine.ScriptText()->SetText(QStringLiteral("begin\r\nend."));
+    const QByteArray before = Saved(withEngine);
+    int ended = 0;
+    withEngine.OnEndDoc = [&ended](TfrxReport*) { ++ended; };
+    ChangingEngine::runs = 0;
+    EXPECT_TRUE(withEngine.PrepareReport()) << withEngine.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(ChangingEngine::runs, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Saved(withEngine), before);
+    EXPECT_EQ(withEngine.FileName(), Fixture("plain.fr3"));
+}
+
+TEST_F(ReportFiles, PrepareReportStopsAtAMissingDatasetOrWithoutAnEngine)
+{
+    fsInitializeScriptLanguages();
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.DataSets().Add(nullptr);
+    report.DataSets().Items(0)->SetDataSetName(QStringLiteral("Gone"));
+    int begun = 0;
+    report.OnBeginDoc = [&begun](TfrxReport*) { ++begun; };
+    EXPECT_FALSE(report.PrepareReport());
+    EXPECT_EQ(begun, 0);
+    EXPECT_EQ(report.Errors(), QStringList{platform::Format(frxResources().Get(QStringLiteral("clDSNotExist")),
+                                                            {QStringLiteral("Gone")})});
+    report.DataSets().Clear();
+    EXPECT_FALSE(report.PrepareReport());
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(report.Errors().size(), 1);
 }
