@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace platform {
+class TGraphic;
+}
+
+// The bytes of the pictures of prepared pages, so that copies of a picture
+// object keep only an image number (1-based). Every added picture is one
+// entry, appended to large shared segments in memory or in temporary files
+// (owner-only, named "frPic…", removed by Clear and when the cache goes).
+namespace vizadivive {
+
+class TfrxPictureView;
+class TfrxXMLItem;
+
+class TfrxPictureCache {
+public:
+    TfrxPictureCache();
+    ~TfrxPictureCache();
+    TfrxPictureCache(const TfrxPictureCache&) = delete;
+    TfrxPictureCache& operator=(const TfrxPictureCache&) = delete;
+
+    void Clear();
+    int Count() const { return static_cast<int>(items_.size()); }
+
+    // The picture object's graphic as a new entry, its number in
+    // ImageIndex; an object without a graphic gets 0 and no entry.
+    void AddPicture(TfrxPictureView* picture);
+    // A new entry for the graphic, its number in imageIndex; none adds
+    // nothing and leaves imageIndex alone.
+    void AddPicture(const platform::TGraphic* graphic, int& imageIndex);
+    // The picture object's graphic from entry ImageIndex; a number out of
+    // range clears it.
+    void GetPicture(TfrxPictureView* picture) const;
+    // The graphic from entry imageIndex; out of range does nothing.
+    void GetPicture(platform::TGraphic* graphic, int imageIndex) const;
+
+    // One "item" child per entry, its bytes in upper-case hexadecimal.
+    void SaveToXML(TfrxXMLItem* item) const;
+    // Clear, then one entry per child; hexadecimal stops at the first
+    // character that is not a digit.
+    void LoadFromXML(TfrxXMLItem* item);
+
+    // Both take effect only while the cache has no segment.
+    const QString& TempDir() const { return tempDir_; }
+    void SetTempDir(const QString& value);
+    bool UseFileCache() const { return useFileCache_; }
+    void SetUseFileCache(bool value);
+    // The temporary files of the segments, in file mode.
+    QStringList TempFiles() const;
+
+private:
+    struct Entry {
+        int segment;
+        qint64 offset;
+    };
+    void Append(const QByteArray& bytes);
+    QByteArray Slice(int imageIndex) const;
+
+    std::vector<Entry> items_;
+    std::vector<std::unique_ptr<QIODevice>> segments_;
+    QString tempDir_;
+    bool useFileCache_ = false;
+};
+
+} // namespace vizadivive

@@ -1,0 +1,93 @@
+#include "platform/bitmap.h"
+#include "vizadivive/model/picture_cache.h"
+#include "vizadivive/model/views.h"
+#include "vizadivive/model/xml_document.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace vizadivive;
+
+namespace {
+
+std::unique_ptr<platform::TBitmap> Bitmap(int width)
+{
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetSize(width, 2);
+    return bitmap;
+}
+
+} // namespace
+
+TEST(PictureCache, EntriesAreNumberedAndComeBackWhole)
+{
+    TfrxPictureCache cache;
+    TfrxPictureView withPicture(nullptr);
+    withPicture.Picture()->SetGraphic(Bitmap(3));
+    TfrxPictureView empty(nullptr);
+    empty.SetImageIndex(9);
+    int index = -1;
+    cache.AddPicture(Bitmap(1).get(), index);
+    EXPECT_EQ(index, 1);
+    cache.AddPicture(&withPicture);
+    EXPECT_EQ(withPicture.ImageIndex(), 2);
+    cache.AddPicture(&empty);
+    EXPECT_EQ(empty.ImageIndex(), 0);
+    cache.AddPicture(nullptr, index);
+    EXPECT_EQ(index, 1);
+    cache.AddPicture(Bitmap(5).get(), index);
+    EXPECT_EQ(index, 3);
+    ASSERT_EQ(cache.Count(), 3);
+
+    TfrxPictureView back(nullptr);
+    back.SetImageIndex(2);
+    cache.GetPicture(&back);
+    ASSERT_NE(back.Picture()->Graphic(), nullptr);
+    EXPECT_EQ(back.Picture()->Width(), 3);
+    back.SetImageIndex(4);
+    cache.GetPicture(&back);
+    EXPECT_EQ(back.Picture()->Graphic(), nullptr);
+
+    TfrxXMLItem xml;
+    cache.SaveToXML(&xml);
+    ASSERT_EQ(xml.Count(), 3);
+    TfrxPictureCache loaded;
+    loaded.LoadFromXML(&xml);
+    ASSERT_EQ(loaded.Count(), 3);
+    platform::TBitmap third;
+    loaded.GetPicture(&third, 3);
+    EXPECT_EQ(third.Width(), 5);
+    EXPECT_EQ(third.SaveToBytes(), Bitmap(5)->SaveToBytes());
+}
+
+TEST(PictureCache, FileSegmentsAreOwnerOnlyTemporaryFilesRemovedByClear)
+{
+    TfrxPictureCache cache;
+    cache.SetUseFileCache(true);
+    int index = 0;
+    cache.AddPicture(Bitmap(2).get(), index);
+    cache.SetUseFileCache(false);
+    EXPECT_TRUE(cache.UseFileCache());
+    const QStringList files = cache.TempFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QFileInfo info(files[0]);
+    EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("frPic")));
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    cache.Clear();
+    EXPECT_FALSE(QFileInfo::exists(files[0]));
+}
+
+TEST(PictureCache, HexadecimalStopsAtTheFirstOtherCharacter)
+{
+    TfrxXMLItem xml;
+    xml.Add(QStringLiteral("item"))->SetText(QStringLiteral("stream=\"0A0bZZ11\""));
+    TfrxPictureCache cache;
+    cache.LoadFromXML(&xml);
+    ASSERT_EQ(cache.Count(), 1);
+    TfrxXMLItem out;
+    cache.SaveToXML(&out);
+    EXPECT_EQ(out.Items(0)->Prop(QStringLiteral("stream")), QStringLiteral("0A0B"));
+}
