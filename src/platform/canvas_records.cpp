@@ -164,4 +164,45 @@ QStringList TDrawing::Log() const
     return lines;
 }
 
+namespace {
+
+// A polygon that is an axis-aligned rectangle, as clips of rectangles are.
+bool IsBox(const QPolygonF& poly, QRect& box)
+{
+    const QRectF b = poly.boundingRect();
+    for (const QPointF& p : poly)
+        if ((p.x() != b.left() && p.x() != b.right()) || (p.y() != b.top() && p.y() != b.bottom()))
+            return false;
+    if (poly.size() < 4 || poly.size() > 5)
+        return false;
+    box = QRect(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))), QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
+    return true;
+}
+
+} // namespace
+
+QRegion ClipPathRegion(const QPainterPath& path)
+{
+    // Cut to where integer regions reach before corners are rounded to integers.
+    const QRectF reach(-65536, -65536, 131072, 131072);
+    QPainterPath bounded = path;
+    if (!reach.contains(path.boundingRect())) {
+        QPainterPath box;
+        box.addRect(reach);
+        bounded = path.intersected(box);
+    }
+    QRegion region;
+    // Holes of an alternate fill are cut out.
+    for (const QPolygonF& poly : bounded.toSubpathPolygons()) {
+        QRect box;
+        QRegion part;
+        if (IsBox(poly, box))
+            part = QRegion(box);
+        else if (poly.size() >= 3 && !poly.boundingRect().isEmpty())
+            part = QRegion(poly.toPolygon(), Qt::WindingFill);
+        region = path.fillRule() == Qt::OddEvenFill ? region.xored(part) : region.united(part);
+    }
+    return region;
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 #include <vector>
@@ -160,5 +161,9 @@ int FontCodePage(int charset);
 
 // How many picture pixels one logical unit of height covers under a transform.
 double VerticalScale(const QTransform& transform);
+
+// The integer region of a recorded clip path, each outline on its own and
+// combined by the path's fill rule, so rectangles stay rectangles.
+QRegion ClipPathRegion(const QPainterPath& path);
 
 } // namespace platform

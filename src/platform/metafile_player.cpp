@@ -54,44 +54,6 @@ double HorizontalScale(const QTransform& t)
     return std::sqrt(t.m11() * t.m11() + t.m12() * t.m12());
 }
 
-// A polygon that is an axis-aligned rectangle, as clips of rectangles are.
-bool IsBox(const QPolygonF& poly, QRect& box)
-{
-    const QRectF b = poly.boundingRect();
-    for (const QPointF& p : poly)
-        if ((p.x() != b.left() && p.x() != b.right()) || (p.y() != b.top() && p.y() != b.bottom()))
-            return false;
-    if (poly.size() < 4 || poly.size() > 5)
-        return false;
-    box = QRect(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))), QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
-    return true;
-}
-
-QRegion RegionOf(const QPainterPath& path)
-{
-    // Cut to where integer regions reach before corners are rounded to integers.
-    const QRectF reach(-65536, -65536, 131072, 131072);
-    QPainterPath bounded = path;
-    if (!reach.contains(path.boundingRect())) {
-        QPainterPath box;
-        box.addRect(reach);
-        bounded = path.intersected(box);
-    }
-    QRegion region;
-    // Each outline on its own, combined by the fill rule (holes of an
-    // alternate fill are cut out), so rectangles stay rectangles.
-    for (const QPolygonF& poly : bounded.toSubpathPolygons()) {
-        QRect box;
-        QRegion part;
-        if (IsBox(poly, box))
-            part = QRegion(box);
-        else if (poly.size() >= 3 && !poly.boundingRect().isEmpty())
-            part = QRegion(poly.toPolygon(), Qt::WindingFill);
-        region = path.fillRule() == Qt::OddEvenFill ? region.xored(part) : region.united(part);
-    }
-    return region;
-}
-
 // What playing changes on the canvas, put back afterwards.
 class TCanvasGuard {
 public:
@@ -181,7 +143,7 @@ void ApplyState(TCanvas& c, const TDrawState& s, const QTransform& full, const Q
     c.SetPolyFillMode(s.polyFillMode == 2 ? TFillMode::WINDING : TFillMode::ALTERNATE);
     c.SetStretchMode(s.stretchMode >= 1 && s.stretchMode <= 4 ? TStretchMode(s.stretchMode) : TStretchMode::COLORONCOLOR);
     if (s.clipped) {
-        QRegion region = RegionOf(toTarget.map(s.clip));
+        QRegion region = ClipPathRegion(toTarget.map(s.clip));
         if (guard.HadClip())
             region = region.intersected(guard.Clip());
         c.SetClipRegion(region);

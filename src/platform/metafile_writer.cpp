@@ -49,44 +49,6 @@ bool AxisAligned(const QTransform& t)
     return t.m12() == 0 && t.m21() == 0;
 }
 
-// A polygon that is an axis-aligned rectangle, as clips of rectangles are.
-bool IsBox(const QPolygonF& poly, QRect& box)
-{
-    const QRectF b = poly.boundingRect();
-    for (const QPointF& p : poly)
-        if ((p.x() != b.left() && p.x() != b.right()) || (p.y() != b.top() && p.y() != b.bottom()))
-            return false;
-    if (poly.size() < 4 || poly.size() > 5)
-        return false;
-    box = QRect(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))), QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
-    return true;
-}
-
-QRegion ClipRegion(const QPainterPath& path)
-{
-    // Cut to where integer regions reach before corners are rounded to integers.
-    const QRectF reach(-65536, -65536, 131072, 131072);
-    QPainterPath clip = path;
-    if (!reach.contains(path.boundingRect())) {
-        QPainterPath box;
-        box.addRect(reach);
-        clip = path.intersected(box);
-    }
-    QRegion region;
-    // Each outline on its own, combined by the fill rule (holes of an
-    // alternate fill are cut out), so rectangles stay rectangles.
-    for (const QPolygonF& poly : clip.toSubpathPolygons()) {
-        QRect box;
-        QRegion part;
-        if (IsBox(poly, box))
-            part = QRegion(box);
-        else if (poly.size() >= 3 && !poly.boundingRect().isEmpty())
-            part = QRegion(poly.toPolygon(), Qt::WindingFill);
-        region = clip.fillRule() == Qt::OddEvenFill ? region.xored(part) : region.united(part);
-    }
-    return region;
-}
-
 int ScaledPen(const TRecordPen& pen, const QTransform& t)
 {
     if (pen.width == 0)
@@ -189,7 +151,7 @@ private:
             if (!s.clipped) {
                 Rec(emr::ExtSelectClipRgn, TParamWriter().U32(0).U32(5));
             } else {
-                const QRegion region = ClipRegion(s.clip);
+                const QRegion region = ClipPathRegion(s.clip);
                 TParamWriter data;
                 const QRect b = region.boundingRect();
                 data.U32(32).U32(1).U32(quint32(region.rectCount())).U32(quint32(region.rectCount() * 16));
@@ -361,7 +323,7 @@ private:
             Rec(wmf::RestoreDC, TParamWriter().I16(-1));
             Rec(wmf::SaveDC, {});
             if (s.clipped) {
-                const QRect b = ClipRegion(s.clip).boundingRect();
+                const QRect b = ClipPathRegion(s.clip).boundingRect();
                 Rec(wmf::IntersectClipRect, TParamWriter().I16(C(b.bottom() + 1)).I16(C(b.right() + 1)).I16(C(b.top())).I16(C(b.left())));
             }
             // The restore put back the selection and values of the save: everything is made and set again.
