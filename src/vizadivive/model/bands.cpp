@@ -47,7 +47,6 @@ std::vector<platform::TPropInfo> BandProps(std::initializer_list<const char*> na
     return out;
 }
 
-template <class T>
 std::vector<platform::TPropInfo> Join(std::vector<platform::TPropInfo> a, std::vector<platform::TPropInfo> b)
 {
     for (platform::TPropInfo& p : b)
@@ -393,7 +392,7 @@ KV_BAND_INFO(TfrxReportSummary, TfrxBand,
              BandProps<TfrxReportSummary>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible",
                                            "StartNewPage", "Stretched"}))
 KV_BAND_INFO(TfrxPageHeader, TfrxBand,
-             Join<TfrxPageHeader>(BandProps<TfrxPageHeader>({"Child", "PrintChildIfInvisible"}),
+             Join(BandProps<TfrxPageHeader>({"Child", "PrintChildIfInvisible"}),
                                   {TPropBuilder<TfrxPageHeader>::Bool("PrintOnFirstPage",
                                        &TfrxPageHeader::PrintOnFirstPage, &TfrxPageHeader::SetPrintOnFirstPage)
                                        .Default(true),
@@ -408,8 +407,8 @@ KV_BAND_INFO(TfrxPageFooter, TfrxBand,
                                                  &TfrxPageFooter::SetPrintOnLastPage)
                   .Default(true)})
 KV_BAND_INFO(TfrxHeader, TfrxBand,
-             Join<TfrxHeader>(BandProps<TfrxHeader>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible"}),
-                              Join<TfrxHeader>({TPropBuilder<TfrxHeader>::Bool("ReprintOnNewPage",
+             Join(BandProps<TfrxHeader>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible"}),
+                              Join({TPropBuilder<TfrxHeader>::Bool("ReprintOnNewPage",
                                                     &TfrxHeader::ReprintOnNewPage, &TfrxHeader::SetReprintOnNewPage)
                                                     .Default(false)},
                                                BandProps<TfrxHeader>({"StartNewPage", "Stretched"}))))
@@ -422,9 +421,9 @@ KV_BAND_INFO(TfrxDataBand4, TfrxDataBand, {})
 KV_BAND_INFO(TfrxDataBand5, TfrxDataBand, {})
 KV_BAND_INFO(TfrxDataBand6, TfrxDataBand, {})
 KV_BAND_INFO(TfrxGroupFooter, TfrxBand,
-             Join<TfrxGroupFooter>(
+             Join(
                  BandProps<TfrxGroupFooter>({"AllowSplit", "Child"}),
-                 Join<TfrxGroupFooter>({TPropBuilder<TfrxGroupFooter>::Bool("HideIfSingleDataRecord",
+                 Join({TPropBuilder<TfrxGroupFooter>::Bool("HideIfSingleDataRecord",
                                             &TfrxGroupFooter::HideIfSingleDataRecord,
                                             &TfrxGroupFooter::SetHideIfSingleDataRecord)
                                             .Default(false)},
@@ -448,7 +447,7 @@ const platform::TClassInfo& TfrxGroupHeader::StaticClassInfo()
     using T = TfrxGroupHeader;
     static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxGroupHeader>(
         QStringLiteral("TfrxGroupHeader"), TfrxBand::StaticClassInfo(),
-        Join<T>(BandProps<T>({"AllowSplit", "Child"}),
+        Join(BandProps<T>({"AllowSplit", "Child"}),
                 {
                     P::String("Condition", &T::Condition, &T::SetCondition),
                     P::Bool("DrillDown", &T::DrillDown, &T::SetDrillDown).Default(false),

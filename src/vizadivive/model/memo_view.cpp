@@ -63,7 +63,8 @@ bool SameValue(const Variant& a, const Variant& b)
 }
 
 // Replaces every occurrence of marker (ASCII case ignored) by the text
-// replace gives; with resumeAtStart the search goes on at the replacement.
+// replace gives; with resumeAtStart the search goes on at the replacement,
+// which must then not hold the marker itself (a page count never does).
 bool ReplaceMacro(QString& text, const QString& marker, const std::function<QString()>& replace, bool resumeAtStart)
 {
     bool changed = false;
@@ -76,8 +77,6 @@ bool ReplaceMacro(QString& text, const QString& marker, const std::function<QStr
         text.replace(at, marker.size(), value);
         changed = true;
         from = resumeAtStart ? at : at + value.size();
-        if (resumeAtStart && value.contains(marker, Qt::CaseInsensitive))
-            from = at + value.size();
     }
     return changed;
 }
