@@ -1,6 +1,7 @@
 #include "vizadivive/script/binding_modules.h"
 
 #include "vizadivive/script/classes_module.h"
+#include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/graphics_module.h"
 
 namespace vizadivive {
@@ -23,9 +24,11 @@ void fsInitializeBindingModules()
         return;
     // Marker components join component streaming; the modules follow the
     // system library in their fixed order.
-    platform::RegisterClasses({&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo()});
+    platform::RegisterClasses(
+        {&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo()});
     modules->push_back(ModuleClass<TfsClassesModule>());
     modules->push_back(ModuleClass<TfsGraphicsModule>());
+    modules->push_back(ModuleClass<TfsDialogsModule>());
     enrolled = true;
 }
 

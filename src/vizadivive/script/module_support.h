@@ -36,4 +36,20 @@ T& fsRequiredArg(const platform::Variant& value, const QString& member)
     return *object;
 }
 
+// A set argument as its bits: a set literal arrives as its elements, each
+// already the bit of its enumeration value; a number is the bits already.
+inline qint64 fsSetBits(const platform::Variant& value)
+{
+    if (!value.IsArray())
+        return value.AsInt64();
+    qint64 bits = 0;
+    const int high = platform::VarArrayHighBound(value, 1);
+    for (int i = platform::VarArrayLowBound(value, 1); i <= high; ++i) {
+        const platform::Variant element = platform::VarArrayGet(value, {i});
+        if (!element.IsNull())
+            bits |= element.AsInt64();
+    }
+    return bits;
+}
+
 } // namespace vizadivive
