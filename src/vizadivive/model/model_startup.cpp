@@ -2,11 +2,11 @@
 
 #include "platform/cursors.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/draw_text.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/preview_base.h"
@@ -103,7 +103,7 @@ void frxModelShutdown()
     frxSetScriptMessagesHandler(nullptr);
     // Clearing the remembered connections joins here with the connections.
     frxFreeDialogHostForm();
-    frxFreeObjectCollection();
+    frxFreeDesignRegistries();
     const auto& classes = frxStreamedClasses();
     for (auto it = classes.rbegin(); it != classes.rend(); ++it)
         platform::UnRegisterClass(**it);
