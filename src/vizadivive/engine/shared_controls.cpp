@@ -1,0 +1,343 @@
+#include "vizadivive/engine/shared_controls.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace vizadivive {
+
+platform::TColor MixColors(platform::TColor color1, platform::TColor color2, int a)
+{
+    const quint32 c1 = quint32(platform::ColorToRGB(color1));
+    const quint32 c2 = quint32(platform::ColorToRGB(color2));
+    const int b = a < 100 ? 100 : 1000;
+    quint32 result = 0;
+    for (int shift : {0, 8, 16}) {
+        const int v1 = int((c1 >> shift) & 0xFF);
+        const int v2 = int((c2 >> shift) & 0xFF);
+        result |= quint32((v1 * a + v2 * (b - a) + b / 2) / b) << shift;
+    }
+    return platform::TColor(result);
+}
+
+TfrxScrollWin::TfrxScrollWin(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (!settingBars_)
+            SetHorzPosition(v);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (!settingBars_)
+            SetVertPosition(v);
+    });
+}
+
+void TfrxScrollWin::SetBorderStyleSingle(bool single)
+{
+    setFrameShape(single ? QFrame::Box : QFrame::NoFrame);
+    setLineWidth(1);
+}
+
+void TfrxScrollWin::UpdateBar(QScrollBar* bar, int range, int page, int position)
+{
+    // A page larger than the range leaves nothing to scroll.
+    const int maximum = range < page ? 0 : range;
+    settingBars_ = true;
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, maximum - page));
+    bar->setValue(position);
+    settingBars_ = false;
+}
+
+void TfrxScrollWin::SetHorzPage(int value)
+{
+    horzPage_ = value;
+    UpdateBar(horizontalScrollBar(), horzRange_, horzPage_, horzPosition_);
+}
+
+void TfrxScrollWin::SetHorzRange(int value)
+{
+    horzRange_ = value;
+    UpdateBar(horizontalScrollBar(), horzRange_, horzPage_, horzPosition_);
+}
+
+void TfrxScrollWin::SetVertPage(int value)
+{
+    vertPage_ = value;
+    UpdateBar(verticalScrollBar(), vertRange_, vertPage_, vertPosition_);
+}
+
+void TfrxScrollWin::SetVertRange(int value)
+{
+    vertRange_ = value;
+    UpdateBar(verticalScrollBar(), vertRange_, vertPage_, vertPosition_);
+}
+
+void TfrxScrollWin::SetHorzPosition(int value)
+{
+    value = std::max(0, std::min(value, horzRange_ - horzPage_));
+    if (value == horzPosition_)
+        return;
+    horzPosition_ = value;
+    UpdateBar(horizontalScrollBar(), horzRange_, horzPage_, horzPosition_);
+    HorzPositionChanged();
+}
+
+void TfrxScrollWin::SetVertPosition(int value)
+{
+    value = std::max(0, std::min(value, vertRange_ - vertPage_));
+    if (value == vertPosition_)
+        return;
+    vertPosition_ = value;
+    UpdateBar(verticalScrollBar(), vertRange_, vertPage_, vertPosition_);
+    VertPositionChanged();
+}
+
+int TfrxScrollWin::ScrolledTo(TfrxScrollCode code, int position, int range, int thumbPosition) const
+{
+    switch (code) {
+    case SB_LINEUP: return position - smallChange_;
+    case SB_LINEDOWN: return position + smallChange_;
+    case SB_PAGEUP: return position - largeChange_;
+    case SB_PAGEDOWN: return position + largeChange_;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return thumbPosition;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return range;
+    case SB_ENDSCROLL: break;
+    }
+    return position;
+}
+
+void TfrxScrollWin::HorzScroll(TfrxScrollCode code, int thumbPosition)
+{
+    if (code != SB_ENDSCROLL)
+        SetHorzPosition(ScrolledTo(code, horzPosition_, horzRange_, thumbPosition));
+}
+
+void TfrxScrollWin::VertScroll(TfrxScrollCode code, int thumbPosition)
+{
+    if (code != SB_ENDSCROLL)
+        SetVertPosition(ScrolledTo(code, vertPosition_, vertRange_, thumbPosition));
+}
+
+void TfrxScrollWin::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
+}
+
+TfrxComboBox::TfrxComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    resize(100, sizeHint().height());
+}
+
+void TfrxComboBox::SetReadOnly(bool value)
+{
+    readOnly_ = value;
+    lineEdit()->setReadOnly(value);
+}
+
+int TfrxComboBox::ItemHeight() const
+{
+    return QFontMetrics(font()).height();
+}
+
+QSize TfrxComboBox::ListSize() const
+{
+    const int width = listWidth_ == 0 ? this->width() : listWidth_;
+    const int count = DropDownCount() > 0 && this->count() > 0 ? std::min(DropDownCount(), this->count()) : 1;
+    return {width, ItemHeight() * count + 2};
+}
+
+bool TfrxComboBox::OpensUpwards(int screenBottom) const
+{
+    const QSize list = ListSize();
+    const QPoint corner = mapToGlobal(QPoint(list.width(), QFontMetrics(font()).height() + list.height() + 6));
+    return screenBottom < corner.y();
+}
+
+void TfrxComboBox::showPopup()
+{
+    const QScreen* screen = this->screen();
+    const QRect available = screen != nullptr ? screen->geometry() : QRect();
+    upDropdown_ = OpensUpwards(available.bottom() + 1);
+    QComboBox::showPopup();
+    if (QWidget* popup = view()->window(); popup != nullptr) {
+        const QSize list = ListSize();
+        const QPoint below = mapToGlobal(QPoint(0, height()));
+        const QPoint above = mapToGlobal(QPoint(0, -list.height()));
+        popup->setGeometry(QRect(upDropdown_ ? above : below, list));
+    }
+}
+
+namespace {
+
+constexpr int kRecentSlots = 5;
+const QString kMRUSection = QStringLiteral("MRUFont");
+
+int FontTypeOf(const QString& family)
+{
+    return QFontDatabase::isSmoothlyScalable(family) ? TfrxFontComboBox::ftScalable : TfrxFontComboBox::ftBitmap;
+}
+
+} // namespace
+
+TfrxFontComboBox::TfrxFontComboBox(QWidget* parent)
+    : TfrxComboBox(parent)
+{
+    SetDropDownCount(12);
+    resize(150, height());
+    SetReadOnly(true);
+    SetMRURegKey(QString());
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
+        const QString current = currentText();
+        PopulateList();
+        if (findText(current) < 0 && count() > 0)
+            setCurrentIndex(0);
+    });
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        ChooseItem(index);
+        if (!update_ && OnClick)
+            OnClick(this);
+    });
+}
+
+void TfrxFontComboBox::SetMRURegKey(const QString& value)
+{
+    mruRegKey_ = value.isEmpty() ? QStringLiteral("\\Software\\Dive Vovuvuz\\MRUFont") : value;
+}
+
+void TfrxFontComboBox::PopulateList()
+{
+    QList<QPair<QString, int>> fonts;
+    for (const QString& family : QFontDatabase::families())
+        fonts.append({family, FontTypeOf(family)});
+    PopulateList(fonts);
+}
+
+void TfrxFontComboBox::PopulateList(const QList<QPair<QString, int>>& fonts)
+{
+    const QSignalBlocker blocker(this);
+    const QString current = currentText();
+    update_ = true;
+    QList<QPair<QString, int>> sorted;
+    for (const auto& font : fonts)
+        if (std::none_of(sorted.begin(), sorted.end(), [&font](const auto& f) { return f.first == font.first; }))
+            sorted.append(font);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    clear();
+    for (const auto& font : sorted)
+        addItem(font.first, font.second);
+    if (showMRU_ && ini_) {
+        numused_ = -1;
+        ini_->beginGroup(kMRUSection);
+        for (int n = kRecentSlots - 1; n >= 0; --n) {
+            const QString name = ini_->value(QStringLiteral("Font%1").arg(n)).toString();
+            if (!name.isEmpty() && findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0) {
+                insertItem(0, name, ini_->value(QStringLiteral("FontType%1").arg(n), 0).toInt());
+                ++numused_;
+            } else {
+                // A font no longer installed drops out of the stored list.
+                ini_->setValue(QStringLiteral("Font%1").arg(n), QString());
+                ini_->setValue(QStringLiteral("FontType%1").arg(n), 0);
+            }
+        }
+        ini_->endGroup();
+    }
+    setEditText(current);
+    update_ = false;
+}
+
+void TfrxFontComboBox::ChooseItem(int index)
+{
+    if (index <= 0 || index >= count())
+        return;
+    if (showMRU_) {
+        const QString name = itemText(index);
+        const int first = findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        const QSignalBlocker blocker(this);
+        if (first > numused_) {
+            insertItem(0, name, itemData(index));
+            setCurrentIndex(0);
+            if (numused_ >= kRecentSlots - 1)
+                removeItem(kRecentSlots);
+            else
+                ++numused_;
+        } else {
+            const QVariant type = itemData(first);
+            removeItem(first);
+            insertItem(0, name, type);
+            setCurrentIndex(0);
+        }
+    }
+    WriteRecent();
+}
+
+void TfrxFontComboBox::WriteRecent()
+{
+    if (!ini_)
+        return;
+    ini_->beginGroup(kMRUSection);
+    for (int i = 0; i < kRecentSlots; ++i) {
+        const bool used = i <= numused_;
+        ini_->setValue(QStringLiteral("Font%1").arg(i), used ? itemText(i) : QString());
+        ini_->setValue(QStringLiteral("FontType%1").arg(i), used ? itemData(i).toInt() : 0);
+    }
+    ini_->endGroup();
+    ini_->sync();
+}
+
+TfrxComboEdit::TfrxComboEdit(QWidget* parent)
+    : QLineEdit(parent)
+    , button_(new QToolButton(this))
+{
+    button_->setObjectName(QStringLiteral("FButton"));
+    button_->setText(QStringLiteral("..."));
+    button_->setFocusPolicy(Qt::NoFocus);
+    resize(width(), 21);
+    connect(button_, &QToolButton::clicked, this, [this] {
+        setFocus();
+        if (OnButtonClick)
+            OnButtonClick(this);
+    });
+}
+
+void TfrxComboEdit::SetButtonEnabled(bool value)
+{
+    buttonEnabled_ = value;
+    button_->setEnabled(value && isEnabled());
+}
+
+void TfrxComboEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    const int side = height() - 4;
+    button_->setGeometry(width() - height() + 2, 2, side, side);
+    setTextMargins(0, 0, height() - 2, 0);
+}
+
+void TfrxComboEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        button_->setEnabled(buttonEnabled_ && isEnabled());
+}
+
+} // namespace vizadivive
