@@ -363,3 +363,19 @@ TEST(MemoProperties, AnsiTextGoesThroughTheFontsCharacterSet)
     memo.SetAnsiText(QByteArray("\xCE\xC4"));
     EXPECT_EQ(memo.Text(), QStringLiteral("文\r\n"));
 }
+
+TEST(MemoAutoWidth, ASiblingAlignedLeftFollowsTheNewWidth)
+{
+    TfrxComponent band(nullptr);
+    band.SetBounds(0, 0, 400, 20);
+    auto* memo = new TfrxMemoView(&band);
+    memo->SetBounds(0, 0, 200, 20);
+    memo->SetAutoWidth(true);
+    memo->SetText(QStringLiteral("short"));
+    auto* sibling = new TfrxShapeView(&band);
+    sibling->SetBounds(200, 0, 50, 20);
+    sibling->SetAlign(TfrxAlign::baLeft);
+    memo->Draw(nullptr, 1, 1, 0, 0);
+    EXPECT_LT(memo->Width(), 200);
+    EXPECT_DOUBLE_EQ(sibling->Left(), memo->Width());
+}
