@@ -98,6 +98,24 @@ constexpr TfsOwnerTag kUserFunctionTag = 2;
 
 } // namespace
 
+namespace {
+
+// The parent templates being loaded, so that a chain returning to one of
+// them stops.
+QStringList& TemplatesLoading()
+{
+    static QStringList loading;
+    return loading;
+}
+
+bool IsAbsoluteTemplatePath(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) || path.startsWith(QStringLiteral("\\\\")) ||
+           path.startsWith(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':'));
+}
+
+} // namespace
+
 void frxSetEngineFactory(TfrxEngineFactory factory)
 {
     EngineFactory() = std::move(factory);
@@ -407,7 +425,7 @@ void TfrxReport::Clear()
     SetDataSet(nullptr);
     dataSetName_.clear();
     dotMatrixReport_ = false;
-    parentReport_.clear();
+    SetParentReport(QString());
     scriptLanguage_ = QStringLiteral("PascalScript");
     scriptText_->SetText(QStringLiteral("begin\r\n\r\nend."));
     sysVariables_ = {QStringLiteral("Date"),       QStringLiteral("Time"),        QStringLiteral("Page"),
@@ -416,6 +434,64 @@ void TfrxReport::Clear()
     OnRunDialogs.clear();
     OnStartReport.clear();
     OnStopReport.clear();
+}
+
+
+void TfrxReport::SetParentReport(const QString& value)
+{
+    parentReport_ = value;
+    if (parentReportObject_) {
+        parentReportObject_.reset();
+        script_->SetParent(nullptr);
+    }
+    if (value.isEmpty()) {
+        for (TfrxComponent* c : AllObjects())
+            c->FAncestor = false;
+        FAncestor = false;
+        return;
+    }
+    const QString keptFileName = fileName_;
+    TfrxXMLSerializer* keptSerializer = serializer_;
+    if (OnLoadTemplate) {
+        OnLoadTemplate(this, value);
+    } else {
+        QString path = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!IsAbsoluteTemplatePath(value)) {
+            const QString beside = QFileInfo(keptFileName).absolutePath() + QLatin1Char('/') + path;
+            path = QFileInfo::exists(beside) || keptFileName.isEmpty() ? beside : GetApplicationFolder() + path;
+            if (keptFileName.isEmpty())
+                path = GetApplicationFolder() + QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        }
+        const QString key = QFileInfo(path).absoluteFilePath();
+        if (TemplatesLoading().contains(key)) {
+            AddError(QStringLiteral("The parent template \"%1\" leads back to a template being loaded").arg(value));
+            parentReport_.clear();
+            return;
+        }
+        TemplatesLoading().append(key);
+        const platform::TScopeExit done([] { TemplatesLoading().removeLast(); });
+        const QStringList outer = errors_;
+        LoadFromFile(path);
+        errors_ = outer + errors_;
+    }
+    auto parent = std::make_unique<TfrxReport>(nullptr);
+    parent->SetFileName(fileName_);
+    parent->OnLoadTemplate = OnLoadTemplate;
+    parent->AssignAll(this);
+    parentReportObject_ = std::move(parent);
+    script_->SetParent(&parentReportObject_->Script());
+    fileName_ = keptFileName;
+    for (TfrxComponent* c : parentReportObject_->AllObjects()) {
+        if (auto* page = dynamic_cast<TfrxReportPage*>(c))
+            page->SetSizeAndDimensions(256, page->PaperWidth(), page->PaperHeight());
+    }
+    for (int i = 0; i < variables_->Count(); ++i)
+        variables_->Items(i)->SetIsInherited(true);
+    for (TfrxComponent* c : AllObjects())
+        c->FAncestor = true;
+    FAncestor = true;
+    parentReport_ = value;
+    serializer_ = keptSerializer;
 }
 
 void TfrxReport::SetDataSet(TfrxDataSet* value)
@@ -479,6 +555,8 @@ bool TfrxReport::LoadFromFile(const QString& fileName, bool exceptionIfNotFound)
         return false;
     platform::TFileStream file(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
     fileName_ = fileName;
+    TemplatesLoading().append(QFileInfo(fileName).absoluteFilePath());
+    const platform::TScopeExit done([] { TemplatesLoading().removeLast(); });
     if (!LoadTemplate(file)) {
         fileName_.clear();
         return false;
@@ -746,17 +824,24 @@ void TfrxReport::WriteNestedProperties(TfrxXMLItem* item)
     if (dataSets_->Count() > 0)
         frxCollectionToXML(dataSets_.get(), QStringLiteral("Datasets"), item, nullptr, this, serializer_);
     if (variables_->Count() > 0)
-        frxCollectionToXML(variables_.get(), QStringLiteral("Variables"), item, nullptr, this, serializer_);
+        frxCollectionToXML(variables_.get(), QStringLiteral("Variables"), item, ParentVariables(), this, serializer_);
+}
+
+TfrxVariables* TfrxReport::ParentVariables() const
+{
+    return parentReportObject_ ? &parentReportObject_->Variables() : nullptr;
 }
 
 bool TfrxReport::ReadNestedProperty(TfrxXMLItem* item)
 {
     if (SameName(item->Name(), QStringLiteral("Datasets"))) {
+        if (parentReportObject_)
+            dataSets_->Clear();
         frxXMLToCollection(dataSets_.get(), item, this, nullptr, serializer_);
         return true;
     }
     if (SameName(item->Name(), QStringLiteral("Variables"))) {
-        frxXMLToCollection(variables_.get(), item, this, nullptr, serializer_);
+        frxXMLToCollection(variables_.get(), item, this, ParentVariables(), serializer_);
         return true;
     }
     return false;

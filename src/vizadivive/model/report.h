@@ -179,7 +179,16 @@ public:
     QString Version() const { return QStringLiteral("5.6.1"); }
     void SetVersion(const QString&) {}
     QString ParentReport() const { return parentReport_; }
-    void SetParentReport(const QString& value) { parentReport_ = value; }
+    // Loads the parent template into this report (its objects flagged as
+    // inherited) and keeps a copy of it as ParentReportObject. A bare name
+    // is looked for beside FileName, then in the application folder; "/",
+    // "\\" or a drive letter make a path absolute, and both separators are
+    // read. A parent chain that comes back to a template being loaded is an
+    // error line and loads nothing more. Empty drops the parent.
+    void SetParentReport(const QString& value);
+    TfrxReport* ParentReportObject() const { return parentReportObject_.get(); }
+    // Loads the parent template instead of the file lookup.
+    std::function<void(TfrxReport* report, const QString& templateName)> OnLoadTemplate;
     TfrxDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
@@ -324,6 +333,8 @@ protected:
 
 private:
     void AddError(const QString& line);
+    // The parent template's variables, the ancestors of inherited ones.
+    TfrxVariables* ParentVariables() const;
     platform::Variant SystemVariable(int index) const;
     platform::Variant CallMacro(const QString& name, const QStringList& args);
     // The password check after a load: empty, known or given ones pass.
@@ -348,6 +359,7 @@ private:
     QStringList errors_;
     QStringList sysVariables_;
     std::unique_ptr<TfrxCustomEngine> engine_;
+    std::unique_ptr<TfrxReport> parentReportObject_;
     TfrxCustomDesigner* designer_ = nullptr;
     QString curObject_;
     platform::Variant selfValue_;

@@ -490,3 +490,36 @@ TEST_F(ReportFiles, PrepareReportStopsAtAMissingDatasetOrWithoutAnEngine)
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(report.Errors().size(), 1);
 }
+
+TEST_F(ReportFiles, InheritedTemplatesLoadTheirParentsAndSaveBackByteForByte)
+{
+    for (const char* name : {"parent.fr3", "child.fr3", "grandchild.fr3"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(report.LoadFromFile(Fixture(name)));
+        EXPECT_EQ(report.Errors(), QStringList());
+        EXPECT_EQ(Saved(report), testsupport::ReadFileBytes(Fixture(name)));
+    }
+    // The grandchild: the title is its own, the band its parent's, the memo
+    // its grandparent's; the parents are kept as report objects.
+    EXPECT_FALSE(report.FindObject(QStringLiteral("ReportTitle1"))->IsAncestor());
+    EXPECT_TRUE(report.FindObject(QStringLiteral("MasterData1"))->IsAncestor());
+    EXPECT_TRUE(report.FindObject(QStringLiteral("Logo"))->IsAncestor());
+    ASSERT_NE(report.ParentReportObject(), nullptr);
+    ASSERT_NE(report.ParentReportObject()->ParentReportObject(), nullptr);
+    EXPECT_EQ(report.ParentReportObject()->ParentReportObject()->ParentReportObject(), nullptr);
+    auto* page = dynamic_cast<TfrxReportPage*>(report.ParentReportObject()->FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PaperSize(), 256);
+    EXPECT_EQ(report.Variables().Count(), 2);
+
+    report.SetParentReport(QString());
+    EXPECT_EQ(report.ParentReportObject(), nullptr);
+    EXPECT_FALSE(report.FindObject(QStringLiteral("Logo"))->IsAncestor());
+}
+
+TEST_F(ReportFiles, AParentChainThatComesBackIsRefused)
+{
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.LoadFromFile(Fixture("loop_a.fr3"));
+    EXPECT_TRUE(report.Errors().join(u'\n').contains(QStringLiteral("leads back"))) << report.Errors().join(u'\n').toStdString();
+}
