@@ -198,8 +198,35 @@ int FontTypeOf(const QString& family)
 
 } // namespace
 
+TfrxFontPreview::TfrxFontPreview(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    , panel_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("frFontViewForm"));
+    resize(200, 50);
+    panel_->setObjectName(QStringLiteral("FPanel"));
+    panel_->setGeometry(rect());
+    panel_->setFrameShape(QFrame::Box);
+    panel_->setAlignment(Qt::AlignCenter);
+    panel_->setAutoFillBackground(true);
+    QPalette colors = panel_->palette();
+    colors.setColor(QPalette::Window, platform::ColorToQColor(platform::clWindow));
+    colors.setColor(QPalette::WindowText, platform::ColorToQColor(platform::clWindowText));
+    panel_->setPalette(colors);
+    hide();
+}
+
+void TfrxFontPreview::ShowFont(const QString& name)
+{
+    QFont font(name);
+    font.setPointSize(18);
+    panel_->setFont(font);
+    panel_->setText(name);
+}
+
 TfrxFontComboBox::TfrxFontComboBox(QWidget* parent)
     : TfrxComboBox(parent)
+    , preview_(new TfrxFontPreview(this))
 {
     SetDropDownCount(12);
     resize(150, height());
@@ -211,6 +238,8 @@ TfrxFontComboBox::TfrxFontComboBox(QWidget* parent)
         if (findText(current) < 0 && count() > 0)
             setCurrentIndex(0);
     });
+    connect(this, QOverload<int>::of(&QComboBox::highlighted), this,
+            [this](int index) { preview_->ShowFont(itemText(index)); });
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         ChooseItem(index);
         if (!update_ && OnClick)
@@ -288,6 +317,33 @@ void TfrxFontComboBox::ChooseItem(int index)
         }
     }
     WriteRecent();
+}
+
+QPoint TfrxFontComboBox::PreviewPosition(int screenWidth) const
+{
+    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    QPoint at = mapToGlobal(QPoint(width() + 1, height()));
+    if (at.x() + preview_->width() > screenWidth)
+        at.setX(topLeft.x() - 1 - preview_->width());
+    if (UpDropdown())
+        at.setY(topLeft.y() - preview_->height());
+    return at;
+}
+
+void TfrxFontComboBox::showPopup()
+{
+    TfrxComboBox::showPopup();
+    const QScreen* screen = this->screen();
+    preview_->move(PreviewPosition(screen != nullptr ? screen->geometry().right() + 1 : 0));
+    if (currentIndex() >= 0)
+        preview_->ShowFont(currentText());
+    preview_->show();
+}
+
+void TfrxFontComboBox::hidePopup()
+{
+    preview_->hide();
+    TfrxComboBox::hidePopup();
 }
 
 void TfrxFontComboBox::WriteRecent()

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QToolButton>
@@ -109,6 +110,18 @@ private:
     bool upDropdown_ = false;
 };
 
+// The pop-up sample of the font box: the highlighted font's name written in
+// that font.
+class TfrxFontPreview : public QWidget {
+public:
+    explicit TfrxFontPreview(QWidget* parent);
+    QLabel* Panel() const { return panel_; }
+    void ShowFont(const QString& name);
+
+private:
+    QLabel* panel_;
+};
+
 // Font names with the last five chosen at the top; the recent list lives in
 // section "MRUFont" of IniFile, which the box owns.
 class TfrxFontComboBox : public TfrxComboBox {
@@ -134,6 +147,12 @@ public:
     void PopulateList(const QList<QPair<QString, int>>& fonts);
     // What closing the list on an item does to the recent entries.
     void ChooseItem(int index);
+    TfrxFontPreview* FontPreview() const { return preview_; }
+    // Where the sample goes beside the open list, on a screen of that width.
+    QPoint PreviewPosition(int screenWidth) const;
+
+    void showPopup() override;
+    void hidePopup() override;
 
     std::function<void(QObject* sender)> OnClick;
 
@@ -145,6 +164,8 @@ private:
     int numused_ = -1;
     bool update_ = false;
     std::unique_ptr<QSettings> ini_;
+    // A child of the box, shown as a pop-up window.
+    TfrxFontPreview* preview_;
 };
 
 // An edit with a button at its right; Enter and Escape still reach the

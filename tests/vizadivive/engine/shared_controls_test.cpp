@@ -290,4 +290,33 @@ TEST(ComboEdit, ButtonAndDialogKeys)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST(FontComboBox, SampleFollowsTheHighlightBesideTheList)
+{
+    TfrxFontComboBox box;
+    box.PopulateList({{QStringLiteral("Arial"), 4}, {QStringLiteral("Courier"), 1}, {QStringLiteral("Times"), 4}});
+    box.move(10, 10);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    TfrxFontPreview* sample = box.findChild<TfrxFontPreview*>(QStringLiteral("frFontViewForm"));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->size(), QSize(200, 50));
+    EXPECT_FALSE(sample->isVisible());
+
+    box.showPopup();
+    EXPECT_TRUE(sample->isVisible());
+    const QPoint corner = box.mapToGlobal(QPoint(box.width(), box.height()));
+    EXPECT_EQ(sample->pos(), corner + QPoint(1, 0));
+    box.view()->setCurrentIndex(box.model()->index(0, 0));
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    EXPECT_EQ(sample->Panel()->text(), QStringLiteral("Courier"));
+    EXPECT_EQ(sample->Panel()->font().family(), QStringLiteral("Courier"));
+    EXPECT_EQ(sample->Panel()->font().pointSize(), 18);
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(sample->isVisible());
+
+    // Past the screen's right edge the sample goes left of the box.
+    const int left = box.mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_EQ(box.PreviewPosition(corner.x() + 100).x(), left - 1 - 200);
+}
+
 } // namespace
