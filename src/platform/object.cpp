@@ -14,10 +14,12 @@ struct HandleTable {
     quint64 next = 1;
 };
 
+// Never destroyed: an object of static lifetime (the application object)
+// gives its handle back after the other statics of the process are gone.
 HandleTable& Table()
 {
-    static HandleTable table;
-    return table;
+    static HandleTable* const table = new HandleTable;
+    return *table;
 }
 
 } // namespace

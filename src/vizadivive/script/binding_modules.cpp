@@ -2,6 +2,7 @@
 
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/dialogs_module.h"
+#include "vizadivive/script/forms_module.h"
 #include "vizadivive/script/graphics_module.h"
 
 namespace vizadivive {
@@ -24,10 +25,11 @@ void fsInitializeBindingModules()
         return;
     // Marker components join component streaming; the modules follow the
     // system library in their fixed order.
-    platform::RegisterClasses(
-        {&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo()});
+    platform::RegisterClasses({&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo(),
+                               &TfsFormsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo()});
     modules->push_back(ModuleClass<TfsClassesModule>());
     modules->push_back(ModuleClass<TfsGraphicsModule>());
+    modules->push_back(ModuleClass<TfsFormsModule>());
     modules->push_back(ModuleClass<TfsDialogsModule>());
     enrolled = true;
 }
