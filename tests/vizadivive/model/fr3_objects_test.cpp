@@ -135,7 +135,13 @@ TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
         buffer.open(QIODevice::WriteOnly);
         bitmap.ToImage().save(&buffer, "JPEG");
     }
-    const QByteArray kinds[] = {bitmap.SaveToBytes(), png, jpeg};
+    QByteArray icon;
+    {
+        QBuffer buffer(&icon);
+        buffer.open(QIODevice::WriteOnly);
+        bitmap.ToImage().save(&buffer, "ICO");
+    }
+    const QByteArray kinds[] = {bitmap.SaveToBytes(), png, jpeg, icon};
     for (const QByteArray& bytes : kinds) {
         sample::TfrxReport source(nullptr);
         auto* page = new sample::TfrxReportPage(&source);

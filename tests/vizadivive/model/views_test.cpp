@@ -236,6 +236,17 @@ QByteArray PngFile(int w, int h)
     return bytes;
 }
 
+QByteArray IconFile()
+{
+    platform::TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bitmap.ToImage().save(&buffer, "ICO");
+    return bytes;
+}
+
 QByteArray Bytes(std::initializer_list<int> values, int size)
 {
     QByteArray b(size, '\0');
@@ -269,6 +280,7 @@ TEST(PictureRecognition, KindsBySignatureAtAndBelowTheirSize)
         {"png signature in 7 bytes", QByteArray::fromHex("89504E470D0A1A"), "none"},
         {"5 bytes of garbage", Bytes({1, 2, 3, 4, 5}, 5), "none"},
         {"icon header without images", Bytes({0, 0, 1, 0, 0, 0}, 6), "none"},
+        {"icon", IconFile(), "TIcon"},
         {"garbage whose word at 2 is below 2", Bytes({7, 7, 0, 0, 9, 9}, 40), "none"},
     };
     for (const Case& c : cases) {
