@@ -79,4 +79,8 @@ inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
 inline constexpr int MaxPictureSidePixels = 32768;
 inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
 
+// TrueType composite glyphs: components of components, followed when a font
+// is subset. Real fonts nest two or three levels; a cycle must end.
+inline constexpr int MaxFontCompositeDepth = 16;
+
 } // namespace platform
