@@ -147,6 +147,108 @@ TfrxComboBox::TfrxComboBox(QWidget* parent)
     resize(100, sizeHint().height());
 }
 
+void TfrxComboBox::SetEditOffset(int value)
+{
+    editOffset_ = value;
+    PlaceEdit();
+}
+
+void TfrxComboBox::PlaceEdit()
+{
+    lineEdit()->setGeometry(editOffset_ + 3, 3, width() - kButtonWidth - editOffset_ - 8, height() - 6);
+}
+
+void TfrxComboBox::resizeEvent(QResizeEvent* event)
+{
+    QComboBox::resizeEvent(event);
+    PlaceEdit();
+}
+
+bool TfrxComboBox::Hot() const
+{
+    return droppedDown_ || hasFocus() || lineEdit()->hasFocus() || underMouse();
+}
+
+void TfrxComboBox::enterEvent(QEnterEvent* event)
+{
+    QComboBox::enterEvent(event);
+    update();
+}
+
+void TfrxComboBox::leaveEvent(QEvent* event)
+{
+    QComboBox::leaveEvent(event);
+    update();
+}
+
+void TfrxComboBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    update();
+}
+
+void TfrxComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    update();
+}
+
+void TfrxComboBox::DrawImage(QPainter& painter, const QRect& area)
+{
+    if (editOffset_ > 0)
+        painter.fillRect(area, platform::ColorToQColor(platform::clWindow));
+}
+
+void TfrxComboBox::paintEvent(QPaintEvent*)
+{
+    using platform::ColorToQColor;
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    // Rectangles as the edges they frame: right and bottom are exclusive.
+    const auto frame = [&painter](const QRect& r, platform::TColor color) {
+        painter.setPen(ColorToQColor(color));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    };
+    const QRect button(w - kButtonWidth - 3, 1, kButtonWidth + 2, h - 2);
+    const int arrowX = kButtonWidth / 2 + w - kButtonWidth - 4;
+    const int arrowY = (h - 4) / 2 + 1;
+    const auto arrow = [&](platform::TColor color) {
+        painter.setPen(ColorToQColor(color));
+        for (int i = 0; i < 3; ++i)
+            painter.drawLine(arrowX + i, arrowY + i, arrowX + 4 - i, arrowY + i);
+    };
+    if (!isEnabled()) {
+        painter.fillRect(rect(), ColorToQColor(platform::clBtnFace));
+        frame(rect(), platform::clBtnShadow);
+        arrow(platform::clGrayText);
+        return;
+    }
+    painter.fillRect(rect(), ColorToQColor(platform::clWindow));
+    DrawImage(painter, QRect(QPoint(3, 3), QPoint(editOffset_ + 2, h - 4)));
+    const bool hot = Hot();
+    frame(rect(), hot ? platform::clHighlight : platform::clBtnFace);
+    frame(rect().adjusted(1, 1, -1, -1), platform::clWindow);
+    frame(rect().adjusted(2, 2, -2 - kButtonWidth - 2, -2), platform::clWindow);
+    platform::TColor separator = platform::clWindow;
+    platform::TColor arrowColor = platform::clBtnText;
+    if (droppedDown_) {
+        painter.fillRect(button, ColorToQColor(MixColors(platform::clHighlight, platform::clWindow, 50)));
+        separator = platform::clHighlight;
+        arrowColor = platform::clCaptionText;
+    } else if (hot) {
+        painter.fillRect(button, ColorToQColor(MixColors(platform::clHighlight, platform::clWindow, 30)));
+        separator = platform::clHighlight;
+    } else {
+        painter.fillRect(button, ColorToQColor(platform::clBtnFace));
+        frame(button, platform::clWindow);
+    }
+    painter.setPen(ColorToQColor(separator));
+    painter.drawLine(w - kButtonWidth - 4, 1, w - kButtonWidth - 4, h - 2);
+    arrow(arrowColor);
+}
+
 void TfrxComboBox::SetReadOnly(bool value)
 {
     readOnly_ = value;
@@ -177,6 +279,7 @@ void TfrxComboBox::showPopup()
     const QScreen* screen = this->screen();
     const QRect available = screen != nullptr ? screen->geometry() : QRect();
     upDropdown_ = OpensUpwards(available.bottom() + 1);
+    droppedDown_ = true;
     QComboBox::showPopup();
     if (QWidget* popup = view()->window(); popup != nullptr) {
         const QSize list = ListSize();
@@ -184,6 +287,13 @@ void TfrxComboBox::showPopup()
         const QPoint above = mapToGlobal(QPoint(0, -list.height()));
         popup->setGeometry(QRect(upDropdown_ ? above : below, list));
     }
+}
+
+void TfrxComboBox::hidePopup()
+{
+    droppedDown_ = false;
+    QComboBox::hidePopup();
+    update();
 }
 
 namespace {
@@ -230,6 +340,7 @@ TfrxFontComboBox::TfrxFontComboBox(QWidget* parent)
 {
     SetDropDownCount(12);
     resize(150, height());
+    SetEditOffset(16);
     SetReadOnly(true);
     SetMRURegKey(QString());
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {

@@ -102,12 +102,36 @@ public:
     QSize ListSize() const;
     bool OpensUpwards(int screenBottom) const;
 
+    // Hot: the list is open, the edit has the focus or the mouse is over it.
+    bool Hot() const;
+    bool DroppedDown() const { return droppedDown_; }
+
     void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    static constexpr int kButtonWidth = 11;
+    // Pixels left of the text for a glyph.
+    int EditOffset() const { return editOffset_; }
+    void SetEditOffset(int value);
+    // Paints the glyph area left of the text; the base fills it when there is one.
+    virtual void DrawImage(QPainter& painter, const QRect& area);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void PlaceEdit();
+
     bool readOnly_ = false;
     int listWidth_ = 0;
+    int editOffset_ = 0;
     bool upDropdown_ = false;
+    bool droppedDown_ = false;
 };
 
 // The pop-up sample of the font box: the highlighted font's name written in

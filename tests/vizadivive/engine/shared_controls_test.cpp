@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -134,6 +135,53 @@ TEST(ComboBox, ListSizeAndUpwardOpening)
     const int bottom = combo.mapToGlobal(QPoint(0, 0)).y() + QFontMetrics(combo.font()).height() + item + 2 + 6;
     EXPECT_FALSE(combo.OpensUpwards(bottom));
     EXPECT_TRUE(combo.OpensUpwards(bottom - 1));
+}
+
+TEST(ComboBox, FlatLookFollowsTheHotState)
+{
+    using platform::ColorToQColor;
+    QWidget form;
+    auto* other = new QPushButton(QStringLiteral("other"), &form);
+    auto* combo = new TfrxComboBox(&form);
+    combo->setGeometry(10, 40, 100, 22);
+    combo->addItems({QStringLiteral("50%"), QStringLiteral("100%")});
+    form.resize(200, 100);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    other->setFocus();
+    EXPECT_EQ(combo->lineEdit()->geometry(), QRect(3, 3, 100 - 11 - 8, 22 - 6));
+
+    const auto pixel = [combo](int x, int y) { return combo->grab().toImage().pixelColor(x, y).rgb(); };
+    const auto color = [](platform::TColor c) { return ColorToQColor(c).rgb(); };
+    const QPoint buttonFill(100 - 4, 3);
+    struct Look {
+        const char* what;
+        std::function<void()> make;
+        platform::TColor outer, inner, button;
+    };
+    const Look looks[] = {
+        {"normal", [] {}, platform::clBtnFace, platform::clWindow, platform::clBtnFace},
+        {"hot while focused", [combo] { combo->setFocus(); }, platform::clHighlight, platform::clWindow,
+         MixColors(platform::clHighlight, platform::clWindow, 30)},
+        {"normal again", [other] { other->setFocus(); }, platform::clBtnFace, platform::clWindow, platform::clBtnFace},
+        {"disabled", [combo] { combo->setEnabled(false); }, platform::clBtnShadow, platform::clBtnFace,
+         platform::clBtnFace},
+    };
+    for (const Look& look : looks) {
+        look.make();
+        EXPECT_EQ(pixel(0, 0), color(look.outer)) << look.what;
+        EXPECT_EQ(pixel(1, 1), color(look.inner)) << look.what;
+        EXPECT_EQ(pixel(buttonFill.x(), buttonFill.y()), color(look.button)) << look.what;
+    }
+    combo->setEnabled(true);
+    // The arrow: 5, 3 and 1 pixels wide, centred in the button.
+    const int x = 11 / 2 + 100 - 11 - 4;
+    const int y = (22 - 4) / 2 + 1;
+    EXPECT_EQ(pixel(x, y), color(platform::clBtnText));
+    EXPECT_EQ(pixel(x + 4, y), color(platform::clBtnText));
+    EXPECT_EQ(pixel(x + 5, y), color(platform::clBtnFace));
+    EXPECT_EQ(pixel(x + 2, y + 2), color(platform::clBtnText));
+    EXPECT_EQ(pixel(x + 1, y + 2), color(platform::clBtnFace));
 }
 
 TEST(ComboBox, ReadOnlyRefusesTyping)
