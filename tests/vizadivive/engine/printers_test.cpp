@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 namespace vizadivive {
 namespace {
 
@@ -312,6 +314,19 @@ TEST(Printers, SheetCountAddsASheetForElevenMillimetresOrMore)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SheetCount(c.a, c.c), c.sheets) << c.a << " / " << c.c;
+}
+
+TEST(Printers, WithTheSpoolerUnreachableOnlyTheVirtualPrinterMeasuresPages)
+{
+    QTemporaryDir dir;
+    qputenv("CUPS_SERVER", dir.filePath("no-such-socket").toUtf8());
+    TfrxPrinters& list = frxPrinters();
+    EXPECT_FALSE(list.HasPhysicalPrinters());
+    ASSERT_EQ(list.Printers().size(), 1);
+    EXPECT_EQ(list.Printers().first(), frxResources().Get("prVirtual"));
+    list.Printer()->SetViewParams(11, 0, 0, poLandscape);
+    EXPECT_EQ(list.Printer()->PaperWidth(), 210);
+    EXPECT_EQ(list.Printer()->PaperHeight(), 148);
 }
 
 } // namespace
