@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <new>
 #include <optional>
 
 namespace vizadivive {
@@ -297,6 +298,22 @@ void TfsScript::EraseEntries(const std::function<bool(const Entry&)>& select)
     }
 }
 
+namespace {
+
+// Memory that runs out outside any try … except leaves the script as the
+// same error the string cap raises, not as a bare std::bad_alloc.
+template <class F>
+decltype(auto) OutOfMemoryAsError(F&& run)
+{
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        platform::RaiseOutOfMemory();
+    }
+}
+
+} // namespace
+
 void TfsScript::ClearStatements()
 {
     statement_->FreeAllItems();
@@ -415,7 +432,7 @@ void TfsScript::Execute()
         ResetControlFlags();
         isRunning_ = false;
     });
-    statement_->Execute();
+    OutOfMemoryAsError([this] { statement_->Execute(); });
 }
 
 bool TfsScript::Run()
@@ -499,8 +516,10 @@ Variant TfsScript::CallFunction2(TfsProcVariable* Func, const Variant& Params)
 {
     if (!Func)
         return Variant::Null();
-    AssignParams(Func, Params);
-    return Func->GetValue();
+    return OutOfMemoryAsError([Func, &Params] {
+        AssignParams(Func, Params);
+        return Func->GetValue();
+    });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 #include "script_run.h"
+#include "expect_raises.h"
 #include "vizadivive/script/system_functions.h"
 
 #include <QLocale>
@@ -226,6 +227,30 @@ TEST_F(SysFunctions, RunawayStringsRaiseACatchableOutOfMemory)
     script.SetAddedBy(TfsNoOwner);
     EXPECT_EQ(Run(nullptr, "var r: String; begin try Exhaust except r := ExceptionClassName end end."),
               "EOutOfMemory");
+}
+
+// Memory that runs out outside any try … except leaves each entry point as
+// EOutOfMemory "Out of memory", never as a bare std::bad_alloc.
+TEST_F(SysFunctions, OutOfMemoryOutsideTryLeavesTheEntryPointsAsOutOfMemory)
+{
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddMethod(QStringLiteral("function Exhaust: Integer"),
+                     [](platform::TObject*, const platform::TClassInfo*, const QString&, TfsMethodHelper*) -> Variant {
+                         throw std::bad_alloc();
+                     });
+    script.SetAddedBy(TfsNoOwner);
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    script.SetLines({QStringLiteral("function F: Integer; begin Result := Exhaust end;"),
+                     QStringLiteral("begin Exhaust end.")});
+    ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+
+    const QString message = QStringLiteral("Out of memory");
+    testsupport::ExpectRaises<platform::EOutOfMemory>([&] { script.Execute(); }, message);
+    testsupport::ExpectRaises<platform::EOutOfMemory>([&] { script.CallFunction(QStringLiteral("F"), Variant()); },
+                                                      message);
+    testsupport::ExpectRaises<platform::EOutOfMemory>([&] { script.Evaluate(QStringLiteral("Exhaust + 1")); }, message);
+    // The script is left ready to run again.
+    EXPECT_FALSE(script.IsRunning());
 }
 
 // CompareText, Uppercase and Lowercase follow the fixed zh-CN profile, never
