@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace vizadivive {
@@ -301,6 +302,35 @@ namespace {
 constexpr int kRecentSlots = 5;
 const QString kMRUSection = QStringLiteral("MRUFont");
 
+// Font items: name after the glyph column, the recent entries set off from
+// the full list by a line.
+class TFontItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TFontItemDelegate(TfrxFontComboBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QRect r = option.rect;
+        painter->fillRect(r, platform::ColorToQColor(selected ? platform::clHighlight : platform::clWindow));
+        painter->setPen(platform::ColorToQColor(selected ? platform::clHighlightText : platform::clWindowText));
+        painter->drawText(r.adjusted(kNoGlyphWidth + 2, 0, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+        const int numused = box_->Numused();
+        if (numused < 0)
+            return;
+        painter->setPen(platform::ColorToQColor(platform::clBtnShadow));
+        if (index.row() == numused)
+            painter->drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
+        else if (index.row() == numused + 1)
+            painter->drawLine(r.left(), r.top(), r.right(), r.top());
+    }
+
+private:
+    static constexpr int kNoGlyphWidth = 15;
+    TfrxFontComboBox* box_;
+};
+
 int FontTypeOf(const QString& family)
 {
     return QFontDatabase::isSmoothlyScalable(family) ? TfrxFontComboBox::ftScalable : TfrxFontComboBox::ftBitmap;
@@ -341,6 +371,7 @@ TfrxFontComboBox::TfrxFontComboBox(QWidget* parent)
     SetDropDownCount(12);
     resize(150, height());
     SetEditOffset(16);
+    view()->setItemDelegate(new TFontItemDelegate(this));
     SetReadOnly(true);
     SetMRURegKey(QString());
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
@@ -444,6 +475,11 @@ QPoint TfrxFontComboBox::PreviewPosition(int screenWidth) const
 void TfrxFontComboBox::showPopup()
 {
     TfrxComboBox::showPopup();
+    // Near the top the list opens at its first item, recent entries in view.
+    if (currentIndex() < kRecentSlots && count() > 0) {
+        view()->setCurrentIndex(model()->index(0, 0));
+        view()->scrollToTop();
+    }
     const QScreen* screen = this->screen();
     preview_->move(PreviewPosition(screen != nullptr ? screen->geometry().right() + 1 : 0));
     if (currentIndex() >= 0)

@@ -268,6 +268,34 @@ TEST_F(FontComboBoxTest, RecentFontsKeepFiveMostRecentFirst)
     EXPECT_EQ(ini.value(QStringLiteral("MRUFont/FontType0")).toInt(), 4);
 }
 
+TEST_F(FontComboBoxTest, ListOpensAtTheTopWithRecentEntriesSetOff)
+{
+    {
+        auto ini = Ini();
+        ini->setValue(QStringLiteral("MRUFont/Font0"), QStringLiteral("Times"));
+        ini->setValue(QStringLiteral("MRUFont/Font1"), QStringLiteral("Arial"));
+    }
+    TfrxFontComboBox box;
+    box.SetIniFile(Ini());
+    box.PopulateList(fonts);
+    ASSERT_EQ(box.Numused(), 1);
+    box.setCurrentIndex(3);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.showPopup();
+    EXPECT_EQ(box.view()->currentIndex().row(), 0) << "a selection near the top opens the list at its first item";
+
+    const QImage list = box.view()->viewport()->grab().toImage();
+    const auto row = [&box](int i) { return box.view()->visualRect(box.model()->index(i, 0)); };
+    const QRgb line = platform::ColorToQColor(platform::clBtnShadow).rgb();
+    const int x = row(0).right() - 2;
+    EXPECT_EQ(list.pixelColor(x, row(1).bottom() - 1).rgb(), line) << "under the last recent entry";
+    EXPECT_EQ(list.pixelColor(x, row(2).top()).rgb(), line) << "over the first entry of the full list";
+    EXPECT_NE(list.pixelColor(x, row(2).bottom() - 1).rgb(), line);
+    EXPECT_NE(list.pixelColor(x, row(0).bottom() - 1).rgb(), line);
+    box.hidePopup();
+}
+
 TEST_F(FontComboBoxTest, StoredRecentFontsReloadAndUninstalledOnesDrop)
 {
     {
