@@ -18,6 +18,25 @@ bool Same(const QString& a, const QString& b)
 
 } // namespace
 
+const TClassInfo& TCustomIniFile::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomIniFile"), TObject::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TMemIniFile::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TMemIniFile"), TCustomIniFile::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TIniFile::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TIniFile"), TMemIniFile::StaticClassInfo(), {});
+    return info;
+}
+
 // --- TCustomIniFile --------------------------------------------------------
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -65,7 +84,8 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& key) con
 
 // --- TMemIniFile -----------------------------------------------------------
 
-TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
+TMemIniFile::TMemIniFile(const QString& fileName)
+    : TCustomIniFile(fileName)
 {
     QFile file(fileName);
     if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly))
@@ -232,8 +252,8 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 
 QString TRegistryIniFile::UserStoreFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Kelvora/registry.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Kelvora/registry.ini");
 }
 
 TRegistryIniFile::TRegistryIniFile(const QString& keyPath, const QString& storeFile)
@@ -274,8 +294,8 @@ QStringList TRegistryIniFile::ReadSections() const
 {
     QStringList names;
     for (const QString& s : store_->ReadSections()) {
-        if (s.size() > prefix_.size() && s.startsWith(prefix_, Qt::CaseInsensitive) &&
-            !s.mid(prefix_.size()).contains(QLatin1Char('\\')))
+        if (s.size() > prefix_.size() && s.startsWith(prefix_, Qt::CaseInsensitive)
+            && !s.mid(prefix_.size()).contains(QLatin1Char('\\')))
             names << s.mid(prefix_.size());
     }
     return names;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/object.h"
+#include "platform/typeinfo.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@ namespace platform {
 
 class TCustomIniFile : public TObject {
 public:
+    KELVORA_CLASS(TCustomIniFile)
     explicit TCustomIniFile(QString fileName) : fileName_(std::move(fileName)) {}
     ~TCustomIniFile() override = default;
 
@@ -46,6 +48,7 @@ private:
 // so a failure leaves the old file whole).
 class TMemIniFile : public TCustomIniFile {
 public:
+    KELVORA_CLASS(TMemIniFile)
     // A missing or unreadable file starts empty.
     explicit TMemIniFile(const QString& fileName);
     ~TMemIniFile() override;
@@ -76,6 +79,7 @@ private:
 // Every write goes to the file at once.
 class TIniFile : public TMemIniFile {
 public:
+    KELVORA_CLASS(TIniFile)
     using TMemIniFile::TMemIniFile;
     void WriteString(const QString& section, const QString& key, const QString& value) override;
     void EraseSection(const QString& section) override;

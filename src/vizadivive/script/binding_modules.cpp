@@ -4,6 +4,7 @@
 #include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/forms_module.h"
 #include "vizadivive/script/graphics_module.h"
+#include "vizadivive/script/ini_module.h"
 
 namespace vizadivive {
 
@@ -26,11 +27,13 @@ void fsInitializeBindingModules()
     // Marker components join component streaming; the modules follow the
     // system library in their fixed order.
     platform::RegisterClasses({&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo(),
-                               &TfsFormsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo()});
+                               &TfsFormsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo(),
+                               &TfsIniRTTI::StaticClassInfo()});
     modules->push_back(ModuleClass<TfsClassesModule>());
     modules->push_back(ModuleClass<TfsGraphicsModule>());
     modules->push_back(ModuleClass<TfsFormsModule>());
     modules->push_back(ModuleClass<TfsDialogsModule>());
+    modules->push_back(ModuleClass<TfsIniModule>());
     enrolled = true;
 }
 

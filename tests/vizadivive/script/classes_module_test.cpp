@@ -9,6 +9,7 @@
 #include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/forms_module.h"
 #include "vizadivive/script/graphics_module.h"
+#include "vizadivive/script/ini_module.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 #include "vizadivive/script/system_functions.h"
@@ -218,7 +219,7 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     const std::vector<TfsRTTIModuleClass> saved = *modules;
     fsInitializeBindingModules();
     fsInitializeBindingModules();
-    ASSERT_EQ(modules->size(), saved.size() + 4);
+    ASSERT_EQ(modules->size(), saved.size() + 5);
     TfsScript probe;
     std::unique_ptr<TfsRTTIModule> first = modules->front()(&probe);
     std::unique_ptr<TfsRTTIModule> second = (*modules)[saved.size()](&probe);
@@ -228,10 +229,12 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     EXPECT_NE(dynamic_cast<TfsGraphicsModule*>(third.get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsFormsModule*>((*modules)[saved.size() + 2](&probe).get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsDialogsModule*>((*modules)[saved.size() + 3](&probe).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsIniModule*>((*modules)[saved.size() + 4](&probe).get()), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsClassesRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsGraphicsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsDialogsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsFormsRTTI")), nullptr);
+    EXPECT_NE(platform::GetClass(QStringLiteral("TfsIniRTTI")), nullptr);
     // Other tests of this process build scripts from the list as it was.
     *modules = saved;
 }
