@@ -230,11 +230,12 @@ public:
 
     void Abort() override
     {
-        if (painter_.isActive()) {
-            printer_.abort();
-            painter_.end();
-        }
-        if (!spool_ && !settings_.fileName.isEmpty())
+        if (!painter_.isActive())
+            return;
+        printer_.abort();
+        painter_.end();
+        // Only a file this job began to write is taken away again.
+        if (!spool_)
             QFile::remove(settings_.fileName);
     }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -77,6 +78,25 @@ TEST(PrinterSystem, AJobWithoutPagesOrWithAnUnwritableFileFails)
     settings.fileName = dir.filePath(QStringLiteral("empty.prn"));
     job = SystemPrinters().StartJob(QString(), 300, settings);
     EXPECT_FALSE(job->Finish());
+}
+
+TEST(PrinterSystem, AnAbortedFileJobLeavesNoPartFileAndKeepsAnUntouchedOne)
+{
+    QTemporaryDir dir;
+    PrintJobSettings settings;
+    settings.fileName = dir.filePath(QStringLiteral("aborted.prn"));
+    std::unique_ptr<PrintJob> job = SystemPrinters().StartJob(QString(), 300, settings);
+    ASSERT_NE(job->BeginPage(QPageLayout(PaperPageSize(9), QPageLayout::Portrait, QMarginsF())), nullptr);
+    job->Abort();
+    EXPECT_FALSE(QFile::exists(settings.fileName));
+
+    QFile earlier(settings.fileName);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("kept");
+    earlier.close();
+    job = SystemPrinters().StartJob(QString(), 300, settings);
+    job->Abort();
+    EXPECT_TRUE(QFile::exists(settings.fileName));
 }
 
 TEST(PrinterSystem, WithTheSpoolerUnreachableThereAreNoDestinations)
