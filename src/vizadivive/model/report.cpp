@@ -139,6 +139,8 @@ const platform::TClassInfo& TfrxEngineOptions::StaticClassInfo()
             P::Bool("PrintIfEmpty", &T::PrintIfEmpty, &T::SetPrintIfEmpty).Default(true),
             P::Enum("NewSilentMode", TypeInfoTfrxSilentMode(), &T::NewSilentMode, &T::SetNewSilentMode)
                 .Default(simMessageBoxes),
+            // Read from older templates; NewSilentMode says the same.
+            P::Bool("SilentMode", &T::SilentMode, &T::SetSilentMode).Stored([](const O&) { return false; }),
             P::String("TempDir", &T::TempDir, &T::SetTempDir),
             P::Bool("UseFileCache", &T::UseFileCache, &T::SetUseFileCache).Default(false),
             P::Bool("UseGlobalDataSetList", &T::UseGlobalDataSetList, &T::SetUseGlobalDataSetList).Default(true),
@@ -172,6 +174,186 @@ void TfrxEngineOptions::Clear()
     doublePass_ = false;
 }
 
+// --- TfrxPreviewOptions and TfrxPrintOptions ------------------------------
+
+namespace {
+
+const platform::TTypeInfo& TypeInfoTfrxPreviewButton()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TfrxPreviewButton"),
+        {QStringLiteral("pbPrint"), QStringLiteral("pbLoad"), QStringLiteral("pbSave"), QStringLiteral("pbExport"),
+         QStringLiteral("pbZoom"), QStringLiteral("pbFind"), QStringLiteral("pbOutline"), QStringLiteral("pbPageSetup"),
+         QStringLiteral("pbTools"), QStringLiteral("pbEdit"), QStringLiteral("pbNavigator"), QStringLiteral("pbExportQuick"),
+         QStringLiteral("pbNoClose"), QStringLiteral("pbNoFullScreen"), QStringLiteral("pbNoEmail")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTfrxPreviewButtons()
+{
+    static const auto info = platform::TTypeInfo::Set(QStringLiteral("TfrxPreviewButtons"), TypeInfoTfrxPreviewButton());
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTfrxZoomMode()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TfrxZoomMode"),
+        {QStringLiteral("zmDefault"), QStringLiteral("zmWholePage"), QStringLiteral("zmPageWidth"), QStringLiteral("zmManyPages")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTfrxPrintMode()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TfrxPrintMode"),
+        {QStringLiteral("pmDefault"), QStringLiteral("pmSplit"), QStringLiteral("pmJoin"), QStringLiteral("pmScale")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTfrxPrintPages()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TfrxPrintPages"), {QStringLiteral("ppAll"), QStringLiteral("ppOdd"), QStringLiteral("ppEven")});
+    return info;
+}
+
+// A published field: getter and setter over a data member.
+template <class T, class F>
+auto FieldGet(F T::*field)
+{
+    return [field](const T& o) { return o.*field; };
+}
+template <class T, class F>
+auto FieldSet(F T::*field)
+{
+    return [field](T& o, F v) { o.*field = v; };
+}
+
+} // namespace
+
+const platform::TClassInfo& TfrxPreviewOptions::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxPreviewOptions>;
+    using T = TfrxPreviewOptions;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxPreviewOptions"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::Bool("AllowEdit", FieldGet(&T::AllowEdit), FieldSet(&T::AllowEdit)).Default(true),
+            P::Set("Buttons", TypeInfoTfrxPreviewButtons(), FieldGet(&T::Buttons), FieldSet(&T::Buttons)).Default(4095),
+            P::Bool("DoubleBuffered", FieldGet(&T::DoubleBuffered), FieldSet(&T::DoubleBuffered)).Default(true),
+            P::Bool("Maximized", FieldGet(&T::Maximized), FieldSet(&T::Maximized)).Default(true),
+            P::Bool("MDIChild", FieldGet(&T::MDIChild), FieldSet(&T::MDIChild)).Default(false),
+            P::Bool("Modal", FieldGet(&T::Modal), FieldSet(&T::Modal)).Default(true),
+            P::Bool("OutlineExpand", FieldGet(&T::OutlineExpand), FieldSet(&T::OutlineExpand)).Default(true),
+            P::Bool("OutlineVisible", FieldGet(&T::OutlineVisible), FieldSet(&T::OutlineVisible)).Default(false),
+            P::Integer("OutlineWidth", FieldGet(&T::OutlineWidth), FieldSet(&T::OutlineWidth)).Default(120),
+            P::Integer("PagesInCache", FieldGet(&T::PagesInCache), FieldSet(&T::PagesInCache)).Default(50),
+            P::Bool("ShowCaptions", FieldGet(&T::ShowCaptions), FieldSet(&T::ShowCaptions)).Default(false),
+            P::Bool("ThumbnailVisible", FieldGet(&T::ThumbnailVisible), FieldSet(&T::ThumbnailVisible)).Default(false),
+            P::Float("Zoom", FieldGet(&T::Zoom), FieldSet(&T::Zoom))
+                .Stored([](const O& o) { return static_cast<const T&>(o).Zoom != 1; }),
+            P::Enum("ZoomMode", TypeInfoTfrxZoomMode(), FieldGet(&T::ZoomMode), FieldSet(&T::ZoomMode)).Default(zmDefault),
+            P::Bool("PictureCacheInFile", FieldGet(&T::PictureCacheInFile), FieldSet(&T::PictureCacheInFile)).Default(false),
+        });
+    return info;
+}
+
+void TfrxPreviewOptions::Assign(const platform::TPersistent* source)
+{
+    const auto* s = dynamic_cast<const TfrxPreviewOptions*>(source);
+    if (s == nullptr)
+        return;
+    AllowEdit = s->AllowEdit;
+    Buttons = s->Buttons;
+    DoubleBuffered = s->DoubleBuffered;
+    Maximized = s->Maximized;
+    MDIChild = s->MDIChild;
+    Modal = s->Modal;
+    OutlineExpand = s->OutlineExpand;
+    OutlineVisible = s->OutlineVisible;
+    OutlineWidth = s->OutlineWidth;
+    PagesInCache = s->PagesInCache;
+    ShowCaptions = s->ShowCaptions;
+    ThumbnailVisible = s->ThumbnailVisible;
+    Zoom = s->Zoom;
+    ZoomMode = s->ZoomMode;
+    PictureCacheInFile = s->PictureCacheInFile;
+    RTLPreview = s->RTLPreview;
+}
+
+void TfrxPreviewOptions::Clear()
+{
+    OutlineExpand = true;
+    OutlineVisible = false;
+    OutlineWidth = 120;
+    PagesInCache = 50;
+    ThumbnailVisible = false;
+}
+
+const platform::TClassInfo& TfrxPrintOptions::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxPrintOptions>;
+    using T = TfrxPrintOptions;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxPrintOptions"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::Integer("Copies", FieldGet(&T::Copies), FieldSet(&T::Copies)).Default(1),
+            P::Bool("Collate", FieldGet(&T::Collate), FieldSet(&T::Collate)).Default(true),
+            P::String("PageNumbers", FieldGet(&T::PageNumbers), [](T& o, const QString& v) { o.PageNumbers = v; }),
+            P::String("Printer", FieldGet(&T::Printer), [](T& o, const QString& v) { o.Printer = v; })
+                .Stored([](const O& o) {
+                    return static_cast<const T&>(o).Printer != frxResources().Get(QStringLiteral("prDefault"));
+                }),
+            P::Enum("PrintMode", TypeInfoTfrxPrintMode(), FieldGet(&T::PrintMode), FieldSet(&T::PrintMode)).Default(pmDefault),
+            P::Integer("PrintOnSheet", FieldGet(&T::PrintOnSheet), FieldSet(&T::PrintOnSheet)).Default(0),
+            P::Enum("PrintPages", TypeInfoTfrxPrintPages(), FieldGet(&T::PrintPages), FieldSet(&T::PrintPages)).Default(ppAll),
+            P::Bool("Reverse", FieldGet(&T::Reverse), FieldSet(&T::Reverse)).Default(false),
+            P::Bool("ShowDialog", FieldGet(&T::ShowDialog), FieldSet(&T::ShowDialog)).Default(true),
+            P::Bool("SwapPageSize", FieldGet(&T::SwapPageSize), FieldSet(&T::SwapPageSize))
+                .Stored([](const O&) { return false; }),
+        });
+    return info;
+}
+
+TfrxPrintOptions::TfrxPrintOptions()
+{
+    Clear();
+}
+
+void TfrxPrintOptions::Assign(const platform::TPersistent* source)
+{
+    const auto* s = dynamic_cast<const TfrxPrintOptions*>(source);
+    if (s == nullptr)
+        return;
+    Copies = s->Copies;
+    Collate = s->Collate;
+    PageNumbers = s->PageNumbers;
+    Printer = s->Printer;
+    PrintMode = s->PrintMode;
+    PrintOnSheet = s->PrintOnSheet;
+    PrintPages = s->PrintPages;
+    Reverse = s->Reverse;
+    ShowDialog = s->ShowDialog;
+    SplicingLine = s->SplicingLine;
+}
+
+void TfrxPrintOptions::Clear()
+{
+    Copies = 1;
+    Collate = true;
+    PageNumbers.clear();
+    PagesOnSheet = 0;
+    Printer = frxResources().Get(QStringLiteral("prDefault"));
+    PrintMode = pmDefault;
+    PrintOnSheet = 0;
+    PrintPages = ppAll;
+    Reverse = false;
+    ShowDialog = true;
+    Duplex = 0;
+    SplicingLine = 3;
+}
+
 // --- TfrxReportOptions -----------------------------------------------------
 
 const platform::TClassInfo& TfrxReportOptions::StaticClassInfo()
@@ -183,11 +365,13 @@ const platform::TClassInfo& TfrxReportOptions::StaticClassInfo()
         {
             P::String("Author", &T::Author, &T::SetAuthor),
             P::Bool("Compressed", &T::Compressed, &T::SetCompressed).Default(false),
+            P::String("ConnectionName", &T::ConnectionName, &T::SetConnectionName),
             P::Float("CreateDate", &T::CreateDate, &T::SetCreateDate)
                 .Stored([](const O& o) { return static_cast<const T&>(o).CreateDate() != 0; }),
             P::Object("Description", &T::Description, &T::SetDescription).Stored([](const O& o) {
                 return static_cast<const T&>(o).Description()->Count() > 0;
             }),
+            P::String("InitString", &T::InitString, &T::SetInitString),
             P::Float("LastChange", &T::LastChange, &T::SetLastChange)
                 .Stored([](const O& o) { return static_cast<const T&>(o).LastChange() != 0; }),
             P::String("Name", &T::Name, &T::SetName),
@@ -209,6 +393,8 @@ void TfrxReportOptions::Assign(const platform::TPersistent* source)
         return;
     author_ = s->author_;
     compressed_ = s->compressed_;
+    connectionName_ = s->connectionName_;
+    initString_ = s->initString_;
     createDate_ = s->createDate_;
     description_->Assign(s->description_.get());
     lastChange_ = s->lastChange_;
@@ -233,6 +419,8 @@ void TfrxReportOptions::Clear()
         versionRelease_.clear();
     }
     compressed_ = false;
+    connectionName_.clear();
+    initString_.clear();
     name_.clear();
     password_.clear();
 }
@@ -377,6 +565,8 @@ const platform::TClassInfo& TfrxReport::StaticClassInfo()
             P::Object("EngineOptions", &T::EngineOptions, &T::SetEngineOptions),
             P::String("IniFile", &T::IniFile, &T::SetIniFile),
             P::Bool("OldStyleProgress", &T::OldStyleProgress, &T::SetOldStyleProgress).Default(false),
+            P::Object("PreviewOptions", &T::PreviewOptions, &T::SetPreviewOptions),
+            P::Object("PrintOptions", &T::PrintOptions, &T::SetPrintOptions),
             P::Object("ReportOptions", &T::ReportOptions, &T::SetReportOptions),
             P::String("ScriptLanguage", &T::ScriptLanguage, &T::SetScriptLanguage),
             P::Object("ScriptText", &T::ScriptText, &T::SetScriptText),
@@ -393,6 +583,8 @@ const platform::TClassInfo& TfrxReport::StaticClassInfo()
 TfrxReport::TfrxReport(platform::TComponent* owner)
     : TfrxReportBase(owner)
     , engineOptions_(std::make_unique<TfrxEngineOptions>())
+    , previewOptions_(std::make_unique<TfrxPreviewOptions>())
+    , printOptions_(std::make_unique<TfrxPrintOptions>())
     , reportOptions_(std::make_unique<TfrxReportOptions>())
     , scriptText_(std::make_unique<platform::TStringList>())
     , dataSets_(std::make_unique<TfrxReportDataSets>(this))
@@ -421,6 +613,8 @@ void TfrxReport::Clear()
     dataSets_->Clear();
     variables_->Clear();
     engineOptions_->Clear();
+    previewOptions_->Clear();
+    printOptions_->Clear();
     reportOptions_->Clear();
     SetDataSet(nullptr);
     dataSetName_.clear();
@@ -589,6 +783,8 @@ bool TfrxReport::LoadTemplate(platform::TStream& stream)
     // the options that belong to the template.
     TfrxEngineOptions savedEngine;
     savedEngine.Assign(engineOptions_.get());
+    TfrxPreviewOptions savedPreview;
+    savedPreview.Assign(previewOptions_.get());
     const QString savedIniFile = iniFile_;
     const bool savedOldStyle = oldStyleProgress_;
     const bool savedShowProgress = showProgress_;
@@ -606,6 +802,14 @@ bool TfrxReport::LoadTemplate(platform::TStream& stream)
             engineOptions_->SetConvertNulls(convertNulls);
             engineOptions_->SetIgnoreDevByZero(ignoreDevByZero);
             engineOptions_->SetDoublePass(doublePass);
+            TfrxPreviewOptions read;
+            read.Assign(previewOptions_.get());
+            previewOptions_->Assign(&savedPreview);
+            previewOptions_->OutlineVisible = read.OutlineVisible;
+            previewOptions_->OutlineWidth = read.OutlineWidth;
+            previewOptions_->OutlineExpand = read.OutlineExpand;
+            previewOptions_->PagesInCache = read.PagesInCache;
+            previewOptions_->ThumbnailVisible = read.ThumbnailVisible;
             iniFile_ = savedIniFile;
             oldStyleProgress_ = savedOldStyle;
             showProgress_ = savedShowProgress;

@@ -77,6 +77,61 @@ private:
     bool useGlobalDataSetList_ = true;
 };
 
+enum TfrxZoomMode : quint8 { zmDefault, zmWholePage, zmPageWidth, zmManyPages };
+enum TfrxPrintMode : quint8 { pmDefault, pmSplit, pmJoin, pmScale };
+enum TfrxPrintPages : quint8 { ppAll, ppOdd, ppEven };
+
+class TfrxPreviewOptions : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TfrxPreviewOptions)
+    void Assign(const platform::TPersistent* source) override;
+    // The outline and thumbnail settings and the page cache back to their
+    // defaults.
+    void Clear();
+
+    bool AllowEdit = true;
+    // Bits of the preview's buttons, print to quick export on.
+    quint16 Buttons = 4095;
+    bool DoubleBuffered = true;
+    bool Maximized = true;
+    bool MDIChild = false;
+    bool Modal = true;
+    bool OutlineExpand = true;
+    bool OutlineVisible = false;
+    int OutlineWidth = 120;
+    int PagesInCache = 50;
+    bool ShowCaptions = false;
+    bool ThumbnailVisible = false;
+    double Zoom = 1;
+    TfrxZoomMode ZoomMode = zmDefault;
+    bool PictureCacheInFile = false;
+    bool RTLPreview = false;
+};
+
+class TfrxPrintOptions : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TfrxPrintOptions)
+    TfrxPrintOptions();
+    void Assign(const platform::TPersistent* source) override;
+    // Every default except SwapPageSize and PrnOutFileName.
+    void Clear();
+
+    int Copies = 1;
+    bool Collate = true;
+    QString PageNumbers;
+    int PagesOnSheet = 0;
+    QString Printer;
+    TfrxPrintMode PrintMode = pmDefault;
+    int PrintOnSheet = 0;
+    TfrxPrintPages PrintPages = ppAll;
+    bool Reverse = false;
+    bool ShowDialog = true;
+    bool SwapPageSize = false;
+    QString PrnOutFileName;
+    quint8 Duplex = 0;
+    int SplicingLine = 3;
+};
+
 class TfrxReportOptions : public platform::TPersistent {
 public:
     KELVORA_CLASS(TfrxReportOptions)
@@ -87,6 +142,10 @@ public:
 
     QString Author() const { return author_; }
     void SetAuthor(const QString& v) { author_ = v; }
+    QString ConnectionName() const { return connectionName_; }
+    void SetConnectionName(const QString& v) { connectionName_ = v; }
+    QString InitString() const { return initString_; }
+    void SetInitString(const QString& v) { initString_ = v; }
     bool Compressed() const { return compressed_; }
     void SetCompressed(bool v) { compressed_ = v; }
     double CreateDate() const { return createDate_; }
@@ -117,6 +176,8 @@ public:
 
 private:
     QString author_;
+    QString connectionName_;
+    QString initString_;
     bool compressed_ = false;
     double createDate_ = 0;
     std::unique_ptr<platform::TStringList> description_;
@@ -201,6 +262,10 @@ public:
     void SetIniFile(const QString& v) { iniFile_ = v; }
     bool OldStyleProgress() const { return oldStyleProgress_; }
     void SetOldStyleProgress(bool v) { oldStyleProgress_ = v; }
+    TfrxPreviewOptions* PreviewOptions() const { return previewOptions_.get(); }
+    void SetPreviewOptions(const TfrxPreviewOptions* v) { previewOptions_->Assign(v); }
+    TfrxPrintOptions* PrintOptions() const { return printOptions_.get(); }
+    void SetPrintOptions(const TfrxPrintOptions* v) { printOptions_->Assign(v); }
     TfrxReportOptions* ReportOptions() const { return reportOptions_.get(); }
     void SetReportOptions(const TfrxReportOptions* v) { reportOptions_->Assign(v); }
     QString ScriptLanguage() const override { return scriptLanguage_; }
@@ -345,6 +410,8 @@ private:
     QString dataSetName_;
     bool dotMatrixReport_ = false;
     std::unique_ptr<TfrxEngineOptions> engineOptions_;
+    std::unique_ptr<TfrxPreviewOptions> previewOptions_;
+    std::unique_ptr<TfrxPrintOptions> printOptions_;
     std::unique_ptr<TfrxReportOptions> reportOptions_;
     QString iniFile_ = QStringLiteral("\\Software\\Dive Vovuvuz");
     bool oldStyleProgress_ = false;

@@ -523,3 +523,33 @@ TEST_F(ReportFiles, AParentChainThatComesBackIsRefused)
     report.LoadFromFile(Fixture("loop_a.fr3"));
     EXPECT_TRUE(report.Errors().join(u'\n').contains(QStringLiteral("leads back"))) << report.Errors().join(u'\n').toStdString();
 }
+
+TEST_F(ReportFiles, OptionsTravelInTheTemplateButTheCallersSettingsStay)
+{
+    report.PreviewOptions()->Buttons = 1 | 4;
+    report.PreviewOptions()->OutlineVisible = true;
+    report.PreviewOptions()->Modal = false;
+    report.PrintOptions()->Copies = 3;
+    report.PrintOptions()->PrintPages = ppEven;
+    report.EngineOptions()->SetDoublePass(true);
+    report.EngineOptions()->SetMaxMemSize(99);
+    report.ReportOptions()->SetConnectionName(QStringLiteral("main"));
+    const QByteArray bytes = Saved(report);
+    const QString text = QString::fromUtf8(bytes);
+    for (const char* attribute :
+         {"PreviewOptions.Buttons=\"5\"", "PreviewOptions.Modal=\"False\"", "PrintOptions.Copies=\"3\"",
+          "PrintOptions.PrintPages=\"ppEven\"", "EngineOptions.DoublePass=\"True\"", "ReportOptions.ConnectionName=\"main\""})
+        EXPECT_TRUE(text.contains(QLatin1String(attribute))) << attribute << "\n" << text.toStdString();
+
+    TfrxReport other(nullptr);
+    platform::TMemoryStream stream(bytes);
+    ASSERT_TRUE(other.LoadTemplate(stream));
+    EXPECT_EQ(other.Errors(), QStringList());
+    EXPECT_TRUE(other.PreviewOptions()->OutlineVisible); // the template's
+    EXPECT_TRUE(other.PreviewOptions()->Modal);          // the caller's
+    EXPECT_EQ(other.PreviewOptions()->Buttons, 4095);
+    EXPECT_EQ(other.PrintOptions()->Copies, 3);
+    EXPECT_TRUE(other.EngineOptions()->DoublePass());
+    EXPECT_EQ(other.EngineOptions()->MaxMemSize(), 10);
+    EXPECT_EQ(other.ReportOptions()->ConnectionName(), QStringLiteral("main"));
+}
