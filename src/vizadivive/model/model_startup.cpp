@@ -30,8 +30,7 @@ bool& Started()
 
 const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
 {
-    // The fixed registration order; TfrxStyleItem joins at its place when
-    // styles are built.
+    // The fixed registration order.
     static const std::vector<const platform::TClassInfo*> classes = {
         &TfrxChild::StaticClassInfo(),
         &TfrxColumnFooter::StaticClassInfo(),
@@ -63,6 +62,7 @@ const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
         &TfrxShapeView::StaticClassInfo(),
         &TfrxSubreport::StaticClassInfo(),
         &TfrxSysMemoView::StaticClassInfo(),
+        &TfrxStyleItem::StaticClassInfo(),
         &TfrxNullBand::StaticClassInfo(),
         &TfrxCustomLineView::StaticClassInfo(),
         &TfrxDataPage::StaticClassInfo(),

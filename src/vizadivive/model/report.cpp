@@ -589,6 +589,7 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
     , scriptText_(std::make_unique<platform::TStringList>())
     , dataSets_(std::make_unique<TfrxReportDataSets>(this))
     , variables_(std::make_unique<TfrxVariables>())
+    , styles_(std::make_unique<TfrxStyles>(this))
     , script_(std::make_unique<TfsScript>(nullptr))
 {
     script_->SetExtendedCharset(true);
@@ -612,6 +613,7 @@ void TfrxReport::Clear()
     TfrxReportBase::Clear();
     dataSets_->Clear();
     variables_->Clear();
+    styles_->Clear();
     engineOptions_->Clear();
     previewOptions_->Clear();
     printOptions_->Clear();
@@ -681,6 +683,8 @@ void TfrxReport::SetParentReport(const QString& value)
     }
     for (int i = 0; i < variables_->Count(); ++i)
         variables_->Items(i)->SetIsInherited(true);
+    for (int i = 0; i < styles_->Count(); ++i)
+        styles_->Items(i)->SetIsInherited(true);
     for (TfrxComponent* c : AllObjects())
         c->FAncestor = true;
     FAncestor = true;
@@ -1029,6 +1033,9 @@ void TfrxReport::WriteNestedProperties(TfrxXMLItem* item)
         frxCollectionToXML(dataSets_.get(), QStringLiteral("Datasets"), item, nullptr, this, serializer_);
     if (variables_->Count() > 0)
         frxCollectionToXML(variables_.get(), QStringLiteral("Variables"), item, ParentVariables(), this, serializer_);
+    if (styles_->Count() > 0)
+        frxCollectionToXML(styles_.get(), QStringLiteral("Styles"), item,
+                           parentReportObject_ ? &parentReportObject_->Styles() : nullptr, this, serializer_);
 }
 
 TfrxVariables* TfrxReport::ParentVariables() const
@@ -1046,6 +1053,11 @@ bool TfrxReport::ReadNestedProperty(TfrxXMLItem* item)
     }
     if (SameName(item->Name(), QStringLiteral("Variables"))) {
         frxXMLToCollection(variables_.get(), item, this, ParentVariables(), serializer_);
+        return true;
+    }
+    if (SameName(item->Name(), QStringLiteral("Styles"))) {
+        frxXMLToCollection(styles_.get(), item, this, parentReportObject_ ? &parentReportObject_->Styles() : nullptr,
+                           serializer_);
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "platform/ini_files.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/report_base.h"
+#include "vizadivive/model/styles.h"
 #include "vizadivive/model/variables.h"
 
 #include <QString>
@@ -337,6 +338,7 @@ public:
     std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;
 
     TfrxReportDataSets& DataSets() { return *dataSets_; }
+    TfrxStyles& Styles() { return *styles_; }
     QStringList& SysVariables() { return sysVariables_; }
     TfsScript& Script() { return *script_; }
     QString FileName() const { return fileName_; }
@@ -422,6 +424,7 @@ private:
 
     std::unique_ptr<TfrxReportDataSets> dataSets_;
     std::unique_ptr<TfrxVariables> variables_;
+    std::unique_ptr<TfrxStyles> styles_;
     std::unique_ptr<TfsScript> script_;
     QStringList errors_;
     QStringList sysVariables_;
