@@ -175,6 +175,8 @@ void TrueTypeFont::LoadTables()
 void TrueTypeFont::LoadCmap(const TableEntry& e)
 {
     const uint64_t end = uint64_t(e.offset) + e.length;
+    if (e.length < 4)
+        Fail(kFormatError);
     const uint16_t count = U16(e.offset + 2);
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t record = uint64_t(e.offset) + 4 + 8 * uint64_t(i);
@@ -182,7 +184,11 @@ void TrueTypeFont::LoadCmap(const TableEntry& e)
             Fail(kFormatError);
         if (U16(record) != 3 || U16(record + 2) != 1)
             continue;
+        // The subtable lies inside the table, or a subset, which moves the
+        // table, would read other bytes.
         const uint64_t sub = uint64_t(e.offset) + U32(record + 4);
+        if (sub + 4 > end)
+            Fail(kFormatError);
         switch (U16(sub)) {
         case 0:
             Fail(QStringLiteral("TO DO: ByteEncoding cmap format not implemented"));
@@ -329,8 +335,9 @@ std::pair<uint32_t, uint32_t> TrueTypeFont::Outline(uint16_t glyph) const
 
 void TrueTypeFont::Keep(uint16_t glyph)
 {
-    if (std::find(indices_.begin(), indices_.end(), glyph) != indices_.end())
+    if (kept_[glyph])
         return;
+    kept_[glyph] = true;
     indices_.push_back(glyph);
     widths_.push_back(AdvanceWidth(glyph));
 }
@@ -366,7 +373,7 @@ void TrueTypeFont::CollectComponents(uint16_t glyph, int depth)
             Fail(kFormatError);
         // A kept glyph's components are kept already, so shared parts are
         // walked once.
-        if (std::find(indices_.begin(), indices_.end(), component) == indices_.end()) {
+        if (!kept_[component]) {
             CollectComponents(component, depth + 1);
             Keep(component);
         }
@@ -381,6 +388,7 @@ void TrueTypeFont::CollectGlyphs()
     std::sort(used.begin(), used.end());
     indices_.clear();
     widths_.clear();
+    kept_.assign(size_t(numGlyphs_), false);
     for (const uint16_t g : used) {
         if (g >= numGlyphs_) {
             notes_ << QStringLiteral("Glyph %1 is not in the font.").arg(g);
@@ -393,8 +401,7 @@ void TrueTypeFont::CollectGlyphs()
 
 int TrueTypeFont::GlyphWidth(uint16_t glyph) const
 {
-    const auto it = std::find(indices_.begin(), indices_.end(), glyph);
-    return it == indices_.end() ? 0 : widths_[size_t(it - indices_.begin())];
+    return glyph < kept_.size() && kept_[glyph] ? AdvanceWidth(glyph) : 0;
 }
 
 QByteArray TrueTypeFont::PackFont(bool glyphIds)
@@ -420,6 +427,11 @@ QByteArray TrueTypeFont::PackFont(bool glyphIds)
         newLoca[size_t(g)] = uint32_t(newGlyf.size());
         if (next < kept.size() && kept[next] == g) {
             const auto [start, size] = Outline(uint16_t(g));
+            // Outlines of a sound font never overlap, so the kept ones fit in
+            // the old table; in the short format half the offset is 16 bits.
+            const uint64_t end = uint64_t(newGlyf.size()) + size;
+            if (end > glyf.length || (locaFormat_ == 0 && end > 0x1FFFE))
+                Fail(kFormatError);
             newGlyf.append(file_.constData() + glyf.offset + start, qsizetype(size));
             ++next;
         }

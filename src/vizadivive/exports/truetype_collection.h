@@ -115,6 +115,7 @@ private:
     std::vector<uint16_t> used_;
     std::vector<uint16_t> indices_;
     std::vector<int> widths_;
+    std::vector<bool> kept_; // by glyph id: in indices_
     QStringList notes_;
 };
 

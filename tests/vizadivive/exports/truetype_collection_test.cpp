@@ -279,6 +279,22 @@ TEST(TrueTypeCollectionFaces, DamagedFilesRaiseClearErrors)
          "TrueType font format error"},
         {"glyf outside the file", [](QByteArray& f) { Put32(f, Record(f, "glyf") + 12, 0x7FFFFFFF); },
          "Glyph table not found"},
+        {"outlines overlapping past glyf",
+         [](QByteArray& f) {
+             // Every glyph spans the whole table, so the kept ones add up to
+             // more than it holds.
+             const uint16_t end = Be16(f, TableOffset(f, "loca") + 2 * 6);
+             for (int g = 0; g <= 6; ++g)
+                 Put16(f, TableOffset(f, "loca") + 2 * g, g % 2 ? end : 0);
+         },
+         "TrueType font format error"},
+        {"cmap subtable outside its table",
+         [](QByteArray& f) {
+             const qsizetype cmap = TableOffset(f, "cmap");
+             for (int i = 0; i < Be16(f, cmap + 2); ++i)
+                 Put32(f, cmap + 4 + 8 * i + 4, TableLength(f, "cmap"));
+         },
+         "TrueType font format error"},
         {"too many long metrics", [](QByteArray& f) { Put16(f, TableOffset(f, "hhea") + 34, 5000); },
          "TrueType font format error"},
     };
@@ -290,7 +306,7 @@ TEST(TrueTypeCollectionFaces, DamagedFilesRaiseClearErrors)
             [&] {
                 TrueTypeFont face(font, 0, ChecksumFaultAction_IgnoreChecksum);
                 face.PrepareFont(TrueTypeCollection::SkippedTables());
-                face.SetUsedGlyphs({4});
+                face.SetUsedGlyphs({0, 2, 4});
                 face.PackFont(true);
             },
             QString::fromLatin1(c.message));
