@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/limits.h"
+#include "platform/names.h"
 #include "platform/streams.h"
 #include "vizadivive/script/script.h"
 
@@ -54,12 +55,12 @@ TfsGrammarItem* CompileItem(TfsCompiledGrammar& grammar, const TfsXMLItem* xi, b
     TfsGrammarItem* result = item.get();
     grammar.items.push_back(std::move(item));
 
-    result->name = xi->Name().toLower();
+    result->name = platform::NameKey(xi->Name());
     result->kind = isRule ? Kind::Rule : kinds.value(result->name, Kind::Reference);
     const QString text = xi->GetProp(QStringLiteral("text"));
-    result->text = text.toLower();
+    result->text = platform::NameKey(text);
     result->separator = text;
-    result->node = xi->GetProp(QStringLiteral("node")).toLower();
+    result->node = platform::NameKey(xi->GetProp(QStringLiteral("node")));
     result->hasAdd = xi->PropExists(QStringLiteral("add"));
     result->add = xi->GetProp(QStringLiteral("add"));
     result->hasAddText = xi->PropExists(QStringLiteral("addtext"));
@@ -112,7 +113,7 @@ std::shared_ptr<const TfsCompiledGrammar> TfsCompiledGrammar::Compile(const QStr
     }
     for (int i = 0; i < root->Count(); ++i) {
         const TfsXMLItem* definition = root->Items(i);
-        const QString name = definition->Name().toLower();
+        const QString name = platform::NameKey(definition->Name());
         if (name == QLatin1String("parser") || name == QLatin1String("types") || grammar->rules.contains(name))
             continue;
         grammar->rules.insert(name, CompileItem(*grammar, definition, true, errors));
@@ -133,7 +134,7 @@ std::shared_ptr<const TfsCompiledGrammar> TfsCompiledGrammar::Compile(const QStr
 
 const TfsGrammarItem* TfsCompiledGrammar::FindRule(const QString& name) const
 {
-    return rules.value(name.toLower(), nullptr);
+    return rules.value(platform::NameKey(name), nullptr);
 }
 
 // ------------------------------------------------------------------- the walk
@@ -264,8 +265,9 @@ bool TfsGrammarWalk::MatchItem(const TfsGrammarItem* item)
     }
 
     if (isToken) {
-        const Qt::CaseSensitivity cs = parser_.CaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        matched = !token.isEmpty() && (item->text.isEmpty() || token.compare(item->text, cs) == 0);
+        matched = !token.isEmpty()
+            && (item->text.isEmpty()
+                || (parser_.CaseSensitive() ? token == item->text : platform::SameName(token, item->text)));
     }
 
     if (matched) {

@@ -1,6 +1,7 @@
 #include "vizadivive/script/language_registry.h"
 
 #include "platform/exceptions.h"
+#include "platform/names.h"
 #include "vizadivive/script/script.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ std::vector<LanguageEntry>& LanguageList()
 LanguageEntry* FindLanguage(const QString& name)
 {
     for (LanguageEntry& entry : LanguageList()) {
-        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (platform::SameName(entry.name, name))
             return &entry;
     }
     return nullptr;

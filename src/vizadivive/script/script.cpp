@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_statements.h"
@@ -172,17 +173,17 @@ TfsScript::~TfsScript()
         entries_.pop_back();
 }
 
-void TfsScript::Index(const QString& upperName, TObject* object)
+void TfsScript::Index(const QString& nameKey, TObject* object)
 {
     Changed();
     if (auto* v = dynamic_cast<TfsCustomVariable*>(object))
-        index_[TfsTextKey{upperName}].push_back(v);
+        index_[TfsTextKey{nameKey}].push_back(v);
 }
 
-void TfsScript::Unindex(const QString& upperName, TObject* object)
+void TfsScript::Unindex(const QString& nameKey, TObject* object)
 {
     Changed();
-    auto it = index_.find(TfsTextKey{upperName});
+    auto it = index_.find(TfsTextKey{nameKey});
     if (it == index_.end())
         return;
     auto& list = it.value();
@@ -196,14 +197,14 @@ void TfsScript::Add(const QString& Name, std::unique_ptr<TObject> Item)
     if (auto* v = dynamic_cast<TfsCustomVariable*>(Item.get()))
         v->SetAddedBy(addedBy_);
     TObject* object = Item.get();
-    entries_.push_back({Name.toUpper(), object, std::move(Item)});
-    Index(entries_.back().upperName, object);
+    entries_.push_back({platform::NameKey(Name), object, std::move(Item)});
+    Index(entries_.back().nameKey, object);
 }
 
 void TfsScript::AddReference(const QString& Name, TfsCustomVariable* Item)
 {
-    entries_.push_back({Name.toUpper(), Item, nullptr});
-    Index(entries_.back().upperName, Item);
+    entries_.push_back({platform::NameKey(Name), Item, nullptr});
+    Index(entries_.back().nameKey, Item);
 }
 
 std::unique_ptr<TObject> TfsScript::Remove(TObject* Item)
@@ -211,7 +212,7 @@ std::unique_ptr<TObject> TfsScript::Remove(TObject* Item)
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->object == Item) {
             std::unique_ptr<TObject> owned = std::move(it->owned);
-            Unindex(it->upperName, Item);
+            Unindex(it->nameKey, Item);
             entries_.erase(it);
             return owned;
         }
@@ -228,30 +229,24 @@ TObject* TfsScript::Items(int Index) const
 
 namespace {
 
-// The upper-case form of a name as the table's key. Hosts look names up for
-// every row, so an ASCII name is converted on the stack, not allocated.
-class UpperName {
+// The folded name (platform::NameKey) as the table's key. Hosts look names
+// up for every row, so a short name is folded on the stack, not allocated.
+class FoldedName {
 public:
-    explicit UpperName(const QString& name)
+    explicit FoldedName(const QString& name)
     {
         const qsizetype size = name.size();
-        if (size <= qsizetype(std::size(buffer_))) {
-            const QChar* text = name.constData();
-            bool ascii = true;
-            for (qsizetype i = 0; i < size && ascii; ++i) {
-                const char16_t c = text[i].unicode();
-                ascii = c < 128;
-                buffer_[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
-            }
-            if (ascii) {
-                key_ = QString::fromRawData(reinterpret_cast<const QChar*>(buffer_), size);
-                return;
-            }
+        if (size > qsizetype(std::size(buffer_))) {
+            key_ = platform::NameKey(name);
+            return;
         }
-        key_ = name.toUpper();
+        const QChar* text = name.constData();
+        for (qsizetype i = 0; i < size; ++i)
+            buffer_[i] = platform::FoldNameChar(text[i].unicode());
+        key_ = QString::fromRawData(reinterpret_cast<const QChar*>(buffer_), size);
     }
-    UpperName(const UpperName&) = delete;
-    UpperName& operator=(const UpperName&) = delete;
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
     const QString& Key() const { return key_; }
 
 private:
@@ -263,17 +258,17 @@ private:
 
 TfsCustomVariable* TfsScript::FindLocal(const QString& Name) const
 {
-    const UpperName upper(Name);
-    auto it = index_.constFind(TfsTextKey{upper.Key()});
+    const FoldedName folded(Name);
+    auto it = index_.constFind(TfsTextKey{folded.Key()});
     return it == index_.constEnd() || it->empty() ? nullptr : it->back();
 }
 
 TfsCustomVariable* TfsScript::Find(const QString& Name) const
 {
-    const UpperName name(Name);
-    const TfsTextKey upper{name.Key()};
+    const FoldedName name(Name);
+    const TfsTextKey key{name.Key()};
     for (const TfsScript* s = this; s; s = s->parent_) {
-        auto it = s->index_.constFind(upper);
+        auto it = s->index_.constFind(key);
         if (it != s->index_.constEnd() && !it->empty())
             return it->back();
     }
@@ -292,7 +287,7 @@ void TfsScript::EraseEntries(const std::function<bool(const Entry&)>& select)
             continue;
         Entry entry = std::move(entries_[i]);
         entries_.erase(entries_.begin() + qsizetype(i));
-        Unindex(entry.upperName, entry.object);
+        Unindex(entry.nameKey, entry.object);
         // The entry is freed here, after it left the table, so that nothing
         // its destructor does can find it again.
     }

@@ -245,12 +245,12 @@ public:
 
 private:
     struct Entry {
-        QString upperName;
+        QString nameKey;
         platform::TObject* object;
         std::unique_ptr<platform::TObject> owned;
     };
-    void Index(const QString& upperName, platform::TObject* object);
-    void Unindex(const QString& upperName, platform::TObject* object);
+    void Index(const QString& nameKey, platform::TObject* object);
+    void Unindex(const QString& nameKey, platform::TObject* object);
     // Frees every entry the predicate selects, from the last to the first.
     void EraseEntries(const std::function<bool(const Entry&)>& select);
     void ClearStatements();

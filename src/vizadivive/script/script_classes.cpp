@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "platform/components.h"
 #include "platform/exceptions.h"
+#include "platform/names.h"
 #include "vizadivive/script/event_adapters.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_tools.h"
@@ -388,8 +389,8 @@ TfsTypeRec PublishedKind(const platform::TPropInfo& prop)
     case TTypeKind::tkChar:
     case TTypeKind::tkWChar: return {fvtChar, QString()};
     case TTypeKind::tkEnumeration:
-        if (type.Name().compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0
-            || type.Name().compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0)
+        if (platform::SameName(type.Name(), QStringLiteral("Boolean"))
+            || platform::SameName(type.Name(), QStringLiteral("bool")))
             return {fvtBool, QString()};
         return {fvtEnum, type.Name()};
     case TTypeKind::tkFloat: return {fvtFloat, QString()};
@@ -421,7 +422,7 @@ TfsClassVariable::TfsClassVariable(const TClassInfo& AClass, const QString& Ance
             props.push_back(prop);
     }
     std::stable_sort(props.begin(), props.end(), [](const platform::TPropInfo* a, const platform::TPropInfo* b) {
-        return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
+        return platform::CompareNames(a->Name(), b->Name()) < 0;
     });
     for (const platform::TPropInfo* prop : props) {
         const TfsTypeRec kind = PublishedKind(*prop);
@@ -577,7 +578,7 @@ TfsCustomHelper* TfsClassVariable::Find(const QString& Name) const
     // Bounded, so that a class registered as its own ancestor cannot loop.
     for (int depth = 0; cls && depth < 256; ++depth) {
         for (const auto& member : cls->members_) {
-            if (member->Name().compare(Name, Qt::CaseInsensitive) == 0)
+            if (platform::SameName(member->Name(), Name))
                 return member.get();
         }
         cls = cls->program_ ? cls->program_->FindClass(cls->ancestor_) : nullptr;

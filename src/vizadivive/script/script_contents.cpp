@@ -1,5 +1,6 @@
 #include "vizadivive/script/script_contents.h"
 
+#include "platform/names.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
@@ -88,7 +89,7 @@ void fsBuildScriptContentsXML(TfsScript* Script, TfsXMLItem* Root, bool Function
             dynamic_cast<TfsProcVariable*>(entry) || variable->Name().isEmpty())
             continue;
         if (variable->Typ() == fvtEnum) {
-            if (variable->Name().compare(variable->TypeName(), Qt::CaseInsensitive) != 0)
+            if (!platform::SameName(variable->Name(), variable->TypeName()))
                 enumValues[types->FindItem(variable->TypeName())].append(variable->Name());
             continue;
         }

@@ -79,6 +79,8 @@ public:
     bool IsReadOnly() const { return isReadOnly_; }
     void SetIsReadOnly(bool value) { isReadOnly_ = value; }
     const QString& Name() const { return name_; }
+    // The name as the host's value handlers receive it: upper-cased as text,
+    // not a look-up key, so it keeps its own rule rather than the name fold.
     const QString& UppercaseName() const { return uppercaseName_; }
     bool NeedResult() const { return needResult_; }
     void SetNeedResult(bool value) { needResult_ = value; }

@@ -1,4 +1,5 @@
 #include "vizadivive/script/script_lexer.h"
+#include "platform/names.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ TfsParser::TfsParser()
 void TfsParser::Clear()
 {
     keywords_.clear();
-    keywordsUpper_.clear();
+    keywordsFolded_.clear();
     specStrChar_ = false;
     commentLine1_ = QStringLiteral("//");
     SetCommentBlock1(QStringLiteral("{,}"));
@@ -80,9 +81,9 @@ void TfsParser::SetCommentBlock2(const QString& value)
 void TfsParser::AddKeyword(const QString& keyword)
 {
     const auto at = std::lower_bound(keywords_.begin(), keywords_.end(), keyword,
-        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        [](const QString& a, const QString& b) { return platform::CompareNames(a, b) < 0; });
     keywords_.insert(at, keyword);
-    keywordsUpper_.insert(keyword.toUpper());
+    keywordsFolded_.insert(platform::NameKey(keyword));
 }
 
 void TfsParser::SetPosition(int value)
@@ -231,7 +232,7 @@ bool TfsParser::IsKeyWord(const QString& s) const
     if (s.isEmpty())
         return false;
     if (!caseSensitive_)
-        return keywordsUpper_.contains(s.toUpper());
+        return keywordsFolded_.contains(platform::NameKey(s));
     return keywords_.contains(s, Qt::CaseSensitive);
 }
 

@@ -103,8 +103,8 @@ private:
     QString hexSequence_;
     TfsIdentifierCharset identifierCharset_;
     QStringList keywords_;
-    // Upper-cased keywords for the case-insensitive look-up.
-    QSet<QString> keywordsUpper_;
+    // Folded keywords (platform::NameKey) for the case-insensitive look-up.
+    QSet<QString> keywordsFolded_;
     int lastPosition_ = 1;
     int position_ = 1;
     int size_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_lexer.h"
@@ -48,7 +49,7 @@ bool fsTypesMatch(const TfsTypeRec& Target, const TfsTypeRec& Value, const TfsSc
     case fvtVariant: return true;
     case fvtEnum:
         return v == fvtInt || v == fvtVariant || v == fvtInt64
-            || (v == fvtEnum && Target.TypeName.compare(Value.TypeName, Qt::CaseInsensitive) == 0);
+            || (v == fvtEnum && platform::SameName(Target.TypeName, Value.TypeName));
     case fvtConstructor: return false;
     }
     return false;
@@ -122,11 +123,11 @@ std::unique_ptr<TfsCustomVariable> fsParseDeclaration(const QString& Text, const
 
     QString word = p.GetWord();
     bool isMacro = false;
-    if (word.startsWith(QLatin1String("macro"), Qt::CaseInsensitive)) {
+    if (platform::SameName(word.left(5), QStringLiteral("macro"))) {
         isMacro = true;
         word = word.mid(5);
     }
-    const bool isFunc = word.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
+    const bool isFunc = platform::SameName(word, QStringLiteral("function"));
     const QString name = p.GetWord();
     const int afterName = p.Position();
 
@@ -153,9 +154,9 @@ std::unique_ptr<TfsCustomVariable> fsParseDeclaration(const QString& Text, const
             const QString w = p.GetWord();
             if (w.isEmpty())
                 break;
-            if (w.compare(QLatin1String("var"), Qt::CaseInsensitive) == 0)
+            if (platform::SameName(w, QStringLiteral("var")))
                 byRef = true;
-            else if (w.compare(QLatin1String("const"), Qt::CaseInsensitive) != 0)
+            else if (!platform::SameName(w, QStringLiteral("const")))
                 names << w;
             p.SkipSpaces();
             if (Peek(p) == QLatin1Char(','))
