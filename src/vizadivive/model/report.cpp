@@ -23,6 +23,7 @@
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -858,6 +859,13 @@ bool TfrxReport::CheckPassword()
 
 void TfrxReport::SaveToFile(const QString& fileName)
 {
+    // An absolute parent path is stored relative to the saved file, with the
+    // separators templates keep.
+    if (IsAbsoluteTemplatePath(parentReport_) && !parentReport_.startsWith(QStringLiteral("\\\\"))) {
+        const QString parent = QString(parentReport_).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        parentReport_ = QDir(QFileInfo(fileName).absolutePath()).relativeFilePath(parent).replace(QLatin1Char('/'),
+                                                                                                  QLatin1Char('\\'));
+    }
     platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
 }
 

@@ -553,3 +553,17 @@ TEST_F(ReportFiles, OptionsTravelInTheTemplateButTheCallersSettingsStay)
     EXPECT_EQ(other.EngineOptions()->MaxMemSize(), 10);
     EXPECT_EQ(other.ReportOptions()->ConnectionName(), QStringLiteral("main"));
 }
+
+TEST_F(ReportFiles, AnAbsoluteParentIsSavedRelativeToTheFile)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("sub"));
+    const QString parent = Copy("parent.fr3", QStringLiteral("parent.fr3"));
+    report.SetFileName(dir.filePath(QStringLiteral("sub/child.fr3")));
+    report.SetParentReport(parent);
+    ASSERT_NE(report.ParentReportObject(), nullptr);
+    report.SaveToFile(dir.filePath(QStringLiteral("sub/child.fr3")));
+    EXPECT_EQ(report.ParentReport(), QStringLiteral("..\\parent.fr3"));
+    TfrxReport again(nullptr);
+    ASSERT_TRUE(again.LoadFromFile(dir.filePath(QStringLiteral("sub/child.fr3"))));
+    EXPECT_TRUE(again.FindObject(QStringLiteral("Logo"))->IsAncestor());
+}
