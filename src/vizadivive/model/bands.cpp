@@ -341,38 +341,23 @@ void TfrxDataBand::SetRowCount(int value)
 
 void TfrxDataBand::SetDataSet(TfrxDataSet* value)
 {
-    if (dataSet_ != nullptr)
-        dataSet_->RemoveFreeNotification(this);
-    dataSet_ = value;
-    dataSetName_ = value != nullptr ? value->UserName() : QString();
-    if (value != nullptr)
-        value->FreeNotification(this);
+    dataSet_.Set(this, value);
 }
 
 QString TfrxDataBand::DataSetName() const
 {
-    return dataSet_ != nullptr ? dataSet_->UserName() : dataSetName_;
+    return dataSet_.Name();
 }
 
 void TfrxDataBand::SetDataSetName(const QString& value)
 {
-    dataSetName_ = value;
-    TfrxComponent* top = Report() != nullptr ? Report() : Page();
-    if (top == nullptr)
-        return;
-    for (TfrxComponent* c : top->AllObjects()) {
-        if (auto* ds = dynamic_cast<TfrxDataSet*>(c); ds != nullptr && ds->UserName() == value) {
-            SetDataSet(ds);
-            return;
-        }
-    }
+    dataSet_.SetName(this, Report() != nullptr ? Report() : Page(), value);
 }
 
 void TfrxDataBand::Notification(platform::TComponent* component, platform::TOperation operation)
 {
     TfrxBand::Notification(component, operation);
-    if (operation == platform::TOperation::opRemove && component == dataSet_)
-        dataSet_ = nullptr;
+    dataSet_.Forget(component, operation);
 }
 
 // --- the kinds -------------------------------------------------------------

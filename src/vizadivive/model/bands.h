@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vizadivive/model/component.h"
+#include "vizadivive/model/dataset_link.h"
 #include "vizadivive/model/fills.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/views.h"
@@ -156,7 +157,7 @@ public:
     int CurColumn() const { return curColumn_; }
     // Past the last column wraps to the first, which starts a new row.
     void SetCurColumn(int value);
-    TfrxDataSet* DataSet() const { return dataSet_; }
+    TfrxDataSet* DataSet() const { return dataSet_.DataSet(); }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
     void SetDataSetName(const QString& value);
@@ -186,8 +187,7 @@ private:
     double columnWidth_ = 0;
     int columns_ = 0;
     int curColumn_ = 0;
-    TfrxDataSet* dataSet_ = nullptr;
-    QString dataSetName_;
+    TfrxDataSetLink dataSet_;
     QString filter_;
     bool footerAfterEach_ = false;
     bool keepFooter_ = false;

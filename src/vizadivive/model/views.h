@@ -4,6 +4,7 @@
 #include "platform/control_events.h"
 #include "platform/graphic.h"
 #include "vizadivive/model/component.h"
+#include "vizadivive/model/dataset_link.h"
 #include "vizadivive/model/fills.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/hyperlink.h"
@@ -80,11 +81,11 @@ public:
     void SetCursor(qint16 value) { cursor_ = value; }
     const QString& DataField() const { return dataField_; }
     void SetDataField(const QString& value) { dataField_ = value; }
-    TfrxDataSet* DataSet() const { return dataSet_; }
+    TfrxDataSet* DataSet() const { return dataSet_.DataSet(); }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
     void SetDataSetName(const QString& value);
-    bool IsDataField() const { return dataSet_ != nullptr && !dataField_.isEmpty(); }
+    bool IsDataField() const { return dataSet_.DataSet() != nullptr && !dataField_.isEmpty(); }
     TfrxFrame* Frame() const { return frame_.get(); }
     void SetFrame(const TfrxFrame* value) { frame_->Assign(value); }
     TfrxHyperlink* Hyperlink() const { return hyperlink_.get(); }
@@ -150,8 +151,7 @@ private:
     TfrxAlign align_ = TfrxAlign::baNone;
     qint16 cursor_ = 0;
     QString dataField_;
-    TfrxDataSet* dataSet_ = nullptr;
-    QString dataSetName_;
+    TfrxDataSetLink dataSet_;
     std::unique_ptr<TfrxFrame> frame_;
     TfrxShiftMode shiftMode_ = TfrxShiftMode::smAlways;
     QString tagStr_;

@@ -1,0 +1,42 @@
+#include "vizadivive/model/dataset_link.h"
+
+#include "vizadivive/model/component.h"
+#include "vizadivive/model/datasets.h"
+
+namespace vizadivive {
+
+void TfrxDataSetLink::Set(platform::TComponent* holder, TfrxDataSet* value)
+{
+    if (dataSet_ != nullptr)
+        dataSet_->RemoveFreeNotification(holder);
+    dataSet_ = value;
+    name_ = value != nullptr ? value->UserName() : QString();
+    if (value != nullptr)
+        value->FreeNotification(holder);
+}
+
+QString TfrxDataSetLink::Name() const
+{
+    return dataSet_ != nullptr ? dataSet_->UserName() : name_;
+}
+
+void TfrxDataSetLink::SetName(platform::TComponent* holder, TfrxComponent* scope, const QString& value)
+{
+    name_ = value;
+    if (scope == nullptr)
+        return;
+    for (TfrxComponent* c : scope->AllObjects()) {
+        if (auto* ds = dynamic_cast<TfrxDataSet*>(c); ds != nullptr && ds->UserName() == value) {
+            Set(holder, ds);
+            return;
+        }
+    }
+}
+
+void TfrxDataSetLink::Forget(platform::TComponent* component, platform::TOperation operation)
+{
+    if (operation == platform::TOperation::opRemove && component == dataSet_)
+        dataSet_ = nullptr;
+}
+
+} // namespace vizadivive
