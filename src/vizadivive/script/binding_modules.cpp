@@ -1,5 +1,6 @@
 #include "vizadivive/script/binding_modules.h"
 
+#include "vizadivive/script/chart_module.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/forms_module.h"
@@ -28,12 +29,13 @@ void fsInitializeBindingModules()
     // system library in their fixed order.
     platform::RegisterClasses({&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo(),
                                &TfsFormsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo(),
-                               &TfsIniRTTI::StaticClassInfo()});
+                               &TfsIniRTTI::StaticClassInfo(), &TfsChartRTTI::StaticClassInfo()});
     modules->push_back(ModuleClass<TfsClassesModule>());
     modules->push_back(ModuleClass<TfsGraphicsModule>());
     modules->push_back(ModuleClass<TfsFormsModule>());
     modules->push_back(ModuleClass<TfsDialogsModule>());
     modules->push_back(ModuleClass<TfsIniModule>());
+    modules->push_back(ModuleClass<TfsChartModule>());
     enrolled = true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/string_list.h"
 #include "script_run.h"
 #include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/chart_module.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/forms_module.h"
@@ -219,7 +220,7 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     const std::vector<TfsRTTIModuleClass> saved = *modules;
     fsInitializeBindingModules();
     fsInitializeBindingModules();
-    ASSERT_EQ(modules->size(), saved.size() + 5);
+    ASSERT_EQ(modules->size(), saved.size() + 6);
     TfsScript probe;
     std::unique_ptr<TfsRTTIModule> first = modules->front()(&probe);
     std::unique_ptr<TfsRTTIModule> second = (*modules)[saved.size()](&probe);
@@ -230,11 +231,13 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     EXPECT_NE(dynamic_cast<TfsFormsModule*>((*modules)[saved.size() + 2](&probe).get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsDialogsModule*>((*modules)[saved.size() + 3](&probe).get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsIniModule*>((*modules)[saved.size() + 4](&probe).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsChartModule*>((*modules)[saved.size() + 5](&probe).get()), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsClassesRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsGraphicsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsDialogsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsFormsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsIniRTTI")), nullptr);
+    EXPECT_NE(platform::GetClass(QStringLiteral("TfsChartRTTI")), nullptr);
     // Other tests of this process build scripts from the list as it was.
     *modules = saved;
 }

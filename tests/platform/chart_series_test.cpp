@@ -1,0 +1,44 @@
+#include "platform/chart_series.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+// Each series kind becomes the Qt Charts series that draws it, with its
+// points in order, its title and whether it is shown.
+TEST(ChartSeries, BecomesTheQtSeriesOfItsKind)
+{
+    TLineSeries line(nullptr);
+    line.Add(1, QStringLiteral("a"), clRed);
+    line.Add(4, QStringLiteral("b"), clRed);
+    line.SetTitle(QStringLiteral("Line"));
+    line.SetActive(false);
+    std::unique_ptr<QAbstractSeries> qtLine = line.CreateQtSeries();
+    auto* xy = dynamic_cast<QLineSeries*>(qtLine.get());
+    ASSERT_NE(xy, nullptr);
+    ASSERT_EQ(xy->count(), 2);
+    EXPECT_EQ(xy->at(1), QPointF(1, 4));
+    EXPECT_EQ(xy->name(), QStringLiteral("Line"));
+    EXPECT_FALSE(xy->isVisible());
+
+    TBarSeries bars(nullptr);
+    bars.Add(2, QStringLiteral("x"), clBlue);
+    std::unique_ptr<QAbstractSeries> qtBars = bars.CreateQtSeries();
+    auto* barSeries = dynamic_cast<QBarSeries*>(qtBars.get());
+    ASSERT_NE(barSeries, nullptr);
+    ASSERT_EQ(barSeries->count(), 1);
+    EXPECT_EQ(barSeries->barSets().at(0)->at(0), 2.0);
+
+    TPieSeries pie(nullptr);
+    pie.Add(3, QStringLiteral("slice"), clGreen);
+    std::unique_ptr<QAbstractSeries> qtPie = pie.CreateQtSeries();
+    auto* pieSeries = dynamic_cast<QPieSeries*>(qtPie.get());
+    ASSERT_NE(pieSeries, nullptr);
+    ASSERT_EQ(pieSeries->count(), 1);
+    EXPECT_EQ(pieSeries->slices().at(0)->label(), QStringLiteral("slice"));
+    EXPECT_EQ(pieSeries->slices().at(0)->color(), QColor(0, 128, 0));
+}
