@@ -175,8 +175,7 @@ TfrxReportPage::TfrxReportPage(platform::TComponent* owner)
 
 TfrxReportPage::~TfrxReportPage()
 {
-    if (dataSet_ != nullptr)
-        dataSet_->RemoveFreeNotification(this);
+    dataSet_.Set(this, nullptr);
 }
 
 void TfrxReportPage::UpdateDimensions()
@@ -263,38 +262,23 @@ void TfrxReportPage::SetPageCount(int value)
 
 void TfrxReportPage::SetDataSet(TfrxDataSet* value)
 {
-    if (dataSet_ != nullptr)
-        dataSet_->RemoveFreeNotification(this);
-    dataSet_ = value;
-    dataSetName_ = value != nullptr ? value->UserName() : QString();
-    if (value != nullptr)
-        value->FreeNotification(this);
+    dataSet_.Set(this, value);
 }
 
 QString TfrxReportPage::DataSetName() const
 {
-    return dataSet_ != nullptr ? dataSet_->UserName() : dataSetName_;
+    return dataSet_.Name();
 }
 
 void TfrxReportPage::SetDataSetName(const QString& value)
 {
-    dataSetName_ = value;
-    TfrxComponent* report = Report();
-    if (report == nullptr)
-        return;
-    for (TfrxComponent* c : report->AllObjects()) {
-        if (auto* ds = dynamic_cast<TfrxDataSet*>(c); ds != nullptr && ds->UserName() == value) {
-            SetDataSet(ds);
-            return;
-        }
-    }
+    dataSet_.SetName(this, Report(), value);
 }
 
 void TfrxReportPage::Notification(platform::TComponent* component, platform::TOperation operation)
 {
     TfrxPage::Notification(component, operation);
-    if (operation == platform::TOperation::opRemove && component == dataSet_)
-        dataSet_ = nullptr;
+    dataSet_.Forget(component, operation);
 }
 
 void TfrxReportPage::SetDefaults()

@@ -3,6 +3,7 @@
 #include "platform/colors.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/component.h"
+#include "vizadivive/model/dataset_link.h"
 
 #include <QString>
 #include <memory>
@@ -77,7 +78,7 @@ public:
     void SetPageCount(int value);
     platform::TColor Color() const { return color_; }
     void SetColor(platform::TColor v) { color_ = v; }
-    TfrxDataSet* DataSet() const { return dataSet_; }
+    TfrxDataSet* DataSet() const { return dataSet_.DataSet(); }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
     void SetDataSetName(const QString& value);
@@ -149,8 +150,7 @@ private:
     bool backPictureStretched_ = true;
     int pageCount_ = 1;
     platform::TColor color_ = platform::clNone;
-    TfrxDataSet* dataSet_ = nullptr;
-    QString dataSetName_;
+    TfrxDataSetLink dataSet_;
     TfrxDuplexMode duplex_ = dmNone;
     bool endlessHeight_ = false;
     bool endlessWidth_ = false;
