@@ -560,6 +560,9 @@ void TControl::SetName(const QString& newName)
 {
     const bool follow = (style_ & csSetCaption) && !HasState(csLoading) && Caption() == Name();
     TComponent::SetName(newName);
+    // Tests and scripts find a window's controls by the names they were given.
+    if (QWidget* w = Widget())
+        w->setObjectName(Name());
     if (follow)
         SetCaption(newName);
 }

@@ -217,6 +217,8 @@ TEST_F(ControlsTable, BasePropertiesReachEveryWidget)
         ASSERT_NE(control, nullptr);
         control->SetParent(form.get());
         QWidget* w = control->Widget();
+        control->SetName(QStringLiteral("Named") + info.ClassName());
+        EXPECT_EQ(form->Widget()->findChild<QWidget*>(QStringLiteral("Named") + info.ClassName()), w);
         SetProp(*control, "Left", Variant(11));
         SetProp(*control, "Top", Variant(7));
         SetProp(*control, "Width", Variant(60));
