@@ -29,8 +29,8 @@ const QString& DatabasePath()
         const QString file = dir.filePath(QStringLiteral("walk.sdb"));
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(file).constData(), &db);
-        sqlite3_exec(db, "create table T(i INTEGER, f FLOAT, s NVARCHAR(20), d DATETIME, b BOOLEAN)", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(db, "create table T(i INTEGER, f FLOAT, s NVARCHAR(20), d DATETIME, b BOOLEAN)", nullptr, nullptr,
+                     nullptr);
         sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "insert into T values(?, ?, ?, ?, ?)", -1, &insert, nullptr);
@@ -38,8 +38,8 @@ const QString& DatabasePath()
             char text[21];
             std::snprintf(text, sizeof text, "row%017d", r);
             char date[20];
-            std::snprintf(date, sizeof date, "2024-%02d-%02d %02d:%02d:%02d", 1 + r % 12, 1 + r % 28, r % 24,
-                          r % 60, (r / 60) % 60);
+            std::snprintf(date, sizeof date, "2024-%02d-%02d %02d:%02d:%02d", 1 + r % 12, 1 + r % 28, r % 24, r % 60,
+                          (r / 60) % 60);
             sqlite3_bind_int64(insert, 1, r);
             sqlite3_bind_double(insert, 2, r * 0.25);
             sqlite3_bind_text(insert, 3, text, 20, SQLITE_TRANSIENT);

@@ -38,7 +38,7 @@ const QStringList& Lines()
         static const QString ideographs = QStringLiteral(
             "报表模板设计打印预览导出数据文字换行测量分页中文字体样式颜色宽度高度页面标题合计金额日期客户订单编号");
         static const char* const words[] = {"report", "invoice", "total", "amount", "customer", "page", "the",
-                                            "of", "design", "print", "order", "2026", "No.", "value"};
+                                            "of",     "design",  "print", "order",  "2026",     "No.",  "value"};
         std::mt19937 rng(19);
         QStringList out;
         out.reserve(kLines);

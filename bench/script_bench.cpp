@@ -20,29 +20,27 @@ namespace {
 
 using namespace vizadivive;
 
-const char* const kPascal =
-    "var i, n: Integer; s: String;\n"
-    "function Step(a, b: Integer): Integer;\n"
-    "begin\n  Result := a + b * 3 mod 7;\nend;\n"
-    "begin\n"
-    "  n := 0;\n"
-    "  for i := 1 to 1000000 do\n"
-    "  begin\n"
-    "    n := Step(n, i) mod 100000;\n"
-    "    s := 'n' + IntToStr(i mod 10);\n"
-    "  end;\n"
-    "end.";
+const char* const kPascal = "var i, n: Integer; s: String;\n"
+                            "function Step(a, b: Integer): Integer;\n"
+                            "begin\n  Result := a + b * 3 mod 7;\nend;\n"
+                            "begin\n"
+                            "  n := 0;\n"
+                            "  for i := 1 to 1000000 do\n"
+                            "  begin\n"
+                            "    n := Step(n, i) mod 100000;\n"
+                            "    s := 'n' + IntToStr(i mod 10);\n"
+                            "  end;\n"
+                            "end.";
 
-const char* const kJavaScript =
-    "(function () {\n"
-    "  function step(a, b) { return a + b * 3 % 7; }\n"
-    "  var n = 0, s = '';\n"
-    "  for (var i = 1; i <= 1000000; i++) {\n"
-    "    n = step(n, i) % 100000;\n"
-    "    s = 'n' + String(i % 10);\n"
-    "  }\n"
-    "  return n;\n"
-    "})()";
+const char* const kJavaScript = "(function () {\n"
+                                "  function step(a, b) { return a + b * 3 % 7; }\n"
+                                "  var n = 0, s = '';\n"
+                                "  for (var i = 1; i <= 1000000; i++) {\n"
+                                "    n = step(n, i) % 100000;\n"
+                                "    s = 'n' + String(i % 10);\n"
+                                "  }\n"
+                                "  return n;\n"
+                                "})()";
 
 void EnsureApplication()
 {
@@ -136,7 +134,8 @@ void BM_PascalScriptVersusQJSEngine(benchmark::State& state)
         jsMs.push_back(1000 * j);
         ratios.push_back(j > 0 ? p / j : 0);
     }
-    if (pascal.script.Variables(QStringLiteral("n")).AsInteger() != engine.evaluate(QString::fromUtf8(kJavaScript)).toInt())
+    if (pascal.script.Variables(QStringLiteral("n")).AsInteger()
+        != engine.evaluate(QString::fromUtf8(kJavaScript)).toInt())
         state.SkipWithError("the two programs disagree");
     state.counters["pascal_min_ms"] = Minimum(pascalMs);
     state.counters["pascal_median_ms"] = Median(pascalMs);

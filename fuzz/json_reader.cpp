@@ -1,7 +1,7 @@
 // The JSON reader and the sample-data conversion that feeds on it: hostile
 // text must end in tables, a message or a clean exception.
-#include "platform/exceptions.h"
 #include "platform/json_reader.h"
+#include "platform/exceptions.h"
 #include "platform/sqlite_query.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"

@@ -1,9 +1,9 @@
+#include "platform/metafile_reader.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
 #include "platform/metafile.h"
 #include "platform/metafile_format.h"
-#include "platform/metafile_reader.h"
 #include "platform/metafile_writer.h"
 
 #include <QGuiApplication>

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Units are never read from disk here.
     script.IncludePath().clear();
     script.SetSyntaxType(QString::fromLatin1(languages[data[0] % 4]));
-    script.SetLines(QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))
-                        .split(QLatin1Char('\n')));
+    script.SetLines(
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split(QLatin1Char('\n')));
     try {
         script.Compile();
     } catch (const platform::Exception&) {

@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int before = p.Position();
         p.GetEOL();
         p.GetXYPosition();
-        if (!p.GetNumber().isEmpty() || !p.GetString().isEmpty() || !p.GetIdent().isEmpty()
-            || !p.GetChar().isEmpty())
+        if (!p.GetNumber().isEmpty() || !p.GetString().isEmpty() || !p.GetIdent().isEmpty() || !p.GetChar().isEmpty())
             continue;
         if (p.Position() == before)
             p.SetPosition(before + 1);

@@ -1,8 +1,8 @@
 // Replays a fuzz target's corpus and a fixed set of mutations of it, so the
 // ordinary build checks every reader against hostile bytes without clang.
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -14,8 +14,7 @@ namespace {
 
 void Run(const QByteArray& bytes)
 {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                           static_cast<size_t>(bytes.size()));
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 
 } // namespace
@@ -50,8 +49,7 @@ int main(int argc, char** argv)
                 else if (kind == 1 && !m.isEmpty())
                     m.truncate(static_cast<qsizetype>(rng() % m.size()));
                 else if (kind == 2)
-                    m.insert(m.isEmpty() ? 0 : static_cast<qsizetype>(rng() % m.size()),
-                             static_cast<char>(rng()));
+                    m.insert(m.isEmpty() ? 0 : static_cast<qsizetype>(rng() % m.size()), static_cast<char>(rng()));
                 else if (!m.isEmpty()) {
                     const qsizetype a = static_cast<qsizetype>(rng() % m.size());
                     m.insert(a, m.mid(a, 16));

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3: platform::FormatDateTime(text, value); break;
         case 4: platform::FormatFloat(text, value); break;
         default:
-            platform::Format(text, {value, 7, QStringLiteral("text"), qint64(-1), platform::FormatArg::Currency(12345)});
+            platform::Format(text,
+                             {value, 7, QStringLiteral("text"), qint64(-1), platform::FormatArg::Currency(12345)});
             break;
         }
     } catch (const platform::Exception&) {

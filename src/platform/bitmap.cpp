@@ -14,12 +14,11 @@ namespace {
 
 QList<TColor> DefaultPalette(TPixelFormat format)
 {
-    static const TColor vga[16] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver,
-        clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    static const TColor vga[16] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                                   clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
     QList<TColor> p;
     switch (format) {
-    case TPixelFormat::pf1bit:
-        return {clBlack, clWhite};
+    case TPixelFormat::pf1bit: return {clBlack, clWhite};
     case TPixelFormat::pf4bit:
         for (TColor c : vga)
             p.append(c);
@@ -35,8 +34,7 @@ QList<TColor> DefaultPalette(TPixelFormat format)
         for (int i = 0; p.size() < 256; ++i)
             p.append(RGB(8 + i * 10, 8 + i * 10, 8 + i * 10));
         return p;
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -496,8 +494,8 @@ void TBitmap::LoadFromStream(TStream& stream)
     native_ = QByteArray(qsizetype(stride) * height_, '\0');
     for (int y = 0; y < height_; ++y) {
         const int fileRow = bottomUp ? height_ - 1 - y : y;
-        std::memcpy(native_.data() + qsizetype(stride) * y, bytes.constData() + dataOffset + qsizetype(stride) * fileRow,
-            size_t(stride));
+        std::memcpy(native_.data() + qsizetype(stride) * y,
+                    bytes.constData() + dataOffset + qsizetype(stride) * fileRow, size_t(stride));
     }
     image_ = QImage(width_, height_, format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image_.isNull())

@@ -197,7 +197,7 @@ Qt::PenJoinStyle QtJoin(TPenJoin join)
 // The "on" pieces of a path under a dash pattern in pixels: polylines, and
 // single points for zero-length dashes (which only their caps make visible).
 void DashPieces(const QPainterPath& path, const std::vector<int>& pattern, std::vector<QPolygonF>& lines,
-    std::vector<QPointF>& dots)
+                std::vector<QPointF>& dots)
 {
     double period = 0;
     for (int d : pattern)
@@ -269,18 +269,16 @@ const TClassInfo& TCanvas::StaticClassInfo()
 {
     using P = TPropBuilder<TCanvas>;
     static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCanvas"), TPersistent::StaticClassInfo(),
-        {
-            P::Object("Brush", &TCanvas::Brush, &TCanvas::SetBrush),
-            P::Object("Font", &TCanvas::Font, &TCanvas::SetFont),
-            P::Object("Pen", &TCanvas::Pen, &TCanvas::SetPen),
-        });
+                                                     {
+                                                         P::Object("Brush", &TCanvas::Brush, &TCanvas::SetBrush),
+                                                         P::Object("Font", &TCanvas::Font, &TCanvas::SetFont),
+                                                         P::Object("Pen", &TCanvas::Pen, &TCanvas::SetPen),
+                                                     });
     return info;
 }
 
 TCanvas::TCanvas()
-    : pen_(std::make_unique<TPen>())
-    , brush_(std::make_unique<TBrush>())
-    , font_(std::make_unique<TFont>(96))
+    : pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()), font_(std::make_unique<TFont>(96))
 {
 }
 
@@ -356,8 +354,7 @@ namespace {
 
 class TRaster {
 public:
-    TRaster(QImage& image, const QRegion& clip, bool hasClip)
-        : image_(image)
+    TRaster(QImage& image, const QRegion& clip, bool hasClip) : image_(image)
     {
         const QRect bounds(0, 0, image.width(), image.height());
         if (hasClip) {
@@ -403,11 +400,11 @@ void TCanvas::FillShape(const QPainterPath& area)
             TRaster raster(*image_, clip_, hasClip_);
             const int pw = pattern.width(), ph = pattern.height();
             ScanFill(area, fillMode_ == TFillMode::WINDING ? Qt::WindingFill : Qt::OddEvenFill, 0, image_->height(),
-                [&](int y, int x0, int x1) {
-                    raster.Span(y, x0, x1, [&](int x, int yy, quint32) {
-                        return pattern.pixel(((x % pw) + pw) % pw, ((yy % ph) + ph) % ph) & 0xFFFFFF;
-                    });
-                });
+                     [&](int y, int x0, int x1) {
+                         raster.Span(y, x0, x1, [&](int x, int yy, quint32) {
+                             return pattern.pixel(((x % pw) + pw) % pw, ((yy % ph) + ph) % ph) & 0xFFFFFF;
+                         });
+                     });
         } else {
             QPainter& p = Painter();
             p.save();
@@ -422,7 +419,7 @@ void TCanvas::FillShape(const QPainterPath& area)
         if (image_ != nullptr) {
             TRaster raster(*image_, clip_, hasClip_);
             ScanFill(area, fillMode_ == TFillMode::WINDING ? Qt::WindingFill : Qt::OddEvenFill, 0, image_->height(),
-                [&](int y, int x0, int x1) { raster.Span(y, x0, x1, [&](int, int, quint32) { return color; }); });
+                     [&](int y, int x0, int x1) { raster.Span(y, x0, x1, [&](int, int, quint32) { return color; }); });
         } else {
             QPainter& p = Painter();
             p.save();
@@ -458,7 +455,9 @@ void TCanvas::FillHatch(const QPainterPath& area, TColor color, TBrushStyle styl
     QImage tile(8, 8, QImage::Format_ARGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            tile.setPixel(x, y, (pattern[size_t(y)] & (0x80 >> x)) ? (0xFF000000u | fore) : (opaque ? (0xFF000000u | back) : 0u));
+            tile.setPixel(x, y,
+                          (pattern[size_t(y)] & (0x80 >> x)) ? (0xFF000000u | fore)
+                                                             : (opaque ? (0xFF000000u | back) : 0u));
     QPainter& p = Painter();
     p.save();
     ApplyClip(p);
@@ -678,7 +677,7 @@ void TCanvas::PolyBezier(std::span<const TPoint> points)
     curve.moveTo(points[0].X + 0.5, points[0].Y + 0.5);
     for (size_t i = 1; i + 2 < points.size(); i += 3)
         curve.cubicTo(points[i].X + 0.5, points[i].Y + 0.5, points[i + 1].X + 0.5, points[i + 1].Y + 0.5,
-            points[i + 2].X + 0.5, points[i + 2].Y + 0.5);
+                      points[i + 2].X + 0.5, points[i + 2].Y + 0.5);
     if (pathOpen_) {
         path_.addPath(curve);
         return;
@@ -718,19 +717,15 @@ QPainterPath TCanvas::BoxPath(int kind, int x1, int y1, int x2, int y2, int x3, 
     if (pen_->Style() == TPenStyle::psInsideFrame && pen_->Width() > 1)
         inset = pen_->Width() / 2.0;
     const QRectF box(x1 + inset, y1 + inset, std::max(0.0, double(x2) - x1 - 2 * inset),
-        std::max(0.0, double(y2) - y1 - 2 * inset));
+                     std::max(0.0, double(y2) - y1 - 2 * inset));
     QPainterPath path;
     switch (kind) {
-    case 0:
-        path.addRect(box);
-        break;
+    case 0: path.addRect(box); break;
     case 1: {
         path.addRoundedRect(box, x3 / 2.0, y3 / 2.0);
         break;
     }
-    case 2:
-        path.addEllipse(box);
-        break;
+    case 2: path.addEllipse(box); break;
     default: {
         const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
         const double a0 = RayAngle(cx, cy, x3, y3);
@@ -769,7 +764,8 @@ void TCanvas::DrawBox(int kind, int x1, int y1, int x2, int y2, int x3, int y3, 
         if (pen_->Style() == TPenStyle::psClear && kind == 0) {
             // Without a pen the box loses its last column and row as well.
             QPainterPath area;
-            area.addRect(QRectF(std::min(x1, x2), std::min(y1, y2), std::abs(double(x2) - x1) - 1, std::abs(double(y2) - y1) - 1));
+            area.addRect(QRectF(std::min(x1, x2), std::min(y1, y2), std::abs(double(x2) - x1) - 1,
+                                std::abs(double(y2) - y1) - 1));
             FillShape(area);
         } else {
             // The fill reaches the pen's centre line from inside.
@@ -927,7 +923,7 @@ TRect TCanvas::VisibleFrame(const TRect& r) const
     const int h = image_ != nullptr ? image_->height() : 65536;
     const int lo = image_ != nullptr ? -1 : -65536;
     return {std::clamp(r.Left, lo, w + 1), std::clamp(r.Top, lo, h + 1), std::clamp(r.Right, lo, w + 1),
-        std::clamp(r.Bottom, lo, h + 1)};
+            std::clamp(r.Bottom, lo, h + 1)};
 }
 
 void TCanvas::DrawFocusRect(const TRect& box)
@@ -1084,7 +1080,7 @@ void TCanvas::SelectClipPath()
 {
     QPainterPath pixels = path_;
     SetClipRegion(QRegion(pixels.toFillPolygon().toPolygon(),
-        fillMode_ == TFillMode::WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+                          fillMode_ == TFillMode::WINDING ? Qt::WindingFill : Qt::OddEvenFill));
     path_ = QPainterPath();
 }
 
@@ -1174,14 +1170,14 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
     RequireDevice();
     if (dest.Right == dest.Left || dest.Bottom == dest.Top)
         return;
-    const TRect box{std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
-        std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom)};
+    const TRect box{std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom), std::max(dest.Left, dest.Right),
+                    std::max(dest.Top, dest.Bottom)};
     // Only the part of the box a device can show is computed, so a picture
     // stretched far beyond the page costs no more than the page.
     TRect visible = box;
     if (image_ != nullptr) {
         visible = {std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, image_->width()),
-            std::min(box.Bottom, image_->height())};
+                   std::min(box.Bottom, image_->height())};
     }
     if (visible.IsEmpty())
         return;
@@ -1192,9 +1188,10 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
         visible = Rect(0, 0, std::max(1, int(double(boxWidth) * f)), std::max(1, int(double(boxHeight) * f)));
     }
     QImage src;
-    const QRect sourceBox = QRect(std::min(sourceRect.Left, sourceRect.Right), std::min(sourceRect.Top, sourceRect.Bottom),
-        std::abs(sourceRect.Width()), std::abs(sourceRect.Height()))
-                                .intersected(source.rect());
+    const QRect sourceBox =
+        QRect(std::min(sourceRect.Left, sourceRect.Right), std::min(sourceRect.Top, sourceRect.Bottom),
+              std::abs(sourceRect.Width()), std::abs(sourceRect.Height()))
+            .intersected(source.rect());
     if (!source.isNull() && !sourceBox.isEmpty()) {
         const QImage part = source.copy(sourceBox).convertToFormat(QImage::Format_RGB32);
         const bool mirrorX = (dest.Right < dest.Left) != (sourceRect.Right < sourceRect.Left);
@@ -1212,7 +1209,8 @@ void TCanvas::StretchBlt(const TRect& dest, const QImage& source, const TRect& s
             for (int y = 0; y < part.height(); ++y)
                 for (int x = 0; x < part.width(); ++x)
                     if ((part.pixel(x, y) & 0xFFFFFF) == 0)
-                        whole.setPixel(int(qint64(x) * bw / part.width()), int(qint64(y) * bh / part.height()), 0xFF000000u);
+                        whole.setPixel(int(qint64(x) * bw / part.width()), int(qint64(y) * bh / part.height()),
+                                       0xFF000000u);
             src = whole.mirrored(mirrorX, mirrorY).copy(ox, oy, visible.Width(), visible.Height());
         } else if (stretchMode_ == TStretchMode::HALFTONE && qint64(bw) * bh <= kMaxComposedPixels) {
             src = part.scaled(bw, bh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -1264,7 +1262,7 @@ void TCanvas::ComposeRop(const TRect& dest, const QImage& source, TCopyMode rop,
         TRaster raster(*image_, clip_, hasClip_);
         for (int y = dest.Top; y < dest.Bottom; ++y) {
             raster.Span(y, dest.Left, dest.Right,
-                [&](int x, int yy, quint32 d) { return ApplyRop3(rop, d, sourceAt(x, yy), pattern(x, yy)); });
+                        [&](int x, int yy, quint32 d) { return ApplyRop3(rop, d, sourceAt(x, yy), pattern(x, yy)); });
         }
         return;
     }
@@ -1371,7 +1369,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
 }
 
 void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text,
-    std::span<const int> advances)
+                         std::span<const int> advances)
 {
     RequireDevice();
     const auto sized = SizedFont(*font_);
@@ -1465,9 +1463,9 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
                 raster.Span(yy, rect->Left, rect->Right, [&](int, int, quint32) { return back; });
         if (!cell.isEmpty())
             ScanFill(t.map(cell), Qt::WindingFill, 0, image_->height(),
-                [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return back; }); });
+                     [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return back; }); });
         ScanFill(t.map(ink), Qt::WindingFill, 0, image_->height(),
-            [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return fore; }); });
+                 [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return fore; }); });
     } else {
         // Devices without pixels get real glyph runs, so text stays text.
         QPainter& p = Painter();
@@ -1509,7 +1507,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
     hasClip_ = savedHasClip;
     if (textAlign_ & TA_UPDATECP) {
         const double rad = angle * kPi / 180.0;
-        penPos_ = {x + int(std::lround(double(total) * std::cos(rad))), y - int(std::lround(double(total) * std::sin(rad)))};
+        penPos_ = {x + int(std::lround(double(total) * std::cos(rad))),
+                   y - int(std::lround(double(total) * std::sin(rad)))};
     }
 }
 
@@ -1533,7 +1532,9 @@ int TCanvas::DrawText(const QString& text, TRect& r, quint32 flags)
     // the line inside the box with word break.
     QStringList lines;
     const QStringList paragraphs = (flags & DT_SINGLELINE)
-        ? QStringList{QString(source).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '))}
+        ? QStringList{QString(source)
+                          .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                          .replace(QLatin1Char('\n'), QLatin1Char(' '))}
         : source.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     const int width = r.Width();
     for (const QString& para : paragraphs) {

@@ -157,8 +157,16 @@ public:
     void SetDpi(int dpiX, int dpiY);
 
     // Re-entrant; callers that share a canvas between threads hold it.
-    void Lock() { lock_.Enter(); ++lockCount_; }
-    void Unlock() { --lockCount_; lock_.Leave(); }
+    void Lock()
+    {
+        lock_.Enter();
+        ++lockCount_;
+    }
+    void Unlock()
+    {
+        --lockCount_;
+        lock_.Leave();
+    }
     int LockCount() const { return lockCount_; }
 
     TPen* Pen() const { return pen_.get(); }
@@ -249,7 +257,7 @@ public:
     // ETO_CLIPPED, fill with ETO_OPAQUE), and optional per-character
     // advances (one per UTF-16 unit; a surrogate pair's on its first unit).
     virtual void ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text,
-        std::span<const int> advances = {});
+                            std::span<const int> advances = {});
     // DrawText with the DT_* flags; with DT_CALCRECT it only sets r to the
     // extent and draws nothing. Returns the height of the text.
     virtual int DrawText(const QString& text, TRect& r, quint32 flags);

@@ -3,7 +3,6 @@
 #include "platform/code_pages.h"
 #include "platform/exceptions.h"
 
-
 #include <QStringList>
 #include <cmath>
 
@@ -81,7 +80,8 @@ QPainterPath RecordOutline(const TDrawRecord& r)
     QPainterPath p;
     const QRectF box(r.rect.left(), r.rect.top(), r.rect.width(), r.rect.height());
     switch (r.kind) {
-    case TRecordKind::Rectangle: case TRecordKind::FillRect: p.addRect(box); break;
+    case TRecordKind::Rectangle:
+    case TRecordKind::FillRect: p.addRect(box); break;
     case TRecordKind::Ellipse: p.addEllipse(box); break;
     case TRecordKind::RoundRect: p.addRoundedRect(box, r.corner.width() / 2.0, r.corner.height() / 2.0); break;
     case TRecordKind::PolyBezier:
@@ -91,11 +91,15 @@ QPainterPath RecordOutline(const TDrawRecord& r)
                 p.cubicTo(r.points[i], r.points[i + 1], r.points[i + 2]);
         }
         break;
-    case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie: {
+    case TRecordKind::Arc:
+    case TRecordKind::Chord:
+    case TRecordKind::Pie: {
         if (box.isEmpty() || r.points.size() < 2)
             break;
         const QPointF c = box.center();
-        auto angle = [&](QPoint q) { return std::atan2(-(q.y() - c.y()) * box.width() / box.height(), q.x() - c.x()) * 180 / M_PI; };
+        auto angle = [&](QPoint q) {
+            return std::atan2(-(q.y() - c.y()) * box.width() / box.height(), q.x() - c.x()) * 180 / M_PI;
+        };
         const double a0 = angle(r.points[0]), a1 = angle(r.points[1]);
         double sweep = a1 - a0;
         if (r.pathMode == 1) {
@@ -134,17 +138,22 @@ QStringList TDrawing::Log() const
         const TDrawState& s = states[size_t(r.state)];
         QString line = QString::fromLatin1(KindName(r.kind));
         switch (r.kind) {
-        case TRecordKind::Rectangle: case TRecordKind::Ellipse: case TRecordKind::FillRect:
-            line += QLatin1Char(' ') + box(r.rect);
-            break;
+        case TRecordKind::Rectangle:
+        case TRecordKind::Ellipse:
+        case TRecordKind::FillRect: line += QLatin1Char(' ') + box(r.rect); break;
         case TRecordKind::RoundRect:
-            line += QLatin1Char(' ') + box(r.rect) + QStringLiteral(" %1,%2").arg(r.corner.width()).arg(r.corner.height());
+            line +=
+                QLatin1Char(' ') + box(r.rect) + QStringLiteral(" %1,%2").arg(r.corner.width()).arg(r.corner.height());
             break;
-        case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie:
-            line += QLatin1Char(' ') + box(r.rect) + QLatin1Char(' ') + pts(r.points);
-            break;
+        case TRecordKind::Arc:
+        case TRecordKind::Chord:
+        case TRecordKind::Pie: line += QLatin1Char(' ') + box(r.rect) + QLatin1Char(' ') + pts(r.points); break;
         case TRecordKind::Text:
-            line += QStringLiteral(" %1,%2 \"%3\" font %4/%5").arg(r.origin.x()).arg(r.origin.y()).arg(r.text, s.font.name).arg(s.font.height);
+            line += QStringLiteral(" %1,%2 \"%3\" font %4/%5")
+                        .arg(r.origin.x())
+                        .arg(r.origin.y())
+                        .arg(r.text, s.font.name)
+                        .arg(s.font.height);
             break;
         case TRecordKind::Image:
             line += QStringLiteral(" %1 %2x%3").arg(box(r.rect)).arg(r.image.width()).arg(r.image.height());
@@ -152,13 +161,14 @@ QStringList TDrawing::Log() const
         case TRecordKind::Path:
             line += QStringLiteral(" mode %1 %2 elements").arg(r.pathMode).arg(r.path.elementCount());
             break;
-        default:
-            line += QLatin1Char(' ') + pts(r.points);
-            break;
+        default: line += QLatin1Char(' ') + pts(r.points); break;
         }
         line += QStringLiteral(" pen %1/%2/%3 brush %4/%5")
-                    .arg(s.pen.style).arg(s.pen.width).arg(s.pen.color, 6, 16, QLatin1Char('0'))
-                    .arg(s.brush.style).arg(s.brush.color, 6, 16, QLatin1Char('0'));
+                    .arg(s.pen.style)
+                    .arg(s.pen.width)
+                    .arg(s.pen.color, 6, 16, QLatin1Char('0'))
+                    .arg(s.brush.style)
+                    .arg(s.brush.color, 6, 16, QLatin1Char('0'));
         lines << line;
     }
     return lines;
@@ -175,7 +185,8 @@ bool IsBox(const QPolygonF& poly, QRect& box)
             return false;
     if (poly.size() < 4 || poly.size() > 5)
         return false;
-    box = QRect(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))), QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
+    box = QRect(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))),
+                QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
     return true;
 }
 

@@ -97,30 +97,30 @@ enum class TRecordKind : quint8 {
     Arc,
     Chord,
     Pie,
-    Path,      // path in picture pixels: stroked, filled or both (pathMode 1, 2, 3)
+    Path, // path in picture pixels: stroked, filled or both (pathMode 1, 2, 3)
     Text,
-    Image,     // an image stretched into rect; source is the part of the image used
-    FillRect,  // rect filled with the brush, no outline
+    Image, // an image stretched into rect; source is the part of the image used
+    FillRect, // rect filled with the brush, no outline
     Pixel,
 };
 
 struct TDrawRecord {
     TRecordKind kind = TRecordKind::Polyline;
     int state = 0;
-    QPolygon points;         // poly shapes; for arcs, chords and pies the two radial points
+    QPolygon points; // poly shapes; for arcs, chords and pies the two radial points
     std::vector<int> counts; // poly-poly shapes: points per part
-    QRect rect;              // box of rectangles, ellipses, arcs; destination of images; text clip/opaque box
-    QSize corner;            // corner ellipse of rounded rectangles
+    QRect rect; // box of rectangles, ellipses, arcs; destination of images; text clip/opaque box
+    QSize corner; // corner ellipse of rounded rectangles
     QPainterPath path;
-    int pathMode = 0;       // paths: 1 stroke, 2 fill, 3 both; arcs, chords and pies: 1 when clockwise
+    int pathMode = 0; // paths: 1 stroke, 2 fill, 3 both; arcs, chords and pies: 1 when clockwise
     QString text;
-    std::vector<int> dx;     // text advances in logical units, one per character (may be empty)
+    std::vector<int> dx; // text advances in logical units, one per character (may be empty)
     int textOptions = 0;
-    QPoint origin;           // text reference point
+    QPoint origin; // text reference point
     QImage image;
     QRect source;
-    quint32 color = 0;       // pixels
-    int sourceRecord = -1;   // the file record this came from, when read from a file
+    quint32 color = 0; // pixels
+    int sourceRecord = -1; // the file record this came from, when read from a file
 };
 
 // A text output in drawing order: its text, its box in picture pixels and
@@ -133,8 +133,8 @@ struct TTextRun {
 
 class TDrawing {
 public:
-    QSize size;                      // picture pixels at 96 per inch
-    std::vector<TDrawState> states;  // shared by the records
+    QSize size; // picture pixels at 96 per inch
+    std::vector<TDrawState> states; // shared by the records
     std::vector<TDrawRecord> records;
 
     // Appends a record with the given state, sharing it with the previous record when equal.

@@ -46,10 +46,7 @@ struct TChartPoint {
 class TChartSeries : public TComponent {
 public:
     KELVORA_CLASS(TChartSeries)
-    explicit TChartSeries(TComponent* owner)
-        : TComponent(owner)
-    {
-    }
+    explicit TChartSeries(TComponent* owner) : TComponent(owner) {}
 
     int Count() const { return int(points_.size()); }
     const TChartPoint& Points(int index) const;
@@ -79,10 +76,7 @@ private:
     class Class : public Base {                                                                                        \
     public:                                                                                                            \
         KELVORA_CLASS(Class)                                                                                           \
-        explicit Class(TComponent* owner)                                                                              \
-            : Base(owner)                                                                                              \
-        {                                                                                                              \
-        }                                                                                                              \
+        explicit Class(TComponent* owner) : Base(owner) {}                                                             \
                                                                                                                        \
     protected:                                                                                                         \
         Kind SeriesKind() const override { return Kind::SeriesKindValue; }                                             \

@@ -32,10 +32,10 @@ constexpr int EASTEUROPE_CHARSET = 238;
 constexpr int OEM_CHARSET = 255;
 
 // Code-page numbers with a meaning of their own.
-constexpr int CP_ACP = 0;       // the ANSI code page
-constexpr int CP_OEMCP = 1;     // the OEM code page
-constexpr int CP_MACCP = 2;     // the Macintosh code page
-constexpr int CP_SYMBOL = 42;   // symbol fonts: bytes are glyph indexes
+constexpr int CP_ACP = 0; // the ANSI code page
+constexpr int CP_OEMCP = 1; // the OEM code page
+constexpr int CP_MACCP = 2; // the Macintosh code page
+constexpr int CP_SYMBOL = 42; // symbol fonts: bytes are glyph indexes
 constexpr int CP_UTF16LE = 1200;
 constexpr int CP_UTF16BE = 1201;
 constexpr int CP_UTF8 = 65001;
@@ -44,8 +44,8 @@ constexpr int CP_UTF8 = 65001;
 // unsupported number raises EConvertError and leaves the setting as it was.
 int AnsiCodePage();
 void SetAnsiCodePage(int codePage);
-int OemCodePage();  // 936
-int MacCodePage();  // 10000
+int OemCodePage(); // 936
+int MacCodePage(); // 10000
 
 // Whether code page can be converted here (after resolving 0, 1, 2).
 bool IsCodePageSupported(int codePage);

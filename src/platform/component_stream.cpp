@@ -205,18 +205,15 @@ qint32 TReader::ReadInteger()
 {
     const TValueType type = ReadValue();
     switch (type) {
-    case TValueType::vaInt8:
-        return qint8(ReadByte());
+    case TValueType::vaInt8: return qint8(ReadByte());
     case TValueType::vaInt16: {
         Need(2);
         const qint16 v = qFromLittleEndian<qint16>(bytes_.constData() + position_);
         position_ += 2;
         return v;
     }
-    case TValueType::vaInt32:
-        return qint32(ReadUInt32());
-    default:
-        InvalidValue(type);
+    case TValueType::vaInt32: return qint32(ReadUInt32());
+    default: InvalidValue(type);
     }
 }
 
@@ -226,12 +223,9 @@ QString TReader::ReadString()
     switch (type) {
     // The 8-bit forms are written for ASCII only, but older streams carry
     // text in the ANSI code page there.
-    case TValueType::vaString:
-        return CodePageToUnicode(Take(ReadByte()), CP_ACP);
-    case TValueType::vaLString:
-        return CodePageToUnicode(Take(ReadUInt32()), CP_ACP);
-    case TValueType::vaUTF8String:
-        return QString::fromUtf8(Take(ReadUInt32()));
+    case TValueType::vaString: return CodePageToUnicode(Take(ReadByte()), CP_ACP);
+    case TValueType::vaLString: return CodePageToUnicode(Take(ReadUInt32()), CP_ACP);
+    case TValueType::vaUTF8String: return QString::fromUtf8(Take(ReadUInt32()));
     case TValueType::vaWString: {
         const qint64 count = ReadUInt32();
         Need(count * 2);
@@ -241,8 +235,7 @@ QString TReader::ReadString()
         position_ += count * 2;
         return s;
     }
-    default:
-        InvalidValue(type);
+    default: InvalidValue(type);
     }
 }
 
@@ -250,18 +243,11 @@ QByteArray TReader::ReadStringBytes()
 {
     const TValueType type = NextValue();
     switch (type) {
-    case TValueType::vaString:
-        ReadValue();
-        return Take(ReadByte());
-    case TValueType::vaLString:
-        ReadValue();
-        return Take(ReadUInt32());
+    case TValueType::vaString: ReadValue(); return Take(ReadByte());
+    case TValueType::vaLString: ReadValue(); return Take(ReadUInt32());
     case TValueType::vaUTF8String:
-    case TValueType::vaWString:
-        return ReadString().toUtf8();
-    default:
-        ReadValue();
-        InvalidValue(type);
+    case TValueType::vaWString: return ReadString().toUtf8();
+    default: ReadValue(); InvalidValue(type);
     }
 }
 
@@ -306,21 +292,13 @@ void TReader::SkipValue(int depth)
         return;
     case TValueType::vaInt8:
     case TValueType::vaInt16:
-    case TValueType::vaInt32:
-        ReadInteger();
-        return;
+    case TValueType::vaInt32: ReadInteger(); return;
     case TValueType::vaString:
     case TValueType::vaLString:
     case TValueType::vaUTF8String:
-    case TValueType::vaWString:
-        ReadString();
-        return;
-    case TValueType::vaBinary:
-        ReadBinary();
-        return;
-    default:
-        ReadValue();
-        InvalidValue(type);
+    case TValueType::vaWString: ReadString(); return;
+    case TValueType::vaBinary: ReadBinary(); return;
+    default: ReadValue(); InvalidValue(type);
     }
 }
 

@@ -21,15 +21,15 @@ class TReader;
 class TWriter;
 
 enum class TValueType : quint8 {
-    vaNull = 0x00,       // end of a list
-    vaList = 0x01,       // values up to a vaNull
+    vaNull = 0x00, // end of a list
+    vaList = 0x01, // values up to a vaNull
     vaInt8 = 0x02,
     vaInt16 = 0x03,
     vaInt32 = 0x04,
-    vaString = 0x06,     // ASCII, one length byte
-    vaBinary = 0x0A,     // 32-bit length, bytes
-    vaLString = 0x0C,    // ASCII longer than 255 bytes, 32-bit length
-    vaWString = 0x12,    // 32-bit count of UTF-16 units
+    vaString = 0x06, // ASCII, one length byte
+    vaBinary = 0x0A, // 32-bit length, bytes
+    vaLString = 0x0C, // ASCII longer than 255 bytes, 32-bit length
+    vaWString = 0x12, // 32-bit count of UTF-16 units
     vaUTF8String = 0x14, // 32-bit length, UTF-8 bytes
 };
 
@@ -47,8 +47,8 @@ public:
     // hasData false: the writer skips the property (the reader ignores the flag).
     virtual void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,
                                 bool hasData) = 0;
-    virtual void DefineBinaryProperty(const QString& name, const BinaryReader& readData,
-                                      const BinaryWriter& writeData, bool hasData) = 0;
+    virtual void DefineBinaryProperty(const QString& name, const BinaryReader& readData, const BinaryWriter& writeData,
+                                      bool hasData) = 0;
 
     // The component references are resolved against (the template's report).
     TComponent* Root() const { return root_; }

@@ -11,8 +11,7 @@ constexpr size_t kIndexFrom = 32;
 
 } // namespace
 
-TNameKey::TNameKey(const QString& name)
-    : name_(name)
+TNameKey::TNameKey(const QString& name) : name_(name)
 {
     // Short names are folded on the stack. The seed is taken once, so keys
     // made before and after a change of Qt's global seed still meet.
@@ -123,20 +122,19 @@ void TPersistent::AssignTo(TPersistent* dest) const
     throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(from, dest->ClassName()));
 }
 
-void TPersistent::DefineProperties(TFiler&)
-{
-}
+void TPersistent::DefineProperties(TFiler&) {}
 
 // --- TComponent ------------------------------------------------------------
 
 const TClassInfo& TComponent::StaticClassInfo()
 {
     using P = TPropBuilder<TComponent>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TComponent"), TPersistent::StaticClassInfo(),
-        {
-            P::String("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
-            P::Integer("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
-        });
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TComponent"), TPersistent::StaticClassInfo(),
+                          {
+                              P::String("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
+                              P::Integer("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
+                          });
     return info;
 }
 
@@ -291,9 +289,7 @@ bool TComponent::IsValidIdent(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    auto isAlpha = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-    };
+    auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
     if (!isAlpha(name.at(0)))
         return false;
     return std::all_of(name.begin(), name.end(), [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
@@ -368,8 +364,6 @@ void TComponent::RemoveFreeNotification(TComponent* component)
     component->freeNotifies_.Remove(this);
 }
 
-void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*)
-{
-}
+void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}
 
 } // namespace platform

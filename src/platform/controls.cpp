@@ -33,31 +33,32 @@ QColor PaletteSystemColor(int index)
 {
     const QPalette pal = QApplication::palette();
     switch (index) {
-    case 0: return pal.color(QPalette::Button);            // scroll bar
-    case 1: return pal.color(QPalette::Dark);              // desktop
-    case 2: return pal.color(QPalette::Highlight);         // active caption
-    case 3: return pal.color(QPalette::Mid);               // inactive caption
-    case 4: return pal.color(QPalette::Window);            // menu
-    case 5: return pal.color(QPalette::Base);              // window
-    case 6: return pal.color(QPalette::Shadow);            // window frame
-    case 7: return pal.color(QPalette::WindowText);        // menu text
-    case 8: return pal.color(QPalette::Text);              // window text
-    case 9: return pal.color(QPalette::HighlightedText);   // caption text
-    case 10: case 11: return pal.color(QPalette::Window);  // borders
-    case 12: return pal.color(QPalette::Mid);              // application workspace
+    case 0: return pal.color(QPalette::Button); // scroll bar
+    case 1: return pal.color(QPalette::Dark); // desktop
+    case 2: return pal.color(QPalette::Highlight); // active caption
+    case 3: return pal.color(QPalette::Mid); // inactive caption
+    case 4: return pal.color(QPalette::Window); // menu
+    case 5: return pal.color(QPalette::Base); // window
+    case 6: return pal.color(QPalette::Shadow); // window frame
+    case 7: return pal.color(QPalette::WindowText); // menu text
+    case 8: return pal.color(QPalette::Text); // window text
+    case 9: return pal.color(QPalette::HighlightedText); // caption text
+    case 10:
+    case 11: return pal.color(QPalette::Window); // borders
+    case 12: return pal.color(QPalette::Mid); // application workspace
     case 13: return pal.color(QPalette::Highlight);
     case 14: return pal.color(QPalette::HighlightedText);
-    case 15: return pal.color(QPalette::Button);           // button face
-    case 16: return pal.color(QPalette::Dark);             // button shadow
+    case 15: return pal.color(QPalette::Button); // button face
+    case 16: return pal.color(QPalette::Dark); // button shadow
     case 17: return pal.color(QPalette::Disabled, QPalette::Text);
     case 18: return pal.color(QPalette::ButtonText);
     case 19: return pal.color(QPalette::Disabled, QPalette::WindowText);
-    case 20: return pal.color(QPalette::Light);            // button highlight
-    case 21: return pal.color(QPalette::Shadow);           // 3D dark shadow
-    case 22: return pal.color(QPalette::Midlight);         // 3D light
+    case 20: return pal.color(QPalette::Light); // button highlight
+    case 21: return pal.color(QPalette::Shadow); // 3D dark shadow
+    case 22: return pal.color(QPalette::Midlight); // 3D light
     case 23: return pal.color(QPalette::ToolTipText);
     case 24: return pal.color(QPalette::ToolTipBase);
-    case 26: return pal.color(QPalette::Link);             // hot light
+    case 26: return pal.color(QPalette::Link); // hot light
     default: return pal.color(QPalette::Window);
     }
 }
@@ -75,8 +76,8 @@ QColor WidgetColor(TColor color)
 
 const TTypeInfo& TypeInfoTAlignment()
 {
-    static const TTypeInfo t =
-        TTypeInfo::Enumeration(QStringLiteral("TAlignment"), Identifiers({"taLeftJustify", "taRightJustify", "taCenter"}));
+    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TAlignment"),
+                                                      Identifiers({"taLeftJustify", "taRightJustify", "taCenter"}));
     return t;
 }
 
@@ -103,8 +104,8 @@ const TTypeInfo& TypeInfoTScrollStyle()
 
 const TTypeInfo& TypeInfoTCheckBoxState()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TCheckBoxState"),
-                                                      Identifiers({"cbUnchecked", "cbChecked", "cbGrayed"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TCheckBoxState"), Identifiers({"cbUnchecked", "cbChecked", "cbGrayed"}));
     return t;
 }
 
@@ -152,13 +153,9 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-            Mouse(*source, *widget, static_cast<QMouseEvent&>(*event));
-            return false;
-        case QEvent::KeyPress:
-            return KeyPress(*source, static_cast<QKeyEvent&>(*event));
-        case QEvent::KeyRelease:
-            return KeyRelease(static_cast<QKeyEvent&>(*event));
+        case QEvent::MouseMove: Mouse(*source, *widget, static_cast<QMouseEvent&>(*event)); return false;
+        case QEvent::KeyPress: return KeyPress(*source, static_cast<QKeyEvent&>(*event));
+        case QEvent::KeyRelease: return KeyRelease(static_cast<QKeyEvent&>(*event));
         case QEvent::FocusIn:
             if (auto* win = dynamic_cast<TWinControl*>(&control_); win && win->OnEnter)
                 win->OnEnter(&control_);
@@ -296,7 +293,8 @@ private:
 const TClassInfo& TControl::StaticClassInfo()
 {
     using P = TPropBuilder<TControl>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TControl"), TComponent::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TControl"), TComponent::StaticClassInfo(),
         {
             P::Integer("Left", &TControl::Left, &TControl::SetLeft),
             P::Integer("Top", &TControl::Top, &TControl::SetTop),
@@ -316,8 +314,12 @@ const TClassInfo& TControl::StaticClassInfo()
 }
 
 TControl::TControl(TComponent* owner, QWidget* widget, quint32 style, TColor color)
-    : TComponent(owner), widget_(widget), filter_(std::make_unique<TControlEventFilter>(*this)), style_(style),
-      font_(std::make_unique<TFont>()), color_(color)
+    : TComponent(owner)
+    , widget_(widget)
+    , filter_(std::make_unique<TControlEventFilter>(*this))
+    , style_(style)
+    , font_(std::make_unique<TFont>())
+    , color_(color)
 {
     widget->setProperty(kControlProperty, QVariant::fromValue(Handle()));
     widget->setMouseTracking(true);
@@ -695,11 +697,12 @@ void TControl::ParentChanged()
 const TClassInfo& TWinControl::StaticClassInfo()
 {
     using P = TPropBuilder<TWinControl>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TWinControl"), TControl::StaticClassInfo(),
-        {
-            P::Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
-            P::Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
-        });
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TWinControl"), TControl::StaticClassInfo(),
+                          {
+                              P::Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
+                              P::Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
+                          });
     return info;
 }
 
@@ -823,12 +826,13 @@ namespace platform {
 const TClassInfo& TScrollingWinControl::StaticClassInfo()
 {
     using P = TPropBuilder<TScrollingWinControl>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TScrollingWinControl"),
-        TWinControl::StaticClassInfo(),
-        {
-            P::Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
-                .Default(true),
-        });
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TScrollingWinControl"), TWinControl::StaticClassInfo(),
+                          {
+                              P::Bool("AutoScroll", &TScrollingWinControl::AutoScroll,
+                                      &TScrollingWinControl::SetAutoScroll)
+                                  .Default(true),
+                          });
     return info;
 }
 

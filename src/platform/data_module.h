@@ -9,10 +9,7 @@ namespace platform {
 class TDataModule : public TComponent {
 public:
     KELVORA_CLASS(TDataModule)
-    explicit TDataModule(TComponent* owner)
-        : TComponent(owner)
-    {
-    }
+    explicit TDataModule(TComponent* owner) : TComponent(owner) {}
 };
 
 class TControlScrollBar : public TPersistent {

@@ -17,8 +17,8 @@ namespace {
 
 [[noreturn]] void CannotAccess(const TField& field, const char* as)
 {
-    throw EDatabaseError(QStringLiteral("Cannot access field '%1' as type %2")
-                             .arg(field.FieldName(), QLatin1String(as)));
+    throw EDatabaseError(
+        QStringLiteral("Cannot access field '%1' as type %2").arg(field.FieldName(), QLatin1String(as)));
 }
 
 // The boolean field's texts: "True" and "False", and any leading part of
@@ -79,7 +79,6 @@ TStorage StorageOf(TFieldType type)
 {
     return FieldStorageOf(type);
 }
-
 
 QString DateText(TFieldType type, double value)
 {
@@ -153,10 +152,7 @@ int DisplayWidthOf(TFieldType type, int size)
     }
 }
 
-TField::TField(TDataSet& dataSet, int index, TFieldDef def)
-    : dataSet_(dataSet), index_(index), def_(std::move(def))
-{
-}
+TField::TField(TDataSet& dataSet, int index, TFieldDef def) : dataSet_(dataSet), index_(index), def_(std::move(def)) {}
 
 const TFieldValue& TField::Value() const
 {
@@ -274,7 +270,8 @@ Variant TField::AsVariant() const
     if (std::holds_alternative<std::monostate>(v))
         return Variant::Null();
     if (const auto* i = std::get_if<qint64>(&v)) {
-        if (def_.DataType != ftLargeint && *i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
+        if (def_.DataType != ftLargeint && *i >= std::numeric_limits<int>::min()
+            && *i <= std::numeric_limits<int>::max())
             return Variant(static_cast<int>(*i));
         return Variant(*i);
     }
@@ -698,14 +695,14 @@ TFieldDef FieldDefFromDeclaration(const QString& name, const QString& declaratio
         def.DataType = ftDateTime;
     else if (decl.contains(QLatin1String("INT")))
         def.DataType = ftLargeint;
-    else if (decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA")) ||
-             decl.contains(QLatin1String("DOUB")) || decl.contains(QLatin1String("NUMERIC")) ||
-             decl.contains(QLatin1String("DECIMAL")))
+    else if (decl.contains(QLatin1String("REAL")) || decl.contains(QLatin1String("FLOA"))
+             || decl.contains(QLatin1String("DOUB")) || decl.contains(QLatin1String("NUMERIC"))
+             || decl.contains(QLatin1String("DECIMAL")))
         def.DataType = ftFloat;
     else if (decl.contains(QLatin1String("MONEY")) || decl.contains(QLatin1String("CURRENCY")))
         def.DataType = ftCurrency;
-    else if (decl.startsWith(QLatin1String("NVARCHAR")) || decl.startsWith(QLatin1String("NCHAR")) ||
-             decl.startsWith(QLatin1String("NTEXT")))
+    else if (decl.startsWith(QLatin1String("NVARCHAR")) || decl.startsWith(QLatin1String("NCHAR"))
+             || decl.startsWith(QLatin1String("NTEXT")))
         def.DataType = ftWideString;
     else
         def.DataType = ftString;

@@ -99,12 +99,13 @@ QString MsgDlgCaption(TMsgDlgType type)
 
 const TTypeInfo& TypeInfoTOpenOptions()
 {
-    static const TTypeInfo element = TTypeInfo::Enumeration(QStringLiteral("TOpenOption"),
-        Identifiers({"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
-                     "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
-                     "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate",
-                     "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks",
-                     "ofEnableIncludeNotify", "ofEnableSizing"}));
+    static const TTypeInfo element = TTypeInfo::Enumeration(
+        QStringLiteral("TOpenOption"),
+        Identifiers({"ofReadOnly",         "ofOverwritePrompt",    "ofHideReadOnly",        "ofNoChangeDir",
+                     "ofShowHelp",         "ofNoValidate",         "ofAllowMultiSelect",    "ofExtensionDifferent",
+                     "ofPathMustExist",    "ofFileMustExist",      "ofCreatePrompt",        "ofShareAware",
+                     "ofNoReadOnlyReturn", "ofNoTestFileCreate",   "ofNoNetworkButton",     "ofNoLongNames",
+                     "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"}));
     static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TOpenOptions"), element);
     return t;
 }
@@ -112,40 +113,44 @@ const TTypeInfo& TypeInfoTOpenOptions()
 const TTypeInfo& TypeInfoTColorDialogOptions()
 {
     static const TTypeInfo element = TTypeInfo::Enumeration(QStringLiteral("TColorDialogOption"),
-        Identifiers({"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor", "cdAnyColor"}));
+                                                            Identifiers({"cdFullOpen", "cdPreventFullOpen",
+                                                                         "cdShowHelp", "cdSolidColor", "cdAnyColor"}));
     static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TColorDialogOptions"), element);
     return t;
 }
 
 const TTypeInfo& TypeInfoTFontDialogOptions()
 {
-    static const TTypeInfo element = TTypeInfo::Enumeration(QStringLiteral("TFontDialogOption"),
-        Identifiers({"fdAnsiOnly", "fdTrueTypeOnly", "fdEffects", "fdFixedPitchOnly", "fdForceFontExist",
-                     "fdNoFaceSel", "fdNoOEMFonts", "fdNoSimulations", "fdNoSizeSel", "fdNoStyleSel",
-                     "fdNoVectorFonts", "fdShowHelp", "fdWysiwyg", "fdLimitSize", "fdScalableOnly",
-                     "fdApplyButton"}));
+    static const TTypeInfo element =
+        TTypeInfo::Enumeration(QStringLiteral("TFontDialogOption"),
+                               Identifiers({"fdAnsiOnly", "fdTrueTypeOnly", "fdEffects", "fdFixedPitchOnly",
+                                            "fdForceFontExist", "fdNoFaceSel", "fdNoOEMFonts", "fdNoSimulations",
+                                            "fdNoSizeSel", "fdNoStyleSel", "fdNoVectorFonts", "fdShowHelp", "fdWysiwyg",
+                                            "fdLimitSize", "fdScalableOnly", "fdApplyButton"}));
     static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TFontDialogOptions"), element);
     return t;
 }
 
 const TTypeInfo& TypeInfoTFontDialogDevice()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TFontDialogDevice"),
-                                                      Identifiers({"fdScreen", "fdPrinter", "fdBoth"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TFontDialogDevice"), Identifiers({"fdScreen", "fdPrinter", "fdBoth"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTPrintRange()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TPrintRange"),
-                                                      Identifiers({"prAllPages", "prSelection", "prPageNums"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TPrintRange"), Identifiers({"prAllPages", "prSelection", "prPageNums"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTPrintDialogOptions()
 {
-    static const TTypeInfo element = TTypeInfo::Enumeration(QStringLiteral("TPrintDialogOption"),
-        Identifiers({"poPrintToFile", "poPageNums", "poSelection", "poWarning", "poHelp", "poDisablePrintToFile"}));
+    static const TTypeInfo element =
+        TTypeInfo::Enumeration(QStringLiteral("TPrintDialogOption"),
+                               Identifiers({"poPrintToFile", "poPageNums", "poSelection", "poWarning", "poHelp",
+                                            "poDisablePrintToFile"}));
     static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TPrintDialogOptions"), element);
     return t;
 }
@@ -175,7 +180,8 @@ QStringList FilterToNameFilters(const QString& filter)
 const TClassInfo& TCommonDialog::StaticClassInfo()
 {
     using P = TPropBuilder<TCommonDialog>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCommonDialog"), TComponent::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TCommonDialog"), TComponent::StaticClassInfo(),
         {
             P::Integer("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0),
         });
@@ -185,8 +191,8 @@ const TClassInfo& TCommonDialog::StaticClassInfo()
 const TClassInfo& TOpenDialog::StaticClassInfo()
 {
     using P = TPropBuilder<TOpenDialog>;
-    static const TClassInfo info = TClassInfo::Component<TOpenDialog>(QStringLiteral("TOpenDialog"),
-        TCommonDialog::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TOpenDialog>(
+        QStringLiteral("TOpenDialog"), TCommonDialog::StaticClassInfo(),
         {
             P::String("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
             P::String("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName),
@@ -230,8 +236,8 @@ const TClassInfo& TSaveDialog::StaticClassInfo()
 const TClassInfo& TColorDialog::StaticClassInfo()
 {
     using P = TPropBuilder<TColorDialog>;
-    static const TClassInfo info = TClassInfo::Component<TColorDialog>(QStringLiteral("TColorDialog"),
-        TCommonDialog::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TColorDialog>(
+        QStringLiteral("TColorDialog"), TCommonDialog::StaticClassInfo(),
         {
             P::Ordinal("Color", TypeInfoTColor(), &TColorDialog::Color, &TColorDialog::SetColor).Default(0),
             P::Object("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors),
@@ -241,9 +247,7 @@ const TClassInfo& TColorDialog::StaticClassInfo()
     return info;
 }
 
-TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner), customColors_(std::make_unique<TStringList>())
-{
-}
+TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner), customColors_(std::make_unique<TStringList>()) {}
 
 bool TColorDialog::Execute()
 {
@@ -259,8 +263,8 @@ void TColorDialog::SetCustomColors(TStrings* value)
 const TClassInfo& TFontDialog::StaticClassInfo()
 {
     using P = TPropBuilder<TFontDialog>;
-    static const TClassInfo info = TClassInfo::Component<TFontDialog>(QStringLiteral("TFontDialog"),
-        TCommonDialog::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TFontDialog>(
+        QStringLiteral("TFontDialog"), TCommonDialog::StaticClassInfo(),
         {
             P::Enum("Device", TypeInfoTFontDialogDevice(), &TFontDialog::Device, &TFontDialog::SetDevice)
                 .Default(fdScreen),
@@ -289,8 +293,8 @@ void TFontDialog::SetFont(TFont* value)
 const TClassInfo& TPrintDialog::StaticClassInfo()
 {
     using P = TPropBuilder<TPrintDialog>;
-    static const TClassInfo info = TClassInfo::Component<TPrintDialog>(QStringLiteral("TPrintDialog"),
-        TCommonDialog::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TPrintDialog>(
+        QStringLiteral("TPrintDialog"), TCommonDialog::StaticClassInfo(),
         {
             P::Bool("Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate).Default(false),
             P::Integer("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies).Default(0),
@@ -365,8 +369,9 @@ bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
     const bool save = dialog.IsSaveDialog();
     QFileDialog box;
     box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
-    box.setWindowTitle(!dialog.Title().isEmpty() ? dialog.Title() : save ? QStringLiteral("Save As")
-                                                                           : QStringLiteral("Open"));
+    box.setWindowTitle(!dialog.Title().isEmpty() ? dialog.Title()
+                           : save                ? QStringLiteral("Save As")
+                                                 : QStringLiteral("Open"));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
         box.setFileMode(QFileDialog::AnyFile);
@@ -409,8 +414,9 @@ bool TPromptService::ExecuteColorDialog(TColorDialog& dialog)
         return false;
     dialog.SetColor(ToTColor(box.selectedColor()));
     for (int i = 0; i < 16; ++i)
-        custom.SetValues(CustomColorName(i),
-                         QStringLiteral("%1").arg(ToTColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0')).toUpper());
+        custom.SetValues(
+            CustomColorName(i),
+            QStringLiteral("%1").arg(ToTColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0')).toUpper());
     return true;
 }
 
@@ -464,18 +470,18 @@ bool TPromptService::ExecutePrintDialog(TPrintDialog& dialog)
         box.setMinMax(dialog.MinPage(), dialog.MaxPage());
     if (dialog.FromPage() > 0)
         box.setFromTo(dialog.FromPage(), dialog.ToPage());
-    box.setPrintRange(dialog.PrintRange() == prSelection ? QAbstractPrintDialog::Selection
-                      : dialog.PrintRange() == prPageNums ? QAbstractPrintDialog::PageRange
-                                                          : QAbstractPrintDialog::AllPages);
+    box.setPrintRange(dialog.PrintRange() == prSelection      ? QAbstractPrintDialog::Selection
+                          : dialog.PrintRange() == prPageNums ? QAbstractPrintDialog::PageRange
+                                                              : QAbstractPrintDialog::AllPages);
     if (box.exec() != QDialog::Accepted)
         return false;
     dialog.SetCopies(printer.copyCount());
     dialog.SetCollate(printer.collateCopies());
     dialog.SetFromPage(box.fromPage());
     dialog.SetToPage(box.toPage());
-    dialog.SetPrintRange(box.printRange() == QAbstractPrintDialog::Selection   ? prSelection
-                         : box.printRange() == QAbstractPrintDialog::PageRange ? prPageNums
-                                                                                : prAllPages);
+    dialog.SetPrintRange(box.printRange() == QAbstractPrintDialog::Selection       ? prSelection
+                             : box.printRange() == QAbstractPrintDialog::PageRange ? prPageNums
+                                                                                   : prAllPages);
     dialog.SetPrintToFile(!printer.outputFileName().isEmpty());
     return true;
 }

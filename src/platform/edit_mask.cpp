@@ -15,8 +15,8 @@ const QString& Placeholders()
 // One step of a walk over the mask: a placeholder, a literal, or a case switch.
 struct TMaskItem {
     enum Kind { Placeholder, Literal, CaseSwitch } kind;
-    QChar c;       // the placeholder or literal character
-    int caseMode;  // for case switches: 1 upper, -1 lower, 0 none
+    QChar c; // the placeholder or literal character
+    int caseMode; // for case switches: 1 upper, -1 lower, 0 none
 };
 
 template <class Visit>

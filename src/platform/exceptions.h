@@ -28,11 +28,11 @@ private:
     QByteArray utf8_;
 };
 
-#define KELVORA_DECLARE_EXCEPTION(Name, Base)                         \
-    class Name : public Base {                                        \
-    public:                                                           \
-        using Base::Base;                                             \
-        const char* ClassName() const override { return #Name; }      \
+#define KELVORA_DECLARE_EXCEPTION(Name, Base)                                                                          \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        const char* ClassName() const override { return #Name; }                                                       \
     };
 
 KELVORA_DECLARE_EXCEPTION(EAbort, Exception)

@@ -26,15 +26,16 @@ const TTypeInfo& TypeInfoTFontCharset()
 const TClassInfo& TFont::StaticClassInfo()
 {
     using P = TPropBuilder<TFont>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TFont"), TPersistent::StaticClassInfo(),
-        {
-            P::Ordinal("Charset", TypeInfoTFontCharset(), &TFont::Charset, &TFont::SetCharset),
-            P::Ordinal("Color", TypeInfoTColor(), &TFont::Color, &TFont::SetColor),
-            P::Integer("Height", &TFont::Height, &TFont::SetHeight),
-            P::String("Name", &TFont::Name, &TFont::SetName),
-            P::Integer("Size", &TFont::Size, &TFont::SetSize).NotStored(),
-            P::Set("Style", TypeInfoTFontStyles(), &TFont::Style, &TFont::SetStyle),
-        });
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TFont"), TPersistent::StaticClassInfo(),
+                          {
+                              P::Ordinal("Charset", TypeInfoTFontCharset(), &TFont::Charset, &TFont::SetCharset),
+                              P::Ordinal("Color", TypeInfoTColor(), &TFont::Color, &TFont::SetColor),
+                              P::Integer("Height", &TFont::Height, &TFont::SetHeight),
+                              P::String("Name", &TFont::Name, &TFont::SetName),
+                              P::Integer("Size", &TFont::Size, &TFont::SetSize).NotStored(),
+                              P::Set("Style", TypeInfoTFontStyles(), &TFont::Style, &TFont::SetStyle),
+                          });
     return info;
 }
 

@@ -216,11 +216,7 @@ std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, 
 }
 
 TSizedFont::TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic)
-    : em_(std::max(emPixels, 1))
-    , width_(width)
-    , bold_(bold)
-    , italic_(italic)
-    , bmp_(new std::atomic<qint32>[0x10000])
+    : em_(std::max(emPixels, 1)), width_(width), bold_(bold), italic_(italic), bmp_(new std::atomic<qint32>[0x10000])
 {
     faces_.push_back(std::move(face));
     for (const char* family : kFallbackChain) {
@@ -443,7 +439,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
     }
     if (sized == nullptr) {
         sized = std::make_shared<const TSizedFont>(FindFontFace(SubstituteFontFamily(name), bold, italic),
-            std::clamp(emPixels, 1, 20000), width, bold, italic);
+                                                   std::clamp(emPixels, 1, 20000), width, bold, italic);
         std::lock_guard guard(mutex);
         // Sizes come from templates: keep the cache bounded.
         if (cache.size() >= 64)
@@ -462,7 +458,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
         em = -font.Height();
     } else if (font.Height() > 0) {
         auto face = FindFontFace(SubstituteFontFamily(font.Name()), (font.Style() & fsBold) != 0,
-            (font.Style() & fsItalic) != 0);
+                                 (font.Style() & fsItalic) != 0);
         const int cell = std::max(1, face->WinAscent + face->WinDescent);
         em = int(RoundHalfUp(double(font.Height()) * face->UnitsPerEm / cell));
     } else {

@@ -35,9 +35,9 @@ struct TFontFace {
     QString Family;
     QString File;
     int FaceIndex = 0;
-    bool Bold = false;   // the face itself is bold
+    bool Bold = false; // the face itself is bold
     bool Italic = false; // the face itself is italic or oblique
-    QByteArray Data;     // a single-face sfnt file
+    QByteArray Data; // a single-face sfnt file
     int UnitsPerEm = 2048;
     int WinAscent = 0;
     int WinDescent = 0;
@@ -67,10 +67,10 @@ public:
     int Descent() const { return descent_; }
     int Height() const { return ascent_ + descent_; }
     int AverageCharWidth() const;
-    int UnderlinePosition() const;  // below the base line, pixels
+    int UnderlinePosition() const; // below the base line, pixels
     int UnderlineThickness() const; // at least 1
-    int StrikeoutPosition() const;  // above the base line, pixels
-    int StrikeoutSize() const;      // at least 1
+    int StrikeoutPosition() const; // above the base line, pixels
+    int StrikeoutSize() const; // at least 1
 
     // The advance of one character (a code point), in whole pixels.
     int Advance(char32_t c) const;

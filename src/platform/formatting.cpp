@@ -11,7 +11,7 @@ TFormatSettings TFormatSettings::Defaults()
     fs.LongTimeFormat = QStringLiteral("H:mm:ss");
     fs.TimeAMString = QStringLiteral("上午");
     fs.TimePMString = QStringLiteral("下午");
-    static const char* const longMonths[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
+    static const char* const longMonths[12] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
     for (int m = 0; m < 12; ++m) {
         fs.ShortMonthNames[static_cast<size_t>(m)] = QString::number(m + 1) + QStringLiteral("月");

@@ -89,8 +89,7 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
 QString FloatToStr(double value);
 QString FloatToStr(double value, const TFormatSettings& settings);
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
-QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                    const TFormatSettings& settings);
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 QString CurrToStr(qint64 scaled);
 QString CurrToStr(qint64 scaled, const TFormatSettings& settings);
 

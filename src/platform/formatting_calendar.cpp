@@ -137,10 +137,16 @@ qsizetype LastAmPm(const QString& format)
 bool IsDateTimeLetter(QChar lower)
 {
     switch (lower.unicode()) {
-    case 'y': case 'm': case 'd': case 'h': case 'n': case 's': case 'z': case 't': case 'c':
-        return true;
-    default:
-        return false;
+    case 'y':
+    case 'm':
+    case 'd':
+    case 'h':
+    case 'n':
+    case 's':
+    case 'z':
+    case 't':
+    case 'c': return true;
+    default: return false;
     }
 }
 
@@ -154,8 +160,7 @@ int RunLength(const QString& format, qsizetype pos, QChar letter)
     return static_cast<int>(j - pos);
 }
 
-void AppendDateTime(QString& out, const QString& format, const TDateParts& p, const TFormatSettings& fs,
-                    int depth);
+void AppendDateTime(QString& out, const QString& format, const TDateParts& p, const TFormatSettings& fs, int depth);
 
 // Writes the fields of one date-time format for one date.
 class DateTimeWriter {
@@ -203,28 +208,18 @@ public:
     int Field(char16_t letter, int count, bool afterHour, bool twelveHour) const
     {
         switch (letter) {
-        case 'y':
-            out_ += count <= 2 ? Pad(p_.Year % 100, 2) : Pad(p_.Year, 4);
-            return count;
+        case 'y': out_ += count <= 2 ? Pad(p_.Year % 100, 2) : Pad(p_.Year, 4); return count;
         case 'm':
             // Only "m" and "mm" mean minutes; the rest stays a month.
             if (afterHour)
                 return Number(p_.Minute, count, 2);
             return Month(count);
-        case 'd':
-            return Day(count);
-        case 'h':
-            return Number(twelveHour ? (p_.Hour % 12 == 0 ? 12 : p_.Hour % 12) : p_.Hour, count, 2);
-        case 'n':
-            return Number(p_.Minute, count, 2);
-        case 's':
-            return Number(p_.Second, count, 2);
-        case 'z':
-            out_ += count < 3 ? QString::number(p_.MSec) : Pad(p_.MSec, 3);
-            return std::min(count, 3);
-        case 't':
-            Nested(count == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat);
-            return std::min(count, 2);
+        case 'd': return Day(count);
+        case 'h': return Number(twelveHour ? (p_.Hour % 12 == 0 ? 12 : p_.Hour % 12) : p_.Hour, count, 2);
+        case 'n': return Number(p_.Minute, count, 2);
+        case 's': return Number(p_.Second, count, 2);
+        case 'z': out_ += count < 3 ? QString::number(p_.MSec) : Pad(p_.MSec, 3); return std::min(count, 3);
+        case 't': Nested(count == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat); return std::min(count, 2);
         case 'c':
             Nested(fs_.ShortDateFormat);
             if (p_.Hour != 0 || p_.Minute != 0 || p_.Second != 0 || p_.MSec != 0) {
@@ -232,8 +227,7 @@ public:
                 Nested(fs_.LongTimeFormat);
             }
             return 1;
-        default:
-            return count;
+        default: return count;
         }
     }
 
@@ -258,8 +252,7 @@ private:
     {
         switch (count) {
         case 1:
-        case 2:
-            return Number(p_.Day, count, 2);
+        case 2: return Number(p_.Day, count, 2);
         case 3:
             if (p_.DayOfWeek >= 1)
                 out_ += fs_.ShortDayNames[p_.DayOfWeek - 1];
@@ -268,12 +261,8 @@ private:
             if (p_.DayOfWeek >= 1)
                 out_ += fs_.LongDayNames[p_.DayOfWeek - 1];
             return 4;
-        case 5:
-            Nested(fs_.ShortDateFormat);
-            return 5;
-        default:
-            Nested(fs_.LongDateFormat);
-            return 6;
+        case 5: Nested(fs_.ShortDateFormat); return 5;
+        default: Nested(fs_.LongDateFormat); return 6;
         }
     }
 
@@ -286,8 +275,7 @@ private:
     int depth_;
 };
 
-void AppendDateTime(QString& out, const QString& format, const TDateParts& p, const TFormatSettings& fs,
-                    int depth)
+void AppendDateTime(QString& out, const QString& format, const TDateParts& p, const TFormatSettings& fs, int depth)
 {
     // Settings formats may name each other; two levels are all that make sense.
     if (depth > 2)

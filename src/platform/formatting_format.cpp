@@ -129,7 +129,7 @@ bool IsIntegerArg(const FormatArg& arg)
 quint64 UnsignedArg(const FormatArg& arg)
 {
     return arg.ArgKind() == FormatArg::Kind::Integer ? static_cast<quint32>(static_cast<qint32>(arg.AsInt64()))
-                                                    : static_cast<quint64>(arg.AsInt64());
+                                                     : static_cast<quint64>(arg.AsInt64());
 }
 
 // "%d" and "%u": at least precision digits, the sign in front.
@@ -152,18 +152,14 @@ QString DecimalPiece(const FormatSpec& spec, const FormatArg& arg)
 // "%e", "%f", "%g", "%n" and "%m" through FloatToStrF.
 QString FloatPiece(const FormatSpec& spec, const FormatArg& arg, const TFormatSettings& fs)
 {
-    const double value = arg.ArgKind() == FormatArg::Kind::Currency ? static_cast<double>(arg.AsInt64()) / 10000.0
-                                                                    : arg.AsDouble();
+    const double value =
+        arg.ArgKind() == FormatArg::Kind::Currency ? static_cast<double>(arg.AsInt64()) / 10000.0 : arg.AsDouble();
     const int precision = spec.Precision;
     switch (spec.Type.unicode()) {
-    case 'e':
-        return FloatToStrF(value, TFloatFormat::ffExponent, precision < 0 ? 15 : precision, 3, fs);
-    case 'f':
-        return FloatToStrF(value, TFloatFormat::ffFixed, MaxPrecision, precision < 0 ? 2 : precision, fs);
-    case 'g':
-        return FloatToStrF(value, TFloatFormat::ffGeneral, precision < 0 ? 15 : precision, 3, fs);
-    case 'n':
-        return FloatToStrF(value, TFloatFormat::ffNumber, MaxPrecision, precision < 0 ? 2 : precision, fs);
+    case 'e': return FloatToStrF(value, TFloatFormat::ffExponent, precision < 0 ? 15 : precision, 3, fs);
+    case 'f': return FloatToStrF(value, TFloatFormat::ffFixed, MaxPrecision, precision < 0 ? 2 : precision, fs);
+    case 'g': return FloatToStrF(value, TFloatFormat::ffGeneral, precision < 0 ? 15 : precision, 3, fs);
+    case 'n': return FloatToStrF(value, TFloatFormat::ffNumber, MaxPrecision, precision < 0 ? 2 : precision, fs);
     default:
         return FloatToStrF(value, TFloatFormat::ffCurrency, MaxPrecision,
                            precision < 0 ? fs.CurrencyDecimals : precision, fs);
@@ -206,8 +202,7 @@ QString ArgumentPiece(const FormatSpec& spec, const FormatArg& arg, const Format
         if (kind != FormatArg::Kind::Pointer)
             reader.Invalid();
         return UnsignedHex(static_cast<quint64>(arg.AsInt64()), 16);
-    default:
-        reader.Invalid();
+    default: reader.Invalid();
     }
 }
 

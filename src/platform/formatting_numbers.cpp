@@ -206,8 +206,7 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     precision = std::clamp(precision, 1, MaxPrecision);
     switch (format) {
     case TFloatFormat::ffGeneral:
-        return GeneralText(FloatToDecimal(value, precision, NoDecimalLimit), precision,
-                           std::clamp(digits, 0, 4), fs);
+        return GeneralText(FloatToDecimal(value, precision, NoDecimalLimit), precision, std::clamp(digits, 0, 4), fs);
     case TFloatFormat::ffExponent: {
         const TFloatRec rec = FloatToDecimal(value, precision, NoDecimalLimit);
         QString mantissa = QString::fromLatin1(rec.Digits.data(), static_cast<qsizetype>(rec.Digits.size()));

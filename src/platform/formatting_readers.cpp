@@ -272,8 +272,8 @@ bool TryStrToCurr(const QString& text, qint64& scaled)
         if (first > '5' || (first == '5' && (restNonZero || (magnitude & 1) != 0)))
             ++magnitude;
     }
-    const unsigned __int128 limit = static_cast<unsigned __int128>(std::numeric_limits<qint64>::max())
-        + (dec.Negative ? 1 : 0);
+    const unsigned __int128 limit =
+        static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()) + (dec.Negative ? 1 : 0);
     if (magnitude > limit)
         return false;
     scaled = dec.Negative ? static_cast<qint64>(0 - static_cast<quint64>(magnitude)) : static_cast<qint64>(magnitude);
@@ -362,9 +362,24 @@ bool ScanDate(const QString& s, qsizetype& pos, double& date, const TFormatSetti
         if (!ScanNumber(s, pos, n3, l3))
             return false;
         switch (order) {
-        case TDateOrder::MDY: y = n3; yearLength = l3; m = n1; d = n2; break;
-        case TDateOrder::DMY: y = n3; yearLength = l3; m = n2; d = n1; break;
-        case TDateOrder::YMD: y = n1; yearLength = l1; m = n2; d = n3; break;
+        case TDateOrder::MDY:
+            y = n3;
+            yearLength = l3;
+            m = n1;
+            d = n2;
+            break;
+        case TDateOrder::DMY:
+            y = n3;
+            yearLength = l3;
+            m = n2;
+            d = n1;
+            break;
+        case TDateOrder::YMD:
+            y = n1;
+            yearLength = l1;
+            m = n2;
+            d = n3;
+            break;
         }
         if (yearLength <= 2) {
             // A two-digit year lands in the hundred years that start

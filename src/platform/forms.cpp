@@ -109,36 +109,40 @@ public:
 const TTypeInfo& TypeInfoTFormBorderStyle()
 {
     static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TFormBorderStyle"),
-        Identifiers({"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}));
+                                                      Identifiers({"bsNone", "bsSingle", "bsSizeable", "bsDialog",
+                                                                   "bsToolWindow", "bsSizeToolWin"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTFormStyle()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TFormStyle"),
-                                                      Identifiers({"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TFormStyle"),
+                               Identifiers({"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTPosition()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TPosition"),
-        Identifiers({"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
-                     "poDesktopCenter"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TPosition"),
+                               Identifiers({"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                            "poScreenCenter", "poDesktopCenter"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTWindowState()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TWindowState"),
-                                                      Identifiers({"wsNormal", "wsMinimized", "wsMaximized"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TWindowState"), Identifiers({"wsNormal", "wsMinimized", "wsMaximized"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTBorderIcons()
 {
-    static const TTypeInfo element = TTypeInfo::Enumeration(QStringLiteral("TBorderIcon"),
-        Identifiers({"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}));
+    static const TTypeInfo element =
+        TTypeInfo::Enumeration(QStringLiteral("TBorderIcon"),
+                               Identifiers({"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}));
     static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TBorderIcons"), element);
     return t;
 }
@@ -149,13 +153,13 @@ const TTypeInfo& TypeInfoTBorderIcons()
 const TClassInfo& TCustomForm::StaticClassInfo()
 {
     using P = TPropBuilder<TCustomForm>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomForm"),
-        TScrollingWinControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TCustomForm"), TScrollingWinControl::StaticClassInfo(),
         {
             P::Set("BorderIcons", TypeInfoTBorderIcons(), &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
                 .Default(biSystemMenu | biMinimize | biMaximize),
-            P::Enum("BorderStyle", TypeInfoTFormBorderStyle(), &TCustomForm::BorderStyle,
-                    &TCustomForm::SetBorderStyle).Default(bsSizeable),
+            P::Enum("BorderStyle", TypeInfoTFormBorderStyle(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+                .Default(bsSizeable),
             P::String("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption, TypeInfoTCaption()),
             P::Integer("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight),
             P::Integer("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth),
@@ -286,9 +290,9 @@ TWindowState TCustomForm::WindowState() const
 void TCustomForm::SetWindowState(TWindowState value)
 {
     if (QWidget* w = Widget())
-        w->setWindowState(value == wsMinimized   ? Qt::WindowMinimized
-                          : value == wsMaximized ? Qt::WindowMaximized
-                                                 : Qt::WindowNoState);
+        w->setWindowState(value == wsMinimized       ? Qt::WindowMinimized
+                              : value == wsMaximized ? Qt::WindowMaximized
+                                                     : Qt::WindowNoState);
 }
 
 TWinControl* TCustomForm::ActiveControl() const
@@ -493,8 +497,8 @@ bool TCustomForm::DialogKey(quint16 key, const TControl& focused)
     std::function<TButton*(const TWinControl&)> find = [&](const TWinControl& parent) -> TButton* {
         for (int i = 0; i < parent.ControlCount(); ++i) {
             TControl* c = parent.Controls(i);
-            if (auto* b = dynamic_cast<TButton*>(c); b && b->Visible() && b->Enabled() &&
-                                                       (key == VK_RETURN ? b->Default() : b->Cancel()))
+            if (auto* b = dynamic_cast<TButton*>(c);
+                b && b->Visible() && b->Enabled() && (key == VK_RETURN ? b->Default() : b->Cancel()))
                 return b;
             if (auto* win = dynamic_cast<TWinControl*>(c))
                 if (TButton* b = find(*win))
@@ -515,10 +519,11 @@ bool TCustomForm::DialogKey(quint16 key, const TControl& focused)
 const TClassInfo& TApplication::StaticClassInfo()
 {
     using P = TPropBuilder<TApplication>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TApplication"), TComponent::StaticClassInfo(),
-        {
-            P::String("Title", &TApplication::Title, &TApplication::SetTitle),
-        });
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TApplication"), TComponent::StaticClassInfo(),
+                          {
+                              P::String("Title", &TApplication::Title, &TApplication::SetTitle),
+                          });
     return info;
 }
 

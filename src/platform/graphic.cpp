@@ -203,7 +203,8 @@ void TPicture::UnregisterFileFormat(const QString& extension)
     EnsureBuiltins();
     TGraphicRegistry& r = Registry();
     std::lock_guard guard(r.Mutex);
-    std::erase_if(r.Formats, [&](const TFileFormat& f) { return f.Extension.compare(extension, Qt::CaseInsensitive) == 0; });
+    std::erase_if(r.Formats,
+                  [&](const TFileFormat& f) { return f.Extension.compare(extension, Qt::CaseInsensitive) == 0; });
 }
 
 QString TPicture::FileFormatClass(const QString& extension)

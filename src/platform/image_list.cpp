@@ -32,8 +32,8 @@ void GrayBitmap(TBitmap& bitmap)
 const TClassInfo& TImageList::StaticClassInfo()
 {
     using P = TPropBuilder<TImageList>;
-    static const TClassInfo info = TClassInfo::Component<TImageList>(QStringLiteral("TImageList"),
-        TComponent::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TImageList>(
+        QStringLiteral("TImageList"), TComponent::StaticClassInfo(),
         {
             P::Integer("Height", &TImageList::Height, &TImageList::SetHeight).Default(16),
             P::Integer("Width", &TImageList::Width, &TImageList::SetWidth).Default(16),
@@ -87,8 +87,8 @@ int TImageList::Add(const TBitmap* image, const TBitmap* mask)
     const QImage maskImage = mask != nullptr ? mask->ToImage() : QImage();
     AddPieces(image->ToImage(), [&](int x, int y, QRgb) {
         // A set (white) mask pixel leaves the image's pixel out.
-        return !maskImage.isNull() && x < maskImage.width() && y < maskImage.height() &&
-               qGray(maskImage.pixel(x, y)) > 127;
+        return !maskImage.isNull() && x < maskImage.width() && y < maskImage.height()
+            && qGray(maskImage.pixel(x, y)) > 127;
     });
     return first;
 }
@@ -101,8 +101,8 @@ int TImageList::AddMasked(const TBitmap* image, TColor maskColor)
     const QImage source = image->ToImage();
     if (source.isNull())
         return first;
-    const QRgb masked = maskColor == clDefault ? (source.pixel(0, source.height() - 1) | 0xFF000000u)
-                                               : ColorToRgb(maskColor);
+    const QRgb masked =
+        maskColor == clDefault ? (source.pixel(0, source.height() - 1) | 0xFF000000u) : ColorToRgb(maskColor);
     AddPieces(source, [masked](int, int, QRgb p) { return (p | 0xFF000000u) == masked; });
     return first;
 }

@@ -84,8 +84,7 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& key) con
 
 // --- TMemIniFile -----------------------------------------------------------
 
-TMemIniFile::TMemIniFile(const QString& fileName)
-    : TCustomIniFile(fileName)
+TMemIniFile::TMemIniFile(const QString& fileName) : TCustomIniFile(fileName)
 {
     QFile file(fileName);
     if (!fileName.isEmpty() && file.open(QIODevice::ReadOnly))
@@ -257,8 +256,7 @@ QString TRegistryIniFile::UserStoreFile()
 }
 
 TRegistryIniFile::TRegistryIniFile(const QString& keyPath, const QString& storeFile)
-    : TCustomIniFile(keyPath)
-    , store_(std::make_unique<TIniFile>(storeFile.isEmpty() ? UserStoreFile() : storeFile))
+    : TCustomIniFile(keyPath), store_(std::make_unique<TIniFile>(storeFile.isEmpty() ? UserStoreFile() : storeFile))
 {
     QString key = keyPath;
     while (key.startsWith(QLatin1Char('\\')))

@@ -47,8 +47,7 @@ public:
     bool null() override { return Add(TJsonValue(TJsonValue::Kind::Null, QStringLiteral("null"))); }
     bool boolean(bool val) override
     {
-        return Add(TJsonValue(TJsonValue::Kind::Boolean,
-                              val ? QStringLiteral("true") : QStringLiteral("false")));
+        return Add(TJsonValue(TJsonValue::Kind::Boolean, val ? QStringLiteral("true") : QStringLiteral("false")));
     }
     bool number_integer(number_integer_t val) override
     {
@@ -138,9 +137,7 @@ QString TJsonValue::ToJson() const
 void TJsonValue::WriteJson(QString& out) const
 {
     switch (kind_) {
-    case Kind::String:
-        out += JsonQuoted(text_);
-        return;
+    case Kind::String: out += JsonQuoted(text_); return;
     case Kind::Array:
     case Kind::Object: {
         const bool isObject = kind_ == Kind::Object;
@@ -157,8 +154,7 @@ void TJsonValue::WriteJson(QString& out) const
         out += isObject ? QLatin1Char('}') : QLatin1Char(']');
         return;
     }
-    default:
-        out += text_;
+    default: out += text_;
     }
 }
 
@@ -217,8 +213,8 @@ bool Parse(const QString& text, TJsonValue& result, TJsonError& error)
     const std::size_t read = std::min(builder.errorPosition_, utf8.size());
     const qsizetype consumed = QString::fromUtf8(utf8.data(), qsizetype(read)).size();
     error.index = std::max<qsizetype>(0, consumed - 1);
-    error.reason = builder.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth)
-                                   : ReasonOf(builder.error_);
+    error.reason =
+        builder.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth) : ReasonOf(builder.error_);
     return false;
 }
 

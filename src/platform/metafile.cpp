@@ -249,9 +249,11 @@ void TMetafile::SetDrawing(TDrawing drawing, const QString& createdBy, const QSt
 
 void RegisterMetafileGraphic()
 {
-    RegisterGraphicClass(QStringLiteral("TMetafile"), [] { return std::make_unique<TMetafile>(); },
+    RegisterGraphicClass(
+        QStringLiteral("TMetafile"), [] { return std::make_unique<TMetafile>(); },
         [](const QByteArray& head) { return metafile::LooksLikeMetafile(head); });
-    TPicture::RegisterFileFormat(QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"), QStringLiteral("TMetafile"));
+    TPicture::RegisterFileFormat(QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"),
+                                 QStringLiteral("TMetafile"));
     TPicture::RegisterFileFormat(QStringLiteral("wmf"), QStringLiteral("Metafiles"), QStringLiteral("TMetafile"));
 }
 
@@ -310,7 +312,8 @@ TDrawState TMetafileCanvas::State() const
     const TFont* font = Font();
     s.font.name = font->Name();
     // Heights are recorded at 96 dpi, whatever resolution the font was made for.
-    s.font.height = font->PixelsPerInch() == 96 ? font->Height() : int(std::lround(font->Height() * 96.0 / font->PixelsPerInch()));
+    s.font.height =
+        font->PixelsPerInch() == 96 ? font->Height() : int(std::lround(font->Height() * 96.0 / font->PixelsPerInch()));
     s.font.weight = (font->Style() & fsBold) ? 700 : 400;
     s.font.italic = font->Style() & fsItalic;
     s.font.underline = font->Style() & fsUnderline;
@@ -552,7 +555,8 @@ void TMetafileCanvas::SelectClipPath()
     shape.setFillRule(PolyFillMode() == TFillMode::WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     path_ = QPainterPath();
     SetClip(true, clipped_ ? clip_.intersected(shape) : shape);
-    TCanvas::SetClipRegion(QRegion(shape.toFillPolygon().toPolygon(), shape.fillRule() == Qt::WindingFill ? Qt::WindingFill : Qt::OddEvenFill));
+    TCanvas::SetClipRegion(QRegion(shape.toFillPolygon().toPolygon(),
+                                   shape.fillRule() == Qt::WindingFill ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
 void TMetafileCanvas::SetClip(bool clipped, const QPainterPath& clip)
@@ -618,7 +622,8 @@ void TMetafileCanvas::DrawAlpha(const TRect& dest, const QImage& source)
     StretchBlt(dest, source.convertToFormat(QImage::Format_ARGB32), {0, 0, source.width(), source.height()}, cmSrcCopy);
 }
 
-void TMetafileCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text, std::span<const int> advances)
+void TMetafileCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text,
+                                 std::span<const int> advances)
 {
     TDrawRecord& r = Add(TRecordKind::Text);
     r.origin = (TextAlign() & TA_UPDATECP) ? QPoint(PenPos().X, PenPos().Y) : QPoint(x, y);

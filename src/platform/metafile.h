@@ -116,7 +116,7 @@ public:
     void DrawTransparent(const TRect& dest, const QImage& source, TColor transparentColor) override;
     void DrawAlpha(const TRect& dest, const QImage& source) override;
     void ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text,
-        std::span<const int> advances = {}) override;
+                    std::span<const int> advances = {}) override;
 
     // What has been recorded so far.
     const TDrawing& Recorded() const { return drawing_; }

@@ -80,7 +80,8 @@ void ParseEmf(const QByteArray& bytes, TParsedMetafile& out)
         }
         const quint32 type = Le<quint32>(p + at);
         const quint32 size = Le<quint32>(p + at + 4);
-        if (size < 8 || size % 4 != 0 || size > quint64(bytes.size() - at) || out.records.size() >= size_t(MaxMetafileRecords)) {
+        if (size < 8 || size % 4 != 0 || size > quint64(bytes.size() - at)
+            || out.records.size() >= size_t(MaxMetafileRecords)) {
             out.damaged = true;
             return;
         }
@@ -333,9 +334,7 @@ QByteArray TEmfWriter::Finish()
     return bytes_;
 }
 
-TWmfWriter::TWmfWriter(const QRect& box, int inch) : box_(box), inch_(inch)
-{
-}
+TWmfWriter::TWmfWriter(const QRect& box, int inch) : box_(box), inch_(inch) {}
 
 void TWmfWriter::Record(quint16 function, const QByteArray& params)
 {

@@ -58,8 +58,15 @@ double HorizontalScale(const QTransform& t)
 class TCanvasGuard {
 public:
     explicit TCanvasGuard(TCanvas& c)
-        : c_(c), bkMode_(c.BackgroundMode()), bkColor_(c.BackgroundColor()), textAlign_(c.TextAlign()),
-          stretch_(c.StretchMode()), fill_(c.PolyFillMode()), hasClip_(c.HasClip()), clip_(c.ClipRegion()), penPos_(c.PenPos())
+        : c_(c)
+        , bkMode_(c.BackgroundMode())
+        , bkColor_(c.BackgroundColor())
+        , textAlign_(c.TextAlign())
+        , stretch_(c.StretchMode())
+        , fill_(c.PolyFillMode())
+        , hasClip_(c.HasClip())
+        , clip_(c.ClipRegion())
+        , penPos_(c.PenPos())
     {
         pen_.Assign(c.Pen());
         brush_.Assign(c.Brush());
@@ -99,7 +106,8 @@ private:
     TPoint penPos_;
 };
 
-void ApplyState(TCanvas& c, const TDrawState& s, const QTransform& full, const QTransform& toTarget, const TCanvasGuard& guard)
+void ApplyState(TCanvas& c, const TDrawState& s, const QTransform& full, const QTransform& toTarget,
+                const TCanvasGuard& guard)
 {
     const double scale = std::sqrt(std::abs(full.determinant()));
     TPen* pen = c.Pen();
@@ -141,7 +149,8 @@ void ApplyState(TCanvas& c, const TDrawState& s, const QTransform& full, const Q
     c.SetBackgroundColor(TColor(s.bkColor & 0xFFFFFF));
     c.SetTextAlign(quint32(s.textAlign) & ~quint32(kTaUpdateCp));
     c.SetPolyFillMode(s.polyFillMode == 2 ? TFillMode::WINDING : TFillMode::ALTERNATE);
-    c.SetStretchMode(s.stretchMode >= 1 && s.stretchMode <= 4 ? TStretchMode(s.stretchMode) : TStretchMode::COLORONCOLOR);
+    c.SetStretchMode(s.stretchMode >= 1 && s.stretchMode <= 4 ? TStretchMode(s.stretchMode)
+                                                              : TStretchMode::COLORONCOLOR);
     if (s.clipped) {
         QRegion region = ClipPathRegion(toTarget.map(s.clip));
         if (guard.HadClip())
@@ -183,11 +192,13 @@ bool CropToDevice(TCanvas& c, TRect& box, QImage& image, TRect& source)
     const QImage from = image.convertToFormat(QImage::Format_ARGB32);
     QImage piece(visible.size(), QImage::Format_ARGB32);
     for (int y = 0; y < piece.height(); ++y) {
-        const int sy = std::clamp(source.Top + int((visible.top() + y - box.Top + 0.5) * ky), source.Top, source.Bottom - 1);
+        const int sy =
+            std::clamp(source.Top + int((visible.top() + y - box.Top + 0.5) * ky), source.Top, source.Bottom - 1);
         const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
         QRgb* out = reinterpret_cast<QRgb*>(piece.scanLine(y));
         for (int x = 0; x < piece.width(); ++x)
-            out[x] = in[std::clamp(source.Left + int((visible.left() + x - box.Left + 0.5) * kx), source.Left, source.Right - 1)];
+            out[x] = in[std::clamp(source.Left + int((visible.left() + x - box.Left + 0.5) * kx), source.Left,
+                                   source.Right - 1)];
     }
     image = piece;
     box = {visible.left(), visible.top(), visible.right() + 1, visible.bottom() + 1};
@@ -251,7 +262,9 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
         c.StrokeAndFillPath();
         break;
     }
-    case TRecordKind::Rectangle: case TRecordKind::Ellipse: case TRecordKind::RoundRect: {
+    case TRecordKind::Rectangle:
+    case TRecordKind::Ellipse:
+    case TRecordKind::RoundRect: {
         if (!aligned || Oversized(t, r.rect)) {
             DrawOutline(c, t.map(RecordOutline(r)), true);
             break;
@@ -262,10 +275,13 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
         else if (r.kind == TRecordKind::Ellipse)
             c.Ellipse(b);
         else
-            c.RoundRect(b.Left, b.Top, b.Right, b.Bottom, R(r.corner.width() * std::abs(t.m11())), R(r.corner.height() * std::abs(t.m22())));
+            c.RoundRect(b.Left, b.Top, b.Right, b.Bottom, R(r.corner.width() * std::abs(t.m11())),
+                        R(r.corner.height() * std::abs(t.m22())));
         break;
     }
-    case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie: {
+    case TRecordKind::Arc:
+    case TRecordKind::Chord:
+    case TRecordKind::Pie: {
         if (!aligned || r.points.size() < 2 || Oversized(t, r.rect)) {
             DrawOutline(c, t.map(RecordOutline(r)), r.kind != TRecordKind::Arc);
             break;
@@ -317,7 +333,8 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
         }
         const bool boxed = r.textOptions & (kEtoOpaque | kEtoClipped);
         const TRect box = boxed ? Box(t, r.rect) : TRect();
-        c.ExtTextOut(origin.X, origin.Y, quint32(r.textOptions) & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING), boxed ? &box : nullptr, r.text, advances);
+        c.ExtTextOut(origin.X, origin.Y, quint32(r.textOptions) & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING),
+                     boxed ? &box : nullptr, r.text, advances);
         break;
     }
     case TRecordKind::Image: {
@@ -361,11 +378,12 @@ void PlayRecord(TCanvas& c, const TDrawRecord& r, const QTransform& t)
 
 TPenMode Rop2ToPenMode(int rop2)
 {
-    static const TPenMode modes[16] = {
-        TPenMode::pmBlack, TPenMode::pmNotMerge, TPenMode::pmMaskNotPen, TPenMode::pmNotCopy,
-        TPenMode::pmMaskPenNot, TPenMode::pmNot, TPenMode::pmXor, TPenMode::pmNotMask,
-        TPenMode::pmMask, TPenMode::pmNotXor, TPenMode::pmNop, TPenMode::pmMergeNotPen,
-        TPenMode::pmCopy, TPenMode::pmMergePenNot, TPenMode::pmMerge, TPenMode::pmWhite};
+    static const TPenMode modes[16] = {TPenMode::pmBlack,   TPenMode::pmNotMerge,    TPenMode::pmMaskNotPen,
+                                       TPenMode::pmNotCopy, TPenMode::pmMaskPenNot,  TPenMode::pmNot,
+                                       TPenMode::pmXor,     TPenMode::pmNotMask,     TPenMode::pmMask,
+                                       TPenMode::pmNotXor,  TPenMode::pmNop,         TPenMode::pmMergeNotPen,
+                                       TPenMode::pmCopy,    TPenMode::pmMergePenNot, TPenMode::pmMerge,
+                                       TPenMode::pmWhite};
     return rop2 >= 1 && rop2 <= 16 ? modes[rop2 - 1] : TPenMode::pmCopy;
 }
 
@@ -383,7 +401,9 @@ void PlayDrawing(const TDrawing& drawing, TCanvas& canvas, const TRect& target)
         return;
     QTransform toTarget = QTransform::fromTranslate(target.Left, target.Top);
     if (!drawing.size.isEmpty())
-        toTarget = QTransform::fromScale(double(target.Width()) / drawing.size.width(), double(target.Height()) / drawing.size.height()) * toTarget;
+        toTarget = QTransform::fromScale(double(target.Width()) / drawing.size.width(),
+                                         double(target.Height()) / drawing.size.height())
+            * toTarget;
     TCanvasGuard guard(canvas);
     int applied = -1;
     for (const TDrawRecord& r : drawing.records) {

@@ -95,7 +95,8 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
     } else if (headerSize >= 40 && headerSize <= 124) {
         qint32 w, h;
         quint16 bc;
-        if (!bmi.I32(4, w) || !bmi.I32(8, h) || !bmi.U16(14, bc) || !bmi.U32(16, compression) || !bmi.U32(32, colorsUsed))
+        if (!bmi.I32(4, w) || !bmi.I32(8, h) || !bmi.U16(14, bc) || !bmi.U32(16, compression)
+            || !bmi.U32(32, colorsUsed))
             return {};
         width = w;
         height = h;
@@ -104,7 +105,8 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
         return {};
     }
     const qint64 rows = std::abs(height);
-    if (width <= 0 || rows <= 0 || width > MaxPictureSidePixels || rows > MaxPictureSidePixels || width * rows > MaxMetafileBitmapPixels)
+    if (width <= 0 || rows <= 0 || width > MaxPictureSidePixels || rows > MaxPictureSidePixels
+        || width * rows > MaxMetafileBitmapPixels)
         return {};
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return {};
@@ -268,8 +270,9 @@ QTransform TInterpreter::Page() const
         }
         if (mmPerUnit > 0) {
             double pxPerMmX = 96 / 25.4, pxPerMmY = 96 / 25.4;
-            if (parsed_.format == TFormat::Emf && parsed_.deviceMillimeters.width() > 0 && parsed_.deviceMillimeters.height() > 0
-                && parsed_.deviceSize.width() > 0 && parsed_.deviceSize.height() > 0) {
+            if (parsed_.format == TFormat::Emf && parsed_.deviceMillimeters.width() > 0
+                && parsed_.deviceMillimeters.height() > 0 && parsed_.deviceSize.width() > 0
+                && parsed_.deviceSize.height() > 0) {
                 pxPerMmX = double(parsed_.deviceSize.width()) / parsed_.deviceMillimeters.width();
                 pxPerMmY = double(parsed_.deviceSize.height()) / parsed_.deviceMillimeters.height();
             }
@@ -279,8 +282,7 @@ QTransform TInterpreter::Page() const
     }
     }
     const bool scaled = dc_.mapMode != 1;
-    return QTransform(sx, 0, 0, sy,
-                      dc_.viewportOrg.x() - (scaled ? dc_.windowOrg.x() * sx : dc_.windowOrg.x()),
+    return QTransform(sx, 0, 0, sy, dc_.viewportOrg.x() - (scaled ? dc_.windowOrg.x() * sx : dc_.windowOrg.x()),
                       dc_.viewportOrg.y() - (scaled ? dc_.windowOrg.y() * sy : dc_.windowOrg.y()));
 }
 
@@ -424,9 +426,13 @@ void TInterpreter::Select(quint32 index)
         case 6: dc_.draw.pen = {0, 0, 0xFFFFFF}; break;
         case 7: dc_.draw.pen = {0, 0, 0}; break;
         case 8: dc_.draw.pen = {5, 0, 0}; break;
-        case 10: case 11: case 12: case 13: case 14: case 16: case 17:
-            dc_.draw.font = TRecordFont();
-            break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 16:
+        case 17: dc_.draw.font = TRecordFont(); break;
         default: break;
         }
         return;
@@ -466,7 +472,8 @@ void TInterpreter::SetupEmf()
     // reference device is the picture; without a usable frame, the bounds are.
     QRectF frameDev;
     const QSize px = parsed_.deviceSize, mm = parsed_.deviceMillimeters;
-    if (parsed_.frame.width() > 1 && parsed_.frame.height() > 1 && px.width() > 0 && px.height() > 0 && mm.width() > 0 && mm.height() > 0) {
+    if (parsed_.frame.width() > 1 && parsed_.frame.height() > 1 && px.width() > 0 && px.height() > 0 && mm.width() > 0
+        && mm.height() > 0) {
         const double kx = double(px.width()) / (mm.width() * 100.0), ky = double(px.height()) / (mm.height() * 100.0);
         frameDev = QRectF(QPointF(parsed_.frame.left() * kx, parsed_.frame.top() * ky),
                           QPointF(parsed_.frame.right() * kx, parsed_.frame.bottom() * ky));
@@ -482,7 +489,8 @@ void TInterpreter::SetupEmf()
         // rounding to 0.01 mm: the drawing is then not scaled at all.
         const double sx = std::abs(frameDev.width() - size.width()) <= 0.5 ? 1 : size.width() / frameDev.width();
         const double sy = std::abs(frameDev.height() - size.height()) <= 0.5 ? 1 : size.height() / frameDev.height();
-        deviceToPicture_ = QTransform::fromTranslate(-std::round(frameDev.left() * 2) / 2, -std::round(frameDev.top() * 2) / 2)
+        deviceToPicture_ =
+            QTransform::fromTranslate(-std::round(frameDev.left() * 2) / 2, -std::round(frameDev.top() * 2) / 2)
             * QTransform::fromScale(sx, sy);
     }
     drawing_.size = size.toSize();
@@ -583,8 +591,16 @@ QPolygon ReadPoints16(const TRecordData& d, qint64 at, quint32 count)
 void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
 {
     switch (raw.type) {
-    case emr::PolyBezier: case emr::Polygon: case emr::Polyline: case emr::PolyBezierTo: case emr::PolyLineTo:
-    case emr::PolyBezier16: case emr::Polygon16: case emr::Polyline16: case emr::PolyBezierTo16: case emr::PolyLineTo16: {
+    case emr::PolyBezier:
+    case emr::Polygon:
+    case emr::Polyline:
+    case emr::PolyBezierTo:
+    case emr::PolyLineTo:
+    case emr::PolyBezier16:
+    case emr::Polygon16:
+    case emr::Polyline16:
+    case emr::PolyBezierTo16:
+    case emr::PolyLineTo16: {
         const bool small = raw.type >= emr::PolyBezier16;
         const quint32 base = small ? raw.type - emr::PolyBezier16 + emr::PolyBezier : raw.type;
         const quint32 count = U32At(d, 16);
@@ -617,7 +633,10 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         }
         break;
     }
-    case emr::PolyPolyline: case emr::PolyPolygon: case emr::PolyPolyline16: case emr::PolyPolygon16: {
+    case emr::PolyPolyline:
+    case emr::PolyPolygon:
+    case emr::PolyPolyline16:
+    case emr::PolyPolygon16: {
         const bool small = raw.type == emr::PolyPolyline16 || raw.type == emr::PolyPolygon16;
         const quint32 polys = U32At(d, 16), total = U32At(d, 20);
         Need(polys <= quint32(d.Size() / 4) && d.Has(24, qint64(polys) * 4));
@@ -734,7 +753,8 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     case emr::SelectObject: Select(U32At(d, 0)); break;
     case emr::DeleteObject: Delete(U32At(d, 0)); break;
     case emr::CreatePen:
-        StoreObject(U32At(d, 0), TRecordPen{int(U32At(d, 4) & 0xF), std::clamp(I32At(d, 8), 0, 1 << 24), U32At(d, 16) & 0xFFFFFF});
+        StoreObject(U32At(d, 0),
+                    TRecordPen{int(U32At(d, 4) & 0xF), std::clamp(I32At(d, 8), 0, 1 << 24), U32At(d, 16) & 0xFFFFFF});
         break;
     case emr::ExtCreatePen: {
         const quint32 style = U32At(d, 20);
@@ -757,13 +777,15 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     }
     case emr::CreateBrushIndirect: {
         const quint32 style = U32At(d, 4);
-        StoreObject(U32At(d, 0), TRecordBrush{int(style > 2 ? 0 : style), int(U32At(d, 12)), U32At(d, 8) & 0xFFFFFF, {}});
+        StoreObject(U32At(d, 0),
+                    TRecordBrush{int(style > 2 ? 0 : style), int(U32At(d, 12)), U32At(d, 8) & 0xFFFFFF, {}});
         break;
     }
     case emr::CreateMonoBrush:
     case emr::CreateDIBPatternBrushPt: {
         TRecordData bmi, bits;
-        Need(d.Slice(qint64(U32At(d, 8)) - 8, U32At(d, 12), bmi) && d.Slice(qint64(U32At(d, 16)) - 8, U32At(d, 20), bits));
+        Need(d.Slice(qint64(U32At(d, 8)) - 8, U32At(d, 12), bmi)
+             && d.Slice(qint64(U32At(d, 16)) - 8, U32At(d, 20), bits));
         TRecordBrush brush{3, 0, 0, DecodeDib(bmi, bits)};
         if (brush.pattern.isNull())
             brush.style = 0;
@@ -777,10 +799,14 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         f.escapement = I32At(d, 12) % 3600;
         f.weight = std::clamp(I32At(d, 20), 0, 1000);
         quint8 b;
-        Need(d.U8(24, b)); f.italic = b != 0;
-        Need(d.U8(25, b)); f.underline = b != 0;
-        Need(d.U8(26, b)); f.strikeOut = b != 0;
-        Need(d.U8(27, b)); f.charset = b;
+        Need(d.U8(24, b));
+        f.italic = b != 0;
+        Need(d.U8(25, b));
+        f.underline = b != 0;
+        Need(d.U8(26, b));
+        f.strikeOut = b != 0;
+        Need(d.U8(27, b));
+        f.charset = b;
         QString name;
         for (int i = 0; i < 32; ++i) {
             const quint16 c = U16At(d, 32 + 2 * i);
@@ -813,19 +839,26 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         r.corner = QSize(CoordAt(d, 16), CoordAt(d, 20));
         break;
     }
-    case emr::Arc: case emr::Chord: case emr::Pie: case emr::ArcTo: {
+    case emr::Arc:
+    case emr::Chord:
+    case emr::Pie:
+    case emr::ArcTo: {
         const QRect box = RectL(d, 0);
         const QPoint s(CoordAt(d, 16), CoordAt(d, 20)), e(CoordAt(d, 24), CoordAt(d, 28));
         if (inPath_) {
             TDrawRecord shape;
-            shape.kind = raw.type == emr::Pie ? TRecordKind::Pie : raw.type == emr::Chord ? TRecordKind::Chord : TRecordKind::Arc;
+            shape.kind = raw.type == emr::Pie ? TRecordKind::Pie
+                : raw.type == emr::Chord      ? TRecordKind::Chord
+                                              : TRecordKind::Arc;
             shape.rect = box;
             shape.points << s << e;
             shape.pathMode = dc_.clockwise ? 1 : 0;
             PathAddShape(RecordOutline(shape));
             break;
         }
-        const TRecordKind kind = raw.type == emr::Chord ? TRecordKind::Chord : raw.type == emr::Pie ? TRecordKind::Pie : TRecordKind::Arc;
+        const TRecordKind kind = raw.type == emr::Chord ? TRecordKind::Chord
+            : raw.type == emr::Pie                      ? TRecordKind::Pie
+                                                        : TRecordKind::Arc;
         TDrawRecord& r = Add(kind, number);
         r.rect = box;
         r.points << s << e;
@@ -843,7 +876,9 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         path_ = QPainterPath();
         break;
     case emr::CloseFigure: path_.closeSubpath(); break;
-    case emr::FillPath: case emr::StrokePath: case emr::StrokeAndFillPath: {
+    case emr::FillPath:
+    case emr::StrokePath:
+    case emr::StrokeAndFillPath: {
         if (path_.isEmpty())
             break;
         TDrawState s = dc_.draw;
@@ -932,7 +967,8 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         r.pathMode = 2;
         break;
     }
-    case emr::BitBlt: case emr::StretchBlt: {
+    case emr::BitBlt:
+    case emr::StretchBlt: {
         const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 24), CoordAt(d, 28));
         const quint32 rop = U32At(d, 32);
         const quint32 offBmi = U32At(d, 76), cbBmi = U32At(d, 80), offBits = U32At(d, 84), cbBits = U32At(d, 88);
@@ -959,7 +995,8 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     }
     case emr::StretchDIBits: {
         TRecordData bmi, bits;
-        Need(d.Slice(qint64(U32At(d, 40)) - 8, U32At(d, 44), bmi) && d.Slice(qint64(U32At(d, 48)) - 8, U32At(d, 52), bits));
+        Need(d.Slice(qint64(U32At(d, 40)) - 8, U32At(d, 44), bmi)
+             && d.Slice(qint64(U32At(d, 48)) - 8, U32At(d, 52), bits));
         const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 64), CoordAt(d, 68));
         const QRect source(CoordAt(d, 24), CoordAt(d, 28), CoordAt(d, 32), CoordAt(d, 36));
         AddImage(dest, DecodeDib(bmi, bits), source, U32At(d, 60), number);
@@ -967,7 +1004,8 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
     }
     case emr::SetDIBitsToDevice: {
         TRecordData bmi, bits;
-        Need(d.Slice(qint64(U32At(d, 40)) - 8, U32At(d, 44), bmi) && d.Slice(qint64(U32At(d, 48)) - 8, U32At(d, 52), bits));
+        Need(d.Slice(qint64(U32At(d, 40)) - 8, U32At(d, 44), bmi)
+             && d.Slice(qint64(U32At(d, 48)) - 8, U32At(d, 52), bits));
         const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 32), CoordAt(d, 36));
         const QRect source(CoordAt(d, 24), CoordAt(d, 28), CoordAt(d, 32), CoordAt(d, 36));
         AddImage(dest, DecodeDib(bmi, bits), source, 0x00CC0020, number);
@@ -1070,7 +1108,10 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         }
         break;
     }
-    case wmf::SetViewportOrg: case wmf::SetViewportExt: case wmf::OffsetViewportOrg: case wmf::ScaleViewportExt:
+    case wmf::SetViewportOrg:
+    case wmf::SetViewportExt:
+    case wmf::OffsetViewportOrg:
+    case wmf::ScaleViewportExt:
         // The player owns the viewport: the picture is played into its box.
         break;
     case wmf::MoveTo: dc_.current = QPointF(I16At(d, 2), I16At(d, 0)); break;
@@ -1090,17 +1131,23 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         r.rect = rectArgs(4);
         break;
     }
-    case wmf::Arc: case wmf::Pie: case wmf::Chord: {
-        const TRecordKind kind = raw.type == wmf::Arc ? TRecordKind::Arc : raw.type == wmf::Pie ? TRecordKind::Pie : TRecordKind::Chord;
+    case wmf::Arc:
+    case wmf::Pie:
+    case wmf::Chord: {
+        const TRecordKind kind = raw.type == wmf::Arc ? TRecordKind::Arc
+            : raw.type == wmf::Pie                    ? TRecordKind::Pie
+                                                      : TRecordKind::Chord;
         TDrawRecord& r = Add(kind, number);
         r.points << QPoint(I16At(d, 6), I16At(d, 4)) << QPoint(I16At(d, 2), I16At(d, 0));
         r.rect = rectArgs(8);
         break;
     }
-    case wmf::Polygon: case wmf::Polyline: {
+    case wmf::Polygon:
+    case wmf::Polyline: {
         const qint16 n = I16At(d, 0);
         Need(n >= 0);
-        AddPoly(raw.type == wmf::Polygon ? TRecordKind::Polygon : TRecordKind::Polyline, ReadPoints16(d, 2, quint32(n)), number);
+        AddPoly(raw.type == wmf::Polygon ? TRecordKind::Polygon : TRecordKind::Polyline, ReadPoints16(d, 2, quint32(n)),
+                number);
         break;
     }
     case wmf::PolyPolygon: {
@@ -1194,10 +1241,14 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         f.escapement = I16At(d, 4);
         f.weight = I16At(d, 8);
         quint8 b;
-        Need(d.U8(10, b)); f.italic = b != 0;
-        Need(d.U8(11, b)); f.underline = b != 0;
-        Need(d.U8(12, b)); f.strikeOut = b != 0;
-        Need(d.U8(13, b)); f.charset = b;
+        Need(d.U8(10, b));
+        f.italic = b != 0;
+        Need(d.U8(11, b));
+        f.underline = b != 0;
+        Need(d.U8(12, b));
+        f.strikeOut = b != 0;
+        Need(d.U8(13, b));
+        f.charset = b;
         QByteArray face;
         for (qint64 i = 18; i < std::min<qint64>(d.Size(), 18 + 32); ++i) {
             Need(d.U8(i, b));
@@ -1209,9 +1260,8 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         newObject(f);
         break;
     }
-    case wmf::CreatePalette: case wmf::CreatePatternBrush:
-        newObject(TPlaceholder());
-        break;
+    case wmf::CreatePalette:
+    case wmf::CreatePatternBrush: newObject(TPlaceholder()); break;
     case wmf::CreateRegion: {
         // The bounding box (at 14) and the scans: each a count of edges, top,
         // bottom, the left and right edges, and the count again.
@@ -1300,7 +1350,10 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         r.rect = dest;
         break;
     }
-    case wmf::StretchDib: case wmf::DibStretchBlt: case wmf::DibBitBlt: case wmf::SetDibToDev: {
+    case wmf::StretchDib:
+    case wmf::DibStretchBlt:
+    case wmf::DibBitBlt:
+    case wmf::SetDibToDev: {
         const quint32 rop = raw.type == wmf::SetDibToDev ? 0x00CC0020 : U32At(d, 0);
         QRect dest, source;
         qint64 dibAt = 0;
@@ -1329,7 +1382,8 @@ void TInterpreter::Wmf(const TRawRecord& raw, const TRecordData& d, int number)
         const quint32 used = headerSize >= 40 ? U32At(dib, 32) : 0;
         qint64 colors = bitCount <= 8 ? (used ? used : (1u << std::min<quint16>(bitCount, 16))) : 0;
         Need(colors <= 256);
-        qint64 infoSize = qint64(headerSize) + colors * (headerSize == 12 ? 3 : 4) + (compression == 3 && headerSize == 40 ? 12 : 0);
+        qint64 infoSize =
+            qint64(headerSize) + colors * (headerSize == 12 ? 3 : 4) + (compression == 3 && headerSize == 40 ? 12 : 0);
         TRecordData bits;
         Need(dib.Slice(infoSize, dib.Size() - infoSize, bits));
         AddImage(dest, DecodeDib(dib, bits), source, rop, number);

@@ -59,9 +59,11 @@ int ScaledPen(const TRecordPen& pen, const QTransform& t)
 class TEmfOut {
 public:
     TEmfOut(const TDrawing& d, const QString& description)
-        : d_(d), w_(QRect(0, 0, std::max(1, d.size.width()), std::max(1, d.size.height())),
-                     QRect(0, 0, int(std::lround(d.size.width() * 2540.0 / 96)), int(std::lround(d.size.height() * 2540.0 / 96))),
-                     description)
+        : d_(d)
+        , w_(QRect(0, 0, std::max(1, d.size.width()), std::max(1, d.size.height())),
+             QRect(0, 0, int(std::lround(d.size.width() * 2540.0 / 96)),
+                   int(std::lround(d.size.height() * 2540.0 / 96))),
+             description)
     {
         w_.SetHandleCount(4);
     }
@@ -92,12 +94,18 @@ private:
                 style |= s.pen.dashes.empty() ? quint32(s.pen.style) : 7u;
                 TParamWriter p;
                 p.U32(kPenHandle).U32(0).U32(0).U32(0).U32(0);
-                p.U32(style).U32(quint32(std::max(1, s.pen.width))).U32(0).U32(s.pen.color).U32(0).U32(quint32(s.pen.dashes.size()));
+                p.U32(style)
+                    .U32(quint32(std::max(1, s.pen.width)))
+                    .U32(0)
+                    .U32(s.pen.color)
+                    .U32(0)
+                    .U32(quint32(s.pen.dashes.size()));
                 for (int dash : s.pen.dashes)
                     p.U32(quint32(dash));
                 Rec(emr::ExtCreatePen, p);
             } else {
-                Rec(emr::CreatePen, TParamWriter().U32(kPenHandle).U32(quint32(s.pen.style)).I32(s.pen.width).I32(0).U32(s.pen.color));
+                Rec(emr::CreatePen,
+                    TParamWriter().U32(kPenHandle).U32(quint32(s.pen.style)).I32(s.pen.width).I32(0).U32(s.pen.color));
             }
             Rec(emr::SelectObject, TParamWriter().U32(kPenHandle));
         }
@@ -109,11 +117,23 @@ private:
                 bool alpha = false;
                 const QByteArray info = DibInfo(s.brush.pattern, alpha);
                 const QByteArray bits = DibBits(s.brush.pattern, alpha);
-                Rec(emr::CreateDIBPatternBrushPt, TParamWriter().U32(kBrushHandle).U32(0).U32(32).U32(quint32(info.size()))
-                                                       .U32(quint32(32 + info.size())).U32(quint32(bits.size())).Bytes(info).Bytes(bits));
+                Rec(emr::CreateDIBPatternBrushPt,
+                    TParamWriter()
+                        .U32(kBrushHandle)
+                        .U32(0)
+                        .U32(32)
+                        .U32(quint32(info.size()))
+                        .U32(quint32(32 + info.size()))
+                        .U32(quint32(bits.size()))
+                        .Bytes(info)
+                        .Bytes(bits));
             } else {
-                Rec(emr::CreateBrushIndirect, TParamWriter().U32(kBrushHandle).U32(quint32(s.brush.style == 3 ? 0 : s.brush.style))
-                                                  .U32(s.brush.color).U32(quint32(s.brush.hatch)));
+                Rec(emr::CreateBrushIndirect,
+                    TParamWriter()
+                        .U32(kBrushHandle)
+                        .U32(quint32(s.brush.style == 3 ? 0 : s.brush.style))
+                        .U32(s.brush.color)
+                        .U32(quint32(s.brush.hatch)));
             }
             Rec(emr::SelectObject, TParamWriter().U32(kBrushHandle));
         }
@@ -122,7 +142,12 @@ private:
             if (!first)
                 Rec(emr::DeleteObject, TParamWriter().U32(kFontHandle));
             TParamWriter f;
-            f.U32(kFontHandle).I32(s.font.height).I32(s.font.width).I32(s.font.escapement).I32(s.font.escapement).I32(s.font.weight);
+            f.U32(kFontHandle)
+                .I32(s.font.height)
+                .I32(s.font.width)
+                .I32(s.font.escapement)
+                .I32(s.font.escapement)
+                .I32(s.font.weight);
             f.U16(quint32(s.font.italic ? 1 : 0) | quint32(s.font.underline ? 0x100 : 0));
             f.U16(quint32(s.font.strikeOut ? 1 : 0) | (quint32(s.font.charset & 0xFF) << 8));
             f.U32(0x00020000); // out precision default, clip default, quality antialiased-off default, pitch default
@@ -144,8 +169,14 @@ private:
         value(emr::SetStretchBltMode, quint32(s.stretchMode), quint32(old.stretchMode));
         if (first || s.transform != old.transform) {
             const QTransform& t = s.transform;
-            Rec(emr::SetWorldTransform, TParamWriter().F32(float(t.m11())).F32(float(t.m12())).F32(float(t.m21()))
-                                           .F32(float(t.m22())).F32(float(t.dx())).F32(float(t.dy())));
+            Rec(emr::SetWorldTransform,
+                TParamWriter()
+                    .F32(float(t.m11()))
+                    .F32(float(t.m12()))
+                    .F32(float(t.m21()))
+                    .F32(float(t.m22()))
+                    .F32(float(t.dx()))
+                    .F32(float(t.dy())));
         }
         if (first ? s.clipped : (s.clipped != old.clipped || (s.clipped && s.clip != old.clip))) {
             if (!s.clipped) {
@@ -202,13 +233,24 @@ private:
         case TRecordKind::PolyPolyline: PolyPoly(emr::PolyPolyline, r.points, r.counts); break;
         case TRecordKind::Rectangle: Box(emr::Rectangle, r.rect); break;
         case TRecordKind::Ellipse: Box(emr::Ellipse, r.rect); break;
-        case TRecordKind::RoundRect: Box(emr::RoundRect, r.rect, TParamWriter().I32(r.corner.width()).I32(r.corner.height())); break;
-        case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie: {
-            const quint32 type = r.kind == TRecordKind::Arc ? emr::Arc : r.kind == TRecordKind::Chord ? emr::Chord : emr::Pie;
+        case TRecordKind::RoundRect:
+            Box(emr::RoundRect, r.rect, TParamWriter().I32(r.corner.width()).I32(r.corner.height()));
+            break;
+        case TRecordKind::Arc:
+        case TRecordKind::Chord:
+        case TRecordKind::Pie: {
+            const quint32 type = r.kind == TRecordKind::Arc ? emr::Arc
+                : r.kind == TRecordKind::Chord              ? emr::Chord
+                                                            : emr::Pie;
             const bool clockwise = r.pathMode == 1;
             if (clockwise)
                 Rec(emr::SetArcDirection, TParamWriter().U32(2));
-            Box(type, r.rect, TParamWriter().I32(r.points.value(0).x()).I32(r.points.value(0).y()).I32(r.points.value(1).x()).I32(r.points.value(1).y()));
+            Box(type, r.rect,
+                TParamWriter()
+                    .I32(r.points.value(0).x())
+                    .I32(r.points.value(0).y())
+                    .I32(r.points.value(1).x())
+                    .I32(r.points.value(1).y()));
             if (clockwise)
                 Rec(emr::SetArcDirection, TParamWriter().U32(1));
             break;
@@ -234,7 +276,10 @@ private:
             if (!counts.empty())
                 PolyPoly(emr::PolyPolygon, pts, counts);
             Rec(emr::EndPath, {});
-            Rec(r.pathMode == 1 ? emr::StrokePath : r.pathMode == 2 ? emr::FillPath : emr::StrokeAndFillPath, TParamWriter().I32(0).I32(0).I32(-1).I32(-1));
+            Rec(r.pathMode == 1       ? emr::StrokePath
+                    : r.pathMode == 2 ? emr::FillPath
+                                      : emr::StrokeAndFillPath,
+                TParamWriter().I32(0).I32(0).I32(-1).I32(-1));
             break;
         }
         case TRecordKind::Text: {
@@ -266,8 +311,17 @@ private:
             // The source box counts rows from the top; DIBs count from the bottom.
             const QRect src = r.source.isValid() ? r.source : r.image.rect();
             TParamWriter p;
-            Bounds(p).I32(r.rect.left()).I32(r.rect.top()).I32(src.left()).I32(r.image.height() - src.top() - src.height());
-            p.I32(src.width()).I32(src.height()).U32(80).U32(quint32(info.size())).U32(quint32(80 + info.size())).U32(quint32(bits.size()));
+            Bounds(p)
+                .I32(r.rect.left())
+                .I32(r.rect.top())
+                .I32(src.left())
+                .I32(r.image.height() - src.top() - src.height());
+            p.I32(src.width())
+                .I32(src.height())
+                .U32(80)
+                .U32(quint32(info.size()))
+                .U32(quint32(80 + info.size()))
+                .U32(quint32(bits.size()));
             p.U32(0).U32(r.color ? r.color : 0x00CC0020).I32(r.rect.width()).I32(r.rect.height());
             p.Bytes(info).Bytes(bits);
             Rec(emr::StretchDIBits, p);
@@ -283,7 +337,8 @@ private:
 
 class TWmfOut {
 public:
-    explicit TWmfOut(const TDrawing& d) : d_(d), w_(QRect(0, 0, std::max(1, d.size.width()), std::max(1, d.size.height())), 96)
+    explicit TWmfOut(const TDrawing& d)
+        : d_(d), w_(QRect(0, 0, std::max(1, d.size.width()), std::max(1, d.size.height())), 96)
     {
         w_.SetObjectCount(3);
     }
@@ -324,7 +379,8 @@ private:
             Rec(wmf::SaveDC, {});
             if (s.clipped) {
                 const QRect b = ClipPathRegion(s.clip).boundingRect();
-                Rec(wmf::IntersectClipRect, TParamWriter().I16(C(b.bottom() + 1)).I16(C(b.right() + 1)).I16(C(b.top())).I16(C(b.left())));
+                Rec(wmf::IntersectClipRect,
+                    TParamWriter().I16(C(b.bottom() + 1)).I16(C(b.right() + 1)).I16(C(b.top())).I16(C(b.left())));
             }
             // The restore put back the selection and values of the save: everything is made and set again.
             cur_.reset();
@@ -336,7 +392,12 @@ private:
             Remake(0, [&] {
                 // WMF pens carry caps and joins but no user dashes.
                 const quint32 bits = s.pen.geometric ? (quint32(s.pen.endCap) << 8) | (quint32(s.pen.join) << 12) : 0;
-                Rec(wmf::CreatePenIndirect, TParamWriter().U16(quint32(s.pen.style) | bits).I16(ScaledPen(s.pen, s.transform)).I16(0).U32(s.pen.color));
+                Rec(wmf::CreatePenIndirect,
+                    TParamWriter()
+                        .U16(quint32(s.pen.style) | bits)
+                        .I16(ScaledPen(s.pen, s.transform))
+                        .I16(0)
+                        .U32(s.pen.color));
             });
         }
         if (first || !(s.brush == old.brush)) {
@@ -344,9 +405,14 @@ private:
                 if (s.brush.style == 3 && !s.brush.pattern.isNull()) {
                     bool alpha = false;
                     const QImage pattern = s.brush.pattern.convertToFormat(QImage::Format_RGB32);
-                    Rec(wmf::DibCreatePatternBrush, TParamWriter().U16(5).U16(0).Bytes(DibInfo(pattern, alpha)).Bytes(DibBits(pattern, alpha)));
+                    Rec(wmf::DibCreatePatternBrush,
+                        TParamWriter().U16(5).U16(0).Bytes(DibInfo(pattern, alpha)).Bytes(DibBits(pattern, alpha)));
                 } else {
-                    Rec(wmf::CreateBrushIndirect, TParamWriter().U16(quint32(s.brush.style == 3 ? 0 : s.brush.style)).U32(s.brush.color).U16(quint32(s.brush.hatch)));
+                    Rec(wmf::CreateBrushIndirect,
+                        TParamWriter()
+                            .U16(quint32(s.brush.style == 3 ? 0 : s.brush.style))
+                            .U32(s.brush.color)
+                            .U16(quint32(s.brush.hatch)));
                 }
             });
         }
@@ -354,7 +420,11 @@ private:
         if (first || !(s.font == old.font) || fontHeight != C(old.font.height * VerticalScale(old.transform))) {
             Remake(2, [&] {
                 TParamWriter f;
-                f.I16(fontHeight).I16(C(s.font.width * scale)).I16(s.font.escapement).I16(s.font.escapement).I16(s.font.weight);
+                f.I16(fontHeight)
+                    .I16(C(s.font.width * scale))
+                    .I16(s.font.escapement)
+                    .I16(s.font.escapement)
+                    .I16(s.font.weight);
                 f.U16(quint32(s.font.italic ? 1 : 0) | quint32(s.font.underline ? 0x100 : 0));
                 f.U16(quint32(s.font.strikeOut ? 1 : 0) | (quint32(s.font.charset & 0xFF) << 8));
                 f.U32(0x00020000);
@@ -464,7 +534,9 @@ private:
             break;
         }
         case TRecordKind::PolyBezier: Flattened(RecordOutline(r), t, false); break;
-        case TRecordKind::Rectangle: case TRecordKind::Ellipse: case TRecordKind::RoundRect:
+        case TRecordKind::Rectangle:
+        case TRecordKind::Ellipse:
+        case TRecordKind::RoundRect:
             if (!aligned) {
                 Flattened(RecordOutline(r), t, true);
             } else if (r.kind == TRecordKind::RoundRect) {
@@ -474,13 +546,18 @@ private:
                 BoxRec(r.kind == TRecordKind::Rectangle ? wmf::Rectangle : wmf::Ellipse, MapBox(r.rect, t));
             }
             break;
-        case TRecordKind::Arc: case TRecordKind::Chord: case TRecordKind::Pie:
+        case TRecordKind::Arc:
+        case TRecordKind::Chord:
+        case TRecordKind::Pie:
             if (!aligned || r.pathMode == 1 || t.m11() < 0 || t.m22() < 0) {
                 Flattened(RecordOutline(r), t, r.kind != TRecordKind::Arc);
             } else {
                 const QPolygon p = Map(r.points, t);
-                const quint16 fn = r.kind == TRecordKind::Arc ? wmf::Arc : r.kind == TRecordKind::Chord ? wmf::Chord : wmf::Pie;
-                BoxRec(fn, MapBox(r.rect, t), TParamWriter().I16(p.value(1).y()).I16(p.value(1).x()).I16(p.value(0).y()).I16(p.value(0).x()));
+                const quint16 fn = r.kind == TRecordKind::Arc ? wmf::Arc
+                    : r.kind == TRecordKind::Chord            ? wmf::Chord
+                                                              : wmf::Pie;
+                BoxRec(fn, MapBox(r.rect, t),
+                       TParamWriter().I16(p.value(1).y()).I16(p.value(1).x()).I16(p.value(0).y()).I16(p.value(0).x()));
             }
             break;
         case TRecordKind::FillRect: {
@@ -537,7 +614,12 @@ private:
             const QRect b = MapBox(r.rect, t);
             const QRect src = r.source.isValid() ? r.source : r.image.rect();
             TParamWriter p;
-            p.U32(r.color ? r.color : 0x00CC0020).U16(0).I16(src.height()).I16(src.width()).I16(r.image.height() - src.top() - src.height()).I16(src.left());
+            p.U32(r.color ? r.color : 0x00CC0020)
+                .U16(0)
+                .I16(src.height())
+                .I16(src.width())
+                .I16(r.image.height() - src.top() - src.height())
+                .I16(src.left());
             p.I16(b.height()).I16(b.width()).I16(b.top()).I16(b.left());
             const QByteArray info = DibInfo(image, alpha);
             p.Bytes(info).Bytes(DibBits(image, alpha));

@@ -15,7 +15,7 @@ namespace platform {
 
 struct PaperRecord {
     int number;
-    int width;   // tenths of a millimetre
+    int width; // tenths of a millimetre
     int height;
 };
 

@@ -4,30 +4,35 @@ namespace platform {
 
 const TTypeInfo& TypeInfoTPenStyle()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TPenStyle"),
-        {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"});
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TPenStyle"),
+                               {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"});
     return t;
 }
 
 const TTypeInfo& TypeInfoTPenMode()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TPenMode"),
-        {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot",
-            "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor", "pmNotXor"});
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TPenMode"),
+                               {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                                "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask",
+                                "pmNotMask", "pmXor", "pmNotXor"});
     return t;
 }
 
 const TTypeInfo& TypeInfoTBrushStyle()
 {
     static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TBrushStyle"),
-        {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"});
+                                                      {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
+                                                       "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"});
     return t;
 }
 
 const TClassInfo& TPen::StaticClassInfo()
 {
     using P = TPropBuilder<TPen>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TPen"), TPersistent::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TPen"), TPersistent::StaticClassInfo(),
         {
             P::Ordinal("Color", TypeInfoTColor(), &TPen::Color, &TPen::SetColor).Default(clBlack),
             P::Enum("Mode", TypeInfoTPenMode(), &TPen::Mode, &TPen::SetMode).Default(qint64(TPenMode::pmCopy)),
@@ -116,11 +121,12 @@ void TPen::SetCosmetic()
 const TClassInfo& TBrush::StaticClassInfo()
 {
     using P = TPropBuilder<TBrush>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TBrush"), TPersistent::StaticClassInfo(),
-        {
-            P::Ordinal("Color", TypeInfoTColor(), &TBrush::Color, &TBrush::SetColor).Default(clWhite),
-            P::Enum("Style", TypeInfoTBrushStyle(), &TBrush::Style, &TBrush::SetStyle).Default(0),
-        });
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TBrush"), TPersistent::StaticClassInfo(),
+                          {
+                              P::Ordinal("Color", TypeInfoTColor(), &TBrush::Color, &TBrush::SetColor).Default(clWhite),
+                              P::Enum("Style", TypeInfoTBrushStyle(), &TBrush::Style, &TBrush::SetStyle).Default(0),
+                          });
     return info;
 }
 
@@ -170,20 +176,13 @@ void TBrush::SetBitmap(const QImage& value)
 std::array<quint8, 8> HatchPattern(TBrushStyle style)
 {
     switch (style) {
-    case TBrushStyle::bsHorizontal:
-        return {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
-    case TBrushStyle::bsVertical:
-        return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
-    case TBrushStyle::bsFDiagonal:
-        return {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-    case TBrushStyle::bsBDiagonal:
-        return {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-    case TBrushStyle::bsCross:
-        return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0xFF};
-    case TBrushStyle::bsDiagCross:
-        return {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
-    default:
-        return {0, 0, 0, 0, 0, 0, 0, 0};
+    case TBrushStyle::bsHorizontal: return {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
+    case TBrushStyle::bsVertical: return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+    case TBrushStyle::bsFDiagonal: return {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+    case TBrushStyle::bsBDiagonal: return {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+    case TBrushStyle::bsCross: return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0xFF};
+    case TBrushStyle::bsDiagCross: return {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    default: return {0, 0, 0, 0, 0, 0, 0, 0};
     }
 }
 

@@ -46,20 +46,16 @@ void ReadInputSlots(const QString& destination, PrinterCapabilities& caps)
     std::unique_ptr<cups_dinfo_t, DestInfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest));
     if (!info)
         return;
-    if (ipp_attribute_t* supported =
-            cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info.get(), CUPS_MEDIA_SOURCE)) {
+    if (ipp_attribute_t* supported = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info.get(), CUPS_MEDIA_SOURCE)) {
         for (int i = 0; i < ippGetCount(supported); ++i) {
             const char* keyword = ippGetString(supported, i, nullptr);
             if (!keyword)
                 continue;
-            const char* shown = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info.get(),
-                                                      CUPS_MEDIA_SOURCE, keyword);
-            caps.inputSlots.append({QString::fromUtf8(keyword),
-                                    QString::fromUtf8(shown ? shown : keyword)});
+            const char* shown = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info.get(), CUPS_MEDIA_SOURCE, keyword);
+            caps.inputSlots.append({QString::fromUtf8(keyword), QString::fromUtf8(shown ? shown : keyword)});
         }
     }
-    if (ipp_attribute_t* def =
-            cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.get(), CUPS_MEDIA_SOURCE)) {
+    if (ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.get(), CUPS_MEDIA_SOURCE)) {
         if (const char* keyword = ippGetString(def, 0, nullptr))
             caps.defaultSlot = QString::fromUtf8(keyword);
     }
@@ -116,13 +112,13 @@ QString CupsError()
 
 // Creates a job and sends one document. The job is cancelled when the document
 // does not get through, so a half-sent job never prints.
-bool SubmitDocument(const QString& destination, const QString& title, const CupsOptions& options,
-                    const char* format, QIODevice& data, QString& errorText)
+bool SubmitDocument(const QString& destination, const QString& title, const CupsOptions& options, const char* format,
+                    QIODevice& data, QString& errorText)
 {
     const QByteArray dest = destination.toUtf8();
     const QByteArray name = title.toUtf8();
-    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, dest.constData(), name.constData(),
-                                    options.Count(), options.Options());
+    const int jobId =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, dest.constData(), name.constData(), options.Count(), options.Options());
     if (jobId == 0) {
         errorText = CupsError();
         return false;
@@ -137,8 +133,7 @@ bool SubmitDocument(const QString& destination, const QString& title, const Cups
     while (written && !data.atEnd()) {
         const QByteArray chunk = data.read(64 * 1024);
         written = !chunk.isEmpty()
-            && cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size()))
-                == HTTP_STATUS_CONTINUE;
+            && cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
     }
     cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.constData());
     if (!written || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
@@ -154,8 +149,7 @@ bool SubmitDocument(const QString& destination, const QString& title, const Cups
 class QtCupsJob : public PrintJob {
 public:
     QtCupsJob(QString destination, int dpi, PrintJobSettings settings)
-        : destination_(std::move(destination)), settings_(std::move(settings)),
-          printer_(QPrinter::HighResolution)
+        : destination_(std::move(destination)), settings_(std::move(settings)), printer_(QPrinter::HighResolution)
     {
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setResolution(dpi);
@@ -289,8 +283,7 @@ public:
         return layout.minimumMargins();
     }
 
-    std::unique_ptr<PrintJob> StartJob(const QString& destination, int dpi,
-                                       const PrintJobSettings& settings) override
+    std::unique_ptr<PrintJob> StartJob(const QString& destination, int dpi, const PrintJobSettings& settings) override
     {
         return std::make_unique<QtCupsJob>(destination, dpi, settings);
     }

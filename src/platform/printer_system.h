@@ -20,24 +20,24 @@ namespace platform {
 enum class TwoSidedMode { OneSided, LongEdge, ShortEdge };
 
 struct PrinterPaper {
-    QString name;      // as the printer shows it
-    QPageSize size;    // exact size in millimetres or points
+    QString name; // as the printer shows it
+    QPageSize size; // exact size in millimetres or points
 };
 
 struct PrinterSlot {
-    QString keyword;   // the spooler's keyword ("auto", "Upper", "tray-1")
-    QString name;      // as the printer shows it
+    QString keyword; // the spooler's keyword ("auto", "Upper", "tray-1")
+    QString name; // as the printer shows it
 };
 
 struct PrinterCapabilities {
     QList<PrinterPaper> papers;
     QList<PrinterSlot> inputSlots;
     QList<TwoSidedMode> twoSidedModes;
-    int dpiX = 0;      // 0 when the printer could not be asked
+    int dpiX = 0; // 0 when the printer could not be asked
     int dpiY = 0;
     QPageSize defaultPaper;
     QPageLayout::Orientation defaultOrientation = QPageLayout::Portrait;
-    QString defaultSlot;                   // keyword, empty when the printer names none
+    QString defaultSlot; // keyword, empty when the printer names none
     TwoSidedMode defaultTwoSided = TwoSidedMode::OneSided;
 };
 
@@ -46,7 +46,7 @@ struct PrinterCapabilities {
 // a fileName writes one PDF instead, and there every page keeps its own size.
 struct PrintJobSettings {
     QString title;
-    QString inputSlot;                     // keyword; empty = the printer's default
+    QString inputSlot; // keyword; empty = the printer's default
     TwoSidedMode twoSided = TwoSidedMode::OneSided;
     int copies = 1;
     bool collate = false;
@@ -84,8 +84,8 @@ public:
     virtual std::unique_ptr<PrintJob> StartJob(const QString& destination, int dpi,
                                                const PrintJobSettings& settings) = 0;
     // Sends bytes unchanged as one raw job; false with errorText on refusal.
-    virtual bool SubmitRawJob(const QString& destination, const QString& title,
-                              const QByteArray& data, QString& errorText) = 0;
+    virtual bool SubmitRawJob(const QString& destination, const QString& title, const QByteArray& data,
+                              QString& errorText) = 0;
 };
 
 // The process-wide spooler on Qt and libcups.

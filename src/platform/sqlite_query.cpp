@@ -128,8 +128,8 @@ bool TryCanonicalIsoText(const char* p, int size, double& value)
         return n;
     };
     double date = 0, clock = 0;
-    if (!TryEncodeDate(num(0, 4), num(5, 2), num(8, 2), date) ||
-        !TryEncodeTime(num(11, 2), num(14, 2), num(17, 2), 0, clock))
+    if (!TryEncodeDate(num(0, 4), num(5, 2), num(8, 2), date)
+        || !TryEncodeTime(num(11, 2), num(14, 2), num(17, 2), 0, clock))
         return false;
     value = date < 0 ? date - clock : date + clock;
     return true;
@@ -150,8 +150,8 @@ double IsoTextToDateTime(const QString& text)
     }
     if (ok && t.size() > 10) {
         const QString time = t.mid(11);
-        ok = (t[10] == QLatin1Char(' ') || t[10] == QLatin1Char('T')) && time.size() >= 5 &&
-             time[2] == QLatin1Char(':');
+        ok =
+            (t[10] == QLatin1Char(' ') || t[10] == QLatin1Char('T')) && time.size() >= 5 && time[2] == QLatin1Char(':');
         if (ok) {
             bool a = false, b = false;
             h = time.mid(0, 2).toInt(&a);
@@ -279,8 +279,7 @@ void TSQLiteConnection::ExecSQL(const QString& sql, const std::vector<TSQLParam>
     Open();
     Statement stmt(db_, sql);
     stmt.Bind(params);
-    while (stmt.Step()) {
-    }
+    while (stmt.Step()) {}
 }
 
 void TSQLiteConnection::StartTransaction()
@@ -318,8 +317,7 @@ void TSQLiteConnection::Unregister(TSQLiteQuery* query)
     queries_.erase(std::remove(queries_.begin(), queries_.end(), query), queries_.end());
 }
 
-TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection, TComponent* owner)
-    : TDataSet(owner), connection_(connection)
+TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection, TComponent* owner) : TDataSet(owner), connection_(connection)
 {
     connection_.Register(this);
     SetFieldDefsUpdated(false);

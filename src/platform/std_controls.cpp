@@ -134,7 +134,8 @@ QIcon GlyphIcon(const TBitmap* glyph, int numGlyphs, QSize* size)
 const TTypeInfo& TypeInfoTBevelShape()
 {
     static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TBevelShape"),
-        Identifiers({"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine", "bsRightLine", "bsSpacer"}));
+                                                      Identifiers({"bsBox", "bsFrame", "bsTopLine", "bsBottomLine",
+                                                                   "bsLeftLine", "bsRightLine", "bsSpacer"}));
     return t;
 }
 
@@ -148,7 +149,8 @@ const TTypeInfo& TypeInfoTBevelStyle()
 const TTypeInfo& TypeInfoTComboBoxStyle()
 {
     static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TComboBoxStyle"),
-        Identifiers({"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}));
+                                                      Identifiers({"csDropDown", "csSimple", "csDropDownList",
+                                                                   "csOwnerDrawFixed", "csOwnerDrawVariable"}));
     return t;
 }
 
@@ -168,16 +170,18 @@ const TTypeInfo& TypeInfoTDTDateFormat()
 
 const TTypeInfo& TypeInfoTButtonLayout()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TButtonLayout"),
-        Identifiers({"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TButtonLayout"),
+                               Identifiers({"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}));
     return t;
 }
 
 const TTypeInfo& TypeInfoTBitBtnKind()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TBitBtnKind"),
-        Identifiers({"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort", "bkRetry",
-                     "bkIgnore", "bkAll"}));
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TBitBtnKind"),
+                               Identifiers({"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose",
+                                            "bkAbort", "bkRetry", "bkIgnore", "bkAll"}));
     return t;
 }
 
@@ -194,10 +198,11 @@ const TTypeInfo& TypeInfoTBorderStyle()
 const TClassInfo& TLabel::StaticClassInfo()
 {
     using P = TPropBuilder<TLabel>;
-    static const TClassInfo info = TClassInfo::Component<TLabel>(QStringLiteral("TLabel"),
-        TGraphicControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TLabel>(
+        QStringLiteral("TLabel"), TGraphicControl::StaticClassInfo(),
         {
-            P::Enum("Alignment", TypeInfoTAlignment(), &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify),
+            P::Enum("Alignment", TypeInfoTAlignment(), &TLabel::Alignment, &TLabel::SetAlignment)
+                .Default(taLeftJustify),
             P::Bool("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize).Default(true),
             P::String("Caption", &TLabel::Caption, &TLabel::SetCaption, TypeInfoTCaption()),
             P::Enum("Layout", TypeInfoTTextLayout(), &TLabel::Layout, &TLabel::SetLayout).Default(tlTop),
@@ -271,8 +276,9 @@ void TLabel::ApplyAlignment()
     auto* w = static_cast<QLabel*>(Widget());
     if (w == nullptr)
         return;
-    const Qt::Alignment vertical = layout_ == tlCenter ? Qt::AlignVCenter : layout_ == tlBottom ? Qt::AlignBottom
-                                                                                                : Qt::AlignTop;
+    const Qt::Alignment vertical = layout_ == tlCenter ? Qt::AlignVCenter
+        : layout_ == tlBottom                          ? Qt::AlignBottom
+                                                       : Qt::AlignTop;
     w->setAlignment(HorizontalAlignment(alignment_) | vertical);
 }
 
@@ -281,8 +287,7 @@ void TLabel::ApplyAlignment()
 
 const TClassInfo& TCustomEdit::StaticClassInfo()
 {
-    static const TClassInfo info =
-        TClassInfo::Plain(QStringLiteral("TCustomEdit"), TWinControl::StaticClassInfo(), {});
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomEdit"), TWinControl::StaticClassInfo(), {});
     return info;
 }
 
@@ -306,8 +311,8 @@ void TCustomEdit::Changed()
 const TClassInfo& TEdit::StaticClassInfo()
 {
     using P = TPropBuilder<TEdit>;
-    static const TClassInfo info = TClassInfo::Component<TEdit>(QStringLiteral("TEdit"),
-        TCustomEdit::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TEdit>(
+        QStringLiteral("TEdit"), TCustomEdit::StaticClassInfo(),
         {
             P::Enum("CharCase", TypeInfoTEditCharCase(), &TEdit::CharCase, &TEdit::SetCharCase).Default(ecNormal),
             P::Integer("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0),
@@ -386,11 +391,11 @@ void TEdit::SelectAll()
 const TClassInfo& TMaskEdit::StaticClassInfo()
 {
     using P = TPropBuilder<TMaskEdit>;
-    static const TClassInfo info = TClassInfo::Component<TMaskEdit>(QStringLiteral("TMaskEdit"),
-        TEdit::StaticClassInfo(),
-        {
-            P::String("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask),
-        });
+    static const TClassInfo info =
+        TClassInfo::Component<TMaskEdit>(QStringLiteral("TMaskEdit"), TEdit::StaticClassInfo(),
+                                         {
+                                             P::String("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask),
+                                         });
     return info;
 }
 
@@ -427,8 +432,8 @@ void TMaskEdit::SetCaption(const QString& value)
 const TClassInfo& TMemo::StaticClassInfo()
 {
     using P = TPropBuilder<TMemo>;
-    static const TClassInfo info = TClassInfo::Component<TMemo>(QStringLiteral("TMemo"),
-        TCustomEdit::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TMemo>(
+        QStringLiteral("TMemo"), TCustomEdit::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TMemo::Alignment, &TMemo::SetAlignment).Default(taLeftJustify),
             P::Object("Lines", &TMemo::Lines, &TMemo::SetLines),
@@ -560,8 +565,8 @@ void TMemo::SetAlignment(TAlignment value)
 const TClassInfo& TButtonControl::StaticClassInfo()
 {
     using P = TPropBuilder<TButtonControl>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TButtonControl"),
-        TWinControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TButtonControl"), TWinControl::StaticClassInfo(),
         {
             P::String("Caption", &TButtonControl::Caption, &TButtonControl::SetCaption, TypeInfoTCaption()),
             P::Bool("WordWrap", &TButtonControl::WordWrap, &TButtonControl::SetWordWrap).Default(false),
@@ -598,14 +603,15 @@ void TButtonControl::ApplyCaption()
 const TClassInfo& TButton::StaticClassInfo()
 {
     using P = TPropBuilder<TButton>;
-    static const TClassInfo info = TClassInfo::Component<TButton>(QStringLiteral("TButton"),
-        TButtonControl::StaticClassInfo(),
-        {
-            P::Bool("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false),
-            P::Bool("Default", &TButton::Default, &TButton::SetDefault).Default(false),
-            P::Ordinal("ModalResult", TypeInfoTModalResult(), &TButton::ModalResult, &TButton::SetModalResult)
-                .Default(mrNone),
-        });
+    static const TClassInfo info =
+        TClassInfo::Component<TButton>(QStringLiteral("TButton"), TButtonControl::StaticClassInfo(),
+                                       {
+                                           P::Bool("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false),
+                                           P::Bool("Default", &TButton::Default, &TButton::SetDefault).Default(false),
+                                           P::Ordinal("ModalResult", TypeInfoTModalResult(), &TButton::ModalResult,
+                                                      &TButton::SetModalResult)
+                                               .Default(mrNone),
+                                       });
     return info;
 }
 
@@ -636,8 +642,8 @@ void TButton::Click()
 const TClassInfo& TCheckBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCheckBox>;
-    static const TClassInfo info = TClassInfo::Component<TCheckBox>(QStringLiteral("TCheckBox"),
-        TButtonControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TCheckBox>(
+        QStringLiteral("TCheckBox"), TButtonControl::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TCheckBox::Alignment, &TCheckBox::SetAlignment)
                 .Default(taRightJustify),
@@ -711,8 +717,8 @@ void TCheckBox::SetState(TCheckBoxState value)
 const TClassInfo& TRadioButton::StaticClassInfo()
 {
     using P = TPropBuilder<TRadioButton>;
-    static const TClassInfo info = TClassInfo::Component<TRadioButton>(QStringLiteral("TRadioButton"),
-        TButtonControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TRadioButton>(
+        QStringLiteral("TRadioButton"), TButtonControl::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TRadioButton::Alignment, &TRadioButton::SetAlignment)
                 .Default(taRightJustify),
@@ -756,8 +762,8 @@ void TRadioButton::SetChecked(bool value)
 const TClassInfo& TCustomListBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCustomListBox>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomListBox"),
-        TWinControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TCustomListBox"), TWinControl::StaticClassInfo(),
         {
             P::Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems),
             P::Bool("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false),
@@ -866,8 +872,8 @@ TListBox::TListBox(TComponent* owner) : TCustomListBox(owner, new QListWidget) {
 const TClassInfo& TCheckListBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCheckListBox>;
-    static const TClassInfo info = TClassInfo::Component<TCheckListBox>(QStringLiteral("TCheckListBox"),
-        TCustomListBox::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TCheckListBox>(
+        QStringLiteral("TCheckListBox"), TCustomListBox::StaticClassInfo(),
         {
             P::Bool("AllowGrayed", &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed).Default(false),
         });
@@ -896,7 +902,8 @@ void TCheckListBox::ItemsChanged()
     QSignalBlocker block(w);
     for (int i = 0; i < w->count(); ++i) {
         QListWidgetItem* item = w->item(i);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | (allowGrayed_ ? Qt::ItemIsAutoTristate : Qt::NoItemFlags));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable
+                       | (allowGrayed_ ? Qt::ItemIsAutoTristate : Qt::NoItemFlags));
         item->setCheckState(size_t(i) < states.size() ? states[size_t(i)] : Qt::Unchecked);
     }
 }
@@ -938,9 +945,9 @@ void TCheckListBox::SetState(int index, TCheckBoxState value)
     auto* w = static_cast<QListWidget*>(Widget());
     if (w == nullptr || index < 0 || index >= w->count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    w->item(index)->setCheckState(value == cbChecked   ? Qt::Checked
-                                  : value == cbGrayed ? Qt::PartiallyChecked
-                                                      : Qt::Unchecked);
+    w->item(index)->setCheckState(value == cbChecked      ? Qt::Checked
+                                      : value == cbGrayed ? Qt::PartiallyChecked
+                                                          : Qt::Unchecked);
 }
 
 // ---------------------------------------------------------------------------
@@ -968,8 +975,8 @@ public:
 const TClassInfo& TCustomComboBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCustomComboBox>;
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomComboBox"),
-        TWinControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TCustomComboBox"), TWinControl::StaticClassInfo(),
         {
             P::Integer("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1),
             P::Object("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems),
@@ -1154,8 +1161,8 @@ protected:
 const TClassInfo& TPanel::StaticClassInfo()
 {
     using P = TPropBuilder<TPanel>;
-    static const TClassInfo info = TClassInfo::Component<TPanel>(QStringLiteral("TPanel"),
-        TCustomControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TPanel>(
+        QStringLiteral("TPanel"), TCustomControl::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter),
             P::Enum("BevelInner", TypeInfoTBevelCut(), &TPanel::BevelInner, &TPanel::SetBevelInner).Default(bvNone),
@@ -1219,11 +1226,12 @@ void TPanel::SetBorderWidth(int value)
 const TClassInfo& TGroupBox::StaticClassInfo()
 {
     using P = TPropBuilder<TGroupBox>;
-    static const TClassInfo info = TClassInfo::Component<TGroupBox>(QStringLiteral("TGroupBox"),
-        TCustomControl::StaticClassInfo(),
-        {
-            P::String("Caption", &TGroupBox::Caption, &TGroupBox::SetCaption, TypeInfoTCaption()),
-        });
+    static const TClassInfo info =
+        TClassInfo::Component<TGroupBox>(QStringLiteral("TGroupBox"), TCustomControl::StaticClassInfo(),
+                                         {
+                                             P::String("Caption", &TGroupBox::Caption, &TGroupBox::SetCaption,
+                                                       TypeInfoTCaption()),
+                                         });
     return info;
 }
 
@@ -1244,12 +1252,13 @@ void TGroupBox::ApplyCaption()
 const TClassInfo& TDateTimePicker::StaticClassInfo()
 {
     using P = TPropBuilder<TDateTimePicker>;
-    static const TClassInfo info = TClassInfo::Component<TDateTimePicker>(QStringLiteral("TDateTimePicker"),
-        TWinControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TDateTimePicker>(
+        QStringLiteral("TDateTimePicker"), TWinControl::StaticClassInfo(),
         {
             P::Float("Date", &TDateTimePicker::Date, &TDateTimePicker::SetDate, TypeInfoTDateTime()),
             P::Enum("DateFormat", TypeInfoTDTDateFormat(), &TDateTimePicker::DateFormat,
-                    &TDateTimePicker::SetDateFormat).Default(dfShort),
+                    &TDateTimePicker::SetDateFormat)
+                .Default(dfShort),
             P::Enum("Kind", TypeInfoTDateTimeKind(), &TDateTimePicker::Kind, &TDateTimePicker::SetKind)
                 .Default(dtkDate),
             P::Float("Time", &TDateTimePicker::Time, &TDateTimePicker::SetTime, TypeInfoTDateTime()),
@@ -1368,8 +1377,8 @@ protected:
 const TClassInfo& TImage::StaticClassInfo()
 {
     using P = TPropBuilder<TImage>;
-    static const TClassInfo info = TClassInfo::Component<TImage>(QStringLiteral("TImage"),
-        TGraphicControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TImage>(
+        QStringLiteral("TImage"), TGraphicControl::StaticClassInfo(),
         {
             P::Bool("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize).Default(false),
             P::Bool("Center", &TImage::Center, &TImage::SetCenter).Default(false),
@@ -1380,8 +1389,7 @@ const TClassInfo& TImage::StaticClassInfo()
     return info;
 }
 
-TImage::TImage(TComponent* owner)
-    : TGraphicControl(owner, new TImageWidget, 0), picture_(std::make_unique<TPicture>())
+TImage::TImage(TComponent* owner) : TGraphicControl(owner, new TImageWidget, 0), picture_(std::make_unique<TPicture>())
 {
     static_cast<TImageWidget*>(Widget())->image = this;
     picture_->OnChange = [this] { PictureChanged(); };
@@ -1408,8 +1416,8 @@ void TImage::PictureChanged()
     if (w == nullptr)
         return;
     const TGraphic* graphic = picture_->Graphic();
-    w->picture = graphic != nullptr && !graphic->Empty() ? graphic->ToImage().convertToFormat(QImage::Format_ARGB32)
-                                                         : QImage();
+    w->picture =
+        graphic != nullptr && !graphic->Empty() ? graphic->ToImage().convertToFormat(QImage::Format_ARGB32) : QImage();
     if (transparent_ && !w->picture.isNull()) {
         const QRgb transparent = w->picture.pixel(0, w->picture.height() - 1) | 0xFF000000u;
         for (int y = 0; y < w->picture.height(); ++y) {
@@ -1499,8 +1507,8 @@ protected:
 const TClassInfo& TBevel::StaticClassInfo()
 {
     using P = TPropBuilder<TBevel>;
-    static const TClassInfo info = TClassInfo::Component<TBevel>(QStringLiteral("TBevel"),
-        TGraphicControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TBevel>(
+        QStringLiteral("TBevel"), TGraphicControl::StaticClassInfo(),
         {
             P::Enum("Shape", TypeInfoTBevelShape(), &TBevel::Shape, &TBevel::SetShape).Default(bsBox),
             P::Enum("Style", TypeInfoTBevelStyle(), &TBevel::Style, &TBevel::SetStyle).Default(bsLowered),
@@ -1532,8 +1540,8 @@ void TBevel::SetStyle(TBevelStyle value)
 const TClassInfo& TBitBtn::StaticClassInfo()
 {
     using P = TPropBuilder<TBitBtn>;
-    static const TClassInfo info = TClassInfo::Component<TBitBtn>(QStringLiteral("TBitBtn"),
-        TButton::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TBitBtn>(
+        QStringLiteral("TBitBtn"), TButton::StaticClassInfo(),
         {
             P::Object("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph),
             P::Enum("Kind", TypeInfoTBitBtnKind(), &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom),
@@ -1588,8 +1596,8 @@ void TBitBtn::SetKind(TBitBtnKind value)
         int modalResult;
     };
     static const KindInfo kinds[] = {
-        {"", mrNone},        {"OK", mrOk},       {"Cancel", mrCancel}, {"&Help", mrNone},
-        {"&Yes", mrYes},     {"&No", mrNo},      {"&Close", mrNone},   {"Abort", mrAbort},
+        {"", mrNone},        {"OK", mrOk},          {"Cancel", mrCancel}, {"&Help", mrNone},
+        {"&Yes", mrYes},     {"&No", mrNo},         {"&Close", mrNone},   {"Abort", mrAbort},
         {"&Retry", mrRetry}, {"&Ignore", mrIgnore}, {"&All", mrAll},
     };
     kind_ = value;
@@ -1616,8 +1624,8 @@ void TBitBtn::SetSpacing(int value)
 const TClassInfo& TSpeedButton::StaticClassInfo()
 {
     using P = TPropBuilder<TSpeedButton>;
-    static const TClassInfo info = TClassInfo::Component<TSpeedButton>(QStringLiteral("TSpeedButton"),
-        TGraphicControl::StaticClassInfo(),
+    static const TClassInfo info = TClassInfo::Component<TSpeedButton>(
+        QStringLiteral("TSpeedButton"), TGraphicControl::StaticClassInfo(),
         {
             P::Bool("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false),
             P::String("Caption", &TSpeedButton::Caption, &TSpeedButton::SetCaption, TypeInfoTCaption()),
@@ -1738,7 +1746,7 @@ void TSpeedButton::SetLayout(TButtonLayout value)
     glyph_.layout = value;
     if (auto* w = static_cast<QToolButton*>(Widget()))
         w->setToolButtonStyle(value == blGlyphTop || value == blGlyphBottom ? Qt::ToolButtonTextUnderIcon
-                                                                           : Qt::ToolButtonTextBesideIcon);
+                                                                            : Qt::ToolButtonTextBesideIcon);
 }
 
 // ---------------------------------------------------------------------------
@@ -1747,12 +1755,13 @@ void TSpeedButton::SetLayout(TButtonLayout value)
 const TClassInfo& TScrollBox::StaticClassInfo()
 {
     using P = TPropBuilder<TScrollBox>;
-    static const TClassInfo info = TClassInfo::Component<TScrollBox>(QStringLiteral("TScrollBox"),
-        TScrollingWinControl::StaticClassInfo(),
-        {
-            P::Enum("BorderStyle", TypeInfoTBorderStyle(), &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle)
-                .Default(bsSingle),
-        });
+    static const TClassInfo info =
+        TClassInfo::Component<TScrollBox>(QStringLiteral("TScrollBox"), TScrollingWinControl::StaticClassInfo(),
+                                          {
+                                              P::Enum("BorderStyle", TypeInfoTBorderStyle(), &TScrollBox::BorderStyle,
+                                                      &TScrollBox::SetBorderStyle)
+                                                  .Default(bsSingle),
+                                          });
     return info;
 }
 

@@ -130,13 +130,34 @@ QByteArray TStream::ReadAll()
     return ReadBytes(Remaining());
 }
 
-qint8 TStream::ReadInt8() { return qint8(ReadLE<quint8>(*this)); }
-quint8 TStream::ReadUInt8() { return ReadLE<quint8>(*this); }
-qint16 TStream::ReadInt16() { return ReadLE<qint16>(*this); }
-quint16 TStream::ReadUInt16() { return ReadLE<quint16>(*this); }
-qint32 TStream::ReadInt32() { return ReadLE<qint32>(*this); }
-quint32 TStream::ReadUInt32() { return ReadLE<quint32>(*this); }
-qint64 TStream::ReadInt64() { return ReadLE<qint64>(*this); }
+qint8 TStream::ReadInt8()
+{
+    return qint8(ReadLE<quint8>(*this));
+}
+quint8 TStream::ReadUInt8()
+{
+    return ReadLE<quint8>(*this);
+}
+qint16 TStream::ReadInt16()
+{
+    return ReadLE<qint16>(*this);
+}
+quint16 TStream::ReadUInt16()
+{
+    return ReadLE<quint16>(*this);
+}
+qint32 TStream::ReadInt32()
+{
+    return ReadLE<qint32>(*this);
+}
+quint32 TStream::ReadUInt32()
+{
+    return ReadLE<quint32>(*this);
+}
+qint64 TStream::ReadInt64()
+{
+    return ReadLE<qint64>(*this);
+}
 
 float TStream::ReadSingle()
 {
@@ -161,13 +182,34 @@ double TStream::ReadExtended()
     return ExtendedToDouble(bytes);
 }
 
-void TStream::WriteInt8(qint8 value) { WriteLE<quint8>(*this, quint8(value)); }
-void TStream::WriteUInt8(quint8 value) { WriteLE<quint8>(*this, value); }
-void TStream::WriteInt16(qint16 value) { WriteLE<qint16>(*this, value); }
-void TStream::WriteUInt16(quint16 value) { WriteLE<quint16>(*this, value); }
-void TStream::WriteInt32(qint32 value) { WriteLE<qint32>(*this, value); }
-void TStream::WriteUInt32(quint32 value) { WriteLE<quint32>(*this, value); }
-void TStream::WriteInt64(qint64 value) { WriteLE<qint64>(*this, value); }
+void TStream::WriteInt8(qint8 value)
+{
+    WriteLE<quint8>(*this, quint8(value));
+}
+void TStream::WriteUInt8(quint8 value)
+{
+    WriteLE<quint8>(*this, value);
+}
+void TStream::WriteInt16(qint16 value)
+{
+    WriteLE<qint16>(*this, value);
+}
+void TStream::WriteUInt16(quint16 value)
+{
+    WriteLE<quint16>(*this, value);
+}
+void TStream::WriteInt32(qint32 value)
+{
+    WriteLE<qint32>(*this, value);
+}
+void TStream::WriteUInt32(quint32 value)
+{
+    WriteLE<quint32>(*this, value);
+}
+void TStream::WriteInt64(qint64 value)
+{
+    WriteLE<qint64>(*this, value);
+}
 
 void TStream::WriteSingle(float value)
 {
@@ -222,8 +264,7 @@ double ExtendedToDouble(const char bytes[10])
     double value;
     if (exp == 0x7FFF) {
         const bool infinity = (mantissa & 0x7FFFFFFFFFFFFFFFULL) == 0;
-        value = infinity ? std::numeric_limits<double>::infinity()
-                         : std::numeric_limits<double>::quiet_NaN();
+        value = infinity ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
     } else {
         // Converting the 64-bit mantissa to double rounds to nearest; ldexp
         // is then exact, or overflows to infinity, or rounds a subnormal.

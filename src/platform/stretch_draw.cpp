@@ -46,7 +46,7 @@ void frxStretchDrawTransparent(TCanvas& canvas, const TRect& r, const TBitmap& b
 }
 
 void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor transparentColor, bool transparent,
-    bool forceBitmap, bool useDIB)
+                    bool forceBitmap, bool useDIB)
 {
     canvas.Brush()->SetColor(clWhite);
     if (graphic.Empty())
@@ -74,7 +74,8 @@ void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor t
     }
     graphic.SetTransparent(transparent);
     if (bitmap && transparent)
-        frxStretchDrawTransparent(canvas, r, *bitmap, false, transparentColor != clNone ? transparentColor : bitmap->TransparentColor());
+        frxStretchDrawTransparent(canvas, r, *bitmap, false,
+                                  transparentColor != clNone ? transparentColor : bitmap->TransparentColor());
     else
         canvas.StretchDraw(r, &graphic);
 }

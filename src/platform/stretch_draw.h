@@ -24,6 +24,6 @@ void frxStretchDrawTransparent(TCanvas& canvas, const TRect& r, const TBitmap& b
 // or when transparent without being a bitmap, so their transparent colour
 // can be left out; a transparent bitmap is drawn with its mask.
 void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor transparentColor, bool transparent,
-    bool forceBitmap, bool useDIB);
+                    bool forceBitmap, bool useDIB);
 
 } // namespace platform

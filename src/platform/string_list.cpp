@@ -349,12 +349,8 @@ void TStrings::SaveToStream(TStream& stream, TTextEncoding encoding) const
 {
     const QString text = Text();
     switch (encoding) {
-    case TTextEncoding::Ansi:
-        stream.WriteBuffer(UnicodeToAnsi(text));
-        break;
-    case TTextEncoding::UTF8:
-        stream.WriteBuffer(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
-        break;
+    case TTextEncoding::Ansi: stream.WriteBuffer(UnicodeToAnsi(text)); break;
+    case TTextEncoding::UTF8: stream.WriteBuffer(QByteArray("\xEF\xBB\xBF") + text.toUtf8()); break;
     case TTextEncoding::UTF16LE:
     case TTextEncoding::UTF16BE: {
         const bool little = encoding == TTextEncoding::UTF16LE;

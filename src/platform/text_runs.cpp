@@ -60,7 +60,9 @@ QRect TextRecordBounds(const TDrawRecord& record, const TDrawState& state)
         y -= ascent + descent;
     QTransform t = state.transform;
     if (f.escapement != 0)
-        t = QTransform().translate(record.origin.x(), record.origin.y()).rotate(-f.escapement / 10.0)
+        t = QTransform()
+                .translate(record.origin.x(), record.origin.y())
+                .rotate(-f.escapement / 10.0)
                 .translate(-record.origin.x(), -record.origin.y())
             * t;
     const QRectF box = t.mapRect(QRectF(x, y, width, ascent + descent));
@@ -76,7 +78,8 @@ std::vector<TTextRun> TDrawing::TextRuns() const
         const TDrawRecord& r = records[i];
         if (r.kind != TRecordKind::Text)
             continue;
-        runs.push_back({r.text, TextRecordBounds(r, states[size_t(r.state)]), r.sourceRecord >= 0 ? r.sourceRecord : int(i)});
+        runs.push_back(
+            {r.text, TextRecordBounds(r, states[size_t(r.state)]), r.sourceRecord >= 0 ? r.sourceRecord : int(i)});
     }
     return runs;
 }

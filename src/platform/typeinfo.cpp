@@ -15,10 +15,8 @@ bool IsOrdinalKind(TTypeKind kind)
     case TTypeKind::tkWChar:
     case TTypeKind::tkEnumeration:
     case TTypeKind::tkSet:
-    case TTypeKind::tkInt64:
-        return true;
-    default:
-        return false;
+    case TTypeKind::tkInt64: return true;
+    default: return false;
     }
 }
 

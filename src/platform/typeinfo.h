@@ -188,7 +188,8 @@ public:
     TPropInfo&& NotStored() &&;
 
 private:
-    template <class T> friend class TPropBuilder;
+    template <class T>
+    friend class TPropBuilder;
     QString name_;
     const TTypeInfo* type_ = nullptr;
     ClassInfoFunction classInfo_ = nullptr;
@@ -213,8 +214,7 @@ class TClassInfo {
 public:
     using Constructor = TComponent* (*)(TComponent* owner);
 
-    TClassInfo(QString name, const TClassInfo* parent, Constructor constructor,
-               std::vector<TPropInfo> ownProperties);
+    TClassInfo(QString name, const TClassInfo* parent, Constructor constructor, std::vector<TPropInfo> ownProperties);
     TClassInfo(const TClassInfo&) = delete;
     TClassInfo& operator=(const TClassInfo&) = delete;
 
@@ -222,8 +222,9 @@ public:
     template <class T>
     static TClassInfo Component(QString name, const TClassInfo& parent, std::vector<TPropInfo> properties)
     {
-        return TClassInfo(std::move(name), &parent, [](TComponent* owner) -> TComponent* { return new T(owner); },
-                          std::move(properties));
+        return TClassInfo(
+            std::move(name), &parent, [](TComponent* owner) -> TComponent* { return new T(owner); },
+            std::move(properties));
     }
     // A class that is never created by name (abstract bases, sub-objects).
     static TClassInfo Plain(QString name, const TClassInfo& parent, std::vector<TPropInfo> properties)
@@ -418,6 +419,9 @@ private:
 } // namespace platform
 
 // Declares the class's type information; put it in the public section.
-#define KELVORA_CLASS(Class)                                  \
-    static const ::platform::TClassInfo& StaticClassInfo();   \
-    const ::platform::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+#define KELVORA_CLASS(Class)                                                                                           \
+    static const ::platform::TClassInfo& StaticClassInfo();                                                            \
+    const ::platform::TClassInfo& ClassInfo() const override                                                           \
+    {                                                                                                                  \
+        return StaticClassInfo();                                                                                      \
+    }

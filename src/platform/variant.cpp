@@ -87,10 +87,8 @@ bool IsIntegerCode(TVarType code)
     case varLongWord:
     case varInt64:
     case varUInt64:
-    case A::kObjectCode:
-        return true;
-    default:
-        return false;
+    case A::kObjectCode: return true;
+    default: return false;
     }
 }
 
@@ -226,20 +224,15 @@ Wide ToWide(const Variant& v, TVarType target)
         return i;
     }
     switch (code) {
-    case varEmpty:
-        return 0;
-    case varBoolean:
-        return A::Bool(v) ? -1 : 0;
+    case varEmpty: return 0;
+    case varBoolean: return A::Bool(v) ? -1 : 0;
     case varSingle:
     case varDouble:
-    case varDate:
-        return RoundToWide(v, A::Dbl(v), target);
-    case varCurrency:
-        return DivRoundEven(A::Int(v), kCurrencyScale);
+    case varDate: return RoundToWide(v, A::Dbl(v), target);
+    case varCurrency: return DivRoundEven(A::Int(v), kCurrencyScale);
     case varString:
     case varOleStr:
-    case varUString:
-        return StringToWide(v, target);
+    case varUString: return StringToWide(v, target);
     default:
         if (v.IsCustom())
             return ToWide(CustomCast(v, target), target);
@@ -250,15 +243,39 @@ Wide ToWide(const Variant& v, TVarType target)
 void IntRange(TVarType target, Wide& low, Wide& high)
 {
     switch (target) {
-    case varSmallint: low = -32768; high = 32767; return;
-    case varShortInt: low = -128; high = 127; return;
-    case varByte: low = 0; high = 255; return;
-    case varWord: low = 0; high = 65535; return;
-    case varInteger: low = std::numeric_limits<qint32>::min(); high = std::numeric_limits<qint32>::max(); return;
-    case varLongWord: low = 0; high = std::numeric_limits<quint32>::max(); return;
+    case varSmallint:
+        low = -32768;
+        high = 32767;
+        return;
+    case varShortInt:
+        low = -128;
+        high = 127;
+        return;
+    case varByte:
+        low = 0;
+        high = 255;
+        return;
+    case varWord:
+        low = 0;
+        high = 65535;
+        return;
+    case varInteger:
+        low = std::numeric_limits<qint32>::min();
+        high = std::numeric_limits<qint32>::max();
+        return;
+    case varLongWord:
+        low = 0;
+        high = std::numeric_limits<quint32>::max();
+        return;
     case varUInt64:
-    case A::kObjectCode: low = 0; high = std::numeric_limits<quint64>::max(); return;
-    default: low = std::numeric_limits<qint64>::min(); high = std::numeric_limits<qint64>::max(); return;
+    case A::kObjectCode:
+        low = 0;
+        high = std::numeric_limits<quint64>::max();
+        return;
+    default:
+        low = std::numeric_limits<qint64>::min();
+        high = std::numeric_limits<qint64>::max();
+        return;
     }
 }
 
@@ -280,16 +297,12 @@ double ToDouble(const Variant& v, TVarType target)
     if (IsIntegerCode(code))
         return static_cast<double>(ToWide(v, target));
     switch (code) {
-    case varEmpty:
-        return 0;
-    case varBoolean:
-        return A::Bool(v) ? -1 : 0;
+    case varEmpty: return 0;
+    case varBoolean: return A::Bool(v) ? -1 : 0;
     case varSingle:
     case varDouble:
-    case varDate:
-        return A::Dbl(v);
-    case varCurrency:
-        return static_cast<double>(A::Int(v)) / kCurrencyScale;
+    case varDate: return A::Dbl(v);
+    case varCurrency: return static_cast<double>(A::Int(v)) / kCurrencyScale;
     case varString:
     case varOleStr:
     case varUString: {
@@ -341,16 +354,12 @@ bool ToBool(const Variant& v)
     if (IsIntegerCode(code))
         return A::Int(v) != 0;
     switch (code) {
-    case varEmpty:
-        return false;
-    case varBoolean:
-        return A::Bool(v);
+    case varEmpty: return false;
+    case varBoolean: return A::Bool(v);
     case varSingle:
     case varDouble:
-    case varDate:
-        return A::Dbl(v) != 0;
-    case varCurrency:
-        return A::Int(v) != 0;
+    case varDate: return A::Dbl(v) != 0;
+    case varCurrency: return A::Int(v) != 0;
     case varString:
     case varOleStr:
     case varUString: {
@@ -375,32 +384,24 @@ QString ToText(const Variant& v, TVarType target)
 {
     const TVarType code = A::Code(v);
     switch (code) {
-    case varEmpty:
-        return QString();
+    case varEmpty: return QString();
     case varSmallint:
     case varInteger:
     case varShortInt:
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64:
-        return QString::number(A::Int(v));
+    case varInt64: return QString::number(A::Int(v));
     case varUInt64:
-    case A::kObjectCode:
-        return QString::number(static_cast<quint64>(A::Int(v)));
-    case varBoolean:
-        return A::Bool(v) ? QStringLiteral("True") : QStringLiteral("False");
+    case A::kObjectCode: return QString::number(static_cast<quint64>(A::Int(v)));
+    case varBoolean: return A::Bool(v) ? QStringLiteral("True") : QStringLiteral("False");
     case varSingle:
-    case varDouble:
-        return FloatToStr(A::Dbl(v));
-    case varDate:
-        return DateTimeToStr(A::Dbl(v));
-    case varCurrency:
-        return CurrToStr(A::Int(v));
+    case varDouble: return FloatToStr(A::Dbl(v));
+    case varDate: return DateTimeToStr(A::Dbl(v));
+    case varCurrency: return CurrToStr(A::Int(v));
     case varString:
     case varOleStr:
-    case varUString:
-        return A::Str(v);
+    case varUString: return A::Str(v);
     default:
         if (v.IsCustom())
             return v.CustomType()->Text(v);
@@ -416,12 +417,9 @@ Variant Convert(const Variant& v, TVarType target)
         CastError(v, target);
     }
     switch (target) {
-    case varEmpty:
-        return Variant();
-    case varNull:
-        return Variant::Null();
-    case varVariant:
-        return v;
+    case varEmpty: return Variant();
+    case varNull: return Variant::Null();
+    case varVariant: return v;
     case varSmallint:
     case varInteger:
     case varShortInt:
@@ -429,8 +427,7 @@ Variant Convert(const Variant& v, TVarType target)
     case varWord:
     case varLongWord:
     case varInt64:
-    case varUInt64:
-        return A::Make(target, ToIntegerKind(v, target));
+    case varUInt64: return A::Make(target, ToIntegerKind(v, target));
     case varSingle: {
         const double d = ToDouble(v, varSingle);
         if (std::isfinite(d) && std::fabs(d) > FLT_MAX)
@@ -443,16 +440,12 @@ Variant Convert(const Variant& v, TVarType target)
             CastError(v, target);
         return A::MakeDouble(target, ToDouble(v, target));
     }
-    case varCurrency:
-        return Variant::FromCurrency(ToCurrencyScaled(v));
-    case varBoolean:
-        return Variant(ToBool(v));
+    case varCurrency: return Variant::FromCurrency(ToCurrencyScaled(v));
+    case varBoolean: return Variant(ToBool(v));
     case varString:
     case varOleStr:
-    case varUString:
-        return Variant::FromString(ToText(v, target), target);
-    default:
-        break;
+    case varUString: return Variant::FromString(ToText(v, target), target);
+    default: break;
     }
     if ((target & varArray) != 0 && v.IsArray()) {
         const TVarType element = target & varTypeMask;
@@ -575,14 +568,12 @@ Variant Arithmetic(const Variant& left, const Variant& right, TVarOp op)
         const double l = ToDouble(left, varDate);
         const double r = ToDouble(right, varDate);
         switch (op) {
-        case TVarOp::opAdd:
-            return Variant::FromDateTime(CheckedDouble(l + r, l, r));
+        case TVarOp::opAdd: return Variant::FromDateTime(CheckedDouble(l + r, l, r));
         case TVarOp::opSubtract: {
             const double d = CheckedDouble(l - r, l, r);
             return (el == Kind::Date && er == Kind::Date) ? Variant(d) : Variant::FromDateTime(d);
         }
-        default:
-            return Variant(CheckedDouble(l * r, l, r));
+        default: return Variant(CheckedDouble(l * r, l, r));
         }
     }
     if (el == Kind::Double || er == Kind::Double) {
@@ -664,8 +655,7 @@ Variant IntegerOp(const Variant& left, const Variant& right, TVarOp op)
     const Wide r = IntOperand(right, er, varInt64);
     switch (op) {
     case TVarOp::opIntDivide:
-    case TVarOp::opModulus:
-        return IntResult(DivideOrModulus(l, r, op), wide);
+    case TVarOp::opModulus: return IntResult(DivideOrModulus(l, r, op), wide);
     case TVarOp::opShiftLeft:
     case TVarOp::opShiftRight: {
         if (!wide && l >= std::numeric_limits<qint32>::min() && l <= std::numeric_limits<qint32>::max()) {
@@ -804,15 +794,42 @@ const TCustomVariantType* FindCustomVariantType(TVarType code)
 
 Variant::Variant(const char* utf8) : code_(varUString), value_(QString::fromUtf8(utf8)) {}
 
-Variant Variant::FromSmallint(qint16 value) { return A::Make(varSmallint, value); }
-Variant Variant::FromShortInt(qint8 value) { return A::Make(varShortInt, value); }
-Variant Variant::FromByte(quint8 value) { return A::Make(varByte, value); }
-Variant Variant::FromWord(quint16 value) { return A::Make(varWord, value); }
-Variant Variant::FromLongWord(quint32 value) { return A::Make(varLongWord, value); }
-Variant Variant::FromUInt64(quint64 value) { return A::Make(varUInt64, static_cast<qint64>(value)); }
-Variant Variant::FromSingle(float value) { return A::MakeDouble(varSingle, value); }
-Variant Variant::FromCurrency(qint64 scaled) { return A::Make(varCurrency, scaled); }
-Variant Variant::FromDateTime(double days) { return A::MakeDouble(varDate, days); }
+Variant Variant::FromSmallint(qint16 value)
+{
+    return A::Make(varSmallint, value);
+}
+Variant Variant::FromShortInt(qint8 value)
+{
+    return A::Make(varShortInt, value);
+}
+Variant Variant::FromByte(quint8 value)
+{
+    return A::Make(varByte, value);
+}
+Variant Variant::FromWord(quint16 value)
+{
+    return A::Make(varWord, value);
+}
+Variant Variant::FromLongWord(quint32 value)
+{
+    return A::Make(varLongWord, value);
+}
+Variant Variant::FromUInt64(quint64 value)
+{
+    return A::Make(varUInt64, static_cast<qint64>(value));
+}
+Variant Variant::FromSingle(float value)
+{
+    return A::MakeDouble(varSingle, value);
+}
+Variant Variant::FromCurrency(qint64 scaled)
+{
+    return A::Make(varCurrency, scaled);
+}
+Variant Variant::FromDateTime(double days)
+{
+    return A::MakeDouble(varDate, days);
+}
 
 Variant Variant::FromString(QString value, TVarType code)
 {
@@ -960,11 +977,26 @@ const std::shared_ptr<TCustomVariantData>& Variant::CustomData() const
 
 // ---- free functions -----------------------------------------------------------
 
-TVarType VarType(const Variant& value) { return value.VarType(); }
-bool VarIsEmpty(const Variant& value) { return value.IsEmpty(); }
-bool VarIsNull(const Variant& value) { return value.IsNull(); }
-bool VarIsArray(const Variant& value) { return value.IsArray(); }
-bool VarIsStr(const Variant& value) { return value.IsString(); }
+TVarType VarType(const Variant& value)
+{
+    return value.VarType();
+}
+bool VarIsEmpty(const Variant& value)
+{
+    return value.IsEmpty();
+}
+bool VarIsNull(const Variant& value)
+{
+    return value.IsNull();
+}
+bool VarIsArray(const Variant& value)
+{
+    return value.IsArray();
+}
+bool VarIsStr(const Variant& value)
+{
+    return value.IsString();
+}
 
 QString VarToStr(const Variant& value)
 {
@@ -1051,21 +1083,17 @@ Variant VarOp(const Variant& left, const Variant& right, TVarOp op)
     switch (op) {
     case TVarOp::opAdd:
     case TVarOp::opSubtract:
-    case TVarOp::opMultiply:
-        return Arithmetic(left, right, op);
-    case TVarOp::opDivide:
-        return Divide(left, right);
+    case TVarOp::opMultiply: return Arithmetic(left, right, op);
+    case TVarOp::opDivide: return Divide(left, right);
     case TVarOp::opIntDivide:
     case TVarOp::opModulus:
     case TVarOp::opShiftLeft:
     case TVarOp::opShiftRight:
     case TVarOp::opAnd:
     case TVarOp::opOr:
-    case TVarOp::opXor:
-        return IntegerOp(left, right, op);
+    case TVarOp::opXor: return IntegerOp(left, right, op);
     case TVarOp::opNegate:
-    case TVarOp::opNot:
-        break;
+    case TVarOp::opNot: break;
     }
     InvalidOp();
 }
@@ -1078,18 +1106,15 @@ Variant VarNeg(const Variant& value)
         InvalidOp();
     const TVarType code = A::Code(value);
     switch (code) {
-    case varNull:
-        return value;
+    case varNull: return value;
     case varSingle:
     case varDouble:
-    case varDate:
-        return A::MakeDouble(code, -A::Dbl(value));
+    case varDate: return A::MakeDouble(code, -A::Dbl(value));
     case varCurrency:
         if (A::Int(value) == std::numeric_limits<qint64>::min())
             ArithmeticOverflow();
         return Variant::FromCurrency(-A::Int(value));
-    default:
-        break;
+    default: break;
     }
     if (value.IsString())
         return Variant(-ToDouble(value, varDouble));
@@ -1158,28 +1183,67 @@ TVariantRelationship VarCompareValue(const Variant& left, const Variant& right)
         return FromSign(Sign(l, r));
     }
     if (el == Kind::Currency || er == Kind::Currency) {
-        const Wide l = el == Kind::Currency ? Wide(ToCurrencyScaled(left))
-                                            : IntOperand(left, el, varCurrency) * kCurrencyScale;
-        const Wide r = er == Kind::Currency ? Wide(ToCurrencyScaled(right))
-                                            : IntOperand(right, er, varCurrency) * kCurrencyScale;
+        const Wide l =
+            el == Kind::Currency ? Wide(ToCurrencyScaled(left)) : IntOperand(left, el, varCurrency) * kCurrencyScale;
+        const Wide r =
+            er == Kind::Currency ? Wide(ToCurrencyScaled(right)) : IntOperand(right, er, varCurrency) * kCurrencyScale;
         return FromSign(Sign(l, r));
     }
     return FromSign(Sign(IntOperand(left, el, varInt64), IntOperand(right, er, varInt64)));
 }
 
-Variant operator+(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opAdd); }
-Variant operator-(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opSubtract); }
-Variant operator*(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opMultiply); }
-Variant operator/(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opDivide); }
-Variant operator%(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opModulus); }
-Variant operator<<(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opShiftLeft); }
-Variant operator>>(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opShiftRight); }
-Variant operator&(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opAnd); }
-Variant operator|(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opOr); }
-Variant operator^(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opXor); }
-Variant operator-(const Variant& value) { return VarNeg(value); }
-Variant operator~(const Variant& value) { return VarNot(value); }
-Variant VarIntDiv(const Variant& left, const Variant& right) { return VarOp(left, right, TVarOp::opIntDivide); }
+Variant operator+(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opAdd);
+}
+Variant operator-(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opSubtract);
+}
+Variant operator*(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opMultiply);
+}
+Variant operator/(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opDivide);
+}
+Variant operator%(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opModulus);
+}
+Variant operator<<(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opShiftLeft);
+}
+Variant operator>>(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opShiftRight);
+}
+Variant operator&(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opAnd);
+}
+Variant operator|(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opOr);
+}
+Variant operator^(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opXor);
+}
+Variant operator-(const Variant& value)
+{
+    return VarNeg(value);
+}
+Variant operator~(const Variant& value)
+{
+    return VarNot(value);
+}
+Variant VarIntDiv(const Variant& left, const Variant& right)
+{
+    return VarOp(left, right, TVarOp::opIntDivide);
+}
 
 bool operator==(const Variant& left, const Variant& right)
 {
@@ -1236,10 +1300,8 @@ bool IsArrayElementType(TVarType code)
     case varInt64:
     case varUInt64:
     case varString:
-    case varUString:
-        return true;
-    default:
-        return false;
+    case varUString: return true;
+    default: return false;
     }
 }
 

@@ -42,16 +42,44 @@ struct TabLayout {
 };
 
 const TabLayout kLayouts[3] = {
-    {"ts_gridreport", "GridReport", "gridreport", "lbl_DoubleClickToOpenTheReportFile", {14, 9},
-     {QPoint(414, 6), QPoint(508, 6), QPoint(611, 6), QPoint(718, 6)}, 78, QRect(14, 38, 1149, 507),
-     {}, {}, nullptr, {}, {}},
-    {"ts_VizaDivive", "VizaDivive", "vizadivive", "lbl_DoubleClickToOpenTheReportFile2", {16, 9},
-     {QPoint(11, 37), QPoint(81, 37), QPoint(154, 37), QPoint(225, 37)}, 65, QRect(16, 69, 270, 388),
-     {QPoint(314, 26), QPoint(314, 47), QPoint(314, 69)}, QRect(314, 91, 846, 366), "lbl_vizadivive_msg",
-     {16, 471}, QRect(665, 491, 110, 36)},
-    {"ts_zivurozuzidev", "ZivuroZuzidev", "zivurozuzidev", "lbl_DoubleClickToOpenTheReportFile3", {15, 14},
-     {QPoint(12, 45), QPoint(82, 45), QPoint(160, 45), QPoint(226, 45)}, 65, QRect(16, 77, 282, 397),
-     {QPoint(321, 34), QPoint(322, 55), QPoint(322, 77)}, QRect(321, 99, 846, 375), "Label3", {328, 484},
+    {"ts_gridreport",
+     "GridReport",
+     "gridreport",
+     "lbl_DoubleClickToOpenTheReportFile",
+     {14, 9},
+     {QPoint(414, 6), QPoint(508, 6), QPoint(611, 6), QPoint(718, 6)},
+     78,
+     QRect(14, 38, 1149, 507),
+     {},
+     {},
+     nullptr,
+     {},
+     {}},
+    {"ts_VizaDivive",
+     "VizaDivive",
+     "vizadivive",
+     "lbl_DoubleClickToOpenTheReportFile2",
+     {16, 9},
+     {QPoint(11, 37), QPoint(81, 37), QPoint(154, 37), QPoint(225, 37)},
+     65,
+     QRect(16, 69, 270, 388),
+     {QPoint(314, 26), QPoint(314, 47), QPoint(314, 69)},
+     QRect(314, 91, 846, 366),
+     "lbl_vizadivive_msg",
+     {16, 471},
+     QRect(665, 491, 110, 36)},
+    {"ts_zivurozuzidev",
+     "ZivuroZuzidev",
+     "zivurozuzidev",
+     "lbl_DoubleClickToOpenTheReportFile3",
+     {15, 14},
+     {QPoint(12, 45), QPoint(82, 45), QPoint(160, 45), QPoint(226, 45)},
+     65,
+     QRect(16, 77, 282, 397),
+     {QPoint(321, 34), QPoint(322, 55), QPoint(322, 77)},
+     QRect(321, 99, 846, 375),
+     "Label3",
+     {328, 484},
      QRect(673, 520, 110, 36)},
 };
 
@@ -59,10 +87,10 @@ const char* const kHelpNames[3] = {"btn_Table_structure_field_type_", "btn_size_
                                    "btn_Currently_10_tables_are_supported_"};
 const char* const kHelpKeys[3] = {"ini_Table_structure_field_type", "ini_size_ftString_ftInteger_ftBlob",
                                   "ini_Currently_10_tables_are_supported"};
-const char* const kHelpCaptions[3] = {
-    "表结构  ///*字段， type ftBlob (base64格式) ,ftString ftInteger ftBoolean, ftFloat, ftCurrency,ftDateTime,  ",
-    "size (ftString 设置为实际长度,其他的设置为0,例如 ftInteger ftBlob 等设置为0 ) ",
-    "当前支持 10个 表  ABCDEFGHIJ 例如 表A 包含 AField  AData  一直到  表J 包含 JField  JData  "};
+const char* const kHelpCaptions[3] =
+    {"表结构  ///*字段， type ftBlob (base64格式) ,ftString ftInteger ftBoolean, ftFloat, ftCurrency,ftDateTime,  ",
+     "size (ftString 设置为实际长度,其他的设置为0,例如 ftInteger ftBlob 等设置为0 ) ",
+     "当前支持 10个 表  ABCDEFGHIJ 例如 表A 包含 AField  AData  一直到  表J 包含 JField  JData  "};
 
 const QString kGridKeyword = QStringLiteral("gridreport");
 const QString kVizaKeyword = QStringLiteral("vizadivive");
@@ -254,8 +282,8 @@ void TfrmMain::Guarded(const std::function<void()>& work)
 void TfrmMain::FormCreate()
 {
     const QStringList& args = env_.arguments;
-    if (args.size() >= 2 && !args[0].isEmpty() && !args[1].isEmpty() &&
-        (args[0] == kGridKeyword || args[0] == kVizaKeyword || args[0] == kZivuroKeyword)) {
+    if (args.size() >= 2 && !args[0].isEmpty() && !args[1].isEmpty()
+        && (args[0] == kGridKeyword || args[0] == kVizaKeyword || args[0] == kZivuroKeyword)) {
         commandLineMode_ = true;
         setWindowFlag(Qt::FramelessWindowHint, true);
         setFixedSize(0, 0);
@@ -285,8 +313,8 @@ void TfrmMain::FormCreate()
 
     for (const QString& folder : {logPath_, reportPath_, exportPath_})
         if (!ForceFolder(folder))
-            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + folder +
-                                           texts_.Text(QStringLiteral("ini_FailPleaseCheck")));
+            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + folder
+                                           + texts_.Text(QStringLiteral("ini_FailPleaseCheck")));
 
     Guarded([this] { get_report_list(); });
 }
@@ -315,9 +343,9 @@ void TfrmMain::FormShow()
 void TfrmMain::LoadLanguage()
 {
     // The name only picks a file inside the language folder.
-    const QString language = FileNamePart(TUnicodeIniFile(settingsFile_)
-                                              .ReadString(QStringLiteral("language"), QStringLiteral("language"),
-                                                          QStringLiteral("ChineseSimplified")));
+    const QString language = FileNamePart(
+        TUnicodeIniFile(settingsFile_)
+            .ReadString(QStringLiteral("language"), QStringLiteral("language"), QStringLiteral("ChineseSimplified")));
     languageFile_ = env_.exeFolder + QStringLiteral("language/") + language + QStringLiteral(".ini");
     if (!texts_.LoadFromFile(languageFile_))
         return;
@@ -425,11 +453,11 @@ void TfrmMain::SaveDataClick(TemplateKind kind)
         }
         const QString text = tab.data->toPlainText();
         InStoreStep(texts_, "ini_SampleDataNotSaved", [&] { store_->SaveText(tab.shownPath, text); });
-        statusBar()->showMessage(texts_.Text(QStringLiteral("ini_SampleDataSaved")) + QLatin1Char(' ') +
-                                 FileNamePart(tab.shownPath));
+        statusBar()->showMessage(texts_.Text(QStringLiteral("ini_SampleDataSaved")) + QLatin1Char(' ')
+                                 + FileNamePart(tab.shownPath));
         if (const QString problem = store_->TextProblem(text); !problem.isEmpty())
-            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotAJsonObject")) +
-                                           QLatin1Char('\n') + problem);
+            services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotAJsonObject"))
+                                           + QLatin1Char('\n') + problem);
     });
 }
 

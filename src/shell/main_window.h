@@ -23,8 +23,8 @@ namespace shell {
 
 // Where the program runs and what it was started with.
 struct ShellEnvironment {
-    QString exeFolder;      // the executable's folder, ending with "/"
-    QStringList arguments;  // command-line arguments after the program's name
+    QString exeFolder; // the executable's folder, ending with "/"
+    QStringList arguments; // command-line arguments after the program's name
 };
 
 // What the main window reaches outside itself. Missing parts are filled

@@ -32,9 +32,8 @@ QString ColumnDeclaration(const QString& type)
         const char* type;
         const char* declaration;
     } table[] = {
-        {"ftblob", " BLOB"},       {"ftstring", " NVARCHAR(20000)"}, {"ftinteger", " INTEGER"},
-        {"ftboolean", " BOOLEAN"}, {"ftfloat", " FLOAT"},            {"ftcurrency", " FLOAT"},
-        {"ftdatetime", " DATETIME"},
+        {"ftblob", " BLOB"},   {"ftstring", " NVARCHAR(20000)"}, {"ftinteger", " INTEGER"},   {"ftboolean", " BOOLEAN"},
+        {"ftfloat", " FLOAT"}, {"ftcurrency", " FLOAT"},         {"ftdatetime", " DATETIME"},
     };
     const QString lower = type.toLower();
     for (const auto& entry : table)
@@ -137,8 +136,8 @@ LayoutOrStop LayoutOf(const TJsonValue& fields, BuildPlace& place, const std::fu
         const QString typeText = type ? type->Text() : QString();
         const QString declaration = ColumnDeclaration(typeText);
         if (declaration.isEmpty())
-            return QString(place.letter) + QStringLiteral(" Field_type=") + typeText +
-                   texts.Text(QStringLiteral("ini_NotExist"));
+            return QString(place.letter) + QStringLiteral(" Field_type=") + typeText
+                + texts.Text(QStringLiteral("ini_NotExist"));
         if (!name)
             throw platform::EConvertError(
                 texts.Text(QStringLiteral("ini_FieldEntryHasNoName")).arg(f + 1).arg(place.letter));
@@ -330,8 +329,8 @@ QString SampleDataStore::TextProblem(const QString& text) const
     platform::TJsonError parseError;
     const auto root = ParseSampleText(text, &parseError);
     if (!root)
-        return LineAndColumn(text, StoredIndex(text, parseError.index), texts_) + QStringLiteral(": ") +
-               parseError.reason;
+        return LineAndColumn(text, StoredIndex(text, parseError.index), texts_) + QStringLiteral(": ")
+            + parseError.reason;
     if (!root->IsObject())
         return texts_.Text(QStringLiteral("ini_RootIsNotAnObject"));
     return {};
@@ -345,9 +344,8 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
             hooks.processMessages();
     };
     const auto arrayMessage = [&](const char* member) {
-        return QString(place.letter) + QLatin1String(member) + QLatin1Char(' ') +
-               texts_.Text(QStringLiteral("ini_To")) + QStringLiteral(" array ") +
-               texts_.Text(QStringLiteral("ini_Error"));
+        return QString(place.letter) + QLatin1String(member) + QLatin1Char(' ') + texts_.Text(QStringLiteral("ini_To"))
+            + QStringLiteral(" array ") + texts_.Text(QStringLiteral("ini_Error"));
     };
     const QString letter(place.letter);
     const TJsonValue* fieldMember = root.Member(letter + QStringLiteral("Field"));

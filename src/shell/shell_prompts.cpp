@@ -27,8 +27,7 @@ int ShellPrompts::Run(QMessageBox& box) const
 
 void ShellPrompts::ShowMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
-                    VisibleOwner());
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, VisibleOwner());
     Run(box);
 }
 

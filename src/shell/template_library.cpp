@@ -26,8 +26,8 @@ QStringList ListByExtension(QString folder, const QString& extension)
         folder.chop(1);
     QStringList names;
     const QDir dir(folder);
-    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Unsorted);
+    const auto entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : entries) {
         const QString name = info.fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -174,8 +174,7 @@ bool ForceFolder(const QString& folder)
     return QDir().mkpath(folder) && QFileInfo(folder).isDir();
 }
 
-QString read_ini_string(const QString& iniPath, const QString& section, const QString& key,
-                        const QString& defaultValue)
+QString read_ini_string(const QString& iniPath, const QString& section, const QString& key, const QString& defaultValue)
 {
     ForceFolder(QFileInfo(iniPath).absolutePath());
     return TUnicodeIniFile(iniPath).ReadString(section, key, defaultValue);
@@ -224,7 +223,8 @@ QStringList TemplateLibrary::ListFiles(TemplateKind kind) const
 
 QString TemplateLibrary::ListCaption(TemplateKind kind, const QString& fileName) const
 {
-    return read_ini_string(ReportIni(kind), kAliasSection, fileName, fileName.chopped(qMin<qsizetype>(4, fileName.size())));
+    return read_ini_string(ReportIni(kind), kAliasSection, fileName,
+                           fileName.chopped(qMin<qsizetype>(4, fileName.size())));
 }
 
 QString TemplateLibrary::Alias(TemplateKind kind, const QString& fileName) const
@@ -239,8 +239,8 @@ QString TemplateLibrary::Version(TemplateKind kind, const QString& fileName) con
 
 QString TemplateLibrary::FailedText(const QString& path, const QString& reason) const
 {
-    return path + QLatin1Char(' ') + texts_.Text(QStringLiteral("ini_FailPleaseCheck")) + QStringLiteral(" (") +
-           reason + QLatin1Char(')');
+    return path + QLatin1Char(' ') + texts_.Text(QStringLiteral("ini_FailPleaseCheck")) + QStringLiteral(" (") + reason
+        + QLatin1Char(')');
 }
 
 // The name typed in the dialog names a file inside the engine's folder and
@@ -251,21 +251,20 @@ QString TemplateLibrary::CheckFileName(TemplateKind kind, const QString& fileNam
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
     const auto refused = [&](const char* why) {
-        return texts_.Text(QStringLiteral("ini_ReportNameEn")) + QStringLiteral(": ") + fileName + QStringLiteral(" — ") +
-               texts_.Text(QLatin1String(why));
+        return texts_.Text(QStringLiteral("ini_ReportNameEn")) + QStringLiteral(": ") + fileName + QStringLiteral(" — ")
+            + texts_.Text(QLatin1String(why));
     };
-    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
-        fileName == QLatin1String(".") || fileName == QLatin1String("..") || fileName.contains(QChar(0)) ||
-        drive.match(fileName).hasMatch())
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String(".")
+        || fileName == QLatin1String("..") || fileName.contains(QChar(0)) || drive.match(fileName).hasMatch())
         return refused("ini_OnlyAFileName");
-    if (fileName.contains(QLatin1Char('=')) || fileName.startsWith(QLatin1Char('[')) ||
-        fileName.startsWith(QLatin1Char(';')))
+    if (fileName.contains(QLatin1Char('=')) || fileName.startsWith(QLatin1Char('['))
+        || fileName.startsWith(QLatin1Char(';')))
         return refused("ini_NoEqualsOrLeadingBracket");
     const QString ext = ExtensionOf(kind);
     const QString actual = ExtractFileExt(fileName);
     if (actual.compare(ext, Qt::CaseInsensitive) != 0)
-        return texts_.Text(QStringLiteral("ini_FileNameSuffixMustBe")) + QLatin1Char(' ') + ext + QStringLiteral(" ,") +
-               texts_.Text(QStringLiteral("ini_Currently")) + QLatin1Char(' ') + actual;
+        return texts_.Text(QStringLiteral("ini_FileNameSuffixMustBe")) + QLatin1Char(' ') + ext + QStringLiteral(" ,")
+            + texts_.Text(QStringLiteral("ini_Currently")) + QLatin1Char(' ') + actual;
     return {};
 }
 
@@ -286,15 +285,15 @@ LibraryResult TemplateLibrary::Apply(TemplateKind kind, TemplateOperation operat
     if ((operation != TemplateOperation::Modify || renaming) && QFileInfo::exists(target))
         return {false, texts_.Text(QStringLiteral("ini_TheFileNameAlreadyExists"))};
     if (!ForceFolder(Folder(kind)))
-        return {false, texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + Folder(kind) +
-                           texts_.Text(QStringLiteral("ini_FailPleaseCheck"))};
+        return {false,
+                texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + Folder(kind)
+                    + texts_.Text(QStringLiteral("ini_FailPleaseCheck"))};
 
     // (source, destination) of every file the operation touches; the main
     // file first, then the companions that exist.
     std::vector<std::pair<QString, QString>> files;
-    const QString source = operation == TemplateOperation::Add
-                               ? exeFolder_ + QStringLiteral("test") + ExtensionOf(kind)
-                               : TemplatePath(kind, oldFileName);
+    const QString source = operation == TemplateOperation::Add ? exeFolder_ + QStringLiteral("test") + ExtensionOf(kind)
+                                                               : TemplatePath(kind, oldFileName);
     if (operation != TemplateOperation::Modify || renaming) {
         if (!QFileInfo::exists(source))
             return {false, FailedText(source, texts_.Text(QStringLiteral("ini_NotExist")))};
@@ -331,7 +330,8 @@ LibraryResult TemplateLibrary::Apply(TemplateKind kind, TemplateOperation operat
         }
         if (!ok) {
             undoFiles();
-            return {false, FailedText(to, reason) + QLatin1Char('\n') + texts_.Text(QStringLiteral("ini_NothingWasChanged"))};
+            return {false,
+                    FailedText(to, reason) + QLatin1Char('\n') + texts_.Text(QStringLiteral("ini_NothingWasChanged"))};
         }
         done.emplace_back(from, to);
     }

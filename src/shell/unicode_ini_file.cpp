@@ -114,8 +114,7 @@ bool ReadExistingFile(const QString& path, QByteArray& bytes)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw platform::EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     bytes = file.readAll();
     return true;
 }
@@ -341,9 +340,9 @@ QStringList TUnicodeIniFile::DecodeLines(const QByteArray& bytes)
     if (code == ctANSI) {
         text = platform::CodePageToUnicode(bytes, platform::CP_ACP);
     } else {
-        const auto encoding = code == ctUnicode   ? QStringConverter::Utf16LE
-                              : code == ctUnicodeBIG ? QStringConverter::Utf16BE
-                                                     : QStringConverter::Utf8;
+        const auto encoding = code == ctUnicode ? QStringConverter::Utf16LE
+            : code == ctUnicodeBIG              ? QStringConverter::Utf16BE
+                                                : QStringConverter::Utf8;
         // The default decoder drops a leading byte-order mark of its own
         // encoding and nothing else.
         QStringDecoder decoder(encoding);

@@ -105,8 +105,7 @@ bool TUserTexts::LoadFromFile(const QString& languageFile)
     for (const auto table : {std::span<const UserTextEntry>(kTable), std::span<const UserTextEntry>(kAddedTable)})
         for (const auto& e : table) {
             const QString key = QString::fromUtf8(e.key);
-            texts_.insert(key,
-                          ini.ReadString(QStringLiteral("LanguageString"), key, QString::fromUtf8(e.defaultText)));
+            texts_.insert(key, ini.ReadString(QStringLiteral("LanguageString"), key, QString::fromUtf8(e.defaultText)));
         }
     return true;
 }

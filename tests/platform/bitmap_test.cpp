@@ -132,8 +132,8 @@ TEST(BitmapFiles, DamagedFilesRaiseTheGraphicError)
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("BM"),
-        bmp.left(bmp.size() - 1),                       // cut-off pixel rows
-        patched(28, QByteArray("\x07\x00", 2)),         // 7 bits per pixel
+        bmp.left(bmp.size() - 1), // cut-off pixel rows
+        patched(28, QByteArray("\x07\x00", 2)), // 7 bits per pixel
         patched(14, QByteArray("\x99\x00\x00\x00", 4)), // unknown header size
         patched(18, QByteArray("\x00\x00\x00\x00", 4)), // zero width
         patched(10, QByteArray("\xFF\xFF\xFF\x7F", 4)), // pixels beyond the end

@@ -4,10 +4,10 @@
 // tests/data/golden/canvas/<case>_<dpi>.png. A third output records the case
 // on a metafile canvas, writes it as EMF and as WMF, reads each back and
 // plays it onto a 96-dpi bitmap, which must give the 96-dpi golden.
+#include "golden_image.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/metafile.h"
-#include "golden_image.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,11 @@ void Shapes(const TScaled& d)
     c.Brush()->SetColor(clSilver);
     c.Chord(d.S(44), d.S(34), d.S(84), d.S(70), d.S(84), d.S(52), d.S(44), d.S(40));
     c.Arc(d.S(88), d.S(34), d.S(124), d.S(70), d.S(124), d.S(52), d.S(88), d.S(52));
-    const TPoint star[] = {{d.S(20), d.S(74)}, {d.S(30), d.S(106)}, {d.S(4), d.S(86)}, {d.S(36), d.S(86)},
-        {d.S(10), d.S(106)}};
+    const TPoint star[] = {{d.S(20), d.S(74)},
+                           {d.S(30), d.S(106)},
+                           {d.S(4), d.S(86)},
+                           {d.S(36), d.S(86)},
+                           {d.S(10), d.S(106)}};
     c.Brush()->SetColor(clRed);
     c.SetPolyFillMode(TFillMode::ALTERNATE);
     c.Polygon(star);
@@ -60,8 +63,8 @@ void Pens(const TScaled& d)
 {
     TCanvas& c = d.C;
     int y = 6;
-    for (TPenStyle style : {TPenStyle::psSolid, TPenStyle::psDash, TPenStyle::psDot, TPenStyle::psDashDot,
-             TPenStyle::psDashDotDot}) {
+    for (TPenStyle style :
+         {TPenStyle::psSolid, TPenStyle::psDash, TPenStyle::psDot, TPenStyle::psDashDot, TPenStyle::psDashDotDot}) {
         c.Pen()->SetStyle(style);
         c.MoveTo(d.S(4), d.S(y));
         c.LineTo(d.S(124), d.S(y));
@@ -98,7 +101,7 @@ void Hatches(const TScaled& d)
     c.Brush()->SetColor(clNavy);
     int i = 0;
     for (TBrushStyle style : {TBrushStyle::bsHorizontal, TBrushStyle::bsVertical, TBrushStyle::bsFDiagonal,
-             TBrushStyle::bsBDiagonal, TBrushStyle::bsCross, TBrushStyle::bsDiagCross}) {
+                              TBrushStyle::bsBDiagonal, TBrushStyle::bsCross, TBrushStyle::bsDiagCross}) {
         c.SetBackgroundMode(i % 2 ? TBackgroundMode::bmOpaque : TBackgroundMode::bmTransparent);
         c.SetBackgroundColor(clYellow);
         c.Brush()->SetStyle(style);
@@ -166,11 +169,8 @@ void Blits(const TScaled& d)
 }
 
 const TGoldenCase kCases[] = {
-    {"shapes", 128, 124, Shapes},
-    {"pens", 128, 116, Pens},
-    {"hatches", 128, 84, Hatches},
-    {"text", 160, 116, Text},
-    {"blits", 128, 100, Blits},
+    {"shapes", 128, 124, Shapes}, {"pens", 128, 116, Pens},   {"hatches", 128, 84, Hatches},
+    {"text", 160, 116, Text},     {"blits", 128, 100, Blits},
 };
 
 class CanvasGolden : public ::testing::TestWithParam<TGoldenCase> {};
@@ -224,6 +224,8 @@ TEST_P(CanvasGolden, MetafileWrittenAndPlayedAt96Dpi)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasGolden, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<TGoldenCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TGoldenCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

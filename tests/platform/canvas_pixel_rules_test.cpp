@@ -31,254 +31,254 @@ QString Picture(TBitmap& bitmap)
 
 const TRuleCase kRules[] = {
     {"FillRect(1, 1, 4, 4) is 3 x 3", 6, 5,
-        [](TCanvas& c) {
-            c.Brush()->SetColor(clBlack);
-            c.FillRect(Rect(1, 1, 4, 4));
-        },
-        "......\n"
-        ".###..\n"
-        ".###..\n"
-        ".###..\n"
-        "......\n"},
+     [](TCanvas& c) {
+         c.Brush()->SetColor(clBlack);
+         c.FillRect(Rect(1, 1, 4, 4));
+     },
+     "......\n"
+     ".###..\n"
+     ".###..\n"
+     ".###..\n"
+     "......\n"},
     {"an empty or inverted FillRect draws nothing", 4, 3,
-        [](TCanvas& c) {
-            c.Brush()->SetColor(clBlack);
-            c.FillRect(Rect(2, 1, 2, 3));
-            c.FillRect(Rect(3, 2, 1, 1));
-        },
-        "....\n"
-        "....\n"
-        "....\n"},
+     [](TCanvas& c) {
+         c.Brush()->SetColor(clBlack);
+         c.FillRect(Rect(2, 1, 2, 3));
+         c.FillRect(Rect(3, 2, 1, 1));
+     },
+     "....\n"
+     "....\n"
+     "....\n"},
     {"Rectangle outlines the box without its right and bottom edge", 7, 6,
-        [](TCanvas& c) {
-            c.Brush()->SetStyle(TBrushStyle::bsClear);
-            c.Rectangle(1, 1, 6, 5);
-        },
-        ".......\n"
-        ".#####.\n"
-        ".#...#.\n"
-        ".#...#.\n"
-        ".#####.\n"
-        ".......\n"},
+     [](TCanvas& c) {
+         c.Brush()->SetStyle(TBrushStyle::bsClear);
+         c.Rectangle(1, 1, 6, 5);
+     },
+     ".......\n"
+     ".#####.\n"
+     ".#...#.\n"
+     ".#...#.\n"
+     ".#####.\n"
+     ".......\n"},
     {"Rectangle fills inside its outline with the brush", 7, 6,
-        [](TCanvas& c) {
-            c.Pen()->SetColor(clBlack);
-            c.Brush()->SetColor(clYellow);
-            c.Rectangle(1, 1, 6, 5);
-        },
-        ".......\n"
-        ".#####.\n"
-        ".#ooo#.\n"
-        ".#ooo#.\n"
-        ".#####.\n"
-        ".......\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetColor(clBlack);
+         c.Brush()->SetColor(clYellow);
+         c.Rectangle(1, 1, 6, 5);
+     },
+     ".......\n"
+     ".#####.\n"
+     ".#ooo#.\n"
+     ".#ooo#.\n"
+     ".#####.\n"
+     ".......\n"},
     {"Rectangle without a pen fills one column and row less", 7, 6,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psClear);
-            c.Brush()->SetColor(clBlack);
-            c.Rectangle(1, 1, 6, 5);
-        },
-        ".......\n"
-        ".####..\n"
-        ".####..\n"
-        ".####..\n"
-        ".......\n"
-        ".......\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psClear);
+         c.Brush()->SetColor(clBlack);
+         c.Rectangle(1, 1, 6, 5);
+     },
+     ".......\n"
+     ".####..\n"
+     ".####..\n"
+     ".####..\n"
+     ".......\n"
+     ".......\n"},
     {"a 3-pixel pen is centred on the outline", 9, 8,
-        [](TCanvas& c) {
-            c.Pen()->SetWidth(3);
-            c.Brush()->SetStyle(TBrushStyle::bsClear);
-            c.Rectangle(2, 2, 7, 6);
-        },
-        ".........\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".........\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetWidth(3);
+         c.Brush()->SetStyle(TBrushStyle::bsClear);
+         c.Rectangle(2, 2, 7, 6);
+     },
+     ".........\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".........\n"},
     {"psInsideFrame keeps a 3-pixel pen inside the box", 9, 8,
-        [](TCanvas& c) {
-            c.Pen()->SetWidth(3);
-            c.Pen()->SetStyle(TPenStyle::psInsideFrame);
-            c.Brush()->SetStyle(TBrushStyle::bsClear);
-            c.Rectangle(1, 1, 8, 8);
-        },
-        ".........\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".###.###.\n"
-        ".#######.\n"
-        ".#######.\n"
-        ".#######.\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetWidth(3);
+         c.Pen()->SetStyle(TPenStyle::psInsideFrame);
+         c.Brush()->SetStyle(TBrushStyle::bsClear);
+         c.Rectangle(1, 1, 8, 8);
+     },
+     ".........\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".###.###.\n"
+     ".#######.\n"
+     ".#######.\n"
+     ".#######.\n"},
     {"LineTo leaves out the end point, in both directions", 8, 3,
-        [](TCanvas& c) {
-            c.MoveTo(1, 0);
-            c.LineTo(6, 0);
-            c.MoveTo(6, 2);
-            c.LineTo(1, 2);
-        },
-        ".#####..\n"
-        "........\n"
-        "..#####.\n"},
+     [](TCanvas& c) {
+         c.MoveTo(1, 0);
+         c.LineTo(6, 0);
+         c.MoveTo(6, 2);
+         c.LineTo(1, 2);
+     },
+     ".#####..\n"
+     "........\n"
+     "..#####.\n"},
     {"a vertical LineTo leaves out the end point", 3, 5,
-        [](TCanvas& c) {
-            c.MoveTo(1, 0);
-            c.LineTo(1, 4);
-        },
-        ".#.\n"
-        ".#.\n"
-        ".#.\n"
-        ".#.\n"
-        "...\n"},
+     [](TCanvas& c) {
+         c.MoveTo(1, 0);
+         c.LineTo(1, 4);
+     },
+     ".#.\n"
+     ".#.\n"
+     ".#.\n"
+     ".#.\n"
+     "...\n"},
     {"Polyline leaves out only its last point", 6, 5,
-        [](TCanvas& c) {
-            const TPoint pts[] = {{1, 1}, {4, 1}, {4, 4}};
-            c.Polyline(pts);
-        },
-        "......\n"
-        ".####.\n"
-        "....#.\n"
-        "....#.\n"
-        "......\n"},
+     [](TCanvas& c) {
+         const TPoint pts[] = {{1, 1}, {4, 1}, {4, 4}};
+         c.Polyline(pts);
+     },
+     "......\n"
+     ".####.\n"
+     "....#.\n"
+     "....#.\n"
+     "......\n"},
     {"width-1 psDash is 18 on, 6 off", 30, 1,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psDash);
-            c.MoveTo(0, 0);
-            c.LineTo(30, 0);
-        },
-        "##################......######\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psDash);
+         c.MoveTo(0, 0);
+         c.LineTo(30, 0);
+     },
+     "##################......######\n"},
     {"width-1 psDot is 3 on, 3 off", 14, 1,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psDot);
-            c.MoveTo(0, 0);
-            c.LineTo(14, 0);
-        },
-        "###...###...##\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psDot);
+         c.MoveTo(0, 0);
+         c.LineTo(14, 0);
+     },
+     "###...###...##\n"},
     {"width-1 psDashDot is 9-6-3-6", 26, 1,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psDashDot);
-            c.MoveTo(0, 0);
-            c.LineTo(26, 0);
-        },
-        "#########......###......##\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psDashDot);
+         c.MoveTo(0, 0);
+         c.LineTo(26, 0);
+     },
+     "#########......###......##\n"},
     {"width-1 psDashDotDot is 9-3-3-3-3-3", 26, 1,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psDashDotDot);
-            c.MoveTo(0, 0);
-            c.LineTo(26, 0);
-        },
-        "#########...###...###...##\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psDashDotDot);
+         c.MoveTo(0, 0);
+         c.LineTo(26, 0);
+     },
+     "#########...###...###...##\n"},
     {"the dash pattern runs on along a polyline", 8, 5,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psDot);
-            const TPoint pts[] = {{0, 0}, {4, 0}, {4, 5}};
-            c.Polyline(pts);
-        },
-        "###.....\n"
-        "........\n"
-        "....#...\n"
-        "....#...\n"
-        "....#...\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psDot);
+         const TPoint pts[] = {{0, 0}, {4, 0}, {4, 5}};
+         c.Polyline(pts);
+     },
+     "###.....\n"
+     "........\n"
+     "....#...\n"
+     "....#...\n"
+     "....#...\n"},
     {"a wide cosmetic pen draws solid whatever its style", 8, 3,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psDot);
-            c.Pen()->SetWidth(3);
-            c.Pen()->SetGeometric(TPenEndCap::pecFlat, TPenJoin::pjMiter);
-            c.Pen()->SetCosmetic();
-            c.MoveTo(2, 1);
-            c.LineTo(6, 1);
-        },
-        ".#######\n"
-        ".#######\n"
-        ".#######\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psDot);
+         c.Pen()->SetWidth(3);
+         c.Pen()->SetGeometric(TPenEndCap::pecFlat, TPenJoin::pjMiter);
+         c.Pen()->SetCosmetic();
+         c.MoveTo(2, 1);
+         c.LineTo(6, 1);
+     },
+     ".#######\n"
+     ".#######\n"
+     ".#######\n"},
     {"a square cap reaches w/2 past the end (the centre line ends at the end pixel's centre)", 10, 3,
-        [](TCanvas& c) {
-            c.Pen()->SetWidth(3);
-            c.Pen()->SetGeometric(TPenEndCap::pecSquare, TPenJoin::pjMiter);
-            c.MoveTo(3, 1);
-            c.LineTo(6, 1);
-        },
-        "..######..\n"
-        "..######..\n"
-        "..######..\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetWidth(3);
+         c.Pen()->SetGeometric(TPenEndCap::pecSquare, TPenJoin::pjMiter);
+         c.MoveTo(3, 1);
+         c.LineTo(6, 1);
+     },
+     "..######..\n"
+     "..######..\n"
+     "..######..\n"},
     {"a flat cap stops at the ends", 10, 3,
-        [](TCanvas& c) {
-            c.Pen()->SetWidth(3);
-            c.Pen()->SetGeometric(TPenEndCap::pecFlat, TPenJoin::pjMiter);
-            c.MoveTo(3, 1);
-            c.LineTo(6, 1);
-        },
-        "...###....\n"
-        "...###....\n"
-        "...###....\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetWidth(3);
+         c.Pen()->SetGeometric(TPenEndCap::pecFlat, TPenJoin::pjMiter);
+         c.MoveTo(3, 1);
+         c.LineTo(6, 1);
+     },
+     "...###....\n"
+     "...###....\n"
+     "...###....\n"},
     {"pattern (0, 2w) with round caps gives dots", 16, 5,
-        [](TCanvas& c) {
-            c.Pen()->SetWidth(3);
-            c.Pen()->SetGeometric(TPenEndCap::pecRound, TPenJoin::pjRound, {0, 6});
-            c.MoveTo(2, 2);
-            c.LineTo(16, 2);
-        },
-        "................\n"
-        ".###...###...###\n"
-        ".###...###...###\n"
-        ".###...###...###\n"
-        "................\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetWidth(3);
+         c.Pen()->SetGeometric(TPenEndCap::pecRound, TPenJoin::pjRound, {0, 6});
+         c.MoveTo(2, 2);
+         c.LineTo(16, 2);
+     },
+     "................\n"
+     ".###...###...###\n"
+     ".###...###...###\n"
+     ".###...###...###\n"
+     "................\n"},
     {"Ellipse stays inside its box", 8, 7,
-        [](TCanvas& c) {
-            c.Brush()->SetStyle(TBrushStyle::bsClear);
-            c.Ellipse(1, 1, 8, 7);
-        },
-        "........\n"
-        "...###..\n"
-        "..#...#.\n"
-        ".#.....#\n"
-        ".#.....#\n"
-        "..#...#.\n"
-        "...###..\n"},
+     [](TCanvas& c) {
+         c.Brush()->SetStyle(TBrushStyle::bsClear);
+         c.Ellipse(1, 1, 8, 7);
+     },
+     "........\n"
+     "...###..\n"
+     "..#...#.\n"
+     ".#.....#\n"
+     ".#.....#\n"
+     "..#...#.\n"
+     "...###..\n"},
     {"a filled ellipse without pen is symmetric", 8, 8,
-        [](TCanvas& c) {
-            c.Pen()->SetStyle(TPenStyle::psClear);
-            c.Brush()->SetColor(clBlack);
-            c.Ellipse(1, 1, 7, 7);
-        },
-        "........\n"
-        "...##...\n"
-        "..####..\n"
-        ".######.\n"
-        ".######.\n"
-        "..####..\n"
-        "...##...\n"
-        "........\n"},
+     [](TCanvas& c) {
+         c.Pen()->SetStyle(TPenStyle::psClear);
+         c.Brush()->SetColor(clBlack);
+         c.Ellipse(1, 1, 7, 7);
+     },
+     "........\n"
+     "...##...\n"
+     "..####..\n"
+     ".######.\n"
+     ".######.\n"
+     "..####..\n"
+     "...##...\n"
+     "........\n"},
     {"hatches are anchored at the device origin and join across boxes", 16, 8,
-        [](TCanvas& c) {
-            c.SetBackgroundMode(TBackgroundMode::bmTransparent);
-            c.Brush()->SetColor(clBlack);
-            c.Brush()->SetStyle(TBrushStyle::bsFDiagonal);
-            c.FillRect(Rect(0, 0, 5, 8));
-            c.FillRect(Rect(5, 0, 16, 8));
-        },
-        "#.......#.......\n"
-        ".#.......#......\n"
-        "..#.......#.....\n"
-        "...#.......#....\n"
-        "....#.......#...\n"
-        ".....#.......#..\n"
-        "......#.......#.\n"
-        ".......#.......#\n"},
+     [](TCanvas& c) {
+         c.SetBackgroundMode(TBackgroundMode::bmTransparent);
+         c.Brush()->SetColor(clBlack);
+         c.Brush()->SetStyle(TBrushStyle::bsFDiagonal);
+         c.FillRect(Rect(0, 0, 5, 8));
+         c.FillRect(Rect(5, 0, 16, 8));
+     },
+     "#.......#.......\n"
+     ".#.......#......\n"
+     "..#.......#.....\n"
+     "...#.......#....\n"
+     "....#.......#...\n"
+     ".....#.......#..\n"
+     "......#.......#.\n"
+     ".......#.......#\n"},
     {"an opaque hatch fills its gaps with the background colour", 8, 3,
-        [](TCanvas& c) {
-            c.SetBackgroundMode(TBackgroundMode::bmOpaque);
-            c.SetBackgroundColor(clYellow);
-            c.Brush()->SetColor(clBlack);
-            c.Brush()->SetStyle(TBrushStyle::bsVertical);
-            c.FillRect(Rect(2, 0, 7, 3));
-        },
-        "..oo#oo.\n"
-        "..oo#oo.\n"
-        "..oo#oo.\n"},
+     [](TCanvas& c) {
+         c.SetBackgroundMode(TBackgroundMode::bmOpaque);
+         c.SetBackgroundColor(clYellow);
+         c.Brush()->SetColor(clBlack);
+         c.Brush()->SetStyle(TBrushStyle::bsVertical);
+         c.FillRect(Rect(2, 0, 7, 3));
+     },
+     "..oo#oo.\n"
+     "..oo#oo.\n"
+     "..oo#oo.\n"},
 };
 
 } // namespace
@@ -303,7 +303,9 @@ TEST_P(CanvasPixelRules, TouchesExactlyThesePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CanvasPixelRules, ::testing::ValuesIn(kRules),
-    [](const ::testing::TestParamInfo<TRuleCase>& info) { return "Rule" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<TRuleCase>& info) {
+                             return "Rule" + std::to_string(info.index);
+                         });
 
 TEST(CanvasDevice, DrawingWithoutADeviceRaises)
 {

@@ -28,14 +28,14 @@ struct TRopCase {
 
 const TRopCase kRops[] = {
     {cmSrcCopy, S},
-    {cmSrcAnd, S & D},
+    {cmSrcAnd, S& D},
     {cmSrcPaint, S | D},
     {cmSrcInvert, S ^ D},
     {cmSrcErase, S & ~D & 0xFFFFFF},
     {cmDstInvert, ~D & 0xFFFFFF},
     {cmPatCopy, P},
     {cmNotSrcCopy, ~S & 0xFFFFFF},
-    {cmMergeCopy, P & S},
+    {cmMergeCopy, P& S},
     {cmWhiteness, 0xFFFFFF},
     {cmBlackness, 0},
     {ropPSDPxax, (S & D) | (~S & P & 0xFFFFFF)},
@@ -73,9 +73,9 @@ TEST(CanvasRasterOps, ADeviceWithoutPixelsGetsTheResultComposedOverWhite)
 TEST(CanvasPenModes, SixteenModesOnPenAndDestination)
 {
     const quint32 pen = 0x3355F0, dst = 0xF0CCAA;
-    const quint32 expected[16] = {
-        0, 0xFFFFFF, dst, ~dst, pen, ~pen, pen | ~dst, pen & ~dst,
-        ~pen | dst, ~pen & dst, pen | dst, ~(pen | dst), pen & dst, ~(pen & dst), pen ^ dst, ~(pen ^ dst)};
+    const quint32 expected[16] = {0,          0xFFFFFF,     dst,        ~dst,        pen,       ~pen,
+                                  pen | ~dst, pen & ~dst,   ~pen | dst, ~pen & dst,  pen | dst, ~(pen | dst),
+                                  pen & dst,  ~(pen & dst), pen ^ dst,  ~(pen ^ dst)};
     for (int mode = 0; mode < 16; ++mode) {
         TBitmap bitmap;
         bitmap.SetSize(3, 1);

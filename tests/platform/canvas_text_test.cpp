@@ -88,11 +88,11 @@ TEST(CanvasText, AlignmentFlagsMoveTheReferencePoint)
     const QString text = QStringLiteral("Hello");
     struct TCase {
         quint32 Align;
-        int LeftOffset;   // expected left edge of the cell relative to x, in text widths (×2)
+        int LeftOffset; // expected left edge of the cell relative to x, in text widths (×2)
         bool AboveBaseline;
     };
     for (const TCase& t : {TCase{TA_LEFT | TA_TOP, 0, false}, TCase{TA_RIGHT | TA_TOP, -2, false},
-             TCase{TA_CENTER | TA_TOP, -1, false}, TCase{TA_LEFT | TA_BASELINE, 0, true}}) {
+                           TCase{TA_CENTER | TA_TOP, -1, false}, TCase{TA_LEFT | TA_BASELINE, 0, true}}) {
         TBitmap bitmap;
         TCanvas& c = Prepared(bitmap, 300, 80);
         c.SetTextAlign(t.Align);

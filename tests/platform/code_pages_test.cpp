@@ -12,17 +12,17 @@ namespace {
 
 struct CodePageSample {
     int codePage;
-    const char* hex;   // the text's bytes in that code page
+    const char* hex; // the text's bytes in that code page
     const char16_t* text;
 };
 
 // Byte values from the code pages' published tables.
 const CodePageSample samples[] = {
     {936, "b1a8b1ed", u"报表"},
-    {936, "80", u"€"},               // the platform's GBK has the euro at 80
+    {936, "80", u"€"}, // the platform's GBK has the euro at 80
     {950, "b3f8aaed", u"報表"},
     {932, "95f18d90", u"報告"},
-    {932, "b1", u"ｱ"},               // half-width katakana is one byte
+    {932, "b1", u"ｱ"}, // half-width katakana is one byte
     {949, "c7d1b1db", u"한글"},
     {1251, "cff0e8e2e5f2", u"Привет"},
     {866, "8fe0a8a2a5e2", u"Привет"},
@@ -68,7 +68,8 @@ TEST(CodePages, MissingCharactersBecomeQuestionMarks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
-        EXPECT_EQ(UnicodeToCodePage(QString::fromUtf16(c.text.data(), qsizetype(c.text.size())), c.codePage), c.expected);
+        EXPECT_EQ(UnicodeToCodePage(QString::fromUtf16(c.text.data(), qsizetype(c.text.size())), c.codePage),
+                  c.expected);
     }
 }
 
@@ -122,12 +123,11 @@ TEST(CodePages, UnknownCodePagesRaise)
 TEST(CharsetToCodePage, PlatformCharsetNumbers)
 {
     const std::pair<int, int> cases[] = {
-        {ANSI_CHARSET, 936}, {DEFAULT_CHARSET, 936}, {SYMBOL_CHARSET, 42}, {MAC_CHARSET, 10000},
-        {SHIFTJIS_CHARSET, 932}, {HANGEUL_CHARSET, 949}, {JOHAB_CHARSET, 1361}, {GB2312_CHARSET, 936},
-        {CHINESEBIG5_CHARSET, 950}, {GREEK_CHARSET, 1253}, {TURKISH_CHARSET, 1254},
-        {VIETNAMESE_CHARSET, 1258}, {HEBREW_CHARSET, 1255}, {ARABIC_CHARSET, 1256},
-        {BALTIC_CHARSET, 1257}, {RUSSIAN_CHARSET, 1251}, {THAI_CHARSET, 874},
-        {EASTEUROPE_CHARSET, 1250}, {OEM_CHARSET, 936},
+        {ANSI_CHARSET, 936},        {DEFAULT_CHARSET, 936},     {SYMBOL_CHARSET, 42},    {MAC_CHARSET, 10000},
+        {SHIFTJIS_CHARSET, 932},    {HANGEUL_CHARSET, 949},     {JOHAB_CHARSET, 1361},   {GB2312_CHARSET, 936},
+        {CHINESEBIG5_CHARSET, 950}, {GREEK_CHARSET, 1253},      {TURKISH_CHARSET, 1254}, {VIETNAMESE_CHARSET, 1258},
+        {HEBREW_CHARSET, 1255},     {ARABIC_CHARSET, 1256},     {BALTIC_CHARSET, 1257},  {RUSSIAN_CHARSET, 1251},
+        {THAI_CHARSET, 874},        {EASTEUROPE_CHARSET, 1250}, {OEM_CHARSET, 936},
     };
     for (const auto& [charset, codePage] : cases) {
         SCOPED_TRACE(charset);

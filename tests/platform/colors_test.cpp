@@ -33,8 +33,8 @@ TEST(Colors, SystemColoursResolveThroughTheFixedTable)
         TColor Rgb;
     };
     for (const TCase& c : {TCase{clWindow, clWhite}, TCase{clWindowText, clBlack}, TCase{clBtnFace, RGB(240, 240, 240)},
-             TCase{clHighlight, RGB(0, 120, 215)}, TCase{TColor(0x8000000F), RGB(240, 240, 240)},
-             TCase{clRed, clRed}, TCase{TColor(0xFF0000FF), clBlack}}) {
+                           TCase{clHighlight, RGB(0, 120, 215)}, TCase{TColor(0x8000000F), RGB(240, 240, 240)},
+                           TCase{clRed, clRed}, TCase{TColor(0xFF0000FF), clBlack}}) {
         EXPECT_EQ(ColorToRGB(c.Color), c.Rgb) << std::hex << c.Color;
     }
     EXPECT_EQ(ColorToQColor(clBtnFace), QColor(240, 240, 240));

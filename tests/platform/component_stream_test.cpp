@@ -17,14 +17,8 @@ TEST(ComponentStream, IntegersTakeTheSmallestForm)
         qint32 value;
         const char* bytes;
     } cases[] = {
-        {0, "0200"},
-        {127, "027F"},
-        {-128, "0280"},
-        {128, "038000"},
-        {-129, "037FFF"},
-        {32767, "03FF7F"},
-        {32768, "0400800000"},
-        {-2147483647 - 1, "0400000080"},
+        {0, "0200"},      {127, "027F"},     {-128, "0280"},        {128, "038000"},
+        {-129, "037FFF"}, {32767, "03FF7F"}, {32768, "0400800000"}, {-2147483647 - 1, "0400000080"},
     };
     for (const Case& c : cases) {
         TWriter w;
@@ -72,12 +66,12 @@ TEST(ComponentStream, StringBytesKeepEightBitFormsAsStored)
         const char* stored;
         const char* bytes;
     } cases[] = {
-        {"0603E4B8AD", "E4B8AD"},                      // UTF-8 "中": a lone lead byte for GBK
-        {"0604C3A9E282", "C3A9E282"},                  // any bytes, truncated sequences included
+        {"0603E4B8AD", "E4B8AD"}, // UTF-8 "中": a lone lead byte for GBK
+        {"0604C3A9E282", "C3A9E282"}, // any bytes, truncated sequences included
         {"0600", ""},
         {"0C03000000616263", "616263"},
-        {"140300000061C3A9", "61C3A9"},                // UTF-8 form: its own bytes
-        {"12010000002D4E", "E4B8AD"},                  // UTF-16 form: its text as UTF-8
+        {"140300000061C3A9", "61C3A9"}, // UTF-8 form: its own bytes
+        {"12010000002D4E", "E4B8AD"}, // UTF-16 form: its text as UTF-8
     };
     for (const Case& c : cases) {
         TReader r(Hex(c.stored));
@@ -131,9 +125,15 @@ TEST(ComponentStream, RecordsRoundTripByteForByte)
     source.count = 300;
     TWriter w;
     w.WriteProperties(source);
-    const QByteArray expected = Hex("0444617461" "0A020000000AFF"
-                                    "054974656D73" "01" "060178" "0602797A" "00"
-                                    "05436F756E74" "032C01");
+    const QByteArray expected = Hex("0444617461"
+                                    "0A020000000AFF"
+                                    "054974656D73"
+                                    "01"
+                                    "060178"
+                                    "0602797A"
+                                    "00"
+                                    "05436F756E74"
+                                    "032C01");
     EXPECT_EQ(w.Bytes().toHex(), expected.toHex());
 
     TBlob target;
@@ -156,14 +156,30 @@ TEST(ComponentStream, DamagedBlocksRaiseInsteadOfReadingPastTheEnd)
         const char* bytes;
         const char* message;
     } cases[] = {
-        {"0444617461" "0AFFFFFF7F00", "Stream read error"},   // binary length beyond the block
-        {"0444617461" "0A02000000", "Stream read error"},     // no bytes at all
-        {"0944617461", "Stream read error"},                  // name longer than the block
-        {"05436F756E74" "04FFFF", "Stream read error"},       // short 32-bit integer
-        {"05436F756E74" "0603", "Invalid property value (type 6)"},
-        {"054974656D73" "01" "1280000000", "Stream read error"}, // UTF-16 count beyond the block
-        {"054974656D73" "01" "0601", "Stream read error"},
-        {"03466F6F" "0200", "Property Foo does not exist"},
+        {"0444617461"
+         "0AFFFFFF7F00",
+         "Stream read error"}, // binary length beyond the block
+        {"0444617461"
+         "0A02000000",
+         "Stream read error"}, // no bytes at all
+        {"0944617461", "Stream read error"}, // name longer than the block
+        {"05436F756E74"
+         "04FFFF",
+         "Stream read error"}, // short 32-bit integer
+        {"05436F756E74"
+         "0603",
+         "Invalid property value (type 6)"},
+        {"054974656D73"
+         "01"
+         "1280000000",
+         "Stream read error"}, // UTF-16 count beyond the block
+        {"054974656D73"
+         "01"
+         "0601",
+         "Stream read error"},
+        {"03466F6F"
+         "0200",
+         "Property Foo does not exist"},
     };
     for (const Case& c : cases) {
         TBlob target;
@@ -179,7 +195,14 @@ TEST(ComponentStream, DamagedBlocksRaiseInsteadOfReadingPastTheEnd)
 
 TEST(ComponentStream, SkipValueCrossesNestedListsButNotEndlessOnes)
 {
-    TReader r(Hex("01" "01" "0200" "0A0100000041" "00" "0603616263" "00" "0201"));
+    TReader r(Hex("01"
+                  "01"
+                  "0200"
+                  "0A0100000041"
+                  "00"
+                  "0603616263"
+                  "00"
+                  "0201"));
     r.SkipValue();
     EXPECT_EQ(r.ReadInteger(), 1);
     EXPECT_TRUE(r.AtEnd());

@@ -1,7 +1,7 @@
 #include "platform/components.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace platform;

@@ -23,17 +23,38 @@ TEST(ControlEvents, QtKeysMapToVirtualKeyCodes)
         quint16 vk;
     };
     const Row rows[] = {
-        {Qt::Key_A, false, 'A'},          {Qt::Key_Z, false, 'Z'},          {Qt::Key_5, false, '5'},
-        {Qt::Key_5, true, VK_NUMPAD0 + 5}, {Qt::Key_Return, false, VK_RETURN}, {Qt::Key_Enter, true, VK_RETURN},
-        {Qt::Key_Tab, false, VK_TAB},      {Qt::Key_Backtab, false, VK_TAB},  {Qt::Key_Escape, false, VK_ESCAPE},
-        {Qt::Key_Backspace, false, VK_BACK}, {Qt::Key_Left, false, VK_LEFT},  {Qt::Key_Down, false, VK_DOWN},
-        {Qt::Key_PageUp, false, VK_PRIOR}, {Qt::Key_PageDown, false, VK_NEXT}, {Qt::Key_Delete, false, VK_DELETE},
-        {Qt::Key_Insert, false, VK_INSERT}, {Qt::Key_F1, false, VK_F1},      {Qt::Key_F12, false, 123},
-        {Qt::Key_Shift, false, VK_SHIFT},  {Qt::Key_Control, false, VK_CONTROL}, {Qt::Key_Alt, false, VK_MENU},
-        {Qt::Key_Asterisk, true, VK_MULTIPLY}, {Qt::Key_Plus, true, VK_ADD}, {Qt::Key_Minus, true, VK_SUBTRACT},
-        {Qt::Key_Period, true, VK_DECIMAL}, {Qt::Key_Slash, true, VK_DIVIDE}, {Qt::Key_NumLock, false, VK_NUMLOCK},
-        {Qt::Key_ScrollLock, false, VK_SCROLL}, {Qt::Key_Menu, false, VK_APPS}, {Qt::Key_Space, false, VK_SPACE},
-        {Qt::Key_Comma, false, 188},       {Qt::Key_unknown, false, 0},
+        {Qt::Key_A, false, 'A'},
+        {Qt::Key_Z, false, 'Z'},
+        {Qt::Key_5, false, '5'},
+        {Qt::Key_5, true, VK_NUMPAD0 + 5},
+        {Qt::Key_Return, false, VK_RETURN},
+        {Qt::Key_Enter, true, VK_RETURN},
+        {Qt::Key_Tab, false, VK_TAB},
+        {Qt::Key_Backtab, false, VK_TAB},
+        {Qt::Key_Escape, false, VK_ESCAPE},
+        {Qt::Key_Backspace, false, VK_BACK},
+        {Qt::Key_Left, false, VK_LEFT},
+        {Qt::Key_Down, false, VK_DOWN},
+        {Qt::Key_PageUp, false, VK_PRIOR},
+        {Qt::Key_PageDown, false, VK_NEXT},
+        {Qt::Key_Delete, false, VK_DELETE},
+        {Qt::Key_Insert, false, VK_INSERT},
+        {Qt::Key_F1, false, VK_F1},
+        {Qt::Key_F12, false, 123},
+        {Qt::Key_Shift, false, VK_SHIFT},
+        {Qt::Key_Control, false, VK_CONTROL},
+        {Qt::Key_Alt, false, VK_MENU},
+        {Qt::Key_Asterisk, true, VK_MULTIPLY},
+        {Qt::Key_Plus, true, VK_ADD},
+        {Qt::Key_Minus, true, VK_SUBTRACT},
+        {Qt::Key_Period, true, VK_DECIMAL},
+        {Qt::Key_Slash, true, VK_DIVIDE},
+        {Qt::Key_NumLock, false, VK_NUMLOCK},
+        {Qt::Key_ScrollLock, false, VK_SCROLL},
+        {Qt::Key_Menu, false, VK_APPS},
+        {Qt::Key_Space, false, VK_SPACE},
+        {Qt::Key_Comma, false, 188},
+        {Qt::Key_unknown, false, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(QtKeyToVK(r.qtKey, r.keypad), r.vk) << std::hex << r.qtKey;
@@ -101,8 +122,11 @@ TEST_F(FormEvents, KeysReachTheSlotsWithCodesAndShiftBytes)
     QTest::keyClick(edit->Widget(), Qt::Key_Left, Qt::ControlModifier);
     QTest::keyClick(edit->Widget(), Qt::Key_F2);
     // The modifier keys are keys of their own, as on the platform.
-    const std::vector<std::pair<quint16, TShiftState>> expected = {
-        {VK_SHIFT, ssShift}, {'A', ssShift}, {VK_CONTROL, ssCtrl}, {VK_LEFT, ssCtrl}, {VK_F1 + 1, 0}};
+    const std::vector<std::pair<quint16, TShiftState>> expected = {{VK_SHIFT, ssShift},
+                                                                   {'A', ssShift},
+                                                                   {VK_CONTROL, ssCtrl},
+                                                                   {VK_LEFT, ssCtrl},
+                                                                   {VK_F1 + 1, 0}};
     EXPECT_EQ(downs, expected);
     EXPECT_EQ(ups, (std::vector<quint16>{'A', VK_SHIFT, VK_LEFT, VK_CONTROL, VK_F1 + 1}));
     // The test driver types the key's own text; the slots saw the key.
@@ -150,8 +174,12 @@ TEST_F(FormEvents, MouseEventsCarryButtonShiftAndPosition)
 {
     std::vector<std::tuple<int, TMouseButton, TShiftState, int, int>> events;
     int clicks = 0;
-    edit->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) { events.emplace_back(0, b, s, x, y); };
-    edit->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) { events.emplace_back(1, b, s, x, y); };
+    edit->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        events.emplace_back(0, b, s, x, y);
+    };
+    edit->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        events.emplace_back(1, b, s, x, y);
+    };
     edit->OnClick = [&](TObject*) { ++clicks; };
     QTest::mouseClick(edit->Widget(), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 6));
     QTest::mouseClick(edit->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(7, 8));
@@ -210,8 +238,9 @@ TEST_F(FormEvents, CloseRunsTheCloseQueryAndTheCloseAction)
     allow = true;
     form->Close();
     EXPECT_FALSE(form->Widget()->isVisible());
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("query"), QStringLiteral("query"), QStringLiteral("close"),
-                                           QStringLiteral("hide")}));
+    EXPECT_EQ(calls,
+              (QStringList{QStringLiteral("query"), QStringLiteral("query"), QStringLiteral("close"),
+                           QStringLiteral("hide")}));
 }
 
 TEST_F(FormEvents, EnterAndEscapeClickTheDefaultAndCancelButtons)
@@ -258,14 +287,30 @@ TEST_F(FormEvents, ExitSizeMoveFiresOnceWhenAUserMoveSettles)
 TEST(Cursors, NumbersMapToShapes)
 {
     const std::pair<TCursor, Qt::CursorShape> rows[] = {
-        {crDefault, Qt::ArrowCursor},     {crArrow, Qt::ArrowCursor},         {crNone, Qt::BlankCursor},
-        {crCross, Qt::CrossCursor},       {crIBeam, Qt::IBeamCursor},         {crSizeNESW, Qt::SizeBDiagCursor},
-        {crSizeNS, Qt::SizeVerCursor},    {crSizeNWSE, Qt::SizeFDiagCursor},  {crSizeWE, Qt::SizeHorCursor},
-        {crUpArrow, Qt::UpArrowCursor},   {crHourGlass, Qt::WaitCursor},      {crDrag, Qt::DragCopyCursor},
-        {crNoDrop, Qt::ForbiddenCursor},  {crHSplit, Qt::SplitHCursor},       {crVSplit, Qt::SplitVCursor},
-        {crMultiDrag, Qt::DragMoveCursor}, {crSQLWait, Qt::WaitCursor},       {crNo, Qt::ForbiddenCursor},
-        {crAppStart, Qt::BusyCursor},     {crHelp, Qt::WhatsThisCursor},      {crHandPoint, Qt::PointingHandCursor},
-        {crSizeAll, Qt::SizeAllCursor},   {crSize, Qt::SizeAllCursor},        {-5, Qt::ArrowCursor},
+        {crDefault, Qt::ArrowCursor},
+        {crArrow, Qt::ArrowCursor},
+        {crNone, Qt::BlankCursor},
+        {crCross, Qt::CrossCursor},
+        {crIBeam, Qt::IBeamCursor},
+        {crSizeNESW, Qt::SizeBDiagCursor},
+        {crSizeNS, Qt::SizeVerCursor},
+        {crSizeNWSE, Qt::SizeFDiagCursor},
+        {crSizeWE, Qt::SizeHorCursor},
+        {crUpArrow, Qt::UpArrowCursor},
+        {crHourGlass, Qt::WaitCursor},
+        {crDrag, Qt::DragCopyCursor},
+        {crNoDrop, Qt::ForbiddenCursor},
+        {crHSplit, Qt::SplitHCursor},
+        {crVSplit, Qt::SplitVCursor},
+        {crMultiDrag, Qt::DragMoveCursor},
+        {crSQLWait, Qt::WaitCursor},
+        {crNo, Qt::ForbiddenCursor},
+        {crAppStart, Qt::BusyCursor},
+        {crHelp, Qt::WhatsThisCursor},
+        {crHandPoint, Qt::PointingHandCursor},
+        {crSizeAll, Qt::SizeAllCursor},
+        {crSize, Qt::SizeAllCursor},
+        {-5, Qt::ArrowCursor},
         {149, Qt::ArrowCursor},
     };
     for (const auto& [number, shape] : rows)

@@ -1,8 +1,8 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
-#include "platform/graphic.h"
 #include "platform/forms.h"
+#include "platform/graphic.h"
 #include "platform/std_controls.h"
 
 #include <QAbstractButton>
@@ -10,16 +10,16 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -90,72 +90,123 @@ QString LabelText(QWidget* w)
 const std::vector<ControlCase>& Controls()
 {
     static const std::vector<ControlCase> cases = {
-        {&TLabel::StaticClassInfo, 65, 17, {{"AutoSize", 1}, {"Alignment", taLeftJustify}, {"WordWrap", 0}},
+        {&TLabel::StaticClassInfo,
+         65,
+         17,
+         {{"AutoSize", 1}, {"Alignment", taLeftJustify}, {"WordWrap", 0}},
          {{"Caption", Variant(QStringLiteral("Name:")), [](QWidget* w) { return LabelText(w) == "Name:"; }},
           {"Alignment", Variant(int(taRightJustify)),
            [](QWidget* w) { return bool(As<QLabel>(w)->alignment() & Qt::AlignRight); }},
           {"WordWrap", Variant(true), [](QWidget* w) { return As<QLabel>(w)->wordWrap(); }}}},
-        {&TEdit::StaticClassInfo, 121, 21, {{"TabStop", 1}, {"MaxLength", 0}, {"ReadOnly", 0}},
+        {&TEdit::StaticClassInfo,
+         121,
+         21,
+         {{"TabStop", 1}, {"MaxLength", 0}, {"ReadOnly", 0}},
          {{"Text", Variant(QStringLiteral("abc")), [](QWidget* w) { return As<QLineEdit>(w)->text() == "abc"; }},
           {"MaxLength", Variant(5), [](QWidget* w) { return As<QLineEdit>(w)->maxLength() == 5; }},
           {"ReadOnly", Variant(true), [](QWidget* w) { return As<QLineEdit>(w)->isReadOnly(); }},
           {"PasswordChar", Variant(int('*')),
            [](QWidget* w) { return As<QLineEdit>(w)->echoMode() == QLineEdit::Password; }}}},
-        {&TMemo::StaticClassInfo, 185, 89, {{"TabStop", 1}, {"WordWrap", 1}, {"ScrollBars", ssNone}},
+        {&TMemo::StaticClassInfo,
+         185,
+         89,
+         {{"TabStop", 1}, {"WordWrap", 1}, {"ScrollBars", ssNone}},
          {{"WordWrap", Variant(false),
            [](QWidget* w) { return As<QPlainTextEdit>(w)->lineWrapMode() == QPlainTextEdit::NoWrap; }},
           {"ScrollBars", Variant(int(ssVertical)),
-           [](QWidget* w) {
-               return As<QPlainTextEdit>(w)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-           }},
+           [](QWidget* w) { return As<QPlainTextEdit>(w)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn; }},
           {"ReadOnly", Variant(true), [](QWidget* w) { return As<QPlainTextEdit>(w)->isReadOnly(); }}}},
-        {&TButton::StaticClassInfo, 75, 25, {{"TabStop", 1}, {"ModalResult", 0}, {"Default", 0}, {"Cancel", 0}},
+        {&TButton::StaticClassInfo,
+         75,
+         25,
+         {{"TabStop", 1}, {"ModalResult", 0}, {"Default", 0}, {"Cancel", 0}},
          {{"Caption", Variant(QStringLiteral("OK")), [](QWidget* w) { return LabelText(w) == "OK"; }},
           {"Default", Variant(true), [](QWidget* w) { return As<QPushButton>(w)->isDefault(); }}}},
-        {&TCheckBox::StaticClassInfo, 97, 17, {{"TabStop", 1}, {"Alignment", taRightJustify}, {"Checked", 0}},
+        {&TCheckBox::StaticClassInfo,
+         97,
+         17,
+         {{"TabStop", 1}, {"Alignment", taRightJustify}, {"Checked", 0}},
          {{"Caption", Variant(QStringLiteral("Show")), [](QWidget* w) { return LabelText(w) == "Show"; }},
           {"Checked", Variant(true), [](QWidget* w) { return As<QCheckBox>(w)->isChecked(); }},
           {"State", Variant(int(cbGrayed)),
            [](QWidget* w) { return As<QCheckBox>(w)->checkState() == Qt::PartiallyChecked; }},
           {"Alignment", Variant(int(taLeftJustify)),
            [](QWidget* w) { return w->layoutDirection() == Qt::RightToLeft; }}}},
-        {&TRadioButton::StaticClassInfo, 113, 17, {{"TabStop", 1}, {"Alignment", taRightJustify}, {"Checked", 0}},
+        {&TRadioButton::StaticClassInfo,
+         113,
+         17,
+         {{"TabStop", 1}, {"Alignment", taRightJustify}, {"Checked", 0}},
          {{"Caption", Variant(QStringLiteral("One")), [](QWidget* w) { return LabelText(w) == "One"; }},
           {"Checked", Variant(true), [](QWidget* w) { return As<QAbstractButton>(w)->isChecked(); }}}},
-        {&TListBox::StaticClassInfo, 121, 97, {{"TabStop", 1}, {"Sorted", 0}},
+        {&TListBox::StaticClassInfo,
+         121,
+         97,
+         {{"TabStop", 1}, {"Sorted", 0}},
          {{"MultiSelect", Variant(true),
            [](QWidget* w) { return As<QListWidget>(w)->selectionMode() == QAbstractItemView::ExtendedSelection; }}}},
-        {&TComboBox::StaticClassInfo, 145, 21, {{"TabStop", 1}, {"Style", csDropDown}, {"ItemIndex", -1}},
+        {&TComboBox::StaticClassInfo,
+         145,
+         21,
+         {{"TabStop", 1}, {"Style", csDropDown}, {"ItemIndex", -1}},
          {{"Style", Variant(int(csDropDownList)), [](QWidget* w) { return !As<QComboBox>(w)->isEditable(); }}}},
-        {&TPanel::StaticClassInfo, 185, 41,
-         {{"Alignment", taCenter}, {"BevelInner", bvNone}, {"BevelOuter", bvRaised}, {"BevelWidth", 1},
+        {&TPanel::StaticClassInfo,
+         185,
+         41,
+         {{"Alignment", taCenter},
+          {"BevelInner", bvNone},
+          {"BevelOuter", bvRaised},
+          {"BevelWidth", 1},
           {"BorderStyle", bsNone}},
          {{"BevelOuter", Variant(int(bvLowered)), [](QWidget*) { return true; }}}},
-        {&TGroupBox::StaticClassInfo, 185, 105, {},
+        {&TGroupBox::StaticClassInfo,
+         185,
+         105,
+         {},
          {{"Caption", Variant(QStringLiteral("Range")), [](QWidget* w) { return LabelText(w) == "Range"; }}}},
-        {&TDateTimePicker::StaticClassInfo, 145, 21, {{"TabStop", 1}, {"Kind", dtkDate}, {"WeekNumbers", 0}},
-         {{"Date", Variant(45000.0),
-           [](QWidget* w) { return As<QDateTimeEdit>(w)->date() == QDate(2023, 3, 15); }},
+        {&TDateTimePicker::StaticClassInfo,
+         145,
+         21,
+         {{"TabStop", 1}, {"Kind", dtkDate}, {"WeekNumbers", 0}},
+         {{"Date", Variant(45000.0), [](QWidget* w) { return As<QDateTimeEdit>(w)->date() == QDate(2023, 3, 15); }},
           {"Kind", Variant(int(dtkTime)),
            [](QWidget* w) { return As<QDateTimeEdit>(w)->displayFormat() == "H:mm:ss"; }}}},
-        {&TImage::StaticClassInfo, 105, 105, {{"AutoSize", 0}, {"Center", 0}, {"Stretch", 0}},
+        {&TImage::StaticClassInfo,
+         105,
+         105,
+         {{"AutoSize", 0}, {"Center", 0}, {"Stretch", 0}},
          {{"Stretch", Variant(true), [](QWidget*) { return true; }}}},
-        {&TBevel::StaticClassInfo, 50, 50, {{"Shape", bsBox}, {"Style", bsLowered}},
+        {&TBevel::StaticClassInfo,
+         50,
+         50,
+         {{"Shape", bsBox}, {"Style", bsLowered}},
          {{"Shape", Variant(int(bsTopLine)), [](QWidget*) { return true; }}}},
-        {&TBitBtn::StaticClassInfo, 75, 25,
+        {&TBitBtn::StaticClassInfo,
+         75,
+         25,
          {{"TabStop", 1}, {"Kind", bkCustom}, {"Margin", -1}, {"NumGlyphs", 1}, {"Spacing", 4}},
          {{"Kind", Variant(int(bkCancel)), [](QWidget* w) { return LabelText(w) == "Cancel"; }},
           {"Layout", Variant(int(blGlyphRight)), [](QWidget* w) { return w->layoutDirection() == Qt::RightToLeft; }}}},
-        {&TSpeedButton::StaticClassInfo, 23, 22,
+        {&TSpeedButton::StaticClassInfo,
+         23,
+         22,
          {{"Margin", -1}, {"Spacing", 4}, {"NumGlyphs", 1}, {"GroupIndex", 0}, {"Down", 0}},
          {{"Flat", Variant(true), [](QWidget* w) { return As<QToolButton>(w)->autoRaise(); }},
           {"Caption", Variant(QStringLiteral("B")), [](QWidget* w) { return LabelText(w) == "B"; }}}},
-        {&TMaskEdit::StaticClassInfo, 121, 21, {{"TabStop", 1}, {"MaxLength", 0}},
+        {&TMaskEdit::StaticClassInfo,
+         121,
+         21,
+         {{"TabStop", 1}, {"MaxLength", 0}},
          {{"EditMask", Variant(QStringLiteral("000;1;_")),
            [](QWidget* w) { return As<QLineEdit>(w)->inputMask() == "999;_"; }}}},
-        {&TCheckListBox::StaticClassInfo, 121, 97, {{"TabStop", 1}, {"AllowGrayed", 0}, {"Sorted", 0}},
+        {&TCheckListBox::StaticClassInfo,
+         121,
+         97,
+         {{"TabStop", 1}, {"AllowGrayed", 0}, {"Sorted", 0}},
          {{"AllowGrayed", Variant(true), [](QWidget*) { return true; }}}},
-        {&TScrollBox::StaticClassInfo, 185, 41, {{"BorderStyle", bsSingle}, {"AutoScroll", 1}},
+        {&TScrollBox::StaticClassInfo,
+         185,
+         41,
+         {{"BorderStyle", bsSingle}, {"AutoScroll", 1}},
          {{"BorderStyle", Variant(int(bsNone)),
            [](QWidget* w) { return As<QScrollArea>(w)->frameShape() == QFrame::NoFrame; }}}},
     };
@@ -378,9 +429,11 @@ TEST(Controls, CaptionFollowsTheNameWhileTheyAreEqual)
         bool follows;
     };
     const Row rows[] = {
-        {&TLabel::StaticClassInfo, true},   {&TEdit::StaticClassInfo, true},      {&TButton::StaticClassInfo, true},
-        {&TCheckBox::StaticClassInfo, true}, {&TRadioButton::StaticClassInfo, true}, {&TPanel::StaticClassInfo, true},
-        {&TGroupBox::StaticClassInfo, true}, {&TMemo::StaticClassInfo, false},    {&TListBox::StaticClassInfo, false},
+        {&TLabel::StaticClassInfo, true},       {&TEdit::StaticClassInfo, true},
+        {&TButton::StaticClassInfo, true},      {&TCheckBox::StaticClassInfo, true},
+        {&TRadioButton::StaticClassInfo, true}, {&TPanel::StaticClassInfo, true},
+        {&TGroupBox::StaticClassInfo, true},    {&TMemo::StaticClassInfo, false},
+        {&TListBox::StaticClassInfo, false},
     };
     for (const Row& row : rows) {
         std::unique_ptr<TComponent> component(row.info().CreateComponent(nullptr));

@@ -56,7 +56,8 @@ TEST(DataSet, TextConvertsByTheFieldTypeWithTheFixedSettings)
 TEST(DataSet, EmptyTextMakesTypedFieldsNullButStringsEmpty)
 {
     TDataSet ds;
-    ds.FieldDefs() = {{QStringLiteral("S"), ftString, 10}, {QStringLiteral("I"), ftInteger, 0},
+    ds.FieldDefs() = {{QStringLiteral("S"), ftString, 10},
+                      {QStringLiteral("I"), ftInteger, 0},
                       {QStringLiteral("D"), ftDateTime, 0}};
     ds.Open();
     ds.Append();
@@ -107,8 +108,10 @@ TEST(DataSet, AppendPostAndCursorWalkTheRecordsInOrder)
 TEST(DataSet, ValuesAsVariantsKeepTheirKind)
 {
     TDataSet ds;
-    ds.FieldDefs() = {{QStringLiteral("I"), ftInteger, 0}, {QStringLiteral("C"), ftCurrency, 0},
-                      {QStringLiteral("D"), ftDateTime, 0}, {QStringLiteral("B"), ftBlob, 0},
+    ds.FieldDefs() = {{QStringLiteral("I"), ftInteger, 0},
+                      {QStringLiteral("C"), ftCurrency, 0},
+                      {QStringLiteral("D"), ftDateTime, 0},
+                      {QStringLiteral("B"), ftBlob, 0},
                       {QStringLiteral("N"), ftFloat, 0}};
     ds.Open();
     ds.Append();
@@ -137,9 +140,15 @@ TEST(DataSet, ColumnDeclarationsGiveFieldTypes)
         TFieldType type;
         int size;
     } cases[] = {
-        {" NVARCHAR(20000)", ftWideString, 20000}, {"INTEGER", ftLargeint, 0}, {"BOOLEAN", ftBoolean, 0},
-        {"FLOAT", ftFloat, 0},                     {"DATETIME", ftDateTime, 0}, {"BLOB", ftBlob, 0},
-        {"TEXT", ftString, 0},                     {"", ftString, 0},           {"real", ftFloat, 0},
+        {" NVARCHAR(20000)", ftWideString, 20000},
+        {"INTEGER", ftLargeint, 0},
+        {"BOOLEAN", ftBoolean, 0},
+        {"FLOAT", ftFloat, 0},
+        {"DATETIME", ftDateTime, 0},
+        {"BLOB", ftBlob, 0},
+        {"TEXT", ftString, 0},
+        {"", ftString, 0},
+        {"real", ftFloat, 0},
         {"VARCHAR(12)", ftString, 12},
     };
     for (const auto& c : cases) {
@@ -165,11 +174,11 @@ TEST(DataSet, FieldKindsKeepThePlatformNumbersWidthsAndBlobFlags)
         int width;
         bool blob;
     } cases[] = {
-        {ftString, 1, 30, 30, false},     {ftInteger, 3, 0, 10, false},   {ftBoolean, 5, 0, 10, false},
-        {ftFloat, 6, 0, 10, false},       {ftDateTime, 11, 0, 20, false}, {ftBlob, 15, 0, 10, true},
-        {ftMemo, 16, 0, 10, true},        {ftTypedBinary, 21, 0, 10, true}, {ftCursor, 22, 0, 10, false},
-        {ftWideString, 24, 40, 40, false}, {ftLargeint, 25, 0, 15, false}, {ftOraBlob, 30, 0, 10, true},
-        {ftOraClob, 31, 0, 10, true},     {ftTimeStamp, 36, 0, 20, false}, {ftFMTBcd, 37, 0, 10, false},
+        {ftString, 1, 30, 30, false},       {ftInteger, 3, 0, 10, false},     {ftBoolean, 5, 0, 10, false},
+        {ftFloat, 6, 0, 10, false},         {ftDateTime, 11, 0, 20, false},   {ftBlob, 15, 0, 10, true},
+        {ftMemo, 16, 0, 10, true},          {ftTypedBinary, 21, 0, 10, true}, {ftCursor, 22, 0, 10, false},
+        {ftWideString, 24, 40, 40, false},  {ftLargeint, 25, 0, 15, false},   {ftOraBlob, 30, 0, 10, true},
+        {ftOraClob, 31, 0, 10, true},       {ftTimeStamp, 36, 0, 20, false},  {ftFMTBcd, 37, 0, 10, false},
         {ftFixedWideChar, 38, 7, 7, false}, {ftWideMemo, 39, 0, 10, true},
     };
     for (const auto& c : cases) {

@@ -2,8 +2,8 @@
 #include "platform/formatting.h"
 
 #include <QDate>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace platform;
@@ -332,9 +332,9 @@ TEST(Formatting, EncodeAndDecodeDates)
         double serial;
         int dayOfWeek;
     } cases[] = {
-        {1899, 12, 30, 0, 7},       {1899, 12, 29, -1, 6},      {1900, 1, 1, 2, 2},
-        {1900, 3, 1, 61, 5},        {2000, 1, 1, 36526, 7},     {2024, 2, 29, 45351, 5},
-        {2024, 3, 3, 45354, 1},     {1, 1, 1, -693593, 2},      {9999, 12, 31, 2958465, 6},
+        {1899, 12, 30, 0, 7},   {1899, 12, 29, -1, 6},  {1900, 1, 1, 2, 2},
+        {1900, 3, 1, 61, 5},    {2000, 1, 1, 36526, 7}, {2024, 2, 29, 45351, 5},
+        {2024, 3, 3, 45354, 1}, {1, 1, 1, -693593, 2},  {9999, 12, 31, 2958465, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
@@ -356,7 +356,8 @@ TEST(Formatting, EncodeAndDecodeDates)
 
 TEST(Formatting, EncodeRejectsImpossibleDatesAndTimes)
 {
-    const int badDates[][3] = {{2024, 2, 30}, {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {2024, 4, 31}};
+    const int badDates[][3] = {{2024, 2, 30}, {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+                               {0, 1, 1},     {10000, 1, 1}, {2024, 4, 31}};
     for (const auto& b : badDates)
         ExpectConvertError([&] { EncodeDate(b[0], b[1], b[2]); }, QStringLiteral("Invalid argument to date encode"));
     const int badTimes[][4] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}};
@@ -370,8 +371,8 @@ TEST(Formatting, CalendarHelpers)
     const struct {
         int year, month, days;
         bool leap;
-    } cases[] = {{2024, 2, 29, true}, {2023, 2, 28, false}, {1900, 2, 28, false}, {2000, 2, 29, true},
-                 {2023, 4, 30, false}, {2023, 12, 31, false}};
+    } cases[] = {{2024, 2, 29, true}, {2023, 2, 28, false}, {1900, 2, 28, false},
+                 {2000, 2, 29, true}, {2023, 4, 30, false}, {2023, 12, 31, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
         EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
@@ -531,10 +532,10 @@ TEST(Formatting, TextToFloatAcceptsEitherSeparator)
         const char* text;
         double expected; // NaN: rejected
     } cases[] = {
-        {"1.5", 1.5},        {"1,5", 1.5},    {" -2.5e3 ", -2500}, {".5", 0.5},        {"5.", 5},
-        {"+1E-2", 0.01},     {"0.1", 0.1},    {"1e-400", 0},       {"1e", NaN},        {"1.2.3", NaN},
-        {"1,234.5", NaN},    {"", NaN},       {"-", NaN},          {"abc", NaN},       {"1e400", NaN},
-        {"0x10", NaN},       {"INF", NaN},    {"NAN", NaN},        {"1 2", NaN},
+        {"1.5", 1.5},     {"1,5", 1.5}, {" -2.5e3 ", -2500}, {".5", 0.5},  {"5.", 5},
+        {"+1E-2", 0.01},  {"0.1", 0.1}, {"1e-400", 0},       {"1e", NaN},  {"1.2.3", NaN},
+        {"1,234.5", NaN}, {"", NaN},    {"-", NaN},          {"abc", NaN}, {"1e400", NaN},
+        {"0x10", NaN},    {"INF", NaN}, {"NAN", NaN},        {"1 2", NaN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -545,7 +546,8 @@ TEST(Formatting, TextToFloatAcceptsEitherSeparator)
         }
     }
     EXPECT_EQ(StrToFloatDef(QStringLiteral("x"), 2.5), 2.5);
-    ExpectConvertError([] { StrToFloat(QStringLiteral("x")); }, QStringLiteral("'x' is not a valid floating point value"));
+    ExpectConvertError([] { StrToFloat(QStringLiteral("x")); },
+                       QStringLiteral("'x' is not a valid floating point value"));
 }
 
 TEST(Formatting, TextToCurrencyIsExact)
@@ -577,12 +579,16 @@ TEST(Formatting, TextToCurrencyIsExact)
             EXPECT_EQ(v, c.scaled);
         }
     }
-    ExpectConvertError([] { StrToCurr(QStringLiteral("x")); }, QStringLiteral("'x' is not a valid floating point value"));
+    ExpectConvertError([] { StrToCurr(QStringLiteral("x")); },
+                       QStringLiteral("'x' is not a valid floating point value"));
 
     const struct {
         qint64 scaled;
         const char* expected;
-    } texts[] = {{12345, "1.2345"}, {10000, "1"}, {-5000, "-0.5"}, {0, "0"},
+    } texts[] = {{12345, "1.2345"},
+                 {10000, "1"},
+                 {-5000, "-0.5"},
+                 {0, "0"},
                  {std::numeric_limits<qint64>::min(), "-922337203685477.5808"}};
     for (const auto& t : texts)
         EXPECT_EQ(CurrToStr(t.scaled), QString::fromUtf8(t.expected));
@@ -601,9 +607,8 @@ TEST(Formatting, RoundingHelpers)
     const struct {
         double value, rounded, whole, fraction;
     } cases[] = {
-        {2.5, 2, 2, 0.5},    {3.5, 4, 3, 0.5},     {-2.5, -2, -2, -0.5}, {-3.5, -4, -3, -0.5},
-        {0.5, 0, 0, 0.5},    {1.5, 2, 1, 0.5},     {2.4999, 2, 2, 0.4999}, {3.7, 4, 3, 0.7},
-        {-3.75, -4, -3, -0.75}, {1e17, 1e17, 1e17, 0},
+        {2.5, 2, 2, 0.5}, {3.5, 4, 3, 0.5},       {-2.5, -2, -2, -0.5}, {-3.5, -4, -3, -0.5},   {0.5, 0, 0, 0.5},
+        {1.5, 2, 1, 0.5}, {2.4999, 2, 2, 0.4999}, {3.7, 4, 3, 0.7},     {-3.75, -4, -3, -0.75}, {1e17, 1e17, 1e17, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -623,8 +628,8 @@ TEST(Formatting, MulDivRoundsHalvesAwayFromZero)
     const struct {
         int a, b, c, expected;
     } cases[] = {
-        {1, 3, 2, 2},  {-1, 3, 2, -2}, {1, -3, 2, -2}, {10, 7, 3, 23}, {127, 255, 255, 127},
-        {255, 128, 256, 128}, {5, 0, 7, 0}, {5, 3, 0, -1}, {2147483647, 2, 1, -1}, {2147483647, 2, 2, 2147483647},
+        {1, 3, 2, 2},         {-1, 3, 2, -2}, {1, -3, 2, -2}, {10, 7, 3, 23},         {127, 255, 255, 127},
+        {255, 128, 256, 128}, {5, 0, 7, 0},   {5, 3, 0, -1},  {2147483647, 2, 1, -1}, {2147483647, 2, 2, 2147483647},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;

@@ -21,9 +21,8 @@ TEST(ImageList, GreyValuesFollowTheGreyRule)
 {
     // round((R + G + B) / 9) + 150, at most 255.
     const std::pair<QRgb, int> rows[] = {
-        {qRgb(0, 0, 0), 150},       {qRgb(255, 255, 255), 235}, {qRgb(90, 90, 90), 180},
-        {qRgb(255, 0, 0), 178},     {qRgb(4, 0, 0), 150},       {qRgb(5, 0, 0), 151},
-        {qRgb(128, 128, 128), 193}, {qRgb(0, 128, 128), 178},
+        {qRgb(0, 0, 0), 150}, {qRgb(255, 255, 255), 235}, {qRgb(90, 90, 90), 180},    {qRgb(255, 0, 0), 178},
+        {qRgb(4, 0, 0), 150}, {qRgb(5, 0, 0), 151},       {qRgb(128, 128, 128), 193}, {qRgb(0, 128, 128), 178},
     };
     for (const auto& [rgb, grey] : rows) {
         QImage image(1, 1, QImage::Format_RGB32);

@@ -9,8 +9,9 @@ using namespace platform;
 TEST(IniFiles, ReadingTheLinesOfAFile)
 {
     TMemIniFile ini(QString{});
-    ini.SetText(QString(QChar(0xFEFF)) + QStringLiteral("stray=1\r\n; note\r\n[Main]\r\nName = a=b\r\nCount=$1F\r\n"
-                                                         "Flag=0\nbroken line\n[main]\nname=second\n[Other]\n"));
+    ini.SetText(QString(QChar(0xFEFF))
+                + QStringLiteral("stray=1\r\n; note\r\n[Main]\r\nName = a=b\r\nCount=$1F\r\n"
+                                 "Flag=0\nbroken line\n[main]\nname=second\n[Other]\n"));
     struct Case {
         const char* section;
         const char* key;
@@ -19,7 +20,7 @@ TEST(IniFiles, ReadingTheLinesOfAFile)
     const Case cases[] = {
         {"Main", "Name", QStringLiteral("second")}, // sections and keys ignore case; the last wins
         {"MAIN", "count", QStringLiteral("$1F")},
-        {"Main", "stray", QStringLiteral("none")},  // lines before the first section are dropped
+        {"Main", "stray", QStringLiteral("none")}, // lines before the first section are dropped
         {"Main", "broken line", QStringLiteral("none")},
         {"Other", "x", QStringLiteral("none")},
     };

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImageReader>
 #include <QBuffer>
+#include <QImageReader>
 
 using namespace platform;
 

@@ -29,22 +29,27 @@ struct FixtureCase {
     TFormat format;
     QSize pixels;
     QStringList log;
-    QPoint logical;  // a logical point ...
-    QPoint picture;  // ... and where the first record's transform puts it
+    QPoint logical; // a logical point ...
+    QPoint picture; // ... and where the first record's transform puts it
 };
 
 TEST(MetafileReader, FixturesResolveToCanvasRecords)
 {
     const FixtureCase cases[] = {
-        {"placeable.wmf", TFormat::PlaceableWmf, {200, 100},
+        {"placeable.wmf",
+         TFormat::PlaceableWmf,
+         {200, 100},
          {"Rectangle 150,150 1500,1200 pen 0/30/0000ff brush 0/ff0000",
           "Text 1650,300 \"Kelvora\" font Arial/-300 pen 0/30/0000ff brush 0/ff0000"},
-         {1500, 1200}, {100, 80}},
-        {"transform.emf", TFormat::Emf, {200, 100},
-         {"Rectangle 0,0 30,20 pen 5/0/000000 brush 0/008000",
-          "Image 80,10 120,50 2x2 pen 5/0/000000 brush 0/008000",
+         {1500, 1200},
+         {100, 80}},
+        {"transform.emf",
+         TFormat::Emf,
+         {200, 100},
+         {"Rectangle 0,0 30,20 pen 5/0/000000 brush 0/008000", "Image 80,10 120,50 2x2 pen 5/0/000000 brush 0/008000",
           "Text 130,60 \"AB\" font Arial/-16 pen 5/0/000000 brush 0/008000"},
-         {30, 20}, {70, 50}},
+         {30, 20},
+         {70, 50}},
     };
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -88,7 +93,8 @@ TEST(MetafileReader, OldStyleBitsTakeTheirSizeFromTheSuggestedExtent)
     EXPECT_EQ(d.size, QSize(100, 50));
     EXPECT_EQ(d.Log(), QStringList{"Ellipse 100,50 900,450 pen 0/0/000000 brush 0/00ffff"});
     EXPECT_EQ(d.states[0].transform.map(QPoint(900, 450)), QPoint(90, 45));
-    testsupport::ExpectRaises<EInvalidGraphic>([] { ReadMetafileBits(QByteArray(8, '\0') + "no metafile"); }, "Invalid metafile");
+    testsupport::ExpectRaises<EInvalidGraphic>([] { ReadMetafileBits(QByteArray(8, '\0') + "no metafile"); },
+                                               "Invalid metafile");
 }
 
 TEST(MetafileReader, BytesThatAreNoMetafileRaiseTheGraphicError)
@@ -127,13 +133,21 @@ TEST(MetafileReader, DamagedRecordsEndTheDrawingWithWhatCameBefore)
         {"record size below 8", [&](QByteArray& b) { Put32(b, rectangleAt + 4, 4); }, 0, true},
         {"record size beyond the end", [&](QByteArray& b) { Put32(b, rectangleAt + 4, 0x7FFFFFF0); }, 0, true},
         {"cut off inside a record", [&](QByteArray& b) { b.truncate(imageAt + 30); }, 1, true},
-        {"clip region counting more rectangles than it holds", [&](QByteArray& b) { Put32(b, clipAt + 8 + 8 + 8, 1000); }, 0, false},
+        {"clip region counting more rectangles than it holds",
+         [&](QByteArray& b) { Put32(b, clipAt + 8 + 8 + 8, 1000); }, 0, false},
         {"DIB wider than its pixels", [&](QByteArray& b) { Put32(b, imageAt + 80 + 4, 5000); }, 2, false},
-        {"DIB of 2^31 pixels", [&](QByteArray& b) { Put32(b, imageAt + 80 + 4, 65536); Put32(b, imageAt + 80 + 8, 32768); }, 2, false},
-        {"DIB header offset outside the record", [&](QByteArray& b) { Put32(b, imageAt + 8 + 40, 0xFFFFFFF0); }, 1, false},
+        {"DIB of 2^31 pixels",
+         [&](QByteArray& b) {
+             Put32(b, imageAt + 80 + 4, 65536);
+             Put32(b, imageAt + 80 + 8, 32768);
+         },
+         2, false},
+        {"DIB header offset outside the record", [&](QByteArray& b) { Put32(b, imageAt + 8 + 40, 0xFFFFFFF0); }, 1,
+         false},
         {"text offset outside the record", [&](QByteArray& b) { Put32(b, textAt + 8 + 40, 4000); }, 2, false},
         {"text length beyond the record", [&](QByteArray& b) { Put32(b, textAt + 8 + 36, 0x40000000); }, 2, false},
-        {"object index past the handle table", [&](QByteArray& b) { Put32(b, parsed.records[3].offset, 70000); }, 0, false},
+        {"object index past the handle table", [&](QByteArray& b) { Put32(b, parsed.records[3].offset, 70000); }, 0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,8 +183,25 @@ TEST(MetafileReader, WmfRegionsClipAndOtherObjectsOnlyTakeTheirSlot)
     w.Record(wmf::SetWindowExt, TParamWriter().I16(100).I16(100).Data());
     w.Record(wmf::CreatePalette, TParamWriter().U16(0x300).U16(1).U32(0).Data()); // slot 0
     // Region, slot 1: header, box 10,10-50,30, one scan from y 10 to 30 with edges 10 and 50.
-    w.Record(wmf::CreateRegion, TParamWriter().I16(0).I16(6).I32(0).I16(34).I16(1).I16(2)
-                                    .I16(10).I16(10).I16(50).I16(30).U16(2).U16(10).U16(30).I16(10).I16(50).U16(2).Data());
+    w.Record(wmf::CreateRegion,
+             TParamWriter()
+                 .I16(0)
+                 .I16(6)
+                 .I32(0)
+                 .I16(34)
+                 .I16(1)
+                 .I16(2)
+                 .I16(10)
+                 .I16(10)
+                 .I16(50)
+                 .I16(30)
+                 .U16(2)
+                 .U16(10)
+                 .U16(30)
+                 .I16(10)
+                 .I16(50)
+                 .U16(2)
+                 .Data());
     w.Record(wmf::SelectObject, TParamWriter().U16(0).Data());
     w.Record(wmf::Rectangle, TParamWriter().I16(90).I16(90).I16(0).I16(0).Data());
     w.Record(wmf::SelectClipRegion, TParamWriter().U16(1).Data());
@@ -188,8 +219,18 @@ TEST(MetafileReader, TextInACharacterSetWithoutCodePageReadsInTheAnsiCodePage)
     for (int charset : {3, 99, 250}) {
         TWmfWriter w(QRect(0, 0, 100, 100), 96);
         w.SetObjectCount(1);
-        w.Record(wmf::CreateFontIndirect, TParamWriter().I16(-12).I16(0).I16(0).I16(0).I16(400).U16(0).U16(quint32(charset) << 8)
-                                              .U32(0).Bytes(QByteArray("Symbol").leftJustified(32, '\0')).Data());
+        w.Record(wmf::CreateFontIndirect,
+                 TParamWriter()
+                     .I16(-12)
+                     .I16(0)
+                     .I16(0)
+                     .I16(0)
+                     .I16(400)
+                     .U16(0)
+                     .U16(quint32(charset) << 8)
+                     .U32(0)
+                     .Bytes(QByteArray("Symbol").leftJustified(32, '\0'))
+                     .Data());
         w.Record(wmf::SelectObject, TParamWriter().U16(0).Data());
         w.Record(wmf::TextOut, TParamWriter().I16(2).Bytes("Hi").I16(10).I16(5).Data());
         const TDrawing d = Read(w.Finish());

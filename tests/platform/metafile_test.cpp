@@ -9,8 +9,8 @@
 #include "platform/metafile_format.h"
 #include "platform/metafile_writer.h"
 #include "platform/raster_images.h"
-#include "platform/stretch_draw.h"
 #include "platform/streams.h"
+#include "platform/stretch_draw.h"
 
 #include "canvas_rule_cases.h"
 #include "expect_raises.h"
@@ -18,11 +18,11 @@
 #include "test_support.h"
 
 #include <QProcess>
-#include <map>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace platform;
 
@@ -113,7 +113,8 @@ TEST(MetafilePicture, PictureRecognisesMetafilesByContent)
         EXPECT_NE(dynamic_cast<TMetafile*>(picture.Graphic()), nullptr) << file;
     }
     TMetafile metafile;
-    testsupport::ExpectRaises<EInvalidGraphic>([&] { metafile.LoadFromBytes("not a metafile at all"); }, "Invalid metafile");
+    testsupport::ExpectRaises<EInvalidGraphic>([&] { metafile.LoadFromBytes("not a metafile at all"); },
+                                               "Invalid metafile");
     EXPECT_TRUE(metafile.Empty());
 }
 
@@ -270,7 +271,9 @@ TEST_P(RecordedRuleCases, PlayBackPixelForPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(CanvasRules, RecordedRuleCases, ::testing::Range(size_t(0), CanvasRuleCases().size()),
-    [](const ::testing::TestParamInfo<size_t>& info) { return "Rule" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return "Rule" + std::to_string(info.param);
+                         });
 
 TEST(MetafileCanvas, ExcludedClipLeavesItsHoleAfterEmfAndWmf)
 {
@@ -325,11 +328,26 @@ TEST(DrawGraphic, CasesDrawTheSameOnBitmapAndPrinterCanvases)
         return std::unique_ptr<TGraphic>(std::move(b));
     };
     const Case cases[] = {
-        {"transparent bitmap: the mask colour shows the background", maskedBitmap, Rect(0, 0, 20, 20), clWhite, true, false,
+        {"transparent bitmap: the mask colour shows the background",
+         maskedBitmap,
+         Rect(0, 0, 20, 20),
+         clWhite,
+         true,
+         false,
          {{{2, 2}, clRed}, {{10, 10}, clGreen}}},
-        {"opaque bitmap covers the background", maskedBitmap, Rect(0, 0, 20, 20), clWhite, false, false,
+        {"opaque bitmap covers the background",
+         maskedBitmap,
+         Rect(0, 0, 20, 20),
+         clWhite,
+         false,
+         false,
          {{{2, 2}, clRed}, {{10, 10}, clWhite}}},
-        {"force-bitmap with a transparent colour", maskedBitmap, Rect(0, 0, 20, 20), clWhite, true, true,
+        {"force-bitmap with a transparent colour",
+         maskedBitmap,
+         Rect(0, 0, 20, 20),
+         clWhite,
+         true,
+         true,
          {{{2, 2}, clRed}, {{10, 10}, clGreen}}},
         {"metafile stretched into the box",
          [] {
@@ -343,7 +361,11 @@ TEST(DrawGraphic, CasesDrawTheSameOnBitmapAndPrinterCanvases)
              }
              return std::unique_ptr<TGraphic>(std::move(m));
          },
-         Rect(0, 0, 20, 20), clNone, false, false, {{{9, 15}, clBlue}, {{11, 15}, clGreen}}},
+         Rect(0, 0, 20, 20),
+         clNone,
+         false,
+         false,
+         {{{9, 15}, clBlue}, {{11, 15}, clGreen}}},
         {"JPEG centred in the box",
          [] {
              TBitmap b;
@@ -353,7 +375,11 @@ TEST(DrawGraphic, CasesDrawTheSameOnBitmapAndPrinterCanvases)
              j->Assign(&b);
              return std::unique_ptr<TGraphic>(std::move(j));
          },
-         Rect(6, 6, 14, 14), clNone, false, false, {{{2, 2}, clGreen}, {{17, 17}, clGreen}}},
+         Rect(6, 6, 14, 14),
+         clNone,
+         false,
+         false,
+         {{{2, 2}, clGreen}, {{17, 17}, clGreen}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,7 +392,8 @@ TEST(DrawGraphic, CasesDrawTheSameOnBitmapAndPrinterCanvases)
             frxDrawGraphic(canvas, c.target, *graphic, c.transparentColor, c.transparent, c.force, kind == 1);
             canvas.ReleaseDevice();
             for (const auto& [p, color] : c.expected)
-                EXPECT_EQ(RgbToColor(image.pixel(p)), color) << p.x() << "," << p.y() << (kind ? " printer" : " bitmap");
+                EXPECT_EQ(RgbToColor(image.pixel(p)), color)
+                    << p.x() << "," << p.y() << (kind ? " printer" : " bitmap");
         }
     }
 }
@@ -399,7 +426,8 @@ protected:
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 && std::abs(qBlue(p) - qBlue(colour)) < 60)
+                if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60
+                    && std::abs(qBlue(p) - qBlue(colour)) < 60)
                     box = box.united(QRect(x, y, 1, 1));
             }
         return box;
@@ -424,9 +452,10 @@ TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
         SCOPED_TRACE(source.toStdString());
         QProcess convert;
         const QString out = dir.filePath(QStringLiteral("out-") + source.right(3));
-        convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
-                                QStringLiteral("--outdir"), out, dir.filePath(source)});
+        convert.start(soffice,
+                      {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
+                       QStringLiteral("--outdir"), out, dir.filePath(source)});
         ASSERT_TRUE(convert.waitForFinished(180000));
         const QImage png(out + QStringLiteral("/ours.png"));
         ASSERT_FALSE(png.isNull()) << convert.readAllStandardError().toStdString();
@@ -462,7 +491,9 @@ TEST_F(OutsideReaders, Wmf2svgPlacesOurShapesAndText)
     m.SetEnhanced(false);
     m.SaveToFile(dir.filePath(QStringLiteral("ours.wmf")));
     QProcess convert;
-    convert.start(wmf2svg, {QStringLiteral("-o"), dir.filePath(QStringLiteral("ours.svg")), dir.filePath(QStringLiteral("ours.wmf"))});
+    convert.start(wmf2svg,
+                  {QStringLiteral("-o"), dir.filePath(QStringLiteral("ours.svg")),
+                   dir.filePath(QStringLiteral("ours.wmf"))});
     ASSERT_TRUE(convert.waitForFinished(60000));
     EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     const QString svg = QString::fromUtf8(testsupport::ReadFileBytes(dir.filePath(QStringLiteral("ours.svg"))));
@@ -471,7 +502,8 @@ TEST_F(OutsideReaders, Wmf2svgPlacesOurShapesAndText)
         EXPECT_TRUE(match.hasMatch()) << pattern.toStdString();
         return match.captured(1).toDouble();
     };
-    const double rx = number(QStringLiteral("<rect x=\"([-0-9.]+)\"")), ry = number(QStringLiteral("<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\""));
+    const double rx = number(QStringLiteral("<rect x=\"([-0-9.]+)\"")),
+                 ry = number(QStringLiteral("<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\""));
     const double sx = number(QStringLiteral("<rect [^>]*width=\"([0-9.]+)\"")) / 161;
     const double sy = number(QStringLiteral("<rect [^>]*height=\"([0-9.]+)\"")) / 81;
     EXPECT_TRUE(svg.contains(QStringLiteral("fill:red")));

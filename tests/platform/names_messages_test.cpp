@@ -18,16 +18,9 @@ TEST(Names, FoldOnlyAsciiLetters)
         int order; // sign of CompareNames(a, b)
     };
     const Case cases[] = {
-        {"Memo1", "MEMO1", 0},
-        {"memo1", "Memo1", 0},
-        {"Memo1", "Memo2", -1},
-        {"Memo", "Memo1", -1},
-        {"B", "a", 1},
-        {"_x", "_X", 0},
-        {"Ärger", "ärger", -1}, // no Unicode folding
-        {"报表", "报表", 0},
-        {"", "", 0},
-        {"[", "a", -1}, // '[' sorts before the folded 'a', not after 'Z'
+        {"Memo1", "MEMO1", 0}, {"memo1", "Memo1", 0}, {"Memo1", "Memo2", -1}, {"Memo", "Memo1", -1},
+        {"B", "a", 1},         {"_x", "_X", 0},       {"Ärger", "ärger", -1}, // no Unicode folding
+        {"报表", "报表", 0},   {"", "", 0},           {"[", "a", -1}, // '[' sorts before the folded 'a', not after 'Z'
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
@@ -45,7 +38,8 @@ TEST(StandardMessages, WordedOnceAndFilledWithFormat)
     EXPECT_NO_THROW(CheckListIndex(2, 3));
     ExpectRaises<EFOpenError>([] { RaiseFileOpenError("a/b.fr3"); }, "Cannot open file \"a/b.fr3\"");
     ExpectRaises<EFCreateError>([] { RaiseFileCreateError("c:\\x"); }, "Cannot create file \"c:\\x\"");
-    ExpectRaises<EConvertError>([] { RaiseConvertError(SInvalidInteger, "1%d"); }, "'1%d' is not a valid integer value");
+    ExpectRaises<EConvertError>([] { RaiseConvertError(SInvalidInteger, "1%d"); },
+                                "'1%d' is not a valid integer value");
     ExpectRaises<EConvertError>([] { RaiseConvertError(SInvalidDateTime, "x"); }, "'x' is not a valid date and time");
 }
 

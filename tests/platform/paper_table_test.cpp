@@ -20,30 +20,22 @@ TEST(PaperTable, HoldsSixtySixPapersWithoutFortyEightAndFortyNine)
 
 struct PaperCase {
     int number;
-    double width;   // millimetres
+    double width; // millimetres
     double height;
-    QPageSize::PageSizeId id;  // Custom where no standard size has these dimensions
+    QPageSize::PageSizeId id; // Custom where no standard size has these dimensions
 };
 
 // Rows where the toolkit's own numbering would disagree are the point here:
 // 12, 14, 15, 24-26, 50-52, 54 and 56 must follow their sizes.
 const PaperCase kPaperCases[] = {
-    {1, 215.9, 279.4, QPageSize::Letter},
-    {4, 431.8, 279.4, QPageSize::Ledger},
-    {9, 210, 297, QPageSize::A4},
-    {11, 148, 210, QPageSize::A5},
-    {12, 250, 354, QPageSize::Custom},
-    {14, 215.9, 330.2, QPageSize::FanFoldGermanLegal},
-    {15, 215, 275, QPageSize::Custom},
-    {24, 431.8, 558.8, QPageSize::AnsiC},
-    {25, 558.8, 863.6, QPageSize::AnsiD},
-    {26, 863.6, 1117.6, QPageSize::AnsiE},
-    {33, 250, 353, QPageSize::B4},
-    {50, 235.5, 304.8, QPageSize::Custom},
-    {52, 296.9, 457.2, QPageSize::Custom},
-    {54, 210.1, 279.4, QPageSize::Custom},
-    {66, 420, 594, QPageSize::A2},
-    {68, 322, 445, QPageSize::A3Extra},
+    {1, 215.9, 279.4, QPageSize::Letter},  {4, 431.8, 279.4, QPageSize::Ledger},
+    {9, 210, 297, QPageSize::A4},          {11, 148, 210, QPageSize::A5},
+    {12, 250, 354, QPageSize::Custom},     {14, 215.9, 330.2, QPageSize::FanFoldGermanLegal},
+    {15, 215, 275, QPageSize::Custom},     {24, 431.8, 558.8, QPageSize::AnsiC},
+    {25, 558.8, 863.6, QPageSize::AnsiD},  {26, 863.6, 1117.6, QPageSize::AnsiE},
+    {33, 250, 353, QPageSize::B4},         {50, 235.5, 304.8, QPageSize::Custom},
+    {52, 296.9, 457.2, QPageSize::Custom}, {54, 210.1, 279.4, QPageSize::Custom},
+    {66, 420, 594, QPageSize::A2},         {68, 322, 445, QPageSize::A3Extra},
 };
 
 TEST(PaperTable, PapersMapToPageSizesBySize)
@@ -82,11 +74,12 @@ TEST(PaperTable, SlotKeywordsMapToTrayNumbers)
         int position;
         int number;
     } cases[] = {
-        {"Upper", 0, 1},  {"top", 3, 1},        {"Lower", 1, 2},         {"Middle", 2, 3},
-        {"Manual", 0, 4}, {"Envelope", 0, 5},   {"EnvManual", 0, 6},     {"Auto", 5, 7},
-        {"auto", 0, 7},   {"Tractor", 0, 8},    {"SmallFormat", 0, 9},   {"LargeFormat", 0, 10},
-        {"large-capacity", 0, 11}, {"Cassette", 0, 14}, {"FormSource", 0, 15},
-        {"tray-1", 0, 256}, {"tray-2", 4, 260}, {"", 2, 258},
+        {"Upper", 0, 1},           {"top", 3, 1},         {"Lower", 1, 2},
+        {"Middle", 2, 3},          {"Manual", 0, 4},      {"Envelope", 0, 5},
+        {"EnvManual", 0, 6},       {"Auto", 5, 7},        {"auto", 0, 7},
+        {"Tractor", 0, 8},         {"SmallFormat", 0, 9}, {"LargeFormat", 0, 10},
+        {"large-capacity", 0, 11}, {"Cassette", 0, 14},   {"FormSource", 0, 15},
+        {"tray-1", 0, 256},        {"tray-2", 4, 260},    {"", 2, 258},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BinNumberOfSlot(QString::fromLatin1(c.keyword), c.position), c.number) << c.keyword;

@@ -51,7 +51,7 @@ TEST(GraphicClasses, FileFormatRegistryIsExtensible)
     EXPECT_EQ(TPicture::FileFormatClass(QStringLiteral("PNG")), QStringLiteral("TPngImage"));
     EXPECT_EQ(TPicture::FileFormatClass(QStringLiteral("jpeg")), QStringLiteral("TJPEGImage"));
     TPicture::RegisterFileFormat(QStringLiteral("PNG_OLD"), QStringLiteral("Portable Network Graphics"),
-        QStringLiteral("TPngImage"));
+                                 QStringLiteral("TPngImage"));
     EXPECT_EQ(TPicture::FileFormatClass(QStringLiteral("png_old")), QStringLiteral("TPngImage"));
     TPicture::UnregisterFileFormat(QStringLiteral("PNG_OLD"));
     EXPECT_TRUE(TPicture::FileFormatClass(QStringLiteral("png_old")).isEmpty());
@@ -102,7 +102,9 @@ TEST(PicturePayload, UnknownOrDamagedPayloadsRaise)
     const QByteArray cases[] = {
         QByteArray("\x08TNoSuchX", 9),
         QByteArray("\x07TBitmap\xFF\xFF\xFF\x7F", 12),
-        QByteArray("\x07TBitmap\x04\x00\x00\x00" "BMxx", 16),
+        QByteArray("\x07TBitmap\x04\x00\x00\x00"
+                   "BMxx",
+                   16),
         QByteArray("\x0ATJPEGImage\x04\x00\x00\x00\xFF\xD8\xFF\xE0", 19),
         QByteArray("\x09TPngImage\x89PNG\r\n\x1A\n", 18),
         QByteArray("\x05TIcon\x00\x00\x01\x00\x01\x00", 12),

@@ -51,13 +51,14 @@ TEST(PrinterSystem, PrintToFileKeepsEachPagesSize)
     RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), settings.fileName}, &exitCode);
     EXPECT_EQ(exitCode, 0);
     const QString info = RunTool(QStringLiteral("pdfinfo"),
-                             {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                              QStringLiteral("3"), settings.fileName});
+                                 {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"),
+                                  settings.fileName});
     QStringList sizes;
     const QRegularExpression pageSize(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"));
     for (auto it = pageSize.globalMatch(info); it.hasNext();) {
         const auto match = it.next();
-        sizes << QStringLiteral("%1x%2").arg(qRound(match.captured(1).toDouble()))
+        sizes << QStringLiteral("%1x%2")
+                     .arg(qRound(match.captured(1).toDouble()))
                      .arg(qRound(match.captured(2).toDouble()));
     }
     EXPECT_EQ(sizes, (QStringList{"595x842", "595x842", "595x420"})) << info.toStdString();

@@ -5,8 +5,8 @@
 #include "test_support.h"
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace platform;
@@ -73,14 +73,15 @@ TEST(StreamIntegers, LittleEndianReadersAndWriters)
     stream.WriteInt64(-2);
     stream.WriteSingle(1.5f);
     stream.WriteDouble(-0.25);
-    EXPECT_EQ(stream.Bytes().toHex(), QByteArray("fefe"
-                                                 "feff"
-                                                 "3412"
-                                                 "feffffff"
-                                                 "efcdab89"
-                                                 "feffffffffffffff"
-                                                 "0000c03f"
-                                                 "000000000000d0bf"));
+    EXPECT_EQ(stream.Bytes().toHex(),
+              QByteArray("fefe"
+                         "feff"
+                         "3412"
+                         "feffffff"
+                         "efcdab89"
+                         "feffffffffffffff"
+                         "0000c03f"
+                         "000000000000d0bf"));
     stream.SetPosition(0);
     EXPECT_EQ(stream.ReadInt8(), -2);
     EXPECT_EQ(stream.ReadUInt8(), 0xFE);

@@ -1,10 +1,10 @@
 #include "platform/string_list.h"
 
+#include "expect_raises.h"
 #include "platform/code_pages.h"
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "expect_raises.h"
 #include "test_support.h"
 
 #include <QStringList>
@@ -363,7 +363,9 @@ TEST(StringListFiles, EncodingsRoundTripAndAreDetected)
 
 TEST(StringListFiles, LoadsFromThePositionAndToleratesOddUtf16)
 {
-    TMemoryStream stream(QByteArray("skip\xFF\xFE" "a\0\n\0b\0c", 13));
+    TMemoryStream stream(QByteArray("skip\xFF\xFE"
+                                    "a\0\n\0b\0c",
+                                    13));
     stream.SetPosition(4);
     TStringList list;
     list.LoadFromStream(stream);

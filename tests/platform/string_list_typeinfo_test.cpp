@@ -25,10 +25,11 @@ private:
 const TClassInfo& TNote::StaticClassInfo()
 {
     using P = TPropBuilder<TNote>;
-    static const TClassInfo info = TClassInfo::Plain("TNote", TPersistent::StaticClassInfo(), {
-        P::Object("Lines", &TNote::Lines, &TNote::SetLines),
-        P::Object("Items", &TNote::Items, &TNote::SetItems),
-    });
+    static const TClassInfo info = TClassInfo::Plain("TNote", TPersistent::StaticClassInfo(),
+                                                     {
+                                                         P::Object("Lines", &TNote::Lines, &TNote::SetLines),
+                                                         P::Object("Items", &TNote::Items, &TNote::SetItems),
+                                                     });
     return info;
 }
 

@@ -38,9 +38,10 @@ private:
 const TClassInfo& TPen::StaticClassInfo()
 {
     using P = TPropBuilder<TPen>;
-    static const TClassInfo info = TClassInfo::Plain("TPen", TPersistent::StaticClassInfo(), {
-        P::Integer("Width", &TPen::Width, &TPen::SetWidth).Default(1),
-    });
+    static const TClassInfo info = TClassInfo::Plain("TPen", TPersistent::StaticClassInfo(),
+                                                     {
+                                                         P::Integer("Width", &TPen::Width, &TPen::SetWidth).Default(1),
+                                                     });
     return info;
 }
 
@@ -83,18 +84,20 @@ private:
 const TClassInfo& TShape::StaticClassInfo()
 {
     using P = TPropBuilder<TShape>;
-    static const TClassInfo info = TClassInfo::Component<TShape>("TShape", TComponent::StaticClassInfo(), {
-        P::Float("Left", &TShape::Left, &TShape::SetLeft),
-        P::Enum("Shade", TypeInfoTShade(), &TShape::Shade, &TShape::SetShade).Default(shLight),
-        P::Set("Shades", TypeInfoTShades(), &TShape::Shades, &TShape::SetShades).Default(0),
-        P::Bool("Visible", &TShape::Visible, &TShape::SetVisible).Default(true),
-        P::Char("Letter", &TShape::Letter, &TShape::SetLetter),
-        P::String("Caption", &TShape::Caption, &TShape::SetCaption),
-        P::Int64("Big", &TShape::Big),
-        P::Object("Pen", &TShape::Pen),
-        P::Object("Buddy", &TShape::Buddy, &TShape::SetBuddy),
-        P::Variant("Value", &TShape::Value, &TShape::SetValue),
-    });
+    static const TClassInfo info = TClassInfo::Component<TShape>(
+        "TShape", TComponent::StaticClassInfo(),
+        {
+            P::Float("Left", &TShape::Left, &TShape::SetLeft),
+            P::Enum("Shade", TypeInfoTShade(), &TShape::Shade, &TShape::SetShade).Default(shLight),
+            P::Set("Shades", TypeInfoTShades(), &TShape::Shades, &TShape::SetShades).Default(0),
+            P::Bool("Visible", &TShape::Visible, &TShape::SetVisible).Default(true),
+            P::Char("Letter", &TShape::Letter, &TShape::SetLetter),
+            P::String("Caption", &TShape::Caption, &TShape::SetCaption),
+            P::Int64("Big", &TShape::Big),
+            P::Object("Pen", &TShape::Pen),
+            P::Object("Buddy", &TShape::Buddy, &TShape::SetBuddy),
+            P::Variant("Value", &TShape::Value, &TShape::SetValue),
+        });
     return info;
 }
 
@@ -113,10 +116,12 @@ private:
 const TClassInfo& TCircle::StaticClassInfo()
 {
     using P = TPropBuilder<TCircle>;
-    static const TClassInfo info = TClassInfo::Component<TCircle>("TCircle", TShape::StaticClassInfo(), {
-        P::Integer("Radius", &TCircle::Radius, &TCircle::SetRadius),
-        P::Enum("Shade", TypeInfoTShade(), &TCircle::Shade, &TCircle::SetShade).Default(shDark),
-    });
+    static const TClassInfo info = TClassInfo::Component<TCircle>(
+        "TCircle", TShape::StaticClassInfo(),
+        {
+            P::Integer("Radius", &TCircle::Radius, &TCircle::SetRadius),
+            P::Enum("Shade", TypeInfoTShade(), &TCircle::Shade, &TCircle::SetShade).Default(shDark),
+        });
     return info;
 }
 
@@ -147,11 +152,11 @@ TEST(TypeInfo, KindsAndTypeNamesLetReadersMatchEditors)
         TTypeKind kind;
         const char* typeName;
     } cases[] = {
-        {"Left", TTypeKind::tkFloat, "Extended"},      {"Shade", TTypeKind::tkEnumeration, "TShade"},
-        {"Shades", TTypeKind::tkSet, "TShades"},       {"Visible", TTypeKind::tkEnumeration, "Boolean"},
-        {"Letter", TTypeKind::tkWChar, "WideChar"},    {"Caption", TTypeKind::tkUString, "String"},
-        {"Big", TTypeKind::tkInt64, "Int64"},          {"Pen", TTypeKind::tkClass, "TPen"},
-        {"Buddy", TTypeKind::tkClass, "TShape"},       {"Tag", TTypeKind::tkInteger, "Integer"},
+        {"Left", TTypeKind::tkFloat, "Extended"},   {"Shade", TTypeKind::tkEnumeration, "TShade"},
+        {"Shades", TTypeKind::tkSet, "TShades"},    {"Visible", TTypeKind::tkEnumeration, "Boolean"},
+        {"Letter", TTypeKind::tkWChar, "WideChar"}, {"Caption", TTypeKind::tkUString, "String"},
+        {"Big", TTypeKind::tkInt64, "Int64"},       {"Pen", TTypeKind::tkClass, "TPen"},
+        {"Buddy", TTypeKind::tkClass, "TShape"},    {"Tag", TTypeKind::tkInteger, "Integer"},
         {"Value", TTypeKind::tkVariant, "Variant"},
     };
     for (const Case& k : cases) {

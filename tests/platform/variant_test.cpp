@@ -4,17 +4,17 @@
 #include "platform/formatting.h"
 #include "platform/object.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <optional>
 
 namespace {
 
-using platform::TVarOp;
 using platform::TVariantRelationship;
+using platform::TVarOp;
 using platform::Variant;
 
 // What a case expects: a value of a given type code, or an exception of a
@@ -49,10 +49,9 @@ void Check(const std::function<Variant()>& run, const Outcome& expected)
         EXPECT_EQ(e.Message(), QString::fromUtf8(expected.message));
         return;
     }
-    ASSERT_EQ(expected.errorClass, nullptr) << "expected " << expected.errorClass << ", got "
-                                            << platform::VarToStr(*result).toStdString();
-    EXPECT_EQ(result->VarType(), expected.value.VarType())
-        << platform::VarTypeAsText(result->VarType()).toStdString();
+    ASSERT_EQ(expected.errorClass, nullptr)
+        << "expected " << expected.errorClass << ", got " << platform::VarToStr(*result).toStdString();
+    EXPECT_EQ(result->VarType(), expected.value.VarType()) << platform::VarTypeAsText(result->VarType()).toStdString();
     if (!expected.value.IsNull() && !expected.value.IsEmpty()) {
         EXPECT_TRUE(*result == expected.value)
             << platform::VarToStr(*result).toStdString() << " vs " << platform::VarToStr(expected.value).toStdString();
@@ -227,18 +226,14 @@ const OperatorCase kOperators[] = {
     {"CurrencyAndInteger", Curr(1.5), TVarOp::opAdd, Variant(1), Is(Curr(2.5))},
     {"CurrencyAndDouble", Curr(1.5), TVarOp::opAdd, Variant(0.25), Is(1.75)},
     {"DatePlusDays", Variant::FromDateTime(45000), TVarOp::opAdd, Variant(1), Is(Variant::FromDateTime(45001))},
-    {"DaysPlusDate", Variant(0.5), TVarOp::opAdd, Variant::FromDateTime(45000),
-     Is(Variant::FromDateTime(45000.5))},
+    {"DaysPlusDate", Variant(0.5), TVarOp::opAdd, Variant::FromDateTime(45000), Is(Variant::FromDateTime(45000.5))},
     {"DateMinusDate", Variant::FromDateTime(45003), TVarOp::opSubtract, Variant::FromDateTime(45000), Is(3.0)},
     {"DateTimesNumber", Variant::FromDateTime(2), TVarOp::opMultiply, Variant(3), Is(6.0)},
     {"DivideIsAlwaysDouble", Variant(6), TVarOp::opDivide, Variant(3), Is(2.0)},
     {"DivideFraction", Variant(7), TVarOp::opDivide, Variant(2), Is(3.5)},
-    {"DivideByZero", Variant(1), TVarOp::opDivide, Variant(0),
-     Fails("EZeroDivide", "Floating point division by zero")},
-    {"ZeroByZero", Variant(0.0), TVarOp::opDivide, Variant(0),
-     Fails("EInvalidOp", "Invalid floating point operation")},
-    {"FloatOverflow", Variant(1e308), TVarOp::opMultiply, Variant(10),
-     Fails("EOverflow", "Floating point overflow")},
+    {"DivideByZero", Variant(1), TVarOp::opDivide, Variant(0), Fails("EZeroDivide", "Floating point division by zero")},
+    {"ZeroByZero", Variant(0.0), TVarOp::opDivide, Variant(0), Fails("EInvalidOp", "Invalid floating point operation")},
+    {"FloatOverflow", Variant(1e308), TVarOp::opMultiply, Variant(10), Fails("EOverflow", "Floating point overflow")},
     {"IntDiv", Variant(7), TVarOp::opIntDivide, Variant(2), Is(3)},
     {"IntDivTruncates", Variant(-7), TVarOp::opIntDivide, Variant(2), Is(-3)},
     {"ModSignOfDividend", Variant(-7), TVarOp::opModulus, Variant(2), Is(-1)},
@@ -459,25 +454,44 @@ TEST(VariantArray, RejectsBadBoundsAndIndexes)
         std::function<Variant()> run;
         Outcome expected;
     } cases[] = {
-        {"odd bound count", [] { return platform::VarArrayCreate({0, 1, 2}, platform::varVariant); },
+        {"odd bound count",
+         [] {
+             return platform::VarArrayCreate({0, 1, 2}, platform::varVariant);
+         },
          Fails("EVariantArrayCreateError", createError)},
-        {"high below low - 1", [] { return platform::VarArrayCreate({5, 3}, platform::varVariant); },
+        {"high below low - 1",
+         [] {
+             return platform::VarArrayCreate({5, 3}, platform::varVariant);
+         },
          Fails("EVariantArrayCreateError", createError)},
-        {"element type Null", [] { return platform::VarArrayCreate({0, 1}, platform::varNull); },
+        {"element type Null",
+         [] {
+             return platform::VarArrayCreate({0, 1}, platform::varNull);
+         },
          Fails("EVariantArrayCreateError", createError)},
-        {"too many elements", [] { return platform::VarArrayCreate({0, 99999, 0, 99999}, platform::varByte); },
+        {"too many elements",
+         [] {
+             return platform::VarArrayCreate({0, 99999, 0, 99999}, platform::varByte);
+         },
          Fails("EVariantArrayCreateError", createError)},
-        {"empty then huge", [] { return platform::VarArrayCreate({0, -1, 0, 2147483647}, platform::varByte); },
+        {"empty then huge",
+         [] {
+             return platform::VarArrayCreate({0, -1, 0, 2147483647}, platform::varByte);
+         },
          Fails("EVariantArrayCreateError", createError)},
         {"index above", [&] { return platform::VarArrayGet(a, {5}); }, Fails("EVariantBadIndexError", badIndex)},
         {"index below", [&] { return platform::VarArrayGet(a, {-1}); }, Fails("EVariantBadIndexError", badIndex)},
-        {"index count", [&] { return platform::VarArrayGet(a, {0, 0}); },
+        {"index count",
+         [&] {
+             return platform::VarArrayGet(a, {0, 0});
+         },
          Fails("EVariantInvalidArgError", "Invalid argument")},
         {"dimension 2 of 1", [&] { return Variant(platform::VarArrayLowBound(a, 2)); },
          Fails("EVariantBadIndexError", badIndex)},
         {"not an array", [] { return platform::VarArrayGet(Variant(1), {0}); },
          Fails("EVariantNotAnArrayError", "Variant is not an array")},
-        {"redim below low", [&] {
+        {"redim below low",
+         [&] {
              Variant b = a;
              platform::VarArrayRedim(b, -2);
              return b;
@@ -506,10 +520,7 @@ public:
     {
         return Variant(source.CustomWord()).AsType(target);
     }
-    Variant CastFrom(const Variant& source) const override
-    {
-        return Variant::FromCustom(*this, source.AsInt64());
-    }
+    Variant CastFrom(const Variant& source) const override { return Variant::FromCustom(*this, source.AsInt64()); }
     Variant BinaryOp(const Variant& left, const Variant& right, TVarOp op) const override
     {
         if (op != TVarOp::opAdd)
@@ -520,10 +531,7 @@ public:
     {
         return Mask(left) == Mask(right) ? TVariantRelationship::vrEqual : TVariantRelationship::vrNotEqual;
     }
-    QString Text(const Variant& value) const override
-    {
-        return QStringLiteral("[%1]").arg(value.CustomWord());
-    }
+    QString Text(const Variant& value) const override { return QStringLiteral("[%1]").arg(value.CustomWord()); }
 
 private:
     qint64 Mask(const Variant& v) const { return v.CustomType() == this ? v.CustomWord() : v.AsInt64(); }

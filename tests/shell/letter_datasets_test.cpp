@@ -63,7 +63,7 @@ protected:
 struct FieldCase {
     const char* name;
     platform::TVarType varType; // of GetValue on the first row
-    const char* value;          // GetValue as text
+    const char* value; // GetValue as text
     const char* display;
     int width;
     TfrxFieldType type;
@@ -141,12 +141,13 @@ TEST_F(LetterDatasetsTest, WalkOverTheTenLettersReadsEveryField)
         seen << QString(LetterAt(i)) + QLatin1Char(':') + rows.join(QLatin1Char(';'));
         ds.Finalize();
     }
-    EXPECT_EQ(seen, QStringList({QStringLiteral("A:Hello 中文,1234567890123,True,1.5,12.3456,2024/3/5 14:07:09,(BLOB);"
-                                                 ",,,,,,(blob)"),
-                                 QStringLiteral("B:b1;b2"), QStringLiteral("C:3"), QStringLiteral("D:False"),
-                                 QStringLiteral("E:-0.25"), QStringLiteral("F:7.5"),
-                                 QStringLiteral("G:1999/12/31 23:59:59"), QStringLiteral("H:(BLOB)"),
-                                 QStringLiteral("I:i,1;j,2"), QStringLiteral("J:2000/1/1,(BLOB)")}));
+    EXPECT_EQ(seen,
+              QStringList({QStringLiteral("A:Hello 中文,1234567890123,True,1.5,12.3456,2024/3/5 14:07:09,(BLOB);"
+                                          ",,,,,,(blob)"),
+                           QStringLiteral("B:b1;b2"), QStringLiteral("C:3"), QStringLiteral("D:False"),
+                           QStringLiteral("E:-0.25"), QStringLiteral("F:7.5"), QStringLiteral("G:1999/12/31 23:59:59"),
+                           QStringLiteral("H:(BLOB)"), QStringLiteral("I:i,1;j,2"),
+                           QStringLiteral("J:2000/1/1,(BLOB)")}));
 }
 
 } // namespace

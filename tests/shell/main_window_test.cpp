@@ -50,7 +50,8 @@ public:
         QString rows;
         for (int i = 0; i < LetterCount; ++i)
             if (bound[static_cast<std::size_t>(i)] && bound[static_cast<std::size_t>(i)]->Active())
-                rows += QStringLiteral("%1=%2 ").arg(LetterAt(i)).arg(bound[static_cast<std::size_t>(i)]->RecordCount());
+                rows +=
+                    QStringLiteral("%1=%2 ").arg(LetterAt(i)).arg(bound[static_cast<std::size_t>(i)]->RecordCount());
         log_ << QStringLiteral("binds ") + binds;
         log_ << QStringLiteral("design ") + rows.trimmed();
     }
@@ -119,7 +120,8 @@ protected:
     // first selection moves into the store.
     QString PutTemplate(const char* folder, const char* name, const QByteArray& sample = {})
     {
-        const QString path = exe + QStringLiteral("report/") + QLatin1String(folder) + QLatin1Char('/') + QLatin1String(name);
+        const QString path =
+            exe + QStringLiteral("report/") + QLatin1String(folder) + QLatin1Char('/') + QLatin1String(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         WriteFileBytes(path, "template");
         if (!sample.isEmpty())
@@ -178,7 +180,8 @@ protected:
         platform::TSQLiteQuery query(connection);
         query.SetSQL(QStringLiteral("select reportvalue from report"));
         query.Open();
-        return query.IsEmpty() ? QStringLiteral("<no row>") : query.FieldByName(QStringLiteral("reportvalue")).AsString();
+        return query.IsEmpty() ? QStringLiteral("<no row>")
+                               : query.FieldByName(QStringLiteral("reportvalue")).AsString();
     }
 
     QTemporaryDir dir;
@@ -213,11 +216,11 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndTheNamedControls)
     EXPECT_TRUE(w.Timer_showreport->isActive());
     EXPECT_EQ(w.Timer_showreport->interval(), 1000);
 
-    for (const char* name :
-         {"ts_gridreport", "ts_zivurozuzidev", "lbl_DoubleClickToOpenTheReportFile", "lbl_DoubleClickToOpenTheReportFile3",
-          "btn_add_gridreport", "btn_copy_zivurozuzidev", "btn_del_vizadivive", "btn_edit_gridreport",
-          "btn_Table_structure_field_type_vizadivive", "btn_Currently_10_tables_are_supported_zivurozuzidev",
-          "mmo_data_vizadivive", "lbl_vizadivive_msg", "Label3", "btn_data_zivurozuzidev"})
+    for (const char* name : {"ts_gridreport", "ts_zivurozuzidev", "lbl_DoubleClickToOpenTheReportFile",
+                             "lbl_DoubleClickToOpenTheReportFile3", "btn_add_gridreport", "btn_copy_zivurozuzidev",
+                             "btn_del_vizadivive", "btn_edit_gridreport", "btn_Table_structure_field_type_vizadivive",
+                             "btn_Currently_10_tables_are_supported_zivurozuzidev", "mmo_data_vizadivive",
+                             "lbl_vizadivive_msg", "Label3", "btn_data_zivurozuzidev"})
         EXPECT_NE(Find<QWidget>(name), nullptr) << name;
     EXPECT_EQ(Find<QPushButton>("btn_add_vizadivive")->text(), QStringLiteral("新增"));
     EXPECT_EQ(Find<QListWidget>("lb_vizadivive")->geometry(), QRect(16, 69, 270, 388));
@@ -289,10 +292,10 @@ TEST_F(MainWindowTest, DoubleClickOpensTheVizaDiviveDesignerWithTheLettersThatHa
     const QPoint at = list->visualItemRect(list->item(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("load t.fr3"), QStringLiteral("filename ") + path,
-                                QStringLiteral("clear"), QStringLiteral("enable A"), QStringLiteral("add A"),
-                                QStringLiteral("enable C"), QStringLiteral("binds ABCDEFGHIJA"),
-                                QStringLiteral("design A=2")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("load t.fr3"), QStringLiteral("filename ") + path, QStringLiteral("clear"),
+                           QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
+                           QStringLiteral("binds ABCDEFGHIJA"), QStringLiteral("design A=2")}));
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(w.LetterQuery(0).RecordCount(), 2);
 }
@@ -502,7 +505,8 @@ TEST_F(MainWindowTest, AStoreThatCannotBeWrittenStillShowsItsText)
     box->setPlainText(QStringLiteral(R"({"a":2})"));
     QTest::mouseClick(Find<QPushButton>("btn_data_vizadivive"), Qt::LeftButton);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message The sample data could not be saved:\n"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("message The sample data could not be saved:\n")))
+        << log[0].toStdString();
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
     window.reset();
     readOnly.Release();
@@ -514,14 +518,17 @@ TEST_F(MainWindowTest, WithTheShippedLanguageFileTheAddedMessagesAreChinese)
     QDir().mkpath(exe + QStringLiteral("language"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/language/ChineseSimplified.ini"),
                             exe + QStringLiteral("language/ChineseSimplified.ini")));
-    const QString path = PutTemplate("vizadivive", "t.fr3", R"({"AField":[{"type":"ftString","name":"n"}],"AData":[1]})");
+    const QString path =
+        PutTemplate("vizadivive", "t.fr3", R"({"AField":[{"type":"ftString","name":"n"}],"AData":[1]})");
     Make();
     ClickRow(ShowTab(1, "lb_vizadivive"), 0);
-    QTest::mouseDClick(Find<QListWidget>("lb_vizadivive")->viewport(), Qt::LeftButton, {},
-                       Find<QListWidget>("lb_vizadivive")->visualItemRect(Find<QListWidget>("lb_vizadivive")->item(0)).center());
+    QTest::mouseDClick(
+        Find<QListWidget>("lb_vizadivive")->viewport(), Qt::LeftButton, {},
+        Find<QListWidget>("lb_vizadivive")->visualItemRect(Find<QListWidget>("lb_vizadivive")->item(0)).center());
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.last(), QStringLiteral("message 表结构出错:\n该行不是 JSON 对象\n表结构 ") + path +
-                              QStringLiteral(".sdb,表 A,第 1 行"));
+    EXPECT_EQ(log.last(),
+              QStringLiteral("message 表结构出错:\n该行不是 JSON 对象\n表结构 ") + path
+                  + QStringLiteral(".sdb,表 A,第 1 行"));
 
     log.clear();
     Find<QPlainTextEdit>("mmo_data_vizadivive")->setPlainText(QStringLiteral("{\n  oops"));
@@ -556,8 +563,9 @@ TEST_F(MainWindowTest, ADeleteThatCannotFinishLeavesTheTemplateAsItWas)
 
 TEST_F(MainWindowTest, ALongPathIsElidedInTheMiddleOfTheLabel)
 {
-    const QString deep = exe + QStringLiteral("%1/%2/%3").arg(QString(90, QLatin1Char('a')), QString(90, QLatin1Char('b')),
-                                                              QString(90, QLatin1Char('c')));
+    const QString deep = exe
+        + QStringLiteral("%1/%2/%3")
+              .arg(QString(90, QLatin1Char('a')), QString(90, QLatin1Char('b')), QString(90, QLatin1Char('c')));
     WriteConfig(("[config]\nreport_path=" + deep + "\n").toUtf8());
     QDir().mkpath(deep + QStringLiteral("/vizadivive"));
     const QString path = deep + QStringLiteral("/vizadivive/the end.fr3");
@@ -598,7 +606,8 @@ TEST_F(MainWindowTest, ATextThatBuildsNoTablesIsSavedWithAWarning)
             continue;
         }
         ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(log[0].startsWith(QStringLiteral("message ") + QString::fromUtf8(c.warning))) << log[0].toStdString();
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("message ") + QString::fromUtf8(c.warning)))
+            << log[0].toStdString();
     }
 }
 
@@ -637,7 +646,8 @@ TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
     list->setCurrentRow(0);
 
     window->ListDblClick(TemplateKind::VizaDivive);
-    EXPECT_EQ(log.last(), QStringLiteral("message A Field_type=ftNope不存在\nSample data %1.sdb, table A, field \"n\"").arg(path));
+    EXPECT_EQ(log.last(),
+              QStringLiteral("message A Field_type=ftNope不存在\nSample data %1.sdb, table A, field \"n\"").arg(path));
 
     log.clear();
     frxReport->loadOk = false;
@@ -682,22 +692,31 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
         bool loadThrows = false;
     } cases[] = {
         {{QStringLiteral("gridreport"), grid}, true, {QStringLiteral("external ") + grid}, {0}},
-        {{QStringLiteral("gridreport"), exe + QStringLiteral("missing.grf")}, true,
-         {QStringLiteral("message report not exit")}, {0}},
-        {{QStringLiteral("vizadivive"), elsewhere}, true,
+        {{QStringLiteral("gridreport"), exe + QStringLiteral("missing.grf")},
+         true,
+         {QStringLiteral("message report not exit")},
+         {0}},
+        {{QStringLiteral("vizadivive"), elsewhere},
+         true,
          {QStringLiteral("load t.fr3"), QStringLiteral("filename ") + viza, QStringLiteral("clear"),
           QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
           QStringLiteral("binds ABCDEFGHIJA"), QStringLiteral("design A=2")},
          {0}},
-        {{QStringLiteral("zivurozuzidev"), QStringLiteral("Z.rls")}, true,
+        {{QStringLiteral("zivurozuzidev"), QStringLiteral("Z.rls")},
+         true,
          {QStringLiteral("load z.rls"), QStringLiteral("filename ") + zivuro,
           QStringLiteral("binds ABCDEFGHIJ----------A"), QStringLiteral("design A=2")},
          {0}},
         {{QStringLiteral("zivurozuzidev"), viza}, true, {QStringLiteral("message report not exit")}, {1}},
-        {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")}, true, {QStringLiteral("message report not exit")},
+        {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")},
+         true,
+         {QStringLiteral("message report not exit")},
          {1}},
-        {{QStringLiteral("vizadivive"), viza}, true, {QStringLiteral("load t.fr3"), QStringLiteral("message cannot read")},
-         {1}, true},
+        {{QStringLiteral("vizadivive"), viza},
+         true,
+         {QStringLiteral("load t.fr3"), QStringLiteral("message cannot read")},
+         {1},
+         true},
         {{QStringLiteral("VizaDivive"), viza}, false, {}, {}},
         {{QStringLiteral("gridreport"), QString()}, false, {}, {}},
     };
@@ -753,8 +772,9 @@ TEST_F(MainWindowTest, ButtonsAddAndDeleteTemplates)
     log.clear();
     prompts->confirm = false;
     Find<QPushButton>("btn_del_vizadivive")->click();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("confirm 是否确认删除吗 / 删除确认"),
-                                QStringLiteral("message 您选择了不删除")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("confirm 是否确认删除吗 / 删除确认"),
+                           QStringLiteral("message 您选择了不删除")}));
     prompts->confirm = true;
     Find<QPushButton>("btn_del_vizadivive")->click();
     EXPECT_EQ(list->count(), 0);

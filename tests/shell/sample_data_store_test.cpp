@@ -74,13 +74,18 @@ protected:
         };
         hooks.rows = [events, this](int l) {
             if (events)
-                *events << QStringLiteral("rows %1 %2").arg(LetterAt(l)).arg(queries[static_cast<std::size_t>(l)]->RecordCount());
+                *events << QStringLiteral("rows %1 %2")
+                               .arg(LetterAt(l))
+                               .arg(queries[static_cast<std::size_t>(l)]->RecordCount());
         };
         return store->build_sample_tables(stored, hooks, prompts);
     }
 
     // "Sample data <store>, table <letter>", the place every message names.
-    QString Where(char letter) const { return QStringLiteral("Sample data %1, table %2").arg(db).arg(QLatin1Char(letter)); }
+    QString Where(char letter) const
+    {
+        return QStringLiteral("Sample data %1, table %2").arg(db).arg(QLatin1Char(letter));
+    }
 
     QTemporaryDir dir;
     TUserTexts texts;
@@ -127,7 +132,8 @@ TEST_F(SampleDataStoreTest, EveryFieldTypeReachesItsColumn)
               (QStringList{QStringLiteral("C:\\temp\\new|42|1|1.5|12.3456|2024-03-05 14:07:09|0001FE|blob|q"),
                            QStringLiteral("NULL|NULL|NULL|NULL|NULL|NULL||null|NULL"),
                            QStringLiteral("x'); drop table A; --|-7|0|2.0|0.0|2000-01-01 00:00:00||blob|NULL")}));
-    EXPECT_EQ(Query(db, "select typeof(i), typeof(f) from A where rowid = 1"), QStringList{QStringLiteral("integer|real")});
+    EXPECT_EQ(Query(db, "select typeof(i), typeof(f) from A where rowid = 1"),
+              QStringList{QStringLiteral("integer|real")});
 
     // The letter's query stays open on the table for the engine.
     TSQLiteQuery& a = *queries[0];
@@ -165,12 +171,14 @@ TEST_F(SampleDataStoreTest, LettersWithoutRowsAndTextsThatBuildNothing)
     }
     EXPECT_TRUE(prompts.messages.isEmpty());
     // Tables of letters the text no longer names stay as they were.
-    EXPECT_EQ(Query(db, "select count(*) from sqlite_master where name in ('A','C')"), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(Query(db, "select count(*) from sqlite_master where name in ('A','C')"),
+              QStringList{QStringLiteral("2")});
 }
 
 TEST_F(SampleDataStoreTest, AStoppedOrFailedBuildLeavesTheStoreAsItWas)
 {
-    ASSERT_FALSE(Build(QStringLiteral(R"({"AField":[{"type":"ftString","name":"old"}],"AData":[{"old":"kept"}]})")).Stopped());
+    ASSERT_FALSE(
+        Build(QStringLiteral(R"({"AField":[{"type":"ftString","name":"old"}],"AData":[{"old":"kept"}]})")).Stopped());
     const struct {
         const char* json;
         const char* message; // empty: an exception
@@ -212,13 +220,16 @@ TEST_F(SampleDataStoreTest, BadSampleDataSaysWhatAndWhere)
         {"{\"AField\":[{\"type\":\"ftString\",\"name\":\"n\"}],\n \"AData\":[{\"n\":\"C:\\dir\"} {\"n\":2}]}",
          notJson.arg(templatePath, QStringLiteral("line 2, column 26"),
                      QStringLiteral("syntax error while parsing array - unexpected '{'; expected ']'"))},
-        {"{\r\n\"AField\": tru}", notJson.arg(templatePath, QStringLiteral("line 2, column 14"),
-                                              QStringLiteral("syntax error while parsing value - invalid literal; last read: '\"AField\": tru}'"))},
+        {"{\r\n\"AField\": tru}",
+         notJson.arg(templatePath, QStringLiteral("line 2, column 14"),
+                     QStringLiteral(
+                         "syntax error while parsing value - invalid literal; last read: '\"AField\": tru}'"))},
         {R"({"AField":[{"type":"ftString","name":"n"}],"BField":[{"type":"ftString","name":"n"},{"type":"ftInteger","name":"N"}]})",
          QStringLiteral("duplicate column name: N\n") + Where('B') + QStringLiteral(", field \"N\"")},
         {R"({"CField":[{"type":"ftString","name":"s"},{"type":"ftBoolean","name":"b"}],
             "CData":[{"s":"x","b":true},{"s":"y","b":"maybe"}]})",
-         QStringLiteral("'maybe' is not a valid boolean value\n") + Where('C') + QStringLiteral(", field \"b\", row 2")},
+         QStringLiteral("'maybe' is not a valid boolean value\n") + Where('C')
+             + QStringLiteral(", field \"b\", row 2")},
         {R"({"DField":[{"type":"ftString","name":"s"}],"DData":[{"s":"x"},7]})",
          QStringLiteral("The row is not an object\n") + Where('D') + QStringLiteral(", row 2")},
     };
@@ -245,7 +256,8 @@ TEST_F(SampleDataStoreTest, SelectionShowsTheStoredTextOrMigratesTheOldFile)
         {"ANSI", QByteArray("{\"s\":\"\xD6\xD0\"}")},
         {"UTF-8 BOM", QByteArray("\xEF\xBB\xBF{\"s\":\"\xE4\xB8\xAD\"}")},
     };
-    const QString expected[] = {QStringLiteral("{\n}"), QStringLiteral("{\"s\":\"中\"}"), QStringLiteral("{\"s\":\"中\"}")};
+    const QString expected[] = {QStringLiteral("{\n}"), QStringLiteral("{\"s\":\"中\"}"),
+                                QStringLiteral("{\"s\":\"中\"}")};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(files[i].name);
         const QString path = dir.filePath(QStringLiteral("m%1.rls").arg(i));

@@ -35,7 +35,8 @@ protected:
     QString Path(TemplateKind kind, const char* name) const { return library->TemplatePath(kind, QLatin1String(name)); }
     QString Ini(TemplateKind kind, const QString& section, const char* key) const
     {
-        return TUnicodeIniFile(library->ReportIni(kind)).ReadString(section, QLatin1String(key), QStringLiteral("<none>"));
+        return TUnicodeIniFile(library->ReportIni(kind))
+            .ReadString(section, QLatin1String(key), QStringLiteral("<none>"));
     }
     QStringList Keys(TemplateKind kind, const QString& section) const
     {
@@ -45,8 +46,8 @@ protected:
     }
     LibraryResult Add(TemplateKind kind, const char* name, const char* alias = "别名", const char* version = "2")
     {
-        return library->Apply(kind, TemplateOperation::Add, QString(), QString::fromUtf8(name), QString::fromUtf8(alias),
-                              QString::fromUtf8(version));
+        return library->Apply(kind, TemplateOperation::Add, QString(), QString::fromUtf8(name),
+                              QString::fromUtf8(alias), QString::fromUtf8(version));
     }
 
     QTemporaryDir dir;
@@ -61,7 +62,8 @@ TEST_F(TemplateLibraryTest, ListingTakesTheEngineExtensionInAnyCase)
     QDir().mkpath(folder + QStringLiteral("/d.fr3"));
     for (const char* name : {"b.fr3", "a.FR3", "c.txt", "e.fr3.sdb"})
         WriteFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "x");
-    EXPECT_EQ(get_fr3_file_list(folder + QLatin1Char('/')), (QStringList{QStringLiteral("a.FR3"), QStringLiteral("b.fr3")}));
+    EXPECT_EQ(get_fr3_file_list(folder + QLatin1Char('/')),
+              (QStringList{QStringLiteral("a.FR3"), QStringLiteral("b.fr3")}));
     EXPECT_EQ(library->ListCaption(TemplateKind::VizaDivive, QStringLiteral("a.FR3")), QStringLiteral("a"));
     EXPECT_TRUE(get_grf_file_list(folder).isEmpty());
     EXPECT_TRUE(get_rls_file_list(dir.filePath(QStringLiteral("missing"))).isEmpty());
@@ -148,13 +150,17 @@ TEST_F(TemplateLibraryTest, ModifyMovesTheFilesFirstAndTheEntriesAfter)
     WriteFileBytes(Path(viza, "x.fr3.data"), "old text");
 
     // Only the alias: files stay, the entries move to the ends of their sections.
-    ASSERT_TRUE(library->Apply(viza, TemplateOperation::Modify, QStringLiteral("x.fr3"), QStringLiteral("x.fr3"),
-                               QStringLiteral("X2"), QStringLiteral("3")).ok);
+    ASSERT_TRUE(library
+                    ->Apply(viza, TemplateOperation::Modify, QStringLiteral("x.fr3"), QStringLiteral("x.fr3"),
+                            QStringLiteral("X2"), QStringLiteral("3"))
+                    .ok);
     EXPECT_EQ(Keys(viza, kAlias), (QStringList{QStringLiteral("other.fr3"), QStringLiteral("x.fr3")}));
     EXPECT_EQ(Ini(viza, kAlias, "x.fr3"), QStringLiteral("X2"));
 
-    ASSERT_TRUE(library->Apply(viza, TemplateOperation::Modify, QStringLiteral("x.fr3"), QStringLiteral("y.fr3"),
-                               QStringLiteral("Y"), QStringLiteral("4")).ok);
+    ASSERT_TRUE(library
+                    ->Apply(viza, TemplateOperation::Modify, QStringLiteral("x.fr3"), QStringLiteral("y.fr3"),
+                            QStringLiteral("Y"), QStringLiteral("4"))
+                    .ok);
     for (const char* gone : {"x.fr3", "x.fr3.data", "x.fr3.sdb"})
         EXPECT_FALSE(QFile::exists(Path(viza, gone))) << gone;
     EXPECT_EQ(ReadFileBytes(Path(viza, "y.fr3.data")), QByteArray("old text"));
@@ -177,8 +183,10 @@ TEST_F(TemplateLibraryTest, CopyAndDeleteCarryTheCompanions)
     const TemplateKind zz = TemplateKind::ZivuroZuzidev;
     ASSERT_TRUE(Add(zz, "a.rls").ok);
     WriteFileBytes(Path(zz, "a.rls.sdb"), "store of a");
-    ASSERT_TRUE(library->Apply(zz, TemplateOperation::Copy, QStringLiteral("a.rls"), QStringLiteral("b.rls"),
-                               QStringLiteral("B"), QStringLiteral("1")).ok);
+    ASSERT_TRUE(library
+                    ->Apply(zz, TemplateOperation::Copy, QStringLiteral("a.rls"), QStringLiteral("b.rls"),
+                            QStringLiteral("B"), QStringLiteral("1"))
+                    .ok);
     EXPECT_EQ(ReadFileBytes(Path(zz, "b.rls.sdb")), QByteArray("store of a"));
     WriteFileBytes(Path(zz, "b.rls.sdb"), "store of b");
     EXPECT_EQ(ReadFileBytes(Path(zz, "a.rls.sdb")), QByteArray("store of a"));
@@ -240,8 +248,9 @@ TEST_F(TemplateLibraryTest, ADeleteThatCannotRemoveEveryFileChangesNothing)
     ASSERT_TRUE(Add(viza, "a.fr3", "A", "1").ok);
     WriteFileBytes(Path(viza, "a.fr3.data"), "old text");
     const QStringList before = FilesIn(library->Folder(viza));
-    ASSERT_EQ(before, (QStringList{QStringLiteral("a.fr3"), QStringLiteral("a.fr3.data"), QStringLiteral("a.fr3.sdb"),
-                                   QStringLiteral("report.ini")}));
+    ASSERT_EQ(before,
+              (QStringList{QStringLiteral("a.fr3"), QStringLiteral("a.fr3.data"), QStringLiteral("a.fr3.sdb"),
+                           QStringLiteral("report.ini")}));
     {
         testsupport::Unchangeable stuck(Path(viza, "a.fr3.sdb"));
         if (!stuck.Ok())
@@ -294,8 +303,10 @@ TEST_F(TemplateLibraryTest, AnOperationWhoseEntriesCannotBeWrittenUndoesItsFiles
     }
     stuck.Release();
     EXPECT_EQ(ReadFileBytes(Path(zz, "b.rls.data")), QByteArray("seed test.rls.data"));
-    EXPECT_TRUE(library->Apply(zz, TemplateOperation::Add, QString(), QStringLiteral("c.rls"), QStringLiteral("C"),
-                               QStringLiteral("2")).ok);
+    EXPECT_TRUE(library
+                    ->Apply(zz, TemplateOperation::Add, QString(), QStringLiteral("c.rls"), QStringLiteral("C"),
+                            QStringLiteral("2"))
+                    .ok);
 }
 
 class RecordingPrompts : public ShellPrompts {

@@ -26,8 +26,9 @@ public:
         const QFileInfo info(path_);
         folder_ = info.isDir() ? path_ : info.absolutePath();
         oldPermissions_ = QFile::permissions(folder_);
-        protected_ = QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        protected_ = QFile::setPermissions(folder_,
+                                           QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                               | QFile::ReadOther | QFile::ExeOther);
     }
     ~Unchangeable() { Release(); }
     Unchangeable(const Unchangeable&) = delete;

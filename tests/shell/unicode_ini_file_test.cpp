@@ -82,10 +82,10 @@ TEST(IniFileBytes, Utf8AndAnsiTests)
     } cases[] = {
         {"", true, true},
         {"plain", true, true},
-        {"\xE4\xB8\xAD", true, true},      // an odd run at the end passes
+        {"\xE4\xB8\xAD", true, true}, // an odd run at the end passes
         {"\xF0\x9F\x98\x80", true, true},
-        {"\xF0\x9F\x98", false, true},       // cut short
-        {"\x80x", false, false},             // stray continuation
+        {"\xF0\x9F\x98", false, true}, // cut short
+        {"\x80x", false, false}, // stray continuation
         {"\xF8\x80\x80\x80\x80", false, true},
         {"\xD6\xD0x\xCE\xC4", false, true}, // GBK pairs
         {"\xD6x", false, false},
@@ -148,8 +148,9 @@ TEST_F(IniFileTest, SectionsAndKeysFollowTheLineRules)
     }
     QStringList keys{QStringLiteral("stale")};
     ini.ReadSection(QStringLiteral("main"), keys);
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("ab"),
-                                 QStringLiteral("k "), QStringLiteral("dup"), QStringLiteral("dup")}));
+    EXPECT_EQ(keys,
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("ab"), QStringLiteral("k "),
+                           QStringLiteral("dup"), QStringLiteral("dup")}));
 }
 
 TEST_F(IniFileTest, WritesProduceUtf16LeBytes)
@@ -208,7 +209,7 @@ TEST_F(IniFileTest, TypedValues)
     const struct {
         const char* key;
         bool expected;
-    } bools[] = {{"zero", false}, {"zeroText", false}, {"one", true}, {"word", true},
+    } bools[] = {{"zero", false}, {"zeroText", false}, {"one", true},    {"word", true},
                  {"no", true},    {"blank", true},     {"missing", true}};
     for (const auto& c : bools) {
         SCOPED_TRACE(c.key);

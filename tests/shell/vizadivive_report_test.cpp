@@ -65,8 +65,8 @@ public:
     void EnableInspectorUpdate() override {}
 };
 
-vizadivive::TfrxCustomDesigner* CreateRecordingDesigner(platform::TComponent* owner,
-                                                        vizadivive::TfrxComponent* report, bool preview)
+vizadivive::TfrxCustomDesigner* CreateRecordingDesigner(platform::TComponent* owner, vizadivive::TfrxComponent* report,
+                                                        bool preview)
 {
     return new RecordingDesigner(owner, report, preview);
 }

@@ -16,8 +16,7 @@ namespace testsupport {
 //
 //     ExpectRaises<EStringListError>([&] { list.Strings(3); }, "List index out of bounds (3)");
 template <class E, class F>
-void ExpectRaises(F&& call, const QString& message,
-                  std::source_location where = std::source_location::current())
+void ExpectRaises(F&& call, const QString& message, std::source_location where = std::source_location::current())
 {
     static_assert(std::is_base_of_v<platform::Exception, E>, "ExpectRaises checks the system's exceptions");
     const char* const expected = E(QString()).ClassName();

@@ -19,7 +19,7 @@ struct RecordedJob {
     QList<QPageLayout> pages;
     bool finished = false;
     bool aborted = false;
-    QByteArray raw;  // the bytes of a raw job
+    QByteArray raw; // the bytes of a raw job
 };
 
 class FakePrinterSystem : public platform::PrinterSystem {
@@ -28,7 +28,7 @@ public:
     QString defaultDestination;
     QMap<QString, platform::PrinterCapabilities> capabilities;
     QMarginsF margins{4, 4, 4, 4};
-    QString refusal;  // when set, every job is refused with this text
+    QString refusal; // when set, every job is refused with this text
     QList<RecordedJob> jobs;
 
     QList<QString> Destinations() const override { return destinations; }

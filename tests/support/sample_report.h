@@ -25,8 +25,9 @@ enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient 
 
 inline const platform::TTypeInfo& TypeInfoTfrxAlign()
 {
-    static const platform::TTypeInfo t = platform::TTypeInfo::Enumeration(
-        "TfrxAlign", {"baNone", "baLeft", "baRight", "baCenter", "baWidth", "baBottom", "baClient"});
+    static const platform::TTypeInfo t = platform::TTypeInfo::Enumeration("TfrxAlign",
+                                                                          {"baNone", "baLeft", "baRight", "baCenter",
+                                                                           "baWidth", "baBottom", "baClient"});
     return t;
 }
 
@@ -53,7 +54,8 @@ public:
 
 inline const TClassInfo& TTestDataSet::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfo::Component<TTestDataSet>("TTestDataSet", TComponent::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Component<TTestDataSet>("TTestDataSet", TComponent::StaticClassInfo(), {});
     return info;
 }
 
@@ -84,12 +86,14 @@ private:
 inline const TClassInfo& TfrxReport::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxReport>;
-    static const TClassInfo info = TClassInfo::Component<TfrxReport>("TfrxReport", TfrxComponent::StaticClassInfo(), {
-        P::String("Version", &TfrxReport::Version, &TfrxReport::SetVersion),
-        P::String("ScriptLanguage", &TfrxReport::ScriptLanguage, &TfrxReport::SetScriptLanguage),
-        P::Int64("MaxPages", &TfrxReport::MaxPages, &TfrxReport::SetMaxPages).Default(0),
-        P::Object("DataSet", &TfrxReport::DataSet, &TfrxReport::SetDataSet),
-    });
+    static const TClassInfo info = TClassInfo::Component<TfrxReport>(
+        "TfrxReport", TfrxComponent::StaticClassInfo(),
+        {
+            P::String("Version", &TfrxReport::Version, &TfrxReport::SetVersion),
+            P::String("ScriptLanguage", &TfrxReport::ScriptLanguage, &TfrxReport::SetScriptLanguage),
+            P::Int64("MaxPages", &TfrxReport::MaxPages, &TfrxReport::SetMaxPages).Default(0),
+            P::Object("DataSet", &TfrxReport::DataSet, &TfrxReport::SetDataSet),
+        });
     return info;
 }
 
@@ -102,9 +106,11 @@ public:
 inline const TClassInfo& TfrxPage::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxPage>;
-    static const TClassInfo info = TClassInfo::Plain("TfrxPage", TfrxComponent::StaticClassInfo(), {
-        P::Bool("Visible", &TfrxPage::Visible, &TfrxPage::SetVisible).Default(true),
-    });
+    static const TClassInfo info =
+        TClassInfo::Plain("TfrxPage", TfrxComponent::StaticClassInfo(),
+                          {
+                              P::Bool("Visible", &TfrxPage::Visible, &TfrxPage::SetVisible).Default(true),
+                          });
     return info;
 }
 
@@ -128,12 +134,17 @@ private:
 inline const TClassInfo& TfrxReportPage::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxReportPage>;
-    static const TClassInfo info = TClassInfo::Component<TfrxReportPage>("TfrxReportPage", TfrxPage::StaticClassInfo(), {
-        P::Enum("Orientation", TypeInfoTPrinterOrientation(), &TfrxReportPage::Orientation,
-                &TfrxReportPage::SetOrientation).Default(poPortrait),
-        P::Float("PaperWidth", &TfrxReportPage::PaperWidth, &TfrxReportPage::SetPaperWidth),
-        P::Float("PaperHeight", &TfrxReportPage::PaperHeight, &TfrxReportPage::SetPaperHeight),
-    });
+    static const TClassInfo info =
+        TClassInfo::Component<TfrxReportPage>("TfrxReportPage", TfrxPage::StaticClassInfo(),
+                                              {
+                                                  P::Enum("Orientation", TypeInfoTPrinterOrientation(),
+                                                          &TfrxReportPage::Orientation, &TfrxReportPage::SetOrientation)
+                                                      .Default(poPortrait),
+                                                  P::Float("PaperWidth", &TfrxReportPage::PaperWidth,
+                                                           &TfrxReportPage::SetPaperWidth),
+                                                  P::Float("PaperHeight", &TfrxReportPage::PaperHeight,
+                                                           &TfrxReportPage::SetPaperHeight),
+                                              });
     return info;
 }
 
@@ -145,7 +156,8 @@ public:
 
 inline const TClassInfo& TfrxDialogPage::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfo::Component<TfrxDialogPage>("TfrxDialogPage", TfrxPage::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Component<TfrxDialogPage>("TfrxDialogPage", TfrxPage::StaticClassInfo(), {});
     return info;
 }
 
@@ -180,7 +192,8 @@ inline const TClassInfo& TfrxBand::StaticClassInfo()
     using P = TPropBuilder<TfrxBand>;
     auto props = BoundsProps<TfrxBand>();
     props.push_back(P::Object("Child", &TfrxBand::Child, &TfrxBand::SetChild));
-    static const TClassInfo info = TClassInfo::Plain("TfrxBand", TfrxReportComponent::StaticClassInfo(), std::move(props));
+    static const TClassInfo info =
+        TClassInfo::Plain("TfrxBand", TfrxReportComponent::StaticClassInfo(), std::move(props));
     return info;
 }
 
@@ -201,10 +214,14 @@ private:
 inline const TClassInfo& TfrxMasterData::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxMasterData>;
-    static const TClassInfo info = TClassInfo::Component<TfrxMasterData>("TfrxMasterData", TfrxBand::StaticClassInfo(), {
-        P::Object("DataSet", &TfrxMasterData::DataSet, &TfrxMasterData::SetDataSet),
-        P::Integer("RowCount", &TfrxMasterData::RowCount, &TfrxMasterData::SetRowCount),
-    });
+    static const TClassInfo info =
+        TClassInfo::Component<TfrxMasterData>("TfrxMasterData", TfrxBand::StaticClassInfo(),
+                                              {
+                                                  P::Object("DataSet", &TfrxMasterData::DataSet,
+                                                            &TfrxMasterData::SetDataSet),
+                                                  P::Integer("RowCount", &TfrxMasterData::RowCount,
+                                                             &TfrxMasterData::SetRowCount),
+                                              });
     return info;
 }
 
@@ -244,12 +261,14 @@ inline const TClassInfo& TfrxView::StaticClassInfo()
         return !static_cast<const TfrxView&>(o).ParentFont();
     }));
     props.push_back(P::Bool("ParentFont", &TfrxView::ParentFont, &TfrxView::SetParentFont).Default(true));
-    props.push_back(P::Set("Restrictions", TypeInfoTfrxRestrictions(), &TfrxView::Restrictions,
-                           &TfrxView::SetRestrictions).Default(0));
+    props.push_back(
+        P::Set("Restrictions", TypeInfoTfrxRestrictions(), &TfrxView::Restrictions, &TfrxView::SetRestrictions)
+            .Default(0));
     props.push_back(P::Bool("Visible", &TfrxView::Visible, &TfrxView::SetVisible).Default(true));
     props.push_back(P::String("OnBeforePrint", &TfrxView::BeforePrintEvent, &TfrxView::SetBeforePrintEvent,
                               TypeInfoTfrxNotifyEvent()));
-    static const TClassInfo info = TClassInfo::Plain("TfrxView", TfrxReportComponent::StaticClassInfo(), std::move(props));
+    static const TClassInfo info =
+        TClassInfo::Plain("TfrxView", TfrxReportComponent::StaticClassInfo(), std::move(props));
     return info;
 }
 
@@ -277,13 +296,16 @@ private:
 inline const TClassInfo& TfrxCustomMemoView::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxCustomMemoView>;
-    static const TClassInfo info = TClassInfo::Component<TfrxCustomMemoView>("TfrxCustomMemoView", TfrxView::StaticClassInfo(), {
-        P::Bool("AutoWidth", &TfrxCustomMemoView::AutoWidth, &TfrxCustomMemoView::SetAutoWidth).Default(false),
-        P::Enum("HAlign", TypeInfoTfrxHAlign(), &TfrxCustomMemoView::HAlign, &TfrxCustomMemoView::SetHAlign).Default(haLeft),
-        P::Object("Tags", &TfrxCustomMemoView::Tags).Stored([](const platform::TObject& o) {
-            return static_cast<const TfrxCustomMemoView&>(o).Tags()->Count() > 0;
-        }),
-    });
+    static const TClassInfo info = TClassInfo::Component<TfrxCustomMemoView>(
+        "TfrxCustomMemoView", TfrxView::StaticClassInfo(),
+        {
+            P::Bool("AutoWidth", &TfrxCustomMemoView::AutoWidth, &TfrxCustomMemoView::SetAutoWidth).Default(false),
+            P::Enum("HAlign", TypeInfoTfrxHAlign(), &TfrxCustomMemoView::HAlign, &TfrxCustomMemoView::SetHAlign)
+                .Default(haLeft),
+            P::Object("Tags", &TfrxCustomMemoView::Tags).Stored([](const platform::TObject& o) {
+                return static_cast<const TfrxCustomMemoView&>(o).Tags()->Count() > 0;
+            }),
+        });
     return info;
 }
 
@@ -295,7 +317,8 @@ public:
 
 inline const TClassInfo& TfrxMemoView::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfo::Component<TfrxMemoView>("TfrxMemoView", TfrxCustomMemoView::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Component<TfrxMemoView>("TfrxMemoView", TfrxCustomMemoView::StaticClassInfo(), {});
     return info;
 }
 
@@ -330,16 +353,18 @@ private:
 inline const TClassInfo& TfrxPictureView::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxPictureView>;
-    static const TClassInfo info = TClassInfo::Component<TfrxPictureView>("TfrxPictureView", TfrxView::StaticClassInfo(), {
-        P::Object("Picture", &TfrxPictureView::Picture),
-    });
+    static const TClassInfo info =
+        TClassInfo::Component<TfrxPictureView>("TfrxPictureView", TfrxView::StaticClassInfo(),
+                                               {
+                                                   P::Object("Picture", &TfrxPictureView::Picture),
+                                               });
     return info;
 }
 
 inline std::vector<const TClassInfo*> Classes()
 {
-    return {&TfrxReport::StaticClassInfo(),     &TfrxReportPage::StaticClassInfo(), &TfrxDialogPage::StaticClassInfo(),
-            &TfrxMasterData::StaticClassInfo(), &TfrxNullBand::StaticClassInfo(),   &TfrxMemoView::StaticClassInfo(),
+    return {&TfrxReport::StaticClassInfo(),      &TfrxReportPage::StaticClassInfo(), &TfrxDialogPage::StaticClassInfo(),
+            &TfrxMasterData::StaticClassInfo(),  &TfrxNullBand::StaticClassInfo(),   &TfrxMemoView::StaticClassInfo(),
             &TfrxPictureView::StaticClassInfo(), &TTestDataSet::StaticClassInfo()};
 }
 

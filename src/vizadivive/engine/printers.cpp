@@ -54,9 +54,8 @@ QString TrimName(const QString& name)
 
 bool SameJob(const TfrxDeviceMode& a, const TfrxDeviceMode& b)
 {
-    return a.dmPaperSize == b.dmPaperSize && a.dmPaperLength == b.dmPaperLength
-        && a.dmPaperWidth == b.dmPaperWidth && a.dmOrientation == b.dmOrientation
-        && a.dmCopies == b.dmCopies && a.dmDefaultSource == b.dmDefaultSource
+    return a.dmPaperSize == b.dmPaperSize && a.dmPaperLength == b.dmPaperLength && a.dmPaperWidth == b.dmPaperWidth
+        && a.dmOrientation == b.dmOrientation && a.dmCopies == b.dmCopies && a.dmDefaultSource == b.dmDefaultSource
         && a.dmDuplex == b.dmDuplex && a.dmCollate == b.dmCollate;
 }
 
@@ -168,8 +167,8 @@ QPageSize TfrxPrinter::ModePageSize() const
     if (index > 0)
         return FPaperSizes[index - 1];
     if (FMode.dmPaperWidth > 0 && FMode.dmPaperLength > 0)
-        return QPageSize(QSizeF(FMode.dmPaperWidth / 10.0, FMode.dmPaperLength / 10.0),
-                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        return QPageSize(QSizeF(FMode.dmPaperWidth / 10.0, FMode.dmPaperLength / 10.0), QPageSize::Millimeter,
+                         QString(), QPageSize::ExactMatch);
     return FPaperSizes.isEmpty() ? QPageSize(QPageSize::A4) : FPaperSizes.first();
 }
 

@@ -160,8 +160,8 @@ public:
     void WriteRAWDoc(const QByteArray& buf) override;
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
-    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                        TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
+    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
+                        int ABin, int ADuplex, int ACopies) override;
     // What the printer's properties dialog confirmed: the tray becomes the
     // chosen and default tray, the two-sided number the chosen one (-1: unchanged).
     void ApplyProperties(int ABin, int ADuplex);
@@ -178,10 +178,10 @@ private:
 
     platform::PrinterSystem& FSystem;
     TfrxDeviceMode FMode;
-    QList<QPageSize> FPaperSizes;      // beside FPapers, after the custom entry
-    QList<QString> FSlotKeywords;      // beside FBins, after the default entry
+    QList<QPageSize> FPaperSizes; // beside FPapers, after the custom entry
+    QList<QString> FSlotKeywords; // beside FBins, after the default entry
     std::unique_ptr<platform::PrintJob> FJob;
-    TfrxDeviceMode FJobMode;           // the mode the open job was started with
+    TfrxDeviceMode FJobMode; // the mode the open job was started with
     bool FPageOpen = false;
     QByteArray FRawData;
 };
@@ -202,8 +202,8 @@ public:
     void WriteRAWDoc(const QByteArray&) override {}
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
-    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                        TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
+    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
+                        int ABin, int ADuplex, int ACopies) override;
 };
 
 class TfrxPrinters {

@@ -30,8 +30,7 @@ QString& TfrxSearchDialog::LastSearchedText()
     return text;
 }
 
-TfrxSearchDialog::TfrxSearchDialog(QWidget* parent)
-    : QDialog(parent)
+TfrxSearchDialog::TfrxSearchDialog(QWidget* parent) : QDialog(parent)
 {
     const auto text = [](const char* key) { return frxResources().Get(QString::fromLatin1(key)); };
     setObjectName(QStringLiteral("frxSearchDialog"));

@@ -27,8 +27,7 @@ platform::TColor MixColors(platform::TColor color1, platform::TColor color2, int
     return platform::TColor(result);
 }
 
-TfrxScrollWin::TfrxScrollWin(QWidget* parent)
-    : QAbstractScrollArea(parent)
+TfrxScrollWin::TfrxScrollWin(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -139,8 +138,7 @@ void TfrxScrollWin::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
 }
 
-TfrxComboBox::TfrxComboBox(QWidget* parent)
-    : QComboBox(parent)
+TfrxComboBox::TfrxComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -339,8 +337,7 @@ int FontTypeOf(const QString& family)
 } // namespace
 
 TfrxFontPreview::TfrxFontPreview(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
-    , panel_(new QLabel(this))
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), panel_(new QLabel(this))
 {
     setObjectName(QStringLiteral("frFontViewForm"));
     resize(200, 50);
@@ -364,9 +361,7 @@ void TfrxFontPreview::ShowFont(const QString& name)
     panel_->setText(name);
 }
 
-TfrxFontComboBox::TfrxFontComboBox(QWidget* parent)
-    : TfrxComboBox(parent)
-    , preview_(new TfrxFontPreview(this))
+TfrxFontComboBox::TfrxFontComboBox(QWidget* parent) : TfrxComboBox(parent), preview_(new TfrxFontPreview(this))
 {
     SetDropDownCount(12);
     resize(150, height());
@@ -507,9 +502,7 @@ void TfrxFontComboBox::WriteRecent()
     ini_->sync();
 }
 
-TfrxComboEdit::TfrxComboEdit(QWidget* parent)
-    : QLineEdit(parent)
-    , button_(new QToolButton(this))
+TfrxComboEdit::TfrxComboEdit(QWidget* parent) : QLineEdit(parent), button_(new QToolButton(this))
 {
     button_->setObjectName(QStringLiteral("FButton"));
     button_->setText(QStringLiteral("..."));

@@ -21,8 +21,17 @@ namespace vizadivive {
 platform::TColor MixColors(platform::TColor color1, platform::TColor color2, int a);
 
 // The scroll codes a scroll bar reports, per axis.
-enum TfrxScrollCode { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP,
-                      SB_BOTTOM, SB_ENDSCROLL };
+enum TfrxScrollCode {
+    SB_LINEUP,
+    SB_LINEDOWN,
+    SB_PAGEUP,
+    SB_PAGEDOWN,
+    SB_THUMBPOSITION,
+    SB_THUMBTRACK,
+    SB_TOP,
+    SB_BOTTOM,
+    SB_ENDSCROLL
+};
 
 // A window whose derived control paints and scrolls its own content: it
 // keeps the positions within 0 … range − page and tells the derived control

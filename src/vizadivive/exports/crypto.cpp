@@ -9,7 +9,10 @@ namespace vizadivive {
 
 namespace {
 
-uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+uint32_t Rotl(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 // Multiplication in GF(2^8) modulo the given polynomial (low 8 bits).
 uint8_t GfMul(uint8_t a, uint8_t b, uint8_t poly)
@@ -159,7 +162,10 @@ void TCryptoHash::Push(platform::TStream& stream)
     }
 }
 
-void TCryptoHash::Reset() { FLength = 0; }
+void TCryptoHash::Reset()
+{
+    FLength = 0;
+}
 
 void TCryptoHash::Finish(int lengthBytes, bool bigEndian)
 {
@@ -197,8 +203,8 @@ void TCryptoMD5::ProcessBlock()
     const auto& k = Tables().Md5Sine;
     uint32_t m[16];
     for (int i = 0; i < 16; ++i)
-        m[i] = uint32_t(FChunk[4 * i]) | uint32_t(FChunk[4 * i + 1]) << 8 | uint32_t(FChunk[4 * i + 2]) << 16 |
-               uint32_t(FChunk[4 * i + 3]) << 24;
+        m[i] = uint32_t(FChunk[4 * i]) | uint32_t(FChunk[4 * i + 1]) << 8 | uint32_t(FChunk[4 * i + 2]) << 16
+            | uint32_t(FChunk[4 * i + 3]) << 24;
     uint32_t a = FState[0], b = FState[1], c = FState[2], d = FState[3];
     for (int i = 0; i < 64; ++i) {
         uint32_t f;
@@ -249,8 +255,8 @@ void TCryptoSHA1::ProcessBlock()
 {
     uint32_t w[80];
     for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(FChunk[4 * i]) << 24 | uint32_t(FChunk[4 * i + 1]) << 16 | uint32_t(FChunk[4 * i + 2]) << 8 |
-               uint32_t(FChunk[4 * i + 3]);
+        w[i] = uint32_t(FChunk[4 * i]) << 24 | uint32_t(FChunk[4 * i + 1]) << 16 | uint32_t(FChunk[4 * i + 2]) << 8
+            | uint32_t(FChunk[4 * i + 3]);
     for (int i = 16; i < 80; ++i)
         w[i] = Rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = FState[0], b = FState[1], c = FState[2], d = FState[3], e = FState[4];
@@ -430,8 +436,8 @@ void MixColumns(TCryptoAES::TCryptoAESMatrix& s, const uint8_t (&m)[4])
         for (int r = 0; r < 4; ++r)
             col[r] = s[4 * c + r];
         for (int r = 0; r < 4; ++r)
-            s[4 * c + r] = GfMul(col[r], m[0], 0x1B) ^ GfMul(col[(r + 1) % 4], m[1], 0x1B) ^
-                           GfMul(col[(r + 2) % 4], m[2], 0x1B) ^ GfMul(col[(r + 3) % 4], m[3], 0x1B);
+            s[4 * c + r] = GfMul(col[r], m[0], 0x1B) ^ GfMul(col[(r + 1) % 4], m[1], 0x1B)
+                ^ GfMul(col[(r + 2) % 4], m[2], 0x1B) ^ GfMul(col[(r + 3) % 4], m[3], 0x1B);
     }
 }
 

@@ -11,12 +11,15 @@ namespace {
 
 const QString kFormatError = QStringLiteral("TrueType font format error");
 
-[[noreturn]] void Fail(const QString& message) { throw ETrueTypeFontError(message); }
+[[noreturn]] void Fail(const QString& message)
+{
+    throw ETrueTypeFontError(message);
+}
 
 constexpr uint32_t Tag(const char* t)
 {
-    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
-           uint32_t(uint8_t(t[3]));
+    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8
+        | uint32_t(uint8_t(t[3]));
 }
 
 void PutU16(QByteArray& out, qsizetype at, uint32_t v)
@@ -77,7 +80,10 @@ uint16_t TrueTypeFont::U16(uint64_t at) const
     return uint16_t(p[0] << 8 | p[1]);
 }
 
-uint32_t TrueTypeFont::U32(uint64_t at) const { return uint32_t(U16(at)) << 16 | U16(at + 2); }
+uint32_t TrueTypeFont::U32(uint64_t at) const
+{
+    return uint32_t(U16(at)) << 16 | U16(at + 2);
+}
 
 bool TrueTypeFont::IsTrueType() const
 {
@@ -158,8 +164,8 @@ void TrueTypeFont::LoadTables()
         Fail(kFormatError);
     loca_.resize(size_t(numGlyphs_) + 1);
     for (uint32_t i = 0; i <= uint32_t(numGlyphs_); ++i)
-        loca_[i] = locaFormat_ == 0 ? 2 * uint32_t(U16(uint64_t(loca.offset) + 2 * i))
-                                    : U32(uint64_t(loca.offset) + 4 * i);
+        loca_[i] =
+            locaFormat_ == 0 ? 2 * uint32_t(U16(uint64_t(loca.offset) + 2 * i)) : U32(uint64_t(loca.offset) + 4 * i);
 
     if (const TableEntry* post = Find("post"); post && post->length < 32)
         Fail(kFormatError);
@@ -190,16 +196,11 @@ void TrueTypeFont::LoadCmap(const TableEntry& e)
         if (sub + 4 > end)
             Fail(kFormatError);
         switch (U16(sub)) {
-        case 0:
-            Fail(QStringLiteral("TO DO: ByteEncoding cmap format not implemented"));
-        case 2:
-            Fail(QStringLiteral("TO DO: HighByteMapping cmap format not implemented"));
-        case 6:
-            Fail(QStringLiteral("TO DO: TrimmedTable cmap format not implemented"));
-        case 4:
-            break;
-        default:
-            continue;
+        case 0: Fail(QStringLiteral("TO DO: ByteEncoding cmap format not implemented"));
+        case 2: Fail(QStringLiteral("TO DO: HighByteMapping cmap format not implemented"));
+        case 6: Fail(QStringLiteral("TO DO: TrimmedTable cmap format not implemented"));
+        case 4: break;
+        default: continue;
         }
         const uint64_t subEnd = sub + U16(sub + 2);
         if (subEnd > end)
@@ -238,8 +239,8 @@ uint16_t TrueTypeFont::GetGlyphIndex(uint32_t character) const
             return uint16_t(character + uint32_t(idDelta_[s]));
         // Relative to the segment's own idRangeOffset entry; an index outside
         // the array is a malformed map and gives no glyph.
-        const int64_t k = int64_t(idRangeOffset_[s] / 2) + (character - startCount_[s]) + int64_t(s) -
-                          int64_t(endCount_.size());
+        const int64_t k =
+            int64_t(idRangeOffset_[s] / 2) + (character - startCount_[s]) + int64_t(s) - int64_t(endCount_.size());
         if (k < 0 || k >= int64_t(glyphIdArray_.size()))
             return 0;
         return glyphIdArray_[size_t(k)];
@@ -264,10 +265,8 @@ void TrueTypeFont::CheckTablesChecksum()
         const uint32_t computed = CalcTableChecksum(e);
         if (computed == e.checkSum)
             continue;
-        const QString message = QStringLiteral("Table ID \"%1\" checksum error.%2 %3")
-                                    .arg(e.TAGLINE())
-                                    .arg(computed)
-                                    .arg(e.checkSum);
+        const QString message =
+            QStringLiteral("Table ID \"%1\" checksum error.%2 %3").arg(e.TAGLINE()).arg(computed).arg(e.checkSum);
         if (action_ == ChecksumFaultAction_ThrowException)
             Fail(message);
         notes_ << message;
@@ -565,7 +564,8 @@ TrueTypeFont* TrueTypeCollection::LoadFont(const QString& name, bool bold, bool 
         {QStringLiteral("Tahoma Bold"), QStringLiteral("Tahoma Negreta")},
     };
     QString target = name;
-    const auto pair = std::find_if(std::begin(renamed), std::end(renamed), [&](const auto& p) { return p.first == name; });
+    const auto pair =
+        std::find_if(std::begin(renamed), std::end(renamed), [&](const auto& p) { return p.first == name; });
     if (pair != std::end(renamed)) {
         target = pair->second;
     } else {

@@ -57,8 +57,8 @@ std::vector<platform::TPropInfo> Join(std::vector<platform::TPropInfo> a, std::v
 bool BrushIsDefault(const TfrxCustomFill* fill)
 {
     const auto* brush = dynamic_cast<const TfrxBrushFill*>(fill);
-    return brush != nullptr && brush->BackColor() == platform::clNone && brush->ForeColor() == platform::clBlack &&
-           brush->Style() == platform::TBrushStyle::bsSolid;
+    return brush != nullptr && brush->BackColor() == platform::clNone && brush->ForeColor() == platform::clBlack
+        && brush->Style() == platform::TBrushStyle::bsSolid;
 }
 
 } // namespace
@@ -149,15 +149,15 @@ QString TfrxBand::BandName() const
 int TfrxBand::BandNumber() const
 {
     static const platform::TClassInfo* const kinds[] = {
-        &TfrxReportTitle::StaticClassInfo(), &TfrxReportSummary::StaticClassInfo(),
-        &TfrxPageHeader::StaticClassInfo(),  &TfrxPageFooter::StaticClassInfo(),
-        &TfrxHeader::StaticClassInfo(),      &TfrxFooter::StaticClassInfo(),
-        &TfrxMasterData::StaticClassInfo(),  &TfrxDetailData::StaticClassInfo(),
+        &TfrxReportTitle::StaticClassInfo(),   &TfrxReportSummary::StaticClassInfo(),
+        &TfrxPageHeader::StaticClassInfo(),    &TfrxPageFooter::StaticClassInfo(),
+        &TfrxHeader::StaticClassInfo(),        &TfrxFooter::StaticClassInfo(),
+        &TfrxMasterData::StaticClassInfo(),    &TfrxDetailData::StaticClassInfo(),
         &TfrxSubdetailData::StaticClassInfo(), &TfrxDataBand4::StaticClassInfo(),
-        &TfrxDataBand5::StaticClassInfo(),   &TfrxDataBand6::StaticClassInfo(),
-        &TfrxGroupHeader::StaticClassInfo(), &TfrxGroupFooter::StaticClassInfo(),
-        &TfrxChild::StaticClassInfo(),       &TfrxColumnHeader::StaticClassInfo(),
-        &TfrxColumnFooter::StaticClassInfo(), &TfrxOverlay::StaticClassInfo(),
+        &TfrxDataBand5::StaticClassInfo(),     &TfrxDataBand6::StaticClassInfo(),
+        &TfrxGroupHeader::StaticClassInfo(),   &TfrxGroupFooter::StaticClassInfo(),
+        &TfrxChild::StaticClassInfo(),         &TfrxColumnHeader::StaticClassInfo(),
+        &TfrxColumnFooter::StaticClassInfo(),  &TfrxOverlay::StaticClassInfo(),
     };
     int result = 0;
     for (int i = 0; i < int(std::size(kinds)); ++i) {
@@ -285,10 +285,12 @@ const platform::TClassInfo& TfrxDataBand::StaticClassInfo()
             P::Bool("AllowSplit", &T::AllowSplit, &T::SetAllowSplit).Default(false),
             P::Object("Child", &T::Child, &T::SetChild),
             P::Integer("Columns", &T::Columns, &T::SetColumns).Default(0),
-            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth)
-                .Stored([](const O& o) { return static_cast<const T&>(o).ColumnWidth() != 0; }),
-            P::Float("ColumnGap", &T::ColumnGap, &T::SetColumnGap)
-                .Stored([](const O& o) { return static_cast<const T&>(o).ColumnGap() != 0; }),
+            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth).Stored([](const O& o) {
+                return static_cast<const T&>(o).ColumnWidth() != 0;
+            }),
+            P::Float("ColumnGap", &T::ColumnGap, &T::SetColumnGap).Stored([](const O& o) {
+                return static_cast<const T&>(o).ColumnGap() != 0;
+            }),
             P::Object("DataSet", &T::DataSet, &T::SetDataSet),
             P::String("DataSetName", &T::DataSetName, &T::SetDataSetName),
             P::Bool("FooterAfterEach", &T::FooterAfterEach, &T::SetFooterAfterEach).Default(false),
@@ -309,8 +311,7 @@ const platform::TClassInfo& TfrxDataBand::StaticClassInfo()
 }
 
 TfrxDataBand::TfrxDataBand(platform::TComponent* owner)
-    : TfrxBand(owner)
-    , virtualDataSet_(std::make_unique<TfrxUserDataSet>(nullptr))
+    : TfrxBand(owner), virtualDataSet_(std::make_unique<TfrxUserDataSet>(nullptr))
 {
     virtualDataSet_->SetRangeEnd(reCount);
 }
@@ -362,28 +363,28 @@ void TfrxDataBand::Notification(platform::TComponent* component, platform::TOper
 
 // --- the kinds -------------------------------------------------------------
 
-#define KV_BAND_INFO(Name, Base, ...)                                                                          \
-    const platform::TClassInfo& Name::StaticClassInfo()                                                       \
-    {                                                                                                         \
-        static const platform::TClassInfo info =                                                              \
-            platform::TClassInfo::Component<Name>(QStringLiteral(#Name), Base::StaticClassInfo(), __VA_ARGS__); \
-        return info;                                                                                          \
+#define KV_BAND_INFO(Name, Base, ...)                                                                                  \
+    const platform::TClassInfo& Name::StaticClassInfo()                                                                \
+    {                                                                                                                  \
+        static const platform::TClassInfo info =                                                                       \
+            platform::TClassInfo::Component<Name>(QStringLiteral(#Name), Base::StaticClassInfo(), __VA_ARGS__);        \
+        return info;                                                                                                   \
     }
 
 KV_BAND_INFO(TfrxReportTitle, TfrxBand,
-             BandProps<TfrxReportTitle>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible",
-                                         "StartNewPage", "Stretched"}))
+             BandProps<TfrxReportTitle>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible", "StartNewPage",
+                                         "Stretched"}))
 KV_BAND_INFO(TfrxReportSummary, TfrxBand,
-             BandProps<TfrxReportSummary>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible",
-                                           "StartNewPage", "Stretched"}))
+             BandProps<TfrxReportSummary>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible", "StartNewPage",
+                                           "Stretched"}))
 KV_BAND_INFO(TfrxPageHeader, TfrxBand,
              Join(BandProps<TfrxPageHeader>({"Child", "PrintChildIfInvisible"}),
-                                  {TPropBuilder<TfrxPageHeader>::Bool("PrintOnFirstPage",
-                                       &TfrxPageHeader::PrintOnFirstPage, &TfrxPageHeader::SetPrintOnFirstPage)
-                                       .Default(true),
-                                   TPropBuilder<TfrxPageHeader>::Bool("Stretched", &TfrxPageHeader::Stretched,
-                                       &TfrxPageHeader::SetStretched)
-                                       .Default(false)}))
+                  {TPropBuilder<TfrxPageHeader>::Bool("PrintOnFirstPage", &TfrxPageHeader::PrintOnFirstPage,
+                                                      &TfrxPageHeader::SetPrintOnFirstPage)
+                       .Default(true),
+                   TPropBuilder<TfrxPageHeader>::Bool("Stretched", &TfrxPageHeader::Stretched,
+                                                      &TfrxPageHeader::SetStretched)
+                       .Default(false)}))
 KV_BAND_INFO(TfrxPageFooter, TfrxBand,
              {TPropBuilder<TfrxPageFooter>::Bool("PrintOnFirstPage", &TfrxPageFooter::PrintOnFirstPage,
                                                  &TfrxPageFooter::SetPrintOnFirstPage)
@@ -393,10 +394,10 @@ KV_BAND_INFO(TfrxPageFooter, TfrxBand,
                   .Default(true)})
 KV_BAND_INFO(TfrxHeader, TfrxBand,
              Join(BandProps<TfrxHeader>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible"}),
-                              Join({TPropBuilder<TfrxHeader>::Bool("ReprintOnNewPage",
-                                                    &TfrxHeader::ReprintOnNewPage, &TfrxHeader::SetReprintOnNewPage)
-                                                    .Default(false)},
-                                               BandProps<TfrxHeader>({"StartNewPage", "Stretched"}))))
+                  Join({TPropBuilder<TfrxHeader>::Bool("ReprintOnNewPage", &TfrxHeader::ReprintOnNewPage,
+                                                       &TfrxHeader::SetReprintOnNewPage)
+                            .Default(false)},
+                       BandProps<TfrxHeader>({"StartNewPage", "Stretched"}))))
 KV_BAND_INFO(TfrxFooter, TfrxBand,
              BandProps<TfrxFooter>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible", "Stretched"}))
 KV_BAND_INFO(TfrxMasterData, TfrxDataBand, {})
@@ -406,14 +407,12 @@ KV_BAND_INFO(TfrxDataBand4, TfrxDataBand, {})
 KV_BAND_INFO(TfrxDataBand5, TfrxDataBand, {})
 KV_BAND_INFO(TfrxDataBand6, TfrxDataBand, {})
 KV_BAND_INFO(TfrxGroupFooter, TfrxBand,
-             Join(
-                 BandProps<TfrxGroupFooter>({"AllowSplit", "Child"}),
-                 Join({TPropBuilder<TfrxGroupFooter>::Bool("HideIfSingleDataRecord",
-                                            &TfrxGroupFooter::HideIfSingleDataRecord,
-                                            &TfrxGroupFooter::SetHideIfSingleDataRecord)
-                                            .Default(false)},
-                                       BandProps<TfrxGroupFooter>({"KeepChild", "PrintChildIfInvisible",
-                                                                   "Stretched"}))))
+             Join(BandProps<TfrxGroupFooter>({"AllowSplit", "Child"}),
+                  Join({TPropBuilder<TfrxGroupFooter>::Bool("HideIfSingleDataRecord",
+                                                            &TfrxGroupFooter::HideIfSingleDataRecord,
+                                                            &TfrxGroupFooter::SetHideIfSingleDataRecord)
+                            .Default(false)},
+                       BandProps<TfrxGroupFooter>({"KeepChild", "PrintChildIfInvisible", "Stretched"}))))
 KV_BAND_INFO(TfrxChild, TfrxBand,
              BandProps<TfrxChild>({"AllowSplit", "Child", "KeepChild", "PrintChildIfInvisible", "StartNewPage",
                                    "Stretched"}))
@@ -433,25 +432,24 @@ const platform::TClassInfo& TfrxGroupHeader::StaticClassInfo()
     static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxGroupHeader>(
         QStringLiteral("TfrxGroupHeader"), TfrxBand::StaticClassInfo(),
         Join(BandProps<T>({"AllowSplit", "Child"}),
-                {
-                    P::String("Condition", &T::Condition, &T::SetCondition),
-                    P::Bool("DrillDown", &T::DrillDown, &T::SetDrillDown).Default(false),
-                    P::Bool("ExpandDrillDown", &T::ExpandDrillDown, &T::SetExpandDrillDown).Default(false),
-                    P::Bool("KeepChild", &T::KeepChild, &T::SetKeepChild).Default(false),
-                    P::Bool("KeepTogether", &T::KeepTogether, &T::SetKeepTogether).Default(false),
-                    P::Bool("ReprintOnNewPage", &T::ReprintOnNewPage, &T::SetReprintOnNewPage).Default(false),
-                    P::String("OutlineText", &T::OutlineText, &T::SetOutlineText),
-                    P::Bool("PrintChildIfInvisible", &T::PrintChildIfInvisible, &T::SetPrintChildIfInvisible)
-                        .Default(false),
-                    P::Bool("ResetPageNumbers", &T::ResetPageNumbers, &T::SetResetPageNumbers).Default(false),
-                    P::Bool("ShowFooterIfDrillDown", &T::ShowFooterIfDrillDown, &T::SetShowFooterIfDrillDown)
-                        .Default(false),
-                    P::Bool("ShowChildIfDrillDown", &T::ShowChildIfDrillDown, &T::SetShowChildIfDrillDown)
-                        .Default(false),
-                    P::Bool("StartNewPage", &T::StartNewPage, &T::SetStartNewPage).Default(false),
-                    P::Bool("Stretched", &T::Stretched, &T::SetStretched).Default(false),
-                    P::String("DrillName", &T::DrillName, &T::SetDrillName),
-                }));
+             {
+                 P::String("Condition", &T::Condition, &T::SetCondition),
+                 P::Bool("DrillDown", &T::DrillDown, &T::SetDrillDown).Default(false),
+                 P::Bool("ExpandDrillDown", &T::ExpandDrillDown, &T::SetExpandDrillDown).Default(false),
+                 P::Bool("KeepChild", &T::KeepChild, &T::SetKeepChild).Default(false),
+                 P::Bool("KeepTogether", &T::KeepTogether, &T::SetKeepTogether).Default(false),
+                 P::Bool("ReprintOnNewPage", &T::ReprintOnNewPage, &T::SetReprintOnNewPage).Default(false),
+                 P::String("OutlineText", &T::OutlineText, &T::SetOutlineText),
+                 P::Bool("PrintChildIfInvisible", &T::PrintChildIfInvisible, &T::SetPrintChildIfInvisible)
+                     .Default(false),
+                 P::Bool("ResetPageNumbers", &T::ResetPageNumbers, &T::SetResetPageNumbers).Default(false),
+                 P::Bool("ShowFooterIfDrillDown", &T::ShowFooterIfDrillDown, &T::SetShowFooterIfDrillDown)
+                     .Default(false),
+                 P::Bool("ShowChildIfDrillDown", &T::ShowChildIfDrillDown, &T::SetShowChildIfDrillDown).Default(false),
+                 P::Bool("StartNewPage", &T::StartNewPage, &T::SetStartNewPage).Default(false),
+                 P::Bool("Stretched", &T::Stretched, &T::SetStretched).Default(false),
+                 P::String("DrillName", &T::DrillName, &T::SetDrillName),
+             }));
     return info;
 }
 
@@ -479,8 +477,7 @@ const platform::TClassInfo& TfrxSubreport::StaticClassInfo()
     return info;
 }
 
-TfrxSubreport::TfrxSubreport(platform::TComponent* owner)
-    : TfrxView(owner)
+TfrxSubreport::TfrxSubreport(platform::TComponent* owner) : TfrxView(owner)
 {
     SetfrComponentStyle(frComponentStyle() & ~csPreviewVisible);
     Frame()->SetTyp(ftLeft | ftRight | ftTop | ftBottom);

@@ -199,11 +199,11 @@ private:
     std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
 };
 
-#define KV_DECLARE_BAND(Name, Base)           \
-    class Name : public Base {                \
-    public:                                   \
-        KELVORA_CLASS(Name)                   \
-        using Base::Base;                     \
+#define KV_DECLARE_BAND(Name, Base)                                                                                    \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        KELVORA_CLASS(Name)                                                                                            \
+        using Base::Base;                                                                                              \
     };
 
 KV_DECLARE_BAND(TfrxReportTitle, TfrxBand)

@@ -7,9 +7,9 @@
 #include "vizadivive/model/xml_document.h"
 #include "vizadivive/model/xml_serializer.h"
 
-#include <QMutexLocker>
 #include <QHash>
 #include <QMultiHash>
+#include <QMutexLocker>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
@@ -163,8 +163,9 @@ struct TfrxComponent::TNameIndex {
 
 const platform::TTypeInfo& TypeInfoTfrxRestriction()
 {
-    static const platform::TTypeInfo t = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxRestriction"), {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete", "rfDontEdit"});
+    static const platform::TTypeInfo t =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxRestriction"),
+                                         {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete", "rfDontEdit"});
     return t;
 }
 
@@ -204,8 +205,7 @@ TComponent* TfrxComponent::PlatformOwner(TComponent* owner)
 }
 
 TfrxComponent::TfrxComponent(TComponent* owner)
-    : TComponent(PlatformOwner(owner))
-    , font_(std::make_unique<platform::TFont>(96))
+    : TComponent(PlatformOwner(owner)), font_(std::make_unique<platform::TFont>(96))
 {
     isDesigning_ = designCreating;
     auto* parent = dynamic_cast<TfrxComponent*>(owner);
@@ -393,7 +393,8 @@ bool TfrxComponent::IsReport() const
     const platform::TClassInfo* info = &ClassInfo();
     if (info != kindInfo_) {
         kindInfo_ = info;
-        isReport_ = info->InheritsFrom(QStringLiteral("TfrxReport")) || info->InheritsFrom(QStringLiteral("TfrxReportBase"));
+        isReport_ =
+            info->InheritsFrom(QStringLiteral("TfrxReport")) || info->InheritsFrom(QStringLiteral("TfrxReportBase"));
     }
     return isReport_;
 }
@@ -637,8 +638,7 @@ void TfrxComponent::LoadFromStream(platform::TStream& stream)
     }
 }
 
-void TfrxComponent::SaveToStream(platform::TStream& stream, bool saveChildren, bool saveDefaultValues,
-                                 bool streaming)
+void TfrxComponent::SaveToStream(platform::TStream& stream, bool saveChildren, bool saveDefaultValues, bool streaming)
 {
     TfrxXMLSerializer serializer(&stream);
     serializer.SetHandleNestedProperties(true);
@@ -784,8 +784,7 @@ void TfrxComponent::AlignChildren()
         double limit = Width();
         for (size_t j = i + 1; j < list.size(); ++j) {
             const TfrxComponent* n = list[j].view;
-            if (OverlapVertically(*v, *n)
-                && (align != baWidth || n->Left() + n->Width() >= v->Left() + v->Width())) {
+            if (OverlapVertically(*v, *n) && (align != baWidth || n->Left() + n->Width() >= v->Left() + v->Width())) {
                 limit = n->Left();
                 break;
             }
@@ -799,20 +798,15 @@ void TfrxComponent::AlignChildren()
         if (!IsA(c, "TfrxView"))
             continue;
         switch (AlignmentOf(*c)) {
-        case baCenter:
-            c->SetLeft((Width() - c->Width()) / 2);
-            break;
-        case baBottom:
-            c->SetTop(Height() - c->Height());
-            break;
+        case baCenter: c->SetLeft((Width() - c->Width()) / 2); break;
+        case baBottom: c->SetTop(Height() - c->Height()); break;
         case baClient:
             c->SetLeft(0);
             c->SetTop(0);
             c->SetWidth(Width());
             c->SetHeight(Height());
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -828,18 +822,16 @@ void TfrxComponent::GetChildren(const std::function<void(TComponent*)>& proc, TC
 const platform::TClassInfo& TfrxReportComponent::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxReportComponent>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxReportComponent"), TfrxComponent::StaticClassInfo(),
-        {
-            P::String("Description", &TfrxReportComponent::Description, &TfrxReportComponent::SetDescription),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxReportComponent"), TfrxComponent::StaticClassInfo(),
+                                    {
+                                        P::String("Description", &TfrxReportComponent::Description,
+                                                  &TfrxReportComponent::SetDescription),
+                                    });
     return info;
 }
 
-TfrxReportComponent::TfrxReportComponent(TComponent* owner)
-    : TfrxComponent(owner)
-{
-}
+TfrxReportComponent::TfrxReportComponent(TComponent* owner) : TfrxComponent(owner) {}
 
 void TfrxReportComponent::Draw(platform::TCanvas*, double, double, double, double)
 {

@@ -63,8 +63,7 @@ public:
 
     // Creates an object of the class as the designer does: IsDesigning is
     // already true while its constructor runs. flags are for descendants.
-    static TfrxComponent* DesignCreate(const platform::TClassInfo& cls, platform::TComponent* owner,
-                                       quint16 flags = 0);
+    static TfrxComponent* DesignCreate(const platform::TClassInfo& cls, platform::TComponent* owner, quint16 flags = 0);
     // The palette entry's flags, handed over by DesignCreate once the object
     // exists: one class may have several entries (each shape kind, each line).
     virtual void ApplyDesignFlags(quint16) {}

@@ -18,8 +18,8 @@ const platform::TClassInfo*& frxRegisteredCrypterClass()
 
 const platform::TClassInfo& TfrxCustomCompressor::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomCompressor"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(QStringLiteral("TfrxCustomCompressor"),
+                                                                         platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 
@@ -41,8 +41,7 @@ LivingCompressors& Living()
 } // namespace
 
 TfrxCustomCompressor::TfrxCustomCompressor(platform::TComponent* owner, const platform::TClassInfo& ownClass)
-    : platform::TComponent(owner)
-    , ownClass_(&ownClass)
+    : platform::TComponent(owner), ownClass_(&ownClass)
 {
     LivingCompressors& living = Living();
     if (living.compressors.empty())
@@ -57,8 +56,7 @@ TfrxCustomCompressor::~TfrxCustomCompressor()
     // of the newest one still alive, so a destroyed class is never used.
     LivingCompressors& living = Living();
     std::erase(living.compressors, this);
-    frxRegisteredCompressorClass() =
-        living.compressors.empty() ? living.before : living.compressors.back()->ownClass_;
+    frxRegisteredCompressorClass() = living.compressors.empty() ? living.before : living.compressors.back()->ownClass_;
 }
 
 bool TfrxCustomCompressor::Decompress(platform::TStream&)
@@ -78,8 +76,8 @@ void TfrxCustomCompressor::CreateStream()
 
 const platform::TClassInfo& TfrxCustomCrypter::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomCrypter"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomCrypter"), platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 

@@ -167,11 +167,13 @@ bool TfrxDataSet::HasField(const QString& fName)
 const platform::TClassInfo& TfrxUserDataSet::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxUserDataSet>;
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxUserDataSet>(
-        QStringLiteral("TfrxUserDataSet"), TfrxDataSet::StaticClassInfo(),
-        {
-            P::Object("Fields", &TfrxUserDataSet::Fields, &TfrxUserDataSet::SetFields),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfrxUserDataSet>(QStringLiteral("TfrxUserDataSet"),
+                                                         TfrxDataSet::StaticClassInfo(),
+                                                         {
+                                                             P::Object("Fields", &TfrxUserDataSet::Fields,
+                                                                       &TfrxUserDataSet::SetFields),
+                                                         });
     return info;
 }
 
@@ -224,8 +226,7 @@ const platform::TClassInfo& TfrxCustomDBDataSet::StaticClassInfo()
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
         QStringLiteral("TfrxCustomDBDataSet"), TfrxDataSet::StaticClassInfo(),
         {
-            P::Bool("CloseDataSource", &TfrxCustomDBDataSet::CloseDataSource,
-                    &TfrxCustomDBDataSet::SetCloseDataSource)
+            P::Bool("CloseDataSource", &TfrxCustomDBDataSet::CloseDataSource, &TfrxCustomDBDataSet::SetCloseDataSource)
                 .Default(false),
             P::Object("FieldAliases", &TfrxCustomDBDataSet::FieldAliases, &TfrxCustomDBDataSet::SetFieldAliases),
             P::Bool("OpenDataSource", &TfrxCustomDBDataSet::OpenDataSource, &TfrxCustomDBDataSet::SetOpenDataSource)
@@ -309,8 +310,7 @@ const platform::TClassInfo& TfrxDBDataset::StaticClassInfo()
         QStringLiteral("TfrxDBDataset"), TfrxCustomDBDataSet::StaticClassInfo(),
         {
             P::Object("DataSet", &TfrxDBDataset::DataSet, &TfrxDBDataset::SetDataSet).Stored(outsideReport),
-            P::Object("DataSource", &TfrxDBDataset::DataSource, &TfrxDBDataset::SetDataSource)
-                .Stored(outsideReport),
+            P::Object("DataSource", &TfrxDBDataset::DataSource, &TfrxDBDataset::SetDataSource).Stored(outsideReport),
             P::Bool("BCDToCurrency", &TfrxDBDataset::BCDToCurrency, &TfrxDBDataset::SetBCDToCurrency),
         });
     return info;
@@ -444,10 +444,10 @@ void TfrxDBDataset::BuildFieldMap()
     GetFieldList(names);
     for (int i = 0; i < names.Count(); ++i) {
         const QString name = names.Strings(i);
-        const auto it = std::lower_bound(FFields.begin(), FFields.end(), name,
-                                         [](const TFieldEntry& e, const QString& n) {
-                                             return platform::CompareNames(e.name, n) < 0;
-                                         });
+        const auto it =
+            std::lower_bound(FFields.begin(), FFields.end(), name, [](const TFieldEntry& e, const QString& n) {
+                return platform::CompareNames(e.name, n) < 0;
+            });
         if (it != FFields.end() && platform::SameName(it->name, name))
             continue;
         FFields.insert(it, TFieldEntry{name, FDS->FindField(ConvertAlias(name))});
@@ -537,8 +537,8 @@ bool TfrxDBDataset::IsHasMaster()
 
 QString TfrxDBDataset::FieldNotFound(const QString& name)
 {
-    const QString text = frxResources().Get(QStringLiteral("dbFldNotFound")) + QLatin1Char(' ') + UserName() +
-                         QLatin1Char('.') + QLatin1Char('"') + name + QLatin1Char('"');
+    const QString text = frxResources().Get(QStringLiteral("dbFldNotFound")) + QLatin1Char(' ') + UserName()
+        + QLatin1Char('.') + QLatin1Char('"') + name + QLatin1Char('"');
     if (ReportRef != nullptr)
         ReportRef->Errors().append(ReportRef->CurObject() + QStringLiteral(": ") + text);
     return text;
@@ -560,12 +560,9 @@ Variant TfrxDBDataset::GetValue(const QString& index)
         if (BCDToCurrency())
             return Variant::FromCurrency(platform::Round(field.AsFloat() * 10000));
         return Variant(field.AsFloat());
-    case platform::ftLargeint:
-        return field.IsNull() ? Variant::Null() : Variant(field.AsInteger());
-    case platform::ftTimeStamp:
-        return field.IsNull() ? Variant::Null() : Variant::FromDateTime(field.AsDateTime());
-    default:
-        break;
+    case platform::ftLargeint: return field.IsNull() ? Variant::Null() : Variant(field.AsInteger());
+    case platform::ftTimeStamp: return field.IsNull() ? Variant::Null() : Variant::FromDateTime(field.AsDateTime());
+    default: break;
     }
     if (field.IsBlob())
         return Variant(field.AsString());
@@ -710,8 +707,8 @@ void TfrxDBDataset::GetFieldList(platform::TStrings& list)
 
 const platform::TClassInfo& TfrxDBComponents::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxDBComponents"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxDBComponents"), platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 
@@ -719,14 +716,14 @@ const platform::TClassInfo& TfrxCustomDatabase::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxCustomDatabase>;
     using C = TfrxCustomDatabase;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomDatabase"), TfrxDialogComponent::StaticClassInfo(),
-        {
-            P::Bool("Connected", &C::Connected, &C::SetConnected).Default(false),
-            P::String("DatabaseName", &C::DatabaseName, &C::SetDatabaseName),
-            P::Bool("LoginPrompt", &C::LoginPrompt, &C::SetLoginPrompt).Default(true),
-            P::Object("Params", &C::Params, &C::SetParams),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomDatabase"), TfrxDialogComponent::StaticClassInfo(),
+                                    {
+                                        P::Bool("Connected", &C::Connected, &C::SetConnected).Default(false),
+                                        P::String("DatabaseName", &C::DatabaseName, &C::SetDatabaseName),
+                                        P::Bool("LoginPrompt", &C::LoginPrompt, &C::SetLoginPrompt).Default(true),
+                                        P::Object("Params", &C::Params, &C::SetParams),
+                                    });
     return info;
 }
 

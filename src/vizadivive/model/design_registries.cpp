@@ -42,7 +42,8 @@ bool IsEventType(const platform::TTypeInfo& type)
 void TfrxComponentEditorCollection::Register(const platform::TClassInfo& componentClass,
                                              TfrxComponentEditorClass componentEditor)
 {
-    items_.push_back(std::make_unique<TfrxComponentEditorItem>(TfrxComponentEditorItem{&componentClass, componentEditor}));
+    items_.push_back(
+        std::make_unique<TfrxComponentEditorItem>(TfrxComponentEditorItem{&componentClass, componentEditor}));
 }
 
 void TfrxComponentEditorCollection::UnRegister(TfrxComponentEditorClass componentEditor)
@@ -64,8 +65,8 @@ TfrxComponentEditorCollection::FindComponentEditorItem(const platform::TClassInf
 }
 
 std::unique_ptr<TfrxComponentEditor> TfrxComponentEditorCollection::GetComponentEditor(TfrxComponent* component,
-                                                                                      TfrxCustomDesigner* designer,
-                                                                                      QMenu* menu) const
+                                                                                       TfrxCustomDesigner* designer,
+                                                                                       QMenu* menu) const
 {
     if (component == nullptr)
         return nullptr;
@@ -98,8 +99,7 @@ void TfrxPropertyEditorCollection::RegisterEventEditor(TfrxPropertyEditorClass e
 void TfrxPropertyEditorCollection::UnRegister(TfrxPropertyEditorClass editorClass)
 {
     // The event editor's position must follow the items that stay.
-    const TfrxPropertyEditorItem* event =
-        eventEditorItem_ >= 0 ? items_[std::size_t(eventEditorItem_)].get() : nullptr;
+    const TfrxPropertyEditorItem* event = eventEditorItem_ >= 0 ? items_[std::size_t(eventEditorItem_)].get() : nullptr;
     std::erase_if(items_, [editorClass](const auto& item) { return item->EditorClass == editorClass; });
     eventEditorItem_ = -1;
     for (int i = 0; i < Count(); ++i)
@@ -169,7 +169,8 @@ TfrxExportFilterItem TfrxExportFilterCollection::GetExportFilterItem(int index) 
 
 bool TfrxWizardCollection::Registered(const platform::TClassInfo& classRef) const
 {
-    return std::any_of(items_.begin(), items_.end(), [&classRef](const auto& item) { return item->ClassRef == &classRef; });
+    return std::any_of(items_.begin(), items_.end(),
+                       [&classRef](const auto& item) { return item->ClassRef == &classRef; });
 }
 
 void TfrxWizardCollection::Register(const platform::TClassInfo& classRef, platform::TBitmap* buttonBmp,

@@ -10,15 +10,13 @@ TfrxDesignerClass& frxRegisteredDesignerClass()
 
 const platform::TClassInfo& TfrxCustomDesigner::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomDesigner"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomDesigner"), platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 
 TfrxCustomDesigner::TfrxCustomDesigner(platform::TComponent* owner, TfrxComponent* report, bool previewDesigner)
-    : platform::TComponent(owner)
-    , report_(report)
-    , isPreviewDesigner_(previewDesigner)
+    : platform::TComponent(owner), report_(report), isPreviewDesigner_(previewDesigner)
 {
 }
 

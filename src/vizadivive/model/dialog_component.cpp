@@ -17,8 +17,8 @@ constexpr int kIconSize = 28;
 
 const platform::TClassInfo& TfrxDialogComponent::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxDialogComponent"), TfrxReportComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxDialogComponent"), TfrxReportComponent::StaticClassInfo(), {});
     return info;
 }
 
@@ -41,11 +41,11 @@ void TfrxDialogComponent::DefineProperties(platform::TFiler& filer)
         };
     };
     filer.DefineProperty(
-        QStringLiteral("pLeft"), [this](platform::TReader& reader) { SetLeft(reader.ReadInteger()); },
-        position(true), inReport);
+        QStringLiteral("pLeft"), [this](platform::TReader& reader) { SetLeft(reader.ReadInteger()); }, position(true),
+        inReport);
     filer.DefineProperty(
-        QStringLiteral("pTop"), [this](platform::TReader& reader) { SetTop(reader.ReadInteger()); },
-        position(false), inReport);
+        QStringLiteral("pTop"), [this](platform::TReader& reader) { SetTop(reader.ReadInteger()); }, position(false),
+        inReport);
 }
 
 void TfrxDialogComponent::Draw(platform::TCanvas* canvas, double, double, double, double)

@@ -55,8 +55,8 @@ void SetEventName(TfrxDialogControl& c, const QString& value)
 template <QString TfrxDialogControl::*Member>
 platform::TPropInfo EventProperty(const char* name, const platform::TTypeInfo& type)
 {
-    return TPropBuilder<TfrxDialogControl>::String(QString::fromLatin1(name), &EventName<Member>,
-                                                   &SetEventName<Member>, type);
+    return TPropBuilder<TfrxDialogControl>::String(QString::fromLatin1(name), &EventName<Member>, &SetEventName<Member>,
+                                                   type);
 }
 
 } // namespace
@@ -65,34 +65,34 @@ const platform::TClassInfo& TfrxDialogControl::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxDialogControl>;
     using C = TfrxDialogControl;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxDialogControl"), TfrxReportComponent::StaticClassInfo(),
-        {
-            P::Float("Left", &C::Left, &C::SetLeft),
-            P::Float("Top", &C::Top, &C::SetTop),
-            P::Float("Width", &C::Width, &C::SetWidth),
-            P::Float("Height", &C::Height, &C::SetHeight),
-            P::Object("Font", &C::Font, &C::SetFont),
-            P::Bool("ParentFont", &C::ParentFont, &C::SetParentFont).Default(true),
-            P::Bool("Visible", &C::Visible, &C::SetVisible).Default(true),
-            P::Integer("GroupIndex", &C::GroupIndex, &C::SetGroupIndex).Default(0),
-            P::String("Caption", &C::Caption, &C::SetCaption, platform::TypeInfoTCaption()),
-            P::Ordinal("Color", platform::TypeInfoTColor(), &C::Color, &C::SetColor),
-            P::Bool("Enabled", &C::Enabled, &C::SetEnabled).Default(true),
-            P::String("Hint", &C::Hint, &C::SetHint),
-            P::Bool("ShowHint", &C::ShowHint, &C::SetShowHint),
-            P::Bool("TabStop", &C::TabStop, &C::SetTabStop).Default(true),
-            EventProperty<&C::OnClick>("OnClick", TypeInfoTfrxNotifyEvent()),
-            EventProperty<&C::OnDblClick>("OnDblClick", TypeInfoTfrxNotifyEvent()),
-            EventProperty<&C::OnEnter>("OnEnter", TypeInfoTfrxNotifyEvent()),
-            EventProperty<&C::OnExit>("OnExit", TypeInfoTfrxNotifyEvent()),
-            EventProperty<&C::OnKeyDown>("OnKeyDown", TypeInfoTfrxKeyEvent()),
-            EventProperty<&C::OnKeyPress>("OnKeyPress", TypeInfoTfrxKeyPressEvent()),
-            EventProperty<&C::OnKeyUp>("OnKeyUp", TypeInfoTfrxKeyEvent()),
-            EventProperty<&C::OnMouseDown>("OnMouseDown", TypeInfoTfrxMouseEvent()),
-            EventProperty<&C::OnMouseMove>("OnMouseMove", TypeInfoTfrxMouseMoveEvent()),
-            EventProperty<&C::OnMouseUp>("OnMouseUp", TypeInfoTfrxMouseEvent()),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxDialogControl"), TfrxReportComponent::StaticClassInfo(),
+                                    {
+                                        P::Float("Left", &C::Left, &C::SetLeft),
+                                        P::Float("Top", &C::Top, &C::SetTop),
+                                        P::Float("Width", &C::Width, &C::SetWidth),
+                                        P::Float("Height", &C::Height, &C::SetHeight),
+                                        P::Object("Font", &C::Font, &C::SetFont),
+                                        P::Bool("ParentFont", &C::ParentFont, &C::SetParentFont).Default(true),
+                                        P::Bool("Visible", &C::Visible, &C::SetVisible).Default(true),
+                                        P::Integer("GroupIndex", &C::GroupIndex, &C::SetGroupIndex).Default(0),
+                                        P::String("Caption", &C::Caption, &C::SetCaption, platform::TypeInfoTCaption()),
+                                        P::Ordinal("Color", platform::TypeInfoTColor(), &C::Color, &C::SetColor),
+                                        P::Bool("Enabled", &C::Enabled, &C::SetEnabled).Default(true),
+                                        P::String("Hint", &C::Hint, &C::SetHint),
+                                        P::Bool("ShowHint", &C::ShowHint, &C::SetShowHint),
+                                        P::Bool("TabStop", &C::TabStop, &C::SetTabStop).Default(true),
+                                        EventProperty<&C::OnClick>("OnClick", TypeInfoTfrxNotifyEvent()),
+                                        EventProperty<&C::OnDblClick>("OnDblClick", TypeInfoTfrxNotifyEvent()),
+                                        EventProperty<&C::OnEnter>("OnEnter", TypeInfoTfrxNotifyEvent()),
+                                        EventProperty<&C::OnExit>("OnExit", TypeInfoTfrxNotifyEvent()),
+                                        EventProperty<&C::OnKeyDown>("OnKeyDown", TypeInfoTfrxKeyEvent()),
+                                        EventProperty<&C::OnKeyPress>("OnKeyPress", TypeInfoTfrxKeyPressEvent()),
+                                        EventProperty<&C::OnKeyUp>("OnKeyUp", TypeInfoTfrxKeyEvent()),
+                                        EventProperty<&C::OnMouseDown>("OnMouseDown", TypeInfoTfrxMouseEvent()),
+                                        EventProperty<&C::OnMouseMove>("OnMouseMove", TypeInfoTfrxMouseMoveEvent()),
+                                        EventProperty<&C::OnMouseUp>("OnMouseUp", TypeInfoTfrxMouseEvent()),
+                                    });
     return info;
 }
 
@@ -108,8 +108,9 @@ void TfrxDialogControl::AttachControl(std::unique_ptr<platform::TControl> contro
     c.OnDblClick = [this](platform::TObject*) { Notify(OnDblClick); };
     c.OnMouseDown = [this](platform::TObject*, platform::TMouseButton button, platform::TShiftState shift, int x,
                            int y) { MouseEvent(OnMouseDown, button, shift, x, y); };
-    c.OnMouseUp = [this](platform::TObject*, platform::TMouseButton button, platform::TShiftState shift, int x,
-                         int y) { MouseEvent(OnMouseUp, button, shift, x, y); };
+    c.OnMouseUp = [this](platform::TObject*, platform::TMouseButton button, platform::TShiftState shift, int x, int y) {
+        MouseEvent(OnMouseUp, button, shift, x, y);
+    };
     c.OnMouseMove = [this](platform::TObject*, platform::TShiftState shift, int x, int y) { MouseMove(shift, x, y); };
     if (auto* windowed = dynamic_cast<platform::TWinControl*>(&c)) {
         windowed->OnEnter = [this](platform::TObject*) { Notify(OnEnter); };
@@ -267,8 +268,8 @@ platform::TWinControl* TfrxDialogControl::DialogParentControl() const
 
 void TfrxDialogControl::SetName(const QString& value)
 {
-    const bool follow = control_ && (control_->ControlStyle() & platform::csSetCaption) != 0 &&
-                        control_->Caption() == Name() && !IsLoading();
+    const bool follow = control_ && (control_->ControlStyle() & platform::csSetCaption) != 0
+        && control_->Caption() == Name() && !IsLoading();
     TfrxReportComponent::SetName(value);
     if (follow)
         control_->SetCaption(value);
@@ -314,8 +315,8 @@ void TfrxDialogControl::KeyPress(QChar& key)
     key = text.isEmpty() ? QChar(0) : text[0];
 }
 
-void TfrxDialogControl::MouseEvent(const QString& procName, platform::TMouseButton button,
-                                   platform::TShiftState shift, int x, int y)
+void TfrxDialogControl::MouseEvent(const QString& procName, platform::TMouseButton button, platform::TShiftState shift,
+                                   int x, int y)
 {
     TfrxReportBase* report = frxReportOf(this);
     if (report == nullptr)

@@ -73,8 +73,8 @@ int frxHyphenate(const QString& word, int overflow, const TfrxHyphenClasses& cla
         const QChar c = w.at(p - 1);
         const QChar next = w.at(p);
         const bool consonantBreak = classes.C.contains(c) && !classes.V.contains(next) && !classes.S.contains(next);
-        const bool doubled = length - p >= 3 && classes.C.contains(next) && next == w.at(p + 1)
-            && classes.V.contains(w.at(p + 2));
+        const bool doubled =
+            length - p >= 3 && classes.C.contains(next) && next == w.at(p + 1) && classes.V.contains(w.at(p + 2));
         const bool vowelBreak = classes.V.contains(c) && !classes.J.contains(next) && !doubled;
         if (!consonantBreak && !vowelBreak)
             continue;
@@ -116,8 +116,8 @@ void TfrxDrawText::SetFont(const platform::TFont& font)
     f.SetColor(UseMonoFont ? platform::clBlack : font.Color());
 }
 
-void TfrxDrawText::SetOptions(bool wordWrap, bool htmlTags, bool rtlReading, bool wordBreak, bool clipped,
-                              bool wysiwyg, int rotation)
+void TfrxDrawText::SetOptions(bool wordWrap, bool htmlTags, bool rtlReading, bool wordBreak, bool clipped, bool wysiwyg,
+                              int rotation)
 {
     wordWrap_ = wordWrap;
     tags_.AllowTags = htmlTags;
@@ -280,8 +280,8 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
     }
 }
 
-int TfrxDrawText::MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags,
-                                  int spacing, bool cumulative, std::vector<int>& out) const
+int TfrxDrawText::MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, int spacing,
+                                  bool cumulative, std::vector<int>& out) const
 {
     const int n = int(text.size());
     out.resize(size_t(n));
@@ -408,7 +408,8 @@ QString TfrxDrawText::GetOutBoundsText(bool& paraBreak)
 
     if (tags_.AllowTags) {
         const quint32 c = quint32(platform::ColorToRGB(first.Color));
-        QString prefix = QString::asprintf("<font color=\"#%02X%02X%02X\">", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        QString prefix =
+            QString::asprintf("<font color=\"#%02X%02X%02X\">", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         if (first.SubType == TSubStyle::ssSubscript)
             prefix += QLatin1String("<sub>");
         else if (first.SubType == TSubStyle::ssSuperscript)

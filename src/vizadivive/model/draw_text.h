@@ -106,8 +106,8 @@ private:
     // running sums instead. Returns the total.
     int MeasureAdvances(platform::TCanvas& canvas, const QString& text, const TfrxHTMLTags& tags, int spacing,
                         bool cumulative, std::vector<int>& out) const;
-    void DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align, int width,
-                      int y, int x, double cosR, double sinR);
+    void DrawTextLine(platform::TCanvas& canvas, const QString& text, int tagLine, TfrxHAlign align, int width, int y,
+                      int x, double cosR, double sinR);
     void ApplyDeviceFont(platform::TCanvas& canvas, const TfrxHTMLTag& tag) const;
     int DeviceFontHeight(platform::TCanvas& canvas, int size) const;
     bool IsPrinter(const platform::TCanvas& canvas) const;

@@ -187,10 +187,9 @@ void TfrxDrawText::DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVA
     canvas.SetBackgroundMode(platform::TBackgroundMode::bmTransparent);
     for (int i = 0; i < n; ++i) {
         const int flags = flags_[size_t(i)];
-        const int indent =
-            (flags & 1) && (hAlign == TfrxHAlign::haLeft || hAlign == TfrxHAlign::haBlock)
-                ? RoundInt(paragraphGap_ * scaleX_)
-                : 0;
+        const int indent = (flags & 1) && (hAlign == TfrxHAlign::haLeft || hAlign == TfrxHAlign::haBlock)
+            ? RoundInt(paragraphGap_ * scaleX_)
+            : 0;
         TfrxHAlign align = hAlign;
         if ((flags & 2) && hAlign == TfrxHAlign::haBlock)
             align = rtlReading_ ? TfrxHAlign::haRight : TfrxHAlign::haLeft;
@@ -247,8 +246,7 @@ void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, 
         if (blanks > 0)
             diff = std::abs(width) - m;
         break;
-    case TfrxHAlign::haLeft:
-        break;
+    case TfrxHAlign::haLeft: break;
     }
 
     if (blanks > 0) {

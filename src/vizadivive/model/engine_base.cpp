@@ -8,28 +8,27 @@ const platform::TClassInfo& TfrxCustomEngine::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxCustomEngine>;
     using E = TfrxCustomEngine;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomEngine"), platform::TPersistent::StaticClassInfo(),
-        {
-            P::Integer("CurColumn", &E::CurColumn, &E::SetCurColumn),
-            P::Integer("CurVColumn", &E::CurVColumn, &E::SetCurVColumn),
-            P::Float("CurX", &E::CurX, &E::SetCurX),
-            P::Float("CurY", &E::CurY, &E::SetCurY),
-            P::Bool("FinalPass", &E::FinalPass, &E::SetFinalPass),
-            P::Float("PageHeight", &E::PageHeight, &E::SetPageHeight),
-            P::Float("PageWidth", &E::PageWidth, &E::SetPageWidth),
-            P::Float("StartDate", &E::StartDate, &E::SetStartDate, platform::TypeInfoTDateTime()),
-            P::Float("StartTime", &E::StartTime, &E::SetStartTime, platform::TypeInfoTDateTime()),
-            P::Integer("TotalPages", &E::TotalPages, &E::SetTotalPages),
-            P::Bool("SecondScriptCall", &E::SecondScriptCall, &E::SetSecondScriptCall),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomEngine"), platform::TPersistent::StaticClassInfo(),
+                                    {
+                                        P::Integer("CurColumn", &E::CurColumn, &E::SetCurColumn),
+                                        P::Integer("CurVColumn", &E::CurVColumn, &E::SetCurVColumn),
+                                        P::Float("CurX", &E::CurX, &E::SetCurX),
+                                        P::Float("CurY", &E::CurY, &E::SetCurY),
+                                        P::Bool("FinalPass", &E::FinalPass, &E::SetFinalPass),
+                                        P::Float("PageHeight", &E::PageHeight, &E::SetPageHeight),
+                                        P::Float("PageWidth", &E::PageWidth, &E::SetPageWidth),
+                                        P::Float("StartDate", &E::StartDate, &E::SetStartDate,
+                                                 platform::TypeInfoTDateTime()),
+                                        P::Float("StartTime", &E::StartTime, &E::SetStartTime,
+                                                 platform::TypeInfoTDateTime()),
+                                        P::Integer("TotalPages", &E::TotalPages, &E::SetTotalPages),
+                                        P::Bool("SecondScriptCall", &E::SecondScriptCall, &E::SetSecondScriptCall),
+                                    });
     return info;
 }
 
-TfrxCustomEngine::TfrxCustomEngine(TfrxComponent* report)
-    : report_(report)
-{
-}
+TfrxCustomEngine::TfrxCustomEngine(TfrxComponent* report) : report_(report) {}
 
 TfrxCustomEngine::~TfrxCustomEngine() = default;
 

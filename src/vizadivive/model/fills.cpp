@@ -16,23 +16,27 @@ using platform::TPenStyle;
 const platform::TTypeInfo& TypeInfoTfrxFillType()
 {
     static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxFillType"),
-        {QStringLiteral("ftBrush"), QStringLiteral("ftGradient"), QStringLiteral("ftGlass")});
+                                                              {QStringLiteral("ftBrush"), QStringLiteral("ftGradient"),
+                                                               QStringLiteral("ftGlass")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxGradientStyle()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxGradientStyle"),
-        {QStringLiteral("gsHorizontal"), QStringLiteral("gsVertical"), QStringLiteral("gsElliptic"),
-         QStringLiteral("gsRectangle"), QStringLiteral("gsVertCenter"), QStringLiteral("gsHorizCenter")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxGradientStyle"),
+                                         {QStringLiteral("gsHorizontal"), QStringLiteral("gsVertical"),
+                                          QStringLiteral("gsElliptic"), QStringLiteral("gsRectangle"),
+                                          QStringLiteral("gsVertCenter"), QStringLiteral("gsHorizCenter")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxGlassFillOrientation()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxGlassFillOrientation"),
-        {QStringLiteral("foVertical"), QStringLiteral("foHorizontal"), QStringLiteral("foVerticalMirror"),
-         QStringLiteral("foHorizontalMirror")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxGlassFillOrientation"),
+                                         {QStringLiteral("foVertical"), QStringLiteral("foHorizontal"),
+                                          QStringLiteral("foVerticalMirror"), QStringLiteral("foHorizontalMirror")});
     return info;
 }
 
@@ -62,18 +66,18 @@ const platform::TClassInfo& TfrxBrushFill::StaticClassInfo()
 const platform::TClassInfo& TfrxGradientFill::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxGradientFill>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxGradientFill"), TfrxCustomFill::StaticClassInfo(),
-        {
-            P::Ordinal("StartColor", platform::TypeInfoTColor(), &TfrxGradientFill::StartColor,
-                       &TfrxGradientFill::SetStartColor)
-                .Default(platform::clWhite),
-            P::Ordinal("EndColor", platform::TypeInfoTColor(), &TfrxGradientFill::EndColor,
-                       &TfrxGradientFill::SetEndColor)
-                .Default(platform::clBlack),
-            P::Enum("GradientStyle", TypeInfoTfrxGradientStyle(), &TfrxGradientFill::GradientStyle,
-                    &TfrxGradientFill::SetGradientStyle),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxGradientFill"), TfrxCustomFill::StaticClassInfo(),
+                                    {
+                                        P::Ordinal("StartColor", platform::TypeInfoTColor(),
+                                                   &TfrxGradientFill::StartColor, &TfrxGradientFill::SetStartColor)
+                                            .Default(platform::clWhite),
+                                        P::Ordinal("EndColor", platform::TypeInfoTColor(), &TfrxGradientFill::EndColor,
+                                                   &TfrxGradientFill::SetEndColor)
+                                            .Default(platform::clBlack),
+                                        P::Enum("GradientStyle", TypeInfoTfrxGradientStyle(),
+                                                &TfrxGradientFill::GradientStyle, &TfrxGradientFill::SetGradientStyle),
+                                    });
     return info;
 }
 
@@ -113,8 +117,11 @@ QString OrdText(int value)
 class TToolsState {
 public:
     explicit TToolsState(TCanvas& canvas)
-        : canvas_(canvas), brushStyle_(canvas.Brush()->Style()), brushColor_(canvas.Brush()->Color()),
-          penStyle_(canvas.Pen()->Style()), bkMode_(canvas.BackgroundMode())
+        : canvas_(canvas)
+        , brushStyle_(canvas.Brush()->Style())
+        , brushColor_(canvas.Brush()->Color())
+        , penStyle_(canvas.Pen()->Style())
+        , bkMode_(canvas.BackgroundMode())
     {
     }
     ~TToolsState()
@@ -241,8 +248,8 @@ void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, doubl
     switch (gradientStyle_) {
     case TfrxGradientStyle::gsHorizontal:
         for (int i = 0; i <= 255; ++i)
-            FillBox(canvas, steps.Step(i, 255), x + platform::MulDiv(i, w, 256), y,
-                    x + platform::MulDiv(i + 1, w, 256), y1);
+            FillBox(canvas, steps.Step(i, 255), x + platform::MulDiv(i, w, 256), y, x + platform::MulDiv(i + 1, w, 256),
+                    y1);
         break;
     case TfrxGradientStyle::gsVertical:
         for (int i = 0; i <= 255; ++i)
@@ -350,18 +357,10 @@ void TfrxGlassFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, double, 
         canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
         FillBox(canvas, color_, x, y, x1, y1);
         switch (orient_) {
-        case TfrxGlassFillOrientation::foVertical:
-            FillBox(canvas, light, x, y, x1 - (x1 - x) / 2, y1);
-            break;
-        case TfrxGlassFillOrientation::foHorizontal:
-            FillBox(canvas, light, x, y, x1, y1 - (y1 - y) / 2);
-            break;
-        case TfrxGlassFillOrientation::foVerticalMirror:
-            FillBox(canvas, light, x + (x1 - x) / 2, y, x1, y1);
-            break;
-        case TfrxGlassFillOrientation::foHorizontalMirror:
-            FillBox(canvas, light, x, y + (y1 - y) / 2, x1, y1);
-            break;
+        case TfrxGlassFillOrientation::foVertical: FillBox(canvas, light, x, y, x1 - (x1 - x) / 2, y1); break;
+        case TfrxGlassFillOrientation::foHorizontal: FillBox(canvas, light, x, y, x1, y1 - (y1 - y) / 2); break;
+        case TfrxGlassFillOrientation::foVerticalMirror: FillBox(canvas, light, x + (x1 - x) / 2, y, x1, y1); break;
+        case TfrxGlassFillOrientation::foHorizontalMirror: FillBox(canvas, light, x, y + (y1 - y) / 2, x1, y1); break;
         }
     }
     if (hatch_)
@@ -388,12 +387,9 @@ QString TfrxGlassFill::Diff(const TfrxCustomFill* fill, const QString& add) cons
 std::unique_ptr<TfrxCustomFill> frxNewFillOfKind(TfrxFillType kind)
 {
     switch (kind) {
-    case TfrxFillType::ftBrush:
-        return std::make_unique<TfrxBrushFill>();
-    case TfrxFillType::ftGradient:
-        return std::make_unique<TfrxGradientFill>();
-    case TfrxFillType::ftGlass:
-        return std::make_unique<TfrxGlassFill>();
+    case TfrxFillType::ftBrush: return std::make_unique<TfrxBrushFill>();
+    case TfrxFillType::ftGradient: return std::make_unique<TfrxGradientFill>();
+    case TfrxFillType::ftGlass: return std::make_unique<TfrxGlassFill>();
     }
     return nullptr;
 }

@@ -16,7 +16,14 @@ namespace vizadivive {
 
 enum class TfrxFillType : quint8 { ftBrush, ftGradient, ftGlass };
 
-enum class TfrxGradientStyle : quint8 { gsHorizontal, gsVertical, gsElliptic, gsRectangle, gsVertCenter, gsHorizCenter };
+enum class TfrxGradientStyle : quint8 {
+    gsHorizontal,
+    gsVertical,
+    gsElliptic,
+    gsRectangle,
+    gsVertCenter,
+    gsHorizCenter
+};
 enum class TfrxGlassFillOrientation : quint8 { foVertical, foHorizontal, foVerticalMirror, foHorizontalMirror };
 
 const platform::TTypeInfo& TypeInfoTfrxFillType();

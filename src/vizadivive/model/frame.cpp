@@ -11,17 +11,20 @@ using platform::TPenStyle;
 
 const platform::TTypeInfo& TypeInfoTfrxFrameStyle()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxFrameStyle"),
-        {QStringLiteral("fsSolid"), QStringLiteral("fsDash"), QStringLiteral("fsDot"), QStringLiteral("fsDashDot"),
-         QStringLiteral("fsDashDotDot"), QStringLiteral("fsDouble"), QStringLiteral("fsAltDot"),
-         QStringLiteral("fsSquare")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxFrameStyle"),
+                                         {QStringLiteral("fsSolid"), QStringLiteral("fsDash"), QStringLiteral("fsDot"),
+                                          QStringLiteral("fsDashDot"), QStringLiteral("fsDashDotDot"),
+                                          QStringLiteral("fsDouble"), QStringLiteral("fsAltDot"),
+                                          QStringLiteral("fsSquare")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxFrameType()
 {
     static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxFrameType"),
-        {QStringLiteral("ftLeft"), QStringLiteral("ftRight"), QStringLiteral("ftTop"), QStringLiteral("ftBottom")});
+                                                              {QStringLiteral("ftLeft"), QStringLiteral("ftRight"),
+                                                               QStringLiteral("ftTop"), QStringLiteral("ftBottom")});
     return info;
 }
 
@@ -34,9 +37,7 @@ const platform::TTypeInfo& TypeInfoTfrxFrameTypes()
 const platform::TClassInfo& TfrxFrameLine::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxFrameLine>;
-    auto line = [](const platform::TObject& o) -> const TfrxFrameLine& {
-        return static_cast<const TfrxFrameLine&>(o);
-    };
+    auto line = [](const platform::TObject& o) -> const TfrxFrameLine& { return static_cast<const TfrxFrameLine&>(o); };
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
         QStringLiteral("TfrxFrameLine"), platform::TPersistent::StaticClassInfo(),
         {
@@ -48,9 +49,10 @@ const platform::TClassInfo& TfrxFrameLine::StaticClassInfo()
                 .Stored([line](const platform::TObject& o) {
                     return line(o).Frame() == nullptr || line(o).Style() != line(o).Frame()->Style();
                 }),
-            P::Float("Width", &TfrxFrameLine::Width, &TfrxFrameLine::SetWidth).Stored([line](const platform::TObject& o) {
-                return line(o).Frame() == nullptr || line(o).Width() != line(o).Frame()->Width();
-            }),
+            P::Float("Width", &TfrxFrameLine::Width, &TfrxFrameLine::SetWidth)
+                .Stored([line](const platform::TObject& o) {
+                    return line(o).Frame() == nullptr || line(o).Width() != line(o).Frame()->Width();
+                }),
         });
     return info;
 }
@@ -74,8 +76,9 @@ const platform::TClassInfo& TfrxFrame::StaticClassInfo()
             P::Enum("Style", TypeInfoTfrxFrameStyle(), &TfrxFrame::Style, &TfrxFrame::SetStyle)
                 .Default(qint64(TfrxFrameStyle::fsSolid)),
             P::Set("Typ", TypeInfoTfrxFrameTypes(), &TfrxFrame::Typ, &TfrxFrame::SetTyp).Default(0),
-            P::Float("Width", &TfrxFrame::Width, &TfrxFrame::SetWidth)
-                .Stored([](const platform::TObject& o) { return static_cast<const TfrxFrame&>(o).Width() != 1; }),
+            P::Float("Width", &TfrxFrame::Width, &TfrxFrame::SetWidth).Stored([](const platform::TObject& o) {
+                return static_cast<const TfrxFrame&>(o).Width() != 1;
+            }),
             P::Object("LeftLine", &TfrxFrame::LeftLine, &TfrxFrame::SetLeftLine),
             P::Object("TopLine", &TfrxFrame::TopLine, &TfrxFrame::SetTopLine),
             P::Object("RightLine", &TfrxFrame::RightLine, &TfrxFrame::SetRightLine),
@@ -95,8 +98,8 @@ void TfrxFrameLine::Assign(const platform::TPersistent* source)
     }
 }
 
-QString TfrxFrameLine::Diff(const TfrxFrameLine& line, const QString& lineName, bool colorChanged,
-                            bool styleChanged, bool widthChanged) const
+QString TfrxFrameLine::Diff(const TfrxFrameLine& line, const QString& lineName, bool colorChanged, bool styleChanged,
+                            bool widthChanged) const
 {
     QString out;
     const bool colorDiffers = colorChanged ? color_ != frame_->Color() : color_ != line.color_;
@@ -114,8 +117,10 @@ QString TfrxFrameLine::Diff(const TfrxFrameLine& line, const QString& lineName, 
 // --- frame ---------------------------------------------------------------
 
 TfrxFrame::TfrxFrame()
-    : left_(std::make_unique<TfrxFrameLine>(this)), top_(std::make_unique<TfrxFrameLine>(this)),
-      right_(std::make_unique<TfrxFrameLine>(this)), bottom_(std::make_unique<TfrxFrameLine>(this))
+    : left_(std::make_unique<TfrxFrameLine>(this))
+    , top_(std::make_unique<TfrxFrameLine>(this))
+    , right_(std::make_unique<TfrxFrameLine>(this))
+    , bottom_(std::make_unique<TfrxFrameLine>(this))
 {
 }
 
@@ -184,8 +189,7 @@ QString TfrxFrame::Diff(const TfrxFrame& frame) const
     out += left_->Diff(*frame.left_, QStringLiteral("Frame.LeftLine"), colorChanged, styleChanged, widthChanged);
     out += top_->Diff(*frame.top_, QStringLiteral("Frame.TopLine"), colorChanged, styleChanged, widthChanged);
     out += right_->Diff(*frame.right_, QStringLiteral("Frame.RightLine"), colorChanged, styleChanged, widthChanged);
-    out += bottom_->Diff(*frame.bottom_, QStringLiteral("Frame.BottomLine"), colorChanged, styleChanged,
-                         widthChanged);
+    out += bottom_->Diff(*frame.bottom_, QStringLiteral("Frame.BottomLine"), colorChanged, styleChanged, widthChanged);
     return out;
 }
 

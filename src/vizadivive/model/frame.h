@@ -91,8 +91,8 @@ public:
     void SetWidth(double value);
 
 private:
-    void DrawSide(platform::TCanvas& canvas, const TfrxFrameLine& line, quint8 side, int fx, int fy, int fx1,
-                  int fy1, double scaleX) const;
+    void DrawSide(platform::TCanvas& canvas, const TfrxFrameLine& line, quint8 side, int fx, int fy, int fx1, int fy1,
+                  double scaleX) const;
 
     std::unique_ptr<TfrxFrameLine> left_;
     std::unique_ptr<TfrxFrameLine> top_;

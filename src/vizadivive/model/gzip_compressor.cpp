@@ -183,8 +183,8 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
     inflateEnd(&z);
     if (size - trailer < 8)
         Damaged(QStringLiteral("Unexpected end of compressed data"));
-    const quint32 crc = static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef*>(out.constData()),
-                                                   static_cast<uInt>(out.size())));
+    const quint32 crc =
+        static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef*>(out.constData()), static_cast<uInt>(out.size())));
     if (LE32(p + trailer) != crc)
         Damaged(QStringLiteral("CRC error in compressed data"));
     if (LE32(p + trailer + 4) != static_cast<quint32>(out.size()))
@@ -201,13 +201,13 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
 
 const platform::TClassInfo& TfrxGZipCompressor::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxGZipCompressor>(
-        QStringLiteral("TfrxGZipCompressor"), TfrxCustomCompressor::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfrxGZipCompressor>(QStringLiteral("TfrxGZipCompressor"),
+                                                            TfrxCustomCompressor::StaticClassInfo(), {});
     return info;
 }
 
-TfrxGZipCompressor::TfrxGZipCompressor(platform::TComponent* owner)
-    : TfrxCustomCompressor(owner, StaticClassInfo())
+TfrxGZipCompressor::TfrxGZipCompressor(platform::TComponent* owner) : TfrxCustomCompressor(owner, StaticClassInfo())
 {
     CreateStream();
 }

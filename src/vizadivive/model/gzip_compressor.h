@@ -37,7 +37,8 @@ void frxDeflateStream(platform::TStream& source, platform::TStream& dest, int le
 void frxGZipWrite(platform::TStream& source, platform::TStream& dest, const QString& fileName, int levelIndex);
 // Unpacks the gzip file at the source's position into dest and returns the
 // stored file name. Raises EDecompressionError for a damaged file.
-QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 maxSize = platform::MaxGzipExpandedBytes);
+QString frxGZipRead(platform::TStream& source, platform::TStream& dest,
+                    qint64 maxSize = platform::MaxGzipExpandedBytes);
 // Whether the source holds a gzip file at its position; the position is kept.
 bool frxIsGZipStream(platform::TStream& source);
 

@@ -87,14 +87,10 @@ char16_t Lower(QChar c)
 quint8 StyleBit(char16_t letter)
 {
     switch (letter) {
-    case u'b':
-        return platform::fsBold;
-    case u'i':
-        return platform::fsItalic;
-    case u'u':
-        return platform::fsUnderline;
-    default:
-        return 0;
+    case u'b': return platform::fsBold;
+    case u'i': return platform::fsItalic;
+    case u'u': return platform::fsUnderline;
+    default: return 0;
     }
 }
 

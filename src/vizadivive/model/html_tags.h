@@ -18,14 +18,14 @@ enum class TSubStyle : quint8 { ssNormal, ssSubscript, ssSuperscript };
 
 // Sixteen bytes: a memo keeps one per character.
 struct TfrxHTMLTag {
-    int Position = 0;       // of the character in the text with tags (see TfrxHTMLTagsList)
+    int Position = 0; // of the character in the text with tags (see TfrxHTMLTagsList)
     platform::TColor Color = 0;
-    qint16 Size = 0;        // font size in points
-    qint8 AddY = 0;         // vertical offset factor: 1 for subscript
-    quint8 Style = 0;       // platform font style bits
-    bool Default = false;   // same style, colour, size, offset and nowrap state as the character before
-    bool Small = false;     // Size differs from the default size
-    bool DontWRAP = false;  // inside a nowrap span
+    qint16 Size = 0; // font size in points
+    qint8 AddY = 0; // vertical offset factor: 1 for subscript
+    quint8 Style = 0; // platform font style bits
+    bool Default = false; // same style, colour, size, offset and nowrap state as the character before
+    bool Small = false; // Size differs from the default size
+    bool DontWRAP = false; // inside a nowrap span
     TSubStyle SubType = TSubStyle::ssNormal;
 
     // Copies every field but DontWRAP.

@@ -9,9 +9,11 @@ namespace vizadivive {
 
 const platform::TTypeInfo& TypeInfoTfrxHyperlinkKind()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxHyperlinkKind"),
-        {QStringLiteral("hkURL"), QStringLiteral("hkAnchor"), QStringLiteral("hkPageNumber"),
-         QStringLiteral("hkDetailReport"), QStringLiteral("hkDetailPage"), QStringLiteral("hkCustom")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxHyperlinkKind"),
+                                         {QStringLiteral("hkURL"), QStringLiteral("hkAnchor"),
+                                          QStringLiteral("hkPageNumber"), QStringLiteral("hkDetailReport"),
+                                          QStringLiteral("hkDetailPage"), QStringLiteral("hkCustom")});
     return info;
 }
 

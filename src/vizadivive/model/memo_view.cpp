@@ -85,30 +85,34 @@ bool ReplaceMacro(QString& text, const QString& marker, const std::function<QStr
 
 const platform::TTypeInfo& TypeInfoTfrxFormatKind()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxFormatKind"),
-        {QStringLiteral("fkText"), QStringLiteral("fkNumeric"), QStringLiteral("fkDateTime"),
-         QStringLiteral("fkBoolean")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxFormatKind"),
+                                         {QStringLiteral("fkText"), QStringLiteral("fkNumeric"),
+                                          QStringLiteral("fkDateTime"), QStringLiteral("fkBoolean")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxHAlign()
 {
     static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxHAlign"),
-        {QStringLiteral("haLeft"), QStringLiteral("haRight"), QStringLiteral("haCenter"), QStringLiteral("haBlock")});
+                                                              {QStringLiteral("haLeft"), QStringLiteral("haRight"),
+                                                               QStringLiteral("haCenter"), QStringLiteral("haBlock")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxVAlign()
 {
     static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxVAlign"),
-        {QStringLiteral("vaTop"), QStringLiteral("vaBottom"), QStringLiteral("vaCenter")});
+                                                              {QStringLiteral("vaTop"), QStringLiteral("vaBottom"),
+                                                               QStringLiteral("vaCenter")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxScaleFontSize()
 {
     static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxScaleFontSize"),
-        {QStringLiteral("sfsWidth"), QStringLiteral("sfsHeight"), QStringLiteral("sfsNone")});
+                                                              {QStringLiteral("sfsWidth"), QStringLiteral("sfsHeight"),
+                                                               QStringLiteral("sfsNone")});
     return info;
 }
 
@@ -140,15 +144,12 @@ void TfrxFormat::Assign(const platform::TPersistent* source)
 
 const platform::TClassInfo& TfrxFormatCollection::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxFormatCollection"), TfrxCollection::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxFormatCollection"), TfrxCollection::StaticClassInfo(), {});
     return info;
 }
 
-TfrxFormatCollection::TfrxFormatCollection()
-    : TfrxCollection([] { return std::make_unique<TfrxFormat>(); })
-{
-}
+TfrxFormatCollection::TfrxFormatCollection() : TfrxCollection([] { return std::make_unique<TfrxFormat>(); }) {}
 
 // --- TfrxHighlight ---------------------------------------------------------
 
@@ -241,8 +242,8 @@ void TfrxHighlight::SetColor(platform::TColor value)
 
 const platform::TClassInfo& TfrxHighlightCollection::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxHighlightCollection"), TfrxCollection::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxHighlightCollection"), TfrxCollection::StaticClassInfo(), {});
     return info;
 }
 
@@ -295,11 +296,11 @@ const platform::TClassInfo& TfrxCustomMemoView::StaticClassInfo()
 }
 
 // The properties both published text objects share, each in its place.
-#define KV_MEMO_PROP_AutoWidth(T) \
-    P::Bool("AutoWidth", &T::AutoWidth, &T::SetAutoWidth).Default(false)
-#define KV_MEMO_PROP_CharSpacing(T) \
-    P::Float("CharSpacing", &T::CharSpacing, &T::SetCharSpacing).Stored([](const O& o) { \
-        return static_cast<const T&>(o).CharSpacing() != 0; })
+#define KV_MEMO_PROP_AutoWidth(T) P::Bool("AutoWidth", &T::AutoWidth, &T::SetAutoWidth).Default(false)
+#define KV_MEMO_PROP_CharSpacing(T)                                                                                    \
+    P::Float("CharSpacing", &T::CharSpacing, &T::SetCharSpacing).Stored([](const O& o) {                               \
+        return static_cast<const T&>(o).CharSpacing() != 0;                                                            \
+    })
 
 const platform::TClassInfo& TfrxMemoView::StaticClassInfo()
 {
@@ -323,21 +324,28 @@ const platform::TClassInfo& TfrxMemoView::StaticClassInfo()
                 .Stored([](const O& o) { return static_cast<const T&>(o).ExpressionDelimiters() != u"[,]"; }),
             P::Object("FlowTo", &T::FlowTo, &T::SetFlowTo),
             P::Object("Font", &T::Font, &T::SetFont).Stored([](const O& o) {
-                return !static_cast<const T&>(o).ParentFont(); }),
+                return !static_cast<const T&>(o).ParentFont();
+            }),
             P::Object("Frame", &T::Frame, &T::SetFrame),
             P::Enum("FillType", TypeInfoTfrxFillType(), &T::FillType, &T::SetFillType).Default(0),
             P::Object("Fill", &T::Fill, &T::SetFill),
-            P::Float("GapX", &T::GapX, &T::SetGapX).Stored([](const O& o) { return static_cast<const T&>(o).GapX() != 2; }),
-            P::Float("GapY", &T::GapY, &T::SetGapY).Stored([](const O& o) { return static_cast<const T&>(o).GapY() != 1; }),
+            P::Float("GapX", &T::GapX, &T::SetGapX).Stored([](const O& o) {
+                return static_cast<const T&>(o).GapX() != 2;
+            }),
+            P::Float("GapY", &T::GapY, &T::SetGapY).Stored([](const O& o) {
+                return static_cast<const T&>(o).GapY() != 1;
+            }),
             P::Enum("HAlign", TypeInfoTfrxHAlign(), &T::HAlign, &T::SetHAlign).Default(0),
             P::Bool("HideZeros", &T::HideZeros, &T::SetHideZeros).Default(false),
             P::Object("Highlight", &T::Highlight, &T::SetHighlight).Stored(OneHighlightWithCondition),
-            P::Float("LineSpacing", &T::LineSpacing, &T::SetLineSpacing)
-                .Stored([](const O& o) { return static_cast<const T&>(o).LineSpacing() != 2; }),
+            P::Float("LineSpacing", &T::LineSpacing, &T::SetLineSpacing).Stored([](const O& o) {
+                return static_cast<const T&>(o).LineSpacing() != 2;
+            }),
             // The text is written as the "Text" attribute.
             P::Object("Memo", &T::Memo, &T::SetMemo).NotStored(),
-            P::Float("ParagraphGap", &T::ParagraphGap, &T::SetParagraphGap)
-                .Stored([](const O& o) { return static_cast<const T&>(o).ParagraphGap() != 0; }),
+            P::Float("ParagraphGap", &T::ParagraphGap, &T::SetParagraphGap).Stored([](const O& o) {
+                return static_cast<const T&>(o).ParagraphGap() != 0;
+            }),
             P::Bool("ParentFont", &T::ParentFont, &T::SetParentFont).Default(true),
             P::Integer("Rotation", &T::Rotation, &T::SetRotation).Default(0),
             P::Bool("RTLReading", &T::RTLReading, &T::SetRTLReading).Default(false),
@@ -365,12 +373,17 @@ const platform::TClassInfo& TfrxSysMemoView::StaticClassInfo()
             P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).NotStored(),
             P::Object("DisplayFormat", &T::DisplayFormat, &T::SetDisplayFormat).Stored(OneFormat),
             P::Object("Font", &T::Font, &T::SetFont).Stored([](const O& o) {
-                return !static_cast<const T&>(o).ParentFont(); }),
+                return !static_cast<const T&>(o).ParentFont();
+            }),
             P::Object("Frame", &T::Frame, &T::SetFrame),
             P::Enum("FillType", TypeInfoTfrxFillType(), &T::FillType, &T::SetFillType).Default(0),
             P::Object("Fill", &T::Fill, &T::SetFill),
-            P::Float("GapX", &T::GapX, &T::SetGapX).Stored([](const O& o) { return static_cast<const T&>(o).GapX() != 2; }),
-            P::Float("GapY", &T::GapY, &T::SetGapY).Stored([](const O& o) { return static_cast<const T&>(o).GapY() != 1; }),
+            P::Float("GapX", &T::GapX, &T::SetGapX).Stored([](const O& o) {
+                return static_cast<const T&>(o).GapX() != 2;
+            }),
+            P::Float("GapY", &T::GapY, &T::SetGapY).Stored([](const O& o) {
+                return static_cast<const T&>(o).GapY() != 1;
+            }),
             P::Enum("HAlign", TypeInfoTfrxHAlign(), &T::HAlign, &T::SetHAlign).Default(0),
             P::Bool("HideZeros", &T::HideZeros, &T::SetHideZeros).Default(false),
             P::Object("Highlight", &T::Highlight, &T::SetHighlight).Stored(OneHighlightWithCondition),
@@ -599,8 +612,7 @@ double TfrxCustomMemoView::CalcHeight()
         renderer.SetDimensions(1, 1, 1, TfrxRect{0, 0, 10000, 10000}, platform::TRect{0, 0, 10000, 10000});
     } else {
         BeginDraw(nullptr, 1, 1, 0, 0);
-        const TfrxRect r{double(TextRect.Left), double(TextRect.Top), double(TextRect.Right),
-                         double(TextRect.Bottom)};
+        const TfrxRect r{double(TextRect.Left), double(TextRect.Top), double(TextRect.Right), double(TextRect.Bottom)};
         renderer.SetDimensions(1, 1, 1, r, TextRect);
     }
     renderer.SetText(LinesOf(*memo_), false);
@@ -681,8 +693,7 @@ QString TfrxCustomMemoView::FormatData(const Variant& value, TfrxFormat* aFormat
     const QString plain = platform::VarToStr(value);
     try {
         switch (format->Kind()) {
-        case TfrxFormatKind::fkText:
-            return plain;
+        case TfrxFormatKind::fkText: return plain;
         case TfrxFormatKind::fkNumeric: {
             const QString& f = format->FormatStr();
             const platform::TFormatSettings& sys = platform::FormatSettings();
@@ -704,8 +715,7 @@ QString TfrxCustomMemoView::FormatData(const Variant& value, TfrxFormat* aFormat
                 result[decimalAt] = ds.at(0);
             return result;
         }
-        case TfrxFormatKind::fkDateTime:
-            return platform::FormatDateTime(format->FormatStr(), value.AsDouble());
+        case TfrxFormatKind::fkDateTime: return platform::FormatDateTime(format->FormatStr(), value.AsDouble());
         case TfrxFormatKind::fkBoolean: {
             const QString& f = format->FormatStr();
             const qsizetype comma = f.indexOf(u',');
@@ -881,13 +891,16 @@ void TfrxCustomMemoView::ExtractMacros()
     if (!allowExpressions_)
         return;
     QString s = Text();
-    bool changed = ReplaceMacro(s, QStringLiteral("[TOTALPAGES#]"),
-                                [this] { return QString::number(TotalPages); }, true);
-    changed |= ReplaceMacro(s, QStringLiteral("[COPYNAME#]"), [this] {
-        const TfrxVariables& vars = frxSharedVariables();
-        const int i = vars.IndexOf(QStringLiteral("CopyName") + QString::number(CopyNo));
-        return i < 0 ? QString() : platform::VarToStr(vars.Items(i)->Value());
-    }, false);
+    bool changed = ReplaceMacro(
+        s, QStringLiteral("[TOTALPAGES#]"), [this] { return QString::number(TotalPages); }, true);
+    changed |= ReplaceMacro(
+        s, QStringLiteral("[COPYNAME#]"),
+        [this] {
+            const TfrxVariables& vars = frxSharedVariables();
+            const int i = vars.IndexOf(QStringLiteral("CopyName") + QString::number(CopyNo));
+            return i < 0 ? QString() : platform::VarToStr(vars.Items(i)->Value());
+        },
+        false);
     if (changed)
         SetText(s);
 }
@@ -896,7 +909,8 @@ QString TfrxCustomMemoView::GetComponentText() const
 {
     QString s = Text();
     if (allowExpressions_)
-        ReplaceMacro(s, QStringLiteral("[TOTALPAGES#]"), [this] { return QString::number(TotalPages); }, true);
+        ReplaceMacro(
+            s, QStringLiteral("[TOTALPAGES#]"), [this] { return QString::number(TotalPages); }, true);
     return s;
 }
 

@@ -8,10 +8,10 @@
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
 #include "vizadivive/model/preview_base.h"
-#include "vizadivive/model/shared_objects.h"
+#include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/shared_objects.h"
 #include "vizadivive/script/script.h"
 
 #include <QCoreApplication>
@@ -32,40 +32,23 @@ const std::vector<const platform::TClassInfo*>& frxStreamedClasses()
 {
     // The fixed registration order.
     static const std::vector<const platform::TClassInfo*> classes = {
-        &TfrxChild::StaticClassInfo(),
-        &TfrxColumnFooter::StaticClassInfo(),
-        &TfrxColumnHeader::StaticClassInfo(),
-        &TfrxCustomMemoView::StaticClassInfo(),
-        &TfrxMasterData::StaticClassInfo(),
-        &TfrxDetailData::StaticClassInfo(),
-        &TfrxSubdetailData::StaticClassInfo(),
-        &TfrxDataBand4::StaticClassInfo(),
-        &TfrxDataBand5::StaticClassInfo(),
-        &TfrxDataBand6::StaticClassInfo(),
-        &TfrxDialogPage::StaticClassInfo(),
-        &TfrxFooter::StaticClassInfo(),
-        &TfrxFrame::StaticClassInfo(),
-        &TfrxGroupFooter::StaticClassInfo(),
-        &TfrxGroupHeader::StaticClassInfo(),
-        &TfrxHeader::StaticClassInfo(),
-        &TfrxHighlight::StaticClassInfo(),
-        &TfrxLineView::StaticClassInfo(),
-        &TfrxMemoView::StaticClassInfo(),
-        &TfrxOverlay::StaticClassInfo(),
-        &TfrxPageFooter::StaticClassInfo(),
-        &TfrxPageHeader::StaticClassInfo(),
-        &TfrxPictureView::StaticClassInfo(),
-        &TfrxReport::StaticClassInfo(),
-        &TfrxReportPage::StaticClassInfo(),
-        &TfrxReportSummary::StaticClassInfo(),
-        &TfrxReportTitle::StaticClassInfo(),
-        &TfrxShapeView::StaticClassInfo(),
-        &TfrxSubreport::StaticClassInfo(),
-        &TfrxSysMemoView::StaticClassInfo(),
-        &TfrxStyleItem::StaticClassInfo(),
-        &TfrxNullBand::StaticClassInfo(),
-        &TfrxCustomLineView::StaticClassInfo(),
-        &TfrxDataPage::StaticClassInfo(),
+        &TfrxChild::StaticClassInfo(),          &TfrxColumnFooter::StaticClassInfo(),
+        &TfrxColumnHeader::StaticClassInfo(),   &TfrxCustomMemoView::StaticClassInfo(),
+        &TfrxMasterData::StaticClassInfo(),     &TfrxDetailData::StaticClassInfo(),
+        &TfrxSubdetailData::StaticClassInfo(),  &TfrxDataBand4::StaticClassInfo(),
+        &TfrxDataBand5::StaticClassInfo(),      &TfrxDataBand6::StaticClassInfo(),
+        &TfrxDialogPage::StaticClassInfo(),     &TfrxFooter::StaticClassInfo(),
+        &TfrxFrame::StaticClassInfo(),          &TfrxGroupFooter::StaticClassInfo(),
+        &TfrxGroupHeader::StaticClassInfo(),    &TfrxHeader::StaticClassInfo(),
+        &TfrxHighlight::StaticClassInfo(),      &TfrxLineView::StaticClassInfo(),
+        &TfrxMemoView::StaticClassInfo(),       &TfrxOverlay::StaticClassInfo(),
+        &TfrxPageFooter::StaticClassInfo(),     &TfrxPageHeader::StaticClassInfo(),
+        &TfrxPictureView::StaticClassInfo(),    &TfrxReport::StaticClassInfo(),
+        &TfrxReportPage::StaticClassInfo(),     &TfrxReportSummary::StaticClassInfo(),
+        &TfrxReportTitle::StaticClassInfo(),    &TfrxShapeView::StaticClassInfo(),
+        &TfrxSubreport::StaticClassInfo(),      &TfrxSysMemoView::StaticClassInfo(),
+        &TfrxStyleItem::StaticClassInfo(),      &TfrxNullBand::StaticClassInfo(),
+        &TfrxCustomLineView::StaticClassInfo(), &TfrxDataPage::StaticClassInfo(),
     };
     return classes;
 }

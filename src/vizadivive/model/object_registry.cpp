@@ -18,8 +18,8 @@ quint8 DefaultCategory(const platform::TClassInfo& cls)
 {
     if (cls.InheritsFrom(QStringLiteral("TfrxDataSet")) || cls.InheritsFrom(QStringLiteral("TfrxCustomDatabase")))
         return ctData;
-    if (cls.InheritsFrom(QStringLiteral("TfrxDialogControl")) ||
-        cls.InheritsFrom(QStringLiteral("TfrxDialogComponent")))
+    if (cls.InheritsFrom(QStringLiteral("TfrxDialogControl"))
+        || cls.InheritsFrom(QStringLiteral("TfrxDialogComponent")))
         return ctDialog;
     return ctReport;
 }

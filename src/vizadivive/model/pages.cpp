@@ -14,16 +14,18 @@ using O = platform::TObject;
 
 const platform::TTypeInfo& TypeInfoTPrinterOrientation()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TPrinterOrientation"),
-                                                              {QStringLiteral("poPortrait"), QStringLiteral("poLandscape")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TPrinterOrientation"),
+                                         {QStringLiteral("poPortrait"), QStringLiteral("poLandscape")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxDuplexMode()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxDuplexMode"),
-        {QStringLiteral("dmNone"), QStringLiteral("dmVertical"), QStringLiteral("dmHorizontal"), QStringLiteral("dmSimplex")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxDuplexMode"),
+                                         {QStringLiteral("dmNone"), QStringLiteral("dmVertical"),
+                                          QStringLiteral("dmHorizontal"), QStringLiteral("dmSimplex")});
     return info;
 }
 
@@ -31,27 +33,31 @@ namespace {
 
 const platform::TTypeInfo& TypeInfoTFormBorderStyle()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TFormBorderStyle"), {QStringLiteral("bsNone"), QStringLiteral("bsSingle"), QStringLiteral("bsSizeable"),
-                                             QStringLiteral("bsDialog"), QStringLiteral("bsToolWindow"),
-                                             QStringLiteral("bsSizeToolWin")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TFormBorderStyle"),
+                                         {QStringLiteral("bsNone"), QStringLiteral("bsSingle"),
+                                          QStringLiteral("bsSizeable"), QStringLiteral("bsDialog"),
+                                          QStringLiteral("bsToolWindow"), QStringLiteral("bsSizeToolWin")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTPosition()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TPosition"),
-        {QStringLiteral("poDesigned"), QStringLiteral("poDefault"), QStringLiteral("poDefaultPosOnly"),
-         QStringLiteral("poDefaultSizeOnly"), QStringLiteral("poScreenCenter"), QStringLiteral("poDesktopCenter"),
-         QStringLiteral("poMainFormCenter"), QStringLiteral("poOwnerFormCenter")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TPosition"),
+                                         {QStringLiteral("poDesigned"), QStringLiteral("poDefault"),
+                                          QStringLiteral("poDefaultPosOnly"), QStringLiteral("poDefaultSizeOnly"),
+                                          QStringLiteral("poScreenCenter"), QStringLiteral("poDesktopCenter"),
+                                          QStringLiteral("poMainFormCenter"), QStringLiteral("poOwnerFormCenter")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTWindowState()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TWindowState"), {QStringLiteral("wsNormal"), QStringLiteral("wsMinimized"), QStringLiteral("wsMaximized")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TWindowState"),
+                                         {QStringLiteral("wsNormal"), QStringLiteral("wsMinimized"),
+                                          QStringLiteral("wsMaximized")});
     return info;
 }
 
@@ -63,11 +69,11 @@ struct TPaper {
 
 // The common printer paper numbers, in tenths of a millimetre.
 constexpr TPaper kPapers[] = {
-    {1, 2159, 2794},  // Letter
-    {5, 2159, 3556},  // Legal
-    {7, 1842, 2667},  // Executive
-    {8, 2970, 4200},  // A3
-    {9, 2100, 2970},  // A4
+    {1, 2159, 2794}, // Letter
+    {5, 2159, 3556}, // Legal
+    {7, 1842, 2667}, // Executive
+    {8, 2970, 4200}, // A3
+    {9, 2100, 2970}, // A4
     {11, 1480, 2100}, // A5
     {12, 2500, 3540}, // B4
     {13, 1820, 2570}, // B5
@@ -93,14 +99,14 @@ const platform::TClassInfo& TfrxPage::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxPage>;
     using T = TfrxPage;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxPage"), TfrxComponent::StaticClassInfo(),
-        {
-            P::Object("Font", &T::Font, &T::SetFont).Stored([](const O& o) {
-                return !static_cast<const T&>(o).ParentFont();
-            }),
-            P::Bool("Visible", &T::Visible, &T::SetVisible).Default(true),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxPage"), TfrxComponent::StaticClassInfo(),
+                                    {
+                                        P::Object("Font", &T::Font, &T::SetFont).Stored([](const O& o) {
+                                            return !static_cast<const T&>(o).ParentFont();
+                                        }),
+                                        P::Bool("Visible", &T::Visible, &T::SetVisible).Default(true),
+                                    });
     return info;
 }
 
@@ -116,7 +122,8 @@ const platform::TClassInfo& TfrxReportPage::StaticClassInfo()
     static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxReportPage>(
         QStringLiteral("TfrxReportPage"), TfrxPage::StaticClassInfo(),
         {
-            P::Enum("Orientation", TypeInfoTPrinterOrientation(), &T::Orientation, &T::SetOrientation).Default(poPortrait),
+            P::Enum("Orientation", TypeInfoTPrinterOrientation(), &T::Orientation, &T::SetOrientation)
+                .Default(poPortrait),
             P::Float("PaperWidth", &T::PaperWidth, &T::SetPaperWidth),
             P::Float("PaperHeight", &T::PaperHeight, &T::SetPaperHeight),
             P::Integer("PaperSize", &T::PaperSize, &T::SetPaperSize),
@@ -126,8 +133,9 @@ const platform::TClassInfo& TfrxReportPage::StaticClassInfo()
             P::Float("BottomMargin", &T::BottomMargin, &T::SetBottomMargin),
             P::Bool("MirrorMargins", &T::MirrorMargins, &T::SetMirrorMargins).Default(false),
             P::Integer("Columns", &T::Columns, &T::SetColumns).Default(0),
-            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth)
-                .Stored([](const O& o) { return static_cast<const T&>(o).ColumnWidth() != 0; }),
+            P::Float("ColumnWidth", &T::ColumnWidth, &T::SetColumnWidth).Stored([](const O& o) {
+                return static_cast<const T&>(o).ColumnWidth() != 0;
+            }),
             P::Object("ColumnPositions", &T::ColumnPositions, &T::SetColumnPositions).Stored([](const O& o) {
                 return static_cast<const T&>(o).ColumnPositions()->Count() > 0;
             }),
@@ -147,7 +155,8 @@ const platform::TClassInfo& TfrxReportPage::StaticClassInfo()
             P::String("OutlineText", &T::OutlineText, &T::SetOutlineText),
             P::Bool("PrintIfEmpty", &T::PrintIfEmpty, &T::SetPrintIfEmpty).Default(true),
             P::Bool("PrintOnPreviousPage", &T::PrintOnPreviousPage, &T::SetPrintOnPreviousPage).Default(false),
-            P::Bool("ShowTitleOnPreviousPage", &T::ShowTitleOnPreviousPage, &T::SetShowTitleOnPreviousPage).Default(true),
+            P::Bool("ShowTitleOnPreviousPage", &T::ShowTitleOnPreviousPage, &T::SetShowTitleOnPreviousPage)
+                .Default(true),
             P::Bool("ResetPageNumbers", &T::ResetPageNumbers, &T::SetResetPageNumbers).Default(false),
             P::Bool("TitleBeforeHeader", &T::TitleBeforeHeader, &T::SetTitleBeforeHeader).Default(true),
             P::Object("HGuides", &T::HGuides, &T::SetHGuides).Stored([](const O& o) {
@@ -312,9 +321,9 @@ void TfrxReportPage::AlignChildren()
         auto* band = dynamic_cast<TfrxBand*>(c);
         if (band == nullptr)
             continue;
-        const bool fullWidth = dynamic_cast<TfrxNullBand*>(band) || dynamic_cast<TfrxReportSummary*>(band) ||
-                               dynamic_cast<TfrxPageHeader*>(band) || dynamic_cast<TfrxPageFooter*>(band) ||
-                               dynamic_cast<TfrxReportTitle*>(band) || dynamic_cast<TfrxOverlay*>(band);
+        const bool fullWidth = dynamic_cast<TfrxNullBand*>(band) || dynamic_cast<TfrxReportSummary*>(band)
+            || dynamic_cast<TfrxPageHeader*>(band) || dynamic_cast<TfrxPageFooter*>(band)
+            || dynamic_cast<TfrxReportTitle*>(band) || dynamic_cast<TfrxOverlay*>(band);
         if (band->Vertical())
             band->SetHeight(Height() - band->Top());
         else if (columns_ > 1 && !fullWidth)
@@ -339,8 +348,9 @@ const platform::TClassInfo& TfrxDialogPage::StaticClassInfo()
     using T = TfrxDialogPage;
     const auto& ev = TypeInfoTfrxNotifyEvent();
     auto event = [&ev](const char* name, QString T::*field) {
-        return P::String(QString::fromLatin1(name), [field](const T& o) { return o.*field; },
-                         [field](T& o, const QString& v) { o.*field = v; }, ev);
+        return P::String(
+            QString::fromLatin1(name), [field](const T& o) { return o.*field; },
+            [field](T& o, const QString& v) { o.*field = v; }, ev);
     };
     static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxDialogPage>(
         QStringLiteral("TfrxDialogPage"), TfrxPage::StaticClassInfo(),
@@ -349,14 +359,16 @@ const platform::TClassInfo& TfrxDialogPage::StaticClassInfo()
             P::String("Caption", &T::Caption, &T::SetCaption),
             P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).Default(platform::clBtnFace),
             P::Float("Height", &T::Height, &T::SetHeight),
-            P::Float("ClientHeight", &T::ClientHeight, &T::SetClientHeight)
-                .Stored([](const O& o) { return static_cast<const T&>(o).ClientHeight() != 0; }),
+            P::Float("ClientHeight", &T::ClientHeight, &T::SetClientHeight).Stored([](const O& o) {
+                return static_cast<const T&>(o).ClientHeight() != 0;
+            }),
             P::Float("Left", &T::Left, &T::SetLeft),
             P::Enum("Position", TypeInfoTPosition(), &T::Position, &T::SetPosition).Default(poScreenCenter),
             P::Float("Top", &T::Top, &T::SetTop),
             P::Float("Width", &T::Width, &T::SetWidth),
-            P::Float("ClientWidth", &T::ClientWidth, &T::SetClientWidth)
-                .Stored([](const O& o) { return static_cast<const T&>(o).ClientWidth() != 0; }),
+            P::Float("ClientWidth", &T::ClientWidth, &T::SetClientWidth).Stored([](const O& o) {
+                return static_cast<const T&>(o).ClientWidth() != 0;
+            }),
             P::Enum("WindowState", TypeInfoTWindowState(), &T::WindowState, &T::SetWindowState).Default(wsNormal),
             event("OnActivate", &T::OnActivate),
             event("OnClick", &T::OnClick),
@@ -389,14 +401,14 @@ const platform::TClassInfo& TfrxDataPage::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxDataPage>;
     using T = TfrxDataPage;
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxDataPage>(
-        QStringLiteral("TfrxDataPage"), TfrxPage::StaticClassInfo(),
-        {
-            P::Float("Height", &T::Height, &T::SetHeight),
-            P::Float("Left", &T::Left, &T::SetLeft),
-            P::Float("Top", &T::Top, &T::SetTop),
-            P::Float("Width", &T::Width, &T::SetWidth),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfrxDataPage>(QStringLiteral("TfrxDataPage"), TfrxPage::StaticClassInfo(),
+                                                      {
+                                                          P::Float("Height", &T::Height, &T::SetHeight),
+                                                          P::Float("Left", &T::Left, &T::SetLeft),
+                                                          P::Float("Top", &T::Top, &T::SetTop),
+                                                          P::Float("Width", &T::Width, &T::SetWidth),
+                                                      });
     return info;
 }
 

@@ -201,8 +201,7 @@ public:
     void SetWindowState(TWindowState v) { windowState_ = v; }
     QString GetDescription() const override;
 
-    QString OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress, OnKeyUp, OnShow,
-        OnResize;
+    QString OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress, OnKeyUp, OnShow, OnResize;
 
 private:
     TFormBorderStyle borderStyle_ = bsSizeable;

@@ -140,9 +140,9 @@ void TfrxPictureCache::SaveToXML(TfrxXMLItem* item) const
 {
     item->Clear();
     for (int i = 1; i <= Count(); ++i)
-        item->Add(QStringLiteral("item"))->SetText(QStringLiteral("stream=\"") +
-                                                    QString::fromLatin1(Slice(i).toHex().toUpper()) +
-                                                    QStringLiteral("\""));
+        item->Add(QStringLiteral("item"))
+            ->SetText(QStringLiteral("stream=\"") + QString::fromLatin1(Slice(i).toHex().toUpper())
+                      + QStringLiteral("\""));
 }
 
 void TfrxPictureCache::LoadFromXML(TfrxXMLItem* item)

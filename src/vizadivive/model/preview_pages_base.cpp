@@ -4,8 +4,8 @@ namespace vizadivive {
 
 const platform::TClassInfo& TfrxCustomOutline::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomOutline"), platform::TPersistent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomOutline"), platform::TPersistent::StaticClassInfo(), {});
     return info;
 }
 
@@ -16,8 +16,8 @@ TfrxCustomEngine* TfrxCustomOutline::Engine() const
 
 const platform::TClassInfo& TfrxCustomPreviewPages::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomPreviewPages"), platform::TObject::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomPreviewPages"), platform::TObject::StaticClassInfo(), {});
     return info;
 }
 

@@ -1,6 +1,8 @@
 #include "vizadivive/model/report.h"
 
 #include "platform/exceptions.h"
+#include "platform/file_utils.h"
+#include "platform/formatting.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "vizadivive/model/compressor_base.h"
@@ -8,20 +10,18 @@
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/engine_base.h"
-#include "vizadivive/model/shared_objects.h"
-#include "vizadivive/model/views.h"
 #include "vizadivive/model/gzip_compressor.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/shared_objects.h"
+#include "vizadivive/model/views.h"
 #include "vizadivive/model/xml_document.h"
 #include "vizadivive/model/xml_serializer.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_items.h"
-#include "platform/file_utils.h"
-#include "platform/formatting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,9 +35,10 @@ namespace {
 
 const platform::TTypeInfo& TypeInfoTfrxSilentMode()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxSilentMode"),
-        {QStringLiteral("simMessageBoxes"), QStringLiteral("simSilent"), QStringLiteral("simReThrow")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxSilentMode"),
+                                         {QStringLiteral("simMessageBoxes"), QStringLiteral("simSilent"),
+                                          QStringLiteral("simReThrow")});
     return info;
 }
 
@@ -111,8 +112,8 @@ QStringList& TemplatesLoading()
 
 bool IsAbsoluteTemplatePath(const QString& path)
 {
-    return path.startsWith(QLatin1Char('/')) || path.startsWith(QStringLiteral("\\\\")) ||
-           path.startsWith(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':'));
+    return path.startsWith(QLatin1Char('/')) || path.startsWith(QStringLiteral("\\\\"))
+        || path.startsWith(QLatin1Char('\\')) || (path.size() >= 2 && path[1] == QLatin1Char(':'));
 }
 
 } // namespace
@@ -181,41 +182,47 @@ namespace {
 
 const platform::TTypeInfo& TypeInfoTfrxPreviewButton()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxPreviewButton"),
-        {QStringLiteral("pbPrint"), QStringLiteral("pbLoad"), QStringLiteral("pbSave"), QStringLiteral("pbExport"),
-         QStringLiteral("pbZoom"), QStringLiteral("pbFind"), QStringLiteral("pbOutline"), QStringLiteral("pbPageSetup"),
-         QStringLiteral("pbTools"), QStringLiteral("pbEdit"), QStringLiteral("pbNavigator"), QStringLiteral("pbExportQuick"),
-         QStringLiteral("pbNoClose"), QStringLiteral("pbNoFullScreen"), QStringLiteral("pbNoEmail")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxPreviewButton"),
+                                         {QStringLiteral("pbPrint"), QStringLiteral("pbLoad"), QStringLiteral("pbSave"),
+                                          QStringLiteral("pbExport"), QStringLiteral("pbZoom"),
+                                          QStringLiteral("pbFind"), QStringLiteral("pbOutline"),
+                                          QStringLiteral("pbPageSetup"), QStringLiteral("pbTools"),
+                                          QStringLiteral("pbEdit"), QStringLiteral("pbNavigator"),
+                                          QStringLiteral("pbExportQuick"), QStringLiteral("pbNoClose"),
+                                          QStringLiteral("pbNoFullScreen"), QStringLiteral("pbNoEmail")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxPreviewButtons()
 {
-    static const auto info = platform::TTypeInfo::Set(QStringLiteral("TfrxPreviewButtons"), TypeInfoTfrxPreviewButton());
+    static const auto info =
+        platform::TTypeInfo::Set(QStringLiteral("TfrxPreviewButtons"), TypeInfoTfrxPreviewButton());
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxZoomMode()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxZoomMode"),
-        {QStringLiteral("zmDefault"), QStringLiteral("zmWholePage"), QStringLiteral("zmPageWidth"), QStringLiteral("zmManyPages")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxZoomMode"),
+                                         {QStringLiteral("zmDefault"), QStringLiteral("zmWholePage"),
+                                          QStringLiteral("zmPageWidth"), QStringLiteral("zmManyPages")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxPrintMode()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxPrintMode"),
-        {QStringLiteral("pmDefault"), QStringLiteral("pmSplit"), QStringLiteral("pmJoin"), QStringLiteral("pmScale")});
+    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxPrintMode"),
+                                                              {QStringLiteral("pmDefault"), QStringLiteral("pmSplit"),
+                                                               QStringLiteral("pmJoin"), QStringLiteral("pmScale")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxPrintPages()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxPrintPages"), {QStringLiteral("ppAll"), QStringLiteral("ppOdd"), QStringLiteral("ppEven")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxPrintPages"),
+                                         {QStringLiteral("ppAll"), QStringLiteral("ppOdd"), QStringLiteral("ppEven")});
     return info;
 }
 
@@ -252,10 +259,13 @@ const platform::TClassInfo& TfrxPreviewOptions::StaticClassInfo()
             P::Integer("PagesInCache", FieldGet(&T::PagesInCache), FieldSet(&T::PagesInCache)).Default(50),
             P::Bool("ShowCaptions", FieldGet(&T::ShowCaptions), FieldSet(&T::ShowCaptions)).Default(false),
             P::Bool("ThumbnailVisible", FieldGet(&T::ThumbnailVisible), FieldSet(&T::ThumbnailVisible)).Default(false),
-            P::Float("Zoom", FieldGet(&T::Zoom), FieldSet(&T::Zoom))
-                .Stored([](const O& o) { return static_cast<const T&>(o).Zoom != 1; }),
-            P::Enum("ZoomMode", TypeInfoTfrxZoomMode(), FieldGet(&T::ZoomMode), FieldSet(&T::ZoomMode)).Default(zmDefault),
-            P::Bool("PictureCacheInFile", FieldGet(&T::PictureCacheInFile), FieldSet(&T::PictureCacheInFile)).Default(false),
+            P::Float("Zoom", FieldGet(&T::Zoom), FieldSet(&T::Zoom)).Stored([](const O& o) {
+                return static_cast<const T&>(o).Zoom != 1;
+            }),
+            P::Enum("ZoomMode", TypeInfoTfrxZoomMode(), FieldGet(&T::ZoomMode), FieldSet(&T::ZoomMode))
+                .Default(zmDefault),
+            P::Bool("PictureCacheInFile", FieldGet(&T::PictureCacheInFile), FieldSet(&T::PictureCacheInFile))
+                .Default(false),
         });
     return info;
 }
@@ -306,13 +316,16 @@ const platform::TClassInfo& TfrxPrintOptions::StaticClassInfo()
                 .Stored([](const O& o) {
                     return static_cast<const T&>(o).Printer != frxResources().Get(QStringLiteral("prDefault"));
                 }),
-            P::Enum("PrintMode", TypeInfoTfrxPrintMode(), FieldGet(&T::PrintMode), FieldSet(&T::PrintMode)).Default(pmDefault),
+            P::Enum("PrintMode", TypeInfoTfrxPrintMode(), FieldGet(&T::PrintMode), FieldSet(&T::PrintMode))
+                .Default(pmDefault),
             P::Integer("PrintOnSheet", FieldGet(&T::PrintOnSheet), FieldSet(&T::PrintOnSheet)).Default(0),
-            P::Enum("PrintPages", TypeInfoTfrxPrintPages(), FieldGet(&T::PrintPages), FieldSet(&T::PrintPages)).Default(ppAll),
+            P::Enum("PrintPages", TypeInfoTfrxPrintPages(), FieldGet(&T::PrintPages), FieldSet(&T::PrintPages))
+                .Default(ppAll),
             P::Bool("Reverse", FieldGet(&T::Reverse), FieldSet(&T::Reverse)).Default(false),
             P::Bool("ShowDialog", FieldGet(&T::ShowDialog), FieldSet(&T::ShowDialog)).Default(true),
-            P::Bool("SwapPageSize", FieldGet(&T::SwapPageSize), FieldSet(&T::SwapPageSize))
-                .Stored([](const O&) { return false; }),
+            P::Bool("SwapPageSize", FieldGet(&T::SwapPageSize), FieldSet(&T::SwapPageSize)).Stored([](const O&) {
+                return false;
+            }),
         });
     return info;
 }
@@ -367,14 +380,16 @@ const platform::TClassInfo& TfrxReportOptions::StaticClassInfo()
             P::String("Author", &T::Author, &T::SetAuthor),
             P::Bool("Compressed", &T::Compressed, &T::SetCompressed).Default(false),
             P::String("ConnectionName", &T::ConnectionName, &T::SetConnectionName),
-            P::Float("CreateDate", &T::CreateDate, &T::SetCreateDate)
-                .Stored([](const O& o) { return static_cast<const T&>(o).CreateDate() != 0; }),
+            P::Float("CreateDate", &T::CreateDate, &T::SetCreateDate).Stored([](const O& o) {
+                return static_cast<const T&>(o).CreateDate() != 0;
+            }),
             P::Object("Description", &T::Description, &T::SetDescription).Stored([](const O& o) {
                 return static_cast<const T&>(o).Description()->Count() > 0;
             }),
             P::String("InitString", &T::InitString, &T::SetInitString),
-            P::Float("LastChange", &T::LastChange, &T::SetLastChange)
-                .Stored([](const O& o) { return static_cast<const T&>(o).LastChange() != 0; }),
+            P::Float("LastChange", &T::LastChange, &T::SetLastChange).Stored([](const O& o) {
+                return static_cast<const T&>(o).LastChange() != 0;
+            }),
             P::String("Name", &T::Name, &T::SetName),
             P::String("Password", &T::Password, &T::SetPassword),
             P::String("VersionBuild", &T::VersionBuild, &T::SetVersionBuild),
@@ -432,12 +447,12 @@ const platform::TClassInfo& TfrxDataSetItem::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxDataSetItem>;
     using T = TfrxDataSetItem;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxDataSetItem"), TfrxCollectionItem::StaticClassInfo(),
-        {
-            P::Object("DataSet", &T::DataSet, &T::SetDataSet),
-            P::String("DataSetName", &T::DataSetName, &T::SetDataSetName),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxDataSetItem"), TfrxCollectionItem::StaticClassInfo(),
+                                    {
+                                        P::Object("DataSet", &T::DataSet, &T::SetDataSet),
+                                        P::String("DataSetName", &T::DataSetName, &T::SetDataSetName),
+                                    });
     return info;
 }
 
@@ -480,8 +495,8 @@ void TfrxDataSetItem::Assign(const platform::TPersistent* source)
 
 const platform::TClassInfo& TfrxReportDataSets::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxReportDataSets"), TfrxCollection::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxReportDataSets"), TfrxCollection::StaticClassInfo(), {});
     return info;
 }
 
@@ -534,13 +549,9 @@ QString frxUnscramblePassword(const QString& stored)
 void frxReportError(const QString& text, TfrxSilentMode mode)
 {
     switch (mode) {
-    case simMessageBoxes:
-        frxModelPrompts().ErrorMessage(text);
-        break;
-    case simSilent:
-        break;
-    case simReThrow:
-        throw platform::Exception(text);
+    case simMessageBoxes: frxModelPrompts().ErrorMessage(text); break;
+    case simSilent: break;
+    case simReThrow: throw platform::Exception(text);
     }
 }
 
@@ -552,8 +563,9 @@ const platform::TClassInfo& TfrxReport::StaticClassInfo()
     using T = TfrxReport;
     const auto& ev = TypeInfoTfrxNotifyEvent();
     auto event = [&ev](const char* name, QString T::*field) {
-        return P::String(QString::fromLatin1(name), [field](const T& o) { return o.*field; },
-                         [field](T& o, const QString& v) { o.*field = v; }, ev);
+        return P::String(
+            QString::fromLatin1(name), [field](const T& o) { return o.*field; },
+            [field](T& o, const QString& v) { o.*field = v; }, ev);
     };
     static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxReport>(
         QStringLiteral("TfrxReport"), TfrxReportBase::StaticClassInfo(),
@@ -625,14 +637,13 @@ void TfrxReport::Clear()
     SetParentReport(QString());
     scriptLanguage_ = QStringLiteral("PascalScript");
     scriptText_->SetText(QStringLiteral("begin\r\n\r\nend."));
-    sysVariables_ = {QStringLiteral("Date"),       QStringLiteral("Time"),        QStringLiteral("Page"),
-                     QStringLiteral("Page#"),      QStringLiteral("TotalPages"),  QStringLiteral("TotalPages#"),
-                     QStringLiteral("Line"),       QStringLiteral("Line#"),       QStringLiteral("CopyName#")};
+    sysVariables_ = {QStringLiteral("Date"),  QStringLiteral("Time"),       QStringLiteral("Page"),
+                     QStringLiteral("Page#"), QStringLiteral("TotalPages"), QStringLiteral("TotalPages#"),
+                     QStringLiteral("Line"),  QStringLiteral("Line#"),      QStringLiteral("CopyName#")};
     OnRunDialogs.clear();
     OnStartReport.clear();
     OnStopReport.clear();
 }
-
 
 void TfrxReport::SetParentReport(const QString& value)
 {
@@ -863,8 +874,9 @@ void TfrxReport::SaveToFile(const QString& fileName)
     // separators templates keep.
     if (IsAbsoluteTemplatePath(parentReport_) && !parentReport_.startsWith(QStringLiteral("\\\\"))) {
         const QString parent = QString(parentReport_).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        parentReport_ = QDir(QFileInfo(fileName).absolutePath()).relativeFilePath(parent).replace(QLatin1Char('/'),
-                                                                                                  QLatin1Char('\\'));
+        parentReport_ = QDir(QFileInfo(fileName).absolutePath())
+                            .relativeFilePath(parent)
+                            .replace(QLatin1Char('/'), QLatin1Char('\\'));
     }
     platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
 }
@@ -1163,9 +1175,10 @@ bool TfrxReport::PrepareScript()
         if (LookupValue(varName, value))
             return value;
         const QString head = varName.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
-        if (varName.contains(QLatin1Char('(')) &&
-            QStringList{QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("AVG"),
-                        QStringLiteral("COUNT")}.contains(head))
+        if (varName.contains(QLatin1Char('('))
+            && QStringList{QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("AVG"),
+                           QStringLiteral("COUNT")}
+                   .contains(head))
             return Calc(varName);
         AddError(frxResources().Get(QStringLiteral("clUnknownVar")) + QStringLiteral(" ") + varName);
         return platform::Variant::Null();
@@ -1179,9 +1192,11 @@ bool TfrxReport::PrepareScript()
     };
     script_->AddMethod(QStringLiteral("function Get(Name: String): Variant"), getSet);
     script_->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"), getSet);
-    script_->AddMethod(QStringLiteral("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant"), macro);
+    script_->AddMethod(QStringLiteral("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant"),
+                       macro);
     for (const char* fn : {"SUM", "AVG", "MIN", "MAX"})
-        script_->AddMethod(QStringLiteral("macrofunction %1(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant")
+        script_->AddMethod(QStringLiteral(
+                               "macrofunction %1(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant")
                                .arg(QLatin1String(fn)),
                            macro);
     script_->AddMethod(QStringLiteral("macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant"), macro);
@@ -1195,8 +1210,8 @@ bool TfrxReport::PrepareScript()
     } catch (const platform::Exception& e) {
         script_->SetErrorMsg(e.Message());
     }
-    AddError(platform::Format(frxResources().Get(QStringLiteral("clScrError")),
-                              {script_->ErrorPos(), script_->ErrorMsg()}));
+    AddError(
+        platform::Format(frxResources().Get(QStringLiteral("clScrError")), {script_->ErrorPos(), script_->ErrorMsg()}));
     return false;
 }
 
@@ -1205,13 +1220,12 @@ void TfrxReport::AddFunction(const QString& declaration, const QString& category
     const TfsOwnerTag saved = script_->AddedBy();
     script_->SetAddedBy(kUserFunctionTag);
     const platform::TScopeExit restore([this, saved] { script_->SetAddedBy(saved); });
-    script_->AddMethod(
-        declaration,
-        TfsCallMethodEvent([this](platform::TObject*, const platform::TClassInfo*, const QString& name,
-                                  platform::Variant& params) -> platform::Variant {
-            return OnUserFunction ? OnUserFunction(name, params) : platform::Variant::Null();
-        }),
-        category, description);
+    script_->AddMethod(declaration,
+                       TfsCallMethodEvent([this](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                                                 platform::Variant& params) -> platform::Variant {
+                           return OnUserFunction ? OnUserFunction(name, params) : platform::Variant::Null();
+                       }),
+                       category, description);
 }
 
 platform::Variant TfrxReport::CallMacro(const QString& name, const QStringList& args)
@@ -1241,24 +1255,15 @@ platform::Variant TfrxReport::SystemVariable(int index) const
 {
     TfrxCustomPreviewPages* pages = PreviewPages();
     switch (index) {
-    case 0:
-        return platform::Variant::FromDateTime(engine_->StartDate());
-    case 1:
-        return platform::Variant::FromDateTime(engine_->StartTime());
-    case 2:
-        return pages != nullptr ? platform::Variant(pages->GetLogicalPageNo()) : platform::Variant(0);
-    case 3:
-        return pages != nullptr ? platform::Variant(pages->CurPage() + 1) : platform::Variant(1);
-    case 4:
-        return pages != nullptr ? platform::Variant(pages->GetLogicalTotalPages()) : platform::Variant(0);
-    case 5:
-        return engine_->TotalPages();
-    case 6:
-        return engine_->CurLine();
-    case 7:
-        return engine_->CurLineThrough();
-    default:
-        return frxSharedVariables().GetVariable(QStringLiteral("CopyName0"));
+    case 0: return platform::Variant::FromDateTime(engine_->StartDate());
+    case 1: return platform::Variant::FromDateTime(engine_->StartTime());
+    case 2: return pages != nullptr ? platform::Variant(pages->GetLogicalPageNo()) : platform::Variant(0);
+    case 3: return pages != nullptr ? platform::Variant(pages->CurPage() + 1) : platform::Variant(1);
+    case 4: return pages != nullptr ? platform::Variant(pages->GetLogicalTotalPages()) : platform::Variant(0);
+    case 5: return engine_->TotalPages();
+    case 6: return engine_->CurLine();
+    case 7: return engine_->CurLineThrough();
+    default: return frxSharedVariables().GetVariable(QStringLiteral("CopyName0"));
     }
 }
 
@@ -1272,16 +1277,10 @@ bool TfrxReport::LookupValue(const QString& text, platform::Variant& value)
         value = ds->GetValue(field);
         if (engineOptions_->ConvertNulls() && value.IsNull()) {
             switch (ds->GetFieldType(field)) {
-            case fftString:
-                value = QString();
-                break;
-            case fftBoolean:
-                value = false;
-                break;
+            case fftString: value = QString(); break;
+            case fftBoolean: value = false; break;
             case fftNumeric:
-            case fftDateTime:
-                value = 0;
-                break;
+            case fftDateTime: value = 0; break;
             }
         }
         return true;
@@ -1303,8 +1302,9 @@ bool TfrxReport::LookupValue(const QString& text, platform::Variant& value)
         if (platform::VarIsStr(value) && !platform::VarToStr(value).contains(QStringLiteral("\r\n"))) {
             const QString key = text.toUpper();
             if (evaluating_.contains(key)) {
-                const QString line = curObject_.isEmpty() ? QStringLiteral("Variable '%1' refers to itself").arg(text)
-                                                          : curObject_ + QStringLiteral(": Variable '%1' refers to itself").arg(text);
+                const QString line = curObject_.isEmpty()
+                    ? QStringLiteral("Variable '%1' refers to itself").arg(text)
+                    : curObject_ + QStringLiteral(": Variable '%1' refers to itself").arg(text);
                 AddError(line);
                 throw platform::Exception(line);
             }
@@ -1319,7 +1319,8 @@ bool TfrxReport::LookupValue(const QString& text, platform::Variant& value)
         return true;
     }
     TfsCustomVariable* item = script_->FindLocal(text);
-    if (item != nullptr && dynamic_cast<TfsProcVariable*>(item) == nullptr && dynamic_cast<TfsMethodHelper*>(item) == nullptr) {
+    if (item != nullptr && dynamic_cast<TfsProcVariable*>(item) == nullptr
+        && dynamic_cast<TfsMethodHelper*>(item) == nullptr) {
         value = item->GetValue();
         return true;
     }
@@ -1340,8 +1341,8 @@ platform::Variant TfrxReport::Calc(const QString& expression, bool forDesigner)
         if (!script_->EvaluteRiseError())
             return value;
         // A text that does not compile comes back as its message.
-        error = frxResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
-                QStringLiteral("': ") + platform::VarToStr(value);
+        error = frxResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression
+            + QStringLiteral("': ") + platform::VarToStr(value);
     } catch (const platform::EZeroDivide& e) {
         if (engineOptions_->IgnoreDevByZero())
             return platform::Variant::Null();

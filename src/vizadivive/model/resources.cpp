@@ -81,11 +81,11 @@ QByteArray BuiltInModelTable()
 } // namespace
 
 TfrxResources::TfrxResources()
-    : disabledButtonImages_(std::make_unique<platform::TImageList>(nullptr)),
-      mainButtonImages_(std::make_unique<platform::TImageList>(nullptr)),
-      previewButtonImages_(std::make_unique<platform::TImageList>(nullptr)),
-      objectImages_(std::make_unique<platform::TImageList>(nullptr)),
-      wizardImages_(std::make_unique<platform::TImageList>(nullptr, 32, 32))
+    : disabledButtonImages_(std::make_unique<platform::TImageList>(nullptr))
+    , mainButtonImages_(std::make_unique<platform::TImageList>(nullptr))
+    , previewButtonImages_(std::make_unique<platform::TImageList>(nullptr))
+    , objectImages_(std::make_unique<platform::TImageList>(nullptr))
+    , wizardImages_(std::make_unique<platform::TImageList>(nullptr, 32, 32))
 {
     ScanLanguages();
 }
@@ -249,10 +249,9 @@ void TfrxResources::LoadFromStream(platform::TStream& stream)
                 // The tables escape their references once more than the
                 // attribute reader undoes; an old-format table holds UTF-8
                 // bytes in its 8-bit text.
-                const QString text = document.OldVersion()
-                    ? frxOldFormatUtf8Text(frxUnescapeXMLText(
-                          frxUnescapeXMLText(QString::fromLatin1(item->OldFormatProp(QStringLiteral("Text"))))))
-                    : frxUnescapeXMLText(item->GetProp(QStringLiteral("Text")));
+                const QString text = document.OldVersion() ? frxOldFormatUtf8Text(frxUnescapeXMLText(frxUnescapeXMLText(
+                                         QString::fromLatin1(item->OldFormatProp(QStringLiteral("Text"))))))
+                                                           : frxUnescapeXMLText(item->GetProp(QStringLiteral("Text")));
                 AddW(item->GetProp(QStringLiteral("Name")), text);
             }
         }
@@ -325,12 +324,12 @@ QString frxGetResourceByID(int id)
 const QStringList& frxScriptMessageKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("SLangNotFound"),     QStringLiteral("SInvalidLanguage"), QStringLiteral("SIdRedeclared"),
-        QStringLiteral("SUnknownType"),      QStringLiteral("SIncompatibleTypes"),
-        QStringLiteral("SIdUndeclared"),     QStringLiteral("SClassRequired"),   QStringLiteral("SIndexRequired"),
-        QStringLiteral("SStringError"),      QStringLiteral("SClassError"),      QStringLiteral("SArrayRequired"),
-        QStringLiteral("SVarRequired"),      QStringLiteral("SNotEnoughParams"), QStringLiteral("STooManyParams"),
-        QStringLiteral("SLeftCantAssigned"), QStringLiteral("SForError"),        QStringLiteral("SEventError"),
+        QStringLiteral("SLangNotFound"),    QStringLiteral("SInvalidLanguage"),   QStringLiteral("SIdRedeclared"),
+        QStringLiteral("SUnknownType"),     QStringLiteral("SIncompatibleTypes"), QStringLiteral("SIdUndeclared"),
+        QStringLiteral("SClassRequired"),   QStringLiteral("SIndexRequired"),     QStringLiteral("SStringError"),
+        QStringLiteral("SClassError"),      QStringLiteral("SArrayRequired"),     QStringLiteral("SVarRequired"),
+        QStringLiteral("SNotEnoughParams"), QStringLiteral("STooManyParams"),     QStringLiteral("SLeftCantAssigned"),
+        QStringLiteral("SForError"),        QStringLiteral("SEventError"),
     };
     return keys;
 }

@@ -79,7 +79,7 @@ private:
     platform::TImageList* LoadOnFirstUse(platform::TImageList& list, const char* resource,
                                          void (TfrxResources::*setter)(const platform::TBitmap&, bool));
 
-    QHash<QString, int> names_;  // case-folded key -> index into values_
+    QHash<QString, int> names_; // case-folded key -> index into values_
     TfrxWideStrings values_;
     QStringList languages_;
     QString helpFile_ = QStringLiteral("ZOVido.zez");

@@ -19,7 +19,9 @@ const platform::TClassInfo& TfrxStyleItem::StaticClassInfo()
         QStringLiteral("TfrxStyleItem"), TfrxCollectionItem::StaticClassInfo(),
         {
             P::String("Name", &T::Name, &T::SetName),
-            P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).Stored([](const O&) { return false; }),
+            P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).Stored([](const O&) {
+                return false;
+            }),
             P::Object("Font", &T::Font, &T::SetFont),
             P::Object("Frame", &T::Frame, &T::SetFrame),
             P::Bool("ApplyFont", &T::ApplyFont, &T::SetApplyFont).Default(true),

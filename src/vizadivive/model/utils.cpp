@@ -127,8 +127,8 @@ void frxSplitBySeparator(QStringList& list, const QString& s, QChar separator)
     }
 }
 
-void frxExtractBracketedText(const QString& s, const QString& openBracket, const QString& closeBracket,
-                             QString& result, int& endPos, int& startPos)
+void frxExtractBracketedText(const QString& s, const QString& openBracket, const QString& closeBracket, QString& result,
+                             int& endPos, int& startPos)
 {
     result.clear();
     endPos = startPos;

@@ -76,8 +76,8 @@ void frxSplitBySeparator(QStringList& list, const QString& s, QChar separator);
 // From the opening bracket at startPos (1-based), the text up to its
 // matching closing bracket, skipping brackets inside single or double
 // quotes; endPos ends on the closing bracket's last character.
-void frxExtractBracketedText(const QString& s, const QString& openBracket, const QString& closeBracket,
-                             QString& result, int& endPos, int& startPos);
+void frxExtractBracketedText(const QString& s, const QString& openBracket, const QString& closeBracket, QString& result,
+                             int& endPos, int& startPos);
 // "1,3-5,8-" with last page 10 gives 1, 3, 4, 5, 8, 9, 10. Raises
 // EConvertError for a part that is not a number.
 void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage);

@@ -23,8 +23,8 @@ bool IsHeading(const QString& name)
 
 const platform::TClassInfo& TfrxCollectionItem::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCollectionItem"), platform::TPersistent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCollectionItem"), platform::TPersistent::StaticClassInfo(), {});
     return info;
 }
 
@@ -59,8 +59,8 @@ void TfrxCollectionItem::CreateUniqueName()
 
 const platform::TClassInfo& TfrxCollection::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCollection"), platform::TPersistent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCollection"), platform::TPersistent::StaticClassInfo(), {});
     return info;
 }
 
@@ -153,13 +153,13 @@ void SetValueText(TfrxVariable& v, const QString& text)
 const platform::TClassInfo& TfrxVariable::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxVariable>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxVariable"), TfrxCollectionItem::StaticClassInfo(),
-        {
-            P::String("Name", &TfrxVariable::Name, &TfrxVariable::SetName),
-            // Values are the expression texts the report evaluates.
-            P::String("Value", &ValueText, &SetValueText),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxVariable"), TfrxCollectionItem::StaticClassInfo(),
+                                    {
+                                        P::String("Name", &TfrxVariable::Name, &TfrxVariable::SetName),
+                                        // Values are the expression texts the report evaluates.
+                                        P::String("Value", &ValueText, &SetValueText),
+                                    });
     return info;
 }
 

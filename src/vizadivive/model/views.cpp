@@ -43,17 +43,12 @@ QChar SeparatorOf(const TfrxHyperlink& link)
 TPenStyle PenStyleOf(TfrxFrameStyle style)
 {
     switch (style) {
-    case TfrxFrameStyle::fsDash:
-        return TPenStyle::psDash;
+    case TfrxFrameStyle::fsDash: return TPenStyle::psDash;
     case TfrxFrameStyle::fsDot:
-    case TfrxFrameStyle::fsAltDot:
-        return TPenStyle::psDot;
-    case TfrxFrameStyle::fsDashDot:
-        return TPenStyle::psDashDot;
-    case TfrxFrameStyle::fsDashDotDot:
-        return TPenStyle::psDashDotDot;
-    default:
-        return TPenStyle::psSolid;
+    case TfrxFrameStyle::fsAltDot: return TPenStyle::psDot;
+    case TfrxFrameStyle::fsDashDot: return TPenStyle::psDashDot;
+    case TfrxFrameStyle::fsDashDotDot: return TPenStyle::psDashDotDot;
+    default: return TPenStyle::psSolid;
     }
 }
 
@@ -68,40 +63,50 @@ bool NonZero(const platform::TObject& o)
 
 const platform::TTypeInfo& TypeInfoTfrxAlign()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxAlign"),
-        {QStringLiteral("baNone"), QStringLiteral("baLeft"), QStringLiteral("baRight"), QStringLiteral("baCenter"),
-         QStringLiteral("baWidth"), QStringLiteral("baBottom"), QStringLiteral("baClient")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxAlign"),
+                                         {QStringLiteral("baNone"), QStringLiteral("baLeft"), QStringLiteral("baRight"),
+                                          QStringLiteral("baCenter"), QStringLiteral("baWidth"),
+                                          QStringLiteral("baBottom"), QStringLiteral("baClient")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxShiftMode()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxShiftMode"),
-        {QStringLiteral("smDontShift"), QStringLiteral("smAlways"), QStringLiteral("smWhenOverlapped")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxShiftMode"),
+                                         {QStringLiteral("smDontShift"), QStringLiteral("smAlways"),
+                                          QStringLiteral("smWhenOverlapped")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxVisibilityTypes()
 {
-    static const auto element = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxVisibilityType"),
-        {QStringLiteral("vsPreview"), QStringLiteral("vsExport"), QStringLiteral("vsPrint")});
+    static const auto element =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxVisibilityType"),
+                                         {QStringLiteral("vsPreview"), QStringLiteral("vsExport"),
+                                          QStringLiteral("vsPrint")});
     static const auto info = platform::TTypeInfo::Set(QStringLiteral("TfrxVisibilityTypes"), element);
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxShapeKind()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxShapeKind"),
-        {QStringLiteral("skRectangle"), QStringLiteral("skRoundRectangle"), QStringLiteral("skEllipse"),
-         QStringLiteral("skTriangle"), QStringLiteral("skDiamond"), QStringLiteral("skDiagonal1"),
-         QStringLiteral("skDiagonal2")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxShapeKind"),
+                                         {QStringLiteral("skRectangle"), QStringLiteral("skRoundRectangle"),
+                                          QStringLiteral("skEllipse"), QStringLiteral("skTriangle"),
+                                          QStringLiteral("skDiamond"), QStringLiteral("skDiagonal1"),
+                                          QStringLiteral("skDiagonal2")});
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTfrxStretchMode()
 {
-    static const auto info = platform::TTypeInfo::Enumeration(QStringLiteral("TfrxStretchMode"),
-        {QStringLiteral("smDontStretch"), QStringLiteral("smActualHeight"), QStringLiteral("smMaxHeight")});
+    static const auto info =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxStretchMode"),
+                                         {QStringLiteral("smDontStretch"), QStringLiteral("smActualHeight"),
+                                          QStringLiteral("smMaxHeight")});
     return info;
 }
 
@@ -341,8 +346,8 @@ void TfrxView::DrawBackground()
     const int ex = RoundInt(w * ScaleX) % 2;
     const int ey = RoundInt(w * ScaleY) % 2;
     const quint8 typ = frame_->Typ();
-    fill_->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y,
-                (typ & ftRight) ? X1 + hx + ex : X1, (typ & ftBottom) ? Y1 + hy + ey : Y1, ScaleX, ScaleY);
+    fill_->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y, (typ & ftRight) ? X1 + hx + ex : X1,
+                (typ & ftBottom) ? Y1 + hy + ey : Y1, ScaleX, ScaleY);
 }
 
 void TfrxView::DrawFrame()
@@ -452,8 +457,7 @@ const platform::TClassInfo& TfrxShapeView::StaticClassInfo()
     return info;
 }
 
-TfrxShapeView::TfrxShapeView(platform::TComponent* owner)
-    : TfrxView(owner)
+TfrxShapeView::TfrxShapeView(platform::TComponent* owner) : TfrxView(owner)
 {
     SetfrComponentStyle(frComponentStyle() & ~csDefaultDiff);
 }
@@ -484,19 +488,11 @@ void TfrxShapeView::Draw(TCanvas* canvas, double scaleX, double scaleY, double o
     DrawWithPenAndBrush();
     const double fw = Frame()->Width();
     switch (shape_) {
-    case TfrxShapeKind::skTriangle:
-        SetBounds(l + 4 * fw, t + 4 * fw, w - 8 * fw, h - 6 * fw);
-        break;
-    case TfrxShapeKind::skDiamond:
-        SetBounds(l + 3 * fw, t + 3 * fw, w - 6 * fw, h - 6 * fw);
-        break;
+    case TfrxShapeKind::skTriangle: SetBounds(l + 4 * fw, t + 4 * fw, w - 8 * fw, h - 6 * fw); break;
+    case TfrxShapeKind::skDiamond: SetBounds(l + 3 * fw, t + 3 * fw, w - 6 * fw, h - 6 * fw); break;
     case TfrxShapeKind::skDiagonal1:
-    case TfrxShapeKind::skDiagonal2:
-        SetLeft(l + 2 * fw);
-        break;
-    default:
-        SetBounds(l + 2 * fw, t + 2 * fw, w - 4 * fw, h - 4 * fw);
-        break;
+    case TfrxShapeKind::skDiagonal2: SetLeft(l + 2 * fw); break;
+    default: SetBounds(l + 2 * fw, t + 2 * fw, w - 4 * fw, h - 4 * fw); break;
     }
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     DrawWithPenAndBrush();
@@ -544,27 +540,13 @@ void TfrxShapeView::DrawShape()
     const int corner = curve_ != 0 ? RoundInt(curve_ * ScaleX * 10) : std::min(DX, DY) / 4;
     auto outline = [&] {
         switch (shape_) {
-        case TfrxShapeKind::skRectangle:
-            c.Rectangle(X, Y, X1 + 1, Y1 + 1);
-            break;
-        case TfrxShapeKind::skRoundRectangle:
-            c.RoundRect(X, Y, X1 + 1, Y1 + 1, corner, corner);
-            break;
-        case TfrxShapeKind::skEllipse:
-            c.Ellipse(X, Y, X1 + 1, Y1 + 1);
-            break;
-        case TfrxShapeKind::skTriangle:
-            c.Polygon(triangle);
-            break;
-        case TfrxShapeKind::skDiamond:
-            c.Polygon(diamond);
-            break;
-        case TfrxShapeKind::skDiagonal1:
-            frxDrawThickLine(c, X, Y1, X1, Y, FrameWidth);
-            break;
-        case TfrxShapeKind::skDiagonal2:
-            frxDrawThickLine(c, X, Y, X1, Y1, FrameWidth);
-            break;
+        case TfrxShapeKind::skRectangle: c.Rectangle(X, Y, X1 + 1, Y1 + 1); break;
+        case TfrxShapeKind::skRoundRectangle: c.RoundRect(X, Y, X1 + 1, Y1 + 1, corner, corner); break;
+        case TfrxShapeKind::skEllipse: c.Ellipse(X, Y, X1 + 1, Y1 + 1); break;
+        case TfrxShapeKind::skTriangle: c.Polygon(triangle); break;
+        case TfrxShapeKind::skDiamond: c.Polygon(diamond); break;
+        case TfrxShapeKind::skDiagonal1: frxDrawThickLine(c, X, Y1, X1, Y, FrameWidth); break;
+        case TfrxShapeKind::skDiagonal2: frxDrawThickLine(c, X, Y, X1, Y1, FrameWidth); break;
         }
     };
     if (!diagonal && FillType() != TfrxFillType::ftBrush) {
@@ -590,39 +572,38 @@ void TfrxShapeView::DrawShape()
 const platform::TClassInfo& TfrxStretcheable::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxStretcheable>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxStretcheable"), TfrxView::StaticClassInfo(),
-        {
-            P::Enum("StretchMode", TypeInfoTfrxStretchMode(), &TfrxStretcheable::StretchMode,
-                    &TfrxStretcheable::SetStretchMode)
-                .Default(0),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxStretcheable"), TfrxView::StaticClassInfo(),
+                                    {
+                                        P::Enum("StretchMode", TypeInfoTfrxStretchMode(),
+                                                &TfrxStretcheable::StretchMode, &TfrxStretcheable::SetStretchMode)
+                                            .Default(0),
+                                    });
     return info;
 }
 
-TfrxStretcheable::TfrxStretcheable(platform::TComponent* owner)
-    : TfrxView(owner)
-{
-}
+TfrxStretcheable::TfrxStretcheable(platform::TComponent* owner) : TfrxView(owner) {}
 
 // --- TfrxCustomLineView ----------------------------------------------------
 
 const platform::TClassInfo& TfrxCustomLineView::StaticClassInfo()
 {
     using P = TPropBuilder<TfrxCustomLineView>;
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxCustomLineView>(
-        QStringLiteral("TfrxCustomLineView"), TfrxStretcheable::StaticClassInfo(),
-        {
-            P::Ordinal("Color", platform::TypeInfoTColor(), &TfrxCustomLineView::LineColor,
-                       &TfrxCustomLineView::SetLineColor)
-                .Default(platform::clNone),
-            P::String("TagStr", &TfrxCustomLineView::TagStr, &TfrxCustomLineView::SetTagStr),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfrxCustomLineView>(QStringLiteral("TfrxCustomLineView"),
+                                                            TfrxStretcheable::StaticClassInfo(),
+                                                            {
+                                                                P::Ordinal("Color", platform::TypeInfoTColor(),
+                                                                           &TfrxCustomLineView::LineColor,
+                                                                           &TfrxCustomLineView::SetLineColor)
+                                                                    .Default(platform::clNone),
+                                                                P::String("TagStr", &TfrxCustomLineView::TagStr,
+                                                                          &TfrxCustomLineView::SetTagStr),
+                                                            });
     return info;
 }
 
-TfrxCustomLineView::TfrxCustomLineView(platform::TComponent* owner)
-    : TfrxStretcheable(owner)
+TfrxCustomLineView::TfrxCustomLineView(platform::TComponent* owner) : TfrxStretcheable(owner)
 {
     SetfrComponentStyle(frComponentStyle() & ~csDefaultDiff);
 }
@@ -780,13 +761,13 @@ const platform::TClassInfo& TfrxPictureView::StaticClassInfo()
                 .Stored([](const O& o) { return static_cast<const TfrxPictureView&>(o).IsImageIndexStored; }),
             P::Bool("KeepAspectRatio", &TfrxPictureView::KeepAspectRatio, &TfrxPictureView::SetKeepAspectRatio)
                 .Default(true),
-            P::Object("Picture", &TfrxPictureView::Picture, &TfrxPictureView::SetPicture)
-                .Stored([](const O& o) { return static_cast<const TfrxPictureView&>(o).IsPictureStored; }),
+            P::Object("Picture", &TfrxPictureView::Picture, &TfrxPictureView::SetPicture).Stored([](const O& o) {
+                return static_cast<const TfrxPictureView&>(o).IsPictureStored;
+            }),
             P::Bool("Stretched", &TfrxPictureView::Stretched, &TfrxPictureView::SetStretched).Default(true),
             P::String("TagStr", &TfrxPictureView::TagStr, &TfrxPictureView::SetTagStr),
             P::String("URL", &TfrxPictureView::URL, &TfrxPictureView::SetURL).NotStored(),
-            P::Bool("HightQuality", &TfrxPictureView::HightQuality, &TfrxPictureView::SetHightQuality)
-                .Default(false),
+            P::Bool("HightQuality", &TfrxPictureView::HightQuality, &TfrxPictureView::SetHightQuality).Default(false),
             P::Bool("Transparent", &TfrxPictureView::Transparent, &TfrxPictureView::SetTransparent).Default(false),
             P::Ordinal("TransparentColor", platform::TypeInfoTColor(), &TfrxPictureView::TransparentColor,
                        &TfrxPictureView::SetTransparentColor)
@@ -796,8 +777,7 @@ const platform::TClassInfo& TfrxPictureView::StaticClassInfo()
 }
 
 TfrxPictureView::TfrxPictureView(platform::TComponent* owner)
-    : TfrxView(owner)
-    , picture_(std::make_unique<platform::TPicture>())
+    : TfrxView(owner), picture_(std::make_unique<platform::TPicture>())
 {
     SetfrComponentStyle(frComponentStyle() & ~csDefaultDiff);
     picture_->OnChange = [this] { PictureChangedStep(); };
@@ -838,8 +818,8 @@ quint32 TfrxPictureView::LoadPictureFromStream(platform::TStream& s, bool resetS
         const QByteArray head = s.ReadBytes(8);
         const quint16 w1 = quint8(head[0]) | quint16(quint8(head[1])) << 8;
         const quint16 w2 = quint8(head[2]) | quint16(quint8(head[3])) << 8;
-        const quint32 len = quint8(head[4]) | quint32(quint8(head[5])) << 8 | quint32(quint8(head[6])) << 16 |
-                            quint32(quint8(head[7])) << 24;
+        const quint32 len = quint8(head[4]) | quint32(quint8(head[5])) << 8 | quint32(quint8(head[6])) << 16
+            | quint32(quint8(head[7])) << 24;
         // A database graphic field puts its own header before the picture.
         if (w1 == 1 && w2 == 0x0100 && qint64(len) == s.Size() - 8)
             p = p0 + 8;

@@ -27,7 +27,13 @@ enum class TfrxAlign : quint8 { baNone, baLeft, baRight, baCenter, baWidth, baBo
 enum class TfrxShiftMode : quint8 { smDontShift, smAlways, smWhenOverlapped };
 enum TfrxVisibilityType : quint8 { vsPreview = 1, vsExport = 2, vsPrint = 4 };
 enum class TfrxShapeKind : quint8 {
-    skRectangle, skRoundRectangle, skEllipse, skTriangle, skDiamond, skDiagonal1, skDiagonal2
+    skRectangle,
+    skRoundRectangle,
+    skEllipse,
+    skTriangle,
+    skDiamond,
+    skDiagonal1,
+    skDiagonal2
 };
 enum class TfrxStretchMode : quint8 { smDontStretch, smActualHeight, smMaxHeight };
 

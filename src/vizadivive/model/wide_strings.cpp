@@ -171,14 +171,10 @@ void TfrxWideStrings::DefineProperties(platform::TFiler& filer)
 int frxCharsetToCodePage(int charset)
 {
     switch (charset) {
-    case platform::DEFAULT_CHARSET:
-        return platform::AnsiCodePage();
-    case platform::MAC_CHARSET:
-        return platform::CP_MACCP;
-    case platform::OEM_CHARSET:
-        return platform::CP_OEMCP;
-    default:
-        return platform::CharsetToCodePage(charset);
+    case platform::DEFAULT_CHARSET: return platform::AnsiCodePage();
+    case platform::MAC_CHARSET: return platform::CP_MACCP;
+    case platform::OEM_CHARSET: return platform::CP_OEMCP;
+    default: return platform::CharsetToCodePage(charset);
     }
 }
 

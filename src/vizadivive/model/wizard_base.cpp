@@ -6,15 +6,13 @@ namespace vizadivive {
 
 const platform::TClassInfo& TfrxCustomWizard::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxCustomWizard"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxCustomWizard"), platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 
 TfrxCustomWizard::TfrxCustomWizard(TfrxCustomDesigner* designer)
-    : platform::TComponent(designer)
-    , designer_(designer)
-    , report_(designer != nullptr ? designer->Report() : nullptr)
+    : platform::TComponent(designer), designer_(designer), report_(designer != nullptr ? designer->Report() : nullptr)
 {
 }
 

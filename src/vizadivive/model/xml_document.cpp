@@ -18,10 +18,14 @@ constexpr int BlockSize = 4096;
 bool NeedsEscape(QChar c)
 {
     switch (c.unicode()) {
-    case 0: case 10: case 13: case '"': case '&': case '<': case '>':
-        return true;
-    default:
-        return false;
+    case 0:
+    case 10:
+    case 13:
+    case '"':
+    case '&':
+    case '<':
+    case '>': return true;
+    default: return false;
     }
 }
 
@@ -70,8 +74,8 @@ char32_t ReferenceCode(QStringView digits)
     for (QChar c : digits) {
         const int d = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
             : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
-                ? c.toLower().unicode() - 'a' + 10
-                : -1;
+            ? c.toLower().unicode() - 'a' + 10
+            : -1;
         if (d < 0)
             throw TfrxInvalidXMLException();
         code = code * base + static_cast<char32_t>(d);
@@ -136,7 +140,10 @@ QString frxEscapeXMLText(const QString& s)
 
 QString frxUnescapeXMLText(const QString& s)
 {
-    static const struct { QLatin1String name; QChar c; } names[] = {
+    static const struct {
+        QLatin1String name;
+        QChar c;
+    } names[] = {
         {QLatin1String("quot;"), QLatin1Char('"')},
         {QLatin1String("amp;"), QLatin1Char('&')},
         {QLatin1String("lt;"), QLatin1Char('<')},
@@ -187,22 +194,16 @@ QString frxValueToXMLText(const platform::Variant& value)
     switch (value.VarType()) {
     case platform::varSmallint:
     case platform::varInteger:
-    case platform::varByte:
-        return QString::number(value.AsInt64());
+    case platform::varByte: return QString::number(value.AsInt64());
     case platform::varSingle:
     case platform::varDouble:
-    case platform::varCurrency:
-        return platform::FloatToStr(value.AsDouble());
-    case platform::varDate:
-        return platform::DateToStr(value.AsDateTime());
+    case platform::varCurrency: return platform::FloatToStr(value.AsDouble());
+    case platform::varDate: return platform::DateToStr(value.AsDateTime());
     case platform::varString:
     case platform::varOleStr:
-    case platform::varUString:
-        return frxEscapeXMLText(value.AsString());
-    case platform::varBoolean:
-        return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return {};
+    case platform::varUString: return frxEscapeXMLText(value.AsString());
+    case platform::varBoolean: return value.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return {};
     }
 }
 
@@ -234,8 +235,8 @@ TfrxXMLItem* TfrxXMLItem::Add(const QString& name)
 
 void TfrxXMLItem::AddItem(TfrxXMLItem* item)
 {
-    std::unique_ptr<TfrxXMLItem> owned = item->parent_ ? item->parent_->Take(item->parent_->IndexOf(item))
-                                                       : std::unique_ptr<TfrxXMLItem>(item);
+    std::unique_ptr<TfrxXMLItem> owned =
+        item->parent_ ? item->parent_->Take(item->parent_->IndexOf(item)) : std::unique_ptr<TfrxXMLItem>(item);
     Append(std::move(owned));
 }
 
@@ -453,7 +454,8 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
         stripped.remove(marker, markerLength);
         QByteArray strippedBytes = item->OldFormatText();
         int bytesMarkerLength = 0;
-        const int bytesMarker = FindUnloadMarker(LowerSameLength(QString::fromLatin1(strippedBytes)), bytesMarkerLength);
+        const int bytesMarker =
+            FindUnloadMarker(LowerSameLength(QString::fromLatin1(strippedBytes)), bytesMarkerLength);
         if (bytesMarker >= 0)
             strippedBytes.remove(bytesMarker, bytesMarkerLength);
         item->SetText(stripped);

@@ -120,10 +120,7 @@ int HexDigit(QChar c)
 
 } // namespace
 
-TfrxXMLSerializer::TfrxXMLSerializer(platform::TStream* stream)
-    : stream_(stream)
-{
-}
+TfrxXMLSerializer::TfrxXMLSerializer(platform::TStream* stream) : stream_(stream) {}
 
 TfrxXMLSerializer::~TfrxXMLSerializer() = default;
 
@@ -145,8 +142,8 @@ QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
     return writer.Bytes();
 }
 
-QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& prop, TPersistent* ancestor,
-                                     bool& whole, const QString& prefix)
+QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& prop, TPersistent* ancestor, bool& whole,
+                                     const QString& prefix)
 {
     whole = false;
     const TTypeKind kind = prop.Kind();
@@ -201,8 +198,7 @@ QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& pr
         auto* other = dynamic_cast<TComponent*>(prop.GetObject(*ancestor));
         if (component == nullptr && other == nullptr)
             return {};
-        if (component != nullptr && other != nullptr
-            && platform::SameName(component->Name(), other->Name()))
+        if (component != nullptr && other != nullptr && platform::SameName(component->Name(), other->Name()))
             return {};
         if (component == nullptr)
             return QStringLiteral("nil");
@@ -277,14 +273,14 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
     auto* textSource = dynamic_cast<TfrxComponent*>(source);
     if (textSource != nullptr && textSource->HasSerializedText()) {
         const QString text = textSource->SerializedText();
-        const bool same = ancestorComponent != nullptr && !saveAncestorOnly_
-            && ancestorComponent->SerializedText() == text;
+        const bool same =
+            ancestorComponent != nullptr && !saveAncestorOnly_ && ancestorComponent->SerializedText() == text;
         if (!same)
             out += QStringLiteral(" Text=\"%1\"").arg(frxEscapeXMLText(CutTrailingLineBreak(text)));
     }
 
-    const bool nested = component != nullptr && handleNestedProperties_
-        && (component->frComponentStyle() & csHandlesNestedProperties);
+    const bool nested =
+        component != nullptr && handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties);
     if (!nested) {
         const QByteArray bytes = DefinedProperties(*source);
         if (!bytes.isEmpty()) {
@@ -430,18 +426,13 @@ void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, cons
         // Only the low 32 bits are stored, as the writer wrote them.
         prop.SetOrd(obj, qint32(quint32(quint64(ParseInteger(value)))));
         return;
-    case TTypeKind::tkFloat:
-        prop.SetFloat(obj, frxTextToFloat(value));
-        return;
-    case TTypeKind::tkVariant:
-        prop.SetVariant(obj, platform::Variant(frxUnescapeXMLText(value)));
-        return;
+    case TTypeKind::tkFloat: prop.SetFloat(obj, frxTextToFloat(value)); return;
+    case TTypeKind::tkVariant: prop.SetVariant(obj, platform::Variant(frxUnescapeXMLText(value))); return;
     case TTypeKind::tkClass:
         if (IsComponentClass(prop))
             fixups_.push_back(TfrxFixupItem{&obj, &prop, frxUnescapeXMLText(value)});
         return;
-    default:
-        break;
+    default: break;
     }
     if (platform::IsOrdinalKind(kind))
         prop.SetOrd(obj, ParseInteger(value));
@@ -492,8 +483,7 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* component, TfrxXMLItem* item
             WriteElement(child, item->Add(), false, true, streaming);
 }
 
-void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildren, TfrxXMLItem* item,
-                                           bool streaming)
+void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildren, TfrxXMLItem* item, bool streaming)
 {
     if (owner_ == nullptr)
         owner_ = root;
@@ -724,8 +714,8 @@ TfrxXMLSerializer* SerializerFor(TfrxXMLSerializer* given, std::unique_ptr<TfrxX
 
 } // namespace
 
-void frxCollectionToXML(TfrxCollection* collection, const QString& name, TfrxXMLItem* parent,
-                        TfrxCollection* ancestor, TfrxComponent* component, TfrxXMLSerializer* serializer)
+void frxCollectionToXML(TfrxCollection* collection, const QString& name, TfrxXMLItem* parent, TfrxCollection* ancestor,
+                        TfrxComponent* component, TfrxXMLSerializer* serializer)
 {
     TfrxXMLItem* element = parent->Add(name);
     std::unique_ptr<TfrxXMLSerializer> temporary;

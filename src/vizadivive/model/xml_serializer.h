@@ -99,8 +99,7 @@ private:
     // where: the object and attribute named in error lines.
     void ReadPropData(platform::TPersistent& obj, const QString& hex, const QString& where);
     QByteArray DefinedProperties(platform::TPersistent& obj);
-    void WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren,
-                      bool streaming);
+    void WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren, bool streaming);
     void ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root);
     void FixupReferences();
 
@@ -128,8 +127,8 @@ platform::TComponent* frxFindComponentByName(platform::TComponent* owner, const 
 // inherited name) starts with "InheritedName" and holds only its
 // differences. serializer: the one reading or writing the template, or none
 // for a temporary one owned by component's report.
-void frxCollectionToXML(TfrxCollection* collection, const QString& name, TfrxXMLItem* parent,
-                        TfrxCollection* ancestor, TfrxComponent* component, TfrxXMLSerializer* serializer = nullptr);
+void frxCollectionToXML(TfrxCollection* collection, const QString& name, TfrxXMLItem* parent, TfrxCollection* ancestor,
+                        TfrxComponent* component, TfrxXMLSerializer* serializer = nullptr);
 // The reverse; the collection is not cleared first. In an inherited object an
 // item with an inherited name updates the item of that name (or is skipped
 // when there is none).

@@ -59,8 +59,7 @@ void TfrxPasswordForm::FormCreate()
     CancelB->setText(frxGetResourceByID(2));
 }
 
-TfrxImagePaintBox::TfrxImagePaintBox(const QList<QPixmap>& images, QWidget* parent)
-    : QWidget(parent), images_(images)
+TfrxImagePaintBox::TfrxImagePaintBox(const QList<QPixmap>& images, QWidget* parent) : QWidget(parent), images_(images)
 {
     setFixedSize(32, 32);
 }

@@ -33,8 +33,7 @@ const TClassInfo& TfsChartRTTI::StaticClassInfo()
     return info;
 }
 
-TfsChartModule::TfsChartModule(TfsScript* AScript)
-    : TfsRTTIModule(AScript)
+TfsChartModule::TfsChartModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
     const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {

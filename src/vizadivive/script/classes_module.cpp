@@ -49,14 +49,10 @@ Variant ReadStream(platform::TStream& stream, qint64 count, TfsMethodHelper* cal
 platform::TSeekOrigin SeekOrigin(int origin)
 {
     switch (origin) {
-    case 0:
-        return platform::soBeginning;
-    case 1:
-        return platform::soCurrent;
-    case 2:
-        return platform::soEnd;
-    default:
-        throw platform::EStreamError(QStringLiteral("Invalid seek origin %1").arg(origin));
+    case 0: return platform::soBeginning;
+    case 1: return platform::soCurrent;
+    case 2: return platform::soEnd;
+    default: throw platform::EStreamError(QStringLiteral("Invalid seek origin %1").arg(origin));
     }
 }
 
@@ -69,8 +65,7 @@ const TClassInfo& TfsClassesRTTI::StaticClassInfo()
     return info;
 }
 
-TfsClassesModule::TfsClassesModule(TfsScript* AScript)
-    : TfsRTTIModule(AScript)
+TfsClassesModule::TfsClassesModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
     const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {

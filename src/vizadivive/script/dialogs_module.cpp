@@ -29,8 +29,7 @@ const TClassInfo& TfsDialogsRTTI::StaticClassInfo()
     return info;
 }
 
-TfsDialogsModule::TfsDialogsModule(TfsScript* AScript)
-    : TfsRTTIModule(AScript)
+TfsDialogsModule::TfsDialogsModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
     const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {

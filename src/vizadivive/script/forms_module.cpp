@@ -215,8 +215,7 @@ const TClassInfo& TfsFormsRTTI::StaticClassInfo()
     return info;
 }
 
-TfsFormsModule::TfsFormsModule(TfsScript* AScript)
-    : TfsRTTIModule(AScript)
+TfsFormsModule::TfsFormsModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
     const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {

@@ -26,10 +26,7 @@ class TPendingObject : public TObject {};
 // metafile when it is freed, if that metafile is still alive: a script may
 // free the two in either order.
 struct TRecordingTarget {
-    explicit TRecordingTarget(const platform::TMetafile* target)
-        : targetHandle(platform::HandleOf(target))
-    {
-    }
+    explicit TRecordingTarget(const platform::TMetafile* target) : targetHandle(platform::HandleOf(target)) {}
     ~TRecordingTarget()
     {
         if (auto* target = dynamic_cast<platform::TMetafile*>(platform::ObjectFromHandle(targetHandle)))
@@ -42,8 +39,7 @@ struct TRecordingTarget {
 class TScriptMetafileCanvas : private TRecordingTarget, public platform::TMetafileCanvas {
 public:
     explicit TScriptMetafileCanvas(const platform::TMetafile* target)
-        : TRecordingTarget(target)
-        , platform::TMetafileCanvas(&recording, 0)
+        : TRecordingTarget(target), platform::TMetafileCanvas(&recording, 0)
     {
     }
     const TClassInfo& ClassInfo() const override { return fsMetafileCanvasClassInfo(); }
@@ -76,8 +72,7 @@ const TClassInfo& fsMetafileCanvasClassInfo()
     return info;
 }
 
-TfsGraphicsModule::TfsGraphicsModule(TfsScript* AScript)
-    : TfsRTTIModule(AScript)
+TfsGraphicsModule::TfsGraphicsModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
     const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {

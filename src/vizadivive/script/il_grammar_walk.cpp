@@ -121,8 +121,8 @@ std::shared_ptr<const TfsCompiledGrammar> TfsCompiledGrammar::Compile(const QStr
     for (const std::unique_ptr<TfsGrammarItem>& item : grammar->items) {
         if (item->kind == TfsGrammarItem::Kind::Reference)
             item->rule = grammar->rules.value(item->name, nullptr);
-        if (item->kind == TfsGrammarItem::Kind::Rule && item->node == QLatin1String("casestmt") && !item->children.empty()
-            && item->children.front()->kind == TfsGrammarItem::Kind::Keyword
+        if (item->kind == TfsGrammarItem::Kind::Rule && item->node == QLatin1String("casestmt")
+            && !item->children.empty() && item->children.front()->kind == TfsGrammarItem::Kind::Keyword
             && item->children.front()->text == QLatin1String("switch"))
             grammar->switchTakesBreak = true;
     }
@@ -162,8 +162,7 @@ bool TfsGrammarWalk::WalkProgram(qint64 stepBudget, qsizetype textSize)
         // message of its own (BasicScript's statements): only a text with
         // nothing but blanks, line ends and comments compiles to nothing.
         if (program && EndsWithList(program, 0) && error_.message.isEmpty()) {
-            while (parser_.GetEOL()) {
-            }
+            while (parser_.GetEOL()) {}
             parser_.SkipSpaces();
             if (parser_.Position() <= textSize) {
                 error_.message = QStringLiteral("Statement expected");
@@ -394,7 +393,8 @@ void TfsGrammarWalk::Wrap(const QString& node, int savedPos, int lineMark)
 
 void TfsGrammarWalk::Emit(const QString& element, const QString& value)
 {
-    lines_.append(QStringLiteral("<%1 text=\"%2\" pos=\"%3\"/>").arg(element, fsEscapeILValue(value), parser_.GetXYPosition()));
+    lines_.append(
+        QStringLiteral("<%1 text=\"%2\" pos=\"%3\"/>").arg(element, fsEscapeILValue(value), parser_.GetXYPosition()));
 }
 
 void TfsGrammarWalk::ProcessUnits(int lineMark)

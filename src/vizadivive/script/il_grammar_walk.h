@@ -21,24 +21,37 @@ namespace vizadivive {
 // walk does not parse attribute texts again at every step.
 struct TfsGrammarItem {
     enum class Kind {
-        Rule, Char, Keyword, Ident, Number, String, FRString, Eol,
-        Sequence, Switch, OptionalSwitch, Loop, OptionalLoop, Optional, Reference
+        Rule,
+        Char,
+        Keyword,
+        Ident,
+        Number,
+        String,
+        FRString,
+        Eol,
+        Sequence,
+        Switch,
+        OptionalSwitch,
+        Loop,
+        OptionalLoop,
+        Optional,
+        Reference
     };
     Kind kind = Kind::Rule;
-    QString name;          // lower case; for a reference, the rule it names
-    QString text;          // lower case: the expected token
-    QString separator;     // a loop's separator
-    QString node;          // lower case
+    QString name; // lower case; for a reference, the rule it names
+    QString text; // lower case: the expected token
+    QString separator; // a loop's separator
+    QString node; // lower case
     QString add;
     QString addText;
     bool hasAdd = false;
     bool hasAddText = false;
-    QString errorMessage;  // the text of the item's err in the errors section
+    QString errorMessage; // the text of the item's err in the errors section
     bool term = false;
-    bool noSkip = false;      // a char that may not follow blanks or comments
-    bool skipErrors = false;  // a loop that drops the errors of its iterations
+    bool noSkip = false; // a char that may not follow blanks or comments
+    bool skipErrors = false; // a loop that drops the errors of its iterations
     std::vector<const TfsGrammarItem*> children;
-    const TfsGrammarItem* rule = nullptr;  // for a reference; none when the grammar lacks it
+    const TfsGrammarItem* rule = nullptr; // for a reference; none when the grammar lacks it
 };
 
 // A grammar text read and compiled once per thread; parsers of the same

@@ -48,10 +48,10 @@ QString fsNormalizeLineEnds(const QString& text)
 }
 
 TfsILParser::TfsILParser(TfsScript* program)
-    : program_(program),
-      grammar_(std::make_shared<TfsCompiledGrammar>()),
-      ilScript_(std::make_unique<TfsXMLDocument>()),
-      parser_(std::make_unique<TfsParser>())
+    : program_(program)
+    , grammar_(std::make_shared<TfsCompiledGrammar>())
+    , ilScript_(std::make_unique<TfsXMLDocument>())
+    , parser_(std::make_unique<TfsParser>())
 {
     grammarRoot_ = grammar_->document.Root();
     if (program_) {
@@ -169,9 +169,8 @@ bool TfsILParser::MakeILScript(const QString& text)
         }
     }
 
-    TfsGrammarWalk walk(*grammar_, *parser_, [this](const QString& unitName, TfsWalkError& error) {
-        return IncludeUnit(unitName, error);
-    });
+    TfsGrammarWalk walk(*grammar_, *parser_,
+                        [this](const QString& unitName, TfsWalkError& error) { return IncludeUnit(unitName, error); });
     const qint64 stepBudget = std::max(platform::MaxGrammarStepsFloor,
                                        platform::MaxGrammarStepsPerCharacter * (qint64(sourceText_.size()) + 1));
     const bool result = walk.WalkProgram(stepBudget, sourceText_.size());

@@ -19,10 +19,7 @@ namespace {
 // which class the script named.
 class TPendingIniFile : public TObject {
 public:
-    explicit TPendingIniFile(bool inMemory)
-        : inMemory(inMemory)
-    {
-    }
+    explicit TPendingIniFile(bool inMemory) : inMemory(inMemory) {}
     const bool inMemory;
 };
 
@@ -88,8 +85,7 @@ const TClassInfo& TfsIniRTTI::StaticClassInfo()
     return info;
 }
 
-TfsIniModule::TfsIniModule(TfsScript* AScript)
-    : TfsRTTIModule(AScript)
+TfsIniModule::TfsIniModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
     const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {

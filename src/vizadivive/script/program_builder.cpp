@@ -382,9 +382,9 @@ std::unique_ptr<TfsStatement> TfsILParser::BuildDelete(TfsXMLItem* xi, TfsScript
 void TfsILParser::CheckAssignable(TfsCustomVariable* target, TfsCustomVariable* value)
 {
     if (!fsValueAssignable({target->Typ(), target->TypeName()}, {value->Typ(), value->TypeName()}, program_))
-        throw platform::Exception(fsMessages().SIncompatibleTypes + QStringLiteral(": ") +
-                                  Quoted(target->GetFullTypeName()) + QStringLiteral(", ") +
-                                  Quoted(value->GetFullTypeName()));
+        throw platform::Exception(fsMessages().SIncompatibleTypes + QStringLiteral(": ")
+                                  + Quoted(target->GetFullTypeName()) + QStringLiteral(", ")
+                                  + Quoted(value->GetFullTypeName()));
 }
 
 void TfsILParser::BuildAssignment(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list)
@@ -412,15 +412,20 @@ void TfsILParser::BuildAssignment(TfsXMLItem* xi, TfsScript* prog, TfsStatement*
     std::unique_ptr<TfsAssignmentStmt> statement;
     const QChar op = modificator.isEmpty() ? QChar() : modificator.at(0);
     if (op == QLatin1Char('+'))
-        statement = std::make_unique<TfsAssignPlusStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
+        statement =
+            std::make_unique<TfsAssignPlusStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
     else if (op == QLatin1Char('-'))
-        statement = std::make_unique<TfsAssignMinusStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
+        statement =
+            std::make_unique<TfsAssignMinusStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
     else if (op == QLatin1Char('*'))
-        statement = std::make_unique<TfsAssignMulStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
+        statement =
+            std::make_unique<TfsAssignMulStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
     else if (op == QLatin1Char('/'))
-        statement = std::make_unique<TfsAssignDivStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
+        statement =
+            std::make_unique<TfsAssignDivStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
     else
-        statement = std::make_unique<TfsAssignmentStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
+        statement =
+            std::make_unique<TfsAssignmentStmt>(prog, unitName_, pos, std::move(designator), std::move(expression));
     statement->Optimize();
     list->Add(std::move(statement));
     program_->AddCodeLine(unitName_, pos);
@@ -432,8 +437,8 @@ void TfsILParser::BuildFor(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list, 
     SetErrorPos(xi->Items(0));
     TfsCustomVariable* variable = FindVar(prog, TextOf(xi->Items(0)));
     const TfsVarType typ = variable->Typ();
-    if (!dynamic_cast<TfsVariable*>(variable) ||
-        !(typ == fvtInt || typ == fvtFloat || typ == fvtVariant || typ == fvtInt64))
+    if (!dynamic_cast<TfsVariable*>(variable)
+        || !(typ == fvtInt || typ == fvtFloat || typ == fvtVariant || typ == fvtInt64))
         throw platform::Exception(fsMessages().SForError);
 
     std::unique_ptr<TfsExpression> beginValue = DoExpression(xi->Items(1), prog);
@@ -460,8 +465,8 @@ void TfsILParser::BuildFor(TfsXMLItem* xi, TfsScript* prog, TfsStatement* list, 
         std::unique_ptr<TfsExpression> endValue = DoExpression(xi->Items(endIndex), prog);
         CheckAssignable(variable, endValue.get());
         bodyIndex = endIndex + 1;
-        loop = std::make_unique<TfsForStmt>(prog, unitName_, pos, variable, std::move(beginValue),
-                                            std::move(endValue), down);
+        loop = std::make_unique<TfsForStmt>(prog, unitName_, pos, variable, std::move(beginValue), std::move(endValue),
+                                            down);
     }
     if (bodyIndex < xi->Count())
         BuildStatement(xi->Items(bodyIndex), prog, loop.get());
@@ -656,8 +661,8 @@ std::unique_ptr<TfsCustomVariable> TfsILParser::CreateVariable(TfsXMLItem* xi, c
         designator->Add(std::make_unique<TfsDesignatorItem>(item.get(), PosOf(xi)));
         designator->Finalize();
         CheckAssignable(item.get(), initial.get());
-        auto assignment = std::make_unique<TfsAssignmentStmt>(prog, unitName_, PosOf(xi), std::move(designator),
-                                                              std::move(initial));
+        auto assignment =
+            std::make_unique<TfsAssignmentStmt>(prog, unitName_, PosOf(xi), std::move(designator), std::move(initial));
         assignment->Optimize();
         list->Add(std::move(assignment));
         program_->AddCodeLine(unitName_, PosOf(xi));
@@ -688,8 +693,8 @@ void TfsILParser::MakeArray(TfsXMLItem* xi, TfsCustomVariable* variable, TfsScri
     }
     if (bounds.empty())
         bounds = {0, 0};
-    auto helper = std::make_unique<TfsArrayHelper>(QString(), int(bounds.size() / 2), variable->Typ(),
-                                                   variable->TypeName());
+    auto helper =
+        std::make_unique<TfsArrayHelper>(QString(), int(bounds.size() / 2), variable->Typ(), variable->TypeName());
     variable->SetTyp(fvtArray);
     variable->SetValue(platform::VarArrayCreate(bounds, platform::varVariant));
     variable->SetRefItem(helper.get());
@@ -861,8 +866,8 @@ TfsCustomVariable* TfsILParser::HelperOrRaise(TfsScript* prog, const QString& na
     return helper;
 }
 
-bool TfsILParser::AddFirstName(TfsDesignator* designator, const TfsXMLItem* xi, const TfsXMLItem* node,
-                               TfsScript* prog, TfsEmitOp emitOp)
+bool TfsILParser::AddFirstName(TfsDesignator* designator, const TfsXMLItem* xi, const TfsXMLItem* node, TfsScript* prog,
+                               TfsEmitOp emitOp)
 {
     const QString s = TextOf(node);
     const QString pos = PosOf(node);
@@ -935,7 +940,8 @@ bool TfsILParser::AddMemberName(std::unique_ptr<TfsDesignator>& designator, cons
         } else if (value.IsArray()) {
             if (s != QLatin1String("["))
                 throw platform::Exception(fsMessages().SIndexRequired);
-            designator->Add(std::make_unique<TfsDesignatorItem>(HelperOrRaise(prog, QStringLiteral("__ArrayHelper")), pos));
+            designator->Add(
+                std::make_unique<TfsDesignatorItem>(HelperOrRaise(prog, QStringLiteral("__ArrayHelper")), pos));
             return false;
         } else {
             platform::TObject* object = fsObjectOf(value);
@@ -952,7 +958,8 @@ bool TfsILParser::AddMemberName(std::unique_ptr<TfsDesignator>& designator, cons
     } else if (k == fvtString) {
         if (s != QLatin1String("["))
             throw platform::Exception(fsMessages().SStringError);
-        designator->Add(std::make_unique<TfsDesignatorItem>(HelperOrRaise(prog, QStringLiteral("__StringHelper")), pos));
+        designator->Add(
+            std::make_unique<TfsDesignatorItem>(HelperOrRaise(prog, QStringLiteral("__StringHelper")), pos));
     } else if (k == fvtClass) {
         return AddClassMember(designator, xi, s, pos, typeName, prog);
     } else if (k == fvtArray) {

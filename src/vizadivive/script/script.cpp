@@ -152,10 +152,10 @@ struct TfsScript::EvaluateEntry {
 };
 
 TfsScript::TfsScript(platform::TComponent* AOwner)
-    : platform::TComponent(AOwner),
-      statement_(std::make_unique<TfsStatement>(this, QString(), QString())),
-      includePath_{QString()},
-      generation_(NextGeneration())
+    : platform::TComponent(AOwner)
+    , statement_(std::make_unique<TfsStatement>(this, QString(), QString()))
+    , includePath_{QString()}
+    , generation_(NextGeneration())
 {
 }
 

@@ -161,10 +161,10 @@ public:
     virtual void AddEnumSet(const QString& Typ, const QString& Names);
     virtual void AddComponent(platform::TComponent* Form);
     virtual void AddForm(platform::TComponent* Form);
-    virtual void AddMethod(const QString& Syntax, TfsCallMethodNewEvent CallEvent,
-                           const QString& Category = QString(), const QString& Description = QString());
-    virtual void AddMethod(const QString& Syntax, TfsCallMethodEvent CallEvent,
-                           const QString& Category = QString(), const QString& Description = QString());
+    virtual void AddMethod(const QString& Syntax, TfsCallMethodNewEvent CallEvent, const QString& Category = QString(),
+                           const QString& Description = QString());
+    virtual void AddMethod(const QString& Syntax, TfsCallMethodEvent CallEvent, const QString& Category = QString(),
+                           const QString& Description = QString());
     virtual void AddObject(const QString& Name, platform::TObject* Obj);
     virtual void AddVariable(const QString& Name, const QString& Typ, const Variant& Value);
 

@@ -158,9 +158,9 @@ TfsMethodHelper::TfsMethodHelper(const QString& Syntax, TfsScript* Script, const
 
 TfsMethodHelper::TfsMethodHelper(std::unique_ptr<TfsCustomVariable> declaration, const QString& Syntax,
                                  const TClassInfo* AClassRef)
-    : TfsCustomHelper(declaration->Name(), declaration->Typ(), declaration->TypeName()),
-      classRef_(AClassRef),
-      syntax_(Syntax)
+    : TfsCustomHelper(declaration->Name(), declaration->Typ(), declaration->TypeName())
+    , classRef_(AClassRef)
+    , syntax_(Syntax)
 {
     SetIsMacro(declaration->IsMacro());
     SetIsReadOnly(true);
@@ -409,10 +409,10 @@ TfsTypeRec PublishedKind(const platform::TPropInfo& prop)
 } // namespace
 
 TfsClassVariable::TfsClassVariable(const TClassInfo& AClass, const QString& Ancestor, TfsScript* AProgram)
-    : TfsCustomVariable(AClass.ClassName(), fvtClass, AClass.ClassName()),
-      ancestor_(Ancestor),
-      classRef_(&AClass),
-      program_(AProgram)
+    : TfsCustomVariable(AClass.ClassName(), fvtClass, AClass.ClassName())
+    , ancestor_(Ancestor)
+    , classRef_(&AClass)
+    , program_(AProgram)
 {
     AddParam(std::make_unique<TfsParamItem>(QStringLiteral("Value"), fvtVariant, QString(), true, false));
 
@@ -524,8 +524,8 @@ QString TfsClassVariable::IndexPropertySyntax(const QString& Name, const QString
     const QStringList types = Params.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (int i = 0; i < types.size(); ++i)
         list << QStringLiteral("p%1: %2").arg(i).arg(types[i].trimmed());
-    return QStringLiteral("function ") + Name + QLatin1Char('(') + list.join(QStringLiteral("; ")) + QStringLiteral("): ")
-        + Typ;
+    return QStringLiteral("function ") + Name + QLatin1Char('(') + list.join(QStringLiteral("; "))
+        + QStringLiteral("): ") + Typ;
 }
 
 TfsMethodHelper* TfsClassVariable::AddIndexProperty(const QString& Name, const QString& Params, const QString& Typ,

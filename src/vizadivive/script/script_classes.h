@@ -130,8 +130,7 @@ private:
 // adapter classes of the event kinds derive from here.
 class TfsCustomEvent : public platform::TObject {
 public:
-    TfsCustomEvent(platform::TObject* AObject, TfsProcVariable* AHandler)
-        : instance_(AObject), handler_(AHandler) {}
+    TfsCustomEvent(platform::TObject* AObject, TfsProcVariable* AHandler) : instance_(AObject), handler_(AHandler) {}
     platform::TObject* Instance() const { return instance_; }
     TfsProcVariable* Handler() const { return handler_; }
     void SetHandler(TfsProcVariable* AHandler) { handler_ = AHandler; }
@@ -241,7 +240,8 @@ public:
     TfsScript* Program() const { return program_; }
 
 private:
-    template <class T> T* AddMember(std::unique_ptr<T> member);
+    template <class T>
+    T* AddMember(std::unique_ptr<T> member);
     QString IndexPropertySyntax(const QString& Name, const QString& Params, const QString& Typ) const;
 
     QString ancestor_;

@@ -80,13 +80,14 @@ void fsBuildScriptContentsXML(TfsScript* Script, TfsXMLItem* Root, bool Function
         if (FunctionsOnly)
             continue;
         if (auto* cls = dynamic_cast<TfsClassVariable*>(entry)) {
-            AddMembers(AddEntry(classes, cls->Name() + QStringLiteral(" = class(") + cls->Ancestor() + QLatin1Char(')')),
+            AddMembers(AddEntry(classes,
+                                cls->Name() + QStringLiteral(" = class(") + cls->Ancestor() + QLatin1Char(')')),
                        cls);
             continue;
         }
         auto* variable = dynamic_cast<TfsCustomVariable*>(entry);
-        if (!variable || dynamic_cast<TfsCustomHelper*>(entry) || dynamic_cast<TfsTypeVariable*>(entry) ||
-            dynamic_cast<TfsProcVariable*>(entry) || variable->Name().isEmpty())
+        if (!variable || dynamic_cast<TfsCustomHelper*>(entry) || dynamic_cast<TfsTypeVariable*>(entry)
+            || dynamic_cast<TfsProcVariable*>(entry) || variable->Name().isEmpty())
             continue;
         if (variable->Typ() == fvtEnum) {
             if (!platform::SameName(variable->Name(), variable->TypeName()))
@@ -103,8 +104,9 @@ void fsBuildScriptContentsXML(TfsScript* Script, TfsXMLItem* Root, bool Function
         TfsXMLItem* type = types->Items(i);
         if (type->Name() == QLatin1String("item"))
             continue;
-        SetEntryText(type, type->Name() + QStringLiteral(": (") + enumValues.value(type).join(QLatin1Char(',')) +
-                               QLatin1Char(')'));
+        SetEntryText(type,
+                     type->Name() + QStringLiteral(": (") + enumValues.value(type).join(QLatin1Char(','))
+                         + QLatin1Char(')'));
         type->SetName(QStringLiteral("item"));
     }
 }

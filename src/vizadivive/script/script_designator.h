@@ -24,7 +24,9 @@ enum TfsDesignatorKind { dkOther, dkVariable, dkStringArray, dkArray };
 class TfsDesignatorItem : public platform::TObject {
 public:
     explicit TfsDesignatorItem(TfsCustomVariable* ARef, const QString& ASourcePos = QString())
-        : ref_(ARef), sourcePos_(ASourcePos) {}
+        : ref_(ARef), sourcePos_(ASourcePos)
+    {
+    }
 
     // The argument or index expressions, owned, in order.
     void Add(std::unique_ptr<TfsCustomExpression> expression) { items_.push_back(std::move(expression)); }

@@ -40,14 +40,14 @@ struct OperatorText {
 };
 
 const OperatorText kOperators[] = {
-    {" ", opNone, false},       {">", opGreat, false},      {"<", opLess, false},
-    {"<=", opLessEq, false},    {">=", opGreatEq, false},   {"<>", opNonEq, false},
-    {"=", opEq, false},         {"+", opPlus, false},       {"STRCAT", opPlus, true},
-    {"-", opMinus, false},      {"OR", opOr, false},        {"XOR", opXor, false},
-    {"*", opMul, false},        {"/", opDivFloat, false},   {"DIV", opDivInt, false},
-    {"MOD", opMod, false},      {"AND", opAnd, false},      {"SHL", opShl, false},
-    {"SHR", opShr, false},      {"(", opLeftBracket, false}, {")", opRightBracket, false},
-    {"NOT", opNot, false},      {"UNMINUS", opUnMinus, false}, {"IN", opIn, false},
+    {" ", opNone, false},    {">", opGreat, false},         {"<", opLess, false},
+    {"<=", opLessEq, false}, {">=", opGreatEq, false},      {"<>", opNonEq, false},
+    {"=", opEq, false},      {"+", opPlus, false},          {"STRCAT", opPlus, true},
+    {"-", opMinus, false},   {"OR", opOr, false},           {"XOR", opXor, false},
+    {"*", opMul, false},     {"/", opDivFloat, false},      {"DIV", opDivInt, false},
+    {"MOD", opMod, false},   {"AND", opAnd, false},         {"SHL", opShl, false},
+    {"SHR", opShr, false},   {"(", opLeftBracket, false},   {")", opRightBracket, false},
+    {"NOT", opNot, false},   {"UNMINUS", opUnMinus, false}, {"IN", opIn, false},
     {"IS", opIs, false},
 };
 
@@ -212,7 +212,8 @@ Variant TfsOperatorNode::GetValue()
     case opEq: return Variant(left == right);
     case opPlus:
         if (strCat_ && (left.VarType() == platform::varString || left.VarType() == platform::varUString))
-            return platform::VarOp(Variant(platform::VarToStr(left)), Variant(platform::VarToStr(right)), TVarOp::opAdd);
+            return platform::VarOp(Variant(platform::VarToStr(left)), Variant(platform::VarToStr(right)),
+                                   TVarOp::opAdd);
         return platform::VarOp(left, right, TVarOp::opAdd);
     case opMinus: return platform::VarOp(left, right, TVarOp::opSubtract);
     case opMul: return platform::VarOp(left, right, TVarOp::opMultiply);
@@ -231,9 +232,9 @@ Variant TfsOperatorNode::GetValue()
 // ------------------------------------------------------------- TfsExpression
 
 TfsExpression::TfsExpression(TfsScript* Script)
-    : TfsCustomExpression(QString(), fvtVariant, QString()),
-      node_(std::make_unique<TfsOperatorNode>(opNone)),
-      script_(Script)
+    : TfsCustomExpression(QString(), fvtVariant, QString())
+    , node_(std::make_unique<TfsOperatorNode>(opNone))
+    , script_(Script)
 {
     curNode_ = node_.get();
 }

@@ -162,8 +162,8 @@ public:
 
 } // namespace
 
-TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName,
-                                 TfsScript* AParent, bool AIsFunc)
+TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName, TfsScript* AParent,
+                                 bool AIsFunc)
     : TfsCustomVariable(AName, ATyp, ATypeName), isFunc_(AIsFunc), program_(std::make_unique<TfsScript>())
 {
     SetIsReadOnly(true);

@@ -147,8 +147,7 @@ public:
 // A parameter stores what it is given, without conversion.
 class TfsParamItem : public TfsCustomVariable {
 public:
-    TfsParamItem(const QString& AName, TfsVarType ATyp, const QString& ATypeName, bool AIsOptional,
-                 bool AIsVarParam);
+    TfsParamItem(const QString& AName, TfsVarType ATyp, const QString& ATypeName, bool AIsOptional, bool AIsVarParam);
 
     const Variant& DefValue() const { return defValue_; }
     void SetDefValue(const Variant& value) { defValue_ = value; }

@@ -27,29 +27,32 @@ private:
 
 const platform::TClassInfo& TfsPascal::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsPascal>(
-        QStringLiteral("TfsPascal"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfsPascal>(QStringLiteral("TfsPascal"), platform::TComponent::StaticClassInfo(),
+                                                   {});
     return info;
 }
 
 const platform::TClassInfo& TfsCPP::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsCPP>(
-        QStringLiteral("TfsCPP"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfsCPP>(QStringLiteral("TfsCPP"), platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 
 const platform::TClassInfo& TfsBasic::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsBasic>(
-        QStringLiteral("TfsBasic"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfsBasic>(QStringLiteral("TfsBasic"), platform::TComponent::StaticClassInfo(),
+                                                  {});
     return info;
 }
 
 const platform::TClassInfo& TfsJScript::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfsJScript>(
-        QStringLiteral("TfsJScript"), platform::TComponent::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfsJScript>(QStringLiteral("TfsJScript"),
+                                                    platform::TComponent::StaticClassInfo(), {});
     return info;
 }
 

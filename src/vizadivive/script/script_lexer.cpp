@@ -80,8 +80,9 @@ void TfsParser::SetCommentBlock2(const QString& value)
 
 void TfsParser::AddKeyword(const QString& keyword)
 {
-    const auto at = std::lower_bound(keywords_.begin(), keywords_.end(), keyword,
-        [](const QString& a, const QString& b) { return platform::CompareNames(a, b) < 0; });
+    const auto at =
+        std::lower_bound(keywords_.begin(), keywords_.end(), keyword,
+                         [](const QString& a, const QString& b) { return platform::CompareNames(a, b) < 0; });
     keywords_.insert(at, keyword);
     keywordsFolded_.insert(platform::NameKey(keyword));
 }

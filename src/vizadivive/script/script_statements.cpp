@@ -67,9 +67,9 @@ void TfsStatement::LoopEnded()
 TfsAssignmentStmt::TfsAssignmentStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
                                      std::unique_ptr<TfsDesignator> ADesignator,
                                      std::unique_ptr<TfsCustomExpression> AExpression)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      designator_(std::move(ADesignator)),
-      expression_(std::move(AExpression))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , designator_(std::move(ADesignator))
+    , expression_(std::move(AExpression))
 {
     Optimize();
 }
@@ -173,9 +173,9 @@ void TfsCallStmt::Execute()
 
 TfsIfStmt::TfsIfStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
                      std::unique_ptr<TfsCustomExpression> ACondition)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      condition_(std::move(ACondition)),
-      elseStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , condition_(std::move(ACondition))
+    , elseStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
 {
 }
 
@@ -207,9 +207,9 @@ bool TfsCaseSelector::Check(const Variant& value)
 
 TfsCaseStmt::TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
                          std::unique_ptr<TfsCustomExpression> ACondition)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      condition_(std::move(ACondition)),
-      elseStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , condition_(std::move(ACondition))
+    , elseStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
 {
 }
 
@@ -245,9 +245,9 @@ void TfsCaseStmt::Execute()
 
 TfsRepeatStmt::TfsRepeatStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
                              std::unique_ptr<TfsCustomExpression> ACondition, bool AInverseCondition)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      condition_(std::move(ACondition)),
-      inverseCondition_(AInverseCondition)
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , condition_(std::move(ACondition))
+    , inverseCondition_(AInverseCondition)
 {
 }
 
@@ -292,12 +292,12 @@ void TfsWhileStmt::Execute()
 TfsForStmt::TfsForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
                        TfsCustomVariable* AVariable, std::unique_ptr<TfsCustomExpression> ABeginValue,
                        std::unique_ptr<TfsCustomExpression> AEndValue, bool ADown)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      beginValue_(std::move(ABeginValue)),
-      down_(ADown),
-      endValue_(std::move(AEndValue)),
-      variable_(AVariable),
-      stringVariable_(dynamic_cast<TfsStringVariable*>(AVariable))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , beginValue_(std::move(ABeginValue))
+    , down_(ADown)
+    , endValue_(std::move(AEndValue))
+    , variable_(AVariable)
+    , stringVariable_(dynamic_cast<TfsStringVariable*>(AVariable))
 {
 }
 
@@ -337,12 +337,12 @@ void TfsForStmt::Execute()
 TfsVbForStmt::TfsVbForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos,
                            TfsCustomVariable* AVariable, std::unique_ptr<TfsCustomExpression> ABeginValue,
                            std::unique_ptr<TfsCustomExpression> AEndValue, std::unique_ptr<TfsCustomExpression> AStep)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      beginValue_(std::move(ABeginValue)),
-      endValue_(std::move(AEndValue)),
-      step_(std::move(AStep)),
-      variable_(AVariable),
-      stringVariable_(dynamic_cast<TfsStringVariable*>(AVariable))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , beginValue_(std::move(ABeginValue))
+    , endValue_(std::move(AEndValue))
+    , step_(std::move(AStep))
+    , variable_(AVariable)
+    , stringVariable_(dynamic_cast<TfsStringVariable*>(AVariable))
 {
 }
 
@@ -372,9 +372,9 @@ void TfsVbForStmt::Execute()
 }
 
 TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      firstStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)),
-      secondStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , firstStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+    , secondStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
 {
 }
 
@@ -410,9 +410,9 @@ void TfsCppForStmt::Execute()
 // ----------------------------------------------------------------------- try
 
 TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos, bool AIsExcept)
-    : TfsStatement(AProgram, UnitName, SourcePos),
-      isExcept_(AIsExcept),
-      exceptStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
+    : TfsStatement(AProgram, UnitName, SourcePos)
+    , isExcept_(AIsExcept)
+    , exceptStmt_(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos))
 {
 }
 

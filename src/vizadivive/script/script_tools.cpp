@@ -37,8 +37,7 @@ bool fsTypesMatch(const TfsTypeRec& Target, const TfsTypeRec& Value, const TfsSc
     const TfsVarType v = Value.Typ;
     switch (Target.Typ) {
     case fvtInt:
-    case fvtInt64:
-        return v == fvtInt || v == fvtFloat || v == fvtVariant || v == fvtEnum || v == fvtInt64;
+    case fvtInt64: return v == fvtInt || v == fvtFloat || v == fvtVariant || v == fvtEnum || v == fvtInt64;
     case fvtBool: return v == fvtBool || v == fvtVariant;
     case fvtFloat: return v == fvtInt || v == fvtFloat || v == fvtVariant;
     case fvtChar:

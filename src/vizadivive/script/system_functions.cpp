@@ -2,8 +2,8 @@
 
 #include "platform/edit_mask.h"
 #include "platform/exceptions.h"
-#include "platform/messages.h"
 #include "platform/locale_text.h"
+#include "platform/messages.h"
 #include "vizadivive/script/script_classes.h"
 
 #include <QDateTime>
@@ -455,10 +455,10 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
         s->AddMethod(QLatin1String(syntax), conv, FCatConv);
 
     const TfsCallMethodNewEvent format = Category(Formatting);
-    for (const char* syntax :
-         {"function Format(Fmt: String; Args: array): String", "function FormatFloat(Fmt: String; Value: Extended): String",
-          "function FormatDateTime(Fmt: String; DateTime: TDateTime): String",
-          "function FormatMaskText(EditMask: string; Value: string): string"})
+    for (const char* syntax : {"function Format(Fmt: String; Args: array): String",
+                               "function FormatFloat(Fmt: String; Value: Extended): String",
+                               "function FormatDateTime(Fmt: String; DateTime: TDateTime): String",
+                               "function FormatMaskText(EditMask: string; Value: string): string"})
         s->AddMethod(QLatin1String(syntax), format, FCatFormat);
 
     const TfsCallMethodNewEvent date = Category(Dates);
@@ -504,12 +504,15 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript)
           "function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", "function VarType(V: Variant): Integer"})
         s->AddMethod(QLatin1String(syntax), other, FCatOther);
 
-    const std::pair<const char*, int> codes[] = {
-        {"varEmpty", 0},     {"varNull", 1},     {"varSmallint", 2},   {"varInteger", 3},    {"varSingle", 4},
-        {"varDouble", 5},    {"varCurrency", 6}, {"varDate", 7},       {"varOleStr", 8},     {"varDispatch", 9},
-        {"varError", 10},    {"varBoolean", 11}, {"varVariant", 12},   {"varUnknown", 13},   {"varShortInt", 16},
-        {"varByte", 17},     {"varWord", 18},    {"varLongWord", 19},  {"varInt64", 20},     {"varStrArg", 0x48},
-        {"varString", 0x100}, {"varAny", 0x101}, {"varTypeMask", 0xFFF}, {"varArray", 0x2000}, {"varByRef", 0x4000}};
+    const std::pair<const char*, int> codes[] = {{"varEmpty", 0},     {"varNull", 1},         {"varSmallint", 2},
+                                                 {"varInteger", 3},   {"varSingle", 4},       {"varDouble", 5},
+                                                 {"varCurrency", 6},  {"varDate", 7},         {"varOleStr", 8},
+                                                 {"varDispatch", 9},  {"varError", 10},       {"varBoolean", 11},
+                                                 {"varVariant", 12},  {"varUnknown", 13},     {"varShortInt", 16},
+                                                 {"varByte", 17},     {"varWord", 18},        {"varLongWord", 19},
+                                                 {"varInt64", 20},    {"varStrArg", 0x48},    {"varString", 0x100},
+                                                 {"varAny", 0x101},   {"varTypeMask", 0xFFF}, {"varArray", 0x2000},
+                                                 {"varByRef", 0x4000}};
     for (const auto& [name, code] : codes)
         s->AddConst(QLatin1String(name), QStringLiteral("Integer"), Variant(code));
 }

@@ -24,8 +24,7 @@ PrinterCapabilities OfficeCapabilities()
         {"Square", QPageSize(QSizeF(100, 100), QPageSize::Millimeter)},
         {"A5", QPageSize(QPageSize::A5)},
     };
-    caps.inputSlots = {{"auto", "Automatic"}, {"Upper", "Upper tray"}, {"tray-9", "Tray 9"},
-                       {"Cassette", "Cassette"}};
+    caps.inputSlots = {{"auto", "Automatic"}, {"Upper", "Upper tray"}, {"tray-9", "Tray 9"}, {"Cassette", "Cassette"}};
     caps.twoSidedModes = {TwoSidedMode::OneSided, TwoSidedMode::LongEdge, TwoSidedMode::ShortEdge};
     caps.dpiX = caps.dpiY = 300;
     caps.defaultPaper = QPageSize(QPageSize::Letter);
@@ -156,10 +155,8 @@ TEST_F(OfficeFixture, ViewParamsMeasureInWholeMillimetres)
         int resultPaper;
         double resultWidth, resultHeight;
     } cases[] = {
-        {9, 0, 0, poLandscape, 9, 297, 210},
-        {1, 0, 0, poPortrait, 1, 216, 279},
-        {257, 0, 0, poPortrait, 257, 100, 100},
-        {256, 123.4, 56.7, poPortrait, 256, 123.4, 56.7},
+        {9, 0, 0, poLandscape, 9, 297, 210},    {1, 0, 0, poPortrait, 1, 216, 279},
+        {257, 0, 0, poPortrait, 257, 100, 100}, {256, 123.4, 56.7, poPortrait, 256, 123.4, 56.7},
         {48, 90, 60, poLandscape, 256, 90, 60},
     };
     for (const auto& c : cases) {
@@ -185,10 +182,8 @@ TEST_F(OfficeFixture, PrintParamsFillTheDeviceMode)
         int bin, duplex;
         int modePaper, length, width, source, modeDuplex;
     } cases[] = {
-        {256, poPortrait, 7, 0, 256, 500, 1000, 14, 2},
-        {256, poLandscape, 7, 0, 256, 1000, 500, 14, 2},
-        {48, poPortrait, 1, 1, 256, 500, 1000, 1, 2},
-        {9, poPortrait, 258, 2, 9, 0, 0, 258, 3},
+        {256, poPortrait, 7, 0, 256, 500, 1000, 14, 2}, {256, poLandscape, 7, 0, 256, 1000, 500, 14, 2},
+        {48, poPortrait, 1, 1, 256, 500, 1000, 1, 2},   {9, poPortrait, 258, 2, 9, 0, 0, 258, 3},
         {9, poLandscape, 7, 3, 9, 0, 0, 14, 1},
     };
     for (const auto& c : cases) {
@@ -310,7 +305,7 @@ TEST(Printers, SheetCountAddsASheetForElevenMillimetresOrMore)
         int sheets;
     } cases[] = {
         {297, 210, 2}, {215, 210, 1}, {220.9, 210, 1}, {221, 210, 2},
-        {420, 210, 2}, {100, 210, 1}, {640, 210, 3}, {641, 210, 4},
+        {420, 210, 2}, {100, 210, 1}, {640, 210, 3},   {641, 210, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SheetCount(c.a, c.c), c.sheets) << c.a << " / " << c.c;

@@ -97,10 +97,10 @@ TEST(SharedControls, MixColors)
         platform::TColor expected;
     };
     const Case cases[] = {
-        {0x0000FF, 0xFFFFFF, 30, 0xB3B3FF},   // (255*30 + 255*70 + 50) / 100, (0 + 255*70 + 50) / 100
-        {0x000000, 0xFFFFFF, 50, 0x808080},   // 12800 / 100 rounds 127.5 up
+        {0x0000FF, 0xFFFFFF, 30, 0xB3B3FF}, // (255*30 + 255*70 + 50) / 100, (0 + 255*70 + 50) / 100
+        {0x000000, 0xFFFFFF, 50, 0x808080}, // 12800 / 100 rounds 127.5 up
         {0x102030, 0x102030, 99, 0x102030},
-        {0x0000FF, 0x000000, 100, 0x00001A},  // 100 is per mille: a tenth of colour 1
+        {0x0000FF, 0x000000, 100, 0x00001A}, // 100 is per mille: a tenth of colour 1
         {0x0000FF, 0x000000, 1000, 0x0000FF},
         {0x0000C8, 0x000000, 500, 0x000064},
     };

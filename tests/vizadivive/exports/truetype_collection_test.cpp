@@ -1,7 +1,7 @@
 #include "vizadivive/exports/truetype_collection.h"
 
-#include "platform/font_resolver.h"
 #include "expect_raises.h"
+#include "platform/font_resolver.h"
 #include "test_support.h"
 
 #include <QPainterPath>
@@ -19,11 +19,14 @@ using testsupport::ReadFileBytes;
 
 uint32_t Be32(const QByteArray& b, qsizetype at)
 {
-    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-           uint8_t(b[at + 3]);
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8
+        | uint8_t(b[at + 3]);
 }
 
-uint16_t Be16(const QByteArray& b, qsizetype at) { return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); }
+uint16_t Be16(const QByteArray& b, qsizetype at)
+{
+    return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1]));
+}
 
 void Put16(QByteArray& b, qsizetype at, uint16_t v)
 {
@@ -46,8 +49,14 @@ qsizetype Record(const QByteArray& font, const char* tag)
     return -1;
 }
 
-qsizetype TableOffset(const QByteArray& font, const char* tag) { return Be32(font, Record(font, tag) + 8); }
-uint32_t TableLength(const QByteArray& font, const char* tag) { return Be32(font, Record(font, tag) + 12); }
+qsizetype TableOffset(const QByteArray& font, const char* tag)
+{
+    return Be32(font, Record(font, tag) + 8);
+}
+uint32_t TableLength(const QByteArray& font, const char* tag)
+{
+    return Be32(font, Record(font, tag) + 12);
+}
 
 uint32_t WholeChecksum(const QByteArray& font)
 {
@@ -84,8 +93,9 @@ QString CheckWithFontTools(const QString& original, int face, const QByteArray& 
     for (const uint16_t g : kept)
         ids << QString::number(g);
     QProcess p;
-    p.start(python, {DataPath(QStringLiteral("vizadivive/exports/check_subset.py")), original, QString::number(face),
-                     path, ids.join(QLatin1Char(','))});
+    p.start(python,
+            {DataPath(QStringLiteral("vizadivive/exports/check_subset.py")), original, QString::number(face), path,
+             ids.join(QLatin1Char(','))});
     p.waitForFinished(300000);
     const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitCode() == 0 ? QString() : output;
@@ -189,11 +199,8 @@ struct InstalledCase {
 
 // The faces of the substitution table, two of them inside collections.
 const InstalledCase kInstalled[] = {
-    {"Liberation Sans", "Hello, world"},
-    {"DejaVu Sans", "Ωμέγα ЖЯ"},
-    {"AR PL UMing CN", "中文字體"},
-    {"AR PL UMing HK", "香港"},
-    {"WenQuanYi Zen Hei", "文泉驿正黑"},
+    {"Liberation Sans", "Hello, world"}, {"DejaVu Sans", "Ωμέγα ЖЯ"},         {"AR PL UMing CN", "中文字體"},
+    {"AR PL UMing HK", "香港"},          {"WenQuanYi Zen Hei", "文泉驿正黑"},
 };
 
 TEST(TrueTypeSubset, InstalledFacesSubsetAndLoadElsewhere)
@@ -272,8 +279,8 @@ TEST(TrueTypeCollectionFaces, DamagedFilesRaiseClearErrors)
          "Unsupported Index to Location format"},
         {"more glyphs than loca holds", [](QByteArray& f) { Put16(f, TableOffset(f, "maxp") + 4, 500); },
          "TrueType font format error"},
-        {"outline beyond glyf",
-         [](QByteArray& f) { Put16(f, TableOffset(f, "loca") + 2 * 5, 0xFFFF); }, "TrueType font format error"},
+        {"outline beyond glyf", [](QByteArray& f) { Put16(f, TableOffset(f, "loca") + 2 * 5, 0xFFFF); },
+         "TrueType font format error"},
         {"composite of itself", [&](QByteArray& f) { Put16(f, glyph(f, 4) + 12, 4); }, "TrueType font format error"},
         {"component beyond the glyphs", [&](QByteArray& f) { Put16(f, glyph(f, 4) + 12, 900); },
          "TrueType font format error"},

@@ -51,15 +51,24 @@ TEST(BandKinds, NameAndNumberOfEveryKind)
         const char* name;
         int number;
     } cases[] = {
-        {Make<TfrxReportTitle>, "ReportTitle", 0},   {Make<TfrxReportSummary>, "ReportSummary", 1},
-        {Make<TfrxPageHeader>, "PageHeader", 2},     {Make<TfrxPageFooter>, "PageFooter", 3},
-        {Make<TfrxHeader>, "Header", 4},             {Make<TfrxFooter>, "Footer", 5},
-        {Make<TfrxMasterData>, "MasterData", 6},     {Make<TfrxDetailData>, "DetailData", 7},
-        {Make<TfrxSubdetailData>, "SubdetailData", 8}, {Make<TfrxDataBand4>, "Data4", 9},
-        {Make<TfrxDataBand5>, "Data5", 10},          {Make<TfrxDataBand6>, "Data6", 11},
-        {Make<TfrxGroupHeader>, "GroupHeader", 12},  {Make<TfrxGroupFooter>, "GroupFooter", 13},
-        {Make<TfrxChild>, "Child", 14},              {Make<TfrxColumnHeader>, "ColumnHeader", 15},
-        {Make<TfrxColumnFooter>, "ColumnFooter", 16}, {Make<TfrxOverlay>, "Overlay", 17},
+        {Make<TfrxReportTitle>, "ReportTitle", 0},
+        {Make<TfrxReportSummary>, "ReportSummary", 1},
+        {Make<TfrxPageHeader>, "PageHeader", 2},
+        {Make<TfrxPageFooter>, "PageFooter", 3},
+        {Make<TfrxHeader>, "Header", 4},
+        {Make<TfrxFooter>, "Footer", 5},
+        {Make<TfrxMasterData>, "MasterData", 6},
+        {Make<TfrxDetailData>, "DetailData", 7},
+        {Make<TfrxSubdetailData>, "SubdetailData", 8},
+        {Make<TfrxDataBand4>, "Data4", 9},
+        {Make<TfrxDataBand5>, "Data5", 10},
+        {Make<TfrxDataBand6>, "Data6", 11},
+        {Make<TfrxGroupHeader>, "GroupHeader", 12},
+        {Make<TfrxGroupFooter>, "GroupFooter", 13},
+        {Make<TfrxChild>, "Child", 14},
+        {Make<TfrxColumnHeader>, "ColumnHeader", 15},
+        {Make<TfrxColumnFooter>, "ColumnFooter", 16},
+        {Make<TfrxOverlay>, "Overlay", 17},
         {Make<TfrxNullBand>, "Null", 0},
     };
     for (const Case& c : cases) {
@@ -211,7 +220,8 @@ TEST(GroupHeader, DrillNameIsEscapedInThePreparedPage)
     EXPECT_TRUE(diff.endsWith(QStringLiteral(" DrillName=\"a&#34;&#60;&#38;b\""))) << diff.toStdString();
 
     // Read back as a prepared-page item, the name is whole again.
-    const QByteArray line = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<b%1/>\r\n").arg(diff).toUtf8();
+    const QByteArray line =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<b%1/>\r\n").arg(diff).toUtf8();
     TfrxXMLDocument doc;
     platform::TMemoryStream stream(line);
     doc.LoadFromStream(stream);

@@ -5,8 +5,8 @@
 #include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/resources.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 
@@ -24,10 +24,7 @@ protected:
         band = new TfrxMasterData(page);
         band->SetName("MasterData1");
     }
-    void TearDown() override
-    {
-        report.reset();
-    }
+    void TearDown() override { report.reset(); }
     TfrxMemoView* Memo(const char* name, TfrxComponent* parent = nullptr)
     {
         auto* m = new TfrxMemoView(parent != nullptr ? parent : band);
@@ -236,7 +233,8 @@ TEST_F(ComponentTree, DiffTextsNameWhatChanged)
     EXPECT_EQ(memo->DiffCommonProperties(original),
               " l=\"1.5\" w=\"10\" Visible=\"0\" Font.Name=\"A&#38;B\" Font.Style=\"3\" ParentFont=\"0\" Tag=\"3\"");
     memo->SetAutoWidth(true);
-    EXPECT_EQ(memo->Diff(original), " l=\"1.5\" Visible=\"0\" Font.Name=\"A&#38;B\" Font.Style=\"3\" ParentFont=\"0\" Tag=\"3\"");
+    EXPECT_EQ(memo->Diff(original),
+              " l=\"1.5\" Visible=\"0\" Font.Name=\"A&#38;B\" Font.Style=\"3\" ParentFont=\"0\" Tag=\"3\"");
     EXPECT_EQ(original->Diff(original), "");
 
     // A band always names its top; a null band always ends with its position.
@@ -266,7 +264,10 @@ TEST_F(ComponentTree, ChildrenAlignAgainstTheirNeighboursAndTheContainer)
          {{baNone, 10, 0, 50, 20}, {baWidth, 100, 0, 30, 20}},
          {{10, 0, 50, 20}, {60, 0, 440, 20}}},
         {"baLeft and baRight stop at neighbours on the same row only",
-         {{baNone, 10, 0, 50, 20}, {baLeft, 200, 5, 30, 10}, {baLeft, 300, 25, 30, 10}, {baRight, 100, 40, 20, 10},
+         {{baNone, 10, 0, 50, 20},
+          {baLeft, 200, 5, 30, 10},
+          {baLeft, 300, 25, 30, 10},
+          {baRight, 100, 40, 20, 10},
           {baNone, 450, 40, 10, 10}},
          {{10, 0, 50, 20}, {60, 5, 30, 10}, {0, 25, 30, 10}, {430, 40, 20, 10}, {450, 40, 10, 10}}},
         {"baCenter, baBottom and baClient use the container",
@@ -351,7 +352,7 @@ TEST(ComponentNames, RenamesAreCheckedAgainstTheTreeAsItIsNow)
         const char* what;
         std::function<void(SmallReport&)> change;
         const char* rename; // what Other is renamed to
-        QString error;      // empty: accepted
+        QString error; // empty: accepted
     } cases[] = {
         {"an object on another page", [](SmallReport&) {}, "MEMO1", duplicate},
         {"an object moved to another page", [](SmallReport& r) { r.memo1->SetParent(r.page1); }, "memo1", duplicate},

@@ -190,8 +190,9 @@ TEST(DBDataset, UnknownFieldsGiveNullOrTheTextAndOneErrorLine)
     EXPECT_EQ(ds->GetDisplayText(QStringLiteral("nope")), text);
     EXPECT_TRUE(ds->GetValue(QStringLiteral("Lost")).IsNull());
     EXPECT_EQ(ds->GetFieldType(QStringLiteral("nope")), fftNumeric);
-    EXPECT_EQ(report.errors, QStringList({QStringLiteral("Memo1: ") + text, QStringLiteral("Memo1: ") + text,
-                                          QStringLiteral("Memo1: 字段不存在: D.\"Lost\"")}));
+    EXPECT_EQ(report.errors,
+              QStringList({QStringLiteral("Memo1: ") + text, QStringLiteral("Memo1: ") + text,
+                           QStringLiteral("Memo1: 字段不存在: D.\"Lost\"")}));
     ds->ReportRef = nullptr;
     EXPECT_TRUE(ds->GetValue(QStringLiteral("nope")).IsNull());
     EXPECT_EQ(report.errors.size(), 3);

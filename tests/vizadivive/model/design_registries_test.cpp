@@ -25,22 +25,26 @@ using platform::TTypeInfo;
 // Classes the editors module names that the model does not have yet.
 const TClassInfo& DMPMemoView()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TfrxDMPMemoView"), TfrxCustomMemoView::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TfrxDMPMemoView"), TfrxCustomMemoView::StaticClassInfo(), {});
     return info;
 }
 const TClassInfo& DMPLineView()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TfrxDMPLineView"), TfrxView::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TfrxDMPLineView"), TfrxView::StaticClassInfo(), {});
     return info;
 }
 const TClassInfo& ColumnHeader()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TfrxColumnHeader"), TfrxBand::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TfrxColumnHeader"), TfrxBand::StaticClassInfo(), {});
     return info;
 }
 const TClassInfo& ColumnFooter()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TfrxColumnFooter"), TfrxBand::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TfrxColumnFooter"), TfrxBand::StaticClassInfo(), {});
     return info;
 }
 
@@ -120,7 +124,8 @@ TEST(ComponentEditorRegistry, ExactClassElseLastRegisteredAncestor)
         }
         ASSERT_NE(item, nullptr) << c.cls->ClassName().toStdString();
         auto editor = item->ComponentEditor(nullptr, nullptr, nullptr);
-        EXPECT_EQ(static_cast<TNamedEditor&>(*editor).Name, QString::fromLatin1(c.editor)) << c.cls->ClassName().toStdString();
+        EXPECT_EQ(static_cast<TNamedEditor&>(*editor).Name, QString::fromLatin1(c.editor))
+            << c.cls->ClassName().toStdString();
     }
 }
 
@@ -143,7 +148,7 @@ TEST(ComponentEditorRegistry, LastRegisteredAncestorNotNearest)
     TfrxShapeView shape(nullptr);
     EXPECT_EQ(editors.GetComponentEditor(&shape, nullptr, nullptr), nullptr);
     testsupport::ExpectRaises<platform::EListError>([&] { editors.GetComponentEditorItem(1); },
-                                                 "List index out of bounds (1)");
+                                                    "List index out of bounds (1)");
 }
 
 // Stand-in property editors: only their identity matters to the registry,
@@ -171,14 +176,14 @@ TEST(PropertyEditorRegistry, LookupRules)
     const TTypeInfo& extended = platform::TypeInfoExtended();
     const TTypeInfo& boolean = platform::TypeInfoBoolean();
     const TTypeInfo& str = platform::TypeInfoString();
-    props.Register(&TypeComponentName(), nullptr, QStringLiteral("Name"), PropEditor<0>);         // 0
-    props.Register(&platform::TypeInfoTColor(), nullptr, QString(), PropEditor<1>);               // 1
+    props.Register(&TypeComponentName(), nullptr, QStringLiteral("Name"), PropEditor<0>); // 0
+    props.Register(&platform::TypeInfoTColor(), nullptr, QString(), PropEditor<1>); // 1
     props.Register(&extended, &TfrxComponent::StaticClassInfo(), QStringLiteral("Left"), PropEditor<2>); // 2
-    props.Register(&boolean, nullptr, QString(), PropEditor<3>);                                  // 3
-    props.Register(&boolean, nullptr, QString(), PropEditor<4>);                                  // 4: later type-only
-    props.Register(&boolean, nullptr, QStringLiteral("Visible"), PropEditor<5>);                  // 5
+    props.Register(&boolean, nullptr, QString(), PropEditor<3>); // 3
+    props.Register(&boolean, nullptr, QString(), PropEditor<4>); // 4: later type-only
+    props.Register(&boolean, nullptr, QStringLiteral("Visible"), PropEditor<5>); // 5
     props.Register(&str, &TfrxView::StaticClassInfo(), QStringLiteral("DataField"), PropEditor<6>); // 6
-    props.Register(&extended, nullptr, QStringLiteral("AddWidth"), PropEditor<7>);                // 7
+    props.Register(&extended, nullptr, QStringLiteral("AddWidth"), PropEditor<7>); // 7
 
     TfrxMemoView memo(nullptr);
     TfrxReport report(nullptr);
@@ -272,17 +277,19 @@ TEST(ExportFilterRegistry, OneEntryPerLiveFilter)
     filters.Unregister(loose.get());
     EXPECT_EQ(filters.Count(), before + 1);
     testsupport::ExpectRaises<platform::EListError>([&] { filters.GetExportFilterItem(before + 1); },
-                                                 QStringLiteral("List index out of bounds (%1)").arg(before + 1));
+                                                    QStringLiteral("List index out of bounds (%1)").arg(before + 1));
 }
 
 const TClassInfo& WizardA()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TStandInReportWizard"), TfrxCustomWizard::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TStandInReportWizard"), TfrxCustomWizard::StaticClassInfo(), {});
     return info;
 }
 const TClassInfo& WizardB()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TStandInDialogWizard"), TfrxCustomWizard::StaticClassInfo(), {});
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TStandInDialogWizard"), TfrxCustomWizard::StaticClassInfo(), {});
     return info;
 }
 

@@ -12,8 +12,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
-#include <atomic>
 #include <QWidget>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -214,8 +214,8 @@ TEST_F(DialogBridges, ClickAndMouseButtonsCallTheirProcedures)
     const auto downs = CallsOf(QStringLiteral("EditMouseDown"));
     ASSERT_EQ(downs.size(), 2u);
     EXPECT_EQ(downs[0].params[0].AsObjectHandle(), edit->Handle());
-    EXPECT_EQ(downs[0].params[1].AsInteger(), 1);              // right
-    EXPECT_EQ(downs[0].params[2].AsInteger(), 1 | 16);         // shift, right
+    EXPECT_EQ(downs[0].params[1].AsInteger(), 1); // right
+    EXPECT_EQ(downs[0].params[2].AsInteger(), 1 | 16); // shift, right
     EXPECT_EQ(downs[0].params[3].AsInteger(), 7);
     EXPECT_EQ(downs[0].params[4].AsInteger(), 5);
     EXPECT_EQ(downs[1].params[1].AsInteger(), 0);
@@ -296,7 +296,7 @@ TEST(ObjectPalette, EntriesMergeByClassAndFlagsAndTakeDefaultPages)
         int image;
         quint8 category;
     } expected[] = {
-        {&user, 0, -1, ctData}, {&user, 2, 5, ctData},         {nullptr, 0, 6, 0},
+        {&user, 0, -1, ctData}, {&user, 2, 5, ctData},       {nullptr, 0, 6, 0},
         {nullptr, 0, 6, 0},     {&control, 0, -1, ctDialog}, {&view, 0, 1, ctReport | ctDMP},
     };
     ASSERT_EQ(palette.Count(), int(std::size(expected)));

@@ -5,9 +5,9 @@
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/model_startup.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -18,8 +18,8 @@ namespace {
 struct TagCase {
     const char* input;
     const char* plain;
-    int lastPosition;   // of the last record
-    quint8 style;       // of the last record
+    int lastPosition; // of the last record
+    quint8 style; // of the last record
     platform::TColor color;
     int size;
     TSubStyle sub;
@@ -116,10 +116,7 @@ protected:
     {
         text.SetOptions(wordWrap, tags, false, wordBreak, false, wysiwyg, rotation);
     }
-    void Rect(double w, double h)
-    {
-        text.SetDimensions(1, 1, 1, {0, 0, w, h}, {0, 0, int(w), int(h)});
-    }
+    void Rect(double w, double h) { text.SetDimensions(1, 1, 1, {0, 0, w, h}, {0, 0, int(w), int(h)}); }
     // The 600-dpi width of s in the renderer's font.
     int Width600(const QString& s)
     {
@@ -200,12 +197,12 @@ TEST_F(Renderer, WrapCases)
 TEST(Hyphenation, RuleOverALatinTable)
 {
     const TfrxHyphenClasses latin{"AEIOUY", "BCDFGHJKLMNPQRSTVWXZ", "", ""};
-    EXPECT_EQ(frxHyphenate("report", 5, latin), 2);  // re-: "repo" leaves no vowel after it
+    EXPECT_EQ(frxHyphenate("report", 5, latin), 2); // re-: "repo" leaves no vowel after it
     EXPECT_EQ(frxHyphenate("report", 2, latin), 0);
-    EXPECT_EQ(frxHyphenate("banana", 6, latin), 4);  // bana-
-    EXPECT_EQ(frxHyphenate("banana", 4, latin), 2);  // ba-
-    EXPECT_EQ(frxHyphenate("letter", 6, latin), 3);  // let-ter, never le-tter
-    EXPECT_EQ(frxHyphenate("abc", 3, latin), 0);       // too short
+    EXPECT_EQ(frxHyphenate("banana", 6, latin), 4); // bana-
+    EXPECT_EQ(frxHyphenate("banana", 4, latin), 2); // ba-
+    EXPECT_EQ(frxHyphenate("letter", 6, latin), 3); // let-ter, never le-tter
+    EXPECT_EQ(frxHyphenate("abc", 3, latin), 0); // too short
     EXPECT_EQ(frxHyphenate("strength", 8, latin), 0); // one vowel: no part with a vowel on both sides
     EXPECT_EQ(frxHyphenate("report", 5, frxShippedHyphenClasses()), 0);
 }
@@ -218,7 +215,10 @@ TEST_F(Renderer, Measures)
     struct Case {
         double lineSpacing, height, calcHeight, unused;
     } cases[] = {
-        {4, 39, 40, 0.0001}, {4, 44, 40, 5}, {4, 18, 40, 0}, {-2, 100, 30, 3},
+        {4, 39, 40, 0.0001},
+        {4, 44, 40, 5},
+        {4, 18, 40, 0},
+        {-2, 100, 30, 3},
     };
     for (const Case& c : cases) {
         text.SetGaps(0, 0, c.lineSpacing);
@@ -435,9 +435,16 @@ TEST_F(Renderer, RotationStartPointsAndWidths)
         int rotation;
         int x, y;
     } cases[] = {
-        {0, 10, 20}, {90, 10, 120}, {180, 210, 120}, {270, 210, 20}, {-90, 210, 20},
+        {0, 10, 20},
+        {90, 10, 120},
+        {180, 210, 120},
+        {270, 210, 20},
+        {-90, 210, 20},
         // Slanted lines: block height 13, line width Round((200 - 13 sin) / cos) = 223.
-        {30, 10, 132}, {150, 203, 120}, {210, 210, 8}, {330, 16, 20},
+        {30, 10, 132},
+        {150, 203, 120},
+        {210, 210, 8},
+        {330, 16, 20},
     };
     for (const Case& c : cases) {
         Options(true, true, false, c.rotation);

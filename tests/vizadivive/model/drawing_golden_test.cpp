@@ -65,9 +65,9 @@ void Fills(const TOut& o)
         ++i;
     }
     i = 0;
-    for (TfrxGradientStyle style : {TfrxGradientStyle::gsHorizontal, TfrxGradientStyle::gsVertical,
-                                    TfrxGradientStyle::gsElliptic, TfrxGradientStyle::gsRectangle,
-                                    TfrxGradientStyle::gsVertCenter, TfrxGradientStyle::gsHorizCenter}) {
+    for (TfrxGradientStyle style :
+         {TfrxGradientStyle::gsHorizontal, TfrxGradientStyle::gsVertical, TfrxGradientStyle::gsElliptic,
+          TfrxGradientStyle::gsRectangle, TfrxGradientStyle::gsVertCenter, TfrxGradientStyle::gsHorizCenter}) {
         TfrxGradientFill gradient;
         gradient.SetStartColor(platform::clWhite);
         gradient.SetEndColor(0x0000C0);
@@ -194,7 +194,10 @@ void TextRotations(const TOut& o)
 
 void TextTags(const TOut& o)
 {
-    TTextBox tagged{4, 4, 200, 60,
+    TTextBox tagged{4,
+                    4,
+                    200,
+                    60,
                     {QStringLiteral("<b>Bold</b>, <i>italic</i>, <u>under</u> and <strike>struck</strike>;"),
                      QStringLiteral("H<sub>2</sub>O, x<sup>2</sup>, <font color=\"#C00000\">red</font>, "
                                     "<font color=blue>blue</font>, <nowrap>kept together here</nowrap>")}};
@@ -273,6 +276,8 @@ TEST_P(DrawingGolden, RecordedAndReplayed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawingGolden, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<TDrawingCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TDrawingCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -17,10 +17,7 @@ namespace {
 
 // A white bitmap canvas of the given size.
 struct TestBitmap {
-    explicit TestBitmap(int w, int h)
-    {
-        bitmap.SetSize(w, h);
-    }
+    explicit TestBitmap(int w, int h) { bitmap.SetSize(w, h); }
     platform::TCanvas& Canvas() { return *bitmap.Canvas(); }
     TColor Pixel(int x, int y) { return bitmap.Canvas()->Pixel(x, y); }
     platform::TBitmap bitmap;
@@ -134,9 +131,9 @@ TEST(Fills, DiffWritesWhatDiffersInOrderAndEverythingAgainstAnotherKind)
     brush.SetForeColor(platform::clBtnFace);
     EXPECT_EQ(brush.Diff(&plain, "Fill"), " Fill.ForeColor=\"-16777201\" Fill.Style=\"6\"");
     TfrxGradientFill gradient;
-    EXPECT_EQ(plain.Diff(&gradient, "Fill"),
-              " Fill.BackColor=\"536870911\" Fill.ForeColor=\"0\" Fill.Style=\"0\"");
-    EXPECT_EQ(gradient.Diff(&plain, "Fill"), " Fill.StartColor=\"16777215\" Fill.EndColor=\"0\" Fill.GradientStyle=\"0\"");
+    EXPECT_EQ(plain.Diff(&gradient, "Fill"), " Fill.BackColor=\"536870911\" Fill.ForeColor=\"0\" Fill.Style=\"0\"");
+    EXPECT_EQ(gradient.Diff(&plain, "Fill"),
+              " Fill.StartColor=\"16777215\" Fill.EndColor=\"0\" Fill.GradientStyle=\"0\"");
     TfrxGlassFill glass;
     EXPECT_EQ(glass.Diff(&plain, "Fill"),
               " Fill.Color=\"8421504\" Fill.Blend=\"0.5\" Fill.Hatch=\"0\" Fill.Orientation=\"1\"");
@@ -252,8 +249,10 @@ TEST(Frame, ShadowWithoutSidesDrawsOnlyTheShadow)
     frame.SetDropShadow(true);
     frame.SetShadowWidth(2);
     frame.Draw(log, 10, 10, 50, 30, 1, 1);
-    const std::vector<LineLog::Segment> expected = {
-        {{50, 12}, {50, 30}, 1}, {{51, 12}, {51, 30}, 1}, {{12, 30}, {52, 30}, 1}, {{12, 31}, {52, 31}, 1}};
+    const std::vector<LineLog::Segment> expected = {{{50, 12}, {50, 30}, 1},
+                                                    {{51, 12}, {51, 30}, 1},
+                                                    {{12, 30}, {52, 30}, 1},
+                                                    {{12, 31}, {52, 31}, 1}};
     EXPECT_EQ(log.lines, expected);
 }
 
@@ -293,8 +292,9 @@ TEST(Frame, DashedSidesAreParallelOnePixelLines)
     frame.SetWidth(3);
     frame.SetTyp(ftTop);
     frame.Draw(log, 10, 10, 50, 30, 1, 1);
-    const std::vector<LineLog::Segment> expected = {
-        {{10, 9}, {50, 9}, 1}, {{10, 10}, {50, 10}, 1}, {{10, 11}, {50, 11}, 1}};
+    const std::vector<LineLog::Segment> expected = {{{10, 9}, {50, 9}, 1},
+                                                    {{10, 10}, {50, 10}, 1},
+                                                    {{10, 11}, {50, 11}, 1}};
     EXPECT_EQ(log.lines, expected);
 }
 
@@ -306,10 +306,8 @@ TEST(Hyperlink, AssignVariablesPairsNamesAndValues)
         const char* separator;
         QString a, b, c;
     } cases[] = {
-        {"A;B;C", "1;2", ";", "1", "2", "2"},
-        {"A;B", "7", ";", "7", "7", "old"},
-        {"B", "x;y", ";", "old", "x;y", "old"},
-        {"A|Z|C", "1|2|3", "|", "1", "old", "3"},
+        {"A;B;C", "1;2", ";", "1", "2", "2"},      {"A;B", "7", ";", "7", "7", "old"},
+        {"B", "x;y", ";", "old", "x;y", "old"},    {"A|Z|C", "1|2|3", "|", "1", "old", "3"},
         {"nosuch", "1", ";", "old", "old", "old"},
     };
     for (const Case& c : cases) {

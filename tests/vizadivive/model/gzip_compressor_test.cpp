@@ -56,14 +56,14 @@ TEST(GZip, ContainerLayout)
         const QByteArray file = Compressed(c.plain, c.template_);
         ASSERT_GT(file.size(), 24);
         EXPECT_EQ(file.left(4), QByteArray("\x1F\x8B\x08\x08", 4));
-        const uLong adler = adler32(1L, reinterpret_cast<const Bytef*>(c.plain.constData()),
-                                    static_cast<uInt>(c.plain.size()));
+        const uLong adler =
+            adler32(1L, reinterpret_cast<const Bytef*>(c.plain.constData()), static_cast<uInt>(c.plain.size()));
         const QByteArray adlerBE = QByteArray::fromHex(QByteArray::number(quint64(adler), 16).rightJustified(8, '0'));
         EXPECT_EQ(file.mid(4, 4), adlerBE);
         EXPECT_EQ(file.mid(8, 2), QByteArray("\0\0", 2));
         EXPECT_EQ(file.mid(10, 6), c.name + '\0');
-        const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(c.plain.constData()),
-                                static_cast<uInt>(c.plain.size()));
+        const uLong crc =
+            crc32(0L, reinterpret_cast<const Bytef*>(c.plain.constData()), static_cast<uInt>(c.plain.size()));
         EXPECT_EQ(LE32(file, file.size() - 8), crc);
         EXPECT_EQ(LE32(file, file.size() - 4), quint32(c.plain.size()));
 
@@ -174,8 +174,7 @@ TEST(GZip, DeflateStreamIsAZlibStream)
         QByteArray back(Xml.size() * 10, '\0');
         uLongf length = static_cast<uLongf>(back.size());
         ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &length,
-                             reinterpret_cast<const Bytef*>(dest.Bytes().constData()),
-                             static_cast<uLong>(dest.Size())),
+                             reinterpret_cast<const Bytef*>(dest.Bytes().constData()), static_cast<uLong>(dest.Size())),
                   Z_OK);
         EXPECT_EQ(back, Xml.repeated(10)) << index;
     }

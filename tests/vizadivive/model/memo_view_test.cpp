@@ -281,12 +281,14 @@ TEST(MemoDiff, AttributeOrderAndParagraphHandOver)
     memo.SetGapX(3);
     memo.DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
     memo.SetLastParaBreak(true);
-    EXPECT_EQ(memo.Diff(&def), QStringLiteral(" GapX=\"3\" HAlign=\"2\" u=\"x\" WordWrap=\"0\" DisplayFormat.Kind=\"1\""
-                                              " LastParaBreak=\"1\""));
+    EXPECT_EQ(memo.Diff(&def),
+              QStringLiteral(" GapX=\"3\" HAlign=\"2\" u=\"x\" WordWrap=\"0\" DisplayFormat.Kind=\"1\""
+                             " LastParaBreak=\"1\""));
     EXPECT_TRUE(memo.FirstParaBreak());
     EXPECT_FALSE(memo.LastParaBreak());
-    EXPECT_EQ(memo.Diff(&def), QStringLiteral(" GapX=\"3\" HAlign=\"2\" u=\"x\" WordWrap=\"0\" DisplayFormat.Kind=\"1\""
-                                              " FirstParaBreak=\"1\""));
+    EXPECT_EQ(memo.Diff(&def),
+              QStringLiteral(" GapX=\"3\" HAlign=\"2\" u=\"x\" WordWrap=\"0\" DisplayFormat.Kind=\"1\""
+                             " FirstParaBreak=\"1\""));
 }
 
 TEST(MemoMeasure, FrameLinesAndShadowAddTheirAllowance)

@@ -1,16 +1,16 @@
 #include "platform/cursors.h"
-#include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/component.h"
+#include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/engine_base.h"
 #include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/shared_objects.h"
-#include "vizadivive/model/wizard_base.h"
-#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/variables.h"
+#include "vizadivive/model/wizard_base.h"
 #include "vizadivive/script/script.h"
 
 #include <QMutexLocker>
@@ -45,10 +45,7 @@ public:
     void EndPage() override {}
     void NewColumn() override {}
     void NewPage() override {}
-    void ShowBand(TfrxComponent* band) override
-    {
-        shown.push_back(band);
-    }
+    void ShowBand(TfrxComponent* band) override { shown.push_back(band); }
     void ShowBand(TfrxBandClass) override {}
     double HeaderHeight() override { return 0; }
     double FooterHeight() override { return 0; }
@@ -112,8 +109,7 @@ public:
     void DeletePage(int) override {}
     void ModifyPage(int, TfrxComponent*) override {}
     void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
-    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&,
-                    TfrxMouseIntEvents) override
+    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&, TfrxMouseIntEvents) override
     {
     }
     void AddFrom(TfrxComponent*) override {}

@@ -68,8 +68,8 @@ public:
 
 inline const platform::TClassInfo& TReportDouble::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TReportDouble"), vizadivive::TfrxReportBase::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TReportDouble"), vizadivive::TfrxReportBase::StaticClassInfo(), {});
     return info;
 }
 

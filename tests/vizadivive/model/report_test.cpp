@@ -155,9 +155,10 @@ TEST_F(ReportFiles, FailedLoadsClearTheFileNameSoNothingIsSavedOverTheFile)
 TEST_F(ReportFiles, ErrorLinesAreShownOnceTogetherAndTheLoadStands)
 {
     const QString path = dir.filePath(QStringLiteral("unknown.fr3"));
-    testsupport::WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport>"
-                                      "<TfrxReportPage Name=\"Page1\"><TfrxNoSuchView Name=\"X\"/>"
-                                      "<TfrxNoSuchView Name=\"Y\"/></TfrxReportPage></TfrxReport>");
+    testsupport::WriteFileBytes(path,
+                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport>"
+                                "<TfrxReportPage Name=\"Page1\"><TfrxNoSuchView Name=\"X\"/>"
+                                "<TfrxNoSuchView Name=\"Y\"/></TfrxReportPage></TfrxReport>");
     EXPECT_TRUE(report.LoadFromFile(path));
     EXPECT_EQ(report.FileName(), path);
     ASSERT_EQ(prompts.shown.size(), 1);
@@ -361,7 +362,8 @@ TEST_F(ReportCalc, FailuresRaiseWithTheObjectNameAndAreListedOnce)
         report.Errors().clear();
         EXPECT_THROW(report.Calc(QString::fromUtf8(bad)), platform::Exception);
         ASSERT_FALSE(report.Errors().isEmpty());
-        EXPECT_TRUE(report.Errors().last().startsWith(QStringLiteral("Memo1: "))) << report.Errors().last().toStdString();
+        EXPECT_TRUE(report.Errors().last().startsWith(QStringLiteral("Memo1: ")))
+            << report.Errors().last().toStdString();
     }
     report.Errors().clear();
     report.EngineOptions()->SetIgnoreDevByZero(true);
@@ -393,15 +395,16 @@ TEST(ReportScript, CompileErrorsAndUnknownLanguagesAreErrorLines)
     report.SetScriptLanguage(QStringLiteral("Klingon"));
     EXPECT_FALSE(report.PrepareScript());
     ASSERT_EQ(report.Errors().size(), 1);
-    EXPECT_TRUE(report.Errors()[0].contains(QStringLiteral("Language 'Klingon' not found"))) << report.Errors()[0].toStdString();
+    EXPECT_TRUE(report.Errors()[0].contains(QStringLiteral("Language 'Klingon' not found")))
+        << report.Errors()[0].toStdString();
 }
 
 TEST(ReportScript, NotifyEventsRunOnlyWhenAskedOrRunning)
 {
     fsInitializeScriptLanguages();
     TfrxReport report(nullptr);
-    report.ScriptText()->SetText(
-        QStringLiteral("var Hits: Integer;\r\nprocedure Hit(Sender: Variant);\r\nbegin\r\n  Hits := Hits + 1;\r\nend;\r\n\r\nbegin\r\nend."));
+    report.ScriptText()->SetText(QStringLiteral("var Hits: Integer;\r\nprocedure Hit(Sender: Variant);\r\nbegin\r\n  "
+                                                "Hits := Hits + 1;\r\nend;\r\n\r\nbegin\r\nend."));
     ASSERT_TRUE(report.PrepareScript()) << report.Errors().join(u'\n').toStdString();
     report.DoNotifyEvent(&report, QStringLiteral("Hit"));
     report.DoNotifyEvent(&report, QStringLiteral("Hit"), true);
@@ -483,8 +486,9 @@ TEST_F(ReportFiles, PrepareReportStopsAtAMissingDatasetOrWithoutAnEngine)
     report.OnBeginDoc = [&begun](TfrxReport*) { ++begun; };
     EXPECT_FALSE(report.PrepareReport());
     EXPECT_EQ(begun, 0);
-    EXPECT_EQ(report.Errors(), QStringList{platform::Format(frxResources().Get(QStringLiteral("clDSNotExist")),
-                                                            {QStringLiteral("Gone")})});
+    EXPECT_EQ(report.Errors(),
+              QStringList{
+                  platform::Format(frxResources().Get(QStringLiteral("clDSNotExist")), {QStringLiteral("Gone")})});
     report.DataSets().Clear();
     EXPECT_FALSE(report.PrepareReport());
     EXPECT_EQ(begun, 1);
@@ -521,7 +525,8 @@ TEST_F(ReportFiles, AParentChainThatComesBackIsRefused)
 {
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.LoadFromFile(Fixture("loop_a.fr3"));
-    EXPECT_TRUE(report.Errors().join(u'\n').contains(QStringLiteral("leads back"))) << report.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(report.Errors().join(u'\n').contains(QStringLiteral("leads back")))
+        << report.Errors().join(u'\n').toStdString();
 }
 
 TEST_F(ReportFiles, OptionsTravelInTheTemplateButTheCallersSettingsStay)
@@ -536,9 +541,9 @@ TEST_F(ReportFiles, OptionsTravelInTheTemplateButTheCallersSettingsStay)
     report.ReportOptions()->SetConnectionName(QStringLiteral("main"));
     const QByteArray bytes = Saved(report);
     const QString text = QString::fromUtf8(bytes);
-    for (const char* attribute :
-         {"PreviewOptions.Buttons=\"5\"", "PreviewOptions.Modal=\"False\"", "PrintOptions.Copies=\"3\"",
-          "PrintOptions.PrintPages=\"ppEven\"", "EngineOptions.DoublePass=\"True\"", "ReportOptions.ConnectionName=\"main\""})
+    for (const char* attribute : {"PreviewOptions.Buttons=\"5\"", "PreviewOptions.Modal=\"False\"",
+                                  "PrintOptions.Copies=\"3\"", "PrintOptions.PrintPages=\"ppEven\"",
+                                  "EngineOptions.DoublePass=\"True\"", "ReportOptions.ConnectionName=\"main\""})
         EXPECT_TRUE(text.contains(QLatin1String(attribute))) << attribute << "\n" << text.toStdString();
 
     TfrxReport other(nullptr);
@@ -546,7 +551,7 @@ TEST_F(ReportFiles, OptionsTravelInTheTemplateButTheCallersSettingsStay)
     ASSERT_TRUE(other.LoadTemplate(stream));
     EXPECT_EQ(other.Errors(), QStringList());
     EXPECT_TRUE(other.PreviewOptions()->OutlineVisible); // the template's
-    EXPECT_TRUE(other.PreviewOptions()->Modal);          // the caller's
+    EXPECT_TRUE(other.PreviewOptions()->Modal); // the caller's
     EXPECT_EQ(other.PreviewOptions()->Buttons, 4095);
     EXPECT_EQ(other.PrintOptions()->Copies, 3);
     EXPECT_TRUE(other.EngineOptions()->DoublePass());

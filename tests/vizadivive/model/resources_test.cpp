@@ -7,8 +7,8 @@
 #include "vizadivive/model/xml_document.h"
 
 #include <QDirIterator>
-#include <QToolButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -98,9 +98,11 @@ TEST(Resources, EveryKeyTheCodeUsesHasItsText)
 TEST(Resources, LoadingMergesByKey)
 {
     TfrxResources res;
-    res.AddXML(Table(Utf8Header, "<StrRes Name=\"clErrors\" Text=\"old\"/><StrRes Name=\"keep\" Text=\"kept\"/>"
-                                 "<Other Name=\"x\" Text=\"ignored\"/><StrRes Name=\"bang\" Text=\"!shown\"/>"));
-    res.AddXML(Table(Utf8Header, "<StrRes Name=\"CLERRORS\" Text=\"&#38;#26412;\"/><StrRes Name=\"amp\" Text=\"a&#38;amp;b\"/>"));
+    res.AddXML(Table(Utf8Header,
+                     "<StrRes Name=\"clErrors\" Text=\"old\"/><StrRes Name=\"keep\" Text=\"kept\"/>"
+                     "<Other Name=\"x\" Text=\"ignored\"/><StrRes Name=\"bang\" Text=\"!shown\"/>"));
+    res.AddXML(Table(Utf8Header,
+                     "<StrRes Name=\"CLERRORS\" Text=\"&#38;#26412;\"/><StrRes Name=\"amp\" Text=\"a&#38;amp;b\"/>"));
     EXPECT_EQ(res.Count(), 4);
     EXPECT_EQ(res.Get(QStringLiteral("clErrors")), QStringLiteral("本"));
     EXPECT_EQ(res.Get(QStringLiteral("keep")), QStringLiteral("kept"));

@@ -1,7 +1,7 @@
 #include "vizadivive/model/variables.h"
 
-#include "vizadivive/model/xml_document.h"
 #include "test_support.h"
+#include "vizadivive/model/xml_document.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -98,10 +98,12 @@ TEST(Variables, FileRoundTrip)
     vars.SaveToStream(stream);
     EXPECT_EQ(stream.Bytes(),
               QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n<variables>\r\n"
-                         "  <item Name=\" ") + QStringLiteral("类别").toUtf8() + "\"/>\r\n"
-                         "  <item Name=\"Title\" Value=\"'a &#34;b&#34; &#60;c&#62;'\"/>\r\n"
-                         "  <item Name=\"Count\" Value=\"42\"/>\r\n"
-                         "  <item Name=\"Empty\"/>\r\n</variables>\r\n");
+                         "  <item Name=\" ")
+                  + QStringLiteral("类别").toUtf8()
+                  + "\"/>\r\n"
+                    "  <item Name=\"Title\" Value=\"'a &#34;b&#34; &#60;c&#62;'\"/>\r\n"
+                    "  <item Name=\"Count\" Value=\"42\"/>\r\n"
+                    "  <item Name=\"Empty\"/>\r\n</variables>\r\n");
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("v.xml"));

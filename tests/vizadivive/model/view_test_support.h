@@ -21,7 +21,8 @@ public:
     void MoveTo(int x, int y) override { SetPenPos({x, y}); }
     void LineTo(int x, int y) override
     {
-        calls << QStringLiteral("line %1,%2-%3,%4 w%5").arg(PenPos().X).arg(PenPos().Y).arg(x).arg(y).arg(Pen()->Width());
+        calls
+            << QStringLiteral("line %1,%2-%3,%4 w%5").arg(PenPos().X).arg(PenPos().Y).arg(x).arg(y).arg(Pen()->Width());
         SetPenPos({x, y});
     }
     void Rectangle(int x1, int y1, int x2, int y2) override
@@ -36,7 +37,10 @@ public:
     {
         calls << QStringLiteral("ellipse %1,%2,%3,%4").arg(x1).arg(y1).arg(x2).arg(y2);
     }
-    void Polygon(std::span<const platform::TPoint> points) override { calls << Points(QStringLiteral("polygon"), points); }
+    void Polygon(std::span<const platform::TPoint> points) override
+    {
+        calls << Points(QStringLiteral("polygon"), points);
+    }
     void Polyline(std::span<const platform::TPoint> points) override
     {
         calls << Points(QStringLiteral("polyline"), points);

@@ -3,8 +3,8 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/views.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Every shape and line drawn at three scales, and a page of shapes, lines, a
@@ -150,7 +150,7 @@ TEST_P(ViewsGolden, AtScales1And15And2)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewsGolden, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 // The wrapped lines of every text object of the scene after drawing on canvas.
 std::vector<QStringList> DrawnLines(Scene& scene, platform::TCanvas& canvas, double scale)

@@ -110,8 +110,7 @@ TEST(ShapeDrawing, DoubleFrameDrawsTheShapeAgainShrunkAndRestoresTheBounds)
         {TfrxShapeKind::skRectangle, {"rect 0,0,101,61", "rect 4,4,97,57"}},
         {TfrxShapeKind::skEllipse, {"ellipse 0,0,101,61", "ellipse 4,4,97,57"}},
         {TfrxShapeKind::skTriangle, {"polygon 100,60 0,60 50,0 100,60", "polygon 92,56 8,56 50,8 92,56"}},
-        {TfrxShapeKind::skDiamond,
-         {"polygon 50,0 100,30 50,60 0,30", "polygon 50,6 94,30 50,54 6,30"}},
+        {TfrxShapeKind::skDiamond, {"polygon 50,0 100,30 50,60 0,30", "polygon 50,6 94,30 50,54 6,30"}},
         {TfrxShapeKind::skDiagonal2, {"line 0,-1-100,59 w2", "line 4,-1-104,59 w2"}},
     };
     for (const Case& c : cases) {
@@ -198,8 +197,11 @@ TEST(LineDrawing, PaletteFlagsMakeStraightDiagonalAndArrowedLines)
     struct Case {
         quint16 flags;
         bool diagonal, end, start;
-    } cases[] = {{0, false, false, false}, {1, true, false, false}, {2, true, true, false},
-                 {3, true, false, true},   {4, true, true, true}};
+    } cases[] = {{0, false, false, false},
+                 {1, true, false, false},
+                 {2, true, true, false},
+                 {3, true, false, true},
+                 {4, true, true, true}};
     for (const Case& c : cases) {
         std::unique_ptr<TfrxComponent> made(
             TfrxComponent::DesignCreate(TfrxLineView::StaticClassInfo(), nullptr, c.flags));
@@ -454,7 +456,8 @@ TEST(ViewHyperlink, StringResultsAreQuotedSoTheScriptReadsThemBack)
         script.AddRTTI();
         script.SetSyntaxType(language);
         script.SetLines(QString::fromLatin1(c.program).arg(literal).split(u'\n'));
-        ASSERT_TRUE(script.Compile()) << c.language << ": " << script.ErrorMsg().toStdString() << " in " << literal.toStdString();
+        ASSERT_TRUE(script.Compile()) << c.language << ": " << script.ErrorMsg().toStdString() << " in "
+                                      << literal.toStdString();
         script.Execute();
         EXPECT_EQ(platform::VarToStr(script.Variables(QStringLiteral("r"))), nasty) << c.language;
     }

@@ -71,7 +71,10 @@ TEST(WideStrings, StreamsHoldUtf16WithoutMark)
     list.Add(QStringLiteral("b"));
     platform::TMemoryStream stream;
     list.SaveToStream(stream);
-    const QByteArray expected("\x2C\x67" "a\0\r\0\n\0" "b\0\r\0\n\0", 14);
+    const QByteArray expected("\x2C\x67"
+                              "a\0\r\0\n\0"
+                              "b\0\r\0\n\0",
+                              14);
     EXPECT_EQ(stream.Bytes(), expected);
 
     TfrxWideStrings back;
@@ -114,10 +117,10 @@ TEST(WideStrings, CharsetsMapToCodePagesAndLocales)
         int codePage;
         int locale;
     } cases[] = {
-        {platform::DEFAULT_CHARSET, 936, 2052},  {platform::GB2312_CHARSET, 936, 2052},
+        {platform::DEFAULT_CHARSET, 936, 2052},     {platform::GB2312_CHARSET, 936, 2052},
         {platform::CHINESEBIG5_CHARSET, 950, 3076}, {platform::SHIFTJIS_CHARSET, 932, 1041},
-        {platform::RUSSIAN_CHARSET, 1251, 1049}, {platform::ARABIC_CHARSET, 1256, 13313},
-        {platform::MAC_CHARSET, 2, 2052},       {platform::OEM_CHARSET, 1, 2052},
+        {platform::RUSSIAN_CHARSET, 1251, 1049},    {platform::ARABIC_CHARSET, 1256, 13313},
+        {platform::MAC_CHARSET, 2, 2052},           {platform::OEM_CHARSET, 1, 2052},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(frxCharsetToCodePage(c.charset), c.codePage) << c.charset;

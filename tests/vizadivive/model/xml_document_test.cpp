@@ -161,14 +161,14 @@ TEST(XmlReader, MalformedInputIsRefused)
 {
     const QByteArray deep = QByteArray("<a>").repeated(platform::MaxTemplateXmlDepth + 2);
     const QByteArray cases[] = {
-        "<a/>",                           // no header
-        Header + "<a></b>",               // end tag of another element
-        Header + "<r><a/></a></r>",       // that end tag closes the enclosing element
-        Header + "<a <b/></a>",           // "<" inside a tag
-        Header + "<a><b x=\"1\"",         // stream ends inside a tag
-        Header + "<a><b><c/>",            // stream ends before the end tags
-        Header + "<a><b></b>",            // cut off after an end tag
-        Header + "\r\n",                  // no element at all
+        "<a/>", // no header
+        Header + "<a></b>", // end tag of another element
+        Header + "<r><a/></a></r>", // that end tag closes the enclosing element
+        Header + "<a <b/></a>", // "<" inside a tag
+        Header + "<a><b x=\"1\"", // stream ends inside a tag
+        Header + "<a><b><c/>", // stream ends before the end tags
+        Header + "<a><b></b>", // cut off after an end tag
+        Header + "\r\n", // no element at all
         Header + deep,
     };
     for (const QByteArray& bytes : cases) {
@@ -236,18 +236,23 @@ TEST(XmlWriter, ExactBytes)
     page->SetUnloadable(true);
     page->Add(QStringLiteral("memo"))->SetUnloadable(true);
 
-    EXPECT_EQ(Save(doc), Header + "<report Name=\"本&#34;x\"><empty/><valued>v<</valued>"
-                                  "<page a=\"1\" ld=\"0\"><memo  ld=\"0\"/></page></report>");
+    EXPECT_EQ(Save(doc),
+              Header
+                  + "<report Name=\"本&#34;x\"><empty/><valued>v<</valued>"
+                    "<page a=\"1\" ld=\"0\"><memo  ld=\"0\"/></page></report>");
     doc.SetAutoIndent(true);
-    EXPECT_EQ(Save(doc), Header + "\r\n<report Name=\"本&#34;x\">\r\n  <empty/>\r\n  <valued>v<</valued>\r\n"
-                                  "  <page a=\"1\" ld=\"0\">\r\n    <memo  ld=\"0\"/>\r\n  </page>\r\n</report>\r\n");
+    EXPECT_EQ(Save(doc),
+              Header
+                  + "\r\n<report Name=\"本&#34;x\">\r\n  <empty/>\r\n  <valued>v<</valued>\r\n"
+                    "  <page a=\"1\" ld=\"0\">\r\n    <memo  ld=\"0\"/>\r\n  </page>\r\n</report>\r\n");
 }
 
 TEST(XmlDocument, RoundTripKeepsBytes)
 {
-    const QByteArray bytes = Header + "\r\n<TfrxReport Version=\"4.0\" Name=\"&#26412;\">\r\n"
-                                      "  <TfrxReportPage Name=\"Page1\">\r\n    <TfrxMemoView Text=\"a&#13;&#10;b\"/>\r\n"
-                                      "  </TfrxReportPage>\r\n  <Datasets/>\r\n</TfrxReport>\r\n";
+    const QByteArray bytes = Header
+        + "\r\n<TfrxReport Version=\"4.0\" Name=\"&#26412;\">\r\n"
+          "  <TfrxReportPage Name=\"Page1\">\r\n    <TfrxMemoView Text=\"a&#13;&#10;b\"/>\r\n"
+          "  </TfrxReportPage>\r\n  <Datasets/>\r\n</TfrxReport>\r\n";
     TfrxXMLDocument doc;
     doc.SetAutoIndent(true);
     Load(doc, bytes);
@@ -258,8 +263,9 @@ TEST(XmlDocument, PartialLoadingLeavesMarkedElementsOnDisk)
 {
     // The marker as this writer puts it, as the only attribute, and straight
     // after a quote as older writers put it: all three are recognised.
-    const QByteArray bytes = Header + "<r><p  ld=\"0\"><x/></p><q a=\"1\" ld=\"0\"><y k=\"2\"/><z/></q>"
-                                      "<s a=\"2\"ld=\"0\"><w/></s><t><u/></t></r>";
+    const QByteArray bytes = Header
+        + "<r><p  ld=\"0\"><x/></p><q a=\"1\" ld=\"0\"><y k=\"2\"/><z/></q>"
+          "<s a=\"2\"ld=\"0\"><w/></s><t><u/></t></r>";
     {
         TfrxXMLDocument full;
         Load(full, bytes);
@@ -273,8 +279,10 @@ TEST(XmlDocument, PartialLoadingLeavesMarkedElementsOnDisk)
     EXPECT_FALSE(q->Loaded());
 
     // Saving reads unloaded children back; the markers are written again.
-    EXPECT_EQ(Save(doc), Header + "<r><p  ld=\"0\"><x/></p><q a=\"1\" ld=\"0\"><y k=\"2\"/><z/></q>"
-                                  "<s a=\"2\" ld=\"0\"><w/></s><t><u/></t></r>");
+    EXPECT_EQ(Save(doc),
+              Header
+                  + "<r><p  ld=\"0\"><x/></p><q a=\"1\" ld=\"0\"><y k=\"2\"/><z/></q>"
+                    "<s a=\"2\" ld=\"0\"><w/></s><t><u/></t></r>");
     EXPECT_EQ(q->Count(), 0);
 
     doc.LoadItem(q);
@@ -333,17 +341,20 @@ TEST(XmlDocument, FailedSavesLeaveTheOldFileWhole)
         const char* saver;
         std::function<void(const QString&)> save;
     } savers[] = {
-        {"TfrxXMLDocument", [](const QString& path) {
+        {"TfrxXMLDocument",
+         [](const QString& path) {
              TfrxXMLDocument doc;
              doc.Root()->SetName(QStringLiteral("new"));
              doc.SaveToFile(path);
          }},
-        {"TfrxVariables", [](const QString& path) {
+        {"TfrxVariables",
+         [](const QString& path) {
              TfrxVariables vars;
              vars.SetVariable(QStringLiteral("v"), platform::Variant(1));
              vars.SaveToFile(path);
          }},
-        {"TStrings", [](const QString& path) {
+        {"TStrings",
+         [](const QString& path) {
              platform::TStringList lines;
              lines.Add(QStringLiteral("new"));
              lines.SaveToFile(path);
@@ -359,7 +370,8 @@ TEST(XmlDocument, FailedSavesLeaveTheOldFileWhole)
         ASSERT_TRUE(testsupport::WriteFileBytes(taken + QStringLiteral("/inside"), old));
         EXPECT_THROW(s.save(taken), platform::EFCreateError);
         EXPECT_EQ(testsupport::ReadFileBytes(taken + QStringLiteral("/inside")), old);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("taken")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{QStringLiteral("taken")});
 
         // A read-only folder: no temporary file can be made beside the old
         // one. The super-user writes anyway, so the case only runs for others.
@@ -371,7 +383,8 @@ TEST(XmlDocument, FailedSavesLeaveTheOldFileWhole)
         if (!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
             EXPECT_THROW(s.save(path), platform::EFCreateError);
             EXPECT_EQ(testsupport::ReadFileBytes(path), old);
-            EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("t.xml")});
+            EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                      QStringList{QStringLiteral("t.xml")});
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

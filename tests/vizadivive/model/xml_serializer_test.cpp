@@ -29,10 +29,7 @@ protected:
         b->SetName("B");
         report = new TfrxReport(window.get());
     }
-    void TearDown() override
-    {
-        window.reset();
-    }
+    void TearDown() override { window.reset(); }
 
     void Load(const QByteArray& bytes)
     {
@@ -101,12 +98,13 @@ TEST_F(Fr3, DefaultsAreLeftOutAndTextComesLast)
     memo->SetName("Memo1");
     memo->SetBounds(0, 0, 10.5, 20);
     memo->text = "line\r\n";
-    EXPECT_EQ(Save(), QByteArray(Header)
-                          + "<TfrxReport>\r\n"
-                            "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\r\n"
-                            "    <TfrxMemoView Name=\"Memo1\" Top=\"0\" Width=\"10.5\" Height=\"20\" Text=\"line\"/>\r\n"
-                            "  </TfrxReportPage>\r\n"
-                            "</TfrxReport>\r\n");
+    EXPECT_EQ(Save(),
+              QByteArray(Header)
+                  + "<TfrxReport>\r\n"
+                    "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\r\n"
+                    "    <TfrxMemoView Name=\"Memo1\" Top=\"0\" Width=\"10.5\" Height=\"20\" Text=\"line\"/>\r\n"
+                    "  </TfrxReportPage>\r\n"
+                    "</TfrxReport>\r\n");
     // With default values asked for, the defaults appear too.
     platform::TMemoryStream stream;
     memo->SaveToStream(stream, false, true);
@@ -136,12 +134,15 @@ TEST_F(Fr3, AttributeValuesAreReadByKind)
         {" Restrictions=\"abc\"", [](TfrxReport&, TfrxMemoView& m) { return m.Restrictions() == 0; },
          "'abc' is not a valid integer value"},
         {" l=\"1.5\" t=\"2\" w=\"3\" h=\"4\"",
-         [](TfrxReport&, TfrxMemoView& m) { return m.Left() == 1.5 && m.Top() == 2 && m.Width() == 3 && m.Height() == 4; },
+         [](TfrxReport&, TfrxMemoView& m) {
+             return m.Left() == 1.5 && m.Top() == 2 && m.Width() == 3 && m.Height() == 4;
+         },
          nullptr},
         {" x=\"a&#13;&#10;b\"", [](TfrxReport&, TfrxMemoView& m) { return m.text == "a\r\nb"; }, nullptr},
         {" Font.Style=\"3\" Font.Nothing=\"1\" Unknown=\"1\"",
          [](TfrxReport&, TfrxMemoView& m) { return m.Font()->Style() == 3; }, nullptr},
-        {" OnBeforePrint=\"&lt;x&gt;\"", [](TfrxReport&, TfrxMemoView& m) { return m.OnBeforePrint == "<x>"; }, nullptr},
+        {" OnBeforePrint=\"&lt;x&gt;\"", [](TfrxReport&, TfrxMemoView& m) { return m.OnBeforePrint == "<x>"; },
+         nullptr},
     };
     for (const Case& c : cases) {
         report->Errors.clear();
@@ -245,8 +246,9 @@ TEST_F(Fr3, DamagedPropDataAddsALineAndTheRestLoads)
     };
     for (const Case& c : cases) {
         report->Errors.clear();
-        Load(Template("", QByteArray("    <TfrxPictureView Name=\"Picture1\" Picture.PropData=\"") + c.hex
-                              + "\" Height=\"5\"/>\r\n"));
+        Load(Template("",
+                      QByteArray("    <TfrxPictureView Name=\"Picture1\" Picture.PropData=\"") + c.hex
+                          + "\" Height=\"5\"/>\r\n"));
         auto* picture = Find<TfrxPictureView>("Picture1");
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->Height(), 5) << c.hex;
@@ -281,13 +283,14 @@ TEST_F(Fr3, InheritedObjectsWriteOnlyWhatDiffers)
     writer.SetOwner(report);
     writer.OnGetAncestor = [&](const QString& name) -> platform::TPersistent* { return ancestor.FindObject(name); };
     writer.WriteRootComponent(report);
-    EXPECT_EQ(stream.Bytes(), QByteArray(Header)
-                                  + "<TfrxReport>\r\n"
-                                    "  <inherited Name=\"Page1\">\r\n"
-                                    "    <inherited Name=\"Memo1\"/>\r\n"
-                                    "    <TfrxMemoView Name=\"Memo2\" Top=\"0\" Width=\"0\" Height=\"0\" Text=\"\"/>\r\n"
-                                    "  </inherited>\r\n"
-                                    "</TfrxReport>\r\n");
+    EXPECT_EQ(stream.Bytes(),
+              QByteArray(Header)
+                  + "<TfrxReport>\r\n"
+                    "  <inherited Name=\"Page1\">\r\n"
+                    "    <inherited Name=\"Memo1\"/>\r\n"
+                    "    <TfrxMemoView Name=\"Memo2\" Top=\"0\" Width=\"0\" Height=\"0\" Text=\"\"/>\r\n"
+                    "  </inherited>\r\n"
+                    "</TfrxReport>\r\n");
 
     // Reading it onto the inherited objects updates them in place.
     memo->SetBounds(9, 9, 9, 9);
@@ -409,14 +412,19 @@ TEST_F(Fr3, OldFormatTemplatesKeepTheirText)
 {
     const QByteArray gbkFont = platform::UnicodeToCodePage(QStringLiteral("宋体"), 936);
     for (const char16_t* text : {u"中文abc", u"été", u"中", u"x&#13;&#10;中&#34;"}) {
-        const QString expected =
-            QString::fromUtf16(text).replace(QStringLiteral("&#13;&#10;"), QStringLiteral("\r\n")).replace(QStringLiteral("&#34;"), QStringLiteral("\""));
+        const QString expected = QString::fromUtf16(text)
+                                     .replace(QStringLiteral("&#13;&#10;"), QStringLiteral("\r\n"))
+                                     .replace(QStringLiteral("&#34;"), QStringLiteral("\""));
         SCOPED_TRACE(expected.toStdString());
         const QByteArray utf8 = QString::fromUtf16(text).toUtf8();
         Load("<?xml version=\"1.0\"?>\r\n<TfrxReport>\r\n  <TfrxReportPage Name=\"Page1\">\r\n"
-             "    <TfrxMemoView Name=\"Memo1\" Font.Name=\"" + gbkFont + "\" Text=\"" + utf8 + "\"/>\r\n"
-             "    <TfrxMemoView Name=\"Memo2\" u=\"" + utf8 + "\"/>\r\n"
-             "  </TfrxReportPage>\r\n</TfrxReport>\r\n");
+             "    <TfrxMemoView Name=\"Memo1\" Font.Name=\""
+             + gbkFont + "\" Text=\"" + utf8
+             + "\"/>\r\n"
+               "    <TfrxMemoView Name=\"Memo2\" u=\""
+             + utf8
+             + "\"/>\r\n"
+               "  </TfrxReportPage>\r\n</TfrxReport>\r\n");
         EXPECT_TRUE(report->Errors.isEmpty()) << report->Errors.join('\n').toStdString();
         ASSERT_TRUE(Find<TfrxMemoView>("Memo1") && Find<TfrxMemoView>("Memo2"));
         EXPECT_EQ(Find<TfrxMemoView>("Memo1")->text, expected);

@@ -2,10 +2,10 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
+#include "script_run.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_languages.h"
-#include "script_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +24,7 @@ protected:
         script.AddRTTI();
     }
 
-    std::string Run(const char* language, const char* source)
-    {
-        return RunForR(script, language, source);
-    }
+    std::string Run(const char* language, const char* source) { return RunForR(script, language, source); }
 
     // Registers the host's form as the object "Form1", as the host does
     // (so that Clear, which Run calls, keeps it).
@@ -56,117 +53,114 @@ struct LanguageProgramCase {
 };
 
 const LanguageProgramCase kPrograms[] = {
-    {"loop and arithmetic",
-     "var r, i: Integer;\nbegin\n  r := 0;\n  for i := 1 to 10 do r := r + i * 2 - 1;\nend.",
+    {"loop and arithmetic", "var r, i: Integer;\nbegin\n  r := 0;\n  for i := 1 to 10 do r := r + i * 2 - 1;\nend.",
      "int r, i;\n{\n  r = 0;\n  for (i = 1; i <= 10; i++) r += i * 2 - 1;\n}",
      "r = 0\nfor i = 1 to 10\n  r = r + i * 2 - 1\nnext\n",
-     "var r = 0;\nfor (var i = 1; i <= 10; i++) r = r + i * 2 - 1;",
-     "100"},
+     "var r = 0;\nfor (var i = 1; i <= 10; i++) r = r + i * 2 - 1;", "100"},
     {"recursive function",
-     "var r: Integer;\nfunction Fact(n: Integer): Integer;\nbegin\n  if n <= 1 then Result := 1 else Result := n * Fact(n - 1);\nend;\n"
+     "var r: Integer;\nfunction Fact(n: Integer): Integer;\nbegin\n  if n <= 1 then Result := 1 else Result := n * "
+     "Fact(n - 1);\nend;\n"
      "begin r := Fact(5) end.",
      "int r;\nint Fact(int n) { if (n <= 1) return 1; return n * Fact(n - 1); }\n{ r = Fact(5); }",
-     "function Fact(n)\n  if n <= 1 then\n    return 1\n  end if\n  return n * Fact(n - 1)\nend function\nr = Fact(5)\n",
-     "function Fact(n) { if (n <= 1) return 1; return n * Fact(n - 1); }\nr = Fact(5);",
-     "120"},
+     "function Fact(n)\n  if n <= 1 then\n    return 1\n  end if\n  return n * Fact(n - 1)\nend function\nr = "
+     "Fact(5)\n",
+     "function Fact(n) { if (n <= 1) return 1; return n * Fact(n - 1); }\nr = Fact(5);", "120"},
     {"bracketed sub-expressions",
      "var r, s, t: String; a, b: Integer;\nbegin\n  a := 2; b := 3; s := 'p'; t := 'q'; r := '';\n"
      "  if (a > 1) and (b > 2) then r := 'x' + (s + t);\nend.",
      "string r, s, t; int a, b;\n{\n  a = 2; b = 3; s = \"p\"; t = \"q\"; r = \"\";\n"
      "  if ((a > 1) && (b > 2)) r = \"x\" + (s + t);\n}",
      "a = 2 : b = 3 : s = \"p\" : t = \"q\" : r = \"\"\nif (a > 1) and (b > 2) then r = \"x\" + (s + t)\n",
-     "var a = 2, b = 3, s = \"p\", t = \"q\", r = \"\";\nif ((a > 1) && (b > 2)) r = \"x\" + (s + t);",
-     "xpq"},
+     "var a = 2, b = 3, s = \"p\", t = \"q\", r = \"\";\nif ((a > 1) && (b > 2)) r = \"x\" + (s + t);", "xpq"},
     {"while with break and continue",
-     "var r, i: Integer;\nbegin\n  r := 0; i := 0;\n  while True do\n  begin\n    i := i + 1;\n    if i = 3 then continue;\n"
+     "var r, i: Integer;\nbegin\n  r := 0; i := 0;\n  while True do\n  begin\n    i := i + 1;\n    if i = 3 then "
+     "continue;\n"
      "    if i > 5 then break;\n    r := r + i;\n  end;\nend.",
      "int r, i;\n{\n  r = 0; i = 0;\n  while (true) {\n    i++;\n    if (i == 3) continue;\n    if (i > 5) break;\n"
      "    r += i;\n  }\n}",
      "r = 0 : i = 0\nwhile true\n  i = i + 1\n  if i = 3 then continue\n  if i > 5 then break\n  r = r + i\nwend\n",
-     "var r = 0, i = 0;\nwhile (true) {\n  i++;\n  if (i == 3) continue;\n  if (i > 5) break;\n  r += i;\n}",
-     "12"},
+     "var r = 0, i = 0;\nwhile (true) {\n  i++;\n  if (i == 3) continue;\n  if (i > 5) break;\n  r += i;\n}", "12"},
     {"case selection",
      "var r: Integer;\nbegin\n  case 4 of\n    1, 2: r := 1;\n    3..5: r := 2;\n  else r := 3;\n  end;\nend.",
      "int r;\n{\n  switch (4) {\n    case 1, 2: r = 1;\n    case 3..5: r = 2;\n    default: r = 3;\n  }\n}",
      "select case 4\ncase 1, 2: r = 1\ncase 3..5: r = 2\ncase else: r = 3\nend select\n",
-     "var r;\nswitch (4) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}",
-     "2"},
+     "var r;\nswitch (4) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}", "2"},
     {"case falls to its else branch",
      "var r: Integer;\nbegin\n  case 9 of\n    1, 2: r := 1;\n    3..5: r := 2;\n  else r := 3;\n  end;\nend.",
      "int r;\n{\n  switch (9) {\n    case 1, 2: r = 1;\n    case 3..5: r = 2;\n    default: r = 3;\n  }\n}",
      "select case 9\ncase 1, 2: r = 1\ncase 3..5: r = 2\ncase else: r = 3\nend select\n",
-     "var r;\nswitch (9) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}",
-     "3"},
-    {"loop with its condition at the end",
-     "var r: Integer;\nbegin\n  r := 1;\n  repeat r := r * 3 until r > 50;\nend.",
-     "int r;\n{\n  r = 1;\n  do r *= 3; while (r <= 50);\n}",
-     "r = 1\ndo\n  r = r * 3\nloop while r <= 50\n",
-     "var r = 1;\ndo { r *= 3; } while (r <= 50);",
-     "81"},
+     "var r;\nswitch (9) {\n  case 1, 2: r = 1;\n  case 3..5: r = 2;\n  default: r = 3;\n}", "3"},
+    {"loop with its condition at the end", "var r: Integer;\nbegin\n  r := 1;\n  repeat r := r * 3 until r > 50;\nend.",
+     "int r;\n{\n  r = 1;\n  do r *= 3; while (r <= 50);\n}", "r = 1\ndo\n  r = r * 3\nloop while r <= 50\n",
+     "var r = 1;\ndo { r *= 3; } while (r <= 50);", "81"},
     {"by-reference parameter",
      "var r: Integer;\nprocedure Twice(var x: Integer);\nbegin\n  x := x * 2;\nend;\n"
      "begin r := 5; Twice(r); Twice(r) end.",
      "int r;\nvoid Twice(int &x) { x *= 2; }\n{ r = 5; Twice(r); Twice(r); }",
      "sub Twice(byref x)\n  x = x * 2\nend sub\nr = 5\nTwice(r)\nTwice(r)\n",
-     "function Twice(&x) { x *= 2; }\nr = 5; Twice(r); Twice(r);",
-     "20"},
+     "function Twice(&x) { x *= 2; }\nr = 5; Twice(r); Twice(r);", "20"},
     {"exception handling",
-     "var r: String;\nbegin\n  try\n    r := 'a';\n    RaiseException('boom');\n  except\n    r := r + ExceptionMessage;\n  end;\nend.",
-     "string r;\n{\n  try {\n    r = \"a\";\n    RaiseException(\"boom\");\n  } except {\n    r = r + ExceptionMessage;\n  }\n}",
+     "var r: String;\nbegin\n  try\n    r := 'a';\n    RaiseException('boom');\n  except\n    r := r + "
+     "ExceptionMessage;\n  end;\nend.",
+     "string r;\n{\n  try {\n    r = \"a\";\n    RaiseException(\"boom\");\n  } except {\n    r = r + "
+     "ExceptionMessage;\n  }\n}",
      "try\n  r = \"a\"\n  RaiseException(\"boom\")\ncatch\n  r = r & ExceptionMessage\nend try\n",
-     "try {\n  r = \"a\";\n  RaiseException(\"boom\");\n} except {\n  r = r + ExceptionMessage;\n}",
-     "aboom"},
+     "try {\n  r = \"a\";\n  RaiseException(\"boom\");\n} except {\n  r = r + ExceptionMessage;\n}", "aboom"},
     {"arrays",
      "var r: Integer; a: array[1..3] of Integer; i: Integer;\nbegin\n  for i := 1 to 3 do a[i] := i * i;\n"
      "  r := a[1] + a[2] + a[3];\nend.",
      "int r, i; int a[4];\n{\n  for (i = 1; i <= 3; i++) a[i] = i * i;\n  r = a[1] + a[2] + a[3];\n}",
      "dim a[4]\nfor i = 1 to 3\n  a[i] = i * i\nnext\nr = a[1] + a[2] + a[3]\n",
-     "var a[4];\nfor (var i = 1; i <= 3; i++) a[i] = i * i;\nr = a[1] + a[2] + a[3];",
-     "14"},
+     "var a[4];\nfor (var i = 1; i <= 3; i++) a[i] = i * i;\nr = a[1] + a[2] + a[3];", "14"},
     {"break leaves the switch, not the main program", nullptr,
      "string r;\n{\n  r = \"s\";\n  switch (1) {\n    case 1: { r = r + \"a\"; break; }\n  }\n  r = r + \"-after\";\n}",
-     nullptr,
-     "var r = \"s\";\nswitch (1) {\n  case 1: { r = r + \"a\"; break; }\n}\nr = r + \"-after\";",
-     "sa-after"},
+     nullptr, "var r = \"s\";\nswitch (1) {\n  case 1: { r = r + \"a\"; break; }\n}\nr = r + \"-after\";", "sa-after"},
     {"break leaves the switch, not the loop around it", nullptr,
-     "string r; int i;\n{\n  r = \"\";\n  for (i = 0; i < 3; i++) {\n    switch (i) {\n      case 1: { r = r + \"b\"; break; }\n"
+     "string r; int i;\n{\n  r = \"\";\n  for (i = 0; i < 3; i++) {\n    switch (i) {\n      case 1: { r = r + \"b\"; "
+     "break; }\n"
      "      default: r = r + \"d\";\n    }\n    r = r + \".\";\n  }\n}",
      nullptr,
      "var r = \"\";\nfor (var i = 0; i < 3; i++) {\n  switch (i) {\n    case 1: { r = r + \"b\"; break; }\n"
      "    default: r = r + \"d\";\n  }\n  r = r + \".\";\n}",
      "d.b.d."},
     {"break in a switch leaves nothing set for the next call", nullptr,
-     "string r;\nvoid f(int x) {\n  switch (x) {\n    case 1: { r = r + \"a\"; break; }\n    default: r = r + \"d\";\n  }\n"
+     "string r;\nvoid f(int x) {\n  switch (x) {\n    case 1: { r = r + \"a\"; break; }\n    default: r = r + \"d\";\n "
+     " }\n"
      "  r = r + \".\";\n}\n{ r = \"\"; f(1); f(2); f(2); }",
      nullptr,
-     "var r = \"\";\nfunction f(x) {\n  switch (x) {\n    case 1: { r = r + \"a\"; break; }\n    default: r = r + \"d\";\n  }\n"
+     "var r = \"\";\nfunction f(x) {\n  switch (x) {\n    case 1: { r = r + \"a\"; break; }\n    default: r = r + "
+     "\"d\";\n  }\n"
      "  r = r + \".\";\n}\nf(1); f(2); f(2);",
      "a.d.d."},
     {"continue in a switch goes on with the loop", nullptr,
-     "string r; int i;\n{\n  r = \"\";\n  for (i = 0; i < 3; i++) {\n    switch (i) {\n      case 1: { continue; }\n    }\n"
+     "string r; int i;\n{\n  r = \"\";\n  for (i = 0; i < 3; i++) {\n    switch (i) {\n      case 1: { continue; }\n   "
+     " }\n"
      "    r = r + IntToStr(i);\n  }\n}",
      nullptr,
-     "var r = \"\";\nfor (var i = 0; i < 3; i++) {\n  switch (i) {\n    case 1: { continue; }\n  }\n  r = r + IntToStr(i);\n}",
+     "var r = \"\";\nfor (var i = 0; i < 3; i++) {\n  switch (i) {\n    case 1: { continue; }\n  }\n  r = r + "
+     "IntToStr(i);\n}",
      "02"},
     {"break in a case leaves the loop around it",
-     "var r: String; i: Integer;\nbegin\n  r := '';\n  for i := 0 to 2 do\n  begin\n    case i of\n      1: break;\n    end;\n"
+     "var r: String; i: Integer;\nbegin\n  r := '';\n  for i := 0 to 2 do\n  begin\n    case i of\n      1: break;\n   "
+     " end;\n"
      "    r := r + IntToStr(i);\n  end;\nend.",
-     nullptr,
-     "r = \"\"\nfor i = 0 to 2\n  select case i\n  case 1: break\n  end select\n  r = r & i\nnext\n",
-     nullptr,
+     nullptr, "r = \"\"\nfor i = 0 to 2\n  select case i\n  case 1: break\n  end select\n  r = r & i\nnext\n", nullptr,
      "0"},
     {"empty case branch matches and runs nothing",
      "var r: String;\nbegin\n  r := 'a';\n  case 1 of\n    1: ;\n    2: r := 'b';\n  else r := 'e';\n  end;\nend.",
-     "string r;\n{\n  r = \"a\";\n  switch (1) {\n    case 1: ;\n    case 2: r = \"b\";\n    default: r = \"e\";\n  }\n}",
+     "string r;\n{\n  r = \"a\";\n  switch (1) {\n    case 1: ;\n    case 2: r = \"b\";\n    default: r = \"e\";\n  "
+     "}\n}",
      "r = \"a\"\nselect case 1\ncase 1:\ncase 2: r = \"b\"\ncase else: r = \"e\"\nend select\n",
-     "var r = \"a\";\nswitch (1) {\n  case 1: {}\n  case 2: r = \"b\";\n  default: r = \"e\";\n}",
-     "a"},
+     "var r = \"a\";\nswitch (1) {\n  case 1: {}\n  case 2: r = \"b\";\n  default: r = \"e\";\n}", "a"},
     {"finally runs whole after a break",
-     "var r: String; i: Integer;\nbegin\n  r := '';\n  for i := 1 to 3 do\n    try\n      if i = 2 then break;\n      r := r + 'a';\n"
+     "var r: String; i: Integer;\nbegin\n  r := '';\n  for i := 1 to 3 do\n    try\n      if i = 2 then break;\n      "
+     "r := r + 'a';\n"
      "    finally\n      r := r + 'f';\n      r := r + '.';\n    end;\nend.",
-     "string r; int i;\n{\n  r = \"\";\n  for (i = 1; i <= 3; i++)\n    try {\n      if (i == 2) break;\n      r = r + \"a\";\n"
+     "string r; int i;\n{\n  r = \"\";\n  for (i = 1; i <= 3; i++)\n    try {\n      if (i == 2) break;\n      r = r + "
+     "\"a\";\n"
      "    } finally {\n      r = r + \"f\";\n      r = r + \".\";\n    }\n}",
-     "r = \"\"\nfor i = 1 to 3\n  try\n    if i = 2 then break\n    r = r & \"a\"\n  finally\n    r = r & \"f\"\n    r = r & \".\"\n  end try\nnext\n",
+     "r = \"\"\nfor i = 1 to 3\n  try\n    if i = 2 then break\n    r = r & \"a\"\n  finally\n    r = r & \"f\"\n    r "
+     "= r & \".\"\n  end try\nnext\n",
      "var r = \"\";\nfor (var i = 1; i <= 3; i++)\n  try {\n    if (i == 2) break;\n    r = r + \"a\";\n"
      "  } finally {\n    r = r + \"f\";\n    r = r + \".\";\n  }",
      "af.f."},
@@ -177,8 +171,10 @@ class BuilderLanguages : public BuilderScript, public ::testing::WithParamInterf
 TEST_P(BuilderLanguages, SameProgramSameResultInEveryLanguage)
 {
     const LanguageProgramCase& c = GetParam();
-    const std::pair<const char*, const char*> sources[] = {
-        {"PascalScript", c.pascal}, {"C++Script", c.cpp}, {"BasicScript", c.basic}, {"JScript", c.jscript}};
+    const std::pair<const char*, const char*> sources[] = {{"PascalScript", c.pascal},
+                                                           {"C++Script", c.cpp},
+                                                           {"BasicScript", c.basic},
+                                                           {"JScript", c.jscript}};
     for (const auto& [language, source] : sources) {
         if (source) {
             EXPECT_EQ(Run(language, source), c.result) << language;
@@ -216,9 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompileErrorCase{"PascalScript", "var i: Integer; i: String; begin end.", "Identifier redeclared: 'i' @ 1:18"},
         CompileErrorCase{"PascalScript", "var i: TNoSuchType; begin end.", "Unknown type: 'TNoSuchType' @ 1:6"},
         CompileErrorCase{"PascalScript", "begin x := 1 end.", "Undeclared identifier: 'x' @ 1:8"},
-        CompileErrorCase{"PascalScript",
-                         "var r: Variant;\nfunction F(x: Integer): Integer; begin Result := x end;\nbegin r := F(2, 3) end.",
-                         "Too many actual parameters @ 3:13"},
+        CompileErrorCase{
+            "PascalScript",
+            "var r: Variant;\nfunction F(x: Integer): Integer; begin Result := x end;\nbegin r := F(2, 3) end.",
+            "Too many actual parameters @ 3:13"},
         CompileErrorCase{"PascalScript", "begin Copy('a') end.", "Not enough actual parameters @ 1:11"},
         CompileErrorCase{"PascalScript", "begin True := False end.", "Left side cannot be assigned to @ 1:20"},
         CompileErrorCase{"PascalScript", "var s: String; begin for s := 1 to 2 do end.",
@@ -253,7 +250,8 @@ TEST_F(BuilderScript, DefaultsConstantsAndInitialValues)
 
 TEST_F(BuilderScript, ProcedureDeclaredLaterCanBeCalledEarlier)
 {
-    EXPECT_EQ(Run("PascalScript", "var r: Integer; procedure A; begin B end; procedure B; begin r := 4 end; begin A end."),
+    EXPECT_EQ(Run("PascalScript",
+                  "var r: Integer; procedure A; begin B end; procedure B; begin r := 4 end; begin A end."),
               "4");
 }
 
@@ -279,10 +277,8 @@ TEST_F(BuilderScript, EvaluateWrapsBracketedExpressionsInEveryLanguage)
         const char* expression;
         const char* result;
     } cases[] = {
-        {"JScript", "(1 > 0) && (2 > 1)", "True"},
-        {"JScript", "\"a\" + (\"b\" + \"c\")", "abc"},
-        {"PascalScript", "(1 > 0) and (2 > 1)", "True"},
-        {"C++Script", "(\"a\" + \"b\")", "ab"},
+        {"JScript", "(1 > 0) && (2 > 1)", "True"},       {"JScript", "\"a\" + (\"b\" + \"c\")", "abc"},
+        {"PascalScript", "(1 > 0) and (2 > 1)", "True"}, {"C++Script", "(\"a\" + \"b\")", "ab"},
         {"BasicScript", "(2 * (3 + 4))", "14"},
     };
     for (const auto& c : cases) {
@@ -303,7 +299,8 @@ TEST_F(BuilderScript, CompiledOnceRunsTheSameEveryTime)
     };
     const RepeatCase cases[] = {
         {"C++Script",
-         "string r;\n{\n  r = \"s\";\n  switch (1) {\n    case 1: { r = r + \"a\"; break; }\n  }\n  r = r + \"-after\";\n}",
+         "string r;\n{\n  r = \"s\";\n  switch (1) {\n    case 1: { r = r + \"a\"; break; }\n  }\n  r = r + "
+         "\"-after\";\n}",
          "sa-after"},
         {"PascalScript", "var r: String;\nbegin\n  r := 'x';\n  r := r + 'a';\n  break;\n  r := r + 'b';\nend.", "xa"},
     };
@@ -326,7 +323,8 @@ TEST_F(BuilderScript, CompiledOnceRunsTheSameEveryTime)
 TEST_F(BuilderScript, ILCodeRoundTripRunsTheSameProgram)
 {
     script.SetSyntaxType(QStringLiteral("C++Script"));
-    script.SetLines({QStringLiteral("int r; int Twice(int x) { return x * 2; }"), QStringLiteral("{ r = Twice(21); }")});
+    script.SetLines(
+        {QStringLiteral("int r; int Twice(int x) { return x * 2; }"), QStringLiteral("{ r = Twice(21); }")});
     platform::TMemoryStream il;
     ASSERT_TRUE(script.GetILCode(il));
 
@@ -342,7 +340,7 @@ TEST_F(BuilderScript, ILCodeRoundTripRunsTheSameProgram)
 TEST_F(BuilderScript, ObjectMembersWithStatementsAndOwnedComponents)
 {
     platform::TComponent form(nullptr);
-    auto* child = new platform::TComponent(&form);  // owned by form
+    auto* child = new platform::TComponent(&form); // owned by form
     child->SetName(QStringLiteral("Edit1"));
     AddHostForm(form);
 
@@ -356,7 +354,8 @@ TEST_F(BuilderScript, ObjectMembersWithStatementsAndOwnedComponents)
                   "end."),
               "MainX/Box");
     EXPECT_EQ(child->Name().toStdString(), "Box");
-    EXPECT_EQ(Run("PascalScript", "begin Form1.NoSuchMember := 1 end."), "Undeclared identifier: 'NoSuchMember' @ 1:25");
+    EXPECT_EQ(Run("PascalScript", "begin Form1.NoSuchMember := 1 end."),
+              "Undeclared identifier: 'NoSuchMember' @ 1:25");
 }
 
 TEST_F(BuilderScript, VariantMembersAreResolvedWhenTheStatementRuns)
@@ -387,14 +386,14 @@ TEST_F(BuilderScript, LateBoundPathFollowsTheClassOfItsValue)
     // Each member answers for the class it was registered on; called on
     // an object of another class it says so instead of misreading it.
     const auto describe = [](const QString& what, const platform::TClassInfo& registeredOn) {
-        return TfsCallMethodEvent([what, &registeredOn](platform::TObject* instance, const platform::TClassInfo*,
-                                                        const QString&, Variant&) {
-            if (!instance->ClassInfo().InheritsFrom(registeredOn))
-                return Variant(QStringLiteral("wrong class"));
-            if (auto* component = dynamic_cast<platform::TComponent*>(instance))
-                return Variant(what + component->Name());
-            return Variant(what + QString::number(static_cast<platform::TStringList*>(instance)->Count()));
-        });
+        return TfsCallMethodEvent(
+            [what, &registeredOn](platform::TObject* instance, const platform::TClassInfo*, const QString&, Variant&) {
+                if (!instance->ClassInfo().InheritsFrom(registeredOn))
+                    return Variant(QStringLiteral("wrong class"));
+                if (auto* component = dynamic_cast<platform::TComponent*>(instance))
+                    return Variant(what + component->Name());
+                return Variant(what + QString::number(static_cast<platform::TStringList*>(instance)->Count()));
+            });
     };
     script.SetAddedBy(TfsModuleMarker);
     script.FindClass(QStringLiteral("TComponent"))
@@ -406,8 +405,9 @@ TEST_F(BuilderScript, LateBoundPathFollowsTheClassOfItsValue)
     script.AddObject(QStringLiteral("List1"), &list);
     script.SetAddedBy(TfsNoOwner);
 
-    EXPECT_EQ(Run("PascalScript", "var r: String; o: Variant; i: Integer;\nbegin\n  r := '';\n  for i := 0 to 2 do\n  begin\n"
-                                  "    if i = 1 then o := List1 else o := Form1;\n    r := r + o.Describe + ';';\n  end;\nend."),
+    EXPECT_EQ(Run("PascalScript",
+                  "var r: String; o: Variant; i: Integer;\nbegin\n  r := '';\n  for i := 0 to 2 do\n  begin\n"
+                  "    if i = 1 then o := List1 else o := Form1;\n    r := r + o.Describe + ';';\n  end;\nend."),
               "form Form1;lines 2;form Form1;");
 }
 
@@ -448,7 +448,7 @@ TEST_F(BuilderScript, LateBoundPathsAreNeverTakenForTheirFirstVariable)
     // is resolved when it runs: as an operand, as an assignment target, and
     // as the operand of what would otherwise become a compound assignment.
     platform::TComponent form(nullptr);
-    auto* child = new platform::TComponent(&form);  // owned by form
+    auto* child = new platform::TComponent(&form); // owned by form
     child->SetName(QStringLiteral("Edit1"));
     AddHostForm(form);
     script.SetUseClassLateBinding(true);

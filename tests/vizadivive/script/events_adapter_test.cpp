@@ -98,11 +98,11 @@ TEST_F(EventAdapters, HandlerThatRaisesItsOwnEventKeepsItsLocals)
 {
     std::unique_ptr<TfsNotifyEvent> adapter;
     script.AddMethod(QStringLiteral("procedure Fire"),
-                     TfsCallMethodNewEvent([&](platform::TObject*, const platform::TClassInfo*, const QString&,
-                                               TfsMethodHelper*) {
-                         adapter->DoEvent(&control);
-                         return Variant::Null();
-                     }));
+                     TfsCallMethodNewEvent(
+                         [&](platform::TObject*, const platform::TClassInfo*, const QString&, TfsMethodHelper*) {
+                             adapter->DoEvent(&control);
+                             return Variant::Null();
+                         }));
     Compile("var Depth: Integer; Log: String;\n"
             "procedure OnIt(Sender: Variant);\nvar mine: Integer;\n"
             "begin\n  Depth := Depth + 1;\n  mine := Depth;\n  if Depth < 3 then Fire;\n"

@@ -13,8 +13,8 @@ namespace {
 
 QString Grammar(const QString& parserSettings)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?><language><parser>") + parserSettings +
-           QStringLiteral("</parser><program><string add=\"s\"/><ident add=\"i\"/></program></language>");
+    return QStringLiteral("<?xml version=\"1.0\"?><language><parser>") + parserSettings
+        + QStringLiteral("</parser><program><string add=\"s\"/><ident add=\"i\"/></program></language>");
 }
 
 } // namespace
@@ -25,10 +25,12 @@ TEST(GrammarRegistry, BuiltInLanguagesInOrderAndHiddenNamesLeftOut)
     QStringList names;
     fsListLanguageNames(names);
     ASSERT_GE(names.size(), 4);
-    EXPECT_EQ(names.mid(0, 4), QStringList({QStringLiteral("PascalScript"), QStringLiteral("C++Script"),
-                                            QStringLiteral("BasicScript"), QStringLiteral("JScript")}));
+    EXPECT_EQ(names.mid(0, 4),
+              QStringList({QStringLiteral("PascalScript"), QStringLiteral("C++Script"), QStringLiteral("BasicScript"),
+                           QStringLiteral("JScript")}));
     EXPECT_FALSE(names.contains(QStringLiteral("@Hidden")));
-    EXPECT_TRUE(fsLanguageGrammar(QStringLiteral("pascalscript")).contains(QStringLiteral("<language text=\"PascalScript\">")));
+    EXPECT_TRUE(
+        fsLanguageGrammar(QStringLiteral("pascalscript")).contains(QStringLiteral("<language text=\"PascalScript\">")));
     try {
         fsLanguageGrammar(QStringLiteral("Cobol"));
         FAIL() << "no exception";
@@ -89,7 +91,8 @@ TEST(GrammarRegistry, SettingsChangeOnlyOnTheirExactTexts)
             return QString::fromUtf8(stream.Bytes());
         }();
         // The whole identifier must be read for the text to count as compiled.
-        const bool whole = il.contains(QStringLiteral("<i text=\"") + QString::fromUtf8(c.source).section(QLatin1Char(' '), -1));
+        const bool whole =
+            il.contains(QStringLiteral("<i text=\"") + QString::fromUtf8(c.source).section(QLatin1Char(' '), -1));
         EXPECT_EQ(whole, c.compiles) << c.settings << " | " << c.source << " | " << il.toStdString();
     }
 }
@@ -107,14 +110,15 @@ TEST(GrammarRegistry, EveryBuiltInGrammarReadsAndNamesOnlyItsOwnRules)
         QStringList rules;
         for (int i = 0; i < grammar.Root()->Count(); ++i)
             rules << grammar.Root()->Items(i)->Name().toLower();
-        static const QStringList structural = {"char", "keyword", "ident", "number", "string", "frstring", "eol",
-                                               "sequence", "switch", "optionalswitch", "optional", "loop",
-                                               "optionalloop"};
+        static const QStringList structural = {"char",     "keyword", "ident",       "number", "string",
+                                               "frstring", "eol",     "sequence",    "switch", "optionalswitch",
+                                               "optional", "loop",    "optionalloop"};
         std::function<void(TfsXMLItem*)> check = [&](TfsXMLItem* item) {
             for (int i = 0; i < item->Count(); ++i) {
                 TfsXMLItem* child = item->Items(i);
                 const QString name = child->Name().toLower();
-                EXPECT_TRUE(structural.contains(name) || rules.contains(name)) << language << ": " << name.toStdString();
+                EXPECT_TRUE(structural.contains(name) || rules.contains(name))
+                    << language << ": " << name.toStdString();
                 check(child);
             }
         };

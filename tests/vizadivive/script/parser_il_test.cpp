@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ParserProgramCase {
     const char* language;
     const char* source;
-    const char* contains;  // a piece of the one-line XML program
+    const char* contains; // a piece of the one-line XML program
 };
 
 class ParserProgram : public ::testing::TestWithParam<ParserProgramCase> {};
@@ -142,36 +142,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Two declaration groups; the attempt to read a third name is no error.
         ParserProgramCase{"PascalScript", "var a, b: Integer; c: String; begin end.",
-                    "<var pos=\"1:5\"><ident text=\"a\" pos=\"1:6\"/><ident text=\"b\" pos=\"1:9\"/>"
-                    "<type text=\"Integer\" pos=\"1:18\"/></var><var pos=\"1:20\">"},
+                          "<var pos=\"1:5\"><ident text=\"a\" pos=\"1:6\"/><ident text=\"b\" pos=\"1:9\"/>"
+                          "<type text=\"Integer\" pos=\"1:18\"/></var><var pos=\"1:20\">"},
         ParserProgramCase{"PascalScript", "begin x := <Table.\"Field\"> end.",
-                    "<dsgn pos=\"1:26\"><node text=\"Get\" pos=\"1:26\"/><expr pos=\"1:26\">"
-                    "<string text=\"'Table.&#34;Field&#34;'\" pos=\"1:26\"/></expr></dsgn>"},
+                          "<dsgn pos=\"1:26\"><node text=\"Get\" pos=\"1:26\"/><expr pos=\"1:26\">"
+                          "<string text=\"'Table.&#34;Field&#34;'\" pos=\"1:26\"/></expr></dsgn>"},
         ParserProgramCase{"PascalScript", "begin s := 'Tom &#38; Jerry' end.", "text=\"'Tom &#38;#38; Jerry'\""},
         ParserProgramCase{"PascalScript", "begin ; ; end.", "<program><compoundstmt pos=\"1:1\"/><types/></program>"},
         ParserProgramCase{"PascalScript", "begin end. anything", "<compoundstmt pos=\"1:1\"/>"},
         ParserProgramCase{"C++Script", "{ x += 2; }",
-                    "<assignstmt pos=\"1:3\"><dsgn pos=\"1:3\"><node text=\"x\" pos=\"1:4\"/></dsgn>"
-                    "<modificator text=\"+\" pos=\"1:6\"/>"},
+                          "<assignstmt pos=\"1:3\"><dsgn pos=\"1:3\"><node text=\"x\" pos=\"1:4\"/></dsgn>"
+                          "<modificator text=\"+\" pos=\"1:6\"/>"},
         ParserProgramCase{"C++Script", "{ if (x == 5) y = 1; }", "<op text=\"=\" pos=\"1:11\"/>"},
         ParserProgramCase{"C++Script", "int f(int &a) { return a; } { }",
-                    "<function pos=\"1:1\"><type text=\"int\" pos=\"1:4\"/><name text=\"f\" pos=\"1:6\"/>"
-                    "<parameters pos=\"1:6\"><var pos=\"1:7\"><type text=\"int\" pos=\"1:10\"/>"
-                    "<varparam text=\"&#38;\" pos=\"1:12\"/>"},
+                          "<function pos=\"1:1\"><type text=\"int\" pos=\"1:4\"/><name text=\"f\" pos=\"1:6\"/>"
+                          "<parameters pos=\"1:6\"><var pos=\"1:7\"><type text=\"int\" pos=\"1:10\"/>"
+                          "<varparam text=\"&#38;\" pos=\"1:12\"/>"},
         // Line ends of any kind: lines keep their numbers.
         ParserProgramCase{"BasicScript", "a = 1 : b = 2\nc = 3\n",
-                    "<assignstmt pos=\"1:9\"><dsgn pos=\"1:9\"><node text=\"b\" pos=\"1:10\"/></dsgn>"},
+                          "<assignstmt pos=\"1:9\"><dsgn pos=\"1:9\"><node text=\"b\" pos=\"1:10\"/></dsgn>"},
         ParserProgramCase{"BasicScript", "a = 1\rb = 2\r\nc = 3\n", "<assignstmt pos=\"3:1\">"},
         ParserProgramCase{"BasicScript", "' only a comment\nx = 1 _\n  + 2\n",
-                    "<program><compoundstmt pos=\"2:1\"><assignstmt pos=\"2:1\">"},
+                          "<program><compoundstmt pos=\"2:1\"><assignstmt pos=\"2:1\">"},
         ParserProgramCase{"BasicScript", "if c then\nelse\n  x = 1\nend if\n",
-                    "<ifstmt pos=\"1:1\"><expr pos=\"1:4\" pos1=\"1:5\"><dsgn pos=\"1:4\"><node text=\"c\" "
-                    "pos=\"1:5\"/></dsgn></expr><elsestmt pos=\"2:1\">"},
+                          "<ifstmt pos=\"1:1\"><expr pos=\"1:4\" pos1=\"1:5\"><dsgn pos=\"1:4\"><node text=\"c\" "
+                          "pos=\"1:5\"/></dsgn></expr><elsestmt pos=\"2:1\">"},
         ParserProgramCase{"JScript", "function f(a) { return a + 1; }",
-                    "<function pos=\"1:1\"><name text=\"f\" pos=\"1:11\"/><parameters pos=\"1:11\">"
-                    "<var pos=\"1:12\"><ident text=\"a\" pos=\"1:13\"/></var></parameters>"},
-        ParserProgramCase{"JScript", "#language PascalScript\nbegin x := 1 end.",
-                    "<assignstmt pos=\"2:7\">"}));
+                          "<function pos=\"1:1\"><name text=\"f\" pos=\"1:11\"/><parameters pos=\"1:11\">"
+                          "<var pos=\"1:12\"><ident text=\"a\" pos=\"1:13\"/></var></parameters>"},
+        ParserProgramCase{"JScript", "#language PascalScript\nbegin x := 1 end.", "<assignstmt pos=\"2:7\">"}));
 
 TEST(ParserIL, LanguageLineBringsTheCaseRuleAndCommentsOfTheNewLanguage)
 {
@@ -179,9 +178,8 @@ TEST(ParserIL, LanguageLineBringsTheCaseRuleAndCommentsOfTheNewLanguage)
     // "rem" comment marker, "remark" would start a comment.
     EXPECT_TRUE(Compile(QStringLiteral("C++Script"), QStringLiteral("#language PascalScript\r\nBEGIN X := 1 END."))
                     .startsWith(QStringLiteral("<?xml")));
-    EXPECT_TRUE(
-        Compile(QStringLiteral("BasicScript"), QStringLiteral("#language PascalScript\nbegin remark := 1 end."))
-            .contains(QStringLiteral("<node text=\"remark\"")));
+    EXPECT_TRUE(Compile(QStringLiteral("BasicScript"), QStringLiteral("#language PascalScript\nbegin remark := 1 end."))
+                    .contains(QStringLiteral("<node text=\"remark\"")));
     EXPECT_THROW(Compile(QStringLiteral("PascalScript"), QStringLiteral("#language Klingon\nbegin end.")),
                  platform::Exception);
 }
@@ -274,7 +272,8 @@ TEST_F(ParserUnits, UnitsComeInReverseOrderAndOnlyOnce)
 
 TEST_F(ParserUnits, ErrorInAUnitNamesTheUnit)
 {
-    EXPECT_EQ(Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'bad.txt'; begin end."), &parser).toStdString(),
+    EXPECT_EQ(Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'bad.txt'; begin end."), &parser)
+                  .toStdString(),
               "Expression expected @ 2:6");
     EXPECT_EQ(parser.ErrorUnit().toStdString(), "bad.txt");
 }
@@ -289,7 +288,8 @@ TEST_F(ParserUnits, UnitNamesStayInsideTheirFolders)
     EXPECT_THROW(Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'secret.txt'; begin end."), &parser),
                  platform::EFOpenError);
     parser.SetBaseFolder(dir.path());
-    const QString il = Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'secret.txt'; begin end."), &parser);
+    const QString il =
+        Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'secret.txt'; begin end."), &parser);
     EXPECT_TRUE(il.contains(QStringLiteral("<uses unit=\"secret.txt\"><program>"))) << il.toStdString();
 }
 
@@ -298,7 +298,8 @@ TEST_F(ParserUnits, HandlerSuppliesUnitsInsteadOfFiles)
     parser.SetUnitTextHandler([](const QString& name) {
         return name == QLatin1String("mem") ? QStringLiteral("begin m := 1 end.") : QString();
     });
-    const QString il = Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'mem', 'a.txt'; begin end."), &parser);
+    const QString il =
+        Compile(QStringLiteral("PascalScript"), QStringLiteral("uses 'mem', 'a.txt'; begin end."), &parser);
     EXPECT_TRUE(il.contains(QStringLiteral("<node text=\"m\"")));
     EXPECT_TRUE(il.contains(QStringLiteral("<uses unit=\"a.txt\"/>")));
 }

@@ -60,8 +60,8 @@ public:
 
 const platform::TClassInfo& TTestWidget::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TTestWidget>(
-        QStringLiteral("TTestWidget"), TTestGadget::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TTestWidget>(QStringLiteral("TTestWidget"), TTestGadget::StaticClassInfo(), {});
     return info;
 }
 
@@ -94,51 +94,57 @@ protected:
                                      return flagSource;
                                  });
         gadgetClass->AddMethod(QStringLiteral("function Add(a: Integer; var b: Integer): Integer"),
-            TfsCallMethodEvent([this](platform::TObject*, const platform::TClassInfo*, const QString& name,
-                                      Variant& params) {
-                calls << name;
-                const int a = platform::VarArrayGet(params, {0}).AsInteger();
-                const int b = platform::VarArrayGet(params, {1}).AsInteger();
-                platform::VarArrayPut(params, Variant(b * 10), {1});
-                return Variant(a + b);
-            }));
+                               TfsCallMethodEvent([this](platform::TObject*, const platform::TClassInfo*,
+                                                         const QString& name, Variant& params) {
+                                   calls << name;
+                                   const int a = platform::VarArrayGet(params, {0}).AsInteger();
+                                   const int b = platform::VarArrayGet(params, {1}).AsInteger();
+                                   platform::VarArrayPut(params, Variant(b * 10), {1});
+                                   return Variant(a + b);
+                               }));
         gadgetClass->AddMethod(QStringLiteral("procedure Swap(var x: Variant)"),
-            TfsCallMethodNewEvent([this](platform::TObject*, const platform::TClassInfo*, const QString& name,
-                                         TfsMethodHelper* caller) {
-                calls << name;
-                caller->SetParams(0, Variant(QStringLiteral("swapped ") + caller->Params(0).AsString()));
-                return Variant::Null();
-            }));
+                               TfsCallMethodNewEvent([this](platform::TObject*, const platform::TClassInfo*,
+                                                            const QString& name, TfsMethodHelper* caller) {
+                                   calls << name;
+                                   caller->SetParams(0,
+                                                     Variant(QStringLiteral("swapped ")
+                                                             + caller->Params(0).AsString()));
+                                   return Variant::Null();
+                               }));
         gadgetClass->AddDefaultProperty(QStringLiteral("Cells"), QStringLiteral("Integer"), QStringLiteral("String"),
-            TfsCallMethodEvent([this](platform::TObject* i, const platform::TClassInfo*, const QString& name,
-                                      Variant& params) {
-                calls << name;
-                TTestGadget* g = GadgetOf(i);
-                const int index = platform::VarArrayGet(params, {0}).AsInteger();
-                if (name.endsWith(QLatin1String(".SET")))
-                    g->cells[index] = platform::VarArrayGet(params, {1}).AsString();
-                return Variant(g->cells.value(index));
-            }));
+                                        TfsCallMethodEvent([this](platform::TObject* i, const platform::TClassInfo*,
+                                                                  const QString& name, Variant& params) {
+                                            calls << name;
+                                            TTestGadget* g = GadgetOf(i);
+                                            const int index = platform::VarArrayGet(params, {0}).AsInteger();
+                                            if (name.endsWith(QLatin1String(".SET")))
+                                                g->cells[index] = platform::VarArrayGet(params, {1}).AsString();
+                                            return Variant(g->cells.value(index));
+                                        }));
         gadgetClass->AddIndexProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("String"),
-            TfsCallMethodNewEvent([this](platform::TObject* i, const platform::TClassInfo*, const QString& name,
-                                         TfsMethodHelper* caller) {
-                calls << name;
-                TTestGadget* g = GadgetOf(i);
-                if (name.endsWith(QLatin1String(".SET")))
-                    g->cells[caller->Params(0).AsInteger()] = caller->Params(1).AsString();
-                return Variant(g->cells.value(caller->Params(0).AsInteger()));
-            }));
+                                      TfsCallMethodNewEvent([this](platform::TObject* i, const platform::TClassInfo*,
+                                                                   const QString& name, TfsMethodHelper* caller) {
+                                          calls << name;
+                                          TTestGadget* g = GadgetOf(i);
+                                          if (name.endsWith(QLatin1String(".SET")))
+                                              g->cells[caller->Params(0).AsInteger()] = caller->Params(1).AsString();
+                                          return Variant(g->cells.value(caller->Params(0).AsInteger()));
+                                      }));
         gadgetClass->AddEvent(QStringLiteral("OnClick"),
-            TfsEventClass{[](platform::TObject* i, TfsProcVariable* h) { return std::make_unique<TfsCustomEvent>(i, h); },
-                          [](platform::TObject* i, const QString& event, TfsCustomEvent* adapter) {
-                              GadgetOf(i)->clicked = adapter ? event + ":" + adapter->Handler()->Name() : QString();
-                          }});
+                              TfsEventClass{[](platform::TObject* i, TfsProcVariable* h) {
+                                                return std::make_unique<TfsCustomEvent>(i, h);
+                                            },
+                                            [](platform::TObject* i, const QString& event, TfsCustomEvent* adapter) {
+                                                GadgetOf(i)->clicked =
+                                                    adapter ? event + ":" + adapter->Handler()->Name() : QString();
+                                            }});
         gadgetClass->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"),
-            TfsCallMethodEvent([this](platform::TObject* i, const platform::TClassInfo*, const QString& name, Variant&) {
-                calls << name;
-                GadgetOf(i)->SetCaption(QStringLiteral("made"));
-                return fsObjectValue(i);
-            }));
+                                    TfsCallMethodEvent([this](platform::TObject* i, const platform::TClassInfo*,
+                                                              const QString& name, Variant&) {
+                                        calls << name;
+                                        GadgetOf(i)->SetCaption(QStringLiteral("made"));
+                                        return fsObjectValue(i);
+                                    }));
 
         widgetClass = s.AddClass(TTestWidget::StaticClassInfo(), QStringLiteral("TTestGadget"));
 

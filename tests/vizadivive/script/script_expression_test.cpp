@@ -33,43 +33,42 @@ TEST_F(ExpressionTest, PrioritiesAssociationAndOperators)
 
     const ExprCase cases[] = {
         {"2 + 3 * 4", [](TfsScript& s) { return E(s).C(2).Op("+").C(3).Op("*").C(4).Done(); }, Variant(14),
-            platform::varInteger},
-        {"(2 + 3) * 4",
-            [](TfsScript& s) { return E(s).Op("(").C(2).Op("+").C(3).Op(")").Op("*").C(4).Done(); }, Variant(20),
-            platform::varInteger},
+         platform::varInteger},
+        {"(2 + 3) * 4", [](TfsScript& s) { return E(s).Op("(").C(2).Op("+").C(3).Op(")").Op("*").C(4).Done(); },
+         Variant(20), platform::varInteger},
         {"2 * (3 + 4) - 1",
-            [](TfsScript& s) { return E(s).C(2).Op("*").Op("(").C(3).Op("+").C(4).Op(")").Op("-").C(1).Done(); },
-            Variant(13), platform::varInteger},
+         [](TfsScript& s) { return E(s).C(2).Op("*").Op("(").C(3).Op("+").C(4).Op(")").Op("-").C(1).Done(); },
+         Variant(13), platform::varInteger},
         {"10 - 4 - 3", [](TfsScript& s) { return E(s).C(10).Op("-").C(4).Op("-").C(3).Done(); }, Variant(3),
-            platform::varInteger},
+         platform::varInteger},
         {"-2 * 3", [](TfsScript& s) { return E(s).Op("unminus").C(2).Op("*").C(3).Done(); }, Variant(-6),
-            platform::varInteger},
+         platform::varInteger},
         {"2 * -3 + 1", [](TfsScript& s) { return E(s).C(2).Op("*").Op("unminus").C(3).Op("+").C(1).Done(); },
-            Variant(-5), platform::varInteger},
+         Variant(-5), platform::varInteger},
         {"7 / 2", [](TfsScript& s) { return E(s).C(7).Op("/").C(2).Done(); }, Variant(3.5), platform::varDouble},
         {"7 div 2", [](TfsScript& s) { return E(s).C(7).Op("div").C(2).Done(); }, Variant(3), platform::varInteger},
         {"7 mod 3 shl 2", [](TfsScript& s) { return E(s).C(7).Op("mod").C(3).Op("SHL").C(2).Done(); }, Variant(4),
-            platform::varInteger},
+         platform::varInteger},
         {"5 or 2 (bitwise)", [](TfsScript& s) { return E(s).C(5).Op("or").C(2).Done(); }, Variant(7),
-            platform::varInteger},
+         platform::varInteger},
         {"6 xor 3", [](TfsScript& s) { return E(s).C(6).Op("xor").C(3).Done(); }, Variant(5), platform::varInteger},
         {"not a = b is (not a) = b", [a, b](TfsScript& s) { return E(s).Op("not").V(a).Op("=").V(b).Done(); },
-            Variant(true), platform::varBoolean},
+         Variant(true), platform::varBoolean},
         {"a = b and c is a = (b and c)",
-            [a, b, c](TfsScript& s) { return E(s).V(a).Op("=").V(b).Op("and").V(c).Done(); }, Variant(false),
-            platform::varBoolean},
+         [a, b, c](TfsScript& s) { return E(s).V(a).Op("=").V(b).Op("and").V(c).Done(); }, Variant(false),
+         platform::varBoolean},
         {"1 < 2 = true", [](TfsScript& s) { return E(s).C(1).Op("<").C(2).Op("=").C(true).Done(); }, Variant(true),
-            platform::varBoolean},
+         platform::varBoolean},
         {"'ab' + 'c'", [](TfsScript& s) { return E(s).C(QStringLiteral("ab")).Op("+").C(QStringLiteral("c")).Done(); },
-            Variant(QStringLiteral("abc")), platform::varUString},
+         Variant(QStringLiteral("abc")), platform::varUString},
         {"variant '1' strcat 2 joins", [v1](TfsScript& s) { return E(s).V(v1).Op("strcat").C(2).Done(); },
-            Variant(QStringLiteral("12")), platform::varUString},
+         Variant(QStringLiteral("12")), platform::varUString},
         {"variant '1' + 2 adds", [v1](TfsScript& s) { return E(s).V(v1).Op("+").C(2).Done(); }, Variant(3.0),
-            platform::varDouble},
+         platform::varDouble},
         {"2 strcat 3 adds", [](TfsScript& s) { return E(s).C(2).Op("strcat").C(3).Done(); }, Variant(5),
-            platform::varInteger},
+         platform::varInteger},
         {"unbalanced ) is ignored", [](TfsScript& s) { return E(s).C(1).Op(")").Op("+").C(2).Done(); }, Variant(3),
-            platform::varInteger},
+         platform::varInteger},
     };
     for (const ExprCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,8 +83,7 @@ TEST_F(ExpressionTest, ShortCircuitOnlyForBooleans)
 {
     int calls = 0;
     s.AddMethod(QStringLiteral("function F: Boolean"),
-                TfsCallMethodEvent([&calls](platform::TObject*, const platform::TClassInfo*, const QString&,
-                                            Variant&) {
+                TfsCallMethodEvent([&calls](platform::TObject*, const platform::TClassInfo*, const QString&, Variant&) {
                     ++calls;
                     return Variant(true);
                 }));
@@ -120,17 +118,55 @@ TEST_F(ExpressionTest, FinalizeReportsTheFirstOperatorThatDoesNotFit)
         const char* errorPos;
         TfsVarType kind;
     } cases[] = {
-        {"Boolean < Boolean", [flag](TfsScript& s) { E e(s); e.At("1:1").V(flag).At("1:6").Op("<").At("1:8").V(flag); return e; },
-            "1:6", fvtBool},
-        {"object + object", [o1, o2](TfsScript& s) { E e(s); e.V(o1).At("2:3").Op("+").V(o2); return e; }, "2:3",
-            fvtClass},
-        {"string * integer", [text, n](TfsScript& s) { E e(s); e.V(text).At("3:4").Op("*").V(n); return e; }, "3:4",
-            fvtString},
-        {"integer / integer is a float", [n](TfsScript& s) { E e(s); e.V(n).Op("/").V(n); return e; }, "", fvtFloat},
-        {"integer + float is a float", [n](TfsScript& s) { E e(s); e.V(n).Op("+").C(1.5); return e; }, "", fvtFloat},
-        {"comparison is Boolean", [text](TfsScript& s) { E e(s); e.V(text).Op("<>").C(QStringLiteral("b")); return e; },
-            "", fvtBool},
-        {"object = object", [o1, o2](TfsScript& s) { E e(s); e.V(o1).Op("=").V(o2); return e; }, "", fvtBool},
+        {"Boolean < Boolean",
+         [flag](TfsScript& s) {
+             E e(s);
+             e.At("1:1").V(flag).At("1:6").Op("<").At("1:8").V(flag);
+             return e;
+         },
+         "1:6", fvtBool},
+        {"object + object",
+         [o1, o2](TfsScript& s) {
+             E e(s);
+             e.V(o1).At("2:3").Op("+").V(o2);
+             return e;
+         },
+         "2:3", fvtClass},
+        {"string * integer",
+         [text, n](TfsScript& s) {
+             E e(s);
+             e.V(text).At("3:4").Op("*").V(n);
+             return e;
+         },
+         "3:4", fvtString},
+        {"integer / integer is a float",
+         [n](TfsScript& s) {
+             E e(s);
+             e.V(n).Op("/").V(n);
+             return e;
+         },
+         "", fvtFloat},
+        {"integer + float is a float",
+         [n](TfsScript& s) {
+             E e(s);
+             e.V(n).Op("+").C(1.5);
+             return e;
+         },
+         "", fvtFloat},
+        {"comparison is Boolean",
+         [text](TfsScript& s) {
+             E e(s);
+             e.V(text).Op("<>").C(QStringLiteral("b"));
+             return e;
+         },
+         "", fvtBool},
+        {"object = object",
+         [o1, o2](TfsScript& s) {
+             E e(s);
+             e.V(o1).Op("=").V(o2);
+             return e;
+         },
+         "", fvtBool},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +192,7 @@ TEST_F(ExpressionTest, InWithSetConstructorsAndArrays)
     TfsVariable* x = NewVar(s, "x", fvtInt, Variant(0));
     auto inSet = E(s).V(x).Op("in").Set(makeSet()).Done();
     TfsVariable* arr = NewVar(s, "arr", fvtVariant,
-        platform::VarArrayOf({Variant(1), Variant(3), Variant::Null(), Variant(5), Variant(9)}));
+                              platform::VarArrayOf({Variant(1), Variant(3), Variant::Null(), Variant(5), Variant(9)}));
     auto inArray = E(s).V(x).Op("in").V(arr).Done();
 
     const struct {

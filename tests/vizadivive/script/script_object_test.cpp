@@ -238,8 +238,7 @@ TEST_F(ScriptObjectTest, VariableValueHandlers)
 TEST_F(ScriptObjectTest, FunctionWithoutResultReturnsTheEmptyValueOfItsKind)
 {
     s.Add(QStringLiteral("F"), std::make_unique<TfsProcVariable>(QStringLiteral("F"), fvtInt, QString(), &s, true));
-    s.Add(QStringLiteral("G"),
-          std::make_unique<TfsProcVariable>(QStringLiteral("G"), fvtString, QString(), &s, true));
+    s.Add(QStringLiteral("G"), std::make_unique<TfsProcVariable>(QStringLiteral("G"), fvtString, QString(), &s, true));
     const Variant f = s.CallFunction(QStringLiteral("F"), Variant::Null());
     EXPECT_EQ(f.VarType(), platform::varInteger);
     EXPECT_EQ(f.AsInteger(), 0);
@@ -274,13 +273,15 @@ TEST_F(ScriptObjectTest, HostRegistersClassObjectAndVariableAndRunsATree)
                                                nullptr, {});
     TfsClassVariable* listClass = s.AddClass(listInfo, QStringLiteral("TObject"));
     listClass->AddMethod(QStringLiteral("function Add(S: String): Integer"),
-        TfsCallMethodEvent([](platform::TObject* i, const platform::TClassInfo*, const QString&, Variant& params) {
-            return Variant(dynamic_cast<platform::TStringList*>(i)->Add(platform::VarArrayGet(params, {0}).AsString()));
-        }));
+                         TfsCallMethodEvent(
+                             [](platform::TObject* i, const platform::TClassInfo*, const QString&, Variant& params) {
+                                 return Variant(dynamic_cast<platform::TStringList*>(i)->Add(
+                                     platform::VarArrayGet(params, {0}).AsString()));
+                             }));
     listClass->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
-        [](platform::TObject* i, const platform::TClassInfo*, const QString&) {
-            return Variant(dynamic_cast<platform::TStringList*>(i)->Count());
-        });
+                           [](platform::TObject* i, const platform::TClassInfo*, const QString&) {
+                               return Variant(dynamic_cast<platform::TStringList*>(i)->Count());
+                           });
     s.AddObject(QStringLiteral("List"), &list);
     s.SetVariables(QStringLiteral("Suffix"), Variant(QStringLiteral("!")));
     s.AddVariable(QStringLiteral("Seen"), QStringLiteral("Integer"), Variant(0));
@@ -313,10 +314,10 @@ TEST(ScriptEvaluate, EvaluatesTextAgainstTheRunningProcedure)
     EXPECT_FALSE(broken.AsString().isEmpty());
 
     s.AddMethod(QStringLiteral("function Peek(Text: String): Variant"),
-                TfsCallMethodEvent([&s](platform::TObject*, const platform::TClassInfo*, const QString&,
-                                        Variant& params) {
-                    return s.Evaluate(platform::VarArrayGet(params, {0}).AsString());
-                }));
+                TfsCallMethodEvent(
+                    [&s](platform::TObject*, const platform::TClassInfo*, const QString&, Variant& params) {
+                        return s.Evaluate(platform::VarArrayGet(params, {0}).AsString());
+                    }));
     s.AddVariable(QStringLiteral("Seen"), QStringLiteral("Variant"), Variant::Null());
     s.SetLines({QStringLiteral("procedure P(a: Integer); var b: Integer; begin b := a * 2; Seen := Peek('a + b') end;"),
                 QStringLiteral("begin P(5) end.")});
@@ -341,11 +342,11 @@ TEST(ScriptLimits, RunawayScriptsEndInErrorsNotCrashes)
         std::string resultPrefix;
     } cases[] = {
         {"endless recursion is a catchable run-time error",
-            "var r: String;\nprocedure P(n: Integer); begin P(n + 1) end;\n"
-            "begin try P(1) except r := ExceptionMessage end end.",
-            "Stack overflow"},
+         "var r: String;\nprocedure P(n: Integer); begin P(n + 1) end;\n"
+         "begin try P(1) except r := ExceptionMessage end end.",
+         "Stack overflow"},
         {"an operator chain too long to evaluate is a compile error", longSum.toStdString(),
-            "Script is too complex to compile @ "},
+         "Script is too complex to compile @ "},
         {"an ordinary script still runs", "var r: Integer;\nbegin r := 1 + 2 * 3 - 4 div 2 end.", "5"},
     };
     for (const auto& c : cases) {

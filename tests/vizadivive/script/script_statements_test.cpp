@@ -42,39 +42,45 @@ TEST_F(StatementTest, ForLoopsVisitTheirRange)
         std::function<std::unique_ptr<TfsStatement>()> build;
         const char* log;
     } cases[] = {
-        {"1 to 3", [&] {
+        {"1 to 3",
+         [&] {
              auto f = std::make_unique<TfsForStmt>(&s, QString(), QString(), i, Const(s, 1), Const(s, 3));
              f->Add(Append(s, i));
              return f;
          },
-            "1,2,3,"},
-        {"5 to 1 runs none", [&] {
+         "1,2,3,"},
+        {"5 to 1 runs none",
+         [&] {
              auto f = std::make_unique<TfsForStmt>(&s, QString(), QString(), i, Const(s, 5), Const(s, 1));
              f->Add(Append(s, i));
              return std::unique_ptr<TfsStatement>(std::move(f));
          },
-            ""},
-        {"1 downto 1 runs once", [&] {
+         ""},
+        {"1 downto 1 runs once",
+         [&] {
              auto f = std::make_unique<TfsForStmt>(&s, QString(), QString(), i, Const(s, 1), Const(s, 1), true);
              f->Add(Append(s, i));
              return std::unique_ptr<TfsStatement>(std::move(f));
          },
-            "1,"},
-        {"assigning the variable does not change the count", [&] {
+         "1,"},
+        {"assigning the variable does not change the count",
+         [&] {
              auto f = std::make_unique<TfsForStmt>(&s, QString(), QString(), i, Const(s, 1), Const(s, 3));
              f->Add(Append(s, i));
              f->Add(Assign(s, i, Const(s, 100)));
              return std::unique_ptr<TfsStatement>(std::move(f));
          },
-            "1,2,3,"},
-        {"VB step -2 from 10 to 1", [&] {
-             auto f = std::make_unique<TfsVbForStmt>(&s, QString(), QString(), i, Const(s, 10), Const(s, 1),
-                                                     Const(s, -2));
+         "1,2,3,"},
+        {"VB step -2 from 10 to 1",
+         [&] {
+             auto f =
+                 std::make_unique<TfsVbForStmt>(&s, QString(), QString(), i, Const(s, 10), Const(s, 1), Const(s, -2));
              f->Add(Append(s, i));
              return std::unique_ptr<TfsStatement>(std::move(f));
          },
-            "10,8,6,4,2,"},
-        {"C++ for with continue still increments", [&] {
+         "10,8,6,4,2,"},
+        {"C++ for with continue still increments",
+         [&] {
              // for (i = 0; i < 5; i++) { if (i = 2) continue; log += i }
              auto f = std::make_unique<TfsCppForStmt>(&s, QString(), QString());
              f->FirstStmt()->Add(Assign(s, i, Const(s, 0)));
@@ -86,8 +92,9 @@ TEST_F(StatementTest, ForLoopsVisitTheirRange)
              f->Add(Append(s, i));
              return std::unique_ptr<TfsStatement>(std::move(f));
          },
-            "0,1,3,4,"},
-        {"while with break", [&] {
+         "0,1,3,4,"},
+        {"while with break",
+         [&] {
              auto w = std::make_unique<TfsWhileStmt>(&s, QString(), QString(), Const(s, true));
              w->Add(std::make_unique<TfsCallStmt>(&s, QString(), QString(), Dsgn(s, i), "+"));
              auto iff = std::make_unique<TfsIfStmt>(&s, QString(), QString(), E(s).V(i).Op(">").C(3).Done());
@@ -96,19 +103,21 @@ TEST_F(StatementTest, ForLoopsVisitTheirRange)
              w->Add(Append(s, i));
              return std::unique_ptr<TfsStatement>(std::move(w));
          },
-            "1,2,3,"},
-        {"repeat until true runs once", [&] {
+         "1,2,3,"},
+        {"repeat until true runs once",
+         [&] {
              auto r = std::make_unique<TfsRepeatStmt>(&s, QString(), QString(), Const(s, true));
              r->Add(AppendText(s, QStringLiteral("x")));
              return std::unique_ptr<TfsStatement>(std::move(r));
          },
-            "x"},
-        {"do while false runs once", [&] {
+         "x"},
+        {"do while false runs once",
+         [&] {
              auto r = std::make_unique<TfsRepeatStmt>(&s, QString(), QString(), Const(s, false), true);
              r->Add(AppendText(s, QStringLiteral("y")));
              return std::unique_ptr<TfsStatement>(std::move(r));
          },
-            "y"},
+         "y"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

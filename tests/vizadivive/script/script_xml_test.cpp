@@ -49,10 +49,10 @@ TEST(ScriptXml, ElementsWithoutChildrenInEveryForm)
 TEST(ScriptXml, MalformedInputIsInvalidFileFormat)
 {
     const char* cases[] = {
-        "<a/>",                                     // no header
+        "<a/>", // no header
         "<?xml version=\"1.0\"?><a><b x=\"<\"/></a>", // "<" inside a tag
-        "<?xml version=\"1.0\"?><a><b",             // input ends inside a tag
-        "<?xml version=\"1.0\"?><a><b/></c>",       // wrong end tag
+        "<?xml version=\"1.0\"?><a><b", // input ends inside a tag
+        "<?xml version=\"1.0\"?><a><b/></c>", // wrong end tag
     };
     for (const char* source : cases) {
         SCOPED_TRACE(source);
@@ -91,12 +91,13 @@ TEST(ScriptXml, SaveWithAndWithoutIndentAndLoadBack)
     doc.Root()->Add()->SetName(QStringLiteral("empty"));
 
     EXPECT_EQ(Save(doc),
-        QByteArray("<?xml version=\"1.0\"?><program><assignstmt pos=\"1:1\"><dsgn/></assignstmt><empty/></program>"));
+              QByteArray(
+                  "<?xml version=\"1.0\"?><program><assignstmt pos=\"1:1\"><dsgn/></assignstmt><empty/></program>"));
     doc.SetAutoIndent(true);
     const QByteArray indented = Save(doc);
     EXPECT_EQ(indented,
-        QByteArray("<?xml version=\"1.0\"?>\r\n<program>\r\n  <assignstmt pos=\"1:1\">\r\n    <dsgn/>\r\n"
-                   "  </assignstmt>\r\n  <empty/>\r\n</program>\r\n"));
+              QByteArray("<?xml version=\"1.0\"?>\r\n<program>\r\n  <assignstmt pos=\"1:1\">\r\n    <dsgn/>\r\n"
+                         "  </assignstmt>\r\n  <empty/>\r\n</program>\r\n"));
     auto back = Load(indented);
     EXPECT_EQ(Save(*back), Save(*Load(Save(doc))));
     EXPECT_EQ(back->Root()->Items(0)->GetProp(QStringLiteral("pos")), QStringLiteral("1:1"));
@@ -123,8 +124,8 @@ TEST(ScriptXml, SetPropInsertsEscapedAndReplacesInPlace)
 // attributes that follow them.
 TEST(ScriptXml, AttributesAfterTextThatGrowsInUpperCase)
 {
-    for (const QString& value : {QStringLiteral("'Stra\u00DFe'"), QStringLiteral("\uFB01\uFB02x"),
-                                 QStringLiteral("\u0149\u00DF\u00DF")}) {
+    for (const QString& value :
+         {QStringLiteral("'Stra\u00DFe'"), QStringLiteral("\uFB01\uFB02x"), QStringLiteral("\u0149\u00DF\u00DF")}) {
         SCOPED_TRACE(value.toStdString());
         TfsXMLItem item;
         item.SetText(QStringLiteral("text=\"") + value + QStringLiteral("\" pos=\"3:7\""));

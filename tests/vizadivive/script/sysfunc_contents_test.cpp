@@ -100,8 +100,7 @@ TEST(SysFunctionContents, EveryLibraryFunctionSitsInItsCategoryWithItsDeclaratio
           "function ValidFloat(cFlt: String): Boolean", "function ValidDate(cDate: String): Boolean",
           "function ExtractFilePath(const FileName: string): string;",
           "function CreateOleObject(ClassName: String): Variant",
-          "function VarArrayCreate(Bounds: Array; Typ: Integer): Variant",
-          "function VarType(V: Variant): Integer"}},
+          "function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", "function VarType(V: Variant): Integer"}},
     };
 
     fsInitializeScriptLanguages();

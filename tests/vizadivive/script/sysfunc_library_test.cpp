@@ -1,8 +1,8 @@
+#include "expect_raises.h"
 #include "platform/exceptions.h"
+#include "script_run.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
-#include "script_run.h"
-#include "expect_raises.h"
 #include "vizadivive/script/system_functions.h"
 
 #include <QLocale>
@@ -28,14 +28,8 @@ protected:
         return platform::VarToStr(value).toStdString();
     }
 
-    std::string Run(const char* source)
-    {
-        return RunForR(script, nullptr, source);
-    }
-    std::string Run(const char* language, const char* source)
-    {
-        return RunForR(script, language, source);
-    }
+    std::string Run(const char* source) { return RunForR(script, nullptr, source); }
+    std::string Run(const char* language, const char* source) { return RunForR(script, language, source); }
 
     TfsScript script;
 };
@@ -137,9 +131,10 @@ TEST_F(SysFunctions, VarParametersAreWrittenBack)
     EXPECT_EQ(Run("var r: String; y, m, d: Integer;\n"
                   "begin DecodeDate(EncodeDate(2023, 12, 31), y, m, d); r := Format('%d/%d/%d', [y, m, d]) end."),
               "2023/12/31");
-    EXPECT_EQ(Run("var r: String; h, n, s, ms: Integer;\n"
-                  "begin DecodeTime(EncodeTime(13, 5, 7, 9), h, n, s, ms); r := Format('%d:%d:%d.%d', [h, n, s, ms]) end."),
-              "13:5:7.9");
+    EXPECT_EQ(
+        Run("var r: String; h, n, s, ms: Integer;\n"
+            "begin DecodeTime(EncodeTime(13, 5, 7, 9), h, n, s, ms); r := Format('%d:%d:%d.%d', [h, n, s, ms]) end."),
+        "13:5:7.9");
 }
 
 TEST_F(SysFunctions, InvalidInputRaisesTheMessageTheScriptCanCatch)
@@ -209,7 +204,8 @@ TEST_F(SysFunctions, RunawayStringsRaiseACatchableOutOfMemory)
          "var r, s: String;\nbegin\n  try SetLength(s, 300000000) except r := ExceptionMessage end;\nend.",
          "Out of memory"},
         {"PascalScript",
-         "var r, s: String;\nbegin\n  SetLength(s, 268435455);\n  try Insert('ab', s, 1) except r := ExceptionMessage end;\n"
+         "var r, s: String;\nbegin\n  SetLength(s, 268435455);\n  try Insert('ab', s, 1) except r := ExceptionMessage "
+         "end;\n"
          "  r := r + ' ' + IntToStr(Length(s));\nend.",
          "Out of memory 268435455"},
     };
@@ -225,8 +221,7 @@ TEST_F(SysFunctions, RunawayStringsRaiseACatchableOutOfMemory)
                          throw std::bad_alloc();
                      });
     script.SetAddedBy(TfsNoOwner);
-    EXPECT_EQ(Run(nullptr, "var r: String; begin try Exhaust except r := ExceptionClassName end end."),
-              "EOutOfMemory");
+    EXPECT_EQ(Run(nullptr, "var r: String; begin try Exhaust except r := ExceptionClassName end end."), "EOutOfMemory");
 }
 
 // Memory that runs out outside any try … except leaves each entry point as
@@ -240,8 +235,8 @@ TEST_F(SysFunctions, OutOfMemoryOutsideTryLeavesTheEntryPointsAsOutOfMemory)
                      });
     script.SetAddedBy(TfsNoOwner);
     script.SetSyntaxType(QStringLiteral("PascalScript"));
-    script.SetLines({QStringLiteral("function F: Integer; begin Result := Exhaust end;"),
-                     QStringLiteral("begin Exhaust end.")});
+    script.SetLines(
+        {QStringLiteral("function F: Integer; begin Result := Exhaust end;"), QStringLiteral("begin Exhaust end.")});
     ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
 
     const QString message = QStringLiteral("Out of memory");

@@ -1,4 +1,4 @@
 #include "high/high.h"
 #include "low/low.h"
-#include <vector>
 #include "not_in_the_table.h"
+#include <vector>
