@@ -1,5 +1,5 @@
+#include "module_script.h"
 #include "platform/exceptions.h"
-#include "script_run.h"
 #include "vizadivive/script/chart_module.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/graphics_module.h"
@@ -12,29 +12,9 @@ using namespace vizadivive;
 
 namespace {
 
-class ChartModule : public ::testing::Test {
+class ChartModule : public ModuleScriptTest {
 protected:
-    void SetUp() override
-    {
-        fsInitializeScriptLanguages();
-        script.AddRTTI();
-        script.SetAddedBy(TfsModuleMarker);
-        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
-        script.Add(QString(), std::make_unique<TfsGraphicsModule>(&script));
-        script.Add(QString(), std::make_unique<TfsChartModule>(&script));
-        script.SetAddedBy(TfsNoOwner);
-    }
-
-    std::string Run(const char* language, const char* source)
-    {
-        try {
-            return RunForR(script, language, source);
-        } catch (const platform::Exception& e) {
-            return "error: " + e.Message().toStdString();
-        }
-    }
-
-    TfsScript script;
+    void SetUp() override { Enrol<TfsClassesModule, TfsGraphicsModule, TfsChartModule>(); }
 };
 
 struct ChartCase {

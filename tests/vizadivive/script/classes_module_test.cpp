@@ -1,9 +1,9 @@
+#include "module_script.h"
 #include "platform/components.h"
 #include "platform/exceptions.h"
 #include "platform/object_lists.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
-#include "script_run.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/chart_module.h"
 #include "vizadivive/script/classes_module.h"
@@ -24,34 +24,9 @@ using namespace vizadivive;
 
 namespace {
 
-// A script with the system library and the base-class module. The module is
-// added to this script only, so other tests keep the process-wide list as
-// they expect it.
-class ClassesModule : public ::testing::Test {
+class ClassesModule : public ModuleScriptTest {
 protected:
-    void SetUp() override
-    {
-        fsInitializeScriptLanguages();
-        script.AddRTTI();
-        script.SetAddedBy(TfsModuleMarker);
-        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
-        script.SetAddedBy(TfsNoOwner);
-        ASSERT_TRUE(folder.isValid());
-        script.SetTemplateFolder(folder.path());
-    }
-
-    // The value of r, or "error: " and the message of what the run raised.
-    std::string Run(const char* language, const char* source)
-    {
-        try {
-            return RunForR(script, language, source);
-        } catch (const platform::Exception& e) {
-            return "error: " + e.Message().toStdString();
-        }
-    }
-
-    QTemporaryDir folder;
-    TfsScript script;
+    void SetUp() override { Enrol<TfsClassesModule>(); }
 };
 
 struct ModuleCase {

@@ -1,5 +1,5 @@
+#include "module_script.h"
 #include "platform/exceptions.h"
-#include "script_run.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/graphics_module.h"
 #include "vizadivive/script/script.h"
@@ -12,31 +12,9 @@ using namespace vizadivive;
 
 namespace {
 
-class GraphicsModule : public ::testing::Test {
+class GraphicsModule : public ModuleScriptTest {
 protected:
-    void SetUp() override
-    {
-        fsInitializeScriptLanguages();
-        script.AddRTTI();
-        script.SetAddedBy(TfsModuleMarker);
-        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
-        script.Add(QString(), std::make_unique<TfsGraphicsModule>(&script));
-        script.SetAddedBy(TfsNoOwner);
-        ASSERT_TRUE(folder.isValid());
-        script.SetTemplateFolder(folder.path());
-    }
-
-    std::string Run(const char* language, const char* source)
-    {
-        try {
-            return RunForR(script, language, source);
-        } catch (const platform::Exception& e) {
-            return "error: " + e.Message().toStdString();
-        }
-    }
-
-    QTemporaryDir folder;
-    TfsScript script;
+    void SetUp() override { Enrol<TfsClassesModule, TfsGraphicsModule>(); }
 };
 
 struct GraphicsCase {
