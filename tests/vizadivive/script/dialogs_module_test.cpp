@@ -1,6 +1,6 @@
+#include "module_script.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
-#include "script_run.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/script.h"
@@ -36,34 +36,19 @@ public:
     QString asked;
 };
 
-class DialogsModule : public ::testing::Test {
+class DialogsModule : public ModuleScriptTest {
 protected:
     void SetUp() override
     {
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
         previous = platform::SetPromptService(std::move(fake));
-        fsInitializeScriptLanguages();
-        script.AddRTTI();
-        script.SetAddedBy(TfsModuleMarker);
-        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
-        script.Add(QString(), std::make_unique<TfsDialogsModule>(&script));
-        script.SetAddedBy(TfsNoOwner);
+        Enrol<TfsClassesModule, TfsDialogsModule>();
     }
     void TearDown() override { platform::SetPromptService(std::move(previous)); }
 
-    std::string Run(const char* language, const char* source)
-    {
-        try {
-            return RunForR(script, language, source);
-        } catch (const platform::Exception& e) {
-            return "error: " + e.Message().toStdString();
-        }
-    }
-
     FakePrompts* prompts = nullptr;
     std::unique_ptr<platform::TPromptService> previous;
-    TfsScript script;
 };
 
 struct DialogCase {

@@ -1,7 +1,7 @@
+#include "module_script.h"
 #include "platform/controls.h"
 #include "platform/exceptions.h"
 #include "platform/forms.h"
-#include "script_run.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/event_adapters.h"
 #include "vizadivive/script/forms_module.h"
@@ -17,27 +17,9 @@ using namespace vizadivive;
 
 namespace {
 
-class FormsModule : public ::testing::Test {
+class FormsModule : public ModuleScriptTest {
 protected:
-    void SetUp() override
-    {
-        fsInitializeScriptLanguages();
-        script.AddRTTI();
-        script.SetAddedBy(TfsModuleMarker);
-        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
-        script.Add(QString(), std::make_unique<TfsGraphicsModule>(&script));
-        script.Add(QString(), std::make_unique<TfsFormsModule>(&script));
-        script.SetAddedBy(TfsNoOwner);
-    }
-
-    std::string Run(const char* language, const char* source)
-    {
-        try {
-            return RunForR(script, language, source);
-        } catch (const platform::Exception& e) {
-            return "error: " + e.Message().toStdString();
-        }
-    }
+    void SetUp() override { Enrol<TfsClassesModule, TfsGraphicsModule, TfsFormsModule>(); }
 
     int Adapters() const
     {
@@ -46,8 +28,6 @@ protected:
             count += dynamic_cast<TfsCustomEvent*>(script.Items(i)) != nullptr;
         return count;
     }
-
-    TfsScript script;
 };
 
 struct ConstantCase {

@@ -1,5 +1,5 @@
+#include "module_script.h"
 #include "platform/exceptions.h"
-#include "script_run.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/ini_module.h"
 #include "vizadivive/script/script.h"
@@ -13,28 +13,9 @@ using namespace vizadivive;
 
 namespace {
 
-class IniModule : public ::testing::Test {
+class IniModule : public ModuleScriptTest {
 protected:
-    void SetUp() override
-    {
-        fsInitializeScriptLanguages();
-        script.AddRTTI();
-        script.SetAddedBy(TfsModuleMarker);
-        script.Add(QString(), std::make_unique<TfsClassesModule>(&script));
-        script.Add(QString(), std::make_unique<TfsIniModule>(&script));
-        script.SetAddedBy(TfsNoOwner);
-        ASSERT_TRUE(folder.isValid());
-        script.SetTemplateFolder(folder.path());
-    }
-
-    std::string Run(const char* language, const char* source)
-    {
-        try {
-            return RunForR(script, language, source);
-        } catch (const platform::Exception& e) {
-            return "error: " + e.Message().toStdString();
-        }
-    }
+    void SetUp() override { Enrol<TfsClassesModule, TfsIniModule>(); }
 
     std::string FileText(const char* name) const
     {
@@ -43,9 +24,6 @@ protected:
             return "(none)";
         return QString::fromUtf8(file.readAll()).replace(QLatin1String("\r\n"), QLatin1String("\n")).toStdString();
     }
-
-    QTemporaryDir folder;
-    TfsScript script;
 };
 
 struct IniCase {
