@@ -68,15 +68,8 @@ const TClassInfo& TfsClassesRTTI::StaticClassInfo()
 TfsClassesModule::TfsClassesModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
-    const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {
-        return DispatchCall(i, c, n, h);
-    };
-    const TfsGetValueEvent read = [this](TObject* i, const TClassInfo* c, const QString& n) {
-        return ReadProp(i, c, n);
-    };
-    const TfsSetValueEvent write = [this](TObject* i, const TClassInfo* c, const QString& n, const Variant& v) {
-        WriteProp(i, c, n, v);
-    };
+    const auto [call, read, write] = fsModuleHandlers(this, &TfsClassesModule::DispatchCall,
+                                                      &TfsClassesModule::ReadProp, &TfsClassesModule::WriteProp);
     const struct {
         const char* name;
         int value;

@@ -218,15 +218,8 @@ const TClassInfo& TfsFormsRTTI::StaticClassInfo()
 TfsFormsModule::TfsFormsModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
-    const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {
-        return DispatchCall(i, c, n, h);
-    };
-    const TfsGetValueEvent read = [this](TObject* i, const TClassInfo* c, const QString& n) {
-        return ReadProp(i, c, n);
-    };
-    const TfsSetValueEvent write = [this](TObject* i, const TClassInfo* c, const QString& n, const Variant& v) {
-        WriteProp(i, c, n, v);
-    };
+    const auto [call, read, write] =
+        fsModuleHandlers(this, &TfsFormsModule::DispatchCall, &TfsFormsModule::ReadProp, &TfsFormsModule::WriteProp);
     struct Constant {
         const char* name;
         int value;

@@ -75,15 +75,8 @@ const TClassInfo& fsMetafileCanvasClassInfo()
 TfsGraphicsModule::TfsGraphicsModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 {
     TfsScript* s = AScript;
-    const TfsCallMethodNewEvent call = [this](TObject* i, const TClassInfo* c, const QString& n, TfsMethodHelper* h) {
-        return DispatchCall(i, c, n, h);
-    };
-    const TfsGetValueEvent read = [this](TObject* i, const TClassInfo* c, const QString& n) {
-        return ReadProp(i, c, n);
-    };
-    const TfsSetValueEvent write = [this](TObject* i, const TClassInfo* c, const QString& n, const Variant& v) {
-        WriteProp(i, c, n, v);
-    };
+    const auto [call, read, write] = fsModuleHandlers(this, &TfsGraphicsModule::DispatchCall,
+                                                      &TfsGraphicsModule::ReadProp, &TfsGraphicsModule::WriteProp);
     for (const platform::TColorName& color : platform::ColorNames())
         s->AddConst(QLatin1String(color.Name), QStringLiteral("Integer"), Variant(int(color.Value)));
     s->AddEnumSet(QStringLiteral("TFontStyles"), QStringLiteral("fsBold, fsItalic, fsUnderline, fsStrikeout"));

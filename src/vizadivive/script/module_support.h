@@ -52,4 +52,33 @@ inline qint64 fsSetBits(const platform::Variant& value)
     return bits;
 }
 
+// The call, read and write handlers a module gives its classes, each passing
+// the request on to the module's own member of that job.
+struct TfsModuleHandlers {
+    TfsCallMethodNewEvent call;
+    TfsGetValueEvent read;
+    TfsSetValueEvent write;
+};
+
+template <class Module>
+TfsModuleHandlers fsModuleHandlers(Module* module,
+                                   platform::Variant (Module::*call)(platform::TObject*, const platform::TClassInfo*,
+                                                                     const QString&, TfsMethodHelper*),
+                                   platform::Variant (Module::*read)(platform::TObject*, const platform::TClassInfo*,
+                                                                     const QString&),
+                                   void (Module::*write)(platform::TObject*, const platform::TClassInfo*,
+                                                         const QString&, const platform::Variant&))
+{
+    return {
+        [module, call](platform::TObject* i, const platform::TClassInfo* c, const QString& n, TfsMethodHelper* h) {
+            return (module->*call)(i, c, n, h);
+        },
+        [module, read](platform::TObject* i, const platform::TClassInfo* c, const QString& n) {
+            return (module->*read)(i, c, n);
+        },
+        [module, write](platform::TObject* i, const platform::TClassInfo* c, const QString& n,
+                        const platform::Variant& v) { (module->*write)(i, c, n, v); },
+    };
+}
+
 } // namespace vizadivive
