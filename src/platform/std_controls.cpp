@@ -6,6 +6,7 @@
 #include "platform/graphic.h"
 #include "platform/image_list.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,6 +128,26 @@ QIcon GlyphIcon(const TBitmap* glyph, int numGlyphs, QSize* size)
     icon.addPixmap(QPixmap::fromImage(numGlyphs >= 2 ? part(1) : GrayImage(up)), QIcon::Disabled);
     *size = QSize(width, image.height());
     return icon;
+}
+
+// A new glyph is a copy of the given one; none empties it.
+void AssignGlyph(TBitmap& glyph, TBitmap* value)
+{
+    if (value != nullptr)
+        glyph.Assign(value);
+    else
+        glyph.SetSize(0, 0);
+}
+
+void ShowGlyph(QWidget* widget, const TBitmap& glyph, int numGlyphs)
+{
+    auto* w = static_cast<QAbstractButton*>(widget);
+    if (w == nullptr)
+        return;
+    QSize size;
+    w->setIcon(GlyphIcon(&glyph, numGlyphs, &size));
+    if (size.isValid())
+        w->setIconSize(size);
 }
 
 } // namespace
@@ -1565,10 +1586,7 @@ TBitBtn::~TBitBtn()
 
 void TBitBtn::SetGlyph(TBitmap* value)
 {
-    if (value != nullptr)
-        glyphBitmap_->Assign(value);
-    else
-        glyphBitmap_->SetSize(0, 0);
+    AssignGlyph(*glyphBitmap_, value);
     GlyphChanged();
 }
 
@@ -1580,13 +1598,7 @@ void TBitBtn::SetNumGlyphs(int value)
 
 void TBitBtn::GlyphChanged()
 {
-    auto* w = static_cast<QPushButton*>(Widget());
-    if (w == nullptr)
-        return;
-    QSize size;
-    w->setIcon(GlyphIcon(glyphBitmap_.get(), glyph_.numGlyphs, &size));
-    if (size.isValid())
-        w->setIconSize(size);
+    ShowGlyph(Widget(), *glyphBitmap_, glyph_.numGlyphs);
 }
 
 void TBitBtn::SetKind(TBitBtnKind value)
@@ -1659,10 +1671,7 @@ TSpeedButton::~TSpeedButton()
 
 void TSpeedButton::SetGlyph(TBitmap* value)
 {
-    if (value != nullptr)
-        glyphBitmap_->Assign(value);
-    else
-        glyphBitmap_->SetSize(0, 0);
+    AssignGlyph(*glyphBitmap_, value);
     GlyphChanged();
 }
 
@@ -1674,13 +1683,7 @@ void TSpeedButton::SetNumGlyphs(int value)
 
 void TSpeedButton::GlyphChanged()
 {
-    auto* w = static_cast<QToolButton*>(Widget());
-    if (w == nullptr)
-        return;
-    QSize size;
-    w->setIcon(GlyphIcon(glyphBitmap_.get(), glyph_.numGlyphs, &size));
-    if (size.isValid())
-        w->setIconSize(size);
+    ShowGlyph(Widget(), *glyphBitmap_, glyph_.numGlyphs);
 }
 
 void TSpeedButton::ApplyCaption()
