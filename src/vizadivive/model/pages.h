@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 // The direct children of a report: printable pages (paper in millimetres,
 // margins, columns), dialog pages (a window shown before the report is
@@ -127,6 +128,11 @@ public:
     QString OnAfterPrint;
     QString OnBeforePrint;
     QString OnManualBuild;
+
+    // The page's top-level horizontal and vertical data bands, filled by the
+    // engine when it prepares the page.
+    std::vector<TfrxBand*> SubBands;
+    std::vector<TfrxBand*> VSubBands;
 
 private:
     void UpdateDimensions();
