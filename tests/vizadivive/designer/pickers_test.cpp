@@ -215,7 +215,7 @@ TEST_F(Pickers, ComboIgnoresTheClickThatClosedItsPicker)
     QPointer<TfrxColorSelector> first = combo.OpenSelector();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->Color(), RGB(0, 0, 255));
-    EXPECT_EQ(first->BtnCaption(), QStringLiteral("dsColorOth"));
+    EXPECT_EQ(first->BtnCaption(), QStringLiteral("Other..."));
 
     // The press on the combo makes the open picker lose focus and close just before.
     first->PopupForm()->close();
