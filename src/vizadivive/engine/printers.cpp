@@ -3,6 +3,10 @@
 #include "platform/paper_table.h"
 #include "vizadivive/model/resources.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QSizeF>
 
 #include <algorithm>
@@ -59,7 +63,56 @@ bool SameJob(const TfrxDeviceMode& a, const TfrxDeviceMode& b)
         && a.dmDuplex == b.dmDuplex && a.dmCollate == b.dmCollate;
 }
 
+TfrxPrintPrompts* installedPrompts = nullptr;
+platform::PrinterSystem* installedSystem = nullptr;
+
+std::unique_ptr<TfrxPrinters>& PrinterList()
+{
+    static std::unique_ptr<TfrxPrinters> list;
+    return list;
+}
+
+// The resource key of each two-sided number's name.
+QString DuplexName(int number)
+{
+    switch (number) {
+    case 2:
+        return frxResources().Get(QStringLiteral("dupVert"));
+    case 3:
+        return frxResources().Get(QStringLiteral("dupHorz"));
+    default:
+        return frxResources().Get(QStringLiteral("dupSimpl"));
+    }
+}
+
+QComboBox* AddChoice(QDialog& dialog, const char* name, const QString& caption, int top)
+{
+    auto* label = new QLabel(caption, &dialog);
+    label->setGeometry(8, top + 3, 90, 17);
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(100, top, 180, 21);
+    label->setBuddy(box);
+    return box;
+}
+
 } // namespace
+
+int TfrxPrintPrompts::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+TfrxPrintPrompts& frxPrintPrompts()
+{
+    static TfrxPrintPrompts standard;
+    return installedPrompts ? *installedPrompts : standard;
+}
+
+void frxSetPrintPrompts(TfrxPrintPrompts* prompts)
+{
+    installedPrompts = prompts;
+}
 
 // --- TfrxCustomPrinter ----------------------------------------------------
 
@@ -144,6 +197,8 @@ void TfrxPrinter::Init()
         FBins.append({caps.inputSlots[i].name, number});
         FSlotKeywords.append(caps.inputSlots[i].keyword);
     }
+    for (platform::TwoSidedMode mode : caps.twoSidedModes)
+        FDuplexModes.append(platform::DuplexNumber(mode));
     FDefDuplex = platform::DuplexNumber(caps.defaultTwoSided);
     FDefOrientation = caps.defaultOrientation == QPageLayout::Landscape ? poLandscape : poPortrait;
 
@@ -251,12 +306,53 @@ void TfrxPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
     }
 }
 
+void TfrxPrinter::PropertiesDlg()
+{
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("PrinterPropertiesDialog"));
+    dialog.setWindowTitle(FName);
+    dialog.setFixedSize(288, 100);
+    QComboBox* bins = AddChoice(dialog, "BinCB", frxResources().Get(QStringLiteral("Bin")), 8);
+    const int bin = FBin != -1 ? FBin : FDefBin;
+    for (const TfrxPrinterItem& item : FBins) {
+        bins->addItem(item.name, item.number);
+        if (item.number == bin)
+            bins->setCurrentIndex(bins->count() - 1);
+    }
+    QComboBox* duplexes = AddChoice(dialog, "DuplexCB", frxResources().Get(QStringLiteral("216")), 38);
+    const int duplex = FDuplex != -1 ? FDuplex : FDefDuplex;
+    const QList<int> modes = FDuplexModes.isEmpty() ? QList<int>{1} : FDuplexModes;
+    for (int mode : modes) {
+        duplexes->addItem(DuplexName(mode), mode);
+        if (mode == duplex)
+            duplexes->setCurrentIndex(duplexes->count() - 1);
+    }
+    auto* ok = new QPushButton(frxResources().Get(QStringLiteral("1")), &dialog);
+    ok->setObjectName(QStringLiteral("OkB"));
+    ok->setGeometry(124, 68, 75, 25);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(frxResources().Get(QStringLiteral("2")), &dialog);
+    cancel->setObjectName(QStringLiteral("CancelB"));
+    cancel->setGeometry(205, 68, 75, 25);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    if (frxPrintPrompts().ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    const int chosen = duplexes->currentData().toInt();
+    ApplyProperties(bins->currentData().toInt(), chosen != duplex ? chosen : -1);
+}
+
 void TfrxPrinter::ApplyProperties(int ABin, int ADuplex)
 {
     FBin = ABin;
     FDefBin = ABin;
     if (ADuplex != -1)
         FDuplex = ADuplex;
+    FMode.dmDefaultSource = ABin;
+    if (ADuplex != -1)
+        FMode.dmDuplex = ADuplex;
+    UpdateDeviceCaps();
 }
 
 platform::PrintJobSettings TfrxPrinter::JobSettings() const
@@ -474,8 +570,19 @@ void TfrxPrinters::SetPrinterIndex(int Value)
 
 TfrxPrinters& frxPrinters()
 {
-    static TfrxPrinters printers(platform::SystemPrinters());
-    return printers;
+    // The spooler is reached before the list exists, so that it is made
+    // first and outlives the list at exit.
+    platform::PrinterSystem& system = installedSystem ? *installedSystem : platform::SystemPrinters();
+    std::unique_ptr<TfrxPrinters>& list = PrinterList();
+    if (!list)
+        list = std::make_unique<TfrxPrinters>(system);
+    return *list;
+}
+
+void frxSetPrinterSystem(platform::PrinterSystem* system)
+{
+    installedSystem = system;
+    PrinterList().reset();
 }
 
 int SheetCount(double a, double c)

@@ -2,6 +2,7 @@
 
 #include "platform/canvas.h"
 #include "platform/printer_system.h"
+#include "vizadivive/model/pages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,14 +14,30 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
+
 // The printers the VizaDivive side prints on: the installed destinations of
 // the spooler, each with its papers, trays, resolution and unprintable margins
 // in the platform's numbers, and a virtual printer when none is installed.
 namespace vizadivive {
 
-enum TPrinterOrientation { poPortrait, poLandscape };
-
 class TfrxCustomPrinter;
+
+// The modal windows of printing in one place, so that tests answer them
+// instead of a user. Message boxes go through the model's prompts and the
+// file dialog through the platform's.
+class TfrxPrintPrompts {
+public:
+    virtual ~TfrxPrintPrompts() = default;
+    // Runs the dialog modally; QDialog::Accepted or QDialog::Rejected.
+    virtual int ExecDialog(QDialog& dialog);
+};
+
+// The installed prompts, or the default that shows the windows.
+TfrxPrintPrompts& frxPrintPrompts();
+// Installs prompts, which must outlive their installation; nullptr puts the
+// default back.
+void frxSetPrintPrompts(TfrxPrintPrompts* prompts);
 
 // The canvas pages are drawn on; text is sized for the printer's resolution.
 class TfrxPrinterCanvas : public platform::TCanvas {
@@ -72,6 +89,7 @@ public:
                                TPrinterOrientation AOrientation) = 0;
     virtual void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                                 TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) = 0;
+    virtual void PropertiesDlg() = 0;
 
     int BinIndex(int ABin) const;
     int PaperIndex(int APaper) const;
@@ -162,6 +180,9 @@ public:
                        TPrinterOrientation AOrientation) override;
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
                         int ABin, int ADuplex, int ACopies) override;
+    // Lists the printer's trays and two-sided modes; what the user confirms
+    // goes to ApplyProperties.
+    void PropertiesDlg() override;
     // What the printer's properties dialog confirmed: the tray becomes the
     // chosen and default tray, the two-sided number the chosen one (-1: unchanged).
     void ApplyProperties(int ABin, int ADuplex);
@@ -180,6 +201,7 @@ private:
     TfrxDeviceMode FMode;
     QList<QPageSize> FPaperSizes; // beside FPapers, after the custom entry
     QList<QString> FSlotKeywords; // beside FBins, after the default entry
+    QList<int> FDuplexModes; // the two-sided numbers the printer offers
     std::unique_ptr<platform::PrintJob> FJob;
     TfrxDeviceMode FJobMode; // the mode the open job was started with
     bool FPageOpen = false;
@@ -200,6 +222,7 @@ public:
     void EndPage() override {}
     bool EndRAWDoc() override { return true; }
     void WriteRAWDoc(const QByteArray&) override {}
+    void PropertiesDlg() override {}
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
@@ -231,8 +254,13 @@ private:
     std::vector<std::unique_ptr<TfrxCustomPrinter>> FPrinterList;
 };
 
-// The process-wide printer list over the system's spooler, made on first use.
+// The process-wide printer list, made on first use over the system's spooler
+// or over the one frxSetPrinterSystem installed.
 TfrxPrinters& frxPrinters();
+// Drops the process-wide list; the next frxPrinters builds it over system,
+// which must outlive its installation (nullptr: the system's spooler). How
+// tests put a recording spooler behind printing and the dialogs.
+void frxSetPrinterSystem(platform::PrinterSystem* system);
 
 // Sheets needed to cover length a in steps of c (millimetres): a remainder of
 // 11 mm or more takes one more sheet, a smaller one is rounded away.

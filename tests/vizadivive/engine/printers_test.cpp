@@ -1,12 +1,16 @@
 #include "vizadivive/engine/printers.h"
 
 #include "platform/paper_table.h"
+#include "print_prompts_fake.h"
 #include "printer_system_fake.h"
 #include "vizadivive/model/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace vizadivive {
 namespace {
@@ -296,6 +300,56 @@ TEST_F(OfficeFixture, AbortDropsTheJob)
     ASSERT_EQ(system.jobs.size(), 1);
     EXPECT_TRUE(system.jobs[0].aborted);
     EXPECT_FALSE(system.jobs[0].finished);
+}
+
+TEST_F(OfficeFixture, ThePropertiesDialogSetsTheTrayAndAChangedTwoSidedMode)
+{
+    ScopedPrinterSystem scoped(system);
+    ScriptedPrintPrompts prompts;
+    TfrxPrinter& printer = Printer(frxPrinters());
+    ASSERT_EQ(printer.Name(), QStringLiteral("Office"));
+    const int upper = printer.BinNameToNumber("Upper tray");
+
+    // Cancel changes nothing; the lists show the printer's trays and modes
+    // with its defaults selected.
+    QStringList trays, modes, selected;
+    prompts.answer = [&](QDialog& dialog) {
+        auto* bins = dialog.findChild<QComboBox*>("BinCB");
+        auto* duplexes = dialog.findChild<QComboBox*>("DuplexCB");
+        for (int i = 0; i < bins->count(); ++i)
+            trays << bins->itemText(i);
+        for (int i = 0; i < duplexes->count(); ++i)
+            modes << duplexes->itemText(i);
+        selected << bins->currentText() << duplexes->currentText();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CancelB"), Qt::LeftButton);
+    };
+    printer.PropertiesDlg();
+    EXPECT_EQ(trays, printer.BinNames());
+    EXPECT_EQ(modes, (QStringList{frxResources().Get("dupSimpl"), frxResources().Get("dupVert"),
+                                  frxResources().Get("dupHorz")}));
+    EXPECT_EQ(selected, (QStringList{"Cassette", frxResources().Get("dupVert")}));
+    EXPECT_EQ(printer.Bin(), -1);
+    EXPECT_EQ(printer.Duplex(), -1);
+
+    // OK with another tray and the two-sided mode left alone.
+    const auto choose = [&](int trayIndex, int modeIndex) {
+        prompts.answer = [=](QDialog& dialog) {
+            dialog.findChild<QComboBox*>("BinCB")->setCurrentIndex(trayIndex);
+            dialog.findChild<QComboBox*>("DuplexCB")->setCurrentIndex(modeIndex);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("OkB"), Qt::LeftButton);
+        };
+        printer.PropertiesDlg();
+    };
+    choose(printer.BinIndex(upper), 1);
+    EXPECT_EQ(printer.Bin(), upper);
+    EXPECT_EQ(printer.DefBin(), upper);
+    EXPECT_EQ(printer.Duplex(), -1) << "an unchanged two-sided mode is not a choice";
+    choose(printer.BinIndex(upper), 2);
+    EXPECT_EQ(printer.Duplex(), 3);
+    printer.SetPrintParams(9, 0, 0, poPortrait, 7, 0, 1);
+    EXPECT_EQ(printer.DeviceMode().dmDefaultSource, upper);
+    EXPECT_EQ(printer.DeviceMode().dmDuplex, 3);
+    EXPECT_EQ(prompts.shown, (QStringList(3, "PrinterPropertiesDialog")));
 }
 
 TEST(Printers, SheetCountAddsASheetForElevenMillimetresOrMore)

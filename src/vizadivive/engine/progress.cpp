@@ -1,0 +1,160 @@
+#include "vizadivive/engine/progress.h"
+
+#include "platform/font_resolver.h"
+#include "platform/process.h"
+#include "vizadivive/model/resources.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+namespace vizadivive {
+
+namespace {
+
+QFont FormFont(const char* family)
+{
+    QFont font(platform::SubstituteFontFamily(QString::fromLatin1(family)));
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+TfrxProgress::TfrxProgress(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frxProgress"));
+    setFixedSize(271, 101);
+    setFont(FormFont("MS Sans Serif"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, 271, 101);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(2);
+
+    LMessage = new QLabel(Panel1);
+    LMessage->setObjectName(QStringLiteral("LMessage"));
+    LMessage->setGeometry(16, 11, 237, 20);
+    LMessage->setAlignment(Qt::AlignCenter);
+    LMessage->setFont(FormFont("Tahoma"));
+
+    Bar = new QProgressBar(Panel1);
+    Bar->setObjectName(QStringLiteral("Bar"));
+    Bar->setGeometry(16, 37, 237, 17);
+    Bar->setTextVisible(false);
+
+    CancelB = new QPushButton(frxResources().Get(QStringLiteral("2")), Panel1);
+    CancelB->setObjectName(QStringLiteral("CancelB"));
+    CancelB->setGeometry(100, 64, 75, 25);
+    CancelB->setFont(FormFont("Tahoma"));
+    connect(CancelB, &QPushButton::clicked, this, [this] { SetTerminated(true); });
+
+    FActiveForm = QApplication::activeWindow();
+    if (FActiveForm)
+        FActiveForm->setEnabled(false);
+    Bar->setRange(0, 100);
+    SetPosition(0);
+    if (QApplication::isRightToLeft()) {
+        for (QWidget* child : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->move(Panel1->width() - child->x() - child->width(), child->y());
+    }
+}
+
+TfrxProgress::~TfrxProgress()
+{
+    EnableActiveForm();
+}
+
+void TfrxProgress::EnableActiveForm()
+{
+    if (FActiveForm)
+        FActiveForm->setEnabled(true);
+}
+
+void TfrxProgress::Execute(int MaxValue, const QString& Msg, bool Canceled, bool Progress)
+{
+    FTerminated = false;
+    CancelB->setVisible(Canceled);
+    SetShowProgress(Progress);
+    Bar->setMinimum(0);
+    Reset();
+    Bar->setMaximum(MaxValue);
+    SetMessage(Msg);
+    // Centred on the screen of the form that was active, so the window lies
+    // wholly on the monitor the user is looking at.
+    QScreen* screen = FActiveForm ? FActiveForm->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()).topLeft());
+    show();
+    platform::ProcessMessages();
+}
+
+void TfrxProgress::Tick()
+{
+    if (FPosition >= Bar->minimum() && FPosition < Bar->maximum())
+        SetPosition(FPosition + 1);
+}
+
+void TfrxProgress::SetPosition(int Value)
+{
+    FPosition = Value;
+    Bar->setValue(Value);
+    if (isVisible())
+        raise();
+    platform::ProcessMessages();
+}
+
+void TfrxProgress::SetMessage(const QString& Value)
+{
+    FMessage = Value;
+    LMessage->setText(Value);
+    LMessage->repaint();
+}
+
+void TfrxProgress::SetShowProgress(bool Value)
+{
+    FShowProgress = Value;
+    Bar->setVisible(Value);
+    LMessage->move(LMessage->x(), Value ? 15 : 35);
+}
+
+void TfrxProgress::SetTerminated(bool Value)
+{
+    FTerminated = Value;
+    if (Value)
+        close();
+}
+
+void TfrxProgress::hideEvent(QHideEvent* event)
+{
+    EnableActiveForm();
+    QWidget::hideEvent(event);
+}
+
+// Cancel is the window's cancel button: Escape presses it while it shows.
+void TfrxProgress::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && CancelB->isVisible()) {
+        CancelB->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The window has no caption: a press anywhere in it drags it.
+void TfrxProgress::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace vizadivive
