@@ -312,7 +312,7 @@ void TfrxPrinter::PropertiesDlg()
     dialog.setObjectName(QStringLiteral("PrinterPropertiesDialog"));
     dialog.setWindowTitle(FName);
     dialog.setFixedSize(288, 100);
-    QComboBox* bins = AddChoice(dialog, "BinCB", frxResources().Get(QStringLiteral("Bin")), 8);
+    QComboBox* bins = AddChoice(dialog, "BinCB", frxResources().Get(QStringLiteral("prBin")), 8);
     const int bin = FBin != -1 ? FBin : FDefBin;
     for (const TfrxPrinterItem& item : FBins) {
         bins->addItem(item.name, item.number);
