@@ -5,6 +5,7 @@
 #include "platform/streams.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/report.h"
 
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const platform::TScopedClassRegistration registration{[] {
         std::vector<const platform::TClassInfo*> classes = vizadivive::frxStreamedClasses();
         classes.push_back(&vizadivive::TfrxUserDataSet::StaticClassInfo());
+        for (const platform::TClassInfo* c : vizadivive::frxDotMatrixClasses())
+            classes.push_back(c);
         return classes;
     }()};
     platform::TComponent window(nullptr);

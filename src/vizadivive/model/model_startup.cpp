@@ -4,6 +4,7 @@
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/dialog_control.h"
+#include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/draw_text.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
@@ -70,6 +71,10 @@ void frxModelStartup()
     platform::RegisterCursor(crFormat, platform::DrawnCursor(platform::TDrawnCursor::Format));
     for (const platform::TClassInfo* cls : frxStreamedClasses())
         platform::RegisterClass(*cls);
+    // The dot-matrix objects are entered by name only; their palette entries
+    // come with the designer's registry.
+    for (const platform::TClassInfo* cls : frxDotMatrixClasses())
+        platform::RegisterClass(*cls);
     frxSetScriptMessagesHandler([](const QStringList& texts) {
         const QStringList& keys = frxScriptMessageKeys();
         for (int i = 0; i < texts.size() && i < keys.size(); ++i)
@@ -87,9 +92,10 @@ void frxModelShutdown()
     // Clearing the remembered connections joins here with the connections.
     frxFreeDialogHostForm();
     frxFreeDesignRegistries();
-    const auto& classes = frxStreamedClasses();
-    for (auto it = classes.rbegin(); it != classes.rend(); ++it)
-        platform::UnRegisterClass(**it);
+    for (const auto* list : {&frxDotMatrixClasses(), &frxStreamedClasses()}) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            platform::UnRegisterClass(**it);
+    }
     frxFreeDrawText();
     frxFreeSharedObjects();
     Started() = false;

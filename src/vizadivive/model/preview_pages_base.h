@@ -75,6 +75,11 @@ public:
     virtual void ResetLogicalPageNumber() = 0;
     virtual void PasteObjects(double x, double y) = 0;
     virtual void ShiftAnchors(int from, int newTop) = 0;
+    // An anchor of that text at the current page and the engine's current Y.
+    virtual void AddAnchor(const QString& text) = 0;
+    // The 1-based page of the last anchor of that text (case ignored); 1
+    // when there is none.
+    virtual int GetAnchorPage(const QString& text) = 0;
     virtual void AddPicture(TfrxComponent* picture) = 0;
     virtual bool BandExists(TfrxComponent* band) = 0;
     virtual int GetCurPosition() = 0;

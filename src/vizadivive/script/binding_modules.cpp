@@ -17,7 +17,18 @@ TfsRTTIModuleClass ModuleClass()
     return [](TfsScript* script) { return std::make_unique<Module>(script); };
 }
 
+TfsRTTIModuleClass& ReportModelModule()
+{
+    static TfsRTTIModuleClass moduleClass;
+    return moduleClass;
+}
+
 } // namespace
+
+void fsSetReportModelModule(TfsRTTIModuleClass moduleClass)
+{
+    ReportModelModule() = std::move(moduleClass);
+}
 
 void fsInitializeBindingModules()
 {
@@ -33,6 +44,11 @@ void fsInitializeBindingModules()
     modules->push_back(ModuleClass<TfsClassesModule>());
     modules->push_back(ModuleClass<TfsGraphicsModule>());
     modules->push_back(ModuleClass<TfsFormsModule>());
+    modules->push_back([](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
+        if (const TfsRTTIModuleClass& reportModel = ReportModelModule())
+            return reportModel(script);
+        return std::make_unique<TfsRTTIModule>(script);
+    });
     modules->push_back(ModuleClass<TfsDialogsModule>());
     modules->push_back(ModuleClass<TfsIniModule>());
     modules->push_back(ModuleClass<TfsChartModule>());

@@ -98,6 +98,8 @@ public:
     void ResetLogicalPageNumber() override {}
     void PasteObjects(double, double) override {}
     void ShiftAnchors(int, int) override {}
+    void AddAnchor(const QString&) override {}
+    int GetAnchorPage(const QString&) override { return 1; }
     void AddPicture(TfrxComponent*) override {}
     bool BandExists(TfrxComponent*) override { return false; }
     int GetCurPosition() override { return 0; }

@@ -195,18 +195,26 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     const std::vector<TfsRTTIModuleClass> saved = *modules;
     fsInitializeBindingModules();
     fsInitializeBindingModules();
-    ASSERT_EQ(modules->size(), saved.size() + 6);
+    ASSERT_EQ(modules->size(), saved.size() + 7);
     TfsScript probe;
-    std::unique_ptr<TfsRTTIModule> first = modules->front()(&probe);
-    std::unique_ptr<TfsRTTIModule> second = (*modules)[saved.size()](&probe);
-    std::unique_ptr<TfsRTTIModule> third = (*modules)[saved.size() + 1](&probe);
-    EXPECT_NE(dynamic_cast<TfsSysFunctions*>(first.get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfsClassesModule*>(second.get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfsGraphicsModule*>(third.get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfsFormsModule*>((*modules)[saved.size() + 2](&probe).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfsDialogsModule*>((*modules)[saved.size() + 3](&probe).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfsIniModule*>((*modules)[saved.size() + 4](&probe).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TfsChartModule*>((*modules)[saved.size() + 5](&probe).get()), nullptr);
+    const auto made = [&](size_t at) { return (*modules)[at](&probe); };
+    EXPECT_NE(dynamic_cast<TfsSysFunctions*>(modules->front()(&probe).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsClassesModule*>(made(saved.size()).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsGraphicsModule*>(made(saved.size() + 1).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsFormsModule*>(made(saved.size() + 2).get()), nullptr);
+    // The report model's place: empty until the model hands its module over.
+    struct TReportModelProbe : TfsRTTIModule {
+        using TfsRTTIModule::TfsRTTIModule;
+    };
+    const std::unique_ptr<TfsRTTIModule> empty = made(saved.size() + 3);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(dynamic_cast<TReportModelProbe*>(empty.get()), nullptr);
+    fsSetReportModelModule([](TfsScript* s) { return std::make_unique<TReportModelProbe>(s); });
+    EXPECT_NE(dynamic_cast<TReportModelProbe*>(made(saved.size() + 3).get()), nullptr);
+    fsSetReportModelModule(nullptr);
+    EXPECT_NE(dynamic_cast<TfsDialogsModule*>(made(saved.size() + 4).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsIniModule*>(made(saved.size() + 5).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfsChartModule*>(made(saved.size() + 6).get()), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsClassesRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsGraphicsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsDialogsRTTI")), nullptr);
