@@ -255,6 +255,12 @@ QString TRegistryIniFile::UserStoreFile()
         + QStringLiteral("/Kelvora/registry.ini");
 }
 
+QString TRegistryIniFile::MachineStoreFile()
+{
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    return folders.value(1, QStringLiteral("/etc/xdg")) + QStringLiteral("/Kelvora/registry.ini");
+}
+
 TRegistryIniFile::TRegistryIniFile(const QString& keyPath, const QString& storeFile)
     : TCustomIniFile(keyPath), store_(std::make_unique<TIniFile>(storeFile.isEmpty() ? UserStoreFile() : storeFile))
 {

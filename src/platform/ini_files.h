@@ -106,6 +106,9 @@ public:
 
     // The user's settings store.
     static QString UserStoreFile();
+    // The machine's store, what the registry keeps for all users: the same
+    // file under the first system configuration folder; only read.
+    static QString MachineStoreFile();
 
 private:
     QString Section(const QString& section) const;

@@ -25,6 +25,7 @@ class TWinControl;
 // FreeNotification and is told when that one is freed.
 namespace vizadivive {
 
+class TfrxDataSet;
 class TfrxXMLItem;
 class TfrxXMLSerializer;
 
@@ -88,6 +89,10 @@ public:
     // top of the tree keeps an index of its descendants' names, so this
     // takes constant time.
     TfrxComponent* FindObject(const QString& name) const;
+    // The dataset of that user name for this object's report: in the global
+    // list (the report's default, or without a report) or in the report's
+    // dataset list; dataSet when the global list has none of that name.
+    TfrxDataSet* FindDataSet(TfrxDataSet* dataSet, const QString& name) const;
 
     // --- bounds ---
     double Left() const { return left_; }

@@ -23,6 +23,14 @@ QString TfrxDataSetLink::Name() const
 void TfrxDataSetLink::SetName(platform::TComponent* holder, TfrxComponent* scope, const QString& value)
 {
     name_ = value;
+    if (auto* component = dynamic_cast<TfrxComponent*>(holder)) {
+        if (TfrxDataSet* found = component->FindDataSet(nullptr, value)) {
+            Set(holder, found);
+            return;
+        }
+    }
+    // Without a report the global list answers nothing; the datasets among
+    // the holder's own objects still bind.
     if (scope == nullptr)
         return;
     for (TfrxComponent* c : scope->AllObjects()) {

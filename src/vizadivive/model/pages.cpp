@@ -3,7 +3,9 @@
 #include "platform/formatting.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/frame.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
 
 #include <cmath>
 #include <utility>
@@ -141,6 +143,9 @@ const platform::TClassInfo& TfrxReportPage::StaticClassInfo()
             }),
             P::Integer("Bin", &T::Bin, &T::SetBin).Default(7),
             P::Integer("BinOtherPages", &T::BinOtherPages, &T::SetBinOtherPages).Default(7),
+            P::Object("BackPicture", &T::BackPicture, &T::SetBackPicture).Stored([](const O& o) {
+                return static_cast<const T&>(o).BackPicture()->Graphic() != nullptr;
+            }),
             P::Bool("BackPictureVisible", &T::BackPictureVisible, &T::SetBackPictureVisible).Default(true),
             P::Bool("BackPicturePrintable", &T::BackPicturePrintable, &T::SetBackPicturePrintable).Default(true),
             P::Bool("BackPictureStretched", &T::BackPictureStretched, &T::SetBackPictureStretched).Default(true),
@@ -149,6 +154,7 @@ const platform::TClassInfo& TfrxReportPage::StaticClassInfo()
             P::Object("DataSet", &T::DataSet, &T::SetDataSet),
             P::String("DataSetName", &T::DataSetName, &T::SetDataSetName),
             P::Enum("Duplex", TypeInfoTfrxDuplexMode(), &T::Duplex, &T::SetDuplex).Default(dmNone),
+            P::Object("Frame", &T::Frame, &T::SetFrame),
             P::Bool("EndlessHeight", &T::EndlessHeight, &T::SetEndlessHeight).Default(false),
             P::Bool("EndlessWidth", &T::EndlessWidth, &T::SetEndlessWidth).Default(false),
             P::Bool("LargeDesignHeight", &T::LargeDesignHeight, &T::SetLargeDesignHeight).Default(false),
@@ -179,12 +185,62 @@ TfrxReportPage::TfrxReportPage(platform::TComponent* owner)
     , vGuides_(std::make_unique<platform::TStringList>())
 {
     SetBaseName(QStringLiteral("Page"));
+    backPicture_ = std::make_unique<TfrxPictureView>(nullptr);
+    backPicture_->SetColor(platform::clNone);
+    backPicture_->SetKeepAspectRatio(false);
     UpdateDimensions();
 }
 
 TfrxReportPage::~TfrxReportPage()
 {
     dataSet_.Set(this, nullptr);
+}
+
+platform::TPicture* TfrxReportPage::BackPicture() const
+{
+    return backPicture_->Picture();
+}
+
+void TfrxReportPage::SetBackPicture(const platform::TPicture* value)
+{
+    backPicture_->SetPicture(value);
+}
+
+TfrxFrame* TfrxReportPage::Frame() const
+{
+    return backPicture_->Frame();
+}
+
+void TfrxReportPage::SetFrame(const TfrxFrame* value)
+{
+    backPicture_->SetFrame(value);
+}
+
+platform::TColor TfrxReportPage::Color() const
+{
+    return backPicture_->Color();
+}
+
+void TfrxReportPage::SetColor(platform::TColor value)
+{
+    backPicture_->SetColor(value);
+}
+
+void TfrxReportPage::Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxPictureView& picture = *backPicture_;
+    if (backPictureStretched_) {
+        picture.SetWidth((paperWidth_ - leftMargin_ - rightMargin_) * fr01cm);
+        picture.SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm);
+    } else {
+        picture.SetWidth(picture.Picture()->Width());
+        picture.SetHeight(picture.Picture()->Height());
+    }
+    if (!backPictureVisible_ || (IsPrinting() && !backPicturePrintable_))
+        return;
+    picture.SetIsPrinting(IsPrinting());
+    picture.Draw(canvas, scaleX, scaleY, offsetX + scaleX * leftMargin_ * fr01cm,
+                 offsetY + scaleY * topMargin_ * fr01cm);
 }
 
 void TfrxReportPage::UpdateDimensions()

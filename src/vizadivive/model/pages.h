@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class TCanvas;
+class TPicture;
+} // namespace platform
+
 // The direct children of a report: printable pages (paper in millimetres,
 // margins, columns), dialog pages (a window shown before the report is
 // built) and the data page that holds the report's data components.
@@ -16,6 +21,8 @@ namespace vizadivive {
 
 class TfrxBand;
 class TfrxDataSet;
+class TfrxFrame;
+class TfrxPictureView;
 
 // Pixels per millimetre at 96 dots per inch.
 constexpr double fr01cm = 3.77953;
@@ -69,6 +76,11 @@ public:
     void SetBin(int v) { bin_ = v; }
     int BinOtherPages() const { return binOtherPages_; }
     void SetBinOtherPages(int v) { binOtherPages_ = v; }
+    // The background picture object's picture, frame and colour.
+    platform::TPicture* BackPicture() const;
+    void SetBackPicture(const platform::TPicture* value);
+    TfrxFrame* Frame() const;
+    void SetFrame(const TfrxFrame* value);
     bool BackPictureVisible() const { return backPictureVisible_; }
     void SetBackPictureVisible(bool v) { backPictureVisible_ = v; }
     bool BackPicturePrintable() const { return backPicturePrintable_; }
@@ -77,8 +89,8 @@ public:
     void SetBackPictureStretched(bool v) { backPictureStretched_ = v; }
     int PageCount() const { return pageCount_; }
     void SetPageCount(int value);
-    platform::TColor Color() const { return color_; }
-    void SetColor(platform::TColor v) { color_ = v; }
+    platform::TColor Color() const;
+    void SetColor(platform::TColor value);
     TfrxDataSet* DataSet() const { return dataSet_.DataSet(); }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
@@ -122,6 +134,10 @@ public:
     TfrxBand* FindBand(const platform::TClassInfo& bandClass) const;
     void ClearGuides();
     void AlignChildren() override;
+    // Draws the background picture inside the margins (stretched over the
+    // printable area or at its own size), unless it is hidden or the page is
+    // printing and it is not printable.
+    void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY);
     QString GetDescription() const override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
@@ -155,7 +171,7 @@ private:
     bool backPicturePrintable_ = true;
     bool backPictureStretched_ = true;
     int pageCount_ = 1;
-    platform::TColor color_ = platform::clNone;
+    std::unique_ptr<TfrxPictureView> backPicture_;
     TfrxDataSetLink dataSet_;
     TfrxDuplexMode duplex_ = dmNone;
     bool endlessHeight_ = false;

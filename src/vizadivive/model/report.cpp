@@ -392,6 +392,9 @@ const platform::TClassInfo& TfrxReportOptions::StaticClassInfo()
             }),
             P::String("Name", &T::Name, &T::SetName),
             P::String("Password", &T::Password, &T::SetPassword),
+            P::Object("Picture", &T::Picture, &T::SetPicture).Stored([](const O& o) {
+                return static_cast<const T&>(o).Picture()->Graphic() != nullptr;
+            }),
             P::String("VersionBuild", &T::VersionBuild, &T::SetVersionBuild),
             P::String("VersionMajor", &T::VersionMajor, &T::SetVersionMajor),
             P::String("VersionMinor", &T::VersionMinor, &T::SetVersionMinor),
@@ -400,7 +403,26 @@ const platform::TClassInfo& TfrxReportOptions::StaticClassInfo()
     return info;
 }
 
-TfrxReportOptions::TfrxReportOptions() : description_(std::make_unique<platform::TStringList>()) {}
+TfrxReportOptions::TfrxReportOptions()
+    : description_(std::make_unique<platform::TStringList>()), picture_(std::make_unique<platform::TPicture>())
+{
+}
+
+void TfrxReportOptions::SetConnectionName(const QString& value)
+{
+    connectionName_ = value;
+    if (value.isEmpty() || report_ == nullptr || !report_->OnSetConnection)
+        return;
+    const QString key = QStringLiteral("\\Software\\Dive Vovuvuz");
+    for (const QString& section : {QStringLiteral("Connections"), QStringLiteral("ConnectionsFIB")}) {
+        for (const QString& store :
+             {platform::TRegistryIniFile::MachineStoreFile(), platform::TRegistryIniFile::UserStoreFile()}) {
+            const QString connection = platform::TRegistryIniFile(key, store).ReadString(section, value, QString());
+            if (!connection.isEmpty())
+                report_->OnSetConnection(connection);
+        }
+    }
+}
 
 void TfrxReportOptions::Assign(const platform::TPersistent* source)
 {
@@ -413,6 +435,7 @@ void TfrxReportOptions::Assign(const platform::TPersistent* source)
     initString_ = s->initString_;
     createDate_ = s->createDate_;
     description_->Assign(s->description_.get());
+    picture_->Assign(s->picture_.get());
     lastChange_ = s->lastChange_;
     name_ = s->name_;
     password_ = s->password_;
@@ -428,6 +451,7 @@ void TfrxReportOptions::Clear()
         author_.clear();
         createDate_ = 0;
         description_->Clear();
+        picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
         lastChange_ = 0;
         versionBuild_.clear();
         versionMajor_.clear();
@@ -474,15 +498,15 @@ QString TfrxDataSetItem::DataSetName() const
 void TfrxDataSetItem::SetDataSetName(const QString& value)
 {
     dataSetName_ = value;
-    const auto* list = dynamic_cast<const TfrxReportDataSets*>(Collection());
-    if (list == nullptr || list->Report() == nullptr || dataSet_ != nullptr)
+    if (value.isEmpty()) {
+        dataSet_ = nullptr;
         return;
-    for (TfrxComponent* c : list->Report()->AllObjects()) {
-        if (auto* ds = dynamic_cast<TfrxDataSet*>(c); ds != nullptr && SameName(ds->UserName(), value)) {
-            SetDataSet(ds);
-            return;
-        }
     }
+    const auto* list = dynamic_cast<const TfrxReportDataSets*>(Collection());
+    if (list == nullptr || list->Report() == nullptr)
+        return;
+    if (TfrxDataSet* found = list->Report()->FindDataSet(nullptr, value))
+        SetDataSet(found);
 }
 
 void TfrxDataSetItem::Assign(const platform::TPersistent* source)
@@ -601,10 +625,12 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
     , reportOptions_(std::make_unique<TfrxReportOptions>())
     , scriptText_(std::make_unique<platform::TStringList>())
     , dataSets_(std::make_unique<TfrxReportDataSets>(this))
+    , enabledDataSets_(std::make_unique<TfrxReportDataSets>(this))
     , variables_(std::make_unique<TfrxVariables>())
     , styles_(std::make_unique<TfrxStyles>(this))
     , script_(std::make_unique<TfsScript>(nullptr))
 {
+    reportOptions_->SetReport(this);
     script_->SetExtendedCharset(true);
     script_->AddRTTI();
     if (EngineFactory())
@@ -721,7 +747,7 @@ QString TfrxReport::DataSetName() const
 void TfrxReport::SetDataSetName(const QString& value)
 {
     dataSetName_ = value;
-    SetDataSet(GetDataset(value));
+    SetDataSet(FindDataSet(nullptr, value));
 }
 
 void TfrxReport::Notification(platform::TComponent* component, platform::TOperation operation)
@@ -731,10 +757,12 @@ void TfrxReport::Notification(platform::TComponent* component, platform::TOperat
         return;
     // A dataset being freed is no longer of its own class: it is known by
     // its address alone.
-    for (int i = 0; i < dataSets_->Count(); ++i) {
-        if (static_cast<platform::TComponent*>(dataSets_->Items(i)->DataSet()) == component) {
-            dataSets_->Delete(i);
-            break;
+    for (TfrxReportDataSets* list : {dataSets_.get(), enabledDataSets_.get()}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            if (static_cast<platform::TComponent*>(list->Items(i)->DataSet()) == component) {
+                list->Delete(i);
+                break;
+            }
         }
     }
     if (static_cast<platform::TComponent*>(dataSet_) == component)
@@ -1024,6 +1052,36 @@ void TfrxReport::GetDatasetAndField(const QString& complexName, TfrxDataSet*& da
         return;
     dataSet = GetDataset(complexName.left(at));
     field = complexName.mid(at + 2, complexName.size() - at - 3);
+}
+
+void TfrxReport::GetDataSetList(platform::TStrings& list, bool onlyDB) const
+{
+    list.Clear();
+    for (int i = 0; i < dataSets_->Count(); ++i) {
+        TfrxDataSet* ds = dataSets_->Items(i)->DataSet();
+        if (ds != nullptr && !(onlyDB && dynamic_cast<TfrxUserDataSet*>(ds) != nullptr))
+            list.AddObject(ds->UserName(), ds);
+    }
+}
+
+void TfrxReport::GetActiveDataSetList(platform::TStrings& list) const
+{
+    if (engineOptions_->UseGlobalDataSetList()) {
+        frxGetActiveGlobalDataSets(list);
+        return;
+    }
+    list.Clear();
+    for (int i = 0; i < enabledDataSets_->Count(); ++i) {
+        if (TfrxDataSet* ds = enabledDataSets_->Items(i)->DataSet())
+            list.AddObject(ds->UserName(), ds);
+    }
+}
+
+TfrxDataSet* TfrxReport::FindReportDataSet(TfrxDataSet* dataSet, const QString& name) const
+{
+    if (engineOptions_->UseGlobalDataSetList())
+        return TfrxReportBase::FindReportDataSet(dataSet, name);
+    return GetDataset(name);
 }
 
 QString TfrxReport::GetDescription() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphic.h"
 #include "platform/ini_files.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/report_base.h"
@@ -144,7 +145,11 @@ public:
     QString Author() const { return author_; }
     void SetAuthor(const QString& v) { author_ = v; }
     QString ConnectionName() const { return connectionName_; }
-    void SetConnectionName(const QString& v) { connectionName_ = v; }
+    // With the report's OnSetConnection set, every connection string kept
+    // under that name in the settings store ("Connections", then
+    // "ConnectionsFIB"; the machine's store before the user's) is handed to
+    // it.
+    void SetConnectionName(const QString& value);
     QString InitString() const { return initString_; }
     void SetInitString(const QString& v) { initString_ = v; }
     bool Compressed() const { return compressed_; }
@@ -153,6 +158,9 @@ public:
     void SetCreateDate(double v) { createDate_ = v; }
     platform::TStrings* Description() const { return description_.get(); }
     void SetDescription(const platform::TStrings* v) { description_->Assign(v); }
+    platform::TPicture* Picture() const { return picture_.get(); }
+    void SetPicture(const platform::TPicture* v) { picture_->Assign(v); }
+    void SetReport(TfrxReport* report) { report_ = report; }
     double LastChange() const { return lastChange_; }
     void SetLastChange(double v) { lastChange_ = v; }
     QString Name() const { return name_; }
@@ -182,6 +190,8 @@ private:
     bool compressed_ = false;
     double createDate_ = 0;
     std::unique_ptr<platform::TStringList> description_;
+    std::unique_ptr<platform::TPicture> picture_;
+    TfrxReport* report_ = nullptr;
     double lastChange_ = 0;
     QString name_;
     QString password_;
@@ -336,8 +346,12 @@ public:
     std::function<void(const QString& varName, platform::Variant& value)> OnGetValue;
     std::function<void(platform::TObject* sender, const QString& varName, platform::Variant& value)> OnNewGetValue;
     std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;
+    std::function<void(const QString& connString)> OnSetConnection;
+    std::function<QString(const QString& connString)> OnEditConnection;
 
     TfrxReportDataSets& DataSets() { return *dataSets_; }
+    // The datasets the designer's data dialog offers; empty offers all.
+    TfrxReportDataSets& EnabledDataSets() { return *enabledDataSets_; }
     TfrxStyles& Styles() { return *styles_; }
     QStringList& SysVariables() { return sysVariables_; }
     TfsScript& Script() { return *script_; }
@@ -384,6 +398,13 @@ public:
     QString GetAlias(const TfrxDataSet* dataSet) const;
     TfrxDataSet* GetDataset(const QString& alias) const;
     void GetDatasetAndField(const QString& complexName, TfrxDataSet*& dataSet, QString& field) const;
+    // The user names of the listed datasets, each with its dataset; onlyDB
+    // leaves the user datasets out.
+    void GetDataSetList(platform::TStrings& list, bool onlyDB = false) const;
+    // The enabled named datasets of the global list, or with
+    // UseGlobalDataSetList off those of EnabledDataSets.
+    void GetActiveDataSetList(platform::TStrings& list) const;
+    TfrxDataSet* FindReportDataSet(TfrxDataSet* dataSet, const QString& name) const override;
     QString GetDescription() const override;
 
     // --- the template serializer's side ---
@@ -423,6 +444,7 @@ private:
     bool storeInDFM_ = true;
 
     std::unique_ptr<TfrxReportDataSets> dataSets_;
+    std::unique_ptr<TfrxReportDataSets> enabledDataSets_;
     std::unique_ptr<TfrxVariables> variables_;
     std::unique_ptr<TfrxStyles> styles_;
     std::unique_ptr<TfsScript> script_;

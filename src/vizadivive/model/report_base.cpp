@@ -1,5 +1,7 @@
 #include "vizadivive/model/report_base.h"
 
+#include "vizadivive/model/datasets.h"
+
 namespace vizadivive {
 
 const platform::TClassInfo& TfrxReportBase::StaticClassInfo()
@@ -10,6 +12,18 @@ const platform::TClassInfo& TfrxReportBase::StaticClassInfo()
 }
 
 TfrxReportBase::TfrxReportBase(platform::TComponent* owner) : TfrxComponent(owner) {}
+
+TfrxDataSet* TfrxReportBase::FindReportDataSet(TfrxDataSet* dataSet, const QString& name) const
+{
+    return frxFindGlobalDataSet(dataSet, name, const_cast<TfrxReportBase*>(this));
+}
+
+// Defined beside the report base, which it asks.
+TfrxDataSet* TfrxComponent::FindDataSet(TfrxDataSet* dataSet, const QString& name) const
+{
+    const auto* report = dynamic_cast<const TfrxReportBase*>(IsReport() ? this : Report());
+    return report != nullptr ? report->FindReportDataSet(dataSet, name) : frxFindGlobalDataSet(dataSet, name, nullptr);
+}
 
 TfrxReportBase* frxReportOf(const TfrxComponent* component)
 {

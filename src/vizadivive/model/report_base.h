@@ -13,6 +13,7 @@
 namespace vizadivive {
 
 class TfrxCustomPreviewPages;
+class TfrxDataSet;
 class TfrxVariables;
 
 class TfrxReportBase : public TfrxComponent {
@@ -49,6 +50,9 @@ public:
     virtual platform::Variant Calc(const QString& expression) = 0;
     // Tells the designer's inspector that properties changed under it.
     virtual void UpdateInspector() = 0;
+    // The dataset an object of this report names: the global list's by
+    // default; a report may keep to its own dataset list instead.
+    virtual TfrxDataSet* FindReportDataSet(TfrxDataSet* dataSet, const QString& name) const;
 };
 
 // The report of component's tree as the base, or none.

@@ -1,5 +1,7 @@
+#include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/model/bands.h"
@@ -240,6 +242,60 @@ TEST_F(ReportFiles, DataSetListFindsDatasetsByUserNameAndForgetsFreedOnes)
     EXPECT_EQ(field, QString());
     delete ds;
     EXPECT_EQ(report.DataSets().Count(), 0);
+}
+
+TEST_F(ReportFiles, DatasetListsAndLookupsByName)
+{
+    // The shell's datasets belong to its window, not to the report.
+    platform::TComponent window(nullptr);
+    auto dataset = [&window](auto* ds, const char* name, bool enabled) {
+        ds->SetUserName(QString::fromLatin1(name));
+        ds->SetEnabled(enabled);
+        return ds;
+    };
+    TfrxDBDataset* a = dataset(new TfrxDBDataset(&window), "A", true);
+    TfrxDBDataset* b = dataset(new TfrxDBDataset(&window), "B", false);
+    TfrxUserDataSet* c = dataset(new TfrxUserDataSet(&window), "C", true);
+    report.DataSets().Add(a);
+    report.DataSets().Add(c);
+    auto names = [](const platform::TStringList& list) {
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out << list.Strings(i);
+        return out;
+    };
+    platform::TStringList list;
+    report.GetDataSetList(list);
+    EXPECT_EQ(names(list), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(list.Objects(1), c);
+    report.GetDataSetList(list, true);
+    EXPECT_EQ(names(list), QStringList{QStringLiteral("A")});
+    report.GetActiveDataSetList(list);
+    EXPECT_TRUE(names(list).contains(QStringLiteral("A")) && names(list).contains(QStringLiteral("C")));
+    EXPECT_FALSE(names(list).contains(QStringLiteral("B")));
+
+    // Names bind through the global list, whoever owns the dataset.
+    auto* page = new TfrxReportPage(&report);
+    page->SetDataSetName(QStringLiteral("a"));
+    EXPECT_EQ(page->DataSet(), a);
+    auto* band = new TfrxMasterData(page);
+    band->SetDataSetName(QStringLiteral("B"));
+    EXPECT_EQ(band->DataSet(), b);
+    report.SetDataSetName(QStringLiteral("C"));
+    EXPECT_EQ(report.DataSet(), c);
+
+    // Kept to its own lists, the report offers and finds only those.
+    report.EngineOptions()->SetUseGlobalDataSetList(false);
+    report.EnabledDataSets().Add(b);
+    report.GetActiveDataSetList(list);
+    EXPECT_EQ(names(list), QStringList{QStringLiteral("B")});
+    report.SetDataSetName(QStringLiteral("B"));
+    EXPECT_EQ(report.DataSet(), nullptr);
+    report.SetDataSetName(QStringLiteral("a"));
+    EXPECT_EQ(report.DataSet(), a);
+    delete b;
+    EXPECT_EQ(report.EnabledDataSets().Count(), 0);
+    EXPECT_EQ(band->DataSet(), nullptr);
 }
 
 TEST(ReportPages, PaperMarginsAndColumns)
@@ -571,4 +627,151 @@ TEST_F(ReportFiles, AnAbsoluteParentIsSavedRelativeToTheFile)
     TfrxReport again(nullptr);
     ASSERT_TRUE(again.LoadFromFile(dir.filePath(QStringLiteral("sub/child.fr3"))));
     EXPECT_TRUE(again.FindObject(QStringLiteral("Logo"))->IsAncestor());
+}
+
+namespace {
+
+std::unique_ptr<platform::TBitmap> RedSquare(int size)
+{
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetSize(size, size);
+    bitmap->Canvas()->Brush()->SetColor(0x0000FF);
+    bitmap->Canvas()->FillRect({0, 0, size, size});
+    return bitmap;
+}
+
+} // namespace
+
+TEST_F(ReportFiles, InfoLoadsOnlyTheDescriptiveOptions)
+{
+    new TfrxReportPage(&report);
+    report.CheckDataPage();
+    TfrxReportOptions& options = *report.ReportOptions();
+    options.SetAuthor(QStringLiteral("Ann"));
+    options.Description()->SetText(QStringLiteral("Monthly orders"));
+    options.SetVersionMajor(QStringLiteral("2"));
+    options.SetName(QStringLiteral("Orders"));
+    options.Picture()->SetGraphic(RedSquare(4));
+    const QByteArray bytes = Saved(report);
+
+    TfrxReport info(nullptr);
+    info.ReportOptions()->Info = true;
+    platform::TMemoryStream stream(bytes);
+    info.LoadTemplate(stream);
+    EXPECT_EQ(info.PagesCount(), 0);
+    EXPECT_EQ(info.ReportOptions()->Author(), QStringLiteral("Ann"));
+    EXPECT_EQ(info.ReportOptions()->Description()->Text(), QStringLiteral("Monthly orders\r\n"));
+    EXPECT_EQ(info.ReportOptions()->VersionMajor(), QStringLiteral("2"));
+    EXPECT_EQ(info.ReportOptions()->Picture()->Width(), 4);
+    EXPECT_EQ(info.ReportOptions()->Name(), QString());
+
+    // A full load brings the picture back with the template, byte for byte.
+    TfrxReport full(nullptr);
+    platform::TMemoryStream again(bytes);
+    ASSERT_TRUE(full.LoadTemplate(again));
+    EXPECT_EQ(full.ReportOptions()->Picture()->Height(), 4);
+    EXPECT_EQ(Saved(full), bytes);
+}
+
+TEST(ReportSettings, ConnectionNamesAreLookedUpInTheMachineAndUserStores)
+{
+    QTemporaryDir dir;
+    const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray dirs = qgetenv("XDG_CONFIG_DIRS");
+    const platform::TScopeExit restore([&] {
+        qputenv("XDG_CONFIG_HOME", home);
+        qputenv("XDG_CONFIG_DIRS", dirs);
+    });
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("user")).toUtf8());
+    qputenv("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("machine")).toUtf8());
+    const QString key = QStringLiteral("\\Software\\Dive Vovuvuz");
+    platform::TRegistryIniFile machine(key, platform::TRegistryIniFile::MachineStoreFile());
+    platform::TRegistryIniFile user(key, platform::TRegistryIniFile::UserStoreFile());
+    ASSERT_NE(platform::TRegistryIniFile::MachineStoreFile(), platform::TRegistryIniFile::UserStoreFile());
+    machine.WriteString(QStringLiteral("Connections"), QStringLiteral("main"), QStringLiteral("machine"));
+    user.WriteString(QStringLiteral("Connections"), QStringLiteral("main"), QStringLiteral("user"));
+    user.WriteString(QStringLiteral("ConnectionsFIB"), QStringLiteral("main"), QStringLiteral("user FIB"));
+    user.WriteString(QStringLiteral("Connections"), QStringLiteral("other"), QString());
+
+    TfrxReport report(nullptr);
+    QStringList handed;
+    report.ReportOptions()->SetConnectionName(QStringLiteral("main"));
+    EXPECT_EQ(handed, QStringList());
+    report.OnSetConnection = [&handed](const QString& connection) { handed << connection; };
+    struct Case {
+        const char* name;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"main", {QStringLiteral("machine"), QStringLiteral("user"), QStringLiteral("user FIB")}},
+        {"other", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handed.clear();
+        report.ReportOptions()->SetConnectionName(QString::fromLatin1(c.name));
+        EXPECT_EQ(handed, c.expected);
+        EXPECT_EQ(report.ReportOptions()->ConnectionName(), QString::fromLatin1(c.name));
+    }
+}
+
+TEST(ReportPages, BackPictureIsDrawnInsideTheMarginsUnlessHiddenOrNotPrintable)
+{
+    struct Case {
+        const char* title;
+        bool visible, printable, printing, stretched;
+        bool drawnInside, drawnFar;
+    };
+    const Case cases[] = {
+        {"stretched over the printable area", true, true, false, true, true, true},
+        {"at its own size", true, true, false, false, true, false},
+        {"hidden", false, true, false, true, false, false},
+        {"printing a printable one", true, true, true, true, true, true},
+        {"printing one that is not printable", true, false, true, true, false, false},
+        {"not printable on screen", true, false, false, true, true, true},
+    };
+    const std::unique_ptr<platform::TBitmap> square = RedSquare(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TfrxReportPage page(nullptr);
+        page.SetPaperWidth(20);
+        page.SetPaperHeight(20);
+        page.SetLeftMargin(5);
+        page.SetTopMargin(5);
+        page.BackPicture()->SetGraphic(square.get());
+        page.SetBackPictureVisible(c.visible);
+        page.SetBackPicturePrintable(c.printable);
+        page.SetBackPictureStretched(c.stretched);
+        page.SetIsPrinting(c.printing);
+        platform::TBitmap sheet;
+        sheet.SetSize(80, 80);
+        sheet.Canvas()->Brush()->SetColor(platform::clWhite);
+        sheet.Canvas()->FillRect({0, 0, 80, 80});
+        page.Draw(sheet.Canvas(), 1, 1, 0, 0);
+        // The margin is 5 mm, 19 pixels; the printable area ends at 75.
+        EXPECT_EQ(sheet.Canvas()->Pixel(10, 10), platform::clWhite);
+        EXPECT_EQ(sheet.Canvas()->Pixel(20, 20) == 0x0000FF, c.drawnInside);
+        EXPECT_EQ(sheet.Canvas()->Pixel(60, 60) == 0x0000FF, c.drawnFar);
+    }
+}
+
+TEST_F(ReportFiles, BackPictureFrameAndColorTravelInTheTemplate)
+{
+    report.CheckDataPage();
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->BackPicture()->SetGraphic(RedSquare(3));
+    page->Frame()->SetWidth(2);
+    page->SetColor(platform::clWhite);
+    const QByteArray bytes = Saved(report);
+    TfrxReport again(nullptr);
+    platform::TMemoryStream stream(bytes);
+    ASSERT_TRUE(again.LoadTemplate(stream));
+    auto* loaded = dynamic_cast<TfrxReportPage*>(again.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->BackPicture()->Width(), 3);
+    EXPECT_EQ(loaded->Frame()->Width(), 2);
+    EXPECT_EQ(loaded->Color(), platform::clWhite);
+    EXPECT_EQ(Saved(again), bytes);
 }
