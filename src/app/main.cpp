@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
+#include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model_ui/widget_prompts.h"
 #include "vizadivive/script/binding_modules.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     vizadivive::fsInitializeScriptLanguages();
     vizadivive::fsInitializeBindingModules();
     vizadivive::frxModelStartup();
+    vizadivive::frxEngineStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;
     {
@@ -28,6 +30,7 @@ int main(int argc, char* argv[])
         frmMain.show();
         exitCode = QApplication::exec();
     }
+    vizadivive::frxEngineShutdown();
     vizadivive::frxModelShutdown();
     return exitCode;
 }

@@ -94,6 +94,12 @@ TfrxEngineFactory& EngineFactory()
     return factory;
 }
 
+TfrxPreviewPagesFactory& PreviewPagesFactory()
+{
+    static TfrxPreviewPagesFactory factory;
+    return factory;
+}
+
 // Owner tag of the functions AddFunction registers: the report's own items
 // are cleared at every preparation, these stay.
 constexpr TfsOwnerTag kUserFunctionTag = 2;
@@ -121,6 +127,11 @@ bool IsAbsoluteTemplatePath(const QString& path)
 void frxSetEngineFactory(TfrxEngineFactory factory)
 {
     EngineFactory() = std::move(factory);
+}
+
+void frxSetPreviewPagesFactory(TfrxPreviewPagesFactory factory)
+{
+    PreviewPagesFactory() = std::move(factory);
 }
 
 // --- TfrxEngineOptions -----------------------------------------------------
@@ -633,10 +644,17 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
     reportOptions_->SetReport(this);
     script_->SetExtendedCharset(true);
     script_->AddRTTI();
+    if (PreviewPagesFactory())
+        previewPages_ = PreviewPagesFactory()(this);
     if (EngineFactory())
         engine_ = EngineFactory()(this);
     if (!engine_)
         engine_ = std::make_unique<TfrxStandInEngine>(this);
+    // The engine writes into the store and the store asks the engine where
+    // it stands, so each knows the other.
+    engine_->SetPreviewPages(previewPages_.get());
+    if (previewPages_)
+        previewPages_->SetEngine(engine_.get());
     SetfrComponentStyle(frComponentStyle() | csHandlesNestedProperties);
     Clear();
 }

@@ -30,6 +30,10 @@ class TfsScript;
 // whose Run adds one error line.
 using TfrxEngineFactory = std::function<std::unique_ptr<TfrxCustomEngine>(TfrxReport* report)>;
 void frxSetEngineFactory(TfrxEngineFactory factory);
+// The prepared-pages store a report builds into, registered the same way;
+// without one a report has no store (PreviewPages answers none).
+using TfrxPreviewPagesFactory = std::function<std::unique_ptr<TfrxCustomPreviewPages>(TfrxReport* report)>;
+void frxSetPreviewPagesFactory(TfrxPreviewPagesFactory factory);
 
 enum TfrxSilentMode : quint8 { simMessageBoxes, simSilent, simReThrow };
 
@@ -299,7 +303,7 @@ public:
     platform::Variant LocalValue() const override;
     void SetLocalValue(const platform::Variant& value) override;
     TfrxVariables& Variables() override { return *variables_; }
-    TfrxCustomPreviewPages* PreviewPages() const override { return nullptr; }
+    TfrxCustomPreviewPages* PreviewPages() const override { return previewPages_.get(); }
     void DoNotifyEvent(platform::TObject* sender, const QString& procName, bool runAlways = false) override;
     void DoParamEvent(const QString& procName, platform::Variant& params, bool runAlways = false) override;
     void SetProgressMessage(const QString& value, bool isHint = false) override;
@@ -450,6 +454,7 @@ private:
     std::unique_ptr<TfsScript> script_;
     QStringList errors_;
     QStringList sysVariables_;
+    std::unique_ptr<TfrxCustomPreviewPages> previewPages_;
     std::unique_ptr<TfrxCustomEngine> engine_;
     std::unique_ptr<TfrxReport> parentReportObject_;
     TfrxCustomDesigner* designer_ = nullptr;

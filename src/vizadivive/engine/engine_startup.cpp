@@ -1,0 +1,19 @@
+#include "vizadivive/engine/engine_startup.h"
+
+#include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/model/report.h"
+
+namespace vizadivive {
+
+void frxEngineStartup()
+{
+    frxSetPreviewPagesFactory(
+        [](TfrxReport* report) -> std::unique_ptr<TfrxCustomPreviewPages> { return std::make_unique<TfrxPreviewPages>(report); });
+}
+
+void frxEngineShutdown()
+{
+    frxSetPreviewPagesFactory(nullptr);
+}
+
+} // namespace vizadivive

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "vizadivive/engine/page_spool.h"
+#include "vizadivive/model/preview_pages_base.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QString>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The prepared-pages store: the pages the engine builds for one report, kept
+// as one XML document in the `.fp3` form. Every object on a page is an
+// element holding only its differences from a source object (a copy of the
+// template object, one per template page, reached through a short alias);
+// a page object is rebuilt from that on demand and the last ones are cached.
+// Finished pages are kept serialized (see page_spool.h).
+//
+// Outside input: a loaded `.fp3` is checked as it is read. A damaged
+// document, page element, alias or source-page reference raises
+// TfrxInvalidXMLException ("Invalid file format") and leaves the store empty;
+// an object of an unknown or unfitting class becomes a line of the report's
+// errors and is left out of its page.
+namespace vizadivive {
+
+class TfrxPictureCache;
+class TfrxReport;
+class TfrxReportPage;
+class TfrxXMLItem;
+class TfrxXMLSerializer;
+
+// Aliases of the source objects: "m1", "b2" and so on, each naming
+// "Page<source page index>.<object name>" and the source object itself.
+class TfrxDictionary {
+public:
+    // Registers an alias; a name already present is replaced.
+    void Add(const QString& name, const QString& sourceName, TfrxComponent* obj);
+    // A new alias from base (see CreateUniqueName), registered.
+    QString AddUnique(const QString& base, const QString& sourceName, TfrxComponent* obj);
+    // base followed by the first free number, found by halving from 10000 and
+    // then counting up: "m1", "m2", … in an empty dictionary.
+    QString CreateUniqueName(const QString& base) const;
+    // Case-insensitive; none or an empty text for an unknown alias.
+    TfrxComponent* GetObject(const QString& name) const;
+    QString GetSourceName(const QString& name) const;
+    // The text a rebuilt object starts from: the source object's class name,
+    // or its class name and attributes.
+    QString GetBaseForm(const QString& name) const;
+    void SetBaseForm(const QString& name, const QString& form);
+    bool Contains(const QString& name) const { return Find(name) != nullptr; }
+    void Clear();
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // The aliases in their sorted order, with their source names.
+    std::vector<std::pair<QString, QString>> Aliases() const;
+
+private:
+    struct Entry {
+        QString name;
+        QString sourceName;
+        TfrxComponent* obj = nullptr;
+        QString baseForm;
+    };
+    const Entry* Find(const QString& name) const;
+
+    // Sorted by the lower-case alias.
+    std::map<QString, Entry> entries_;
+};
+
+class TfrxPreviewPages : public TfrxCustomPreviewPages {
+public:
+    KELVORA_CLASS(TfrxPreviewPages)
+    explicit TfrxPreviewPages(TfrxReport* report);
+    ~TfrxPreviewPages() override;
+
+    int GetCount() override;
+    // The rebuilt page, owned by the page cache until the cache drops it;
+    // none for an index outside the pages.
+    TfrxComponent* GetPage(int index) override;
+    QPoint GetPageSize(int index) override;
+    void Clear() override;
+    void Initialize() override;
+    void AddObject(TfrxComponent* obj) override;
+    void AddPage(TfrxComponent* page) override;
+    void AddSourcePage(TfrxComponent* page) override;
+    void AddToSourcePage(TfrxComponent* obj) override;
+    void BeginPass() override;
+    void ClearFirstPassPages() override;
+    void CutObjects(int position) override;
+    void Finish() override;
+    void IncLogicalPageNumber() override;
+    void ResetLogicalPageNumber() override;
+    void PasteObjects(double x, double y) override;
+    void ShiftAnchors(int from, int newTop) override;
+    void AddPicture(TfrxComponent* picture) override;
+    bool BandExists(TfrxComponent* band) override;
+    int GetCurPosition() override;
+    int GetAnchorCurPosition() override;
+    double GetLastY(double columnPosition) override;
+    int GetLogicalPageNo() override;
+    int GetLogicalTotalPages() override;
+    // Outline items, anchors and logical page numbers move with the pages;
+    // those of a deleted page go with it.
+    void AddEmptyPage(int index) override;
+    void DeletePage(int index) override;
+    void ModifyPage(int index, TfrxComponent* page) override;
+    void DrawPage(int index, platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX,
+                  double offsetY) override;
+    void ObjectOver(int index, int x, int y, Qt::MouseButton button, quint32 shift, double scale, double offsetX,
+                    double offsetY, int& cursor, TfrxMouseIntEvents mouseEvent) override;
+    void AddFrom(TfrxComponent* report) override;
+    // Raises TfrxInvalidXMLException for a damaged file; the store is then empty.
+    void LoadFromStream(platform::TStream& stream, bool allowPartialLoading) override;
+    void SaveToStream(platform::TStream& stream) override;
+    bool LoadFromFile(const QString& fileName, bool exceptionIfNotFound) override;
+    void SaveToFile(const QString& fileName) override;
+    bool Print() override;
+    bool Export(TfrxCustomExportFilter* filter) override;
+
+    // --- anchors ---
+    // On the current page at the engine's current top.
+    void AddAnchor(const QString& text);
+    // The last anchor of that text (case ignored), or none.
+    TfrxXMLItem* FindAnchor(const QString& text);
+    // 1-based page of the anchor; 1 when there is none.
+    int GetAnchorPage(const QString& text);
+
+    // --- the current page ---
+    // Paper of the source page made from page becomes custom, width by height pixels.
+    void UpdatePageDimensions(TfrxComponent* page, double width, double height);
+    void UpdatePageLastColumn(int column, double columnPos, bool reset);
+    // Absent attributes leave the variables alone.
+    void GetLastColumnPos(int& column, double& columnPos);
+
+    // --- for the preview, printing and tests ---
+    TfrxReport* OwnerReport() const { return report_; }
+    TfrxDictionary& Dictionary() { return dictionary_; }
+    TfrxPictureCache& PictureCache() { return *pictureCache_; }
+    int SourcePageCount() const { return static_cast<int>(sourcePages_.size()); }
+    TfrxReportPage* SourcePage(int index) const;
+    // The document's root, "preparedreport".
+    TfrxXMLItem* Root() const { return root_.get(); }
+    // A child of the root by name, made empty when absent.
+    TfrxXMLItem* Section(const QString& name) const;
+    // The page element at index, read back first when it was unloaded; none
+    // for an index outside the pages.
+    TfrxXMLItem* PageItem(int index);
+    // Whether page index is held serialized rather than as elements.
+    bool PageUnloaded(int index) const;
+    const TfrxPageSpool& Spool() const { return spool_; }
+    // Empties the page cache (printing and export do it after each page).
+    void ClearPageCache();
+    int CopyNo() const { return copyNo_; }
+    void SetCopyNo(int value) { copyNo_ = value; }
+    double PrintScale() const { return printScale_; }
+    void SetPrintScale(double value) { printScale_ = value; }
+    TfrxComponent* LastObjectOver() const { return lastObjectOver_; }
+    void SetLastObjectOver(TfrxComponent* value) { lastObjectOver_ = value; }
+    double LastY() const { return lastY_; }
+
+private:
+    struct CacheEntry {
+        int index;
+        std::unique_ptr<TfrxComponent> page;
+    };
+
+    TfrxXMLItem* PagesItem() const { return Section(QStringLiteral("previewpages")); }
+    TfrxXMLItem* CurPageItem() { return PageItem(CurPage()); }
+    bool FinalPassOfDoublePass() const;
+    bool EngineRunning() const;
+    void DoAddObject(TfrxComponent* obj, TfrxXMLItem* parent, bool wholePage);
+    void UnloadFinishedPages();
+    void DropCacheEntry(size_t entry);
+    std::unique_ptr<TfrxComponent> BuildPage(TfrxXMLItem* item);
+    void BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* page);
+    void AddError(const QString& line);
+    // Source page index of a page element named "page<n>", or -1.
+    int SourceIndexOf(const TfrxXMLItem* item) const;
+    static bool IsWholePage(const TfrxXMLItem* item);
+    void ReadDocument(platform::TStream& stream);
+    void CheckDocument();
+    void WriteDocument(platform::TStream& stream);
+    void RestoreAfterLoad();
+    // Outline items, anchors and logical numbers of pages from index on move
+    // by delta; with delta -1 those of page index go.
+    void ShiftPageReferences(int index, int delta);
+
+    TfrxReport* report_;
+    bool allowPartialLoading_ = false;
+    int copyNo_ = 0;
+    TfrxDictionary dictionary_;
+    int firstObjectIndex_ = 0;
+    int firstPageIndex_ = 0;
+    int firstOutlineIndex_ = 0;
+    int logicalPageN_ = 0;
+    std::vector<CacheEntry> pageCache_;
+    std::unique_ptr<TfrxPictureCache> pictureCache_;
+    double printScale_ = 1;
+    std::vector<std::unique_ptr<TfrxReportPage>> sourcePages_;
+    std::unique_ptr<TfrxXMLItem> root_;
+    TfrxPageSpool spool_;
+    bool oldVersion_ = false;
+    qint64 xmlSize_ = 0;
+    double lastY_ = 0;
+    TfrxComponent* lastObjectOver_ = nullptr;
+};
+
+} // namespace vizadivive

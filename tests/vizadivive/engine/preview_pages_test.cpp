@@ -1,0 +1,487 @@
+#include "platform/streams.h"
+#include "test_support.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/engine/outline.h"
+#include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/xml_document.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// A report with one page as the engine sees it: a page header with a title,
+// a data band with one field and a page footer; Output writes rows the way
+// the engine does, band by band into the store.
+class PreviewPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frxEngineStartup();
+        report = std::make_unique<TfrxReport>(nullptr);
+        store = dynamic_cast<TfrxPreviewPages*>(report->PreviewPages());
+        ASSERT_NE(store, nullptr);
+        page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        header = Band<TfrxPageHeader>("PageHeader1", 0, 30);
+        title = Memo(header, "Memo1", "Orders");
+        data = Band<TfrxMasterData>("MasterData1", 40, 20);
+        field = Memo(data, "Memo2", "[Orders.\"Name\"]");
+        footer = Band<TfrxPageFooter>("PageFooter1", 100, 20);
+        Memo(footer, "Memo3", "Page [Page#]");
+    }
+    void TearDown() override
+    {
+        report.reset();
+        frxEngineShutdown();
+    }
+
+    template <class B>
+    B* Band(const char* name, double top, double height)
+    {
+        auto* band = new B(page);
+        band->SetName(QString::fromLatin1(name));
+        band->SetBounds(0, top, 700, height);
+        return band;
+    }
+    TfrxMemoView* Memo(TfrxComponent* band, const char* name, const char* text)
+    {
+        auto* memo = new TfrxMemoView(band);
+        memo->SetName(QString::fromLatin1(name));
+        memo->SetBounds(10, 0, 200, 18);
+        memo->SetText(QString::fromUtf8(text));
+        return memo;
+    }
+
+    // Pages of rowsPerPage rows each, headed and footed, as a run makes them.
+    void Build(int pages, int rowsPerPage)
+    {
+        store->Initialize();
+        store->BeginPass();
+        store->AddSourcePage(page);
+        int row = 0;
+        for (int p = 0; p < pages; ++p) {
+            store->AddPage(page);
+            header->SetTop(0);
+            store->AddObject(header);
+            for (int r = 0; r < rowsPerPage; ++r) {
+                data->SetTop(30 + 20 * r);
+                field->SetText(QStringLiteral("Row %1").arg(++row));
+                store->AddObject(data);
+            }
+            footer->SetTop(1000);
+            store->AddObject(footer);
+        }
+        store->Finish();
+    }
+
+    // Per page: its bands with top and height, and the texts of their memos.
+    QString Dump()
+    {
+        QStringList lines;
+        for (int i = 0; i < store->GetCount(); ++i) {
+            TfrxComponent* built = store->GetPage(i);
+            lines << QStringLiteral("page %1").arg(i + 1);
+            if (built == nullptr)
+                continue;
+            for (TfrxComponent* band : built->Objects()) {
+                lines << QStringLiteral(" %1 %2 %3").arg(band->Name()).arg(band->Top()).arg(band->Height());
+                for (TfrxComponent* child : band->Objects())
+                    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(child))
+                        lines << QStringLiteral("  ") + memo->Text().trimmed();
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    QByteArray Saved()
+    {
+        platform::TMemoryStream stream;
+        store->SaveToStream(stream);
+        return stream.Bytes();
+    }
+    void Load(const QByteArray& bytes)
+    {
+        platform::TMemoryStream stream(bytes);
+        store->LoadFromStream(stream, false);
+    }
+
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    std::unique_ptr<TfrxReport> report;
+    TfrxPreviewPages* store = nullptr;
+    TfrxReportPage* page = nullptr;
+    TfrxPageHeader* header = nullptr;
+    TfrxMemoView* title = nullptr;
+    TfrxMasterData* data = nullptr;
+    TfrxMemoView* field = nullptr;
+    TfrxPageFooter* footer = nullptr;
+};
+
+const char* const kTwoPagesOfTwoRows = "page 1\n"
+                                       " PageHeader1 0 30\n"
+                                       "  Orders\n"
+                                       " MasterData1 30 20\n"
+                                       "  Row 1\n"
+                                       " MasterData1 50 20\n"
+                                       "  Row 2\n"
+                                       " PageFooter1 1000 20\n"
+                                       "  Page [Page#]\n"
+                                       "page 2\n"
+                                       " PageHeader1 0 30\n"
+                                       "  Orders\n"
+                                       " MasterData1 30 20\n"
+                                       "  Row 3\n"
+                                       " MasterData1 50 20\n"
+                                       "  Row 4\n"
+                                       " PageFooter1 1000 20\n"
+                                       "  Page [Page#]";
+
+} // namespace
+
+TEST_F(PreviewPagesTest, NewStoreHasNoPages)
+{
+    EXPECT_EQ(store->GetCount(), 0);
+    EXPECT_EQ(store->CurPage(), -1);
+    EXPECT_EQ(store->GetPage(0), nullptr);
+    EXPECT_EQ(store->GetPageSize(0), QPoint(0, 0));
+    Build(1, 1);
+    for (int index : {-1, 1, 1000}) {
+        EXPECT_EQ(store->GetPage(index), nullptr) << index;
+        EXPECT_EQ(store->GetPageSize(index), QPoint(0, 0)) << index;
+    }
+    EXPECT_EQ(store->GetPageSize(0), QPoint(qRound(page->Width()), qRound(page->Height())));
+}
+
+TEST_F(PreviewPagesTest, PagesRebuildFromTheirSourcePageAndTheStoredDifferences)
+{
+    Build(2, 2);
+    EXPECT_EQ(Dump(), QString::fromLatin1(kTwoPagesOfTwoRows));
+    // The template is untouched by rebuilding; its objects point at their
+    // source copies under their aliases.
+    EXPECT_EQ(field->FAliasName, QStringLiteral("m2"));
+    ASSERT_NE(field->FOriginalComponent, nullptr);
+    EXPECT_EQ(field->FOriginalComponent->FOriginalComponent, field);
+}
+
+TEST_F(PreviewPagesTest, AliasesAreShortPerKindAndNeverReused)
+{
+    Build(1, 0);
+    const struct {
+        const char* alias;
+        const char* source;
+    } rows[] = {
+        {"b1", "Page0.PageHeader1"}, {"m1", "Page0.Memo1"}, {"b2", "Page0.MasterData1"},
+        {"m2", "Page0.Memo2"},       {"b3", "Page0.PageFooter1"}, {"m3", "Page0.Memo3"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(store->Dictionary().GetSourceName(QString::fromLatin1(row.alias)), QString::fromLatin1(row.source))
+            << row.alias;
+    // A second source page of the same template continues the numbering.
+    store->AddSourcePage(page);
+    EXPECT_EQ(store->Dictionary().GetSourceName(QStringLiteral("m4")), QStringLiteral("Page1.Memo1"));
+    EXPECT_EQ(store->Dictionary().GetSourceName(QStringLiteral("B4")), QStringLiteral("Page1.PageHeader1"));
+    EXPECT_EQ(store->Dictionary().CreateUniqueName(QStringLiteral("m")), QStringLiteral("m7"));
+}
+
+TEST_F(PreviewPagesTest, ThirdAndLaterPagesAreUnloadable)
+{
+    Build(4, 1);
+    TfrxXMLItem* pages = store->Section(QStringLiteral("previewpages"));
+    ASSERT_EQ(pages->Count(), 4);
+    const bool expected[] = {false, false, true, true};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pages->Items(i)->Unloadable(), expected[i]) << i;
+    EXPECT_EQ(pages->Items(3)->Name(), QStringLiteral("page0"));
+}
+
+TEST_F(PreviewPagesTest, CurrentPageQueries)
+{
+    Build(1, 2);
+    // Column positions: a band left at 0 counts for position 0 only, a page
+    // header for every column.
+    EXPECT_EQ(store->GetCurPosition(), 4);
+    EXPECT_EQ(store->GetLastY(0), 70);
+    EXPECT_EQ(store->GetLastY(350), 30);
+    EXPECT_TRUE(store->BandExists(header));
+    EXPECT_TRUE(store->BandExists(data));
+    auto* otherFooter = new TfrxPageFooter(page);
+    EXPECT_TRUE(store->BandExists(otherFooter)) << "any page footer counts";
+    auto* summary = new TfrxReportSummary(page);
+    EXPECT_FALSE(store->BandExists(summary));
+    EXPECT_FALSE(store->BandExists(nullptr));
+}
+
+TEST_F(PreviewPagesTest, GetLastYOfAPageWithoutBandsIsZero)
+{
+    store->AddSourcePage(page);
+    store->AddPage(page);
+    EXPECT_EQ(store->GetLastY(0), 0);
+}
+
+TEST_F(PreviewPagesTest, CutObjectsMoveToTheNewPlaceOnPaste)
+{
+    Build(1, 3);
+    store->CutObjects(2);
+    EXPECT_EQ(store->GetCurPosition(), 2);
+    store->PasteObjects(350, 30);
+    EXPECT_EQ(store->GetCurPosition(), 5);
+    EXPECT_LT(store->Root()->Find(QStringLiteral("cutted")), 0);
+    TfrxComponent* built = store->GetPage(0);
+    const struct {
+        int index;
+        double left, top;
+    } rows[] = {{1, 0, 30}, {2, 350, 30}, {3, 350, 50}, {4, 350, 1000 - 50 + 30}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(built->Objects()[size_t(row.index)]->Left(), row.left) << row.index;
+        EXPECT_EQ(built->Objects()[size_t(row.index)]->Top(), row.top) << row.index;
+    }
+}
+
+TEST_F(PreviewPagesTest, PasteWithNothingCutChangesNothing)
+{
+    Build(1, 1);
+    const QByteArray before = Saved();
+    store->PasteObjects(100, 100);
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(PreviewPagesTest, ColumnsAttributesOfTheCurrentPage)
+{
+    Build(1, 1);
+    int column = -1;
+    double position = -1;
+    store->GetLastColumnPos(column, position);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(position, -1);
+    store->UpdatePageLastColumn(2, 350.5, false);
+    store->UpdatePageLastColumn(0, 0, false);
+    store->GetLastColumnPos(column, position);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(position, 350.5);
+    store->UpdatePageLastColumn(0, 0, true);
+    store->GetLastColumnPos(column, position);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(position, 0);
+}
+
+TEST_F(PreviewPagesTest, EndlessPageTakesItsMeasuredSize)
+{
+    store->AddSourcePage(page);
+    store->AddPage(page);
+    store->UpdatePageDimensions(page, 377.953, 755.906);
+    EXPECT_EQ(store->SourcePage(0)->PaperSize(), 256);
+    EXPECT_NEAR(store->SourcePage(0)->PaperWidth(), 100, 1e-9);
+    EXPECT_NEAR(store->SourcePage(0)->PaperHeight(), 200, 1e-9);
+}
+
+TEST_F(PreviewPagesTest, OutlineNestsItemsOnTheCurrentPage)
+{
+    Build(3, 1);
+    TfrxCustomOutline* outline = store->Outline();
+    store->SetCurPage(0);
+    outline->AddItem(QStringLiteral("A"), 10);
+    outline->AddItem(QStringLiteral("A.1"), 20);
+    outline->LevelUp();
+    outline->LevelUp();
+    outline->LevelUp(); // at the root it stays there
+    store->SetCurPage(1);
+    outline->AddItem(QStringLiteral("B"), 30);
+    outline->LevelRoot();
+    outline->AddItem(QStringLiteral("C"), 40);
+    outline->LevelRoot();
+    EXPECT_EQ(outline->Count(), 3);
+    QString text;
+    int pageNo = -1;
+    int top = -1;
+    outline->GetItem(1, text, pageNo, top);
+    EXPECT_EQ(text, QStringLiteral("B"));
+    EXPECT_EQ(pageNo, 1);
+    EXPECT_EQ(top, 30);
+    outline->LevelDown(0);
+    EXPECT_EQ(outline->Count(), 1);
+    outline->GetItem(0, text, pageNo, top);
+    EXPECT_EQ(text, QStringLiteral("A.1"));
+    EXPECT_EQ(top, 20);
+
+    // Only the item right after From moves, with its children.
+    outline->LevelRoot();
+    TfrxXMLItem* root = static_cast<TfrxOutline*>(outline)->Root();
+    outline->ShiftItems(root->Items(0), 5);
+    outline->GetItem(1, text, pageNo, top);
+    EXPECT_EQ(pageNo, 2);
+    EXPECT_EQ(top, 5);
+    outline->GetItem(2, text, pageNo, top);
+    EXPECT_EQ(pageNo, 1);
+    EXPECT_EQ(top, 40);
+    EXPECT_EQ(outline->GetCurPosition(), root->Items(2));
+}
+
+TEST_F(PreviewPagesTest, AnchorsFindTheirPageAndShiftAsABlock)
+{
+    Build(2, 1);
+    report->Engine().SetCurY(10.5);
+    store->SetCurPage(0);
+    store->AddAnchor(QStringLiteral("first"));
+    store->SetCurPage(1);
+    report->Engine().SetCurY(11.5);
+    store->AddAnchor(QStringLiteral("second"));
+    report->Engine().SetCurY(40);
+    store->AddAnchor(QStringLiteral("third"));
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("nowhere")), 1);
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("FIRST")), 1);
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("second")), 2);
+    EXPECT_EQ(store->FindAnchor(QStringLiteral("first"))->GetProp(QStringLiteral("top")), QStringLiteral("10"));
+    EXPECT_EQ(store->FindAnchor(QStringLiteral("second"))->GetProp(QStringLiteral("top")), QStringLiteral("12"));
+    EXPECT_EQ(store->GetAnchorCurPosition(), 2);
+
+    store->ShiftAnchors(2, 0); // From at the last anchor: nothing after it
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("third")), 2);
+    store->ShiftAnchors(0, 100);
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("second")), 3);
+    EXPECT_EQ(store->FindAnchor(QStringLiteral("second"))->GetProp(QStringLiteral("top")), QStringLiteral("100"));
+    EXPECT_EQ(store->FindAnchor(QStringLiteral("third"))->GetProp(QStringLiteral("top")), QStringLiteral("128"));
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("first")), 1);
+}
+
+TEST_F(PreviewPagesTest, LogicalPageNumbersRestartPerGroup)
+{
+    Build(3, 1);
+    store->ResetLogicalPageNumber(); // a group of three pages ends
+    store->AddPage(page);
+    store->AddPage(page);
+    store->ResetLogicalPageNumber();
+    const struct {
+        int page, number, total;
+    } rows[] = {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}, {3, 1, 2}, {4, 2, 2}};
+    for (const auto& row : rows) {
+        store->SetCurPage(row.page);
+        EXPECT_EQ(store->GetLogicalPageNo(), row.number) << row.page;
+        EXPECT_EQ(store->GetLogicalTotalPages(), row.total) << row.page;
+    }
+}
+
+TEST_F(PreviewPagesTest, FinalPassOfATwoPassReportKeepsTheFirstPassNumbers)
+{
+    report->EngineOptions()->SetDoublePass(true);
+    report->Engine().SetRunning(true);
+    report->Engine().SetFinalPass(false);
+    Build(2, 1);
+    store->ResetLogicalPageNumber();
+    report->Engine().SetFinalPass(true);
+    store->ClearFirstPassPages();
+    EXPECT_EQ(store->GetCount(), 0);
+    store->BeginPass();
+    store->AddPage(page);
+    store->AddPage(page);
+    store->AddPage(page);
+    store->ResetLogicalPageNumber();
+    TfrxXMLItem* numbers = store->Section(QStringLiteral("logicalpagenumbers"));
+    ASSERT_EQ(numbers->Count(), 2);
+    EXPECT_EQ(numbers->Items(1)->GetProp(QStringLiteral("t")), QStringLiteral("2"));
+    report->Engine().SetRunning(false);
+}
+
+TEST_F(PreviewPagesTest, FirstPassObjectsKeepOnlyTheirCommonProperties)
+{
+    report->Engine().SetRunning(true);
+    report->Engine().SetFinalPass(false);
+    Build(1, 1);
+    report->Engine().SetRunning(false);
+    TfrxXMLItem* first = store->PageItem(0);
+    ASSERT_GE(first->Count(), 2);
+    EXPECT_FALSE(first->Items(1)->Items(0)->PropExists(QStringLiteral("Text")));
+}
+
+TEST_F(PreviewPagesTest, ClearFirstPassPagesKeepsWhatCameBeforeThePass)
+{
+    Build(2, 1);
+    store->Outline()->AddItem(QStringLiteral("kept"), 0);
+    store->Outline()->LevelRoot();
+    store->BeginPass(); // a second report appended to the first
+    store->AddObject(data);
+    store->AddPage(page);
+    store->AddObject(data);
+    store->Outline()->AddItem(QStringLiteral("dropped"), 0);
+    store->ClearFirstPassPages();
+    EXPECT_EQ(store->GetCount(), 2);
+    EXPECT_EQ(store->CurPage(), 1);
+    EXPECT_EQ(store->GetCurPosition(), 3);
+    store->Outline()->LevelRoot();
+    EXPECT_EQ(store->Outline()->Count(), 1);
+}
+
+TEST_F(PreviewPagesTest, PageEditsMoveOutlineAnchorsAndNumbersWithThePages)
+{
+    Build(3, 1);
+    store->ResetLogicalPageNumber();
+    for (int p = 0; p < 3; ++p) {
+        store->SetCurPage(p);
+        store->Outline()->AddItem(QStringLiteral("O%1").arg(p), 0);
+        store->Outline()->LevelRoot();
+        store->AddAnchor(QStringLiteral("A%1").arg(p));
+    }
+    store->AddEmptyPage(1);
+    ASSERT_EQ(store->GetCount(), 4);
+    EXPECT_EQ(store->GetPage(1)->Objects().size(), 0u) << "a blank page shows its source page alone";
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("A0")), 1);
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("A1")), 3);
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("A2")), 4);
+    QString text;
+    int pageNo = -1;
+    int top = 0;
+    store->Outline()->GetItem(2, text, pageNo, top);
+    EXPECT_EQ(text, QStringLiteral("O2"));
+    EXPECT_EQ(pageNo, 3);
+    store->SetCurPage(2);
+    EXPECT_EQ(store->GetLogicalPageNo(), 2);
+
+    store->DeletePage(2); // the old second page, with its outline item and anchor
+    ASSERT_EQ(store->GetCount(), 3);
+    EXPECT_EQ(store->FindAnchor(QStringLiteral("A1")), nullptr);
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("A2")), 3);
+    EXPECT_EQ(store->Outline()->Count(), 2);
+    store->Outline()->GetItem(1, text, pageNo, top);
+    EXPECT_EQ(text, QStringLiteral("O2"));
+    EXPECT_EQ(pageNo, 2);
+    store->SetCurPage(2);
+    EXPECT_EQ(store->GetLogicalPageNo(), 3);
+    EXPECT_EQ(Dump().count(QStringLiteral("Row ")), 2);
+}
+
+TEST_F(PreviewPagesTest, PageEditsOutOfRangeDoNothing)
+{
+    store->AddEmptyPage(0);
+    EXPECT_EQ(store->GetCount(), 0);
+    Build(1, 1);
+    store->DeletePage(0);
+    EXPECT_EQ(store->GetCount(), 1);
+    for (int index : {-1, 1, 7}) {
+        store->AddEmptyPage(index);
+        store->DeletePage(index);
+        store->ModifyPage(index, page);
+    }
+    EXPECT_EQ(store->GetCount(), 1);
+}
+
+TEST_F(PreviewPagesTest, ModifiedPageIsStoredWholeAndRebuildsAsEdited)
+{
+    Build(3, 1);
+    auto* edited = static_cast<TfrxReportPage*>(store->GetPage(2));
+    auto* memo = dynamic_cast<TfrxMemoView*>(edited->Objects()[1]->Objects()[0]);
+    ASSERT_NE(memo, nullptr);
+    memo->SetText(QStringLiteral("Edited"));
+    store->ModifyPage(2, edited);
+    EXPECT_EQ(store->PageItem(2)->Name(), QStringLiteral("TfrxReportPage"));
+    EXPECT_FALSE(store->PageItem(2)->Unloadable());
+    EXPECT_TRUE(Dump().contains(QStringLiteral("page 3\n PageHeader1 0 30\n  Orders\n MasterData1 30 20\n  Edited")));
+}
