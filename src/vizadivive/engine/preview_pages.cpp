@@ -1179,15 +1179,9 @@ void TfrxPreviewPages::RestoreAfterLoad()
     TfrxXMLItem* dictionary = Section(kDictionary);
     for (int i = 0; i < dictionary->Count(); ++i) {
         const TfrxXMLItem* entry = dictionary->Items(i);
-        // Files of older writers hold the source name unescaped, so it may
-        // contain quotes; the escaped form has exactly two.
-        const QString& text = entry->Text();
-        QString sourceName;
-        if (text.count(QLatin1Char('"')) > 2 && text.startsWith(QLatin1String("name=\""), Qt::CaseInsensitive)
-            && text.endsWith(QLatin1Char('"')))
-            sourceName = text.mid(6, text.size() - 7);
-        else
-            sourceName = entry->GetProp(QStringLiteral("name"));
+        // Older writers put the name in unescaped, which reads the same:
+        // object names hold no character that escaping changes.
+        const QString sourceName = entry->GetProp(QStringLiteral("name"));
         const qsizetype dot = sourceName.indexOf(QLatin1Char('.'));
         if (dot < 5 || !sourceName.startsWith(QLatin1String("Page"), Qt::CaseInsensitive))
             throw TfrxInvalidXMLException();

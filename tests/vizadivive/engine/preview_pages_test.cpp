@@ -485,3 +485,302 @@ TEST_F(PreviewPagesTest, ModifiedPageIsStoredWholeAndRebuildsAsEdited)
     EXPECT_FALSE(store->PageItem(2)->Unloadable());
     EXPECT_TRUE(Dump().contains(QStringLiteral("page 3\n PageHeader1 0 30\n  Orders\n MasterData1 30 20\n  Edited")));
 }
+
+namespace {
+
+QString Golden(const char* name)
+{
+    return testsupport::DataPath(QStringLiteral("vizadivive/engine/") + QString::fromLatin1(name));
+}
+
+bool ParsesAsXml(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+// What the pages of a report are built from in the format tests: three pages
+// (the third unloadable), text that needs escaping, an object without a
+// source object, nested outline items, an anchor, column attributes and
+// closed logical page groups.
+class PreparedReportFile : public PreviewPagesTest {
+protected:
+    void BuildRich(bool finish = true)
+    {
+        data->SetTop(40);
+        field->SetText(QStringLiteral("[Orders.\"Name\"]"));
+        report->ReportOptions()->SetName(QStringLiteral("Orders \"2026\" & 订单"));
+        report->PreviewOptions()->OutlineVisible = true;
+        store->Initialize();
+        store->BeginPass();
+        store->AddSourcePage(page);
+        const char* const texts[] = {"A & B", "<tag>", "quote \" here", "订单 1", "line\r\nbreak", "plain"};
+        int row = 0;
+        for (int p = 0; p < 3; ++p) {
+            store->AddPage(page);
+            store->AddObject(header);
+            if (p == 0) {
+                store->Outline()->AddItem(QStringLiteral("Orders"), 0);
+                report->Engine().SetCurY(30);
+                store->AddAnchor(QStringLiteral("first row"));
+            }
+            for (int r = 0; r < 2; ++r) {
+                data->SetTop(30 + 20 * r);
+                field->SetText(QString::fromUtf8(texts[row++]));
+                store->AddObject(data);
+            }
+            store->Outline()->AddItem(QStringLiteral("Page %1 <end>").arg(p + 1), 70);
+            store->Outline()->LevelUp();
+            store->AddObject(footer);
+            if (p == 1) {
+                store->ResetLogicalPageNumber();
+                store->UpdatePageLastColumn(2, 350.25, false);
+            }
+        }
+        store->ResetLogicalPageNumber();
+        TfrxMemoView loose(nullptr);
+        loose.SetBounds(5, 900, 100, 20);
+        loose.SetText(QStringLiteral("made at run time"));
+        store->AddObject(&loose);
+        if (finish)
+            store->Finish();
+    }
+};
+
+} // namespace
+
+TEST_F(PreparedReportFile, GoldenFilesSaveLoadAndSaveAgainByteForByte)
+{
+    const struct {
+        const char* golden;
+        bool compressed;
+    } forms[] = {{"prepared_plain.fp3", false}, {"prepared_gzip.fp3", true}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.golden);
+        report->ReportOptions()->SetCompressed(form.compressed);
+        BuildRich();
+        const QString dump = Dump();
+        const QByteArray saved = Saved();
+        if (qEnvironmentVariableIsSet("KELVORA_WRITE_GOLDEN"))
+            testsupport::WriteFileBytes(Golden(form.golden), saved);
+        EXPECT_EQ(saved, testsupport::ReadFileBytes(Golden(form.golden)));
+        EXPECT_EQ(saved.startsWith("\x1f\x8b"), form.compressed);
+
+        Load(saved);
+        EXPECT_EQ(report->Errors(), QStringList());
+        EXPECT_EQ(Dump(), dump);
+        EXPECT_EQ(Saved(), saved);
+        EXPECT_EQ(report->ReportOptions()->Name(), QStringLiteral("Orders \"2026\" & 订单"));
+        EXPECT_EQ(store->GetAnchorPage(QStringLiteral("first row")), 1);
+        store->Clear();
+    }
+}
+
+TEST_F(PreparedReportFile, WrittenFilesAreWellFormedForOtherReaders)
+{
+    BuildRich();
+    const QByteArray plain = Saved();
+    EXPECT_TRUE(ParsesAsXml(plain));
+    EXPECT_TRUE(plain.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><preparedreport>"));
+
+    report->ReportOptions()->SetCompressed(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.fp3"));
+    store->SaveToFile(path);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("gzip"), {QStringLiteral("-t"), path}), 0);
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    ASSERT_TRUE(gunzip.waitForFinished());
+    EXPECT_EQ(gunzip.readAllStandardOutput(), plain);
+
+    TfrxReport other(nullptr);
+    auto* otherStore = dynamic_cast<TfrxPreviewPages*>(other.PreviewPages());
+    ASSERT_NE(otherStore, nullptr);
+    EXPECT_TRUE(otherStore->LoadFromFile(path, false));
+    EXPECT_EQ(otherStore->GetCount(), 3);
+}
+
+TEST_F(PreparedReportFile, MissingFile)
+{
+    BuildRich();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.fp3"));
+    EXPECT_FALSE(store->LoadFromFile(path, false));
+    EXPECT_EQ(store->GetCount(), 3) << "the store stays as it was";
+    EXPECT_THROW(store->LoadFromFile(path, true), platform::EFOpenError);
+}
+
+TEST_F(PreparedReportFile, DamagedFilesAreRefusedWhole)
+{
+    BuildRich();
+    const QString good = QString::fromUtf8(Saved());
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+    } rows[] = {
+        {"another root", "preparedreport>", "preparedreports>"},
+        {"page of a missing source page", "<page0>", "<page7>"},
+        {"page name without its number", "<page0>", "<pageX>"},
+        {"page number past five digits", "<page0>", "<page000000>"},
+        {"whole page of an unknown class", "<page0>", "<TfrxDMPPageX>"},
+        {"alias of a missing source page", "name=\"Page0.Memo1\"", "name=\"Page9.Memo1\""},
+        {"alias without a page", "name=\"Page0.Memo1\"", "name=\"Memo1\""},
+        {"alias of a page number that is none", "name=\"Page0.Memo1\"", "name=\"Pagex.Memo1\""},
+        {"cut off", "</preparedreport>", ""},
+        {"bad character reference", "name=\"Page0.Memo1\"", "name=\"&#xyz;\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString bad = good;
+        bad.replace(QString::fromUtf8(row.from), QString::fromUtf8(row.to));
+        ASSERT_NE(bad, good);
+        try {
+            Load(bad.toUtf8());
+            ADD_FAILURE() << "loaded";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid file format"));
+        }
+        EXPECT_EQ(store->GetCount(), 0);
+        EXPECT_EQ(store->SourcePageCount(), 0);
+    }
+}
+
+TEST_F(PreparedReportFile, UnknownObjectsBecomeErrorLinesAndTheRestLoads)
+{
+    BuildRich();
+    const QString good = QString::fromUtf8(Saved());
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* error;
+    } rows[] = {
+        {"unknown alias", "<m2 u=\"A &#38; B\"/>", "<m99 u=\"A &#38; B\"/>", "Class m99 not found"},
+        {"report as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxReport/>", "Class TfrxReport not found"},
+        {"page as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxDialogPage/>", "Class TfrxDialogPage not found"},
+        {"alias of a missing object", "name=\"Page0.Memo3\"", "name=\"Page0.Nothing\"", "Missing Page0.Nothing"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString bad = good;
+        bad.replace(QString::fromUtf8(row.from), QString::fromUtf8(row.to));
+        ASSERT_NE(bad, good);
+        report->Errors().clear();
+        Load(bad.toUtf8());
+        ASSERT_EQ(store->GetCount(), 3);
+        const QString dump = Dump();
+        EXPECT_TRUE(report->Errors().contains(QString::fromUtf8(row.error))) << report->Errors().join(u'|').toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("<tag>"))) << dump.toStdString();
+    }
+}
+
+TEST_F(PreparedReportFile, DamagedGzipIsAnErrorLine)
+{
+    report->ReportOptions()->SetCompressed(true);
+    report->EngineOptions()->SetSilentMode(true);
+    BuildRich();
+    QByteArray bytes = Saved();
+    bytes.chop(12);
+    Load(bytes);
+    EXPECT_EQ(store->GetCount(), 0);
+    EXPECT_EQ(report->Errors().size(), 1);
+}
+
+TEST_F(PreparedReportFile, LongObjectNamesAreKeptWhole)
+{
+    const QString longName = QStringLiteral("Memo") + QString(300, QLatin1Char('x'));
+    field->SetName(longName);
+    BuildRich();
+    Load(Saved());
+    EXPECT_EQ(report->Errors(), QStringList());
+    EXPECT_EQ(store->Dictionary().GetSourceName(QStringLiteral("m2")), QStringLiteral("Page0.") + longName);
+    EXPECT_TRUE(Dump().contains(QStringLiteral("quote \" here")));
+}
+
+TEST_F(PreparedReportFile, FileCacheMovesFinishedPagesOutAndRebuildsThemTheSame)
+{
+    BuildRich();
+    const QString dump = Dump();
+    const QByteArray saved = Saved();
+    for (bool useFile : {false, true}) {
+        SCOPED_TRACE(useFile);
+        QTemporaryDir temp;
+        store->Clear();
+        report->EngineOptions()->SetUseFileCache(useFile);
+        report->EngineOptions()->SetMaxMemSize(0);
+        report->EngineOptions()->SetTempDir(temp.path());
+        BuildRich(false);
+        // The unload check runs as a page starts, and the last page stays.
+        for (int extra = 0; extra < 2; ++extra) {
+            store->AddPage(page);
+            store->AddObject(header);
+        }
+        store->Finish();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(store->PageUnloaded(i), i == 2) << i;
+        EXPECT_EQ(store->Spool().UsesFile(), useFile);
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+            << "the temporary file has no name";
+        store->DeletePage(4);
+        store->DeletePage(3);
+        EXPECT_EQ(Dump(), dump);
+        EXPECT_EQ(Saved(), saved);
+        store->Clear();
+        EXPECT_EQ(store->Spool().Size(), 0);
+    }
+}
+
+TEST_F(PreparedReportFile, PagesLeavingThePageCacheGoBackToTheSpool)
+{
+    report->PreviewOptions()->PagesInCache = 1;
+    BuildRich();
+    const QString dump = Dump();
+    EXPECT_TRUE(store->PageUnloaded(2) == false) << "the last rebuilt page stays cached";
+    store->GetPage(0);
+    EXPECT_TRUE(store->PageUnloaded(2));
+    EXPECT_EQ(Dump(), dump);
+}
+
+TEST_F(PreparedReportFile, PagesStoredWholeAndAppendedReportsSaveAndLoad)
+{
+    BuildRich();
+    auto* edited = static_cast<TfrxReportPage*>(store->GetPage(0));
+    dynamic_cast<TfrxMemoView*>(edited->Objects()[0]->Objects()[0])->SetText(QStringLiteral("Edited"));
+    store->ModifyPage(0, edited);
+
+    // A second report's pages follow, whole, with its anchors and outline.
+    TfrxReport second(nullptr);
+    auto* secondStore = dynamic_cast<TfrxPreviewPages*>(second.PreviewPages());
+    secondStore->AddSourcePage(page);
+    secondStore->AddPage(page);
+    field->SetText(QStringLiteral("second report"));
+    data->SetTop(40);
+    secondStore->AddObject(data);
+    secondStore->Outline()->AddItem(QStringLiteral("Second"), 5);
+    secondStore->AddAnchor(QStringLiteral("second anchor"));
+    secondStore->Finish();
+    store->AddFrom(&second);
+    ASSERT_EQ(store->GetCount(), 4);
+    EXPECT_EQ(store->PageItem(3)->Name(), QStringLiteral("TfrxReportPage"));
+    EXPECT_EQ(store->GetAnchorPage(QStringLiteral("second anchor")), 4);
+    store->Outline()->LevelRoot();
+    QString text;
+    int pageNo = -1;
+    int top = -1;
+    store->Outline()->GetItem(1, text, pageNo, top);
+    EXPECT_EQ(text, QStringLiteral("Second"));
+    EXPECT_EQ(pageNo, 3);
+    EXPECT_EQ(store->LastY(), 60) << "the appended report's last band bottom";
+
+    const QString dump = Dump();
+    EXPECT_TRUE(dump.startsWith(QStringLiteral("page 1\n PageHeader1 0 30\n  Edited"))) << dump.toStdString();
+    EXPECT_TRUE(dump.endsWith(QStringLiteral("page 4\n MasterData1 40 20\n  second report"))) << dump.toStdString();
+    const QByteArray saved = Saved();
+    Load(saved);
+    EXPECT_EQ(report->Errors(), QStringList());
+    EXPECT_EQ(Dump(), dump);
+    EXPECT_EQ(Saved(), saved);
+}
