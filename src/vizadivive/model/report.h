@@ -350,6 +350,12 @@ public:
     std::function<void(const QString& varName, platform::Variant& value)> OnGetValue;
     std::function<void(platform::TObject* sender, const QString& varName, platform::Variant& value)> OnNewGetValue;
     std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;
+    // Printing's events: before the first page, after the last (also when
+    // the print failed or was cancelled), and before each printed page with
+    // the number of the copy it belongs to.
+    std::function<void(TfrxReport* sender)> OnPrintReport;
+    std::function<void(TfrxReport* sender)> OnAfterPrintReport;
+    std::function<void(TfrxComponent* page, int copyNo)> OnPrintPage;
     std::function<void(const QString& connString)> OnSetConnection;
     std::function<QString(const QString& connString)> OnEditConnection;
 
