@@ -1,6 +1,7 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
 #include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model_ui/widget_prompts.h"
 #include "vizadivive/script/binding_modules.h"
@@ -9,8 +10,8 @@
 #include <QApplication>
 
 // Start-up: the modules' start-up routines in their fixed order (script
-// languages and their binding modules below the report model that owns scripts, then the model's widget
-// prompts), the application object, then the main window, whose creation
+// languages and their binding modules below the report model that owns scripts, the export texts, then
+// the model's widget prompts), the application object, then the main window, whose creation
 // reads the settings and fills the template lists. The process ends with the
 // message loop, which the command-line mode also ends (with its exit code);
 // the shut-down routines run after it either way.
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     vizadivive::fsInitializeBindingModules();
     vizadivive::frxModelStartup();
     vizadivive::frxEngineStartup();
+    vizadivive::frxExportsStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;
     {

@@ -17,6 +17,8 @@ struct TFormatSettings {
     QChar ThousandSeparator = QLatin1Char(',');
     QChar DateSeparator = QLatin1Char('/');
     QChar TimeSeparator = QLatin1Char(':');
+    // Separates list items (CSV fields); fixed, like the rest of the record.
+    QChar ListSeparator = QLatin1Char(',');
     QString ShortDateFormat;
     QString LongDateFormat;
     QString ShortTimeFormat;

@@ -147,7 +147,7 @@ void frxHideProperties(const platform::TClassInfo& componentClass, const QString
 void TfrxExportFilterCollection::Register(TfrxCustomExportFilter* filter)
 {
     auto& filters = frxExportFilters();
-    if (filter != nullptr && std::find(filters.begin(), filters.end(), filter) == filters.end())
+    if (filter != nullptr && !filter->NoRegister() && std::find(filters.begin(), filters.end(), filter) == filters.end())
         filters.push_back(filter);
 }
 

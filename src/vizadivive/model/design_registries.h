@@ -127,7 +127,7 @@ struct TfrxExportFilterItem {
 // registry's operations over it.
 class TfrxExportFilterCollection {
 public:
-    // Ignores none and a filter already listed.
+    // Ignores none, a filter already listed and one made unregistered.
     void Register(TfrxCustomExportFilter* filter);
     void Unregister(TfrxCustomExportFilter* filter);
 

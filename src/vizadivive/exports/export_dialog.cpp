@@ -1,0 +1,184 @@
+#include "vizadivive/exports/export_dialog.h"
+
+#include "platform/dialogs.h"
+#include "platform/file_utils.h"
+#include "platform/font_resolver.h"
+#include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace vizadivive {
+
+namespace {
+
+QString Text(const char* key)
+{
+    return frxResources().Get(QString::fromLatin1(key));
+}
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+void Mirror(QWidget* parent)
+{
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == nullptr || widget->isWindow())
+            continue;
+        const QRect r = widget->geometry();
+        widget->move(parent->width() - r.x() - r.width(), r.y());
+        Mirror(widget);
+    }
+}
+
+bool IsPageNumberCharacter(QChar c)
+{
+    return c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('-');
+}
+
+} // namespace
+
+TfrxExportDialog::TfrxExportDialog(TfrxCustomExportFilter& filter, const char* className, const char* captionKey,
+                                   int clientWidth, int clientHeight, const char* filterKey, const char* extKey)
+    : QDialog(nullptr)
+    , SaveDialog1(std::make_unique<platform::TSaveDialog>(nullptr))
+    , Filter(filter)
+    , className_(QString::fromLatin1(className))
+{
+    setObjectName(className_);
+    setWindowTitle(Text(captionKey));
+    setFont(QFont(platform::SubstituteFontFamily(QStringLiteral("Tahoma")), 8));
+    setFixedSize(clientWidth, clientHeight);
+
+    GroupPageRange = Named(new QGroupBox(Text("7"), this), "GroupPageRange");
+    GroupPageRange->setGeometry(4, 4, clientWidth - 8, 101);
+    AllRB = Named(new QRadioButton(Text("3"), GroupPageRange), "AllRB");
+    AllRB->setGeometry(12, 20, 153, 17);
+    AllRB->setChecked(true);
+    CurPageRB = Named(new QRadioButton(Text("4"), GroupPageRange), "CurPageRB");
+    CurPageRB->setGeometry(12, 40, 153, 17);
+    PageNumbersRB = Named(new QRadioButton(Text("5"), GroupPageRange), "PageNumbersRB");
+    PageNumbersRB->setGeometry(12, 60, 77, 17);
+    PageNumbersE = Named(new QLineEdit(GroupPageRange), "PageNumbersE");
+    PageNumbersE->setGeometry(92, 58, clientWidth - 112, 21);
+    PageNumbersE->installEventFilter(this);
+    connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { PageNumbersRB->setChecked(true); });
+    DescrL = Named(new QLabel(Text("9"), GroupPageRange), "DescrL");
+    DescrL->setGeometry(12, 80, clientWidth - 32, 18);
+    DescrL->setWordWrap(true);
+
+    GroupQuality = Named(new QGroupBox(Text("8302"), this), "GroupQuality");
+    GroupQuality->setGeometry(4, 108, clientWidth - 8, clientHeight - 148);
+    OpenCB = Named(new QCheckBox(Text("8706"), this), "OpenCB");
+    OpenCB->setGeometry(8, clientHeight - 32, 110, 17);
+
+    OkB = Named(new QPushButton(Text("1"), this), "OkB");
+    OkB->setGeometry(clientWidth - 160, clientHeight - 34, 75, 25);
+    OkB->setDefault(true);
+    CancelB = Named(new QPushButton(Text("2"), this), "CancelB");
+    CancelB->setGeometry(clientWidth - 80, clientHeight - 34, 75, 25);
+    connect(OkB, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    SaveDialog1->SetFilter(Text(filterKey));
+    SaveDialog1->SetDefaultExt(Text(extKey));
+    SaveDialog1->SetOptions((1u << platform::ofHideReadOnly) | (1u << platform::ofNoChangeDir)
+                            | (1u << platform::ofEnableSizing));
+}
+
+TfrxExportDialog::~TfrxExportDialog() = default;
+
+QCheckBox* TfrxExportDialog::AddCheckBox(const char* name, const char* key, int left, int top)
+{
+    auto* box = Named(new QCheckBox(Text(key), GroupQuality), name);
+    box->setGeometry(left, top, GroupQuality->width() - left - 8, 17);
+    return box;
+}
+
+void TfrxExportDialog::MirrorForRightToLeft()
+{
+    if (QGuiApplication::isRightToLeft()) {
+        setLayoutDirection(Qt::RightToLeft);
+        Mirror(this);
+    }
+}
+
+int TfrxExportDialog::Execute()
+{
+    if (Filter.SlaveExport) {
+        OpenCB->hide();
+    }
+    if (Filter.OverwritePrompt)
+        SaveDialog1->SetOptions(SaveDialog1->Options() | (1u << platform::ofOverwritePrompt));
+    if (!Filter.FileName.isEmpty() || Filter.SlaveExport) {
+        SaveDialog1->SetFileName(Filter.FileName);
+    } else {
+        const auto* report = dynamic_cast<const TfrxReport*>(Filter.Report);
+        const QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
+        SaveDialog1->SetFileName(name.isEmpty() ? QString() : platform::ChangeFileExt(name, SaveDialog1->DefaultExt()));
+    }
+    LoadOptions();
+    if (!Filter.PageNumbers.isEmpty()) {
+        PageNumbersE->setText(Filter.PageNumbers);
+        PageNumbersRB->setChecked(true);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    int result = exec();
+    if (result != mrOk)
+        return mrCancel;
+    Filter.PageNumbers.clear();
+    Filter.CurPage = false;
+    if (CurPageRB->isChecked())
+        Filter.CurPage = true;
+    else if (PageNumbersRB->isChecked())
+        Filter.PageNumbers = PageNumbersE->text();
+    StoreOptions();
+    if (!Filter.SlaveExport) {
+        if (!Filter.DefaultPath.isEmpty())
+            SaveDialog1->SetInitialDir(Filter.DefaultPath);
+        if (SaveDialog1->Execute())
+            Filter.FileName = SaveDialog1->FileName();
+        else
+            result = mrCancel;
+    }
+    return result;
+}
+
+void TfrxExportDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        frxResources().Help(className_);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrxExportDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PageNumbersE && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() != Qt::Key_Backspace && !text.isEmpty() && text.at(0).isPrint()
+            && !IsPageNumberCharacter(text.at(0)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace vizadivive

@@ -1,0 +1,137 @@
+#include "vizadivive/exports/export_target.h"
+
+#include "platform/file_utils.h"
+#include "platform/messages.h"
+#include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/utils.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace vizadivive {
+
+// A file written under a temporary name beside its target; Commit renames it
+// into place, and destroying it uncommitted removes the temporary file.
+class TfrxExportTarget::TSaveFileStream : public platform::TStream {
+public:
+    explicit TSaveFileStream(const QString& fileName) : file_(fileName)
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            platform::RaiseFileCreateError(fileName);
+    }
+
+    qint64 Read(void*, qint64) override { return 0; }
+    qint64 Write(const void* buffer, qint64 count) override
+    {
+        return count <= 0 ? 0 : std::max<qint64>(0, file_.write(static_cast<const char*>(buffer), count));
+    }
+    qint64 Seek(qint64 offset, platform::TSeekOrigin origin) override
+    {
+        qint64 base = 0;
+        if (origin == platform::soCurrent)
+            base = file_.pos();
+        else if (origin == platform::soEnd)
+            base = file_.size();
+        file_.seek(std::max<qint64>(0, base + offset));
+        return file_.pos();
+    }
+    qint64 Position() const override { return file_.pos(); }
+    qint64 Size() const override { return file_.size(); }
+    void SetSize(qint64 newSize) override { file_.resize(newSize); }
+
+    void Commit()
+    {
+        if (!file_.commit())
+            platform::RaiseFileCreateError(file_.fileName());
+    }
+    void Discard() { file_.cancelWriting(); }
+
+private:
+    QSaveFile file_;
+};
+
+TfrxExportTarget::TfrxExportTarget() = default;
+
+TfrxExportTarget::~TfrxExportTarget() = default;
+
+bool TfrxExportTarget::Open(TfrxCustomExportFilter& filter, bool makeSlaveName)
+{
+    failed_ = false;
+    if (makeSlaveName && filter.SlaveExport && filter.FileName.isEmpty()) {
+        const auto* report = dynamic_cast<const TfrxReport*>(filter.Report);
+        QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
+        if (name.isEmpty()) {
+            const QString fresh = frxGetTempFileNameIn(frxPrivateExportFolder());
+            platform::DeleteFile(fresh);
+            name = platform::ExtractFileName(fresh);
+        }
+        filter.FileName = frxPrivateExportFolder() + platform::ChangeFileExt(name, filter.DefaultExt);
+    }
+    if (filter.FileName.isEmpty() && filter.Stream == nullptr)
+        return false;
+    if (!filter.FileName.isEmpty() && platform::ExtractFilePath(filter.FileName).isEmpty()
+        && !filter.DefaultPath.isEmpty())
+        filter.FileName = platform::IncludeTrailingPathDelimiter(filter.DefaultPath) + filter.FileName;
+    if (filter.Stream != nullptr) {
+        stream_ = filter.Stream;
+        return true;
+    }
+    file_ = std::make_unique<TSaveFileStream>(platform::NormalizePathDelimiters(filter.FileName));
+    stream_ = file_.get();
+    return true;
+}
+
+bool TfrxExportTarget::Close()
+{
+    stream_ = nullptr;
+    if (!file_)
+        return false;
+    const std::unique_ptr<TSaveFileStream> file = std::move(file_);
+    if (failed_) {
+        file->Discard();
+        return false;
+    }
+    file->Commit();
+    return true;
+}
+
+QString frxPrivateExportFolder()
+{
+    static const QString folder = [] {
+        QTemporaryDir dir(QDir::tempPath() + QLatin1String("/kelvora-export-XXXXXX"));
+        dir.setAutoRemove(false);
+        if (!dir.isValid())
+            platform::RaiseFileCreateError(QDir::tempPath());
+        return platform::IncludeTrailingPathDelimiter(dir.path());
+    }();
+    return folder;
+}
+
+namespace {
+
+std::function<void(const QString&)>& Opener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+void frxOpenExportedFile(const QString& fileName)
+{
+    if (Opener())
+        Opener()(fileName);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void frxSetExportFileOpener(std::function<void(const QString& fileName)> opener)
+{
+    Opener() = std::move(opener);
+}
+
+} // namespace vizadivive

@@ -1,0 +1,80 @@
+#include "vizadivive/exports/export_texts.h"
+
+#include "vizadivive/model/resources.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace vizadivive {
+namespace {
+
+struct TextRow {
+    const char* key;
+    const char* text;
+};
+
+// Texts the dialogs and filters show, as they are worded for the user.
+const TextRow kQuoted[] = {
+    {"8850", "导出为CSV"},
+    {"8851", "CSV file (*.csv)|*.csv"},
+    {"8852", ".csv"},
+    {"8853", "切分"},
+    {"CSVExport", "CSV 文件"},
+    {"8800", "导出到文本"},
+    {"8801", "Text file (*.txt)|*.txt"},
+    {"8802", ".txt"},
+    {"SimpleTextExport", "文本文件"},
+    {"8302", " 导出属性  "},
+    {"8304", "OEM 页码"},
+    {"8305", "空白行"},
+    {"8312", " 外框 "},
+    {"8706", "在导出后打开"},
+    {"8000", "导出到 Excel"},
+    {"8009", "Excel 文件 (*.xls)|*.xls"},
+    {"8707", "Adobe PDF 文件 (*.pdf)|*.pdf"},
+    {"8708", ".pdf"},
+    {"8504", "RTF 文件 (*.rtf)|*.rtf"},
+    {"8210", "HTML 文件 (*.html)|*.html"},
+    {"8950", "继续"},
+    {"9155", "Grid Lines"},
+    {"8988", "Print scaling"},
+    {"JPEGexportFilter", "Jpeg 图 (*.jpg)|*.jpg"},
+    {"PDFexport", "PDF 文件"},
+    {"ProgressWait", "请稍候"},
+    {"ProgressRows", "正在建立列"},
+    {"ProgressColumns", "正在建立栏"},
+    {"ProgressStyles", "正在建立样式"},
+    {"ProgressObjects", "正在导出对象中"},
+    // The shared dialog keys of the model's table.
+    {"6", "分页"},
+    {"7", "页数范围"},
+};
+
+TEST(ExportTexts, StartUpAddsTheTextsTheDialogsQuote)
+{
+    frxExportsStartup();
+    for (const TextRow& row : kQuoted)
+        EXPECT_EQ(frxResources().Get(QString::fromUtf8(row.key)), QString::fromUtf8(row.text)) << row.key;
+    EXPECT_EQ(frxResources().Get(QStringLiteral("9202")), QStringLiteral("9202")) << "9202 has no text";
+}
+
+TEST(ExportTexts, TheTableHoldsItsKeysInOrder)
+{
+    frxExportsStartup();
+    QFile file(QStringLiteral(":/vizadivive/exports/resources/export_texts.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    QStringList keys;
+    for (const auto& m : QRegularExpression(QStringLiteral("Name=\"([^\"]+)\"")).globalMatch(xml))
+        keys << m.captured(1);
+    EXPECT_EQ(keys.size(), 274);
+    EXPECT_EQ(keys.front(), QStringLiteral("8000"));
+    EXPECT_EQ(keys.back(), QStringLiteral("SVGDescription"));
+    EXPECT_EQ(keys.count(QStringLiteral("expMailAddr")), 2);
+    EXPECT_LT(keys.indexOf(QStringLiteral("8709")), keys.indexOf(QStringLiteral("RTFexport")));
+    EXPECT_LT(keys.indexOf(QStringLiteral("9203")), keys.indexOf(QStringLiteral("9300")));
+}
+
+} // namespace
+} // namespace vizadivive
