@@ -83,4 +83,9 @@ inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
 // is subset. Real fonts nest two or three levels; a cycle must end.
 inline constexpr int MaxFontCompositeDepth = 16;
 
+// Cells of one export grid (columns × rows of the coordinates of a page's
+// objects, 4 bytes each): a page of thousands of objects at odd positions
+// stays far below it, while a grid past it would exhaust memory.
+inline constexpr qint64 MaxExportGridCells = qint64(64) << 20;
+
 } // namespace platform

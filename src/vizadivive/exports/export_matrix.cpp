@@ -1,0 +1,971 @@
+#include "vizadivive/exports/export_matrix.h"
+
+#include "platform/bitmap.h"
+#include "platform/code_pages.h"
+#include "platform/font_resolver.h"
+#include "platform/formatting.h"
+#include "platform/limits.h"
+#include "platform/metafile.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/model/views.h"
+
+#include <QRawFont>
+#include <algorithm>
+#include <cmath>
+
+namespace vizadivive {
+
+namespace {
+
+constexpr char32_t kChineseSample[] = {U'中', U'文', U'国', U'的', U'一'};
+
+const QString PageBackgroundName = QStringLiteral("_pagebackground");
+
+int Rnd(double value)
+{
+    return int(platform::RoundTiesToEven(value));
+}
+
+QStringList Lines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t.split(QLatin1Char('\n'));
+}
+
+QStringList StringsOf(const platform::TStrings& strings)
+{
+    QStringList lines;
+    lines.reserve(strings.Count());
+    for (int i = 0; i < strings.Count(); ++i)
+        lines.append(strings.Strings(i));
+    return lines;
+}
+
+bool SameLine(const TfrxFrameLine& a, const TfrxFrameLine& b)
+{
+    return a.Width() == b.Width() && a.Color() == b.Color() && a.Style() == b.Style();
+}
+
+bool IsTextView(const TfrxView& view, bool brushAsBitmap, bool rotatedAsImage)
+{
+    const auto* memo = dynamic_cast<const TfrxCustomMemoView*>(&view);
+    if (memo == nullptr)
+        return false;
+    if (int(memo->BrushStyle()) > int(platform::TBrushStyle::bsClear) && brushAsBitmap)
+        return false;
+    return !(memo->Rotation() != 0 && rotatedAsImage);
+}
+
+bool IsStraightLine(const TfrxView& view)
+{
+    return dynamic_cast<const TfrxCustomLineView*>(&view) != nullptr && (view.Width() == 0 || view.Height() == 0);
+}
+
+bool IsRectangle(const TfrxView& view)
+{
+    const auto* shape = dynamic_cast<const TfrxShapeView*>(&view);
+    return (shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle)
+        || frxIsClass(view, QStringLiteral("TfrxGradientView"));
+}
+
+// A temporary text object with the given name and bounds, as the matrix adds
+// for shadows, filled rectangles and plain rich text.
+std::unique_ptr<TfrxMemoView> TemporaryMemo(const QString& name, double left, double top, double width, double height)
+{
+    auto memo = std::make_unique<TfrxMemoView>(nullptr);
+    memo->SetName(name);
+    memo->SetBounds(left, top, width, height);
+    return memo;
+}
+
+} // namespace
+
+bool frxIsClass(const platform::TObject& obj, const QString& className)
+{
+    return obj.ClassInfo().InheritsFrom(className);
+}
+
+// --- TfrxIEMStyle ---
+
+TfrxIEMStyle::TfrxIEMStyle()
+    : Font(std::make_unique<platform::TFont>())
+    , DisplayFormat(std::make_unique<TfrxFormat>())
+    , lines_(std::make_unique<TfrxFrame>())
+{
+}
+
+TfrxIEMStyle::~TfrxIEMStyle() = default;
+
+void TfrxIEMStyle::SetLines(const TfrxFrame& frame)
+{
+    lines_->SetLeftLine(frame.LeftLine());
+    lines_->SetTopLine(frame.TopLine());
+    lines_->SetRightLine(frame.RightLine());
+    lines_->SetBottomLine(frame.BottomLine());
+}
+
+void TfrxIEMStyle::Assign(const TfrxIEMStyle& source)
+{
+    Font->Assign(source.Font.get());
+    LineSpacing = source.LineSpacing;
+    VAlign = source.VAlign;
+    HAlign = source.HAlign;
+    FrameTyp = source.FrameTyp;
+    SetLines(*source.lines_);
+    Color = source.Color;
+    Rotation = source.Rotation;
+    BrushStyle = source.BrushStyle;
+    ParagraphGap = source.ParagraphGap;
+    GapX = source.GapX;
+    GapY = source.GapY;
+    CharSpacing = source.CharSpacing;
+    WordBreak = source.WordBreak;
+    Charset = source.Charset;
+    DisplayFormat->Assign(source.DisplayFormat.get());
+    WordWrap = source.WordWrap;
+}
+
+bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& o) const
+{
+    // Font charset, pitch and the thousand separator are not part of the key.
+    return Font->Size() == o.Font->Size() && HAlign == o.HAlign && VAlign == o.VAlign
+        && Font->Color() == o.Font->Color() && Font->Name() == o.Font->Name() && Font->Style() == o.Font->Style()
+        && FrameTyp == o.FrameTyp && SameLine(*LeftLine(), *o.LeftLine()) && SameLine(*TopLine(), *o.TopLine())
+        && SameLine(*RightLine(), *o.RightLine()) && SameLine(*BottomLine(), *o.BottomLine()) && Color == o.Color
+        && DisplayFormat->Kind() == o.DisplayFormat->Kind()
+        && DisplayFormat->DecimalSeparator() == o.DisplayFormat->DecimalSeparator()
+        && DisplayFormat->FormatStr() == o.DisplayFormat->FormatStr() && LineSpacing == o.LineSpacing && GapX == o.GapX
+        && GapY == o.GapY && ParagraphGap == o.ParagraphGap && CharSpacing == o.CharSpacing && Charset == o.Charset
+        && WordBreak == o.WordBreak && Rotation == o.Rotation && WordWrap == o.WordWrap && BrushStyle == o.BrushStyle;
+}
+
+// --- TfrxIEMObject ---
+
+TfrxIEMObject::TfrxIEMObject(TfrxPictureCache& pictureCache) : pictureCache_(pictureCache) {}
+
+TfrxIEMObject::~TfrxIEMObject() = default;
+
+platform::TBitmap* TfrxIEMObject::Image()
+{
+    if (!image_ && !isMetaFile_ && imageIndex_ > 0) {
+        image_ = std::make_unique<platform::TBitmap>();
+        try {
+            pictureCache_.GetPicture(image_.get(), imageIndex_);
+        } catch (const platform::Exception&) {
+            // A picture that does not load back stays empty.
+        }
+    }
+    return image_.get();
+}
+
+void TfrxIEMObject::SetImage(std::unique_ptr<platform::TBitmap> image)
+{
+    image_ = std::move(image);
+}
+
+platform::TMetafile* TfrxIEMObject::Metafile()
+{
+    if (!metafile_) {
+        metafile_ = std::make_unique<platform::TMetafile>();
+        if (isMetaFile_ && imageIndex_ > 0) {
+            try {
+                pictureCache_.GetPicture(metafile_.get(), imageIndex_);
+            } catch (const platform::Exception&) {
+                // A picture that does not load back stays empty.
+            }
+        }
+    }
+    return metafile_.get();
+}
+
+void TfrxIEMObject::SetMetafile(std::unique_ptr<platform::TMetafile> metafile)
+{
+    metafile_ = std::move(metafile);
+}
+
+void TfrxIEMObject::UnloadImage()
+{
+    if (image_) {
+        if (image_->Width() > 0 && image_->Height() > 0 && imageIndex_ < 1)
+            pictureCache_.AddPicture(image_.get(), imageIndex_);
+        image_.reset();
+        isMetaFile_ = false;
+    } else if (metafile_) {
+        if (metafile_->Width() > 0 && metafile_->Height() > 0 && imageIndex_ < 1)
+            pictureCache_.AddPicture(metafile_.get(), imageIndex_);
+        metafile_.reset();
+    }
+}
+
+void TfrxIEMObject::MovePictureTo(TfrxIEMObject& target)
+{
+    target.image_ = std::move(image_);
+    target.metafile_ = std::move(metafile_);
+    target.imageIndex_ = imageIndex_;
+    target.isMetaFile_ = isMetaFile_;
+    imageIndex_ = -1;
+    isMetaFile_ = true;
+}
+
+// --- TfrxIEMatrix: building ---
+
+TfrxIEMatrix::TfrxIEMatrix(bool useFileCache, const QString& tempDir)
+{
+    pictureCache_.SetUseFileCache(useFileCache);
+    pictureCache_.SetTempDir(tempDir);
+}
+
+TfrxIEMatrix::~TfrxIEMatrix()
+{
+    Clear();
+}
+
+void TfrxIEMatrix::Clear()
+{
+    prevObject_ = nullptr;
+    objects_.clear();
+    styles_.clear();
+    xPos_.clear();
+    yPos_.clear();
+    pages_.clear();
+    cells_.clear();
+    width_ = 0;
+    height_ = 0;
+    deltaY_ = 0;
+    fontList_.clear();
+    pictureCache_.Clear();
+}
+
+void TfrxIEMatrix::AddCoordinate(std::vector<double>& list, double value)
+{
+    // Only the recent coordinates are searched, so adding stays constant
+    // time; farther duplicates are merged by NormalizeCoordinates.
+    const std::size_t from = list.size() > 100 ? list.size() - 100 : 0;
+    if (std::find(list.begin() + std::ptrdiff_t(from), list.end(), value) == list.end())
+        list.push_back(value);
+}
+
+void TfrxIEMatrix::AddEntry(std::unique_ptr<TfrxIEMObject> obj)
+{
+    const double l = obj->Left;
+    const double t = obj->Top;
+    const double r = obj->Left + obj->Width;
+    const double b = obj->Top + obj->Height;
+    maxWidth_ = std::max(maxWidth_, r);
+    maxHeight_ = std::max(maxHeight_, b);
+    minLeft_ = std::min(minLeft_, l);
+    minTop_ = std::min(minTop_, t);
+    left_ = haveExtent_ ? std::min(left_, l) : l;
+    top_ = haveExtent_ ? std::min(top_, t) : t;
+    haveExtent_ = true;
+    AddCoordinate(xPos_, l);
+    AddCoordinate(xPos_, r);
+    AddCoordinate(yPos_, t);
+    AddCoordinate(yPos_, b);
+    TfrxIEMObjectList entry;
+    entry.Obj = std::move(obj);
+    objects_.push_back(std::move(entry));
+}
+
+void TfrxIEMatrix::AddTemporary(std::unique_ptr<TfrxView> view)
+{
+    AddObject(view.get());
+}
+
+void TfrxIEMatrix::SetStyle(TfrxIEMObject& obj, int index)
+{
+    obj.StyleIndex = index;
+    obj.Style = index >= 0 ? styles_[std::size_t(index)].get() : nullptr;
+}
+
+void TfrxIEMatrix::AddObject(TfrxView* obj)
+{
+    const bool isBackground = obj->Name() == PageBackgroundName;
+    if (isBackground && !Background && !(!Printable && !obj->Printable()))
+        return;
+
+    auto* memo = dynamic_cast<TfrxCustomMemoView*>(obj);
+    TfrxFrame* frame = obj->Frame();
+    if (memo != nullptr && frame->DropShadow()) {
+        const double sw = frame->ShadowWidth();
+        const double w = obj->Width();
+        const double h = obj->Height();
+        obj->SetWidth(w - sw);
+        obj->SetHeight(h - sw);
+        frame->SetDropShadow(false);
+        AddObject(obj);
+        frame->SetDropShadow(true);
+        obj->SetWidth(w);
+        obj->SetHeight(h);
+        const double l = obj->AbsLeft();
+        const double t = obj->AbsTop();
+        struct Strip {
+            double left, top, width, height;
+        };
+        const Strip strips[] = {{l + w - sw, t + sw, sw, h - sw}, {l + sw, t + h - sw, w - sw, sw}};
+        for (const Strip& r : strips) {
+            auto shadow = TemporaryMemo(QStringLiteral("Shadow"), r.left, r.top, r.width, r.height);
+            shadow->Font()->SetSize(1);
+            shadow->SetColor(frame->ShadowColor());
+            AddTemporary(std::move(shadow));
+        }
+        return;
+    }
+
+    const bool isRich = frxIsClass(*obj, QStringLiteral("TfrxRichView"));
+    if (isRich && RichText && PlainRich) {
+        obj->SetPlainText(true);
+        auto plain = TemporaryMemo(obj->Name(), obj->AbsLeft(), obj->AbsTop(), obj->Width(), obj->Height());
+        plain->SetText(obj->GetComponentText());
+        obj->SetPlainText(false);
+        AddTemporary(std::move(plain));
+        return;
+    }
+
+    auto item = std::make_unique<TfrxIEMObject>(pictureCache_);
+    item->Name = obj->Name();
+    const bool isRectangle = IsRectangle(*obj);
+    const auto* shape = dynamic_cast<const TfrxShapeView*>(obj);
+    if (!(shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle))
+        SetStyle(*item, StyleFromView(*obj));
+    item->URL = obj->URL();
+    if (item->URL.isEmpty() && obj->Hyperlink()->Kind() == TfrxHyperlinkKind::hkURL)
+        item->URL = obj->Hyperlink()->Value();
+    if (AnchorPage && item->URL.startsWith(QLatin1Char('#'))) {
+        if (const int page = AnchorPage(item->URL.mid(1)); page > 0)
+            item->URL = QLatin1Char('@') + QString::number(page);
+    }
+    const double absLeft = obj->AbsLeft();
+    const double absTop = obj->AbsTop();
+    item->Left = absLeft < 0 ? 0 : absLeft;
+    item->Top = absTop < 0 ? deltaY_ : absTop + deltaY_;
+    item->Width = obj->Width();
+    item->Height = obj->Height();
+
+    if (IsTextView(*obj, BrushAsBitmap, RotatedAsImage)) {
+        if (WrapText || (DeleteHTMLTags && memo->AllowHTMLTags()))
+            item->Memo = Lines(memo->WrapText(true));
+        else
+            item->Memo = StringsOf(*memo->Memo());
+        if (!DeleteHTMLTags)
+            item->HTMLTags = memo->AllowHTMLTags();
+        item->IsText = true;
+        item->IsRichText = false;
+        item->RTL = memo->RTLReading();
+        item->LineSpacing = memo->LineSpacing();
+    } else if (isRich && RichText) {
+        item->IsText = true;
+        item->IsRichText = true;
+        item->Memo = Lines(obj->GetComponentText());
+    } else if (IsStraightLine(*obj)) {
+        item->IsText = true;
+        if (item->Width < 0) {
+            item->Left += item->Width;
+            item->Width = -item->Width;
+        }
+        if (item->Height < 0) {
+            item->Top += item->Height;
+            item->Height = -item->Height;
+        }
+        if (item->Width == 0)
+            item->Width = 1;
+        if (item->Height == 0)
+            item->Height = 1;
+    } else if (isRectangle) {
+        const double w = obj->Width();
+        const double h = obj->Height();
+        if (obj->Color() == platform::clNone) {
+            struct Side {
+                double left, top, width, height;
+            };
+            const Side sides[] = {{absLeft, absTop, w, 0},
+                                  {absLeft, absTop, 0, h},
+                                  {absLeft, absTop + h, w, 0},
+                                  {absLeft + w, absTop, 0, h}};
+            for (const Side& r : sides) {
+                auto line = std::make_unique<TfrxLineView>(nullptr);
+                line->SetName(QStringLiteral("Line"));
+                line->SetBounds(r.left, r.top, r.width, r.height);
+                line->SetFrame(frame);
+                AddTemporary(std::move(line));
+            }
+        } else {
+            auto rect = TemporaryMemo(QStringLiteral("Rect"), absLeft, absTop, w, h);
+            rect->SetFrame(frame);
+            rect->Frame()->SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+            rect->SetColor(obj->Color());
+            rect->Font()->SetSize(1);
+            AddTemporary(std::move(rect));
+        }
+        return;
+    } else if ((Images && !isBackground) || (isBackground && BackgroundImage)) {
+        RenderPicture(*obj, *item);
+    }
+
+    if (obj->Parent() != nullptr && (header_ != nullptr || footer_ != nullptr)) {
+        item->Header = obj->Parent() == header_;
+        item->Footer = obj->Parent() == footer_;
+    }
+    AddEntry(std::move(item));
+}
+
+void TfrxIEMatrix::RenderPicture(TfrxView& view, TfrxIEMObject& obj)
+{
+    TfrxFrame* frame = view.Frame();
+    const double frameWidth = frame->Width();
+    const bool hideFrame = frame->Typ() != 0 && frameWidth > 0;
+    const bool isLine = dynamic_cast<TfrxCustomLineView*>(&view) != nullptr;
+    if (hideFrame && !isLine)
+        frame->SetWidth(0);
+    obj.IsText = false;
+    obj.IsRichText = false;
+    const TfrxRect real = view.GetRealBounds();
+    double rw = real.Right - real.Left;
+    double rh = real.Bottom - real.Top;
+    const double absLeft = view.AbsLeft();
+    const double absTop = view.AbsTop();
+    const auto shift = [](double realSize, double size, double realStart, double start, double realEnd, double end) {
+        if (realSize == size || realStart == start)
+            return 0.0;
+        return realEnd == end ? realSize - size : (realSize - size) / 2;
+    };
+    const double dx = shift(rw, view.Width(), real.Left, absLeft, real.Right, absLeft + view.Width());
+    const double dy = shift(rh, view.Height(), real.Top, absTop, real.Bottom, absTop + view.Height());
+    obj.Left -= dx;
+    obj.Top -= dy;
+    if (Rnd(rw) == 0)
+        rw = 1;
+    if (rw < 0) {
+        rw = -rw;
+        obj.Left -= rw;
+    }
+    if (Rnd(rh) == 0)
+        rh = 1;
+    if (rh < 0) {
+        rh = -rh;
+        obj.Top -= rh;
+    }
+    obj.Width = rw;
+    obj.Height = rh;
+    if (EMFPictures) {
+        auto metafile = std::make_unique<platform::TMetafile>();
+        metafile->SetWidth(Rnd(rw));
+        metafile->SetHeight(Rnd(rh));
+        try {
+            platform::TMetafileCanvas canvas(metafile.get(), 0);
+            view.Draw(&canvas, 1, 1, -(absLeft - dx), -(absTop - dy));
+        } catch (const platform::Exception&) {
+            // The picture is whatever was drawn.
+        }
+        obj.SetMetafile(std::move(metafile));
+    } else {
+        auto bitmap = std::make_unique<platform::TBitmap>();
+        bitmap->SetPixelFormat(platform::TPixelFormat::pf24bit);
+        bitmap->SetSize(Rnd(rw) + 1, Rnd(rh) + 1);
+        platform::TCanvas* canvas = bitmap->Canvas();
+        canvas->Brush()->SetColor(platform::clWhite);
+        canvas->FillRect(platform::TRect{0, 0, bitmap->Width(), bitmap->Height()});
+        view.Draw(canvas, 1, 1, -(absLeft - dx), -(absTop - dy));
+        obj.SetImage(std::move(bitmap));
+    }
+    if (hideFrame && !isLine)
+        frame->SetWidth(frameWidth);
+    obj.UnloadImage();
+}
+
+void TfrxIEMatrix::AddDialogObject(TfrxReportComponent* obj)
+{
+    auto item = std::make_unique<TfrxIEMObject>(pictureCache_);
+    item->IsText = false;
+    item->IsDialogObject = true;
+    item->Link = obj;
+    item->Name = obj->Name();
+    item->Left = obj->AbsLeft();
+    item->Top = obj->AbsTop();
+    item->Width = obj->Width();
+    item->Height = obj->Height();
+    AddEntry(std::move(item));
+}
+
+void TfrxIEMatrix::AddPage(TPrinterOrientation orientation, double width, double height, double leftMargin,
+                           double topMargin, double rightMargin, double bottomMargin, bool mirrorMargins, int index)
+{
+    deltaY_ = maxHeight_;
+    TfrxIEMPage page;
+    page.Value = maxHeight_;
+    page.Orientation = orientation;
+    page.Width = width;
+    page.Height = height;
+    page.TopMargin = topMargin;
+    page.BottomMargin = bottomMargin;
+    page.MirrorMargin = mirrorMargins && index % 2 == 1;
+    page.LeftMargin = page.MirrorMargin ? rightMargin : leftMargin;
+    page.RightMargin = page.MirrorMargin ? leftMargin : rightMargin;
+    pages_.push_back(page);
+}
+
+// --- styles ---
+
+int TfrxIEMatrix::StyleFromView(TfrxView& view)
+{
+    auto style = std::make_unique<TfrxIEMStyle>();
+    if (IsTextView(view, BrushAsBitmap, RotatedAsImage)) {
+        auto& memo = static_cast<TfrxCustomMemoView&>(view);
+        const TfrxHighlight* highlight = memo.Highlight();
+        if (highlight != nullptr && highlight->Active() && highlight->Font() != nullptr) {
+            style->Font->Assign(highlight->Font());
+            style->Color = highlight->Color();
+        } else {
+            style->Font->Assign(memo.Font());
+            style->Color = memo.Color();
+        }
+        style->DisplayFormat->Assign(memo.DisplayFormat());
+        style->HAlign = memo.HAlign();
+        style->VAlign = memo.VAlign();
+        style->LineSpacing = memo.LineSpacing();
+        style->GapX = memo.GapX();
+        style->GapY = memo.GapY();
+        style->CharSpacing = memo.CharSpacing();
+        style->ParagraphGap = memo.ParagraphGap();
+        style->WordBreak = memo.WordBreak();
+        style->Rotation = memo.Rotation();
+        style->BrushStyle = memo.BrushStyle();
+        style->WordWrap = memo.WordWrap();
+        style->FrameTyp = memo.Frame()->Typ();
+        style->SetLines(*memo.Frame());
+        style->Charset =
+            style->Font->Charset() == platform::DEFAULT_CHARSET ? GetFontCharset(*style->Font) : style->Font->Charset();
+        if (DotMatrix)
+            style->Font->SetSize(9);
+    } else if (IsStraightLine(view)) {
+        style->Color = view.Color();
+        style->SetLines(*view.Frame());
+        style->Font->SetName(QStringLiteral("Arial"));
+        style->Font->SetSize(1);
+        style->FrameTyp = view.Width() == 0 ? ftLeft : view.Height() == 0 ? ftTop : 0;
+    } else {
+        style->Font->Assign(view.Font());
+        style->Color = view.Color();
+        style->SetLines(*view.Frame());
+        style->FrameTyp = dynamic_cast<TfrxCustomLineView*>(&view) != nullptr ? 0 : view.Frame()->Typ();
+        if (DotMatrix)
+            style->Font->SetSize(9);
+    }
+    return FindOrAddStyle(std::move(style));
+}
+
+int TfrxIEMatrix::FindOrAddStyle(std::unique_ptr<TfrxIEMStyle> style)
+{
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+        if (styles_[i]->SameAs(*style))
+            return int(i);
+    styles_.push_back(std::move(style));
+    return int(styles_.size()) - 1;
+}
+
+int TfrxIEMatrix::DerivedStyle(int index, const std::function<void(TfrxIEMStyle&)>& change)
+{
+    auto style = std::make_unique<TfrxIEMStyle>();
+    style->Assign(*styles_[std::size_t(index)]);
+    change(*style);
+    return FindOrAddStyle(std::move(style));
+}
+
+int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
+{
+    const auto it = fontList_.constFind(font.Name());
+    if (it != fontList_.constEnd())
+        return it.value();
+    const bool bold = (font.Style() & platform::fsBold) != 0;
+    const bool italic = (font.Style() & platform::fsItalic) != 0;
+    const auto face = platform::FindFontFace(platform::SubstituteFontFamily(font.Name()), bold, italic);
+    if (!face)
+        return 0;
+    // A face that draws these common characters covers the GB2312 repertoire.
+    const bool chinese = std::all_of(std::begin(kChineseSample), std::end(kChineseSample),
+                                     [&face](char32_t c) { return face->Raw.supportsCharacter(c); });
+    const int charset = chinese ? platform::GB2312_CHARSET : platform::ANSI_CHARSET;
+    fontList_.insert(font.Name(), charset);
+    return charset;
+}
+
+// --- preparing ---
+
+void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCellSize)
+{
+    std::sort(list.begin(), list.end());
+    std::size_t i = 0;
+    while (i + 1 < list.size()) {
+        if (list[i + 1] - list[i] < Inaccuracy)
+            list.erase(list.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+    if (maxCellSize > 0) {
+        const std::size_t count = list.size();
+        bool added = false;
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            const double start = list[k];
+            const double gap = list[k + 1] - start;
+            if (gap <= maxCellSize)
+                continue;
+            const int extra = int(std::trunc(gap / maxCellSize));
+            for (int n = 1; n <= extra; ++n)
+                list.push_back(start + n * maxCellSize);
+            added = true;
+        }
+        if (added)
+            std::sort(list.begin(), list.end());
+    }
+}
+
+void TfrxIEMatrix::PlaceObjects()
+{
+    const auto place = [](const std::vector<double>& list, double start, double size, int& pos, int& count) {
+        const auto first = std::lower_bound(list.begin(), list.end(), start);
+        if (first == list.end())
+            return;
+        int i = int(first - list.begin());
+        pos = i;
+        count = 0;
+        double reached = start;
+        while (reached < start + size && i < int(list.size()) - 1) {
+            ++i;
+            reached = list[std::size_t(i)];
+            ++count;
+        }
+    };
+    for (TfrxIEMObjectList& entry : objects_) {
+        place(xPos_, entry.Obj->Left, entry.Obj->Width, entry.x, entry.dx);
+        place(yPos_, entry.Obj->Top, entry.Obj->Height, entry.y, entry.dy);
+    }
+}
+
+void TfrxIEMatrix::BuildCellMap()
+{
+    if (qint64(width_) * qint64(height_) > platform::MaxExportGridCells)
+        throw EExportGridTooLarge(
+            QStringLiteral("The page needs an export grid of %1 x %2 cells, more than %3; widen the export's "
+                           "coordinate tolerance")
+                .arg(width_)
+                .arg(height_)
+                .arg(platform::MaxExportGridCells));
+    cells_.assign(std::size_t(width_) * std::size_t(height_), -1);
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        TfrxIEMObjectList& entry = objects_[i];
+        TfrxIEMObject& obj = *entry.Obj;
+        if (obj.Style != nullptr && obj.Style->Color == platform::clNone && entry.x < width_ && entry.y < height_) {
+            const int under = Cell(entry.x, entry.y);
+            const TfrxIEMStyle* underStyle = under >= 0 ? objects_[std::size_t(under)].Obj->Style : nullptr;
+            if (underStyle != nullptr && underStyle->Color != platform::clNone
+                && underStyle->Color != obj.Style->Font->Color()) {
+                const platform::TColor fill = underStyle->Color;
+                SetStyle(obj, DerivedStyle(obj.StyleIndex, [fill](TfrxIEMStyle& s) { s.Color = fill; }));
+            }
+        }
+        for (int y = entry.y; y < std::min(entry.y + entry.dy, height_); ++y)
+            for (int x = entry.x; x < std::min(entry.x + entry.dx, width_); ++x)
+                CellRef(x, y) = int(i);
+    }
+}
+
+void TfrxIEMatrix::DeleteMatrixLine(int row)
+{
+    if (row < 0 || row >= height_)
+        return;
+    const double rowHeight = row + 1 < height_ ? yPos_[std::size_t(row) + 1] - yPos_[std::size_t(row)] : 0;
+    for (std::size_t i = std::size_t(row) + 1; i < yPos_.size(); ++i)
+        yPos_[i] -= rowHeight;
+    yPos_.erase(yPos_.begin() + row);
+    const auto rowStart = cells_.begin() + std::ptrdiff_t(row) * width_;
+    cells_.erase(rowStart, rowStart + width_);
+    --height_;
+    // Entries keep their own rows in step, so fragments can tell their
+    // source's outer edges by cell.
+    for (TfrxIEMObjectList& entry : objects_) {
+        if (entry.y > row)
+            --entry.y;
+        else if (entry.y + entry.dy > row && entry.dy > 0)
+            --entry.dy;
+    }
+}
+
+void TfrxIEMatrix::MakeFragment(int index, int x, int y, int dx, int dy)
+{
+    const TfrxIEMObjectList& source = objects_[std::size_t(index)];
+    TfrxIEMObject& src = *source.Obj;
+    auto frag = std::make_unique<TfrxIEMObject>(pictureCache_);
+    SetStyle(*frag, src.StyleIndex);
+    frag->IsText = src.IsText;
+    frag->IsRichText = src.IsRichText;
+    frag->HTMLTags = src.HTMLTags;
+    frag->Parent = &src;
+    frag->Name = src.Name;
+    frag->Left = xPos_[std::size_t(x)];
+    frag->Top = yPos_[std::size_t(y)];
+    frag->Width = xPos_[std::size_t(x + dx)] - frag->Left;
+    frag->Height = yPos_[std::size_t(y + dy)] - frag->Top;
+    if (src.Top + src.Height - frag->Top > src.Height / 3 && src.Left + src.Width - frag->Left > src.Width / 3) {
+        frag->Memo = std::move(src.Memo);
+        src.Memo.clear();
+        frag->URL = std::move(src.URL);
+        src.URL.clear();
+        frag->Link = src.Link;
+        src.Link = nullptr;
+        frag->IsText = src.IsText;
+        src.IsText = true;
+        src.MovePictureTo(*frag);
+    }
+    if (src.Style != nullptr) {
+        quint8 sides = 0;
+        if (y == source.y)
+            sides |= ftTop;
+        if (x == source.x)
+            sides |= ftLeft;
+        if (y + dy == source.y + source.dy)
+            sides |= ftBottom;
+        if (x + dx == source.x + source.dx)
+            sides |= ftRight;
+        const quint8 kept = src.Style->FrameTyp & sides;
+        if (kept != src.Style->FrameTyp)
+            SetStyle(*frag, DerivedStyle(src.StyleIndex, [kept](TfrxIEMStyle& s) { s.FrameTyp = kept; }));
+    }
+    TfrxIEMObjectList entry;
+    entry.Obj = std::move(frag);
+    entry.x = x;
+    entry.y = y;
+    entry.dx = dx;
+    entry.dy = dy;
+    entry.Exist = true;
+    objects_.push_back(std::move(entry));
+}
+
+void TfrxIEMatrix::SplitOverlapped()
+{
+    const auto run = [this](int x, int y, int index) {
+        int w = 0;
+        while (x + w < width_ && Cell(x + w, y) == index)
+            ++w;
+        return w;
+    };
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            const int index = Cell(x, y);
+            if (index < 0 || objects_[std::size_t(index)].Exist)
+                continue;
+            const int w = run(x, y, index);
+            int h = 1;
+            while (y + h < height_ && Cell(x, y + h) == index && run(x, y + h, index) >= w)
+                ++h;
+            TfrxIEMObjectList& entry = objects_[std::size_t(index)];
+            if (w == entry.dx && h == entry.dy) {
+                entry.x = x;
+                entry.y = y;
+                entry.Exist = true;
+                continue;
+            }
+            MakeFragment(index, x, y, w, h);
+            const int fragment = int(objects_.size()) - 1;
+            for (int fy = y; fy < y + h; ++fy)
+                for (int fx = x; fx < x + w; ++fx)
+                    CellRef(fx, fy) = fragment;
+        }
+    }
+}
+
+void TfrxIEMatrix::OptimizeFrames()
+{
+    const auto styleAt = [this](int x, int y) -> const TfrxIEMStyle* {
+        const int index = Cell(x, y);
+        return index >= 0 ? objects_[std::size_t(index)].Obj->Style : nullptr;
+    };
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            const int index = Cell(x, y);
+            if (index < 0)
+                continue;
+            TfrxIEMObject& obj = *objects_[std::size_t(index)].Obj;
+            if (obj.Style == nullptr)
+                continue;
+            quint8 typ = obj.Style->FrameTyp;
+            if ((typ & ftTop) != 0 && y > 0 && Cell(x, y - 1) != index) {
+                const TfrxIEMStyle* above = styleAt(x, y - 1);
+                if (above != nullptr && (above->FrameTyp & ftBottom) != 0
+                    && above->BottomLine()->Width() == obj.Style->TopLine()->Width()
+                    && above->BottomLine()->Color() == obj.Style->TopLine()->Color())
+                    typ &= quint8(~ftTop);
+            }
+            if ((typ & ftLeft) != 0 && x > 0 && Cell(x - 1, y) != index) {
+                const TfrxIEMStyle* before = styleAt(x - 1, y);
+                if (before != nullptr && (before->FrameTyp & ftRight) != 0
+                    && before->RightLine()->Width() == obj.Style->LeftLine()->Width()
+                    && before->RightLine()->Color() == obj.Style->LeftLine()->Color())
+                    typ &= quint8(~ftLeft);
+            }
+            if (typ != obj.Style->FrameTyp)
+                SetStyle(obj, DerivedStyle(obj.StyleIndex, [typ](TfrxIEMStyle& s) { s.FrameTyp = typ; }));
+        }
+    }
+}
+
+void TfrxIEMatrix::Prepare()
+{
+    // An empty matrix gets no fill: there is nothing to put it behind.
+    if (AreaFill && !objects_.empty()) {
+        auto fillStyle = std::make_unique<TfrxIEMStyle>();
+        fillStyle->Color = platform::clWhite;
+        auto fill = std::make_unique<TfrxIEMObject>(pictureCache_);
+        SetStyle(*fill, FindOrAddStyle(std::move(fillStyle)));
+        fill->Left = CropAreaFill ? minLeft_ : 0;
+        fill->Top = CropAreaFill ? minTop_ : 0;
+        fill->Width = maxWidth_;
+        fill->Height = maxHeight_;
+        TfrxIEMObjectList entry;
+        entry.Obj = std::move(fill);
+        objects_.insert(objects_.begin(), std::move(entry));
+        AddCoordinate(xPos_, 0);
+        AddCoordinate(yPos_, 0);
+    }
+    NormalizeCoordinates(xPos_, MaxCellWidth);
+    NormalizeCoordinates(yPos_, MaxCellHeight);
+    PlaceObjects();
+    width_ = int(xPos_.size());
+    height_ = int(yPos_.size());
+    BuildCellMap();
+    if (!EmptyLines) {
+        int row = 0;
+        while (row < height_ - 1) {
+            bool empty = true;
+            for (int x = 0; x < width_ && empty; ++x)
+                empty = Cell(x, row) < 0;
+            if (empty)
+                DeleteMatrixLine(row);
+            else
+                ++row;
+        }
+    }
+    SplitOverlapped();
+    if (FramesOptimization)
+        OptimizeFrames();
+}
+
+// --- queries ---
+
+TfrxIEMObject* TfrxIEMatrix::Returned(TfrxIEMObject* obj)
+{
+    if (prevObject_ != nullptr && prevObject_ != obj)
+        prevObject_->UnloadImage();
+    prevObject_ = obj;
+    return obj;
+}
+
+int TfrxIEMatrix::GetCell(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return -1;
+    return Cell(x, y);
+}
+
+TfrxIEMObject* TfrxIEMatrix::GetObject(int x, int y)
+{
+    const int index = GetCell(x, y);
+    return index < 0 ? nullptr : Returned(objects_[std::size_t(index)].Obj.get());
+}
+
+TfrxIEMObject* TfrxIEMatrix::GetObjectById(int index)
+{
+    if (index < 0 || index >= ObjectsCount())
+        return nullptr;
+    return Returned(objects_[std::size_t(index)].Obj.get());
+}
+
+void TfrxIEMatrix::GetObjectPos(int index, int& x, int& y, int& dx, int& dy) const
+{
+    const TfrxIEMObjectList& entry = objects_.at(std::size_t(index));
+    x = entry.x;
+    y = entry.y;
+    dx = entry.dx;
+    dy = entry.dy;
+}
+
+TfrxRect TfrxIEMatrix::GetObjectBounds(const TfrxIEMObject& obj) const
+{
+    return frxMakeRect(obj.Left, obj.Top, obj.Left + obj.Width, obj.Top + obj.Height);
+}
+
+TfrxIEMStyle* TfrxIEMatrix::GetStyle(int x, int y)
+{
+    TfrxIEMObject* obj = GetObject(x, y);
+    return obj != nullptr ? obj->Style : nullptr;
+}
+
+TfrxIEMStyle* TfrxIEMatrix::GetStyleById(int index) const
+{
+    return styles_.at(std::size_t(index)).get();
+}
+
+const TfrxIEMPage* TfrxIEMatrix::GetIEPages(int index) const
+{
+    return index >= 0 && index < PagesCount() ? &pages_[std::size_t(index)] : nullptr;
+}
+
+double TfrxIEMatrix::GetPageBreak(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->Value : 0;
+}
+
+double TfrxIEMatrix::GetPageWidth(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->Width : 0;
+}
+
+double TfrxIEMatrix::GetPageHeight(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->Height : 0;
+}
+
+double TfrxIEMatrix::GetPageLMargin(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->LeftMargin : 0;
+}
+
+double TfrxIEMatrix::GetPageTMargin(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->TopMargin : 0;
+}
+
+double TfrxIEMatrix::GetPageBMargin(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->BottomMargin : 0;
+}
+
+double TfrxIEMatrix::GetPageRMargin(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->RightMargin : 0;
+}
+
+bool TfrxIEMatrix::GetPageMirrorMargin(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr && p->MirrorMargin;
+}
+
+TPrinterOrientation TfrxIEMatrix::GetPageOrientation(int page) const
+{
+    const TfrxIEMPage* p = GetIEPages(page);
+    return p != nullptr ? p->Orientation : poPortrait;
+}
+
+} // namespace vizadivive

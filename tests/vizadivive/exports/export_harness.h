@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/exceptions.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/utils.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Pages of views built in code and the walk an export goes through: the
+// filter's operations in the order the prepared-pages driver calls them
+// (dialog, Start, per page StartPage, every band and its objects, FinishPage,
+// then Finish), so the filters are tested before the driver exists.
+namespace vizadivive::testing {
+
+// A report whose pages are the "prepared" pages of the tests: each page
+// holds one band at the top, and the objects sit on that band.
+class TestPages {
+public:
+    TestPages() : report(std::make_unique<TfrxReport>(nullptr)) { frxExportsStartup(); }
+
+    // A page of widthPx × heightPx pixels, no margins.
+    TfrxReportPage* AddPage(double widthPx = 794, double heightPx = 1123)
+    {
+        auto* page = new TfrxReportPage(report.get());
+        page->SetLeftMargin(0);
+        page->SetTopMargin(0);
+        page->SetRightMargin(0);
+        page->SetBottomMargin(0);
+        page->SetWidth(widthPx);
+        page->SetHeight(heightPx);
+        auto* band = new TfrxDataBand(page);
+        band->SetBounds(0, 0, widthPx, heightPx);
+        pages.push_back(page);
+        return page;
+    }
+
+    static TfrxComponent* Band(TfrxReportPage* page) { return page->Objects().front(); }
+
+    static TfrxMemoView* Memo(TfrxReportPage* page, double l, double t, double w, double h, const QString& text = {},
+                              quint8 frameTyp = 0)
+    {
+        auto* memo = new TfrxMemoView(Band(page));
+        memo->SetBounds(l, t, w, h);
+        memo->SetText(text);
+        memo->Frame()->SetTyp(frameTyp);
+        return memo;
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    std::vector<TfrxReportPage*> pages;
+};
+
+// The driver's walk over pages; false when the dialog was cancelled or an
+// error was reported (its message joins the report's errors).
+inline bool RunExport(TfrxCustomExportFilter& filter, TestPages& pages, int currentPage = 1)
+{
+    auto& report = *pages.report;
+    filter.Report = &report;
+    if (filter.ShowDialog && filter.ShowModal() != 1)
+        return false;
+    if (filter.CurPage)
+        filter.PageNumbers = QString::number(currentPage);
+    report.SetTerminated(false);
+    try {
+        QStringList selected;
+        frxParsePageNumbers(filter.PageNumbers, selected, int(pages.pages.size()));
+        if (!filter.Start())
+            return true;
+        struct FinishStep {
+            TfrxCustomExportFilter& filter;
+            ~FinishStep() noexcept(false) { filter.Finish(); }
+        } finish{filter};
+        for (int i = 0; i < int(pages.pages.size()); ++i) {
+            if (!selected.isEmpty() && !selected.contains(QString::number(i + 1)))
+                continue;
+            TfrxReportPage* page = pages.pages[std::size_t(i)];
+            filter.StartPage(page, i);
+            struct FinishPageStep {
+                TfrxCustomExportFilter& filter;
+                TfrxReportPage* page;
+                int index;
+                ~FinishPageStep() noexcept(false) { filter.FinishPage(page, index); }
+            } finishPage{filter, page, i};
+            for (TfrxComponent* band : page->Objects()) {
+                filter.ExportObject(band);
+                for (TfrxComponent* obj : band->Objects())
+                    filter.ExportObject(obj);
+            }
+        }
+    } catch (const platform::Exception& e) {
+        report.Errors().append(e.Message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace vizadivive::testing

@@ -1,0 +1,297 @@
+#include "vizadivive/exports/export_matrix.h"
+
+#include "export_harness.h"
+#include "platform/code_pages.h"
+#include "vizadivive/model/views.h"
+
+#include <gtest/gtest.h>
+
+namespace vizadivive {
+namespace {
+
+using testing::TestPages;
+
+// A page of objects given in code, laid out by a matrix with the settings of
+// the text exports unless a case changes them.
+class MatrixTest : public ::testing::Test {
+protected:
+    MatrixTest() : page(pages.AddPage()), matrix(false, QString())
+    {
+        matrix.Inaccuracy = 0.5;
+        matrix.FramesOptimization = false;
+    }
+
+    TfrxMemoView* Memo(double l, double t, double w, double h, const QString& text = QString(), quint8 frame = 0)
+    {
+        return TestPages::Memo(page, l, t, w, h, text, frame);
+    }
+
+    void Prepare()
+    {
+        for (TfrxComponent* obj : TestPages::Band(page)->Objects())
+            matrix.AddObject(static_cast<TfrxView*>(obj));
+        matrix.Prepare();
+    }
+
+    std::vector<double> XPositions() const
+    {
+        std::vector<double> xs;
+        for (int i = 0; i < matrix.Width(); ++i)
+            xs.push_back(matrix.GetCellXPos(i));
+        return xs;
+    }
+    std::vector<double> YPositions() const
+    {
+        std::vector<double> ys;
+        for (int i = 0; i < matrix.Height(); ++i)
+            ys.push_back(matrix.GetCellYPos(i));
+        return ys;
+    }
+
+    // The entry whose object carries this first line of text.
+    int EntryWithText(const QString& text)
+    {
+        for (int i = 0; i < matrix.ObjectsCount(); ++i)
+            if (TfrxIEMObject* obj = matrix.GetObjectById(i); !obj->Memo.isEmpty() && obj->Memo.front() == text)
+                return i;
+        return -1;
+    }
+
+    TestPages pages;
+    TfrxReportPage* page;
+    TfrxIEMatrix matrix;
+};
+
+TEST_F(MatrixTest, EmptyMatrixHasNoCellsAndNoAreaFill)
+{
+    matrix.AreaFill = true;
+    matrix.CropAreaFill = true;
+    matrix.Prepare();
+    EXPECT_EQ(matrix.Width(), 0);
+    EXPECT_EQ(matrix.Height(), 0);
+    EXPECT_EQ(matrix.ObjectsCount(), 0);
+    EXPECT_EQ(matrix.GetCell(0, 0), -1);
+    EXPECT_EQ(matrix.GetObject(0, 0), nullptr);
+    EXPECT_EQ(matrix.MinLeft(), 99999);
+    EXPECT_EQ(matrix.MinTop(), 99999);
+}
+
+TEST_F(MatrixTest, CloseCoordinatesMergeIntoTheLargestAndZeroWidthCoversNothing)
+{
+    Memo(10, 0, 100, 10, QStringLiteral("a"));
+    Memo(10.3, 20, 99.7, 10, QStringLiteral("b"));
+    Memo(10.6, 40, 99.4, 10, QStringLiteral("c"));
+    Memo(10, 60, 0.3, 10, QStringLiteral("thin"));
+    Memo(50, 80, 0, 10, QStringLiteral("zero"));
+    Prepare();
+    EXPECT_EQ(XPositions(), (std::vector<double>{10.6, 50, 110}));
+    int x, y, dx, dy;
+    matrix.GetObjectPos(EntryWithText(QStringLiteral("thin")), x, y, dx, dy);
+    EXPECT_EQ(x, 0) << "the column that begins at 10.6";
+    EXPECT_EQ(dx, 1);
+    matrix.GetObjectPos(EntryWithText(QStringLiteral("zero")), x, y, dx, dy);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(matrix.GetCell(1, y), -1);
+}
+
+TEST_F(MatrixTest, LaterObjectWithEqualBoundsOwnsEveryCell)
+{
+    Memo(0, 0, 100, 20, QStringLiteral("first"));
+    Memo(0, 0, 100, 20, QStringLiteral("second"));
+    Prepare();
+    ASSERT_EQ(matrix.ObjectsCount(), 2);
+    EXPECT_EQ(matrix.GetObject(0, 0)->Memo, QStringList{QStringLiteral("second")});
+    EXPECT_EQ(matrix.GetCell(0, 0), 1);
+}
+
+TEST_F(MatrixTest, HalfCoveredObjectIsCutIntoFragmentsKeepingOuterFrameSides)
+{
+    Memo(0, 0, 100, 100, QStringLiteral("under"), ftLeft | ftRight | ftTop | ftBottom);
+    Memo(50, 50, 50, 50, QStringLiteral("over"));
+    Prepare();
+    // Cells: (0,0) and (1,0) and (0,1) belong to "under"; (1,1) to "over".
+    TfrxIEMObject* topPart = matrix.GetObject(0, 0);
+    ASSERT_NE(topPart, nullptr);
+    EXPECT_EQ(topPart->Memo, QStringList{QStringLiteral("under")}) << "the text goes to the first fragment";
+    EXPECT_NE(topPart->Parent, nullptr);
+    EXPECT_EQ(topPart->Width, 100);
+    EXPECT_EQ(topPart->Height, 50);
+    EXPECT_EQ(topPart->Style->FrameTyp, ftLeft | ftRight | ftTop);
+    TfrxIEMObject* lowerLeft = matrix.GetObject(0, 1);
+    ASSERT_NE(lowerLeft, nullptr);
+    EXPECT_NE(lowerLeft, topPart);
+    EXPECT_TRUE(lowerLeft->Memo.isEmpty());
+    EXPECT_EQ(lowerLeft->Style->FrameTyp, ftLeft | ftBottom);
+    EXPECT_TRUE(topPart->Parent->Memo.isEmpty()) << "the source keeps no text";
+    EXPECT_EQ(matrix.GetObject(1, 1)->Memo, QStringList{QStringLiteral("over")});
+}
+
+TEST_F(MatrixTest, TransparentTextOverAColouredRectangleTakesItsColour)
+{
+    auto* rect = new TfrxShapeView(TestPages::Band(page));
+    rect->SetBounds(0, 0, 200, 100);
+    rect->SetColor(platform::clRed);
+    Memo(10, 10, 50, 20, QStringLiteral("black text"));
+    TfrxMemoView* red = Memo(100, 10, 50, 20, QStringLiteral("red text"));
+    red->Font()->SetColor(platform::clRed);
+    Prepare();
+    const TfrxIEMObject* black = matrix.GetObjectById(EntryWithText(QStringLiteral("black text")));
+    EXPECT_EQ(black->Style->Color, platform::clRed);
+    const TfrxIEMObject* same = matrix.GetObjectById(EntryWithText(QStringLiteral("red text")));
+    EXPECT_EQ(same->Style->Color, platform::clNone) << "a fill equal to the font colour would hide the text";
+}
+
+TEST_F(MatrixTest, RectangleShapesBecomeFourLinesOrOneFramedCell)
+{
+    auto* empty = new TfrxShapeView(TestPages::Band(page));
+    empty->SetBounds(0, 0, 100, 50);
+    empty->Frame()->SetTyp(0);
+    auto* filled = new TfrxShapeView(TestPages::Band(page));
+    filled->SetBounds(0, 100, 100, 50);
+    filled->SetColor(platform::clBlue);
+    filled->Frame()->SetTyp(ftLeft);
+    Prepare();
+    int lines = 0, rects = 0;
+    for (int i = 0; i < matrix.ObjectsCount(); ++i) {
+        const TfrxIEMObject* obj = matrix.GetObjectById(i);
+        if (obj->Parent != nullptr)
+            continue; // a fragment where the left line crosses the top one
+        if (obj->Name == QLatin1String("Line")) {
+            ++lines;
+            EXPECT_TRUE(obj->Style->FrameTyp == ftTop || obj->Style->FrameTyp == ftLeft) << i;
+        } else if (obj->Name == QLatin1String("Rect")) {
+            ++rects;
+            EXPECT_EQ(obj->Style->FrameTyp, ftLeft | ftRight | ftTop | ftBottom);
+            EXPECT_EQ(obj->Style->Color, platform::clBlue);
+        }
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(rects, 1) << "the shapes themselves are not entries";
+}
+
+TEST_F(MatrixTest, AnchorHyperlinkBecomesPageNumber)
+{
+    TfrxMemoView* link = Memo(0, 0, 100, 20, QStringLiteral("go"));
+    link->Hyperlink()->SetValue(QStringLiteral("#totals"));
+    TfrxMemoView* missing = Memo(0, 40, 100, 20, QStringLiteral("nowhere"));
+    missing->Hyperlink()->SetValue(QStringLiteral("#none"));
+    matrix.AnchorPage = [](const QString& name) { return name == QLatin1String("totals") ? 3 : 0; };
+    Prepare();
+    EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("go")))->URL, QStringLiteral("@3"));
+    EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("nowhere")))->URL, QStringLiteral("#none"));
+}
+
+TEST_F(MatrixTest, EmptyLinesOffRemovesEmptyRowsAndMovesCoordinatesUp)
+{
+    matrix.EmptyLines = false;
+    Memo(0, 0, 100, 20, QStringLiteral("top"));
+    Memo(0, 40, 100, 20, QStringLiteral("bottom"));
+    Prepare();
+    EXPECT_EQ(YPositions(), (std::vector<double>{0, 20, 40}));
+    EXPECT_EQ(matrix.GetObject(0, 1)->Memo, QStringList{QStringLiteral("bottom")});
+}
+
+TEST_F(MatrixTest, MaxCellHeightSplitsATallGap)
+{
+    matrix.MaxCellHeight = 10;
+    Memo(0, 0, 100, 25, QStringLiteral("tall"));
+    Prepare();
+    EXPECT_EQ(YPositions(), (std::vector<double>{0, 10, 20, 25}));
+    int x, y, dx, dy;
+    matrix.GetObjectPos(0, x, y, dx, dy);
+    EXPECT_EQ(dy, 3);
+}
+
+TEST_F(MatrixTest, StyleKeyIgnoresCharsetAndThousandSeparator)
+{
+    TfrxMemoView* a = Memo(0, 0, 50, 20, QStringLiteral("a"));
+    TfrxMemoView* b = Memo(50, 0, 50, 20, QStringLiteral("b"));
+    TfrxMemoView* c = Memo(100, 0, 50, 20, QStringLiteral("c"));
+    TfrxMemoView* d = Memo(150, 0, 50, 20, QStringLiteral("d"));
+    a->Font()->SetCharset(platform::GB2312_CHARSET);
+    b->Font()->SetCharset(platform::GB2312_CHARSET);
+    b->DisplayFormat()->SetThousandSeparator(QStringLiteral("'"));
+    c->Font()->SetCharset(platform::GB2312_CHARSET);
+    c->Font()->SetSize(20);
+    d->Font()->SetCharset(platform::GB2312_CHARSET);
+    d->DisplayFormat()->SetDecimalSeparator(QStringLiteral(","));
+    Prepare();
+    const auto style = [this](const char* text) {
+        return matrix.GetObjectById(EntryWithText(QLatin1String(text)))->StyleIndex;
+    };
+    EXPECT_EQ(style("a"), style("b"));
+    EXPECT_NE(style("a"), style("c"));
+    EXPECT_NE(style("a"), style("d"));
+    EXPECT_EQ(matrix.StylesCount(), 3);
+}
+
+TEST_F(MatrixTest, LeftAndTopAreTrueMinima)
+{
+    Memo(3, 7, 10, 10, QStringLiteral("a"));
+    Memo(0, 9, 10, 10, QStringLiteral("b"));
+    Memo(5, 2, 10, 10, QStringLiteral("c"));
+    Prepare();
+    EXPECT_EQ(matrix.Left(), 0);
+    EXPECT_EQ(matrix.MinLeft(), 0);
+    EXPECT_EQ(matrix.Top(), 2);
+}
+
+TEST_F(MatrixTest, DropShadowAddsTwoStripsInTheShadowColour)
+{
+    TfrxMemoView* boxed = Memo(0, 0, 100, 50, QStringLiteral("boxed"));
+    boxed->Frame()->SetDropShadow(true);
+    boxed->Frame()->SetShadowWidth(4);
+    boxed->Frame()->SetShadowColor(platform::clGray);
+    Prepare();
+    // The right strip is cut where the bottom strip crosses it.
+    ASSERT_EQ(matrix.ObjectsCount(), 4);
+    const TfrxIEMObject* text = matrix.GetObjectById(0);
+    EXPECT_EQ(text->Width, 96);
+    EXPECT_EQ(text->Height, 46);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(matrix.GetObjectById(i)->Name, QStringLiteral("Shadow"));
+        EXPECT_EQ(matrix.GetObjectById(i)->Style->Color, platform::clGray);
+    }
+    EXPECT_TRUE(boxed->Frame()->DropShadow());
+    EXPECT_EQ(boxed->Width(), 100) << "the object is restored";
+}
+
+TEST_F(MatrixTest, PageRecordsSwapMirroredMarginsOnOddPages)
+{
+    Memo(0, 0, 100, 50, QStringLiteral("p1"));
+    for (TfrxComponent* obj : TestPages::Band(page)->Objects())
+        matrix.AddObject(static_cast<TfrxView*>(obj));
+    matrix.AddPage(poPortrait, 794, 1123, 10, 20, 30, 40, true, 1);
+    EXPECT_EQ(matrix.GetPageBreak(0), 50);
+    EXPECT_EQ(matrix.GetPageLMargin(0), 30);
+    EXPECT_EQ(matrix.GetPageRMargin(0), 10);
+    EXPECT_TRUE(matrix.GetPageMirrorMargin(0));
+    EXPECT_EQ(matrix.GetPageWidth(1), 0);
+    EXPECT_EQ(matrix.GetPageLMargin(-1), 0);
+    matrix.AddObject(static_cast<TfrxView*>(TestPages::Band(page)->Objects().front()));
+    matrix.Prepare();
+    EXPECT_EQ(YPositions(), (std::vector<double>{0, 50, 100})) << "the next page starts below the first";
+}
+
+TEST_F(MatrixTest, AGridTooFineForMemoryIsRefusedWithAClearError)
+{
+    matrix.Inaccuracy = 0;
+    for (int i = 0; i < 4200; ++i)
+        Memo(i * 2, i * 2, 1, 1);
+    for (TfrxComponent* obj : TestPages::Band(page)->Objects())
+        matrix.AddObject(static_cast<TfrxView*>(obj));
+    EXPECT_THROW(matrix.Prepare(), EExportGridTooLarge);
+}
+
+TEST_F(MatrixTest, FontCharsetFollowsTheResolvedFace)
+{
+    platform::TFont song;
+    song.SetName(QStringLiteral("宋体"));
+    EXPECT_EQ(matrix.GetFontCharset(song), platform::GB2312_CHARSET);
+    platform::TFont arial;
+    arial.SetName(QStringLiteral("Arial"));
+    EXPECT_EQ(matrix.GetFontCharset(arial), platform::ANSI_CHARSET);
+}
+
+} // namespace
+} // namespace vizadivive
