@@ -1,0 +1,207 @@
+#include "vizadivive/exports/csv_export.h"
+
+#include "platform/code_pages.h"
+#include "platform/formatting.h"
+#include "vizadivive/exports/export_filter_support.h"
+#include "vizadivive/exports/export_matrix.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vizadivive {
+
+const platform::TClassInfo& TfrxCSVExport::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxCSVExport>;
+    using F = TfrxCSVExport;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxCSVExport"), TfrxCustomExportFilter::StaticClassInfo(),
+        {
+            P::String(
+                "Separator", [](const F& f) { return f.Separator; }, [](F& f, const QString& v) { f.Separator = v; }),
+            P::Bool(
+                "OEMCodepage", [](const F& f) { return f.OEMCodepage; }, [](F& f, bool v) { f.OEMCodepage = v; })
+                .Default(false),
+            P::Bool(
+                "UTF8", [](const F& f) { return f.UTF8; }, [](F& f, bool v) { f.UTF8 = v; })
+                .Default(false),
+            P::Bool(
+                "OpenAfterExport", [](const F& f) { return f.OpenAfterExport; },
+                [](F& f, bool v) { f.OpenAfterExport = v; })
+                .Default(false),
+            P::Bool(
+                "NoSysSymbols", [](const F& f) { return f.NoSysSymbols; }, [](F& f, bool v) { f.NoSysSymbols = v; })
+                .Default(true),
+            P::Bool(
+                "ForcedQuotes", [](const F& f) { return f.ForcedQuotes; }, [](F& f, bool v) { f.ForcedQuotes = v; })
+                .Default(false),
+        });
+    return info;
+}
+
+TfrxCSVExport::TfrxCSVExport(platform::TComponent* owner) : TfrxCustomExportFilter(owner)
+{
+    SetDefaults();
+}
+
+TfrxCSVExport::TfrxCSVExport(Unregistered tag) : TfrxCustomExportFilter(tag)
+{
+    SetDefaults();
+}
+
+std::unique_ptr<TfrxCSVExport> TfrxCSVExport::CreateNoRegister()
+{
+    return std::unique_ptr<TfrxCSVExport>(new TfrxCSVExport(Unregistered{}));
+}
+
+TfrxCSVExport::~TfrxCSVExport() = default;
+
+void TfrxCSVExport::SetDefaults()
+{
+    Separator = platform::FormatSettings().ListSeparator;
+    FilterDesc = frxResources().Get(QStringLiteral("8851"));
+    DefaultExt = frxResources().Get(QStringLiteral("8852"));
+}
+
+QString TfrxCSVExport::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("CSVExport"));
+}
+
+int TfrxCSVExport::ShowModal()
+{
+    if (Stream != nullptr)
+        return mrOk;
+    TfrxCSVExportDialog dialog(*this);
+    return dialog.Execute();
+}
+
+bool TfrxCSVExport::Start()
+{
+    if (!target_.Open(*this, true))
+        return false;
+    matrix_ = frxNewTextMatrix(*this);
+    return true;
+}
+
+void TfrxCSVExport::StartPage(TfrxComponent*, int)
+{
+    matrix_->Clear();
+}
+
+void TfrxCSVExport::ExportObject(TfrxComponent* obj)
+{
+    auto* view = dynamic_cast<TfrxView*>(obj);
+    if (view == nullptr || (view->Visibility() & vsExport) == 0)
+        return;
+    TfrxExportFailGuard guard(target_);
+    matrix_->AddObject(view);
+}
+
+void TfrxCSVExport::FinishPage(TfrxComponent*, int)
+{
+    TfrxExportFailGuard guard(target_);
+    matrix_->Prepare();
+    WritePageRows();
+}
+
+void TfrxCSVExport::Finish()
+{
+    matrix_.reset();
+    if (frxExportTerminated(*this))
+        target_.Fail();
+    const bool written = target_.Close();
+    if (written && OpenAfterExport && Stream == nullptr)
+        frxOpenExportedFile(FileName);
+}
+
+QChar TfrxCSVExport::SeparatorChar() const
+{
+    return Separator.isEmpty() ? platform::FormatSettings().ListSeparator : Separator.at(0);
+}
+
+QByteArray TfrxCSVExport::Encode(const QString& text) const
+{
+    if (UTF8)
+        return text.toUtf8();
+    return OEMCodepage ? platform::UnicodeToCodePage(text, platform::CP_OEMCP) : platform::UnicodeToAnsi(text);
+}
+
+QString TfrxCSVExport::QuoteField(QString text, QChar separator) const
+{
+    if (text.size() > 1 && text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    const auto isControl = [](QChar c) { return c.unicode() < 32; };
+    if (NoSysSymbols)
+        text.removeIf(isControl);
+    if (text.isEmpty())
+        return separator;
+    const QChar quote = QLatin1Char('"');
+    if (text.contains(separator) || text.contains(quote) || std::any_of(text.cbegin(), text.cend(), isControl))
+        return quote + text.replace(quote, QLatin1String("\"\"")) + quote + separator;
+    if (ForcedQuotes)
+        return quote + text + quote + separator;
+    return text + separator;
+}
+
+void TfrxCSVExport::WritePageRows()
+{
+    const QChar separator = SeparatorChar();
+    const QByteArray emptyField = Encode(separator);
+    for (int r = 0; r < matrix_->Height() - 1; ++r) {
+        QByteArray row;
+        for (int c = 0; c < matrix_->Width() - 1; ++c) {
+            TfrxIEMObject* obj = matrix_->GetObject(c, r);
+            if (obj == nullptr || obj->Counter != 0) {
+                row += emptyField;
+                continue;
+            }
+            QString text;
+            for (const QString& line : obj->Memo)
+                text += line + QLatin1String("\r\n");
+            row += Encode(QuoteField(text, separator));
+            obj->Counter = 1;
+        }
+        if (row.endsWith(emptyField))
+            row.chop(emptyField.size());
+        row += "\r\n";
+        target_.Stream().WriteBuffer(row);
+    }
+}
+
+// --- the dialog ---
+
+TfrxCSVExportDialog::TfrxCSVExportDialog(TfrxCSVExport& filter)
+    : TfrxExportDialog(filter, "TfrxCSVExportDialog", "8850", 277, 242, "8851", "8852"), csv_(filter)
+{
+    OEMCB = AddCheckBox("OEMCB", "8304", 12, 20);
+    SeparatorLB = new QLabel(frxResources().Get(QStringLiteral("8853")), GroupQuality);
+    SeparatorLB->setObjectName(QStringLiteral("SeparatorLB"));
+    SeparatorLB->setGeometry(12, 44, 100, 17);
+    SeparatorE = new QLineEdit(GroupQuality);
+    SeparatorE->setObjectName(QStringLiteral("SeparatorE"));
+    SeparatorE->setGeometry(116, 42, 33, 21);
+    MirrorForRightToLeft();
+}
+
+void TfrxCSVExportDialog::LoadOptions()
+{
+    if (csv_.SlaveExport)
+        csv_.OpenAfterExport = false;
+    OpenCB->setChecked(csv_.OpenAfterExport);
+    OEMCB->setChecked(csv_.OEMCodepage);
+    SeparatorE->setText(csv_.Separator);
+}
+
+void TfrxCSVExportDialog::StoreOptions()
+{
+    csv_.OpenAfterExport = OpenCB->isChecked();
+    csv_.OEMCodepage = OEMCB->isChecked();
+    csv_.Separator = SeparatorE->text();
+}
+
+} // namespace vizadivive
