@@ -1,0 +1,377 @@
+#include "vizadivive/exports/text_export.h"
+
+#include "platform/code_pages.h"
+#include "platform/formatting.h"
+#include "platform/limits.h"
+#include "vizadivive/exports/export_filter_support.h"
+#include "vizadivive/exports/export_matrix.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
+
+#include <QCheckBox>
+#include <algorithm>
+
+namespace vizadivive {
+
+namespace {
+
+int Rnd(double value)
+{
+    return int(platform::RoundTiesToEven(value));
+}
+
+// The line padded with spaces to width characters by the alignment; a line
+// of width or more characters stays as it is.
+QByteArray Aligned(const QByteArray& line, int width, TfrxHAlign align)
+{
+    const int length = int(line.size());
+    if (length >= width)
+        return line;
+    QByteArray result;
+    if (align == TfrxHAlign::haRight) {
+        result = QByteArray(width - length, ' ') + line;
+    } else if (align == TfrxHAlign::haCenter) {
+        result = QByteArray(std::max(0, width / 2 - length / 2), ' ') + line;
+        if (result.size() < width)
+            result += QByteArray(width - result.size(), ' ');
+    } else {
+        result = line + QByteArray(width - length, ' ');
+    }
+    return result;
+}
+
+} // namespace
+
+// --- TfrxTextGrid ---
+
+TfrxTextGrid::TfrxTextGrid(int cols, int rows, int codePage)
+    : cols_(std::max(0, cols))
+    , rows_(std::max(0, rows))
+    , codePage_(codePage)
+    , bytes_(qsizetype(cols_) * rows_, ' ')
+    , kinds_(std::size_t(cols_) * std::size_t(rows_), Single)
+{
+}
+
+char TfrxTextGrid::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= cols_ || y >= rows_)
+        return ' ';
+    return bytes_[qsizetype(Index(x, y))];
+}
+
+void TfrxTextGrid::Blank(int x, int y)
+{
+    bytes_[qsizetype(Index(x, y))] = ' ';
+    kinds_[Index(x, y)] = Single;
+}
+
+void TfrxTextGrid::Write(int x, int y, const QByteArray& bytes)
+{
+    if (y < 0 || y >= rows_)
+        return;
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const bool lead = platform::IsDBCSLeadByte(uchar(bytes[i]), codePage_) && i + 1 < bytes.size();
+        const int col = x + i;
+        if (col >= 0 && col < cols_) {
+            bytes_[qsizetype(Index(col, y))] = bytes[i];
+            kinds_[Index(col, y)] = Single;
+            if (first < 0)
+                first = col;
+            last = col;
+        }
+        if (lead) {
+            const int trail = col + 1;
+            if (col >= 0 && col < cols_ && trail < cols_)
+                kinds_[Index(col, y)] = Lead;
+            if (trail >= 0 && trail < cols_) {
+                bytes_[qsizetype(Index(trail, y))] = bytes[i + 1];
+                kinds_[Index(trail, y)] = Trail;
+                if (first < 0)
+                    first = trail;
+                last = trail;
+            }
+            // Half of a character cut by the grid's edge is not kept.
+            if (col < 0 && trail == 0)
+                Blank(0, y);
+            if (trail >= cols_ && col >= 0 && col < cols_)
+                Blank(col, y);
+            ++i;
+        }
+    }
+    if (first < 0)
+        return;
+    // Characters the run cut in half lose their other half.
+    if (first > 0 && kinds_[Index(first - 1, y)] == Lead)
+        Blank(first - 1, y);
+    if (last + 1 < cols_ && kinds_[Index(last + 1, y)] == Trail)
+        Blank(last + 1, y);
+}
+
+bool TfrxTextGrid::ColumnIsBlank(int x) const
+{
+    for (int y = 0; y < rows_; ++y)
+        if (bytes_[qsizetype(Index(x, y))] != ' ')
+            return false;
+    return true;
+}
+
+void TfrxTextGrid::DeleteColumn(int x)
+{
+    for (int y = 0; y < rows_; ++y) {
+        char* row = bytes_.data() + Index(0, y);
+        quint8* kinds = kinds_.data() + Index(0, y);
+        std::move(row + x + 1, row + cols_, row + x);
+        std::move(kinds + x + 1, kinds + cols_, kinds + x);
+        row[cols_ - 1] = ' ';
+        kinds[cols_ - 1] = Single;
+    }
+}
+
+QByteArray TfrxTextGrid::Row(int y) const
+{
+    return bytes_.mid(qsizetype(Index(0, y)), cols_);
+}
+
+// --- TfrxSimpleTextExport ---
+
+const platform::TClassInfo& TfrxSimpleTextExport::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxSimpleTextExport>;
+    using F = TfrxSimpleTextExport;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxSimpleTextExport"), TfrxCustomExportFilter::StaticClassInfo(),
+        {
+            P::Bool(
+                "PageBreaks", [](const F& f) { return f.PageBreaks; }, [](F& f, bool v) { f.PageBreaks = v; })
+                .Default(true),
+            P::Bool(
+                "Frames", [](const F& f) { return f.Frames; }, [](F& f, bool v) { f.Frames = v; })
+                .Default(false),
+            P::Bool(
+                "EmptyLines", [](const F& f) { return f.EmptyLines; }, [](F& f, bool v) { f.EmptyLines = v; })
+                .Default(false),
+            P::Bool(
+                "OEMCodepage", [](const F& f) { return f.OEMCodepage; }, [](F& f, bool v) { f.OEMCodepage = v; })
+                .Default(false),
+            P::Bool(
+                "OpenAfterExport", [](const F& f) { return f.OpenAfterExport; },
+                [](F& f, bool v) { f.OpenAfterExport = v; })
+                .Default(false),
+            P::Bool(
+                "DeleteEmptyColumns", [](const F& f) { return f.DeleteEmptyColumns; },
+                [](F& f, bool v) { f.DeleteEmptyColumns = v; })
+                .Default(true),
+        });
+    return info;
+}
+
+TfrxSimpleTextExport::TfrxSimpleTextExport(platform::TComponent* owner) : TfrxCustomExportFilter(owner)
+{
+    SetDefaults();
+}
+
+TfrxSimpleTextExport::TfrxSimpleTextExport(Unregistered tag) : TfrxCustomExportFilter(tag)
+{
+    SetDefaults();
+}
+
+std::unique_ptr<TfrxSimpleTextExport> TfrxSimpleTextExport::CreateNoRegister()
+{
+    return std::unique_ptr<TfrxSimpleTextExport>(new TfrxSimpleTextExport(Unregistered{}));
+}
+
+TfrxSimpleTextExport::~TfrxSimpleTextExport() = default;
+
+void TfrxSimpleTextExport::SetDefaults()
+{
+    FilterDesc = frxResources().Get(QStringLiteral("8801"));
+    DefaultExt = frxResources().Get(QStringLiteral("8802"));
+}
+
+QString TfrxSimpleTextExport::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("SimpleTextExport"));
+}
+
+int TfrxSimpleTextExport::ShowModal()
+{
+    if (Stream != nullptr)
+        return mrOk;
+    TfrxSimpleTextExportDialog dialog(*this);
+    return dialog.Execute();
+}
+
+bool TfrxSimpleTextExport::Start()
+{
+    if (!target_.Open(*this, false))
+        return false;
+    matrix_ = frxNewTextMatrix(*this);
+    return true;
+}
+
+void TfrxSimpleTextExport::StartPage(TfrxComponent*, int)
+{
+    matrix_->Clear();
+    pX_ = 65535;
+    pY_ = 65535;
+}
+
+void TfrxSimpleTextExport::ExportObject(TfrxComponent* obj)
+{
+    auto* view = dynamic_cast<TfrxView*>(obj);
+    if (view == nullptr || (view->Visibility() & vsExport) == 0)
+        return;
+    TfrxExportFailGuard guard(target_);
+    matrix_->AddObject(view);
+}
+
+void TfrxSimpleTextExport::FinishPage(TfrxComponent* page, int)
+{
+    TfrxExportFailGuard guard(target_);
+    WritePageText(page);
+}
+
+void TfrxSimpleTextExport::Finish()
+{
+    matrix_.reset();
+    if (frxExportTerminated(*this))
+        target_.Fail();
+    const bool written = target_.Close();
+    if (written && OpenAfterExport && Stream == nullptr)
+        frxOpenExportedFile(FileName);
+}
+
+int TfrxSimpleTextExport::CodePage() const
+{
+    return OEMCodepage ? platform::OemCodePage() : platform::AnsiCodePage();
+}
+
+void TfrxSimpleTextExport::DrawObject(TfrxTextGrid& grid, TfrxIEMObject& obj) const
+{
+    const int x0 = Rnd(obj.Left / pX_);
+    const int y0 = Rnd(obj.Top / pY_);
+    const int w = Rnd(obj.Width / pX_);
+    const int h = Rnd(obj.Height / pY_);
+    const TfrxHAlign align = obj.Style != nullptr ? obj.Style->HAlign : TfrxHAlign::haLeft;
+    for (int i = 0; i < obj.Memo.size(); ++i)
+        grid.Write(x0, y0 + i, Aligned(platform::UnicodeToCodePage(obj.Memo[i], CodePage()), w - 1, align));
+    if (!Frames || obj.Style == nullptr)
+        return;
+    const quint8 sides = obj.Style->FrameTyp;
+    if (sides & ftLeft)
+        for (int y = y0; y < y0 + h; ++y)
+            grid.Write(x0 - 1, y, "|");
+    if (sides & ftRight)
+        for (int y = y0; y < y0 + h; ++y)
+            grid.Write(x0 + w - 2, y, "|");
+    if (sides & ftTop)
+        for (int x = x0 - 1; x <= x0 + w - 2; ++x)
+            grid.Write(x, y0 - 1, "-");
+    if (sides & ftBottom)
+        for (int x = x0 - 1; x <= x0 + w - 2; ++x)
+            grid.Write(x, y0 + h - 1, "-");
+}
+
+void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
+{
+    matrix_->Prepare();
+    for (int i = 0; i < matrix_->ObjectsCount(); ++i) {
+        TfrxIEMObject& obj = *matrix_->GetObjectById(i);
+        const double size = obj.Style != nullptr ? obj.Style->Font->Size() : 0;
+        qsizetype longest = 0;
+        for (const QString& line : obj.Memo)
+            longest = std::max(longest, line.size());
+        double across = 1;
+        double down = 0;
+        if (longest > 0 && size > 0)
+            across = std::max(1.0, obj.Width * 6 / (double(longest) * size));
+        // A row is at least one pixel, as a column is: many lines in a small
+        // height would otherwise ask for millions of rows.
+        if (!obj.Memo.isEmpty() && size > 0)
+            down = std::max(1.0, obj.Height * 5 / (double(obj.Memo.size()) * size));
+        if (across != 0 && across < pX_)
+            pX_ = across;
+        if (down != 0 && down < pY_)
+            pY_ = down;
+    }
+    const int cols = Rnd(page->Width() / pX_);
+    const int rows = Rnd(page->Height() / pY_);
+    if (qint64(std::max(cols, 0)) * qint64(std::max(rows, 0)) > platform::MaxExportGridCells)
+        throw EExportGridTooLarge(QStringLiteral("The page needs a text grid of %1 x %2 characters, more than %3")
+                                      .arg(cols)
+                                      .arg(rows)
+                                      .arg(platform::MaxExportGridCells));
+    TfrxTextGrid grid(cols, rows, CodePage());
+    for (int r = 0; r < matrix_->Height() - 1; ++r)
+        for (int c = 0; c < matrix_->Width(); ++c)
+            if (TfrxIEMObject* obj = matrix_->GetObject(c, r))
+                DrawObject(grid, *obj);
+
+    if (DeleteEmptyColumns) {
+        int count = grid.Cols();
+        int blanks = 0;
+        int x = 0;
+        while (x < count - 1) {
+            if (!grid.ColumnIsBlank(x)) {
+                blanks = 0;
+                ++x;
+            } else if (++blanks <= 2) {
+                ++x;
+            } else {
+                grid.DeleteColumn(x);
+                --count;
+            }
+        }
+    }
+
+    QByteArray out;
+    for (int y = 0; y < grid.Rows(); ++y) {
+        QByteArray line = grid.Row(y);
+        while (!line.isEmpty() && uchar(line.back()) < 33)
+            line.chop(1);
+        if (line.isEmpty() && !EmptyLines)
+            continue;
+        out += line;
+        out += "\r\n";
+    }
+    if (PageBreaks)
+        out += '\f';
+    target_.Stream().WriteBuffer(out);
+}
+
+// --- the dialog ---
+
+TfrxSimpleTextExportDialog::TfrxSimpleTextExportDialog(TfrxSimpleTextExport& filter)
+    : TfrxExportDialog(filter, "TfrxSimpleTextExportDialog", "8800", 277, 263, "8801", "8802"), text_(filter)
+{
+    PageBreaksCB = AddCheckBox("PageBreaksCB", "6", 12, 20);
+    FramesCB = AddCheckBox("FramesCB", "8312", 12, 40);
+    EmptyLinesCB = AddCheckBox("EmptyLinesCB", "8305", 12, 60);
+    OEMCB = AddCheckBox("OEMCB", "8304", 12, 80);
+    MirrorForRightToLeft();
+}
+
+void TfrxSimpleTextExportDialog::LoadOptions()
+{
+    if (text_.SlaveExport)
+        text_.OpenAfterExport = false;
+    PageBreaksCB->setChecked(text_.PageBreaks);
+    FramesCB->setChecked(text_.Frames);
+    EmptyLinesCB->setChecked(text_.EmptyLines);
+    OEMCB->setChecked(text_.OEMCodepage);
+    OpenCB->setChecked(text_.OpenAfterExport);
+}
+
+void TfrxSimpleTextExportDialog::StoreOptions()
+{
+    text_.PageBreaks = PageBreaksCB->isChecked();
+    text_.Frames = FramesCB->isChecked();
+    text_.EmptyLines = EmptyLinesCB->isChecked();
+    text_.OEMCodepage = OEMCB->isChecked();
+    text_.OpenAfterExport = OpenCB->isChecked();
+}
+
+} // namespace vizadivive

@@ -1,0 +1,200 @@
+#include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/text_export.h"
+
+#include "export_harness.h"
+#include "platform/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vizadivive {
+namespace {
+
+// Answers the save dialog: records what it was asked and picks a file, or
+// cancels when no file is given.
+class SavePrompt : public platform::TPromptService {
+public:
+    explicit SavePrompt(QString answer) : answer_(std::move(answer)) {}
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        ++asked;
+        filter = dialog.Filter();
+        proposed = dialog.FileName();
+        initialDir = dialog.InitialDir();
+        overwritePrompt = dialog.HasOption(platform::ofOverwritePrompt);
+        if (answer_.isEmpty())
+            return false;
+        dialog.Accept({answer_}, 1);
+        return true;
+    }
+    int asked = 0;
+    QString filter;
+    QString proposed;
+    QString initialDir;
+    bool overwritePrompt = false;
+
+private:
+    QString answer_;
+};
+
+// Runs the filter's dialog, letting the user act once it is shown.
+int RunDialog(TfrxCustomExportFilter& filter, const std::function<void(QDialog&)>& user)
+{
+    QTimer::singleShot(0, [&user] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        user(*dialog);
+    });
+    return filter.ShowModal();
+}
+
+// Clicks the box where its indicator is, as a user would.
+void Toggle(QAbstractButton* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+template <typename T>
+T* Find(QDialog& dialog, const char* name)
+{
+    T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+class ExportDialog : public ::testing::Test {
+protected:
+    ExportDialog()
+    {
+        pages.report->SetFileName(QStringLiteral("/reports/orders.fr3"));
+        csv->Report = pages.report.get();
+        text->Report = pages.report.get();
+    }
+    ~ExportDialog() override { platform::SetPromptService(nullptr); }
+
+    SavePrompt& Answer(const QString& file)
+    {
+        auto prompt = std::make_unique<SavePrompt>(file);
+        SavePrompt& ref = *prompt;
+        platform::SetPromptService(std::move(prompt));
+        return ref;
+    }
+
+    testing::TestPages pages;
+    std::unique_ptr<TfrxCSVExport> csv = TfrxCSVExport::CreateNoRegister();
+    std::unique_ptr<TfrxSimpleTextExport> text = TfrxSimpleTextExport::CreateNoRegister();
+};
+
+TEST_F(ExportDialog, CsvDialogShowsItsControlsByNameAndStoresOptionsOnOk)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.csv"));
+    csv->Separator = QStringLiteral(";");
+    const int result = RunDialog(*csv, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("导出为CSV"));
+        for (const char* name : {"GroupPageRange", "GroupQuality"})
+            Find<QGroupBox>(d, name);
+        for (const char* name : {"AllRB", "CurPageRB", "PageNumbersRB"})
+            Find<QRadioButton>(d, name);
+        EXPECT_TRUE(Find<QRadioButton>(d, "AllRB")->isChecked());
+        Find<QLabel>(d, "DescrL");
+        EXPECT_EQ(Find<QLabel>(d, "SeparatorLB")->text(), QStringLiteral("切分"));
+        EXPECT_EQ(Find<QCheckBox>(d, "OpenCB")->text(), QStringLiteral("在导出后打开"));
+        EXPECT_EQ(Find<QLineEdit>(d, "SeparatorE")->text(), QStringLiteral(";"));
+        EXPECT_EQ(Find<QPushButton>(d, "CancelB")->text(), QStringLiteral("取消"));
+        Toggle(Find<QCheckBox>(d, "OEMCB"));
+        Toggle(Find<QCheckBox>(d, "OpenCB"));
+        QLineEdit* separator = Find<QLineEdit>(d, "SeparatorE");
+        separator->selectAll();
+        QTest::keyClicks(separator, QStringLiteral("|"));
+        QLineEdit* pagesE = Find<QLineEdit>(d, "PageNumbersE");
+        QTest::keyClicks(pagesE, QStringLiteral("1a,3-5 x"));
+        EXPECT_EQ(pagesE->text(), QStringLiteral("1,3-5")) << "only digits, comma and minus";
+        EXPECT_TRUE(Find<QRadioButton>(d, "PageNumbersRB")->isChecked()) << "typing selects the page list";
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(csv->OEMCodepage);
+    EXPECT_TRUE(csv->OpenAfterExport);
+    EXPECT_EQ(csv->Separator, QStringLiteral("|"));
+    EXPECT_EQ(csv->PageNumbers, QStringLiteral("1,3-5"));
+    EXPECT_FALSE(csv->CurPage);
+    EXPECT_EQ(csv->FileName, QStringLiteral("/tmp/chosen.csv"));
+    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_EQ(prompt.filter, QStringLiteral("CSV file (*.csv)|*.csv"));
+    EXPECT_EQ(prompt.proposed, QStringLiteral("orders.csv"));
+}
+
+TEST_F(ExportDialog, CurrentPageAndOverwritePromptReachTheFilterAndTheSaveDialog)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.txt"));
+    text->PageNumbers = QStringLiteral("2");
+    text->OverwritePrompt = true;
+    text->DefaultPath = QStringLiteral("/tmp/exports");
+    const int result = RunDialog(*text, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("导出到文本"));
+        EXPECT_TRUE(Find<QRadioButton>(d, "PageNumbersRB")->isChecked()) << "a page list selects Pages";
+        EXPECT_EQ(Find<QLineEdit>(d, "PageNumbersE")->text(), QStringLiteral("2"));
+        EXPECT_TRUE(Find<QCheckBox>(d, "PageBreaksCB")->isChecked());
+        Toggle(Find<QCheckBox>(d, "FramesCB"));
+        Toggle(Find<QCheckBox>(d, "PageBreaksCB"));
+        Find<QCheckBox>(d, "EmptyLinesCB");
+        Find<QCheckBox>(d, "OEMCB");
+        Toggle(Find<QRadioButton>(d, "CurPageRB"));
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(text->CurPage);
+    EXPECT_TRUE(text->PageNumbers.isEmpty());
+    EXPECT_TRUE(text->Frames);
+    EXPECT_FALSE(text->PageBreaks);
+    EXPECT_TRUE(prompt.overwritePrompt);
+    EXPECT_EQ(prompt.initialDir, QStringLiteral("/tmp/exports"));
+    EXPECT_EQ(prompt.filter, QStringLiteral("Text file (*.txt)|*.txt"));
+}
+
+TEST_F(ExportDialog, SlaveExportHidesOpenAndAsksForNoFile)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/never.csv"));
+    csv->SlaveExport = true;
+    csv->OpenAfterExport = true;
+    const int result = RunDialog(*csv, [](QDialog& d) {
+        EXPECT_FALSE(Find<QCheckBox>(d, "OpenCB")->isVisible());
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(csv->OpenAfterExport);
+    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_TRUE(csv->FileName.isEmpty());
+}
+
+TEST_F(ExportDialog, CancelledSaveOrDialogGivesCancel)
+{
+    Answer(QString());
+    EXPECT_EQ(RunDialog(*csv, [](QDialog& d) { QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton); }),
+              mrCancel);
+    EXPECT_TRUE(csv->FileName.isEmpty());
+    EXPECT_EQ(RunDialog(*text, [](QDialog& d) { QTest::mouseClick(Find<QPushButton>(d, "CancelB"), Qt::LeftButton); }),
+              mrCancel);
+}
+
+TEST_F(ExportDialog, AStreamTargetShowsNoDialog)
+{
+    platform::TMemoryStream stream;
+    csv->Stream = &stream;
+    text->Stream = &stream;
+    EXPECT_EQ(csv->ShowModal(), mrOk);
+    EXPECT_EQ(text->ShowModal(), mrOk);
+}
+
+} // namespace
+} // namespace vizadivive
