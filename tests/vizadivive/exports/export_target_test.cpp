@@ -142,6 +142,7 @@ TEST_F(ExportTarget, AStreamTargetIsWrittenAndLeftOpen)
 
 TEST(ExportFilterRegistry, OwnedFiltersAreListedWhileTheyLiveAndUnregisteredOnesNever)
 {
+    frxExportsStartup();
     platform::TComponent owner(nullptr);
     auto* listed = new TfrxCSVExport(&owner);
     auto unlisted = TfrxCSVExport::CreateNoRegister();

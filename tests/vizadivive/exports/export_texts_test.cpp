@@ -2,6 +2,7 @@
 
 #include "vizadivive/model/resources.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -74,6 +75,34 @@ TEST(ExportTexts, TheTableHoldsItsKeysInOrder)
     EXPECT_EQ(keys.count(QStringLiteral("expMailAddr")), 2);
     EXPECT_LT(keys.indexOf(QStringLiteral("8709")), keys.indexOf(QStringLiteral("RTFexport")));
     EXPECT_LT(keys.indexOf(QStringLiteral("9203")), keys.indexOf(QStringLiteral("9300")));
+}
+
+// Every key the exports look up has its text once the table is added.
+TEST(ExportTexts, EveryKeyTheExportsUseHasItsText)
+{
+    frxExportsStartup();
+    // Lookups, check boxes by key, and the dialogs' caption, filter and extension keys.
+    const QRegularExpression lookups(
+        QStringLiteral(R"re(Get\(QStringLiteral\("([^"]+)"\)\)|Text\("([^"]+)"\)|AddCheckBox\("\w+", "([^"]+)"|)re"
+                       R"re("(\d+)", \d+, \d+, "(\d+)", "(\d+)")re"));
+    QStringList keys;
+    QDirIterator files(QStringLiteral(KELVORA_SOURCE_DIR "/src/vizadivive/exports"), {QStringLiteral("*.cpp")},
+                       QDir::Files);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto m = lookups.globalMatch(source); m.hasNext();) {
+            const auto match = m.next();
+            for (int i = 1; i <= 6; ++i)
+                if (match.hasCaptured(i))
+                    keys << match.captured(i);
+        }
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("8851")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("8312")));
+    for (const QString& key : keys)
+        EXPECT_NE(frxResources().Get(key), key) << key.toStdString();
 }
 
 } // namespace

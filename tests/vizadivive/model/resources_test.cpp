@@ -80,6 +80,9 @@ TEST(Resources, EveryKeyTheCodeUsesHasItsText)
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
+        // The exports add their own table at start-up; their tests check its keys.
+        if (file.fileName().contains(QLatin1String("/vizadivive/exports/")))
+            continue;
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QString source = QString::fromUtf8(file.readAll());
         for (auto m = lookups.globalMatch(source); m.hasNext();) {
