@@ -5,6 +5,7 @@
 #include "platform/formatting.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
+#include "vizadivive/model/bands.h"
 #include "vizadivive/model/compressor_base.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/designer_base.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vizadivive {
@@ -694,7 +696,7 @@ void TfrxReport::SetParentReport(const QString& value)
     parentReport_ = value;
     if (parentReportObject_) {
         parentReportObject_.reset();
-        script_->SetParent(nullptr);
+        script_->SetParent(saveParentScript_);
     }
     if (value.isEmpty()) {
         for (TfrxComponent* c : AllObjects())
@@ -729,8 +731,13 @@ void TfrxReport::SetParentReport(const QString& value)
     auto parent = std::make_unique<TfrxReport>(nullptr);
     parent->SetFileName(fileName_);
     parent->OnLoadTemplate = OnLoadTemplate;
+    parent->Script().SetOnGetUnit(script_->OnGetUnit());
+    // The password was checked when the template was read.
+    parent->ReportOptions()->HiddenPassword = reportOptions_->Password();
     parent->AssignAll(this);
     parentReportObject_ = std::move(parent);
+    if (saveParentScript_ == nullptr)
+        saveParentScript_ = script_->Parent();
     script_->SetParent(&parentReportObject_->Script());
     fileName_ = keptFileName;
     for (TfrxComponent* c : parentReportObject_->AllObjects()) {
@@ -746,6 +753,220 @@ void TfrxReport::SetParentReport(const QString& value)
     FAncestor = true;
     parentReport_ = value;
     serializer_ = keptSerializer;
+}
+
+platform::TPersistent* TfrxReport::GetAncestorObject(const QString& name) const
+{
+    if (!parentReportObject_)
+        return nullptr;
+    if (SameName(name, Name()))
+        return parentReportObject_.get();
+    return parentReportObject_->FindObject(name);
+}
+
+namespace {
+
+// The attribute text of an object without its name (names are the merge's
+// business) and, for the report, without its parent (it is being set).
+QString MergeText(TfrxReport& copy, TfrxComponent* source, bool withDefaults)
+{
+    TfrxXMLSerializer writer(nullptr);
+    writer.SetOwner(&copy);
+    writer.SetSerializeDefaultValues(withDefaults);
+    QString text = writer.ObjToXML(source);
+    static const QRegularExpression name(QStringLiteral("(^| )(Name|ParentReport)=\"[^\"]*\""));
+    return text.remove(name);
+}
+
+// A full path for a name given relative to the current folder, as the
+// comparison of a report with its template needs.
+QString NormalizedTemplatePath(const QString& path)
+{
+    if (path.size() >= 2 && (path.startsWith(QLatin1Char('.')) || path.startsWith(QLatin1Char('\\'))))
+        return QFileInfo(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).absoluteFilePath();
+    return path;
+}
+
+} // namespace
+
+// The state of one InheritFromTemplate merge.
+struct TfrxReport::InheritMerge {
+    TfrxReport* copy = nullptr;
+    bool deleteMode = false;
+    std::vector<TfrxFixupItem> fixups;
+    // Pages of the copy already merged as a subreport's page.
+    std::vector<const TfrxComponent*> merged;
+};
+
+void TfrxReport::MergeInherited(TfrxComponent* target, TfrxComponent* source, InheritMerge& merge)
+{
+    TfrxXMLSerializer reader(nullptr);
+    reader.SetOwner(this);
+    reader.XMLToObj(MergeText(*merge.copy, source, target != this), target);
+    reader.CopyFixupList(merge.fixups);
+
+    const std::vector<TfrxComponent*> children = source->Objects();
+    for (TfrxComponent* child : children) {
+        if (std::find(merge.merged.begin(), merge.merged.end(), child) != merge.merged.end())
+            continue;
+        TfrxComponent* found = child->Name().isEmpty() ? nullptr : FindObject(child->Name());
+        if (found != nullptr && dynamic_cast<TfrxPage*>(found) != nullptr) {
+            MergeInherited(found, child, merge);
+            continue;
+        }
+        if (found != nullptr && merge.deleteMode)
+            continue;
+        const bool renamed = found != nullptr;
+        auto* created = dynamic_cast<TfrxComponent*>(child->ClassInfo().CreateComponent(target));
+        if (created == nullptr)
+            continue;
+        if (!renamed) {
+            created->SetName(child->Name());
+        } else {
+            const QString oldName = child->Name();
+            created->CreateUniqueName();
+            const QString newName = created->Name();
+            // An object of the copy that already has the new name moves
+            // aside first, and references follow every rename.
+            auto redirect = [&merge](const QString& from, const QString& to) {
+                for (TfrxFixupItem& f : merge.fixups) {
+                    if (SameName(f.Value, from))
+                        f.Value = to;
+                }
+            };
+            if (TfrxComponent* holder = merge.copy->FindObject(newName); holder != nullptr && holder != child) {
+                holder->CreateUniqueName();
+                redirect(newName, holder->Name());
+            }
+            child->SetName(newName);
+            redirect(oldName, newName);
+            if (auto* dataSet = dynamic_cast<TfrxDataSet*>(created)) {
+                dataSet->SetUserName(newName);
+                dataSets_->Add(dataSet);
+            }
+        }
+        if (auto* subreport = dynamic_cast<TfrxSubreport*>(child); subreport != nullptr && subreport->SubPage()) {
+            auto* page = new TfrxReportPage(this);
+            page->Assign(subreport->SubPage());
+            page->CreateUniqueName();
+            MergeInherited(page, subreport->SubPage(), merge);
+            merge.merged.push_back(subreport->SubPage());
+            MergeInherited(created, child, merge);
+            // The page reference of the copy named the copy's page.
+            std::erase_if(merge.fixups, [created](const TfrxFixupItem& f) { return f.Obj == created; });
+            static_cast<TfrxSubreport*>(created)->SetSubPage(page);
+            continue;
+        }
+        MergeInherited(created, child, merge);
+    }
+}
+
+bool TfrxReport::InheritFromTemplate(const QString& templateName, TfrxInheriteMode mode)
+{
+    const QString ownFile = NormalizedTemplatePath(fileName_);
+    const QString templateFile = NormalizedTemplatePath(templateName);
+    if (ownFile == templateFile)
+        return false;
+
+    auto copy = std::make_unique<TfrxReport>(nullptr);
+    copy->ReportOptions()->HiddenPassword = reportOptions_->Password();
+    copy->OnLoadTemplate = OnLoadTemplate;
+    copy->AssignAll(this);
+    const QString keptFileName = fileName_;
+
+    const QString absoluteTemplate =
+        QFileInfo(QString(templateFile).replace(QLatin1Char('\\'), QLatin1Char('/'))).absoluteFilePath();
+    SetParentReport(fileName_.isEmpty() ? absoluteTemplate
+                                        : QDir(QFileInfo(fileName_).absolutePath())
+                                              .relativeFilePath(absoluteTemplate)
+                                              .replace(QLatin1Char('/'), QLatin1Char('\\')));
+    fileName_ = keptFileName;
+
+    bool clashes = false;
+    for (TfrxComponent* c : copy->AllObjects()) {
+        if (dynamic_cast<TfrxPage*>(c) == nullptr && !c->Name().isEmpty() && FindObject(c->Name()) != nullptr) {
+            clashes = true;
+            break;
+        }
+    }
+    InheritMerge merge;
+    merge.copy = copy.get();
+    merge.deleteMode = mode == imDelete;
+    if (clashes && mode == imDefault) {
+        const TfrxInheritChoice choice = frxModelPrompts().AskInheritChoice(frxResources().Get(QStringLiteral("6001")));
+        if (choice == TfrxInheritChoice::Cancel) {
+            AssignAll(copy.get());
+            fileName_ = keptFileName;
+            return false;
+        }
+        merge.deleteMode = choice == TfrxInheritChoice::Delete;
+    }
+
+    const QString templateScript = scriptText_->Text();
+    MergeInherited(this, copy.get(), merge);
+
+    for (int i = 0; i < copy->DataSets().Count(); ++i) {
+        const QString name = copy->DataSets().Items(i)->DataSetName();
+        if (name.isEmpty() || dataSets_->Find(name) != nullptr)
+            continue;
+        if (TfrxDataSet* ds = FindDataSet(nullptr, name))
+            dataSets_->Add(ds);
+    }
+    for (int i = 0; i < copy->Variables().Count(); ++i) {
+        const TfrxVariable* own = copy->Variables().Items(i);
+        QString name = own->Name();
+        if (variables_->IndexOf(name) >= 0) {
+            if (merge.deleteMode)
+                continue;
+            name += QStringLiteral("_renamed");
+        }
+        TfrxVariable* added = variables_->Add();
+        added->Assign(own);
+        added->SetName(name);
+        added->SetIsInherited(false);
+    }
+    for (int i = 0; i < copy->Styles().Count(); ++i) {
+        const TfrxStyleItem* own = copy->Styles().Items(i);
+        const bool clash = styles_->Find(own->Name()) != nullptr;
+        const QString name = clash ? own->Name() + QStringLiteral("_renamed") : own->Name();
+        if (clash && (merge.deleteMode || styles_->Find(name) != nullptr))
+            continue;
+        TfrxStyleItem* added = styles_->Add();
+        added->Assign(own);
+        added->SetIsInherited(false);
+        added->SetName(name);
+    }
+
+    const QString language = script_->SyntaxType().isEmpty() ? QStringLiteral("PascalScript") : script_->SyntaxType();
+    QString open, close;
+    if (SameName(language, QStringLiteral("C++Script")) || SameName(language, QStringLiteral("JScript"))) {
+        open = QStringLiteral("/*");
+        close = QStringLiteral("*/");
+    } else if (SameName(language, QStringLiteral("BasicScript"))) {
+        open = close = QStringLiteral("/\\");
+    } else if (SameName(language, QStringLiteral("PascalScript"))) {
+        open = QStringLiteral("{");
+        close = QStringLiteral("}");
+    }
+    QString script = scriptText_->Text();
+    if (!script.isEmpty() && !script.endsWith(QStringLiteral("\r\n")))
+        script += QStringLiteral("\r\n");
+    script += open + QStringLiteral("\r\n**********Script from parent report**********\r\n") + templateScript;
+    if (!script.endsWith(QStringLiteral("\r\n")))
+        script += QStringLiteral("\r\n");
+    script += close;
+    scriptText_->SetText(script);
+
+    for (int i = 0; i < dataSets_->Count(); ++i)
+        dataSets_->Items(i)->SetDataSet(FindDataSet(nullptr, dataSets_->Items(i)->DataSetName()));
+    for (const TfrxFixupItem& f : merge.fixups) {
+        platform::TComponent* found = FindObject(f.Value);
+        if (found == nullptr)
+            found = frxFindComponentByName(this, f.Value);
+        if (found != nullptr)
+            f.Prop->SetObject(*f.Obj, found);
+    }
+    return true;
 }
 
 void TfrxReport::SetDataSet(TfrxDataSet* value)
@@ -1222,49 +1443,90 @@ void TfrxReport::SetSelfValue(const platform::Variant& value)
         v->SetValue(value);
 }
 
-bool TfrxReport::PrepareScript()
+bool TfrxReport::PrepareScript(TfrxReport* activeReport)
 {
-    const auto tag = static_cast<TfsOwnerTag>(reinterpret_cast<quintptr>(this));
+    TfrxReport* active = activeReport != nullptr ? activeReport : this;
+    TfsScript* parentScript = parentReportObject_ ? &parentReportObject_->Script() : nullptr;
+    if (saveParentScript_ == nullptr && script_->Parent() != parentScript)
+        saveParentScript_ = script_->Parent();
+    if (parentReportObject_) {
+        if (saveParentScript_ != nullptr)
+            parentReportObject_->saveParentScript_ = saveParentScript_;
+        // Functions the program added reach the parent's script too, still
+        // answered by this report.
+        for (int i = 0; i < script_->Count(); ++i) {
+            auto* method = dynamic_cast<TfsMethodHelper*>(script_->Items(i));
+            if (method == nullptr || method->AddedBy() != kUserFunctionTag
+                || parentScript->FindLocal(method->Name()) != nullptr)
+                continue;
+            const TfsOwnerTag saved = parentScript->AddedBy();
+            parentScript->SetAddedBy(kUserFunctionTag);
+            parentScript->AddMethod(method->Syntax(), UserFunctionHandler(), method->Category(), method->Description());
+            parentScript->SetAddedBy(saved);
+        }
+        if (!parentReportObject_->PrepareScript(active)) {
+            AddError(platform::Format(frxResources().Get(QStringLiteral("clScrError")),
+                                      {QStringLiteral("Parent report: ") + parentReport_ + QStringLiteral(" Line: ")
+                                           + parentScript->ErrorPos(),
+                                       parentScript->ErrorMsg()}));
+            return false;
+        }
+    }
+    engine_->NotifyList().clear();
+    const auto tag = static_cast<TfsOwnerTag>(reinterpret_cast<quintptr>(active));
     script_->ClearItems(tag);
     script_->SetMainProg(true);
+    script_->SetParent(parentScript != nullptr ? parentScript : saveParentScript_);
     script_->SetAddedBy(tag);
     const platform::TScopeExit untag([this] { script_->SetAddedBy(TfsNoOwner); });
     for (TfrxComponent* c : AllObjects()) {
-        c->SetIsDesigning(false);
-        c->BeforeStartReport();
+        // A parent template's script works on the inheriting report's
+        // instances of its objects.
+        TfrxComponent* target = c;
+        if (active != this) {
+            target = active->FindObject(c->Name());
+            if (target == nullptr || target->Name() != c->Name())
+                continue;
+        }
+        target->SetIsDesigning(false);
+        target->BeforeStartReport();
+        if (auto* picture = dynamic_cast<TfrxPictureView*>(target))
+            picture->PictureChanged = true;
         if (!c->IsAncestor() && !c->Name().isEmpty())
-            script_->AddObject(c->Name(), c);
+            script_->AddObject(c->Name(), target);
     }
-    script_->AddObject(QStringLiteral("Report"), this);
-    script_->AddObject(QStringLiteral("Engine"), engine_.get());
+    script_->AddObject(QStringLiteral("Report"), active);
+    script_->AddObject(QStringLiteral("Engine"), &active->Engine());
+    if (TfrxCustomPreviewPages* pages = active->PreviewPages(); pages != nullptr && pages->Outline() != nullptr)
+        script_->AddObject(QStringLiteral("Outline"), pages->Outline());
     script_->AddVariable(QStringLiteral("Value"), QStringLiteral("Variant"), platform::Variant::Null());
     script_->AddVariable(QStringLiteral("Self"), QStringLiteral("TfrxView"), platform::Variant::Null());
 
-    TfsCallMethodNewEvent getSet = [this](platform::TObject*, const platform::TClassInfo*, const QString& name,
-                                          TfsMethodHelper* caller) -> platform::Variant {
+    TfsCallMethodNewEvent getSet = [active](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                                            TfsMethodHelper* caller) -> platform::Variant {
         const QString varName = platform::VarToStr(caller->Params(0));
         if (name.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0) {
-            variables_->SetVariable(varName, caller->Params(1));
+            active->Variables().SetVariable(varName, caller->Params(1));
             return platform::Variant::Null();
         }
         platform::Variant value = platform::Variant::Null();
-        if (LookupValue(varName, value))
+        if (active->LookupValue(varName, value))
             return value;
         const QString head = varName.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
         if (varName.contains(QLatin1Char('('))
             && QStringList{QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("AVG"),
                            QStringLiteral("COUNT")}
                    .contains(head))
-            return Calc(varName);
-        AddError(frxResources().Get(QStringLiteral("clUnknownVar")) + QStringLiteral(" ") + varName);
+            return active->Calc(varName);
+        active->AddError(frxResources().Get(QStringLiteral("clUnknownVar")) + QStringLiteral(" ") + varName);
         return platform::Variant::Null();
     };
-    TfsCallMethodNewEvent macro = [this](platform::TObject*, const platform::TClassInfo*, const QString& name,
-                                         TfsMethodHelper* caller) -> platform::Variant {
+    TfsCallMethodNewEvent macro = [active](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                                           TfsMethodHelper* caller) -> platform::Variant {
         QStringList args;
         for (int i = 0; i < caller->Count(); ++i)
             args << platform::VarToStr(caller->Params(i));
-        return CallMacro(name.toUpper(), args);
+        return active->CallMacro(name.toUpper(), args);
     };
     script_->AddMethod(QStringLiteral("function Get(Name: String): Variant"), getSet);
     script_->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"), getSet);
@@ -1296,12 +1558,15 @@ void TfrxReport::AddFunction(const QString& declaration, const QString& category
     const TfsOwnerTag saved = script_->AddedBy();
     script_->SetAddedBy(kUserFunctionTag);
     const platform::TScopeExit restore([this, saved] { script_->SetAddedBy(saved); });
-    script_->AddMethod(declaration,
-                       TfsCallMethodEvent([this](platform::TObject*, const platform::TClassInfo*, const QString& name,
-                                                 platform::Variant& params) -> platform::Variant {
-                           return OnUserFunction ? OnUserFunction(name, params) : platform::Variant::Null();
-                       }),
-                       category, description);
+    script_->AddMethod(declaration, UserFunctionHandler(), category, description);
+}
+
+TfsCallMethodEvent TfrxReport::UserFunctionHandler()
+{
+    return [this](platform::TObject*, const platform::TClassInfo*, const QString& name,
+                  platform::Variant& params) -> platform::Variant {
+        return OnUserFunction ? OnUserFunction(name, params) : platform::Variant::Null();
+    };
 }
 
 platform::Variant TfrxReport::CallMacro(const QString& name, const QStringList& args)

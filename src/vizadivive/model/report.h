@@ -6,6 +6,7 @@
 #include "vizadivive/model/report_base.h"
 #include "vizadivive/model/styles.h"
 #include "vizadivive/model/variables.h"
+#include "vizadivive/script/script_callbacks.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,7 @@ using TfrxPreviewPagesFactory = std::function<std::unique_ptr<TfrxCustomPreviewP
 void frxSetPreviewPagesFactory(TfrxPreviewPagesFactory factory);
 
 enum TfrxSilentMode : quint8 { simMessageBoxes, simSilent, simReThrow };
+enum TfrxInheriteMode : quint8 { imDefault, imDelete, imRename };
 
 class TfrxEngineOptions : public platform::TPersistent {
 public:
@@ -263,6 +265,17 @@ public:
     // error line and loads nothing more. Empty drops the parent.
     void SetParentReport(const QString& value);
     TfrxReport* ParentReportObject() const { return parentReportObject_.get(); }
+    // Makes the report a child of the template: the template's objects
+    // become inherited ones and the report's own objects, datasets,
+    // variables, styles and script are merged in. Objects named like one of
+    // the template's are dropped (imDelete) or renamed (imRename); imDefault
+    // asks, and a cancel restores the report whole. False for the report's
+    // own file and on cancel.
+    bool InheritFromTemplate(const QString& templateName, TfrxInheriteMode mode = imDefault);
+    // What an inherited object is written against: the parent template's
+    // object of that name (the parent itself for the report's own name);
+    // none without a parent.
+    platform::TPersistent* GetAncestorObject(const QString& name) const;
     // Loads the parent template instead of the file lookup.
     std::function<void(TfrxReport* report, const QString& templateName)> OnLoadTemplate;
     TfrxDataSet* DataSet() const { return dataSet_; }
@@ -323,7 +336,10 @@ public:
     // Registers the report's objects, "Report", "Engine", "Value", "Self"
     // and the report functions in the script, then compiles ScriptText; a
     // compile failure is a "clScrError" line.
-    bool PrepareScript();
+    // activeReport: the report whose objects the script serves, this one
+    // when none. A parent template prepares its script first, for the same
+    // report, and becomes the parent of this one's script.
+    bool PrepareScript(TfrxReport* activeReport = nullptr);
     // A script function whose calls reach OnUserFunction; declaration is the
     // whole heading in the script's syntax.
     void AddFunction(const QString& declaration, const QString& category = QString(),
@@ -435,6 +451,12 @@ private:
     TfrxVariables* ParentVariables() const;
     platform::Variant SystemVariable(int index) const;
     platform::Variant CallMacro(const QString& name, const QStringList& args);
+    struct InheritMerge;
+    // Copies source's properties onto target and merges its children, by
+    // name, into the report.
+    void MergeInherited(TfrxComponent* target, TfrxComponent* source, InheritMerge& merge);
+    // Calls of a function AddFunction registered: OnUserFunction answers.
+    TfsCallMethodEvent UserFunctionHandler();
     // The password check after a load: empty, known or given ones pass.
     bool CheckPassword();
 
@@ -463,6 +485,9 @@ private:
     std::unique_ptr<TfrxCustomPreviewPages> previewPages_;
     std::unique_ptr<TfrxCustomEngine> engine_;
     std::unique_ptr<TfrxReport> parentReportObject_;
+    // The script parent this report's script had before a parent template
+    // took its place.
+    TfsScript* saveParentScript_ = nullptr;
     TfrxCustomDesigner* designer_ = nullptr;
     QString curObject_;
     platform::Variant selfValue_;
