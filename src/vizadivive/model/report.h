@@ -360,6 +360,11 @@ public:
     void DesignReport(bool modal = true, bool mdiChild = false);
     TfrxCustomDesigner* Designer() const { return designer_; }
 
+    // Names of drill-down groups the user toggled in the preview; the next
+    // build shows them the other way round.
+    QStringList DrillState;
+    // Fills a report page in place of its data bands.
+    std::function<void(TfrxComponent* page)> OnManualBuild;
     std::function<void(TfrxReport* sender)> OnBeginDoc;
     std::function<void(TfrxReport* sender)> OnAfterScriptCompile;
     std::function<void(TfrxReport* sender)> OnEndDoc;
