@@ -1,5 +1,7 @@
 #include "vizadivive/engine/engine.h"
 
+#include "vizadivive/engine/preview_pages.h"
+
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/process.h"
@@ -149,25 +151,26 @@ void TfrxEngine::PumpMessages()
     platform::ProcessMessages();
 }
 
-// The abstract store carries no page-size or column memory; the prepared
-// pages of this library do, and other stores go without.
+// Page sizes and column memory are kept by the prepared pages of this
+// library; another store goes without them.
 void TfrxEngine::UpdatePageDimensions(double width, double height)
 {
-    (void)width;
-    (void)height;
+    if (auto* store = As<TfrxPreviewPages>(PreviewPages()))
+        store->UpdatePageDimensions(page_, width, height);
 }
 
 void TfrxEngine::UpdatePageLastColumn(int column, bool reset, double columnX)
 {
-    (void)column;
-    (void)reset;
-    (void)columnX;
+    if (auto* store = As<TfrxPreviewPages>(PreviewPages()))
+        store->UpdatePageLastColumn(column, columnX, reset);
 }
 
 void TfrxEngine::GetLastColumnPos(int& column, double& columnX)
 {
     column = 0;
     columnX = 0;
+    if (auto* store = As<TfrxPreviewPages>(PreviewPages()))
+        store->GetLastColumnPos(column, columnX);
 }
 
 // --- run -------------------------------------------------------------------
@@ -217,11 +220,13 @@ bool TfrxEngine::Run(bool runDialogs, bool, TfrxComponent* page)
             if (doublePass && !Terminated()) {
                 SetTotalPages(store->Count());
                 store->SetCurPage(store->Count() - 1);
+                // The store keeps the first pass's logical page numbers
+                // only when it knows the final pass is next.
+                SetFinalPass(true);
                 store->ClearFirstPassPages();
                 if (store->CurPage() >= 0)
                     UpdatePageLastColumn(lastColumn, true, lastColumnX);
                 aggregates_->ClearValues();
-                SetFinalPass(true);
                 BuildAllPages(onlyPage);
             }
             result = !Terminated();

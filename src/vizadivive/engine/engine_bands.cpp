@@ -165,7 +165,9 @@ void TfrxEngine::DoShow(TfrxBand* band)
                     NewColumn();
             }
         }
-        if (!split) {
+        // A hidden band (a collapsed drill-down group, a band a script
+        // hid) takes no room.
+        if (!split && band->Visible()) {
             if (As<TfrxNullBand>(band) == nullptr) {
                 band->SetLeft(DataColumns(band) > 1 ? band->Left() + CurX() : CurX());
                 band->SetTop(CurY());

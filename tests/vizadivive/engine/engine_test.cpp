@@ -1,13 +1,16 @@
 #include "vizadivive/engine/engine.h"
+#include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,141 +20,44 @@ namespace {
 using namespace vizadivive;
 using platform::Variant;
 
-// A store that keeps what the engine writes as lines of text: per output
-// band its name, top and height and the texts of its text objects. It does
-// the position bookkeeping the engine relies on (cut and paste, last Y,
-// bands already on a page, writing over following pages).
-class RecordingStore : public TfrxCustomPreviewPages {
-public:
-    explicit RecordingStore(TfrxComponent* report) : TfrxCustomPreviewPages(report, nullptr) {}
+QString Num(double v)
+{
+    return QString::number(std::round(v * 100) / 100);
+}
 
-    struct Entry {
-        QString Name;
-        QString Kind;
-        double Left, Top, Height;
-        QStringList Texts;
-    };
-    std::vector<std::vector<Entry>> Pages;
-
-    QString Dump() const
-    {
-        QString out;
-        for (size_t p = 0; p < Pages.size(); ++p) {
-            out += QStringLiteral("page %1\n").arg(p + 1);
-            for (const Entry& e : Pages[p]) {
-                out += QStringLiteral("  %1 %2 %3").arg(e.Name, Num(e.Top), Num(e.Height));
-                if (!e.Texts.isEmpty())
-                    out += QStringLiteral(": ") + e.Texts.join(QStringLiteral(" | "));
-                out += u'\n';
+// Per rebuilt page of the store: its bands with top and height (and left
+// when not 0), and the texts of their text objects with their place in the
+// band when not 0.
+QString Dump(TfrxCustomPreviewPages& store)
+{
+    QString out;
+    for (int i = 0; i < store.Count(); ++i) {
+        out += QStringLiteral("page %1\n").arg(i + 1);
+        TfrxComponent* built = store.GetPage(i);
+        if (built == nullptr)
+            continue;
+        for (TfrxComponent* band : built->Objects()) {
+            out += QStringLiteral("  ") + band->Name();
+            if (band->Left() != 0)
+                out += u'@' + Num(band->Left());
+            out += QStringLiteral(" %1 %2").arg(Num(band->Top()), Num(band->Height()));
+            QStringList texts;
+            for (TfrxComponent* child : band->Objects()) {
+                auto* memo = dynamic_cast<TfrxCustomMemoView*>(child);
+                if (memo == nullptr)
+                    continue;
+                QString text = memo->Text().trimmed().replace(u'\n', u'/').replace(u'\r', QString());
+                if (memo->Left() != 0 || memo->Top() != 0)
+                    text += QStringLiteral("@%1,%2").arg(Num(memo->Left()), Num(memo->Top()));
+                texts << text;
             }
+            if (!texts.isEmpty())
+                out += QStringLiteral(": ") + texts.join(QStringLiteral(" | "));
+            out += u'\n';
         }
-        return out;
     }
-
-    int GetCount() override { return int(Pages.size()); }
-    TfrxComponent* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override { Pages.clear(); }
-    void Initialize() override {}
-    void AddObject(TfrxComponent* obj) override
-    {
-        Entry e{obj->Name(), obj->ClassName(), obj->Left(), obj->Top(), obj->Height(), {}};
-        for (TfrxComponent* c : obj->AllObjects()) {
-            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c); memo != nullptr && c != FillMemoOf(obj))
-                e.Texts.append(memo->Text().trimmed().replace(u'\n', u'/').replace(u'\r', QString()));
-        }
-        Pages.at(size_t(CurPage())).push_back(e);
-    }
-    void AddPage(TfrxComponent*) override
-    {
-        if (AddPageAction() == apWriteOver && CurPage() < int(Pages.size()) - 1) {
-            SetCurPage(CurPage() + 1);
-            return;
-        }
-        Pages.emplace_back();
-        SetCurPage(int(Pages.size()) - 1);
-    }
-    void AddSourcePage(TfrxComponent*) override {}
-    void AddToSourcePage(TfrxComponent*) override {}
-    void BeginPass() override { firstPassCount_ = int(Pages.size()); }
-    void ClearFirstPassPages() override
-    {
-        Pages.resize(size_t(firstPassCount_));
-        SetCurPage(firstPassCount_ - 1);
-    }
-    void CutObjects(int position) override
-    {
-        auto& page = Pages.at(size_t(CurPage()));
-        cut_.assign(page.begin() + position, page.end());
-        page.erase(page.begin() + position, page.end());
-    }
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double x, double y) override
-    {
-        if (cut_.empty())
-            return;
-        const double dx = x - cut_.front().Left;
-        const double dy = y - cut_.front().Top;
-        for (Entry e : cut_) {
-            e.Left += dx;
-            e.Top += dy;
-            Pages.at(size_t(CurPage())).push_back(e);
-        }
-        cut_.clear();
-    }
-    void ShiftAnchors(int, int) override {}
-    void AddPicture(TfrxComponent*) override {}
-    bool BandExists(TfrxComponent* band) override
-    {
-        for (const Entry& e : Pages.at(size_t(CurPage())))
-            if (e.Name == band->Name() && std::abs(e.Left - band->Left()) < 0.01)
-                return true;
-        return false;
-    }
-    int GetCurPosition() override { return int(Pages.at(size_t(CurPage())).size()); }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double x) override
-    {
-        double y = 0;
-        for (const Entry& e : Pages.at(size_t(CurPage()))) {
-            if (e.Kind == QLatin1String("TfrxPageFooter") || e.Kind == QLatin1String("TfrxOverlay"))
-                continue;
-            const bool always = e.Kind == QLatin1String("TfrxPageHeader") || e.Kind == QLatin1String("TfrxReportTitle");
-            if (always || x == 0 || std::abs(e.Left - x) < 0.01)
-                y = std::max(y, e.Top + e.Height);
-        }
-        return y;
-    }
-    int GetLogicalPageNo() override { return CurPage() + 1; }
-    int GetLogicalTotalPages() override { return int(Pages.size()); }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TfrxComponent*) override {}
-    void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
-    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&,
-                    TfrxMouseIntEvents) override
-    {
-    }
-    void AddFrom(TfrxComponent*) override {}
-    void LoadFromStream(platform::TStream&, bool) override {}
-    void SaveToStream(platform::TStream&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TfrxCustomExportFilter*) override { return false; }
-
-private:
-    static QString Num(double v) { return QString::number(std::round(v * 100) / 100); }
-    static const TfrxComponent* FillMemoOf(TfrxComponent* obj)
-    {
-        auto* band = dynamic_cast<TfrxBand*>(obj);
-        return band != nullptr ? band->FillMemo() : nullptr;
-    }
-    std::vector<Entry> cut_;
-    int firstPassCount_ = 0;
-};
+    return out;
+}
 
 // A report with one page of 100 pixels printable height (no margins), built
 // band by band in the tests, with datasets whose rows are given as tables.
@@ -160,14 +66,14 @@ public:
     static void SetUpTestSuite()
     {
         fsInitializeScriptLanguages();
-        frxSetEngineFactory([](TfrxReport* report) { return std::make_unique<TfrxEngine>(report); });
+        frxEngineStartup();
     }
+    static void TearDownTestSuite() { frxEngineShutdown(); }
 
     void SetUp() override
     {
         report = std::make_unique<TfrxReport>(nullptr);
-        store = std::make_unique<RecordingStore>(report.get());
-        report->Engine().SetPreviewPages(store.get());
+        store = report->PreviewPages();
         page = NewPage(QStringLiteral("Page1"));
     }
 
@@ -235,12 +141,13 @@ public:
     QString Built()
     {
         EXPECT_TRUE(Run()) << report->Errors().join(u'\n').toStdString();
-        return store->Dump();
+        return Dump(*store);
     }
 
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
     std::vector<std::unique_ptr<TfrxUserDataSet>> datasets;
     std::unique_ptr<TfrxReport> report;
-    std::unique_ptr<RecordingStore> store;
+    TfrxCustomPreviewPages* store = nullptr;
     TfrxReportPage* page = nullptr;
 
 private:
@@ -323,7 +230,7 @@ TEST_F(Engine, BandLayoutProblemsStopTheRun)
         const QString name = c.build(*this);
         EXPECT_FALSE(Run());
         EXPECT_EQ(report->Errors(), QStringList{frxResources().Get(QString::fromLatin1(c.key)) + u' ' + name});
-        EXPECT_TRUE(store->Pages.empty());
+        EXPECT_EQ(store->Count(), 0);
     }
 }
 
@@ -365,4 +272,435 @@ TEST_F(Engine, RowCountWithAndWithoutDataset)
                                       "  Bare 25 5: 1\n"
                                       "  Bare 30 5: 2\n"
                                       "  Bare 35 5: 3\n"));
+}
+
+// A master record whose detail band has no record prints only with
+// PrintIfDetailEmpty.
+TEST_F(Engine, MasterWithoutDetails)
+{
+    for (const bool printIfEmpty : {false, true}) {
+        SCOPED_TRACE(printIfEmpty);
+        TearDown();
+        SetUp();
+        TfrxUserDataSet* m = Data(QStringLiteral("M"), {QStringLiteral("n")}, Numbers(3));
+        TfrxUserDataSet* d = Data(QStringLiteral("D"), {QStringLiteral("n")}, Numbers(2));
+        d->OnFirst = [m, d](platform::TObject*) { d->SetRangeEndCount(std::vector<int>{2, 0, 1}.at(size_t(m->RecNo))); };
+        auto* master = Band<TfrxMasterData>(QStringLiteral("Master"), 10, 10);
+        master->SetDataSet(m);
+        master->SetPrintIfDetailEmpty(printIfEmpty);
+        Memo(master, QStringLiteral("m[M.\"n\"]"));
+        auto* detail = Band<TfrxDetailData>(QStringLiteral("Detail"), 30, 10);
+        detail->SetDataSet(d);
+        Memo(detail, QStringLiteral("d[D.\"n\"]"));
+        EXPECT_EQ(Built(), printIfEmpty ? QStringLiteral("page 1\n"
+                                                         "  Master 0 10: m1\n"
+                                                         "  Detail 10 10: d1\n"
+                                                         "  Detail 20 10: d2\n"
+                                                         "  Master 30 10: m2\n"
+                                                         "  Master 40 10: m3\n"
+                                                         "  Detail 50 10: d1\n")
+                                        : QStringLiteral("page 1\n"
+                                                         "  Master 0 10: m1\n"
+                                                         "  Detail 10 10: d1\n"
+                                                         "  Detail 20 10: d2\n"
+                                                         "  Master 30 10: m3\n"
+                                                         "  Detail 40 10: d1\n"));
+    }
+}
+
+namespace {
+
+// Rows of two nested groups: g outer, s inner, n the record.
+std::vector<std::vector<Variant>> GroupRows()
+{
+    return {{QStringLiteral("x"), QStringLiteral("p"), 1},
+            {QStringLiteral("x"), QStringLiteral("p"), 2},
+            {QStringLiteral("x"), QStringLiteral("q"), 3},
+            {QStringLiteral("y"), QStringLiteral("q"), 4}};
+}
+
+} // namespace
+
+// Nested groups: an outer change closes the inner and outer footers (inner
+// first) with the last record of the group, opens both headers (outer
+// first) and restarts the inner group number; HideIfSingleDataRecord leaves
+// out footers of one-record groups.
+TEST_F(Engine, NestedGroups)
+{
+    for (const bool hideSingle : {false, true}) {
+        SCOPED_TRACE(hideSingle);
+        TearDown();
+        SetUp();
+        TfrxUserDataSet* a =
+            Data(QStringLiteral("A"), {QStringLiteral("g"), QStringLiteral("s"), QStringLiteral("n")}, GroupRows());
+        auto* outer = Band<TfrxGroupHeader>(QStringLiteral("G"), 10, 5);
+        outer->SetCondition(QStringLiteral("A.\"g\""));
+        Memo(outer, QStringLiteral("[A.\"g\"][Line]"));
+        auto* inner = Band<TfrxGroupHeader>(QStringLiteral("S"), 20, 5);
+        inner->SetCondition(QStringLiteral("A.\"s\""));
+        Memo(inner, QStringLiteral("[A.\"s\"][Line]"));
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 30, 5);
+        rows->SetDataSet(a);
+        Memo(rows, QStringLiteral("[A.\"n\"]"));
+        auto* innerFooter = Band<TfrxGroupFooter>(QStringLiteral("SF"), 40, 5);
+        innerFooter->SetHideIfSingleDataRecord(hideSingle);
+        Memo(innerFooter, QStringLiteral("sf[A.\"n\"]"));
+        Memo(Band<TfrxGroupFooter>(QStringLiteral("GF"), 50, 5), QStringLiteral("gf[A.\"n\"]"));
+        EXPECT_EQ(Built(), hideSingle ? QStringLiteral("page 1\n"
+                                                       "  G 0 5: x1\n"
+                                                       "  S 5 5: p1\n"
+                                                       "  Rows 10 5: 1\n"
+                                                       "  Rows 15 5: 2\n"
+                                                       "  SF 20 5: sf2\n"
+                                                       "  S 25 5: q2\n"
+                                                       "  Rows 30 5: 3\n"
+                                                       "  GF 35 5: gf3\n"
+                                                       "  G 40 5: y2\n"
+                                                       "  S 45 5: q1\n"
+                                                       "  Rows 50 5: 4\n"
+                                                       "  GF 55 5: gf4\n")
+                                      : QStringLiteral("page 1\n"
+                                                       "  G 0 5: x1\n"
+                                                       "  S 5 5: p1\n"
+                                                       "  Rows 10 5: 1\n"
+                                                       "  Rows 15 5: 2\n"
+                                                       "  SF 20 5: sf2\n"
+                                                       "  S 25 5: q2\n"
+                                                       "  Rows 30 5: 3\n"
+                                                       "  SF 35 5: sf3\n"
+                                                       "  GF 40 5: gf3\n"
+                                                       "  G 45 5: y2\n"
+                                                       "  S 50 5: q1\n"
+                                                       "  Rows 55 5: 4\n"
+                                                       "  SF 60 5: sf4\n"
+                                                       "  GF 65 5: gf4\n"));
+    }
+}
+
+// A collapsed drill-down group shows its header only; a group named in the
+// report's drill state opens on the next build.
+TEST_F(Engine, DrillDownGroups)
+{
+    for (const bool expandFirst : {false, true}) {
+        SCOPED_TRACE(expandFirst);
+        TearDown();
+        SetUp();
+        TfrxUserDataSet* a =
+            Data(QStringLiteral("A"), {QStringLiteral("g"), QStringLiteral("s"), QStringLiteral("n")}, GroupRows());
+        auto* group = Band<TfrxGroupHeader>(QStringLiteral("G"), 10, 5);
+        group->SetCondition(QStringLiteral("A.\"g\""));
+        group->SetDrillDown(true);
+        Memo(group, QStringLiteral("[A.\"g\"]"));
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 30, 5);
+        rows->SetDataSet(a);
+        Memo(rows, QStringLiteral("[A.\"n\"]"));
+        Memo(Band<TfrxGroupFooter>(QStringLiteral("GF"), 50, 5), QStringLiteral("gf"));
+        if (expandFirst)
+            report->DrillState.append(QStringLiteral("G.1"));
+        EXPECT_EQ(Built(), expandFirst ? QStringLiteral("page 1\n"
+                                                        "  G 0 5: x\n"
+                                                        "  Rows 5 5: 1\n"
+                                                        "  Rows 10 5: 2\n"
+                                                        "  Rows 15 5: 3\n"
+                                                        "  GF 20 5: gf\n"
+                                                        "  G 25 5: y\n")
+                                       : QStringLiteral("page 1\n"
+                                                        "  G 0 5: x\n"
+                                                        "  G 5 5: y\n"));
+    }
+}
+
+// Three columns: records side by side, the next row below the lowest; a
+// row that ends below the page moves whole to the next page.
+TEST_F(Engine, MultiColumnDataBand)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 30);
+    rows->SetDataSet(Data(QStringLiteral("A"), {QStringLiteral("n")}, Numbers(13)));
+    rows->SetColumns(3);
+    rows->SetColumnWidth(60);
+    Memo(rows, QStringLiteral("[A.\"n\"]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 30: 1\n"
+                                      "  Rows@60 0 30: 2\n"
+                                      "  Rows@120 0 30: 3\n"
+                                      "  Rows 30 30: 4\n"
+                                      "  Rows@60 30 30: 5\n"
+                                      "  Rows@120 30 30: 6\n"
+                                      "  Rows 60 30: 7\n"
+                                      "  Rows@60 60 30: 8\n"
+                                      "  Rows@120 60 30: 9\n"
+                                      "page 2\n"
+                                      "  Rows 0 30: 10\n"
+                                      "  Rows@60 0 30: 11\n"
+                                      "  Rows@120 0 30: 12\n"
+                                      "  Rows 30 30: 13\n"));
+}
+
+// A data header with KeepHeader never stays alone at the bottom of a page:
+// it moves with the first record.
+TEST_F(Engine, KeepHeaderMovesWithTheFirstRecord)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TearDown();
+        SetUp();
+        Memo(Band<TfrxReportTitle>(QStringLiteral("Title"), 0, 70), QStringLiteral("T"));
+        Memo(Band<TfrxHeader>(QStringLiteral("Hdr"), 80, 20), QStringLiteral("H"));
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 110, 20);
+        rows->SetRowCount(2);
+        rows->SetKeepHeader(keep);
+        Memo(rows, QStringLiteral("[Line]"));
+        EXPECT_EQ(Built(), keep ? QStringLiteral("page 1\n"
+                                                 "  Title 0 70: T\n"
+                                                 "page 2\n"
+                                                 "  Hdr 0 20: H\n"
+                                                 "  Rows 20 20: 1\n"
+                                                 "  Rows 40 20: 2\n")
+                                : QStringLiteral("page 1\n"
+                                                 "  Title 0 70: T\n"
+                                                 "  Hdr 70 20: H\n"
+                                                 "page 2\n"
+                                                 "  Rows 0 20: 1\n"
+                                                 "  Rows 20 20: 2\n"));
+    }
+}
+
+// FooterAfterEach prints the footer after every record and not again after
+// the loop; StartNewPage puts every record after the first on a new page.
+TEST_F(Engine, FooterAfterEachAndStartNewPage)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(2);
+    rows->SetFooterAfterEach(true);
+    Memo(rows, QStringLiteral("[Line]"));
+    Memo(Band<TfrxFooter>(QStringLiteral("Ftr"), 30, 10), QStringLiteral("f[Line]"));
+    auto* paged = Band<TfrxMasterData>(QStringLiteral("Paged"), 50, 10);
+    paged->SetRowCount(2);
+    paged->SetStartNewPage(true);
+    Memo(paged, QStringLiteral("p[Line]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 10: 1\n"
+                                      "  Ftr 10 10: f1\n"
+                                      "  Rows 20 10: 2\n"
+                                      "  Ftr 30 10: f2\n"
+                                      "  Paged 40 10: p1\n"
+                                      "page 2\n"
+                                      "  Paged 0 10: p2\n"));
+}
+
+// With DoublePass, the total page count of the first pass is known to the
+// second, and the first pass's pages do not remain.
+TEST_F(Engine, DoublePassKnowsTheTotalPages)
+{
+    report->EngineOptions()->SetDoublePass(true);
+    TfrxUserDataSet* pages = Data(QStringLiteral("P"), {QStringLiteral("total")}, Numbers(3));
+    pages->OnGetValue = [this](const QString&, Variant& value) { value = report->Engine().TotalPages(); };
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 40);
+    rows->SetDataSet(pages);
+    Memo(rows, QStringLiteral("[Line] of [P.\"total\"]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 40: 1 of 2\n"
+                                      "  Rows 40 40: 2 of 2\n"
+                                      "page 2\n"
+                                      "  Rows 0 40: 3 of 2\n"));
+}
+
+// A following report page with PrintOnPreviousPage continues below the last
+// band of the previous page, without a new page or page header.
+TEST_F(Engine, PrintOnPreviousPage)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(2);
+    Memo(rows, QStringLiteral("a[Line]"));
+    TfrxReportPage* second = NewPage(QStringLiteral("Page2"));
+    second->SetPrintOnPreviousPage(true);
+    Memo(Band<TfrxPageHeader>(QStringLiteral("Head2"), 0, 10, second), QStringLiteral("H2"));
+    auto* more = Band<TfrxMasterData>(QStringLiteral("More"), 20, 10, second);
+    more->SetRowCount(2);
+    Memo(more, QStringLiteral("b[Line]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 10: a1\n"
+                                      "  Rows 10 10: a2\n"
+                                      "  More 20 10: b1\n"
+                                      "  More 30 10: b2\n"));
+}
+
+namespace {
+
+// A text object that needs 30 pixels more than it has.
+class GrowingMemo : public TfrxMemoView {
+public:
+    using TfrxMemoView::TfrxMemoView;
+    double CalcHeight() override { return Height() + 30; }
+};
+
+} // namespace
+
+// A text object that grows by 30 pixels moves what lies below it by its
+// ShiftMode: smAlways by 30; smWhenOverlapped only when the grown object now
+// reaches it, and then to its new bottom; smDontShift not at all, while its
+// own shift children still move by the 30. A stretched band ends at its
+// lowest object.
+TEST_F(Engine, ShiftModes)
+{
+    struct Case {
+        TfrxShiftMode mode;
+        double top;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {TfrxShiftMode::smAlways, 20, "page 1\n  Rows 0 75: g | m@0,50 | c@0,65\n"},
+        {TfrxShiftMode::smWhenOverlapped, 20, "page 1\n  Rows 0 65: g | m@0,40 | c@0,55\n"},
+        {TfrxShiftMode::smWhenOverlapped, 45, "page 1\n  Rows 0 70: g | m@0,45 | c@0,60\n"},
+        {TfrxShiftMode::smDontShift, 20, "page 1\n  Rows 0 75: g | m@0,20 | c@0,65\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dump);
+        TearDown();
+        SetUp();
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 50);
+        rows->SetRowCount(1);
+        rows->SetStretched(true);
+        auto* grower = new GrowingMemo(rows);
+        grower->SetName(QStringLiteral("Grower"));
+        grower->SetBounds(0, 0, 100, 10);
+        grower->SetText(QStringLiteral("g"));
+        grower->SetStretchMode(TfrxStretchMode::smActualHeight);
+        TfrxMemoView* moved = Memo(rows, QStringLiteral("m"), 0, c.top, 100, 10);
+        moved->SetShiftMode(c.mode);
+        Memo(rows, QStringLiteral("c"), 0, c.top + 15, 100, 10);
+        EXPECT_EQ(Built(), QString::fromLatin1(c.dump));
+    }
+}
+
+// A band that does not fit moves to the next page; with AllowSplit its text
+// continues on the next page with the lines that did not fit.
+TEST_F(Engine, SplitAcrossPages)
+{
+    for (const bool allowSplit : {false, true}) {
+        SCOPED_TRACE(allowSplit);
+        TearDown();
+        SetUp();
+        Memo(Band<TfrxReportTitle>(QStringLiteral("Title"), 0, 60), QStringLiteral("T"));
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 70, 10);
+        rows->SetRowCount(1);
+        rows->SetAllowSplit(allowSplit);
+        rows->SetStretched(true);
+        TfrxMemoView* memo = Memo(rows, QStringLiteral("1\n2\n3\n4\n5"), 0, 0, 100, 10);
+        memo->SetStretchMode(TfrxStretchMode::smActualHeight);
+        // The height of the last part is the text object's measure; the
+        // lines and where they go are the engine's.
+        const QString built = Built().replace(QRegularExpression(QStringLiteral("(\\n  Rows 0) \\S+:")), "\\1:");
+        EXPECT_EQ(built, allowSplit ? QStringLiteral("page 1\n"
+                                                     "  Title 0 60: T\n"
+                                                     "  Rows 60 40: 1/2\n"
+                                                     "page 2\n"
+                                                     "  Rows 0: 3/4/5\n")
+                                    : QStringLiteral("page 1\n"
+                                                     "  Title 0 60: T\n"
+                                                     "page 2\n"
+                                                     "  Rows 0: 1/2/3/4/5\n"));
+    }
+}
+
+// A subreport beside a band runs its page at its place in the band; the
+// band's loop goes on below the subreport's end. Merged into the band
+// (PrintOnParent), its output becomes objects of the band, which grows.
+TEST_F(Engine, Subreports)
+{
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged);
+        TearDown();
+        SetUp();
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+        rows->SetRowCount(2);
+        rows->SetStretched(true);
+        Memo(rows, QStringLiteral("r[Line]"), 0, 0, 50, 10);
+        TfrxReportPage* subPage = NewPage(QStringLiteral("SubPage"));
+        auto* subRows = Band<TfrxMasterData>(QStringLiteral("SubRows"), 10, 10, subPage);
+        subRows->SetRowCount(2);
+        Memo(subRows, QStringLiteral("s[Line]"), 0, 0, 40, 10);
+        auto* subreport = new TfrxSubreport(rows);
+        subreport->SetName(QStringLiteral("Sub"));
+        subreport->SetBounds(100, 0, 50, 10);
+        subreport->SetSubPage(subPage);
+        subreport->SetPrintOnParent(merged);
+        EXPECT_EQ(Built(), merged ? QStringLiteral("page 1\n"
+                                                   "  Rows 0 20: r1 | s1@100,0 | s2@100,10\n"
+                                                   "  Rows 20 20: r2 | s1@100,0 | s2@100,10\n")
+                                  : QStringLiteral("page 1\n"
+                                                   "  Rows 0 10: r1\n"
+                                                   "  SubRows@100 0 10: s1\n"
+                                                   "  SubRows@100 10 10: s2\n"
+                                                   "  Rows 20 10: r2\n"
+                                                   "  SubRows@100 20 10: s1\n"
+                                                   "  SubRows@100 30 10: s2\n"));
+    }
+}
+
+// A subreport that prints the page holding it is an error line, not an
+// endless recursion.
+TEST_F(Engine, SubreportOfItsOwnPage)
+{
+    TfrxReportPage* subPage = NewPage(QStringLiteral("SubPage"));
+    auto* subRows = Band<TfrxMasterData>(QStringLiteral("SubRows"), 10, 10, subPage);
+    subRows->SetRowCount(1);
+    auto* inner = new TfrxSubreport(subRows);
+    inner->SetName(QStringLiteral("Inner"));
+    inner->SetSubPage(subPage);
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(1);
+    auto* outer = new TfrxSubreport(rows);
+    outer->SetName(QStringLiteral("Outer"));
+    outer->SetSubPage(subPage);
+    Run();
+    EXPECT_EQ(report->Errors(), QStringList{QStringLiteral("SubPage: a subreport cannot print the page that holds it")});
+}
+
+// Cells of a vertical band print once per vertical record across the
+// horizontal band; a column past the page's width continues on the next
+// page, at the same height.
+TEST_F(Engine, VerticalCellsOverTwoPages)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(2);
+    Memo(rows, QStringLiteral("r[Line]"), 0, 0, 40, 10);
+    Memo(rows, QStringLiteral("c[Line]"), 55, 0, 50, 10);
+    auto* columns = Band<TfrxMasterData>(QStringLiteral("Cols"), 0, 0);
+    columns->SetVertical(true);
+    columns->SetBounds(50, 0, 60, 100);
+    columns->SetRowCount(4);
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 10: r1 | c1@5,0 | c2@65,0 | c3@125,0\n"
+                                      "  Rows 10 10: r2 | c1@5,0 | c2@65,0 | c3@125,0\n"
+                                      "page 2\n"
+                                      "  Rows 0 10: c4@5,0\n"
+                                      "  Rows 10 10: c4@5,0\n"));
+}
+
+// Page footers and overlays: a footer without PrintOnFirstPage misses the
+// first page, one without PrintOnLastPage the last; an overlay without
+// PrintOnTop is written first on every page, one with it last.
+TEST_F(Engine, PageFootersAndOverlays)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 40);
+    rows->SetRowCount(5);
+    Memo(rows, QStringLiteral("[Line]"));
+    auto* footer = Band<TfrxPageFooter>(QStringLiteral("Foot"), 60, 10);
+    footer->SetPrintOnFirstPage(false);
+    footer->SetPrintOnLastPage(false);
+    Memo(footer, QStringLiteral("F"));
+    Memo(Band<TfrxOverlay>(QStringLiteral("Under"), 80, 10), QStringLiteral("U"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Under 0 10: U\n"
+                                      "  Rows 0 40: 1\n"
+                                      "  Rows 40 40: 2\n"
+                                      "page 2\n"
+                                      "  Under 0 10: U\n"
+                                      "  Rows 0 40: 3\n"
+                                      "  Rows 40 40: 4\n"
+                                      "  Foot 90 10: F\n"
+                                      "page 3\n"
+                                      "  Under 0 10: U\n"
+                                      "  Rows 0 40: 5\n"));
 }
