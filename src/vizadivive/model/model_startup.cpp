@@ -11,6 +11,7 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/report_module.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/script/script.h"
@@ -81,6 +82,7 @@ void frxModelStartup()
             fsSetMessage(keys[i], texts[i]);
     });
     frxResources().UpdateFSResources();
+    frxEnrolReportModelModule();
     Started() = true;
 }
 
@@ -88,6 +90,7 @@ void frxModelShutdown()
 {
     if (!Started())
         return;
+    frxWithdrawReportModelModule();
     frxSetScriptMessagesHandler(nullptr);
     // Clearing the remembered connections joins here with the connections.
     frxFreeDialogHostForm();

@@ -352,12 +352,19 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
     } else if (ClassType == &platform::TComponent::StaticClassInfo()) {
         if (is("CREATE")) {
             auto& self = fsSelf<platform::TComponent>(Instance, m);
-            if (platform::TComponent* owner = fsArg<platform::TComponent>(p(0), m)) {
-                // The owner frees it from now on.
+            platform::TComponent* owner = fsArg<platform::TComponent>(p(0), m);
+            if (!owner)
+                return fsObjectValue(&self);
+            // The class's own constructor with the owner, as a report object
+            // takes its parent there; the owner frees it from now on.
+            const TClassInfo& cls = self.ClassInfo();
+            if (!cls.CanCreate()) {
                 s->ReleaseObject(&self).release();
                 owner->InsertComponent(&self);
+                return fsObjectValue(&self);
             }
-            return fsObjectValue(&self);
+            s->FreeObject(&self);
+            return fsObjectValue(cls.CreateComponent(owner));
         }
     } else if (ClassType == &TfsXMLItem::StaticClassInfo()) {
         auto& self = fsSelf<TfsXMLItem>(Instance, m);

@@ -843,6 +843,18 @@ bool Callable(TfsCustomVariable* item)
     throw platform::EListError(QStringLiteral("Element '%1' lacks a part it needs").arg(xi->Name()));
 }
 
+// The class item an untyped value's members come from: that of the object's
+// class or, when the script does not know that class (a host's own subclass),
+// of its nearest ancestor the script knows.
+QString NearestRegisteredClass(const TfsScript& program, const platform::TObject& object)
+{
+    for (const platform::TClassInfo* c = &object.ClassInfo(); c != nullptr; c = c->ClassParent()) {
+        if (program.FindClass(c->ClassName()) != nullptr)
+            return c->ClassName();
+    }
+    return object.ClassName();
+}
+
 } // namespace
 
 Variant TfsILParser::ProbeValue(TfsCustomVariable* item) const
@@ -945,7 +957,7 @@ bool TfsILParser::AddMemberName(std::unique_ptr<TfsDesignator>& designator, cons
             return false;
         } else {
             platform::TObject* object = fsObjectOf(value);
-            typeName = object ? object->ClassName() : QString();
+            typeName = object ? NearestRegisteredClass(*program_, *object) : QString();
             k = fvtClass;
         }
     }
