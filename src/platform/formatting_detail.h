@@ -49,6 +49,16 @@ struct TFloatRec {
     std::string Digits;
 };
 
+// Significant digits of a positive finite float, the first of 15, 16 and 17
+// that reads back as it, perhaps with trailing zeros: at most
+// MaxRoundTripDigits characters into digits; exponent10 is the power of ten of the first one.
+// Returns how many. RoundTripDigitsBySearch formats and reads back each
+// length in turn; RoundTripDigits gives the same digits, mostly from the
+// shortest form.
+inline constexpr int MaxRoundTripDigits = 17;
+int RoundTripDigits(double magnitude, char* digits, int& exponent10);
+int RoundTripDigitsBySearch(double magnitude, char* digits, int& exponent10);
+
 // Rounds |value| to at most `precision` significant digits and at most
 // `decimals` digits after the point, halves away from zero.
 TFloatRec FloatToDecimal(double value, int precision, int decimals);

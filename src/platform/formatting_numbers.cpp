@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -19,6 +21,68 @@ namespace platform {
 using namespace formatting_detail;
 
 namespace formatting_detail {
+
+namespace {
+
+// Digits and exponent of a float's text in scientific form ("d.ddde±x").
+int ScientificDigits(const char* text, const char* end, char* digits, int& exponent10)
+{
+    int count = 0;
+    const char* p = text;
+    for (; p != end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits[count++] = *p;
+    exponent10 = 0;
+    if (p == end)
+        return count;
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    for (; p != end; ++p)
+        exponent10 = exponent10 * 10 + (*p - '0');
+    if (negative)
+        exponent10 = -exponent10;
+    return count;
+}
+
+} // namespace
+
+int RoundTripDigitsBySearch(double magnitude, char* digits, int& exponent10)
+{
+    // to_chars and from_chars round as printf and strtod do, without their
+    // locale and stream machinery: report rows format many numbers.
+    char buffer[64];
+    char* end = buffer;
+    for (int significant = 15; significant <= 17; ++significant) {
+        end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, significant - 1)
+                  .ptr;
+        double back = 0;
+        std::from_chars(buffer, end, back);
+        if (back == magnitude)
+            break;
+    }
+    return ScientificDigits(buffer, end, digits, exponent10);
+}
+
+int RoundTripDigits(double magnitude, char* digits, int& exponent10)
+{
+    // Between two neighbours of a normal double lies less than one step of
+    // 15-digit decimals, so the shortest text that reads back is the one the
+    // search finds: 15 digits when it has at most 15 (padded with zeros),
+    // otherwise the nearest 16- or 17-digit text, which is also what the
+    // shortest form picks among its candidates. At a power of two the lower
+    // neighbour is nearer than the upper, and subnormals hold fewer than 15
+    // digits: those are searched.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const bool powerOfTwo = (bits & ((std::uint64_t(1) << 52) - 1)) == 0;
+    if (!std::isnormal(magnitude) || powerOfTwo)
+        return RoundTripDigitsBySearch(magnitude, digits, exponent10);
+    char buffer[64];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
+    return ScientificDigits(buffer, end, digits, exponent10);
+}
 
 TFloatRec FloatToDecimal(double value, int precision, int decimals)
 {
@@ -30,26 +94,9 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals)
     // from its exact binary expansion: 2.675 is stored a hair below itself, and
     // rounding that noise would print "2.67" where the value was typed, and is
     // shown everywhere else, as 2.675.
-    // to_chars and from_chars round as printf and strtod do, without their
-    // locale and stream machinery: report rows format many numbers.
-    char buffer[64] = {};
-    const double magnitude = std::fabs(value);
-    for (int significant = 15; significant <= 17; ++significant) {
-        const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
-                                                           std::chars_format::scientific, significant - 1);
-        *written.ptr = '\0';
-        double back = 0;
-        std::from_chars(buffer, written.ptr, back);
-        if (back == magnitude)
-            break;
-    }
-    std::string digits;
-    const char* p = buffer;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    }
-    const int exponent10 = (*p == 'e') ? std::atoi(p + 1) : 0;
+    char digits[MaxRoundTripDigits + 1];
+    int exponent10 = 0;
+    int count = RoundTripDigits(std::fabs(value), digits, exponent10);
     rec.Exponent = exponent10 + 1;
 
     long keep = precision;
@@ -59,30 +106,30 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals)
         rec.Exponent = 0;
         return rec;
     }
-    if (keep < static_cast<long>(digits.size())) {
-        const bool roundUp = digits[static_cast<size_t>(keep)] >= '5';
-        digits.resize(static_cast<size_t>(keep));
+    if (keep < count) {
+        const bool roundUp = digits[keep] >= '5';
+        count = static_cast<int>(keep);
         if (roundUp) {
-            long i = keep - 1;
-            while (i >= 0 && digits[static_cast<size_t>(i)] == '9') {
-                digits[static_cast<size_t>(i)] = '0';
+            int i = count - 1;
+            while (i >= 0 && digits[i] == '9') {
+                digits[i] = '0';
                 --i;
             }
             if (i >= 0) {
-                ++digits[static_cast<size_t>(i)];
+                ++digits[i];
             } else {
                 // All nines carried over: one digit more before the point.
-                digits.clear();
-                digits.push_back('1');
+                digits[0] = '1';
+                count = 1;
                 ++rec.Exponent;
             }
         }
     }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
         rec.Exponent = 0;
-    rec.Digits = digits;
+    rec.Digits.assign(digits, static_cast<size_t>(count));
     return rec;
 }
 
@@ -138,27 +185,51 @@ QString GeneralText(const TFloatRec& rec, int precision, int expDigits, const TF
 {
     if (rec.Digits.empty())
         return QStringLiteral("0");
-    QString text;
+    // Written into one buffer: templates hold thousands of floats. At most a
+    // sign, 18 digits and as many zeros, a separator, "E-" and four digits.
+    char16_t text[64];
+    int n = 0;
+    const int count = static_cast<int>(rec.Digits.size());
+    auto digit = [&](int i) { text[n++] = static_cast<char16_t>(rec.Digits[static_cast<size_t>(i)]); };
     if (rec.Negative)
-        text += QLatin1Char('-');
-    const QString digits = QString::fromLatin1(rec.Digits.data(), static_cast<qsizetype>(rec.Digits.size()));
+        text[n++] = u'-';
     if (rec.Exponent > precision || rec.Exponent < -3) {
-        text += digits[0];
-        if (digits.size() > 1)
-            text += fs.DecimalSeparator + digits.mid(1);
-        text += QLatin1Char('E') + ExponentText(rec.Exponent - 1, false, expDigits);
-        return text;
-    }
-    if (rec.Exponent <= 0) {
-        text += QLatin1Char('0') + QString(fs.DecimalSeparator) + QString(-rec.Exponent, QLatin1Char('0')) + digits;
-        return text;
-    }
-    if (digits.size() <= rec.Exponent) {
-        text += digits + QString(rec.Exponent - digits.size(), QLatin1Char('0'));
+        digit(0);
+        if (count > 1) {
+            text[n++] = fs.DecimalSeparator.unicode();
+            for (int i = 1; i < count; ++i)
+                digit(i);
+        }
+        text[n++] = u'E';
+        const int exponent = rec.Exponent - 1;
+        if (exponent < 0)
+            text[n++] = u'-';
+        char magnitude[8];
+        const int length = static_cast<int>(
+            std::to_chars(magnitude, magnitude + sizeof magnitude, std::abs(exponent)).ptr - magnitude);
+        for (int i = length; i < expDigits; ++i)
+            text[n++] = u'0';
+        for (int i = 0; i < length; ++i)
+            text[n++] = static_cast<char16_t>(magnitude[i]);
+    } else if (rec.Exponent <= 0) {
+        text[n++] = u'0';
+        text[n++] = fs.DecimalSeparator.unicode();
+        for (int i = rec.Exponent; i < 0; ++i)
+            text[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            digit(i);
     } else {
-        text += digits.left(rec.Exponent) + fs.DecimalSeparator + digits.mid(rec.Exponent);
+        for (int i = 0; i < std::min(count, rec.Exponent); ++i)
+            digit(i);
+        for (int i = count; i < rec.Exponent; ++i)
+            text[n++] = u'0';
+        if (count > rec.Exponent) {
+            text[n++] = fs.DecimalSeparator.unicode();
+            for (int i = rec.Exponent; i < count; ++i)
+                digit(i);
+        }
     }
-    return text;
+    return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
 // Places the currency string and the sign the way the settings' two

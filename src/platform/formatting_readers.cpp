@@ -214,7 +214,24 @@ bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& se
         value = dec.Negative ? -0.0 : 0.0;
         return true;
     }
-    // strtod gives the correctly rounded double; the text it sees is ours.
+    // from_chars and strtod give the correctly rounded double; the text they
+    // see is ours. from_chars, free of the locale, reads the usual lengths; it
+    // refuses values out of range, which strtod takes to infinity or zero.
+    if (dec.Digits.size() <= 40) {
+        char text[64];
+        char* end = text;
+        if (dec.Negative)
+            *end++ = '-';
+        end = std::copy(dec.Digits.begin(), dec.Digits.end(), end);
+        *end++ = 'e';
+        end = std::to_chars(end, text + sizeof text, dec.Exponent).ptr;
+        double v = 0;
+        const std::from_chars_result read = std::from_chars(text, end, v);
+        if (read.ec == std::errc() && read.ptr == end) {
+            value = v;
+            return true;
+        }
+    }
     const std::string buffer = (dec.Negative ? "-" : "") + dec.Digits + "e" + std::to_string(dec.Exponent);
     const double v = std::strtod(buffer.c_str(), nullptr);
     if (!std::isfinite(v))

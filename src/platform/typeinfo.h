@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/down_cast.h"
 #include "platform/exceptions.h"
 #include "platform/object.h"
 #include "platform/variant.h"
@@ -386,7 +387,7 @@ public:
         p.getObject_ = [get](const TObject& o) -> TObject* { return std::invoke(get, Self(o)); };
         if constexpr (!std::is_null_pointer_v<S>) {
             p.setObject_ = [set](TObject& o, TObject* v) {
-                auto* typed = dynamic_cast<C*>(v);
+                auto* typed = DownCast<C>(v);
                 if (v != nullptr && typed == nullptr)
                     throw EInvalidCast(QStringLiteral("Invalid class typecast"));
                 std::invoke(set, Self(o), typed);
@@ -401,7 +402,7 @@ private:
     template <class U, class O>
     static U& CheckedCast(O& o)
     {
-        auto* t = dynamic_cast<U*>(&o);
+        auto* t = DownCast<U>(&o);
         if (t == nullptr)
             throw EInvalidCast(QStringLiteral("Invalid class typecast"));
         return *t;

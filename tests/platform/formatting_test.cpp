@@ -1,10 +1,17 @@
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/formatting_detail.h"
 
 #include <QDate>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -74,6 +81,17 @@ TEST(Formatting, FloatToStrWritesFifteenDigitsAndThePlatformExponentForm)
         {999999999999999.9, "1E15"},
         {std::numeric_limits<double>::max(), "1.79769313486232E308"},
         {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        // Seventeen digits to read back, rounded to fifteen.
+        {7.1 * 3, "21.3"},
+        {0.1 + 0.7, "0.8"},
+        {4503599627370495.5, "4.5035996273705E15"},
+        {99999999999999.95, "100000000000000"},
+        {0.00012345678901234567, "0.000123456789012346"},
+        // Powers of two and subnormals.
+        {0x1p-20, "9.5367431640625E-7"},
+        {0x1p60, "1.15292150460685E18"},
+        {1.1125369292536007e-308, "1.1125369292536E-308"},
+        {1e23, "1E23"},
         {NaN, "NAN"},
         {Inf, "INF"},
         {-Inf, "-INF"},
@@ -86,6 +104,47 @@ TEST(Formatting, FloatToStrWritesFifteenDigitsAndThePlatformExponentForm)
     TFormatSettings comma = TFormatSettings::Defaults();
     comma.DecimalSeparator = QLatin1Char(',');
     EXPECT_EQ(FloatToStr(1.25e-9, comma), QStringLiteral("1,25E-9"));
+}
+
+// The digits every float text starts from come mostly from the shortest
+// form; they must be those of the search that formats 15, 16 and 17 digits
+// and reads each back, for every kind of double.
+TEST(Formatting, RoundTripDigitsMatchTheSearch)
+{
+    // Smallest normal and subnormal, largest, powers of two, a famous one.
+    std::vector<double> values = {0x1p-1022, 0x1p-1022 * 1.5, 0x1p-1074, 0x1p-1074 * 7, 0x1p1023, 1e23, 0.1, 1.0 / 3};
+    values.push_back(std::numeric_limits<double>::max());
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 50000; ++i) {
+        const std::uint64_t bits = random() & ~(std::uint64_t(1) << 63);
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0)
+            values.push_back(v);
+        // Decimal values as typed and as computed from them.
+        const double typed = double(random() % 100000000) / std::pow(10.0, double(random() % 12));
+        values.push_back(typed);
+        values.push_back(typed * 3.7);
+        values.push_back(std::ldexp(1.0, int(random() % 2000) - 1000));
+    }
+    auto text = [](int count, const char* digits, int exponent) {
+        std::string s(digits, size_t(count));
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        return s + "e" + std::to_string(exponent);
+    };
+    for (double v : values) {
+        if (v == 0)
+            continue;
+        char fast[formatting_detail::MaxRoundTripDigits];
+        char searched[formatting_detail::MaxRoundTripDigits];
+        int fastExponent = 0;
+        int searchedExponent = 0;
+        const int fastCount = formatting_detail::RoundTripDigits(v, fast, fastExponent);
+        const int searchedCount = formatting_detail::RoundTripDigitsBySearch(v, searched, searchedExponent);
+        ASSERT_EQ(text(fastCount, fast, fastExponent), text(searchedCount, searched, searchedExponent))
+            << std::hexfloat << v;
+    }
 }
 
 TEST(Formatting, FloatToStrFFormats)
@@ -545,6 +604,14 @@ TEST(Formatting, TextToFloatAcceptsEitherSeparator)
             EXPECT_EQ(v, c.expected);
         }
     }
+    // Correctly rounded at any length and down to the subnormals.
+    const std::pair<const char*, double> exact[] = {
+        {"9007199254740993", 9007199254740992.0},
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        {"1e-310", 1e-310},
+    };
+    for (const auto& [text, expected] : exact)
+        EXPECT_EQ(StrToFloat(QString::fromLatin1(text)), expected) << text;
     EXPECT_EQ(StrToFloatDef(QStringLiteral("x"), 2.5), 2.5);
     ExpectConvertError([] { StrToFloat(QStringLiteral("x")); },
                        QStringLiteral("'x' is not a valid floating point value"));

@@ -2,6 +2,7 @@
 
 #include "platform/code_pages.h"
 #include "platform/component_stream.h"
+#include "platform/down_cast.h"
 #include "platform/formatting.h"
 #include "platform/messages.h"
 #include "platform/names.h"
@@ -27,7 +28,7 @@ namespace {
 
 bool IsReportObject(const TComponent* c)
 {
-    const auto* f = dynamic_cast<const TfrxComponent*>(c);
+    const auto* f = platform::DownCast<const TfrxComponent>(c);
     return f != nullptr && f->IsReport();
 }
 
@@ -192,10 +193,10 @@ QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& pr
 
     platform::TObject* value = prop.GetObject(obj);
     if (IsComponentClass(prop)) {
-        auto* component = dynamic_cast<TComponent*>(value);
+        auto* component = platform::DownCast<TComponent>(value);
         if (ancestor == nullptr)
             return frxGetFullName(owner_, component);
-        auto* other = dynamic_cast<TComponent*>(prop.GetObject(*ancestor));
+        auto* other = platform::DownCast<TComponent>(prop.GetObject(*ancestor));
         if (component == nullptr && other == nullptr)
             return {};
         if (component != nullptr && other != nullptr && platform::SameName(component->Name(), other->Name()))
@@ -204,11 +205,11 @@ QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& pr
             return QStringLiteral("nil");
         return frxGetFullName(owner_, component);
     }
-    if (dynamic_cast<TfrxWideStrings*>(value) != nullptr)
+    if (platform::DownCast<TfrxWideStrings>(value) != nullptr)
         return {};
-    if (auto* list = dynamic_cast<platform::TStrings*>(value)) {
+    if (auto* list = platform::DownCast<platform::TStrings>(value)) {
         if (ancestor != nullptr && !saveAncestorOnly_) {
-            auto* other = dynamic_cast<platform::TStrings*>(prop.GetObject(*ancestor));
+            auto* other = platform::DownCast<platform::TStrings>(prop.GetObject(*ancestor));
             if (other != nullptr && other->Text() == list->Text())
                 return {};
         }
@@ -216,9 +217,9 @@ QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& pr
         return QStringLiteral(" %1%2.Text=\"%3\"")
             .arg(prefix, prop.Name(), frxEscapeXMLText(CutTrailingLineBreak(list->Text())));
     }
-    if (auto* sub = dynamic_cast<TPersistent*>(value)) {
+    if (auto* sub = platform::DownCast<TPersistent>(value)) {
         TPersistent* ancestorSub =
-            ancestor != nullptr ? dynamic_cast<TPersistent*>(prop.GetObject(*ancestor)) : nullptr;
+            ancestor != nullptr ? platform::DownCast<TPersistent>(prop.GetObject(*ancestor)) : nullptr;
         whole = true;
         return ObjToXML(sub, prefix + prop.Name() + QLatin1Char('.'), ancestorSub);
     }
@@ -229,11 +230,11 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
 {
     if (obj == nullptr)
         return {};
-    auto* component = dynamic_cast<TfrxComponent*>(obj);
+    auto* component = platform::DownCast<TfrxComponent>(obj);
     if (component != nullptr && ancestor == nullptr && OnGetAncestor)
         ancestor = OnGetAncestor(component->Name());
     ancestor = UsableAncestor(obj, ancestor);
-    auto* ancestorComponent = dynamic_cast<TfrxComponent*>(ancestor);
+    auto* ancestorComponent = platform::DownCast<TfrxComponent>(ancestor);
 
     // The writing flags are cleared on every way out.
     struct WritingFlags {
@@ -270,7 +271,7 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
             out += QStringLiteral(" %1%2=\"%3\"").arg(prefix, prop->Name(), value);
     }
 
-    auto* textSource = dynamic_cast<TfrxComponent*>(source);
+    auto* textSource = platform::DownCast<TfrxComponent>(source);
     if (textSource != nullptr && textSource->HasSerializedText()) {
         const QString text = textSource->SerializedText();
         const bool same =
@@ -346,19 +347,19 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
         if (prop == nullptr || prop->Kind() != TTypeKind::tkClass || IsComponentClass(*prop))
             break;
         platform::TObject* sub = prop->GetObject(*current);
-        if (auto* list = dynamic_cast<platform::TStrings*>(sub)) {
+        if (auto* list = platform::DownCast<platform::TStrings>(sub)) {
             if (rest.mid(dot + 1) == QLatin1String("Text"))
                 list->SetText(frxUnescapeXMLText(value));
             return;
         }
-        auto* persistent = dynamic_cast<TPersistent*>(sub);
+        auto* persistent = platform::DownCast<TPersistent>(sub);
         if (persistent == nullptr)
             break;
         current = persistent;
         rest = rest.mid(dot + 1);
     }
 
-    auto* component = dynamic_cast<TfrxComponent*>(current);
+    auto* component = platform::DownCast<TfrxComponent>(current);
     if (rest.size() == 1) {
         const char16_t letter = rest.at(0).unicode();
         if (letter == u'l' || letter == u't' || letter == u'w' || letter == u'h') {
@@ -384,7 +385,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
         }
     }
     if (rest == QLatin1String("Text")) {
-        if (auto* list = dynamic_cast<platform::TStrings*>(current)) {
+        if (auto* list = platform::DownCast<platform::TStrings>(current)) {
             list->SetText(frxUnescapeXMLText(value));
             return;
         }
@@ -394,7 +395,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
         return;
     }
     if (rest == QLatin1String("PropData")) {
-        auto* named = dynamic_cast<TComponent*>(obj);
+        auto* named = platform::DownCast<TComponent>(obj);
         const QString owner = named != nullptr && !named->Name().isEmpty() ? named->Name() : obj->ClassName();
         ReadPropData(*current, value, owner + QLatin1Char('.') + name);
         return;
@@ -523,7 +524,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
         const QString name = item->GetProp(QStringLiteral("Name"));
         TComponent* existing = owner_ != nullptr ? owner_->FindComponent(name) : nullptr;
         if (existing != nullptr) {
-            obj = dynamic_cast<TfrxComponent*>(existing);
+            obj = platform::DownCast<TfrxComponent>(existing);
             if (obj == nullptr) {
                 AddError(QStringLiteral("%1 is not a report component").arg(name));
                 return;
@@ -538,7 +539,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
                 AddError(e.Message());
                 return;
             }
-            obj = dynamic_cast<TfrxComponent*>(made);
+            obj = platform::DownCast<TfrxComponent>(made);
             if (obj == nullptr) {
                 delete made;
                 AddError(QStringLiteral("%1 is not a report component").arg(elementName));
@@ -595,7 +596,7 @@ void TfrxXMLSerializer::FixupReferences()
                 continue;
             }
             TComponent* found = nullptr;
-            if (auto* report = dynamic_cast<TfrxComponent*>(owner_))
+            if (auto* report = platform::DownCast<TfrxComponent>(owner_))
                 found = report->FindObject(f.Value);
             if (found == nullptr)
                 found = frxFindComponentByName(owner_, f.Value);
@@ -630,7 +631,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QStri
     const QString attributes = blank < 0 ? QString() : trimmed.mid(blank);
     const TClassInfo& cls = platform::FindClass(className);
     TComponent* made = cls.CreateComponent(root);
-    auto* obj = dynamic_cast<TfrxComponent*>(made);
+    auto* obj = platform::DownCast<TfrxComponent>(made);
     if (obj == nullptr) {
         delete made;
         throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
