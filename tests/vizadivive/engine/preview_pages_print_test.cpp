@@ -430,3 +430,269 @@ TEST_F(PrintToFileTest, JoinedPagesShareLandscapeSheets)
 
 } // namespace
 } // namespace vizadivive
+
+// --- export -----------------------------------------------------------------
+
+namespace vizadivive {
+namespace {
+
+// Writes down every call an export makes, objects by name.
+class RecordingFilter : public TfrxCustomExportFilter {
+public:
+    RecordingFilter() : TfrxCustomExportFilter(nullptr) { ShowDialog = false; }
+    QStringList calls;
+    bool refuseStart = false;
+    std::function<void(TfrxComponent* object)> onObject;
+
+    bool Start() override
+    {
+        calls << "Start";
+        return !refuseStart;
+    }
+    void StartPage(TfrxComponent*, int index) override { calls << QString("StartPage %1").arg(index); }
+    void ExportObject(TfrxComponent* object) override
+    {
+        calls << object->Name();
+        if (onObject)
+            onObject(object);
+    }
+    void FinishPage(TfrxComponent*, int index) override { calls << QString("FinishPage %1").arg(index); }
+    void Finish() override { calls << "Finish"; }
+};
+
+struct ExportTest : PreviewPagesPrintTest {
+    RecordingFilter filter;
+    QStringList Page(int index, const QStringList& objects)
+    {
+        return QStringList{QString("StartPage %1").arg(index)} + objects
+            + QStringList{QString("FinishPage %1").arg(index)};
+    }
+    static QStringList Whole(const QString& prefix)
+    {
+        return {"_pagebackground", prefix + "Header", prefix + "Data", prefix + "Label", prefix + "Footer"};
+    }
+};
+
+TEST_F(ExportTest, ObjectsGoToTheFilterPageByPage)
+{
+    BuildA4(2);
+    EXPECT_TRUE(store->Export(&filter));
+    EXPECT_EQ(filter.calls,
+              QStringList{"Start"} + Page(0, Whole("PageA4")) + Page(1, Whole("PageA4")) + QStringList{"Finish"});
+    EXPECT_EQ(filter.Report, report.get());
+    EXPECT_GT(filter.CreationTime, 0);
+}
+
+TEST_F(ExportTest, FilterSettingsChooseWhatIsExported)
+{
+    const QStringList a4 = Whole("PageA4");
+    const struct {
+        const char* name;
+        std::function<void(RecordingFilter&)> set;
+        QStringList calls;
+    } cases[] = {
+        {"pages 2-3", [](RecordingFilter& f) { f.PageNumbers = "2-3"; },
+         Page(1, a4) + Page(2, a4)},
+        {"headers and footers once",
+         [](RecordingFilter& f) { f.SuppressPageHeadersFooters = true; },
+         Page(0, {"_pagebackground", "PageA4Header", "PageA4Data", "PageA4Label"})
+             + Page(1, {"_pagebackground", "PageA4Data", "PageA4Label"})
+             + Page(2, {"_pagebackground", "PageA4Data", "PageA4Label", "PageA4Footer"})},
+        {"data only", [](RecordingFilter& f) { f.DataOnly = true; },
+         Page(0, {"PageA4Label"}) + Page(1, {"PageA4Label"}) + Page(2, {"PageA4Label"})},
+        {"current page", [](RecordingFilter& f) { f.CurPage = true; }, Page(1, a4)},
+    };
+    BuildA4(3);
+    store->SetCurPreviewPage(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingFilter recording;
+        c.set(recording);
+        EXPECT_TRUE(store->Export(&recording));
+        EXPECT_EQ(recording.calls, QStringList{"Start"} + c.calls + QStringList{"Finish"});
+    }
+}
+
+TEST_F(ExportTest, ASinglePageKeepsItsHeaderAndFooter)
+{
+    BuildA4(1);
+    filter.SuppressPageHeadersFooters = true;
+    EXPECT_TRUE(store->Export(&filter));
+    EXPECT_EQ(filter.calls, QStringList{"Start"} + Page(0, Whole("PageA4")) + QStringList{"Finish"});
+}
+
+TEST_F(ExportTest, ObjectsHiddenFromExportsStayOut)
+{
+    LabelMemo(a4)->SetVisibility(vsPreview | vsPrint);
+    BuildA4(1);
+    EXPECT_TRUE(store->Export(&filter));
+    EXPECT_FALSE(filter.calls.contains("PageA4Label"));
+    EXPECT_TRUE(filter.calls.contains("PageA4Data"));
+}
+
+TEST_F(ExportTest, ARefusedStartExportsNothing)
+{
+    BuildA4(2);
+    filter.refuseStart = true;
+    EXPECT_FALSE(store->Export(&filter));
+    EXPECT_EQ(filter.calls, QStringList{"Start"});
+
+    // A dialog the user cancels does not even start.
+    struct Cancelled : RecordingFilter {
+        int ShowModal() override { return 2; }
+    } cancelled;
+    cancelled.ShowDialog = true;
+    EXPECT_FALSE(store->Export(&cancelled));
+    EXPECT_EQ(cancelled.calls, QStringList());
+    EXPECT_FALSE(store->Export(nullptr));
+}
+
+TEST_F(ExportTest, StoppingOrFailingStillFinishesThePageAndTheFilter)
+{
+    BuildA4(2);
+    // The user stops: not an error.
+    filter.onObject = [this](TfrxComponent* object) {
+        if (object->Name() == "PageA4Data")
+            report->SetTerminated(true);
+    };
+    EXPECT_TRUE(store->Export(&filter));
+    EXPECT_EQ(filter.calls, (QStringList{"Start", "StartPage 0", "_pagebackground", "PageA4Header", "PageA4Data",
+                                         "FinishPage 0", "Finish"}));
+    EXPECT_EQ(report->Errors(), QStringList());
+
+    // Any other failure is reported and the export fails.
+    RecordingFilter failing;
+    failing.onObject = [](TfrxComponent* object) {
+        if (object->Name() == "PageA4Header")
+            throw platform::EInvalidOperation("disk full");
+    };
+    EXPECT_FALSE(store->Export(&failing));
+    EXPECT_EQ(failing.calls,
+              (QStringList{"Start", "StartPage 0", "_pagebackground", "PageA4Header", "FinishPage 0", "Finish"}));
+    EXPECT_EQ(report->Errors(), QStringList{"disk full"});
+    EXPECT_EQ(messages.errors, QStringList{frxResources().Get("clErrors") + "\r\ndisk full\r\n"});
+}
+
+TEST_F(ExportTest, AnAutoWidthTextIsMeasuredBeforeItIsExported)
+{
+    TfrxMemoView* label = LabelMemo(a4);
+    label->SetAutoWidth(true);
+    label->SetWordWrap(false);
+    BuildA4(1);
+    double width = 0;
+    filter.onObject = [&](TfrxComponent* object) {
+        if (object->Name() == "PageA4Label")
+            width = object->Width();
+    };
+    EXPECT_TRUE(store->Export(&filter));
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 100) << "\"P1\" is far narrower than the 200 pixels the template gave";
+}
+
+} // namespace
+} // namespace vizadivive
+
+// --- drawing ----------------------------------------------------------------
+
+namespace vizadivive {
+namespace {
+
+// The columns and rows a red label covers on a drawn page.
+struct RedArea {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    bool Empty() const { return right < 0; }
+};
+
+RedArea FindRed(const QImage& image)
+{
+    RedArea area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                area.left = std::min(area.left, x);
+                area.top = std::min(area.top, y);
+                area.right = std::max(area.right, x);
+                area.bottom = std::max(area.bottom, y);
+            }
+        }
+    }
+    return area;
+}
+
+struct DrawPageTest : PreviewPagesPrintTest {
+    TfrxMemoView* label = nullptr;
+    void SetUp() override
+    {
+        PreviewPagesPrintTest::SetUp();
+        label = LabelMemo(a4);
+        label->SetColor(platform::clRed);
+        a4->SetLeftMargin(10);
+        a4->SetRightMargin(30);
+        a4->SetTopMargin(5);
+        a4->SetBottomMargin(5);
+    }
+    // Page index drawn at scale 1 with the paper's corner at (20, 10), on the
+    // screen or on a printer's canvas.
+    RedArea Draw(int index, bool printer)
+    {
+        QImage image(1000, 1200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        std::unique_ptr<platform::TCanvas> canvas =
+            printer ? std::make_unique<TfrxPrinterCanvas>(nullptr) : std::make_unique<platform::TCanvas>();
+        canvas->SetImageDevice(&image, printer ? platform::TCanvasKind::ckPrinter : platform::TCanvasKind::ckBitmap);
+        store->DrawPage(index, canvas.get(), 1, 1, 20, 10);
+        canvas->ReleaseDevice();
+        return FindRed(image);
+    }
+};
+
+TEST_F(DrawPageTest, OnScreenNothingIsDrawnOutsideThePaper)
+{
+    label->SetBounds(600, 0, 400, 30);
+    BuildA4(1);
+    const int paperRight = qRound(210 * fr01cm) + 20; // first column past the paper
+    const RedArea screen = Draw(0, false);
+    ASSERT_FALSE(screen.Empty());
+    EXPECT_EQ(screen.right, paperRight - 2) << "the clip ends one pixel inside the paper's edge";
+    const RedArea printed = Draw(0, true);
+    EXPECT_GT(printed.right, paperRight) << "a printer's canvas is not clipped";
+    EXPECT_EQ(printed.left, screen.left);
+}
+
+TEST_F(DrawPageTest, MirroredMarginsSwapOnEveryOtherPage)
+{
+    a4->SetMirrorMargins(true);
+    BuildA4(3);
+    const int left = 20 + qRound(10 * fr01cm) + 10;
+    const int mirrored = 20 + qRound(30 * fr01cm) + 10;
+    EXPECT_NEAR(Draw(0, false).left, left, 1);
+    EXPECT_NEAR(Draw(1, false).left, mirrored, 1);
+    EXPECT_NEAR(Draw(2, false).left, left, 1);
+    EXPECT_NEAR(Draw(0, false).top, 10 + qRound(5 * fr01cm) + 30, 1);
+    EXPECT_EQ(static_cast<TfrxReportPage*>(store->GetPage(1))->LeftMargin(), 10) << "the margins are put back";
+}
+
+TEST_F(DrawPageTest, VisibilityDecidesWhereAnObjectShows)
+{
+    const struct {
+        quint8 visibility;
+        bool onScreen;
+        bool onPrinter;
+    } cases[] = {
+        {vsPreview | vsPrint | vsExport, true, true},
+        {vsPrint, false, true},
+        {vsPreview, true, false},
+        {vsExport, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.visibility));
+        label->SetVisibility(c.visibility);
+        BuildA4(1);
+        EXPECT_EQ(!Draw(0, false).Empty(), c.onScreen);
+        EXPECT_EQ(!Draw(0, true).Empty(), c.onPrinter);
+    }
+    EXPECT_TRUE(Draw(5, false).Empty()) << "a page that does not exist draws nothing";
+}
+
+} // namespace
+} // namespace vizadivive
