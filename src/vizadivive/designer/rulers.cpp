@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace vizadivive {
 
@@ -181,8 +182,10 @@ TfrxScrollBox::TfrxScrollBox(QWidget* parent) : QScrollArea(parent)
 void TfrxScrollBox::PassOn(QKeyEvent* event)
 {
     QWidget* content = widget();
-    if (content == nullptr)
+    // A child that ignores a key hands it back up to this box: once is enough.
+    if (content == nullptr || passing_)
         return;
+    const QScopedValueRollback<bool> passing(passing_, true);
     for (QObject* child : content->children()) {
         if (auto* control = qobject_cast<QWidget*>(child)) {
             QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),

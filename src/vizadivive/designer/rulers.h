@@ -80,6 +80,7 @@ protected:
 
 private:
     void PassOn(QKeyEvent* event);
+    bool passing_ = false;
 };
 
 } // namespace vizadivive
