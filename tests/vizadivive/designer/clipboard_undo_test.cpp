@@ -213,6 +213,9 @@ TEST_F(Undo, TheFirstChangeUndoesToTheLoadedTemplateByteForByte)
     EXPECT_EQ(window.modifications, 1);
     ASSERT_EQ(window.undo.UndoCount(), 2);
     const QByteArray moved = designertest::Saved(report);
+    EXPECT_TRUE(moved.contains("<TfrxMemoView Name=\"Memo3\" Left=\"237.7953\" Top=\"5\" Width=\"120\" "
+                               "Height=\"18\" Text=\"Data\"/>"))
+        << moved.toStdString();
 
     window.Undo();
     EXPECT_EQ(designertest::Saved(report), loaded);

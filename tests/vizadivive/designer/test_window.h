@@ -122,22 +122,20 @@ public:
 
     void Undo()
     {
+        const QString page = designer.Page()->Name();
         undo.AddRedo(&report);
         undo.GetUndo(&report);
-        Reload();
+        Reload(page);
     }
     void Redo()
     {
+        const QString page = designer.Page()->Name();
         undo.GetRedo(&report);
         undo.AddUndo(&report);
-        Reload();
+        Reload(page);
     }
-    // After a restore the page and every object are new.
-    void Reload()
-    {
-        TfrxComponent* page = report.FindObject(designer.Page()->Name());
-        ShowPage(page);
-    }
+    // After a restore the page and every object are new: the lists are filled again.
+    void Reload(const QString& pageName) { ShowPage(report.FindObject(pageName)); }
 
     void Insert(const TfrxInsertion& ins)
     {

@@ -1,0 +1,157 @@
+// The designer workspace under load: paints per second while one object is
+// dragged on a page of 1,000 text objects at 100 %, and one modification (the
+// undo snapshot and the band layout) on a template of 5,000 text objects in
+// bands of 100, the shape BM_Fr3Save saves in the same run.
+#include "platform/typeinfo.h"
+#include "vizadivive/designer/rulers.h"
+#include "vizadivive/designer/undo_buffer.h"
+#include "vizadivive/designer/workspace.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// Widgets need a QApplication; a benchmark that ran first may have made a
+// plain QGuiApplication, and then this one cannot run.
+bool EnsureWidgets()
+{
+    static int argc = 1;
+    static char name[] = "kelvora_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    static const platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Bands of objectsPerBand text objects down an A4 page.
+TfrxReportPage* FillPage(TfrxReport& report, int objects, int objectsPerBand)
+{
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    for (int b = 0; b < objects / objectsPerBand; ++b) {
+        auto* band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData%1").arg(b + 1));
+        band->SetBounds(0, b * 40.0, 718.1107, 18.89765);
+        for (int m = 0; m < objectsPerBand; ++m) {
+            auto* memo = new TfrxMemoView(band);
+            memo->SetName(QStringLiteral("Memo%1").arg(b * objectsPerBand + m + 1));
+            memo->SetBounds((m % 10) * 70.0, 0, 66, 18.89765);
+            memo->SetSerializedText(QStringLiteral("[A.\"field%1\"]").arg(m));
+        }
+    }
+    return page;
+}
+
+// Counts the paints a widget really receives.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    qint64 paints = 0;
+};
+
+struct Window {
+    explicit Window(TfrxReport& report, TfrxReportPage* page)
+    {
+        content = new QWidget;
+        content->resize(820, 1140);
+        box.setWidget(content);
+        box.resize(860, 1000);
+        workspace = new TfrxDesignerWorkspace(content);
+        objects = page->AllObjects();
+        selection.assign(1, page);
+        workspace->SetObjects(&objects);
+        workspace->SetSelectedObjects(&selection);
+        workspace->SetPage(page);
+        workspace->SetOrigin(QPoint(10, 10));
+        workspace->SetPageDimensions(794, 1123, platform::Rect(38, 38, 38, 38));
+        (void)report;
+    }
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(p), workspace->mapToGlobal(QPointF(p)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(workspace, &event);
+    }
+
+    TfrxScrollBox box;
+    QWidget* content = nullptr;
+    TfrxDesignerWorkspace* workspace = nullptr;
+    std::vector<TfrxComponent*> objects;
+    std::vector<TfrxComponent*> selection;
+};
+
+void BM_DesignerDragPaint(benchmark::State& state)
+{
+    if (!EnsureWidgets()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    TfrxReport report(nullptr);
+    TfrxReportPage* page = FillPage(report, 1000, 10);
+    Window window(report, page);
+    window.box.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!window.workspace->isVisible() || exposing.elapsed() < 200)
+        QCoreApplication::processEvents();
+    PaintCounter counter;
+    window.workspace->installEventFilter(&counter);
+    auto* memo = page->Objects().front()->Objects().front();
+    const QPoint start(int(memo->AbsLeft()) + 5, int(memo->AbsTop()) + 5);
+    window.Mouse(QEvent::MouseMove, start, Qt::NoButton);
+    window.Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth by one grid cell, so every paint has moved the object.
+        const int dx = (step++ % 2 == 0) ? 4 : 0;
+        window.Mouse(QEvent::MouseMove, start + QPoint(dx, 0), Qt::LeftButton);
+        window.workspace->repaint();
+    }
+    window.Mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    if (counter.paints < state.iterations())
+        state.SkipWithError("the workspace was not painted");
+    state.counters["paints_per_second"] = benchmark::Counter(double(counter.paints), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DesignerDragPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DesignerModification(benchmark::State& state)
+{
+    if (!EnsureWidgets()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    TfrxReport report(nullptr);
+    TfrxReportPage* page = FillPage(report, 5000, 100);
+    Window window(report, page);
+    TfrxUndoBuffer undo;
+    for (auto _ : state) {
+        undo.AddUndo(&report);
+        window.workspace->AdjustBands(true);
+        undo.ClearUndo();
+    }
+}
+BENCHMARK(BM_DesignerModification)->Unit(benchmark::kMillisecond);
+
+} // namespace
