@@ -6,6 +6,8 @@
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
 #include "shell/vizadivive_report.h"
+#include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/text_export.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -162,6 +164,12 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
         services_.exitProcess = [](int code) { QCoreApplication::exit(code); };
     services_.prompts->owner = this;
     services_.prompts->texts = &texts_;
+
+    frxCSVExport1 = std::make_unique<vizadivive::TfrxCSVExport>(nullptr);
+    frxCSVExport1->SetName(QStringLiteral("frxCSVExport1"));
+    frxCSVExport1->Separator = QStringLiteral(",");
+    frxSimpleTextExport1 = std::make_unique<vizadivive::TfrxSimpleTextExport>(nullptr);
+    frxSimpleTextExport1->SetName(QStringLiteral("frxSimpleTextExport1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

@@ -19,6 +19,11 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
+namespace vizadivive {
+class TfrxCSVExport;
+class TfrxSimpleTextExport;
+} // namespace vizadivive
+
 namespace shell {
 
 // Where the program runs and what it was started with.
@@ -93,6 +98,10 @@ public:
     void Timer_showreportTimer();
 
     QTimer* Timer_showreport = nullptr;
+    // The export filters the window owns: they register themselves, so the
+    // export menus offer them while the window lives.
+    std::unique_ptr<vizadivive::TfrxCSVExport> frxCSVExport1;
+    std::unique_ptr<vizadivive::TfrxSimpleTextExport> frxSimpleTextExport1;
 
 protected:
     void showEvent(QShowEvent* event) override;

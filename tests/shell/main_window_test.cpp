@@ -4,6 +4,8 @@
 #include "shell/unicode_ini_file.h"
 #include "test_support.h"
 #include "unchangeable_file.h"
+#include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/text_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,6 +227,28 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndTheNamedControls)
     EXPECT_EQ(Find<QPushButton>("btn_add_vizadivive")->text(), QStringLiteral("新增"));
     EXPECT_EQ(Find<QListWidget>("lb_vizadivive")->geometry(), QRect(16, 69, 270, 388));
     EXPECT_EQ(Find<QPushButton>("btn_data_vizadivive")->text(), QStringLiteral("保存表结构"));
+}
+
+TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
+{
+    const auto listed = [](const vizadivive::TfrxCustomExportFilter* filter) {
+        const auto& filters = vizadivive::frxExportFilters();
+        return std::count(filters.begin(), filters.end(), filter);
+    };
+    TfrmMain& w = Make();
+    const vizadivive::TfrxCustomExportFilter* csv = w.frxCSVExport1.get();
+    const vizadivive::TfrxCustomExportFilter* text = w.frxSimpleTextExport1.get();
+    EXPECT_EQ(listed(csv), 1);
+    EXPECT_EQ(listed(text), 1);
+    EXPECT_EQ(w.frxCSVExport1->Separator, QStringLiteral(","));
+    EXPECT_TRUE(w.frxCSVExport1->NoSysSymbols);
+    EXPECT_FALSE(w.frxCSVExport1->UTF8);
+    EXPECT_TRUE(w.frxSimpleTextExport1->DeleteEmptyColumns);
+    EXPECT_FALSE(w.frxSimpleTextExport1->Frames);
+    EXPECT_TRUE(csv->UseFileCache && csv->ShowProgress && !csv->OverwritePrompt && !csv->DataOnly);
+    window.reset();
+    EXPECT_EQ(listed(csv), 0);
+    EXPECT_EQ(listed(text), 0);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)
