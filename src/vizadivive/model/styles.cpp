@@ -141,6 +141,13 @@ TfrxStyleItem* TfrxStyles::Find(const QString& name) const
     return nullptr;
 }
 
+void TfrxStyles::GetList(platform::TStrings& list) const
+{
+    list.Clear();
+    for (int i = 0; i < Count(); ++i)
+        list.Add(Items(i)->Name());
+}
+
 QStringList TfrxStyles::GetList() const
 {
     QStringList names;
@@ -168,11 +175,12 @@ void TfrxStyles::SaveToXMLItem(TfrxXMLItem* item)
         item->Add(QStringLiteral("item"))->SetText(serializer.ObjToXML(Items(i)));
 }
 
-void TfrxStyles::LoadFromXMLItem(TfrxXMLItem* item)
+void TfrxStyles::LoadFromXMLItem(TfrxXMLItem* item, bool oldXMLFormat)
 {
     Clear();
     name_ = item->Prop(QStringLiteral("Name"));
     TfrxXMLSerializer serializer(nullptr);
+    serializer.SetOldFormat(oldXMLFormat);
     for (int i = 0; i < item->Count(); ++i) {
         TfrxXMLItem* child = item->Items(i);
         if (child->Name().compare(QLatin1String("item"), Qt::CaseInsensitive) == 0)
@@ -195,7 +203,98 @@ void TfrxStyles::LoadFromStream(platform::TStream& stream)
     TfrxXMLDocument doc;
     doc.LoadFromStream(stream);
     if (doc.Root()->Name().compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
-        LoadFromXMLItem(doc.Root());
+        LoadFromXMLItem(doc.Root(), doc.OldVersion());
+}
+
+void TfrxStyles::SaveToFile(const QString& fileName)
+{
+    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
+}
+
+void TfrxStyles::LoadFromFile(const QString& fileName)
+{
+    platform::TFileStream file(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+// --- TfrxStyleSheet ----------------------------------------------------------
+
+TfrxStyleSheet::TfrxStyleSheet() = default;
+
+TfrxStyleSheet::~TfrxStyleSheet() = default;
+
+void TfrxStyleSheet::Clear()
+{
+    items_.clear();
+}
+
+void TfrxStyleSheet::Delete(int index)
+{
+    items_.erase(items_.begin() + index);
+}
+
+TfrxStyles* TfrxStyleSheet::Add()
+{
+    items_.push_back(std::make_unique<TfrxStyles>(nullptr));
+    return items_.back().get();
+}
+
+int TfrxStyleSheet::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (GetItems(i)->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+TfrxStyles* TfrxStyleSheet::Find(const QString& name) const
+{
+    const int i = IndexOf(name);
+    return i >= 0 ? GetItems(i) : nullptr;
+}
+
+void TfrxStyleSheet::GetList(platform::TStrings& list) const
+{
+    list.Clear();
+    for (const auto& set : items_)
+        list.Add(set->Name());
+}
+
+void TfrxStyleSheet::LoadFromStream(platform::TStream& stream)
+{
+    Clear();
+    TfrxXMLDocument doc;
+    doc.LoadFromStream(stream);
+    TfrxXMLItem* root = doc.Root();
+    if (root->Name().compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) != 0)
+        return;
+    for (int i = 0; i < root->Count(); ++i) {
+        TfrxXMLItem* child = root->Items(i);
+        if (child->Name().compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
+            Add()->LoadFromXMLItem(child, doc.OldVersion());
+    }
+}
+
+void TfrxStyleSheet::SaveToStream(platform::TStream& stream)
+{
+    TfrxXMLDocument doc;
+    doc.SetAutoIndent(true);
+    doc.Root()->SetName(QStringLiteral("stylesheet"));
+    for (const auto& set : items_)
+        set->SaveToXMLItem(doc.Root()->Add());
+    doc.SaveToStream(stream);
+}
+
+void TfrxStyleSheet::LoadFromFile(const QString& fileName)
+{
+    platform::TFileStream file(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TfrxStyleSheet::SaveToFile(const QString& fileName)
+{
+    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
 }
 
 } // namespace vizadivive

@@ -3,6 +3,7 @@
 #include "platform/colors.h"
 #include "platform/font.h"
 #include "platform/streams.h"
+#include "platform/string_list.h"
 #include "vizadivive/model/fills.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/variables.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 // Named styles that text objects refer to by name: a font, a frame and a
 // fill, each applied or not. A report keeps one set; sets are also kept in
@@ -73,6 +75,7 @@ public:
     // Case ignored; none when absent.
     TfrxStyleItem* Find(const QString& name) const;
     QStringList GetList() const;
+    void GetList(platform::TStrings& list) const;
     // Every text object of the report naming a style of the set gets it
     // again; one naming a missing style gets none.
     void Apply();
@@ -81,15 +84,53 @@ public:
     void SetName(const QString& value) { name_ = value; }
 
     // The file form: a "style" element with the set's name and an "item"
-    // child per style. Another root element gives an empty set.
+    // child per style. Another root element gives an empty set; malformed
+    // XML raises.
     void SaveToXMLItem(TfrxXMLItem* item);
-    void LoadFromXMLItem(TfrxXMLItem* item);
+    // oldXMLFormat: the item comes from a document in the old format, whose
+    // attribute texts are decoded as such.
+    void LoadFromXMLItem(TfrxXMLItem* item, bool oldXMLFormat = false);
     void SaveToStream(platform::TStream& stream);
     void LoadFromStream(platform::TStream& stream);
+    // Writes beside the file and renames over it, so a failure leaves the
+    // old file whole. A missing file raises.
+    void SaveToFile(const QString& fileName);
+    void LoadFromFile(const QString& fileName);
 
 private:
     TfrxComponent* report_;
     QString name_;
+};
+
+// Several style sets in one file ("stylesheet" with one "style" element per
+// set), such as the report wizard's and the cross-tab's. Its sets belong to
+// no report.
+class TfrxStyleSheet {
+public:
+    TfrxStyleSheet();
+    ~TfrxStyleSheet();
+    TfrxStyleSheet(const TfrxStyleSheet&) = delete;
+    TfrxStyleSheet& operator=(const TfrxStyleSheet&) = delete;
+
+    void Clear();
+    void Delete(int index);
+    TfrxStyles* Add();
+    int Count() const { return static_cast<int>(items_.size()); }
+    TfrxStyles* GetItems(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    // Set names compared ignoring case; none or -1 when absent.
+    TfrxStyles* Find(const QString& name) const;
+    int IndexOf(const QString& name) const;
+    void GetList(platform::TStrings& list) const;
+
+    // Another root element leaves the sheet empty; malformed XML raises.
+    void LoadFromStream(platform::TStream& stream);
+    void SaveToStream(platform::TStream& stream);
+    void LoadFromFile(const QString& fileName);
+    // Writes beside the file and renames over it.
+    void SaveToFile(const QString& fileName);
+
+private:
+    std::vector<std::unique_ptr<TfrxStyles>> items_;
 };
 
 } // namespace vizadivive
