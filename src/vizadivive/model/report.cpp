@@ -1403,14 +1403,16 @@ void TfrxReport::DesignReport(bool, bool)
 
 void TfrxReport::DoNotifyEvent(platform::TObject* sender, const QString& procName, bool runAlways)
 {
-    if (procName.isEmpty() || (!runAlways && !script_->IsRunning()))
+    // Events of objects fire while the engine builds (the script's main
+    // block has finished by then) or while the script itself runs.
+    if (procName.isEmpty() || (!runAlways && !engine_->Running() && !script_->IsRunning()))
         return;
     script_->CallFunction(procName, platform::VarArrayOf({platform::Variant::FromObject(sender)}));
 }
 
 void TfrxReport::DoParamEvent(const QString& procName, platform::Variant& params, bool runAlways)
 {
-    if (procName.isEmpty() || (!runAlways && !script_->IsRunning()))
+    if (procName.isEmpty() || (!runAlways && !engine_->Running() && !script_->IsRunning()))
         return;
     script_->CallFunction1(procName, params);
 }

@@ -704,3 +704,131 @@ TEST_F(Engine, PageFootersAndOverlays)
                                       "  Under 0 10: U\n"
                                       "  Rows 0 40: 5\n"));
 }
+
+// Two page columns: rows run down the first column, then the second, each
+// opened by the column header and closed by the column footer; a new page
+// follows the last column.
+TEST_F(Engine, PageColumns)
+{
+    page->SetColumns(2);
+    Memo(Band<TfrxColumnHeader>(QStringLiteral("CH"), 0, 10), QStringLiteral("ch"));
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 20, 30);
+    rows->SetRowCount(5);
+    Memo(rows, QStringLiteral("[Line]"));
+    Memo(Band<TfrxColumnFooter>(QStringLiteral("CF"), 60, 10), QStringLiteral("cf"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  CH 0 10: ch\n"
+                                      "  Rows 10 30: 1\n"
+                                      "  Rows 40 30: 2\n"
+                                      "  CF 70 10: cf\n"
+                                      "  CH@100 0 10: ch\n"
+                                      "  Rows@100 10 30: 3\n"
+                                      "  Rows@100 40 30: 4\n"
+                                      "  CF@100 70 10: cf\n"
+                                      "page 2\n"
+                                      "  CH 0 10: ch\n"
+                                      "  Rows 10 30: 5\n"
+                                      "  CF 40 10: cf\n"));
+}
+
+// KeepTogether keeps a record with its detail records: the second master
+// record moves to the next page when its details do not fit below it.
+TEST_F(Engine, KeepTogether)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TearDown();
+        SetUp();
+        Memo(Band<TfrxReportTitle>(QStringLiteral("Title"), 0, 40), QStringLiteral("T"));
+        auto* master = Band<TfrxMasterData>(QStringLiteral("M"), 50, 10);
+        master->SetRowCount(2);
+        master->SetKeepTogether(keep);
+        Memo(master, QStringLiteral("m[Line]"));
+        auto* detail = Band<TfrxDetailData>(QStringLiteral("D"), 70, 15);
+        detail->SetRowCount(2);
+        Memo(detail, QStringLiteral("d[Line]"));
+        EXPECT_EQ(Built(), keep ? QStringLiteral("page 1\n  Title 0 40: T\n  M 40 10: m1\n  D 50 15: d1\n  D 65 15: d2\n"
+                                                 "page 2\n  M 0 10: m2\n  D 10 15: d1\n  D 25 15: d2\n")
+                                : QStringLiteral("page 1\n  Title 0 40: T\n  M 40 10: m1\n  D 50 15: d1\n  D 65 15: d2\n"
+                                                 "  M 80 10: m2\npage 2\n  D 0 15: d1\n  D 15 15: d2\n"));
+    }
+}
+
+// An endless page never breaks for lack of space; its paper grows to the
+// content and its margins, and becomes a custom size.
+TEST_F(Engine, EndlessHeight)
+{
+    page->SetEndlessHeight(true);
+    page->SetTopMargin(10);
+    page->SetBottomMargin(5);
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 30);
+    rows->SetRowCount(6);
+    Memo(rows, QStringLiteral("[Line]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 30: 1\n"
+                                      "  Rows 30 30: 2\n"
+                                      "  Rows 60 30: 3\n"
+                                      "  Rows 90 30: 4\n"
+                                      "  Rows 120 30: 5\n"
+                                      "  Rows 150 30: 6\n"));
+    auto* built = dynamic_cast<TfrxReportPage*>(store->GetPage(0));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->PaperSize(), 256);
+    EXPECT_NEAR(built->PaperHeight(), 180 / fr01cm + 15, 0.001);
+}
+
+// What ends a run early: cancelled dialogs build nothing and answer false;
+// a termination keeps the pages built so far and answers false; a dataset
+// used twice is an error line.
+TEST_F(Engine, RunsThatDoNotFinish)
+{
+    {
+        SCOPED_TRACE("OnRunDialogs gives false");
+        report->ScriptText()->SetText(
+            QStringLiteral("procedure Dialogs(var Go: Boolean);\r\nbegin\r\n  Go := False;\r\nend;\r\n\r\nbegin\r\nend."));
+        report->OnRunDialogs = QStringLiteral("Dialogs");
+        Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10)->SetRowCount(2);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(store->Count(), 0);
+        EXPECT_TRUE(report->Errors().isEmpty());
+    }
+    {
+        SCOPED_TRACE("terminated on the third record");
+        TearDown();
+        SetUp();
+        TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("n")}, Numbers(20));
+        a->OnNext = [this, a](platform::TObject*) {
+            if (a->RecNo == 12)
+                report->SetTerminated(true);
+        };
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+        rows->SetDataSet(a);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(store->Count(), 2);
+    }
+    {
+        SCOPED_TRACE("one dataset for the page and its band");
+        TearDown();
+        SetUp();
+        TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("n")}, Numbers(2));
+        page->SetDataSet(a);
+        Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10)->SetDataSet(a);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(report->Errors(), QStringList{QStringLiteral("Cannot use the same dataset for Page.DataSet and Band.DataSet")});
+    }
+}
+
+// A page with PrintIfEmpty off and no records produces no output page; a
+// page with a dataset is produced once per record.
+TEST_F(Engine, EmptyPagesAndPagesPerRecord)
+{
+    page->SetPrintIfEmpty(false);
+    Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10)->SetDataSet(Data(QStringLiteral("E"), {QStringLiteral("n")}, {}));
+    TfrxReportPage* perRecord = NewPage(QStringLiteral("PerRecord"));
+    perRecord->SetDataSet(Data(QStringLiteral("P"), {QStringLiteral("n")}, Numbers(2)));
+    Memo(Band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, perRecord), QStringLiteral("t[P.\"n\"]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Title 0 10: t1\n"
+                                      "page 2\n"
+                                      "  Title 0 10: t2\n"));
+}

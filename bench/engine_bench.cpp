@@ -1,0 +1,354 @@
+// The headline figure: building the orders list report (A4, a page header
+// with the title and the column captions, a 5-mm data band of five fields, a
+// page footer with the page number, a summary with the total amount) over N
+// rows of an SQLite table, N = 1,000, 10,000 and 100,000. Each build runs in
+// a child process of this program, so its peak memory is its own; the child
+// checks the page count (50 rows a page, the summary on a page of its own)
+// and that the summary shows the sum gen_data.py wrote. The floor is
+// measured in the same run: every row read from SQLite plus zlib level 6
+// over the same rows as text. The data comes from the shared generator
+// (orders/gen_data.py beside the project, or KELVORA_ORDERS_DIR), written
+// once into the temporary folder.
+#include "platform/dataset.h"
+#include "platform/sqlite_query.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace vizadivive;
+
+// What the parent hands to a child: "N;database;sum file;cache flag;result file".
+const char* const kChildVariable = "KELVORA_ENGINE_BENCH_CHILD";
+
+QString GeneratorPath()
+{
+    QStringList candidates;
+    if (const char* dir = std::getenv("KELVORA_ORDERS_DIR"))
+        candidates << QString::fromLocal8Bit(dir);
+    candidates << QStringLiteral(KELVORA_SOURCE_DIR "/../shared/bench/orders")
+               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders");
+    for (const QString& dir : candidates) {
+        const QString path = QDir(dir).filePath(QStringLiteral("gen_data.py"));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+// The folder holding orders_N.db, .txt and .sum; empty when they cannot be made.
+QString DataFolder(int rows)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
+    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
+    if (QFileInfo::exists(db))
+        return folder;
+    const QString generator = GeneratorPath();
+    if (generator.isEmpty())
+        return {};
+    QDir().mkpath(folder);
+    const std::string command = "python3 '" + generator.toStdString() + "' '" + folder.toStdString() + "' "
+        + std::to_string(rows) + " > /dev/null";
+    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(db))
+        return {};
+    return folder;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TfrxMemoView* Text(TfrxBand* band, const QString& text, double left, double width, bool twoDecimals = false)
+{
+    auto* memo = new TfrxMemoView(band);
+    memo->CreateUniqueName();
+    memo->SetBounds(left, 0, width, band->Height());
+    memo->SetText(text);
+    memo->Font()->SetName(QStringLiteral("Arial"));
+    memo->Font()->SetSize(8);
+    if (twoDecimals) {
+        memo->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
+        memo->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
+        memo->SetHAlign(TfrxHAlign::haRight);
+    }
+    return memo;
+}
+
+// The orders list as the benchmark's README describes it.
+void BuildTemplate(TfrxReport& report, TfrxDataSet* orders)
+{
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetLeftMargin(10);
+    page->SetRightMargin(10);
+    page->SetTopMargin(10);
+    page->SetBottomMargin(10);
+    const double width = (210 - 20) * fr01cm;
+    const double mm = fr01cm;
+
+    auto* header = new TfrxPageHeader(page);
+    header->SetName(QStringLiteral("PageHeader1"));
+    header->SetBounds(0, 0, width, 15 * mm);
+    TfrxMemoView* title = Text(header, QStringLiteral("Orders list"), 0, width);
+    title->SetHeight(8 * mm);
+    title->Font()->SetSize(14);
+    title->Font()->SetStyle(platform::fsBold);
+    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
+                                  QStringLiteral("Amount"), QStringLiteral("Created")};
+    const double columns[] = {0, 25 * mm, 75 * mm, 115 * mm, 145 * mm, 190 * mm};
+    for (int i = 0; i < 5; ++i) {
+        TfrxMemoView* caption = Text(header, captions[i], columns[i], columns[i + 1] - columns[i]);
+        caption->SetTop(10 * mm);
+        caption->SetHeight(5 * mm);
+    }
+
+    auto* data = new TfrxMasterData(page);
+    data->SetName(QStringLiteral("MasterData1"));
+    data->SetBounds(0, 20 * mm, width, 5 * mm);
+    data->SetDataSet(orders);
+    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
+                                QStringLiteral("amount"), QStringLiteral("created")};
+    for (int i = 0; i < 5; ++i)
+        Text(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), columns[i], columns[i + 1] - columns[i], i == 3);
+
+    auto* footer = new TfrxPageFooter(page);
+    footer->SetName(QStringLiteral("PageFooter1"));
+    footer->SetBounds(0, 40 * mm, width, 10 * mm);
+    Text(footer, QStringLiteral("Page [Page#]"), 0, width)->SetHAlign(TfrxHAlign::haRight);
+
+    auto* summary = new TfrxReportSummary(page);
+    summary->SetName(QStringLiteral("ReportSummary1"));
+    summary->SetBounds(0, 30 * mm, width, 8 * mm);
+    TfrxMemoView* total =
+        Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width, true);
+    total->SetHAlign(TfrxHAlign::haLeft);
+}
+
+// The summary's text on the last page, empty when there is none.
+QString SummaryText(TfrxCustomPreviewPages& store)
+{
+    TfrxComponent* last = store.GetPage(store.Count() - 1);
+    if (last == nullptr)
+        return {};
+    for (TfrxComponent* object : last->AllObjects()) {
+        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object);
+            memo != nullptr && memo->Text().startsWith(QStringLiteral("Total amount: ")))
+            return memo->Text().trimmed();
+    }
+    return {};
+}
+
+// The child's build: writes "seconds pages summary-ok" into the result file.
+void RunChild(const QStringList& args)
+{
+    const int rows = args.value(0).toInt();
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    fsInitializeScriptLanguages();
+    frxEngineStartup();
+    QString result = QStringLiteral("0 0 0 not-built");
+    {
+        QElapsedTimer timer;
+        timer.start();
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(args.value(1));
+        platform::TSQLiteQuery query(connection);
+        query.SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
+        query.Open();
+        TfrxDBDataset orders(nullptr);
+        orders.SetUserName(QStringLiteral("orders"));
+        orders.SetDataSet(&query);
+        TfrxReport report(nullptr);
+        report.EngineOptions()->SetSilentMode(true);
+        report.EngineOptions()->SetUseFileCache(args.value(3) == QLatin1String("1"));
+        report.DataSets().Add(&orders);
+        BuildTemplate(report, &orders);
+        const bool built = report.PrepareReport();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        TfrxCustomPreviewPages& store = *report.PreviewPages();
+        const QString expected =
+            QStringLiteral("Total amount: ") + QString::fromLatin1(ReadAll(args.value(2)).trimmed());
+        const QString summary = SummaryText(store);
+        const int expectedPages = (rows + 49) / 50 + 1;
+        result = QStringLiteral("%1 %2 %3 %4")
+                     .arg(seconds, 0, 'f', 6)
+                     .arg(store.Count())
+                     .arg(built && store.Count() == expectedPages && summary == expected ? 1 : 0)
+                     .arg(QString(summary).replace(u' ', u'_'));
+        frxEngineShutdown();
+    }
+    QFile out(args.value(4));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(result.toUtf8());
+}
+
+struct TChildResult {
+    bool ok = false;
+    double seconds = 0;
+    int pages = 0;
+    bool checked = false;
+    double peakMiB = 0;
+    QString summary;
+};
+
+TChildResult SpawnChild(int rows, const QString& folder, bool fileCache)
+{
+    TChildResult r;
+    const QString resultFile = QDir(folder).filePath(QStringLiteral("result_%1.txt").arg(rows));
+    QFile::remove(resultFile);
+    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
+    const QString sum = QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows));
+    const std::string value = std::string(kChildVariable) + "="
+        + QStringList{QString::number(rows), db, sum, fileCache ? QStringLiteral("1") : QStringLiteral("0"),
+                      resultFile}
+              .join(u';')
+              .toStdString();
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e)
+        envStrings.emplace_back(*e);
+    envStrings.push_back(value);
+    envStrings.emplace_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe";
+    std::string filter = "--benchmark_filter=^BM_EngineOrdersChild/";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    // The child's own benchmark report would mix with this one's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return r;
+    const QStringList fields = QString::fromUtf8(ReadAll(resultFile)).split(u' ');
+    if (fields.size() < 4)
+        return r;
+    r.ok = true;
+    r.seconds = fields[0].toDouble();
+    r.pages = fields[1].toInt();
+    r.checked = fields[2] == QLatin1String("1");
+    r.summary = fields[3];
+    r.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    return r;
+}
+
+// Every row read from SQLite and the rows as text compressed with zlib
+// level 6: the least any build of this report must do.
+double FloorSeconds(const QString& folder, int rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows)));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "select id, customer, city, amount, created from orders order by id", -1, &stmt, nullptr);
+    qint64 bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < 5; ++c)
+            bytes += sqlite3_column_bytes(stmt, c);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    const QByteArray text = ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.txt").arg(rows)));
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::vector<Bytef> packed(packedSize);
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 6);
+    benchmark::DoNotOptimize(packed.data());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_EngineOrders(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const bool fileCache = state.range(1) != 0;
+    const QString folder = DataFolder(rows);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    TChildResult r;
+    double floor = 0;
+    for (auto _ : state) {
+        r = SpawnChild(rows, folder, fileCache);
+        if (!r.ok) {
+            state.SkipWithError("the child build failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        floor = FloorSeconds(folder, rows);
+    }
+    if (!r.checked) {
+        const QByteArray message = QStringLiteral("wrong output: %1 pages, %2").arg(r.pages).arg(r.summary).toUtf8();
+        state.SkipWithError(message.constData());
+        return;
+    }
+    state.counters["rows_per_s"] = rows / r.seconds;
+    state.counters["peak_MiB"] = r.peakMiB;
+    state.counters["pages"] = r.pages;
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["x_floor"] = floor > 0 ? r.seconds / floor : 0;
+}
+BENCHMARK(BM_EngineOrders)
+    ->ArgsProduct({{1000, 10000, 100000}, {0}})
+    ->Args({100000, 1})
+    ->ArgNames({"rows", "file_cache"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
+
+// Runs only inside a child that the benchmark above started.
+void BM_EngineOrdersChild(benchmark::State& state)
+{
+    const QStringList args = QString::fromLocal8Bit(std::getenv(kChildVariable)).split(u';');
+    for (auto _ : state)
+        RunChild(args);
+}
+
+const bool childRegistered = [] {
+    if (std::getenv(kChildVariable) != nullptr)
+        benchmark::RegisterBenchmark("BM_EngineOrdersChild", BM_EngineOrdersChild)->Iterations(1);
+    return true;
+}();
+
+} // namespace
