@@ -323,13 +323,21 @@ TfrxReportModelModule::TfrxReportModelModule(TfsScript* AScript) : TfsRTTIModule
     cls(TfrxPreviewOptions::StaticClassInfo(), "TPersistent");
     cls(TfrxReportOptions::StaticClassInfo(), "TPersistent");
     cls(TfrxVariable::StaticClassInfo(), "TCollectionItem");
+    // The model's collections are not the platform's: what they inherit from
+    // TCollection in scripts (Count, Clear) is served here.
+    const auto collection = [read, call](TfsClassVariable* c) {
+        c->AddMethod(QStringLiteral("procedure Clear"), call);
+        c->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), read);
+    };
     if (TfsClassVariable* c = cls(TfrxVariables::StaticClassInfo(), "TCollection")) {
+        collection(c);
         c->SetFactory([] { return std::make_unique<TfrxVariables>(); });
         c->AddConstructor(QStringLiteral("constructor Create"), call);
         c->AddDefaultProperty(QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"), call);
     }
     cls(TfrxStyleItem::StaticClassInfo(), "TCollectionItem");
     if (TfsClassVariable* c = cls(TfrxStyles::StaticClassInfo(), "TCollection")) {
+        collection(c);
         c->SetFactory([] { return std::make_unique<TPendingObject>(); });
         c->AddConstructor(QStringLiteral("constructor Create(AReport: TfrxReport)"), call);
         c->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TfrxStyleItem"),
@@ -342,6 +350,7 @@ TfrxReportModelModule::TfrxReportModelModule(TfsScript* AScript) : TfsRTTIModule
             c->AddMethod(QLatin1String(m), call);
     }
     if (TfsClassVariable* c = cls(TfrxArray::StaticClassInfo(), "TCollection")) {
+        collection(c);
         c->SetFactory([] { return std::make_unique<TfrxArray>(); });
         c->AddConstructor(QStringLiteral("constructor Create"), call);
         c->AddDefaultProperty(QStringLiteral("Variables"), QStringLiteral("Variant"), QStringLiteral("Variant"), call);
@@ -511,6 +520,8 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
         auto& self = fsSelf<TfrxVariables>(Instance, m);
         if (is("CREATE"))
             return fsObjectValue(&self);
+        if (is("CLEAR"))
+            self.Clear();
         if (is("VARIABLES.GET"))
             return self.GetVariable(p(0).AsString());
         if (is("VARIABLES.SET"))
@@ -528,7 +539,9 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
             return fsObjectValue(self.Add());
         if (is("FIND"))
             return fsObjectValue(self.Find(p(0).AsString()));
-        if (is("APPLY")) {
+        if (is("CLEAR")) {
+            self.Clear();
+        } else if (is("APPLY")) {
             self.Apply();
         } else if (is("GETLIST")) {
             platform::TStrings& list = fsRequiredArg<platform::TStrings>(p(0), m);
@@ -551,6 +564,8 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
         auto& self = fsSelf<TfrxArray>(Instance, m);
         if (is("CREATE"))
             return fsObjectValue(&self);
+        if (is("CLEAR"))
+            self.Clear();
         if (is("VARIABLES.GET"))
             return self.GetVariable(p(0));
         if (is("VARIABLES.SET"))
@@ -643,6 +658,10 @@ Variant TfrxReportModelModule::ReadProp(TObject* Instance, const TClassInfo* Cla
             return fsObjectValue(self.Lines());
         if (is("VALUE"))
             return self.Value;
+    } else if (ClassType == &TfrxVariables::StaticClassInfo() || ClassType == &TfrxStyles::StaticClassInfo()
+               || ClassType == &TfrxArray::StaticClassInfo()) {
+        if (is("COUNT"))
+            return Variant(fsSelf<TfrxCollection>(Instance, n).Count());
     } else if (ClassType == &TfrxBand::StaticClassInfo()) {
         if (is("OVERFLOW"))
             return Variant(fsSelf<TfrxBand>(Instance, n).Overflow);

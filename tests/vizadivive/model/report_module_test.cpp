@@ -20,6 +20,7 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -149,6 +150,9 @@ protected:
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(report->LoadFromFile(Fixture())) << report->Errors().join(u'\n').toStdString();
         report->SetFileName(folder.filePath(QStringLiteral("script_model.fr3")));
+        QImage dot(3, 2, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        ASSERT_TRUE(dot.save(folder.filePath(QStringLiteral("dot.png"))));
         TfsScript& s = report->Script();
         s.SetAddedBy(TfsModuleMarker);
         s.Add(QString(), std::make_unique<TfsClassesModule>(&s));
@@ -156,7 +160,6 @@ protected:
         s.Add(QString(), std::make_unique<TfsFormsModule>(&s));
         s.Add(QString(), std::make_unique<TfrxReportModelModule>(&s));
         s.SetAddedBy(TfsNoOwner);
-        s.AddObject(QStringLiteral("Outline"), report->PreviewPages()->Outline());
 
         data.SetUserName(QStringLiteral("A"));
         data.Fields()->Clear();
@@ -288,6 +291,22 @@ const ModuleCase kCases[] = {
      "if (Pos(\"TagStr=\\\"tag\\\"\", b) > 0) r = \"children\";\ns.Clear();\nMasterData1.SaveToStream(s, false);\n"
      "s.Position = 0;\ns.Read(b, s.Size);\nif (Pos(\"Memo1\", b) == 0) r = r + \" alone\";\ns.Free();",
      "children alone"},
+    {"the model's collections count and clear",
+     "var r: String;\nbegin\n  Report.Variables['a'] := 1;\n  Report.Variables['b'] := 2;\n"
+     "  r := IntToStr(Report.Variables.Count);\n  Report.Variables.Clear;\n"
+     "  r := r + IntToStr(Report.Variables.Count) + IntToStr(Report.Styles.Count);\nend.",
+     "Report.Variables[\"a\"] = 1;\nReport.Variables[\"b\"] = 2;\nr = IntToStr(Report.Variables.Count);\n"
+     "Report.Variables.Clear();\nr = r + IntToStr(Report.Variables.Count) + IntToStr(Report.Styles.Count);",
+     "200"},
+    {"style sets and pictures use files beside the template",
+     "var r: String; s: TfrxStyles; p: TfrxPictureView;\nbegin\n  Report.Styles.Add.Name := 'Head';\n"
+     "  Report.Styles.SaveToFile('set.fs3');\n  s := TfrxStyles.Create(Report);\n  s.LoadFromFile('set.fs3');\n"
+     "  r := s.Find('head').Name;\n  s.Free;\n  p := TfrxPictureView.Create(MasterData1);\n"
+     "  p.LoadFromFile('dot.png');\n  r := r + IntToStr(p.Picture.Width);\nend.",
+     "Report.Styles.Add().Name = \"Head\";\nReport.Styles.SaveToFile(\"set.fs3\");\n"
+     "var s = new TfrxStyles(Report);\ns.LoadFromFile(\"set.fs3\");\nr = s.Find(\"head\").Name;\ns.Free();\n"
+     "var p = new TfrxPictureView(MasterData1);\np.LoadFromFile(\"dot.png\");\nr = r + IntToStr(p.Picture.Width);",
+     "Head3"},
     {"a member on nil is a script error",
      "var r: String; m: TfrxMemoView;\nbegin\n  m := TfrxMemoView(Report.FindObject('Nothing'));\n  r := m.Text;\nend.",
      "var m = Report.FindObject(\"Nothing\");\nr = TfrxMemoView(m).Text;", "error: Cannot use Text of a nil object"},
