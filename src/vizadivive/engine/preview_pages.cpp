@@ -503,21 +503,28 @@ void TfrxPreviewPages::DoAddObject(TfrxComponent* obj, TfrxXMLItem* parent, bool
         return;
     TfrxXMLItem* item = parent->Add();
     TfrxComponent* source = obj->FOriginalComponent;
+    QString text;
     if (source == nullptr || wholePage || obj->FAliasName.isEmpty()) {
         item->SetName(obj->ClassName());
-        item->SetText(obj->AllDiff(nullptr));
+        text = obj->AllDiff(nullptr);
     } else {
         item->SetName(obj->FAliasName);
         // The first pass of a two-pass report lays out only; its objects
         // keep what the layout needs.
         const bool firstPass = EngineRunning() && !Engine()->FinalPass();
         if (firstPass)
-            item->SetText(obj->DiffCommonProperties(source));
+            text = obj->DiffCommonProperties(source);
         else if ((obj->frComponentStyle() & csDefaultDiff) != 0)
-            item->SetText(obj->AllDiff(source));
+            text = obj->AllDiff(source);
         else
-            item->SetText(obj->Diff(source));
+            text = obj->Diff(source);
     }
+    // Without its leading blanks, as a reader gives it back: the writer puts
+    // one blank in front, so a page saves the same before and after a load.
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char(' '))
+        ++start;
+    item->SetText(start > 0 ? text.mid(start) : text);
     xmlSize_ += item->Name().size() + item->Text().size() + 68;
     for (TfrxComponent* child : obj->Objects())
         DoAddObject(child, item, wholePage);

@@ -151,6 +151,7 @@ public:
     const TfrxPageSpool& Spool() const { return spool_; }
     // Empties the page cache (printing and export do it after each page).
     void ClearPageCache();
+    int CachedPageCount() const { return static_cast<int>(pageCache_.size()); }
     int CopyNo() const { return copyNo_; }
     void SetCopyNo(int value) { copyNo_ = value; }
     double PrintScale() const { return printScale_; }

@@ -1,3 +1,4 @@
+#include "platform/bitmap.h"
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -7,7 +8,9 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/picture_cache.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/views.h"
 #include "vizadivive/model/xml_document.h"
 
 #include <QDir>
@@ -782,5 +785,46 @@ TEST_F(PreparedReportFile, PagesStoredWholeAndAppendedReportsSaveAndLoad)
     Load(saved);
     EXPECT_EQ(report->Errors(), QStringList());
     EXPECT_EQ(Dump(), dump);
+    EXPECT_EQ(Saved(), saved);
+}
+
+TEST_F(PreviewPagesTest, WhileTheEngineRunsARebuiltPageReplacesItsCacheEntry)
+{
+    report->Engine().SetRunning(true);
+    report->Engine().SetFinalPass(true);
+    store->AddSourcePage(page);
+    store->AddPage(page);
+    store->AddObject(header);
+    EXPECT_EQ(store->GetPage(0)->Objects().size(), 1u);
+    store->AddObject(data);
+    EXPECT_EQ(store->GetPage(0)->Objects().size(), 2u) << "the page as it is now";
+    EXPECT_EQ(store->CachedPageCount(), 1);
+    report->Engine().SetRunning(false);
+}
+
+TEST_F(PreviewPagesTest, PicturesAreStoredOnceAndComeBackWithTheirPages)
+{
+    auto* picture = new TfrxPictureView(header);
+    picture->SetName(QStringLiteral("Picture1"));
+    picture->SetBounds(300, 0, 40, 20);
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetSize(3, 2);
+    picture->Picture()->SetGraphic(std::move(bitmap));
+    picture->PictureChanged = true;
+    Build(3, 1);
+    EXPECT_EQ(store->PictureCache().Count(), 1);
+    auto pictureOf = [&](int index) {
+        return dynamic_cast<TfrxPictureView*>(store->GetPage(index)->Objects()[0]->Objects()[1]);
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(pictureOf(i), nullptr);
+        ASSERT_NE(pictureOf(i)->Picture()->Graphic(), nullptr) << i;
+        EXPECT_EQ(pictureOf(i)->Picture()->Width(), 3);
+    }
+    const QByteArray saved = Saved();
+    Load(saved);
+    EXPECT_EQ(store->PictureCache().Count(), 1);
+    ASSERT_NE(pictureOf(2)->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(pictureOf(2)->Picture()->Width(), 3);
     EXPECT_EQ(Saved(), saved);
 }

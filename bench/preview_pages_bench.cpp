@@ -1,0 +1,128 @@
+// The prepared-pages store under an orders list's load: 50 rows of five text
+// objects a page, a page header of five captions and a page footer, written
+// band by band as the engine writes them. Reports objects stored per second
+// and the heap the store holds per stored object once the pages are written
+// (finished pages kept serialized in memory), then saving the whole report.
+#include "platform/streams.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+using namespace vizadivive;
+
+struct OrdersTemplate {
+    OrdersTemplate()
+    {
+        frxEngineStartup();
+        report = std::make_unique<TfrxReport>(nullptr);
+        page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        header = Band<TfrxPageHeader>("PageHeader1", 0, 40);
+        data = Band<TfrxMasterData>("MasterData1", 60, 18.9);
+        footer = Band<TfrxPageFooter>("PageFooter1", 100, 20);
+        for (int i = 0; i < 5; ++i) {
+            Memo(header, QStringLiteral("Caption%1").arg(i), i);
+            fields.push_back(Memo(data, QStringLiteral("Field%1").arg(i), i));
+        }
+        pageNo = Memo(footer, QStringLiteral("PageNo"), 0);
+    }
+    template <class B>
+    B* Band(const char* name, double top, double height)
+    {
+        auto* band = new B(page);
+        band->SetName(QString::fromLatin1(name));
+        band->SetBounds(0, top, 718.1, height);
+        return band;
+    }
+    TfrxMemoView* Memo(TfrxComponent* band, const QString& name, int column)
+    {
+        auto* memo = new TfrxMemoView(band);
+        memo->SetName(name);
+        memo->SetBounds(column * 140.0, 0, 138, 18.9);
+        memo->SetText(QStringLiteral("[orders.\"%1\"]").arg(name));
+        return memo;
+    }
+    // Pages of 50 rows; returns the number of objects stored.
+    qint64 Build(TfrxPreviewPages& store, int rows)
+    {
+        store.Clear();
+        store.Initialize();
+        store.BeginPass();
+        store.AddSourcePage(page);
+        qint64 objects = 0;
+        for (int row = 0; row < rows; ++row) {
+            if (row % 50 == 0) {
+                store.AddPage(page);
+                store.AddObject(header);
+                pageNo->SetText(QStringLiteral("Page %1").arg(store.CurPage() + 1));
+                store.AddObject(footer);
+                objects += 14;
+            }
+            data->SetTop(40 + 18.9 * (row % 50));
+            fields[0]->SetText(QString::number(row + 1));
+            fields[1]->SetText(QStringLiteral("Customer %1").arg(row % 997));
+            fields[2]->SetText(QStringLiteral("2026-%1-%2").arg(row % 12 + 1).arg(row % 28 + 1));
+            fields[3]->SetText(QString::number(row % 40 + 1));
+            fields[4]->SetText(QString::number((row * 7919) % 100000 / 100.0, 'f', 2));
+            store.AddObject(data);
+            objects += 6;
+        }
+        store.Finish();
+        return objects;
+    }
+
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    std::unique_ptr<TfrxReport> report;
+    TfrxReportPage* page = nullptr;
+    TfrxPageHeader* header = nullptr;
+    TfrxMasterData* data = nullptr;
+    TfrxPageFooter* footer = nullptr;
+    std::vector<TfrxMemoView*> fields;
+    TfrxMemoView* pageNo = nullptr;
+};
+
+void BM_StoreOrdersRows(benchmark::State& state)
+{
+    OrdersTemplate orders;
+    auto& store = dynamic_cast<TfrxPreviewPages&>(*orders.report->PreviewPages());
+    qint64 objects = 0;
+    double heapPerObject = 0;
+    for (auto _ : state) {
+        store.Clear();
+        const size_t before = mallinfo2().uordblks;
+        objects = orders.Build(store, static_cast<int>(state.range(0)));
+        heapPerObject = double(mallinfo2().uordblks - before) / double(objects);
+    }
+    state.counters["objects/s"] = benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["heap_bytes_per_object"] = heapPerObject;
+    state.counters["pages"] = store.GetCount();
+}
+BENCHMARK(BM_StoreOrdersRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveOrdersReport(benchmark::State& state)
+{
+    OrdersTemplate orders;
+    auto& store = dynamic_cast<TfrxPreviewPages&>(*orders.report->PreviewPages());
+    orders.Build(store, static_cast<int>(state.range(0)));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        platform::TMemoryStream stream;
+        store.SaveToStream(stream);
+        bytes = stream.Size();
+    }
+    state.SetBytesProcessed(bytes * state.iterations());
+    state.counters["file_bytes"] = double(bytes);
+}
+BENCHMARK(BM_SaveOrdersReport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
