@@ -108,6 +108,25 @@ bool FitsOnPage(const platform::TClassInfo& cls)
         && !cls.InheritsFrom(TfrxDialogControl::StaticClassInfo());
 }
 
+// Removes the elements below item that name a registered component class
+// unfit for a page, each with an error line; other elements (collection
+// items and property elements of the template form) stay.
+void DropUnfitObjects(TfrxXMLItem* item, QStringList& errors)
+{
+    for (int i = 0; i < item->Count();) {
+        TfrxXMLItem* child = item->Items(i);
+        const platform::TClassInfo* cls = platform::GetClass(child->Name());
+        if (cls != nullptr && cls->InheritsFrom(TfrxComponent::StaticClassInfo()) && !FitsOnPage(*cls)) {
+            errors << QStringLiteral("Class %1 not found").arg(child->Name());
+            TfrxXMLItem bin;
+            bin.AddItem(child);
+            continue;
+        }
+        DropUnfitObjects(child, errors);
+        ++i;
+    }
+}
+
 // A page class a whole page element may name.
 const platform::TClassInfo* WholePageClass(const QString& name)
 {
@@ -594,10 +613,12 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* item)
         const platform::TClassInfo* cls = WholePageClass(item->Name());
         if (cls == nullptr)
             throw TfrxInvalidXMLException();
+        QStringList errors;
+        DropUnfitObjects(item, errors);
         std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(*cls, nullptr);
         serializer.SetOwner(page.get());
         serializer.ReadRootComponent(page.get(), item);
-        for (const QString& line : serializer.Errors())
+        for (const QString& line : errors + serializer.Errors())
             AddError(line);
         return page;
     }
@@ -1172,12 +1193,14 @@ void TfrxPreviewPages::RestoreAfterLoad()
         const platform::TClassInfo* cls = WholePageClass(sources->Items(i)->Name());
         if (cls == nullptr)
             throw TfrxInvalidXMLException();
+        QStringList errors;
+        DropUnfitObjects(sources->Items(i), errors);
         std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(*cls, nullptr);
         TfrxXMLSerializer pageSerializer(nullptr);
         pageSerializer.SetOldFormat(oldVersion_);
         pageSerializer.SetOwner(page.get());
         pageSerializer.ReadRootComponent(page.get(), sources->Items(i));
-        for (const QString& line : pageSerializer.Errors())
+        for (const QString& line : errors + pageSerializer.Errors())
             AddError(line);
         sourcePages_.push_back(std::move(page));
     }

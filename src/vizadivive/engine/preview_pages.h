@@ -120,11 +120,11 @@ public:
 
     // --- anchors ---
     // On the current page at the engine's current top.
-    void AddAnchor(const QString& text);
+    void AddAnchor(const QString& text) override;
     // The last anchor of that text (case ignored), or none.
     TfrxXMLItem* FindAnchor(const QString& text);
     // 1-based page of the anchor; 1 when there is none.
-    int GetAnchorPage(const QString& text);
+    int GetAnchorPage(const QString& text) override;
 
     // --- the current page ---
     // Paper of the source page made from page becomes custom, width by height pixels.

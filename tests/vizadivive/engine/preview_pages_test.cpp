@@ -665,6 +665,8 @@ TEST_F(PreparedReportFile, UnknownObjectsBecomeErrorLinesAndTheRestLoads)
         {"report as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxReport/>", "Class TfrxReport not found"},
         {"page as an object", "<m2 u=\"A &#38; B\"/>", "<TfrxDialogPage/>", "Class TfrxDialogPage not found"},
         {"alias of a missing object", "name=\"Page0.Memo3\"", "name=\"Page0.Nothing\"", "Missing Page0.Nothing"},
+        {"data page in a source page", "<TfrxMemoView Name=\"Memo1\"",
+         "<TfrxDataPage Name=\"Data1\"/><TfrxMemoView Name=\"Memo1\"", "Class TfrxDataPage not found"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -751,7 +753,9 @@ TEST_F(PreparedReportFile, PagesStoredWholeAndAppendedReportsSaveAndLoad)
 {
     BuildRich();
     auto* edited = static_cast<TfrxReportPage*>(store->GetPage(0));
-    dynamic_cast<TfrxMemoView*>(edited->Objects()[0]->Objects()[0])->SetText(QStringLiteral("Edited"));
+    auto* editedMemo = dynamic_cast<TfrxMemoView*>(edited->Objects()[0]->Objects()[0]);
+    editedMemo->SetText(QStringLiteral("Edited"));
+    editedMemo->Highlights()->Add()->SetCondition(QStringLiteral("Value > 0"));
     store->ModifyPage(0, edited);
 
     // A second report's pages follow, whole, with its anchors and outline.
@@ -786,6 +790,10 @@ TEST_F(PreparedReportFile, PagesStoredWholeAndAppendedReportsSaveAndLoad)
     EXPECT_EQ(report->Errors(), QStringList());
     EXPECT_EQ(Dump(), dump);
     EXPECT_EQ(Saved(), saved);
+    auto* memo = dynamic_cast<TfrxMemoView*>(store->GetPage(0)->Objects()[0]->Objects()[0]);
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Highlights()->Count(), 1);
+    EXPECT_EQ(memo->Highlights()->Items(0)->Condition(), QStringLiteral("Value > 0"));
 }
 
 TEST_F(PreviewPagesTest, WhileTheEngineRunsARebuiltPageReplacesItsCacheEntry)
@@ -826,5 +834,24 @@ TEST_F(PreviewPagesTest, PicturesAreStoredOnceAndComeBackWithTheirPages)
     EXPECT_EQ(store->PictureCache().Count(), 1);
     ASSERT_NE(pictureOf(2)->Picture()->Graphic(), nullptr);
     EXPECT_EQ(pictureOf(2)->Picture()->Width(), 3);
+    EXPECT_EQ(Saved(), saved);
+}
+
+TEST_F(PreparedReportFile, OlderFilesWithNestedUnloadableElementsLoad)
+{
+    const QByteArray golden = testsupport::ReadFileBytes(Golden("prepared_plain.fp3"));
+    Load(golden);
+    const QString dump = Dump();
+    QByteArray older = golden;
+    // Older writers marked elements below the pages too, some without the blank.
+    older.replace("<m1 u=\"Orders\"/>", "<m1 u=\"Orders\" ld=\"0\"/>");
+    older.replace("<b3 t=\"100\">", "<b3 t=\"100\"ld=\"0\">");
+    ASSERT_NE(older, golden);
+    Load(older);
+    EXPECT_EQ(report->Errors(), QStringList());
+    EXPECT_EQ(Dump(), dump);
+    const QByteArray saved = Saved();
+    Load(saved);
+    EXPECT_EQ(Dump(), dump);
     EXPECT_EQ(Saved(), saved);
 }
