@@ -2,7 +2,6 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
-#include "platform/messages.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "vizadivive/engine/outline.h"
@@ -67,8 +66,7 @@ double FloatProp(const TfrxXMLItem* item, const QString& name, double fallback)
 {
     if (!item->PropExists(name))
         return fallback;
-    return platform::StrToFloatDef(item->GetProp(name).trimmed().replace(QLatin1Char(','), QLatin1Char('.')),
-                                   fallback);
+    return platform::StrToFloatDef(item->GetProp(name).trimmed().replace(QLatin1Char(','), QLatin1Char('.')), fallback);
 }
 
 // The compressor a prepared report is packed and unpacked with: the
@@ -253,8 +251,8 @@ std::vector<std::pair<QString, QString>> TfrxDictionary::Aliases() const
 
 const platform::TClassInfo& TfrxPreviewPages::StaticClassInfo()
 {
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxPreviewPages"), TfrxCustomPreviewPages::StaticClassInfo(), {});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxPreviewPages"), TfrxCustomPreviewPages::StaticClassInfo(), {});
     return info;
 }
 
@@ -293,8 +291,7 @@ bool TfrxPreviewPages::EngineRunning() const
 
 bool TfrxPreviewPages::FinalPassOfDoublePass() const
 {
-    return Engine() != nullptr && Engine()->FinalPass() && report_ != nullptr
-        && report_->EngineOptions()->DoublePass();
+    return Engine() != nullptr && Engine()->FinalPass() && report_ != nullptr && report_->EngineOptions()->DoublePass();
 }
 
 void TfrxPreviewPages::AddError(const QString& line)
@@ -326,7 +323,8 @@ bool TfrxPreviewPages::PageUnloaded(int index) const
 
 bool TfrxPreviewPages::IsWholePage(const TfrxXMLItem* item)
 {
-    return SameText(item->Name(), QStringLiteral("TfrxReportPage")) || SameText(item->Name(), QStringLiteral("TfrxDMPPage"));
+    return SameText(item->Name(), QStringLiteral("TfrxReportPage"))
+        || SameText(item->Name(), QStringLiteral("TfrxDMPPage"));
 }
 
 int TfrxPreviewPages::SourceIndexOf(const TfrxXMLItem* item) const
@@ -379,6 +377,9 @@ void TfrxPreviewPages::Finish()
 {
     lastY_ = 0;
     ClearPageCache();
+    // Every page is finished now, the last one too.
+    if (xmlSize_ > MemoryBudget())
+        UnloadFinishedPages(true);
     for (const auto& page : sourcePages_)
         page->FOriginalComponent = nullptr;
 }
@@ -431,7 +432,8 @@ void TfrxPreviewPages::AddSourcePage(TfrxComponent* page)
         }
         original->FOriginalComponent = c;
         c->FOriginalComponent = original;
-        const QString base = dynamic_cast<TfrxBand*>(c) != nullptr ? QStringLiteral("b") : c->BaseName().left(1).toLower();
+        const QString base =
+            dynamic_cast<TfrxBand*>(c) != nullptr ? QStringLiteral("b") : c->BaseName().left(1).toLower();
         const QString alias =
             dictionary_.AddUnique(base, QStringLiteral("Page") + IntText(pageIndex) + QLatin1Char('.') + c->Name(), c);
         if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c)) {
@@ -452,8 +454,9 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* obj)
     TfrxComponent* c = NewOf<TfrxComponent>(obj->ClassInfo(), sourcePages_.back().get()).release();
     c->Assign(obj);
     c->CreateUniqueName();
-    const QString alias = dictionary_.AddUnique(
-        c->BaseName().left(1).toLower(), QStringLiteral("Page") + IntText(pageIndex) + QLatin1Char('.') + c->Name(), c);
+    const QString alias =
+        dictionary_.AddUnique(c->BaseName().left(1).toLower(),
+                              QStringLiteral("Page") + IntText(pageIndex) + QLatin1Char('.') + c->Name(), c);
     dictionary_.SetBaseForm(alias, BaseFormOf(c));
     obj->FOriginalComponent = c;
     obj->FAliasName = alias;
@@ -462,10 +465,15 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* obj)
 
 // --- adding pages and objects -------------------------------------------------------
 
-void TfrxPreviewPages::UnloadFinishedPages()
+qint64 TfrxPreviewPages::MemoryBudget() const
+{
+    return report_ != nullptr ? qint64(std::max(report_->EngineOptions()->MaxMemSize(), 0)) * kMiB : 10 * kMiB;
+}
+
+void TfrxPreviewPages::UnloadFinishedPages(bool lastToo)
 {
     TfrxXMLItem* pages = PagesItem();
-    for (int i = pages->Count() - 2; i >= 0; --i) {
+    for (int i = pages->Count() - (lastToo ? 1 : 2); i >= 0; --i) {
         TfrxXMLItem* item = pages->Items(i);
         if (spool_.Holds(item))
             break;
@@ -477,10 +485,8 @@ void TfrxPreviewPages::UnloadFinishedPages()
 void TfrxPreviewPages::AddPage(TfrxComponent* page)
 {
     TfrxXMLItem* pages = PagesItem();
-    const qint64 budget = report_ != nullptr ? qint64(std::max(report_->EngineOptions()->MaxMemSize(), 0)) * kMiB
-                                             : 10 * kMiB;
-    if (xmlSize_ > budget)
-        UnloadFinishedPages();
+    if (xmlSize_ > MemoryBudget())
+        UnloadFinishedPages(false);
 
     SetCurPage(CurPage() + 1);
     if (CurPage() < pages->Count() && AddPageAction() == apWriteOver)
@@ -660,7 +666,8 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
         return;
     if (source != nullptr) {
         obj->SetName(source->Name());
-        if (auto* picture = dynamic_cast<TfrxPictureView*>(obj); picture != nullptr && picture->Picture()->Graphic() == nullptr)
+        if (auto* picture = dynamic_cast<TfrxPictureView*>(obj);
+            picture != nullptr && picture->Picture()->Graphic() == nullptr)
             pictureCache_->GetPicture(picture);
     }
     if (auto* memo = dynamic_cast<TfrxMemoView*>(obj))
@@ -725,8 +732,8 @@ double TfrxPreviewPages::GetLastY(double columnPosition)
                 dynamic_cast<TfrxPageHeader*>(source) != nullptr || dynamic_cast<TfrxReportTitle*>(source) != nullptr;
             if (columnPosition != 0 && std::abs(left - columnPosition) >= 0.001 && !fullWidth)
                 continue;
-            const double bottom =
-                FloatProp(item, QStringLiteral("t"), source->Top()) + FloatProp(item, QStringLiteral("h"), source->Height());
+            const double bottom = FloatProp(item, QStringLiteral("t"), source->Top())
+                + FloatProp(item, QStringLiteral("h"), source->Height());
             result = std::max(result, bottom);
         }
     }
@@ -843,8 +850,7 @@ void TfrxPreviewPages::ShiftAnchors(int from, int newTop)
     for (int i = first; i < anchors->Count(); ++i) {
         TfrxXMLItem* anchor = anchors->Items(i);
         anchor->SetProp(QStringLiteral("page"), IntText(IntProp(anchor, QStringLiteral("page"), 0) + 1));
-        anchor->SetProp(QStringLiteral("top"),
-                        IntText(newTop + IntProp(anchor, QStringLiteral("top"), 0) - top0));
+        anchor->SetProp(QStringLiteral("top"), IntText(newTop + IntProp(anchor, QStringLiteral("top"), 0) - top0));
     }
 }
 
@@ -1179,8 +1185,9 @@ void TfrxPreviewPages::RestoreAfterLoad()
     TfrxXMLItem* report = Section(kReport);
     if (report->Count() > 0 && report_ != nullptr) {
         const TfrxXMLItem* settings = report->Items(0);
-        for (const QString& name : {QStringLiteral("DotMatrixReport"), QStringLiteral("PreviewOptions.OutlineVisible"),
-                                    QStringLiteral("PreviewOptions.OutlineWidth"), QStringLiteral("ReportOptions.Name")}) {
+        for (const QString& name :
+             {QStringLiteral("DotMatrixReport"), QStringLiteral("PreviewOptions.OutlineVisible"),
+              QStringLiteral("PreviewOptions.OutlineWidth"), QStringLiteral("ReportOptions.Name")}) {
             if (settings->PropExists(name))
                 serializer.XMLToObj(QLatin1Char(' ') + name + QStringLiteral("=\"")
                                         + frxEscapeXMLText(settings->GetProp(name)) + QLatin1Char('"'),
@@ -1246,12 +1253,11 @@ void TfrxPreviewPages::CheckDocument()
     }
 }
 
-void TfrxPreviewPages::LoadFromStream(platform::TStream& stream, bool allowPartialLoading)
+// Pages are read whole and then kept serialized by the spool, which serves
+// the purpose partial loading had: the flag changes nothing.
+void TfrxPreviewPages::LoadFromStream(platform::TStream& stream, bool)
 {
     Clear();
-    // Pages are read whole and then kept serialized by the spool, which
-    // serves the purpose partial loading had; the flag is remembered only.
-    allowPartialLoading_ = allowPartialLoading;
     platform::TStream* source = &stream;
     std::unique_ptr<TfrxCustomCompressor> compressor = NewCompressor(report_);
     try {

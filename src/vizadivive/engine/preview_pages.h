@@ -171,7 +171,12 @@ private:
     bool FinalPassOfDoublePass() const;
     bool EngineRunning() const;
     void DoAddObject(TfrxComponent* obj, TfrxXMLItem* parent, bool wholePage);
-    void UnloadFinishedPages();
+    // Bytes of page XML (estimated) kept as elements before finished pages
+    // are serialized.
+    qint64 MemoryBudget() const;
+    // From the next to last page (or the last) backwards to the first one
+    // already serialized.
+    void UnloadFinishedPages(bool lastToo);
     void DropCacheEntry(size_t entry);
     std::unique_ptr<TfrxComponent> BuildPage(TfrxXMLItem* item);
     void BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* page);
@@ -188,7 +193,6 @@ private:
     void ShiftPageReferences(int index, int delta);
 
     TfrxReport* report_;
-    bool allowPartialLoading_ = false;
     int copyNo_ = 0;
     TfrxDictionary dictionary_;
     int firstObjectIndex_ = 0;

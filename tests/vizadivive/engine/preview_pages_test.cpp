@@ -183,7 +183,7 @@ TEST_F(PreviewPagesTest, AliasesAreShortPerKindAndNeverReused)
         const char* alias;
         const char* source;
     } rows[] = {
-        {"b1", "Page0.PageHeader1"}, {"m1", "Page0.Memo1"}, {"b2", "Page0.MasterData1"},
+        {"b1", "Page0.PageHeader1"}, {"m1", "Page0.Memo1"},       {"b2", "Page0.MasterData1"},
         {"m2", "Page0.Memo2"},       {"b3", "Page0.PageFooter1"}, {"m3", "Page0.Memo3"},
     };
     for (const auto& row : rows)
@@ -677,7 +677,8 @@ TEST_F(PreparedReportFile, UnknownObjectsBecomeErrorLinesAndTheRestLoads)
         Load(bad.toUtf8());
         ASSERT_EQ(store->GetCount(), 3);
         const QString dump = Dump();
-        EXPECT_TRUE(report->Errors().contains(QString::fromUtf8(row.error))) << report->Errors().join(u'|').toStdString();
+        EXPECT_TRUE(report->Errors().contains(QString::fromUtf8(row.error)))
+            << report->Errors().join(u'|').toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("<tag>"))) << dump.toStdString();
     }
 }
@@ -718,14 +719,17 @@ TEST_F(PreparedReportFile, FileCacheMovesFinishedPagesOutAndRebuildsThemTheSame)
         report->EngineOptions()->SetMaxMemSize(0);
         report->EngineOptions()->SetTempDir(temp.path());
         BuildRich(false);
-        // The unload check runs as a page starts, and the last page stays.
+        // The unload check runs as a page starts (the page being written
+        // stays) and when the run finishes.
         for (int extra = 0; extra < 2; ++extra) {
             store->AddPage(page);
             store->AddObject(header);
         }
-        store->Finish();
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(store->PageUnloaded(i), i == 2) << i;
+        store->Finish();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(store->PageUnloaded(i), i >= 2) << i;
         EXPECT_EQ(store->Spool().UsesFile(), useFile);
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
             << "the temporary file has no name";
