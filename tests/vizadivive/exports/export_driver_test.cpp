@@ -1,0 +1,185 @@
+#include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/text_export.h"
+
+#include "platform/code_pages.h"
+#include "platform/dialogs.h"
+#include "platform/sqlite_query.h"
+#include "platform/streams.h"
+#include "test_support.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vizadivive {
+namespace {
+
+using testsupport::DataPath;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+// A list of 20 orders from SQLite, seven to a page, built by the engine and
+// exported through the prepared pages' driver.
+class ExportDriver : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        frxModelStartup();
+        frxEngineStartup();
+        frxExportsStartup();
+    }
+    static void TearDownTestSuite()
+    {
+        frxEngineShutdown();
+        frxModelShutdown();
+    }
+
+protected:
+    void SetUp() override
+    {
+        connection.SetDatabase(dir.filePath(QStringLiteral("orders.sdb")));
+        connection.ExecSQL(QStringLiteral("create table A (id integer, customer text)"));
+        for (int i = 1; i <= 20; ++i)
+            connection.ExecSQL(QStringLiteral("insert into A values (?, ?)"),
+                               {qint64(i), QStringLiteral("客户%1").arg(i)});
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QStringLiteral("select id, customer from A order by id"));
+        report = std::make_unique<TfrxReport>(&owner);
+        report->EngineOptions()->SetNewSilentMode(simSilent);
+        dataset = new TfrxDBDataset(&owner);
+        dataset->SetUserName(QStringLiteral("A"));
+        dataset->SetDataSet(query.get());
+        ASSERT_TRUE(report->LoadFromFile(DataPath(QStringLiteral("vizadivive/exports/orders.fr3"))));
+        report->DataSets().Add(dataset);
+        // The template names "A"; the dataset joins the report after loading, as in the main window.
+        static_cast<TfrxDataBand*>(report->FindObject(QStringLiteral("MasterData1")))->SetDataSet(dataset);
+        ASSERT_TRUE(report->PrepareReport()) << report->Errors().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(report->PreviewPages()->Count(), 3);
+        csv->ShowDialog = false;
+        csv->FileName = dir.filePath(QStringLiteral("orders.csv"));
+        frxSetExportFileOpener([this](const QString& name) { opened << name; });
+    }
+    void TearDown() override
+    {
+        frxSetExportFileOpener(nullptr);
+        platform::SetPromptService(nullptr);
+    }
+
+    bool Export(TfrxCustomExportFilter& filter) { return report->PreviewPages()->Export(&filter); }
+
+    // The ids of the exported rows, in order.
+    QStringList Ids(const QByteArray& csvBytes) const
+    {
+        QStringList ids;
+        for (const QString& line : platform::AnsiToUnicode(csvBytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            ids << line.section(QLatin1Char(','), 0, 0);
+        return ids;
+    }
+
+    static QStringList Range(int from, int to)
+    {
+        QStringList ids;
+        for (int i = from; i <= to; ++i)
+            ids << QString::number(i);
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    platform::TComponent owner{nullptr};
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
+    std::unique_ptr<TfrxReport> report;
+    TfrxDBDataset* dataset = nullptr;
+    std::unique_ptr<TfrxCSVExport> csv = TfrxCSVExport::CreateNoRegister();
+    QStringList opened;
+};
+
+TEST_F(ExportDriver, AllPagesTheCurrentPageAndAPageList)
+{
+    ASSERT_TRUE(Export(*csv));
+    const QByteArray all = ReadFileBytes(csv->FileName);
+    EXPECT_EQ(Ids(all), Range(1, 20));
+    EXPECT_TRUE(platform::AnsiToUnicode(all).startsWith(QStringLiteral("1,客户1\r\n")));
+
+    csv->CurPage = true;
+    report->PreviewPages()->SetCurPreviewPage(2);
+    ASSERT_TRUE(Export(*csv));
+    EXPECT_EQ(Ids(ReadFileBytes(csv->FileName)), Range(8, 14));
+
+    csv->CurPage = false;
+    csv->PageNumbers = QStringLiteral("1,3-");
+    ASSERT_TRUE(Export(*csv));
+    EXPECT_EQ(Ids(ReadFileBytes(csv->FileName)), Range(1, 7) + Range(15, 20));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ExportDriver, AStreamTargetShowsNoDialogStaysOpenAndOpensNothing)
+{
+    auto text = TfrxSimpleTextExport::CreateNoRegister();
+    platform::TMemoryStream stream;
+    text->Stream = &stream;
+    text->OpenAfterExport = true;
+    ASSERT_TRUE(Export(*text));
+    stream.WriteBuffer(QByteArray("still open"));
+    const QByteArray bytes = stream.Bytes();
+    EXPECT_EQ(bytes.count('\f'), 3);
+    EXPECT_TRUE(platform::AnsiToUnicode(bytes).contains(QStringLiteral("客户20")));
+    EXPECT_TRUE(bytes.endsWith("still open"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// Cancels the save dialog.
+class CancelSave : public platform::TPromptService {
+public:
+    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
+};
+
+TEST_F(ExportDriver, CancelInTheDialogOrTheSaveDialogExportsNothing)
+{
+    csv->ShowDialog = true;
+    csv->FileName.clear();
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelB")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(Export(*csv));
+    platform::SetPromptService(std::make_unique<CancelSave>());
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(Export(*csv));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty());
+}
+
+TEST_F(ExportDriver, AnUnwritableTargetIsReportedAndTheOldFileStays)
+{
+    WriteFileBytes(csv->FileName, "old");
+    csv->FileName = dir.filePath(QStringLiteral("no-such-folder/orders.csv"));
+    csv->OpenAfterExport = true;
+    EXPECT_FALSE(Export(*csv));
+    ASSERT_FALSE(report->Errors().isEmpty());
+    EXPECT_TRUE(report->Errors().last().startsWith(QStringLiteral("Cannot create file")))
+        << report->Errors().last().toStdString();
+    EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("orders.csv"))), "old");
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
+} // namespace vizadivive
