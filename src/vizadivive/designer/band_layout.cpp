@@ -134,31 +134,57 @@ void TfrxDesignerWorkspace::AdjustBands(bool attachObjects)
     }
 
     const bool columns = reportPage != nullptr && reportPage->Columns() > 1;
+    // The views that may change band, by their absolute top, which moving
+    // between the page and its bands keeps; each band looks up its own range.
+    struct Candidate {
+        double absTop;
+        size_t index;
+        TfrxComponent* view;
+    };
+    std::vector<Candidate> candidates;
+    if (attachObjects)
+        for (size_t i = 0; i < AllObjects().size(); ++i) {
+            TfrxComponent* v = AllObjects()[i];
+            auto* parentBand = dynamic_cast<TfrxBand*>(v->Parent());
+            if (dynamic_cast<TfrxView*>(v) != nullptr && v->Parent() != nullptr
+                && (v->Parent() == page_ || (parentBand != nullptr && !parentBand->Vertical())))
+                candidates.push_back({v->AbsTop(), i, v});
+        }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.absTop < b.absTop; });
+
     for (size_t i = 0; i < AllObjects().size(); ++i) {
         TfrxComponent* c = AllObjects()[i];
         auto* band = dynamic_cast<TfrxBand*>(c);
         if (band != nullptr && !band->Vertical()) {
-            TfrxComponent* pageOfBand = band->Parent();
-            for (TfrxComponent* child : std::vector<TfrxComponent*>(band->Objects()))
-                MoveInto(child, pageOfBand, child->AbsTop());
-            if (!attachObjects)
-                continue;
             const double top = band->Top();
             const double bottom = band->Top() + band->Height();
-            for (TfrxComponent* v : AllObjects()) {
-                if (dynamic_cast<TfrxView*>(v) == nullptr || v->Parent() == nullptr)
-                    continue;
-                // Only loose views and views of other horizontal bands move between bands.
-                auto* parentBand = dynamic_cast<TfrxBand*>(v->Parent());
-                if (v->Parent() != page_ && (parentBand == nullptr || parentBand->Vertical()))
-                    continue;
+            auto inColumn = [&](TfrxComponent* v) {
+                return !columns || v->Left() < band->Left() + band->Width() - 0.0001;
+            };
+            auto lies = [&](TfrxComponent* v) {
                 const double absTop = v->AbsTop();
-                if (absTop < top - 0.0001 || absTop >= bottom + 0.0001)
-                    continue;
-                if (columns && !(v->Left() < band->Left() + band->Width() - 0.0001))
-                    continue;
-                MoveInto(v, band, absTop - top);
-            }
+                return dynamic_cast<TfrxView*>(v) != nullptr && absTop >= top - 0.0001 && absTop < bottom + 0.0001
+                    && inColumn(v);
+            };
+            // A child the band would take straight back stays where it is: the
+            // result is the same, and a band of many objects keeps its speed.
+            TfrxComponent* pageOfBand = band->Parent();
+            for (TfrxComponent* child : std::vector<TfrxComponent*>(band->Objects()))
+                if (!attachObjects || !lies(child))
+                    MoveInto(child, pageOfBand, child->AbsTop());
+            if (!attachObjects)
+                continue;
+            auto it = std::lower_bound(candidates.begin(), candidates.end(), top - 0.0001,
+                                       [](const Candidate& a, double value) { return a.absTop < value; });
+            std::vector<Candidate> taken;
+            for (; it != candidates.end() && it->absTop < bottom + 0.0001; ++it)
+                if (it->view->Parent() != band && inColumn(it->view))
+                    taken.push_back(*it);
+            std::sort(taken.begin(), taken.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+            for (const Candidate& t : taken)
+                MoveInto(t.view, band, t.absTop - top);
         } else if (auto* control = dynamic_cast<TfrxDialogControl*>(c)) {
             TfrxComponent* container = nullptr;
             for (size_t j = i; j-- > 0;) {

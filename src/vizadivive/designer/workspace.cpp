@@ -778,7 +778,11 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* c)
         }
     }
     FCanvas->Pen()->SetMode(platform::TPenMode::pmCopy);
-    c->Draw(FCanvas, scale_, scale_, offsetX_, offsetY_);
+    // An object that cannot draw itself is left out, not the whole page.
+    try {
+        c->Draw(FCanvas, scale_, scale_, offsetX_, offsetY_);
+    } catch (const platform::Exception&) {
+    }
     FCanvas->Pen()->SetMode(platform::TPenMode::pmCopy);
     FCanvas->Pen()->SetStyle(platform::TPenStyle::psSolid);
     FCanvas->Pen()->SetWidth(1);

@@ -710,6 +710,8 @@ void TfrxDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Qt sends the second press of a double click here instead of a press.
     QWidget::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || disableUpdate_)
+        return;
     mouseDown_ = true;
     downButton_ = event->button();
     EditObject();

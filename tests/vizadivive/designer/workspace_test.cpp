@@ -489,3 +489,86 @@ TEST_F(Workspace, AMiddleOrRightPressWithoutAMenuBeginsNothing)
     EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{a});
     EXPECT_FALSE(ws().IsMouseDown());
 }
+
+TEST_F(Workspace, TheRightmostObjectsCornerScalesTheGroup)
+{
+    auto* a = Add<TfrxShapeView>(page, "A", 100, 100, 50, 20);
+    auto* b = Add<TfrxShapeView>(page, "B", 200, 150, 50, 20);
+    Show();
+    Select({a, b});
+    ASSERT_EQ(ws().GroupScaleObject(), b);
+    window->Move({150, 120});
+    EXPECT_EQ(ws().Mode(), TfrxDesignMode1::dmNone) << "other corners do not scale";
+    window->Move({250, 170});
+    ASSERT_EQ(ws().Mode(), TfrxDesignMode1::dmScale);
+    EXPECT_EQ(ws().cursor().shape(), platform::CursorOf(platform::crSizeNWSE).shape());
+    window->Press({250, 170});
+    window->Move({400, 240}, {}, Qt::LeftButton);
+    window->Release({400, 240});
+    // The selection's box grows by 39 and 18 cells from its top-left corner.
+    const double fx = (150 + 39 * g) / 150;
+    const double fy = (70 + 18 * g) / 70;
+    EXPECT_NEAR(a->Left(), 100, 1e-9);
+    EXPECT_NEAR(a->Width(), 50 * fx, 1e-9);
+    EXPECT_NEAR(b->Left(), 100 + 100 * fx, 1e-9);
+    EXPECT_NEAR(b->Top(), 100 + 50 * fy, 1e-9);
+    EXPECT_NEAR(b->Height(), 20 * fy, 1e-9);
+    EXPECT_EQ(window->modifications, 1);
+}
+
+TEST_F(Workspace, DraggingABandEdgeSetsItsHeightAndKeepsItsObjects)
+{
+    auto* band = Add<TfrxMasterData>(page, "MasterData1", 0, 100, 700, 40);
+    auto* memo = Add<TfrxMemoView>(band, "Memo1", 10, 30, 50, 20);
+    Show();
+    EXPECT_EQ(band->Height(), 40);
+    const double bottom = band->Top() + band->Height();
+    window->Move(window->At(300, bottom));
+    ASSERT_EQ(ws().Mode(), TfrxDesignMode1::dmSizeBand);
+    window->Press(window->At(300, bottom));
+    window->Move(window->At(300, bottom) + QPoint(0, -30), {}, Qt::LeftButton);
+    window->Release(window->At(300, bottom) + QPoint(0, -30));
+    EXPECT_EQ(band->Height(), 50) << "a band never gets smaller than its objects";
+    window->Move(window->At(300, band->Top() + band->Height()));
+    window->Press(window->At(300, band->Top() + band->Height()));
+    window->Move(window->At(300, band->Top() + band->Height()) + QPoint(0, 8), {}, Qt::LeftButton);
+    window->Release(window->At(300, band->Top() + band->Height()) + QPoint(0, 8));
+    EXPECT_NEAR(band->Height(), 50 + 2 * g, 1e-8);
+    EXPECT_EQ(memo->Parent(), band);
+}
+
+TEST_F(Workspace, ScaleLaysThePaperAndThePrintableAreaOut)
+{
+    Show();
+    struct Case {
+        double scale;
+        QRect paper, printable;
+    };
+    // A4 is 794 × 1123 pixels with 38-pixel margins; the printable area's
+    // size keeps one pixel more than the margins leave, as the paper drew it.
+    const Case cases[] = {
+        {1, {10, 10, 794, 1123}, {48, 48, 794 - 75, 1123 - 75}},
+        {0.5, {10, 10, 397, 562}, {29, 29, 397 - 38, 562 - 38}},
+        {2, {10, 10, 1588, 2246}, {86, 86, 1588 - 150, 2246 - 150}},
+    };
+    for (const Case& c : cases) {
+        ws().SetScale(c.scale);
+        EXPECT_EQ(ws().MarginsPanel()->geometry(), c.paper) << c.scale;
+        EXPECT_EQ(ws().geometry(), c.printable) << c.scale;
+    }
+}
+
+TEST_F(Workspace, ARightClickWithAMenuSelectsAndShowsIt)
+{
+    auto* a = Add<TfrxMemoView>(page, "A", 100, 100, 50, 20);
+    Show();
+    QWidget menu;
+    ws().PopupMenu = &menu;
+    window->Move({110, 110});
+    window->Press({110, 110}, {}, Qt::RightButton);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_FALSE(ws().IsMouseDown());
+    EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{a});
+    window->Release({110, 110}, {}, Qt::RightButton);
+    EXPECT_EQ(a->Left(), 100);
+}
