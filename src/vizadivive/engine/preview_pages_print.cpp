@@ -1,6 +1,8 @@
 #include "vizadivive/engine/preview_pages.h"
 
 #include "platform/canvas.h"
+#include "platform/cursors.h"
+#include "platform/messages.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/process.h"
@@ -10,15 +12,21 @@
 #include "vizadivive/engine/progress.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/hyperlink.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
 #include "vizadivive/model/views.h"
+#include "vizadivive/model/xml_document.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -179,9 +187,260 @@ void TfrxPreviewPages::DrawPage(int index, platform::TCanvas* canvas, double sca
     }
 }
 
-void TfrxPreviewPages::ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&,
-                                  TfrxMouseIntEvents)
+// --- the mouse over a page -------------------------------------------------
+
+namespace {
+
+platform::TMouseButton ToMouseButton(Qt::MouseButton button)
 {
+    switch (button) {
+    case Qt::RightButton: return platform::mbRight;
+    case Qt::MiddleButton: return platform::mbMiddle;
+    default: return platform::mbLeft;
+    }
+}
+
+// The view's own hook, the program's event and the view's script handler,
+// which may ask for a repaint.
+void MouseEnterOrLeave(TfrxReport& report, TfrxView* view, bool leave, bool& refresh)
+{
+    if (leave)
+        view->DoMouseLeave(&report, refresh);
+    else
+        view->DoMouseEnter(&report, refresh);
+    const auto& event = leave ? report.OnMouseLeave : report.OnMouseEnter;
+    if (event)
+        event(view);
+    const QString& handler = leave ? view->OnMouseLeave : view->OnMouseEnter;
+    if (!handler.isEmpty()) {
+        platform::Variant params = platform::VarArrayOf({platform::Variant::FromObject(view), refresh});
+        report.DoParamEvent(handler, params, true);
+        refresh = platform::VarArrayGet(params, {1}).AsBoolean();
+    }
+}
+
+void MouseUp(TfrxReport& report, TfrxView* view, int x, int y, platform::TMouseButton button,
+             platform::TShiftState shift, bool& refresh)
+{
+    if (view->OnMouseUp.isEmpty())
+        return;
+    platform::Variant params = platform::VarArrayOf({platform::Variant::FromObject(view), x, y, int(button),
+                                                     int(frxShiftStateToByte(shift)), report.Modified()});
+    report.DoParamEvent(view->OnMouseUp, params, true);
+    refresh = platform::VarArrayGet(params, {5}).AsBoolean();
+}
+
+void PreviewClick(TfrxReport& report, TfrxView* view, platform::TMouseButton button, platform::TShiftState shift,
+                  bool& modified, bool dblClick)
+{
+    platform::Variant params = platform::VarArrayOf(
+        {platform::Variant::FromObject(view), int(button), int(frxShiftStateToByte(shift)), modified});
+    report.DoParamEvent(dblClick ? view->GetOnPreviewDblClick() : view->GetOnPreviewClick(), params, true);
+    modified = platform::VarArrayGet(params, {3}).AsBoolean();
+    const auto& event = dblClick ? report.OnDblClickObject : report.OnClickObject;
+    if (event)
+        event(view, button, shift, modified);
+}
+
+// Report data decides what a link says, so only the web and mail schemes
+// go to the system's handler; anything else stays a text in the status bar.
+void OpenUrl(const QString& value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == "http" || scheme == "https" || scheme == "mailto"))
+        frxPrintPrompts().OpenUrl(url);
+}
+
+// A detail report's file, looked for in the folder of the previewed
+// report's template and only there; empty when it is not inside it.
+QString DetailTemplatePath(const TfrxReport& report, const QString& name)
+{
+    if (report.FileName().isEmpty() || name.isEmpty())
+        return {};
+    const QDir folder = QFileInfo(report.FileName()).absoluteDir();
+    const QString base = folder.canonicalPath();
+    const QString path = QFileInfo(folder.absoluteFilePath(name)).canonicalFilePath();
+    if (base.isEmpty() || path.isEmpty() || !path.startsWith(base + QLatin1Char('/')))
+        return {};
+    return path;
+}
+
+void OpenDetailReport(TfrxReport& report, const TfrxHyperlink& link)
+{
+    auto detail = std::make_unique<TfrxReport>(nullptr);
+    bool loaded = report.OnLoadDetailTemplate && report.OnLoadDetailTemplate(detail.get(), link.DetailReport(), link);
+    if (!loaded) {
+        const QString path = DetailTemplatePath(report, link.DetailReport());
+        loaded = !path.isEmpty() && detail->LoadFromFile(path);
+    }
+    if (!loaded) {
+        frxModelPrompts().ErrorMessage(QString::fromLatin1(platform::SFOpenError).replace(QStringLiteral("%s"), link.DetailReport()));
+        return;
+    }
+    link.AssignVariables(detail->Variables());
+    detail->PrepareReport();
+    report.Preview()->AddPreviewTab(std::move(detail), link.Value(), link.TabCaption());
+}
+
+void FollowHyperlink(TfrxPreviewPages& store, const TfrxHyperlink& link)
+{
+    TfrxReport& report = *store.OwnerReport();
+    TfrxCustomPreview* preview = report.Preview();
+    const QString& value = link.Value();
+    if (value.isEmpty())
+        return;
+    switch (link.Kind()) {
+    case TfrxHyperlinkKind::hkURL: OpenUrl(value); break;
+    case TfrxHyperlinkKind::hkAnchor:
+        if (TfrxXMLItem* anchor = store.FindAnchor(value); anchor && preview)
+            preview->SetPosition(anchor->GetProp(QStringLiteral("page")).toInt() + 1,
+                                 anchor->GetProp(QStringLiteral("top")).toInt());
+        break;
+    case TfrxHyperlinkKind::hkPageNumber: {
+        bool number = false;
+        const int pageN = value.trimmed().toInt(&number);
+        if (number && preview)
+            preview->SetPageNo(pageN);
+        break;
+    }
+    case TfrxHyperlinkKind::hkDetailReport:
+    case TfrxHyperlinkKind::hkDetailPage:
+        if (!preview)
+            break;
+        if (preview->HasTab(value)) {
+            preview->SwitchToTab(value);
+        } else if (link.Kind() == TfrxHyperlinkKind::hkDetailReport) {
+            OpenDetailReport(report, link);
+            store.SetLastObjectOver(nullptr);
+        }
+        break;
+    case TfrxHyperlinkKind::hkCustom: break;
+    }
+}
+
+} // namespace
+
+void TfrxPreviewPages::ObjectOver(int index, int x, int y, Qt::MouseButton button, quint32 shift, double scale,
+                                  double offsetX, double offsetY, int& cursor, TfrxMouseIntEvents mouseEvent)
+{
+    if (index < 0 || index >= Count() || EngineRunning() || !report_)
+        return;
+    auto* page = dynamic_cast<TfrxReportPage*>(GetPage(index));
+    if (!page)
+        return;
+    const bool mirrored = page->MirrorMargins() && index % 2 == 1;
+    offsetX += (mirrored ? page->RightMargin() : page->LeftMargin()) * fr01cm * scale;
+    offsetY += page->TopMargin() * fr01cm * scale;
+    TfrxReport& report = *report_;
+    report.SetProgressMessage(QString(), true);
+    report.SetProgressMessage(QString(), false);
+    page = dynamic_cast<TfrxReportPage*>(GetPage(index));
+    if (!page)
+        return;
+
+    TfrxCustomPreview* preview = report.Preview();
+    const platform::TMouseButton mouseButton = ToMouseButton(button);
+    const auto shiftState = platform::TShiftState(shift);
+    bool refresh = false;
+    TfrxGroupHeader* drill = nullptr;
+    TfrxView* view = nullptr;
+    const std::vector<TfrxComponent*> objects = page->AllObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        TfrxComponent* object = *it;
+        const int left = Round(object->AbsLeft() * scale) + Round(offsetX);
+        const int top = Round(object->AbsTop() * scale) + Round(offsetY);
+        const int right = Round((object->AbsLeft() + object->Width()) * scale) + Round(offsetX);
+        const int bottom = Round((object->AbsTop() + object->Height()) * scale) + Round(offsetY);
+        const bool under = x >= left && x < right && y >= top && y < bottom;
+        auto* header = dynamic_cast<TfrxGroupHeader*>(object);
+        if (under && header && header->DrillDown())
+            drill = header;
+        auto* candidate = dynamic_cast<TfrxView*>(object);
+        if (!candidate)
+            continue;
+        if (under) {
+            view = candidate;
+            break;
+        }
+        if (candidate->ShowHint() && preview && preview->UseReportHints())
+            preview->HideReportHint();
+    }
+
+    if (view) {
+        auto* last = dynamic_cast<TfrxView*>(lastObjectOver_);
+        if (last && last != view)
+            MouseEnterOrLeave(report, last, true, refresh);
+        if (last != view) {
+            MouseEnterOrLeave(report, view, false, refresh);
+            lastObjectOver_ = view;
+        }
+        auto* parentHeader = dynamic_cast<TfrxGroupHeader*>(view->Parent());
+        if (parentHeader && parentHeader->DrillDown())
+            drill = parentHeader;
+        if (view->Cursor() != platform::crDefault)
+            cursor = view->Cursor();
+        const TfrxHyperlink& link = *view->Hyperlink();
+        if (!link.Value().isEmpty()) {
+            report.SetProgressMessage(link.Value(), false);
+            if (view->Cursor() == platform::crDefault)
+                cursor = platform::crHandPoint;
+        }
+        if (!view->Hint().isEmpty() && view->ShowHint() && preview && preview->UseReportHints()) {
+            const qsizetype bar = view->Hint().indexOf(QLatin1Char('|'));
+            const QString shortHint = bar < 0 ? view->Hint() : view->Hint().left(bar);
+            const QString longHint = bar < 0 ? view->Hint() : view->Hint().mid(bar + 1);
+            report.SetProgressMessage(longHint, true);
+            preview->ShowReportHint(shortHint, QPoint(x, y + (preview->HasVisibleTabs() ? 22 : 0)));
+        }
+        view->DoMouseMove(x, y, mouseButton, shiftState, refresh);
+        if (mouseEvent == meMouseUp)
+            MouseUp(report, view, x, y, mouseButton, shiftState, refresh);
+
+        bool modified = false;
+        if (mouseEvent == meClick || mouseEvent == meDbClick) {
+            const bool dblClick = mouseEvent == meDbClick;
+            PreviewClick(report, view, mouseButton, shiftState, modified, dblClick);
+            if (lastObjectOver_) {
+                bool repaint = false;
+                bool changed = false;
+                view->DoMouseClick(view, dblClick, repaint, changed);
+                refresh = refresh || repaint || changed;
+            }
+        }
+        // Moves and presses only tell the program which view the mouse is
+        // over; so does a click on a drill-down header or one whose handler
+        // let go of the view. Other clicks follow the view's hyperlink.
+        const bool click = mouseEvent == meClick || mouseEvent == meDbClick;
+        if (!click || drill || !lastObjectOver_) {
+            if (report.OnMouseOverObject)
+                report.OnMouseOverObject(view);
+        } else {
+            FollowHyperlink(*this, link);
+            if (modified) {
+                ModifyPage(index, page);
+                if (preview)
+                    preview->InvalidatePages();
+                lastObjectOver_ = nullptr;
+            }
+        }
+    } else if (auto* last = dynamic_cast<TfrxView*>(lastObjectOver_)) {
+        MouseEnterOrLeave(report, last, true, refresh);
+        lastObjectOver_ = nullptr;
+    }
+
+    if (refresh && preview)
+        preview->InvalidatePages();
+    if (drill) {
+        cursor = platform::crHandPoint;
+        if (mouseEvent == meClick && mouseButton == platform::mbLeft) {
+            if (!report.DrillState.removeOne(drill->DrillName()))
+                report.DrillState.append(drill->DrillName());
+            if (preview)
+                preview->RefreshReport();
+            lastObjectOver_ = nullptr;
+        }
+    }
 }
 
 // --- printing ---------------------------------------------------------------

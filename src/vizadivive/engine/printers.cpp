@@ -4,6 +4,7 @@
 #include "vizadivive/model/resources.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,11 @@ QComboBox* AddChoice(QDialog& dialog, const char* name, const QString& caption, 
 int TfrxPrintPrompts::ExecDialog(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+void TfrxPrintPrompts::OpenUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
 }
 
 TfrxPrintPrompts& frxPrintPrompts()

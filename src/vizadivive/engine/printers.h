@@ -15,6 +15,7 @@
 #include <vector>
 
 class QDialog;
+class QUrl;
 
 // The printers the VizaDivive side prints on: the installed destinations of
 // the spooler, each with its papers, trays, resolution and unprintable margins
@@ -23,14 +24,17 @@ namespace vizadivive {
 
 class TfrxCustomPrinter;
 
-// The modal windows of printing in one place, so that tests answer them
-// instead of a user. Message boxes go through the model's prompts and the
-// file dialog through the platform's.
+// The modal windows of printing, and the links a click on a prepared page
+// opens, in one place, so that tests answer them instead of a user. Message
+// boxes go through the model's prompts and the file dialog through the
+// platform's.
 class TfrxPrintPrompts {
 public:
     virtual ~TfrxPrintPrompts() = default;
     // Runs the dialog modally; QDialog::Accepted or QDialog::Rejected.
     virtual int ExecDialog(QDialog& dialog);
+    // Hands a link to the system's handler for its scheme.
+    virtual void OpenUrl(const QUrl& url);
 };
 
 // The installed prompts, or the default that shows the windows.

@@ -1,5 +1,7 @@
 #include "vizadivive/model/preview_base.h"
 
+#include "vizadivive/model/component.h"
+
 namespace vizadivive {
 
 const platform::TClassInfo& TfrxCustomPreview::StaticClassInfo()
@@ -10,5 +12,20 @@ const platform::TClassInfo& TfrxCustomPreview::StaticClassInfo()
 }
 
 TfrxCustomPreview::TfrxCustomPreview() : platform::TComponent(nullptr) {}
+
+void TfrxCustomPreview::ShowReportHint(const QString&, const QPoint&) {}
+
+bool TfrxCustomPreview::HasTab(const QString&) const
+{
+    return false;
+}
+
+void TfrxCustomPreview::SwitchToTab(const QString&) {}
+
+void TfrxCustomPreview::AddPreviewTab(std::unique_ptr<TfrxComponent>, const QString&, const QString&) {}
+
+void TfrxCustomPreview::SetPosition(int, int) {}
+
+void TfrxCustomPreview::SetPageNo(int) {}
 
 } // namespace vizadivive

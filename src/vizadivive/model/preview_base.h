@@ -3,6 +3,10 @@
 #include "platform/components.h"
 #include "vizadivive/model/engine_base.h"
 
+#include <QPoint>
+#include <QString>
+#include <memory>
+
 class QWidget;
 
 // The preview control as the report sees it: an interface that the preview
@@ -35,6 +39,23 @@ public:
     virtual void InternalOnProgressStart(TfrxComponent* sender, TfrxProgressType progressType, int progress) = 0;
     virtual void InternalOnProgress(TfrxComponent* sender, TfrxProgressType progressType, int progress) = 0;
     virtual void InternalOnProgressStop(TfrxComponent* sender, TfrxProgressType progressType, int progress) = 0;
+
+    // What the mouse over a page asks of the preview. The preview widget
+    // overrides them; here they do nothing.
+    // Shows a view's hint in a hint window at a point of the client area.
+    virtual void ShowReportHint(const QString& hint, const QPoint& clientPos);
+    // Switches the hint display off.
+    virtual void HideReportHint() {}
+    virtual bool HasVisibleTabs() const { return false; }
+    virtual bool HasTab(const QString& name) const;
+    virtual void SwitchToTab(const QString& name);
+    // A new tab showing report (which the preview then owns) under name.
+    virtual void AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QString& name, const QString& caption);
+    // Scrolls to page pageN (1-based) at top pixels down it.
+    virtual void SetPosition(int pageN, int top);
+    virtual void SetPageNo(int pageN);
+    // Repaints the pages (after a modified page or a handler's request).
+    virtual void InvalidatePages() {}
 
     TfrxCustomPreviewPages* PreviewPages() const { return previewPages_; }
     void SetPreviewPages(TfrxCustomPreviewPages* value) { previewPages_ = value; }

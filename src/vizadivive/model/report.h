@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/control_events.h"
 #include "platform/graphic.h"
 #include "platform/ini_files.h"
 #include "platform/string_list.h"
@@ -21,6 +22,9 @@ namespace vizadivive {
 
 class TfrxCustomDesigner;
 class TfrxCustomEngine;
+class TfrxCustomPreview;
+class TfrxHyperlink;
+class TfrxView;
 class TfrxDataSet;
 class TfrxReport;
 class TfrxXMLSerializer;
@@ -377,6 +381,20 @@ public:
     std::function<void(TfrxReport* sender)> OnPrintReport;
     std::function<void(TfrxReport* sender)> OnAfterPrintReport;
     std::function<void(TfrxComponent* page, int copyNo)> OnPrintPage;
+    // The mouse over the views of a previewed page: a click (the handler may
+    // report the page as modified), the mouse resting on a view, entering and
+    // leaving one.
+    std::function<void(TfrxView* sender, platform::TMouseButton button, platform::TShiftState shift, bool& modified)>
+        OnClickObject, OnDblClickObject;
+    std::function<void(TfrxView* sender)> OnMouseOverObject, OnMouseEnter, OnMouseLeave;
+    // Loads the template of a detail report a hyperlink opens; true when it
+    // did, so that the file is not read.
+    std::function<bool(TfrxReport* report, const QString& templateName, const TfrxHyperlink& link)>
+        OnLoadDetailTemplate;
+    // The preview control showing the report's pages, or none; it must stay
+    // alive while it is set.
+    TfrxCustomPreview* Preview() const { return preview_; }
+    void SetPreview(TfrxCustomPreview* value) { preview_ = value; }
     std::function<void(const QString& connString)> OnSetConnection;
     std::function<QString(const QString& connString)> OnEditConnection;
 
@@ -494,6 +512,7 @@ private:
     // took its place.
     TfsScript* saveParentScript_ = nullptr;
     TfrxCustomDesigner* designer_ = nullptr;
+    TfrxCustomPreview* preview_ = nullptr;
     QString curObject_;
     platform::Variant selfValue_;
     platform::Variant localValue_;

@@ -3,6 +3,7 @@
 #include "vizadivive/engine/printers.h"
 
 #include <QDialog>
+#include <QUrl>
 #include <functional>
 
 // Answers the printing dialogs in place of a user: each dialog is shown
@@ -15,6 +16,7 @@ class ScriptedPrintPrompts : public TfrxPrintPrompts {
 public:
     std::function<void(QDialog& dialog)> answer = [](QDialog&) {};
     QStringList shown;
+    QStringList openedUrls;
 
     ScriptedPrintPrompts() { frxSetPrintPrompts(this); }
     ~ScriptedPrintPrompts() override { frxSetPrintPrompts(nullptr); }
@@ -31,6 +33,7 @@ public:
             dialog.reject();
         return dialog.result();
     }
+    void OpenUrl(const QUrl& url) override { openedUrls << url.toString(); }
 };
 
 // Puts a spooler behind frxPrinters() for the fixture's lifetime.
