@@ -145,7 +145,7 @@ void TfrxEngine::PumpMessages()
         return;
     // A pump per record costs more than the record itself; a few
     // milliseconds between pumps keep the window responsive all the same.
-    if (pumpTimer_.elapsed() < 20)
+    if (pumpTimer_.elapsed() < 10)
         return;
     pumpTimer_.restart();
     platform::ProcessMessages();
@@ -538,6 +538,7 @@ void TfrxEngine::BuildPage(TfrxReportPage* page)
     }
     page_ = page;
     isFirstBand_ = true;
+    titlePrinted_ = false;
     report_->SetCurObject(page->Name());
     report_->DoNotifyEvent(page, page->OnBeforePrint);
     if (TfrxDataSet* ds = page->DataSet()) {

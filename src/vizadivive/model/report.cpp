@@ -1166,10 +1166,12 @@ void TfrxReport::SaveToStream(platform::TStream& stream, bool saveChildren, bool
     compressor->Compress(stream);
 }
 
-bool TfrxReport::PrepareReport(bool)
+bool TfrxReport::PrepareReport(bool clearLastReport)
 {
     errors_.clear();
     terminated_ = false;
+    if (clearLastReport && previewPages_)
+        previewPages_->Clear();
     for (int i = 0; i < dataSets_->Count(); ++i) {
         if (dataSets_->Items(i)->DataSet() == nullptr)
             AddError(platform::Format(frxResources().Get(QStringLiteral("clDSNotExist")),

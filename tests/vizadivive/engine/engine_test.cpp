@@ -8,6 +8,7 @@
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QRegularExpression>
@@ -66,9 +67,15 @@ public:
     static void SetUpTestSuite()
     {
         fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
         frxEngineStartup();
     }
-    static void TearDownTestSuite() { frxEngineShutdown(); }
+    static void TearDownTestSuite()
+    {
+        frxEngineShutdown();
+        frxModelShutdown();
+    }
 
     void SetUp() override
     {
@@ -144,7 +151,6 @@ public:
         return Dump(*store);
     }
 
-    platform::TScopedClassRegistration registration{frxStreamedClasses()};
     std::vector<std::unique_ptr<TfrxUserDataSet>> datasets;
     std::unique_ptr<TfrxReport> report;
     TfrxCustomPreviewPages* store = nullptr;
@@ -831,4 +837,27 @@ TEST_F(Engine, EmptyPagesAndPagesPerRecord)
                                       "  Title 0 10: t1\n"
                                       "page 2\n"
                                       "  Title 0 10: t2\n"));
+}
+
+// PrepareReport builds afresh every time, and the objects' script events run
+// while the engine builds.
+TEST_F(Engine, PrepareReportRunsScriptEventsAndBuildsAfresh)
+{
+    report->ScriptText()->SetText(QStringLiteral("var n: Integer;\r\n\r\n"
+                                                 "procedure RowsBeforePrint(Sender: TfrxComponent);\r\n"
+                                                 "begin\r\n"
+                                                 "  n := n + 1;\r\n"
+                                                 "  Memo1.Text := 'row ' + IntToStr(n);\r\n"
+                                                 "end;\r\n\r\nbegin\r\n  n := 0;\r\nend."));
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(2);
+    rows->OnBeforePrint = QStringLiteral("RowsBeforePrint");
+    Memo(rows, QStringLiteral("unchanged"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_TRUE(report->PrepareReport()) << report->Errors().join(u'\n').toStdString();
+        EXPECT_EQ(Dump(*store), QStringLiteral("page 1\n"
+                                               "  Rows 0 10: row 1\n"
+                                               "  Rows 10 10: row 2\n"));
+    }
 }
