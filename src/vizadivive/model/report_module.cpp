@@ -549,14 +549,11 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
             for (const QString& name : self.GetList())
                 list.Add(name);
         } else if (is("LOADFROMFILE")) {
-            platform::TFileStream file(fsScriptFilePath(s, p(0).AsString()),
-                                       platform::fmOpenRead | platform::fmShareDenyWrite);
-            self.LoadFromStream(file);
+            self.LoadFromFile(fsScriptFilePath(s, p(0).AsString()));
         } else if (is("LOADFROMSTREAM")) {
             self.LoadFromStream(fsRequiredArg<platform::TStream>(p(0), m));
         } else if (is("SAVETOFILE")) {
-            platform::SaveFileAtomically(fsScriptFilePath(s, p(0).AsString()),
-                                         [&self](platform::TStream& stream) { self.SaveToStream(stream); });
+            self.SaveToFile(fsScriptFilePath(s, p(0).AsString()));
         } else if (is("SAVETOSTREAM")) {
             self.SaveToStream(fsRequiredArg<platform::TStream>(p(0), m));
         }

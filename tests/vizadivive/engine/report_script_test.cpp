@@ -1,0 +1,104 @@
+#include "platform/variant.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/report_module.h"
+#include "vizadivive/script/classes_module.h"
+#include "vizadivive/script/script.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// A band's script event, run by the engine while it builds, writes the
+// outline and the anchors of the real prepared pages through "Outline" and
+// "Engine".
+class ReportScript : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        frxEngineStartup();
+    }
+    static void TearDownTestSuite() { frxEngineShutdown(); }
+
+    void SetUp() override
+    {
+        TfsScript& s = report.Script();
+        s.SetAddedBy(TfsModuleMarker);
+        s.Add(QString(), std::make_unique<TfsClassesModule>(&s));
+        s.Add(QString(), std::make_unique<TfrxReportModelModule>(&s));
+        s.SetAddedBy(TfsNoOwner);
+
+        rows.SetUserName(QStringLiteral("A"));
+        rows.Fields()->Add(QStringLiteral("n"));
+        rows.SetRangeEnd(reCount);
+        rows.SetRangeEndCount(3);
+        rows.OnGetValue = [this](const QString&, platform::Variant& value) { value = rows.RecNo + 1; };
+        report.DataSets().Add(&rows);
+        auto* page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetDefaults();
+        auto* band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("Rows"));
+        band->SetBounds(0, 20, 700, 30);
+        band->SetDataSet(&rows);
+        band->OnBeforePrint = QStringLiteral("RowsBefore");
+    }
+
+    // Builds the report with the script; the outline's items as "text pPage yTop".
+    QStringList Outline(const char* language, const char* source)
+    {
+        report.SetScriptLanguage(QString::fromLatin1(language));
+        report.ScriptText()->SetText(QString::fromLatin1(source));
+        EXPECT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+        TfrxCustomOutline* outline = report.PreviewPages()->Outline();
+        outline->LevelRoot();
+        QStringList items;
+        for (int i = 0; i < outline->Count(); ++i) {
+            QString text;
+            int page = -1;
+            int top = -1;
+            outline->GetItem(i, text, page, top);
+            items << QStringLiteral("%1 p%2 y%3").arg(text).arg(page).arg(top);
+        }
+        return items;
+    }
+
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    TfrxUserDataSet rows{nullptr};
+    TfrxReport report{nullptr};
+};
+
+} // namespace
+
+// Each row's heading sits where its band begins.
+const QStringList kRowHeadings = {QStringLiteral("row 1 p0 y0"), QStringLiteral("row 2 p0 y30"),
+                                  QStringLiteral("row 3 p0 y60")};
+
+TEST_F(ReportScript, PascalScriptBandEventsWriteTheOutlineAndAnchors)
+{
+    EXPECT_EQ(Outline("PascalScript",
+                      "procedure RowsBefore(Sender: TfrxComponent);\nbegin\n"
+                      "  Outline.AddItem('row ' + VarToStr(Report.GetDataset('A').Value['n']));\n"
+                      "  Outline.LevelUp;\n  Engine.AddAnchor('row');\nend;\n\nbegin\nend."),
+              kRowHeadings);
+    EXPECT_EQ(report.PreviewPages()->GetAnchorPage(QStringLiteral("ROW")), 1);
+}
+
+TEST_F(ReportScript, JScriptBandEventsWriteTheOutlineAndAnchors)
+{
+    EXPECT_EQ(Outline("JScript",
+                      "function RowsBefore(Sender) {\n"
+                      "  Outline.AddItem(\"row \" + VarToStr(Report.GetDataset(\"A\").Value[\"n\"]));\n"
+                      "  Outline.LevelUp();\n  Engine.AddAnchor(\"row\");\n}"),
+              kRowHeadings);
+    EXPECT_EQ(report.PreviewPages()->GetAnchorPage(QStringLiteral("ROW")), 1);
+}
