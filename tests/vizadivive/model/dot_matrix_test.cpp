@@ -2,11 +2,16 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "test_support.h"
+#include "view_test_support.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/report.h"
 
+#include <QRect>
+#include <QRegularExpression>
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,4 +234,44 @@ TEST_F(DotMatrix, TemplatesLoadAndSaveBackByteForByte)
     auto* command = dynamic_cast<TfrxDMPCommand*>(loaded.FindObject(QStringLiteral("DMPCommand1")));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->ToChr(), QStringLiteral("\x1b@"));
+}
+
+// The frame falls between character cells, half a cell outside the bounds,
+// and the text object's measurements are whole rows and cells.
+TEST_F(DotMatrix, FramesLieBetweenCellsAndSizesAreWholeCells)
+{
+    band->SetTop(0);
+    auto* memo = new TfrxDMPMemoView(band);
+    memo->SetBounds(19.2, 17, 96, 17);
+    memo->Frame()->SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+    testdouble::TCallLog canvas;
+    memo->BeginDraw(&canvas, 1, 1, 0, 0);
+    const int drawnX = memo->X;
+    memo->DrawFrame();
+    ASSERT_FALSE(canvas.calls.isEmpty());
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    const QRegularExpression line(QStringLiteral(R"(line (-?\d+),(-?\d+)-(-?\d+),(-?\d+))"));
+    for (const QString& call : canvas.calls) {
+        const QRegularExpressionMatch m = line.match(call);
+        ASSERT_TRUE(m.hasMatch()) << call.toStdString();
+        for (int i : {1, 3}) {
+            left = std::min(left, m.captured(i).toInt());
+            right = std::max(right, m.captured(i).toInt());
+        }
+        for (int i : {2, 4}) {
+            top = std::min(top, m.captured(i).toInt());
+            bottom = std::max(bottom, m.captured(i).toInt());
+        }
+    }
+    // Round(19.2 - 4.8), Round(17 - 8.5), Round(19.2 + 96 + 4.8), Round(34 + 8.5): halves to even.
+    EXPECT_EQ(QRect(QPoint(left, top), QPoint(right, bottom)), QRect(QPoint(14, 8), QPoint(120, 42)));
+    EXPECT_EQ(memo->X, drawnX);
+
+    memo->SetText(QStringLiteral("one\r\ntwo\r\nthree"));
+    const double height = memo->CalcHeight();
+    const double width = memo->CalcWidth();
+    EXPECT_GT(height, 0);
+    EXPECT_GT(width, 0);
+    EXPECT_NEAR(std::remainder(height, 17), 0, 1e-9) << height;
+    EXPECT_NEAR(std::remainder(width, 9.6), 0, 1e-9) << width;
 }
