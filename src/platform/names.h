@@ -16,16 +16,21 @@ inline char16_t FoldNameChar(char16_t c)
 }
 
 // Equal under the fold.
-inline bool SameName(const QString& a, const QString& b)
+inline bool SameName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
     for (qsizetype i = 0; i < a.size(); ++i)
         if (p[i] != q[i] && FoldNameChar(p[i]) != FoldNameChar(q[i]))
             return false;
     return true;
+}
+
+inline bool SameName(const QString& a, const QString& b)
+{
+    return SameName(QStringView(a), QStringView(b));
 }
 
 // Orders names under the fold (negative, zero, positive), code unit by code

@@ -111,9 +111,17 @@ protected:
     // values never hold a raw quote, so "NAME=\"" cannot match inside one.
     int AttributeStart(const QString& name) const
     {
-        const QString haystack = QLatin1Char(' ') + NameKey(text_);
-        const QString needle = QLatin1Char(' ') + NameKey(name) + QLatin1String("=\"");
-        return static_cast<int>(haystack.indexOf(needle));
+        // Each '="' ends a candidate name; the first that matches wins.
+        const QStringView text(text_);
+        const qsizetype length = name.size();
+        for (qsizetype equals = text.indexOf(u"=\""); equals >= 0; equals = text.indexOf(u"=\"", equals + 1)) {
+            const qsizetype start = equals - length;
+            if (start < 0 || (start > 0 && text[start - 1] != u' '))
+                continue;
+            if (SameName(text.mid(start, length), name))
+                return static_cast<int>(start);
+        }
+        return -1;
     }
     // The value of the attribute starting at start, still escaped; a value
     // without its closing quote runs to the end of the text.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace vizadivive {
 
@@ -29,34 +31,44 @@ bool NeedsEscape(QChar c)
     }
 }
 
-// Case one UTF-16 unit at a time, so that positions found in the result
-// are positions in the original text (a whole-string mapping may change the
-// length, as U+0130 does in lower case).
-QString LowerSameLength(const QString& s)
-{
-    QString result = s;
-    for (QChar& c : result)
-        c = c.toLower();
-    return result;
-}
-
 // 8-bit text in the ANSI code page. Names and most attribute texts are
 // plain ASCII, which every ANSI code page reads alike; such text skips the
 // code-page converter, which costs more than the rest of reading a tag.
-QString AnsiToText(const QByteArray& bytes)
+QString AnsiToText(QByteArrayView bytes)
 {
     for (char c : bytes)
         if (static_cast<uchar>(c) >= 0x80)
-            return platform::CodePageToUnicode(bytes, platform::CP_ACP);
+            return platform::CodePageToUnicode(bytes.toByteArray(), platform::CP_ACP);
     return QString::fromLatin1(bytes);
 }
 
-QByteArray TextToAnsi(const QString& text)
+// Appends text to out, ASCII written straight into it; the first other
+// character sends the rest through the encoder.
+template <typename Encode>
+void AppendText(QByteArray& out, QStringView text, Encode encode)
 {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return platform::UnicodeToCodePage(text, platform::CP_ACP);
-    return text.toLatin1();
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    const char16_t* from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (from[i] >= 0x80) {
+            out.resize(start + i);
+            out += encode(text.mid(i).toString());
+            return;
+        }
+        to[i] = static_cast<char>(from[i]);
+    }
+}
+
+void AppendUtf8(QByteArray& out, QStringView text)
+{
+    AppendText(out, text, [](const QString& rest) { return rest.toUtf8(); });
+}
+
+void AppendAnsi(QByteArray& out, QStringView text)
+{
+    AppendText(out, text, [](const QString& rest) { return platform::UnicodeToCodePage(rest, platform::CP_ACP); });
 }
 
 // The number of a character reference: decimal, or hexadecimal after "$",
@@ -92,25 +104,29 @@ QString CodeToText(char32_t code)
     return QString::fromUcs4(&code, 1);
 }
 
-// The unloadable marker, found with or without the blank in front of it:
-// older writers put it straight after the last attribute's quote.
-int FindUnloadMarker(const QString& lowerText, int& length)
+// The unloadable marker ld="0", its letters in either case, found with or
+// without the blank in front of it: older writers put it straight after the
+// last attribute's quote.
+int FindUnloadMarker(QStringView text, int& length)
 {
-    static const QString marker = QStringLiteral("ld=\"0\"");
-    int from = 0;
+    constexpr int MarkerSize = 6;
+    qsizetype from = 0;
     while (true) {
-        const int i = lowerText.indexOf(marker, from);
-        if (i < 0)
+        const qsizetype equals = text.indexOf(u"=\"0\"", from);
+        if (equals < 0)
             return -1;
-        if (i == 0 || lowerText.at(i - 1) == QLatin1Char('"')) {
-            length = marker.size();
-            return i;
+        from = equals + 1;
+        const qsizetype i = equals - 2;
+        if (i < 0 || (text[i] != u'l' && text[i] != u'L') || (text[i + 1] != u'd' && text[i + 1] != u'D'))
+            continue;
+        if (i == 0 || text[i - 1] == u'"') {
+            length = MarkerSize;
+            return static_cast<int>(i);
         }
-        if (lowerText.at(i - 1) == QLatin1Char(' ')) {
-            length = marker.size() + 1;
-            return i - 1;
+        if (text[i - 1] == u' ') {
+            length = MarkerSize + 1;
+            return static_cast<int>(i - 1);
         }
-        from = i + 1;
     }
 }
 
@@ -332,7 +348,7 @@ void TfrxXMLReader::FillBuffer()
 void TfrxXMLReader::ReadTag(QString& name, QString& text, QByteArray* bytes)
 {
     enum class State { Outside, InTag, Comment } state = State::Outside;
-    QByteArray tag;
+    tag_.clear();
     int hyphens = 0;
     name.clear();
     text.clear();
@@ -343,50 +359,87 @@ void TfrxXMLReader::ReadTag(QString& name, QString& text, QByteArray* bytes)
             if (bufEnd_ <= 0)
                 break;
         }
-        const char c = buffer_.at(bufPos_++);
-        ++position_;
-        switch (state) {
-        case State::Outside:
-            if (c == '<')
-                state = State::InTag;
-            break;
-        case State::InTag:
+        const char* from = buffer_.constData() + bufPos_;
+        const qsizetype available = bufEnd_ - bufPos_;
+        auto consume = [this](qsizetype count) {
+            bufPos_ += static_cast<int>(count);
+            position_ += count;
+        };
+        if (state == State::Outside) {
+            const auto* open = static_cast<const char*>(std::memchr(from, '<', static_cast<size_t>(available)));
+            if (open == nullptr) {
+                consume(available);
+                continue;
+            }
+            consume(open - from + 1);
+            state = State::InTag;
+            continue;
+        }
+        if (state == State::InTag && tag_.size() >= 3) {
+            // The tag's text up to its '>' in one piece; a '<' before it is malformed.
+            const auto* close = static_cast<const char*>(std::memchr(from, '>', static_cast<size_t>(available)));
+            const qsizetype length = close != nullptr ? close - from : available;
+            const auto* open = static_cast<const char*>(std::memchr(from, '<', static_cast<size_t>(length)));
+            if (open != nullptr) {
+                consume(open - from + 1);
+                RaiseException();
+            }
+            tag_.append(from, static_cast<size_t>(length));
+            if (close == nullptr) {
+                consume(length);
+                continue;
+            }
+            consume(length + 1);
+            FinishTag(name, text, bytes);
+            return;
+        }
+        const char c = *from;
+        consume(1);
+        if (state == State::InTag) {
             if (c == '<')
                 RaiseException();
             if (c == '>') {
-                if (tag.endsWith(' '))
-                    tag.chop(1);
-                const qsizetype blank = tag.indexOf(' ');
-                const QByteArray nameBytes = blank < 0 ? tag : tag.left(blank);
-                name = AnsiToText(nameBytes);
-                if (blank >= 0) {
-                    const QByteArray rest = tag.mid(blank + 1);
-                    text = oldFormat_ ? AnsiToText(rest) : QString::fromUtf8(rest);
-                    if (oldFormat_ && bytes != nullptr)
-                        *bytes = rest;
-                }
+                FinishTag(name, text, bytes);
                 return;
             }
-            tag.append(c);
-            if (tag.size() == 3 && tag == "!--") {
-                tag.clear();
+            tag_.push_back(c);
+            if (tag_ == "!--") {
+                tag_.clear();
                 hyphens = 0;
                 state = State::Comment;
             }
-            break;
-        case State::Comment:
-            if (c == '>' && hyphens == 2) {
-                state = State::Outside;
-            } else if (c == '-' && hyphens < 2) {
-                ++hyphens;
-            } else {
-                hyphens = 0;
-            }
-            break;
+        } else if (c == '>' && hyphens == 2) {
+            state = State::Outside;
+        } else if (c == '-' && hyphens < 2) {
+            ++hyphens;
+        } else {
+            hyphens = 0;
         }
     }
     if (state == State::InTag)
         RaiseException();
+}
+
+void TfrxXMLReader::FinishTag(QString& name, QString& text, QByteArray* bytes)
+{
+    std::string_view tag = tag_;
+    if (!tag.empty() && tag.back() == ' ')
+        tag.remove_suffix(1);
+    const size_t blank = tag.find(' ');
+    const std::string_view nameBytes = tag.substr(0, blank);
+    // Elements come in runs of one class: their names share one text.
+    if (nameBytes != std::string_view(lastTagName_.constData(), static_cast<size_t>(lastTagName_.size()))) {
+        lastTagName_ = QByteArray(nameBytes.data(), static_cast<qsizetype>(nameBytes.size()));
+        lastTagNameText_ = AnsiToText(lastTagName_);
+    }
+    name = lastTagNameText_;
+    if (blank != std::string_view::npos) {
+        const std::string_view rest = tag.substr(blank + 1);
+        const QByteArrayView restBytes(rest.data(), static_cast<qsizetype>(rest.size()));
+        text = oldFormat_ ? AnsiToText(restBytes) : QString::fromUtf8(restBytes);
+        if (oldFormat_ && bytes != nullptr)
+            *bytes = restBytes.toByteArray();
+    }
 }
 
 void TfrxXMLReader::ReadHeader()
@@ -448,14 +501,13 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     }
 
     int markerLength = 0;
-    const int marker = FindUnloadMarker(LowerSameLength(item->Text()), markerLength);
+    const int marker = FindUnloadMarker(item->Text(), markerLength);
     if (marker >= 0) {
         QString stripped = item->Text();
         stripped.remove(marker, markerLength);
         QByteArray strippedBytes = item->OldFormatText();
         int bytesMarkerLength = 0;
-        const int bytesMarker =
-            FindUnloadMarker(LowerSameLength(QString::fromLatin1(strippedBytes)), bytesMarkerLength);
+        const int bytesMarker = FindUnloadMarker(QString::fromLatin1(strippedBytes), bytesMarkerLength);
         if (bytesMarker >= 0)
             strippedBytes.remove(bytesMarker, bytesMarkerLength);
         item->SetText(stripped);
@@ -477,12 +529,12 @@ TfrxXMLWriter::TfrxXMLWriter(platform::TStream& stream) : stream_(stream) {}
 void TfrxXMLWriter::FlushBuffer()
 {
     stream_.WriteBuffer(buffer_);
-    buffer_.clear();
+    // Keeps the buffer's memory for the next block.
+    buffer_.resize(0);
 }
 
-void TfrxXMLWriter::WriteLine(const QByteArray& line)
+void TfrxXMLWriter::EndLine()
 {
-    buffer_ += line;
     if (autoIndent_)
         buffer_ += "\r\n";
     if (buffer_.size() > BlockSize)
@@ -491,7 +543,8 @@ void TfrxXMLWriter::WriteLine(const QByteArray& line)
 
 void TfrxXMLWriter::WriteHeader()
 {
-    WriteLine(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"));
+    buffer_ += "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+    EndLine();
 }
 
 void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem)
@@ -502,25 +555,30 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem)
 
 void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
 {
-    QByteArray attributes;
+    if (autoIndent_)
+        buffer_.append(level, ' ');
+    buffer_ += '<';
+    AppendAnsi(buffer_, item->Name());
     if (!item->Text().isEmpty() || item->Unloadable()) {
-        attributes = item->Text().toUtf8();
-        if (!attributes.startsWith(' '))
-            attributes.prepend(' ');
+        if (!item->Text().startsWith(QLatin1Char(' ')))
+            buffer_ += ' ';
+        AppendUtf8(buffer_, item->Text());
         // Behind a blank, where every reader of these files looks for it.
         if (item->Unloadable())
-            attributes += " ld=\"0\"";
+            buffer_ += " ld=\"0\"";
     }
-    const QByteArray name = TextToAnsi(item->Name());
-    QByteArray line = autoIndent_ ? QByteArray(level, ' ') : QByteArray();
-    line += '<' + name + attributes;
-    if (item->Count() > 0)
-        line += '>';
-    else if (!item->Value().isEmpty())
-        line += '>' + item->Value().toUtf8() + "</" + name + '>';
-    else
-        line += "/>";
-    WriteLine(line);
+    if (item->Count() > 0) {
+        buffer_ += '>';
+    } else if (!item->Value().isEmpty()) {
+        buffer_ += '>';
+        AppendUtf8(buffer_, item->Value());
+        buffer_ += "</";
+        AppendAnsi(buffer_, item->Name());
+        buffer_ += '>';
+    } else {
+        buffer_ += "/>";
+    }
+    EndLine();
 }
 
 void TfrxXMLWriter::WriteElement(TfrxXMLItem* item, int level)
@@ -537,8 +595,12 @@ void TfrxXMLWriter::WriteElement(TfrxXMLItem* item, int level)
     for (int i = 0; i < item->Count(); ++i)
         WriteElement(item->Items(i), level + 2);
     if (item->Count() > 0) {
-        QByteArray line = autoIndent_ ? QByteArray(level, ' ') : QByteArray();
-        WriteLine(line + "</" + TextToAnsi(item->Name()) + '>');
+        if (autoIndent_)
+            buffer_.append(level, ' ');
+        buffer_ += "</";
+        AppendAnsi(buffer_, item->Name());
+        buffer_ += '>';
+        EndLine();
     }
     if (readBack)
         item->Clear();

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The small XML layer under every VizaDivive file: templates, prepared
@@ -126,9 +127,14 @@ private:
     void FillBuffer();
     // In an old-format document, bytes receives the attribute text undecoded.
     void ReadTag(QString& name, QString& text, QByteArray* bytes = nullptr);
+    // Splits the tag read into tag_ into its name and attribute text.
+    void FinishTag(QString& name, QString& text, QByteArray* bytes);
     bool ReadElement(TfrxXMLItem* item, bool readChildren, int depth);
 
     QByteArray buffer_;
+    std::string tag_;
+    QByteArray lastTagName_;
+    QString lastTagNameText_;
     int bufPos_ = 0;
     int bufEnd_ = 0;
     qint64 position_ = 0;
@@ -153,7 +159,8 @@ public:
     void WriteRootItem(TfrxXMLItem* RootItem);
 
 private:
-    void WriteLine(const QByteArray& line);
+    // Ends the line in the buffer, writing the buffer out once it is a block.
+    void EndLine();
     void FlushBuffer();
     void WriteElementTag(TfrxXMLItem* item, int level);
     void WriteElement(TfrxXMLItem* item, int level);

@@ -149,11 +149,21 @@ TEST(XmlReader, ElementTrees)
         // The unloadable marker leaves the rest of the text as it was, also
         // behind letters whose lower case is longer than they are.
         {"<a n=\"İİ\" ld=\"0\"><b/></a>", "a[n=\"İİ\"]{b}"},
+        {"<a x=\"1\" LD=\"0\"/>", "a[x=\"1\"]"},
     };
     for (const auto& c : cases) {
         TfrxXMLDocument doc;
         Load(doc, Header + c.body);
         EXPECT_EQ(Dump(doc.Root()), QString::fromUtf8(c.tree)) << c.body;
+    }
+    // Tags and comments longer than the reader's 4 KB blocks.
+    const QByteArray value(5000, 'v');
+    for (int shift = 0; shift < 3; ++shift) {
+        TfrxXMLDocument doc;
+        Load(doc,
+             Header + QByteArray(shift, ' ') + "<!--" + value + "--><a x=\"" + value + "\"><b y=\"" + value
+                 + "\"/></a>");
+        EXPECT_EQ(Dump(doc.Root()), QStringLiteral("a[x=\"%1\"]{b[y=\"%1\"]}").arg(QString::fromLatin1(value)));
     }
 }
 
@@ -165,6 +175,7 @@ TEST(XmlReader, MalformedInputIsRefused)
         Header + "<a></b>", // end tag of another element
         Header + "<r><a/></a></r>", // that end tag closes the enclosing element
         Header + "<a <b/></a>", // "<" inside a tag
+        Header + "<abc x=\"1\" <b/></abc>",
         Header + "<a><b x=\"1\"", // stream ends inside a tag
         Header + "<a><b><c/>", // stream ends before the end tags
         Header + "<a><b></b>", // cut off after an end tag
