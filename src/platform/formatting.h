@@ -109,6 +109,7 @@ qint64 StrToInt64Def(const QString& text, qint64 fallback);
 // Floats accept "." or the settings' separator as the decimal point.
 bool TryStrToFloat(const QString& text, double& value);
 bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& settings);
+bool TryStrToFloat(QStringView text, double& value, const TFormatSettings& settings);
 double StrToFloat(const QString& text);
 double StrToFloat(const QString& text, const TFormatSettings& settings);
 double StrToFloatDef(const QString& text, double fallback);

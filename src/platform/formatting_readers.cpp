@@ -104,11 +104,12 @@ struct TDecimalText {
     qint64 Exponent = 0;
 };
 
-bool ScanDecimal(const QString& text, const TFormatSettings& fs, TDecimalText& out)
+bool ScanDecimal(QStringView text, const TFormatSettings& fs, TDecimalText& out)
 {
     qsizetype pos = 0;
     const qsizetype n = text.size();
-    SkipBlanks(text, pos);
+    while (pos < n && IsBlank(text[pos]))
+        ++pos;
     if (pos < n && (text[pos] == QLatin1Char('-') || text[pos] == QLatin1Char('+'))) {
         out.Negative = text[pos] == QLatin1Char('-');
         ++pos;
@@ -151,7 +152,8 @@ bool ScanDecimal(const QString& text, const TFormatSettings& fs, TDecimalText& o
         if (expNegative)
             exponent = -exponent;
     }
-    SkipBlanks(text, pos);
+    while (pos < n && IsBlank(text[pos]))
+        ++pos;
     if (pos != n)
         return false;
     out.Exponent = exponent - fractionDigits;
@@ -206,6 +208,11 @@ qint64 StrToInt64Def(const QString& text, qint64 fallback)
 }
 
 bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& settings)
+{
+    return TryStrToFloat(QStringView(text), value, settings);
+}
+
+bool TryStrToFloat(QStringView text, double& value, const TFormatSettings& settings)
 {
     TDecimalText dec;
     if (!ScanDecimal(text, settings, dec))

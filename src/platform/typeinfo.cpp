@@ -49,7 +49,7 @@ QString TTypeInfo::EnumName(qint64 value) const
     return QString::number(value);
 }
 
-int TTypeInfo::EnumValue(const QString& identifier) const
+int TTypeInfo::EnumValue(QStringView identifier) const
 {
     for (int i = 0; i < identifiers_.size(); ++i)
         if (SameName(identifiers_.at(i), identifier))
@@ -311,7 +311,7 @@ bool TClassInfo::InheritsFrom(const QString& className) const
     return false;
 }
 
-const TPropInfo* TClassInfo::FindProperty(const QString& name) const
+const TPropInfo* TClassInfo::FindProperty(QStringView name) const
 {
     for (const TPropInfo* p : all_)
         if (SameName(p->Name(), name))

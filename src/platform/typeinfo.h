@@ -107,7 +107,8 @@ public:
     // The identifier of a value, or the value in decimal when out of range.
     QString EnumName(qint64 value) const;
     // The value of an identifier (ASCII case ignored), or -1.
-    int EnumValue(const QString& identifier) const;
+    int EnumValue(QStringView identifier) const;
+    int EnumValue(const QString& identifier) const { return EnumValue(QStringView(identifier)); }
     // Whether an ordinal value may be stored in a property of this type: an
     // enumeration takes only MinValue() to MaxValue(), since its C++ enum has
     // no other values; Boolean takes any (non-zero is True, as Variants give
@@ -243,7 +244,8 @@ public:
     const std::vector<const TPropInfo*>& Properties() const { return all_; }
     const std::vector<TPropInfo>& OwnProperties() const { return own_; }
     // The property of that name (ASCII case ignored), or nullptr.
-    const TPropInfo* FindProperty(const QString& name) const;
+    const TPropInfo* FindProperty(QStringView name) const;
+    const TPropInfo* FindProperty(const QString& name) const { return FindProperty(QStringView(name)); }
 
     // The class as a type, for properties that hold objects of this class.
     const TTypeInfo& TypeInfo() const { return type_; }

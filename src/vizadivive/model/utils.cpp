@@ -62,11 +62,16 @@ std::unique_ptr<TfrxRectArea> TfrxRectArea::InterceptY(const TfrxRectArea& other
 
 double frxTextToFloat(const QString& s)
 {
+    return frxTextToFloat(QStringView(s));
+}
+
+double frxTextToFloat(QStringView s)
+{
     // The reader takes either separator as the decimal point already; only
     // blanks inside the number need the copy, and a refused text is named
     // with the platform's separator.
     double value = 0;
-    if (!s.contains(QLatin1Char(' ')) && platform::TryStrToFloat(s, value))
+    if (!s.contains(QLatin1Char(' ')) && platform::TryStrToFloat(s, value, platform::FormatSettings()))
         return value;
     const QChar separator = platform::FormatSettings().DecimalSeparator;
     QString text;

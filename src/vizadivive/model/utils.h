@@ -63,6 +63,7 @@ public:
 // Either "." or "," is the decimal separator; blanks are ignored.
 // Raises EConvertError for a text that is not a number.
 double frxTextToFloat(const QString& s);
+double frxTextToFloat(QStringView s);
 bool frxIsValidFloat(const QString& s);
 // Whole numbers as the general float text, others with two decimals.
 QString frxFloatToText(double value);

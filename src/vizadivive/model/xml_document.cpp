@@ -97,11 +97,14 @@ char32_t ReferenceCode(QStringView digits)
     return code;
 }
 
-QString CodeToText(char32_t code)
+void AppendCode(QString& text, char32_t code)
 {
-    if (code <= 0xFFFF)
-        return QString(QChar(static_cast<char16_t>(code)));
-    return QString::fromUcs4(&code, 1);
+    if (QChar::requiresSurrogates(code)) {
+        text += QChar(QChar::highSurrogate(code));
+        text += QChar(QChar::lowSurrogate(code));
+    } else {
+        text += QChar(static_cast<char16_t>(code));
+    }
 }
 
 // The unloadable marker ld="0", its letters in either case, found with or
@@ -156,6 +159,13 @@ QString frxEscapeXMLText(const QString& s)
 
 QString frxUnescapeXMLText(const QString& s)
 {
+    if (!s.contains(QLatin1Char('&')))
+        return s;
+    return frxUnescapeXMLText(QStringView(s));
+}
+
+QString frxUnescapeXMLText(QStringView s)
+{
     static const struct {
         QLatin1String name;
         QChar c;
@@ -169,7 +179,7 @@ QString frxUnescapeXMLText(const QString& s)
     const qsizetype n = text.size();
     qsizetype amp = text.indexOf(QLatin1Char('&'));
     if (amp < 0)
-        return s;
+        return s.toString();
     // One pass into a new text: replacing in place would move the whole rest
     // of a long value once per reference. Scanning goes on after each
     // produced character, as it would in place.
@@ -184,7 +194,7 @@ QString frxUnescapeXMLText(const QString& s)
             const qsizetype semicolon = text.indexOf(QLatin1Char(';'), amp + 2);
             if (semicolon < 0)
                 break;
-            result += CodeToText(ReferenceCode(text.mid(amp + 2, semicolon - amp - 2)));
+            AppendCode(result, ReferenceCode(text.mid(amp + 2, semicolon - amp - 2)));
             done = semicolon + 1;
         } else {
             for (const auto& entry : names) {

@@ -33,6 +33,7 @@ QString frxEscapeXMLText(const QString& s);
 // whose number is not a number is malformed input (TfrxInvalidXMLException);
 // "&#" with no ";" after it is left as it stands.
 QString frxUnescapeXMLText(const QString& s);
+QString frxUnescapeXMLText(QStringView s);
 
 // A value as attribute text: 16- and 32-bit integers and bytes in decimal,
 // floats and currency as the general float text, a date as the short date,

@@ -66,8 +66,9 @@ uint CharCode(char c)
 // and (still escaped) values. The characters that delimit an attribute are
 // ASCII below 0x40, which no double-byte character of the 8-bit code pages
 // uses as a trailing byte, so bytes split exactly where their text would.
+// Names and values are views into text.
 template <typename Text, typename Apply>
-void ForEachAttribute(const Text& text, Apply apply)
+void ForEachAttribute(Text text, Apply apply)
 {
     using Char = std::decay_t<decltype(text.at(0))>;
     const qsizetype n = text.size();
@@ -78,7 +79,7 @@ void ForEachAttribute(const Text& text, Apply apply)
         const qsizetype eq = text.indexOf(Char(u'='), i);
         if (eq < 0)
             break;
-        const Text name = text.mid(i, eq - i).trimmed();
+        const Text name = text.sliced(i, eq - i).trimmed();
         if (name.isEmpty())
             break;
         const qsizetype open = text.indexOf(Char(u'"'), eq + 1);
@@ -87,17 +88,17 @@ void ForEachAttribute(const Text& text, Apply apply)
         const qsizetype close = text.indexOf(Char(u'"'), open + 1);
         if (close < 0)
             break;
-        apply(name, text.mid(open + 1, close - open - 1));
+        apply(name, text.sliced(open + 1, close - open - 1));
         i = close + 1;
     }
 }
 
-qint64 ParseInteger(const QString& value)
+qint64 ParseInteger(QStringView value)
 {
     bool ok = false;
     const qint64 v = value.trimmed().toLongLong(&ok, 10);
     if (!ok)
-        platform::RaiseConvertError(platform::SInvalidInteger, value);
+        platform::RaiseConvertError(platform::SInvalidInteger, value.toString());
     return v;
 }
 
@@ -300,7 +301,7 @@ void TfrxXMLSerializer::XMLToObj(const QString& text, TPersistent* obj)
 {
     if (obj == nullptr)
         return;
-    ForEachAttribute(text, [&](const QString& name, const QString& value) {
+    ForEachAttribute(QStringView(text), [&](QStringView name, QStringView value) {
         try {
             ApplyAttribute(obj, name, value, nullptr);
         } catch (const platform::Exception& e) {
@@ -317,8 +318,9 @@ void TfrxXMLSerializer::XMLToObj(const TfrxXMLItem& item, TPersistent* obj)
     }
     if (obj == nullptr)
         return;
-    ForEachAttribute(item.OldFormatText(), [&](const QByteArray& name, const QByteArray& bytes) {
+    ForEachAttribute(QByteArrayView(item.OldFormatText()), [&](QByteArrayView name, QByteArrayView view) {
         try {
+            const QByteArray bytes = view.toByteArray();
             ApplyAttribute(obj, QString::fromLatin1(name), platform::CodePageToUnicode(bytes, platform::CP_ACP),
                            &bytes);
         } catch (const platform::Exception& e) {
@@ -327,21 +329,21 @@ void TfrxXMLSerializer::XMLToObj(const TfrxXMLItem& item, TPersistent* obj)
     });
 }
 
-QString TfrxXMLSerializer::SerializedTextOf(const QString& value, const QByteArray* oldFormatBytes) const
+QString TfrxXMLSerializer::SerializedTextOf(QStringView value, const QByteArray* oldFormatBytes) const
 {
     if (!oldFormat_)
         return frxUnescapeXMLText(value);
     // Text that was decoded already goes back to the bytes it came from.
     const QByteArray bytes =
-        oldFormatBytes != nullptr ? *oldFormatBytes : platform::UnicodeToCodePage(value, platform::CP_ACP);
+        oldFormatBytes != nullptr ? *oldFormatBytes : platform::UnicodeToCodePage(value.toString(), platform::CP_ACP);
     return frxOldFormatUtf8Text(frxUnescapeXMLText(QString::fromLatin1(bytes)));
 }
 
-void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, const QString& value,
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, QStringView name, QStringView value,
                                        const QByteArray* oldFormatBytes)
 {
     TPersistent* current = obj;
-    QString rest = name;
+    QStringView rest = name;
     for (qsizetype dot = rest.indexOf(QLatin1Char('.')); dot >= 0; dot = rest.indexOf(QLatin1Char('.'))) {
         const TPropInfo* prop = current->ClassInfo().FindProperty(rest.left(dot));
         if (prop == nullptr || prop->Kind() != TTypeKind::tkClass || IsComponentClass(*prop))
@@ -397,7 +399,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
     if (rest == QLatin1String("PropData")) {
         auto* named = platform::DownCast<TComponent>(obj);
         const QString owner = named != nullptr && !named->Name().isEmpty() ? named->Name() : obj->ClassName();
-        ReadPropData(*current, value, owner + QLatin1Char('.') + name);
+        ReadPropData(*current, value, owner + QLatin1Char('.') + name.toString());
         return;
     }
     if (component != nullptr && component->IsReport() && rest == QLatin1String("Name"))
@@ -408,7 +410,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, const QString& name, co
     ApplyValue(*current, *prop, value);
 }
 
-void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, const QString& value)
+void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, QStringView value)
 {
     const TTypeKind kind = prop.Kind();
     switch (kind) {
@@ -441,7 +443,7 @@ void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, cons
         prop.SetStr(obj, frxUnescapeXMLText(value));
 }
 
-void TfrxXMLSerializer::ReadPropData(TPersistent& obj, const QString& hex, const QString& where)
+void TfrxXMLSerializer::ReadPropData(TPersistent& obj, QStringView hex, const QString& where)
 {
     if (hex.size() % 2 != 0) {
         AddError(QStringLiteral("%1: invalid hexadecimal data").arg(where));

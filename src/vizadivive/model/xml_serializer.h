@@ -89,15 +89,15 @@ public:
 private:
     QString ValueText(const platform::TPersistent& obj, const platform::TPropInfo& prop,
                       platform::TPersistent* ancestor, bool& whole, const QString& prefix);
-    void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, const QString& value);
+    void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, QStringView value);
     // oldFormatBytes: the value's undecoded bytes, when the document is in the
     // old format and they are known.
-    void ApplyAttribute(platform::TPersistent* obj, const QString& name, const QString& value,
+    void ApplyAttribute(platform::TPersistent* obj, QStringView name, QStringView value,
                         const QByteArray* oldFormatBytes);
     // The text of a text object from its attribute value.
-    QString SerializedTextOf(const QString& value, const QByteArray* oldFormatBytes) const;
+    QString SerializedTextOf(QStringView value, const QByteArray* oldFormatBytes) const;
     // where: the object and attribute named in error lines.
-    void ReadPropData(platform::TPersistent& obj, const QString& hex, const QString& where);
+    void ReadPropData(platform::TPersistent& obj, QStringView hex, const QString& where);
     QByteArray DefinedProperties(platform::TPersistent& obj);
     void WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren, bool streaming);
     void ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root);
