@@ -221,6 +221,18 @@ bool TryStrToFloat(QStringView text, double& value, const TFormatSettings& setti
         value = dec.Negative ? -0.0 : 0.0;
         return true;
     }
+    // Up to 15 digits and a power of ten up to 22 are exact doubles, so one
+    // multiplication or division rounds correctly: what templates hold.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (dec.Digits.size() <= 15 && dec.Exponent >= -22 && dec.Exponent <= 22) {
+        double mantissa = 0;
+        for (char c : dec.Digits)
+            mantissa = mantissa * 10 + (c - '0');
+        const double v = dec.Exponent < 0 ? mantissa / Powers[-dec.Exponent] : mantissa * Powers[dec.Exponent];
+        value = dec.Negative ? -v : v;
+        return true;
+    }
     // from_chars and strtod give the correctly rounded double; the text they
     // see is ours. from_chars, free of the locale, reads the usual lengths; it
     // refuses values out of range, which strtod takes to infinity or zero.

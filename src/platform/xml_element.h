@@ -114,7 +114,9 @@ protected:
         // Each '="' ends a candidate name; the first that matches wins.
         const QStringView text(text_);
         const qsizetype length = name.size();
-        for (qsizetype equals = text.indexOf(u"=\""); equals >= 0; equals = text.indexOf(u"=\"", equals + 1)) {
+        for (qsizetype equals = length; equals + 1 < text.size(); ++equals) {
+            if (text[equals] != u'=' || text[equals + 1] != u'"')
+                continue;
             const qsizetype start = equals - length;
             if (start < 0 || (start > 0 && text[start - 1] != u' '))
                 continue;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -612,6 +613,14 @@ TEST(Formatting, TextToFloatAcceptsEitherSeparator)
     };
     for (const auto& [text, expected] : exact)
         EXPECT_EQ(StrToFloat(QString::fromLatin1(text)), expected) << text;
+    // Short texts take a shortcut; it must give what strtod gives.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = std::to_string(random() % 1000000000000000ull);
+        text.insert(text.size() - random() % text.size(), ".");
+        text += "e" + std::to_string(int(random() % 61) - 30);
+        EXPECT_EQ(StrToFloat(QString::fromStdString(text)), std::strtod(text.c_str(), nullptr)) << text;
+    }
     EXPECT_EQ(StrToFloatDef(QStringLiteral("x"), 2.5), 2.5);
     ExpectConvertError([] { StrToFloat(QStringLiteral("x")); },
                        QStringLiteral("'x' is not a valid floating point value"));

@@ -84,7 +84,7 @@ char32_t ReferenceCode(QStringView digits)
         throw TfrxInvalidXMLException();
     char32_t code = 0;
     for (QChar c : digits) {
-        const int d = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+        const int d = c.unicode() >= u'0' && c.unicode() <= u'9' ? c.unicode() - '0'
             : base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')
             ? c.toLower().unicode() - 'a' + 10
             : -1;
@@ -113,14 +113,12 @@ void AppendCode(QString& text, char32_t code)
 int FindUnloadMarker(QStringView text, int& length)
 {
     constexpr int MarkerSize = 6;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype equals = text.indexOf(u"=\"0\"", from);
-        if (equals < 0)
-            return -1;
-        from = equals + 1;
+    const qsizetype n = text.size();
+    for (qsizetype equals = 2; equals + 3 < n; ++equals) {
+        if (text[equals] != u'=' || text[equals + 1] != u'"' || text[equals + 2] != u'0' || text[equals + 3] != u'"')
+            continue;
         const qsizetype i = equals - 2;
-        if (i < 0 || (text[i] != u'l' && text[i] != u'L') || (text[i + 1] != u'd' && text[i + 1] != u'D'))
+        if ((text[i] != u'l' && text[i] != u'L') || (text[i + 1] != u'd' && text[i + 1] != u'D'))
             continue;
         if (i == 0 || text[i - 1] == u'"') {
             length = MarkerSize;
@@ -131,6 +129,7 @@ int FindUnloadMarker(QStringView text, int& length)
             return static_cast<int>(i - 1);
         }
     }
+    return -1;
 }
 
 } // namespace

@@ -70,22 +70,28 @@ uint CharCode(char c)
 template <typename Text, typename Apply>
 void ForEachAttribute(Text text, Apply apply)
 {
-    using Char = std::decay_t<decltype(text.at(0))>;
     const qsizetype n = text.size();
+    // The views' own searches set up a general string search for one character.
+    auto find = [&](char c, qsizetype from) {
+        for (qsizetype k = from; k < n; ++k)
+            if (CharCode(text[k]) == uint(c))
+                return k;
+        return qsizetype(-1);
+    };
     qsizetype i = 0;
     while (i < n) {
         while (i < n && CharCode(text.at(i)) <= ' ')
             ++i;
-        const qsizetype eq = text.indexOf(Char(u'='), i);
+        const qsizetype eq = find('=', i);
         if (eq < 0)
             break;
         const Text name = text.sliced(i, eq - i).trimmed();
         if (name.isEmpty())
             break;
-        const qsizetype open = text.indexOf(Char(u'"'), eq + 1);
+        const qsizetype open = find('"', eq + 1);
         if (open < 0)
             break;
-        const qsizetype close = text.indexOf(Char(u'"'), open + 1);
+        const qsizetype close = find('"', open + 1);
         if (close < 0)
             break;
         apply(name, text.sliced(open + 1, close - open - 1));
