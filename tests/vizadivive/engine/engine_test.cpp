@@ -861,3 +861,57 @@ TEST_F(Engine, PrepareReportRunsScriptEventsAndBuildsAfresh)
                                                "  Rows 10 10: row 2\n"));
     }
 }
+
+// Headers with ReprintOnNewPage print again at the top of the next page, in
+// the order they opened; a suppressed repeated value prints again on the
+// first row after the break.
+TEST_F(Engine, ReprintedHeadersAndSuppressedValues)
+{
+    TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("g"), QStringLiteral("n")},
+                              {{QStringLiteral("x"), 1}, {QStringLiteral("x"), 2}, {QStringLiteral("x"), 3},
+                               {QStringLiteral("x"), 4}, {QStringLiteral("x"), 5}});
+    auto* header = Band<TfrxHeader>(QStringLiteral("Hdr"), 0, 10);
+    header->SetReprintOnNewPage(true);
+    Memo(header, QStringLiteral("h"));
+    auto* group = Band<TfrxGroupHeader>(QStringLiteral("G"), 12, 10);
+    group->SetCondition(QStringLiteral("A.\"g\""));
+    group->SetReprintOnNewPage(true);
+    Memo(group, QStringLiteral("g[A.\"g\"]"));
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 30, 20);
+    rows->SetDataSet(a);
+    Memo(rows, QStringLiteral("[A.\"n\"]"));
+    Memo(rows, QStringLiteral("[A.\"g\"]"), 60)->SetSuppressRepeated(true);
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Hdr 0 10: h\n"
+                                      "  G 10 10: gx\n"
+                                      "  Rows 20 20: 1 | x@60,0\n"
+                                      "  Rows 40 20: 2 | @60,0\n"
+                                      "  Rows 60 20: 3 | @60,0\n"
+                                      "  Rows 80 20: 4 | @60,0\n"
+                                      "page 2\n"
+                                      "  Hdr 0 10: h\n"
+                                      "  G 10 10: gx\n"
+                                      "  Rows 20 20: 5 | x@60,0\n"));
+}
+
+// Bands with OutlineText add outline entries at their top on their page.
+TEST_F(Engine, OutlineEntries)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 40);
+    rows->SetRowCount(3);
+    rows->SetOutlineText(QStringLiteral("'Row ' + IntToStr(<Line>)"));
+    Built();
+    TfrxCustomOutline* outline = store->Outline();
+    ASSERT_NE(outline, nullptr);
+    outline->LevelRoot();
+    QStringList entries;
+    for (int i = 0; i < outline->Count(); ++i) {
+        QString text;
+        int pageIndex = 0;
+        int top = 0;
+        outline->GetItem(i, text, pageIndex, top);
+        entries << QStringLiteral("%1 p%2 %3").arg(text).arg(pageIndex + 1).arg(top);
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Row 1 p1 0"), QStringLiteral("Row 2 p1 40"),
+                                    QStringLiteral("Row 3 p2 0")}));
+}
