@@ -8,6 +8,7 @@
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/dialog_control.h"
+#include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/picture_cache.h"
@@ -32,14 +33,13 @@ bool Contains(const std::vector<TfrxComponent*>& list, const TfrxComponent* c)
 
 bool IsDotMatrixObject(const TfrxComponent* c)
 {
-    const platform::TClassInfo& info = c->ClassInfo();
-    return info.InheritsFrom(QStringLiteral("TfrxDMPMemoView")) || info.InheritsFrom(QStringLiteral("TfrxDMPLineView"))
-        || info.InheritsFrom(QStringLiteral("TfrxDMPCommand"));
+    return dynamic_cast<const TfrxDMPMemoView*>(c) != nullptr || dynamic_cast<const TfrxDMPLineView*>(c) != nullptr
+        || dynamic_cast<const TfrxDMPCommand*>(c) != nullptr;
 }
 
 bool IsDotMatrixPage(const TfrxComponent* page)
 {
-    return page->ClassInfo().InheritsFrom(QStringLiteral("TfrxDMPPage"));
+    return dynamic_cast<const TfrxDMPPage*>(page) != nullptr;
 }
 
 // The bands a page may hold once.
@@ -208,6 +208,8 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
             if (item.Name().isEmpty())
                 break;
             const QString name = item.Prop(QStringLiteral("Name"));
+            if (!name.isEmpty() && !platform::TComponent::IsValidIdent(name))
+                throw platform::EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
             item.DeleteProp(QStringLiteral("Name"));
             platform::TMemoryStream none;
             TfrxXMLSerializer serializer(&none);
@@ -262,8 +264,14 @@ bool TfrxClipboard::PasteText(const QString& text, QString& error)
                                                       : dynamic_cast<TfrxComponent*>(report->FindComponent(r.name));
         if (r.name.isEmpty() || (existing != nullptr && existing != object))
             object->CreateUniqueName();
-        else
-            object->SetName(r.name);
+        else {
+            // A name taken where the lookup does not reach still gives way.
+            try {
+                object->SetName(r.name);
+            } catch (const platform::Exception&) {
+                object->CreateUniqueName();
+            }
+        }
         object->SetGroupIndex(0);
         objects.push_back(object);
         if (object->Parent() == page)

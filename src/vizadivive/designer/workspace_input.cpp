@@ -3,6 +3,7 @@
 #include "vizadivive/designer/designer_units.h"
 #include "vizadivive/designer/workspace.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 
@@ -78,7 +79,7 @@ double AlongDistance(const TAbsRect& c, const TAbsRect& n, int dx, int dy)
 
 bool IsDotMatrixText(const TfrxComponent* c)
 {
-    return c->ClassInfo().InheritsFrom(QStringLiteral("TfrxDMPMemoView"));
+    return dynamic_cast<const TfrxDMPMemoView*>(c) != nullptr;
 }
 
 bool HasLine(const TfrxComponent* c, quint8 side)

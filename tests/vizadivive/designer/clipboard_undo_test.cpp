@@ -1,5 +1,6 @@
 #include "platform/bitmap.h"
 #include "test_window.h"
+#include "vizadivive/model/dot_matrix.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -128,6 +129,8 @@ TEST_F(Clipboard, UnreadableTextPastesNothingAndForeignTextDisablesPaste)
         {"broken XML after a good element",
          frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"1\"/><TfrxMemoView Name=\"B"), true},
         {"a bad value", frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\" Left=\"x\"/>"), true},
+        {"a name that is no identifier",
+         frxClipboardMarker() + QStringLiteral("<TfrxMemoView Name=\"A\"/><TfrxMemoView Name=\"B c\"/>"), true},
         {"no marker", QStringLiteral("<TfrxMemoView Name=\"A\"/>"), false},
     };
     for (const Case& c : cases) {
@@ -175,7 +178,9 @@ TEST(PastePlaces, ObjectKindsByPageKind)
     auto* reportPage = new TfrxReportPage(&report);
     auto* dataPage = new TfrxDataPage(&report);
     auto* dialogPage = new TfrxDialogPage(&report);
+    auto* dotMatrixPage = new TfrxDMPPage(&report);
     TfrxMemoView memo(nullptr);
+    TfrxDMPMemoView dotMatrixMemo(nullptr);
     TfrxMasterData band(nullptr);
     TfrxPictureView picture(nullptr);
     struct Case {
@@ -184,8 +189,17 @@ TEST(PastePlaces, ObjectKindsByPageKind)
         bool allowed;
     };
     const Case cases[] = {
-        {&memo, reportPage, true}, {&memo, dataPage, true},     {&memo, dialogPage, false},   {&band, reportPage, true},
-        {&band, dataPage, false},  {&picture, dataPage, false}, {&picture, reportPage, true},
+        {&memo, reportPage, true},
+        {&memo, dataPage, true},
+        {&memo, dialogPage, false},
+        {&band, reportPage, true},
+        {&band, dataPage, false},
+        {&picture, dataPage, false},
+        {&picture, reportPage, true},
+        {&memo, dotMatrixPage, false},
+        {&band, dotMatrixPage, true},
+        {&dotMatrixMemo, dotMatrixPage, true},
+        {&dotMatrixMemo, reportPage, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(frxCanPasteOnPage(c.object, c.page), c.allowed)

@@ -1,27 +1,15 @@
 #include "expect_raises.h"
 #include "test_window.h"
+#include "vizadivive/model/dot_matrix.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace vizadivive;
 using designertest::TestWindow;
-
-// A dot-matrix text object as the dot-matrix objects name theirs.
-class TfrxDMPMemoView : public TfrxMemoView {
-public:
-    KELVORA_CLASS(TfrxDMPMemoView)
-    using TfrxMemoView::TfrxMemoView;
-};
-
-const platform::TClassInfo& TfrxDMPMemoView::StaticClassInfo()
-{
-    static const platform::TClassInfo info =
-        platform::TClassInfo::Component<TfrxDMPMemoView>("TfrxDMPMemoView", TfrxMemoView::StaticClassInfo(), {});
-    return info;
-}
 
 constexpr double g = fr01cm; // one grid cell
 
@@ -308,38 +296,38 @@ TEST_F(Workspace, SelectNeighbourScores)
 
 TEST_F(Workspace, SnapToNeighbourKeepsACellForDotMatrixFrameLines)
 {
+    // Dot-matrix objects sit on the character grid (9.6 × 17): O is 5 cells
+    // wide at column 10, row 6.
     struct Case {
         const char* what;
         bool dotMatrix;
         quint8 ownLines, otherLines;
         Qt::Key key;
+        double otherLeft, otherTop;
         double left, top;
     };
     const Case cases[] = {
-        {"plain text: flush", false, ftRight, ftLeft, Qt::Key_Right, 250, 100},
-        {"dot matrix without lines: flush", true, 0, 0, Qt::Key_Right, 250, 100},
-        {"dot matrix, own right line", true, ftRight, 0, Qt::Key_Right, 250 - fr1CharX, 100},
-        {"dot matrix, other's left line", true, 0, ftLeft, Qt::Key_Right, 250 - fr1CharX, 100},
-        {"dot matrix, up against a bottom line", true, 0, ftBottom, Qt::Key_Up, 100, 30 + 20 + fr1CharY},
-        {"dot matrix, down with own bottom line", true, ftBottom, 0, Qt::Key_Down, 100, 300 - 20 - fr1CharY},
+        {"plain text: flush", false, ftRight, ftLeft, Qt::Key_Right, 288, 102, 240, 102},
+        {"dot matrix without lines: flush", true, 0, 0, Qt::Key_Right, 288, 102, 240, 102},
+        {"dot matrix, own right line", true, ftRight, 0, Qt::Key_Right, 288, 102, 240 - fr1CharX, 102},
+        {"dot matrix, other's left line", true, 0, ftLeft, Qt::Key_Right, 288, 102, 240 - fr1CharX, 102},
+        {"dot matrix, left against a right line", true, 0, ftRight, Qt::Key_Left, 0, 102, 48 + fr1CharX, 102},
+        {"dot matrix, up against a bottom line", true, 0, ftBottom, Qt::Key_Up, 96, 34, 96, 34 + 17 + fr1CharY},
+        {"dot matrix, down with own bottom line", true, ftBottom, 0, Qt::Key_Down, 96, 306, 96, 306 - 17 - fr1CharY},
     };
     for (const Case& c : cases) {
         window->designer.Objects().clear();
         Select({page});
         for (TfrxComponent* child : std::vector<TfrxComponent*>(page->Objects()))
             delete child;
-        TfrxMemoView* o;
-        TfrxMemoView* n;
+        TfrxCustomMemoView* o;
+        TfrxCustomMemoView* n;
         if (c.dotMatrix) {
-            o = Add<TfrxDMPMemoView>(page, "O", 100, 100, 50, 20);
-            n = Add<TfrxDMPMemoView>(page, "N", c.key == Qt::Key_Right ? 300 : 100,
-                                     c.key == Qt::Key_Up         ? 30
-                                         : c.key == Qt::Key_Down ? 300
-                                                                 : 100,
-                                     50, 20);
+            o = Add<TfrxDMPMemoView>(page, "O", 96, 102, 48, 17);
+            n = Add<TfrxDMPMemoView>(page, "N", c.otherLeft, c.otherTop, 48, 17);
         } else {
-            o = Add<TfrxMemoView>(page, "O", 100, 100, 50, 20);
-            n = Add<TfrxMemoView>(page, "N", 300, 100, 50, 20);
+            o = Add<TfrxMemoView>(page, "O", 96, 102, 48, 17);
+            n = Add<TfrxMemoView>(page, "N", c.otherLeft, c.otherTop, 48, 17);
         }
         o->Frame()->SetTyp(c.ownLines);
         n->Frame()->SetTyp(c.otherLines);
@@ -571,4 +559,20 @@ TEST_F(Workspace, ARightClickWithAMenuSelectsAndShowsIt)
     EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{a});
     window->Release({110, 110}, {}, Qt::RightButton);
     EXPECT_EQ(a->Left(), 100);
+}
+
+TEST_F(Workspace, TabCyclesThroughABandsObjectsInTheScrollBox)
+{
+    auto* band = Add<TfrxMasterData>(page, "MasterData1", 0, 100, 700, 40);
+    auto* first = Add<TfrxMemoView>(band, "First", 10, 5, 50, 20);
+    auto* second = Add<TfrxMemoView>(band, "Second", 100, 5, 50, 20);
+    Show();
+    Select({band});
+    window->Key(Qt::Key_Tab);
+    EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{first});
+    window->Key(Qt::Key_Tab);
+    EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{second});
+    window->Key(Qt::Key_Tab);
+    EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{first}) << "back to the first";
+    EXPECT_EQ(window->box.horizontalScrollBar()->value(), 0) << "arrows and Tab do not scroll the box";
 }

@@ -1,0 +1,62 @@
+// Pasting hostile clipboard text onto a report page: every element is read
+// before any is placed, so a bad one pastes nothing; whatever was placed must
+// save again.
+#include "platform/streams.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/designer/clipboard.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/designer_base.h"
+#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class TFuzzDesigner : public vizadivive::TfrxCustomDesigner {
+public:
+    explicit TFuzzDesigner(vizadivive::TfrxReport* report) : TfrxCustomDesigner(nullptr, report) {}
+    platform::TStrings* GetCode() override { return nullptr; }
+    QString InsertExpression(const QString& expr) override { return expr; }
+    void Lock() override {}
+    void ReloadPages(int) override {}
+    void ReloadReport() override {}
+    void UpdateDataTree() override {}
+    void UpdatePage() override {}
+    void UpdateInspector() override {}
+    void DisableInspectorUpdate() override {}
+    void EnableInspectorUpdate() override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vizadivive;
+    static const platform::TScopedClassRegistration registration{[] {
+        std::vector<const platform::TClassInfo*> classes = frxStreamedClasses();
+        classes.push_back(&TfrxUserDataSet::StaticClassInfo());
+        for (const platform::TClassInfo* c : frxDotMatrixClasses())
+            classes.push_back(c);
+        return classes;
+    }()};
+    TfrxReport report(nullptr);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName(QStringLiteral("Memo1"));
+    TFuzzDesigner designer(&report);
+    designer.SetPage(page);
+    designer.Objects() = page->AllObjects();
+    TfrxClipboard clipboard(&designer);
+    QString error;
+    clipboard.PasteText(frxClipboardMarker()
+                            + QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+                        error);
+    platform::TMemoryStream out;
+    report.SaveToStream(out);
+    return 0;
+}
