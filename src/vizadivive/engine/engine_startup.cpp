@@ -2,23 +2,46 @@
 
 #include "vizadivive/engine/engine.h"
 #include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/engine/progress.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/report_windows.h"
 
 namespace vizadivive {
 
+namespace {
+
+// The progress window behind the report's progress hooks.
+class ReportProgressWindow : public TfrxProgressWindow {
+public:
+    void Execute(int maxValue, const QString& message, bool canceled, bool progress) override
+    {
+        window_.Execute(maxValue, message, canceled, progress);
+    }
+    void SetMessage(const QString& message) override { window_.SetMessage(message); }
+    bool Terminated() const override { return window_.Terminated(); }
+
+private:
+    TfrxProgress window_;
+};
+
+} // namespace
+
 void frxEngineStartup()
 {
-    frxSetPreviewPagesFactory(
-        [](TfrxReport* report) -> std::unique_ptr<TfrxCustomPreviewPages> { return std::make_unique<TfrxPreviewPages>(report); });
-    frxSetEngineFactory([](TfrxReport* report) -> std::unique_ptr<TfrxCustomEngine> {
-        return std::make_unique<TfrxEngine>(report);
+    frxSetPreviewPagesFactory([](TfrxReport* report) -> std::unique_ptr<TfrxCustomPreviewPages> {
+        return std::make_unique<TfrxPreviewPages>(report);
     });
+    frxSetEngineFactory(
+        [](TfrxReport* report) -> std::unique_ptr<TfrxCustomEngine> { return std::make_unique<TfrxEngine>(report); });
+    frxSetProgressWindowFactory(
+        []() -> std::unique_ptr<TfrxProgressWindow> { return std::make_unique<ReportProgressWindow>(); });
 }
 
 void frxEngineShutdown()
 {
     frxSetPreviewPagesFactory(nullptr);
     frxSetEngineFactory(nullptr);
+    frxSetProgressWindowFactory(nullptr);
 }
 
 } // namespace vizadivive

@@ -14,7 +14,9 @@
 #include "vizadivive/model/gzip_compressor.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report_windows.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/views.h"
@@ -27,6 +29,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 namespace vizadivive {
@@ -90,6 +94,88 @@ private:
     TfrxReport* report_;
 };
 
+// What a report builds into until a store registers its factory: always
+// empty, printing and exporting nothing.
+class TfrxStandInOutline : public TfrxCustomOutline {
+public:
+    using TfrxCustomOutline::TfrxCustomOutline;
+    int GetCount() override { return 0; }
+    void AddItem(const QString&, int) override {}
+    void LevelDown(int) override {}
+    void LevelRoot() override {}
+    void LevelUp() override {}
+    void GetItem(int, QString& text, int& page, int& top) override
+    {
+        text.clear();
+        page = 0;
+        top = 0;
+    }
+    void ShiftItems(TfrxXMLItem*, int) override {}
+    TfrxXMLItem* GetCurPosition() override { return nullptr; }
+};
+
+class TfrxStandInPreviewPages : public TfrxCustomPreviewPages {
+public:
+    explicit TfrxStandInPreviewPages(TfrxReport* report)
+        : TfrxCustomPreviewPages(report, [](TfrxCustomPreviewPages* store) {
+            return std::make_unique<TfrxStandInOutline>(store);
+        })
+    {
+    }
+    int GetCount() override { return 0; }
+    TfrxComponent* GetPage(int) override { return nullptr; }
+    QPoint GetPageSize(int) override { return {}; }
+    void Clear() override {}
+    void Initialize() override {}
+    void AddObject(TfrxComponent*) override {}
+    void AddPage(TfrxComponent*) override {}
+    void AddSourcePage(TfrxComponent*) override {}
+    void AddToSourcePage(TfrxComponent*) override {}
+    void BeginPass() override {}
+    void ClearFirstPassPages() override {}
+    void CutObjects(int) override {}
+    void Finish() override {}
+    void IncLogicalPageNumber() override {}
+    void ResetLogicalPageNumber() override {}
+    void PasteObjects(double, double) override {}
+    void ShiftAnchors(int, int) override {}
+    void AddAnchor(const QString&) override {}
+    int GetAnchorPage(const QString&) override { return 0; }
+    void AddPicture(TfrxComponent*) override {}
+    bool BandExists(TfrxComponent*) override { return false; }
+    int GetCurPosition() override { return 0; }
+    int GetAnchorCurPosition() override { return 0; }
+    double GetLastY(double) override { return 0; }
+    int GetLogicalPageNo() override { return 0; }
+    int GetLogicalTotalPages() override { return 0; }
+    void AddEmptyPage(int) override {}
+    void DeletePage(int) override {}
+    void ModifyPage(int, TfrxComponent*) override {}
+    void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
+    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&, TfrxMouseIntEvents) override
+    {
+    }
+    void AddFrom(TfrxComponent*) override {}
+    void LoadFromStream(platform::TStream&, bool) override {}
+    void SaveToStream(platform::TStream&) override {}
+    bool LoadFromFile(const QString&, bool) override { return false; }
+    void SaveToFile(const QString&) override {}
+    bool Print() override { return false; }
+    bool Export(TfrxCustomExportFilter*) override { return false; }
+};
+
+TfrxPreviewWindowFactory& PreviewWindowFactory()
+{
+    static TfrxPreviewWindowFactory factory;
+    return factory;
+}
+
+TfrxProgressWindowFactory& ProgressWindowFactory()
+{
+    static TfrxProgressWindowFactory factory;
+    return factory;
+}
+
 TfrxEngineFactory& EngineFactory()
 {
     static TfrxEngineFactory factory;
@@ -129,6 +215,16 @@ bool IsAbsoluteTemplatePath(const QString& path)
 void frxSetEngineFactory(TfrxEngineFactory factory)
 {
     EngineFactory() = std::move(factory);
+}
+
+void frxSetPreviewWindowFactory(TfrxPreviewWindowFactory factory)
+{
+    PreviewWindowFactory() = std::move(factory);
+}
+
+void frxSetProgressWindowFactory(TfrxProgressWindowFactory factory)
+{
+    ProgressWindowFactory() = std::move(factory);
 }
 
 void frxSetPreviewPagesFactory(TfrxPreviewPagesFactory factory)
@@ -647,16 +743,22 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
     script_->SetExtendedCharset(true);
     script_->AddRTTI();
     if (PreviewPagesFactory())
-        previewPages_ = PreviewPagesFactory()(this);
+        mainPreviewPages_ = PreviewPagesFactory()(this);
+    if (!mainPreviewPages_)
+        mainPreviewPages_ = std::make_unique<TfrxStandInPreviewPages>(this);
+    previewPages_ = mainPreviewPages_.get();
     if (EngineFactory())
         engine_ = EngineFactory()(this);
     if (!engine_)
         engine_ = std::make_unique<TfrxStandInEngine>(this);
     // The engine writes into the store and the store asks the engine where
     // it stands, so each knows the other.
-    engine_->SetPreviewPages(previewPages_.get());
-    if (previewPages_)
-        previewPages_->SetEngine(engine_.get());
+    engine_->SetPreviewPages(previewPages_);
+    previewPages_->SetEngine(engine_.get());
+    prepareTimer_ = std::make_unique<QTimer>();
+    prepareTimer_->setSingleShot(true);
+    prepareTimer_->setInterval(50);
+    QObject::connect(prepareTimer_.get(), &QTimer::timeout, prepareTimer_.get(), [this] { PrepareReport(false); });
     SetfrComponentStyle(frComponentStyle() | csHandlesNestedProperties);
     Clear();
 }
@@ -665,6 +767,13 @@ TfrxReport::~TfrxReport()
 {
     // The pages go while the lists they tell of their end still exist.
     TfrxComponent::Clear();
+    prepareTimer_.reset();
+    if (QWidget* window = PreviewForm())
+        window->close();
+    if (preview_ != nullptr) {
+        preview_->UnInit(previewPages_);
+        SetPreview(nullptr);
+    }
 }
 
 void TfrxReport::Clear()
@@ -1006,6 +1115,11 @@ void TfrxReport::Notification(platform::TComponent* component, platform::TOperat
     }
     if (static_cast<platform::TComponent*>(dataSet_) == component)
         dataSet_ = nullptr;
+    if (static_cast<platform::TComponent*>(preview_) == component) {
+        preview_ = nullptr;
+        previewForm_ = nullptr;
+        previewWindow_ = nullptr;
+    }
 }
 
 void TfrxReport::AddError(const QString& line)
@@ -1391,6 +1505,11 @@ void TfrxReport::DesignReport(bool, bool)
     const TfrxDesignerClass create = frxRegisteredDesignerClass();
     if (designer_ != nullptr || create == nullptr)
         return;
+    script_->ClearItems(static_cast<TfsOwnerTag>(reinterpret_cast<quintptr>(this)));
+    for (TfrxComponent* c : AllObjects()) {
+        if (dynamic_cast<TfrxCustomDBDataSet*>(c) != nullptr)
+            c->BeforeStartReport();
+    }
     const std::unique_ptr<TfrxCustomDesigner> window(create(nullptr, this, false));
     designer_ = window.get();
     modified_ = false;
@@ -1419,7 +1538,174 @@ void TfrxReport::DoParamEvent(const QString& procName, platform::Variant& params
     script_->CallFunction1(procName, params);
 }
 
-void TfrxReport::SetProgressMessage(const QString&, bool) {}
+void TfrxReport::SetProgressMessage(const QString& value, bool isHint)
+{
+    if (engineOptions_->EnableThreadSafe())
+        return;
+    if (oldStyleProgress_ && engine_->Running() && showProgress_ && progress_)
+        progress_->SetMessage(value);
+    if (previewForm_ && previewWindow_ != nullptr)
+        previewWindow_->ShowStatus(value, isHint);
+    platform::ProcessMessages();
+}
+
+// --- showing, printing and progress ----------------------------------------
+
+void TfrxReport::ShowReport(bool clearLastReport)
+{
+    if (engine_->Running())
+        return;
+    if (clearLastReport)
+        previewPages_->Clear();
+    if (!oldStyleProgress_)
+        prepareTimer_->start();
+    else if (!PrepareReport(false))
+        return;
+    ShowPreparedReport();
+}
+
+void TfrxReport::ShowPreparedReport()
+{
+    previewForm_ = nullptr;
+    previewWindow_ = nullptr;
+    if (preview_ != nullptr) {
+        preview_->Init(this, previewPages_);
+        return;
+    }
+    if (!PreviewWindowFactory())
+        return;
+    std::unique_ptr<TfrxPreviewWindow> window = PreviewWindowFactory()(this);
+    if (!window)
+        return;
+    TfrxCustomPreview* control = window->PreviewControl();
+    control->SetReport(this);
+    control->SetPreviewPages(previewPages_);
+    preview_ = control;
+    control->FreeNotification(this);
+    previewForm_ = window->Widget();
+    previewWindow_ = window.get();
+    window->Init();
+    if (OnPreview)
+        OnPreview(this);
+    if (previewOptions_->Maximized)
+        window->UseDesignedPosition();
+    if (previewOptions_->Modal) {
+        window->ShowModal();
+        if (preview_ == control) {
+            control->RemoveFreeNotification(this);
+            preview_ = nullptr;
+        }
+        window.reset();
+        previewForm_ = nullptr;
+        previewWindow_ = nullptr;
+        return;
+    }
+    // From here the window owns itself and goes when it is closed.
+    window.release()->ShowModeless(!previewOptions_->MDIChild);
+}
+
+QWidget* TfrxReport::PreviewForm() const
+{
+    return qobject_cast<QWidget*>(previewForm_.data());
+}
+
+void TfrxReport::SetPreview(TfrxCustomPreview* value)
+{
+    if (preview_ != nullptr) {
+        preview_->RemoveFreeNotification(this);
+        preview_->SetReport(nullptr);
+        preview_->SetPreviewPages(nullptr);
+        preview_ = nullptr;
+        previewForm_ = nullptr;
+        previewWindow_ = nullptr;
+    }
+    if (value == nullptr)
+        return;
+    value->Init(this, previewPages_);
+    value->SetReport(this);
+    value->SetPreviewPages(previewPages_);
+    preview_ = value;
+    value->FreeNotification(this);
+    previewForm_ = value->PreviewForm();
+}
+
+void TfrxReport::SetPreviewPages(TfrxCustomPreviewPages* value)
+{
+    previewPages_ = value != nullptr ? value : mainPreviewPages_.get();
+    engine_->SetPreviewPages(previewPages_);
+    previewPages_->SetEngine(engine_.get());
+}
+
+bool TfrxReport::Print()
+{
+    return previewPages_->Print();
+}
+
+bool TfrxReport::Export(TfrxCustomExportFilter* filter)
+{
+    return previewPages_->Export(filter);
+}
+
+namespace {
+
+bool ProgressWindowWanted(const TfrxReport& report, TfrxProgressType type)
+{
+    return (report.OldStyleProgress() || type != ptRunning) && report.ShowProgress();
+}
+
+} // namespace
+
+void TfrxReport::InternalOnProgressStart(TfrxProgressType progressType)
+{
+    if (engineOptions_->EnableThreadSafe())
+        return;
+    if (OnProgressStart)
+        OnProgressStart(this, progressType, 0);
+    if (ProgressWindowWanted(*this, progressType)) {
+        progress_.reset();
+        if (ProgressWindowFactory())
+            progress_ = ProgressWindowFactory()();
+        if (progress_)
+            progress_->Execute(0, QString(), true, false);
+    }
+    if (preview_ != nullptr && progressType == ptRunning)
+        preview_->InternalOnProgressStart(this, progressType, 0);
+    platform::ProcessMessages();
+}
+
+void TfrxReport::InternalOnProgress(TfrxProgressType progressType, int progress)
+{
+    if (engineOptions_->EnableThreadSafe())
+        return;
+    if (OnProgress)
+        OnProgress(this, progressType, progress);
+    if (ProgressWindowWanted(*this, progressType) && progress_) {
+        const char* key = "prPrinting";
+        if (progressType == ptRunning)
+            key = engine_->FinalPass() ? "prRunning" : "prRunningFirst";
+        else if (progressType == ptExporting)
+            key = "prExporting";
+        progress_->SetMessage(platform::Format(frxResources().Get(QString::fromLatin1(key)), {progress}));
+        if (progress_->Terminated())
+            terminated_ = true;
+    }
+    if (preview_ != nullptr && progressType == ptRunning)
+        preview_->InternalOnProgress(this, progressType, progress - 1);
+    platform::ProcessMessages();
+}
+
+void TfrxReport::InternalOnProgressStop(TfrxProgressType progressType)
+{
+    if (engineOptions_->EnableThreadSafe())
+        return;
+    if (OnProgressStop)
+        OnProgressStop(this, progressType, 0);
+    if (ProgressWindowWanted(*this, progressType))
+        progress_.reset();
+    if (preview_ != nullptr && progressType == ptRunning)
+        preview_->InternalOnProgressStop(this, progressType, 0);
+    platform::ProcessMessages();
+}
 
 platform::Variant TfrxReport::LocalValue() const
 {

@@ -4,15 +4,19 @@
 #include "platform/graphic.h"
 #include "platform/ini_files.h"
 #include "platform/string_list.h"
+#include "vizadivive/model/engine_base.h"
 #include "vizadivive/model/report_base.h"
 #include "vizadivive/model/styles.h"
 #include "vizadivive/model/variables.h"
 #include "vizadivive/script/script_callbacks.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+class QTimer;
 
 // The report: the root of a template. It owns the pages, the dataset list,
 // the variables, the option objects and the script, loads and saves `.fr3`
@@ -22,8 +26,11 @@ namespace vizadivive {
 
 class TfrxCustomDesigner;
 class TfrxCustomEngine;
+class TfrxCustomExportFilter;
 class TfrxCustomPreview;
 class TfrxHyperlink;
+class TfrxPreviewWindow;
+class TfrxProgressWindow;
 class TfrxView;
 class TfrxDataSet;
 class TfrxReport;
@@ -320,7 +327,10 @@ public:
     platform::Variant LocalValue() const override;
     void SetLocalValue(const platform::Variant& value) override;
     TfrxVariables& Variables() override { return *variables_; }
-    TfrxCustomPreviewPages* PreviewPages() const override { return previewPages_.get(); }
+    TfrxCustomPreviewPages* PreviewPages() const override { return previewPages_; }
+    // Switches the store the report and its engine build into; none goes
+    // back to the report's own. The store is not owned.
+    void SetPreviewPages(TfrxCustomPreviewPages* value);
     void DoNotifyEvent(platform::TObject* sender, const QString& procName, bool runAlways = false) override;
     void DoParamEvent(const QString& procName, platform::Variant& params, bool runAlways = false) override;
     void SetProgressMessage(const QString& value, bool isHint = false) override;
@@ -364,6 +374,31 @@ public:
     void DesignReport(bool modal = true, bool mdiChild = false);
     TfrxCustomDesigner* Designer() const { return designer_; }
 
+    // Builds the report behind an open preview: the preview window shows
+    // first and the build starts 50 ms later (OldStyleProgress: builds
+    // first and shows only a finished run). Nothing while the engine runs.
+    void ShowReport(bool clearLastReport = true);
+    // Shows the prepared pages: in the attached preview control, else in a
+    // new preview window, modal or not as PreviewOptions say.
+    void ShowPreparedReport();
+    // The store prints or exports its pages; its answer is returned.
+    bool Print();
+    bool Export(TfrxCustomExportFilter* filter);
+    // The embedded preview control; attaching one initialises it with the
+    // prepared pages. The control is not owned; the report hears its end.
+    TfrxCustomPreview* Preview() const { return preview_; }
+    void SetPreview(TfrxCustomPreview* value);
+    // The preview window ShowPreparedReport opened, while it exists.
+    QWidget* PreviewForm() const;
+
+    // Called by the engine and the store around long work: the report's
+    // events, the progress window (for runs only with OldStyleProgress) and
+    // the attached preview hear of it; Cancel sets Terminated. Nothing in
+    // thread-safe mode.
+    virtual void InternalOnProgressStart(TfrxProgressType progressType);
+    virtual void InternalOnProgress(TfrxProgressType progressType, int progress);
+    virtual void InternalOnProgressStop(TfrxProgressType progressType);
+
     // Names of drill-down groups the user toggled in the preview; the next
     // build shows them the other way round.
     QStringList DrillState;
@@ -372,6 +407,10 @@ public:
     std::function<void(TfrxReport* sender)> OnBeginDoc;
     std::function<void(TfrxReport* sender)> OnAfterScriptCompile;
     std::function<void(TfrxReport* sender)> OnEndDoc;
+    std::function<void(TfrxReport* sender)> OnPreview;
+    std::function<void(TfrxReport* sender, TfrxProgressType progressType, int progress)> OnProgressStart;
+    std::function<void(TfrxReport* sender, TfrxProgressType progressType, int progress)> OnProgress;
+    std::function<void(TfrxReport* sender, TfrxProgressType progressType, int progress)> OnProgressStop;
     std::function<void(const QString& varName, platform::Variant& value)> OnGetValue;
     std::function<void(platform::TObject* sender, const QString& varName, platform::Variant& value)> OnNewGetValue;
     std::function<platform::Variant(const QString& methodName, platform::Variant& params)> OnUserFunction;
@@ -391,10 +430,6 @@ public:
     // did, so that the file is not read.
     std::function<bool(TfrxReport* report, const QString& templateName, const TfrxHyperlink& link)>
         OnLoadDetailTemplate;
-    // The preview control showing the report's pages, or none; it must stay
-    // alive while it is set.
-    TfrxCustomPreview* Preview() const { return preview_; }
-    void SetPreview(TfrxCustomPreview* value) { preview_ = value; }
     std::function<void(const QString& connString)> OnSetConnection;
     std::function<QString(const QString& connString)> OnEditConnection;
 
@@ -505,14 +540,22 @@ private:
     std::unique_ptr<TfsScript> script_;
     QStringList errors_;
     QStringList sysVariables_;
-    std::unique_ptr<TfrxCustomPreviewPages> previewPages_;
+    // The report's own store, and the one it builds into now.
+    std::unique_ptr<TfrxCustomPreviewPages> mainPreviewPages_;
+    TfrxCustomPreviewPages* previewPages_ = nullptr;
+    TfrxCustomPreview* preview_ = nullptr;
+    // The open preview window; the pointer guards against a modeless one
+    // that closed and freed itself.
+    QPointer<QObject> previewForm_;
+    TfrxPreviewWindow* previewWindow_ = nullptr;
+    std::unique_ptr<TfrxProgressWindow> progress_;
+    std::unique_ptr<QTimer> prepareTimer_;
     std::unique_ptr<TfrxCustomEngine> engine_;
     std::unique_ptr<TfrxReport> parentReportObject_;
     // The script parent this report's script had before a parent template
     // took its place.
     TfsScript* saveParentScript_ = nullptr;
     TfrxCustomDesigner* designer_ = nullptr;
-    TfrxCustomPreview* preview_ = nullptr;
     QString curObject_;
     platform::Variant selfValue_;
     platform::Variant localValue_;

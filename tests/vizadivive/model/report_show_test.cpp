@@ -1,0 +1,289 @@
+#include "platform/formatting.h"
+#include "vizadivive/model/engine_base.h"
+#include "vizadivive/model/preview_base.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/report_windows.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// What the fakes saw, in order.
+QStringList& Log()
+{
+    static QStringList log;
+    return log;
+}
+
+// An engine that logs its runs and finishes them.
+class LoggingEngine : public TfrxCustomEngine {
+public:
+    explicit LoggingEngine(TfrxReport* report) : TfrxCustomEngine(report) {}
+    void EndPage() override {}
+    void NewColumn() override {}
+    void NewPage() override {}
+    void ShowBand(TfrxComponent*) override {}
+    void ShowBand(TfrxBandClass) override {}
+    double HeaderHeight() override { return 0; }
+    double FooterHeight() override { return 0; }
+    double FreeSpace() override { return 0; }
+    platform::Variant GetAggregateValue(const QString&, const QString&, TfrxComponent*, int) override
+    {
+        return platform::Variant::Null();
+    }
+    bool Run(bool, bool, TfrxComponent*) override
+    {
+        Log() << QStringLiteral("run");
+        return succeed;
+    }
+    inline static bool succeed = true;
+};
+
+class FakePreview : public TfrxCustomPreview {
+public:
+    bool Init(TfrxComponent*, TfrxCustomPreviewPages*) override
+    {
+        Log() << QStringLiteral("init control");
+        return true;
+    }
+    void UnInit(TfrxCustomPreviewPages*) override { Log() << QStringLiteral("uninit control"); }
+    void Lock() override {}
+    void Unlock() override {}
+    void RefreshReport() override {}
+    void InternalOnProgressStart(TfrxComponent*, TfrxProgressType type, int) override
+    {
+        Log() << QStringLiteral("control start %1").arg(type);
+    }
+    void InternalOnProgress(TfrxComponent*, TfrxProgressType type, int progress) override
+    {
+        Log() << QStringLiteral("control step %1 %2").arg(type).arg(progress);
+    }
+    void InternalOnProgressStop(TfrxComponent*, TfrxProgressType type, int) override
+    {
+        Log() << QStringLiteral("control stop %1").arg(type);
+    }
+};
+
+// A preview window that, shown modally, lets the event loop run for a while,
+// as a user looking at it would.
+class FakePreviewWindow : public QWidget, public TfrxPreviewWindow {
+public:
+    FakePreviewWindow() { setAttribute(Qt::WA_DeleteOnClose); }
+    ~FakePreviewWindow() override { Log() << QStringLiteral("window gone"); }
+    TfrxCustomPreview* PreviewControl() override { return &control; }
+    QWidget* Widget() override { return this; }
+    void Init() override { Log() << QStringLiteral("init window"); }
+    void UseDesignedPosition() override { Log() << QStringLiteral("designed position"); }
+    void ShowModal() override
+    {
+        Log() << QStringLiteral("show modal");
+        QTest::qWait(150);
+        Log() << QStringLiteral("closed");
+    }
+    void ShowModeless(bool ownTaskbarButton) override
+    {
+        Log() << QStringLiteral("show modeless %1").arg(ownTaskbarButton);
+        show();
+    }
+    void ShowStatus(const QString& text, bool isHint) override
+    {
+        Log() << QStringLiteral("status %1 %2").arg(text).arg(isHint);
+    }
+    FakePreview control;
+};
+
+class FakeProgress : public TfrxProgressWindow {
+public:
+    ~FakeProgress() override { Log() << QStringLiteral("progress gone"); }
+    void Execute(int, const QString&, bool canceled, bool) override
+    {
+        Log() << QStringLiteral("progress shown, cancel %1").arg(canceled);
+    }
+    void SetMessage(const QString& message) override { Log() << QStringLiteral("progress ") + message; }
+    bool Terminated() const override { return cancelPressed; }
+    inline static bool cancelPressed = false;
+};
+
+class ReportShowing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fsInitializeScriptLanguages(); }
+    void SetUp() override
+    {
+        Log().clear();
+        LoggingEngine::succeed = true;
+        FakeProgress::cancelPressed = false;
+        frxSetEngineFactory([](TfrxReport* r) { return std::make_unique<LoggingEngine>(r); });
+        frxSetPreviewWindowFactory([](TfrxReport*) -> std::unique_ptr<TfrxPreviewWindow> {
+            Log() << QStringLiteral("window made");
+            return std::make_unique<FakePreviewWindow>();
+        });
+        frxSetProgressWindowFactory(
+            []() -> std::unique_ptr<TfrxProgressWindow> { return std::make_unique<FakeProgress>(); });
+        report = std::make_unique<TfrxReport>(nullptr);
+        report->EngineOptions()->SetNewSilentMode(simSilent);
+        report->OnPreview = [](TfrxReport*) { Log() << QStringLiteral("OnPreview"); };
+    }
+    void TearDown() override
+    {
+        report.reset();
+        frxSetEngineFactory(nullptr);
+        frxSetPreviewWindowFactory(nullptr);
+        frxSetProgressWindowFactory(nullptr);
+    }
+
+    std::unique_ptr<TfrxReport> report;
+};
+
+} // namespace
+
+TEST_F(ReportShowing, ThePreviewOpensFirstAndTheReportIsBuiltBehindIt)
+{
+    report->ShowReport();
+    EXPECT_EQ(Log(),
+              (QStringList{QStringLiteral("window made"), QStringLiteral("init window"), QStringLiteral("OnPreview"),
+                           QStringLiteral("designed position"), QStringLiteral("show modal"), QStringLiteral("run"),
+                           QStringLiteral("closed"), QStringLiteral("window gone")}));
+    EXPECT_EQ(report->PreviewForm(), nullptr);
+    EXPECT_EQ(report->Preview(), nullptr);
+}
+
+TEST_F(ReportShowing, OldStyleProgressBuildsFirstAndShowsOnlyAFinishedRun)
+{
+    report->SetOldStyleProgress(true);
+    report->PreviewOptions()->Maximized = false;
+    report->ShowReport();
+    ASSERT_GE(Log().size(), 2);
+    EXPECT_EQ(Log().mid(0, 2), (QStringList{QStringLiteral("run"), QStringLiteral("window made")}));
+    EXPECT_FALSE(Log().contains(QStringLiteral("designed position")));
+
+    Log().clear();
+    LoggingEngine::succeed = false;
+    report->ShowReport();
+    EXPECT_EQ(Log(), QStringList{QStringLiteral("run")});
+}
+
+TEST_F(ReportShowing, NothingWhileTheEngineRuns)
+{
+    report->Engine().SetRunning(true);
+    report->ShowReport();
+    QTest::qWait(100);
+    EXPECT_EQ(Log(), QStringList());
+    report->Engine().SetRunning(false);
+}
+
+TEST_F(ReportShowing, AModelessPreviewLivesUntilItIsClosed)
+{
+    report->PreviewOptions()->Modal = false;
+    report->SetOldStyleProgress(true);
+    report->ShowReport();
+    EXPECT_TRUE(Log().contains(QStringLiteral("show modeless 1")));
+    QPointer<QWidget> window = report->PreviewForm();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(report->Preview(), nullptr);
+    report->SetProgressMessage(QStringLiteral("page 2"), true);
+    EXPECT_TRUE(Log().contains(QStringLiteral("status page 2 1")));
+    window->close();
+    QTest::qWait(10);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(report->PreviewForm(), nullptr);
+    EXPECT_EQ(report->Preview(), nullptr);
+}
+
+TEST_F(ReportShowing, AnAttachedControlShowsThePagesInsteadOfAWindow)
+{
+    FakePreview control;
+    report->SetPreview(&control);
+    EXPECT_EQ(control.Report(), report.get());
+    EXPECT_EQ(control.PreviewPages(), report->PreviewPages());
+    report->SetOldStyleProgress(true);
+    Log().clear();
+    report->ShowReport();
+    EXPECT_EQ(Log(), (QStringList{QStringLiteral("run"), QStringLiteral("init control")}));
+    report->SetPreview(nullptr);
+    EXPECT_EQ(control.Report(), nullptr);
+}
+
+TEST_F(ReportShowing, ProgressWindowsShowForPrintingAndExportingAndOldStyleRuns)
+{
+    FakePreview control;
+    report->SetPreview(&control);
+    struct Case {
+        const char* title;
+        bool oldStyle;
+        TfrxProgressType type;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a run reports to the preview only",
+         false,
+         ptRunning,
+         {QStringLiteral("control start 0"), QStringLiteral("control step 0 2"), QStringLiteral("control stop 0")}},
+        {"an old-style run shows the window too",
+         true,
+         ptRunning,
+         {QStringLiteral("progress shown, cancel 1"), QStringLiteral("control start 0"),
+          QStringLiteral("progress ") + platform::Format(frxResources().Get(QStringLiteral("prRunningFirst")), {3}),
+          QStringLiteral("control step 0 2"), QStringLiteral("progress gone"), QStringLiteral("control stop 0")}},
+        {"exporting shows the window",
+         false,
+         ptExporting,
+         {QStringLiteral("progress shown, cancel 1"),
+          QStringLiteral("progress ") + platform::Format(frxResources().Get(QStringLiteral("prExporting")), {3}),
+          QStringLiteral("progress gone")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        report->SetOldStyleProgress(c.oldStyle);
+        Log().clear();
+        report->InternalOnProgressStart(c.type);
+        report->InternalOnProgress(c.type, 3);
+        report->InternalOnProgressStop(c.type);
+        EXPECT_EQ(Log(), c.expected);
+    }
+    report->SetPreview(nullptr);
+}
+
+TEST_F(ReportShowing, CancelInTheProgressWindowTerminatesAndThreadSafeModeShowsNothing)
+{
+    int events = 0;
+    report->OnProgress = [&events](TfrxReport*, TfrxProgressType, int) { ++events; };
+    report->InternalOnProgressStart(ptPrinting);
+    FakeProgress::cancelPressed = true;
+    report->InternalOnProgress(ptPrinting, 1);
+    EXPECT_TRUE(report->Terminated());
+    report->InternalOnProgressStop(ptPrinting);
+    EXPECT_EQ(events, 1);
+
+    report->SetTerminated(false);
+    report->EngineOptions()->SetEnableThreadSafe(true);
+    Log().clear();
+    report->InternalOnProgressStart(ptPrinting);
+    report->InternalOnProgress(ptPrinting, 1);
+    report->InternalOnProgressStop(ptPrinting);
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(events, 1);
+    EXPECT_FALSE(report->Terminated());
+}
+
+TEST_F(ReportShowing, WithoutWindowsOrStoreNothingIsShownAndNothingPrinted)
+{
+    frxSetPreviewWindowFactory(nullptr);
+    frxSetProgressWindowFactory(nullptr);
+    report->SetOldStyleProgress(true);
+    report->ShowReport();
+    EXPECT_EQ(report->PreviewForm(), nullptr);
+    report->InternalOnProgressStart(ptExporting);
+    report->InternalOnProgressStop(ptExporting);
+    ASSERT_NE(report->PreviewPages(), nullptr);
+    EXPECT_EQ(report->PreviewPages()->Count(), 0);
+    EXPECT_FALSE(report->Print());
+    EXPECT_FALSE(report->Export(nullptr));
+}
