@@ -516,7 +516,9 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
     auto style = std::make_unique<TfrxIEMStyle>();
     if (IsTextView(view, BrushAsBitmap, RotatedAsImage)) {
         auto& memo = static_cast<TfrxCustomMemoView&>(view);
-        const TfrxHighlight* highlight = memo.Highlight();
+        // The view's highlight and format are read without creating them:
+        // a view that has none would otherwise grow an item per export.
+        const TfrxHighlight* highlight = memo.Highlights()->Count() > 0 ? memo.Highlights()->Items(0) : nullptr;
         if (highlight != nullptr && highlight->Active() && highlight->Font() != nullptr) {
             style->Font->Assign(highlight->Font());
             style->Color = highlight->Color();
@@ -524,7 +526,8 @@ int TfrxIEMatrix::StyleFromView(TfrxView& view)
             style->Font->Assign(memo.Font());
             style->Color = memo.Color();
         }
-        style->DisplayFormat->Assign(memo.DisplayFormat());
+        if (memo.Formats()->Count() > 0)
+            style->DisplayFormat->Assign(memo.Formats()->Items(0));
         style->HAlign = memo.HAlign();
         style->VAlign = memo.VAlign();
         style->LineSpacing = memo.LineSpacing();

@@ -1,0 +1,299 @@
+// The CSV and plain-text exports of the orders list report (A4, a page
+// header with the title and the column captions, a 5-mm data band of five
+// fields, a page footer with the page number, a summary with the total) over
+// 100,000 rows: 2,001 prepared pages, built once, then exported through the
+// prepared pages' driver into a file. Besides the time, each export reports
+// its peak memory above what the prepared report already held (the peak is
+// reset before the export through /proc/self/clear_refs), which stays flat
+// because the matrix is cleared page by page. The floor, in the same run, is
+// the same rows written as CSV straight from SQLite. The data comes from the
+// shared generator (orders/gen_data.py beside the project, or
+// KELVORA_ORDERS_DIR), written once into the temporary folder.
+#include "platform/sqlite_query.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/exports/text_export.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace vizadivive;
+
+QString GeneratorPath()
+{
+    QStringList candidates;
+    if (const char* dir = std::getenv("KELVORA_ORDERS_DIR"))
+        candidates << QString::fromLocal8Bit(dir);
+    candidates << QStringLiteral(KELVORA_SOURCE_DIR "/../shared/bench/orders")
+               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders");
+    for (const QString& dir : candidates) {
+        const QString path = QDir(dir).filePath(QStringLiteral("gen_data.py"));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+// orders_N.db in the shared data folder; empty when it cannot be made.
+QString Database(int rows)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
+    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
+    if (QFileInfo::exists(db))
+        return db;
+    const QString generator = GeneratorPath();
+    if (generator.isEmpty())
+        return {};
+    QDir().mkpath(folder);
+    const std::string command = "python3 '" + generator.toStdString() + "' '" + folder.toStdString() + "' "
+        + std::to_string(rows) + " > /dev/null";
+    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(db))
+        return {};
+    return db;
+}
+
+TfrxMemoView* Text(TfrxBand* band, const QString& text, double left, double width)
+{
+    auto* memo = new TfrxMemoView(band);
+    memo->CreateUniqueName();
+    memo->SetBounds(left, 0, width, band->Height());
+    memo->SetText(text);
+    memo->Font()->SetName(QStringLiteral("Arial"));
+    memo->Font()->SetSize(8);
+    return memo;
+}
+
+void BuildTemplate(TfrxReport& report, TfrxDataSet* orders)
+{
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetLeftMargin(10);
+    page->SetRightMargin(10);
+    page->SetTopMargin(10);
+    page->SetBottomMargin(10);
+    const double mm = fr01cm;
+    const double width = 190 * mm;
+    const double columns[] = {0, 25 * mm, 75 * mm, 115 * mm, 145 * mm, 190 * mm};
+
+    auto* header = new TfrxPageHeader(page);
+    header->SetName(QStringLiteral("PageHeader1"));
+    header->SetBounds(0, 0, width, 15 * mm);
+    TfrxMemoView* title = Text(header, QStringLiteral("Orders list"), 0, width);
+    title->SetHeight(8 * mm);
+    title->Font()->SetSize(14);
+    title->Font()->SetStyle(platform::fsBold);
+    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
+                                  QStringLiteral("Amount"), QStringLiteral("Created")};
+    for (int i = 0; i < 5; ++i) {
+        TfrxMemoView* caption = Text(header, captions[i], columns[i], columns[i + 1] - columns[i]);
+        caption->SetTop(10 * mm);
+        caption->SetHeight(5 * mm);
+    }
+
+    auto* data = new TfrxMasterData(page);
+    data->SetName(QStringLiteral("MasterData1"));
+    data->SetBounds(0, 20 * mm, width, 5 * mm);
+    data->SetDataSet(orders);
+    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
+                                QStringLiteral("amount"), QStringLiteral("created")};
+    for (int i = 0; i < 5; ++i) {
+        TfrxMemoView* field =
+            Text(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), columns[i], columns[i + 1] - columns[i]);
+        if (i == 3) {
+            field->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
+            field->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
+            field->SetHAlign(TfrxHAlign::haRight);
+        }
+    }
+
+    auto* footer = new TfrxPageFooter(page);
+    footer->SetName(QStringLiteral("PageFooter1"));
+    footer->SetBounds(0, 40 * mm, width, 10 * mm);
+    Text(footer, QStringLiteral("Page [Page#]"), 0, width)->SetHAlign(TfrxHAlign::haRight);
+
+    auto* summary = new TfrxReportSummary(page);
+    summary->SetName(QStringLiteral("ReportSummary1"));
+    summary->SetBounds(0, 30 * mm, width, 8 * mm);
+    Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width);
+}
+
+// A prepared orders report, built once per row count for every benchmark.
+struct PreparedOrders {
+    explicit PreparedOrders(const QString& db)
+    {
+        fsInitializeScriptLanguages();
+        frxModelStartup();
+        frxEngineStartup();
+        frxExportsStartup();
+        connection.SetDatabase(db);
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
+        query->Open();
+        orders = std::make_unique<TfrxDBDataset>(nullptr);
+        orders->SetUserName(QStringLiteral("orders"));
+        orders->SetDataSet(query.get());
+        report = std::make_unique<TfrxReport>(nullptr);
+        report->EngineOptions()->SetSilentMode(true);
+        report->DataSets().Add(orders.get());
+        BuildTemplate(*report, orders.get());
+        built = report->PrepareReport();
+    }
+
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
+    std::unique_ptr<TfrxDBDataset> orders;
+    std::unique_ptr<TfrxReport> report;
+    bool built = false;
+};
+
+PreparedOrders* Prepared(int rows)
+{
+    static int argc = 1;
+    static char name[] = "kelvora_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    static std::map<int, std::unique_ptr<PreparedOrders>> cache;
+    auto& slot = cache[rows];
+    if (!slot) {
+        const QString db = Database(rows);
+        if (db.isEmpty())
+            return nullptr;
+        slot = std::make_unique<PreparedOrders>(db);
+    }
+    return slot->built ? slot.get() : nullptr;
+}
+
+// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double StatusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// Makes the peak resident size start again from the current one.
+void ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+template <typename Filter>
+void ExportOrders(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    PreparedOrders* prepared = Prepared(rows);
+    if (prepared == nullptr) {
+        state.SkipWithError("the orders report could not be prepared (gen_data.py not found?)");
+        return;
+    }
+    const QString target = QDir::temp().filePath(QStringLiteral("kelvora-orders/export_%1").arg(rows));
+    double baseline = 0;
+    double peak = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto filter = Filter::CreateNoRegister();
+        filter->ShowDialog = false;
+        filter->ShowProgress = false;
+        filter->FileName = target;
+        ResetPeakMemory();
+        baseline = StatusMiB("VmRSS");
+        if (!prepared->report->PreviewPages()->Export(filter.get())) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        peak = StatusMiB("VmHWM");
+        bytes = QFileInfo(target).size();
+    }
+    state.counters["pages"] = prepared->report->PreviewPages()->Count();
+    state.counters["MiB_written"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_above_prepared_MiB"] = peak - baseline;
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_ExportOrdersCsv(benchmark::State& state)
+{
+    ExportOrders<TfrxCSVExport>(state);
+}
+void BM_ExportOrdersText(benchmark::State& state)
+{
+    ExportOrders<TfrxSimpleTextExport>(state);
+}
+
+// The same rows written as CSV straight from SQLite: the least any CSV
+// export of this report must do.
+void BM_ExportOrdersCsvFloor(benchmark::State& state)
+{
+    const QString db = Database(int(state.range(0)));
+    if (db.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated");
+        return;
+    }
+    const QByteArray target = QFile::encodeName(QDir::temp().filePath(QStringLiteral("kelvora-orders/floor.csv")));
+    for (auto _ : state) {
+        sqlite3* handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(handle, "select id, customer, city, amount, created from orders order by id", -1, &stmt,
+                           nullptr);
+        std::FILE* out = std::fopen(target.constData(), "wb");
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::fprintf(out, "%lld,%s,%s,%.2f,%s\r\n", sqlite3_column_int64(stmt, 0),
+                         reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), sqlite3_column_double(stmt, 3),
+                         reinterpret_cast<const char*>(sqlite3_column_text(stmt, 4)));
+        }
+        std::fclose(out);
+        sqlite3_finalize(stmt);
+        sqlite3_close(handle);
+    }
+}
+
+BENCHMARK(BM_ExportOrdersCsvFloor)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportOrdersCsv)
+    ->Arg(100000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersText)
+    ->Arg(100000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+
+} // namespace
