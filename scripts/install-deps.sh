@@ -16,6 +16,8 @@ packages=(
   fonts-liberation2 fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu fontconfig
   # validators of our outputs
   qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libwmf-bin python3-fonttools
+  # a private print server with a PDF queue for the printing tests
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 
 missing=()

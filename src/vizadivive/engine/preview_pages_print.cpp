@@ -831,6 +831,10 @@ bool TfrxPreviewPages::Print()
     if (report.OnPrintReport)
         report.OnPrintReport(&report);
     report.DoNotifyEvent(&report, report.OnReportPrint, !report.EngineOptions()->DestroyForms());
+    if (TfrxCustomPreview* preview = report.Preview()) {
+        preview->Lock();
+        preview->InvalidatePages();
+    }
 
     if (!printer.Initialized()) {
         frxModelPrompts().ErrorMessage(QStringLiteral("Printer selected is not valid"));
@@ -864,8 +868,17 @@ public:
             filter_.OnBeginExport(&filter_);
         if (!filter_.Start())
             return false;
+        TfrxCustomPreview* preview = report_.Preview();
+        if (preview) {
+            preview->Lock();
+            preview->InvalidatePages();
+        }
         ReportProgress progress(report_, ptExporting, filter_.ShowProgress);
-        const platform::TScopeExit finish([&] { filter_.Finish(); });
+        const platform::TScopeExit finish([&] {
+            if (preview)
+                preview->InvalidatePages();
+            filter_.Finish();
+        });
         const bool threadSafe = report_.EngineOptions()->EnableThreadSafe();
         const int count = store_.Count();
         for (int index = 0; index < count; ++index) {
@@ -880,7 +893,13 @@ public:
                 const platform::TScopeExit finishPage([&] { filter_.FinishPage(page, index); });
                 ExportPage(*page, index, count);
             }
-            store_.ClearPageCache();
+            // The preview keeps showing the page, so it stays cached there.
+            if (preview) {
+                page->SetLeft(0);
+                page->SetTop(0);
+            } else {
+                store_.ClearPageCache();
+            }
             if (!threadSafe)
                 platform::ProcessMessages();
         }
@@ -964,7 +983,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter)
     if (filter->ShowDialog && filter->ShowModal() != 1)
         return false;
     if (filter->CurPage)
-        filter->PageNumbers = QString::number(std::max(CurPreviewPage(), 1));
+        filter->PageNumbers = report.Preview() ? QString::number(CurPreviewPage()) : QStringLiteral("1");
 
     report.SetTerminated(false);
     QStringList pages;

@@ -11,6 +11,7 @@
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
 
@@ -500,7 +501,7 @@ TEST_F(ExportTest, FilterSettingsChooseWhatIsExported)
              + Page(2, {"_pagebackground", "PageA4Data", "PageA4Label", "PageA4Footer"})},
         {"data only", [](RecordingFilter& f) { f.DataOnly = true; },
          Page(0, {"PageA4Label"}) + Page(1, {"PageA4Label"}) + Page(2, {"PageA4Label"})},
-        {"current page", [](RecordingFilter& f) { f.CurPage = true; }, Page(1, a4)},
+        {"current page without a preview", [](RecordingFilter& f) { f.CurPage = true; }, Page(0, a4)},
     };
     BuildA4(3);
     store->SetCurPreviewPage(2);
@@ -511,6 +512,37 @@ TEST_F(ExportTest, FilterSettingsChooseWhatIsExported)
         EXPECT_TRUE(store->Export(&recording));
         EXPECT_EQ(recording.calls, QStringList{"Start"} + c.calls + QStringList{"Finish"});
     }
+}
+
+// A preview that only keeps its place.
+class QuietPreview : public TfrxCustomPreview {
+public:
+    bool Init(TfrxComponent*, TfrxCustomPreviewPages*) override { return true; }
+    void UnInit(TfrxCustomPreviewPages*) override {}
+    void Lock() override { ++locks; }
+    void Unlock() override {}
+    void RefreshReport() override {}
+    void InternalOnProgressStart(TfrxComponent*, TfrxProgressType, int) override {}
+    void InternalOnProgress(TfrxComponent*, TfrxProgressType, int) override {}
+    void InternalOnProgressStop(TfrxComponent*, TfrxProgressType, int) override {}
+    void InvalidatePages() override { ++repaints; }
+    int locks = 0;
+    int repaints = 0;
+};
+
+TEST_F(ExportTest, WithAPreviewTheCurrentPageIsItsPage)
+{
+    BuildA4(3);
+    QuietPreview preview;
+    report->SetPreview(&preview);
+    store->SetCurPreviewPage(3);
+    filter.CurPage = true;
+    EXPECT_TRUE(store->Export(&filter));
+    EXPECT_EQ(filter.calls, QStringList{"Start"} + Page(2, Whole("PageA4")) + QStringList{"Finish"});
+    EXPECT_EQ(preview.locks, 1);
+    EXPECT_EQ(preview.repaints, 2);
+    EXPECT_EQ(store->GetPage(2)->Left(), 0) << "the page the preview shows is put back in place";
+    report->SetPreview(nullptr);
 }
 
 TEST_F(ExportTest, ASinglePageKeepsItsHeaderAndFooter)
