@@ -17,7 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -427,6 +432,75 @@ TEST_F(PrintToFileTest, JoinedPagesShareLandscapeSheets)
         EXPECT_EQ(PdfPageSizes(file), QStringList(c.sheets.size(), "842x595"));
         EXPECT_EQ(PdfLabels(file), c.sheets);
     }
+}
+
+// A real queue: a private print server with a cups-pdf queue that the
+// cups_pdf_queue test fixture starts (scripts/cups_pdf_queue.sh). Each
+// change of paper is a job of its own, and each job a PDF of its own.
+TEST_F(PreviewPagesPrintTest, APdfQueueGetsAJobPerPaper)
+{
+    const QString queueDir = qEnvironmentVariable("KELVORA_CUPS_QUEUE");
+    if (queueDir.isEmpty())
+        GTEST_SKIP() << "runs under the print-server fixture: ctest -R cups_pdf_queue";
+    QFile ready(queueDir + "/ready");
+    if (!ready.open(QIODevice::ReadOnly)) {
+        QFile reason(queueDir + "/reason");
+        reason.open(QIODevice::ReadOnly);
+        GTEST_SKIP() << reason.readAll().toStdString();
+    }
+    qputenv("CUPS_SERVER", ready.readAll().trimmed());
+    scoped.reset();
+    TfrxPrinters& printers = frxPrinters();
+    ASSERT_TRUE(printers.HasPhysicalPrinters());
+    ASSERT_NE(printers.IndexOf("KelvoraPDF"), -1) << printers.Printers().join(", ").toStdString();
+
+    const QString title = QString("kelvora-%1-%2").arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch());
+    report->ReportOptions()->SetName(title);
+    report->PrintOptions()->Printer = "KelvoraPDF";
+    Build({a4, a4, a5});
+    ASSERT_TRUE(store->Print()) << messages.errors.join('\n').toStdString();
+
+    const QDir out(QDir::homePath() + "/PDF");
+    QStringList files;
+    QDeadlineTimer deadline(60000);
+    // A file shows as soon as the backend starts writing it: wait until
+    // both read as whole PDFs.
+    const auto complete = [&] {
+        files = out.entryList({title + "*.pdf"}, QDir::Files);
+        int exitCode = -1;
+        for (const QString& file : files) {
+            RunTool("qpdf", {"--check", out.filePath(file)}, &exitCode);
+            if (exitCode != 0)
+                return false;
+        }
+        return files.size() >= 2;
+    };
+    while (!complete() && !deadline.hasExpired())
+        QTest::qWait(200);
+    // The spooler numbers its jobs; the file names end with that number.
+    std::sort(files.begin(), files.end(), [](const QString& x, const QString& y) {
+        static const QRegularExpression job("job_(\\d+)");
+        return job.match(x).captured(1).toInt() < job.match(y).captured(1).toInt();
+    });
+    ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+    // The queue's converter rounds a size to its own paper list, a point
+    // or two either way, and may turn it.
+    const auto papers = [&](const QString& file) {
+        QStringList names;
+        for (const QString& size : PdfPageSizes(out.filePath(file))) {
+            const QStringList sides = size.split('x');
+            const int small = std::min(sides[0].toInt(), sides[1].toInt());
+            const int large = std::max(sides[0].toInt(), sides[1].toInt());
+            names << (std::abs(small - 595) <= 2 && std::abs(large - 842) <= 2   ? "A4"
+                      : std::abs(small - 420) <= 2 && std::abs(large - 595) <= 2 ? "A5"
+                                                                                 : size);
+        }
+        return names;
+    };
+    EXPECT_EQ(papers(files[0]), (QStringList{"A4", "A4"}));
+    EXPECT_EQ(papers(files[1]), QStringList{"A5"});
+    for (const QString& file : files)
+        QFile::remove(out.filePath(file));
 }
 
 } // namespace
