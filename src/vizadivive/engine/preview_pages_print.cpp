@@ -983,7 +983,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter)
     if (filter->ShowDialog && filter->ShowModal() != 1)
         return false;
     if (filter->CurPage)
-        filter->PageNumbers = report.Preview() ? QString::number(CurPreviewPage()) : QStringLiteral("1");
+        filter->PageNumbers = QString::number(std::max(CurPreviewPage(), 1));
 
     report.SetTerminated(false);
     QStringList pages;

@@ -575,7 +575,7 @@ TEST_F(ExportTest, FilterSettingsChooseWhatIsExported)
              + Page(2, {"_pagebackground", "PageA4Data", "PageA4Label", "PageA4Footer"})},
         {"data only", [](RecordingFilter& f) { f.DataOnly = true; },
          Page(0, {"PageA4Label"}) + Page(1, {"PageA4Label"}) + Page(2, {"PageA4Label"})},
-        {"current page without a preview", [](RecordingFilter& f) { f.CurPage = true; }, Page(0, a4)},
+        {"current page", [](RecordingFilter& f) { f.CurPage = true; }, Page(1, a4)},
     };
     BuildA4(3);
     store->SetCurPreviewPage(2);
