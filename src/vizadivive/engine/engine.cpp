@@ -314,6 +314,16 @@ void TfrxEngine::Finalize()
     if (TfrxCustomPreviewPages* store = PreviewPages())
         store->Finish();
     SetRunning(false);
+    // The report reloads its template after a run: nothing of this one may
+    // be reached from a script call afterwards.
+    page_ = nullptr;
+    curBand_ = nullptr;
+    lastBandOnPage_ = nullptr;
+    keepBand_ = nullptr;
+    keeping_ = false;
+    vMasterBand_ = nullptr;
+    headerList_.Clear();
+    vHeaderList_.clear();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -734,6 +744,8 @@ void TfrxEngine::ShowLooseObjects()
 
 void TfrxEngine::EndPage()
 {
+    if (page_ == nullptr || !Running())
+        return;
     if (!callFromEndPage_)
         EndColumn();
     if (!isLastPage_) {
@@ -795,6 +807,8 @@ void TfrxEngine::ShowBottomBand(TfrxBand* band)
 
 void TfrxEngine::NewPage()
 {
+    if (page_ == nullptr || !Running())
+        return;
     TfrxCustomPreviewPages* store = PreviewPages();
     if (keeping_ && keepBand_ != nullptr
         && CurY() - keepCurY_ + keepBand_->Height() > PageHeight() - FooterHeight()) {
@@ -852,6 +866,8 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    if (page_ == nullptr || !Running())
+        return;
     if (CurColumn() >= page_->Columns()) {
         NewPage();
         return;

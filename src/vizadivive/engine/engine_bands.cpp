@@ -96,7 +96,7 @@ void TfrxEngine::ShowBand(TfrxBandClass bandClass)
 void TfrxEngine::ShowBand(TfrxComponent* component)
 {
     auto* band = As<TfrxBand>(component);
-    if (band == nullptr)
+    if (band == nullptr || page_ == nullptr || !Running())
         return;
     if (band->KeepChild())
         StartKeep(band, 0);

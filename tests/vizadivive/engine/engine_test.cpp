@@ -915,3 +915,19 @@ TEST_F(Engine, OutlineEntries)
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Row 1 p1 0"), QStringLiteral("Row 2 p1 40"),
                                     QStringLiteral("Row 3 p2 0")}));
 }
+
+// After a run the report has reloaded its template: the engine's page and
+// band calls that scripts reach change nothing then.
+TEST_F(Engine, CallsAfterARunChangeNothing)
+{
+    Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10)->SetRowCount(2);
+    ASSERT_TRUE(report->PrepareReport());
+    const QString built = Dump(*store);
+    TfrxCustomEngine& engine = report->Engine();
+    engine.NewPage();
+    engine.NewColumn();
+    engine.EndPage();
+    engine.ShowBandByName(QStringLiteral("Rows"));
+    engine.ShowBand(&TfrxMasterData::StaticClassInfo());
+    EXPECT_EQ(Dump(*store), built);
+}
