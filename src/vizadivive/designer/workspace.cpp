@@ -672,8 +672,12 @@ void TfrxDesignerWorkspace::PaintOn(TCanvas& canvas, const QRect& clip)
     const platform::TRect clipRect = platform::Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
     canvas.SetClipRect(clipRect);
     DrawBackground(clip);
-    if (!disableUpdate_ && page_ != nullptr && objects_ != nullptr && selectedObjects_ != nullptr)
+    if (!disableUpdate_ && page_ != nullptr && objects_ != nullptr && selectedObjects_ != nullptr) {
+        // The page places its background inside its margins; the workspace already starts there.
+        if (auto* reportPage = dynamic_cast<TfrxReportPage*>(page_))
+            reportPage->Draw(&canvas, scale_, scale_, -margins_.Left * scale_, -margins_.Top * scale_);
         PaintObjects();
+    }
     canvas.SetClipRect(clipRect);
     DrawOverlay();
     canvas.ResetClip();

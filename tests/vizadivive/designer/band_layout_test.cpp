@@ -349,3 +349,15 @@ TEST_F(Drawing, BandCaptionsMarksAndHandlesAtThreeScales)
     }
     EXPECT_TRUE(testsupport::MatchesGolden(paper, QStringLiteral("designer/paper")));
 }
+
+TEST_F(Drawing, ThePagesBackgroundLiesOverTheGridInsideTheMargins)
+{
+    page->SetColor(platform::RGB(255, 255, 200));
+    window->ShowPage(page);
+    ws().SetShowGrid(true);
+    const QImage image = ws().RenderClient();
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 200));
+    EXPECT_EQ(image.pixel(38, 38), qRgb(255, 255, 200)) << "the centimetre line lies beneath";
+    ws().DisableUpdate();
+    EXPECT_EQ(ws().RenderClient().pixel(38, 38), qRgb(232, 232, 232)) << "disabled: background and grid only";
+}
