@@ -39,11 +39,16 @@ const platform::TClassInfo& TfrxOutline::StaticClassInfo()
     return info;
 }
 
-TfrxOutline::TfrxOutline(TfrxPreviewPages* previewPages) : TfrxCustomOutline(previewPages), pages_(previewPages) {}
+TfrxOutline::TfrxOutline(TfrxCustomPreviewPages* previewPages) : TfrxCustomOutline(previewPages) {}
+
+TfrxPreviewPages* TfrxOutline::Pages() const
+{
+    return static_cast<TfrxPreviewPages*>(PreviewPages());
+}
 
 TfrxXMLItem* TfrxOutline::Root() const
 {
-    return pages_->Section(QStringLiteral("outline"));
+    return Pages()->Section(QStringLiteral("outline"));
 }
 
 // No current item stands for the root: the element is made only when an
@@ -59,7 +64,7 @@ void TfrxOutline::AddItem(const QString& text, int top)
     TfrxXMLItem* current = CurItem() != nullptr ? CurItem() : Root();
     TfrxXMLItem* item = current->Add(QStringLiteral("item"));
     item->SetProp(QStringLiteral("text"), text);
-    SetIntProp(item, QStringLiteral("page"), pages_->CurPage());
+    SetIntProp(item, QStringLiteral("page"), Pages()->CurPage());
     SetIntProp(item, QStringLiteral("top"), top);
     SetCurItem(item);
 }

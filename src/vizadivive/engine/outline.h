@@ -12,7 +12,9 @@ class TfrxPreviewPages;
 class TfrxOutline : public TfrxCustomOutline {
 public:
     KELVORA_CLASS(TfrxOutline)
-    explicit TfrxOutline(TfrxPreviewPages* previewPages);
+    // Made while the store's base is being constructed: the store is used
+    // only once it is complete.
+    explicit TfrxOutline(TfrxCustomPreviewPages* previewPages);
 
     // Children of the current item; 0 without one.
     int GetCount() override;
@@ -36,7 +38,7 @@ public:
     TfrxXMLItem* Root() const;
 
 private:
-    TfrxPreviewPages* pages_;
+    TfrxPreviewPages* Pages() const;
 };
 
 } // namespace vizadivive

@@ -257,10 +257,7 @@ const platform::TClassInfo& TfrxPreviewPages::StaticClassInfo()
 }
 
 TfrxPreviewPages::TfrxPreviewPages(TfrxReport* report)
-    : TfrxCustomPreviewPages(report,
-                             [](TfrxCustomPreviewPages* store) {
-                                 return std::make_unique<TfrxOutline>(static_cast<TfrxPreviewPages*>(store));
-                             })
+    : TfrxCustomPreviewPages(report, [](TfrxCustomPreviewPages* store) { return std::make_unique<TfrxOutline>(store); })
     , report_(report)
     , pictureCache_(std::make_unique<TfrxPictureCache>())
     , root_(std::make_unique<TfrxXMLItem>())
