@@ -368,6 +368,7 @@ void TfrxPreviewPages::Initialize()
     pictureCache_->SetUseFileCache(report_->PreviewOptions()->PictureCacheInFile);
     pictureCache_->SetTempDir(report_->EngineOptions()->TempDir());
     spool_.SetFileCache(report_->EngineOptions()->UseFileCache(), report_->EngineOptions()->TempDir());
+    report_->InternalOnProgressStart(ptRunning);
 }
 
 void TfrxPreviewPages::Finish()
@@ -379,6 +380,8 @@ void TfrxPreviewPages::Finish()
         UnloadFinishedPages(true);
     for (const auto& page : sourcePages_)
         page->FOriginalComponent = nullptr;
+    if (report_ != nullptr)
+        report_->InternalOnProgressStop(ptRunning);
 }
 
 // --- source pages ---------------------------------------------------------------
@@ -506,6 +509,8 @@ void TfrxPreviewPages::AddPage(TfrxComponent* page)
     TfrxXMLItem* item = pages->Add(QStringLiteral("page") + IntText(sourceIndex));
     if (pages->Count() > 2)
         item->SetUnloadable(true);
+    if (report_ != nullptr)
+        report_->InternalOnProgress(ptRunning, CurPage() + 1);
     SetAddPageAction(apWriteOver);
     SetCurPage(pages->Count() - 1);
     IncLogicalPageNumber();
@@ -989,10 +994,11 @@ void TfrxPreviewPages::AddEmptyPage(int index)
     TfrxXMLItem* pages = PagesItem();
     if (pages->Count() == 0 || index < 0 || index >= pages->Count())
         return;
+    // Cached pages go first, while their indexes still name their elements.
+    ClearPageCache();
     TfrxXMLItem* item = pages->Add(pages->Items(index)->Name());
     pages->InsertItem(index, item);
     ShiftPageReferences(index, 1);
-    ClearPageCache();
 }
 
 void TfrxPreviewPages::DeletePage(int index)
@@ -1276,7 +1282,8 @@ void TfrxPreviewPages::LoadFromStream(platform::TStream& stream, bool)
     RestoreAfterLoad();
     CheckDocument();
     // Finished pages go back to their serialized form at once.
-    Initialize();
+    if (report_ != nullptr)
+        spool_.SetFileCache(report_->EngineOptions()->UseFileCache(), report_->EngineOptions()->TempDir());
     TfrxXMLItem* pages = PagesItem();
     for (int i = 0; i < pages->Count(); ++i) {
         TfrxXMLItem* page = pages->Items(i);

@@ -859,3 +859,22 @@ TEST_F(PreparedReportFile, OlderFilesWithNestedUnloadableElementsLoad)
     EXPECT_EQ(Dump(), dump);
     EXPECT_EQ(Saved(), saved);
 }
+
+TEST_F(PreviewPagesTest, ARunReportsItsProgressPageByPage)
+{
+    QStringList calls;
+    report->OnProgressStart = [&](TfrxReport*, TfrxProgressType type, int) {
+        calls << QStringLiteral("start %1").arg(int(type));
+    };
+    report->OnProgress = [&](TfrxReport*, TfrxProgressType type, int progress) {
+        calls << QStringLiteral("page %1 %2").arg(int(type)).arg(progress);
+    };
+    report->OnProgressStop = [&](TfrxReport*, TfrxProgressType type, int) {
+        calls << QStringLiteral("stop %1").arg(int(type));
+    };
+    report->SetShowProgress(false);
+    Build(2, 1);
+    EXPECT_EQ(calls,
+              QStringList({QStringLiteral("start 0"), QStringLiteral("page 0 1"), QStringLiteral("page 0 2"),
+                           QStringLiteral("stop 0")}));
+}
