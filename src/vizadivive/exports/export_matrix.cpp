@@ -7,7 +7,12 @@
 #include "platform/limits.h"
 #include "platform/metafile.h"
 #include "platform/typeinfo.h"
+#include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/engine/progress.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/model/views.h"
+#include "vizadivive/model/xml_document.h"
 
 #include <QRawFont>
 #include <algorithm>
@@ -239,6 +244,18 @@ void TfrxIEMatrix::Clear()
     deltaY_ = 0;
     fontList_.clear();
     pictureCache_.Clear();
+}
+
+void TfrxIEMatrix::SetReport(TfrxReport* report)
+{
+    AnchorPage = nullptr;
+    if (report == nullptr)
+        return;
+    AnchorPage = [report](const QString& anchor) {
+        auto* pages = dynamic_cast<TfrxPreviewPages*>(report->PreviewPages());
+        TfrxXMLItem* item = pages != nullptr ? pages->FindAnchor(anchor) : nullptr;
+        return item != nullptr ? item->GetProp(QStringLiteral("page")).toInt() + 1 : 0;
+    };
 }
 
 void TfrxIEMatrix::AddCoordinate(std::vector<double>& list, double value)
@@ -599,9 +616,11 @@ int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
 
 // --- preparing ---
 
-void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCellSize)
+void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCellSize,
+                                        const std::function<void()>& tick)
 {
     std::sort(list.begin(), list.end());
+    tick();
     std::size_t i = 0;
     while (i + 1 < list.size()) {
         if (list[i + 1] - list[i] < Inaccuracy)
@@ -609,6 +628,7 @@ void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCel
         else
             ++i;
     }
+    tick();
     if (maxCellSize > 0) {
         const std::size_t count = list.size();
         bool added = false;
@@ -625,6 +645,8 @@ void TfrxIEMatrix::NormalizeCoordinates(std::vector<double>& list, double maxCel
         if (added)
             std::sort(list.begin(), list.end());
     }
+    tick();
+    tick();
 }
 
 void TfrxIEMatrix::PlaceObjects()
@@ -818,6 +840,15 @@ void TfrxIEMatrix::OptimizeFrames()
 
 void TfrxIEMatrix::Prepare()
 {
+    std::unique_ptr<TfrxProgress> progress;
+    if (ShowProgress) {
+        progress = std::make_unique<TfrxProgress>();
+        progress->Execute(11, frxResources().Get(QStringLiteral("ProgressWait")), false, true);
+    }
+    const auto tick = [&progress] {
+        if (progress)
+            progress->Tick();
+    };
     // An empty matrix gets no fill: there is nothing to put it behind.
     if (AreaFill && !objects_.empty()) {
         auto fillStyle = std::make_unique<TfrxIEMStyle>();
@@ -834,12 +865,14 @@ void TfrxIEMatrix::Prepare()
         AddCoordinate(xPos_, 0);
         AddCoordinate(yPos_, 0);
     }
-    NormalizeCoordinates(xPos_, MaxCellWidth);
-    NormalizeCoordinates(yPos_, MaxCellHeight);
+    NormalizeCoordinates(xPos_, MaxCellWidth, tick);
+    NormalizeCoordinates(yPos_, MaxCellHeight, tick);
     PlaceObjects();
+    tick();
     width_ = int(xPos_.size());
     height_ = int(yPos_.size());
     BuildCellMap();
+    tick();
     if (!EmptyLines) {
         int row = 0;
         while (row < height_ - 1) {
@@ -853,6 +886,7 @@ void TfrxIEMatrix::Prepare()
         }
     }
     SplitOverlapped();
+    tick();
     if (FramesOptimization)
         OptimizeFrames();
 }

@@ -30,6 +30,7 @@ class TMetafile;
 // text, spreadsheet, RTF, HTML) read their cells from here.
 namespace vizadivive {
 
+class TfrxReport;
 class TfrxReportComponent;
 class TfrxView;
 
@@ -175,6 +176,7 @@ public:
     double Inaccuracy = 0;
     double MaxCellHeight = 0;
     double MaxCellWidth = 0;
+    // Prepare shows a progress window of eleven steps.
     bool ShowProgress = true;
     bool RotatedAsImage = false;
     bool BrushAsBitmap = true;
@@ -193,9 +195,10 @@ public:
     bool EMFPictures = false;
     bool DotMatrix = false;
     // Resolves a hyperlink to an anchor ("#name") to the anchor's 1-based page
-    // number, 0 when there is no such anchor; exports that resolve anchors set
-    // it from their report's prepared pages.
+    // number, 0 when there is no such anchor. SetReport points it at the
+    // report's prepared pages.
     std::function<int(const QString& anchor)> AnchorPage;
+    void SetReport(TfrxReport* report);
 
     // --- building ---
     void AddObject(TfrxView* obj);
@@ -261,7 +264,8 @@ private:
     void AddTemporary(std::unique_ptr<TfrxView> view);
     void AddEntry(std::unique_ptr<TfrxIEMObject> obj);
     static void AddCoordinate(std::vector<double>& list, double value);
-    void NormalizeCoordinates(std::vector<double>& list, double maxCellSize);
+    // tick advances the progress window, four times.
+    void NormalizeCoordinates(std::vector<double>& list, double maxCellSize, const std::function<void()>& tick);
     void PlaceObjects();
     void BuildCellMap();
     void SplitOverlapped();

@@ -4,6 +4,8 @@
 #include "platform/code_pages.h"
 #include "vizadivive/model/views.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace vizadivive {
@@ -19,6 +21,7 @@ protected:
     {
         matrix.Inaccuracy = 0.5;
         matrix.FramesOptimization = false;
+        matrix.ShowProgress = false;
     }
 
     TfrxMemoView* Memo(double l, double t, double w, double h, const QString& text = QString(), quint8 frame = 0)
@@ -281,6 +284,16 @@ TEST_F(MatrixTest, AGridTooFineForMemoryIsRefusedWithAClearError)
     for (TfrxComponent* obj : TestPages::Band(page)->Objects())
         matrix.AddObject(static_cast<TfrxView*>(obj));
     EXPECT_THROW(matrix.Prepare(), EExportGridTooLarge);
+}
+
+TEST_F(MatrixTest, PrepareShowsItsProgressAndClosesIt)
+{
+    matrix.ShowProgress = true;
+    Memo(0, 0, 100, 20, QStringLiteral("a"));
+    Prepare();
+    EXPECT_EQ(matrix.GetObject(0, 0)->Memo, QStringList{QStringLiteral("a")});
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
 }
 
 TEST_F(MatrixTest, FontCharsetFollowsTheResolvedFace)
