@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -46,6 +47,30 @@ int ScientificDigits(const char* text, const char* end, char* digits, int& expon
     return count;
 }
 
+// A value typed with at most 15 significant digits, as most in templates
+// are: some magnitude × 10^k is a whole number m below 10^15 that, divided
+// by 10^k, reads back as the value. Both are exact doubles and the division
+// rounds correctly, so the text m × 10^-k reads back as the value, and no
+// other text of at most 15 digits does: m's digits are the search's.
+bool ShortDecimalDigits(double magnitude, char* digits, int& count, int& exponent10)
+{
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!(magnitude >= 1e-7 && magnitude < 1e15))
+        return false;
+    for (int k = 0; k < int(std::size(Powers)); ++k) {
+        const double whole = magnitude * Powers[k];
+        if (whole >= 1e15)
+            return false;
+        if (whole != std::floor(whole) || whole / Powers[k] != magnitude)
+            continue;
+        count = static_cast<int>(std::to_chars(digits, digits + MaxRoundTripDigits, std::uint64_t(whole)).ptr - digits);
+        exponent10 = count - 1 - k;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RoundTripDigitsBySearch(double magnitude, char* digits, int& exponent10)
@@ -74,6 +99,9 @@ int RoundTripDigits(double magnitude, char* digits, int& exponent10)
     // shortest form picks among its candidates. At a power of two the lower
     // neighbour is nearer than the upper, and subnormals hold fewer than 15
     // digits: those are searched.
+    int count = 0;
+    if (ShortDecimalDigits(magnitude, digits, count, exponent10))
+        return count;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const bool powerOfTwo = (bits & ((std::uint64_t(1) << 52) - 1)) == 0;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -136,24 +137,43 @@ int FindUnloadMarker(QStringView text, int& length)
 
 QString frxEscapeXMLText(const QString& s)
 {
-    static const QString quot = QStringLiteral("&quot;");
+    std::u16string result;
+    result.reserve(static_cast<size_t>(s.size()) + 16);
+    frxAppendEscapedXMLText(result, s);
+    return QString::fromUtf16(result.data(), static_cast<qsizetype>(result.size()));
+}
+
+void frxAppendEscapedXMLText(std::u16string& out, QStringView s)
+{
     const bool nulAsBlank = s.size() >= 32;
-    QString result;
-    result.reserve(s.size() + 16);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (!NeedsEscape(c)) {
-            result += c;
-        } else if (c == QLatin1Char('&') && QStringView(s).mid(i, 6) == quot) {
-            result += QLatin1String("&#34;");
-            i += 5;
-        } else if (c.unicode() == 0 && nulAsBlank) {
-            result += QLatin1Char(' ');
-        } else {
-            result += QLatin1String("&#") + QString::number(c.unicode()) + QLatin1Char(';');
+    const char16_t* text = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype plain = i;
+        while (plain < n && !NeedsEscape(QChar(text[plain])))
+            ++plain;
+        out.append(text + i, static_cast<size_t>(plain - i));
+        if (plain == n)
+            return;
+        i = plain;
+        const char16_t c = text[i];
+        if (c == u'&' && s.sliced(i).startsWith(u"&quot;")) {
+            out += u"&#34;";
+            i += 6;
+            continue;
         }
+        if (c == 0 && nulAsBlank) {
+            out += u' ';
+        } else {
+            char code[8];
+            const char* end = std::to_chars(code, code + sizeof code, int(c)).ptr;
+            out += u"&#";
+            out.append(static_cast<const char*>(code), end);
+            out += u';';
+        }
+        ++i;
     }
-    return result;
 }
 
 QString frxUnescapeXMLText(const QString& s)

@@ -29,6 +29,8 @@ public:
 // Numeric character references for NUL, LF, CR, '"', '&', '<' and '>';
 // "&quot;" becomes "&#34;" rather than being escaped twice.
 QString frxEscapeXMLText(const QString& s);
+// The same, appended to out.
+void frxAppendEscapedXMLText(std::u16string& out, QStringView s);
 // Decimal references and the four names quot, amp, lt and gt. A reference
 // whose number is not a number is malformed input (TfrxInvalidXMLException);
 // "&#" with no ";" after it is left as it stands.

@@ -14,7 +14,10 @@
 #include "vizadivive/model/wide_strings.h"
 #include "vizadivive/model/xml_document.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace vizadivive {
 
@@ -38,9 +41,14 @@ bool IsComponentClass(const TPropInfo& prop)
     return cls != nullptr && cls->InheritsFrom(TComponent::StaticClassInfo());
 }
 
-QString CutTrailingLineBreak(QString text)
+void Append(std::u16string& out, QStringView text)
 {
-    if (text.endsWith(QLatin1String("\r\n")))
+    out.append(text.utf16(), static_cast<size_t>(text.size()));
+}
+
+QStringView CutTrailingLineBreak(QStringView text)
+{
+    if (text.endsWith(u"\r\n"))
         text.chop(2);
     return text;
 }
@@ -150,10 +158,29 @@ QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
     return writer.Bytes();
 }
 
-QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& prop, TPersistent* ancestor, bool& whole,
-                                     const QString& prefix)
+void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& obj, const TPropInfo& prop,
+                                       TPersistent* ancestor, std::u16string& path)
 {
-    whole = false;
+    // The attribute's name and opening quote; the caller writes the value.
+    auto open = [&](std::u16string_view suffix = {}) {
+        out += u' ';
+        out += path;
+        Append(out, prop.Name());
+        out += suffix;
+        out += u"=\"";
+    };
+    auto attribute = [&](const QString& value) {
+        if (value.isEmpty())
+            return;
+        open();
+        Append(out, value);
+        out += u'"';
+    };
+    auto escapedAttribute = [&](QStringView value, std::u16string_view suffix = {}) {
+        open(suffix);
+        frxAppendEscapedXMLText(out, value);
+        out += u'"';
+    };
     const TTypeKind kind = prop.Kind();
     if (platform::IsOrdinalKind(kind)) {
         qint64 value = prop.GetOrd(obj);
@@ -165,78 +192,101 @@ QString TfrxXMLSerializer::ValueText(const TPersistent& obj, const TPropInfo& pr
         }
         const bool isDefault = ancestor != nullptr ? value == compare : prop.HasDefault() && value == compare;
         if (isDefault && !serializeDefaultValues_)
-            return {};
-        if (kind == TTypeKind::tkEnumeration)
-            return prop.PropType().EnumName(value);
-        return QString::number(value);
+            return;
+        if (kind == TTypeKind::tkEnumeration) {
+            attribute(prop.PropType().EnumName(value));
+            return;
+        }
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        open();
+        out.append(static_cast<const char*>(digits), end);
+        out += u'"';
+        return;
     }
     if (kind == TTypeKind::tkFloat) {
         const double value = prop.GetFloat(obj);
         if (ancestor != nullptr && std::abs(value - prop.GetFloat(*ancestor)) < 1e-6 && !serializeDefaultValues_)
-            return {};
-        return platform::FloatToStr(value);
+            return;
+        attribute(platform::FloatToStr(value));
+        return;
     }
     if (platform::IsStringKind(kind)) {
         const QString value = prop.GetStr(obj);
         const bool isDefault = ancestor != nullptr ? value == prop.GetStr(*ancestor) : value.isEmpty();
-        if (isDefault && !serializeDefaultValues_)
-            return {};
-        return frxEscapeXMLText(value);
+        if ((isDefault && !serializeDefaultValues_) || value.isEmpty())
+            return;
+        escapedAttribute(value);
+        return;
     }
     if (kind == TTypeKind::tkVariant) {
         const platform::Variant value = prop.GetVariant(obj);
         if (value.IsEmpty() || value.IsNull())
-            return {};
+            return;
         const QString text = platform::VarToStr(value);
         if (ancestor != nullptr && !serializeDefaultValues_) {
             const platform::Variant other = prop.GetVariant(*ancestor);
             if (!other.IsEmpty() && !other.IsNull() && platform::VarToStr(other) == text)
-                return {};
+                return;
         }
-        return frxEscapeXMLText(text);
+        if (!text.isEmpty())
+            escapedAttribute(text);
+        return;
     }
     if (kind != TTypeKind::tkClass)
-        return {};
+        return;
 
     platform::TObject* value = prop.GetObject(obj);
     if (IsComponentClass(prop)) {
         auto* component = platform::DownCast<TComponent>(value);
-        if (ancestor == nullptr)
-            return frxGetFullName(owner_, component);
+        if (ancestor == nullptr) {
+            attribute(frxGetFullName(owner_, component));
+            return;
+        }
         auto* other = platform::DownCast<TComponent>(prop.GetObject(*ancestor));
         if (component == nullptr && other == nullptr)
-            return {};
+            return;
         if (component != nullptr && other != nullptr && platform::SameName(component->Name(), other->Name()))
-            return {};
-        if (component == nullptr)
-            return QStringLiteral("nil");
-        return frxGetFullName(owner_, component);
+            return;
+        attribute(component == nullptr ? QStringLiteral("nil") : frxGetFullName(owner_, component));
+        return;
     }
     if (platform::DownCast<TfrxWideStrings>(value) != nullptr)
-        return {};
+        return;
     if (auto* list = platform::DownCast<platform::TStrings>(value)) {
         if (ancestor != nullptr && !saveAncestorOnly_) {
             auto* other = platform::DownCast<platform::TStrings>(prop.GetObject(*ancestor));
             if (other != nullptr && other->Text() == list->Text())
-                return {};
+                return;
         }
-        whole = true;
-        return QStringLiteral(" %1%2.Text=\"%3\"")
-            .arg(prefix, prop.Name(), frxEscapeXMLText(CutTrailingLineBreak(list->Text())));
+        escapedAttribute(CutTrailingLineBreak(list->Text()), u".Text");
+        return;
     }
     if (auto* sub = platform::DownCast<TPersistent>(value)) {
         TPersistent* ancestorSub =
             ancestor != nullptr ? platform::DownCast<TPersistent>(prop.GetObject(*ancestor)) : nullptr;
-        whole = true;
-        return ObjToXML(sub, prefix + prop.Name() + QLatin1Char('.'), ancestorSub);
+        const size_t pathSize = path.size();
+        Append(path, prop.Name());
+        path += u'.';
+        AppendObjXML(out, sub, path, ancestorSub);
+        path.resize(pathSize);
     }
-    return {};
 }
 
 QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPersistent* ancestor)
 {
+    // Written into standard strings, whose appends cost a copy and little else.
+    std::u16string out;
+    std::u16string path;
+    Append(path, prefix);
+    AppendObjXML(out, obj, path, ancestor);
+    return QString::fromUtf16(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, std::u16string& path, TPersistent* ancestor)
+{
     if (obj == nullptr)
-        return {};
+        return;
     auto* component = platform::DownCast<TfrxComponent>(obj);
     if (component != nullptr && ancestor == nullptr && OnGetAncestor)
         ancestor = OnGetAncestor(component->Name());
@@ -264,27 +314,20 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
     } flags(component, ancestorComponent);
 
     TPersistent* source = saveAncestorOnly_ && ancestorComponent != nullptr ? ancestor : obj;
-    QString out;
-    for (const TPropInfo* prop : source->ClassInfo().Properties()) {
-        if (!prop->IsStored(*source))
-            continue;
-        bool whole = false;
-        const QString value = ValueText(*source, *prop, ancestor, whole, prefix);
-        if (value.isEmpty())
-            continue;
-        if (whole)
-            out += value;
-        else
-            out += QStringLiteral(" %1%2=\"%3\"").arg(prefix, prop->Name(), value);
-    }
+    for (const TPropInfo* prop : source->ClassInfo().Properties())
+        if (prop->IsStored(*source))
+            AppendProperty(out, *source, *prop, ancestor, path);
 
-    auto* textSource = platform::DownCast<TfrxComponent>(source);
+    auto* textSource = source == obj ? component : platform::DownCast<TfrxComponent>(source);
     if (textSource != nullptr && textSource->HasSerializedText()) {
         const QString text = textSource->SerializedText();
         const bool same =
             ancestorComponent != nullptr && !saveAncestorOnly_ && ancestorComponent->SerializedText() == text;
-        if (!same)
-            out += QStringLiteral(" Text=\"%1\"").arg(frxEscapeXMLText(CutTrailingLineBreak(text)));
+        if (!same) {
+            out += u" Text=\"";
+            frxAppendEscapedXMLText(out, CutTrailingLineBreak(text));
+            out += u'"';
+        }
     }
 
     const bool nested =
@@ -294,11 +337,15 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
         if (!bytes.isEmpty()) {
             const bool sameAsAncestor =
                 ancestor != nullptr && !saveAncestorOnly_ && DefinedProperties(*ancestor) == bytes;
-            if (!sameAsAncestor)
-                out += QStringLiteral(" %1PropData=\"%2\"").arg(prefix, HexText(bytes));
+            if (!sameAsAncestor) {
+                out += u' ';
+                out += path;
+                out += u"PropData=\"";
+                Append(out, HexText(bytes));
+                out += u'"';
+            }
         }
     }
-    return out;
 }
 
 // --- reading attributes ----------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Published properties to and from XML attribute text, and component trees
@@ -87,8 +88,12 @@ public:
     void CopyFixupList(std::vector<TfrxFixupItem>& list) const;
 
 private:
-    QString ValueText(const platform::TPersistent& obj, const platform::TPropInfo& prop,
-                      platform::TPersistent* ancestor, bool& whole, const QString& prefix);
+    // The object's attributes onto out; path goes before every name and is as
+    // it was on return.
+    void AppendObjXML(std::u16string& out, platform::TPersistent* obj, std::u16string& path,
+                      platform::TPersistent* ancestor);
+    void AppendProperty(std::u16string& out, const platform::TPersistent& obj, const platform::TPropInfo& prop,
+                        platform::TPersistent* ancestor, std::u16string& path);
     void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, QStringView value);
     // oldFormatBytes: the value's undecoded bytes, when the document is in the
     // old format and they are known.
