@@ -1,5 +1,7 @@
 #include "platform/font.h"
 
+#include "platform/down_cast.h"
+
 #include <cmath>
 
 namespace platform {
@@ -41,7 +43,7 @@ const TClassInfo& TFont::StaticClassInfo()
 
 void TFont::Assign(const TPersistent* source)
 {
-    const auto* other = dynamic_cast<const TFont*>(source);
+    const auto* other = DownCast<const TFont>(source);
     if (other == nullptr) {
         TPersistent::Assign(source);
         return;

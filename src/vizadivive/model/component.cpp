@@ -1,5 +1,6 @@
 #include "vizadivive/model/component.h"
 
+#include "platform/down_cast.h"
 #include "platform/formatting.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/model/resources.h"
@@ -13,6 +14,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vizadivive {
 
@@ -199,7 +201,7 @@ const platform::TClassInfo& TfrxComponent::StaticClassInfo()
 
 TComponent* TfrxComponent::PlatformOwner(TComponent* owner)
 {
-    if (auto* c = dynamic_cast<TfrxComponent*>(owner))
+    if (auto* c = platform::DownCast<TfrxComponent>(owner))
         return c->Report();
     return owner;
 }
@@ -208,7 +210,7 @@ TfrxComponent::TfrxComponent(TComponent* owner)
     : TComponent(PlatformOwner(owner)), font_(std::make_unique<platform::TFont>(96))
 {
     isDesigning_ = designCreating;
-    auto* parent = dynamic_cast<TfrxComponent*>(owner);
+    auto* parent = platform::DownCast<TfrxComponent>(owner);
     // A report owns every object of its tree: they do not hear of each
     // other through it; one that refers to another uses FreeNotification.
     if (parent != nullptr && Owner() != nullptr)
@@ -250,7 +252,12 @@ QString TfrxComponent::BaseName() const
 {
     if (!baseName_.isEmpty())
         return baseName_;
-    // Every new object asks this for its unique name, so a plain search.
+    // Every new object asks this for its unique name; objects come in runs
+    // of one class.
+    thread_local const platform::TClassInfo* lastClass = nullptr;
+    thread_local QString lastBase;
+    if (&ClassInfo() == lastClass)
+        return lastBase;
     QString name = ClassName();
     for (const QStringView part : {QStringView(u"Tfrx"), QStringView(u"View")}) {
         const QStringView text(name);
@@ -261,6 +268,8 @@ QString TfrxComponent::BaseName() const
             }
         }
     }
+    lastClass = &ClassInfo();
+    lastBase = name;
     return name;
 }
 
@@ -392,9 +401,24 @@ bool TfrxComponent::IsReport() const
     // Report() asks this of every object up the tree on each rename.
     const platform::TClassInfo* info = &ClassInfo();
     if (info != kindInfo_) {
+        // The answers for the last few classes asked about: a new object asks
+        // for its own class and, while constructors run, for its bases'.
+        struct Answer {
+            const platform::TClassInfo* info;
+            bool isReport;
+        };
+        thread_local Answer answers[4] = {};
+        thread_local unsigned next = 0;
+        const Answer* found =
+            std::find_if(std::begin(answers), std::end(answers), [info](const Answer& a) { return a.info == info; });
+        if (found == std::end(answers)) {
+            answers[next++ % 4] = Answer{info,
+                                         info->InheritsFrom(QStringLiteral("TfrxReport"))
+                                             || info->InheritsFrom(QStringLiteral("TfrxReportBase"))};
+            found = &answers[(next - 1) % 4];
+        }
         kindInfo_ = info;
-        isReport_ =
-            info->InheritsFrom(QStringLiteral("TfrxReport")) || info->InheritsFrom(QStringLiteral("TfrxReportBase"));
+        isReport_ = found->isReport;
     }
     return isReport_;
 }

@@ -116,13 +116,7 @@ QString TfrxFrameLine::Diff(const TfrxFrameLine& line, const QString& lineName, 
 
 // --- frame ---------------------------------------------------------------
 
-TfrxFrame::TfrxFrame()
-    : left_(std::make_unique<TfrxFrameLine>(this))
-    , top_(std::make_unique<TfrxFrameLine>(this))
-    , right_(std::make_unique<TfrxFrameLine>(this))
-    , bottom_(std::make_unique<TfrxFrameLine>(this))
-{
-}
+TfrxFrame::TfrxFrame() = default;
 
 TfrxFrame::~TfrxFrame() = default;
 
@@ -138,30 +132,30 @@ void TfrxFrame::Assign(const platform::TPersistent* source)
     style_ = s->style_;
     typ_ = s->typ_;
     width_ = s->width_;
-    left_->Assign(s->left_.get());
-    top_->Assign(s->top_.get());
-    right_->Assign(s->right_.get());
-    bottom_->Assign(s->bottom_.get());
+    left_.Assign(&s->left_);
+    top_.Assign(&s->top_);
+    right_.Assign(&s->right_);
+    bottom_.Assign(&s->bottom_);
 }
 
 void TfrxFrame::SetColor(platform::TColor value)
 {
     color_ = value;
-    for (TfrxFrameLine* line : {left_.get(), top_.get(), right_.get(), bottom_.get()})
+    for (TfrxFrameLine* line : {&left_, &top_, &right_, &bottom_})
         line->SetColor(value);
 }
 
 void TfrxFrame::SetStyle(TfrxFrameStyle value)
 {
     style_ = value;
-    for (TfrxFrameLine* line : {left_.get(), top_.get(), right_.get(), bottom_.get()})
+    for (TfrxFrameLine* line : {&left_, &top_, &right_, &bottom_})
         line->SetStyle(value);
 }
 
 void TfrxFrame::SetWidth(double value)
 {
     width_ = value;
-    for (TfrxFrameLine* line : {left_.get(), top_.get(), right_.get(), bottom_.get()})
+    for (TfrxFrameLine* line : {&left_, &top_, &right_, &bottom_})
         line->SetWidth(value);
 }
 
@@ -186,10 +180,10 @@ QString TfrxFrame::Diff(const TfrxFrame& frame) const
         out += frxDiffAttribute(prefix, "Typ", QString::number(typ_));
     if (widthChanged)
         out += frxDiffAttribute(prefix, "Width", platform::FloatToStr(width_));
-    out += left_->Diff(*frame.left_, QStringLiteral("Frame.LeftLine"), colorChanged, styleChanged, widthChanged);
-    out += top_->Diff(*frame.top_, QStringLiteral("Frame.TopLine"), colorChanged, styleChanged, widthChanged);
-    out += right_->Diff(*frame.right_, QStringLiteral("Frame.RightLine"), colorChanged, styleChanged, widthChanged);
-    out += bottom_->Diff(*frame.bottom_, QStringLiteral("Frame.BottomLine"), colorChanged, styleChanged, widthChanged);
+    out += left_.Diff(frame.left_, QStringLiteral("Frame.LeftLine"), colorChanged, styleChanged, widthChanged);
+    out += top_.Diff(frame.top_, QStringLiteral("Frame.TopLine"), colorChanged, styleChanged, widthChanged);
+    out += right_.Diff(frame.right_, QStringLiteral("Frame.RightLine"), colorChanged, styleChanged, widthChanged);
+    out += bottom_.Diff(frame.bottom_, QStringLiteral("Frame.BottomLine"), colorChanged, styleChanged, widthChanged);
     return out;
 }
 
@@ -227,13 +221,13 @@ void TfrxFrame::Draw(TCanvas& canvas, int fx, int fy, int fx1, int fy1, double s
     canvas.Brush()->SetStyle(style_ == TfrxFrameStyle::fsSolid ? platform::TBrushStyle::bsSolid
                                                                : platform::TBrushStyle::bsClear);
     if (typ_ & ftLeft)
-        DrawSide(canvas, *left_, ftLeft, fx, fy, fx1, fy1, scaleX);
+        DrawSide(canvas, left_, ftLeft, fx, fy, fx1, fy1, scaleX);
     if (typ_ & ftRight)
-        DrawSide(canvas, *right_, ftRight, fx, fy, fx1, fy1, scaleX);
+        DrawSide(canvas, right_, ftRight, fx, fy, fx1, fy1, scaleX);
     if (typ_ & ftTop)
-        DrawSide(canvas, *top_, ftTop, fx, fy, fx1, fy1, scaleX);
+        DrawSide(canvas, top_, ftTop, fx, fy, fx1, fy1, scaleX);
     if (typ_ & ftBottom)
-        DrawSide(canvas, *bottom_, ftBottom, fx, fy, fx1, fy1, scaleX);
+        DrawSide(canvas, bottom_, ftBottom, fx, fy, fx1, fy1, scaleX);
 }
 
 void TfrxFrame::DrawSide(TCanvas& canvas, const TfrxFrameLine& line, quint8 side, int fx, int fy, int fx1, int fy1,

@@ -64,15 +64,15 @@ public:
     // The attributes in which this frame differs from frame, prefixed "Frame.".
     QString Diff(const TfrxFrame& frame) const;
 
-    TfrxFrameLine* LeftLine() const { return left_.get(); }
-    TfrxFrameLine* TopLine() const { return top_.get(); }
-    TfrxFrameLine* RightLine() const { return right_.get(); }
-    TfrxFrameLine* BottomLine() const { return bottom_.get(); }
+    TfrxFrameLine* LeftLine() const { return &left_; }
+    TfrxFrameLine* TopLine() const { return &top_; }
+    TfrxFrameLine* RightLine() const { return &right_; }
+    TfrxFrameLine* BottomLine() const { return &bottom_; }
     // Copy the given line into the owned one.
-    void SetLeftLine(const TfrxFrameLine* value) { left_->Assign(value); }
-    void SetTopLine(const TfrxFrameLine* value) { top_->Assign(value); }
-    void SetRightLine(const TfrxFrameLine* value) { right_->Assign(value); }
-    void SetBottomLine(const TfrxFrameLine* value) { bottom_->Assign(value); }
+    void SetLeftLine(const TfrxFrameLine* value) { left_.Assign(value); }
+    void SetTopLine(const TfrxFrameLine* value) { top_.Assign(value); }
+    void SetRightLine(const TfrxFrameLine* value) { right_.Assign(value); }
+    void SetBottomLine(const TfrxFrameLine* value) { bottom_.Assign(value); }
 
     platform::TColor Color() const { return color_; }
     // Sets the frame's value and all four lines'.
@@ -94,10 +94,13 @@ private:
     void DrawSide(platform::TCanvas& canvas, const TfrxFrameLine& line, quint8 side, int fx, int fy, int fx1, int fy1,
                   double scaleX) const;
 
-    std::unique_ptr<TfrxFrameLine> left_;
-    std::unique_ptr<TfrxFrameLine> top_;
-    std::unique_ptr<TfrxFrameLine> right_;
-    std::unique_ptr<TfrxFrameLine> bottom_;
+    // Held in the frame, which every view has: four allocations fewer per
+    // object. Mutable because the type information edits them through the
+    // const getters.
+    mutable TfrxFrameLine left_{this};
+    mutable TfrxFrameLine top_{this};
+    mutable TfrxFrameLine right_{this};
+    mutable TfrxFrameLine bottom_{this};
     platform::TColor color_ = platform::clBlack;
     bool dropShadow_ = false;
     double shadowWidth_ = 4;

@@ -414,9 +414,6 @@ QString TfrxSysMemoView::GetDescription() const
 
 TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner)
     : TfrxStretcheable(owner)
-    , formats_(std::make_unique<TfrxFormatCollection>())
-    , highlights_(std::make_unique<TfrxHighlightCollection>(this))
-    , memo_(std::make_unique<TfrxWideStrings>())
 {
     SetfrComponentStyle(quint8((frComponentStyle() & ~csDefaultDiff) | csHandlesNestedProperties));
     SetParentFont(true);
@@ -445,12 +442,12 @@ void TfrxCustomMemoView::Notification(platform::TComponent* component, platform:
 
 QString TfrxCustomMemoView::Text() const
 {
-    return memo_->Text();
+    return memo_.Text();
 }
 
 void TfrxCustomMemoView::SetText(const QString& value)
 {
-    memo_->SetText(value);
+    memo_.SetText(value);
 }
 
 QByteArray TfrxCustomMemoView::AnsiText() const
@@ -465,16 +462,16 @@ void TfrxCustomMemoView::SetAnsiText(const QByteArray& value)
 
 TfrxFormat* TfrxCustomMemoView::DisplayFormat() const
 {
-    if (formats_->Count() == 0)
-        formats_->Add();
-    return formats_->Items(0);
+    if (formats_.Count() == 0)
+        formats_.Add();
+    return formats_.Items(0);
 }
 
 TfrxHighlight* TfrxCustomMemoView::Highlight() const
 {
-    if (highlights_->Count() == 0)
-        highlights_->Add();
-    return highlights_->Items(0);
+    if (highlights_.Count() == 0)
+        highlights_.Add();
+    return highlights_.Items(0);
 }
 
 TfrxDrawText& TfrxCustomMemoView::Renderer() const
@@ -545,7 +542,7 @@ void TfrxCustomMemoView::PrepareRenderer(platform::TCanvas* canvas, double scale
     SetRendererOptions(renderer);
     if (autoWidth_ && !IsDesigning()) {
         renderer.SetDimensions(1, 1, 1, TfrxRect{0, 0, 10000, 10000}, platform::TRect{0, 0, 10000, 10000});
-        renderer.SetText(LinesOf(*memo_), false);
+        renderer.SetText(LinesOf(memo_), false);
         const double oldWidth = Width();
         const double newWidth = renderer.CalcWidth() + HorizontalAllowance();
         SetWidth(newWidth);
@@ -564,7 +561,7 @@ void TfrxCustomMemoView::PrepareRenderer(platform::TCanvas* canvas, double scale
     if (!IsPrinting())
         PrintScale = 1;
     renderer.SetDimensions(scaleX, scaleY, PrintScale, original, scaled);
-    renderer.SetText(LinesOf(*memo_), firstParaBreak_);
+    renderer.SetText(LinesOf(memo_), firstParaBreak_);
     renderer.SetParaBreaks(firstParaBreak_, lastParaBreak_);
 }
 
@@ -615,7 +612,7 @@ double TfrxCustomMemoView::CalcHeight()
         const TfrxRect r{double(TextRect.Left), double(TextRect.Top), double(TextRect.Right), double(TextRect.Bottom)};
         renderer.SetDimensions(1, 1, 1, r, TextRect);
     }
-    renderer.SetText(LinesOf(*memo_), false);
+    renderer.SetText(LinesOf(memo_), false);
     const double result = RoundInt(renderer.CalcHeight() + VerticalAllowance());
     renderer.Unlock();
     return result;
@@ -627,7 +624,7 @@ double TfrxCustomMemoView::CalcWidth()
     renderer.Lock();
     SetRendererOptions(renderer);
     renderer.SetDimensions(1, 1, 1, TfrxRect{0, 0, 10000, 10000}, platform::TRect{0, 0, 10000, 10000});
-    renderer.SetText(LinesOf(*memo_), false);
+    renderer.SetText(LinesOf(memo_), false);
     const double result = RoundInt(renderer.CalcWidth() + HorizontalAllowance());
     renderer.Unlock();
     return result;
@@ -775,12 +772,12 @@ QString TfrxCustomMemoView::CalcAndFormat(const QString& expression, TfrxFormat*
 void TfrxCustomMemoView::GetData()
 {
     TfrxStretcheable::GetData();
-    if (formats_->Count() == 0)
-        formats_->Add();
+    if (formats_.Count() == 0)
+        formats_.Add();
     if (IsDataField()) {
         TfrxDataSet* ds = DataSet();
         if (ds->IsBlobField(DataField())) {
-            ds->AssignBlobTo(DataField(), memo_.get());
+            ds->AssignBlobTo(DataField(), &memo_);
         } else {
             Value = ds->GetValue(DataField());
             if (DisplayFormat()->Kind() != TfrxFormatKind::fkText)
@@ -806,7 +803,7 @@ void TfrxCustomMemoView::GetData()
                     frxExtractBracketedText(s, open, close, inner, endPos, startPos);
                     if (startPos == endPos)
                         break;
-                    TfrxFormat* f = formats_->Items(std::min(formatIndex, formats_->Count() - 1));
+                    TfrxFormat* f = formats_.Items(std::min(formatIndex, formats_.Count() - 1));
                     ++formatIndex;
                     const QString value = CalcAndFormat(inner, f);
                     s.replace(startPos - 1, endPos - startPos + 1, value);
@@ -821,8 +818,8 @@ void TfrxCustomMemoView::GetData()
     TfrxReportBase* report = ReportBase();
     if (report != nullptr)
         report->SetLocalValue(Value);
-    for (int i = 0; i < highlights_->Count(); ++i) {
-        TfrxHighlight* h = highlights_->Items(i);
+    for (int i = 0; i < highlights_.Count(); ++i) {
+        TfrxHighlight* h = highlights_.Items(i);
         if (h->Condition().isEmpty() || report == nullptr)
             continue;
         if (SameValue(report->Calc(h->Condition()), Variant(true))) {
@@ -882,8 +879,8 @@ void TfrxCustomMemoView::ApplyHighlight(const TfrxHighlight* highlight)
 
 void TfrxCustomMemoView::ApplyPreviewHighlight()
 {
-    if (highlights_->Count() > 0 && highlights_->Items(0)->Active())
-        ApplyHighlight(highlights_->Items(0));
+    if (highlights_.Count() > 0 && highlights_.Items(0)->Active())
+        ApplyHighlight(highlights_.Items(0));
 }
 
 void TfrxCustomMemoView::ExtractMacros()
@@ -932,10 +929,10 @@ QString TfrxCustomMemoView::Diff(const TfrxComponent* other) const
         out += Attr("LineSpacing", platform::FloatToStr(lineSpacing_));
     if (useDefaultCharset_ != m->useDefaultCharset_)
         out += Attr("UseDefaultCharset", BoolText(useDefaultCharset_));
-    if (memo_->Count() == 0)
+    if (memo_.Count() == 0)
         out += Attr("u", QString());
-    else if (memo_->Count() == 1)
-        out += Attr("u", frxEscapeXMLText(memo_->Get(0)));
+    else if (memo_.Count() == 1)
+        out += Attr("u", frxEscapeXMLText(memo_.Get(0)));
     else
         out += Attr("u", frxEscapeXMLText(Text().chopped(2)));
     if (frxFloatsDiffer(paragraphGap_, m->paragraphGap_))
@@ -950,8 +947,8 @@ QString TfrxCustomMemoView::Diff(const TfrxComponent* other) const
         out += Attr("VAlign", QString::number(int(vAlign_)));
     if (wordWrap_ != m->wordWrap_)
         out += Attr("WordWrap", BoolText(wordWrap_));
-    if (formats_->Count() == 1) {
-        const TfrxFormat* f = formats_->Items(0);
+    if (formats_.Count() == 1) {
+        const TfrxFormat* f = formats_.Items(0);
         const TfrxFormat* g = m->DisplayFormat();
         if (f->Kind() != g->Kind())
             out += Attr("DisplayFormat.Kind", QString::number(int(f->Kind())));
@@ -975,20 +972,20 @@ QString TfrxCustomMemoView::Diff(const TfrxComponent* other) const
 
 void TfrxCustomMemoView::WriteNestedProperties(TfrxXMLItem* item)
 {
-    if (formats_->Count() > 1)
-        frxCollectionToXML(formats_.get(), QStringLiteral("Formats"), item, nullptr, this);
-    if (highlights_->Count() > 1)
-        frxCollectionToXML(highlights_.get(), QStringLiteral("Highlights"), item, nullptr, this);
+    if (formats_.Count() > 1)
+        frxCollectionToXML(&formats_, QStringLiteral("Formats"), item, nullptr, this);
+    if (highlights_.Count() > 1)
+        frxCollectionToXML(&highlights_, QStringLiteral("Highlights"), item, nullptr, this);
 }
 
 bool TfrxCustomMemoView::ReadNestedProperty(TfrxXMLItem* item)
 {
     if (item->Name().compare(QStringLiteral("Formats"), Qt::CaseInsensitive) == 0) {
-        frxXMLToCollection(formats_.get(), item, this, nullptr);
+        frxXMLToCollection(&formats_, item, this, nullptr);
         return true;
     }
     if (item->Name().compare(QStringLiteral("Highlights"), Qt::CaseInsensitive) == 0) {
-        frxXMLToCollection(highlights_.get(), item, this, nullptr);
+        frxXMLToCollection(&highlights_, item, this, nullptr);
         return true;
     }
     return false;

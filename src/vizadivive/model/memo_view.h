@@ -152,11 +152,11 @@ public:
     // The text through the 8-bit code page of the font's character set.
     QByteArray AnsiText() const;
     void SetAnsiText(const QByteArray& value);
-    TfrxWideStrings* Memo() const { return memo_.get(); }
-    void SetMemo(const TfrxWideStrings* value) { memo_->Assign(value); }
-    TfrxWideStrings* Lines() const { return memo_.get(); }
-    TfrxFormatCollection* Formats() const { return formats_.get(); }
-    TfrxHighlightCollection* Highlights() const { return highlights_.get(); }
+    TfrxWideStrings* Memo() const { return &memo_; }
+    void SetMemo(const TfrxWideStrings* value) { memo_.Assign(value); }
+    TfrxWideStrings* Lines() const { return &memo_; }
+    TfrxFormatCollection* Formats() const { return &formats_; }
+    TfrxHighlightCollection* Highlights() const { return &highlights_; }
     TfrxFormat* DisplayFormat() const;
     void SetDisplayFormat(const TfrxFormat* value) { DisplayFormat()->Assign(value); }
     TfrxHighlight* Highlight() const;
@@ -240,7 +240,10 @@ private:
     bool autoWidth_ = false;
     double charSpacing_ = 0;
     bool clipped_ = true;
-    std::unique_ptr<TfrxFormatCollection> formats_;
+    // The collections and the text live in the object, allocations fewer per
+    // object; mutable because the type information edits them through the
+    // const getters.
+    mutable TfrxFormatCollection formats_;
     QString expressionDelimiters_ = QStringLiteral("[,]");
     TfrxCustomMemoView* flowTo_ = nullptr;
     bool firstParaBreak_ = false;
@@ -248,10 +251,10 @@ private:
     double gapY_ = 1;
     TfrxHAlign hAlign_ = TfrxHAlign::haLeft;
     bool hideZeros_ = false;
-    std::unique_ptr<TfrxHighlightCollection> highlights_;
+    mutable TfrxHighlightCollection highlights_{this};
     bool lastParaBreak_ = false;
     double lineSpacing_ = 2;
-    std::unique_ptr<TfrxWideStrings> memo_;
+    mutable TfrxWideStrings memo_;
     double paragraphGap_ = 0;
     int rotation_ = 0;
     bool rtlReading_ = false;

@@ -212,8 +212,6 @@ const platform::TClassInfo& TfrxView::StaticClassInfo()
 
 TfrxView::TfrxView(platform::TComponent* owner)
     : TfrxReportComponent(owner)
-    , frame_(std::make_unique<TfrxFrame>())
-    , hyperlink_(std::make_unique<TfrxHyperlink>())
     , fill_(std::make_unique<TfrxBrushFill>())
 {
     SetfrComponentStyle(frComponentStyle() | csDefaultDiff);
@@ -305,14 +303,14 @@ void TfrxView::SetURL(const QString& value)
     if (value.isEmpty())
         return;
     if (value.startsWith(u'@')) {
-        hyperlink_->SetKind(TfrxHyperlinkKind::hkPageNumber);
-        hyperlink_->SetValue(value.mid(1));
+        hyperlink_.SetKind(TfrxHyperlinkKind::hkPageNumber);
+        hyperlink_.SetValue(value.mid(1));
     } else if (value.startsWith(u'#')) {
-        hyperlink_->SetKind(TfrxHyperlinkKind::hkAnchor);
-        hyperlink_->SetValue(value.mid(1));
+        hyperlink_.SetKind(TfrxHyperlinkKind::hkAnchor);
+        hyperlink_.SetValue(value.mid(1));
     } else {
-        hyperlink_->SetKind(TfrxHyperlinkKind::hkURL);
-        hyperlink_->SetValue(value);
+        hyperlink_.SetKind(TfrxHyperlinkKind::hkURL);
+        hyperlink_.SetValue(value);
     }
 }
 
@@ -327,25 +325,25 @@ void TfrxView::BeginDraw(TCanvas* canvas, double scaleX, double scaleY, double o
     Y = RoundInt(AbsTop() * scaleY + offsetY);
     X1 = RoundInt((AbsLeft() + Width()) * scaleX + offsetX);
     Y1 = RoundInt((AbsTop() + Height()) * scaleY + offsetY);
-    if (frame_->DropShadow()) {
-        X1 -= RoundInt(frame_->ShadowWidth() * scaleX);
-        Y1 -= RoundInt(frame_->ShadowWidth() * scaleY);
+    if (frame_.DropShadow()) {
+        X1 -= RoundInt(frame_.ShadowWidth() * scaleX);
+        Y1 -= RoundInt(frame_.ShadowWidth() * scaleY);
     }
     DX = X1 - X;
     DY = Y1 - Y;
-    FrameWidth = RoundInt(frame_->Width() * scaleX);
+    FrameWidth = RoundInt(frame_.Width() * scaleX);
 }
 
 void TfrxView::DrawBackground()
 {
     if (Canvas == nullptr)
         return;
-    const double w = frame_->Width();
+    const double w = frame_.Width();
     const int hx = RoundInt(w * ScaleX / 2);
     const int hy = RoundInt(w * ScaleY / 2);
     const int ex = RoundInt(w * ScaleX) % 2;
     const int ey = RoundInt(w * ScaleY) % 2;
-    const quint8 typ = frame_->Typ();
+    const quint8 typ = frame_.Typ();
     fill_->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y, (typ & ftRight) ? X1 + hx + ex : X1,
                 (typ & ftBottom) ? Y1 + hy + ey : Y1, ScaleX, ScaleY);
 }
@@ -353,7 +351,7 @@ void TfrxView::DrawBackground()
 void TfrxView::DrawFrame()
 {
     if (Canvas != nullptr)
-        frame_->Draw(*Canvas, X, Y, X1, Y1, ScaleX, ScaleY);
+        frame_.Draw(*Canvas, X, Y, X1, Y1, ScaleX, ScaleY);
 }
 
 void TfrxView::Draw(TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)
@@ -367,7 +365,7 @@ void TfrxView::BeforePrint()
 {
     TfrxReportComponent::BeforePrint();
     TempTag = tagStr_;
-    TempHyperlink = hyperlink_->Value();
+    TempHyperlink = hyperlink_.Value();
     if (TfrxReportBase* report = ReportBase())
         report->SetSelfValue(platform::Variant::FromObject(this));
 }
@@ -377,33 +375,33 @@ void TfrxView::GetData()
     TfrxReportBase* report = ReportBase();
     if (tagStr_.contains(u'['))
         tagStr_ = frxExpandExpressions(*this, tagStr_);
-    const QChar separator = SeparatorOf(*hyperlink_);
+    const QChar separator = SeparatorOf(hyperlink_);
     const QString separatorText(separator);
-    if (hyperlink_->Value().contains(u'[')) {
+    if (hyperlink_.Value().contains(u'[')) {
         QStringList items;
-        frxSplitBySeparator(items, hyperlink_->Value(), separator);
+        frxSplitBySeparator(items, hyperlink_.Value(), separator);
         if (items.isEmpty()) {
-            hyperlink_->SetValue(frxExpandExpressions(*this, hyperlink_->Value()));
+            hyperlink_.SetValue(frxExpandExpressions(*this, hyperlink_.Value()));
         } else {
             for (QString& item : items)
                 item = frxExpandExpressions(*this, item);
-            hyperlink_->SetValue(items.join(separatorText));
+            hyperlink_.SetValue(items.join(separatorText));
         }
     }
-    if (!hyperlink_->Expression().isEmpty() && report != nullptr) {
+    if (!hyperlink_.Expression().isEmpty() && report != nullptr) {
         QStringList items;
-        frxSplitBySeparator(items, hyperlink_->Expression(), separator);
+        frxSplitBySeparator(items, hyperlink_.Expression(), separator);
         if (items.isEmpty())
-            items.append(hyperlink_->Expression());
+            items.append(hyperlink_.Expression());
         QStringList values;
         for (const QString& item : items) {
             const platform::Variant v = report->Calc(item);
             QString text = platform::VarToStr(v);
-            if (v.IsString() && hyperlink_->Kind() != TfrxHyperlinkKind::hkURL)
+            if (v.IsString() && hyperlink_.Kind() != TfrxHyperlinkKind::hkURL)
                 text = frxQuoteScriptString(text, report->ScriptLanguage());
             values.append(text);
         }
-        hyperlink_->SetValue(values.join(separatorText));
+        hyperlink_.SetValue(values.join(separatorText));
     }
 }
 
@@ -411,7 +409,7 @@ void TfrxView::AfterPrint()
 {
     TfrxReportComponent::AfterPrint();
     tagStr_ = TempTag;
-    hyperlink_->SetValue(TempHyperlink);
+    hyperlink_.SetValue(TempHyperlink);
 }
 
 QString TfrxView::Diff(const TfrxComponent* other) const
@@ -420,7 +418,7 @@ QString TfrxView::Diff(const TfrxComponent* other) const
     QString out = TfrxReportComponent::Diff(other);
     if (align_ != v->align_)
         out += Attr("Align", QString::number(int(align_)));
-    out += frame_->Diff(*v->frame_);
+    out += frame_.Diff(v->frame_);
     if (cursor_ != v->cursor_)
         out += Attr("Cursor", QString::number(cursor_));
     if (visibility_ != v->visibility_)
@@ -430,7 +428,7 @@ QString TfrxView::Diff(const TfrxComponent* other) const
     if (FillType() != v->FillType())
         out += Attr("FillType", QString::number(int(FillType())));
     out += fill_->Diff(v->fill_.get(), QStringLiteral("Fill"));
-    out += hyperlink_->Diff(*v->hyperlink_, QStringLiteral("Hyperlink"));
+    out += hyperlink_.Diff(v->hyperlink_, QStringLiteral("Hyperlink"));
     return out;
 }
 

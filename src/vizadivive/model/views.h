@@ -92,10 +92,10 @@ public:
     QString DataSetName() const;
     void SetDataSetName(const QString& value);
     bool IsDataField() const { return dataSet_.DataSet() != nullptr && !dataField_.isEmpty(); }
-    TfrxFrame* Frame() const { return frame_.get(); }
-    void SetFrame(const TfrxFrame* value) { frame_->Assign(value); }
-    TfrxHyperlink* Hyperlink() const { return hyperlink_.get(); }
-    void SetHyperlink(const TfrxHyperlink* value) { hyperlink_->Assign(value); }
+    TfrxFrame* Frame() const { return &frame_; }
+    void SetFrame(const TfrxFrame* value) { frame_.Assign(value); }
+    TfrxHyperlink* Hyperlink() const { return &hyperlink_; }
+    void SetHyperlink(const TfrxHyperlink* value) { hyperlink_.Assign(value); }
     TfrxCustomFill* Fill() const { return fill_.get(); }
     void SetFill(const TfrxCustomFill* value);
     TfrxFillType FillType() const { return frxFillKindOf(fill_.get()); }
@@ -158,13 +158,16 @@ private:
     qint16 cursor_ = 0;
     QString dataField_;
     TfrxDataSetLink dataSet_;
-    std::unique_ptr<TfrxFrame> frame_;
+    // The frame and the hyperlink live in the view (allocations fewer per
+    // object); mutable because the type information edits them through the
+    // const getters.
+    mutable TfrxFrame frame_;
     TfrxShiftMode shiftMode_ = TfrxShiftMode::smAlways;
     QString tagStr_;
     QString hint_;
     bool showHint_ = false;
     bool plainText_ = false;
-    std::unique_ptr<TfrxHyperlink> hyperlink_;
+    mutable TfrxHyperlink hyperlink_;
     std::unique_ptr<TfrxCustomFill> fill_;
     quint8 visibility_ = vsPreview | vsExport | vsPrint;
     bool drawAsMask_ = false;
