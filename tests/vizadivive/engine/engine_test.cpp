@@ -931,3 +931,44 @@ TEST_F(Engine, CallsAfterARunChangeNothing)
     engine.ShowBand(&TfrxMasterData::StaticClassInfo());
     EXPECT_EQ(Dump(*store), built);
 }
+
+// KeepFooter keeps the last record with the footer: when the footer does not
+// fit, the record moves with it to the next page.
+TEST_F(Engine, KeepFooterMovesTheLastRecord)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TearDown();
+        SetUp();
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 20);
+        rows->SetRowCount(4);
+        rows->SetKeepFooter(keep);
+        Memo(rows, QStringLiteral("[Line]"));
+        Memo(Band<TfrxFooter>(QStringLiteral("Ftr"), 40, 30), QStringLiteral("f"));
+        EXPECT_EQ(Built(), keep ? QStringLiteral("page 1\n  Rows 0 20: 1\n  Rows 20 20: 2\n  Rows 40 20: 3\n"
+                                                 "page 2\n  Rows 0 20: 4\n  Ftr 20 30: f\n")
+                                : QStringLiteral("page 1\n  Rows 0 20: 1\n  Rows 20 20: 2\n  Rows 40 20: 3\n"
+                                                 "  Rows 60 20: 4\npage 2\n  Ftr 0 30: f\n"));
+    }
+}
+
+// Pages the store moves out of memory while the engine builds come back the
+// same.
+TEST_F(Engine, FileCacheGivesTheSamePages)
+{
+    QString dumps[2];
+    for (const bool cache : {false, true}) {
+        TearDown();
+        SetUp();
+        report->EngineOptions()->SetUseFileCache(cache);
+        report->EngineOptions()->SetMaxMemSize(0);
+        Memo(Band<TfrxPageHeader>(QStringLiteral("Head"), 0, 10), QStringLiteral("H"));
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 20, 15);
+        rows->SetRowCount(40);
+        Memo(rows, QStringLiteral("[Line]"));
+        Memo(Band<TfrxPageFooter>(QStringLiteral("Foot"), 60, 10), QStringLiteral("F"));
+        dumps[cache ? 1 : 0] = Built();
+    }
+    EXPECT_EQ(dumps[1], dumps[0]);
+    EXPECT_EQ(store->Count(), 8);
+}
