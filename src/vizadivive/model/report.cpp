@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
+#include "platform/names.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "vizadivive/model/bands.h"
@@ -48,9 +49,11 @@ const platform::TTypeInfo& TypeInfoTfrxSilentMode()
     return info;
 }
 
+// Dataset aliases, element and object names: ASCII letters fold, nothing
+// else does.
 bool SameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return platform::SameName(a, b);
 }
 
 // The compressor a template is packed and unpacked with: the registered

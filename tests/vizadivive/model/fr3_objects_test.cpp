@@ -1,9 +1,11 @@
 #include "platform/bitmap.h"
 #include "platform/streams.h"
-#include "sample_report.h"
 #include "test_support.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
 #include "vizadivive/model/views.h"
 
 #include <QBuffer>
@@ -13,28 +15,11 @@ namespace {
 
 using namespace vizadivive;
 
-// The real views and bands, with the sample report and page around them
-// until the report and its pages are built.
-std::vector<const platform::TClassInfo*> Classes()
-{
-    return {&sample::TfrxReport::StaticClassInfo(), &sample::TfrxReportPage::StaticClassInfo(),
-            &TfrxReportTitle::StaticClassInfo(),    &TfrxReportSummary::StaticClassInfo(),
-            &TfrxPageHeader::StaticClassInfo(),     &TfrxPageFooter::StaticClassInfo(),
-            &TfrxHeader::StaticClassInfo(),         &TfrxFooter::StaticClassInfo(),
-            &TfrxMasterData::StaticClassInfo(),     &TfrxDetailData::StaticClassInfo(),
-            &TfrxSubdetailData::StaticClassInfo(),  &TfrxDataBand4::StaticClassInfo(),
-            &TfrxDataBand5::StaticClassInfo(),      &TfrxDataBand6::StaticClassInfo(),
-            &TfrxGroupHeader::StaticClassInfo(),    &TfrxGroupFooter::StaticClassInfo(),
-            &TfrxChild::StaticClassInfo(),          &TfrxColumnHeader::StaticClassInfo(),
-            &TfrxColumnFooter::StaticClassInfo(),   &TfrxOverlay::StaticClassInfo(),
-            &TfrxNullBand::StaticClassInfo(),       &TfrxMemoView::StaticClassInfo(),
-            &TfrxSysMemoView::StaticClassInfo(),    &TfrxShapeView::StaticClassInfo(),
-            &TfrxLineView::StaticClassInfo(),       &TfrxCustomLineView::StaticClassInfo(),
-            &TfrxPictureView::StaticClassInfo(),    &TfrxSubreport::StaticClassInfo()};
-}
-
 class Fr3Objects : public ::testing::Test {
 protected:
+    // Every loaded template has a data page; the ones built here get theirs
+    // up front, so that a load gives back what was saved.
+    void SetUp() override { report.CheckDataPage(); }
     QByteArray Save(TfrxComponent& root)
     {
         platform::TMemoryStream stream;
@@ -47,8 +32,8 @@ protected:
         root.LoadFromStream(stream);
     }
 
-    platform::TScopedClassRegistration registration{Classes()};
-    sample::TfrxReport report{nullptr};
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    TfrxReport report{nullptr};
 };
 
 } // namespace
@@ -59,7 +44,7 @@ TEST_F(Fr3Objects, EveryViewAndBandKindSavesBackByteForByte)
         testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("vizadivive/model/views_and_bands.fr3")));
     ASSERT_FALSE(fixture.isEmpty());
     Load(report, fixture);
-    EXPECT_EQ(report.Errors, QStringList());
+    EXPECT_EQ(report.Errors(), QStringList());
     EXPECT_EQ(QString::fromUtf8(Save(report)), QString::fromUtf8(fixture));
 
     auto* title = dynamic_cast<TfrxReportTitle*>(report.FindObject(QStringLiteral("ReportTitle1")));
@@ -86,7 +71,7 @@ TEST_F(Fr3Objects, EveryViewAndBandKindSavesBackByteForByte)
 
 TEST_F(Fr3Objects, OneFormatAndOneHighlightAreDottedAttributesAndMoreAreNestedElements)
 {
-    auto* page = new sample::TfrxReportPage(&report);
+    auto* page = new TfrxReportPage(&report);
     page->SetName(QStringLiteral("Page1"));
     auto* band = new TfrxMasterData(page);
     band->SetName(QStringLiteral("MasterData1"));
@@ -106,7 +91,7 @@ TEST_F(Fr3Objects, OneFormatAndOneHighlightAreDottedAttributesAndMoreAreNestedEl
     EXPECT_TRUE(saved.contains(QStringLiteral("<Formats>")));
     EXPECT_TRUE(saved.contains(QStringLiteral("<Highlights>")));
 
-    sample::TfrxReport copy(nullptr);
+    TfrxReport copy(nullptr);
     Load(copy, saved.toUtf8());
     auto* back = dynamic_cast<TfrxMemoView*>(copy.FindObject(QStringLiteral("Memo1")));
     ASSERT_NE(back, nullptr);
@@ -143,8 +128,9 @@ TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
     }
     const QByteArray kinds[] = {bitmap.SaveToBytes(), png, jpeg, icon};
     for (const QByteArray& bytes : kinds) {
-        sample::TfrxReport source(nullptr);
-        auto* page = new sample::TfrxReportPage(&source);
+        TfrxReport source(nullptr);
+        source.CheckDataPage();
+        auto* page = new TfrxReportPage(&source);
         page->SetName(QStringLiteral("Page1"));
         auto* picture = new TfrxPictureView(page);
         picture->SetName(QStringLiteral("Picture1"));
@@ -153,9 +139,9 @@ TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
         const QByteArray saved = Save(source);
         ASSERT_TRUE(saved.contains("Picture.PropData")) << saved.toStdString();
 
-        sample::TfrxReport copy(nullptr);
+        TfrxReport copy(nullptr);
         Load(copy, saved);
-        EXPECT_EQ(copy.Errors, QStringList());
+        EXPECT_EQ(copy.Errors(), QStringList());
         auto* back = dynamic_cast<TfrxPictureView*>(copy.FindObject(QStringLiteral("Picture1")));
         ASSERT_NE(back, nullptr);
         ASSERT_NE(back->Picture()->Graphic(), nullptr);

@@ -237,6 +237,14 @@ TEST_F(ReportFiles, DataSetListFindsDatasetsByUserNameAndForgetsFreedOnes)
     report.GetDatasetAndField(QStringLiteral("Orders.\"Total sum\""), found, field);
     EXPECT_EQ(found, ds);
     EXPECT_EQ(field, QStringLiteral("Total sum"));
+    // Only ASCII letters fold: a name differing in another letter's case is
+    // another dataset.
+    auto* accented = new TfrxUserDataSet(nullptr);
+    accented->SetUserName(QStringLiteral("Ärger"));
+    report.DataSets().Add(accented);
+    EXPECT_EQ(report.GetDataset(QStringLiteral("ärger")), nullptr);
+    EXPECT_EQ(report.GetDataset(QStringLiteral("ÄRGER")), accented);
+    delete accented;
     report.GetDatasetAndField(QStringLiteral("Orders.Total"), found, field);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(field, QString());
@@ -774,4 +782,32 @@ TEST_F(ReportFiles, BackPictureFrameAndColorTravelInTheTemplate)
     EXPECT_EQ(loaded->Frame()->Width(), 2);
     EXPECT_EQ(loaded->Color(), platform::clWhite);
     EXPECT_EQ(Saved(again), bytes);
+}
+
+TEST(ReportOptions, AssignKeepsTheCallersSwitchesAndInfoKeepsTheDescription)
+{
+    TfrxEngineOptions source;
+    source.SetEnableThreadSafe(true);
+    source.SetDestroyForms(false);
+    source.SetDoublePass(true);
+    TfrxEngineOptions target;
+    target.Assign(&source);
+    EXPECT_FALSE(target.EnableThreadSafe());
+    EXPECT_TRUE(target.DestroyForms());
+    EXPECT_TRUE(target.DoublePass());
+
+    TfrxReportOptions options;
+    options.SetAuthor(QStringLiteral("Ann"));
+    options.Description()->SetText(QStringLiteral("Orders"));
+    options.SetPassword(QStringLiteral("secret"));
+    options.SetName(QStringLiteral("Report"));
+    options.Info = true;
+    options.Clear();
+    EXPECT_EQ(options.Author(), QStringLiteral("Ann"));
+    EXPECT_EQ(options.Description()->Count(), 1);
+    EXPECT_EQ(options.Password(), QString());
+    EXPECT_EQ(options.Name(), QString());
+    options.Info = false;
+    options.Clear();
+    EXPECT_EQ(options.Author(), QString());
 }
