@@ -106,6 +106,13 @@ bool FitsOnPage(const platform::TClassInfo& cls)
         && !cls.InheritsFrom(TfrxDialogControl::StaticClassInfo());
 }
 
+// Frees a child element: the layer frees children through their parent only.
+void DeleteItem(TfrxXMLItem* item)
+{
+    TfrxXMLItem bin;
+    bin.AddItem(item);
+}
+
 // Removes the elements below item that name a registered component class
 // unfit for a page, each with an error line; other elements (collection
 // items and property elements of the template form) stay.
@@ -116,8 +123,7 @@ void DropUnfitObjects(TfrxXMLItem* item, QStringList& errors)
         const platform::TClassInfo* cls = platform::GetClass(child->Name());
         if (cls != nullptr && cls->InheritsFrom(TfrxComponent::StaticClassInfo()) && !FitsOnPage(*cls)) {
             errors << QStringLiteral("Class %1 not found").arg(child->Name());
-            TfrxXMLItem bin;
-            bin.AddItem(child);
+            DeleteItem(child);
             continue;
         }
         DropUnfitObjects(child, errors);
@@ -149,13 +155,6 @@ QString OneLineForm(TfrxComponent* obj)
 QString BaseFormOf(TfrxComponent* obj)
 {
     return (obj->frComponentStyle() & csDefaultDiff) != 0 ? obj->ClassName() : OneLineForm(obj);
-}
-
-// Frees a child element: the layer frees children through their parent only.
-void DeleteItem(TfrxXMLItem* item)
-{
-    TfrxXMLItem bin;
-    bin.AddItem(item);
 }
 
 // The element's subtree as the XML layer writes it.
@@ -274,6 +273,11 @@ TfrxXMLItem* TfrxPreviewPages::Section(const QString& name) const
     return root_->FindItem(name);
 }
 
+TfrxXMLItem* TfrxPreviewPages::PagesItem() const
+{
+    return Section(kPreviewPages);
+}
+
 TfrxReportPage* TfrxPreviewPages::SourcePage(int index) const
 {
     if (index < 0 || index >= SourcePageCount())
@@ -342,7 +346,8 @@ int TfrxPreviewPages::SourceIndexOf(const TfrxXMLItem* item) const
 
 void TfrxPreviewPages::Clear()
 {
-    ClearPageCache();
+    // Everything goes: cached pages are not serialized again first.
+    pageCache_.clear();
     sourcePages_.clear();
     root_->Clear();
     spool_.Clear();
@@ -403,6 +408,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxComponent* page)
                 made.emplace_back(child, nullptr);
                 continue;
             }
+            // Owned by its parent copy from here on.
             TfrxComponent* c = NewOf<TfrxComponent>(child->ClassInfo(), to).release();
             // The copy carries no picture: pages take pictures from the cache.
             auto* picture = dynamic_cast<TfrxPictureView*>(child);
@@ -451,6 +457,7 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* obj)
     if (sourcePages_.empty() || obj == nullptr)
         return;
     const int pageIndex = SourcePageCount() - 1;
+    // Owned by the source page from here on.
     TfrxComponent* c = NewOf<TfrxComponent>(obj->ClassInfo(), sourcePages_.back().get()).release();
     c->Assign(obj);
     c->CreateUniqueName();

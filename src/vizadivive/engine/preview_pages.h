@@ -166,7 +166,7 @@ private:
         std::unique_ptr<TfrxComponent> page;
     };
 
-    TfrxXMLItem* PagesItem() const { return Section(QStringLiteral("previewpages")); }
+    TfrxXMLItem* PagesItem() const;
     TfrxXMLItem* CurPageItem() { return PageItem(CurPage()); }
     bool FinalPassOfDoublePass() const;
     bool EngineRunning() const;
