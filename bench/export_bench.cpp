@@ -229,6 +229,7 @@ void ExportOrders(benchmark::State& state)
         filter->ShowDialog = false;
         filter->ShowProgress = false;
         filter->FileName = target;
+        QFile::remove(target);
         ResetPeakMemory();
         baseline = StatusMiB("VmRSS");
         if (!prepared->report->PreviewPages()->Export(filter.get())) {
@@ -251,6 +252,12 @@ void BM_ExportOrdersCsv(benchmark::State& state)
 void BM_ExportOrdersText(benchmark::State& state)
 {
     ExportOrders<TfrxSimpleTextExport>(state);
+}
+// The driver's walk through a filter that writes nothing: the part of the
+// figures above that the prepared pages' walk itself takes.
+void BM_ExportOrdersWalkOnly(benchmark::State& state)
+{
+    ExportOrders<TfrxCustomExportFilter>(state);
 }
 
 // The same rows written as CSV straight from SQLite: the least any CSV
@@ -284,6 +291,12 @@ void BM_ExportOrdersCsvFloor(benchmark::State& state)
 
 BENCHMARK(BM_ExportOrdersCsvFloor)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportOrdersCsv)
+    ->Arg(100000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersWalkOnly)
     ->Arg(100000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)
