@@ -535,6 +535,9 @@ void TfrxEngine::RunSubReportPage(TfrxReportPage* page)
 
 void TfrxEngine::CheckSubReports(TfrxBand* band)
 {
+    const std::vector<TfrxComponent*>& children = band->Objects();
+    if (std::none_of(children.begin(), children.end(), [](TfrxComponent* c) { return As<TfrxSubreport>(c) != nullptr; }))
+        return;
     TfrxCustomPreviewPages* store = PreviewPages();
     const double savedX = CurX();
     const double savedPageX = pageCurX_;
@@ -651,7 +654,9 @@ void TfrxEngine::DoShowVBand(TfrxBand* band)
     band->BeforePrint();
     FireBeforePrint(band);
     if (band->Visible() && vMasterBand_ != nullptr) {
-        if (CurX() + band->Width() > PageWidth()) {
+        // Page widths come from millimetres: a column that ends on the edge
+        // fits, whatever the last bits of the conversion say.
+        if (CurX() + band->Width() > PageWidth() + 0.0001) {
             if (page_->EndlessWidth()) {
                 SetPageWidth(PageWidth() + band->Width());
             } else {

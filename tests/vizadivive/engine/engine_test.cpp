@@ -664,24 +664,30 @@ TEST_F(Engine, SubreportOfItsOwnPage)
 }
 
 // Cells of a vertical band print once per vertical record across the
-// horizontal band; a column past the page's width continues on the next
-// page, at the same height.
+// horizontal band, after the cells of the vertical header; a column past the
+// page's width continues on the next page, at the same height, after the
+// header's cells again.
 TEST_F(Engine, VerticalCellsOverTwoPages)
 {
     auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
     rows->SetRowCount(2);
-    Memo(rows, QStringLiteral("r[Line]"), 0, 0, 40, 10);
-    Memo(rows, QStringLiteral("c[Line]"), 55, 0, 50, 10);
+    Memo(rows, QStringLiteral("r[Line]"), 0, 0, 30, 10);
+    Memo(rows, QStringLiteral("h"), 42, 0, 15, 10);
+    Memo(rows, QStringLiteral("c[Line]"), 65, 0, 50, 10);
+    auto* header = Band<TfrxHeader>(QStringLiteral("VH"), 0, 0);
+    header->SetVertical(true);
+    header->SetReprintOnNewPage(true);
+    header->SetBounds(40, 0, 20, 100);
     auto* columns = Band<TfrxMasterData>(QStringLiteral("Cols"), 0, 0);
     columns->SetVertical(true);
-    columns->SetBounds(50, 0, 60, 100);
+    columns->SetBounds(60, 0, 60, 100);
     columns->SetRowCount(4);
     EXPECT_EQ(Built(), QStringLiteral("page 1\n"
-                                      "  Rows 0 10: r1 | c1@5,0 | c2@65,0 | c3@125,0\n"
-                                      "  Rows 10 10: r2 | c1@5,0 | c2@65,0 | c3@125,0\n"
+                                      "  Rows 0 10: r1 | h@2,0 | c1@25,0 | c2@85,0 | c3@145,0\n"
+                                      "  Rows 10 10: r2 | h@2,0 | c1@25,0 | c2@85,0 | c3@145,0\n"
                                       "page 2\n"
-                                      "  Rows 0 10: c4@5,0\n"
-                                      "  Rows 10 10: c4@5,0\n"));
+                                      "  Rows 0 10: h@2,0 | c4@25,0\n"
+                                      "  Rows 10 10: h@2,0 | c4@25,0\n"));
 }
 
 // Page footers and overlays: a footer without PrintOnFirstPage misses the
