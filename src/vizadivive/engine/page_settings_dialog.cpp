@@ -9,6 +9,7 @@
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -117,6 +118,14 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(QWidget* parent) : QDialog(parent)
     connect(HeightE, &QLineEdit::textChanged, this, &TfrxPageSettingsForm::WidthEChange);
     connect(OKB, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (QApplication::isRightToLeft()) {
+        for (QWidget* child : findChildren<QWidget*>()) {
+            // Only the named controls: the inner parts of a control stay put.
+            if (!child->objectName().isEmpty() && child->parentWidget())
+                child->move(child->parentWidget()->width() - child->x() - child->width(), child->y());
+        }
+    }
 }
 
 bool TfrxPageSettingsForm::NeedRebuild() const

@@ -232,7 +232,8 @@ TfrxPrintDialog::TfrxPrintDialog(QWidget* parent) : QDialog(parent)
 
     if (QApplication::isRightToLeft()) {
         for (QWidget* child : findChildren<QWidget*>()) {
-            if (child->parentWidget() && child->parentWidget() != UpDown1)
+            // Only the named controls: the inner parts of a control stay put.
+            if (!child->objectName().isEmpty() && child->parentWidget())
                 child->move(child->parentWidget()->width() - child->x() - child->width(), child->y());
         }
     }

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,6 +196,15 @@ TEST_F(PageSettingsTest, ASizeThatIsNoNumberKeepsTheDialogOpen)
     Click(form.OKB);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(page->RightMargin(), 30);
+}
+
+TEST_F(PageSettingsTest, ARightToLeftInterfaceMirrorsTheControls)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    TfrxPageSettingsForm mirrored;
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(mirrored.CancelB->x(), 286 - 203 - 75);
+    EXPECT_EQ(mirrored.WidthE->x(), mirrored.SizeL->width() - 76 - 60);
 }
 
 } // namespace

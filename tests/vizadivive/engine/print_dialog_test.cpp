@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +257,16 @@ TEST_F(PrintDialogTest, ThePropertiesDialogsTwoSidedChoiceShowsInTheList)
     EXPECT_EQ(dialog.DuplexCB->currentIndex(), dmHorizontal);
     Click(dialog.OkB);
     EXPECT_EQ(dialog.ADuplexMode, dmHorizontal);
+}
+
+TEST_F(PrintDialogTest, ARightToLeftInterfaceMirrorsTheControls)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    TfrxPrintDialog mirrored;
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(mirrored.OkB->x(), 557 - 393 - 75);
+    EXPECT_EQ(mirrored.AllRB->x(), mirrored.Label1->width() - 12 - mirrored.AllRB->width());
+    EXPECT_EQ(mirrored.UpDown1->x(), mirrored.Label2->width() - 130 - 17);
 }
 
 } // namespace
