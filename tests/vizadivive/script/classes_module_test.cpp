@@ -12,6 +12,7 @@
 #include "vizadivive/script/graphics_module.h"
 #include "vizadivive/script/ini_module.h"
 #include "vizadivive/script/script.h"
+#include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_languages.h"
 #include "vizadivive/script/system_functions.h"
 
@@ -184,6 +185,30 @@ TEST_F(ClassesModule, FreeLeavesTheHostsObjectsAlone)
     EXPECT_EQ(Run("PascalScript", "var r: String;\nbegin\n  HostList.Free;\nend."),
               "error: Cannot free TStringList: the script does not own it");
     EXPECT_EQ(hostList.Count(), 0);
+}
+
+// A host's own subclass, which no module registers.
+class THostList : public platform::TStringList {
+public:
+    KELVORA_CLASS(THostList)
+};
+
+const platform::TClassInfo& THostList::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("THostList"), platform::TStringList::StaticClassInfo(), {});
+    return info;
+}
+
+// An untyped value reaches the members of the nearest class the script knows.
+TEST_F(ClassesModule, UntypedObjectsOfUnknownSubclassesUseTheirKnownAncestor)
+{
+    THostList hostList;
+    hostList.Add(QStringLiteral("first"));
+    script.SetAddedBy(TfsModuleMarker);
+    script.AddVariable(QStringLiteral("Host"), QStringLiteral("Variant"), fsObjectValue(&hostList));
+    script.SetAddedBy(TfsNoOwner);
+    EXPECT_EQ(Run("JScript", "Host.Add(\"second\");\nr = IntToStr(Host.Count) + Host[1];"), "2second");
 }
 
 // Start-up enrols the modules right after the system library, in order, once.
