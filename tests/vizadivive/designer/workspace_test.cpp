@@ -576,3 +576,20 @@ TEST_F(Workspace, TabCyclesThroughABandsObjectsInTheScrollBox)
     EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{first}) << "back to the first";
     EXPECT_EQ(window->box.horizontalScrollBar()->value(), 0) << "arrows and Tab do not scroll the box";
 }
+
+TEST_F(Workspace, DraggingPastTheViewScrollsTheBox)
+{
+    auto* shape = Add<TfrxShapeView>(page, "S", 100, 100, 50, 20);
+    Show();
+    QScrollBar* bar = window->box.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    window->Move({120, 110});
+    window->Press({120, 110});
+    const int below = window->box.viewport()->height() + 20;
+    window->Move({120, below}, {}, Qt::LeftButton);
+    // The point lies the top margin (38 pixels) further down the paper.
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), below + 38 - window->box.viewport()->height()));
+    window->Release({120, below});
+    EXPECT_GT(shape->Top(), 100);
+}
