@@ -1523,6 +1523,21 @@ void TfrxReport::DesignReport(bool, bool)
     window->ShowDesigner(true);
 }
 
+bool TfrxReport::DesignPreviewPage()
+{
+    const TfrxDesignerClass create = frxRegisteredDesignerClass();
+    if (designer_ != nullptr || create == nullptr)
+        return false;
+    const std::unique_ptr<TfrxCustomDesigner> window(create(nullptr, this, true));
+    designer_ = window.get();
+    const platform::TScopeExit closed([this] {
+        modified_ = designer_->Modified();
+        designer_ = nullptr;
+    });
+    window->ShowDesigner(true);
+    return designer_->Modified();
+}
+
 // --- script services -------------------------------------------------------
 
 void TfrxReport::DoNotifyEvent(platform::TObject* sender, const QString& procName, bool runAlways)
@@ -1532,6 +1547,20 @@ void TfrxReport::DoNotifyEvent(platform::TObject* sender, const QString& procNam
     if (procName.isEmpty() || (!runAlways && !engine_->Running() && !script_->IsRunning()))
         return;
     script_->CallFunction(procName, platform::VarArrayOf({platform::Variant::FromObject(sender)}));
+}
+
+void TfrxReport::DoBeforePrint(TfrxReportComponent* component)
+{
+    if (OnBeforePrint)
+        OnBeforePrint(component);
+    DoNotifyEvent(component, component->OnBeforePrint);
+}
+
+void TfrxReport::DoAfterPrint(TfrxReportComponent* component)
+{
+    if (OnAfterPrint)
+        OnAfterPrint(component);
+    DoNotifyEvent(component, component->OnAfterPrint);
 }
 
 void TfrxReport::DoParamEvent(const QString& procName, platform::Variant& params, bool runAlways)

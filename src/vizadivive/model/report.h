@@ -373,6 +373,10 @@ public:
     // Without an MDI host, mdiChild opens a plain window.
     void DesignReport(bool modal = true, bool mdiChild = false);
     TfrxCustomDesigner* Designer() const { return designer_; }
+    // Opens the registered designer on a prepared page, modally; false at
+    // once when a designer is open or none is registered, else whether the
+    // page was modified.
+    bool DesignPreviewPage();
 
     // Builds the report behind an open preview: the preview window shows
     // first and the build starts 50 ms later (OldStyleProgress: builds
@@ -417,15 +421,20 @@ public:
     // Printing's events: before the first page, after the last (also when
     // the print failed or was cancelled), and before each printed page with
     // the number of the copy it belongs to.
+    // Around the printing of every object: the report's events first, then
+    // the object's own script handler (only while the report runs).
+    std::function<void(TfrxReportComponent*sender)> OnBeforePrint, OnAfterPrint;
+    void DoBeforePrint(TfrxReportComponent* component);
+    void DoAfterPrint(TfrxReportComponent* component);
     std::function<void(TfrxReport* sender)> OnPrintReport;
     std::function<void(TfrxReport* sender)> OnAfterPrintReport;
     std::function<void(TfrxComponent* page, int copyNo)> OnPrintPage;
     // The mouse over the views of a previewed page: a click (the handler may
     // report the page as modified), the mouse resting on a view, entering and
     // leaving one.
-    std::function<void(TfrxView* sender, platform::TMouseButton button, platform::TShiftState shift, bool& modified)>
+    std::function<void(TfrxView*sender, platform::TMouseButton button, platform::TShiftState shift, bool&modified)>
         OnClickObject, OnDblClickObject;
-    std::function<void(TfrxView* sender)> OnMouseOverObject, OnMouseEnter, OnMouseLeave;
+    std::function<void(TfrxView*sender)> OnMouseOverObject, OnMouseEnter, OnMouseLeave;
     // Loads the template of a detail report a hyperlink opens; true when it
     // did, so that the file is not read.
     std::function<bool(TfrxReport* report, const QString& templateName, const TfrxHyperlink& link)>

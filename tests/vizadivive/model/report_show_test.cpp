@@ -1,10 +1,12 @@
 #include "platform/formatting.h"
+#include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/engine_base.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/report_windows.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QPointer>
@@ -286,4 +288,83 @@ TEST_F(ReportShowing, WithoutWindowsOrStoreNothingIsShownAndNothingPrinted)
     EXPECT_EQ(report->PreviewPages()->Count(), 0);
     EXPECT_FALSE(report->Print());
     EXPECT_FALSE(report->Export(nullptr));
+}
+
+namespace {
+
+// A designer that logs how it is shown, modifies when asked, and tries to
+// open a second designer while it is open.
+class LoggingDesigner : public TfrxCustomDesigner {
+public:
+    using TfrxCustomDesigner::TfrxCustomDesigner;
+    ~LoggingDesigner() override { Log() << QStringLiteral("designer gone"); }
+    void ShowDesigner(bool modal) override
+    {
+        auto* report = static_cast<TfrxReport*>(Report());
+        Log() << QStringLiteral("designer modal %1 preview %2").arg(modal).arg(IsPreviewDesigner());
+        Log() << QStringLiteral("script has Report: %1")
+                     .arg(report->Script().FindLocal(QStringLiteral("Report")) != nullptr);
+        report->DesignReport();
+        EXPECT_FALSE(report->DesignPreviewPage());
+        SetModified(modify);
+    }
+    platform::TStrings* GetCode() override { return nullptr; }
+    QString InsertExpression(const QString&) override { return {}; }
+    void Lock() override {}
+    void ReloadPages(int) override {}
+    void ReloadReport() override {}
+    void UpdateDataTree() override {}
+    void UpdatePage() override {}
+    void UpdateInspector() override {}
+    void DisableInspectorUpdate() override {}
+    void EnableInspectorUpdate() override {}
+    inline static bool modify = false;
+};
+
+TfrxCustomDesigner* CreateLoggingDesigner(platform::TComponent* owner, TfrxComponent* report, bool preview)
+{
+    return new LoggingDesigner(owner, report, preview);
+}
+
+} // namespace
+
+TEST_F(ReportShowing, TheDesignerOpensOnceAndIsFreedByTheReport)
+{
+    ASSERT_TRUE(report->PrepareScript());
+    frxRegisteredDesignerClass() = &CreateLoggingDesigner;
+    LoggingDesigner::modify = true;
+    Log().clear();
+    report->DesignReport();
+    EXPECT_EQ(Log(),
+              (QStringList{QStringLiteral("designer modal 1 preview 0"), QStringLiteral("script has Report: 0"),
+                           QStringLiteral("designer gone")}));
+    EXPECT_EQ(report->Designer(), nullptr);
+    EXPECT_TRUE(report->Modified());
+
+    Log().clear();
+    LoggingDesigner::modify = false;
+    EXPECT_FALSE(report->DesignPreviewPage());
+    LoggingDesigner::modify = true;
+    EXPECT_TRUE(report->DesignPreviewPage());
+    EXPECT_EQ(Log().filter(QStringLiteral("preview 1")).size(), 2);
+    EXPECT_EQ(Log().filter(QStringLiteral("designer gone")).size(), 2);
+
+    frxRegisteredDesignerClass() = nullptr;
+    Log().clear();
+    report->DesignReport();
+    EXPECT_FALSE(report->DesignPreviewPage());
+    EXPECT_EQ(Log(), QStringList());
+}
+
+TEST_F(ReportShowing, ObjectsPrintingFireTheReportsEventsThenTheirHandlers)
+{
+    QStringList seen;
+    report->OnBeforePrint = [&seen](TfrxReportComponent* c) { seen << QStringLiteral("before ") + c->Name(); };
+    report->OnAfterPrint = [&seen](TfrxReportComponent* c) { seen << QStringLiteral("after ") + c->Name(); };
+    TfrxReportComponent component(nullptr);
+    component.SetName(QStringLiteral("Memo1"));
+    component.OnBeforePrint = QStringLiteral("NoSuchHandler");
+    report->DoBeforePrint(&component);
+    report->DoAfterPrint(&component);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("before Memo1"), QStringLiteral("after Memo1")}));
 }
