@@ -558,7 +558,7 @@ void TfrxPreviewPages::DoAddObject(TfrxComponent* obj, TfrxXMLItem* parent, bool
     qsizetype start = 0;
     while (start < text.size() && text.at(start) == QLatin1Char(' '))
         ++start;
-    item->SetText(start > 0 ? text.mid(start) : text);
+    item->SetText(text.remove(0, start));
     xmlSize_ += item->Name().size() + item->Text().size() + 68;
     for (TfrxComponent* child : obj->Objects())
         DoAddObject(child, item, wholePage);

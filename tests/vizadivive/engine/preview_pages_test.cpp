@@ -878,3 +878,28 @@ TEST_F(PreviewPagesTest, ARunReportsItsProgressPageByPage)
               QStringList({QStringLiteral("start 0"), QStringLiteral("page 0 1"), QStringLiteral("page 0 2"),
                            QStringLiteral("stop 0")}));
 }
+
+TEST_F(PreviewPagesTest, DeletingAPageKeepsTheOutlineItemsBelowItsOwn)
+{
+    Build(3, 1);
+    TfrxCustomOutline* outline = store->Outline();
+    store->SetCurPage(1);
+    outline->AddItem(QStringLiteral("Group"), 0);
+    store->SetCurPage(2);
+    outline->AddItem(QStringLiteral("Row"), 40);
+    outline->LevelRoot();
+    store->DeletePage(1);
+    ASSERT_EQ(outline->Count(), 1);
+    QString text;
+    int pageNo = -1;
+    int top = -1;
+    outline->GetItem(0, text, pageNo, top);
+    EXPECT_EQ(text, QStringLiteral("Row"));
+    EXPECT_EQ(pageNo, 1);
+    EXPECT_EQ(top, 40);
+    store->SetCurPage(1);
+    EXPECT_EQ(store->GetLogicalPageNo(), 3) << "the page keeps its number";
+    store->AddEmptyPage(0);
+    store->SetCurPage(0);
+    EXPECT_EQ(store->GetLogicalPageNo(), 1) << "a blank page without a number counts by its place";
+}
