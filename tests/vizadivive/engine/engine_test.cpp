@@ -978,3 +978,67 @@ TEST_F(Engine, FileCacheGivesTheSamePages)
     EXPECT_EQ(dumps[1], dumps[0]);
     EXPECT_EQ(store->Count(), 8);
 }
+
+// A page header without PrintOnFirstPage misses the first page, where its
+// child prints in its place with PrintChildIfInvisible; with TitleBeforeHeader
+// off the title follows the header.
+TEST_F(Engine, PageHeaderOnTheFirstPage)
+{
+    struct Case {
+        bool onFirstPage, childIfInvisible, titleFirst;
+        const char* firstPage;
+    };
+    const Case cases[] = {
+        {true, false, true, "page 1\n  Title 0 10: T\n  Head 10 10: H\n  Sub 20 10: S\n  Rows 30 60: 1\n"},
+        {true, false, false, "page 1\n  Head 0 10: H\n  Sub 10 10: S\n  Title 20 10: T\n  Rows 30 60: 1\n"},
+        {false, false, true, "page 1\n  Title 0 10: T\n  Rows 10 60: 1\n"},
+        {false, true, true, "page 1\n  Title 0 10: T\n  Sub 10 10: S\n  Rows 20 60: 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstPage);
+        TearDown();
+        SetUp();
+        page->SetTitleBeforeHeader(c.titleFirst);
+        Memo(Band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10), QStringLiteral("T"));
+        auto* header = Band<TfrxPageHeader>(QStringLiteral("Head"), 20, 10);
+        header->SetPrintOnFirstPage(c.onFirstPage);
+        header->SetPrintChildIfInvisible(c.childIfInvisible);
+        Memo(header, QStringLiteral("H"));
+        auto* child = Band<TfrxChild>(QStringLiteral("Sub"), 40, 10);
+        Memo(child, QStringLiteral("S"));
+        header->SetChild(child);
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 60, 60);
+        rows->SetRowCount(2);
+        Memo(rows, QStringLiteral("[Line]"));
+        const QString built = Built();
+        EXPECT_EQ(built.left(built.indexOf(QStringLiteral("page 2"))), QString::fromLatin1(c.firstPage));
+        EXPECT_TRUE(built.contains(QStringLiteral("page 2\n  Head 0 10: H\n  Sub 10 10: S\n  Rows 20 60: 2\n")));
+    }
+}
+
+// A group header with StartNewPage puts every group after the first on a new
+// page, and with ResetPageNumbers the page numbers start again there.
+TEST_F(Engine, GroupsOnNewPagesWithTheirOwnNumbers)
+{
+    TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("g"), QStringLiteral("s"), QStringLiteral("n")},
+                              GroupRows());
+    auto* group = Band<TfrxGroupHeader>(QStringLiteral("G"), 10, 10);
+    group->SetCondition(QStringLiteral("A.\"g\""));
+    group->SetStartNewPage(true);
+    group->SetResetPageNumbers(true);
+    Memo(group, QStringLiteral("[A.\"g\"]"));
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 30, 25);
+    rows->SetDataSet(a);
+    Memo(rows, QStringLiteral("[A.\"n\"]"));
+    Memo(Band<TfrxPageFooter>(QStringLiteral("Foot"), 80, 10), QStringLiteral("[Page]"));
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  G 0 10: x\n"
+                                      "  Rows 10 25: 1\n"
+                                      "  Rows 35 25: 2\n"
+                                      "  Rows 60 25: 3\n"
+                                      "  Foot 90 10: 1\n"
+                                      "page 2\n"
+                                      "  G 0 10: y\n"
+                                      "  Rows 10 25: 4\n"
+                                      "  Foot 90 10: 1\n"));
+}
