@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSizeF>
 
@@ -395,6 +396,10 @@ void TfrxPrinter::BeginPage()
             FLastError = FJob->ErrorText();
         return;
     }
+    // Pages are drawn as on a spooler's device, whose origin is the corner
+    // of the printable area: callers move the paper's corner out by the
+    // unprintable margins, as printing does.
+    painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
     FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
     FPageOpen = true;
 }

@@ -406,6 +406,34 @@ TEST_F(PrintToFileTest, EveryPageKeepsItsPaper)
     EXPECT_EQ(PdfLabels(file), (QStringList{"P1", "P2", "P3"}));
 }
 
+// Where the label's text begins on the first page, in points from the
+// paper's corner.
+QPointF LabelPosition(const QString& file)
+{
+    const QString boxes = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>P1</word>");
+    const QRegularExpressionMatch match = word.match(boxes);
+    return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QPointF(-1, -1);
+}
+
+TEST_F(PrintToFileTest, APrintersUnprintableMarginsDoNotMoveThePage)
+{
+    BuildA4(1);
+    QList<QPointF> positions;
+    for (const QMarginsF& margins : {QMarginsF(0, 0, 0, 0), QMarginsF(6.3, 4.2, 5, 7)}) {
+        system.margins = margins;
+        frxSetPrinterSystem(&system);
+        PrintToFile();
+        positions << LabelPosition(file);
+    }
+    ASSERT_GE(positions[0].x(), 0);
+    EXPECT_NEAR(positions[1].x(), positions[0].x(), 0.5);
+    EXPECT_NEAR(positions[1].y(), positions[0].y(), 0.5);
+    // The label sits at the page's margin plus its place in the band.
+    const double pointsPerPixel = 72.0 / 96;
+    EXPECT_NEAR(positions[0].x(), (a4->LeftMargin() * fr01cm + 10) * pointsPerPixel, 4);
+}
+
 TEST_F(PrintToFileTest, EvenPagesInReverse)
 {
     BuildA4(5);
