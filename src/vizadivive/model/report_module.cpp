@@ -358,7 +358,8 @@ TfrxReportModelModule::TfrxReportModelModule(TfsScript* AScript) : TfsRTTIModule
     if (TfsClassVariable* c = cls(TfrxReport::StaticClassInfo(), "TfrxComponent")) {
         for (const char* m :
              {"function Calc(const Expr: String): Variant", "function GetDataset(const Alias: String): TfrxDataset",
-              "function LoadFromFile(const FileName: String): Boolean", "procedure SaveToFile(const FileName: String)"})
+              "function LoadFromFile(const FileName: String): Boolean", "procedure SaveToFile(const FileName: String)",
+              "procedure ShowReport"})
             c->AddMethod(QLatin1String(m), call);
         c->AddProperty(QStringLiteral("Terminated"), QStringLiteral("Boolean"), read, write);
         c->AddProperty(QStringLiteral("Variables"), QStringLiteral("TfrxVariables"), read);
@@ -577,8 +578,16 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
             CheckNotBuilding(self, QStringLiteral("LoadFromFile"));
             return Variant(self.LoadFromFile(fsScriptFilePath(s, p(0).AsString())));
         }
-        if (is("SAVETOFILE"))
+        if (is("SAVETOFILE")) {
             self.SaveToFile(fsScriptFilePath(s, p(0).AsString()));
+        } else if (is("SHOWREPORT")) {
+            // Building at once would compile the report's script again under
+            // the statement that asked; the deferred build starts after it.
+            if (self.OldStyleProgress() && self.Script().IsRunning())
+                throw platform::EInvalidOperation(
+                    QStringLiteral("ShowReport cannot build the report while its own script runs"));
+            self.ShowReport(true);
+        }
     } else if (ClassType == &TfrxCustomEngine::StaticClassInfo()) {
         auto& self = fsSelf<TfrxCustomEngine>(Instance, m);
         if (is("ADDANCHOR"))

@@ -417,6 +417,15 @@ TEST_F(ReportModule, NothingIsFreedUnderTheEngineWhileItBuilds)
     EXPECT_EQ(report->PagesCount(), 0);
 }
 
+TEST_F(ReportModule, ShowReportFromTheReportsOwnScriptBuildsAfterIt)
+{
+    EXPECT_EQ(Run("PascalScript", "var r: String;\nbegin\n  Report.ShowReport;\n  r := 'asked';\nend."), "asked");
+    EXPECT_EQ(report->PreviewPages()->Count(), 0);
+    report->SetOldStyleProgress(true);
+    EXPECT_EQ(Run("JScript", "Report.ShowReport();\nr = \"asked\";"),
+              "error: ShowReport cannot build the report while its own script runs");
+}
+
 // IIF and the aggregates have their declarations without a report; only a
 // report's own handler gives them a result.
 TEST(ReportModuleAlone, IifWithoutAReportIsZero)
