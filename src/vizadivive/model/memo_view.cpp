@@ -412,8 +412,7 @@ QString TfrxSysMemoView::GetDescription() const
 #undef KV_MEMO_PROP_AutoWidth
 #undef KV_MEMO_PROP_CharSpacing
 
-TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner)
-    : TfrxStretcheable(owner)
+TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner) : TfrxStretcheable(owner)
 {
     SetfrComponentStyle(quint8((frComponentStyle() & ~csDefaultDiff) | csHandlesNestedProperties));
     SetParentFont(true);

@@ -210,9 +210,7 @@ const platform::TClassInfo& TfrxView::StaticClassInfo()
     return info;
 }
 
-TfrxView::TfrxView(platform::TComponent* owner)
-    : TfrxReportComponent(owner)
-    , fill_(std::make_unique<TfrxBrushFill>())
+TfrxView::TfrxView(platform::TComponent* owner) : TfrxReportComponent(owner), fill_(std::make_unique<TfrxBrushFill>())
 {
     SetfrComponentStyle(frComponentStyle() | csDefaultDiff);
 }
