@@ -29,18 +29,29 @@ T* DownCast(Base* object)
     constexpr unsigned Slots = 8;
     thread_local Entry cache[Slots] = {};
     thread_local unsigned next = 0;
+    thread_local unsigned last = 0;
     const std::type_info* type = &typeid(*object);
     // A class may hold the base more than once; the offset tells those apart.
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(object) - static_cast<const char*>(dynamic_cast<const void*>(object));
-    for (const Entry& entry : cache)
-        if (entry.type == type && entry.offset == offset)
+    // Runs of one class are the rule: the last answer is tried first.
+    const Entry& hot = cache[last];
+    if (hot.type == type && hot.offset == offset)
+        return hot.converts ? static_cast<T*>(object) : nullptr;
+    for (unsigned slot = 0; slot < Slots; ++slot) {
+        const Entry& entry = cache[slot];
+        if (entry.type == type && entry.offset == offset) {
+            last = slot;
             return entry.converts ? static_cast<T*>(object) : nullptr;
+        }
+    }
     T* result = dynamic_cast<T*>(object);
     // A cast across to a sibling base is not the static downcast; it is not
     // remembered.
-    if (result == nullptr || static_cast<Base*>(result) == object)
-        cache[next++ % Slots] = Entry{type, offset, result != nullptr};
+    if (result == nullptr || static_cast<Base*>(result) == object) {
+        last = next++ % Slots;
+        cache[last] = Entry{type, offset, result != nullptr};
+    }
     return result;
 }
 

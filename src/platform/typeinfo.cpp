@@ -7,25 +7,6 @@
 
 namespace platform {
 
-bool IsOrdinalKind(TTypeKind kind)
-{
-    switch (kind) {
-    case TTypeKind::tkInteger:
-    case TTypeKind::tkChar:
-    case TTypeKind::tkWChar:
-    case TTypeKind::tkEnumeration:
-    case TTypeKind::tkSet:
-    case TTypeKind::tkInt64: return true;
-    default: return false;
-    }
-}
-
-bool IsStringKind(TTypeKind kind)
-{
-    return kind == TTypeKind::tkString || kind == TTypeKind::tkLString || kind == TTypeKind::tkWString
-        || kind == TTypeKind::tkUString;
-}
-
 // --- types -----------------------------------------------------------------
 
 TTypeInfo TTypeInfo::Enumeration(QString name, QStringList identifiers)

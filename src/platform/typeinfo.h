@@ -79,9 +79,24 @@ enum class TTypeKind {
 };
 
 // True for the kinds whose values travel as ordinals through GetOrd/SetOrd.
-bool IsOrdinalKind(TTypeKind kind);
+inline bool IsOrdinalKind(TTypeKind kind)
+{
+    switch (kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet:
+    case TTypeKind::tkInt64: return true;
+    default: return false;
+    }
+}
 // True for the four string kinds (short, 8-bit, wide and Unicode strings).
-bool IsStringKind(TTypeKind kind);
+inline bool IsStringKind(TTypeKind kind)
+{
+    return kind == TTypeKind::tkString || kind == TTypeKind::tkLString || kind == TTypeKind::tkWString
+        || kind == TTypeKind::tkUString;
+}
 
 // A type: its kind and name, plus what readers need of it: the identifiers
 // of an enumeration, the element type of a set, the class of a class type.

@@ -48,18 +48,20 @@ QString AnsiToText(QByteArrayView bytes)
 template <typename Encode>
 void AppendText(QByteArray& out, QStringView text, Encode encode)
 {
+    // Two plain loops, which the compiler turns into vector code.
+    const char16_t* from = text.utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        all |= from[i];
+    if (all >= 0x80) {
+        out += encode(text.toString());
+        return;
+    }
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* to = out.data() + start;
-    const char16_t* from = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (from[i] >= 0x80) {
-            out.resize(start + i);
-            out += encode(text.mid(i).toString());
-            return;
-        }
+    for (qsizetype i = 0; i < text.size(); ++i)
         to[i] = static_cast<char>(from[i]);
-    }
 }
 
 void AppendUtf8(QByteArray& out, QStringView text)
