@@ -1,5 +1,6 @@
 #include "vizadivive/model/report.h"
 
+#include "platform/down_cast.h"
 #include "platform/exceptions.h"
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
@@ -1355,7 +1356,7 @@ void TfrxReport::CheckDataPage()
 {
     const std::vector<TfrxComponent*> all = AllObjects();
     for (TfrxComponent* c : all) {
-        if (dynamic_cast<TfrxDataPage*>(c) != nullptr)
+        if (platform::DownCast<TfrxDataPage>(c) != nullptr)
             return;
     }
     auto* page = new TfrxDataPage(this);
@@ -1365,7 +1366,7 @@ void TfrxReport::CheckDataPage()
     MoveObjectToFront(page);
     double left = 60;
     for (TfrxComponent* c : all) {
-        if (dynamic_cast<TfrxDialogComponent*>(c) == nullptr)
+        if (platform::DownCast<TfrxDialogComponent>(c) == nullptr)
             continue;
         c->SetParent(page);
         c->SetLeft(left);

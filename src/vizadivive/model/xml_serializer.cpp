@@ -528,10 +528,15 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* component, TfrxXMLItem* item
                                      bool streaming)
 {
     item->SetName(component->IsAncestor() && !streaming ? QStringLiteral("inherited") : component->ClassName());
-    QString text = ObjToXML(component);
-    if (!isRoot)
-        text = QStringLiteral(" Name=\"%1\"").arg(component->Name()) + text;
-    item->SetText(text);
+    std::u16string text;
+    if (!isRoot) {
+        text += u" Name=\"";
+        Append(text, component->Name());
+        text += u'"';
+    }
+    std::u16string path;
+    AppendObjXML(text, component, path, nullptr);
+    item->SetText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     if (handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties))
         component->WriteNestedProperties(item);
     if (saveChildren)
