@@ -1311,10 +1311,16 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
                 if (OnAfterScriptCompile)
                     OnAfterScriptCompile(this);
                 script_->Execute();
-                if (!terminated_ && engine_->Run(true, false, nullptr)) {
+                const bool finished = !terminated_ && engine_->Run(true, false, nullptr);
+                // A cancelled run ends like a finished one, except for its
+                // result: the pages built so far stay in the open preview. A
+                // failed run closes it.
+                if (finished || terminated_) {
                     if (OnEndDoc)
                         OnEndDoc(this);
-                    result = true;
+                    result = finished;
+                } else if (QWidget* window = PreviewForm()) {
+                    window->close();
                 }
             }
         } catch (const platform::Exception& e) {
@@ -1590,9 +1596,10 @@ void TfrxReport::ShowReport(bool clearLastReport)
         return;
     if (clearLastReport)
         previewPages_->Clear();
+    // A cancelled build still shows what it built; only a failure stops.
     if (!oldStyleProgress_)
         prepareTimer_->start();
-    else if (!PrepareReport(false))
+    else if (!PrepareReport(false) && !terminated_)
         return;
     ShowPreparedReport();
 }

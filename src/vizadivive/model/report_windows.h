@@ -25,7 +25,7 @@ public:
     virtual void Init() = 0;
     // A maximized preview opens where it was designed to.
     virtual void UseDesignedPosition() = 0;
-    // Shows the window and returns when it is closed.
+    // Shows the window and returns when it is closed; the report frees it.
     virtual void ShowModal() = 0;
     // Shows the window and returns at once; the window then owns itself and
     // frees itself when closed. ownTaskbarButton: a window of its own rather

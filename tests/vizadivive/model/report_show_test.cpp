@@ -44,9 +44,12 @@ public:
     bool Run(bool, bool, TfrxComponent*) override
     {
         Log() << QStringLiteral("run");
-        return succeed;
+        if (cancel)
+            static_cast<TfrxReport*>(Report())->SetTerminated(true);
+        return succeed && !cancel;
     }
     inline static bool succeed = true;
+    inline static bool cancel = false;
 };
 
 class FakePreview : public TfrxCustomPreview {
@@ -78,7 +81,6 @@ public:
 // as a user looking at it would.
 class FakePreviewWindow : public QWidget, public TfrxPreviewWindow {
 public:
-    FakePreviewWindow() { setAttribute(Qt::WA_DeleteOnClose); }
     ~FakePreviewWindow() override { Log() << QStringLiteral("window gone"); }
     TfrxCustomPreview* PreviewControl() override { return &control; }
     QWidget* Widget() override { return this; }
@@ -93,6 +95,7 @@ public:
     void ShowModeless(bool ownTaskbarButton) override
     {
         Log() << QStringLiteral("show modeless %1").arg(ownTaskbarButton);
+        setAttribute(Qt::WA_DeleteOnClose);
         show();
     }
     void ShowStatus(const QString& text, bool isHint) override
@@ -121,6 +124,7 @@ protected:
     {
         Log().clear();
         LoggingEngine::succeed = true;
+        LoggingEngine::cancel = false;
         FakeProgress::cancelPressed = false;
         frxSetEngineFactory([](TfrxReport* r) { return std::make_unique<LoggingEngine>(r); });
         frxSetPreviewWindowFactory([](TfrxReport*) -> std::unique_ptr<TfrxPreviewWindow> {
@@ -132,6 +136,7 @@ protected:
         report = std::make_unique<TfrxReport>(nullptr);
         report->EngineOptions()->SetNewSilentMode(simSilent);
         report->OnPreview = [](TfrxReport*) { Log() << QStringLiteral("OnPreview"); };
+        report->OnEndDoc = [](TfrxReport*) { Log() << QStringLiteral("OnEndDoc"); };
     }
     void TearDown() override
     {
@@ -152,7 +157,7 @@ TEST_F(ReportShowing, ThePreviewOpensFirstAndTheReportIsBuiltBehindIt)
     EXPECT_EQ(Log(),
               (QStringList{QStringLiteral("window made"), QStringLiteral("init window"), QStringLiteral("OnPreview"),
                            QStringLiteral("designed position"), QStringLiteral("show modal"), QStringLiteral("run"),
-                           QStringLiteral("closed"), QStringLiteral("window gone")}));
+                           QStringLiteral("OnEndDoc"), QStringLiteral("closed"), QStringLiteral("window gone")}));
     EXPECT_EQ(report->PreviewForm(), nullptr);
     EXPECT_EQ(report->Preview(), nullptr);
 }
@@ -163,7 +168,8 @@ TEST_F(ReportShowing, OldStyleProgressBuildsFirstAndShowsOnlyAFinishedRun)
     report->PreviewOptions()->Maximized = false;
     report->ShowReport();
     ASSERT_GE(Log().size(), 2);
-    EXPECT_EQ(Log().mid(0, 2), (QStringList{QStringLiteral("run"), QStringLiteral("window made")}));
+    EXPECT_EQ(Log().mid(0, 3),
+              (QStringList{QStringLiteral("run"), QStringLiteral("OnEndDoc"), QStringLiteral("window made")}));
     EXPECT_FALSE(Log().contains(QStringLiteral("designed position")));
 
     Log().clear();
@@ -208,7 +214,7 @@ TEST_F(ReportShowing, AnAttachedControlShowsThePagesInsteadOfAWindow)
     report->SetOldStyleProgress(true);
     Log().clear();
     report->ShowReport();
-    EXPECT_EQ(Log(), (QStringList{QStringLiteral("run"), QStringLiteral("init control")}));
+    EXPECT_EQ(Log(), (QStringList{QStringLiteral("run"), QStringLiteral("OnEndDoc"), QStringLiteral("init control")}));
     report->SetPreview(nullptr);
     EXPECT_EQ(control.Report(), nullptr);
 }
@@ -367,4 +373,36 @@ TEST_F(ReportShowing, ObjectsPrintingFireTheReportsEventsThenTheirHandlers)
     report->DoBeforePrint(&component);
     report->DoAfterPrint(&component);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("before Memo1"), QStringLiteral("after Memo1")}));
+}
+
+TEST_F(ReportShowing, ACancelledRunKeepsItsPreviewAndAFailedOneClosesIt)
+{
+    report->PreviewOptions()->Modal = false;
+    LoggingEngine::cancel = true;
+    report->ShowReport();
+    QTest::qWait(100);
+    EXPECT_TRUE(Log().contains(QStringLiteral("OnEndDoc")));
+    EXPECT_NE(report->PreviewForm(), nullptr);
+    EXPECT_EQ(report->Errors(), QStringList());
+    report->PreviewForm()->close();
+    QTest::qWait(10);
+
+    // Old-style: the cancelled build is shown, a failed one is not.
+    report->SetOldStyleProgress(true);
+    Log().clear();
+    report->ShowReport();
+    EXPECT_TRUE(Log().contains(QStringLiteral("window made")));
+    report->PreviewForm()->close();
+    QTest::qWait(10);
+
+    LoggingEngine::cancel = false;
+    LoggingEngine::succeed = false;
+    report->SetOldStyleProgress(false);
+    Log().clear();
+    report->ShowReport();
+    QPointer<QWidget> window = report->PreviewForm();
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(100);
+    EXPECT_FALSE(Log().contains(QStringLiteral("OnEndDoc")));
+    EXPECT_TRUE(window.isNull());
 }
