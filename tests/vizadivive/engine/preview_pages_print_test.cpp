@@ -434,6 +434,20 @@ TEST_F(PrintToFileTest, APrintersUnprintableMarginsDoNotMoveThePage)
     EXPECT_NEAR(positions[0].x(), (a4->LeftMargin() * fr01cm + 10) * pointsPerPixel, 4);
 }
 
+TEST_F(PrintToFileTest, AScaledPageShrinksOntoTheSheet)
+{
+    BuildA4(1);
+    PrintToFile();
+    const QPointF natural = LabelPosition(file);
+    report->PrintOptions()->PrintMode = pmScale;
+    report->PrintOptions()->PrintOnSheet = 11;
+    PrintToFile();
+    EXPECT_EQ(PdfPageSizes(file), QStringList{"420x595"});
+    const QPointF scaled = LabelPosition(file);
+    EXPECT_NEAR(scaled.x(), natural.x() * 148 / 210, 1);
+    EXPECT_NEAR(scaled.y(), natural.y() * 210 / 297, 1.5);
+}
+
 TEST_F(PrintToFileTest, EvenPagesInReverse)
 {
     BuildA4(5);
