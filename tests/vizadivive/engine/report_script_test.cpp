@@ -102,3 +102,19 @@ TEST_F(ReportScript, JScriptBandEventsWriteTheOutlineAndAnchors)
               kRowHeadings);
     EXPECT_EQ(report.PreviewPages()->GetAnchorPage(QStringLiteral("ROW")), 1);
 }
+
+// Freeing what the engine walks is refused while it builds: the event fails
+// with an error line and the template stays whole.
+TEST_F(ReportScript, ClearingAPageDuringTheBuildIsRefused)
+{
+    report.ScriptText()->SetText(
+        QStringLiteral("procedure RowsBefore(Sender: TfrxComponent);\nbegin\n  Page1.Clear;\nend;\n\nbegin\nend."));
+    report.EngineOptions()->SetDestroyForms(false);
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    EXPECT_FALSE(report.PrepareReport());
+    ASSERT_FALSE(report.Errors().isEmpty());
+    EXPECT_TRUE(report.Errors().join(u'\n').contains(
+        QStringLiteral("Clear of Page1 is not allowed while the report is being built")))
+        << report.Errors().join(u'\n').toStdString();
+    EXPECT_NE(report.FindObject(QStringLiteral("Rows")), nullptr);
+}
