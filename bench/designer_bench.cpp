@@ -22,19 +22,9 @@ namespace {
 
 using namespace vizadivive;
 
-// Widgets need a QApplication; a benchmark that ran first may have made a
-// plain QGuiApplication, and then this one cannot run.
+// The benchmark program's main makes the widget application.
 bool EnsureWidgets()
 {
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
     static const platform::TScopedClassRegistration registration{frxStreamedClasses()};
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }

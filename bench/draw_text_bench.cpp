@@ -21,17 +21,6 @@ constexpr int kLines = 100000;
 constexpr int kMemoLines = 100;
 constexpr double kWidth = 300;
 
-void EnsureApplication()
-{
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-}
-
 const QStringList& Lines()
 {
     static const QStringList lines = [] {
@@ -85,7 +74,6 @@ void Configure(vizadivive::TfrxDrawText& text)
 
 void BM_DrawTextWrap(benchmark::State& state)
 {
-    EnsureApplication();
     const QStringList& lines = Lines();
     vizadivive::TfrxDrawText text;
     Configure(text);
@@ -104,7 +92,6 @@ BENCHMARK(BM_DrawTextWrap)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The floor: cumulative measuring alone.
 void BM_DrawTextMeasureFloor(benchmark::State& state)
 {
-    EnsureApplication();
     const QStringList& lines = Lines();
     std::vector<int> extents;
     for (auto _ : state) {
@@ -120,7 +107,6 @@ BENCHMARK(BM_DrawTextMeasureFloor)->Unit(benchmark::kMillisecond)->Iterations(3)
 // The peer: Qt's own line breaking of the same lines at the same width.
 void BM_DrawTextQTextLayoutPeer(benchmark::State& state)
 {
-    EnsureApplication();
     const QStringList& lines = Lines();
     QFont font(platform::SubstituteFontFamily(Font().Name()));
     font.setPixelSize(83);
@@ -156,7 +142,6 @@ qint64 ResidentKiB()
 // The memory one memo of all 100,000 lines keeps after SetText.
 void BM_DrawTextOneBigMemo(benchmark::State& state)
 {
-    EnsureApplication();
     const QStringList& lines = Lines();
     qint64 grown = 0;
     for (auto _ : state) {

@@ -170,15 +170,6 @@ struct PreparedOrders {
 
 PreparedOrders* Prepared(int rows)
 {
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
     static std::map<int, std::unique_ptr<PreparedOrders>> cache;
     auto& slot = cache[rows];
     if (!slot) {

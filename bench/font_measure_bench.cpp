@@ -15,18 +15,6 @@
 
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
-
 const std::vector<QString>& Lines()
 {
     static const std::vector<QString> lines = [] {
@@ -61,7 +49,6 @@ qint64 CharacterCount()
 
 void BM_MeasureExtents600(benchmark::State& state)
 {
-    EnsureGuiApplication();
     platform::TFont font(96);
     font.SetName(QStringLiteral("Arial"));
     font.SetSize(10);
@@ -82,7 +69,6 @@ BENCHMARK(BM_MeasureExtents600)->Unit(benchmark::kMillisecond);
 
 void BM_QFontMetricsHorizontalAdvance(benchmark::State& state)
 {
-    EnsureGuiApplication();
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(83);
     font.setHintingPreference(QFont::PreferNoHinting);

@@ -42,16 +42,6 @@ const char* const kJavaScript = "(function () {\n"
                                 "  return n;\n"
                                 "})()";
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QCoreApplication>(argc, argv);
-}
-
 struct CompiledPascal {
     CompiledPascal()
     {
@@ -96,7 +86,6 @@ BENCHMARK(BM_PascalScriptCompile)->Unit(benchmark::kMicrosecond);
 
 void BM_QJSEngineLoop(benchmark::State& state)
 {
-    EnsureApplication();
     QJSEngine engine;
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.evaluate(QString::fromUtf8(kJavaScript)).toInt());
@@ -121,7 +110,6 @@ double Median(std::vector<double> values)
 // (below 1: ours is faster), per run, as minimum and median.
 void BM_PascalScriptVersusQJSEngine(benchmark::State& state)
 {
-    EnsureApplication();
     CompiledPascal pascal;
     QJSEngine engine;
     std::vector<double> pascalMs;

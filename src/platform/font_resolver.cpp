@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/font.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QHash>
@@ -190,10 +191,66 @@ QString SubstituteFontFamily(const QString& name)
     return name;
 }
 
+namespace {
+
+// Faces and sized fonts hold Qt's raw fonts, which must be released while
+// Qt's font code still runs: the caches are emptied when the application
+// object goes and are never destroyed themselves.
+struct TFontCaches {
+    std::mutex FaceMutex;
+    QHash<QString, std::shared_ptr<const TFontFace>> Faces;
+    std::mutex SizedMutex;
+    QHash<QString, std::shared_ptr<const TSizedFont>> Sized;
+    bool ReleaseQueued = false;
+};
+
+struct TSizedKey {
+    QString Name;
+    int Style = -1;
+    int Em = 0;
+    int Width = 0;
+    bool operator==(const TSizedKey&) const = default;
+};
+
+// Text is measured line after line in one font: the last answer first.
+thread_local TSizedKey lastSizedKey;
+thread_local std::shared_ptr<const TSizedFont> lastSized;
+
+TFontCaches& FontCaches();
+
+void ReleaseFontCaches()
+{
+    TFontCaches& caches = FontCaches();
+    lastSized.reset();
+    lastSizedKey = {};
+    std::scoped_lock guard(caches.FaceMutex, caches.SizedMutex);
+    caches.Faces.clear();
+    caches.Sized.clear();
+    caches.ReleaseQueued = false;
+}
+
+TFontCaches& FontCaches()
+{
+    static TFontCaches* caches = new TFontCaches;
+    return *caches;
+}
+
+// Called with the face mutex held, whenever a face enters the cache.
+void QueueFontCacheRelease(TFontCaches& caches)
+{
+    if (!caches.ReleaseQueued) {
+        caches.ReleaseQueued = true;
+        qAddPostRoutine(ReleaseFontCaches);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, bool italic)
 {
-    static std::mutex mutex;
-    static QHash<QString, std::shared_ptr<const TFontFace>> cache;
+    TFontCaches& caches = FontCaches();
+    std::mutex& mutex = caches.FaceMutex;
+    QHash<QString, std::shared_ptr<const TFontFace>>& cache = caches.Faces;
     const QString key = family.toLower() + QLatin1Char('|') + QChar(u'0' + (bold ? 1 : 0) + (italic ? 2 : 0));
     {
         std::lock_guard guard(mutex);
@@ -207,10 +264,12 @@ std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, 
             throw EInvalidGraphic(QStringLiteral("Font \"%1\" is not installed").arg(family));
         std::shared_ptr<const TFontFace> fallback = FindFontFace(QLatin1String(kDefaultFamily), bold, italic);
         std::lock_guard guard(mutex);
+        QueueFontCacheRelease(caches);
         cache.insert(key, fallback);
         return fallback;
     }
     std::lock_guard guard(mutex);
+    QueueFontCacheRelease(caches);
     cache.insert(key, face);
     return face;
 }
@@ -412,23 +471,14 @@ QPainterPath TSizedFont::GlyphPath(int faceIndex, quint32 glyph) const
 
 std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, int emPixels, int width)
 {
-    struct TKey {
-        QString Name;
-        int Style = -1;
-        int Em = 0;
-        int Width = 0;
-        bool operator==(const TKey&) const = default;
-    };
     const bool bold = (style & fsBold) != 0;
     const bool italic = (style & fsItalic) != 0;
-    const TKey key{name, int(bold) + 2 * int(italic), emPixels, width};
-    // Text is measured line after line in one font: the last answer first.
-    thread_local TKey lastKey;
-    thread_local std::shared_ptr<const TSizedFont> last;
-    if (last != nullptr && key == lastKey)
-        return last;
-    static std::mutex mutex;
-    static QHash<QString, std::shared_ptr<const TSizedFont>> cache;
+    const TSizedKey key{name, int(bold) + 2 * int(italic), emPixels, width};
+    if (lastSized != nullptr && key == lastSizedKey)
+        return lastSized;
+    TFontCaches& caches = FontCaches();
+    std::mutex& mutex = caches.SizedMutex;
+    QHash<QString, std::shared_ptr<const TSizedFont>>& cache = caches.Sized;
     const QString text = QStringLiteral("%1|%2|%3|%4").arg(name.toLower()).arg(key.Style).arg(emPixels).arg(width);
     std::shared_ptr<const TSizedFont> sized;
     {
@@ -446,8 +496,8 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
             cache.clear();
         cache.insert(text, sized);
     }
-    lastKey = key;
-    last = sized;
+    lastSizedKey = key;
+    lastSized = sized;
     return sized;
 }
 
