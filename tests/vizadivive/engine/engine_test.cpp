@@ -1042,3 +1042,46 @@ TEST_F(Engine, GroupsOnNewPagesWithTheirOwnNumbers)
                                       "  Rows 10 25: 4\n"
                                       "  Foot 90 10: 1\n"));
 }
+
+// A data band in a column after the first prints no child band.
+TEST_F(Engine, ChildOfAMultiColumnBand)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(4);
+    rows->SetColumns(3);
+    rows->SetColumnWidth(60);
+    Memo(rows, QStringLiteral("[Line]"));
+    auto* child = Band<TfrxChild>(QStringLiteral("Ch"), 30, 5);
+    Memo(child, QStringLiteral("c"));
+    rows->SetChild(child);
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 10: 1\n"
+                                      "  Ch 10 5: c\n"
+                                      "  Rows@60 0 10: 2\n"
+                                      "  Rows@120 0 10: 3\n"
+                                      "  Rows 15 10: 4\n"
+                                      "  Ch 25 5: c\n"));
+}
+
+// A group header with KeepTogether moves to the next page with its group
+// when the group does not fit below it.
+TEST_F(Engine, GroupKeptTogether)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TearDown();
+        SetUp();
+        TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("g"), QStringLiteral("s"), QStringLiteral("n")},
+                                  GroupRows());
+        auto* group = Band<TfrxGroupHeader>(QStringLiteral("G"), 10, 10);
+        group->SetCondition(QStringLiteral("A.\"g\""));
+        group->SetKeepTogether(keep);
+        Memo(group, QStringLiteral("[A.\"g\"]"));
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 30, 25);
+        rows->SetDataSet(a);
+        Memo(rows, QStringLiteral("[A.\"n\"]"));
+        const QString first = QStringLiteral("page 1\n  G 0 10: x\n  Rows 10 25: 1\n  Rows 35 25: 2\n  Rows 60 25: 3\n");
+        EXPECT_EQ(Built(), keep ? first + QStringLiteral("page 2\n  G 0 10: y\n  Rows 10 25: 4\n")
+                                : first + QStringLiteral("  G 85 10: y\npage 2\n  Rows 0 25: 4\n"));
+    }
+}
