@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqscintilla2-qt6-dev
   qt6-declarative-dev libgl-dev
   zlib1g-dev libsqlite3-dev libjpeg-dev nlohmann-json3-dev libfontconfig-dev libcups2-dev
+  libharfbuzz-dev libicu-dev liblcms2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts of the substitution table

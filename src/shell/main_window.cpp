@@ -7,6 +7,7 @@
 #include "shell/unicode_ini_file.h"
 #include "shell/vizadivive_report.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     services_.prompts->owner = this;
     services_.prompts->texts = &texts_;
 
+    frxPDFExport1 = std::make_unique<vizadivive::TfrxPDFExport>(nullptr);
+    frxPDFExport1->SetName(QStringLiteral("frxPDFExport1"));
     frxCSVExport1 = std::make_unique<vizadivive::TfrxCSVExport>(nullptr);
     frxCSVExport1->SetName(QStringLiteral("frxCSVExport1"));
     frxCSVExport1->Separator = QStringLiteral(",");

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace vizadivive {
 class TfrxCSVExport;
+class TfrxPDFExport;
 class TfrxSimpleTextExport;
 } // namespace vizadivive
 
@@ -102,6 +103,7 @@ public:
     // export menus offer them while the window lives.
     std::unique_ptr<vizadivive::TfrxCSVExport> frxCSVExport1;
     std::unique_ptr<vizadivive::TfrxSimpleTextExport> frxSimpleTextExport1;
+    std::unique_ptr<vizadivive::TfrxPDFExport> frxPDFExport1;
 
 protected:
     void showEvent(QShowEvent* event) override;

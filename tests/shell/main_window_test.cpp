@@ -5,6 +5,7 @@
 #include "test_support.h"
 #include "unchangeable_file.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 
 #include <QApplication>
@@ -238,8 +239,19 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     TfrmMain& w = Make();
     const vizadivive::TfrxCustomExportFilter* csv = w.frxCSVExport1.get();
     const vizadivive::TfrxCustomExportFilter* text = w.frxSimpleTextExport1.get();
+    const vizadivive::TfrxCustomExportFilter* pdfFilter = w.frxPDFExport1.get();
+    const vizadivive::TfrxPDFExport& pdf = *w.frxPDFExport1;
     EXPECT_EQ(listed(csv), 1);
     EXPECT_EQ(listed(text), 1);
+    EXPECT_EQ(listed(pdfFilter), 1);
+    EXPECT_EQ(pdf.Quality, 95);
+    EXPECT_TRUE(pdf.HTMLTags);
+    EXPECT_EQ(pdf.Author, QStringLiteral("VizaDivive"));
+    EXPECT_EQ(pdf.Subject, QStringLiteral("VizaDivive PDF export"));
+    EXPECT_EQ(pdf.ProtectionFlags, vizadivive::ePrint | vizadivive::eModify | vizadivive::eCopy | vizadivive::eAnnot);
+    EXPECT_FALSE(pdf.PrintOptimized || pdf.Outline || pdf.Background || pdf.Transparency || pdf.PdfA ||
+                 pdf.PrintScaling || pdf.HideToolbar || pdf.HideMenubar || pdf.HideWindowUI || pdf.FitWindow ||
+                 pdf.CenterWindow);
     EXPECT_EQ(w.frxCSVExport1->Separator, QStringLiteral(","));
     EXPECT_TRUE(w.frxCSVExport1->NoSysSymbols);
     EXPECT_FALSE(w.frxCSVExport1->UTF8);
@@ -249,6 +261,7 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     window.reset();
     EXPECT_EQ(listed(csv), 0);
     EXPECT_EQ(listed(text), 0);
+    EXPECT_EQ(listed(pdfFilter), 0);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)

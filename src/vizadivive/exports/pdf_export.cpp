@@ -1,0 +1,1335 @@
+#include "vizadivive/exports/pdf_export.h"
+
+#include "platform/colors.h"
+#include "platform/font.h"
+#include "platform/font_resolver.h"
+#include "platform/formatting.h"
+#include "vizadivive/exports/crypto.h"
+#include "vizadivive/exports/export_filter_support.h"
+#include "vizadivive/exports/truetype_collection.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/draw_text.h"
+#include "vizadivive/model/frame.h"
+#include "vizadivive/model/gzip_compressor.h"
+#include "vizadivive/model/hyperlink.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/utils.h"
+#include "vizadivive/model/views.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace vizadivive {
+
+namespace {
+
+const QByteArray kEol = "\r\n";
+
+QByteArray Num(double value)
+{
+    return QByteArray::number(value, 'f', 2);
+}
+
+int Rnd(double value)
+{
+    return int(platform::RoundTiesToEven(value));
+}
+
+QByteArray Hex4(uint value)
+{
+    return QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
+}
+
+// A name token: delimiters, "#" and bytes outside the printable range as #xx.
+QByteArray PdfName(const QString& text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const uchar b = uchar(c);
+        if (b <= 32 || b >= 127 || QByteArray("#()<>[]{}/%").contains(c))
+            out += '#' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+quint32 Rgb(quint32 color)
+{
+    return platform::ColorToRgb(platform::TColor(color == quint32(platform::clNone) ? platform::clWhite : color));
+}
+
+bool Finite(const TfrxView& v)
+{
+    return std::isfinite(v.AbsLeft()) && std::isfinite(v.AbsTop()) && std::isfinite(v.Width()) &&
+           std::isfinite(v.Height()) && std::isfinite(v.Frame()->Width());
+}
+
+// The characters a line shows: control characters give no glyph, a tab is a
+// blank and a lone surrogate is the replacement character.
+std::vector<char32_t> CodePoints(const QString& text)
+{
+    std::vector<char32_t> out;
+    out.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        char32_t cp = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(c, text[i + 1]);
+            ++i;
+        } else if (c.isSurrogate()) {
+            cp = 0xFFFD;
+        } else if (cp == '\t') {
+            cp = ' ';
+        }
+        if (cp < 32 || (cp >= 0x7F && cp < 0xA0))
+            continue;
+        out.push_back(cp);
+    }
+    return out;
+}
+
+QByteArray Utf16Hex(char32_t cp)
+{
+    QByteArray out;
+    for (const QChar u : QString::fromUcs4(&cp, 1))
+        out += Hex4(u.unicode());
+    return out;
+}
+
+} // namespace
+
+// One face used by the document: the glyphs it showed, the characters each
+// stands for, and the face's bytes, which Finish cuts to a subset.
+class TfrxPDFFont {
+public:
+    TfrxPDFFont(QString file, QByteArray data, int index) : File(std::move(file)), Data(std::move(data)), Index(index)
+    {
+        try {
+            collection_.Initialize(Data);
+            face_ = collection_.LoadFace(0);
+        } catch (const platform::Exception& e) {
+            Problem = e.Message();
+        }
+        if (face_ == nullptr && Problem.isEmpty())
+            Problem = QStringLiteral("no TrueType outlines");
+    }
+
+    uint16_t Use(uint16_t glyph, char32_t cp)
+    {
+        used_.try_emplace(glyph, cp);
+        return glyph;
+    }
+    // Advance in thousandths of the em.
+    int Width(uint16_t glyph) const { return face_ != nullptr ? face_->AdvanceWidth(glyph) : 0; }
+    TrueTypeFont* Face() const { return face_; }
+    TrueTypeCollection& Collection() { return collection_; }
+    const std::map<uint16_t, char32_t>& Used() const { return used_; }
+
+    QString File;
+    QByteArray Data;
+    int Index;
+    QString Problem;
+    QByteArray Name; // "/F" + index
+    int Reference = 0;
+
+private:
+    TrueTypeCollection collection_;
+    TrueTypeFont* face_ = nullptr;
+    std::map<uint16_t, char32_t> used_;
+};
+
+const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxPDFExport>;
+    using F = TfrxPDFExport;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxPDFExport"), TfrxCustomExportFilter::StaticClassInfo(),
+        {
+            P::Bool("Compressed", [](const F& f) { return f.Compressed; }, [](F& f, bool v) { f.Compressed = v; })
+                .Default(true),
+            P::Bool(
+                "EmbeddedFonts", [](const F& f) { return f.EmbeddedFonts; }, [](F& f, bool v) { f.EmbeddedFonts = v; })
+                .Default(false),
+            P::Bool(
+                "EmbedFontsIfProtected", [](const F& f) { return f.EmbedFontsIfProtected; },
+                [](F& f, bool v) { f.EmbedFontsIfProtected = v; })
+                .Default(true),
+            P::Bool(
+                "OpenAfterExport", [](const F& f) { return f.OpenAfterExport; },
+                [](F& f, bool v) { f.OpenAfterExport = v; })
+                .Default(false),
+            P::Bool(
+                "PrintOptimized", [](const F& f) { return f.PrintOptimized; },
+                [](F& f, bool v) { f.PrintOptimized = v; })
+                .Default(false),
+            P::Bool("Outline", [](const F& f) { return f.Outline; }, [](F& f, bool v) { f.Outline = v; })
+                .Default(false),
+            P::Bool("Background", [](const F& f) { return f.Background; }, [](F& f, bool v) { f.Background = v; })
+                .Default(false),
+            P::Bool("HTMLTags", [](const F& f) { return f.HTMLTags; }, [](F& f, bool v) { f.HTMLTags = v; })
+                .Default(true),
+            P::Bool(
+                "OverwritePrompt", [](const F& f) { return f.OverwritePrompt; },
+                [](F& f, bool v) { f.OverwritePrompt = v; })
+                .Default(false),
+            P::Integer("Quality", [](const F& f) { return f.Quality; }, [](F& f, int v) { f.Quality = v; })
+                .Default(95),
+            P::Bool(
+                "Transparency", [](const F& f) { return f.Transparency; }, [](F& f, bool v) { f.Transparency = v; })
+                .Default(false),
+            P::String("Title", [](const F& f) { return f.Title; }, [](F& f, const QString& v) { f.Title = v; }),
+            P::String("Author", [](const F& f) { return f.Author; }, [](F& f, const QString& v) { f.Author = v; }),
+            P::String("Subject", [](const F& f) { return f.Subject; }, [](F& f, const QString& v) { f.Subject = v; }),
+            P::String(
+                "Keywords", [](const F& f) { return f.Keywords; }, [](F& f, const QString& v) { f.Keywords = v; }),
+            P::String("Creator", [](const F& f) { return f.Creator; }, [](F& f, const QString& v) { f.Creator = v; }),
+            P::String(
+                "Producer", [](const F& f) { return f.Producer; }, [](F& f, const QString& v) { f.Producer = v; }),
+            P::String(
+                "UserPassword", [](const F& f) { return QString::fromLatin1(f.UserPassword); },
+                [](F& f, const QString& v) { f.UserPassword = v.toLatin1(); }),
+            P::String(
+                "OwnerPassword", [](const F& f) { return QString::fromLatin1(f.OwnerPassword); },
+                [](F& f, const QString& v) { f.OwnerPassword = v.toLatin1(); }),
+            P::Bool(
+                "HideToolbar", [](const F& f) { return f.HideToolbar; }, [](F& f, bool v) { f.HideToolbar = v; })
+                .Default(false),
+            P::Bool(
+                "HideMenubar", [](const F& f) { return f.HideMenubar; }, [](F& f, bool v) { f.HideMenubar = v; })
+                .Default(false),
+            P::Bool(
+                "HideWindowUI", [](const F& f) { return f.HideWindowUI; }, [](F& f, bool v) { f.HideWindowUI = v; })
+                .Default(false),
+            P::Bool("FitWindow", [](const F& f) { return f.FitWindow; }, [](F& f, bool v) { f.FitWindow = v; })
+                .Default(false),
+            P::Bool(
+                "CenterWindow", [](const F& f) { return f.CenterWindow; }, [](F& f, bool v) { f.CenterWindow = v; })
+                .Default(false),
+            P::Bool(
+                "PrintScaling", [](const F& f) { return f.PrintScaling; }, [](F& f, bool v) { f.PrintScaling = v; })
+                .Default(false),
+            P::Bool("PdfA", [](const F& f) { return f.PdfA; }, [](F& f, bool v) { f.PdfA = v; }).Default(false),
+        });
+    return info;
+}
+
+TfrxPDFExport::TfrxPDFExport(platform::TComponent* owner) : TfrxCustomExportFilter(owner)
+{
+    SetDefaults();
+}
+
+TfrxPDFExport::TfrxPDFExport(Unregistered tag) : TfrxCustomExportFilter(tag)
+{
+    SetDefaults();
+}
+
+std::unique_ptr<TfrxPDFExport> TfrxPDFExport::CreateNoRegister()
+{
+    return std::unique_ptr<TfrxPDFExport>(new TfrxPDFExport(Unregistered{}));
+}
+
+TfrxPDFExport::~TfrxPDFExport() = default;
+
+void TfrxPDFExport::SetDefaults()
+{
+    FilterDesc = frxResources().Get(QStringLiteral("8707"));
+    DefaultExt = frxResources().Get(QStringLiteral("8708"));
+}
+
+QString TfrxPDFExport::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("PDFexport"));
+}
+
+int TfrxPDFExport::ShowModal()
+{
+    if (Title.isEmpty())
+        if (auto* report = dynamic_cast<TfrxReport*>(Report))
+            Title = report->ReportOptions()->Name();
+    return 1;
+}
+
+void TfrxPDFExport::Note(const QString& text)
+{
+    if (noted_.contains(text))
+        return;
+    noted_.append(text);
+    if (auto* report = dynamic_cast<TfrxReportBase*>(Report))
+        report->Errors().append(text);
+}
+
+void TfrxPDFExport::ClearDocument()
+{
+    position_ = 0;
+    xref_.clear();
+    content_.clear();
+    pageAnnots_.clear();
+    pageObjects_.clear();
+    pageHeights_.clear();
+    writtenPage_.clear();
+    fonts_.clear();
+    fontIndex_.clear();
+    annots_.clear();
+    noted_.clear();
+}
+
+bool TfrxPDFExport::Start()
+{
+    if (!target_.Open(*this, true))
+        return false;
+    ClearDocument();
+    pageCount_ = 0;
+    selectedPages_.clear();
+    if (auto* report = dynamic_cast<TfrxReport*>(Report))
+        if (TfrxCustomPreviewPages* pages = report->PreviewPages()) {
+            pageCount_ = pages->Count();
+            QStringList list;
+            frxParsePageNumbers(PageNumbers, list, pageCount_);
+            for (const QString& p : list)
+                selectedPages_.insert(p.toInt() - 1);
+        }
+    fileId_ = MD5String(QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1()).toLatin1();
+    Write("%PDF-1.5\r\n");
+    Write(QByteArray("\x25\xE2\xE3\xCF\xD3\r\n"));
+    NewObject();
+    return true;
+}
+
+// --- the file ---
+
+void TfrxPDFExport::Write(const QByteArray& bytes)
+{
+    target_.Stream().WriteBuffer(bytes);
+    position_ += bytes.size();
+}
+
+int TfrxPDFExport::NewObject()
+{
+    xref_.push_back(position_);
+    return int(xref_.size());
+}
+
+void TfrxPDFExport::BeginObject(int number)
+{
+    xref_[size_t(number - 1)] = position_;
+    Write(QByteArray::number(number) + " 0 obj\r\n");
+}
+
+void TfrxPDFExport::WriteStream(const QByteArray& data)
+{
+    QByteArray body = data;
+    QByteArray head = "<</Length ";
+    if (Compressed) {
+        platform::TMemoryStream source(data);
+        platform::TMemoryStream packed;
+        frxDeflateStream(source, packed, 1);
+        body = packed.Bytes();
+        head += QByteArray::number(body.size()) + "/Filter/FlateDecode";
+    } else {
+        head += QByteArray::number(body.size());
+    }
+    Write(head + ">>\r\nstream\r\n");
+    Write(body);
+    Write("\nendstream\r\nendobj\r\n");
+}
+
+QByteArray TfrxPDFExport::TextString(const QString& text) const
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : text)
+        out += Hex4(c.unicode());
+    return out + ">";
+}
+
+void TfrxPDFExport::StartPage(TfrxComponent* page, int index)
+{
+    auto* reportPage = dynamic_cast<TfrxReportPage*>(page);
+    const double w = page != nullptr ? page->Width() : 0;
+    const double h = page != nullptr ? page->Height() : 0;
+    width_ = std::isfinite(w) && w > 0 ? w * 0.75 : 595.28;
+    height_ = std::isfinite(h) && h > 0 ? h * 0.75 : 841.89;
+    marginLeft_ = reportPage != nullptr ? reportPage->LeftMargin() * 0.05 : 0;
+    marginTop_ = reportPage != nullptr ? reportPage->TopMargin() * 0.05 : 0;
+    if (!std::isfinite(marginLeft_))
+        marginLeft_ = 0;
+    if (!std::isfinite(marginTop_))
+        marginTop_ = 0;
+    content_.clear();
+    pageAnnots_.clear();
+    writtenPage_.insert(index, int(pageObjects_.size()));
+    pageHeights_.push_back(height_);
+    if (reportPage != nullptr)
+        DrawPageDecor(*reportPage);
+}
+
+void TfrxPDFExport::ExportObject(TfrxComponent* obj)
+{
+    auto* view = dynamic_cast<TfrxView*>(obj);
+    if (view == nullptr || (view->Visibility() & vsExport) == 0 || dynamic_cast<TfrxBand*>(obj) != nullptr)
+        return;
+    TfrxExportFailGuard guard(target_);
+    if (!Finite(*view)) {
+        Note(QStringLiteral("%1 has a size or position that is not a number and was left out").arg(view->Name()));
+        return;
+    }
+    AddLinks(*view);
+    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
+        const platform::TBrushStyle brush = memo->BrushStyle();
+        const bool tags = HTMLTags && memo->AllowHTMLTags() && memo->Text().contains(QLatin1Char('<'));
+        if ((brush == platform::TBrushStyle::bsSolid || brush == platform::TBrushStyle::bsClear) && !tags) {
+            DrawText(*memo);
+            return;
+        }
+    }
+    if (dynamic_cast<TfrxCustomLineView*>(view) != nullptr)
+        DrawLine(*view);
+    else if (dynamic_cast<TfrxShapeView*>(view) != nullptr)
+        DrawShape(*view);
+}
+
+void TfrxPDFExport::FinishPage(TfrxComponent*, int)
+{
+    TfrxExportFailGuard guard(target_);
+    const int c = NewObject();
+    BeginObject(c);
+    WriteStream(content_);
+    content_ = QByteArray();
+    for (auto& font : fonts_)
+        if (font->Reference == 0)
+            font->Reference = NewObject();
+    const int p = NewObject();
+    pageObjects_.push_back(p);
+    BeginObject(p);
+    QByteArray page = "<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 " + Num(width_) + " " + Num(height_) +
+                      " ]\r\n";
+    if (!pageAnnots_.isEmpty())
+        page += "/Annots [\r\n" + pageAnnots_ + "]\r\n";
+    pageAnnots_.clear();
+    page += "/Group << /Type /Group /S /Transparency /CS /DeviceRGB >>\r\n/Resources <<\r\n/Font << ";
+    for (auto& font : fonts_)
+        page += font->Name + " " + QByteArray::number(font->Reference) + " 0 R ";
+    page += ">>\r\n/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents " + QByteArray::number(c) +
+            " 0 R\r\n>>\r\nendobj\r\n";
+    Write(page);
+}
+
+void TfrxPDFExport::Finish()
+{
+    if (!target_.IsOpen())
+        return;
+    const bool failed = frxExportTerminated(*this);
+    try {
+        for (auto& font : fonts_)
+            WriteFont(*font);
+
+        BeginObject(1);
+        QByteArray tree = "<<\r\n/Type /Pages\r\n/Kids [";
+        for (const int p : pageObjects_)
+            tree += QByteArray::number(p) + " 0 R ";
+        tree += "]\r\n/Count " + QByteArray::number(qsizetype(pageObjects_.size())) + "\r\n>>\r\nendobj\r\n";
+        Write(tree);
+
+        const int info = NewObject();
+        BeginObject(info);
+        const QDateTime now = QDateTime::currentDateTime();
+        const int offset = now.offsetFromUtc() / 60;
+        QByteArray date = "D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+        date += offset == 0 ? QByteArray("Z")
+                            : (offset > 0 ? QByteArray("+") : QByteArray("-")) +
+                                  QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + "'" +
+                                  QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "'";
+        Write("<<\r\n/Title " + TextString(Title) + "\r\n/Author " + TextString(Author) + "\r\n/Subject " +
+              TextString(Subject) + "\r\n/Keywords " + TextString(Keywords) + "\r\n/Creator " + TextString(Creator) +
+              "\r\n/Producer " + TextString(Producer) + "\r\n/CreationDate (" + date + ")\r\n/ModDate (" + date +
+              ")\r\n>>\r\nendobj\r\n");
+
+        int outlineRoot = 0;
+        if (Outline)
+            WriteOutline(outlineRoot);
+        WriteAnnots();
+
+        const int root = NewObject();
+        BeginObject(root);
+        QByteArray catalog = "<<\r\n/Type /Catalog\r\n/Version /1.5\r\n/Pages 1 0 R\r\n";
+        if (outlineRoot != 0)
+            catalog += "/PageMode /UseOutlines\r\n/Outlines " + QByteArray::number(outlineRoot) + " 0 R\r\n";
+        else
+            catalog += "/PageMode /UseNone\r\n";
+        catalog += "/ViewerPreferences <<\r\n";
+        if (!Title.isEmpty())
+            catalog += "/DisplayDocTitle true\r\n";
+        if (HideToolbar)
+            catalog += "/HideToolbar true\r\n";
+        if (HideMenubar)
+            catalog += "/HideMenubar true\r\n";
+        if (HideWindowUI)
+            catalog += "/HideWindowUI true\r\n";
+        if (FitWindow)
+            catalog += "/FitWindow true\r\n";
+        if (CenterWindow)
+            catalog += "/CenterWindow true\r\n";
+        if (!PrintScaling)
+            catalog += "/PrintScaling /None\r\n";
+        catalog += ">>\r\n>>\r\nendobj\r\n";
+        Write(catalog);
+
+        const qint64 startXref = position_;
+        QByteArray table = "xref\r\n0 " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n0000000000 65535 f\r\n";
+        for (const qint64 offset : xref_)
+            table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
+        table += "trailer\r\n<<\r\n/Size " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n/Root " +
+                 QByteArray::number(root) + " 0 R\r\n/Info " + QByteArray::number(info) + " 0 R\r\n/ID [<" + fileId_ +
+                 "><" + fileId_ + ">]\r\n>>\r\nstartxref\r\n" + QByteArray::number(startXref) + "\r\n%%EOF\r\n";
+        Write(table);
+    } catch (...) {
+        target_.Fail();
+        ClearDocument();
+        target_.Close();
+        throw;
+    }
+    ClearDocument();
+    if (failed)
+        target_.Fail();
+    const bool written = target_.Close();
+    if (written && OpenAfterExport && Stream == nullptr)
+        frxOpenExportedFile(FileName);
+}
+
+void TfrxPDFExport::WriteFont(TfrxPDFFont& font)
+{
+    const std::map<uint16_t, char32_t>& used = font.Used();
+    std::vector<uint16_t> glyphs;
+    glyphs.push_back(0);
+    for (const auto& [glyph, cp] : used)
+        if (glyph != 0)
+            glyphs.push_back(glyph);
+    QByteArray program;
+    TrueTypeFont* face = font.Face();
+    if (face != nullptr) {
+        try {
+            program = font.Collection().PackFont(*face, glyphs);
+        } catch (const platform::Exception& e) {
+            font.Problem = e.Message();
+        }
+        for (const QString& note : face->Notes())
+            Note(QStringLiteral("Font %1: %2").arg(font.File, note));
+    }
+    if (program.isEmpty()) {
+        // Qt drew with these bytes, so viewers can too: embed the face whole.
+        Note(QStringLiteral("Font %1 could not be cut to a subset (%2); it is embedded whole")
+                 .arg(font.File, font.Problem));
+        program = font.Data;
+    }
+
+    // A six-letter subset tag, the same for the same file and glyphs.
+    QByteArray key = font.File.toUtf8() + fileId_;
+    for (const uint16_t g : glyphs)
+        key += QByteArray::number(g) + ",";
+    const QByteArray digest = QByteArray::fromHex(MD5String(key).toLatin1());
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i)
+        tag += char('A' + uchar(digest[i]) % 26);
+    QString psName = face != nullptr ? face->NameItem(6) : QString();
+    if (psName.isEmpty())
+        psName = face != nullptr ? face->FamilyName().remove(QLatin1Char(' ')) : QFileInfo(font.File).baseName();
+    const QByteArray name = tag + "+" + PdfName(psName);
+
+    const int f = NewObject();
+    BeginObject(f);
+    WriteStream(program);
+
+    // Metrics in thousandths of the em, from the face's own tables.
+    const int upem = face != nullptr && face->UnitsPerEm() > 0 ? face->UnitsPerEm() : 1000;
+    const auto scale = [upem](double v) { return Rnd(v * 1000.0 / upem); };
+    const QRawFont raw = QRawFont(font.Data, upem);
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray post = raw.fontTable("post");
+    const auto s16 = [](const QByteArray& t, int at) {
+        return at + 2 <= t.size() ? int(qint16(quint16(uchar(t[at]) << 8 | uchar(t[at + 1])))) : 0;
+    };
+    const int ascent = face != nullptr ? scale(face->Ascent()) : 800;
+    const int descent = face != nullptr ? -scale(face->Descent()) : -200;
+    const int capHeight = os2.size() >= 90 && s16(os2, 0) >= 2 ? scale(s16(os2, 88)) : ascent;
+    const int weight = os2.size() >= 6 ? s16(os2, 4) : 400;
+    const int avg = face != nullptr ? scale(face->AvgCharWidth()) : 500;
+    const double italic = post.size() >= 8 ? s16(post, 4) + (quint16(s16(post, 6)) / 65536.0) : 0;
+    const int d = NewObject();
+    BeginObject(d);
+    Write("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name + "\r\n/Flags 32\r\n/FontBBox [" +
+          QByteArray::number(scale(s16(head, 36))) + " " + QByteArray::number(scale(s16(head, 38))) + " " +
+          QByteArray::number(scale(s16(head, 40))) + " " + QByteArray::number(scale(s16(head, 42))) +
+          " ]\r\n/ItalicAngle " + QByteArray::number(Rnd(italic)) + "\r\n/Ascent " + QByteArray::number(ascent) +
+          "\r\n/Descent " + QByteArray::number(descent) + "\r\n/Leading " +
+          QByteArray::number(std::max(0, ascent - descent - 1000)) + "\r\n/CapHeight " +
+          QByteArray::number(capHeight) + "\r\n/StemV " +
+          QByteArray::number(50 + Rnd((weight / 65.0) * (weight / 65.0))) + "\r\n/AvgWidth " +
+          QByteArray::number(avg) + "\r\n/MaxWidth " + QByteArray::number(scale(s16(hhea, 10))) +
+          "\r\n/MissingWidth " + QByteArray::number(avg) + "\r\n/FontFile2 " + QByteArray::number(f) +
+          " 0 R\r\n>>\r\nendobj\r\n");
+
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
+                      "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
+                      name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n<0000> <FFFF>\r\n"
+                             "endcodespacerange\r\n";
+    std::vector<std::pair<uint16_t, char32_t>> mapped;
+    for (const auto& [glyph, cp] : used)
+        if (glyph != 0)
+            mapped.emplace_back(glyph, cp);
+    for (size_t i = 0; i < mapped.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, mapped.size() - i);
+        cmap += QByteArray::number(qsizetype(n)) + " beginbfchar\r\n";
+        for (size_t k = i; k < i + n; ++k)
+            cmap += "<" + Hex4(mapped[k].first) + "> <" + Utf16Hex(mapped[k].second) + ">\r\n";
+        cmap += "endbfchar\r\n";
+    }
+    cmap += "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+    const int u = NewObject();
+    BeginObject(u);
+    WriteStream(cmap);
+
+    const int k = NewObject();
+    BeginObject(k);
+    QByteArray widths;
+    for (const uint16_t g : glyphs)
+        widths += QByteArray::number(g) + " [" + QByteArray::number(font.Width(g)) + "] ";
+    Write("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name +
+          "\r\n/CIDToGIDMap /Identity\r\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+          "\r\n/FontDescriptor " +
+          QByteArray::number(d) + " 0 R\r\n/W [ " + widths + "]\r\n>>\r\nendobj\r\n");
+
+    BeginObject(font.Reference);
+    Write("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name + "\r\n/Encoding /Identity-H\r\n"
+                                                                        "/DescendantFonts [" +
+          QByteArray::number(k) + " 0 R]\r\n/ToUnicode " + QByteArray::number(u) + " 0 R\r\n>>\r\nendobj\r\n");
+}
+
+void TfrxPDFExport::WriteOutline(int& outlineRoot)
+{
+    auto* report = dynamic_cast<TfrxReport*>(Report);
+    TfrxCustomPreviewPages* pages = report != nullptr ? report->PreviewPages() : nullptr;
+    TfrxCustomOutline* outline = pages != nullptr ? pages->Outline() : nullptr;
+    if (outline == nullptr)
+        return;
+    struct Node {
+        QString Title;
+        int Page = 0;
+        int Top = 0;
+        int Number = 0;
+        std::vector<Node> Children;
+    };
+    // The tree first (items on pages that were not written are left out with
+    // everything below them), then numbers, then the objects.
+    std::function<void(std::vector<Node>&, int)> collect = [&](std::vector<Node>& into, int depth) {
+        const int count = outline->Count();
+        for (int i = 0; i < count; ++i) {
+            Node node;
+            outline->GetItem(i, node.Title, node.Page, node.Top);
+            if (!writtenPage_.contains(node.Page))
+                continue;
+            if (depth < 64) {
+                outline->LevelDown(i);
+                collect(node.Children, depth + 1);
+                outline->LevelUp();
+            }
+            into.push_back(std::move(node));
+        }
+    };
+    std::vector<Node> top;
+    outline->LevelRoot();
+    collect(top, 0);
+    outline->LevelRoot();
+    if (top.empty())
+        return;
+    outlineRoot = NewObject();
+    std::function<void(std::vector<Node>&)> number = [&](std::vector<Node>& level) {
+        for (Node& node : level) {
+            node.Number = NewObject();
+            number(node.Children);
+        }
+    };
+    number(top);
+    const auto ref = [](int n) { return QByteArray::number(n) + " 0 R"; };
+    BeginObject(outlineRoot);
+    Write("<<\r\n/Type /Outlines\r\n/Count " + QByteArray::number(qsizetype(top.size())) + "\r\n/First " +
+          ref(top.front().Number) + "\r\n/Last " + ref(top.back().Number) + "\r\n>>\r\nendobj\r\n");
+    std::function<void(std::vector<Node>&, int)> write = [&](std::vector<Node>& level, int parent) {
+        for (size_t i = 0; i < level.size(); ++i) {
+            Node& node = level[i];
+            BeginObject(node.Number);
+            QByteArray item = "<<\r\n/Title " + TextString(node.Title) + "\r\n/Parent " + ref(parent) + "\r\n";
+            if (i > 0)
+                item += "/Prev " + ref(level[i - 1].Number) + "\r\n";
+            if (i + 1 < level.size())
+                item += "/Next " + ref(level[i + 1].Number) + "\r\n";
+            if (!node.Children.empty())
+                item += "/First " + ref(node.Children.front().Number) + "\r\n/Last " +
+                        ref(node.Children.back().Number) + "\r\n/Count " +
+                        QByteArray::number(qsizetype(node.Children.size())) + "\r\n";
+            const int written = writtenPage_.value(node.Page);
+            item += "/Dest [" + ref(pageObjects_[size_t(written)]) + " /XYZ 0 " +
+                    QByteArray::number(Rnd(pageHeights_[size_t(written)] - node.Top * 0.75)) + " 0]\r\n>>\r\nendobj\r\n";
+            Write(item);
+            write(node.Children, node.Number);
+        }
+    };
+    write(top, outlineRoot);
+}
+
+void TfrxPDFExport::WriteAnnots()
+{
+    for (const Annot& a : annots_) {
+        BeginObject(a.Number);
+        QByteArray annot = "<<\r\n/Type /Annot\r\n/Subtype /Link\r\n/Rect [" + a.Rect + "]\r\n";
+        if (PdfA)
+            annot += "/F 4\r\n";
+        if (!a.Hyperlink.isEmpty()) {
+            annot += "/BS << /W 0 >>\r\n/A <<\r\n/URI " + a.Hyperlink + "\r\n/Type /Action\r\n/S /URI\r\n>>\r\n";
+        } else {
+            // A page the export never reached (it was cancelled) leaves the link without a target.
+            const int written = writtenPage_.value(a.DestPage, -1);
+            annot += "/Border [16 16 0]\r\n";
+            if (written >= 0 && size_t(written) < pageObjects_.size())
+                annot += "/Dest [" + QByteArray::number(pageObjects_[size_t(written)]) + " 0 R /XYZ null " +
+                         QByteArray::number(a.DestY) + " null]\r\n";
+        }
+        Write(annot + ">>\r\nendobj\r\n");
+    }
+}
+
+// --- page content ---
+
+QByteArray TfrxPDFExport::PdfColor(quint32 color)
+{
+    if (color == 0)
+        return "0 0 0";
+    if (color == 0xFFFFFF)
+        return "1 1 1";
+    if (color == lastColor_)
+        return lastColorText_;
+    const quint32 rgb = Rgb(color);
+    lastColor_ = color;
+    lastColorText_ = Num((rgb & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " +
+                     Num(((rgb >> 16) & 0xFF) / 255.0);
+    return lastColorText_;
+}
+
+namespace {
+
+QByteArray DashPattern(TfrxFrameStyle style, double width)
+{
+    const QByteArray a = Num(width * 6) + " ";
+    const QByteArray b = Num(width * 2) + " ";
+    switch (style) {
+    case TfrxFrameStyle::fsDash:
+        return "[" + a + "] 0 d";
+    case TfrxFrameStyle::fsDot:
+        return "[" + b + a + "] 0 d";
+    case TfrxFrameStyle::fsDashDot:
+        return "[" + a + a + b + a + "] 0 d";
+    case TfrxFrameStyle::fsDashDotDot:
+        return "[" + a + a + b + a + b + a + "] 0 d";
+    default:
+        return "[] 0 d";
+    }
+}
+
+// The page decoration writes colour components in hundredths, truncated.
+QByteArray DecorComponent(quint32 c)
+{
+    if (c == 0)
+        return "0";
+    if (c == 255)
+        return "1";
+    return "0." + QByteArray::number(c * 100 / 256).rightJustified(2, '0');
+}
+
+} // namespace
+
+void TfrxPDFExport::DrawFrameLine(quint32 color, int style, double width, double x1, double y1, double x2, double y2)
+{
+    content_ += PdfColor(color) + " RG\r\n" + DashPattern(TfrxFrameStyle(style), width) + "\r\n" +
+                Num(width * 0.75) + " w\r\n" + Num(x1) + " " + Num(y1) + " m\r\n" + Num(x2) + " " + Num(y2) +
+                " l\r\nS\r\n";
+}
+
+void TfrxPDFExport::DrawPageDecor(TfrxReportPage& page)
+{
+    const double k = 72 / 25.4;
+    const quint32 color = quint32(page.Color());
+    if (color != quint32(platform::clNone)) {
+        const quint32 rgb = Rgb(color);
+        const QByteArray c =
+            DecorComponent(rgb & 0xFF) + " " + DecorComponent((rgb >> 8) & 0xFF) + " " + DecorComponent(rgb >> 16 & 0xFF);
+        const double l = page.LeftMargin() * k;
+        const double b = page.BottomMargin() * k;
+        const double r = width_ - page.RightMargin() * k;
+        const double t = height_ - page.TopMargin() * k;
+        content_ += Num(0) + " w\r\n" + c + " RG\r\n" + c + " rg\r\n" + Num(l) + " " + Num(b) + " m\r\n" + Num(r) +
+                    " " + Num(b) + " l\r\n" + Num(r) + " " + Num(t) + " l\r\n" + Num(l) + " " + Num(t) + " l\r\nB\r\n";
+    }
+    TfrxFrame* frame = page.Frame();
+    if (frame == nullptr || frame->Typ() == 0 || quint32(frame->Color()) == quint32(platform::clNone))
+        return;
+    const double px = 3.77953;
+    const double L = page.LeftMargin() * px * 0.75;
+    const double R = (page.Width() - page.RightMargin() * px) * 0.75;
+    const double T = (page.Height() - page.TopMargin() * px) * 0.75;
+    const double B = page.BottomMargin() * px * 0.75;
+    const TfrxFrameLine& ll = *frame->LeftLine();
+    const TfrxFrameLine& rl = *frame->RightLine();
+    const TfrxFrameLine& tl = *frame->TopLine();
+    const TfrxFrameLine& bl = *frame->BottomLine();
+    const double wl = ll.Width() * 0.75, wr = rl.Width() * 0.75, wt = tl.Width() * 0.75, wb = bl.Width() * 0.75;
+    const auto line = [this](const TfrxFrameLine& l, double x1, double y1, double x2, double y2) {
+        DrawFrameLine(quint32(l.Color()), int(l.Style()), l.Width(), x1, y1, x2, y2);
+    };
+    const bool dl = ll.Style() == TfrxFrameStyle::fsDouble, dr = rl.Style() == TfrxFrameStyle::fsDouble;
+    const bool dt = tl.Style() == TfrxFrameStyle::fsDouble, db = bl.Style() == TfrxFrameStyle::fsDouble;
+    if (frame->Typ() & ftLeft) {
+        if (dl) {
+            line(ll, L - wl, T + wt, L - wl, B - wb);
+            line(ll, L + wl, T - wt, L + wl, B + wb);
+        } else {
+            line(ll, L, T, L, B);
+        }
+    }
+    if (frame->Typ() & ftRight) {
+        if (dr) {
+            line(rl, R - wr, T - wt, R - wr, B + wb);
+            line(rl, R + wr, T + wt, R + wr, B - wb);
+        } else {
+            line(rl, R, T, R, B);
+        }
+    }
+    if (frame->Typ() & ftTop) {
+        if (dt) {
+            line(tl, L - 1.5 * wl, T + wt, R + 1.5 * wr, T + wt);
+            line(tl, L + 0.5 * wl, T - wt, R - 0.5 * wr, T - wt);
+        } else {
+            line(tl, L, T, R, T);
+        }
+    }
+    if (frame->Typ() & ftBottom) {
+        if (db) {
+            line(bl, L - 1.5 * wl, B - wb, R + 1.5 * wr, B - wb);
+            line(bl, L + 0.5 * wl, B + wb, R - 0.5 * wr, B + wb);
+        } else {
+            line(bl, L, B, R, B);
+        }
+    }
+    content_ += color == quint32(platform::clNone) ? "S\r\n" : "B\r\n";
+}
+
+void TfrxPDFExport::DrawFrame(TfrxView& view)
+{
+    const TfrxFrame& f = *view.Frame();
+    if (f.Typ() == 0 || quint32(f.Color()) == quint32(platform::clNone))
+        return;
+    const double S = f.DropShadow() ? f.ShadowWidth() : 0;
+    const bool shadow = f.DropShadow();
+    const auto w = [](const TfrxFrameLine& l) { return l.Width() <= 1 ? 0.0 : l.Width(); };
+    const double L = w(*f.LeftLine()), R = w(*f.RightLine()), T = w(*f.TopLine()), B = w(*f.BottomLine());
+    const double xl = view.AbsLeft(), yt = view.AbsTop(), xr = xl + view.Width(), yb = yt + view.Height();
+    const double a1 = xl - L / 2, a2 = xl - L, a3 = xl + L / 2 + 2, a4 = xl + 2;
+    const double b1 = yt - T / 2, b2 = yt + T / 2 + 2;
+    const double c1 = shadow ? xr - R / 2 - S : xr + R / 2;
+    const double c2 = shadow ? xr - S : xr + R;
+    const double c3 = shadow ? xr - R - S - 2 : xr - 2;
+    const double c4 = shadow ? xr - 1.5 * R - S - 2 : xr - R / 2 - 2;
+    const double c5 = shadow ? xr + R / 2 - S : xr + R / 2;
+    const double c6 = shadow ? xr - S : xr;
+    const double d1 = shadow ? yb - B / 2 - S : yb + B / 2;
+    const double d2 = shadow ? yb - 1.5 * B - S - 2 : yb - B / 2 - 2;
+    const double d3 = shadow ? yb - S : yb;
+    const auto line = [this](const TfrxFrameLine& l, double x1, double y1, double x2, double y2) {
+        DrawFrameLine(quint32(l.Color()), int(l.Style()), l.Width(), ToPdfX(x1), ToPdfY(y1), ToPdfX(x2), ToPdfY(y2));
+    };
+    const quint8 typ = f.Typ();
+    const auto dbl = [](const TfrxFrameLine& l) { return l.Style() == TfrxFrameStyle::fsDouble; };
+    const double yFrom = (typ & ftTop) ? b2 : b1, yTo = (typ & ftBottom) ? d2 : d1;
+    const double xFrom = (typ & ftLeft) ? a4 : a2, xTo = (typ & ftRight) ? c3 : c2;
+    if (typ & ftLeft) {
+        const TfrxFrameLine& l = *f.LeftLine();
+        if (dbl(l)) {
+            line(l, a1, b1, a1, d1);
+            line(l, a3, yFrom, a3, yTo);
+        } else {
+            line(l, xl, yt, xl, d3);
+        }
+    }
+    if (typ & ftRight) {
+        const TfrxFrameLine& l = *f.RightLine();
+        if (dbl(l)) {
+            line(l, c1, b1, c1, d1);
+            line(l, c4, yFrom, c4, yTo);
+        } else {
+            line(l, c6, yt, c6, d3);
+        }
+    }
+    if (typ & ftTop) {
+        const TfrxFrameLine& l = *f.TopLine();
+        if (dbl(l)) {
+            line(l, a2, b1, c2, b1);
+            line(l, xFrom, b2, xTo, b2);
+        } else {
+            line(l, a1, yt, c5, yt);
+        }
+    }
+    if (typ & ftBottom) {
+        const TfrxFrameLine& l = *f.BottomLine();
+        if (dbl(l)) {
+            line(l, a2, d1, c2, d1);
+            line(l, xFrom, d2, xTo, d2);
+        } else {
+            line(l, a1, d3, c5, d3);
+        }
+    }
+}
+
+void TfrxPDFExport::DrawLine(TfrxView& view)
+{
+    auto& lineView = static_cast<TfrxCustomLineView&>(view);
+    const TfrxFrame& f = *view.Frame();
+    const double x0 = ToPdfX(view.AbsLeft()), y0 = ToPdfY(view.AbsTop());
+    const double x1 = ToPdfX(view.AbsLeft() + view.Width()), y1 = ToPdfY(view.AbsTop() + view.Height());
+    content_ += DashPattern(f.Style(), f.Width()) + "\r\n" + PdfColor(quint32(f.Color())) + " RG\r\n" +
+                Num(f.Width() * 0.75) + " w\r\n" + Num(x0) + " " + Num(y0) + " m\r\n" + Num(x1) + " " + Num(y1) +
+                " l\r\nS\r\n";
+    if (lineView.ArrowStart())
+        DrawArrow(view, x0, y0, x1, y1);
+    if (lineView.ArrowEnd())
+        DrawArrow(view, x1, y1, x0, y0);
+}
+
+void TfrxPDFExport::DrawArrow(TfrxView& view, double tx, double ty, double ox, double oy)
+{
+    auto& lineView = static_cast<TfrxCustomLineView&>(view);
+    const double e = lineView.ArrowLength() * 0.75;
+    const double f = lineView.ArrowWidth() * 0.75;
+    double p1x, p1y, p3x, p3y;
+    if (tx == ox) {
+        double by = ty - e;
+        if ((ty - by) * (oy - by) > 0)
+            by = ty + e;
+        p1x = tx - f;
+        p1y = by;
+        p3x = tx + f;
+        p3y = by;
+    } else {
+        const double k = (ty - oy) / (tx - ox);
+        const double n = (tx * oy - ty * ox) / (tx - ox);
+        const double u = 2 * (k * (n - ty) - tx);
+        const double v = k * k + 1;
+        const double D = u * u - 4 * v * (n * n + tx * tx + ty * ty - e * e - 2 * ty * n);
+        const double root = std::sqrt(std::max(0.0, D));
+        double bx = (root - u) / (2 * v);
+        if ((tx - bx) * (ox - bx) > 0)
+            bx = (-u - root) / (2 * v);
+        const double by = n + k * bx;
+        if (ty != oy) {
+            const double theta = std::atan(k);
+            p1x = bx + f * std::sin(theta);
+            p1y = by - f * std::cos(theta);
+            p3x = bx - f * std::sin(theta);
+            p3y = by + f * std::cos(theta);
+        } else {
+            p1x = p3x = bx;
+            p1y = by - f;
+            p3y = by + f;
+        }
+    }
+    content_ += DashPattern(view.Frame()->Style(), view.Frame()->Width()) + "\r\n" + Num(p1x) + " " + Num(p1y) +
+                " m\r\n" + Num(tx) + " " + Num(ty) + " l\r\n" + Num(p3x) + " " + Num(p3y) + " l\r\n";
+    if (lineView.ArrowSolid())
+        content_ += "1 j\r\n" + PdfColor(quint32(view.Frame()->Color())) + " rg\r\nb\r\n";
+    else
+        content_ += "S\r\n";
+}
+
+void TfrxPDFExport::DrawShape(TfrxView& view)
+{
+    auto& shape = static_cast<TfrxShapeView&>(view);
+    const TfrxFrame& f = *view.Frame();
+    const double l = view.AbsLeft(), t = view.AbsTop(), wd = view.Width(), ht = view.Height();
+    const QByteArray fc = PdfColor(quint32(f.Color()));
+    const QByteArray lw = Num(f.Width() * 0.75);
+    const QByteArray bg = PdfColor(quint32(view.Color()));
+    const QByteArray P = quint32(view.Color()) == quint32(platform::clNone) ? "S" : "B";
+    const auto pt = [this](double x, double y) { return Num(ToPdfX(x)) + " " + Num(ToPdfY(y)); };
+    content_ += DashPattern(f.Style(), f.Width()) + "\r\n";
+    const QByteArray first = fc + " RG\r\n" + lw + " w\r\n" + bg + " rg\r\n";
+    switch (shape.Shape()) {
+    case TfrxShapeKind::skRectangle:
+        content_ += first + Num(ToPdfX(l)) + " " + Num(ToPdfY(t + ht)) + " \r\n" + Num(wd * 0.75) + " " +
+                    Num(ht * 0.75) + " re\r\n" + P + "\r\n";
+        break;
+    case TfrxShapeKind::skDiagonal1:
+        content_ += fc + " RG\r\n" + lw + " w\r\n" + pt(l, t + ht) + " m\r\n" + pt(l + wd, t) + " l\r\nS\r\n";
+        break;
+    case TfrxShapeKind::skDiagonal2:
+        content_ += fc + " RG\r\n" + lw + " w\r\n" + pt(l, t) + " m\r\n" + pt(l + wd, t + ht) + " l\r\nS\r\n";
+        break;
+    case TfrxShapeKind::skTriangle:
+        content_ += first + pt(l + wd / 2, t) + " m " + pt(l + wd, t + ht) + " l " + pt(l, t + ht) + " l " +
+                    pt(l + wd / 2, t) + " l\r\n" + P + "\r\n";
+        break;
+    case TfrxShapeKind::skDiamond:
+        content_ += first + pt(l + wd / 2, t) + " m " + pt(l + wd, t + ht / 2) + " l " + pt(l + wd / 2, t + ht) +
+                    " l " + pt(l, t + ht / 2) + " l " + pt(l + wd / 2, t) + " l\r\n" + P + "\r\n";
+        break;
+    case TfrxShapeKind::skEllipse: {
+        const double g = wd / 2, h = ht / 2, k1 = 1.5522847498, k2 = 0.4477152502;
+        const auto p = [&](double x, double y) { return pt(l + x, t + y); };
+        content_ += first + p(2 * g, h) + " m\r\n" + p(2 * g, k1 * h) + " " + p(k1 * g, 2 * h) + " " + p(g, 2 * h) +
+                    " c\r\n" + p(k2 * g, 2 * h) + " " + p(0, k1 * h) + " " + p(0, h) + " c\r\n" + p(0, k2 * h) + " " +
+                    p(k2 * g, 0) + " " + p(g, 0) + " c\r\n" + p(k1 * g, 0) + " " + p(2 * g, k2 * h) + " " +
+                    p(2 * g, h) + " c\r\n" + P + "\r\n";
+        break;
+    }
+    case TfrxShapeKind::skRoundRectangle: {
+        const double q = shape.Curve() == 0 ? 7.48 : shape.Curve() * 3.74, r = q / 2, rt = l + wd, bm = t + ht;
+        content_ += first + pt(l + q, bm) + " m\r\n" + pt(rt - q, bm) + " l\r\n" + pt(rt - r, bm) + " " +
+                    pt(rt, bm - r) + " " + pt(rt, bm - q) + " c\r\n" + pt(rt, t + q) + " l\r\n" + pt(rt, t + r) + " " +
+                    pt(rt - r, t) + " " + pt(rt - q, t) + " c\r\n" + pt(l + q, t) + " l\r\n" + pt(l + r, t) + " " +
+                    pt(l, t + r) + " " + pt(l, t + q) + " c\r\n" + pt(l, bm - q) + " l\r\n" + pt(l, bm - r) + " " +
+                    pt(l + r, bm) + " " + pt(l + q, bm) + " c\r\n" + P + "\r\n";
+        break;
+    }
+    }
+}
+
+int TfrxPDFExport::FontFor(const QString& file, int faceIndex, const QByteArray& faceData)
+{
+    const QString key = file + QLatin1Char('#') + QString::number(faceIndex);
+    const auto found = fontIndex_.constFind(key);
+    if (found != fontIndex_.constEnd())
+        return found.value();
+    const int index = int(fonts_.size());
+    auto font = std::make_unique<TfrxPDFFont>(file, faceData, index);
+    font->Name = "/F" + QByteArray::number(index);
+    fonts_.push_back(std::move(font));
+    fontIndex_.insert(key, index);
+    return index;
+}
+
+void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
+{
+    const TfrxFrame& frame = *memo.Frame();
+    const double fw = frame.Width();
+    const double left = memo.AbsLeft(), top = memo.AbsTop();
+    content_ += "q\r\n" + Num(ToPdfX(left - fw)) + " " + Num(ToPdfY(top + memo.Height() + fw)) + " " +
+                Num((memo.Width() + 2 * fw) * 0.75) + " " + Num((memo.Height() + 2 * fw) * 0.75) + " re\r\nW\r\nn\r\n";
+    double o = memo.Width(), m = memo.Height();
+    if (frame.DropShadow()) {
+        const double sw = frame.ShadowWidth();
+        o -= sw;
+        m -= sw;
+        const QByteArray sc = PdfColor(quint32(frame.ShadowColor()));
+        content_ += sc + " rg\r\n" + sc + " RG\r\n" + Num(ToPdfX(left + o)) + " " + Num(ToPdfY(top + m + sw)) + " " +
+                    Num(sw * 0.75) + " " + Num(m * 0.75) + " re\r\nB\r\n" + Num(ToPdfX(left + sw)) + " " +
+                    Num(ToPdfY(top + m + sw)) + " " + Num(o * 0.75) + " " + Num(sw * 0.75) + " re\r\nB\r\n";
+    }
+
+    platform::TFont font;
+    font.Assign(memo.Font());
+    quint32 color = quint32(memo.Color());
+    if (memo.Highlights()->Count() > 0) {
+        const TfrxHighlight* h = memo.Highlights()->Items(0);
+        if (h->Active() && h->Font() != nullptr) {
+            font.Assign(h->Font());
+            color = quint32(h->Color());
+        }
+    }
+
+    TfrxDrawText& renderer = frxDrawText();
+    renderer.Lock();
+    struct Unlock {
+        TfrxDrawText& r;
+        ~Unlock() { r.Unlock(); }
+    } unlock{renderer};
+    renderer.SetFont(font);
+    renderer.SetOptions(memo.WordWrap(), memo.AllowHTMLTags(), memo.RTLReading(), memo.WordBreak(), memo.Clipped(),
+                        memo.Wysiwyg(), memo.Rotation());
+    renderer.SetGaps(memo.ParagraphGap(), memo.CharSpacing(), memo.LineSpacing());
+    int rl = Rnd(left), rt = Rnd(top);
+    int rr = Rnd(rl + memo.Width()), rb = Rnd(rt + memo.Height());
+    if (frame.Typ() & ftLeft)
+        rl += Rnd((fw - 1) / 2);
+    if (frame.Typ() & ftTop)
+        rt += Rnd((fw - 1) / 2);
+    if (frame.Typ() & ftRight)
+        rr -= Rnd(fw / 2);
+    if (frame.Typ() & ftBottom)
+        rb -= Rnd(fw / 2);
+    const platform::TRect rect{rl + Rnd(memo.GapX()), rt + Rnd(memo.GapY()), rr - Rnd(memo.GapX()) + 1,
+                               rb - Rnd(memo.GapY()) + 1};
+    renderer.SetDimensions(1, 1, 1, TfrxRect{double(rect.Left), double(rect.Top), double(rect.Right),
+                                             double(rect.Bottom)},
+                           rect);
+    QStringList lines;
+    for (int i = 0; i < memo.Memo()->Count(); ++i)
+        lines.append(memo.Memo()->Get(i));
+    renderer.SetText(lines, memo.FirstParaBreak());
+    const double LH = renderer.LineHeight();
+
+    const QByteArray x0 = Num(ToPdfX(left)), y1 = Num(ToPdfY(top + memo.Height()));
+    if (color != quint32(platform::clNone))
+        content_ += PdfColor(color) + " rg\r\n" + x0 + " " + y1 + " " + Num(memo.Width() * 0.75) + " " +
+                    Num(memo.Height() * 0.75) + " re\r\nf\r\n";
+    DrawFrame(memo);
+
+    const int size = font.Size();
+    const int rotation = memo.Rotation();
+    if (rotation > 0) {
+        const double a = rotation * M_PI / 180;
+        double ox, oy;
+        if (rotation == 90 || rotation == 180) {
+            ox = ToPdfX(left + (size * 0.8 + memo.Width()) / 2);
+            oy = rotation == 90 ? ToPdfY(top + memo.Height() / 2)
+                                : ToPdfY(top + memo.Height() / 2 - memo.GapY() - (memo.Memo()->Count() == 1 ? 2 : 0));
+        } else if (rotation == 270) {
+            ox = ToPdfX(left + (memo.Width() - size * 0.8) / 2);
+            oy = ToPdfY(top + memo.Height() / 2);
+        } else {
+            const bool across = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
+            const double g = across ? memo.Height() : memo.Width(), h = across ? memo.Width() : memo.Height();
+            ox = ToPdfX(left + (g * std::cos(a) + h * std::sin(a)) / 2);
+            oy = ToPdfY(top + (g * std::sin(a) + h * std::cos(a)) / 2);
+        }
+        content_ += Num(std::cos(a)) + " " + Num(std::sin(a)) + " " + Num(-std::sin(a)) + " " + Num(std::cos(a)) +
+                    " " + Num(ox) + " " + Num(oy) + " cm\r\n";
+    }
+    if (memo.Underlines() && LH > 0) {
+        const int n = int(std::min(10000.0, std::trunc(memo.Height() / LH)));
+        for (int i = 1; i <= n; ++i) {
+            const double y = ToPdfY(top + memo.GapY() + 1 + i * LH - memo.LineSpacing());
+            content_ += PdfColor(quint32(frame.Color())) + " RG\r\n" + Num(fw * 0.75) + " w\r\n" + x0 + " " + Num(y) +
+                        " m\r\n" + Num(ToPdfX(left + memo.Width())) + " " + Num(y) + " l\r\nS\r\n";
+        }
+    }
+
+    const int count = renderer.LineCount();
+    if (count > 0 && size > 0) {
+        const std::shared_ptr<const platform::TSizedFont> sized = platform::SizedFont(font);
+        const bool bold = (font.Style() & platform::fsBold) && sized->SyntheticBold();
+        const bool italic = (font.Style() & platform::fsItalic) && sized->SyntheticItalic();
+        const quint32 fontColor = quint32(font.Color()) == quint32(platform::clNone) ? 0 : quint32(font.Color());
+        const QByteArray fontColorText = PdfColor(fontColor);
+        const bool ownLines = count == memo.Memo()->Count();
+        double cs = memo.CharSpacing() * 0.75;
+        const QByteArray sizeText = QByteArray::number(size);
+        if (cs != 0)
+            content_ += Num(cs) + " Tc\r\n";
+        content_ += fontColorText + " rg\r\n";
+        for (int k = 0; k < count; ++k) {
+            const QString& line = renderer.Line(k);
+            if (line.isEmpty())
+                continue;
+            const int flags = ownLines ? (k == 0 ? 1 : 0) | 2 : renderer.LineFlags(k);
+            const double pg = ownLines ? (k == 0 ? memo.ParagraphGap() : 0) : ((flags & 1) ? memo.ParagraphGap() : 0);
+            const double lineCs = memo.HAlign() == TfrxHAlign::haRight ? cs : 0;
+
+            // Glyph runs, one per face of the fallback chain.
+            struct Run {
+                int Font;
+                std::vector<uint16_t> Glyphs;
+                std::vector<bool> Blank;
+            };
+            std::vector<Run> runs;
+            qint64 width1000 = 0;
+            int spaces = 0;
+            const std::vector<char32_t> cps = CodePoints(line);
+            for (const char32_t cp : cps) {
+                int faceIndex = sized->FaceIndexFor(cp);
+                quint32 glyph = sized->GlyphIndex(faceIndex, cp);
+                if (glyph == 0) {
+                    faceIndex = 0;
+                    glyph = 0;
+                    Note(QStringLiteral("No installed font has the character U+%1; it shows as a blank box")
+                             .arg(QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+                }
+                const platform::TFontFace& face = sized->FallbackFace(faceIndex);
+                const int fontIndex = FontFor(face.File, face.FaceIndex, face.Data);
+                TfrxPDFFont& pdfFont = *fonts_[size_t(fontIndex)];
+                pdfFont.Use(uint16_t(glyph), cp);
+                if (runs.empty() || runs.back().Font != fontIndex)
+                    runs.push_back(Run{fontIndex, {}, {}});
+                runs.back().Glyphs.push_back(uint16_t(glyph));
+                runs.back().Blank.push_back(cp == ' ');
+                width1000 += pdfFont.Width(uint16_t(glyph));
+                if (cp == ' ')
+                    ++spaces;
+            }
+            if (runs.empty())
+                continue;
+            const int chars = int(cps.size());
+            double lw = size * (double(width1000) / 0.75 / 1000);
+            double X, Y;
+            const double aw0 = o - 2 * memo.GapX() - pg;
+            const int lineCount = count;
+            if (rotation == 0) {
+                const double aw = aw0;
+                const double le = left + memo.GapX() + pg;
+                double x = le;
+                switch (memo.HAlign()) {
+                case TfrxHAlign::haCenter:
+                    x = le + (aw - lw) / 2;
+                    break;
+                case TfrxHAlign::haRight:
+                    x = aw + le - lw;
+                    break;
+                case TfrxHAlign::haBlock:
+                    if (memo.RTLReading() && aw != 0 && (aw - lw) / aw >= 0.05)
+                        x = aw + le - lw;
+                    break;
+                default:
+                    break;
+                }
+                X = ToPdfX(x) - lineCs * (chars - 1);
+                const double tp = top + memo.GapY() - size * 0.1;
+                const double ah = m - 2 * memo.GapY();
+                double bottom = tp + (k + 1) * LH;
+                if (memo.VAlign() == TfrxVAlign::vaBottom)
+                    bottom = ah + tp - (lineCount - k - 1) * LH;
+                else if (memo.VAlign() == TfrxVAlign::vaCenter)
+                    bottom = tp + (ah - LH * lineCount) / 2 + (k + 1) * LH;
+                Y = ToPdfY(bottom - memo.LineSpacing());
+            } else {
+                const bool across = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
+                const double g = across ? m : o, h = across ? o : m;
+                double x = -g / 2;
+                if (memo.HAlign() == TfrxHAlign::haRight)
+                    x = g / 2 - lw;
+                else if (memo.HAlign() == TfrxHAlign::haCenter)
+                    x = -lw / 2;
+                X = x * 0.75 - lineCs * (chars - 1);
+                double v = (k + 1) * LH - h / 2;
+                if (memo.VAlign() == TfrxVAlign::vaBottom)
+                    v = h / 2 - (lineCount - k - 1) * LH;
+                else if (memo.VAlign() == TfrxVAlign::vaCenter)
+                    v = -LH * lineCount / 2 + (k + 1) * LH;
+                Y = size * 0.4 - v * 0.75;
+            }
+            content_ += "BT\r\n" + Num(X) + " " + Num(Y) + " Td\r\n";
+            if (italic)
+                content_ += "1 0 0.3333 1 " + Num(X) + " " + Num(Y) + " Tm\r\n";
+            if (bold)
+                content_ += "2 Tr " + Num(size / 35.0) + " w " + fontColorText + " RG\r\n";
+            const bool justify = memo.HAlign() == TfrxHAlign::haBlock && !ownLines && !(flags & 2) && spaces > 0 &&
+                                 rotation == 0;
+            double j = 0;
+            if (justify) {
+                j = (double(width1000) - (aw0 - (chars - 1) * memo.CharSpacing()) * 0.75 * 1000 / size) / spaces;
+                lw = aw0;
+            }
+            double carry = 0;
+            for (const Run& run : runs) {
+                content_ += fonts_[size_t(run.Font)]->Name + " " + sizeText + " Tf\r\n";
+                QByteArray hex;
+                for (size_t g = 0; g < run.Glyphs.size(); ++g) {
+                    hex += Hex4(run.Glyphs[g]);
+                    if (justify && run.Blank[g]) {
+                        int n = int(std::trunc(j));
+                        carry += j - n;
+                        if (carry > 1) {
+                            ++n;
+                            carry -= 1;
+                        }
+                        if (n != 0)
+                            hex += ">" + QByteArray::number(n) + "<";
+                    }
+                }
+                content_ += justify ? "[<" + hex + ">] TJ\r\n" : "<" + hex + "> Tj\r\n";
+            }
+            content_ += "ET\r\n";
+            if (bold)
+                content_ += "0 Tr\r\n";
+            if (font.Style() & platform::fsUnderline)
+                content_ += "[] 0 d\r\n" + fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " " +
+                            Num(Y - size * 0.12) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y - size * 0.12) +
+                            " l\r\nS\r\n";
+            if (font.Style() & platform::fsStrikeOut)
+                content_ += fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " " +
+                            Num(Y + size * 0.28) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y + size * 0.28) +
+                            " l\r\nS\r\n";
+        }
+        if (cs != 0)
+            content_ += "0 Tc\r\n";
+    }
+    content_ += "Q\r\n";
+}
+
+// --- links ---
+
+bool TfrxPDFExport::PageWillBeWritten(int index) const
+{
+    if (index < 0 || (pageCount_ > 0 && index >= pageCount_))
+        return false;
+    return selectedPages_.isEmpty() || selectedPages_.contains(index);
+}
+
+void TfrxPDFExport::AddAnnot(Annot annot)
+{
+    annot.Number = NewObject();
+    pageAnnots_ += QByteArray::number(annot.Number) + " 0 R\r\n";
+    annots_.push_back(std::move(annot));
+}
+
+void TfrxPDFExport::AddLinks(TfrxView& view)
+{
+    const TfrxHyperlink& link = *view.Hyperlink();
+    if (link.Value().isEmpty())
+        return;
+    Annot annot;
+    annot.Rect = Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " " +
+                 Num(ToPdfX(view.AbsLeft() + view.Width())) + " " + Num(ToPdfY(view.AbsTop()));
+    const QString value = link.Value().trimmed();
+    if (link.Kind() == TfrxHyperlinkKind::hkURL) {
+        const QString scheme = value.section(QLatin1Char(':'), 0, 0).toLower();
+        if (!value.contains(QLatin1Char(':')) ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))) {
+            Note(QStringLiteral("The link \"%1\" of %2 is not an http, https or mailto address and was left out")
+                     .arg(value, view.Name()));
+            return;
+        }
+        // Non-ASCII as UTF-8 escapes, so the URI stays a plain literal string.
+        QByteArray uri;
+        for (const char c : value.toUtf8()) {
+            const uchar b = uchar(c);
+            if (b < 33 || b > 126 || c == '(' || c == ')' || c == '\\')
+                uri += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+            else
+                uri += c;
+        }
+        annot.Hyperlink = "(" + uri + ")";
+        AddAnnot(std::move(annot));
+    } else if (link.Kind() == TfrxHyperlinkKind::hkPageNumber) {
+        bool ok = false;
+        int n = value.toInt(&ok);
+        if (ok && pageCount_ > 0 && n > pageCount_)
+            n = pageCount_;
+        if (!ok || !PageWillBeWritten(n - 1)) {
+            Note(QStringLiteral("The page link \"%1\" of %2 points to no exported page and was left out")
+                     .arg(value, view.Name()));
+            return;
+        }
+        annot.DestPage = n - 1;
+        annot.DestY = Rnd(ToPdfY(0));
+        AddAnnot(std::move(annot));
+    }
+}
+
+} // namespace vizadivive

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "vizadivive/exports/export_target.h"
+#include "vizadivive/model/export_filter_base.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// The PDF export: every prepared page becomes one PDF page, written as soon
+// as the page ends, so only object offsets and the fonts' used glyphs live
+// until the end of the document. Text is set in embedded TrueType subsets of
+// the very faces the text renderer measured with (the fallback faces become
+// fonts of their own) and carries ToUnicode maps, so it can be copied and
+// searched; frames, lines and shapes are vectors.
+namespace vizadivive {
+
+class TfrxView;
+class TfrxCustomMemoView;
+class TfrxReportPage;
+class TfrxPDFFont;
+
+enum TfrxPDFEncBit : quint8 { ePrint = 1, eModify = 2, eCopy = 4, eAnnot = 8 };
+
+class TfrxPDFExport : public TfrxCustomExportFilter {
+public:
+    KELVORA_CLASS(TfrxPDFExport)
+    explicit TfrxPDFExport(platform::TComponent* owner);
+    // A filter for one export that never enters the export menus.
+    static std::unique_ptr<TfrxPDFExport> CreateNoRegister();
+    ~TfrxPDFExport() override;
+
+    QString GetDescription() const override;
+    int ShowModal() override;
+    bool Start() override;
+    void StartPage(TfrxComponent* page, int index) override;
+    void ExportObject(TfrxComponent* obj) override;
+    void FinishPage(TfrxComponent* page, int index) override;
+    void Finish() override;
+
+    bool Compressed = true;
+    // Kept for stored templates: every font is embedded whatever it says,
+    // because glyph ids mean nothing without their font program.
+    bool EmbeddedFonts = false;
+    bool EmbedFontsIfProtected = true;
+    bool OpenAfterExport = false;
+    bool PrintOptimized = false;
+    bool Outline = false;
+    bool Background = false;
+    bool HTMLTags = true;
+    int Quality = 95;
+    bool Transparency = false;
+    QString Title;
+    QString Author = QStringLiteral("VizaDivive");
+    QString Subject = QStringLiteral("VizaDivive PDF export");
+    QString Keywords;
+    QString Creator;
+    QString Producer;
+    QByteArray UserPassword;
+    QByteArray OwnerPassword;
+    quint8 ProtectionFlags = ePrint | eModify | eCopy | eAnnot;
+    bool HideToolbar = false;
+    bool HideMenubar = false;
+    bool HideWindowUI = false;
+    bool FitWindow = false;
+    bool CenterWindow = false;
+    bool PrintScaling = false;
+    bool PdfA = false;
+    bool SaveOriginalImages = true;
+
+private:
+    struct Annot {
+        int Number = 0;
+        QByteArray Rect;
+        QByteArray Hyperlink; // a ready PDF string; empty for a page link
+        int DestPage = 0;
+        int DestY = 0;
+    };
+
+    explicit TfrxPDFExport(Unregistered);
+    void SetDefaults();
+    void ClearDocument();
+    void Note(const QString& text);
+
+    // --- the file ---
+    void Write(const QByteArray& bytes);
+    int NewObject();
+    void BeginObject(int number);
+    void WriteStream(const QByteArray& data);
+    QByteArray TextString(const QString& text) const;
+    void WriteFont(TfrxPDFFont& font);
+    void WriteOutline(int& outlineRoot);
+    void WriteAnnots();
+
+    // --- page content ---
+    double ToPdfX(double x) const { return x * 0.75 + marginLeft_; }
+    double ToPdfY(double y) const { return (height_ - marginTop_) - y * 0.75; }
+    QByteArray PdfColor(quint32 color);
+    void DrawPageDecor(TfrxReportPage& page);
+    void DrawFrameLine(quint32 color, int style, double width, double x1, double y1, double x2, double y2);
+    void DrawFrame(TfrxView& view);
+    void DrawLine(TfrxView& view);
+    void DrawArrow(TfrxView& view, double tx, double ty, double ox, double oy);
+    void DrawShape(TfrxView& view);
+    void DrawText(TfrxCustomMemoView& memo);
+    void AddLinks(TfrxView& view);
+    void AddAnnot(Annot annot);
+    bool PageWillBeWritten(int index) const;
+    int FontFor(const QString& file, int faceIndex, const QByteArray& faceData);
+
+    TfrxExportTarget target_;
+    qint64 position_ = 0;
+    std::vector<qint64> xref_;
+    QByteArray content_;
+    QByteArray pageAnnots_;
+    std::vector<int> pageObjects_; // written pages, in order
+    std::vector<double> pageHeights_;
+    QHash<int, int> writtenPage_; // prepared page index → position in pageObjects_
+    std::vector<std::unique_ptr<TfrxPDFFont>> fonts_;
+    QHash<QString, int> fontIndex_;
+    std::vector<Annot> annots_;
+    QSet<int> selectedPages_; // empty: every page
+    int pageCount_ = 0;
+    QByteArray fileId_;
+    double width_ = 0;
+    double height_ = 0;
+    double marginLeft_ = 0;
+    double marginTop_ = 0;
+    quint32 lastColor_ = 0;
+    QByteArray lastColorText_ = "0 0 0";
+    QStringList noted_;
+};
+
+} // namespace vizadivive

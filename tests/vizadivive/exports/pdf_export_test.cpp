@@ -1,0 +1,248 @@
+#include "vizadivive/exports/pdf_export.h"
+
+#include "export_harness.h"
+#include "platform/streams.h"
+#include "vizadivive/model/hyperlink.h"
+#include "vizadivive/model/views.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace vizadivive {
+namespace {
+
+using testing::RunExport;
+using testing::TestPages;
+
+struct Tool {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Tool RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString Text(const QString& file)
+{
+    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}).out;
+}
+
+void Line(TfrxReportPage* page, double l, double t, double w, double h)
+{
+    auto* line = new TfrxLineView(TestPages::Band(page));
+    line->SetBounds(l, t, w, h);
+}
+
+TfrxShapeView* Shape(TfrxReportPage* page, TfrxShapeKind kind, double l, double t)
+{
+    auto* shape = new TfrxShapeView(TestPages::Band(page));
+    shape->SetBounds(l, t, 80, 40);
+    shape->SetShape(kind);
+    return shape;
+}
+
+TfrxMemoView* Link(TfrxReportPage* page, double t, TfrxHyperlinkKind kind, const QString& value)
+{
+    auto* memo = TestPages::Memo(page, 20, t, 200, 20, QStringLiteral("link"));
+    memo->Hyperlink()->SetKind(kind);
+    memo->Hyperlink()->SetValue(value);
+    return memo;
+}
+
+struct PdfCase {
+    const char* name;
+    std::function<void(TestPages&)> build;
+    std::function<void(TfrxPDFExport&)> options;
+    QStringList text; // pdftotext finds each
+    QStringList notes; // each is a substring of one of the report's errors
+    QStringList content; // strings qpdf --qdf shows in the uncompressed file
+};
+
+const PdfCase kCases[] = {
+    {"a report without pages", [](TestPages&) {}, nullptr, {}, {}, {"/Count 0"}},
+    {"several pages with text, frames, lines and shapes",
+     [](TestPages& t) {
+         for (int i = 1; i <= 3; ++i) {
+             TfrxReportPage* p = t.AddPage();
+             TestPages::Memo(p, 20, 20, 300, 20, QStringLiteral("Page %1 of the orders").arg(i), 15);
+             auto* right = TestPages::Memo(p, 20, 60, 300, 20, QStringLiteral("Total 1,234.50"));
+             right->SetHAlign(TfrxHAlign::haRight);
+             Line(p, 20, 100, 300, 0);
+             for (int k = 0; k < 7; ++k)
+                 Shape(p, TfrxShapeKind(k), 20 + k * 90, 200);
+         }
+     },
+     nullptr,
+     {"Page 1 of the orders", "Page 3 of the orders", "Total 1,234.50"},
+     {},
+     {"/Count 3", "/Subtype /CIDFontType2", "/Encoding /Identity-H", "/ToUnicode", " re", " c"}},
+    {"Chinese text, supplementary characters and a bold face",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         auto* cjk = TestPages::Memo(p, 20, 20, 400, 24, QStringLiteral("订单合计 中文"));
+         cjk->Font()->SetName(QStringLiteral("宋体"));
+         TestPages::Memo(p, 20, 60, 400, 24, QStringLiteral("Mixed 文字 text"));
+         auto* bold = TestPages::Memo(p, 20, 100, 400, 24, QStringLiteral("Bold heading"));
+         bold->Font()->SetStyle(platform::fsBold);
+         TestPages::Memo(p, 20, 140, 400, 24, QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1));
+     },
+     nullptr,
+     {"订单合计 中文", "Mixed 文字 text", "Bold heading", QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1)},
+     {},
+     {}},
+    {"wrapped, justified and rotated text",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         auto* block = TestPages::Memo(p, 20, 20, 200, 120,
+                                       QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda"));
+         block->SetHAlign(TfrxHAlign::haBlock);
+         auto* turned = TestPages::Memo(p, 300, 20, 30, 200, QStringLiteral("Sideways"));
+         turned->SetRotation(90);
+     },
+     nullptr,
+     {"alpha", "lambda", "Sideways"},
+     {},
+     {"TJ", " cm"}},
+    {"links of every kind, good and bad",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         t.AddPage();
+         Link(p, 20, TfrxHyperlinkKind::hkURL, QStringLiteral("https://example.org/a(b)"));
+         Link(p, 50, TfrxHyperlinkKind::hkURL, QStringLiteral("https://example.org/straße"));
+         Link(p, 80, TfrxHyperlinkKind::hkURL, QStringLiteral("mailto:orders@example.org"));
+         Link(p, 110, TfrxHyperlinkKind::hkURL, QStringLiteral("javascript:alert(1)"));
+         Link(p, 140, TfrxHyperlinkKind::hkURL, QStringLiteral("file:///etc/passwd"));
+         Link(p, 170, TfrxHyperlinkKind::hkURL, QStringLiteral("a(b"));
+         Link(p, 200, TfrxHyperlinkKind::hkPageNumber, QStringLiteral("2"));
+         Link(p, 230, TfrxHyperlinkKind::hkPageNumber, QStringLiteral("x"));
+     },
+     nullptr,
+     {"link"},
+     {"\"javascript:alert(1)\"", "\"file:///etc/passwd\"", "\"a(b\"", "\"x\""},
+     {"/URI (https://example.org/a%28b%29)", "/URI (https://example.org/stra%C3%9Fe)", "/URI (mailto:orders@",
+      "/XYZ"}},
+    {"hostile text and geometry",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         TestPages::Memo(p, 20, 20, 400, 24,
+                         QStringLiteral("ctl\x01\x1f tab\there ") + QChar(0xD800) + QStringLiteral(" end"));
+         auto* nofont = TestPages::Memo(p, 20, 60, 400, 24, QStringLiteral("NoSuchFont text"));
+         nofont->Font()->SetName(QStringLiteral("NoSuchFont"));
+         auto* wing = TestPages::Memo(p, 20, 100, 400, 24, QStringLiteral("Wingdings text"));
+         wing->Font()->SetName(QStringLiteral("Wingdings"));
+         TestPages::Memo(p, 20, 140, 400, 24, QStringLiteral("none ") + QChar(0xE000) + QStringLiteral(" emoji ") +
+                                                  QString::fromUcs4(U"\U0001F600", 1));
+         TestPages::Memo(p, 20, 180, std::numeric_limits<double>::quiet_NaN(), 24, QStringLiteral("nan"));
+         TestPages::Memo(p, 20, 220, 100, std::numeric_limits<double>::infinity(), QStringLiteral("inf"));
+     },
+     nullptr,
+     {"tab here", "end", "NoSuchFont text", "Wingdings text"},
+     {"U+E000", "not a number"},
+     {}},
+    {"outline on without outline items",
+     [](TestPages& t) { TestPages::Memo(t.AddPage(), 20, 20, 100, 20, QStringLiteral("x")); },
+     [](TfrxPDFExport& pdf) { pdf.Outline = true; },
+     {},
+     {},
+     {"/PageMode /UseNone"}},
+};
+
+class PdfExportTest : public ::testing::TestWithParam<PdfCase> {};
+
+TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
+{
+    const PdfCase& c = GetParam();
+    TestPages pages;
+    c.build(pages);
+    QTemporaryDir dir;
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+    if (c.options)
+        c.options(*pdf);
+    ASSERT_TRUE(RunExport(*pdf, pages)) << pages.report->Errors().join(QLatin1Char('\n')).toStdString();
+    const QString file = pdf->FileName;
+
+    const Tool check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_TRUE(check.err.isEmpty()) << check.err.toStdString();
+
+    const QString text = Text(file);
+    for (const QString& expected : c.text)
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+
+    const QString errors = pages.report->Errors().join(QLatin1Char('\n'));
+    for (const QString& note : c.notes)
+        EXPECT_TRUE(errors.contains(note)) << note.toStdString() << " not in:\n" << errors.toStdString();
+
+    const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
+    QFile f(qdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (const QString& expected : c.content)
+        EXPECT_TRUE(bytes.contains(expected.toUtf8())) << expected.toStdString();
+
+    // Every font embedded as a subset with a ToUnicode map.
+    const Tool fonts = RunTool(QStringLiteral("pdffonts"), {file});
+    const QStringList lines = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("CID TrueType +Identity-H +yes yes yes"))))
+            << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+"))))
+            << lines[i].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PdfExportTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PdfCase>& info) {
+                             QString name = QString::fromUtf8(info.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+                             return name.toStdString();
+                         });
+
+TEST(PdfExportFile, StartsWithTheHeaderAndEndsWithTwentyByteCrossReferenceLines)
+{
+    TestPages pages;
+    TestPages::Memo(pages.AddPage(), 20, 20, 100, 20, QStringLiteral("x"));
+    platform::TMemoryStream out;
+    out.WriteBuffer(QByteArray("leading bytes of the caller"));
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->Stream = &out;
+    ASSERT_TRUE(RunExport(*pdf, pages));
+    const QByteArray bytes = out.Bytes().mid(27);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("%PDF-1.5\r\n\x25\xE2\xE3\xCF\xD3\r\n")));
+    const qsizetype xref = bytes.lastIndexOf("\nxref\r\n") + 1;
+    ASSERT_GT(xref, 1);
+    const QByteArray tail = bytes.mid(xref);
+    const QList<QByteArray> lines = tail.split('\n');
+    EXPECT_EQ(lines[2], QByteArray("0000000000 65535 f\r"));
+    const int count = lines[1].split(' ')[1].trimmed().toInt();
+    ASSERT_GT(lines.size(), count + 2);
+    for (int i = 3; i < count + 2; ++i) {
+        EXPECT_EQ(lines[i].size() + 1, 20) << i;
+        const qint64 offset = lines[i].left(10).toLongLong();
+        EXPECT_TRUE(bytes.mid(offset).startsWith(QByteArray::number(i - 2) + " 0 obj")) << i;
+    }
+    EXPECT_TRUE(bytes.contains("startxref\r\n" + QByteArray::number(xref) + "\r\n%%EOF\r\n"));
+    EXPECT_TRUE(bytes.contains("/PrintScaling /None"));
+    EXPECT_FALSE(bytes.contains("/MarkInfo"));
+    EXPECT_TRUE(bytes.contains("/Title <FEFF>"));
+}
+
+} // namespace
+} // namespace vizadivive
