@@ -2,6 +2,7 @@
 
 #include "vizadivive/engine/engine.h"
 #include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/engine/printers.h"
 #include "vizadivive/engine/progress.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/report_windows.h"
@@ -35,6 +36,16 @@ void frxEngineStartup()
         [](TfrxReport* report) -> std::unique_ptr<TfrxCustomEngine> { return std::make_unique<TfrxEngine>(report); });
     frxSetProgressWindowFactory(
         []() -> std::unique_ptr<TfrxProgressWindow> { return std::make_unique<ReportProgressWindow>(); });
+    frxSetPrinterSelector([](const QString& name) {
+        TfrxPrinters& printers = frxPrinters();
+        const QStringList& names = printers.Printers();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+                printers.SetPrinterIndex(static_cast<int>(i));
+                return;
+            }
+        }
+    });
 }
 
 void frxEngineShutdown()
@@ -42,6 +53,7 @@ void frxEngineShutdown()
     frxSetPreviewPagesFactory(nullptr);
     frxSetEngineFactory(nullptr);
     frxSetProgressWindowFactory(nullptr);
+    frxSetPrinterSelector(nullptr);
 }
 
 } // namespace vizadivive

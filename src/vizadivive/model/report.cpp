@@ -174,6 +174,12 @@ TfrxPreviewWindowFactory& PreviewWindowFactory()
     return factory;
 }
 
+TfrxPrinterSelector& PrinterSelector()
+{
+    static TfrxPrinterSelector selector;
+    return selector;
+}
+
 TfrxProgressWindowFactory& ProgressWindowFactory()
 {
     static TfrxProgressWindowFactory factory;
@@ -224,6 +230,11 @@ void frxSetEngineFactory(TfrxEngineFactory factory)
 void frxSetPreviewWindowFactory(TfrxPreviewWindowFactory factory)
 {
     PreviewWindowFactory() = std::move(factory);
+}
+
+void frxSetPrinterSelector(TfrxPrinterSelector selector)
+{
+    PrinterSelector() = std::move(selector);
 }
 
 void frxSetProgressWindowFactory(TfrxProgressWindowFactory factory)
@@ -1684,6 +1695,12 @@ bool TfrxReport::Print()
 bool TfrxReport::Export(TfrxCustomExportFilter* filter)
 {
     return previewPages_->Export(filter);
+}
+
+void TfrxReport::SelectPrinter()
+{
+    if (PrinterSelector())
+        PrinterSelector()(printOptions_->Printer);
 }
 
 namespace {

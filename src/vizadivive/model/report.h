@@ -388,6 +388,8 @@ public:
     // The store prints or exports its pages; its answer is returned.
     bool Print();
     bool Export(TfrxCustomExportFilter* filter);
+    // PrintOptions.Printer becomes the current printer when it is installed.
+    void SelectPrinter();
     // The embedded preview control; attaching one initialises it with the
     // prepared pages. The control is not owned; the report hears its end.
     TfrxCustomPreview* Preview() const { return preview_; }

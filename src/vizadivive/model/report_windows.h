@@ -7,9 +7,10 @@
 class QWidget;
 
 // The windows a report opens to show its work: the preview window of
-// ShowReport and the progress window of long runs, prints and exports. They
-// are widgets above the model, so the report makes them through factories
-// the program registers at start-up; without a factory there is no window.
+// ShowReport and the progress window of long runs, prints and exports, and
+// the printer choice. They live above the model, so the report reaches them
+// through factories the program registers at start-up; without a factory
+// there is no window.
 namespace vizadivive {
 
 class TfrxCustomPreview;
@@ -45,6 +46,11 @@ public:
     // Cancel was pressed.
     virtual bool Terminated() const = 0;
 };
+
+// Makes the named printer (letter case ignored) the current one when the
+// printer list has it; nothing otherwise. The printer layer registers it.
+using TfrxPrinterSelector = std::function<void(const QString& printerName)>;
+void frxSetPrinterSelector(TfrxPrinterSelector selector);
 
 using TfrxPreviewWindowFactory = std::function<std::unique_ptr<TfrxPreviewWindow>(TfrxReport* report)>;
 using TfrxProgressWindowFactory = std::function<std::unique_ptr<TfrxProgressWindow>()>;
