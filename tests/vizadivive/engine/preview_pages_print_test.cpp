@@ -1,10 +1,12 @@
 #include "platform/colors.h"
 #include "platform/exceptions.h"
+#include "platform/formatting.h"
 #include "print_prompts_fake.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/printers.h"
+#include "vizadivive/engine/progress.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/memo_view.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -303,6 +306,32 @@ TEST_F(PreviewPagesPrintTest, FailuresAreShownAndPrintReturnsFalse)
     EXPECT_FALSE(system.jobs[0].finished);
     EXPECT_EQ(printed.size(), 1);
     EXPECT_EQ(messages.errors, QStringList());
+}
+
+TEST_F(PreviewPagesPrintTest, TheProgressWindowsCancelStopsThePrint)
+{
+    BuildA4(4);
+    report->SetShowProgress(true);
+    QStringList messagesShown;
+    report->OnPrintPage = [&](TfrxComponent*, int) {
+        printed << "x";
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<TfrxProgress*>(window);
+            if (!progress || !progress->isVisible())
+                continue;
+            messagesShown << progress->Message();
+            if (printed.size() == 2)
+                QTest::mouseClick(progress->CancelB, Qt::LeftButton);
+        }
+    };
+    EXPECT_TRUE(store->Print());
+    EXPECT_EQ(printed.size(), 2);
+    EXPECT_EQ(messagesShown.size(), 2);
+    EXPECT_EQ(messagesShown.value(1), platform::Format(frxResources().Get("prPrinting"), {1}));
+    ASSERT_EQ(system.jobs.size(), 1);
+    EXPECT_TRUE(system.jobs[0].aborted);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TfrxProgress*>(window), nullptr) << "the window goes with the print";
 }
 
 TEST_F(PreviewPagesPrintTest, WithoutAUsablePrinterNothingPrints)
