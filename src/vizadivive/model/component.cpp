@@ -206,8 +206,7 @@ TComponent* TfrxComponent::PlatformOwner(TComponent* owner)
     return owner;
 }
 
-TfrxComponent::TfrxComponent(TComponent* owner)
-    : TComponent(PlatformOwner(owner)), font_(std::make_unique<platform::TFont>(96))
+TfrxComponent::TfrxComponent(TComponent* owner) : TComponent(PlatformOwner(owner))
 {
     isDesigning_ = designCreating;
     auto* parent = platform::DownCast<TfrxComponent>(owner);
@@ -215,7 +214,7 @@ TfrxComponent::TfrxComponent(TComponent* owner)
     // other through it; one that refers to another uses FreeNotification.
     if (parent != nullptr && Owner() != nullptr)
         SetHearsSiblings(false);
-    font_->OnChange = [this] { DoFontChange(); };
+    font_.OnChange = [this] { DoFontChange(); };
     if (parent != nullptr)
         SetParent(parent);
 }
@@ -229,7 +228,7 @@ TfrxComponent::~TfrxComponent()
     // they must not point back at this object then.
     while (!objects_.empty())
         objects_.back()->DetachFromParent();
-    font_->OnChange = nullptr;
+    font_.OnChange = nullptr;
 }
 
 TfrxComponent* TfrxComponent::DesignCreate(const platform::TClassInfo& cls, TComponent* owner, quint16 flags)
@@ -523,7 +522,7 @@ double TfrxComponent::AbsTop() const
 
 void TfrxComponent::SetFont(const platform::TFont* value)
 {
-    font_->Assign(value);
+    font_.Assign(value);
     parentFont_ = false;
 }
 
@@ -704,8 +703,8 @@ QString TfrxComponent::DiffCommonProperties(const TfrxComponent* other) const
     if (visible_ != other->visible_)
         out += Attr("Visible", BoolText(visible_));
     if (!parentFont_) {
-        const platform::TFont& f = *font_;
-        const platform::TFont& g = *other->font_;
+        const platform::TFont& f = font_;
+        const platform::TFont& g = other->font_;
         if (f.Name() != g.Name())
             out += Attr("Font.Name", frxEscapeXMLText(f.Name()));
         if (f.Size() != g.Size())

@@ -112,7 +112,7 @@ public:
     virtual void SetVisible(bool value) { visible_ = value; }
 
     // --- font ---
-    platform::TFont* Font() const { return font_.get(); }
+    platform::TFont* Font() const { return &font_; }
     virtual void SetFont(const platform::TFont* value);
     bool ParentFont() const { return parentFont_; }
     virtual void SetParentFont(bool value);
@@ -230,7 +230,9 @@ private:
     void LeaveRootIndex();
     bool IsBelow(const TfrxComponent* ancestor) const;
 
-    std::unique_ptr<platform::TFont> font_;
+    // In the object, one allocation fewer per component; mutable because the
+    // type information edits it through the const getter.
+    mutable platform::TFont font_{96};
     std::vector<TfrxComponent*> objects_;
     TfrxComponent* parent_ = nullptr;
     double left_ = 0;
