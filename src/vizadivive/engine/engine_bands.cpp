@@ -79,12 +79,12 @@ bool OverlapsX(const TShiftEntry& a, const TShiftEntry& b)
 
 void TfrxEngine::FireBeforePrint(TfrxReportComponent* component)
 {
-    report_->DoNotifyEvent(component, component->OnBeforePrint);
+    report_->DoBeforePrint(component);
 }
 
 void TfrxEngine::FireAfterPrint(TfrxReportComponent* component)
 {
-    report_->DoNotifyEvent(component, component->OnAfterPrint);
+    report_->DoAfterPrint(component);
 }
 
 void TfrxEngine::ShowBand(TfrxBandClass bandClass)

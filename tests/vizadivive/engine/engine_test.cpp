@@ -258,6 +258,22 @@ TEST_F(Engine, BandsAtOneTopAndBandsWithoutData)
                                       "  Second 10 10: two\n"));
 }
 
+// The report's program events hear every printed band and object, before
+// and after, in the order the engine prints them; pages have script events only.
+TEST_F(Engine, ReportProgramEventsHearBandsAndObjects)
+{
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10);
+    rows->SetRowCount(2);
+    Memo(rows, QStringLiteral("r[Line]"))->SetName(QStringLiteral("Cell"));
+    QStringList heard;
+    report->OnBeforePrint = [&heard](TfrxReportComponent* c) { heard << u'+' + c->Name(); };
+    report->OnAfterPrint = [&heard](TfrxReportComponent* c) { heard << u'-' + c->Name(); };
+    EXPECT_EQ(Built(), QStringLiteral("page 1\n"
+                                      "  Rows 0 10: r1\n"
+                                      "  Rows 10 10: r2\n"));
+    EXPECT_EQ(heard, QStringList({"+Rows", "+Cell", "-Cell", "-Rows", "+Rows", "+Cell", "-Cell", "-Rows"}));
+}
+
 // RowCount caps the records of a dataset, and without a dataset the band
 // prints that many times.
 TEST_F(Engine, RowCountWithAndWithoutDataset)
