@@ -20,7 +20,13 @@
 #include "vizadivive/model/utils.h"
 #include "vizadivive/model/views.h"
 
+#include <QCheckBox>
 #include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <QUuid>
@@ -254,10 +260,16 @@ QString TfrxPDFExport::GetDescription() const
 
 int TfrxPDFExport::ShowModal()
 {
-    if (Title.isEmpty())
-        if (auto* report = dynamic_cast<TfrxReport*>(Report))
-            Title = report->ReportOptions()->Name();
-    return 1;
+    auto* report = dynamic_cast<TfrxReport*>(Report);
+    if (Title.isEmpty() && report != nullptr)
+        Title = report->ReportOptions()->Name();
+    if (Stream != nullptr)
+        return mrOk;
+    Outline = report == nullptr || report->PreviewOptions()->OutlineVisible;
+    if (SlaveExport)
+        OpenAfterExport = false;
+    TfrxPDFExportDialog dialog(*this);
+    return dialog.Execute();
 }
 
 void TfrxPDFExport::Note(const QString& text)
@@ -1330,6 +1342,164 @@ void TfrxPDFExport::AddLinks(TfrxView& view)
         annot.DestY = Rnd(ToPdfY(0));
         AddAnnot(std::move(annot));
     }
+}
+
+// --- the dialog ---
+
+namespace {
+
+QString Res(const char* key)
+{
+    return frxResources().Get(QString::fromLatin1(key));
+}
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
+    : TfrxExportDialog(filter, "TfrxPDFExportDialog", "8700", 294, 342, "8707", "8708"), pdf_(filter)
+{
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+    PageControl1->setGeometry(4, 4, 286, 296);
+    ExportPage = Named(new QWidget, "ExportPage");
+    InfoPage = Named(new QWidget, "InfoPage");
+    SecurityPage = Named(new QWidget, "SecurityPage");
+    ViewerPage = Named(new QWidget, "ViewerPage");
+    PageControl1->addTab(ExportPage, Res("107"));
+    PageControl1->addTab(InfoPage, Res("8972"));
+    PageControl1->addTab(SecurityPage, Res("8962"));
+    PageControl1->addTab(ViewerPage, Res("8981"));
+
+    GroupPageRange->setParent(ExportPage);
+    GroupPageRange->setGeometry(4, 4, 272, 101);
+    PageNumbersE->setGeometry(92, 58, 172, 21);
+    GroupQuality->setParent(ExportPage);
+    GroupQuality->setTitle(Res("8"));
+    GroupQuality->setGeometry(4, 108, 272, 130);
+    OpenCB->setParent(ExportPage);
+    OpenCB->setGeometry(8, 244, 260, 17);
+    PDFACB = AddCheckBox("PDFACB", "8701", 12, 20);
+    EmbeddedCB = AddCheckBox("EmbeddedCB", "8702", 12, 40);
+    PrintOptCB = AddCheckBox("PrintOptCB", "8703", 12, 60);
+    OutlineCB = AddCheckBox("OutlineCB", "8704", 12, 80);
+    BackgrCB = AddCheckBox("BackgrCB", "8705", 140, 20);
+    TransparentCB = AddCheckBox("TransparentCB", "8705", 140, 40);
+    TransparentCB->setText(QStringLiteral("Transparency"));
+    Label2 = Named(new QLabel(QStringLiteral("JPEG Quality"), GroupQuality), "Label2");
+    Label2->setGeometry(140, 62, 80, 17);
+    Quality = Named(new QLineEdit(QStringLiteral("100"), GroupQuality), "Quality");
+    Quality->setGeometry(220, 60, 40, 21);
+
+    auto* info = Named(new QGroupBox(Res("8971"), InfoPage), "DocInfoGB");
+    info->setGeometry(4, 4, 272, 190);
+    const auto edit = [](QWidget* parent, const char* labelName, const char* key, const char* name, int top) {
+        auto* label = Named(new QLabel(Res(key), parent), labelName);
+        label->setGeometry(8, top + 2, 90, 17);
+        auto* box = Named(new QLineEdit(parent), name);
+        box->setGeometry(100, top, 164, 21);
+        return box;
+    };
+    TitleE = edit(info, "TitleL", "8973", "TitleE", 20);
+    AuthorE = edit(info, "AuthorL", "8974", "AuthorE", 48);
+    SubjectE = edit(info, "SubjectL", "8975", "SubjectE", 76);
+    KeywordsE = edit(info, "KeywordsL", "8976", "KeywordsE", 104);
+    CreatorE = edit(info, "CreatorL", "8977", "CreatorE", 132);
+    ProducerE = edit(info, "ProducerL", "8978", "ProducerE", 160);
+
+    auto* sec = Named(new QGroupBox(Res("8979"), SecurityPage), "SecGB");
+    sec->setGeometry(4, 4, 272, 80);
+    OwnPassE = edit(sec, "OwnPassL", "8964", "OwnPassE", 20);
+    UserPassE = edit(sec, "UserPassL", "8965", "UserPassE", 48);
+    OwnPassE->setEchoMode(QLineEdit::Password);
+    UserPassE->setEchoMode(QLineEdit::Password);
+    auto* perm = Named(new QGroupBox(Res("8980"), SecurityPage), "PermGB");
+    perm->setGeometry(4, 90, 272, 104);
+    const auto box = [](QWidget* parent, const char* name, const char* key, int top) {
+        auto* b = Named(new QCheckBox(Res(key), parent), name);
+        b->setGeometry(12, top, 250, 17);
+        return b;
+    };
+    PrintCB = box(perm, "PrintCB", "8966", 20);
+    ModCB = box(perm, "ModCB", "8967", 40);
+    CopyCB = box(perm, "CopyCB", "8968", 60);
+    AnnotCB = box(perm, "AnnotCB", "8969", 80);
+
+    auto* viewer = Named(new QGroupBox(Res("8982"), ViewerPage), "ViewerGB");
+    viewer->setGeometry(4, 4, 272, 144);
+    HideToolbarCB = box(viewer, "HideToolbarCB", "8983", 20);
+    HideMenubarCB = box(viewer, "HideMenubarCB", "8984", 40);
+    HideWindowUICB = box(viewer, "HideWindowUICB", "8985", 60);
+    FitWindowCB = box(viewer, "FitWindowCB", "8986", 80);
+    CenterWindowCB = box(viewer, "CenterWindowCB", "8987", 100);
+    PrintScalingCB = box(viewer, "PrintScalingCB", "8988", 120);
+    MirrorForRightToLeft();
+}
+
+void TfrxPDFExportDialog::LoadOptions()
+{
+    PDFACB->setChecked(pdf_.PdfA);
+    EmbeddedCB->setChecked(pdf_.EmbeddedFonts);
+    PrintOptCB->setChecked(pdf_.PrintOptimized);
+    OutlineCB->setChecked(pdf_.Outline);
+    OutlineCB->setEnabled(pdf_.Outline);
+    BackgrCB->setChecked(pdf_.Background);
+    OpenCB->setChecked(pdf_.OpenAfterExport);
+    TransparentCB->setChecked(pdf_.Transparency);
+    Quality->setText(QString::number(pdf_.Quality));
+    OwnPassE->setText(QString::fromLatin1(pdf_.OwnerPassword));
+    UserPassE->setText(QString::fromLatin1(pdf_.UserPassword));
+    PrintCB->setChecked(pdf_.ProtectionFlags & ePrint);
+    ModCB->setChecked(pdf_.ProtectionFlags & eModify);
+    CopyCB->setChecked(pdf_.ProtectionFlags & eCopy);
+    AnnotCB->setChecked(pdf_.ProtectionFlags & eAnnot);
+    TitleE->setText(pdf_.Title);
+    AuthorE->setText(pdf_.Author);
+    SubjectE->setText(pdf_.Subject);
+    KeywordsE->setText(pdf_.Keywords);
+    CreatorE->setText(pdf_.Creator);
+    ProducerE->setText(pdf_.Producer);
+    HideToolbarCB->setChecked(pdf_.HideToolbar);
+    HideMenubarCB->setChecked(pdf_.HideMenubar);
+    HideWindowUICB->setChecked(pdf_.HideWindowUI);
+    FitWindowCB->setChecked(pdf_.FitWindow);
+    CenterWindowCB->setChecked(pdf_.CenterWindow);
+    PrintScalingCB->setChecked(pdf_.PrintScaling);
+}
+
+void TfrxPDFExportDialog::StoreOptions()
+{
+    // Raises the conversion error before any option changes.
+    const int quality = platform::StrToInt(Quality->text());
+    pdf_.Quality = quality;
+    pdf_.OwnerPassword = OwnPassE->text().toLatin1();
+    pdf_.UserPassword = UserPassE->text().toLatin1();
+    pdf_.ProtectionFlags = quint8((PrintCB->isChecked() ? ePrint : 0) | (ModCB->isChecked() ? eModify : 0) |
+                                  (CopyCB->isChecked() ? eCopy : 0) | (AnnotCB->isChecked() ? eAnnot : 0));
+    pdf_.PdfA = PDFACB->isChecked();
+    pdf_.EmbeddedFonts = EmbeddedCB->isChecked();
+    pdf_.PrintOptimized = PrintOptCB->isChecked();
+    pdf_.Outline = OutlineCB->isChecked();
+    pdf_.Background = BackgrCB->isChecked();
+    pdf_.OpenAfterExport = OpenCB->isChecked();
+    pdf_.Transparency = TransparentCB->isChecked();
+    pdf_.Title = TitleE->text();
+    pdf_.Author = AuthorE->text();
+    pdf_.Subject = SubjectE->text();
+    pdf_.Keywords = KeywordsE->text();
+    pdf_.Creator = CreatorE->text();
+    pdf_.Producer = ProducerE->text();
+    pdf_.HideToolbar = HideToolbarCB->isChecked();
+    pdf_.HideMenubar = HideMenubarCB->isChecked();
+    pdf_.HideWindowUI = HideWindowUICB->isChecked();
+    pdf_.FitWindow = FitWindowCB->isChecked();
+    pdf_.CenterWindow = CenterWindowCB->isChecked();
+    pdf_.PrintScaling = PrintScalingCB->isChecked();
 }
 
 } // namespace vizadivive

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
 #include "vizadivive/model/export_filter_base.h"
 
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+class QTabWidget;
 
 // The PDF export: every prepared page becomes one PDF page, written as soon
 // as the page ends, so only object offsets and the fonts' used glyphs live
@@ -133,6 +136,34 @@ private:
     quint32 lastColor_ = 0;
     QByteArray lastColorText_ = "0 0 0";
     QStringList noted_;
+};
+
+// The options of the PDF export on four tabs (export, information, security,
+// viewer). Every box is checked before any option is taken, so a bad quality
+// text leaves the filter as it was.
+class TfrxPDFExportDialog : public TfrxExportDialog {
+public:
+    explicit TfrxPDFExportDialog(TfrxPDFExport& filter);
+
+    QTabWidget* PageControl1;
+    QWidget* ExportPage;
+    QWidget* InfoPage;
+    QWidget* SecurityPage;
+    QWidget* ViewerPage;
+    QCheckBox *PDFACB, *EmbeddedCB, *PrintOptCB, *OutlineCB, *BackgrCB, *TransparentCB;
+    QLabel* Label2;
+    QLineEdit* Quality;
+    QLineEdit *TitleE, *AuthorE, *SubjectE, *KeywordsE, *CreatorE, *ProducerE;
+    QLineEdit *OwnPassE, *UserPassE;
+    QCheckBox *PrintCB, *ModCB, *CopyCB, *AnnotCB;
+    QCheckBox *HideToolbarCB, *HideMenubarCB, *HideWindowUICB, *FitWindowCB, *CenterWindowCB, *PrintScalingCB;
+
+protected:
+    void LoadOptions() override;
+    void StoreOptions() override;
+
+private:
+    TfrxPDFExport& pdf_;
 };
 
 } // namespace vizadivive

@@ -1,4 +1,5 @@
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 
 #include "export_harness.h"
@@ -93,6 +94,7 @@ protected:
     testing::TestPages pages;
     std::unique_ptr<TfrxCSVExport> csv = TfrxCSVExport::CreateNoRegister();
     std::unique_ptr<TfrxSimpleTextExport> text = TfrxSimpleTextExport::CreateNoRegister();
+    std::unique_ptr<TfrxPDFExport> pdf = TfrxPDFExport::CreateNoRegister();
 };
 
 TEST_F(ExportDialog, CsvDialogShowsItsControlsByNameAndStoresOptionsOnOk)
@@ -194,6 +196,92 @@ TEST_F(ExportDialog, AStreamTargetShowsNoDialog)
     text->Stream = &stream;
     EXPECT_EQ(csv->ShowModal(), mrOk);
     EXPECT_EQ(text->ShowModal(), mrOk);
+}
+
+TEST_F(ExportDialog, PdfDialogTakesEveryTabsOptionsOnOk)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.pdf"));
+    pdf->Report = pages.report.get();
+    pages.report->ReportOptions()->SetName(QStringLiteral("Orders"));
+    pages.report->PreviewOptions()->OutlineVisible = true;
+    const int result = RunDialog(*pdf, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("导出到 PDF"));
+        EXPECT_EQ(Find<QLineEdit>(d, "Quality")->text(), QStringLiteral("95"));
+        EXPECT_EQ(Find<QLineEdit>(d, "TitleE")->text(), QStringLiteral("Orders"));
+        QCheckBox* outline = Find<QCheckBox>(d, "OutlineCB");
+        EXPECT_TRUE(outline->isChecked() && outline->isEnabled());
+        QLineEdit* pagesE = Find<QLineEdit>(d, "PageNumbersE");
+        QTest::keyClicks(pagesE, QStringLiteral("a"));
+        EXPECT_TRUE(pagesE->text().isEmpty());
+        EXPECT_TRUE(Find<QRadioButton>(d, "AllRB")->isChecked()) << "a letter changes nothing";
+        QTest::keyClicks(pagesE, QStringLiteral("2"));
+        EXPECT_TRUE(Find<QRadioButton>(d, "PageNumbersRB")->isChecked());
+        Toggle(Find<QCheckBox>(d, "PDFACB"));
+        Toggle(Find<QCheckBox>(d, "CopyCB"));
+        Toggle(Find<QCheckBox>(d, "CenterWindowCB"));
+        QTest::keyClicks(Find<QLineEdit>(d, "UserPassE"), QStringLiteral("secret"));
+        EXPECT_EQ(Find<QLineEdit>(d, "UserPassE")->echoMode(), QLineEdit::Password);
+        QLineEdit* author = Find<QLineEdit>(d, "AuthorE");
+        author->selectAll();
+        QTest::keyClicks(author, QStringLiteral("Sales"));
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(pdf->PdfA);
+    EXPECT_TRUE(pdf->Outline);
+    EXPECT_TRUE(pdf->CenterWindow);
+    EXPECT_EQ(pdf->ProtectionFlags, ePrint | eModify | eAnnot);
+    EXPECT_EQ(pdf->UserPassword, QByteArray("secret"));
+    EXPECT_EQ(pdf->Author, QStringLiteral("Sales"));
+    EXPECT_EQ(pdf->PageNumbers, QStringLiteral("2"));
+    EXPECT_EQ(pdf->FileName, QStringLiteral("/tmp/chosen.pdf"));
+    EXPECT_EQ(prompt.proposed, QStringLiteral("orders.pdf"));
+}
+
+TEST_F(ExportDialog, PdfDialogWithoutOutlineOrWithABadQualityChangesNothing)
+{
+    Answer(QStringLiteral("/tmp/chosen.pdf"));
+    pdf->Report = pages.report.get();
+    pdf->Author = QStringLiteral("kept");
+    EXPECT_THROW(RunDialog(*pdf,
+                           [](QDialog& d) {
+                               QCheckBox* outline = Find<QCheckBox>(d, "OutlineCB");
+                               EXPECT_FALSE(outline->isChecked() || outline->isEnabled());
+                               QLineEdit* author = Find<QLineEdit>(d, "AuthorE");
+                               author->selectAll();
+                               QTest::keyClicks(author, QStringLiteral("changed"));
+                               QLineEdit* quality = Find<QLineEdit>(d, "Quality");
+                               quality->selectAll();
+                               QTest::keyClicks(quality, QStringLiteral("high"));
+                               QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+                           }),
+                 platform::Exception);
+    EXPECT_EQ(pdf->Author, QStringLiteral("kept"));
+    EXPECT_EQ(pdf->Quality, 95);
+    EXPECT_TRUE(pdf->FileName.isEmpty());
+}
+
+TEST_F(ExportDialog, PdfWithAStreamOrAsSlaveAsksForNoFile)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/never.pdf"));
+    pdf->Report = pages.report.get();
+    pages.report->ReportOptions()->SetName(QStringLiteral("Orders"));
+    platform::TMemoryStream stream;
+    pdf->Stream = &stream;
+    EXPECT_EQ(pdf->ShowModal(), mrOk);
+    EXPECT_EQ(pdf->Title, QStringLiteral("Orders"));
+    pdf->Stream = nullptr;
+    pdf->SlaveExport = true;
+    pdf->OpenAfterExport = true;
+    pdf->FileName = QStringLiteral("/tmp/kept.pdf");
+    const int result = RunDialog(*pdf, [](QDialog& d) {
+        EXPECT_FALSE(Find<QCheckBox>(d, "OpenCB")->isVisible());
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(pdf->OpenAfterExport);
+    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_EQ(pdf->FileName, QStringLiteral("/tmp/kept.pdf"));
 }
 
 } // namespace
