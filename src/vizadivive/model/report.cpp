@@ -28,6 +28,7 @@
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_items.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -780,6 +781,7 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
 
 TfrxReport::~TfrxReport()
 {
+    modelessDesigner_.reset();
     // The pages go while the lists they tell of their end still exist.
     TfrxComponent::Clear();
     prepareTimer_.reset();
@@ -1519,9 +1521,9 @@ bool TfrxReport::ReadNestedProperty(TfrxXMLItem* item)
 
 // --- designing -------------------------------------------------------------
 
-// Modeless designers are not offered yet: the window is shown modally either
-// way, so the report frees it in one place.
-void TfrxReport::DesignReport(bool, bool)
+// Without an MDI host an MDI child is a plain window, so mdiChild changes
+// nothing here.
+void TfrxReport::DesignReport(bool modal, bool)
 {
     const TfrxDesignerClass create = frxRegisteredDesignerClass();
     if (designer_ != nullptr || create == nullptr)
@@ -1531,14 +1533,31 @@ void TfrxReport::DesignReport(bool, bool)
         if (dynamic_cast<TfrxCustomDBDataSet*>(c) != nullptr)
             c->BeforeStartReport();
     }
-    const std::unique_ptr<TfrxCustomDesigner> window(create(nullptr, this, false));
+    std::unique_ptr<TfrxCustomDesigner> window(create(nullptr, this, false));
     designer_ = window.get();
     modified_ = false;
-    const platform::TScopeExit closed([this] {
-        modified_ = designer_->Modified();
-        designer_ = nullptr;
-    });
+    if (!modal) {
+        modelessDesigner_ = std::move(window);
+        modelessDesigner_->ShowDesigner(false);
+        return;
+    }
+    const platform::TScopeExit closed([this] { DesignerClosed(); });
     window->ShowDesigner(true);
+}
+
+void TfrxReport::DesignerClosed()
+{
+    if (designer_ == nullptr)
+        return;
+    modified_ = designer_->Modified();
+    designer_ = nullptr;
+    // A modeless window goes once its close handler has returned; the
+    // pending call owns it until then.
+    if (modelessDesigner_) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window = std::shared_ptr<TfrxCustomDesigner>(std::move(modelessDesigner_))] {}, Qt::QueuedConnection);
+    }
 }
 
 bool TfrxReport::DesignPreviewPage()
@@ -1548,12 +1567,9 @@ bool TfrxReport::DesignPreviewPage()
         return false;
     const std::unique_ptr<TfrxCustomDesigner> window(create(nullptr, this, true));
     designer_ = window.get();
-    const platform::TScopeExit closed([this] {
-        modified_ = designer_->Modified();
-        designer_ = nullptr;
-    });
+    const platform::TScopeExit closed([this] { DesignerClosed(); });
     window->ShowDesigner(true);
-    return designer_->Modified();
+    return window->Modified();
 }
 
 // --- script services -------------------------------------------------------

@@ -367,11 +367,14 @@ public:
     // Ends a run: the engine and the running script stop at the next check.
     void StopReport();
 
-    // Opens the registered designer on the report and returns when it is
-    // closed, with the designer's Modified copied; at once when a designer is
-    // already open or none is registered. The report frees the window, once.
-    // Without an MDI host, mdiChild opens a plain window.
+    // Opens the registered designer on the report; modal returns when it is
+    // closed, with the designer's Modified copied. Nothing when a designer is
+    // already open or none is registered. The report alone frees the window,
+    // once: a modal one when its loop returns, a modeless one after its
+    // close. Without an MDI host, mdiChild opens a plain window.
     void DesignReport(bool modal = true, bool mdiChild = false);
+    // The designer window's close: Modified is copied and Designer cleared.
+    void DesignerClosed();
     TfrxCustomDesigner* Designer() const { return designer_; }
     // Opens the registered designer on a prepared page, modally; false at
     // once when a designer is open or none is registered, else whether the
@@ -567,6 +570,7 @@ private:
     // took its place.
     TfsScript* saveParentScript_ = nullptr;
     TfrxCustomDesigner* designer_ = nullptr;
+    std::unique_ptr<TfrxCustomDesigner> modelessDesigner_;
     QString curObject_;
     platform::Variant selfValue_;
     platform::Variant localValue_;

@@ -406,3 +406,29 @@ TEST_F(ReportShowing, ACancelledRunKeepsItsPreviewAndAFailedOneClosesIt)
     EXPECT_FALSE(Log().contains(QStringLiteral("OnEndDoc")));
     EXPECT_TRUE(window.isNull());
 }
+
+TEST_F(ReportShowing, AModelessDesignerIsFreedByTheReportAfterItCloses)
+{
+    frxRegisteredDesignerClass() = &CreateLoggingDesigner;
+    LoggingDesigner::modify = true;
+    Log().clear();
+    report->DesignReport(false);
+    EXPECT_EQ(Log().first(), QStringLiteral("designer modal 0 preview 0"));
+    ASSERT_NE(report->Designer(), nullptr);
+    EXPECT_FALSE(report->Modified());
+    report->DesignReport();
+    EXPECT_EQ(Log().filter(QStringLiteral("designer modal")).size(), 1);
+
+    report->DesignerClosed();
+    EXPECT_EQ(report->Designer(), nullptr);
+    EXPECT_TRUE(report->Modified());
+    EXPECT_FALSE(Log().contains(QStringLiteral("designer gone")));
+    QTest::qWait(10);
+    EXPECT_EQ(Log().filter(QStringLiteral("designer gone")).size(), 1);
+
+    // A report that goes first takes its open designer with it.
+    report->DesignReport(false);
+    report.reset();
+    EXPECT_EQ(Log().filter(QStringLiteral("designer gone")).size(), 2);
+    frxRegisteredDesignerClass() = nullptr;
+}
