@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
+#include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/model/model_startup.h"
@@ -10,7 +11,7 @@
 #include <QApplication>
 
 // Start-up: the modules' start-up routines in their fixed order (script
-// languages and their binding modules below the report model that owns scripts, the export texts, then
+// languages and their binding modules below the report model that owns scripts, the export and designer texts, then
 // the model's widget prompts), the application object, then the main window, whose creation
 // reads the settings and fills the template lists. The process ends with the
 // message loop, which the command-line mode also ends (with its exit code);
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     vizadivive::frxModelStartup();
     vizadivive::frxEngineStartup();
     vizadivive::frxExportsStartup();
+    vizadivive::frxDesignerTextsStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;
     {
