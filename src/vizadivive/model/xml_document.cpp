@@ -198,7 +198,12 @@ QString frxUnescapeXMLText(QStringView s)
     };
     const QStringView text(s);
     const qsizetype n = text.size();
-    qsizetype amp = text.indexOf(QLatin1Char('&'));
+    // Plain searches: the view's own set up a string search for one character.
+    auto find = [&](char16_t c, qsizetype from) {
+        const auto at = std::find(text.begin() + from, text.end(), c);
+        return at == text.end() ? qsizetype(-1) : qsizetype(at - text.begin());
+    };
+    qsizetype amp = find(u'&', 0);
     if (amp < 0)
         return s.toString();
     // One pass into a new text: replacing in place would move the whole rest
@@ -212,7 +217,7 @@ QString frxUnescapeXMLText(QStringView s)
         result += text.mid(done, amp - done);
         done = amp;
         if (n - amp - 1 >= 3 && text.at(amp + 1) == QLatin1Char('#')) {
-            const qsizetype semicolon = text.indexOf(QLatin1Char(';'), amp + 2);
+            const qsizetype semicolon = find(u';', amp + 2);
             if (semicolon < 0)
                 break;
             AppendCode(result, ReferenceCode(text.mid(amp + 2, semicolon - amp - 2)));
@@ -230,7 +235,7 @@ QString frxUnescapeXMLText(QStringView s)
                 done = amp + 1;
             }
         }
-        amp = text.indexOf(QLatin1Char('&'), done);
+        amp = find(u'&', done);
     }
     result += text.mid(done);
     return result;

@@ -14,6 +14,7 @@
 #include "vizadivive/model/wide_strings.h"
 #include "vizadivive/model/xml_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -397,7 +398,12 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, QStringView name, QStri
 {
     TPersistent* current = obj;
     QStringView rest = name;
-    for (qsizetype dot = rest.indexOf(QLatin1Char('.')); dot >= 0; dot = rest.indexOf(QLatin1Char('.'))) {
+    // A plain search: the view's own sets up a string search for one character.
+    auto findDot = [](QStringView text) {
+        const auto at = std::find(text.begin(), text.end(), u'.');
+        return at == text.end() ? qsizetype(-1) : qsizetype(at - text.begin());
+    };
+    for (qsizetype dot = findDot(rest); dot >= 0; dot = findDot(rest)) {
         const TPropInfo* prop = current->ClassInfo().FindProperty(rest.left(dot));
         if (prop == nullptr || prop->Kind() != TTypeKind::tkClass || IsComponentClass(*prop))
             break;
