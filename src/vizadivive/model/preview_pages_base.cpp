@@ -30,4 +30,15 @@ TfrxCustomPreviewPages::TfrxCustomPreviewPages(TfrxComponent* report, const Outl
 
 TfrxCustomPreviewPages::~TfrxCustomPreviewPages() = default;
 
+TfrxEmptyPreviewPages::TfrxEmptyPreviewPages(TfrxComponent* report)
+    : TfrxEmptyPreviewPages(report,
+                            [](TfrxCustomPreviewPages* store) { return std::make_unique<TfrxEmptyOutline>(store); })
+{
+}
+
+TfrxEmptyPreviewPages::TfrxEmptyPreviewPages(TfrxComponent* report, const OutlineFactory& makeOutline)
+    : TfrxCustomPreviewPages(report, makeOutline)
+{
+}
+
 } // namespace vizadivive

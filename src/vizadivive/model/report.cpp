@@ -99,76 +99,6 @@ private:
     TfrxReport* report_;
 };
 
-// What a report builds into until a store registers its factory: always
-// empty, printing and exporting nothing.
-class TfrxStandInOutline : public TfrxCustomOutline {
-public:
-    using TfrxCustomOutline::TfrxCustomOutline;
-    int GetCount() override { return 0; }
-    void AddItem(const QString&, int) override {}
-    void LevelDown(int) override {}
-    void LevelRoot() override {}
-    void LevelUp() override {}
-    void GetItem(int, QString& text, int& page, int& top) override
-    {
-        text.clear();
-        page = 0;
-        top = 0;
-    }
-    void ShiftItems(TfrxXMLItem*, int) override {}
-    TfrxXMLItem* GetCurPosition() override { return nullptr; }
-};
-
-class TfrxStandInPreviewPages : public TfrxCustomPreviewPages {
-public:
-    explicit TfrxStandInPreviewPages(TfrxReport* report)
-        : TfrxCustomPreviewPages(report, [](TfrxCustomPreviewPages* store) {
-            return std::make_unique<TfrxStandInOutline>(store);
-        })
-    {
-    }
-    int GetCount() override { return 0; }
-    TfrxComponent* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override {}
-    void Initialize() override {}
-    void AddObject(TfrxComponent*) override {}
-    void AddPage(TfrxComponent*) override {}
-    void AddSourcePage(TfrxComponent*) override {}
-    void AddToSourcePage(TfrxComponent*) override {}
-    void BeginPass() override {}
-    void ClearFirstPassPages() override {}
-    void CutObjects(int) override {}
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double, double) override {}
-    void ShiftAnchors(int, int) override {}
-    void AddAnchor(const QString&) override {}
-    int GetAnchorPage(const QString&) override { return 0; }
-    void AddPicture(TfrxComponent*) override {}
-    bool BandExists(TfrxComponent*) override { return false; }
-    int GetCurPosition() override { return 0; }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return 0; }
-    int GetLogicalTotalPages() override { return 0; }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TfrxComponent*) override {}
-    void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
-    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&, TfrxMouseIntEvents) override
-    {
-    }
-    void AddFrom(TfrxComponent*) override {}
-    void LoadFromStream(platform::TStream&, bool) override {}
-    void SaveToStream(platform::TStream&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TfrxCustomExportFilter*) override { return false; }
-};
-
 TfrxPreviewWindowFactory& PreviewWindowFactory()
 {
     static TfrxPreviewWindowFactory factory;
@@ -761,7 +691,7 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
     if (PreviewPagesFactory())
         mainPreviewPages_ = PreviewPagesFactory()(this);
     if (!mainPreviewPages_)
-        mainPreviewPages_ = std::make_unique<TfrxStandInPreviewPages>(this);
+        mainPreviewPages_ = std::make_unique<TfrxEmptyPreviewPages>(this);
     previewPages_ = mainPreviewPages_.get();
     if (EngineFactory())
         engine_ = EngineFactory()(this);

@@ -56,71 +56,24 @@ public:
     std::vector<TfrxComponent*> shown;
 };
 
-class TestOutline : public TfrxCustomOutline {
+class TestOutline : public TfrxEmptyOutline {
 public:
-    TestOutline(TfrxCustomPreviewPages* store, bool* freed) : TfrxCustomOutline(store), freed_(freed) {}
+    TestOutline(TfrxCustomPreviewPages* store, bool* freed) : TfrxEmptyOutline(store), freed_(freed) {}
     ~TestOutline() override { *freed_ = true; }
-    int GetCount() override { return 0; }
-    void AddItem(const QString&, int) override {}
-    void LevelDown(int) override {}
-    void LevelRoot() override {}
-    void LevelUp() override {}
-    void GetItem(int, QString&, int&, int&) override {}
-    void ShiftItems(TfrxXMLItem*, int) override {}
-    TfrxXMLItem* GetCurPosition() override { return nullptr; }
 
 private:
     bool* freed_;
 };
 
-class TestPreviewPages : public TfrxCustomPreviewPages {
+class TestPreviewPages : public TfrxEmptyPreviewPages {
 public:
     TestPreviewPages(TfrxComponent* report, bool* outlineFreed)
-        : TfrxCustomPreviewPages(report, [outlineFreed](TfrxCustomPreviewPages* store) {
+        : TfrxEmptyPreviewPages(report, [outlineFreed](TfrxCustomPreviewPages* store) {
             return std::make_unique<TestOutline>(store, outlineFreed);
         })
     {
     }
-    int GetCount() override { return 0; }
-    TfrxComponent* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override {}
-    void Initialize() override {}
-    void AddObject(TfrxComponent*) override {}
-    void AddPage(TfrxComponent*) override {}
-    void AddSourcePage(TfrxComponent*) override {}
-    void AddToSourcePage(TfrxComponent*) override {}
-    void BeginPass() override {}
-    void ClearFirstPassPages() override {}
-    void CutObjects(int) override {}
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double, double) override {}
-    void ShiftAnchors(int, int) override {}
-    void AddAnchor(const QString&) override {}
     int GetAnchorPage(const QString&) override { return 1; }
-    void AddPicture(TfrxComponent*) override {}
-    bool BandExists(TfrxComponent*) override { return false; }
-    int GetCurPosition() override { return 0; }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return 0; }
-    int GetLogicalTotalPages() override { return 0; }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TfrxComponent*) override {}
-    void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
-    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&, TfrxMouseIntEvents) override
-    {
-    }
-    void AddFrom(TfrxComponent*) override {}
-    void LoadFromStream(platform::TStream&, bool) override {}
-    void SaveToStream(platform::TStream&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TfrxCustomExportFilter*) override { return false; }
 };
 
 // As the preview widget implements the model's interface.

@@ -37,72 +37,30 @@ struct EngineLog {
     QStringList outline;
 };
 
-class ScriptOutline : public TfrxCustomOutline {
+class ScriptOutline : public TfrxEmptyOutline {
 public:
-    ScriptOutline(TfrxCustomPreviewPages* store, EngineLog& log) : TfrxCustomOutline(store), log_(log) {}
+    ScriptOutline(TfrxCustomPreviewPages* store, EngineLog& log) : TfrxEmptyOutline(store), log_(log) {}
     int GetCount() override { return int(log_.outline.size()); }
     void AddItem(const QString& text, int top) override { log_.outline << QStringLiteral("%1@%2").arg(text).arg(top); }
-    void LevelDown(int) override {}
     void LevelRoot() override { log_.outline << QStringLiteral("root"); }
     void LevelUp() override { log_.outline << QStringLiteral("up"); }
-    void GetItem(int, QString&, int&, int&) override {}
-    void ShiftItems(TfrxXMLItem*, int) override {}
-    TfrxXMLItem* GetCurPosition() override { return nullptr; }
 
 private:
     EngineLog& log_;
 };
 
-class ScriptPreviewPages : public TfrxCustomPreviewPages {
+class ScriptPreviewPages : public TfrxEmptyPreviewPages {
 public:
     ScriptPreviewPages(TfrxComponent* report, EngineLog& log)
-        : TfrxCustomPreviewPages(report,
-                                 [&log](TfrxCustomPreviewPages* store) {
-                                     return std::make_unique<ScriptOutline>(store, log);
-                                 })
+        : TfrxEmptyPreviewPages(report,
+                                [&log](TfrxCustomPreviewPages* store) {
+                                    return std::make_unique<ScriptOutline>(store, log);
+                                })
         , log_(log)
     {
     }
     void AddAnchor(const QString& text) override { log_.anchors << text; }
     int GetAnchorPage(const QString& text) override { return log_.anchors.contains(text) ? 3 : 1; }
-    int GetCount() override { return 0; }
-    TfrxComponent* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override {}
-    void Initialize() override {}
-    void AddObject(TfrxComponent*) override {}
-    void AddPage(TfrxComponent*) override {}
-    void AddSourcePage(TfrxComponent*) override {}
-    void AddToSourcePage(TfrxComponent*) override {}
-    void BeginPass() override {}
-    void ClearFirstPassPages() override {}
-    void CutObjects(int) override {}
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double, double) override {}
-    void ShiftAnchors(int, int) override {}
-    void AddPicture(TfrxComponent*) override {}
-    bool BandExists(TfrxComponent*) override { return false; }
-    int GetCurPosition() override { return 0; }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return 0; }
-    int GetLogicalTotalPages() override { return 0; }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TfrxComponent*) override {}
-    void DrawPage(int, platform::TCanvas*, double, double, double, double) override {}
-    void ObjectOver(int, int, int, Qt::MouseButton, quint32, double, double, double, int&, TfrxMouseIntEvents) override
-    {
-    }
-    void AddFrom(TfrxComponent*) override {}
-    void LoadFromStream(platform::TStream&, bool) override {}
-    void SaveToStream(platform::TStream&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TfrxCustomExportFilter*) override { return false; }
 
 private:
     EngineLog& log_;
