@@ -1,0 +1,184 @@
+#pragma once
+
+#include "platform/string_list.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class TObject;
+class TPropInfo;
+} // namespace platform
+
+// Property editors: one published property of one or more objects as the
+// inspector's text, and the text typed back. Values are read from the first
+// object and written into all of them; objects whose property has no writer
+// are skipped. Invalid text raises the platform's conversion error for
+// numbers and dates, otherwise an exception with the text of "prInvProp".
+namespace vizadivive {
+
+class TfrxCustomDesigner;
+
+enum TfrxPropertyAttribute : unsigned {
+    paValueList = 1,
+    paSortList = 2,
+    paDialog = 4,
+    paMultiSelect = 8,
+    paSubProperties = 16,
+    paReadOnly = 32,
+    paOwnerDraw = 64,
+};
+using TfrxPropertyAttributes = unsigned;
+
+class TfrxPropertyEditor {
+public:
+    explicit TfrxPropertyEditor(TfrxCustomDesigner* designer);
+    TfrxPropertyEditor(const TfrxPropertyEditor&) = delete;
+    TfrxPropertyEditor& operator=(const TfrxPropertyEditor&) = delete;
+    virtual ~TfrxPropertyEditor();
+
+    // Adds an edited object with its property; the first added is shown.
+    void AddTarget(platform::TObject* object, const platform::TPropInfo* property);
+
+    // Steps to the next of GetValues (the first after the last, or when the
+    // current text is not among them); false when there are no choices.
+    virtual bool Edit();
+    virtual TfrxPropertyAttributes GetAttributes() const { return paMultiSelect; }
+    virtual QString GetName() const;
+    virtual QString GetValue() const { return QStringLiteral("(Unknown)"); }
+    virtual void GetValues();
+    virtual void SetValue(const QString& value) { (void)value; }
+
+    platform::TObject* Component() const;
+    const platform::TPropInfo* PropInfo() const;
+    const platform::TStringList& Values() const { return values_; }
+    TfrxCustomDesigner* Designer() const { return designer_; }
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height) { itemHeight_ = height; }
+
+protected:
+    qint64 GetFirstOrd() const;
+    double GetFirstFloat() const;
+    QString GetFirstStr() const;
+    // The designer's inspector stays still until the last object is written.
+    void ApplyOrd(qint64 value);
+    void ApplyFloat(double value);
+    void ApplyStr(const QString& value);
+    void AppendValue(const QString& text) { values_.Add(text); }
+    [[noreturn]] static void RaiseInvalidValue();
+
+    platform::TStringList values_;
+
+private:
+    struct Target {
+        platform::TObject* object;
+        const platform::TPropInfo* property;
+    };
+    TfrxCustomDesigner* designer_;
+    std::vector<Target> targets_;
+    int itemHeight_ = 0;
+};
+
+class TfrxIntegerProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    void SetValue(const QString& value) override;
+};
+
+class TfrxFloatProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    // Either separator is read as the decimal one; blanks around are dropped.
+    void SetValue(const QString& value) override;
+};
+
+class TfrxCharProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    void SetValue(const QString& value) override;
+};
+
+class TfrxStringProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    void SetValue(const QString& value) override;
+};
+
+// A name is never edited for several objects at once.
+class TfrxNameProperty : public TfrxStringProperty {
+public:
+    using TfrxStringProperty::TfrxStringProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return 0; }
+};
+
+class TfrxEnumProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paSortList | paMultiSelect; }
+    QString GetValue() const override;
+    void GetValues() override;
+    void SetValue(const QString& value) override;
+};
+
+class TfrxSetProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    TfrxPropertyAttributes GetAttributes() const override { return paMultiSelect | paSubProperties | paReadOnly; }
+    QString GetValue() const override;
+};
+
+// One member of a set, shown as "True" or "False" under the member's name.
+class TfrxSetElementProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    void SetElement(int element) { element_ = element; }
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paSortList | paMultiSelect; }
+    QString GetName() const override;
+    QString GetValue() const override;
+    void GetValues() override;
+    void SetValue(const QString& value) override;
+
+private:
+    int element_ = 0;
+};
+
+class TfrxModalResultProperty : public TfrxIntegerProperty {
+public:
+    using TfrxIntegerProperty::TfrxIntegerProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect; }
+    QString GetValue() const override;
+    void GetValues() override;
+    void SetValue(const QString& value) override;
+};
+
+// Dates and times as days since 1899-12-30; 0 shows empty.
+class TfrxDateTimeProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    void SetValue(const QString& value) override;
+};
+
+class TfrxDateProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    void SetValue(const QString& value) override;
+};
+
+class TfrxTimeProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    QString GetValue() const override;
+    void SetValue(const QString& value) override;
+};
+
+// The modal results' names, index = value.
+const QStringList& frxModalResultNames();
+
+} // namespace vizadivive

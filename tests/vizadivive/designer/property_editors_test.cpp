@@ -1,0 +1,224 @@
+#include "vizadivive/designer/property_editors.h"
+
+#include "platform/exceptions.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/designer/designer_texts.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace vizadivive {
+namespace {
+
+using platform::TTypeInfo;
+
+const TTypeInfo& AlignType()
+{
+    static const TTypeInfo type = TTypeInfo::Enumeration(
+        QStringLiteral("TAlignSample"), {QStringLiteral("baLeft"), QStringLiteral("baCenter"), QStringLiteral("baRight")});
+    return type;
+}
+
+const TTypeInfo& StylesType()
+{
+    static const TTypeInfo element = TTypeInfo::Enumeration(
+        QStringLiteral("TStyleSample"), {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline")});
+    static const TTypeInfo type = TTypeInfo::Set(QStringLiteral("TStylesSample"), element);
+    return type;
+}
+
+const TTypeInfo& ModalResultType()
+{
+    static const TTypeInfo type = TTypeInfo::Ordinal(QStringLiteral("TModalResult"));
+    return type;
+}
+
+const TTypeInfo& DateType()
+{
+    static const TTypeInfo type = TTypeInfo::Float(QStringLiteral("TDate"));
+    return type;
+}
+
+const TTypeInfo& TimeType()
+{
+    static const TTypeInfo type = TTypeInfo::Float(QStringLiteral("TTime"));
+    return type;
+}
+
+// One published property of each kind the standard editors serve.
+class TSample : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TSample)
+    int count = 0;
+    double ratio = 0;
+    QChar mark;
+    QString caption;
+    int align = 0;
+    int styles = 0;
+    int result = 0;
+    double when = 0;
+    double day = 0;
+    double hour = 0;
+    int Count() const { return count; }
+    void SetCount(int v) { count = v; }
+    double Ratio() const { return ratio; }
+    void SetRatio(double v) { ratio = v; }
+    QChar Mark() const { return mark; }
+    void SetMark(QChar v) { mark = v; }
+    QString Caption() const { return caption; }
+    void SetCaption(const QString& v) { caption = v; }
+    int Align() const { return align; }
+    void SetAlign(int v) { align = v; }
+    int Styles() const { return styles; }
+    void SetStyles(int v) { styles = v; }
+    int Result() const { return result; }
+    void SetResult(int v) { result = v; }
+    double When() const { return when; }
+    void SetWhen(double v) { when = v; }
+    double Day() const { return day; }
+    void SetDay(double v) { day = v; }
+    double Hour() const { return hour; }
+    void SetHour(double v) { hour = v; }
+};
+
+const platform::TClassInfo& TSample::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TSample>;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        "TSample", TPersistent::StaticClassInfo(),
+        {
+            P::Integer("Count", &TSample::Count, &TSample::SetCount),
+            P::Float("Ratio", &TSample::Ratio, &TSample::SetRatio),
+            P::Char("Mark", &TSample::Mark, &TSample::SetMark),
+            P::String("Caption", &TSample::Caption, &TSample::SetCaption),
+            P::Enum("Align", AlignType(), &TSample::Align, &TSample::SetAlign),
+            P::Set("Styles", StylesType(), &TSample::Styles, &TSample::SetStyles),
+            P::Ordinal("ModalResult", ModalResultType(), &TSample::Result, &TSample::SetResult),
+            P::Float("When", &TSample::When, &TSample::SetWhen, platform::TypeInfoTDateTime()),
+            P::Float("Day", &TSample::Day, &TSample::SetDay, DateType()),
+            P::Float("Hour", &TSample::Hour, &TSample::SetHour, TimeType()),
+        });
+    return info;
+}
+
+enum class Outcome { Stored, InvalidValue, ConversionError };
+
+struct EditorCase {
+    const char* property;
+    std::function<std::unique_ptr<TfrxPropertyEditor>()> make;
+    const char* typed;
+    Outcome outcome;
+    const char* shown; // the text read back after the write
+};
+
+template <class E>
+std::function<std::unique_ptr<TfrxPropertyEditor>()> Make()
+{
+    return [] { return std::make_unique<E>(nullptr); };
+}
+
+TEST(PropertyEditors, TypedTextIsStoredAndShown)
+{
+    frxDesignerTextsStartup();
+    const EditorCase cases[] = {
+        {"Count", Make<TfrxIntegerProperty>(), "42", Outcome::Stored, "42"},
+        {"Count", Make<TfrxIntegerProperty>(), "$FF", Outcome::Stored, "255"},
+        {"Count", Make<TfrxIntegerProperty>(), "4x", Outcome::ConversionError, "0"},
+        {"Ratio", Make<TfrxFloatProperty>(), "1,5", Outcome::Stored, "1.5"},
+        {"Ratio", Make<TfrxFloatProperty>(), "1.5", Outcome::Stored, "1.5"},
+        {"Ratio", Make<TfrxFloatProperty>(), " 2 ", Outcome::Stored, "2"},
+        {"Ratio", Make<TfrxFloatProperty>(), "two", Outcome::ConversionError, "0"},
+        {"Mark", Make<TfrxCharProperty>(), "#32", Outcome::Stored, "#32"},
+        {"Mark", Make<TfrxCharProperty>(), "#65", Outcome::Stored, "A"},
+        {"Mark", Make<TfrxCharProperty>(), "z", Outcome::Stored, "z"},
+        {"Mark", Make<TfrxCharProperty>(), "", Outcome::Stored, "#0"},
+        {"Mark", Make<TfrxCharProperty>(), "AB", Outcome::InvalidValue, "#0"},
+        {"Caption", Make<TfrxStringProperty>(), " as typed ", Outcome::Stored, " as typed "},
+        {"Align", Make<TfrxEnumProperty>(), "BACENTER", Outcome::Stored, "baCenter"},
+        {"Align", Make<TfrxEnumProperty>(), "baMiddle", Outcome::InvalidValue, "baLeft"},
+        {"ModalResult", Make<TfrxModalResultProperty>(), "mrcancel", Outcome::Stored, "mrCancel"},
+        {"ModalResult", Make<TfrxModalResultProperty>(), "14", Outcome::Stored, "mrYesToAll"},
+        {"ModalResult", Make<TfrxModalResultProperty>(), "15", Outcome::Stored, "15"},
+        {"ModalResult", Make<TfrxModalResultProperty>(), "", Outcome::Stored, "mrNone"},
+        {"When", Make<TfrxDateTimeProperty>(), "", Outcome::Stored, ""},
+        {"When", Make<TfrxDateTimeProperty>(), "2002/11/28 2:14:00", Outcome::Stored, "2002/11/28 2:14:00"},
+        {"Day", Make<TfrxDateProperty>(), "2002/11/28", Outcome::Stored, "2002/11/28"},
+        {"Day", Make<TfrxDateProperty>(), "28 nov", Outcome::ConversionError, ""},
+        {"Hour", Make<TfrxTimeProperty>(), "2:14:00", Outcome::Stored, "2:14:00"},
+    };
+    for (const EditorCase& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " <- \"" + c.typed + "\"");
+        TSample sample;
+        auto editor = c.make();
+        editor->AddTarget(&sample, sample.ClassInfo().FindProperty(c.property));
+        switch (c.outcome) {
+        case Outcome::Stored:
+            editor->SetValue(QString::fromUtf8(c.typed));
+            break;
+        case Outcome::ConversionError:
+            EXPECT_THROW(editor->SetValue(QString::fromUtf8(c.typed)), platform::EConvertError);
+            break;
+        case Outcome::InvalidValue:
+            try {
+                editor->SetValue(QString::fromUtf8(c.typed));
+                ADD_FAILURE() << "no exception";
+            } catch (const platform::Exception& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("无效属性值"));
+            }
+            break;
+        }
+        EXPECT_EQ(editor->GetValue(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(PropertyEditors, SetsShowTheirMembersAndTakeElementsByTrue)
+{
+    frxDesignerTextsStartup();
+    TSample sample;
+    const platform::TPropInfo* styles = sample.ClassInfo().FindProperty("Styles");
+    TfrxSetProperty set(nullptr);
+    set.AddTarget(&sample, styles);
+    EXPECT_EQ(set.GetValue(), QStringLiteral("[]"));
+    EXPECT_EQ(set.GetAttributes(), unsigned(paMultiSelect | paSubProperties | paReadOnly));
+
+    TfrxSetElementProperty italic(nullptr);
+    italic.AddTarget(&sample, styles);
+    italic.SetElement(1);
+    EXPECT_EQ(italic.GetName(), QStringLiteral("fsItalic"));
+    italic.SetValue(QStringLiteral("true"));
+    EXPECT_EQ(italic.GetValue(), QStringLiteral("True"));
+    sample.styles |= 4;
+    EXPECT_EQ(set.GetValue(), QStringLiteral("[fsItalic,fsUnderline]"));
+    italic.SetValue(QStringLiteral("FALSE"));
+    EXPECT_EQ(sample.styles, 4);
+    EXPECT_THROW(italic.SetValue(QStringLiteral("yes")), platform::Exception);
+    EXPECT_EQ(sample.styles, 4);
+}
+
+TEST(PropertyEditors, DoubleClickStepsThroughTheChoicesAndWritesEveryObject)
+{
+    TSample first;
+    TSample second;
+    second.align = 1;
+    const platform::TPropInfo* align = first.ClassInfo().FindProperty("Align");
+    TfrxEnumProperty editor(nullptr);
+    editor.AddTarget(&first, align);
+    editor.AddTarget(&second, align);
+    // The first object is shown; each step writes both, in the sorted order
+    // of the choices, from the last back to the first.
+    const char* steps[] = {"baRight", "baCenter", "baLeft"};
+    for (const char* expected : steps) {
+        EXPECT_TRUE(editor.Edit());
+        EXPECT_EQ(editor.GetValue(), QLatin1String(expected));
+        EXPECT_EQ(second.align, first.align);
+    }
+    // A string has no choices: nothing to step to.
+    TfrxStringProperty caption(nullptr);
+    caption.AddTarget(&first, first.ClassInfo().FindProperty("Caption"));
+    EXPECT_FALSE(caption.Edit());
+    // Names are never edited for several objects.
+    EXPECT_EQ(TfrxNameProperty(nullptr).GetAttributes(), 0u);
+}
+
+} // namespace
+} // namespace vizadivive
