@@ -497,4 +497,30 @@ void MD5Buffer(const void* buffer, qint64 length, uint8_t* target)
     md5.GetDigest(target, 16);
 }
 
+void TfrxRC4::Start(const uint8_t* key, int keyLength)
+{
+    if (keyLength < 1 || keyLength > 256)
+        return;
+    for (int i = 0; i < 256; ++i)
+        FKey[size_t(i)] = uint8_t(i);
+    uint8_t j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = uint8_t(j + FKey[size_t(i)] + key[i % keyLength]);
+        std::swap(FKey[size_t(i)], FKey[j]);
+    }
+}
+
+void TfrxRC4::Crypt(const uint8_t* source, uint8_t* target, qint64 length)
+{
+    std::array<uint8_t, 256> s = FKey;
+    uint8_t i = 0;
+    uint8_t j = 0;
+    for (qint64 k = 0; k < length; ++k) {
+        i = uint8_t(i + 1);
+        j = uint8_t(j + s[i]);
+        std::swap(s[i], s[j]);
+        target[k] = source[k] ^ s[uint8_t(s[i] + s[j])];
+    }
+}
+
 } // namespace vizadivive

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -133,6 +134,18 @@ public:
 private:
     int FNr = 0;
     std::vector<TCryptoAESMatrix> FW;
+};
+
+// RC4, for the standard security of PDF files. Each Start is followed by one
+// Crypt: the stream counters restart with every call.
+class TfrxRC4 {
+public:
+    // A key length outside 1 to 256 leaves the state as it was.
+    void Start(const uint8_t* key, int keyLength);
+    void Crypt(const uint8_t* source, uint8_t* target, qint64 length);
+
+private:
+    std::array<uint8_t, 256> FKey{};
 };
 
 // The MD5 digest of the text's bytes as 32 lower-case hexadecimal digits.

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,70 @@ std::vector<char32_t> CodePoints(const QString& text)
         out.push_back(cp);
     }
     return out;
+}
+
+// Literal-string escapes: every other byte, control bytes included, stays.
+QByteArray EscapeLiteral(const QByteArray& data)
+{
+    QByteArray out;
+    out.reserve(data.size() + 8);
+    for (const char c : data) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '(' || c == ')' || c == '\\')
+            out += '\\' + QByteArray(1, c);
+        else
+            out += c;
+    }
+    return out;
+}
+
+const uint8_t kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                              0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                              0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+QByteArray PadPassword(const QByteArray& password)
+{
+    QByteArray out = password.left(32);
+    out += QByteArray(reinterpret_cast<const char*>(kPadding), 32 - out.size());
+    return out;
+}
+
+QByteArray Md5(const QByteArray& data)
+{
+    QByteArray digest(16, '\0');
+    MD5Buffer(data.constData(), data.size(), reinterpret_cast<uint8_t*>(digest.data()));
+    return digest;
+}
+
+QByteArray Rc4(const QByteArray& key, const QByteArray& data)
+{
+    TfrxRC4 rc4;
+    rc4.Start(reinterpret_cast<const uint8_t*>(key.constData()), int(key.size()));
+    QByteArray out(data.size(), '\0');
+    rc4.Crypt(reinterpret_cast<const uint8_t*>(data.constData()), reinterpret_cast<uint8_t*>(out.data()), data.size());
+    return out;
+}
+
+// The revision-3 passes: the data under the key, then under the key with
+// every byte XOR-ed with 1 to 19.
+QByteArray Rc4Passes(const QByteArray& key, QByteArray data)
+{
+    for (int i = 0; i <= 19; ++i) {
+        QByteArray k = key;
+        for (char& b : k)
+            b = char(uchar(b) ^ i);
+        data = Rc4(k, data);
+    }
+    return data;
+}
+
+void Wipe(QByteArray& bytes)
+{
+    bytes.fill('\0');
+    bytes.clear();
 }
 
 QByteArray Utf16Hex(char32_t cp)
@@ -283,6 +348,10 @@ void TfrxPDFExport::Note(const QString& text)
 
 void TfrxPDFExport::ClearDocument()
 {
+    Wipe(encKey_);
+    Wipe(oPass_);
+    Wipe(uPass_);
+    protection_ = false;
     position_ = 0;
     xref_.clear();
     content_.clear();
@@ -312,6 +381,9 @@ bool TfrxPDFExport::Start()
                 selectedPages_.insert(p.toInt() - 1);
         }
     fileId_ = MD5String(QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1()).toLatin1();
+    protection_ = !PdfA && (!OwnerPassword.isEmpty() || !UserPassword.isEmpty());
+    if (protection_)
+        PrepareKeys();
     Write("%PDF-1.5\r\n");
     Write(QByteArray("\x25\xE2\xE3\xCF\xD3\r\n"));
     NewObject();
@@ -334,8 +406,70 @@ int TfrxPDFExport::NewObject()
 
 void TfrxPDFExport::BeginObject(int number)
 {
+    currentObject_ = number;
     xref_[size_t(number - 1)] = position_;
     Write(QByteArray::number(number) + " 0 obj\r\n");
+}
+
+qint32 TfrxPDFExport::EncBits() const
+{
+    // Form filling, assembly and high-quality printing follow annotating,
+    // modifying and printing; extraction for accessibility stays allowed.
+    quint32 bits = 0xFFFFFFFCu;
+    if (!(ProtectionFlags & ePrint))
+        bits &= ~(4u | 2048u);
+    if (!(ProtectionFlags & eModify))
+        bits &= ~(8u | 1024u);
+    if (!(ProtectionFlags & eCopy))
+        bits &= ~16u;
+    if (!(ProtectionFlags & eAnnot))
+        bits &= ~(32u | 256u);
+    return qint32(bits);
+}
+
+void TfrxPDFExport::PrepareKeys()
+{
+    // Without an owner password nobody may lift the restrictions: a random
+    // one, never written anywhere, takes its place.
+    QByteArray owner = OwnerPassword;
+    if (owner.isEmpty()) {
+        owner = QByteArray(32, '\0');
+        for (char& b : owner)
+            b = char(QRandomGenerator::system()->bounded(256));
+    }
+    QByteArray ownerKey = Md5(PadPassword(owner));
+    for (int i = 0; i < 50; ++i)
+        ownerKey = Md5(ownerKey);
+    oPass_ = Rc4Passes(ownerKey, PadPassword(UserPassword));
+    Wipe(ownerKey);
+    Wipe(owner);
+
+    const QByteArray id = QByteArray::fromHex(fileId_);
+    const qint32 p = EncBits();
+    QByteArray input = PadPassword(UserPassword) + oPass_;
+    for (int i = 0; i < 4; ++i)
+        input += char((quint32(p) >> (8 * i)) & 0xFF);
+    input += id;
+    encKey_ = Md5(input);
+    Wipe(input);
+    for (int i = 0; i < 50; ++i)
+        encKey_ = Md5(encKey_);
+    uPass_ = Rc4Passes(encKey_, Md5(QByteArray(reinterpret_cast<const char*>(kPadding), 32) + id)) +
+             QByteArray(16, '\0');
+}
+
+QByteArray TfrxPDFExport::Crypt(const QByteArray& data, int object) const
+{
+    QByteArray block = encKey_;
+    block += char(object & 0xFF);
+    block += char((object >> 8) & 0xFF);
+    block += char((object >> 16) & 0xFF);
+    block += QByteArray(2, '\0');
+    QByteArray key = Md5(block);
+    const QByteArray out = Rc4(key, data);
+    Wipe(key);
+    Wipe(block);
+    return out;
 }
 
 void TfrxPDFExport::WriteStream(const QByteArray& data)
@@ -351,13 +485,21 @@ void TfrxPDFExport::WriteStream(const QByteArray& data)
     } else {
         head += QByteArray::number(body.size());
     }
+    if (protection_)
+        body = Crypt(body, currentObject_);
     Write(head + ">>\r\nstream\r\n");
     Write(body);
     Write("\nendstream\r\nendobj\r\n");
 }
 
-QByteArray TfrxPDFExport::TextString(const QString& text) const
+QByteArray TfrxPDFExport::TextString(const QString& text)
 {
+    if (protection_) {
+        QByteArray bytes = "\xFE\xFF";
+        for (const QChar c : text)
+            bytes += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xFF));
+        return "(" + EscapeLiteral(Crypt(bytes, currentObject_)) + ")";
+    }
     QByteArray out = "<FEFF";
     for (const QChar c : text)
         out += Hex4(c.unicode());
@@ -461,10 +603,21 @@ void TfrxPDFExport::Finish()
                             : (offset > 0 ? QByteArray("+") : QByteArray("-")) +
                                   QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + "'" +
                                   QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "'";
+        const auto DateString = [this](const QByteArray& d) {
+            return protection_ ? TextString(QString::fromLatin1(d)) : "(" + d + ")";
+        };
         Write("<<\r\n/Title " + TextString(Title) + "\r\n/Author " + TextString(Author) + "\r\n/Subject " +
               TextString(Subject) + "\r\n/Keywords " + TextString(Keywords) + "\r\n/Creator " + TextString(Creator) +
-              "\r\n/Producer " + TextString(Producer) + "\r\n/CreationDate (" + date + ")\r\n/ModDate (" + date +
-              ")\r\n>>\r\nendobj\r\n");
+              "\r\n/Producer " + TextString(Producer) + "\r\n/CreationDate " + DateString(date) + "\r\n/ModDate " +
+              DateString(date) + "\r\n>>\r\nendobj\r\n");
+
+        int encrypt = 0;
+        if (protection_) {
+            encrypt = NewObject();
+            BeginObject(encrypt);
+            Write("<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/P " + QByteArray::number(EncBits()) +
+                  "\r\n/O (" + EscapeLiteral(oPass_) + ")\r\n/U (" + EscapeLiteral(uPass_) + ")\r\n>>\r\nendobj\r\n");
+        }
 
         int outlineRoot = 0;
         if (Outline)
@@ -502,7 +655,9 @@ void TfrxPDFExport::Finish()
             table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
         table += "trailer\r\n<<\r\n/Size " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n/Root " +
                  QByteArray::number(root) + " 0 R\r\n/Info " + QByteArray::number(info) + " 0 R\r\n/ID [<" + fileId_ +
-                 "><" + fileId_ + ">]\r\n>>\r\nstartxref\r\n" + QByteArray::number(startXref) + "\r\n%%EOF\r\n";
+                 "><" + fileId_ + ">]\r\n" +
+                 (encrypt != 0 ? "/Encrypt " + QByteArray::number(encrypt) + " 0 R\r\n" : QByteArray()) +
+                 ">>\r\nstartxref\r\n" + QByteArray::number(startXref) + "\r\n%%EOF\r\n";
         Write(table);
     } catch (...) {
         target_.Fail();
@@ -708,7 +863,10 @@ void TfrxPDFExport::WriteAnnots()
         if (PdfA)
             annot += "/F 4\r\n";
         if (!a.Hyperlink.isEmpty()) {
-            annot += "/BS << /W 0 >>\r\n/A <<\r\n/URI " + a.Hyperlink + "\r\n/Type /Action\r\n/S /URI\r\n>>\r\n";
+            const QByteArray uri =
+                protection_ ? "(" + EscapeLiteral(Crypt(a.Hyperlink.mid(1, a.Hyperlink.size() - 2), a.Number)) + ")"
+                            : a.Hyperlink;
+            annot += "/BS << /W 0 >>\r\n/A <<\r\n/URI " + uri + "\r\n/Type /Action\r\n/S /URI\r\n>>\r\n";
         } else {
             // A page the export never reached (it was cancelled) leaves the link without a target.
             const int written = writtenPage_.value(a.DestPage, -1);

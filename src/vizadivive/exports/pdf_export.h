@@ -94,7 +94,11 @@ private:
     int NewObject();
     void BeginObject(int number);
     void WriteStream(const QByteArray& data);
-    QByteArray TextString(const QString& text) const;
+    QByteArray TextString(const QString& text);
+    // --- standard security (RC4, 128-bit key) ---
+    qint32 EncBits() const;
+    void PrepareKeys();
+    QByteArray Crypt(const QByteArray& data, int object) const;
     void WriteFont(TfrxPDFFont& font);
     void WriteOutline(int& outlineRoot);
     void WriteAnnots();
@@ -136,6 +140,11 @@ private:
     quint32 lastColor_ = 0;
     QByteArray lastColorText_ = "0 0 0";
     QStringList noted_;
+    int currentObject_ = 0;
+    bool protection_ = false;
+    QByteArray encKey_;
+    QByteArray oPass_;
+    QByteArray uPass_;
 };
 
 // The options of the PDF export on four tabs (export, information, security,

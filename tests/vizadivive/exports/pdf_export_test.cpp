@@ -35,11 +35,6 @@ Tool RunTool(const QString& program, const QStringList& args)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString Text(const QString& file)
-{
-    return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}).out;
-}
-
 void Line(TfrxReportPage* page, double l, double t, double w, double h)
 {
     auto* line = new TfrxLineView(TestPages::Band(page));
@@ -69,6 +64,7 @@ struct PdfCase {
     QStringList text; // pdftotext finds each
     QStringList notes; // each is a substring of one of the report's errors
     QStringList content; // strings qpdf --qdf shows in the uncompressed file
+    QString password = {}; // opens the file
 };
 
 const PdfCase kCases[] = {
@@ -158,6 +154,21 @@ const PdfCase kCases[] = {
      {},
      {},
      {"/PageMode /UseNone"}},
+    {"a user password encrypts strings, streams and links",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         TestPages::Memo(p, 20, 20, 300, 20, QStringLiteral("Confidential (1) \\ total"));
+         Link(p, 60, TfrxHyperlinkKind::hkURL, QStringLiteral("https://example.org/x"));
+     },
+     [](TfrxPDFExport& pdf) {
+         pdf.UserPassword = "user";
+         pdf.OwnerPassword = "owner";
+         pdf.Title = QStringLiteral("Quarterly (report)");
+     },
+     {"Confidential (1) \\ total"},
+     {},
+     {"/URI (https://example.org/x)"},
+     QStringLiteral("user")},
 };
 
 class PdfExportTest : public ::testing::TestWithParam<PdfCase> {};
@@ -176,20 +187,35 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     ASSERT_TRUE(RunExport(*pdf, pages)) << pages.report->Errors().join(QLatin1Char('\n')).toStdString();
     const QString file = pdf->FileName;
 
-    const Tool check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    const QStringList password =
+        c.password.isEmpty() ? QStringList() : QStringList{QStringLiteral("--password=") + c.password};
+    const QStringList upw = c.password.isEmpty() ? QStringList() : QStringList{QStringLiteral("-upw"), c.password};
+    const Tool check = RunTool(QStringLiteral("qpdf"), password + QStringList{QStringLiteral("--check"), file});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
     EXPECT_TRUE(check.err.isEmpty()) << check.err.toStdString();
 
-    const QString text = Text(file);
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), upw + QStringList{QStringLiteral("-layout"), file, QStringLiteral("-")}).out;
     for (const QString& expected : c.text)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
+
+    // Poppler opens no document without pages; qpdf checked that one.
+    const Tool info = RunTool(QStringLiteral("pdfinfo"), upw + QStringList{file});
+    if (!pages.pages.empty())
+        EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Title: +") +
+                                                     QRegularExpression::escape(pdf->Title) + QStringLiteral("\n"))))
+        << info.out.toStdString();
+    if (!pages.pages.empty())
+        EXPECT_TRUE(info.out.contains(QStringLiteral("Author:          VizaDivive\n"))) << info.out.toStdString();
 
     const QString errors = pages.report->Errors().join(QLatin1Char('\n'));
     for (const QString& note : c.notes)
         EXPECT_TRUE(errors.contains(note)) << note.toStdString() << " not in:\n" << errors.toStdString();
 
     const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
-    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
+    RunTool(QStringLiteral("qpdf"),
+            password + QStringList{QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                   QStringLiteral("--decrypt"), file, qdf});
     QFile f(qdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -197,7 +223,7 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
         EXPECT_TRUE(bytes.contains(expected.toUtf8())) << expected.toStdString();
 
     // Every font embedded as a subset with a ToUnicode map.
-    const Tool fonts = RunTool(QStringLiteral("pdffonts"), {file});
+    const Tool fonts = RunTool(QStringLiteral("pdffonts"), upw + QStringList{file});
     const QStringList lines = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("CID TrueType +Identity-H +yes yes yes"))))
@@ -242,6 +268,34 @@ TEST(PdfExportFile, StartsWithTheHeaderAndEndsWithTwentyByteCrossReferenceLines)
     EXPECT_TRUE(bytes.contains("/PrintScaling /None"));
     EXPECT_FALSE(bytes.contains("/MarkInfo"));
     EXPECT_TRUE(bytes.contains("/Title <FEFF>"));
+}
+
+TEST(PdfExportSecurity, PermissionsGiveTheirValueAndAnEmptyOwnerPasswordIsRandom)
+{
+    const struct {
+        quint8 flags;
+        const char* p;
+    } cases[] = {{ePrint | eModify | eCopy | eAnnot, "P = -4"}, {0, "P = -3392"}, {ePrint, "P = -1340"}};
+    for (const auto& c : cases) {
+        TestPages pages;
+        TestPages::Memo(pages.AddPage(), 20, 20, 100, 20, QStringLiteral("x"));
+        QTemporaryDir dir;
+        auto pdf = TfrxPDFExport::CreateNoRegister();
+        pdf->ShowDialog = false;
+        pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+        pdf->UserPassword = "u";
+        pdf->ProtectionFlags = c.flags;
+        ASSERT_TRUE(RunExport(*pdf, pages));
+        EXPECT_TRUE(pdf->OwnerPassword.isEmpty()) << "the option stays as it was";
+        const Tool shown = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                            QStringLiteral("--password=u"), pdf->FileName});
+        EXPECT_TRUE(shown.out.contains(QLatin1String(c.p))) << shown.out.toStdString();
+        EXPECT_TRUE(shown.out.contains(QStringLiteral("R = 3"))) << shown.out.toStdString();
+        EXPECT_TRUE(shown.out.contains(QStringLiteral("Supplied password is user password")))
+            << "the user password does not open as owner: " << shown.out.toStdString();
+        const Tool refused = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf->FileName});
+        EXPECT_NE(refused.exitCode, 0) << "no password, no document";
+    }
 }
 
 } // namespace
