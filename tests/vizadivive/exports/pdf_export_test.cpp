@@ -200,13 +200,13 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
 
     // Poppler opens no document without pages; qpdf checked that one.
-    const Tool info = RunTool(QStringLiteral("pdfinfo"), upw + QStringList{file});
-    if (!pages.pages.empty())
+    if (!pages.pages.empty()) {
+        const Tool info = RunTool(QStringLiteral("pdfinfo"), upw + QStringList{file});
         EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Title: +") +
-                                                     QRegularExpression::escape(pdf->Title) + QStringLiteral("\n"))))
-        << info.out.toStdString();
-    if (!pages.pages.empty())
+                                                         QRegularExpression::escape(pdf->Title) + QStringLiteral("\n"))))
+            << info.out.toStdString();
         EXPECT_TRUE(info.out.contains(QStringLiteral("Author:          VizaDivive\n"))) << info.out.toStdString();
+    }
 
     const QString errors = pages.report->Errors().join(QLatin1Char('\n'));
     for (const QString& note : c.notes)
