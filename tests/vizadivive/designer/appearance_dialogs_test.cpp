@@ -1,0 +1,241 @@
+#include "platform/streams.h"
+#include "vizadivive/designer/appearance_dialogs.h"
+#include "vizadivive/designer/designer_prompts.h"
+#include "vizadivive/designer/pickers.h"
+#include "vizadivive/model/memo_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// Records the error messages instead of showing them.
+class RecordingPrompts : public TfrxDesignerPrompts {
+public:
+    void ErrorMessage(const QString& text) override { errors << text; }
+    QStringList errors;
+};
+
+QByteArray Attributes(TfrxComponent& object)
+{
+    platform::TMemoryStream stream;
+    object.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+template <typename T>
+T* Child(QWidget& dialog, const char* name)
+{
+    T* child = dialog.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void Click(QWidget& dialog, const char* name)
+{
+    QWidget* button = Child<QWidget>(dialog, name);
+    if (button == nullptr)
+        return;
+    // A check box takes clicks on its box and caption only.
+    const bool checkBox = qobject_cast<QCheckBox*>(button) != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton, {}, checkBox ? QPoint(8, button->height() / 2) : button->rect().center());
+}
+
+// Replaces the text of an editable combo box by typing.
+void Type(QWidget& dialog, const char* name, const QString& text)
+{
+    auto* box = Child<QComboBox>(dialog, name);
+    if (box == nullptr)
+        return;
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+class AppearanceDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frxSetDesignerPrompts(&prompts);
+        prompts.errors.clear();
+        const TfrxFrame fresh;
+        memo.Frame()->Assign(&fresh);
+        memo.SetLeft(10);
+        memo.SetTop(10);
+        memo.SetWidth(100);
+        memo.SetHeight(20);
+        memo.Frame()->SetTyp(ftLeft);
+        memo.Frame()->LeftLine()->SetColor(platform::clRed);
+        memo.Frame()->LeftLine()->SetStyle(TfrxFrameStyle::fsDash);
+    }
+    void TearDown() override { frxSetDesignerPrompts(nullptr); }
+
+    // Opens the frame dialog on the memo's frame as the frame property does,
+    // runs the user's steps, and copies the frame back only on OK.
+    void EditFrame(const std::function<void(TfrxFrameEditorForm&)>& steps, const char* closeWith)
+    {
+        TfrxFrameEditorForm dialog;
+        dialog.SetFrame(memo.Frame());
+        dialog.show();
+        steps(dialog);
+        Click(dialog, closeWith);
+        if (dialog.isHidden() && dialog.result() == QDialog::Accepted)
+            memo.Frame()->Assign(dialog.Frame());
+        stillOpen = dialog.isVisible();
+    }
+
+    RecordingPrompts prompts;
+    // A small fixture object; SetUp puts its frame back for every case of a table.
+    TfrxMemoView memo{nullptr};
+    bool stillOpen = false;
+};
+
+} // namespace
+
+TEST_F(AppearanceDialogs, FrameDialogWritesOnOkOnly)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TfrxFrameEditorForm&)> steps;
+        std::function<void(const TfrxFrame&)> expect;
+    };
+    const Case cases[] = {
+        {"the top button adds the top side in the current line settings",
+         [](TfrxFrameEditorForm& d) { Click(d, "FrameTopB"); },
+         [](const TfrxFrame& f) {
+             EXPECT_EQ(f.Typ(), ftLeft | ftTop);
+             EXPECT_EQ(f.TopLine()->Style(), TfrxFrameStyle::fsSolid);
+             EXPECT_EQ(f.LeftLine()->Color(), platform::clRed);
+         }},
+        {"a typed width applies to the side clicked next",
+         [](TfrxFrameEditorForm& d) {
+             Type(d, "LineWidthCB", QStringLiteral("2,5"));
+             Click(d, "FrameBottomB");
+         },
+         [](const TfrxFrame& f) {
+             EXPECT_EQ(f.Typ(), ftLeft | ftBottom);
+             EXPECT_EQ(f.BottomLine()->Width(), 2.5);
+         }},
+        {"shadow on with a typed width",
+         [](TfrxFrameEditorForm& d) {
+             Click(d, "ShadowCB");
+             Type(d, "ShadowWidthCB", QStringLiteral("7"));
+         },
+         [](const TfrxFrame& f) {
+             EXPECT_TRUE(f.DropShadow());
+             EXPECT_EQ(f.ShadowWidth(), 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const QByteArray before = Attributes(memo);
+        EditFrame(c.steps, "CancelB");
+        EXPECT_EQ(Attributes(memo), before) << c.what << ": Cancel leaves the object as it was";
+        EditFrame(c.steps, "OKB");
+        SCOPED_TRACE(c.what);
+        c.expect(*memo.Frame());
+        EXPECT_NE(Attributes(memo), before) << c.what;
+    }
+}
+
+TEST_F(AppearanceDialogs, FrameSideClickRestylesADifferentLineThenRemovesIt)
+{
+    EditFrame(
+        [](TfrxFrameEditorForm& d) {
+            auto* left = Child<QToolButton>(d, "FrameLeftB");
+            ASSERT_TRUE(left->isChecked());
+            Click(d, "FrameLeftB");
+            EXPECT_TRUE(left->isChecked()) << "a red dashed line is restyled, not removed";
+            EXPECT_EQ(d.Frame()->LeftLine()->Color(), platform::clBlack);
+            EXPECT_EQ(d.Frame()->LeftLine()->Style(), TfrxFrameStyle::fsSolid);
+            Click(d, "FrameLeftB");
+            EXPECT_FALSE(left->isChecked()) << "a line in the current settings is removed";
+        },
+        "OKB");
+    EXPECT_EQ(memo.Frame()->Typ(), 0);
+}
+
+TEST_F(AppearanceDialogs, FrameSampleSidesToggleLikeTheButtons)
+{
+    EditFrame(
+        [](TfrxFrameEditorForm& d) {
+            auto* sample = Child<TfrxFrameSampleControl>(d, "FrameSample");
+            QTest::mouseClick(sample, Qt::LeftButton, {}, {sample->width() / 2, 10});
+            EXPECT_EQ(d.Frame()->Typ(), ftLeft | ftTop);
+            QTest::mouseClick(sample, Qt::LeftButton, {}, {sample->width() / 2, 10});
+            EXPECT_EQ(d.Frame()->Typ(), ftLeft);
+        },
+        "OKB");
+    EXPECT_EQ(memo.Frame()->Typ(), ftLeft);
+}
+
+TEST_F(AppearanceDialogs, AllSidesThenNoneKeepsTheLinesOfTheAllClick)
+{
+    EditFrame(
+        [](TfrxFrameEditorForm& d) {
+            Type(d, "LineWidthCB", QStringLiteral("3"));
+            Click(d, "FrameAllB");
+            Click(d, "FrameNoB");
+        },
+        "OKB");
+    const TfrxFrame& f = *memo.Frame();
+    EXPECT_EQ(f.Typ(), 0);
+    for (const TfrxFrameLine* line : {f.LeftLine(), f.TopLine(), f.RightLine(), f.BottomLine()}) {
+        EXPECT_EQ(line->Width(), 3);
+        EXPECT_EQ(line->Color(), platform::clBlack);
+        EXPECT_EQ(line->Style(), TfrxFrameStyle::fsSolid);
+    }
+}
+
+TEST_F(AppearanceDialogs, FrameBadNumberKeepsTheDialogOpenAndTheObject)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TfrxFrameEditorForm&)> steps;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"line width", [](TfrxFrameEditorForm& d) { Type(d, "LineWidthCB", QStringLiteral("wide")); }, "LineWidthCB"},
+        {"a side click with a bad line width changes nothing",
+         [](TfrxFrameEditorForm& d) {
+             Type(d, "LineWidthCB", QStringLiteral("x"));
+             Click(d, "FrameTopB");
+             EXPECT_EQ(d.Frame()->Typ(), ftLeft);
+             EXPECT_FALSE(Child<QToolButton>(d, "FrameTopB")->isChecked());
+         },
+         "LineWidthCB"},
+        {"shadow width",
+         [this](TfrxFrameEditorForm& d) {
+             Click(d, "ShadowCB");
+             Type(d, "ShadowWidthCB", QStringLiteral(""));
+             EXPECT_TRUE(prompts.errors.isEmpty()) << "no message for an empty width while typing";
+             Type(d, "ShadowWidthCB", QStringLiteral("1x"));
+             EXPECT_EQ(d.Frame()->ShadowWidth(), 1) << "\"1x\" keeps the width of \"1\"";
+         },
+         "ShadowWidthCB"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        prompts.errors.clear();
+        const QByteArray before = Attributes(memo);
+        TfrxFrameEditorForm dialog;
+        dialog.SetFrame(memo.Frame());
+        dialog.show();
+        c.steps(dialog);
+        Click(dialog, "OKB");
+        EXPECT_TRUE(dialog.isVisible()) << c.what;
+        EXPECT_FALSE(prompts.errors.isEmpty()) << c.what << ": the conversion message is shown";
+        auto* field = Child<QComboBox>(dialog, c.field);
+        EXPECT_TRUE(dialog.focusWidget() == field || dialog.focusWidget() == field->lineEdit()) << c.what;
+        EXPECT_TRUE(field->lineEdit()->hasSelectedText()) << c.what;
+        EXPECT_EQ(Attributes(memo), before) << c.what;
+    }
+}
