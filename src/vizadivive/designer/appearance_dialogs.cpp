@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -310,6 +311,278 @@ void TfrxFrameEditorForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+namespace {
+
+// The sample box: white, the fill over the whole box, a button-shadow outline.
+class FillSample : public QWidget {
+public:
+    FillSample(std::function<const TfrxCustomFill*()> fill, QWidget* parent) : QWidget(parent), fill_(std::move(fill))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        frxPaintThroughCanvas(*this, [this](platform::TCanvas& canvas) {
+            canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+            canvas.Brush()->SetColor(platform::clWhite);
+            canvas.FillRect(platform::TRect{0, 0, width(), height()});
+            fill_()->Draw(canvas, 0, 0, width(), height(), 1, 1);
+            canvas.Pen()->SetColor(platform::clBtnShadow);
+            canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
+            canvas.Rectangle(0, 0, width(), height());
+        });
+    }
+
+private:
+    std::function<const TfrxCustomFill*()> fill_;
+};
+
+// A swatch of the brush style: black hatching on white, white for the clear brush.
+QIcon BrushSwatch(platform::TBrushStyle style)
+{
+    QImage image(20, 12, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        platform::TCanvas canvas;
+        canvas.SetImageDevice(&image);
+        canvas.Brush()->SetStyle(style);
+        canvas.Brush()->SetColor(style == platform::TBrushStyle::bsClear ? platform::clWhite : platform::clBlack);
+        canvas.Pen()->SetColor(platform::clBtnShadow);
+        canvas.Rectangle(0, 0, 20, 12);
+        canvas.ReleaseDevice();
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
+struct KeyText {
+    const char* key;
+    const char* fallback;
+};
+
+QComboBox* KeyList(const char* name, std::initializer_list<KeyText> items, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    for (const KeyText& item : items)
+        box->addItem(frxDesignerText(QLatin1String(item.key), QLatin1String(item.fallback)));
+    return box;
+}
+
+TfrxColorComboBox* NamedColorBox(const char* name, QWidget* parent)
+{
+    auto* box = new TfrxColorComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->SetShowColorName(true);
+    return box;
+}
+
+QWidget* FormTab(const char* name, std::initializer_list<std::pair<QLabel*, QWidget*>> rows, QWidget* extra)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QLatin1String(name));
+    auto* grid = new QGridLayout(tab);
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        label->setParent(tab);
+        field->setParent(tab);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    if (extra != nullptr) {
+        extra->setParent(tab);
+        grid->addWidget(extra, row++, 0, 1, 2);
+    }
+    grid->setRowStretch(row, 1);
+    return tab;
+}
+
+} // namespace
+
+TfrxFillEditorForm::TfrxFillEditorForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FillEditorForm"));
+    setWindowTitle(frxDesignerText(QStringLiteral("6100"), QStringLiteral("Fill Editor")));
+    auto label = [](const char* name, int key, const char* fallback) {
+        return NamedLabel(name, frxDesignerText(QString::number(key), QLatin1String(fallback)), nullptr);
+    };
+
+    brushStyle_ = KeyList("BrushStyleCB",
+                          {{"bsSolid", "Solid"},
+                           {"bsClear", "Clear"},
+                           {"bsHorizontal", "Horizontal"},
+                           {"bsVertical", "Vertical"},
+                           {"bsFDiagonal", "Forward Diagonal"},
+                           {"bsBDiagonal", "Backward Diagonal"},
+                           {"bsCross", "Cross"},
+                           {"bsDiagCross", "Diagonal cross"}},
+                          this);
+    for (int i = 0; i < brushStyle_->count(); ++i)
+        brushStyle_->setItemIcon(i, BrushSwatch(static_cast<platform::TBrushStyle>(i)));
+    brushBackColor_ = NamedColorBox("BrushBackColorCB", this);
+    brushForeColor_ = NamedColorBox("BrushForeColorCB", this);
+    gradientStyle_ = KeyList("GradientStyleCB",
+                             {{"gsHorizontal", "Horizontal"},
+                              {"gsVertical", "Vertical"},
+                              {"gsElliptic", "Elliptic"},
+                              {"gsRectangle", "Rectangle"},
+                              {"gsVertCenter", "Vertical Center"},
+                              {"gsHorizCenter", "Horizontal Center"}},
+                             this);
+    gradientStartColor_ = NamedColorBox("GradientStartColorCB", this);
+    gradientEndColor_ = NamedColorBox("GradientEndColorCB", this);
+    glassOrientation_ = KeyList("GlassOrientationCB",
+                                {{"foVertical", "Vertical"},
+                                 {"foHorizontal", "Horizontal"},
+                                 {"foVerticalMirror", "Vertical Mirror"},
+                                 {"foHorizontalMirror", "Horizontal Mirror"}},
+                                this);
+    glassColor_ = NamedColorBox("GlassColorCB", this);
+    glassBlend_ = new QLineEdit(this);
+    glassBlend_->setObjectName(QStringLiteral("GlassBlendE"));
+    glassHatch_ = new QCheckBox(frxDesignerText(QStringLiteral("6113"), QStringLiteral("Show hatch")), this);
+    glassHatch_->setObjectName(QStringLiteral("GlassHatchCB"));
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    tabs_->addTab(FormTab("BrushTS",
+                          {{label("BrushStyleL", 6104, "Brush style:"), brushStyle_},
+                           {label("BrushBackColorL", 6105, "Background color:"), brushBackColor_},
+                           {label("BrushForeColorL", 6106, "Foreground color:"), brushForeColor_}},
+                          nullptr),
+                  frxDesignerText(QStringLiteral("6101"), QStringLiteral("Brush")));
+    tabs_->addTab(FormTab("GradientTS",
+                          {{label("GradientStyleL", 6107, "Gradient style:"), gradientStyle_},
+                           {label("GradientStartColorL", 6108, "Start color:"), gradientStartColor_},
+                           {label("GradientEndColorL", 6109, "End color:"), gradientEndColor_}},
+                          nullptr),
+                  frxDesignerText(QStringLiteral("6102"), QStringLiteral("Gradient")));
+    tabs_->addTab(FormTab("GlassTS",
+                          {{label("GlassOrientationL", 6110, "Orientation:"), glassOrientation_},
+                           {label("GlassColorL", 6111, "Color:"), glassColor_},
+                           {label("GlassBlendL", 6112, "Blend:"), glassBlend_}},
+                          glassHatch_),
+                  frxDesignerText(QStringLiteral("6103"), QStringLiteral("Glass")));
+
+    sample_ = new FillSample([this] { return Fill(); }, this);
+    sample_->setObjectName(QStringLiteral("PaintBox1"));
+    sample_->setFixedHeight(60);
+
+    // Each control writes its working fill at once.
+    auto changed = [this](const std::function<void()>& write) {
+        if (loading_)
+            return;
+        write();
+        sample_->update();
+    };
+    connect(brushStyle_, &QComboBox::currentIndexChanged, this,
+            [this, changed](int i) { changed([this, i] { brush_.SetStyle(static_cast<platform::TBrushStyle>(i)); }); });
+    connect(gradientStyle_, &QComboBox::currentIndexChanged, this, [this, changed](int i) {
+        changed([this, i] { gradient_.SetGradientStyle(static_cast<TfrxGradientStyle>(i)); });
+    });
+    connect(glassOrientation_, &QComboBox::currentIndexChanged, this, [this, changed](int i) {
+        changed([this, i] { glass_.SetOrientation(static_cast<TfrxGlassFillOrientation>(i)); });
+    });
+    connect(glassHatch_, &QCheckBox::toggled, this,
+            [this, changed](bool on) { changed([this, on] { glass_.SetHatch(on); }); });
+    // A blend that is not a number keeps the previous one; OK insists on a number.
+    connect(glassBlend_, &QLineEdit::editingFinished, this, [this, changed] {
+        changed([this] {
+            if (frxIsValidFloat(glassBlend_->text()))
+                glass_.SetBlend(frxTextToFloat(glassBlend_->text()));
+        });
+    });
+    const std::pair<TfrxColorComboBox*, std::function<void(platform::TColor)>> colors[] = {
+        {brushBackColor_, [this](platform::TColor c) { brush_.SetBackColor(c); }},
+        {brushForeColor_, [this](platform::TColor c) { brush_.SetForeColor(c); }},
+        {gradientStartColor_, [this](platform::TColor c) { gradient_.SetStartColor(c); }},
+        {gradientEndColor_, [this](platform::TColor c) { gradient_.SetEndColor(c); }},
+        {glassColor_, [this](platform::TColor c) { glass_.SetColor(c); }},
+    };
+    for (const auto& [box, write] : colors)
+        box->OnColorChanged = [changed, write](TfrxColorComboBox* b) { changed([&] { write(b->Color()); }); };
+    connect(tabs_, &QTabWidget::currentChanged, sample_, qOverload<>(&QWidget::update));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(sample_);
+    AddButtons(*this, *layout);
+    LoadControls();
+}
+
+TfrxFillEditorForm::~TfrxFillEditorForm() = default;
+
+const TfrxCustomFill* TfrxFillEditorForm::Fill() const
+{
+    switch (tabs_->currentIndex()) {
+    case 1: return &gradient_;
+    case 2: return &glass_;
+    default: return &brush_;
+    }
+}
+
+void TfrxFillEditorForm::SetFill(const TfrxCustomFill* value)
+{
+    const TfrxFillType kind = frxFillKindOf(value);
+    if (kind == TfrxFillType::ftGradient)
+        gradient_.Assign(value);
+    else if (kind == TfrxFillType::ftGlass)
+        glass_.Assign(value);
+    else if (value != nullptr)
+        brush_.Assign(value);
+    tabs_->setCurrentIndex(static_cast<int>(kind));
+    LoadControls();
+}
+
+void TfrxFillEditorForm::SetIsSimpleFill(bool value)
+{
+    isSimpleFill_ = value;
+    tabs_->setTabVisible(1, !value);
+    tabs_->setTabVisible(2, !value);
+}
+
+void TfrxFillEditorForm::LoadControls()
+{
+    loading_ = true;
+    brushStyle_->setCurrentIndex(static_cast<int>(brush_.Style()));
+    brushBackColor_->SetColor(brush_.BackColor());
+    brushForeColor_->SetColor(brush_.ForeColor());
+    gradientStyle_->setCurrentIndex(static_cast<int>(gradient_.GradientStyle()));
+    gradientStartColor_->SetColor(gradient_.StartColor());
+    gradientEndColor_->SetColor(gradient_.EndColor());
+    glassOrientation_->setCurrentIndex(static_cast<int>(glass_.Orientation()));
+    glassColor_->SetColor(glass_.Color());
+    glassBlend_->setText(platform::FloatToStr(glass_.Blend()));
+    glassHatch_->setChecked(glass_.Hatch());
+    loading_ = false;
+    sample_->update();
+}
+
+bool TfrxFillEditorForm::ReadBlend(double& blend)
+{
+    try {
+        blend = frxTextToFloat(glassBlend_->text());
+        return true;
+    } catch (const platform::EConvertError& e) {
+        tabs_->setCurrentIndex(2);
+        glassBlend_->setFocus();
+        glassBlend_->selectAll();
+        frxDesignerPrompts().ErrorMessage(e.Message());
+        return false;
+    }
+}
+
+void TfrxFillEditorForm::done(int result)
+{
+    if (result == QDialog::Accepted && tabs_->currentIndex() == 2) {
+        double blend = 0;
+        if (!ReadBlend(blend))
+            return;
+        glass_.SetBlend(blend);
+    }
+    QDialog::done(result);
 }
 
 } // namespace vizadivive

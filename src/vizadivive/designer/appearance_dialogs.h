@@ -70,4 +70,43 @@ private:
     bool refreshing_ = false;
 };
 
+class TfrxFillEditorForm : public QDialog {
+public:
+    explicit TfrxFillEditorForm(QWidget* owner = nullptr);
+    ~TfrxFillEditorForm() override;
+
+    // The working fill of the active tab; reading it after OK gives the result.
+    const TfrxCustomFill* Fill() const;
+    // Copies value into the working fill of its kind and shows that tab.
+    void SetFill(const TfrxCustomFill* value);
+    bool IsSimpleFill() const { return isSimpleFill_; }
+    // Brush fills only (shapes): the gradient and glass tabs are hidden.
+    void SetIsSimpleFill(bool value);
+
+    void done(int result) override;
+
+private:
+    void LoadControls();
+    // The glass blend typed, or false after the conversion message was shown.
+    bool ReadBlend(double& blend);
+
+    TfrxBrushFill brush_;
+    TfrxGradientFill gradient_;
+    TfrxGlassFill glass_;
+    bool isSimpleFill_ = false;
+    bool loading_ = false;
+    QTabWidget* tabs_;
+    QWidget* sample_;
+    QComboBox* brushStyle_;
+    TfrxColorComboBox* brushBackColor_;
+    TfrxColorComboBox* brushForeColor_;
+    QComboBox* gradientStyle_;
+    TfrxColorComboBox* gradientStartColor_;
+    TfrxColorComboBox* gradientEndColor_;
+    QComboBox* glassOrientation_;
+    TfrxColorComboBox* glassColor_;
+    QLineEdit* glassBlend_;
+    QCheckBox* glassHatch_;
+};
+
 } // namespace vizadivive

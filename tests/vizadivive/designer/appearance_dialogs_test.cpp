@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -68,6 +70,8 @@ protected:
         prompts.errors.clear();
         const TfrxFrame fresh;
         memo.Frame()->Assign(&fresh);
+        const TfrxBrushFill freshFill;
+        memo.SetFill(&freshFill);
         memo.SetLeft(10);
         memo.SetTop(10);
         memo.SetWidth(100);
@@ -90,6 +94,19 @@ protected:
         if (dialog.isHidden() && dialog.result() == QDialog::Accepted)
             memo.Frame()->Assign(dialog.Frame());
         stillOpen = dialog.isVisible();
+    }
+
+    // Opens the fill dialog on the memo's fill as the fill property does and
+    // writes the fill of the active tab back only on OK.
+    void EditFill(const std::function<void(TfrxFillEditorForm&)>& steps, const char* closeWith)
+    {
+        TfrxFillEditorForm dialog;
+        dialog.SetFill(memo.Fill());
+        dialog.show();
+        steps(dialog);
+        Click(dialog, closeWith);
+        if (dialog.isHidden() && dialog.result() == QDialog::Accepted)
+            memo.SetFill(dialog.Fill());
     }
 
     RecordingPrompts prompts;
@@ -238,4 +255,100 @@ TEST_F(AppearanceDialogs, FrameBadNumberKeepsTheDialogOpenAndTheObject)
         EXPECT_TRUE(field->lineEdit()->hasSelectedText()) << c.what;
         EXPECT_EQ(Attributes(memo), before) << c.what;
     }
+}
+
+TEST_F(AppearanceDialogs, FillDialogWritesOnOkOnly)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TfrxFillEditorForm&)> steps;
+        std::function<void(const TfrxView&)> expect;
+    };
+    const Case cases[] = {
+        {"a brush style chosen from the list",
+         [](TfrxFillEditorForm& d) {
+             auto* styles = Child<QComboBox>(d, "BrushStyleCB");
+             styles->setFocus();
+             QTest::keyClick(styles, Qt::Key_Down);
+         },
+         [](const TfrxView& v) {
+             auto* brush = dynamic_cast<const TfrxBrushFill*>(v.Fill());
+             ASSERT_NE(brush, nullptr);
+             EXPECT_EQ(brush->Style(), platform::TBrushStyle::bsClear);
+         }},
+        {"the glass tab with a typed blend and the hatch",
+         [](TfrxFillEditorForm& d) {
+             auto* tabs = Child<QTabWidget>(d, "PageControl1");
+             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+             auto* blend = Child<QLineEdit>(d, "GlassBlendE");
+             blend->selectAll();
+             QTest::keyClicks(blend, QStringLiteral("0,25"));
+             Click(d, "GlassHatchCB");
+         },
+         [](const TfrxView& v) {
+             auto* glass = dynamic_cast<const TfrxGlassFill*>(v.Fill());
+             ASSERT_NE(glass, nullptr);
+             EXPECT_EQ(glass->Blend(), 0.25);
+             EXPECT_TRUE(glass->Hatch());
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const QByteArray before = Attributes(memo);
+        EditFill(c.steps, "CancelB");
+        EXPECT_EQ(Attributes(memo), before) << c.what << ": Cancel leaves the object as it was";
+        EditFill(c.steps, "OKB");
+        SCOPED_TRACE(c.what);
+        c.expect(memo);
+        EXPECT_NE(Attributes(memo), before) << c.what;
+    }
+}
+
+TEST_F(AppearanceDialogs, FillDialogOpensOnTheTabOfTheFillAndReturnsTheActiveOne)
+{
+    TfrxGradientFill gradient;
+    gradient.SetStartColor(platform::clRed);
+    memo.SetFill(&gradient);
+    EditFill(
+        [](TfrxFillEditorForm& d) {
+            auto* tabs = Child<QTabWidget>(d, "PageControl1");
+            EXPECT_EQ(tabs->currentIndex(), 1);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        },
+        "OKB");
+    auto* brush = dynamic_cast<const TfrxBrushFill*>(memo.Fill());
+    ASSERT_NE(brush, nullptr) << "switching to the brush tab returns a brush fill";
+    const TfrxBrushFill defaults;
+    EXPECT_EQ(brush->Diff(&defaults, QStringLiteral("Fill")), QString()) << "with the defaults";
+}
+
+TEST_F(AppearanceDialogs, SimpleFillOffersTheBrushTabOnly)
+{
+    TfrxFillEditorForm dialog;
+    dialog.SetIsSimpleFill(true);
+    auto* tabs = Child<QTabWidget>(dialog, "PageControl1");
+    EXPECT_TRUE(tabs->isTabVisible(0));
+    EXPECT_FALSE(tabs->isTabVisible(1));
+    EXPECT_FALSE(tabs->isTabVisible(2));
+}
+
+TEST_F(AppearanceDialogs, FillBadBlendKeepsTheDialogOpenAndTheObject)
+{
+    TfrxGlassFill glass;
+    memo.SetFill(&glass);
+    const QByteArray before = Attributes(memo);
+    TfrxFillEditorForm dialog;
+    dialog.SetFill(memo.Fill());
+    dialog.show();
+    auto* blend = Child<QLineEdit>(dialog, "GlassBlendE");
+    blend->setFocus();
+    blend->selectAll();
+    QTest::keyClicks(blend, QStringLiteral("half"));
+    Click(dialog, "OKB");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompts.errors.size(), 1) << "the conversion message is shown";
+    EXPECT_EQ(dialog.focusWidget(), blend);
+    EXPECT_TRUE(blend->hasSelectedText());
+    EXPECT_EQ(static_cast<const TfrxGlassFill*>(dialog.Fill())->Blend(), 0.5) << "the previous blend stays";
+    EXPECT_EQ(Attributes(memo), before);
 }
