@@ -12,9 +12,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -583,6 +585,250 @@ void TfrxFillEditorForm::done(int result)
         glass_.SetBlend(blend);
     }
     QDialog::done(result);
+}
+
+namespace {
+
+// The designer's built-in format entries, "sample;format", used while the
+// text table has no entry of that key.
+QString BuiltInFormatEntry(const QString& key)
+{
+    static const QHash<QString, QString> entries = {
+        {QStringLiteral("fkNumber1"), QStringLiteral("1234.5;%g")},
+        {QStringLiteral("fkNumber2"), QStringLiteral("1234.50;%2.2f")},
+        {QStringLiteral("fkNumber3"), QStringLiteral("1,234.50;%2.2n")},
+        {QStringLiteral("fkNumber4"), QStringLiteral("$1,234.50;%2.2m")},
+        {QStringLiteral("fkDateTime1"), QStringLiteral("11.28.2002;mm.dd.yyyy")},
+        {QStringLiteral("fkDateTime2"), QStringLiteral("28 nov 2002;dd mmm yyyy")},
+        {QStringLiteral("fkDateTime3"), QStringLiteral("November 28, 2002;mmmm dd, yyyy")},
+        {QStringLiteral("fkDateTime4"), QStringLiteral("02:14;hh:mm")},
+        {QStringLiteral("fkDateTime5"), QStringLiteral("02:14am;hh:mm am/pm")},
+        {QStringLiteral("fkDateTime6"), QStringLiteral("02:14:00;hh:mm:ss")},
+        {QStringLiteral("fkDateTime7"), QStringLiteral("02:14am, November 28, 2002;hh:mm am/pm, mmmm dd, yyyy")},
+        {QStringLiteral("fkBoolean1"), QStringLiteral("0,1;0,1")},
+        {QStringLiteral("fkBoolean2"), QStringLiteral("No,Yes;No,Yes")},
+        {QStringLiteral("fkBoolean3"), QStringLiteral("_,x;_,x")},
+        {QStringLiteral("fkBoolean4"), QStringLiteral("False,True;False,True")},
+    };
+    const QString text = frxResources().Get(key);
+    return text.contains(QLatin1String("fk")) ? entries.value(key) : text;
+}
+
+const char* const kCategoryKeys[] = {"fkText", "fkNumber", "fkDateTime", "fkBoolean"};
+
+} // namespace
+
+TfrxFormatEditorForm::TfrxFormatEditorForm(QWidget* owner)
+    : QDialog(owner), formats_(std::make_unique<TfrxFormatCollection>())
+{
+    setObjectName(QStringLiteral("FormatEditorForm"));
+    setWindowTitle(frxDesignerText(QStringLiteral("4500"), QStringLiteral("Display Format")));
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("FormatControls"));
+
+    categories_ = new QListWidget(content_);
+    categories_->setObjectName(QStringLiteral("CategoryLB"));
+    const char* const categoryNames[] = {"文本 (未格式化)", "数字", "日期/时间", "布林"};
+    for (int i = 0; i < 4; ++i)
+        categories_->addItem(frxDesignerText(QLatin1String(kCategoryKeys[i]), QString::fromUtf8(categoryNames[i])));
+    formatList_ = new QListWidget(content_);
+    formatList_->setObjectName(QStringLiteral("FormatLB"));
+    auto* group = new QGroupBox(content_);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    formatStrL_ =
+        NamedLabel("FormatStrL", frxDesignerText(QStringLiteral("4503"), QStringLiteral("Format string:")), group);
+    formatStr_ = new QLineEdit(group);
+    formatStr_->setObjectName(QStringLiteral("FormatE"));
+    separatorL_ =
+        NamedLabel("SeparatorL", frxDesignerText(QStringLiteral("4504"), QStringLiteral("Decimal separator:")), group);
+    separator_ = new QLineEdit(group);
+    separator_->setObjectName(QStringLiteral("SeparatorE"));
+    auto* groupGrid = new QGridLayout(group);
+    groupGrid->addWidget(formatStrL_, 0, 0);
+    groupGrid->addWidget(formatStr_, 0, 1);
+    groupGrid->addWidget(separatorL_, 1, 0);
+    groupGrid->addWidget(separator_, 1, 1);
+    expressionL_ =
+        NamedLabel("ExpressionL", frxDesignerText(QStringLiteral("4401"), QStringLiteral("Expression:")), content_);
+    expressions_ = new QComboBox(content_);
+    expressions_->setObjectName(QStringLiteral("ComboBox1"));
+
+    auto* grid = new QGridLayout(content_);
+    grid->addWidget(expressionL_, 0, 0, 1, 2);
+    grid->addWidget(expressions_, 1, 0, 1, 2);
+    grid->addWidget(NamedLabel("CategoryL", frxDesignerText(QStringLiteral("4501"), QStringLiteral("Category")),
+                               content_),
+                    2, 0);
+    grid->addWidget(NamedLabel("FormatL", frxDesignerText(QStringLiteral("4502"), QStringLiteral("Format")), content_),
+                    2, 1);
+    grid->addWidget(categories_, 3, 0);
+    grid->addWidget(formatList_, 3, 1);
+    grid->addWidget(group, 4, 0, 1, 2);
+
+    connect(categories_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { CategoryClicked(categories_->row(item)); });
+    // Entries show their sample; a click takes the format after the first ";".
+    connect(formatList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const QString entry = item->data(Qt::UserRole).toString();
+        formatStr_->setText(entry.mid(entry.indexOf(u';') + 1).left(255));
+    });
+    connect(expressions_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= formats_->Count())
+            return;
+        StoreCurrent();
+        current_ = formats_->Items(index);
+        ShowCurrent();
+    });
+
+    layout_ = new QVBoxLayout(this);
+    layout_->addWidget(content_);
+    AddButtons(*this, *layout_);
+}
+
+TfrxFormatEditorForm::~TfrxFormatEditorForm() = default;
+
+void TfrxFormatEditorForm::SetMemo(TfrxCustomMemoView* value)
+{
+    memo_ = value;
+    memoText_ = value == nullptr ? QString() : value->Text();
+}
+
+void TfrxFormatEditorForm::Prepare()
+{
+    prepared_ = true;
+    formats_->Assign(memo_->Formats());
+    expressions_->clear();
+    const QString delimiters = memo_->ExpressionDelimiters();
+    const qsizetype comma = delimiters.indexOf(u',');
+    const QString open = comma < 0 ? delimiters : delimiters.left(comma);
+    const QString close = comma < 0 ? QString() : delimiters.mid(comma + 1);
+    int found = 0;
+    if (!open.isEmpty() && memoText_.contains(open)) {
+        QString s = memoText_;
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = s.indexOf(open, from);
+            if (at < 0)
+                break;
+            QString inner;
+            int endPos = 0;
+            int startPos = static_cast<int>(at) + 1;
+            frxExtractBracketedText(s, open, close, inner, endPos, startPos);
+            if (startPos == endPos)
+                break;
+            s.remove(startPos - 1, endPos - startPos + 1);
+            from = startPos - 1;
+            if (formats_->Count() <= found)
+                formats_->Add();
+            expressions_->addItem(open + inner + close);
+            ++found;
+        }
+    }
+    while (formats_->Count() > found)
+        formats_->Delete(formats_->Count() - 1);
+    expressions_->setEnabled(found > 0);
+    expressionL_->setEnabled(found > 0);
+    if (found == 0)
+        formats_->Add()->Assign(memo_->DisplayFormat());
+    expressions_->setCurrentIndex(0);
+    current_ = formats_->Items(0);
+    ShowCurrent();
+}
+
+void TfrxFormatEditorForm::ShowCurrent()
+{
+    const int category = static_cast<int>(current_->Kind());
+    categories_->setCurrentRow(category);
+    CategoryClicked(category);
+    for (int i = formatList_->count() - 1; i >= 0; --i) {
+        const QString entry = formatList_->item(i)->data(Qt::UserRole).toString();
+        if (entry.mid(entry.indexOf(u';') + 1) == current_->FormatStr()) {
+            formatList_->setCurrentRow(i);
+            break;
+        }
+    }
+    formatStr_->setText(current_->FormatStr());
+    separator_->setText(current_->DecimalSeparator());
+}
+
+void TfrxFormatEditorForm::CategoryClicked(int category)
+{
+    formatList_->clear();
+    formatStr_->setEnabled(category > 0);
+    formatStrL_->setEnabled(category > 0);
+    separator_->setEnabled(category == 1);
+    separatorL_->setEnabled(category == 1);
+    if (category < 1 || category > 3)
+        return;
+    for (int i = 1; i <= 10; ++i) {
+        const QString entry = BuiltInFormatEntry(QLatin1String(kCategoryKeys[category]) + QString::number(i));
+        if (entry.isEmpty())
+            continue;
+        auto* item = new QListWidgetItem(entry.left(entry.indexOf(u';')), formatList_);
+        item->setData(Qt::UserRole, entry);
+    }
+}
+
+void TfrxFormatEditorForm::StoreCurrent()
+{
+    if (current_ == nullptr)
+        return;
+    const int category = std::max(categories_->currentRow(), 0);
+    current_->SetKind(static_cast<TfrxFormatKind>(category));
+    current_->SetFormatStr(category == 0 ? QString() : formatStr_->text());
+    current_->SetDecimalSeparator(separator_->text().left(1));
+    if (category == 0) {
+        current_->SetDecimalSeparator(QString());
+        current_->SetThousandSeparator(QString());
+    }
+}
+
+void TfrxFormatEditorForm::WriteBack()
+{
+    StoreCurrent();
+    memo_->Formats()->Assign(formats_.get());
+}
+
+void TfrxFormatEditorForm::showEvent(QShowEvent* event)
+{
+    if (!prepared_ && memo_ != nullptr)
+        Prepare();
+    QDialog::showEvent(event);
+}
+
+void TfrxFormatEditorForm::HostControls(QWidget* host)
+{
+    content_->setParent(host);
+    if (host->layout() != nullptr)
+        host->layout()->addWidget(content_);
+    content_->show();
+    if (memo_ != nullptr)
+        Prepare();
+}
+
+void TfrxFormatEditorForm::UnhostControls(int modalResult)
+{
+    setResult(modalResult);
+    content_->setParent(this);
+    layout_->insertWidget(0, content_);
+    if (modalResult == QDialog::Accepted && memo_ != nullptr && prepared_)
+        WriteBack();
+}
+
+void TfrxFormatEditorForm::done(int result)
+{
+    if (result == QDialog::Accepted && memo_ != nullptr && prepared_)
+        WriteBack();
+    QDialog::done(result);
+}
+
+void TfrxFormatEditorForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        frxResources().Help(QStringLiteral("TfrxFormatEditorForm"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace vizadivive

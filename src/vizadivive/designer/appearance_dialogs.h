@@ -2,6 +2,7 @@
 
 #include "vizadivive/model/fills.h"
 #include "vizadivive/model/frame.h"
+#include "vizadivive/model/memo_view.h"
 
 #include <QDialog>
 #include <memory>
@@ -10,6 +11,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QVBoxLayout;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -107,6 +110,55 @@ private:
     TfrxColorComboBox* glassColor_;
     QLineEdit* glassBlend_;
     QCheckBox* glassHatch_;
+};
+
+// Edits how the values of a text object's bracketed expressions are shown:
+// one format for each expression of the text, in order. The text editor
+// hosts its controls in a tab of its own window.
+class TfrxFormatEditorForm : public QDialog {
+public:
+    explicit TfrxFormatEditorForm(QWidget* owner = nullptr);
+    ~TfrxFormatEditorForm() override;
+
+    TfrxCustomMemoView* Memo() const { return memo_; }
+    // Also takes the object's text as the text scanned for expressions.
+    void SetMemo(TfrxCustomMemoView* value);
+    const QString& MemoText() const { return memoText_; }
+    void SetMemoText(const QString& value) { memoText_ = value; }
+
+    // Moves the controls into host and fills them from the object.
+    void HostControls(QWidget* host);
+    // Moves them back; with OK the object takes the edited formats.
+    void UnhostControls(int modalResult);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Prepare();
+    void ShowCurrent();
+    void CategoryClicked(int category);
+    void StoreCurrent();
+    void WriteBack();
+
+    TfrxCustomMemoView* memo_ = nullptr;
+    QString memoText_;
+    std::unique_ptr<TfrxFormatCollection> formats_;
+    TfrxFormat* current_ = nullptr;
+    bool prepared_ = false;
+    QWidget* content_;
+    QVBoxLayout* layout_;
+    QListWidget* categories_;
+    QListWidget* formatList_;
+    QLineEdit* formatStr_;
+    QLabel* formatStrL_;
+    QLineEdit* separator_;
+    QLabel* separatorL_;
+    QComboBox* expressions_;
+    QLabel* expressionL_;
 };
 
 } // namespace vizadivive

@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -351,4 +353,161 @@ TEST_F(AppearanceDialogs, FillBadBlendKeepsTheDialogOpenAndTheObject)
     EXPECT_TRUE(blend->hasSelectedText());
     EXPECT_EQ(static_cast<const TfrxGlassFill*>(dialog.Fill())->Blend(), 0.5) << "the previous blend stays";
     EXPECT_EQ(Attributes(memo), before);
+}
+
+namespace {
+
+// A text object with the given text and stored formats numbered by their format string.
+void SetFormats(TfrxMemoView& memo, const QString& text, int stored)
+{
+    memo.SetText(text);
+    memo.Formats()->Clear();
+    for (int i = 0; i < stored; ++i) {
+        TfrxFormat* f = memo.Formats()->Add();
+        f->SetKind(TfrxFormatKind::fkNumeric);
+        f->SetFormatStr(QStringLiteral("#%1").arg(i));
+        f->SetDecimalSeparator(QStringLiteral(","));
+    }
+}
+
+void ClickItem(QListWidget* list, int row)
+{
+    ASSERT_LT(row, list->count());
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+TEST_F(AppearanceDialogs, FormatDialogKeepsOneFormatPerExpression)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        int stored;
+        int entries; // expressions listed
+        int formats; // formats kept on OK
+    };
+    const Case cases[] = {
+        {"three expressions, five stored", QStringLiteral("[A] and [B] or [C]"), 5, 3, 3},
+        {"three expressions, one stored", QStringLiteral("[A] and [B] or [C]"), 1, 3, 3},
+        {"a nested expression counts once", QStringLiteral("[A[1]] [B]"), 0, 2, 2},
+        {"no expression: the display format alone", QStringLiteral("plain"), 3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetFormats(memo, c.text, c.stored);
+        const QByteArray before = Attributes(memo);
+        for (const char* close : {"CancelB", "OKB"}) {
+            TfrxFormatEditorForm dialog;
+            dialog.SetMemo(&memo);
+            dialog.show();
+            auto* expressions = Child<QComboBox>(dialog, "ComboBox1");
+            EXPECT_EQ(expressions->count(), c.entries) << c.what;
+            EXPECT_EQ(expressions->isEnabled(), c.entries > 0) << c.what;
+            Click(dialog, close);
+        }
+        EXPECT_EQ(memo.Formats()->Count(), c.formats) << c.what;
+        if (c.stored > 0) {
+            EXPECT_EQ(memo.Formats()->Items(0)->FormatStr(), QStringLiteral("#0")) << c.what << ": the first stays";
+        }
+        if (c.stored == 1) {
+            EXPECT_EQ(memo.Formats()->Items(2)->Kind(), TfrxFormatKind::fkText) << c.what << ": new ones are defaults";
+        }
+        if (c.stored == c.formats) {
+            EXPECT_EQ(Attributes(memo), before) << c.what;
+        }
+    }
+}
+
+TEST_F(AppearanceDialogs, FormatDialogCancelLeavesTheObject)
+{
+    SetFormats(memo, QStringLiteral("[A] [B]"), 2);
+    const QByteArray before = Attributes(memo);
+    TfrxFormatEditorForm dialog;
+    dialog.SetMemo(&memo);
+    dialog.show();
+    ClickItem(Child<QListWidget>(dialog, "CategoryLB"), 0);
+    Click(dialog, "CancelB");
+    EXPECT_EQ(Attributes(memo), before);
+}
+
+TEST_F(AppearanceDialogs, FormatDialogEditsTheFormatOfEachExpression)
+{
+    SetFormats(memo, QStringLiteral("[A] [B]"), 0);
+    TfrxFormatEditorForm dialog;
+    dialog.SetMemo(&memo);
+    dialog.show();
+    auto* categories = Child<QListWidget>(dialog, "CategoryLB");
+    auto* formats = Child<QListWidget>(dialog, "FormatLB");
+    const std::pair<int, int> sizes[] = {{0, 0}, {1, 4}, {2, 7}, {3, 4}};
+    for (const auto& [category, count] : sizes) {
+        ClickItem(categories, category);
+        EXPECT_EQ(formats->count(), count) << "category " << category;
+    }
+    EXPECT_EQ(formats->item(1)->text(), QStringLiteral("No,Yes")) << "entries show their sample";
+
+    ClickItem(categories, 1);
+    ClickItem(formats, 1);
+    EXPECT_EQ(Child<QLineEdit>(dialog, "FormatE")->text(), QStringLiteral("%2.2f"));
+    QTest::keyClicks(Child<QLineEdit>(dialog, "SeparatorE"), QStringLiteral(",;"));
+
+    // The second expression gets a date format; the first keeps its edit.
+    auto* expressions = Child<QComboBox>(dialog, "ComboBox1");
+    expressions->setFocus();
+    QTest::keyClick(expressions, Qt::Key_Down);
+    ClickItem(categories, 2);
+    ClickItem(formats, 3);
+    QTest::keyClick(expressions, Qt::Key_Up);
+    EXPECT_EQ(Child<QLineEdit>(dialog, "FormatE")->text(), QStringLiteral("%2.2f")) << "switching back shows it";
+    EXPECT_EQ(categories->currentRow(), 1);
+    EXPECT_EQ(formats->currentRow(), 1);
+    Click(dialog, "OKB");
+
+    ASSERT_EQ(memo.Formats()->Count(), 2);
+    const TfrxFormat& first = *memo.Formats()->Items(0);
+    EXPECT_EQ(first.Kind(), TfrxFormatKind::fkNumeric);
+    EXPECT_EQ(first.FormatStr(), QStringLiteral("%2.2f"));
+    EXPECT_EQ(first.DecimalSeparator(), QStringLiteral(",")) << "one character";
+    const TfrxFormat& second = *memo.Formats()->Items(1);
+    EXPECT_EQ(second.Kind(), TfrxFormatKind::fkDateTime);
+    EXPECT_EQ(second.FormatStr(), QStringLiteral("hh:mm"));
+}
+
+TEST_F(AppearanceDialogs, FormatTextCategoryEmptiesFormatAndSeparators)
+{
+    SetFormats(memo, QStringLiteral("[A]"), 1);
+    memo.Formats()->Items(0)->SetThousandSeparator(QStringLiteral("."));
+    TfrxFormatEditorForm dialog;
+    dialog.SetMemo(&memo);
+    dialog.show();
+    ClickItem(Child<QListWidget>(dialog, "CategoryLB"), 0);
+    EXPECT_FALSE(Child<QLineEdit>(dialog, "FormatE")->isEnabled());
+    Click(dialog, "OKB");
+    const TfrxFormat& f = *memo.Formats()->Items(0);
+    EXPECT_EQ(f.Kind(), TfrxFormatKind::fkText);
+    EXPECT_EQ(f.FormatStr(), QString());
+    EXPECT_EQ(f.DecimalSeparator(), QString());
+    EXPECT_EQ(f.ThousandSeparator(), QString());
+}
+
+TEST_F(AppearanceDialogs, HostedFormatControlsWriteOnlyWhenTheHostSaysOk)
+{
+    SetFormats(memo, QStringLiteral("[A]"), 1);
+    const QByteArray before = Attributes(memo);
+    for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        QWidget host;
+        new QVBoxLayout(&host);
+        TfrxFormatEditorForm dialog;
+        dialog.SetMemo(&memo);
+        dialog.HostControls(&host);
+        host.show();
+        auto* categories = host.findChild<QListWidget*>(QStringLiteral("CategoryLB"));
+        ASSERT_NE(categories, nullptr) << "the controls live in the host";
+        ClickItem(categories, 3);
+        dialog.UnhostControls(result);
+        EXPECT_EQ(host.findChild<QListWidget*>(QStringLiteral("CategoryLB")), nullptr) << "and go back";
+    }
+    EXPECT_NE(Attributes(memo), before);
+    EXPECT_EQ(memo.Formats()->Items(0)->Kind(), TfrxFormatKind::fkBoolean);
 }
