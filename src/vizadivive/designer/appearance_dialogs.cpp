@@ -1,9 +1,12 @@
 #include "vizadivive/designer/appearance_dialogs.h"
 
+#include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/pickers.h"
+#include "vizadivive/model/designer_base.h"
+#include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
 
@@ -826,6 +829,312 @@ void TfrxFormatEditorForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
         frxResources().Help(QStringLiteral("TfrxFormatEditorForm"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+namespace {
+
+// The sample: "Sample" in a text object as the highlight would change it.
+class HighlightSample : public QWidget {
+public:
+    HighlightSample(std::function<const TfrxHighlight*()> highlight, QWidget* parent)
+        : QWidget(parent), highlight_(std::move(highlight))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        frxPaintThroughCanvas(*this, [this](platform::TCanvas& canvas) {
+            const TfrxHighlight* highlight = highlight_();
+            if (highlight == nullptr)
+                return;
+            TfrxMemoView sample(nullptr);
+            sample.SetText(QStringLiteral("Sample"));
+            sample.SetHAlign(TfrxHAlign::haCenter);
+            sample.SetVAlign(TfrxVAlign::vaCenter);
+            sample.ApplyHighlight(highlight);
+            sample.SetBounds(2, 2, width() - 4, height() - 4);
+            sample.Draw(&canvas, 1, 1, 0, 0);
+        });
+    }
+
+private:
+    std::function<const TfrxHighlight*()> highlight_;
+};
+
+QPushButton* NamedButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QToolButton* GlyphButton(const char* name, int glyph, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(ButtonGlyph(glyph));
+    return button;
+}
+
+} // namespace
+
+TfrxHighlightEditorForm::TfrxHighlightEditorForm(QWidget* owner)
+    : QDialog(owner), highlights_(std::make_unique<TfrxHighlightCollection>())
+{
+    setObjectName(QStringLiteral("HighlightEditorForm"));
+    setWindowTitle(frxDesignerText(QStringLiteral("4600"), QStringLiteral("Highlight Editor")));
+
+    auto* conditions = new QGroupBox(frxDesignerText(QStringLiteral("4601"), QStringLiteral("Conditions")), this);
+    conditions->setObjectName(QStringLiteral("ConditionsGB"));
+    conditionsGB_ = conditions;
+    list_ = new QListWidget(conditions);
+    list_->setObjectName(QStringLiteral("HighlightsLB"));
+    QPushButton* addB = NamedButton("AddB", frxDesignerText(QStringLiteral("4602"), QStringLiteral("Add")), conditions);
+    deleteB_ = NamedButton("DeleteB", frxDesignerText(QStringLiteral("4603"), QStringLiteral("Delete")), conditions);
+    editB_ = NamedButton("EditB", frxDesignerText(QStringLiteral("4604"), QStringLiteral("Edit")), conditions);
+    upB_ = GlyphButton("UpB", 100, conditions);
+    downB_ = GlyphButton("DownB", 101, conditions);
+    auto* conditionButtons = new QVBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{addB, deleteB_, editB_, upB_, downB_})
+        conditionButtons->addWidget(w);
+    conditionButtons->addStretch();
+    auto* conditionsLayout = new QHBoxLayout(conditions);
+    conditionsLayout->addWidget(list_);
+    conditionsLayout->addLayout(conditionButtons);
+
+    auto* style = new QGroupBox(frxDesignerText(QStringLiteral("4605"), QStringLiteral("Style")), this);
+    style->setObjectName(QStringLiteral("StyleGB"));
+    styleGB_ = style;
+    auto applyRow = [style](const char* check, const char* button, int glyph, int key, const char* fallback,
+                            QCheckBox*& checkBox, QToolButton*& toolButton) {
+        checkBox = new QCheckBox(style);
+        checkBox->setObjectName(QLatin1String(check));
+        toolButton = GlyphButton(button, glyph, style);
+        toolButton->setText(frxDesignerText(QString::number(key), QLatin1String(fallback)));
+        toolButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    };
+    applyRow("FrameCB", "FrameB", 36, 4606, "Frame", frameCB_, frameB_);
+    applyRow("FillCB", "FillB", 38, 4607, "Fill", fillCB_, fillB_);
+    applyRow("FontCB", "FontB", 59, 4608, "Font", fontCB_, fontB_);
+    visibleCB_ = new QCheckBox(frxDesignerText(QStringLiteral("4609"), QStringLiteral("Visible")), style);
+    visibleCB_->setObjectName(QStringLiteral("VisibleCB"));
+    sample_ = new HighlightSample([this] { return Selected(); }, style);
+    sample_->setObjectName(QStringLiteral("PaintBox1"));
+    sample_->setFixedSize(120, 40);
+    auto* styleGrid = new QGridLayout(style);
+    styleGrid->addWidget(frameCB_, 0, 0);
+    styleGrid->addWidget(frameB_, 0, 1);
+    styleGrid->addWidget(fillCB_, 1, 0);
+    styleGrid->addWidget(fillB_, 1, 1);
+    styleGrid->addWidget(fontCB_, 2, 0);
+    styleGrid->addWidget(fontB_, 2, 1);
+    styleGrid->addWidget(visibleCB_, 3, 0, 1, 2);
+    styleGrid->addWidget(sample_, 0, 2, 4, 1);
+
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
+    connect(addB, &QPushButton::clicked, this, [this] { Add(); });
+    connect(deleteB_, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(editB_, &QPushButton::clicked, this, [this] { Edit(); });
+    connect(upB_, &QToolButton::clicked, this, [this] { Move(-1); });
+    connect(downB_, &QToolButton::clicked, this, [this] { Move(1); });
+    const std::pair<QCheckBox*, void (TfrxHighlight::*)(bool)> flags[] = {
+        {frameCB_, &TfrxHighlight::SetApplyFrame},
+        {fillCB_, &TfrxHighlight::SetApplyFill},
+        {fontCB_, &TfrxHighlight::SetApplyFont},
+        {visibleCB_, &TfrxHighlight::SetVisible},
+    };
+    for (const auto& [box, setter] : flags) {
+        const auto setFlag = setter;
+        connect(box, &QCheckBox::clicked, this, [this, setFlag](bool on) {
+            if (TfrxHighlight* h = Selected()) {
+                (h->*setFlag)(on);
+                UpdateControls();
+            }
+        });
+    }
+    connect(frameB_, &QToolButton::clicked, this, [this] {
+        TfrxHighlight* h = Selected();
+        TfrxFrameEditorForm dialog;
+        dialog.SetFrame(h->Frame());
+        if (dialog.exec() == QDialog::Accepted)
+            h->Frame()->Assign(dialog.Frame());
+        sample_->update();
+    });
+    connect(fillB_, &QToolButton::clicked, this, [this] {
+        TfrxHighlight* h = Selected();
+        TfrxFillEditorForm dialog;
+        dialog.SetFill(h->Fill());
+        if (dialog.exec() == QDialog::Accepted)
+            h->SetFill(dialog.Fill());
+        sample_->update();
+    });
+    connect(fontB_, &QToolButton::clicked, this, [this] {
+        TfrxHighlight* h = Selected();
+        platform::TFontDialog dialog(nullptr);
+        dialog.SetFont(h->Font());
+        dialog.SetOptions(dialog.Options() | (1u << platform::fdForceFontExist));
+        if (dialog.Execute())
+            h->SetFont(dialog.Font());
+        sample_->update();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(conditionsGB_);
+    layout->addWidget(styleGB_);
+    AddButtons(*this, *layout);
+}
+
+TfrxHighlightEditorForm::~TfrxHighlightEditorForm()
+{
+    delete conditionsGB_.data();
+    delete styleGB_.data();
+}
+
+QString TfrxHighlightEditorForm::AskExpression(const QString& text) const
+{
+    if (InsertExpression)
+        return InsertExpression(text);
+    auto* report = memo_ == nullptr ? nullptr : dynamic_cast<TfrxReport*>(memo_->Report());
+    if (report == nullptr || report->Designer() == nullptr)
+        return {};
+    return report->Designer()->InsertExpression(text);
+}
+
+TfrxHighlight* TfrxHighlightEditorForm::Selected() const
+{
+    const int row = list_->currentRow();
+    return row < 0 || row >= highlights_->Count() ? nullptr : highlights_->Items(row);
+}
+
+void TfrxHighlightEditorForm::Prepare()
+{
+    prepared_ = true;
+    highlights_->Assign(memo_->Highlights());
+    // The default entry every text object keeps is not shown.
+    if (highlights_->Count() == 1 && highlights_->Items(0)->Condition().isEmpty())
+        highlights_->Clear();
+    list_->clear();
+    for (int i = 0; i < highlights_->Count(); ++i)
+        list_->addItem(highlights_->Items(i)->Condition());
+    list_->setCurrentRow(highlights_->Count() > 0 ? 0 : -1);
+    UpdateControls();
+}
+
+void TfrxHighlightEditorForm::UpdateControls()
+{
+    const TfrxHighlight* h = Selected();
+    const int row = list_->currentRow();
+    for (QWidget* w : std::initializer_list<QWidget*>{deleteB_, editB_, frameCB_, fillCB_, fontCB_, visibleCB_})
+        w->setEnabled(h != nullptr);
+    upB_->setEnabled(h != nullptr && row > 0);
+    downB_->setEnabled(h != nullptr && row < list_->count() - 1);
+    frameCB_->setChecked(h != nullptr && h->ApplyFrame());
+    fillCB_->setChecked(h != nullptr && h->ApplyFill());
+    fontCB_->setChecked(h != nullptr && h->ApplyFont());
+    visibleCB_->setChecked(h != nullptr && h->Visible());
+    frameB_->setEnabled(h != nullptr && h->ApplyFrame());
+    fillB_->setEnabled(h != nullptr && h->ApplyFill());
+    fontB_->setEnabled(h != nullptr && h->ApplyFont());
+    sample_->update();
+}
+
+void TfrxHighlightEditorForm::Add()
+{
+    const QString condition = AskExpression(QStringLiteral("Value = 0"));
+    if (condition.isEmpty())
+        return;
+    highlights_->Add()->SetCondition(condition);
+    list_->addItem(condition);
+    list_->setCurrentRow(list_->count() - 1);
+    UpdateControls();
+}
+
+void TfrxHighlightEditorForm::Delete()
+{
+    const int row = list_->currentRow();
+    if (Selected() == nullptr)
+        return;
+    highlights_->Delete(row);
+    delete list_->takeItem(row);
+    list_->setCurrentRow(std::min(row, list_->count() - 1));
+    UpdateControls();
+}
+
+void TfrxHighlightEditorForm::Edit()
+{
+    TfrxHighlight* h = Selected();
+    if (h == nullptr)
+        return;
+    const QString condition = AskExpression(h->Condition());
+    if (condition.isEmpty())
+        return;
+    h->SetCondition(condition);
+    list_->currentItem()->setText(condition);
+}
+
+void TfrxHighlightEditorForm::Move(int by)
+{
+    const int row = list_->currentRow();
+    const int to = row + by;
+    if (Selected() == nullptr || to < 0 || to >= highlights_->Count())
+        return;
+    TfrxHighlight held;
+    held.Assign(highlights_->Items(row));
+    highlights_->Items(row)->Assign(highlights_->Items(to));
+    highlights_->Items(to)->Assign(&held);
+    list_->insertItem(to, list_->takeItem(row));
+    list_->setCurrentRow(to);
+    UpdateControls();
+}
+
+void TfrxHighlightEditorForm::WriteBack()
+{
+    if (highlights_->Count() == 0)
+        highlights_->Add();
+    memo_->Highlights()->Assign(highlights_.get());
+}
+
+void TfrxHighlightEditorForm::showEvent(QShowEvent* event)
+{
+    if (!prepared_ && memo_ != nullptr)
+        Prepare();
+    QDialog::showEvent(event);
+}
+
+void TfrxHighlightEditorForm::HostControls(QWidget* host)
+{
+    for (QWidget* group : {conditionsGB_, styleGB_}) {
+        group->setParent(host);
+        if (host->layout() != nullptr)
+            host->layout()->addWidget(group);
+        group->show();
+    }
+    if (memo_ != nullptr)
+        Prepare();
+}
+
+void TfrxHighlightEditorForm::UnhostControls(int modalResult)
+{
+    setResult(modalResult);
+    if (modalResult == QDialog::Accepted && memo_ != nullptr && prepared_)
+        WriteBack();
+}
+
+void TfrxHighlightEditorForm::done(int result)
+{
+    if (result == QDialog::Accepted && memo_ != nullptr && prepared_)
+        WriteBack();
+    QDialog::done(result);
+}
+
+void TfrxHighlightEditorForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        frxResources().Help(QStringLiteral("TfrxHighlightEditorForm"));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -5,12 +5,15 @@
 #include "vizadivive/model/memo_view.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QVBoxLayout;
 class QTabWidget;
@@ -159,6 +162,63 @@ private:
     QLabel* separatorL_;
     QComboBox* expressions_;
     QLabel* expressionL_;
+};
+
+// Edits the conditions under which a text object changes its font, fill,
+// frame or visibility, tested in list order. The text editor hosts its
+// controls in a tab of its own window.
+class TfrxHighlightEditorForm : public QDialog {
+public:
+    explicit TfrxHighlightEditorForm(QWidget* owner = nullptr);
+    ~TfrxHighlightEditorForm() override;
+
+    TfrxCustomMemoView* MemoView() const { return memo_; }
+    void SetMemoView(TfrxCustomMemoView* value) { memo_ = value; }
+    // Asks for a condition starting from the given text; an empty answer
+    // means cancelled. By default the designer of the object's report.
+    std::function<QString(const QString&)> InsertExpression;
+
+    // Moves the condition and style groups into host and fills them.
+    void HostControls(QWidget* host);
+    // With OK the object takes the edited highlights; the controls stay.
+    void UnhostControls(int modalResult);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Prepare();
+    void UpdateControls();
+    TfrxHighlight* Selected() const;
+    QString AskExpression(const QString& text) const;
+    void Add();
+    void Delete();
+    void Edit();
+    void Move(int by);
+    void WriteBack();
+
+    TfrxCustomMemoView* memo_ = nullptr;
+    std::unique_ptr<TfrxHighlightCollection> highlights_;
+    bool prepared_ = false;
+    // Owned by the host after HostControls; freed with the dialog otherwise.
+    QPointer<QWidget> conditionsGB_;
+    QPointer<QWidget> styleGB_;
+    QListWidget* list_;
+    QWidget* sample_;
+    QPushButton* deleteB_;
+    QPushButton* editB_;
+    QToolButton* upB_;
+    QToolButton* downB_;
+    QCheckBox* frameCB_;
+    QCheckBox* fillCB_;
+    QCheckBox* fontCB_;
+    QCheckBox* visibleCB_;
+    QToolButton* frameB_;
+    QToolButton* fillB_;
+    QToolButton* fontB_;
 };
 
 } // namespace vizadivive

@@ -511,3 +511,143 @@ TEST_F(AppearanceDialogs, HostedFormatControlsWriteOnlyWhenTheHostSaysOk)
     EXPECT_NE(Attributes(memo), before);
     EXPECT_EQ(memo.Formats()->Items(0)->Kind(), TfrxFormatKind::fkBoolean);
 }
+
+namespace {
+
+void SetConditions(TfrxMemoView& memo, const QStringList& conditions)
+{
+    memo.Highlights()->Clear();
+    for (const QString& condition : conditions)
+        memo.Highlights()->Add()->SetCondition(condition);
+}
+
+QStringList Conditions(const TfrxMemoView& memo)
+{
+    QStringList out;
+    for (int i = 0; i < memo.Highlights()->Count(); ++i)
+        out << memo.Highlights()->Items(i)->Condition();
+    return out;
+}
+
+QStringList Entries(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+TEST_F(AppearanceDialogs, HighlightDialogEditsTheConditionList)
+{
+    struct Case {
+        const char* what;
+        QStringList stored;
+        QStringList answers; // what the expression dialog returns, in order
+        std::function<void(QDialog&)> steps;
+        QStringList listed;
+        QStringList result; // the object's conditions after OK
+    };
+    const QStringList abc = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const Case cases[] = {
+        {"add asks from \"Value = 0\"",
+         {QString()},
+         {QStringLiteral("<Value> > 5")},
+         [](QDialog& d) { Click(d, "AddB"); },
+         {QStringLiteral("<Value> > 5")},
+         {QStringLiteral("<Value> > 5")}},
+        {"a cancelled add adds nothing", abc, {QString()}, [](QDialog& d) { Click(d, "AddB"); }, abc, abc},
+        {"edit replaces the selected condition",
+         abc,
+         {QStringLiteral("X")},
+         [](QDialog& d) {
+             ClickItem(Child<QListWidget>(d, "HighlightsLB"), 1);
+             Click(d, "EditB");
+         },
+         {QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("C")},
+         {QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("C")}},
+        {"the last moved up becomes second to last",
+         abc,
+         {},
+         [](QDialog& d) {
+             ClickItem(Child<QListWidget>(d, "HighlightsLB"), 2);
+             Click(d, "UpB");
+             EXPECT_EQ(Child<QListWidget>(d, "HighlightsLB")->currentRow(), 1) << "the moved entry stays selected";
+         },
+         {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B")},
+         {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B")}},
+        {"the first moved down",
+         abc,
+         {},
+         [](QDialog& d) {
+             EXPECT_FALSE(Child<QToolButton>(d, "UpB")->isEnabled());
+             Click(d, "DownB");
+         },
+         {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")},
+         {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}},
+        {"deleting the last selects the one before",
+         abc,
+         {},
+         [](QDialog& d) {
+             ClickItem(Child<QListWidget>(d, "HighlightsLB"), 2);
+             Click(d, "DeleteB");
+             EXPECT_EQ(Child<QListWidget>(d, "HighlightsLB")->currentRow(), 1);
+         },
+         {QStringLiteral("A"), QStringLiteral("B")},
+         {QStringLiteral("A"), QStringLiteral("B")}},
+        {"deleting every entry still keeps one empty highlight",
+         {QStringLiteral("A")},
+         {},
+         [](QDialog& d) {
+             Click(d, "DeleteB");
+             EXPECT_FALSE(Child<QPushButton>(d, "DeleteB")->isEnabled());
+             EXPECT_FALSE(Child<QCheckBox>(d, "VisibleCB")->isEnabled());
+         },
+         {},
+         {QString()}},
+        {"an only empty condition is not listed and comes back", {QString()}, {}, [](QDialog&) {}, {}, {QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        SetConditions(memo, c.stored);
+        const QByteArray before = Attributes(memo);
+        for (const char* close : {"CancelB", "OKB"}) {
+            QStringList answers = c.answers;
+            TfrxHighlightEditorForm dialog;
+            dialog.SetMemoView(&memo);
+            dialog.InsertExpression = [&answers](const QString& text) {
+                EXPECT_FALSE(text.isEmpty()) << "the dialog starts from a text";
+                return answers.isEmpty() ? QString() : answers.takeFirst();
+            };
+            dialog.show();
+            c.steps(dialog);
+            EXPECT_EQ(Entries(Child<QListWidget>(dialog, "HighlightsLB")), c.listed);
+            Click(dialog, close);
+            if (QLatin1String(close) == QLatin1String("CancelB")) {
+                EXPECT_EQ(Attributes(memo), before) << "Cancel leaves the object as it was";
+            }
+        }
+        EXPECT_EQ(Conditions(memo), c.result);
+    }
+}
+
+TEST_F(AppearanceDialogs, HighlightApplyFlagsEnableTheirButtons)
+{
+    SetConditions(memo, {QStringLiteral("A")});
+    const TfrxHighlight defaults;
+    TfrxHighlightEditorForm dialog;
+    dialog.SetMemoView(&memo);
+    dialog.show();
+    auto* fillB = Child<QToolButton>(dialog, "FillB");
+    EXPECT_EQ(fillB->isEnabled(), defaults.ApplyFill());
+    Click(dialog, "FillCB");
+    EXPECT_EQ(fillB->isEnabled(), !defaults.ApplyFill()) << "the flag enables its button";
+    Click(dialog, "VisibleCB");
+    Click(dialog, "OKB");
+    const TfrxHighlight& h = *memo.Highlights()->Items(0);
+    EXPECT_EQ(h.ApplyFill(), !defaults.ApplyFill());
+    EXPECT_EQ(h.ApplyFrame(), defaults.ApplyFrame());
+    EXPECT_EQ(h.Visible(), !defaults.Visible());
+}
