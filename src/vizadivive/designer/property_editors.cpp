@@ -3,8 +3,12 @@
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/typeinfo.h"
+#include "vizadivive/model/component.h"
+#include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/resources.h"
+
+#include <algorithm>
 
 namespace vizadivive {
 
@@ -27,6 +31,11 @@ TfrxPropertyEditor::~TfrxPropertyEditor() = default;
 void TfrxPropertyEditor::AddTarget(platform::TObject* object, const platform::TPropInfo* property)
 {
     targets_.push_back({object, property});
+}
+
+void TfrxPropertyEditor::AddTargetsOf(const TfrxPropertyEditor& other)
+{
+    targets_.insert(targets_.end(), other.targets_.begin(), other.targets_.end());
 }
 
 platform::TObject* TfrxPropertyEditor::Component() const
@@ -223,6 +232,56 @@ void TfrxSetElementProperty::SetValue(const QString& value)
     ApplyOrd(set ? bits | bit : bits & ~bit);
 }
 
+QString TfrxClassProperty::GetValue() const
+{
+    return QLatin1Char('(') + PropInfo()->PropType().Name() + QLatin1Char(')');
+}
+
+QString TfrxComponentProperty::GetValue() const
+{
+    const auto* value = dynamic_cast<const platform::TComponent*>(PropInfo()->GetObject(*Component()));
+    return value ? value->Name() : QString();
+}
+
+void TfrxComponentProperty::GetValues()
+{
+    TfrxPropertyEditor::GetValues();
+    auto* edited = dynamic_cast<TfrxComponent*>(Component());
+    if (!edited)
+        return;
+    TfrxComponent* root = edited;
+    if (dynamic_cast<TfrxReportComponent*>(edited) && edited->Page())
+        root = edited->Page();
+    const platform::TClassInfo* declared = PropInfo()->PropType().ClassType();
+    for (TfrxComponent* object : root->AllObjects())
+        if (object != edited && (!declared || object->InheritsFrom(*declared)))
+            AppendValue(object->Name());
+}
+
+void TfrxComponentProperty::SetValue(const QString& value)
+{
+    if (value.isEmpty()) {
+        ApplyObject(nullptr);
+        return;
+    }
+    auto* edited = dynamic_cast<TfrxComponent*>(Component());
+    TfrxComponent* report = edited ? edited->Report() : nullptr;
+    TfrxComponent* found = report ? report->FindObject(value) : nullptr;
+    const platform::TClassInfo* declared = PropInfo()->PropType().ClassType();
+    if (!found || (declared && !found->InheritsFrom(*declared)))
+        RaiseInvalidValue();
+    ApplyObject(found);
+}
+
+void TfrxComponentProperty::ApplyObject(platform::TObject* value)
+{
+    for (int i = 0; i < TargetCount(); ++i) {
+        const Target& target = targets_[size_t(i)];
+        if (target.property->HasSetter())
+            target.property->SetObject(*target.object, value);
+    }
+}
+
 QString TfrxModalResultProperty::GetValue() const
 {
     const qint64 value = GetFirstOrd();
@@ -281,6 +340,190 @@ QString TfrxTimeProperty::GetValue() const
 void TfrxTimeProperty::SetValue(const QString& value)
 {
     ApplyFloat(value.isEmpty() ? 0 : platform::StrToTime(value));
+}
+
+namespace {
+
+using EditorFactory = std::unique_ptr<TfrxPropertyEditor> (*)(TfrxCustomDesigner*);
+
+template <class E>
+std::unique_ptr<TfrxPropertyEditor> Create(TfrxCustomDesigner* designer)
+{
+    return std::make_unique<E>(designer);
+}
+
+// The registry's editor for the property, the default when it names none, or
+// nothing when a registration hides the property.
+std::unique_ptr<TfrxPropertyEditor> MakeEditor(platform::TObject& object, const platform::TPropInfo& property,
+                                               EditorFactory fallback, TfrxCustomDesigner* designer)
+{
+    const TfrxPropertyEditorCollection& registry = frxPropertyEditors();
+    const int index = registry.GetPropertyEditor(&property.PropType(), &object, property.Name());
+    std::unique_ptr<TfrxPropertyEditor> editor;
+    if (index < 0)
+        editor = fallback ? fallback(designer) : nullptr;
+    else if (const TfrxPropertyEditorClass editorClass = registry.GetPropertyEditorItem(index).EditorClass)
+        editor = editorClass(designer);
+    if (editor)
+        editor->AddTarget(&object, &property);
+    return editor;
+}
+
+EditorFactory DefaultEditor(const platform::TPropInfo& property)
+{
+    using K = platform::TTypeKind;
+    switch (property.Kind()) {
+    case K::tkInteger:
+    case K::tkInt64: return &Create<TfrxIntegerProperty>;
+    case K::tkChar:
+    case K::tkWChar: return &Create<TfrxCharProperty>;
+    case K::tkEnumeration: return &Create<TfrxEnumProperty>;
+    case K::tkFloat: return &Create<TfrxFloatProperty>;
+    case K::tkString:
+    case K::tkLString:
+    case K::tkWString:
+    case K::tkUString: return &Create<TfrxStringProperty>;
+    case K::tkSet: return &Create<TfrxSetProperty>;
+    case K::tkClass: {
+        const platform::TClassInfo* declared = property.PropType().ClassType();
+        if (!declared)
+            return nullptr;
+        if (declared->InheritsFrom(platform::TComponent::StaticClassInfo()))
+            return &Create<TfrxComponentProperty>;
+        if (declared->InheritsFrom(platform::TPersistent::StaticClassInfo()))
+            return &Create<TfrxClassProperty>;
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+bool SameProperty(const TfrxPropertyItem& a, const TfrxPropertyItem& b)
+{
+    const platform::TPropInfo* pa = a.Editor->PropInfo();
+    const platform::TPropInfo* pb = b.Editor->PropInfo();
+    if (pa->Kind() != pb->Kind() || pa->PropType().Name() != pb->PropType().Name() || pa->Name() != pb->Name())
+        return false;
+    const platform::TObject* sa = a.SubProperty ? a.SubProperty->Component() : nullptr;
+    const platform::TObject* sb = b.SubProperty ? b.SubProperty->Component() : nullptr;
+    return !sa || !sb || &sa->ClassInfo() == &sb->ClassInfo();
+}
+
+} // namespace
+
+TfrxPropertyList::TfrxPropertyList(TfrxCustomDesigner* designer, TfrxPropertyList* parent)
+    : designer_(designer), parent_(parent)
+{
+}
+
+TfrxPropertyList::~TfrxPropertyList() = default;
+
+TfrxPropertyItem& TfrxPropertyList::Add()
+{
+    items_.push_back(std::make_unique<TfrxPropertyItem>());
+    return *items_.back();
+}
+
+std::unique_ptr<TfrxPropertyItem> TfrxPropertyList::Extract(int index)
+{
+    auto item = std::move(items_.at(size_t(index)));
+    items_.erase(items_.begin() + index);
+    return item;
+}
+
+void TfrxPropertyList::Delete(int index)
+{
+    Extract(index);
+}
+
+void TfrxPropertyList::SetComponent(platform::TObject* component)
+{
+    component_ = component;
+    items_.clear();
+    if (!component)
+        return;
+    std::vector<const platform::TPropInfo*> properties;
+    for (const platform::TPropInfo* property : component->ClassInfo().Properties())
+        if (property->Kind() != platform::TTypeKind::tkMethod && property->Kind() != platform::TTypeKind::tkUnknown)
+            properties.push_back(property);
+    std::stable_sort(properties.begin(), properties.end(), [](const auto* a, const auto* b) {
+        return a->Name().compare(b->Name(), Qt::CaseInsensitive) < 0;
+    });
+    for (const platform::TPropInfo* property : properties) {
+        auto editor = MakeEditor(*component, *property, DefaultEditor(*property), designer_);
+        if (!editor)
+            continue;
+        TfrxPropertyItem& item = Add();
+        item.Editor = std::move(editor);
+        if (property->Kind() == platform::TTypeKind::tkSet) {
+            item.SubProperty = std::make_unique<TfrxPropertyList>(designer_, this);
+            item.SubProperty->component_ = component;
+            if (const platform::TTypeInfo* element = property->PropType().CompType())
+                for (int i = element->MinValue(); i <= element->MaxValue(); ++i) {
+                    auto elementEditor =
+                        MakeEditor(*component, *property, &Create<TfrxSetElementProperty>, designer_);
+                    if (!elementEditor)
+                        continue;
+                    if (auto* setElement = dynamic_cast<TfrxSetElementProperty*>(elementEditor.get()))
+                        setElement->SetElement(i);
+                    item.SubProperty->Add().Editor = std::move(elementEditor);
+                }
+        } else if (dynamic_cast<TfrxClassProperty*>(item.Editor.get())) {
+            if (platform::TObject* value = property->GetObject(*component)) {
+                item.SubProperty = std::make_unique<TfrxPropertyList>(designer_, this);
+                item.SubProperty->SetComponent(value);
+                if (item.SubProperty->Count() == 0)
+                    item.SubProperty.reset();
+            }
+        }
+    }
+}
+
+void TfrxPropertyList::Reduce(const TfrxPropertyList& other)
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TfrxPropertyItem& item = Items(i);
+        bool keep = (item.Editor->GetAttributes() & paMultiSelect) != 0;
+        if (keep)
+            keep = std::any_of(other.items_.begin(), other.items_.end(),
+                               [&](const auto& candidate) { return SameProperty(item, *candidate); });
+        if (!keep)
+            Delete(i);
+    }
+}
+
+void TfrxPropertyList::Merge(const TfrxPropertyList& other)
+{
+    for (int i = 0; i < Count() && i < other.Count(); ++i) {
+        TfrxPropertyItem& mine = Items(i);
+        const TfrxPropertyItem& theirs = other.Items(i);
+        if (mine.Editor->GetName() != theirs.Editor->GetName())
+            continue;
+        mine.Editor->AddTargetsOf(*theirs.Editor);
+        // A sub-list that one of the objects lacks is left as it is.
+        if (mine.SubProperty && theirs.SubProperty)
+            mine.SubProperty->Merge(*theirs.SubProperty);
+    }
+}
+
+std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platform::TObject*>& objects,
+                                                       TfrxCustomDesigner* designer)
+{
+    if (objects.empty())
+        return nullptr;
+    std::vector<std::unique_ptr<TfrxPropertyList>> lists;
+    for (platform::TObject* object : objects) {
+        lists.push_back(std::make_unique<TfrxPropertyList>(designer));
+        lists.back()->SetComponent(object);
+    }
+    TfrxPropertyList& first = *lists.front();
+    for (size_t i = 1; i < lists.size(); ++i)
+        first.Reduce(*lists[i]);
+    for (size_t i = 1; i < lists.size(); ++i) {
+        lists[i]->Reduce(first);
+        first.Merge(*lists[i]);
+    }
+    return std::move(lists.front());
 }
 
 } // namespace vizadivive

@@ -40,6 +40,9 @@ public:
 
     // Adds an edited object with its property; the first added is shown.
     void AddTarget(platform::TObject* object, const platform::TPropInfo* property);
+    // Appends the objects another editor edits (merging a selection).
+    void AddTargetsOf(const TfrxPropertyEditor& other);
+    int TargetCount() const { return int(targets_.size()); }
 
     // Steps to the next of GetValues (the first after the last, or when the
     // current text is not among them); false when there are no choices.
@@ -68,15 +71,15 @@ protected:
     void AppendValue(const QString& text) { values_.Add(text); }
     [[noreturn]] static void RaiseInvalidValue();
 
-    platform::TStringList values_;
-
-private:
     struct Target {
         platform::TObject* object;
         const platform::TPropInfo* property;
     };
-    TfrxCustomDesigner* designer_;
+    platform::TStringList values_;
     std::vector<Target> targets_;
+
+private:
+    TfrxCustomDesigner* designer_;
     int itemHeight_ = 0;
 };
 
@@ -147,6 +150,31 @@ private:
     int element_ = 0;
 };
 
+// An object the property's owner keeps (font, frame): its own properties
+// are the item's sub-list.
+class TfrxClassProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    TfrxPropertyAttributes GetAttributes() const override { return paMultiSelect | paSubProperties | paReadOnly; }
+    QString GetValue() const override;
+};
+
+// A reference to another object of the report, by name.
+class TfrxComponentProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paSortList | paMultiSelect; }
+    QString GetValue() const override;
+    // The objects of the edited object's page (or below the object itself)
+    // whose class fits, never the edited object.
+    void GetValues() override;
+    // Any object of the report by name, also one on another page.
+    void SetValue(const QString& value) override;
+
+private:
+    void ApplyObject(platform::TObject* value);
+};
+
 class TfrxModalResultProperty : public TfrxIntegerProperty {
 public:
     using TfrxIntegerProperty::TfrxIntegerProperty;
@@ -177,6 +205,52 @@ public:
     QString GetValue() const override;
     void SetValue(const QString& value) override;
 };
+
+class TfrxPropertyList;
+
+struct TfrxPropertyItem {
+    std::unique_ptr<TfrxPropertyEditor> Editor;
+    bool Expanded = false;
+    // The value object's own properties, or the members of a set.
+    std::unique_ptr<TfrxPropertyList> SubProperty;
+};
+
+// The published properties of one object (sorted by name, ASCII case
+// ignored), each with its editor; after frxBuildPropertyList the editors hold
+// every selected object.
+class TfrxPropertyList {
+public:
+    explicit TfrxPropertyList(TfrxCustomDesigner* designer, TfrxPropertyList* parent = nullptr);
+    ~TfrxPropertyList();
+
+    // Clears the list and fills it with the object's properties.
+    void SetComponent(platform::TObject* component);
+    platform::TObject* Component() const { return component_; }
+    TfrxCustomDesigner* Designer() const { return designer_; }
+    TfrxPropertyList* Parent() const { return parent_; }
+    int Count() const { return int(items_.size()); }
+    TfrxPropertyItem& Items(int index) const { return *items_.at(size_t(index)); }
+    TfrxPropertyItem& Add();
+    // Takes the item out; its editor and sub-list go to the caller.
+    std::unique_ptr<TfrxPropertyItem> Extract(int index);
+    void Delete(int index);
+    // Keeps the items that another list has too (same property, same type,
+    // sub-objects of one class) and whose editors allow several objects.
+    void Reduce(const TfrxPropertyList& other);
+    // Appends the other list's objects to the editors, item by item.
+    void Merge(const TfrxPropertyList& other);
+
+private:
+    TfrxCustomDesigner* designer_;
+    TfrxPropertyList* parent_;
+    platform::TObject* component_ = nullptr;
+    std::vector<std::unique_ptr<TfrxPropertyItem>> items_;
+};
+
+// The list of a selection, reduced to what every object has; none for an
+// empty selection.
+std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platform::TObject*>& objects,
+                                                       TfrxCustomDesigner* designer);
 
 // The modal results' names, index = value.
 const QStringList& frxModalResultNames();

@@ -3,6 +3,9 @@
 #include "platform/exceptions.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -218,6 +221,134 @@ TEST(PropertyEditors, DoubleClickStepsThroughTheChoicesAndWritesEveryObject)
     EXPECT_FALSE(caption.Edit());
     // Names are never edited for several objects.
     EXPECT_EQ(TfrxNameProperty(nullptr).GetAttributes(), 0u);
+}
+
+} // namespace
+} // namespace vizadivive
+
+namespace vizadivive {
+namespace {
+
+// A second class that shares some of TSample's properties: "Count" with
+// another type, "Caption" alike, and a lower-case name that sorts by letter.
+class TOther : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TOther)
+    QString caption;
+    QString count;
+    int align = 0;
+    QString Caption() const { return caption; }
+    void SetCaption(const QString& v) { caption = v; }
+    QString Count() const { return count; }
+    void SetCount(const QString& v) { count = v; }
+    int Align() const { return align; }
+    void SetAlign(int v) { align = v; }
+    QString Zone() const { return {}; }
+};
+
+const platform::TClassInfo& TOther::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TOther>;
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TOther", TPersistent::StaticClassInfo(),
+                                    {
+                                        P::String("zone", &TOther::Zone),
+                                        P::String("Caption", &TOther::Caption, &TOther::SetCaption),
+                                        P::String("Count", &TOther::Count, &TOther::SetCount),
+                                        P::Enum("Align", AlignType(), &TOther::Align, &TOther::SetAlign),
+                                    });
+    return info;
+}
+
+QStringList Names(const TfrxPropertyList& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.Items(i).Editor->GetName();
+    return names;
+}
+
+TEST(PropertyList, OneObjectListsItsPropertiesByNameWithDefaultEditors)
+{
+    TOther other;
+    TfrxPropertyList list(nullptr);
+    list.SetComponent(&other);
+    EXPECT_EQ(Names(list), QStringList({"Align", "Caption", "Count", "zone"}));
+    EXPECT_NE(dynamic_cast<TfrxEnumProperty*>(list.Items(0).Editor.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TfrxStringProperty*>(list.Items(1).Editor.get()), nullptr);
+
+    TSample sample;
+    list.SetComponent(&sample);
+    const int styles = int(Names(list).indexOf(QStringLiteral("Styles")));
+    ASSERT_GE(styles, 0);
+    const TfrxPropertyList* members = list.Items(styles).SubProperty.get();
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->Parent(), &list);
+    EXPECT_EQ(Names(*members), QStringList({"fsBold", "fsItalic", "fsUnderline"}));
+    EXPECT_EQ(frxBuildPropertyList({}, nullptr), nullptr);
+}
+
+TEST(PropertyList, ASelectionKeepsWhatAllShareAndWritesEveryObject)
+{
+    TSample sample;
+    TOther other;
+    auto list = frxBuildPropertyList({&sample, &other}, nullptr);
+    ASSERT_NE(list, nullptr);
+    // "Count" differs in type and "zone" is TOther's own: both go.
+    EXPECT_EQ(Names(*list), QStringList({"Align", "Caption"}));
+    list->Items(0).Editor->SetValue(QStringLiteral("baRight"));
+    list->Items(1).Editor->SetValue(QStringLiteral("both"));
+    EXPECT_EQ(sample.align, 2);
+    EXPECT_EQ(other.align, 2);
+    EXPECT_EQ(sample.caption, QStringLiteral("both"));
+    EXPECT_EQ(other.caption, QStringLiteral("both"));
+    EXPECT_EQ(list->Items(0).Editor->TargetCount(), 2);
+}
+
+TEST(PropertyList, ComponentReferencesOfferTheSamePageAndFindTheWholeReport)
+{
+    frxDesignerTextsStartup();
+    TfrxReport report{nullptr};
+    auto* page1 = new TfrxReportPage(&report);
+    page1->SetName(QStringLiteral("Page1"));
+    auto* page2 = new TfrxReportPage(&report);
+    page2->SetName(QStringLiteral("Page2"));
+    auto* data = new TfrxMasterData(page1);
+    data->SetName(QStringLiteral("MasterData1"));
+    auto* near = new TfrxChild(page1);
+    near->SetName(QStringLiteral("Child1"));
+    auto* self = new TfrxChild(page1);
+    self->SetName(QStringLiteral("Child2"));
+    auto* far = new TfrxChild(page2);
+    far->SetName(QStringLiteral("Child3"));
+
+    TfrxPropertyList list(nullptr);
+    list.SetComponent(self);
+    const int child = int(Names(list).indexOf(QStringLiteral("Child")));
+    ASSERT_GE(child, 0);
+    TfrxPropertyEditor& editor = *list.Items(child).Editor;
+    ASSERT_NE(dynamic_cast<TfrxComponentProperty*>(&editor), nullptr);
+    EXPECT_EQ(list.Items(child).SubProperty, nullptr);
+    editor.GetValues();
+    // Only children of its own page, never itself, and no data band.
+    EXPECT_EQ(editor.Values().Text(), QStringLiteral("Child1\r\n"));
+
+    editor.SetValue(QStringLiteral("child3"));
+    EXPECT_EQ(self->Child(), far);
+    EXPECT_EQ(editor.GetValue(), QStringLiteral("Child3"));
+    EXPECT_THROW(editor.SetValue(QStringLiteral("MasterData1")), platform::Exception);
+    EXPECT_THROW(editor.SetValue(QStringLiteral("Nobody")), platform::Exception);
+    EXPECT_EQ(self->Child(), far);
+    editor.SetValue(QString());
+    EXPECT_EQ(self->Child(), nullptr);
+    EXPECT_EQ(editor.GetValue(), QString());
+
+    // An owned object (the band's font) is a class row with its own properties.
+    const int font = int(Names(list).indexOf(QStringLiteral("Font")));
+    ASSERT_GE(font, 0);
+    EXPECT_EQ(list.Items(font).Editor->GetValue(), QStringLiteral("(TFont)"));
+    ASSERT_NE(list.Items(font).SubProperty, nullptr);
+    EXPECT_TRUE(Names(*list.Items(font).SubProperty).contains(QStringLiteral("Size")));
 }
 
 } // namespace
