@@ -184,4 +184,27 @@ bool frxSettingsStoreWritable(const platform::TCustomIniFile& ini)
     return QDir().mkpath(QFileInfo(ini.FileName()).absolutePath());
 }
 
+QString frxReadDesignerLanguage(const QString& storeFile)
+{
+    const platform::TRegistryIniFile key(QStringLiteral("\\Software\\Dive Vovuvuz"), storeFile);
+    return key.ReadString(QStringLiteral("Resources"), QStringLiteral("Language"), QString());
+}
+
+void frxWriteDesignerLanguage(const QString& language, const QString& storeFile)
+{
+    platform::TRegistryIniFile key(QStringLiteral("\\Software\\Dive Vovuvuz"), storeFile);
+    key.WriteString(QStringLiteral("Resources"), QStringLiteral("Language"), language);
+}
+
+QString frxLanguageFile(const QString& language, const QString& programDir)
+{
+    // The stored name comes from outside: it may only name a file in the
+    // program's own folder.
+    if (language.isEmpty() || language.contains(QLatin1Char('/')) || language.contains(QLatin1Char('\\'))
+        || language.startsWith(QLatin1Char('.')))
+        return {};
+    const QString file = QDir(programDir).filePath(language + QStringLiteral(".frc"));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
 } // namespace vizadivive

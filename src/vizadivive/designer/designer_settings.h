@@ -66,4 +66,13 @@ void frxWriteInspectorSplits(platform::TCustomIniFile& ini, int splitPos, int sp
 // store is an INI file whose folder is missing and cannot be made.
 bool frxSettingsStoreWritable(const platform::TCustomIniFile& ini);
 
+// The user-text language, kept apart from the report's settings as value
+// "Language" of the user's key "\Software\Dive Vovuvuz\Resources".
+// storeFile: the user's settings store when empty.
+QString frxReadDesignerLanguage(const QString& storeFile = QString());
+void frxWriteDesignerLanguage(const QString& language, const QString& storeFile = QString());
+// The ".frc" file of a language beside the program, or empty when the name
+// is not a plain file name or no such file is there.
+QString frxLanguageFile(const QString& language, const QString& programDir);
+
 } // namespace vizadivive

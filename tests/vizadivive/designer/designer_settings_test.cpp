@@ -120,6 +120,31 @@ TEST(DesignerSettings, AnIniFolderThatCannotBeMadeIsNotWritable)
     EXPECT_FALSE(frxSettingsStoreWritable(ini));
 }
 
+TEST(DesignerSettings, OnlyALanguageFileBesideTheProgramIsUsed)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    for (const QString& name : {QStringLiteral("bin/German.frc"), QStringLiteral("secret.frc")}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* stored;
+        bool found;
+    } cases[] = {
+        {"German", true},       {"French", false},     {"", false},
+        {"../secret", false},   {"..\\secret", false}, {"/tmp/German", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frxLanguageFile(QString::fromLatin1(c.stored), program).isEmpty(), !c.found) << c.stored;
+
+    const QString store = dir.filePath(QStringLiteral("user.ini"));
+    EXPECT_EQ(frxReadDesignerLanguage(store), QString());
+    frxWriteDesignerLanguage(QStringLiteral("German"), store);
+    EXPECT_EQ(frxReadDesignerLanguage(store), QStringLiteral("German"));
+}
+
 TEST(DesignerComponent, TheLastCreatedIsInForceAndDestroyingAnyLeavesNone)
 {
     EXPECT_EQ(frxDesignerComp(), nullptr);
