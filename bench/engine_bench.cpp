@@ -9,6 +9,7 @@
 // over the same rows as text. The data comes from the shared generator
 // (orders/gen_data.py beside the project, or KELVORA_ORDERS_DIR), written
 // once into the temporary folder.
+#include "orders_report.h"
 #include "platform/dataset.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -48,111 +49,6 @@ using namespace vizadivive;
 // What the parent hands to a child: "N;database;sum file;cache flag;result file".
 const char* const kChildVariable = "KELVORA_ENGINE_BENCH_CHILD";
 
-QString GeneratorPath()
-{
-    QStringList candidates;
-    if (const char* dir = std::getenv("KELVORA_ORDERS_DIR"))
-        candidates << QString::fromLocal8Bit(dir);
-    candidates << QStringLiteral(KELVORA_SOURCE_DIR "/../shared/bench/orders")
-               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders");
-    for (const QString& dir : candidates) {
-        const QString path = QDir(dir).filePath(QStringLiteral("gen_data.py"));
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return {};
-}
-
-// The folder holding orders_N.db, .txt and .sum; empty when they cannot be made.
-QString DataFolder(int rows)
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
-    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
-    if (QFileInfo::exists(db))
-        return folder;
-    const QString generator = GeneratorPath();
-    if (generator.isEmpty())
-        return {};
-    QDir().mkpath(folder);
-    const std::string command = "python3 '" + generator.toStdString() + "' '" + folder.toStdString() + "' "
-        + std::to_string(rows) + " > /dev/null";
-    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(db))
-        return {};
-    return folder;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TfrxMemoView* Text(TfrxBand* band, const QString& text, double left, double width, bool twoDecimals = false)
-{
-    auto* memo = new TfrxMemoView(band);
-    memo->CreateUniqueName();
-    memo->SetBounds(left, 0, width, band->Height());
-    memo->SetText(text);
-    memo->Font()->SetName(QStringLiteral("Arial"));
-    memo->Font()->SetSize(8);
-    if (twoDecimals) {
-        memo->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
-        memo->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
-        memo->SetHAlign(TfrxHAlign::haRight);
-    }
-    return memo;
-}
-
-// The orders list as the benchmark's README describes it.
-void BuildTemplate(TfrxReport& report, TfrxDataSet* orders)
-{
-    auto* page = new TfrxReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->SetLeftMargin(10);
-    page->SetRightMargin(10);
-    page->SetTopMargin(10);
-    page->SetBottomMargin(10);
-    const double width = (210 - 20) * fr01cm;
-    const double mm = fr01cm;
-
-    auto* header = new TfrxPageHeader(page);
-    header->SetName(QStringLiteral("PageHeader1"));
-    header->SetBounds(0, 0, width, 15 * mm);
-    TfrxMemoView* title = Text(header, QStringLiteral("Orders list"), 0, width);
-    title->SetHeight(8 * mm);
-    title->Font()->SetSize(14);
-    title->Font()->SetStyle(platform::fsBold);
-    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                  QStringLiteral("Amount"), QStringLiteral("Created")};
-    const double columns[] = {0, 25 * mm, 75 * mm, 115 * mm, 145 * mm, 190 * mm};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* caption = Text(header, captions[i], columns[i], columns[i + 1] - columns[i]);
-        caption->SetTop(10 * mm);
-        caption->SetHeight(5 * mm);
-    }
-
-    auto* data = new TfrxMasterData(page);
-    data->SetName(QStringLiteral("MasterData1"));
-    data->SetBounds(0, 20 * mm, width, 5 * mm);
-    data->SetDataSet(orders);
-    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
-                                QStringLiteral("amount"), QStringLiteral("created")};
-    for (int i = 0; i < 5; ++i)
-        Text(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), columns[i], columns[i + 1] - columns[i], i == 3);
-
-    auto* footer = new TfrxPageFooter(page);
-    footer->SetName(QStringLiteral("PageFooter1"));
-    footer->SetBounds(0, 40 * mm, width, 10 * mm);
-    Text(footer, QStringLiteral("Page [Page#]"), 0, width)->SetHAlign(TfrxHAlign::haRight);
-
-    auto* summary = new TfrxReportSummary(page);
-    summary->SetName(QStringLiteral("ReportSummary1"));
-    summary->SetBounds(0, 30 * mm, width, 8 * mm);
-    TfrxMemoView* total =
-        Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width, true);
-    total->SetHAlign(TfrxHAlign::haLeft);
-}
-
 // The summary's text on the last page, empty when there is none.
 QString SummaryText(TfrxCustomPreviewPages& store)
 {
@@ -181,7 +77,7 @@ void RunChild(const QStringList& args)
         platform::TSQLiteConnection connection;
         connection.SetDatabase(args.value(1));
         platform::TSQLiteQuery query(connection);
-        query.SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
+        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
         query.Open();
         TfrxDBDataset orders(nullptr);
         orders.SetUserName(QStringLiteral("orders"));
@@ -190,12 +86,12 @@ void RunChild(const QStringList& args)
         report.EngineOptions()->SetSilentMode(true);
         report.EngineOptions()->SetUseFileCache(args.value(3) == QLatin1String("1"));
         report.DataSets().Add(&orders);
-        BuildTemplate(report, &orders);
+        bench::BuildOrdersTemplate(report, &orders);
         const bool built = report.PrepareReport();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         TfrxCustomPreviewPages& store = *report.PreviewPages();
         const QString expected =
-            QStringLiteral("Total amount: ") + QString::fromLatin1(ReadAll(args.value(2)).trimmed());
+            QStringLiteral("Total amount: ") + QString::fromLatin1(bench::ReadAll(args.value(2)).trimmed());
         const QString summary = SummaryText(store);
         const int expectedPages = (rows + 49) / 50 + 1;
         result = QStringLiteral("%1 %2 %3 %4")
@@ -256,7 +152,7 @@ TChildResult SpawnChild(int rows, const QString& folder, bool fileCache)
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return r;
-    const QStringList fields = QString::fromUtf8(ReadAll(resultFile)).split(u' ');
+    const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
     if (fields.size() < 4)
         return r;
     r.ok = true;
@@ -279,7 +175,7 @@ double FloorSeconds(const QString& folder, int rows)
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return 0;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "select id, customer, city, amount, created from orders order by id", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, bench::kOrdersQuery, -1, &stmt, nullptr);
     qint64 bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < 5; ++c)
@@ -288,7 +184,7 @@ double FloorSeconds(const QString& folder, int rows)
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     benchmark::DoNotOptimize(bytes);
-    const QByteArray text = ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.txt").arg(rows)));
+    const QByteArray text = bench::ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.txt").arg(rows)));
     uLongf packedSize = compressBound(uLong(text.size()));
     std::vector<Bytef> packed(packedSize);
     compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 6);
@@ -300,7 +196,7 @@ void BM_EngineOrders(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const bool fileCache = state.range(1) != 0;
-    const QString folder = DataFolder(rows);
+    const QString folder = bench::OrdersDataFolder(rows);
     if (folder.isEmpty()) {
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
         return;

@@ -9,6 +9,7 @@
 // the same rows written as CSV straight from SQLite. The data comes from the
 // shared generator (orders/gen_data.py beside the project, or
 // KELVORA_ORDERS_DIR), written once into the temporary folder.
+#include "orders_report.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/csv_export.h"
@@ -41,102 +42,11 @@ namespace {
 
 using namespace vizadivive;
 
-QString GeneratorPath()
-{
-    QStringList candidates;
-    if (const char* dir = std::getenv("KELVORA_ORDERS_DIR"))
-        candidates << QString::fromLocal8Bit(dir);
-    candidates << QStringLiteral(KELVORA_SOURCE_DIR "/../shared/bench/orders")
-               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders");
-    for (const QString& dir : candidates) {
-        const QString path = QDir(dir).filePath(QStringLiteral("gen_data.py"));
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return {};
-}
-
 // orders_N.db in the shared data folder; empty when it cannot be made.
 QString Database(int rows)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
-    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
-    if (QFileInfo::exists(db))
-        return db;
-    const QString generator = GeneratorPath();
-    if (generator.isEmpty())
-        return {};
-    QDir().mkpath(folder);
-    const std::string command = "python3 '" + generator.toStdString() + "' '" + folder.toStdString() + "' "
-        + std::to_string(rows) + " > /dev/null";
-    if (std::system(command.c_str()) != 0 || !QFileInfo::exists(db))
-        return {};
-    return db;
-}
-
-TfrxMemoView* Text(TfrxBand* band, const QString& text, double left, double width)
-{
-    auto* memo = new TfrxMemoView(band);
-    memo->CreateUniqueName();
-    memo->SetBounds(left, 0, width, band->Height());
-    memo->SetText(text);
-    memo->Font()->SetName(QStringLiteral("Arial"));
-    memo->Font()->SetSize(8);
-    return memo;
-}
-
-void BuildTemplate(TfrxReport& report, TfrxDataSet* orders)
-{
-    auto* page = new TfrxReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->SetLeftMargin(10);
-    page->SetRightMargin(10);
-    page->SetTopMargin(10);
-    page->SetBottomMargin(10);
-    const double mm = fr01cm;
-    const double width = 190 * mm;
-    const double columns[] = {0, 25 * mm, 75 * mm, 115 * mm, 145 * mm, 190 * mm};
-
-    auto* header = new TfrxPageHeader(page);
-    header->SetName(QStringLiteral("PageHeader1"));
-    header->SetBounds(0, 0, width, 15 * mm);
-    TfrxMemoView* title = Text(header, QStringLiteral("Orders list"), 0, width);
-    title->SetHeight(8 * mm);
-    title->Font()->SetSize(14);
-    title->Font()->SetStyle(platform::fsBold);
-    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                  QStringLiteral("Amount"), QStringLiteral("Created")};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* caption = Text(header, captions[i], columns[i], columns[i + 1] - columns[i]);
-        caption->SetTop(10 * mm);
-        caption->SetHeight(5 * mm);
-    }
-
-    auto* data = new TfrxMasterData(page);
-    data->SetName(QStringLiteral("MasterData1"));
-    data->SetBounds(0, 20 * mm, width, 5 * mm);
-    data->SetDataSet(orders);
-    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
-                                QStringLiteral("amount"), QStringLiteral("created")};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* field =
-            Text(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), columns[i], columns[i + 1] - columns[i]);
-        if (i == 3) {
-            field->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
-            field->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
-            field->SetHAlign(TfrxHAlign::haRight);
-        }
-    }
-
-    auto* footer = new TfrxPageFooter(page);
-    footer->SetName(QStringLiteral("PageFooter1"));
-    footer->SetBounds(0, 40 * mm, width, 10 * mm);
-    Text(footer, QStringLiteral("Page [Page#]"), 0, width)->SetHAlign(TfrxHAlign::haRight);
-
-    auto* summary = new TfrxReportSummary(page);
-    summary->SetName(QStringLiteral("ReportSummary1"));
-    summary->SetBounds(0, 30 * mm, width, 8 * mm);
-    Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width);
+    const QString folder = bench::OrdersDataFolder(rows);
+    return folder.isEmpty() ? QString() : bench::OrdersFile(folder, rows, "db");
 }
 
 // A prepared orders report, built once per row count for every benchmark.
@@ -149,7 +59,7 @@ struct PreparedOrders {
         frxExportsStartup();
         connection.SetDatabase(db);
         query = std::make_unique<platform::TSQLiteQuery>(connection);
-        query->SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
+        query->SetSQL(QString::fromLatin1(bench::kOrdersQuery));
         query->Open();
         orders = std::make_unique<TfrxDBDataset>(nullptr);
         orders->SetUserName(QStringLiteral("orders"));
@@ -157,7 +67,7 @@ struct PreparedOrders {
         report = std::make_unique<TfrxReport>(nullptr);
         report->EngineOptions()->SetSilentMode(true);
         report->DataSets().Add(orders.get());
-        BuildTemplate(*report, orders.get());
+        bench::BuildOrdersTemplate(*report, orders.get());
         built = report->PrepareReport();
     }
 
@@ -265,7 +175,7 @@ void BM_ExportOrdersCsvFloor(benchmark::State& state)
         sqlite3* handle = nullptr;
         sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, "select id, customer, city, amount, created from orders order by id", -1, &stmt,
+        sqlite3_prepare_v2(handle, bench::kOrdersQuery, -1, &stmt,
                            nullptr);
         std::FILE* out = std::fopen(target.constData(), "wb");
         while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -7,6 +7,7 @@
 // checks the file with the orders verifier (every id once, the total, the
 // page labels). The floor, measured in the same run, is QPdfWriter drawing
 // the same text runs at the same places on as many pages.
+#include "orders_report.h"
 #include "platform/printer_system.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -48,58 +49,6 @@ using namespace vizadivive;
 // What the parent hands to a child: "rows;database;pdf;result file".
 const char* const kChildVariable = "KELVORA_PRINT_BENCH_CHILD";
 
-// Printing and the floor draw text, which needs an application object. A
-// QApplication, so that a widget benchmark running after this one can too.
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-}
-
-QString OrdersFolder()
-{
-    QStringList candidates;
-    if (const char* dir = std::getenv("KELVORA_ORDERS_DIR"))
-        candidates << QString::fromLocal8Bit(dir);
-    candidates << QStringLiteral(KELVORA_SOURCE_DIR "/../shared/bench/orders")
-               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders");
-    for (const QString& dir : candidates) {
-        if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("gen_data.py"))))
-            return dir;
-    }
-    return {};
-}
-
-// The folder holding orders_N.db and .sum; empty when they cannot be made.
-QString DataFolder(int rows)
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
-    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows))))
-        return folder;
-    const QString orders = OrdersFolder();
-    if (orders.isEmpty())
-        return {};
-    QDir().mkpath(folder);
-    QProcess generator;
-    generator.start(QStringLiteral("python3"), {QDir(orders).filePath(QStringLiteral("gen_data.py")), folder,
-                                                QString::number(rows)});
-    generator.waitForFinished(-1);
-    return generator.exitCode() == 0 ? folder : QString();
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A spooler with one A4 printer whose jobs all go to files.
 class FilePrinterSystem : public platform::PrinterSystem {
 public:
@@ -125,75 +74,11 @@ public:
     bool SubmitRawJob(const QString&, const QString&, const QByteArray&, QString&) override { return false; }
 };
 
-// The report's five columns, in pixels from the printable area's left edge.
-constexpr double kColumns[] = {0, 25 * fr01cm, 75 * fr01cm, 115 * fr01cm, 145 * fr01cm, 190 * fr01cm};
-
-TfrxMemoView* Text(TfrxBand* band, const QString& text, double left, double width)
-{
-    auto* memo = new TfrxMemoView(band);
-    memo->CreateUniqueName();
-    memo->SetBounds(left, 0, width, band->Height());
-    memo->SetText(text);
-    memo->Font()->SetName(QStringLiteral("Arial"));
-    memo->Font()->SetSize(8);
-    return memo;
-}
-
-// The orders list as the shared benchmark's README describes it.
-void BuildTemplate(TfrxReport& report, TfrxDataSet* orders)
-{
-    auto* page = new TfrxReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    for (auto setMargin : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin,
-                           &TfrxReportPage::SetTopMargin, &TfrxReportPage::SetBottomMargin})
-        (page->*setMargin)(10);
-    const double width = 190 * fr01cm;
-    auto* header = new TfrxPageHeader(page);
-    header->SetName(QStringLiteral("PageHeader1"));
-    header->SetBounds(0, 0, width, 15 * fr01cm);
-    TfrxMemoView* title = Text(header, QStringLiteral("Orders list"), 0, width);
-    title->SetHeight(8 * fr01cm);
-    title->Font()->SetSize(14);
-    title->Font()->SetStyle(platform::fsBold);
-    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                  QStringLiteral("Amount"), QStringLiteral("Created")};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* caption = Text(header, captions[i], kColumns[i], kColumns[i + 1] - kColumns[i]);
-        caption->SetTop(10 * fr01cm);
-        caption->SetHeight(5 * fr01cm);
-    }
-    auto* data = new TfrxMasterData(page);
-    data->SetName(QStringLiteral("MasterData1"));
-    data->SetBounds(0, 20 * fr01cm, width, 5 * fr01cm);
-    data->SetDataSet(orders);
-    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
-                                QStringLiteral("amount"), QStringLiteral("created")};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* field = Text(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), kColumns[i],
-                                   kColumns[i + 1] - kColumns[i]);
-        if (i == 3) {
-            field->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
-            field->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
-            field->SetHAlign(TfrxHAlign::haRight);
-        }
-    }
-    auto* footer = new TfrxPageFooter(page);
-    footer->SetName(QStringLiteral("PageFooter1"));
-    footer->SetBounds(0, 40 * fr01cm, width, 10 * fr01cm);
-    Text(footer, QStringLiteral("Page [Page#]"), 0, width)->SetHAlign(TfrxHAlign::haRight);
-    auto* summary = new TfrxReportSummary(page);
-    summary->SetName(QStringLiteral("ReportSummary1"));
-    summary->SetBounds(0, 30 * fr01cm, width, 8 * fr01cm);
-    TfrxMemoView* total = Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width);
-    total->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
-    total->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
-}
-
 // A memory figure of /proc/self/status in KiB: "VmHWM" the peak resident
 // memory since the mark was last reset, "VmRSS" the resident memory now.
 long StatusKiB(const QByteArray& field)
 {
-    const QByteArray status = ReadAll(QStringLiteral("/proc/self/status"));
+    const QByteArray status = bench::ReadAll(QStringLiteral("/proc/self/status"));
     const qsizetype at = status.indexOf(field + ':');
     if (at < 0)
         return 0;
@@ -213,7 +98,6 @@ void ResetPeak()
 // held when printing began.
 void RunChild(const QStringList& args)
 {
-    EnsureApplication();
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
     fsInitializeScriptLanguages();
     frxEngineStartup();
@@ -224,7 +108,7 @@ void RunChild(const QStringList& args)
         platform::TSQLiteConnection connection;
         connection.SetDatabase(args.value(1));
         platform::TSQLiteQuery query(connection);
-        query.SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
+        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
         query.Open();
         TfrxDBDataset orders(nullptr);
         orders.SetUserName(QStringLiteral("orders"));
@@ -233,7 +117,7 @@ void RunChild(const QStringList& args)
         report.EngineOptions()->SetSilentMode(true);
         report.SetShowProgress(false);
         report.DataSets().Add(&orders);
-        BuildTemplate(report, &orders);
+        bench::BuildOrdersTemplate(report, &orders);
         if (report.PrepareReport()) {
             report.PrintOptions()->ShowDialog = false;
             report.PrintOptions()->PrnOutFileName = args.value(2);
@@ -299,7 +183,7 @@ ChildResult SpawnChild(int rows, const QString& folder, const QString& pdf)
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return r;
-    const QStringList fields = QString::fromUtf8(ReadAll(resultFile)).split(u' ');
+    const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
     if (fields.size() < 4 || fields[1].toInt() == 0)
         return r;
     r.ok = true;
@@ -321,7 +205,7 @@ double FloorSeconds(const QString& folder, int rows, const QString& pdf)
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return 0;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "select id, customer, city, amount, created from orders order by id", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, bench::kOrdersQuery, -1, &stmt, nullptr);
     QPdfWriter writer(pdf);
     writer.setResolution(600);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -334,7 +218,7 @@ double FloorSeconds(const QString& folder, int rows, const QString& pdf)
     title.setBold(true);
     const double px = 600.0 / 96;
     const double left = 10 * fr01cm;
-    const auto x = [&](int column) { return int((left + kColumns[column]) * px); };
+    const auto x = [&](int column) { return int((left + bench::kOrdersColumnsMm[column] * fr01cm) * px); };
     int page = 0;
     int row = 50;
     const auto startPage = [&] {
@@ -375,10 +259,10 @@ double FloorSeconds(const QString& folder, int rows, const QString& pdf)
 // Runs the orders verifier on the printed file: true when it accepts it.
 bool Verified(const QString& pdf, const QString& folder, int rows)
 {
-    const QString orders = OrdersFolder();
+    const QString orders = bench::OrdersSourceFolder();
     if (orders.isEmpty())
         return false;
-    const QString sum = QString::fromLatin1(ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows)))).trimmed();
+    const QString sum = QString::fromLatin1(bench::ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows)))).trimmed();
     QProcess verify;
     verify.start(QStringLiteral("python3"),
                  {QDir(orders).filePath(QStringLiteral("verify_pdf.py")), pdf, QString::number(rows), sum});
@@ -389,12 +273,11 @@ bool Verified(const QString& pdf, const QString& folder, int rows)
 void BM_PrintOrders(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const QString folder = DataFolder(rows);
+    const QString folder = bench::OrdersDataFolder(rows);
     if (folder.isEmpty()) {
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
         return;
     }
-    EnsureApplication();
     const QString pdf = QDir(folder).filePath(QStringLiteral("printed_%1.pdf").arg(rows));
     const QString floorPdf = QDir(folder).filePath(QStringLiteral("floor_%1.pdf").arg(rows));
     ChildResult r;

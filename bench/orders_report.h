@@ -1,0 +1,36 @@
+#pragma once
+
+// The orders list report of the shared benchmark (A4, a page header with the
+// title and the column captions, a 5-mm data band of five fields, a page
+// footer with the page number, a summary with the total amount) and its data
+// from the shared generator (orders/gen_data.py beside the project, or
+// KELVORA_ORDERS_DIR), written once into the temporary folder.
+#include <QByteArray>
+#include <QString>
+
+namespace vizadivive {
+class TfrxDataSet;
+class TfrxReport;
+} // namespace vizadivive
+
+namespace bench {
+
+// The query that reads the rows in the report's order.
+inline constexpr const char* kOrdersQuery = "select id, customer, city, amount, created from orders order by id";
+
+// The left edges of the five columns and the right edge of the last, in
+// millimetres from the printable area's left edge.
+inline constexpr double kOrdersColumnsMm[] = {0, 25, 75, 115, 145, 190};
+
+// The folder of the shared generator and verifiers; empty when not found.
+QString OrdersSourceFolder();
+// The folder holding orders_N.db, .txt and .sum; empty when they cannot be made.
+QString OrdersDataFolder(int rows);
+// orders_N.<suffix> in the data folder.
+QString OrdersFile(const QString& folder, int rows, const char* suffix);
+QByteArray ReadAll(const QString& path);
+
+// Adds the report's page, named Page1, to an empty report.
+void BuildOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::TfrxDataSet* orders);
+
+} // namespace bench
