@@ -1,6 +1,8 @@
 #include "vizadivive/exports/pdf_export.h"
 
+#include "platform/bitmap.h"
 #include "platform/colors.h"
+#include "platform/raster_images.h"
 #include "platform/font.h"
 #include "platform/font_resolver.h"
 #include "platform/formatting.h"
@@ -356,6 +358,8 @@ void TfrxPDFExport::ClearDocument()
     xref_.clear();
     content_.clear();
     pageAnnots_.clear();
+    pageXObjects_.clear();
+    pictureCount_ = 0;
     pageObjects_.clear();
     pageHeights_.clear();
     writtenPage_.clear();
@@ -521,6 +525,7 @@ void TfrxPDFExport::StartPage(TfrxComponent* page, int index)
         marginTop_ = 0;
     content_.clear();
     pageAnnots_.clear();
+    pageXObjects_.clear();
     writtenPage_.insert(index, int(pageObjects_.size()));
     pageHeights_.push_back(height_);
     if (reportPage != nullptr)
@@ -550,6 +555,47 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
         DrawLine(*view);
     else if (dynamic_cast<TfrxShapeView*>(view) != nullptr)
         DrawShape(*view);
+    else if ((Background || view->Name() != QLatin1String("_pagebackground")) && view->Width() > 0 &&
+             view->Height() > 0)
+        DrawPicture(*view);
+}
+
+void TfrxPDFExport::DrawPicture(TfrxView& view)
+{
+    // The view drawn into a bitmap at 96 pixels per inch (three times that
+    // when optimised for print), never above about nine megapixels.
+    constexpr double kMaxPixels = 9.0e6;
+    double scale = PrintOptimized ? 3 : 1;
+    const double pixels = view.Width() * view.Height() * scale * scale;
+    if (pixels > kMaxPixels)
+        scale *= std::sqrt(kMaxPixels / pixels);
+    const int w = std::max(1, int(std::ceil(view.Width() * scale)));
+    const int h = std::max(1, int(std::ceil(view.Height() * scale)));
+    platform::TBitmap bitmap;
+    bitmap.SetSize(w, h);
+    view.Draw(bitmap.Canvas(), scale, scale, -view.AbsLeft() * scale, -view.AbsTop() * scale);
+    platform::TJPEGImage jpeg;
+    jpeg.SetCompressionQuality(std::clamp(Quality, 1, 100));
+    jpeg.SetImage(bitmap.ToImage().convertToFormat(QImage::Format_RGB888));
+    platform::TMemoryStream data;
+    jpeg.SaveToStream(data);
+
+    const int number = NewObject();
+    BeginObject(number);
+    QByteArray bytes = data.Bytes();
+    if (protection_)
+        bytes = Crypt(bytes, number);
+    Write("<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/ColorSpace /DeviceRGB\r\n/BitsPerComponent 8\r\n/Width " +
+          QByteArray::number(w) + "\r\n/Height " + QByteArray::number(h) + "\r\n/Filter /DCTDecode\r\n/Length " +
+          QByteArray::number(bytes.size()) + "\r\n>>\r\nstream\r\n");
+    Write(bytes);
+    Write("\nendstream\r\nendobj\r\n");
+    const QByteArray name = "/Im" + QByteArray::number(pictureCount_++);
+    pageXObjects_ += name + " " + QByteArray::number(number) + " 0 R ";
+    content_ += "q\r\n" + Num(view.Width() * 0.75) + " 0 0 " + Num(view.Height() * 0.75) + " " +
+                Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " cm\r\n" + name +
+                " Do\r\nQ\r\n";
+    DrawFrame(view);
 }
 
 void TfrxPDFExport::FinishPage(TfrxComponent*, int)
@@ -573,7 +619,11 @@ void TfrxPDFExport::FinishPage(TfrxComponent*, int)
     page += "/Group << /Type /Group /S /Transparency /CS /DeviceRGB >>\r\n/Resources <<\r\n/Font << ";
     for (auto& font : fonts_)
         page += font->Name + " " + QByteArray::number(font->Reference) + " 0 R ";
-    page += ">>\r\n/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents " + QByteArray::number(c) +
+    page += ">>\r\n";
+    if (!pageXObjects_.isEmpty())
+        page += "/XObject << " + pageXObjects_ + ">>\r\n";
+    pageXObjects_.clear();
+    page += "/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents " + QByteArray::number(c) +
             " 0 R\r\n>>\r\nendobj\r\n";
     Write(page);
 }

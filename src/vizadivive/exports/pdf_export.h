@@ -114,6 +114,7 @@ private:
     void DrawArrow(TfrxView& view, double tx, double ty, double ox, double oy);
     void DrawShape(TfrxView& view);
     void DrawText(TfrxCustomMemoView& memo);
+    void DrawPicture(TfrxView& view);
     void AddLinks(TfrxView& view);
     void AddAnnot(Annot annot);
     bool PageWillBeWritten(int index) const;
@@ -124,6 +125,8 @@ private:
     std::vector<qint64> xref_;
     QByteArray content_;
     QByteArray pageAnnots_;
+    QByteArray pageXObjects_; // "/Im<n> <ref> " of the pictures on the page
+    int pictureCount_ = 0;
     std::vector<int> pageObjects_; // written pages, in order
     std::vector<double> pageHeights_;
     QHash<int, int> writtenPage_; // prepared page index → position in pageObjects_

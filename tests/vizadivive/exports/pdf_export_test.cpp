@@ -1,11 +1,13 @@
 #include "vizadivive/exports/pdf_export.h"
 
 #include "export_harness.h"
+#include "platform/bitmap.h"
 #include "platform/streams.h"
 #include "vizadivive/model/hyperlink.h"
 #include "vizadivive/model/views.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -47,6 +49,19 @@ TfrxShapeView* Shape(TfrxReportPage* page, TfrxShapeKind kind, double l, double 
     shape->SetBounds(l, t, 80, 40);
     shape->SetShape(kind);
     return shape;
+}
+
+TfrxPictureView* Picture(TfrxReportPage* page, double l, double t, double w, double h, int pixels)
+{
+    auto* view = new TfrxPictureView(TestPages::Band(page));
+    view->SetBounds(l, t, w, h);
+    view->SetStretched(true);
+    QImage image(pixels, pixels, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetImage(image);
+    view->Picture()->SetGraphic(std::move(bitmap));
+    return view;
 }
 
 TfrxMemoView* Link(TfrxReportPage* page, double t, TfrxHyperlinkKind kind, const QString& value)
@@ -148,6 +163,16 @@ const PdfCase kCases[] = {
      {"tab here", "end", "NoSuchFont text", "Wingdings text"},
      {"U+E000", "not a number"},
      {}},
+    {"pictures, one above the size cap, with a frame",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         Picture(p, 20, 20, 200, 100, 64)->Frame()->SetTyp(15);
+         Picture(p, 0, 0, 1100, 1100, 6000);
+     },
+     [](TfrxPDFExport& pdf) { pdf.PrintOptimized = true; },
+     {},
+     {},
+     {"/Subtype /Image", "/Filter /DCTDecode", "/Im1 Do"}},
     {"outline on without outline items",
      [](TestPages& t) { TestPages::Memo(t.AddPage(), 20, 20, 100, 20, QStringLiteral("x")); },
      [](TfrxPDFExport& pdf) { pdf.Outline = true; },
@@ -221,6 +246,17 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     const QByteArray bytes = f.readAll();
     for (const QString& expected : c.content)
         EXPECT_TRUE(bytes.contains(expected.toUtf8())) << expected.toStdString();
+
+    // Pictures are RGB JPEG images of at most about nine megapixels.
+    const Tool images = RunTool(QStringLiteral("pdfimages"), upw + QStringList{QStringLiteral("-list"), file});
+    for (const QString& row : images.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2)) {
+        const QStringList f = row.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 9) << row.toStdString();
+        EXPECT_EQ(f[2], QStringLiteral("image"));
+        EXPECT_LE(f[3].toLongLong() * f[4].toLongLong(), 9000000) << row.toStdString();
+        EXPECT_EQ(f[5], QStringLiteral("rgb"));
+        EXPECT_EQ(f[8], QStringLiteral("jpeg"));
+    }
 
     // Every font embedded as a subset with a ToUnicode map.
     const Tool fonts = RunTool(QStringLiteral("pdffonts"), upw + QStringList{file});
