@@ -87,9 +87,10 @@ struct TfrxComponent::TNameIndex {
     {
         if (name.Name().isEmpty())
             return;
-        auto it = one.find(name);
-        if (it == one.end())
-            one.insert(name, c);
+        // One look-up: a new name gets a null slot, which no entry holds.
+        TfrxComponent*& first = one[name];
+        if (first == nullptr)
+            first = c;
         else
             more.insert(name, c);
     }
