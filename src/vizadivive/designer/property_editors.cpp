@@ -1,8 +1,10 @@
 #include "vizadivive/designer/property_editors.h"
 
+#include "platform/colors.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/typeinfo.h"
+#include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/designer_base.h"
@@ -280,6 +282,32 @@ void TfrxComponentProperty::ApplyObject(platform::TObject* value)
         if (target.property->HasSetter())
             target.property->SetObject(*target.object, value);
     }
+}
+
+bool TfrxColorProperty::Edit()
+{
+    platform::TColor color = platform::TColor(GetFirstOrd());
+    if (!frxDesignerPrompts().ChooseColor(color))
+        return false;
+    ApplyOrd(color);
+    return true;
+}
+
+QString TfrxColorProperty::GetValue() const
+{
+    return platform::ColorToString(platform::TColor(GetFirstOrd()));
+}
+
+void TfrxColorProperty::GetValues()
+{
+    TfrxPropertyEditor::GetValues();
+    for (const platform::TColorName& entry : platform::ColorNames())
+        AppendValue(QLatin1String(entry.Name));
+}
+
+void TfrxColorProperty::SetValue(const QString& value)
+{
+    ApplyOrd(platform::StringToColor(value));
 }
 
 QString TfrxModalResultProperty::GetValue() const

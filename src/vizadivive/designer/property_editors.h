@@ -175,6 +175,17 @@ private:
     void ApplyObject(platform::TObject* value);
 };
 
+// A colour by its name ("clRed") or number; the ellipsis opens the colour dialog.
+class TfrxColorProperty : public TfrxIntegerProperty {
+public:
+    using TfrxIntegerProperty::TfrxIntegerProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect | paOwnerDraw; }
+    bool Edit() override;
+    QString GetValue() const override;
+    void GetValues() override;
+    void SetValue(const QString& value) override;
+};
+
 class TfrxModalResultProperty : public TfrxIntegerProperty {
 public:
     using TfrxIntegerProperty::TfrxIntegerProperty;

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/typeinfo.h"
+#include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/pages.h"
@@ -349,6 +350,51 @@ TEST(PropertyList, ComponentReferencesOfferTheSamePageAndFindTheWholeReport)
     EXPECT_EQ(list.Items(font).Editor->GetValue(), QStringLiteral("(TFont)"));
     ASSERT_NE(list.Items(font).SubProperty, nullptr);
     EXPECT_TRUE(Names(*list.Items(font).SubProperty).contains(QStringLiteral("Size")));
+}
+
+class TPickRed : public TfrxDesignerPrompts {
+public:
+    bool ChooseColor(platform::TColor& color) override
+    {
+        offered = color;
+        color = platform::clRed;
+        return answer;
+    }
+    platform::TColor offered = 0;
+    bool answer = true;
+};
+
+TEST(PropertyEditors, ColoursByNameNumberOrDialog)
+{
+    TSample first;
+    TSample second;
+    const platform::TPropInfo* count = first.ClassInfo().FindProperty("Count");
+    TfrxColorProperty editor(nullptr);
+    editor.AddTarget(&first, count);
+    editor.AddTarget(&second, count);
+    const std::pair<const char*, const char*> cases[] = {
+        {"clRed", "clRed"}, {"255", "clRed"}, {"$FF", "clRed"}, {"clbtnface", "clBtnFace"}, {"$123456", "$00123456"},
+    };
+    for (const auto& [typed, shown] : cases) {
+        editor.SetValue(QLatin1String(typed));
+        EXPECT_EQ(editor.GetValue(), QLatin1String(shown)) << typed;
+        EXPECT_EQ(second.count, first.count) << typed;
+    }
+    EXPECT_THROW(editor.SetValue(QStringLiteral("reddish")), platform::EConvertError);
+    editor.GetValues();
+    EXPECT_EQ(editor.Values().Count(), 52);
+    EXPECT_EQ(editor.Values().Strings(0), QStringLiteral("clBlack"));
+
+    TPickRed prompts;
+    frxSetDesignerPrompts(&prompts);
+    prompts.answer = false;
+    EXPECT_FALSE(editor.Edit());
+    EXPECT_EQ(prompts.offered, 0x123456);
+    EXPECT_EQ(first.count, 0x123456);
+    prompts.answer = true;
+    EXPECT_TRUE(editor.Edit());
+    EXPECT_EQ(second.count, platform::clRed);
+    frxSetDesignerPrompts(nullptr);
 }
 
 } // namespace
