@@ -241,9 +241,7 @@ void TfrxDockSite::PlaceSplitter()
     case Qt::TopDockWidgetArea:
         r = QRect(centre.left(), extent.isNull() ? 0 : extent.bottom() + 1, centre.width(), t);
         break;
-    default:
-        r = QRect(centre.left(), (extent.isNull() ? host_->height() : extent.top()) - t, centre.width(), t);
-        break;
+    default: r = QRect(centre.left(), (extent.isNull() ? host_->height() : extent.top()) - t, centre.width(), t); break;
     }
     splitter_->setGeometry(r);
     splitter_->raise();
@@ -378,8 +376,8 @@ void frxRestoreDockSiteLayout(const platform::TCustomIniFile& ini, TfrxDockSite*
     if (!state.Bytes().isEmpty())
         site->Host()->restoreState(state.Bytes());
     const bool vertical = IsVertical(site->Area());
-    const int size = ini.ReadInteger(section, vertical ? QStringLiteral("Width") : QStringLiteral("Height"),
-                                     site->Size());
+    const int size =
+        ini.ReadInteger(section, vertical ? QStringLiteral("Width") : QStringLiteral("Height"), site->Size());
     site->SavedSize = ini.ReadInteger(section, QStringLiteral("Size"), 100);
     site->SetSize(size);
 }

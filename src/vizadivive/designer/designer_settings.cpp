@@ -56,7 +56,8 @@ TfrxDesignerSettings TfrxDesignerSettings::Read(const platform::TCustomIniFile& 
     s.MemoFontName = ini.ReadString(S(), QStringLiteral("MemoFontName"), s.MemoFontName);
     s.MemoFontSize = ini.ReadInteger(S(), QStringLiteral("MemoFontSize"), 10);
     s.UseObjectFont = ini.ReadBool(S(), QStringLiteral("UseObjectFont"), true);
-    s.WorkspaceColor = platform::TColor(ini.ReadInteger(S(), QStringLiteral("WorkspaceColor"), int(platform::clWindow)));
+    s.WorkspaceColor =
+        platform::TColor(ini.ReadInteger(S(), QStringLiteral("WorkspaceColor"), int(platform::clWindow)));
     s.ToolsColor = platform::TColor(ini.ReadInteger(S(), QStringLiteral("ToolsColor"), int(platform::clWindow)));
     s.GridLCD = ini.ReadBool(S(), QStringLiteral("GridLCD"), false);
     s.EditAfterInsert = ini.ReadBool(S(), QStringLiteral("EditAfterInsert"), false);
@@ -155,7 +156,7 @@ std::unique_ptr<platform::TMemIniFile> frxDefaultDesignerLayout()
 bool frxDesignerStateUnusable(const platform::TCustomIniFile& ini)
 {
     return ReadFloat(ini, QStringLiteral("Scale"), 0) == 0
-           || ini.ReadInteger(S(), QStringLiteral("WorkspaceColor"), int(platform::clWindow)) == 0;
+        || ini.ReadInteger(S(), QStringLiteral("WorkspaceColor"), int(platform::clWindow)) == 0;
 }
 
 int frxReadInspectorSplitPos(const platform::TCustomIniFile& ini, int inspectorWidth)

@@ -143,12 +143,14 @@ TEST(DesignerDocking, ToolWindowsRedockByTheSiteNameTheyWereSavedIn)
             Layout::Settle();
             frxSaveFormPosition(*ini, l.dataTree, QStringLiteral("TfrxDataTreeForm"), &l.window);
         }
-        EXPECT_EQ(ini->ReadString(QStringLiteral("Form5.TfrxDataTreeForm"), QStringLiteral("Dock5"), QStringLiteral("?")),
+        EXPECT_EQ(ini->ReadString(QStringLiteral("Form5.TfrxDataTreeForm"), QStringLiteral("Dock5"),
+                                  QStringLiteral("?")),
                   QString::fromLatin1(c.savedIn));
         Layout again;
         frxRestoreFormPosition(*ini, again.dataTree, QStringLiteral("TfrxDataTreeForm"), &again.window);
         Layout::Settle();
-        EXPECT_EQ(frxDockSiteOf(&again.window, again.dataTree), frxFindDockSite(&again.window, QString::fromLatin1(c.restoredIn)))
+        EXPECT_EQ(frxDockSiteOf(&again.window, again.dataTree),
+                  frxFindDockSite(&again.window, QString::fromLatin1(c.restoredIn)))
             << c.savedIn;
         EXPECT_TRUE(again.dataTree->isVisible()) << c.savedIn;
     }
@@ -192,7 +194,8 @@ TEST(DesignerDocking, ToolbarsKeepVisibilityAndAreaAndFloatAsToolWindows)
         frxSaveToolbarLayout(*ini, l.standard);
         frxSaveToolbarLayout(*ini, l.text);
     }
-    EXPECT_EQ(ini->ReadString(QStringLiteral("ToolBar5.TextTB"), QStringLiteral("Dock5"), {}), QStringLiteral("DockBottom"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("ToolBar5.TextTB"), QStringLiteral("Dock5"), {}),
+              QStringLiteral("DockBottom"));
     EXPECT_FALSE(ini->ReadBool(QStringLiteral("ToolBar5.StandardTB"), QStringLiteral("Visible"), true));
     Layout again;
     frxRestoreToolbarLayout(*ini, again.standard);
