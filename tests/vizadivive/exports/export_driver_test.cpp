@@ -1,4 +1,5 @@
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 
 #include "platform/code_pages.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +127,33 @@ TEST_F(ExportDriver, AllPagesTheCurrentPageAndAPageList)
     ASSERT_TRUE(Export(*csv));
     EXPECT_EQ(Ids(ReadFileBytes(csv->FileName)), Range(1, 7) + Range(15, 20));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ExportDriver, PdfOfPreparedPagesHasTheirTextPageByPage)
+{
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir.filePath(QStringLiteral("orders.pdf"));
+    pdf->PageNumbers = QStringLiteral("1,3");
+    ASSERT_TRUE(Export(*pdf)) << report->Errors().join(QLatin1Char('\n')).toStdString();
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf->FileName});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    const auto pageText = [&](int page) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                 QString::number(page), pdf->FileName, QStringLiteral("-")});
+        text.waitForFinished(60000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    const QString first = pageText(1);
+    const QString second = pageText(2);
+    EXPECT_TRUE(first.contains(QStringLiteral("客户1\n")) && first.contains(QStringLiteral("客户7"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("客户8"))) << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("客户15")) && second.contains(QStringLiteral("客户20")))
+        << second.toStdString();
+    EXPECT_TRUE(pageText(3).trimmed().isEmpty()) << "two pages written";
 }
 
 TEST_F(ExportDriver, AStreamTargetShowsNoDialogStaysOpenAndOpensNothing)
