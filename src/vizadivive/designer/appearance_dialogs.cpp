@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -592,31 +591,6 @@ void TfrxFillEditorForm::done(int result)
 
 namespace {
 
-// The designer's built-in format entries, "sample;format", used while the
-// text table has no entry of that key.
-QString BuiltInFormatEntry(const QString& key)
-{
-    static const QHash<QString, QString> entries = {
-        {QStringLiteral("fkNumber1"), QStringLiteral("1234.5;%g")},
-        {QStringLiteral("fkNumber2"), QStringLiteral("1234.50;%2.2f")},
-        {QStringLiteral("fkNumber3"), QStringLiteral("1,234.50;%2.2n")},
-        {QStringLiteral("fkNumber4"), QStringLiteral("$1,234.50;%2.2m")},
-        {QStringLiteral("fkDateTime1"), QStringLiteral("11.28.2002;mm.dd.yyyy")},
-        {QStringLiteral("fkDateTime2"), QStringLiteral("28 nov 2002;dd mmm yyyy")},
-        {QStringLiteral("fkDateTime3"), QStringLiteral("November 28, 2002;mmmm dd, yyyy")},
-        {QStringLiteral("fkDateTime4"), QStringLiteral("02:14;hh:mm")},
-        {QStringLiteral("fkDateTime5"), QStringLiteral("02:14am;hh:mm am/pm")},
-        {QStringLiteral("fkDateTime6"), QStringLiteral("02:14:00;hh:mm:ss")},
-        {QStringLiteral("fkDateTime7"), QStringLiteral("02:14am, November 28, 2002;hh:mm am/pm, mmmm dd, yyyy")},
-        {QStringLiteral("fkBoolean1"), QStringLiteral("0,1;0,1")},
-        {QStringLiteral("fkBoolean2"), QStringLiteral("No,Yes;No,Yes")},
-        {QStringLiteral("fkBoolean3"), QStringLiteral("_,x;_,x")},
-        {QStringLiteral("fkBoolean4"), QStringLiteral("False,True;False,True")},
-    };
-    const QString text = frxResources().Get(key);
-    return text.contains(QLatin1String("fk")) ? entries.value(key) : text;
-}
-
 const char* const kCategoryKeys[] = {"fkText", "fkNumber", "fkDateTime", "fkBoolean"};
 
 } // namespace
@@ -764,8 +738,11 @@ void TfrxFormatEditorForm::CategoryClicked(int category)
     if (category < 1 || category > 3)
         return;
     for (int i = 1; i <= 10; ++i) {
-        const QString entry = BuiltInFormatEntry(QLatin1String(kCategoryKeys[category]) + QString::number(i));
-        if (entry.isEmpty())
+        // The designer's text table holds the built-in entries as "sample;format";
+        // a key it lacks comes back as itself.
+        const QString key = QLatin1String(kCategoryKeys[category]) + QString::number(i);
+        const QString entry = frxResources().Get(key);
+        if (entry.isEmpty() || entry == key)
             continue;
         auto* item = new QListWidgetItem(entry.left(entry.indexOf(u';')), formatList_);
         item->setData(Qt::UserRole, entry);

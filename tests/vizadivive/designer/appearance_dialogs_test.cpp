@@ -1,5 +1,6 @@
 #include "platform/streams.h"
 #include "vizadivive/designer/appearance_dialogs.h"
+#include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/pickers.h"
 #include "vizadivive/model/memo_view.h"
@@ -68,6 +69,7 @@ class AppearanceDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        frxDesignerTextsStartup();
         frxSetDesignerPrompts(&prompts);
         prompts.errors.clear();
         const TfrxFrame fresh;
