@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -82,6 +83,71 @@ QStringList SplitLines(const QString& text)
     result << current;
     return result;
 }
+
+// A completion row: the member kind in its colour, the leading name in bold,
+// the rest of the entry in regular type; white on a selected row.
+class CompletionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString text = index.data(Qt::UserRole).toString();
+        const int kind = index.data(Qt::UserRole + 1).toInt();
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+        QFont regular = option.font;
+        QFont bold = regular;
+        bold.setBold(true);
+        static const char* const kinds[] = {"var", "property", "procedure", "function"};
+        const bool constructor = text.contains(QLatin1String("Constructor"));
+        const QString word =
+            constructor ? QStringLiteral("constructor") : QString::fromLatin1(kinds[std::clamp(kind, 0, 3)]);
+        const QColor kindColor = constructor || kind >= 2 ? QColor(255, 0, 255) : QColor(0, 0, 255);
+        const int baseline = option.rect.top() + 2 + QFontMetrics(regular).ascent();
+        painter->setFont(regular);
+        painter->setPen(selected ? QColor(Qt::white) : kindColor);
+        painter->drawText(option.rect.left() + 2, baseline, word);
+        int x = option.rect.left() + 2 + QFontMetrics(regular).horizontalAdvance(QStringLiteral("constructor")) + 6;
+        int n = 0;
+        while (n < text.size() && IsWordChar(text.at(n)) && text.at(n).unicode() != 127)
+            ++n;
+        QString rest = text.mid(n).left(255);
+        const qsizetype cut = rest.indexOf(QLatin1String(": Constructor"));
+        if (cut >= 0)
+            rest.truncate(cut);
+        painter->setFont(bold);
+        painter->setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
+        painter->drawText(x, baseline, text.left(n));
+        x += QFontMetrics(bold).horizontalAdvance(text.left(n));
+        painter->setFont(regular);
+        painter->drawText(x, baseline, rest);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(QFontMetrics(option.font).height() + 2);
+        return size;
+    }
+};
+
+// Escape in the completion list closes it without inserting.
+class CompletionKeys : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            static_cast<QWidget*>(watched)->window()->close();
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -1297,15 +1363,14 @@ void TfrxSyntaxMemo::ShowCompletion()
     completionLB_->setObjectName(QStringLiteral("CompletionLB"));
     completionLB_->setFrameShape(QFrame::NoFrame);
     completionLB_->setSortingEnabled(true);
+    completionLB_->setUniformItemSizes(true);
+    completionLB_->setItemDelegate(new CompletionDelegate(completionLB_));
+    completionLB_->installEventFilter(new CompletionKeys(completionLB_));
     layout->addWidget(completionLB_);
     for (const TfrxCompletionItem& item : items) {
-        static const char* const kinds[] = {"var", "property", "procedure", "function"};
-        const QString kind = item.Text.contains(QLatin1String("Constructor"))
-                                 ? QStringLiteral("constructor")
-                                 : QString::fromLatin1(kinds[std::clamp(item.Kind, 0, 3)]);
         auto* row = new QListWidgetItem(item.Text.left(255));
         row->setData(Qt::UserRole, item.Text);
-        row->setToolTip(kind);
+        row->setData(Qt::UserRole + 1, item.Kind);
         completionLB_->addItem(row);
     }
     if (completionLB_->count() > 0)

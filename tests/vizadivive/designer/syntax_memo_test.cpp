@@ -377,6 +377,12 @@ TEST(SyntaxMemoCompletion, NameLeftOfTheCaretAndAcceptingACall)
     EXPECT_EQ(LinesOf(*memo), QStringList{"Memo1.SetBounds()  "});
     EXPECT_EQ(memo->GetPos(), QPoint(17, 1));
     EXPECT_EQ(memo->CompletionList(), nullptr);
+
+    QTest::keyClick(memo.get(), Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_NE(memo->CompletionList(), nullptr);
+    QTest::keyClick(memo->CompletionList(), Qt::Key_Escape);
+    EXPECT_EQ(memo->CompletionList(), nullptr);
+    EXPECT_EQ(LinesOf(*memo), QStringList{"Memo1.SetBounds()  "}) << "escape inserts nothing";
 }
 
 TEST(SyntaxMemoInputMethod, CompositionTypesAtTheCaretAndACancelChangesNothing)
