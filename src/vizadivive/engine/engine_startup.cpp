@@ -1,6 +1,7 @@
 #include "vizadivive/engine/engine_startup.h"
 
 #include "vizadivive/engine/engine.h"
+#include "vizadivive/engine/preview_form.h"
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/engine/progress.h"
@@ -46,6 +47,8 @@ void frxEngineStartup()
             }
         }
     });
+    frxSetPreviewWindowFactory(
+        [](TfrxReport*) -> std::unique_ptr<TfrxPreviewWindow> { return std::make_unique<TfrxPreviewForm>(); });
 }
 
 void frxEngineShutdown()
@@ -54,6 +57,7 @@ void frxEngineShutdown()
     frxSetEngineFactory(nullptr);
     frxSetProgressWindowFactory(nullptr);
     frxSetPrinterSelector(nullptr);
+    frxSetPreviewWindowFactory(nullptr);
 }
 
 } // namespace vizadivive

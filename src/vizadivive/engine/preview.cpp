@@ -2,6 +2,7 @@
 
 #include "platform/control_events.h"
 #include "platform/cursors.h"
+#include "platform/image_list.h"
 #include "platform/metafile.h"
 #include "platform/process.h"
 #include "platform/scope_guards.h"
@@ -29,6 +30,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -492,8 +494,17 @@ TfrxPreview::TfrxPreview(QWidget* parent)
 {
     platform::AssertSingleOwner(parent, Owner());
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("Tabs"));
+    tabs_->setFixedHeight(22);
+    tabs_->setDrawBase(false);
+    tabs_->hide();
+    tabs_->installEventFilter(this);
+    layout->addWidget(tabs_);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { SetCurrentTab(index); });
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QStringLiteral("Splitter"));
     splitter_->setHandleWidth(4);
@@ -560,10 +571,9 @@ TfrxPreview::TfrxPreview(QWidget* parent)
 
 TfrxPreview::~TfrxPreview()
 {
-    if (auto* report = OwnReport(); report != nullptr && report->Preview() == this) {
-        initialized_ = false;
-        report->SetPreview(nullptr);
-    }
+    tabs_->removeEventFilter(this);
+    const QSignalBlocker quiet(tabs_);
+    ClearAllTabs();
 }
 
 TfrxReport* TfrxPreview::OwnReport() const
@@ -598,8 +608,12 @@ void TfrxPreview::Notification(platform::TComponent* component, platform::TOpera
 bool TfrxPreview::Init(TfrxComponent* report, TfrxCustomPreviewPages* previewPages)
 {
     auto* own = dynamic_cast<TfrxReport*>(report);
-    if (own == nullptr)
+    if (own == nullptr || calledFromPreview_)
         return false;
+    if (initialized_ && eachReportInTab_) {
+        AddPreviewTabOrSwitch(own, QString());
+        return false;
+    }
     if (Report() != nullptr && Report() != report)
         Report()->RemoveFreeNotification(this);
     SetReport(report);
@@ -609,11 +623,17 @@ bool TfrxPreview::Init(TfrxComponent* report, TfrxCustomPreviewPages* previewPag
     thumbnail_->SetPreviewPages(previewPages);
     FindTextClear();
     allowF3_ = false;
-    if (!initialized_) {
+    if (initialized_ && !tabItems_.empty()) {
+        tabItems_.front()->Report = own;
+        tabItems_.front()->PreviewPages = previewPages;
+        SwitchToTab(own);
+    } else {
         const TfrxPreviewOptions* options = own->PreviewOptions();
         if (options->ZoomMode == zmDefault)
             zoom_ = std::max(0.25, options->Zoom);
         zoomMode_ = options->ZoomMode;
+        const QString fileName = QFileInfo(own->FileName()).fileName();
+        AddTab(own, nullptr, fileName.isEmpty() ? own->ReportOptions()->Name() : fileName, QString(), true);
         initialized_ = true;
         SetOutlineWidth(options->OutlineWidth);
         SetOutlineVisible(options->OutlineVisible);
@@ -627,9 +647,208 @@ bool TfrxPreview::Init(TfrxComponent* report, TfrxCustomPreviewPages* previewPag
 
 void TfrxPreview::UnInit(TfrxCustomPreviewPages* previewPages)
 {
-    if (previewPages != PreviewPages())
+    const QSignalBlocker quiet(tabs_);
+    for (int i = TabCount() - 1; i >= 0; --i) {
+        if (tabItems_[size_t(i)]->PreviewPages == previewPages) {
+            tabItems_.erase(tabItems_.begin() + i);
+            tabs_->removeTab(i);
+        }
+    }
+    curTab_ = std::min(curTab_, TabCount() - 1);
+    tabs_->setVisible(TabCount() > 1);
+    if (tabItems_.empty())
+        initialized_ = false;
+}
+
+// --- tabs ----------------------------------------------------------------------
+
+void TfrxPreview::AttachQuietly(TfrxReport* report)
+{
+    if (report->Preview() == this)
         return;
-    initialized_ = false;
+    const QScopedValueRollback<bool> quiet(calledFromPreview_, true);
+    report->SetPreview(this);
+}
+
+void TfrxPreview::AddTab(TfrxReport* report, std::unique_ptr<TfrxComponent> owned, const QString& name,
+                         const QString& caption, bool freeObjects)
+{
+    // Every tab carries the same close mark.
+    QImage mark(16, 16, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    if (platform::TImageList* images = frxResources().PreviewButtonImages(); images && images->Count() > 17) {
+        QPainter painter(&mark);
+        painter.drawImage(0, 1, images->Image(17));
+    }
+    auto item = std::make_unique<TfrxPreviewTabItem>();
+    item->Name = name;
+    item->ZoomMode = zoomMode_;
+    item->Zoom = zoom_;
+    item->Report = report;
+    item->PreviewPages = report->PreviewPages();
+    item->FreeObjects = freeObjects;
+    item->OwnedReport = std::move(owned);
+    tabItems_.push_back(std::move(item));
+    const QSignalBlocker quiet(tabs_);
+    const int index = tabs_->addTab(QIcon(QPixmap::fromImage(mark)), caption.isEmpty() ? name : caption);
+    tabs_->setVisible(TabCount() > 1);
+    tabs_->setCurrentIndex(index);
+    SetCurrentTab(index);
+}
+
+void TfrxPreview::AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QString& name, const QString& caption)
+{
+    auto* own = dynamic_cast<TfrxReport*>(report.get());
+    if (own == nullptr)
+        return;
+    AddTab(own, std::move(report), name, caption, true);
+}
+
+void TfrxPreview::AddPreviewTabOrSwitch(TfrxReport* report, const QString& name)
+{
+    if (HasTab(report)) {
+        SwitchToTab(report);
+        return;
+    }
+    QString tabName = name;
+    if (tabName.isEmpty())
+        tabName = QFileInfo(report->FileName()).fileName();
+    if (tabName.isEmpty())
+        tabName = report->ReportOptions()->Name();
+    AddTab(report, nullptr, tabName, QString(), false);
+}
+
+bool TfrxPreview::HasVisibleTabs() const
+{
+    return TabCount() > 1;
+}
+
+bool TfrxPreview::HasTab(const QString& name) const
+{
+    return std::any_of(tabItems_.begin(), tabItems_.end(), [&](const auto& item) { return item->Name == name; });
+}
+
+bool TfrxPreview::HasTab(const TfrxReport* report) const
+{
+    return std::any_of(tabItems_.begin(), tabItems_.end(), [&](const auto& item) {
+        return item->Report == report && item->PreviewPages == report->PreviewPages();
+    });
+}
+
+void TfrxPreview::SwitchToTab(const QString& name)
+{
+    for (int i = 0; i < TabCount(); ++i) {
+        if (tabItems_[size_t(i)]->Name == name) {
+            tabs_->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TfrxPreview::SwitchToTab(const TfrxReport* report)
+{
+    for (int i = 0; i < TabCount(); ++i) {
+        if (tabItems_[size_t(i)]->Report == report) {
+            tabs_->setCurrentIndex(i);
+            SetCurrentTab(i);
+            return;
+        }
+    }
+}
+
+void TfrxPreview::SetCurrentTab(int index)
+{
+    if (index < 0 || index >= TabCount())
+        return;
+    if (index != curTab_ && curTab_ >= 0 && curTab_ < TabCount()) {
+        TfrxPreviewTabItem& old = *tabItems_[size_t(curTab_)];
+        old.ZoomMode = zoomMode_;
+        old.Zoom = zoom_;
+        old.Left = workspace_->HorzPosition();
+        old.Top = workspace_->VertPosition();
+        old.ThumbTop = thumbnail_->VertPosition();
+        old.PageNo = pageNo_;
+    }
+    TfrxPreviewTabItem& item = *tabItems_[size_t(index)];
+    item.Report->SetPreviewPages(item.PreviewPages);
+    AttachQuietly(item.Report);
+    SetReport(item.Report);
+    SetPreviewPages(item.PreviewPages);
+    workspace_->SetPreviewPages(item.PreviewPages);
+    thumbnail_->SetPreviewPages(item.PreviewPages);
+    pageNo_ = item.PageNo == 0 && PageCount() > 0 ? 1 : item.PageNo;
+    curTab_ = index;
+    if (item.ZoomMode == zmDefault)
+        SetZoom(item.Zoom);
+    else
+        SetZoomMode(item.ZoomMode);
+    workspace_->UpdateScrollBars();
+    workspace_->SetHorzPosition(item.Left);
+    workspace_->SetVertPosition(item.Top);
+    thumbnail_->SetVertPosition(item.ThumbTop);
+    UpdateOutline();
+    FirePageChanged();
+}
+
+void TfrxPreview::RemoveTab(int index)
+{
+    if (index < 0 || index >= TabCount())
+        return;
+    const int next = index == 0 ? 0 : index - 1;
+    {
+        const QSignalBlocker quiet(tabs_);
+        std::unique_ptr<TfrxPreviewTabItem> item = std::move(tabItems_[size_t(index)]);
+        tabItems_.erase(tabItems_.begin() + index);
+        tabs_->removeTab(index);
+        tabs_->setCurrentIndex(next);
+        if (item->Report->Preview() == this) {
+            const QScopedValueRollback<bool> quiet(calledFromPreview_, true);
+            item->Report->SetPreview(nullptr);
+        }
+        // The detail report goes with its tab; a tab of a report shown
+        // elsewhere leaves it alone.
+    }
+    curTab_ = -1;
+    tabs_->setVisible(TabCount() > 1);
+    if (TabCount() == 0) {
+        initialized_ = false;
+        return;
+    }
+    SetCurrentTab(next);
+}
+
+void TfrxPreview::ClearAllTabs()
+{
+    const QSignalBlocker quiet(tabs_);
+    while (TabCount() > 1) {
+        std::unique_ptr<TfrxPreviewTabItem> item = std::move(tabItems_.back());
+        tabItems_.pop_back();
+        tabs_->removeTab(TabCount());
+        if (item->Report->Preview() == this) {
+            const QScopedValueRollback<bool> detach(calledFromPreview_, true);
+            item->Report->SetPreview(nullptr);
+        }
+    }
+    if (!tabItems_.empty())
+        tabItems_.front()->Report->SetPreviewPages(tabItems_.front()->PreviewPages);
+    curTab_ = tabItems_.empty() ? -1 : 0;
+    tabs_->hide();
+}
+
+bool TfrxPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabs_ && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int current = tabs_->currentIndex();
+        const QRect tab = tabs_->tabRect(current);
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton && current > 0 && at.x() >= tab.left() + 8
+            && at.x() <= tab.left() + 18 && at.y() > 5 && at.y() <= 18) {
+            RemoveTab(current);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrxPreview::Lock()

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QTabBar;
 class QSplitter;
 class QTreeWidget;
 class QFrame;
@@ -150,6 +151,24 @@ private:
     bool rtlLanguage_ = false;
 };
 
+// What a tab shows and where it was left.
+struct TfrxPreviewTabItem {
+    QString Name;
+    int Top = 0;
+    int Left = 0;
+    int PageNo = 1;
+    int ThumbTop = 0;
+    TfrxReport* Report = nullptr;
+    TfrxCustomPreviewPages* PreviewPages = nullptr;
+    QString DetailPage;
+    double Zoom = 1;
+    TfrxZoomMode ZoomMode = zmDefault;
+    int OutlineItem = 0;
+    bool FreeObjects = false;
+    // The detail report the tab frees when it closes.
+    std::unique_ptr<TfrxComponent> OwnedReport;
+};
+
 // The preview control. Its parent widget owns it; as a component it has no
 // owner.
 class TfrxPreview : public QWidget, public TfrxCustomPreview {
@@ -169,6 +188,20 @@ public:
     void SetPosition(int pageN, int top) override;
     void SetPageNo(int pageN) override;
     void InvalidatePages() override;
+    bool HasVisibleTabs() const override;
+    bool HasTab(const QString& name) const override;
+    void SwitchToTab(const QString& name) override;
+    void AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QString& name, const QString& caption) override;
+
+    // A tab for report unless one shows it already, which is selected then.
+    void AddPreviewTabOrSwitch(TfrxReport* report, const QString& name);
+    bool HasTab(const TfrxReport* report) const;
+    void SwitchToTab(const TfrxReport* report);
+    // The tab before it is selected (the second when the first goes).
+    void RemoveTab(int index);
+    void ClearAllTabs();
+    QTabBar* Tabs() const { return tabs_; }
+    int TabCount() const { return static_cast<int>(tabItems_.size()); }
 
     int PageCount() const;
     int PageNo() const { return pageNo_; }
@@ -250,6 +283,12 @@ private:
     bool HasButton(int button) const;
     void FirePageChanged();
     void SearchFrom();
+    void AddTab(TfrxReport* report, std::unique_ptr<TfrxComponent> owned, const QString& name,
+                const QString& caption, bool freeObjects);
+    void SetCurrentTab(int index);
+    // Makes report show through this control without it initialising again.
+    void AttachQuietly(TfrxReport* report);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool allowF3_ = false;
     QPushButton* cancelButton_;
@@ -272,6 +311,10 @@ private:
     bool initialized_ = false;
     bool eachReportInTab_ = false;
     bool settingPage_ = false;
+    bool calledFromPreview_ = false;
+    QTabBar* tabs_;
+    std::vector<std::unique_ptr<TfrxPreviewTabItem>> tabItems_;
+    int curTab_ = -1;
 };
 
 } // namespace vizadivive

@@ -10,6 +10,12 @@ std::vector<TfrxCustomExportFilter*>& frxExportFilters()
     return filters;
 }
 
+TfrxCustomExportFilter*& frxDotMatrixExport()
+{
+    static TfrxCustomExportFilter* filter = nullptr;
+    return filter;
+}
+
 const platform::TClassInfo& TfrxCustomExportFilter::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxCustomExportFilter>;

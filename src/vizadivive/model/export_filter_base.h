@@ -18,6 +18,11 @@ class TfrxCustomExportFilter;
 // Every export filter that registered itself, in order of creation.
 std::vector<TfrxCustomExportFilter*>& frxExportFilters();
 
+// The dot-matrix export filter of the process: the dot-matrix export's
+// constructor puts itself here and its destructor clears it. The preview
+// window leaves it out of its export menu.
+TfrxCustomExportFilter*& frxDotMatrixExport();
+
 // Base of the export filters: a filter enters frxExportFilters when it is
 // created (unless created unregistered) and leaves it when it is freed. The
 // export operations of the base do nothing.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,6 +188,21 @@ protected:
         ASSERT_TRUE(report->PrepareReport(true));
         ASSERT_EQ(report->PreviewPages()->Count(), pages);
         report->SetPreview(preview);
+    }
+    // A prepared report of that many pages, as a drill-down opens in a tab.
+    static std::unique_ptr<TfrxComponent> DetailReport(int pages)
+    {
+        auto detail = std::make_unique<TfrxReport>(nullptr);
+        detail->SetShowProgress(false);
+        detail->EngineOptions()->SetSilentMode(true);
+        auto* page = new TfrxReportPage(detail.get());
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("Data"));
+        band->SetBounds(0, 0, 600, 900);
+        band->SetRowCount(pages);
+        detail->PrepareReport(true);
+        return detail;
     }
     TfrxPreviewWorkspace* Area() const { return preview->Workspace(); }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -431,6 +447,44 @@ TEST_F(PreviewTest, MessagePanelSitsInTheUpperMiddle)
     EXPECT_FALSE(preview->CancelButton()->isVisible());
     preview->HideMessage();
     EXPECT_FALSE(preview->MessagePanel()->isVisible());
+}
+
+TEST_F(PreviewTest, DetailTabsOpenSwitchAndClose)
+{
+    Build(3);
+    preview->SetPageNo(3);
+    preview->AddPreviewTab(DetailReport(2), QStringLiteral("Detail1"), QString());
+    QTabBar* tabs = preview->Tabs();
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_TRUE(preview->HasVisibleTabs());
+    EXPECT_TRUE(preview->HasTab(QStringLiteral("Detail1")));
+    EXPECT_EQ(preview->PageCount(), 2);
+    EXPECT_EQ(preview->PageNo(), 1);
+    preview->AddPreviewTab(DetailReport(1), QStringLiteral("Detail2"), QStringLiteral("Second"));
+    ASSERT_EQ(preview->TabCount(), 3);
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Second"));
+    EXPECT_EQ(preview->PageCount(), 1);
+
+    auto closeMark = [&](int index) { return QPoint(tabs->tabRect(index).left() + 12, 10); };
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, closeMark(2));
+    EXPECT_EQ(preview->TabCount(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 1) << "closing a tab selects the one before it";
+    EXPECT_EQ(preview->PageCount(), 2);
+
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(preview->PageCount(), 3);
+    EXPECT_EQ(preview->PageNo(), 3) << "a tab comes back at the page it was left on";
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, closeMark(0));
+    EXPECT_EQ(preview->TabCount(), 2) << "the first tab cannot be closed";
+
+    preview->SwitchToTab(QStringLiteral("Detail1"));
+    EXPECT_EQ(preview->PageCount(), 2);
+    preview->RemoveTab(1);
+    EXPECT_EQ(preview->TabCount(), 1);
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_EQ(preview->PageCount(), 3);
+    EXPECT_EQ(report->Preview(), preview);
 }
 
 } // namespace

@@ -1,0 +1,256 @@
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/engine/preview_form.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace vizadivive {
+namespace {
+
+// Stands in for the PDF export, found by its class name.
+class TfrxPDFExport : public TfrxCustomExportFilter {
+public:
+    KELVORA_CLASS(TfrxPDFExport)
+    TfrxPDFExport() : TfrxCustomExportFilter(nullptr) {}
+    QString GetDescription() const override { return QStringLiteral("PDF file"); }
+};
+
+const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxPDFExport"), TfrxCustomExportFilter::StaticClassInfo(), {});
+    return info;
+}
+
+class TfrxDotMatrixExport : public TfrxCustomExportFilter {
+public:
+    KELVORA_CLASS(TfrxDotMatrixExport)
+    TfrxDotMatrixExport() : TfrxCustomExportFilter(nullptr) {}
+    QString GetDescription() const override { return QStringLiteral("Dot-matrix printer"); }
+};
+
+const platform::TClassInfo& TfrxDotMatrixExport::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxDotMatrixExport"), TfrxCustomExportFilter::StaticClassInfo(), {});
+    return info;
+}
+
+class PreviewFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+    }
+    static void TearDownTestSuite()
+    {
+        frxEngineShutdown();
+        frxModelShutdown();
+    }
+
+    void SetUp() override
+    {
+        report = std::make_unique<TfrxReport>(nullptr);
+        report->SetShowProgress(false);
+        report->EngineOptions()->SetSilentMode(true);
+        report->PreviewOptions()->Modal = false;
+        report->PreviewOptions()->Maximized = false;
+        auto* page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        data = new TfrxMasterData(page);
+        data->SetName(QStringLiteral("Data"));
+        data->SetBounds(0, 0, 600, 900);
+        auto* memo = new TfrxMemoView(data);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(20, 10, 300, 30);
+        memo->SetText(QStringLiteral("apple"));
+        data->SetRowCount(3);
+    }
+    void TearDown() override
+    {
+        if (TfrxPreviewForm* form = Form())
+            delete form;
+        report.reset();
+    }
+    TfrxPreviewForm* Form() const { return dynamic_cast<TfrxPreviewForm*>(report->PreviewForm()); }
+    // Builds first, then shows the finished pages.
+    TfrxPreviewForm* ShowBuilt()
+    {
+        report->PrepareReport(true);
+        report->ShowPreparedReport();
+        return Form();
+    }
+    static void WaitFor(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QTest::qWait(10);
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    TfrxMasterData* data = nullptr;
+};
+
+TEST_F(PreviewFormTest, ButtonsOptionDecidesWhatTheToolBarShows)
+{
+    enum : quint16 {
+        pbPrint = 1 << 0, pbLoad = 1 << 1, pbSave = 1 << 2, pbExport = 1 << 3, pbZoom = 1 << 4, pbFind = 1 << 5,
+        pbOutline = 1 << 6, pbPageSetup = 1 << 7, pbEdit = 1 << 9, pbNavigator = 1 << 10, pbNoClose = 1 << 12,
+        pbNoFullScreen = 1 << 13,
+    };
+    const struct {
+        quint16 buttons;
+        QStringList shown;
+        QStringList hidden;
+    } cases[] = {
+        {4095, {"PrintB", "OpenB", "SaveB", "FindB", "ZoomPlusB", "Sep3", "ZoomMinusB", "FullScreenBtn", "OutlineB",
+                "ThumbB", "PageSettingsB", "DesignerB", "FirstB", "PriorB", "Sep4", "NextB", "LastB", "CancelB"},
+         {"PdfB"}},
+        {quint16(4095 & ~pbZoom), {"PrintB"}, {"ZoomPlusB", "Sep3", "ZoomMinusB", "FullScreenBtn"}},
+        {quint16(pbZoom | pbNoFullScreen | pbNoClose), {"ZoomPlusB"}, {"FullScreenBtn", "CancelB", "PrintB", "FirstB"}},
+        {pbExport, {"SaveB"}, {"OpenB", "OutlineB", "ThumbB"}},
+        {quint16(pbNavigator | pbOutline), {"FirstB", "Sep4", "OutlineB", "ThumbB"}, {"SaveB", "DesignerB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        report->PreviewOptions()->Buttons = c.buttons;
+        TfrxPreviewForm* form = ShowBuilt();
+        ASSERT_NE(form, nullptr);
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(form->ShownOnToolBar(form->findChild<QWidget*>(name))) << name.toStdString();
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(form->ShownOnToolBar(form->findChild<QWidget*>(name))) << name.toStdString();
+        const bool zoom = c.buttons & pbZoom;
+        EXPECT_EQ(form->Sep1->isVisible(), zoom) << "the first separator goes with the zoom";
+        EXPECT_EQ(form->Sep5->isVisible(), bool(c.buttons & pbNavigator));
+        EXPECT_EQ(form->Sep2->isVisible(), bool(c.buttons & (pbPageSetup | pbEdit)));
+        delete form;
+    }
+}
+
+TEST_F(PreviewFormTest, PageInfoZoomBoxAndPageBox)
+{
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("页 1 / 3"));
+    EXPECT_EQ(form->OfNL->text(), QStringLiteral("/ 3"));
+    QTest::mouseClick(form->NextB, Qt::LeftButton);
+    EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("页 2 / 3"));
+    EXPECT_EQ(form->PageE->text(), QStringLiteral("2"));
+    QTest::mouseClick(form->LastB, Qt::LeftButton);
+    EXPECT_EQ(form->Preview()->PageNo(), 3);
+
+    form->PageE->selectAll();
+    QTest::keyClicks(form->PageE, QStringLiteral("x1"));
+    EXPECT_EQ(form->PageE->text(), QStringLiteral("1")) << "digits only";
+    QTest::keyClick(form->PageE, Qt::Key_Return);
+    EXPECT_EQ(form->Preview()->PageNo(), 1);
+
+    const struct {
+        QString typed;
+        double zoom;
+    } zooms[] = {{"85 %", 0.85}, {"10", 0.25}, {"62,5", 0.625}};
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.typed.toStdString());
+        form->ZoomCB->lineEdit()->selectAll();
+        QTest::keyClicks(form->ZoomCB->lineEdit(), z.typed);
+        QTest::keyClick(form->ZoomCB->lineEdit(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(form->Preview()->Zoom(), z.zoom);
+    }
+    QTest::mouseClick(form->ZoomPlusB, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(form->Preview()->Zoom(), 0.88) << "0.875, then the zoom box's whole percent applied again";
+    QTest::qWait(20);
+    EXPECT_EQ(form->ZoomCB->currentText(), QStringLiteral("88%"));
+    form->ZoomCB->setCurrentIndex(6);
+    emit form->ZoomCB->activated(6);
+    EXPECT_EQ(form->Preview()->ZoomMode(), zmPageWidth);
+}
+
+TEST_F(PreviewFormTest, ContextMenuHoldsTheCommandsUpToTheSecondSeparator)
+{
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    QStringList items;
+    bool pastN1 = false;
+    for (QAction* action : form->RightMenu->actions()) {
+        if (action == form->N1) {
+            pastN1 = true;
+            continue;
+        }
+        if (pastN1)
+            items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    }
+    EXPECT_EQ(items, QStringList({"PrintBMI", "OpenBMI", "SaveBMI", "FindBMI", "-", "ZoomPlusBMI", "ZoomMinusBMI",
+                                  "FullScreenBtnMI"}));
+    EXPECT_FALSE(form->ExpandMI->isVisible()) << "no drill-down group in the report";
+}
+
+TEST_F(PreviewFormTest, ExportMenuListsTheFiltersButTheDotMatrixOne)
+{
+    TfrxPDFExport pdf;
+    TfrxDotMatrixExport dotMatrix;
+    report->PreviewOptions()->Buttons = 4095;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    QStringList items;
+    for (QAction* action : form->ExportPopup->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0], QStringLiteral("报表文件..."));
+    EXPECT_EQ(items[1], QStringLiteral("-"));
+    EXPECT_TRUE(items.contains(QStringLiteral("PDF file...")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Dot-matrix printer...")));
+    EXPECT_TRUE(form->ShownOnToolBar(form->PdfB)) << "quick export shows once a PDF filter is registered";
+}
+
+TEST_F(PreviewFormTest, WhileBuildingPageOneShowsAndEscapeCancels)
+{
+    report->PreviewOptions()->Buttons = 4095;
+    data->SetRowCount(400);
+    bool firstPageShown = false;
+    QString closeCaption;
+    bool closedDuringBuild = true;
+    report->OnProgress = [&](TfrxReport*, TfrxProgressType, int progress) {
+        TfrxPreviewForm* form = Form();
+        if (form == nullptr || progress != 5)
+            return;
+        firstPageShown = form->Preview()->PageNo() == 1 && form->Preview()->Workspace()->PageList().Count() > 0;
+        closeCaption = form->CancelB->text();
+        closedDuringBuild = form->close();
+        QTest::keyClick(form, Qt::Key_Escape);
+    };
+    report->ShowReport();
+    WaitFor([&] { return Form() != nullptr && !Form()->Preview()->Running() && Form()->Preview()->PageCount() > 0; });
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(firstPageShown);
+    EXPECT_EQ(closeCaption, QStringLiteral("取消"));
+    EXPECT_FALSE(closedDuringBuild) << "the window refuses to close during a build";
+    EXPECT_LT(Form()->Preview()->PageCount(), 400) << "Escape cancelled the build";
+    EXPECT_EQ(Form()->CancelB->text(), QStringLiteral("关闭(&X)"));
+    EXPECT_TRUE(Form()->PrintB->isEnabled());
+}
+
+} // namespace
+} // namespace vizadivive
