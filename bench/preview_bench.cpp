@@ -30,22 +30,29 @@ namespace {
 
 using namespace vizadivive;
 
-// Notes when the page area first paints with a page laid out.
+// Notes when the page area first paints with a page laid out, and stops the
+// build there. The build runs inside the event loop, so the time is taken
+// here rather than after the loop returns.
 class FirstPaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(TfrxPreview* preview) : preview_(preview) {}
+    FirstPaintWatch(TfrxPreview* preview, const QElapsedTimer& timer) : preview_(preview), timer_(timer) {}
     bool painted = false;
+    qint64 nanoseconds = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && preview_->Workspace()->PageList().Count() > 0)
+        if (!painted && event->type() == QEvent::Paint && preview_->Workspace()->PageList().Count() > 0) {
             painted = true;
+            nanoseconds = timer_.nsecsElapsed();
+            preview_->Cancel();
+        }
         return false;
     }
 
 private:
     TfrxPreview* preview_;
+    const QElapsedTimer& timer_;
 };
 
 struct TOrdersSetup {
@@ -123,16 +130,15 @@ void BM_PreviewFirstPaint(benchmark::State& state)
             state.SkipWithError("no preview window");
             return;
         }
-        FirstPaintWatch watch(form->Preview());
+        FirstPaintWatch watch(form->Preview(), timer);
         form->Preview()->Workspace()->viewport()->installEventFilter(&watch);
         while (!watch.painted && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        state.PauseTiming();
-        form->Preview()->Workspace()->viewport()->removeEventFilter(&watch);
-        form->Preview()->Cancel();
         while (form->Preview()->Running())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(watch.nanoseconds) / 1e9);
+        state.PauseTiming();
+        form->Preview()->Workspace()->viewport()->removeEventFilter(&watch);
         pages = form->Preview()->PageCount();
         delete form;
         state.ResumeTiming();
