@@ -160,13 +160,15 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(StatusBar);
-    const int widths[3] = {200, 50, 50};
+    // The first panel keeps its width; the other two share the rest equally.
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBar);
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        StatusBar->addWidget(StatusPanels[i]);
+        StatusPanels[i]->setMinimumWidth(i == 0 ? 200 : 50);
+        StatusPanels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StatusBar->addWidget(StatusPanels[i], i == 0 ? 0 : 1);
     }
+    StatusPanels[0]->setFixedWidth(200);
 
     HiddenMenu = new QMenu(this);
     HiddenMenu->setObjectName(QStringLiteral("HiddenMenu"));
@@ -555,14 +557,6 @@ void TfrxPreviewForm::keyPressEvent(QKeyEvent* event)
         if (!FPreview->HandleKey(event))
             QMainWindow::keyPressEvent(event);
     }
-}
-
-void TfrxPreviewForm::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    const int half = qRound((width() - StatusPanels[0]->width()) / 2.0);
-    StatusPanels[1]->setFixedWidth(std::max(0, half));
-    StatusPanels[2]->setFixedWidth(std::max(0, half));
 }
 
 void TfrxPreviewForm::contextMenuEvent(QContextMenuEvent* event)
