@@ -14,6 +14,7 @@
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/export_texts.h"
+#include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
@@ -154,6 +155,10 @@ void BM_ExportOrdersText(benchmark::State& state)
 {
     ExportOrders<TfrxSimpleTextExport>(state);
 }
+void BM_ExportOrdersPdf(benchmark::State& state)
+{
+    ExportOrders<TfrxPDFExport>(state);
+}
 // The driver's walk through a filter that writes nothing: the part of the
 // figures above that the prepared pages' walk itself takes.
 void BM_ExportOrdersWalkOnly(benchmark::State& state)
@@ -198,6 +203,12 @@ BENCHMARK(BM_ExportOrdersCsv)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_ExportOrdersWalkOnly)
+    ->Arg(100000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersPdf)
     ->Arg(100000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)
