@@ -9,6 +9,7 @@
 // over the same rows as text. The data comes from the shared generator
 // (orders/gen_data.py beside the project, or KELVORA_ORDERS_DIR), written
 // once into the temporary folder.
+#include "child_process.h"
 #include "orders_report.h"
 #include "platform/dataset.h"
 #include "platform/sqlite_query.h"
@@ -27,11 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -39,8 +36,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -122,35 +117,11 @@ TChildResult SpawnChild(int rows, const QString& folder, bool fileCache)
     QFile::remove(resultFile);
     const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
     const QString sum = QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows));
-    const std::string value = std::string(kChildVariable) + "="
-        + QStringList{QString::number(rows), db, sum, fileCache ? QStringLiteral("1") : QStringLiteral("0"),
-                      resultFile}
-              .join(u';')
-              .toStdString();
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e)
-        envStrings.emplace_back(*e);
-    envStrings.push_back(value);
-    envStrings.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
-    std::string filter = "--benchmark_filter=^BM_EngineOrdersChild/";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    // The child's own benchmark report would mix with this one's.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return r;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bench::ChildRun run = bench::RunChildBenchmark(
+        kChildVariable,
+        {QString::number(rows), db, sum, fileCache ? QStringLiteral("1") : QStringLiteral("0"), resultFile},
+        "BM_EngineOrdersChild/");
+    if (!run.Exited)
         return r;
     const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
     if (fields.size() < 4)
@@ -160,7 +131,7 @@ TChildResult SpawnChild(int rows, const QString& folder, bool fileCache)
     r.pages = fields[1].toInt();
     r.checked = fields[2] == QLatin1String("1");
     r.summary = fields[3];
-    r.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    r.peakMiB = run.PeakMiB;
     return r;
 }
 

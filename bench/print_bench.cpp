@@ -7,6 +7,7 @@
 // checks the file with the orders verifier (every id once, the total, the
 // page labels). The floor, measured in the same run, is QPdfWriter drawing
 // the same text runs at the same places on as many pages.
+#include "child_process.h"
 #include "orders_report.h"
 #include "platform/printer_system.h"
 #include "platform/sqlite_query.h"
@@ -30,17 +31,12 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -161,27 +157,8 @@ ChildResult SpawnChild(int rows, const QString& folder, const QString& pdf)
     const QString resultFile = QDir(folder).filePath(QStringLiteral("print_result_%1.txt").arg(rows));
     QFile::remove(resultFile);
     const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e)
-        envStrings.emplace_back(*e);
-    envStrings.push_back(std::string(kChildVariable) + "="
-                         + QStringList{QString::number(rows), db, pdf, resultFile}.join(u';').toStdString());
-    envStrings.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
-    std::string filter = "--benchmark_filter=^BM_PrintOrdersChild";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!bench::RunChildBenchmark(kChildVariable, {QString::number(rows), db, pdf, resultFile}, "BM_PrintOrdersChild")
+             .Exited)
         return r;
     const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
     if (fields.size() < 4 || fields[1].toInt() == 0)
