@@ -174,10 +174,13 @@ void BM_PreviewPaint(benchmark::State& state)
         setup.report->SetPreview(preview);
         preview->SetZoom(1);
         QWidget* area = preview->Workspace()->viewport();
+        // Rendered into an image, so the page is painted whether or not the
+        // platform exposes the window.
+        QImage image(area->size(), QImage::Format_RGB32);
         auto paintAll = [&] {
             for (int page = 1; page <= kPaintPages; ++page) {
                 preview->SetPageNo(page);
-                area->repaint();
+                area->render(&image);
             }
         };
         if (warm)
