@@ -8,6 +8,7 @@
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/engine/preview_form.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -127,6 +129,35 @@ TEST_F(ExportDriver, AllPagesTheCurrentPageAndAPageList)
     ASSERT_TRUE(Export(*csv));
     EXPECT_EQ(Ids(ReadFileBytes(csv->FileName)), Range(1, 7) + Range(15, 20));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The preview's export menu lists the registered filters; choosing one
+// writes its file from the pages the preview shows.
+TEST_F(ExportDriver, ThePreviewsExportMenuWritesCsvAndText)
+{
+    TfrxCSVExport csvFilter(&owner);
+    TfrxSimpleTextExport textFilter(&owner);
+    csvFilter.ShowDialog = false;
+    csvFilter.FileName = dir.filePath(QStringLiteral("menu.csv"));
+    textFilter.ShowDialog = false;
+    textFilter.FileName = dir.filePath(QStringLiteral("menu.txt"));
+    report->PreviewOptions()->Modal = false;
+    report->PreviewOptions()->Maximized = false;
+    report->ShowPreparedReport();
+    std::unique_ptr<TfrxPreviewForm> form(dynamic_cast<TfrxPreviewForm*>(report->PreviewForm()));
+    ASSERT_NE(form, nullptr);
+    for (TfrxCustomExportFilter* filter : {static_cast<TfrxCustomExportFilter*>(&csvFilter),
+                                           static_cast<TfrxCustomExportFilter*>(&textFilter)}) {
+        QAction* chosen = nullptr;
+        for (QAction* action : form->ExportPopup->actions())
+            if (action->text() == filter->GetDescription() + QStringLiteral("..."))
+                chosen = action;
+        ASSERT_NE(chosen, nullptr) << filter->GetDescription().toStdString();
+        chosen->trigger();
+    }
+    EXPECT_EQ(Ids(ReadFileBytes(csvFilter.FileName)), Range(1, 20));
+    const QString text = platform::AnsiToUnicode(ReadFileBytes(textFilter.FileName));
+    EXPECT_TRUE(text.contains(QStringLiteral("客户1")) && text.contains(QStringLiteral("客户20"))) << text.toStdString();
 }
 
 TEST_F(ExportDriver, PdfOfPreparedPagesHasTheirTextPageByPage)
