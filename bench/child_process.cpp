@@ -1,10 +1,13 @@
 #include "child_process.h"
 
+#include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,19 @@ ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, c
     run.Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.PeakMiB = double(usage.ru_maxrss) / 1024.0;
     return run;
+}
+
+bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, void (*run)(const QStringList&))
+{
+    const char* value = std::getenv(variable);
+    if (value == nullptr)
+        return false;
+    const QStringList arguments = QString::fromLocal8Bit(value).split(u';');
+    benchmark::RegisterBenchmark(childBenchmark, [run, arguments](benchmark::State& state) {
+        for (auto _ : state)
+            run(arguments);
+    })->Iterations(1);
+    return true;
 }
 
 } // namespace bench

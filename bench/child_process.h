@@ -15,4 +15,8 @@ struct ChildRun {
 
 ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, const char* childBenchmark);
 
+// In a child started by RunChildBenchmark, registers `childBenchmark`, which
+// hands `run` the parent's arguments; elsewhere registers nothing.
+bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, void (*run)(const QStringList&));
+
 } // namespace bench

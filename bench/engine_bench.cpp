@@ -204,18 +204,6 @@ BENCHMARK(BM_EngineOrders)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMillisecond);
 
-// Runs only inside a child that the benchmark above started.
-void BM_EngineOrdersChild(benchmark::State& state)
-{
-    const QStringList args = QString::fromLocal8Bit(std::getenv(kChildVariable)).split(u';');
-    for (auto _ : state)
-        RunChild(args);
-}
-
-const bool childRegistered = [] {
-    if (std::getenv(kChildVariable) != nullptr)
-        benchmark::RegisterBenchmark("BM_EngineOrdersChild", BM_EngineOrdersChild)->Iterations(1);
-    return true;
-}();
+const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_EngineOrdersChild", RunChild);
 
 } // namespace

@@ -291,18 +291,6 @@ BENCHMARK(BM_PrintOrders)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMillisecond);
 
-// Runs only inside a child that the benchmark above started.
-void BM_PrintOrdersChild(benchmark::State& state)
-{
-    const QStringList args = QString::fromLocal8Bit(std::getenv(kChildVariable)).split(u';');
-    for (auto _ : state)
-        RunChild(args);
-}
-
-const bool childRegistered = [] {
-    if (std::getenv(kChildVariable) != nullptr)
-        benchmark::RegisterBenchmark("BM_PrintOrdersChild", BM_PrintOrdersChild)->Iterations(1);
-    return true;
-}();
+const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_PrintOrdersChild", RunChild);
 
 } // namespace
