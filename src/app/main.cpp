@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVORA_VERSION));
     vizadivive::fsInitializeScriptLanguages();
     vizadivive::fsInitializeBindingModules();
     vizadivive::frxModelStartup();
