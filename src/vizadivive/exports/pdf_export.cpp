@@ -8,6 +8,7 @@
 #include "platform/formatting.h"
 #include "vizadivive/exports/crypto.h"
 #include "vizadivive/exports/export_filter_support.h"
+#include "vizadivive/exports/pdf_shaping.h"
 #include "vizadivive/exports/truetype_collection.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/draw_text.h"
@@ -43,6 +44,9 @@ namespace vizadivive {
 namespace {
 
 const QByteArray kEol = "\r\n";
+// The text layout measures at 600 pixels per inch.
+constexpr double kLayoutPerPoint = 600.0 / 72;
+constexpr double kLayoutPerPixel = 600.0 / 96;
 
 QByteArray Num(double value)
 {
@@ -172,10 +176,10 @@ void Wipe(QByteArray& bytes)
     bytes.clear();
 }
 
-QByteArray Utf16Hex(char32_t cp)
+QByteArray Utf16Hex(const QString& text)
 {
     QByteArray out;
-    for (const QChar u : QString::fromUcs4(&cp, 1))
+    for (const QChar u : text)
         out += Hex4(u.unicode());
     return out;
 }
@@ -198,16 +202,19 @@ public:
             Problem = QStringLiteral("no TrueType outlines");
     }
 
-    uint16_t Use(uint16_t glyph, char32_t cp)
+    // Records that a glyph stands for these characters (the first text wins;
+    // a later glyph of a cluster has none).
+    void Use(uint16_t glyph, const QString& text)
     {
-        used_.try_emplace(glyph, cp);
-        return glyph;
+        const auto [at, added] = used_.try_emplace(glyph, text);
+        if (!added && at->second.isEmpty())
+            at->second = text;
     }
     // Advance in thousandths of the em.
     int Width(uint16_t glyph) const { return face_ != nullptr ? face_->AdvanceWidth(glyph) : 0; }
     TrueTypeFont* Face() const { return face_; }
     TrueTypeCollection& Collection() { return collection_; }
-    const std::map<uint16_t, char32_t>& Used() const { return used_; }
+    const std::map<uint16_t, QString>& Used() const { return used_; }
 
     QString File;
     QByteArray Data;
@@ -219,7 +226,13 @@ public:
 private:
     TrueTypeCollection collection_;
     TrueTypeFont* face_ = nullptr;
-    std::map<uint16_t, char32_t> used_;
+    std::map<uint16_t, QString> used_;
+};
+
+struct TfrxPDFExport::GlyphCache {
+    std::shared_ptr<const platform::TSizedFont> Sized;
+    std::vector<GlyphSlot> Basic = std::vector<GlyphSlot>(0x10000);
+    std::unordered_map<char32_t, GlyphSlot> Astral;
 };
 
 const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
@@ -365,6 +378,7 @@ void TfrxPDFExport::ClearDocument()
     writtenPage_.clear();
     fonts_.clear();
     fontIndex_.clear();
+    glyphCaches_.clear();
     annots_.clear();
     noted_.clear();
 }
@@ -725,7 +739,7 @@ void TfrxPDFExport::Finish()
 
 void TfrxPDFExport::WriteFont(TfrxPDFFont& font)
 {
-    const std::map<uint16_t, char32_t>& used = font.Used();
+    const std::map<uint16_t, QString>& used = font.Used();
     std::vector<uint16_t> glyphs;
     glyphs.push_back(0);
     for (const auto& [glyph, cp] : used)
@@ -801,10 +815,10 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont& font)
                       "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
                       name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n<0000> <FFFF>\r\n"
                              "endcodespacerange\r\n";
-    std::vector<std::pair<uint16_t, char32_t>> mapped;
-    for (const auto& [glyph, cp] : used)
-        if (glyph != 0)
-            mapped.emplace_back(glyph, cp);
+    std::vector<std::pair<uint16_t, QString>> mapped;
+    for (const auto& [glyph, text] : used)
+        if (glyph != 0 && !text.isEmpty())
+            mapped.emplace_back(glyph, text);
     for (size_t i = 0; i < mapped.size(); i += 100) {
         const size_t n = std::min<size_t>(100, mapped.size() - i);
         cmap += QByteArray::number(qsizetype(n)) + " beginbfchar\r\n";
@@ -1245,6 +1259,98 @@ int TfrxPDFExport::FontFor(const QString& file, int faceIndex, const QByteArray&
     return index;
 }
 
+TfrxPDFExport::GlyphCache& TfrxPDFExport::GlyphsOf(const std::shared_ptr<const platform::TSizedFont>& font)
+{
+    std::unique_ptr<GlyphCache>& cache = glyphCaches_[font.get()];
+    if (cache == nullptr) {
+        cache = std::make_unique<GlyphCache>();
+        cache->Sized = font;
+    }
+    return *cache;
+}
+
+const TfrxPDFExport::GlyphSlot& TfrxPDFExport::Glyph(GlyphCache& cache, char32_t cp)
+{
+    GlyphSlot& slot = cp < 0x10000 ? cache.Basic[cp] : cache.Astral[cp];
+    if (slot.Font >= 0)
+        return slot;
+    const platform::TSizedFont& sized = *cache.Sized;
+    int faceIndex = sized.FaceIndexFor(cp);
+    const quint32 glyph = sized.GlyphIndex(faceIndex, cp);
+    const QString text = QString::fromUcs4(&cp, 1);
+    if (glyph == 0) {
+        faceIndex = 0;
+        NoteMissing(text);
+    }
+    const platform::TFontFace& face = sized.FallbackFace(faceIndex);
+    slot.Font = FontFor(face.File, face.FaceIndex, face.Data);
+    slot.Glyph = uint16_t(glyph);
+    slot.Advance = sized.Advance(cp);
+    fonts_[size_t(slot.Font)]->Use(slot.Glyph, text);
+    return slot;
+}
+
+void TfrxPDFExport::NoteMissing(const QString& text)
+{
+    for (const char32_t cp : text.toUcs4())
+        Note(QStringLiteral("No installed font has the character U+%1; it shows as a blank box")
+                 .arg(QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+}
+
+void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra)
+{
+    // The PDF advances each glyph by its font's width; where that strays
+    // from the layout by a pixel (an eighth of a point) a TJ shift puts the
+    // pen back.
+    const double perPixel = 1000.0 / em;
+    double pen = 0;
+    double shift = 0; // the extra space of the blanks so far
+    double rise = 0;
+    QByteArray items;
+    QByteArray hex;
+    bool plain = true;
+    const auto flush = [&] {
+        if (!hex.isEmpty())
+            items += "<" + hex + ">";
+        hex.clear();
+    };
+    const auto show = [&] {
+        flush();
+        if (!items.isEmpty())
+            content_ += plain ? items + " Tj\r\n" : "[" + items + "] TJ\r\n";
+        items.clear();
+        plain = true;
+    };
+    for (size_t i = 0; i < placed_.size();) {
+        const int fontIndex = placed_[i].Font;
+        const TfrxPDFFont& pdfFont = *fonts_[size_t(fontIndex)];
+        content_ += pdfFont.Name + " " + sizeText + " Tf\r\n";
+        for (; i < placed_.size() && placed_[i].Font == fontIndex; ++i) {
+            const Placed& g = placed_[i];
+            if (g.Y != rise) {
+                show();
+                rise = g.Y;
+                content_ += Num(rise / kLayoutPerPoint) + " Ts\r\n";
+            }
+            const double stray = pen - (g.X + shift);
+            if (std::abs(stray) >= 1) {
+                const int n = Rnd(stray * perPixel);
+                flush();
+                items += QByteArray::number(n);
+                plain = false;
+                pen -= n / perPixel;
+            }
+            hex += Hex4(g.Glyph);
+            pen += pdfFont.Width(g.Glyph) / perPixel;
+            if (g.Blank)
+                shift += extra;
+        }
+        show();
+    }
+    if (rise != 0)
+        content_ += "0 Ts\r\n";
+}
+
 void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
 {
     const TfrxFrame& frame = *memo.Frame();
@@ -1343,14 +1449,17 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
 
     const int count = renderer.LineCount();
     if (count > 0 && size > 0) {
-        const std::shared_ptr<const platform::TSizedFont> sized = platform::SizedFont(font);
-        const bool bold = (font.Style() & platform::fsBold) && sized->SyntheticBold();
-        const bool italic = (font.Style() & platform::fsItalic) && sized->SyntheticItalic();
         const quint32 fontColor = quint32(font.Color()) == quint32(platform::clNone) ? 0 : quint32(font.Color());
         const QByteArray fontColorText = PdfColor(fontColor);
         const bool ownLines = count == memo.Memo()->Count();
         double cs = memo.CharSpacing() * 0.75;
-        const QByteArray sizeText = QByteArray::number(size);
+        // Glyphs are set at the em the layout measured with, so they land
+        // where it put them.
+        const int em = Rnd(size * kLayoutPerPoint);
+        const std::shared_ptr<const platform::TSizedFont> layout = platform::SizedFont(font.Name(), font.Style(), em);
+        const QByteArray sizeText = Num(em / kLayoutPerPoint);
+        const bool bold = (font.Style() & platform::fsBold) && layout->SyntheticBold();
+        const bool italic = (font.Style() & platform::fsItalic) && layout->SyntheticItalic();
         if (cs != 0)
             content_ += Num(cs) + " Tc\r\n";
         content_ += fontColorText + " rg\r\n";
@@ -1362,41 +1471,42 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
             const double pg = ownLines ? (k == 0 ? memo.ParagraphGap() : 0) : ((flags & 1) ? memo.ParagraphGap() : 0);
             const double lineCs = memo.HAlign() == TfrxHAlign::haRight ? cs : 0;
 
-            // Glyph runs, one per face of the fallback chain.
-            struct Run {
-                int Font;
-                std::vector<uint16_t> Glyphs;
-                std::vector<bool> Blank;
-            };
-            std::vector<Run> runs;
-            qint64 width1000 = 0;
-            int spaces = 0;
+            // The glyphs at the positions the layout measured (pixels of the
+            // measuring em), and the line's measured width.
             const std::vector<char32_t> cps = CodePoints(line);
-            for (const char32_t cp : cps) {
-                int faceIndex = sized->FaceIndexFor(cp);
-                quint32 glyph = sized->GlyphIndex(faceIndex, cp);
-                if (glyph == 0) {
-                    faceIndex = 0;
-                    glyph = 0;
-                    Note(QStringLiteral("No installed font has the character U+%1; it shows as a blank box")
-                             .arg(QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+            placed_.clear();
+            double measured = 0;
+            double stretch = 1; // a shaped line is squeezed to the measured width
+            if (memo.RTLReading() || TfrxPdfShaper::NeedsShaping(cps)) {
+                const QString clean = QString::fromUcs4(cps.data(), qsizetype(cps.size()));
+                const double shaped = shaper_->ShapeLine(*layout, em, clean, memo.RTLReading(), shaped_);
+                for (const char32_t cp : cps)
+                    measured += layout->Advance(cp);
+                for (const TfrxShapedGlyph& g : shaped_) {
+                    const platform::TFontFace& face = layout->FallbackFace(g.Face);
+                    const int fontIndex = FontFor(face.File, face.FaceIndex, face.Data);
+                    if (g.Index == 0 && !g.Text.isEmpty())
+                        NoteMissing(g.Text);
+                    fonts_[size_t(fontIndex)]->Use(uint16_t(g.Index), g.Text);
+                    placed_.push_back(Placed{fontIndex, uint16_t(g.Index), g.X, g.Y, g.Text == QLatin1String(" ")});
                 }
-                const platform::TFontFace& face = sized->FallbackFace(faceIndex);
-                const int fontIndex = FontFor(face.File, face.FaceIndex, face.Data);
-                TfrxPDFFont& pdfFont = *fonts_[size_t(fontIndex)];
-                pdfFont.Use(uint16_t(glyph), cp);
-                if (runs.empty() || runs.back().Font != fontIndex)
-                    runs.push_back(Run{fontIndex, {}, {}});
-                runs.back().Glyphs.push_back(uint16_t(glyph));
-                runs.back().Blank.push_back(cp == ' ');
-                width1000 += pdfFont.Width(uint16_t(glyph));
-                if (cp == ' ')
-                    ++spaces;
+                if (shaped > 0 && measured > 0)
+                    stretch = measured / shaped;
+            } else {
+                GlyphCache& cache = GlyphsOf(layout);
+                for (const char32_t cp : cps) {
+                    const GlyphSlot& slot = Glyph(cache, cp);
+                    placed_.push_back(Placed{slot.Font, slot.Glyph, measured, 0, cp == ' '});
+                    measured += slot.Advance;
+                }
             }
-            if (runs.empty())
+            if (placed_.empty())
                 continue;
+            int spaces = 0;
+            for (const Placed& g : placed_)
+                spaces += g.Blank ? 1 : 0;
             const int chars = int(cps.size());
-            double lw = size * (double(width1000) / 0.75 / 1000);
+            double lw = measured / kLayoutPerPixel;
             double X, Y;
             const double aw0 = o - 2 * memo.GapX() - pg;
             const int lineCount = count;
@@ -1448,33 +1558,19 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 content_ += "1 0 0.3333 1 " + Num(X) + " " + Num(Y) + " Tm\r\n";
             if (bold)
                 content_ += "2 Tr " + Num(size / 35.0) + " w " + fontColorText + " RG\r\n";
+            if (stretch != 1)
+                content_ += Num(stretch * 100) + " Tz\r\n";
             const bool justify = memo.HAlign() == TfrxHAlign::haBlock && !ownLines && !(flags & 2) && spaces > 0 &&
                                  rotation == 0;
-            double j = 0;
+            double extra = 0; // per blank, in layout pixels
             if (justify) {
-                j = (double(width1000) - (aw0 - (chars - 1) * memo.CharSpacing()) * 0.75 * 1000 / size) / spaces;
+                extra = ((aw0 - (chars - 1) * memo.CharSpacing()) * kLayoutPerPixel - measured) / spaces;
                 lw = aw0;
             }
-            double carry = 0;
-            for (const Run& run : runs) {
-                content_ += fonts_[size_t(run.Font)]->Name + " " + sizeText + " Tf\r\n";
-                QByteArray hex;
-                for (size_t g = 0; g < run.Glyphs.size(); ++g) {
-                    hex += Hex4(run.Glyphs[g]);
-                    if (justify && run.Blank[g]) {
-                        int n = int(std::trunc(j));
-                        carry += j - n;
-                        if (carry > 1) {
-                            ++n;
-                            carry -= 1;
-                        }
-                        if (n != 0)
-                            hex += ">" + QByteArray::number(n) + "<";
-                    }
-                }
-                content_ += justify ? "[<" + hex + ">] TJ\r\n" : "<" + hex + "> Tj\r\n";
-            }
+            WriteGlyphs(em, sizeText, extra);
             content_ += "ET\r\n";
+            if (stretch != 1)
+                content_ += "100 Tz\r\n";
             if (bold)
                 content_ += "0 Tr\r\n";
             if (font.Style() & platform::fsUnderline)

@@ -2,6 +2,7 @@
 
 #include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
+#include "vizadivive/exports/pdf_shaping.h"
 #include "vizadivive/model/export_filter_base.h"
 
 #include <QByteArray>
@@ -10,9 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QTabWidget;
+
+namespace platform {
+class TSizedFont;
+}
 
 // The PDF export: every prepared page becomes one PDF page, written as soon
 // as the page ends, so only object offsets and the fonts' used glyphs live
@@ -84,6 +90,24 @@ private:
         int DestY = 0;
     };
 
+    // A glyph of a line: its font, where the layout put it (pixels of the
+    // measuring em from the line's start) and whether it is a blank.
+    struct Placed {
+        int Font;
+        uint16_t Glyph;
+        double X;
+        double Y;
+        bool Blank;
+    };
+    // What a character of one sized font becomes: font, glyph and the
+    // layout's advance, looked up once per document.
+    struct GlyphSlot {
+        int Font = -1;
+        uint16_t Glyph = 0;
+        int Advance = 0;
+    };
+    struct GlyphCache;
+
     explicit TfrxPDFExport(Unregistered);
     void SetDefaults();
     void ClearDocument();
@@ -119,6 +143,10 @@ private:
     void AddAnnot(Annot annot);
     bool PageWillBeWritten(int index) const;
     int FontFor(const QString& file, int faceIndex, const QByteArray& faceData);
+    GlyphCache& GlyphsOf(const std::shared_ptr<const platform::TSizedFont>& font);
+    const GlyphSlot& Glyph(GlyphCache& cache, char32_t cp);
+    void NoteMissing(const QString& text);
+    void WriteGlyphs(int em, const QByteArray& sizeText, double extra);
 
     TfrxExportTarget target_;
     qint64 position_ = 0;
@@ -132,6 +160,10 @@ private:
     QHash<int, int> writtenPage_; // prepared page index → position in pageObjects_
     std::vector<std::unique_ptr<TfrxPDFFont>> fonts_;
     QHash<QString, int> fontIndex_;
+    std::unordered_map<const platform::TSizedFont*, std::unique_ptr<GlyphCache>> glyphCaches_;
+    std::unique_ptr<TfrxPdfShaper> shaper_ = std::make_unique<TfrxPdfShaper>();
+    std::vector<TfrxShapedGlyph> shaped_;
+    std::vector<Placed> placed_;
     std::vector<Annot> annots_;
     QSet<int> selectedPages_; // empty: every page
     int pageCount_ = 0;

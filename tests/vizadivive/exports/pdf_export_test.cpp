@@ -2,6 +2,7 @@
 
 #include "export_harness.h"
 #include "platform/bitmap.h"
+#include "platform/font_resolver.h"
 #include "platform/streams.h"
 #include "vizadivive/model/hyperlink.h"
 #include "vizadivive/model/views.h"
@@ -112,6 +113,20 @@ const PdfCase kCases[] = {
      },
      nullptr,
      {"订单合计 中文", "Mixed 文字 text", "Bold heading", QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1)},
+     {},
+     {}},
+    {"right-to-left and joined scripts",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         TestPages::Memo(p, 20, 20, 400, 24, QStringLiteral("שלום עולם"));
+         auto* arabic = TestPages::Memo(p, 20, 60, 400, 24, QStringLiteral("مرحبا بالعالم"));
+         arabic->SetRTLReading(true);
+         arabic->SetHAlign(TfrxHAlign::haRight);
+         TestPages::Memo(p, 20, 100, 400, 24, QStringLiteral("Total: مجموع 42"));
+         TestPages::Memo(p, 20, 140, 400, 24, QStringLiteral("سلام عليكم"));
+     },
+     nullptr,
+     {"שלום עולם", "مرحبا بالعالم", "Total:", "مجموع", "سلام عليكم"},
      {},
      {}},
     {"wrapped, justified and rotated text",
@@ -304,6 +319,56 @@ TEST(PdfExportFile, StartsWithTheHeaderAndEndsWithTwentyByteCrossReferenceLines)
     EXPECT_TRUE(bytes.contains("/PrintScaling /None"));
     EXPECT_FALSE(bytes.contains("/MarkInfo"));
     EXPECT_TRUE(bytes.contains("/Title <FEFF>"));
+}
+
+TEST(PdfExportText, LinesSpanTheWidthTheLayoutMeasured)
+{
+    const struct {
+        const char* text;
+        const char* font;
+        int size;
+        quint8 style;
+        bool rtl;
+        TfrxHAlign align;
+    } cases[] = {
+        {"Invoice total 1,234.50", "Arial", 10, 0, false, TfrxHAlign::haLeft},
+        {"Invoice total 1,234.50", "Arial", 11, 0, false, TfrxHAlign::haLeft},
+        {"The quick brown fox jumps over the lazy dog 0123456789", "Times New Roman", 8, 0, false,
+         TfrxHAlign::haLeft},
+        {"Sum 98,765.43", "Arial", 9, 0, false, TfrxHAlign::haRight},
+        {"Bold heading of the orders", "Arial", 15, platform::fsBold, false, TfrxHAlign::haCenter},
+        {"订单合计金额", "宋体", 12, 0, false, TfrxHAlign::haLeft},
+        {"שלום עולם", "Arial", 10, 0, false, TfrxHAlign::haLeft},
+        {"مرحبا بالعالم", "Arial", 14, 0, true, TfrxHAlign::haRight},
+    };
+    TestPages pages;
+    std::vector<double> expected;
+    for (const auto& c : cases) {
+        auto* memo = TestPages::Memo(pages.AddPage(), 20, 20, 700, 40, QString::fromUtf8(c.text));
+        memo->Font()->SetName(QString::fromUtf8(c.font));
+        memo->Font()->SetSize(c.size);
+        memo->Font()->SetStyle(c.style);
+        memo->SetRTLReading(c.rtl);
+        memo->SetHAlign(c.align);
+        std::vector<int> extents;
+        platform::MeasureExtents600(*memo->Font(), QString::fromUtf8(c.text), 0, extents);
+        expected.push_back(extents.back() * 72.0 / 600);
+    }
+    QTemporaryDir dir;
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(RunExport(*pdf, pages));
+    const QString layout =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), pdf->FileName, QStringLiteral("-")}).out;
+    const QStringList perPage = layout.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1);
+    ASSERT_EQ(perPage.size(), qsizetype(std::size(cases)));
+    const QRegularExpression line(QStringLiteral("<line xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QRegularExpressionMatch m = line.match(perPage[qsizetype(i)]);
+        ASSERT_TRUE(m.hasMatch()) << cases[i].text;
+        EXPECT_NEAR(m.captured(2).toDouble() - m.captured(1).toDouble(), expected[i], 0.5) << cases[i].text;
+    }
 }
 
 TEST(PdfExportSecurity, PermissionsGiveTheirValueAndAnEmptyOwnerPasswordIsRandom)
