@@ -2,10 +2,10 @@
 
 #include "platform/bitmap.h"
 #include "platform/colors.h"
-#include "platform/raster_images.h"
 #include "platform/font.h"
 #include "platform/font_resolver.h"
 #include "platform/formatting.h"
+#include "platform/raster_images.h"
 #include "vizadivive/exports/crypto.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/pdf_shaping.h"
@@ -25,14 +25,14 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTabWidget>
-#include <QFileInfo>
-#include <QTimeZone>
 #include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -84,8 +84,8 @@ quint32 Rgb(quint32 color)
 
 bool Finite(const TfrxView& v)
 {
-    return std::isfinite(v.AbsLeft()) && std::isfinite(v.AbsTop()) && std::isfinite(v.Width()) &&
-           std::isfinite(v.Height()) && std::isfinite(v.Frame()->Width());
+    return std::isfinite(v.AbsLeft()) && std::isfinite(v.AbsTop()) && std::isfinite(v.Width())
+        && std::isfinite(v.Height()) && std::isfinite(v.Frame()->Width());
 }
 
 // The characters a line shows: control characters give no glyph, a tab is a
@@ -242,7 +242,8 @@ const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
         QStringLiteral("TfrxPDFExport"), TfrxCustomExportFilter::StaticClassInfo(),
         {
-            P::Bool("Compressed", [](const F& f) { return f.Compressed; }, [](F& f, bool v) { f.Compressed = v; })
+            P::Bool(
+                "Compressed", [](const F& f) { return f.Compressed; }, [](F& f, bool v) { f.Compressed = v; })
                 .Default(true),
             P::Bool(
                 "EmbeddedFonts", [](const F& f) { return f.EmbeddedFonts; }, [](F& f, bool v) { f.EmbeddedFonts = v; })
@@ -259,27 +260,35 @@ const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
                 "PrintOptimized", [](const F& f) { return f.PrintOptimized; },
                 [](F& f, bool v) { f.PrintOptimized = v; })
                 .Default(false),
-            P::Bool("Outline", [](const F& f) { return f.Outline; }, [](F& f, bool v) { f.Outline = v; })
+            P::Bool(
+                "Outline", [](const F& f) { return f.Outline; }, [](F& f, bool v) { f.Outline = v; })
                 .Default(false),
-            P::Bool("Background", [](const F& f) { return f.Background; }, [](F& f, bool v) { f.Background = v; })
+            P::Bool(
+                "Background", [](const F& f) { return f.Background; }, [](F& f, bool v) { f.Background = v; })
                 .Default(false),
-            P::Bool("HTMLTags", [](const F& f) { return f.HTMLTags; }, [](F& f, bool v) { f.HTMLTags = v; })
+            P::Bool(
+                "HTMLTags", [](const F& f) { return f.HTMLTags; }, [](F& f, bool v) { f.HTMLTags = v; })
                 .Default(true),
             P::Bool(
                 "OverwritePrompt", [](const F& f) { return f.OverwritePrompt; },
                 [](F& f, bool v) { f.OverwritePrompt = v; })
                 .Default(false),
-            P::Integer("Quality", [](const F& f) { return f.Quality; }, [](F& f, int v) { f.Quality = v; })
+            P::Integer(
+                "Quality", [](const F& f) { return f.Quality; }, [](F& f, int v) { f.Quality = v; })
                 .Default(95),
             P::Bool(
                 "Transparency", [](const F& f) { return f.Transparency; }, [](F& f, bool v) { f.Transparency = v; })
                 .Default(false),
-            P::String("Title", [](const F& f) { return f.Title; }, [](F& f, const QString& v) { f.Title = v; }),
-            P::String("Author", [](const F& f) { return f.Author; }, [](F& f, const QString& v) { f.Author = v; }),
-            P::String("Subject", [](const F& f) { return f.Subject; }, [](F& f, const QString& v) { f.Subject = v; }),
+            P::String(
+                "Title", [](const F& f) { return f.Title; }, [](F& f, const QString& v) { f.Title = v; }),
+            P::String(
+                "Author", [](const F& f) { return f.Author; }, [](F& f, const QString& v) { f.Author = v; }),
+            P::String(
+                "Subject", [](const F& f) { return f.Subject; }, [](F& f, const QString& v) { f.Subject = v; }),
             P::String(
                 "Keywords", [](const F& f) { return f.Keywords; }, [](F& f, const QString& v) { f.Keywords = v; }),
-            P::String("Creator", [](const F& f) { return f.Creator; }, [](F& f, const QString& v) { f.Creator = v; }),
+            P::String(
+                "Creator", [](const F& f) { return f.Creator; }, [](F& f, const QString& v) { f.Creator = v; }),
             P::String(
                 "Producer", [](const F& f) { return f.Producer; }, [](F& f, const QString& v) { f.Producer = v; }),
             P::String(
@@ -297,7 +306,8 @@ const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
             P::Bool(
                 "HideWindowUI", [](const F& f) { return f.HideWindowUI; }, [](F& f, bool v) { f.HideWindowUI = v; })
                 .Default(false),
-            P::Bool("FitWindow", [](const F& f) { return f.FitWindow; }, [](F& f, bool v) { f.FitWindow = v; })
+            P::Bool(
+                "FitWindow", [](const F& f) { return f.FitWindow; }, [](F& f, bool v) { f.FitWindow = v; })
                 .Default(false),
             P::Bool(
                 "CenterWindow", [](const F& f) { return f.CenterWindow; }, [](F& f, bool v) { f.CenterWindow = v; })
@@ -305,7 +315,9 @@ const platform::TClassInfo& TfrxPDFExport::StaticClassInfo()
             P::Bool(
                 "PrintScaling", [](const F& f) { return f.PrintScaling; }, [](F& f, bool v) { f.PrintScaling = v; })
                 .Default(false),
-            P::Bool("PdfA", [](const F& f) { return f.PdfA; }, [](F& f, bool v) { f.PdfA = v; }).Default(false),
+            P::Bool(
+                "PdfA", [](const F& f) { return f.PdfA; }, [](F& f, bool v) { f.PdfA = v; })
+                .Default(false),
         });
     return info;
 }
@@ -472,8 +484,8 @@ void TfrxPDFExport::PrepareKeys()
     Wipe(input);
     for (int i = 0; i < 50; ++i)
         encKey_ = Md5(encKey_);
-    uPass_ = Rc4Passes(encKey_, Md5(QByteArray(reinterpret_cast<const char*>(kPadding), 32) + id)) +
-             QByteArray(16, '\0');
+    uPass_ =
+        Rc4Passes(encKey_, Md5(QByteArray(reinterpret_cast<const char*>(kPadding), 32) + id)) + QByteArray(16, '\0');
 }
 
 QByteArray TfrxPDFExport::Crypt(const QByteArray& data, int object) const
@@ -569,8 +581,8 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
         DrawLine(*view);
     else if (dynamic_cast<TfrxShapeView*>(view) != nullptr)
         DrawShape(*view);
-    else if ((Background || view->Name() != QLatin1String("_pagebackground")) && view->Width() > 0 &&
-             view->Height() > 0)
+    else if ((Background || view->Name() != QLatin1String("_pagebackground")) && view->Width() > 0
+             && view->Height() > 0)
         DrawPicture(*view);
 }
 
@@ -599,16 +611,16 @@ void TfrxPDFExport::DrawPicture(TfrxView& view)
     QByteArray bytes = data.Bytes();
     if (protection_)
         bytes = Crypt(bytes, number);
-    Write("<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/ColorSpace /DeviceRGB\r\n/BitsPerComponent 8\r\n/Width " +
-          QByteArray::number(w) + "\r\n/Height " + QByteArray::number(h) + "\r\n/Filter /DCTDecode\r\n/Length " +
-          QByteArray::number(bytes.size()) + "\r\n>>\r\nstream\r\n");
+    Write("<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/ColorSpace /DeviceRGB\r\n/BitsPerComponent 8\r\n/Width "
+          + QByteArray::number(w) + "\r\n/Height " + QByteArray::number(h) + "\r\n/Filter /DCTDecode\r\n/Length "
+          + QByteArray::number(bytes.size()) + "\r\n>>\r\nstream\r\n");
     Write(bytes);
     Write("\nendstream\r\nendobj\r\n");
     const QByteArray name = "/Im" + QByteArray::number(pictureCount_++);
     pageXObjects_ += name + " " + QByteArray::number(number) + " 0 R ";
-    content_ += "q\r\n" + Num(view.Width() * 0.75) + " 0 0 " + Num(view.Height() * 0.75) + " " +
-                Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " cm\r\n" + name +
-                " Do\r\nQ\r\n";
+    content_ += "q\r\n" + Num(view.Width() * 0.75) + " 0 0 " + Num(view.Height() * 0.75) + " "
+        + Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " cm\r\n" + name
+        + " Do\r\nQ\r\n";
     DrawFrame(view);
 }
 
@@ -625,8 +637,8 @@ void TfrxPDFExport::FinishPage(TfrxComponent*, int)
     const int p = NewObject();
     pageObjects_.push_back(p);
     BeginObject(p);
-    QByteArray page = "<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 " + Num(width_) + " " + Num(height_) +
-                      " ]\r\n";
+    QByteArray page =
+        "<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 " + Num(width_) + " " + Num(height_) + " ]\r\n";
     if (!pageAnnots_.isEmpty())
         page += "/Annots [\r\n" + pageAnnots_ + "]\r\n";
     pageAnnots_.clear();
@@ -637,8 +649,7 @@ void TfrxPDFExport::FinishPage(TfrxComponent*, int)
     if (!pageXObjects_.isEmpty())
         page += "/XObject << " + pageXObjects_ + ">>\r\n";
     pageXObjects_.clear();
-    page += "/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents " + QByteArray::number(c) +
-            " 0 R\r\n>>\r\nendobj\r\n";
+    page += "/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents " + QByteArray::number(c) + " 0 R\r\n>>\r\nendobj\r\n";
     Write(page);
 }
 
@@ -664,23 +675,23 @@ void TfrxPDFExport::Finish()
         const int offset = now.offsetFromUtc() / 60;
         QByteArray date = "D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
         date += offset == 0 ? QByteArray("Z")
-                            : (offset > 0 ? QByteArray("+") : QByteArray("-")) +
-                                  QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + "'" +
-                                  QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "'";
+                            : (offset > 0 ? QByteArray("+") : QByteArray("-"))
+                + QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + "'"
+                + QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0') + "'";
         const auto DateString = [this](const QByteArray& d) {
             return protection_ ? TextString(QString::fromLatin1(d)) : "(" + d + ")";
         };
-        Write("<<\r\n/Title " + TextString(Title) + "\r\n/Author " + TextString(Author) + "\r\n/Subject " +
-              TextString(Subject) + "\r\n/Keywords " + TextString(Keywords) + "\r\n/Creator " + TextString(Creator) +
-              "\r\n/Producer " + TextString(Producer) + "\r\n/CreationDate " + DateString(date) + "\r\n/ModDate " +
-              DateString(date) + "\r\n>>\r\nendobj\r\n");
+        Write("<<\r\n/Title " + TextString(Title) + "\r\n/Author " + TextString(Author) + "\r\n/Subject "
+              + TextString(Subject) + "\r\n/Keywords " + TextString(Keywords) + "\r\n/Creator " + TextString(Creator)
+              + "\r\n/Producer " + TextString(Producer) + "\r\n/CreationDate " + DateString(date) + "\r\n/ModDate "
+              + DateString(date) + "\r\n>>\r\nendobj\r\n");
 
         int encrypt = 0;
         if (protection_) {
             encrypt = NewObject();
             BeginObject(encrypt);
-            Write("<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/P " + QByteArray::number(EncBits()) +
-                  "\r\n/O (" + EscapeLiteral(oPass_) + ")\r\n/U (" + EscapeLiteral(uPass_) + ")\r\n>>\r\nendobj\r\n");
+            Write("<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/P " + QByteArray::number(EncBits())
+                  + "\r\n/O (" + EscapeLiteral(oPass_) + ")\r\n/U (" + EscapeLiteral(uPass_) + ")\r\n>>\r\nendobj\r\n");
         }
 
         int outlineRoot = 0;
@@ -714,14 +725,15 @@ void TfrxPDFExport::Finish()
         Write(catalog);
 
         const qint64 startXref = position_;
-        QByteArray table = "xref\r\n0 " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n0000000000 65535 f\r\n";
+        QByteArray table =
+            "xref\r\n0 " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n0000000000 65535 f\r\n";
         for (const qint64 offset : xref_)
             table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
-        table += "trailer\r\n<<\r\n/Size " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n/Root " +
-                 QByteArray::number(root) + " 0 R\r\n/Info " + QByteArray::number(info) + " 0 R\r\n/ID [<" + fileId_ +
-                 "><" + fileId_ + ">]\r\n" +
-                 (encrypt != 0 ? "/Encrypt " + QByteArray::number(encrypt) + " 0 R\r\n" : QByteArray()) +
-                 ">>\r\nstartxref\r\n" + QByteArray::number(startXref) + "\r\n%%EOF\r\n";
+        table += "trailer\r\n<<\r\n/Size " + QByteArray::number(qsizetype(xref_.size()) + 1) + "\r\n/Root "
+            + QByteArray::number(root) + " 0 R\r\n/Info " + QByteArray::number(info) + " 0 R\r\n/ID [<" + fileId_ + "><"
+            + fileId_ + ">]\r\n"
+            + (encrypt != 0 ? "/Encrypt " + QByteArray::number(encrypt) + " 0 R\r\n" : QByteArray())
+            + ">>\r\nstartxref\r\n" + QByteArray::number(startXref) + "\r\n%%EOF\r\n";
         Write(table);
     } catch (...) {
         target_.Fail();
@@ -799,22 +811,21 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont& font)
     const double italic = post.size() >= 8 ? s16(post, 4) + (quint16(s16(post, 6)) / 65536.0) : 0;
     const int d = NewObject();
     BeginObject(d);
-    Write("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name + "\r\n/Flags 32\r\n/FontBBox [" +
-          QByteArray::number(scale(s16(head, 36))) + " " + QByteArray::number(scale(s16(head, 38))) + " " +
-          QByteArray::number(scale(s16(head, 40))) + " " + QByteArray::number(scale(s16(head, 42))) +
-          " ]\r\n/ItalicAngle " + QByteArray::number(Rnd(italic)) + "\r\n/Ascent " + QByteArray::number(ascent) +
-          "\r\n/Descent " + QByteArray::number(descent) + "\r\n/Leading " +
-          QByteArray::number(std::max(0, ascent - descent - 1000)) + "\r\n/CapHeight " +
-          QByteArray::number(capHeight) + "\r\n/StemV " +
-          QByteArray::number(50 + Rnd((weight / 65.0) * (weight / 65.0))) + "\r\n/AvgWidth " +
-          QByteArray::number(avg) + "\r\n/MaxWidth " + QByteArray::number(scale(s16(hhea, 10))) +
-          "\r\n/MissingWidth " + QByteArray::number(avg) + "\r\n/FontFile2 " + QByteArray::number(f) +
-          " 0 R\r\n>>\r\nendobj\r\n");
+    Write("<<\r\n/Type /FontDescriptor\r\n/FontName /" + name + "\r\n/Flags 32\r\n/FontBBox ["
+          + QByteArray::number(scale(s16(head, 36))) + " " + QByteArray::number(scale(s16(head, 38))) + " "
+          + QByteArray::number(scale(s16(head, 40))) + " " + QByteArray::number(scale(s16(head, 42)))
+          + " ]\r\n/ItalicAngle " + QByteArray::number(Rnd(italic)) + "\r\n/Ascent " + QByteArray::number(ascent)
+          + "\r\n/Descent " + QByteArray::number(descent) + "\r\n/Leading "
+          + QByteArray::number(std::max(0, ascent - descent - 1000)) + "\r\n/CapHeight " + QByteArray::number(capHeight)
+          + "\r\n/StemV " + QByteArray::number(50 + Rnd((weight / 65.0) * (weight / 65.0))) + "\r\n/AvgWidth "
+          + QByteArray::number(avg) + "\r\n/MaxWidth " + QByteArray::number(scale(s16(hhea, 10))) + "\r\n/MissingWidth "
+          + QByteArray::number(avg) + "\r\n/FontFile2 " + QByteArray::number(f) + " 0 R\r\n>>\r\nendobj\r\n");
 
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
-                      "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
-                      name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n<0000> <FFFF>\r\n"
-                             "endcodespacerange\r\n";
+                      "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /"
+        + name
+        + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n<0000> <FFFF>\r\n"
+          "endcodespacerange\r\n";
     std::vector<std::pair<uint16_t, QString>> mapped;
     for (const auto& [glyph, text] : used)
         if (glyph != 0 && !text.isEmpty())
@@ -836,15 +847,16 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont& font)
     QByteArray widths;
     for (const uint16_t g : glyphs)
         widths += QByteArray::number(g) + " [" + QByteArray::number(font.Width(g)) + "] ";
-    Write("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name +
-          "\r\n/CIDToGIDMap /Identity\r\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-          "\r\n/FontDescriptor " +
-          QByteArray::number(d) + " 0 R\r\n/W [ " + widths + "]\r\n>>\r\nendobj\r\n");
+    Write("<<\r\n/Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name
+          + "\r\n/CIDToGIDMap /Identity\r\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+            "\r\n/FontDescriptor "
+          + QByteArray::number(d) + " 0 R\r\n/W [ " + widths + "]\r\n>>\r\nendobj\r\n");
 
     BeginObject(font.Reference);
-    Write("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name + "\r\n/Encoding /Identity-H\r\n"
-                                                                        "/DescendantFonts [" +
-          QByteArray::number(k) + " 0 R]\r\n/ToUnicode " + QByteArray::number(u) + " 0 R\r\n>>\r\nendobj\r\n");
+    Write("<<\r\n/Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name
+          + "\r\n/Encoding /Identity-H\r\n"
+            "/DescendantFonts ["
+          + QByteArray::number(k) + " 0 R]\r\n/ToUnicode " + QByteArray::number(u) + " 0 R\r\n>>\r\nendobj\r\n");
 }
 
 void TfrxPDFExport::WriteOutline(int& outlineRoot)
@@ -894,8 +906,8 @@ void TfrxPDFExport::WriteOutline(int& outlineRoot)
     number(top);
     const auto ref = [](int n) { return QByteArray::number(n) + " 0 R"; };
     BeginObject(outlineRoot);
-    Write("<<\r\n/Type /Outlines\r\n/Count " + QByteArray::number(qsizetype(top.size())) + "\r\n/First " +
-          ref(top.front().Number) + "\r\n/Last " + ref(top.back().Number) + "\r\n>>\r\nendobj\r\n");
+    Write("<<\r\n/Type /Outlines\r\n/Count " + QByteArray::number(qsizetype(top.size())) + "\r\n/First "
+          + ref(top.front().Number) + "\r\n/Last " + ref(top.back().Number) + "\r\n>>\r\nendobj\r\n");
     std::function<void(std::vector<Node>&, int)> write = [&](std::vector<Node>& level, int parent) {
         for (size_t i = 0; i < level.size(); ++i) {
             Node& node = level[i];
@@ -906,12 +918,11 @@ void TfrxPDFExport::WriteOutline(int& outlineRoot)
             if (i + 1 < level.size())
                 item += "/Next " + ref(level[i + 1].Number) + "\r\n";
             if (!node.Children.empty())
-                item += "/First " + ref(node.Children.front().Number) + "\r\n/Last " +
-                        ref(node.Children.back().Number) + "\r\n/Count " +
-                        QByteArray::number(qsizetype(node.Children.size())) + "\r\n";
+                item += "/First " + ref(node.Children.front().Number) + "\r\n/Last " + ref(node.Children.back().Number)
+                    + "\r\n/Count " + QByteArray::number(qsizetype(node.Children.size())) + "\r\n";
             const int written = writtenPage_.value(node.Page);
-            item += "/Dest [" + ref(pageObjects_[size_t(written)]) + " /XYZ 0 " +
-                    QByteArray::number(Rnd(pageHeights_[size_t(written)] - node.Top * 0.75)) + " 0]\r\n>>\r\nendobj\r\n";
+            item += "/Dest [" + ref(pageObjects_[size_t(written)]) + " /XYZ 0 "
+                + QByteArray::number(Rnd(pageHeights_[size_t(written)] - node.Top * 0.75)) + " 0]\r\n>>\r\nendobj\r\n";
             Write(item);
             write(node.Children, node.Number);
         }
@@ -927,17 +938,17 @@ void TfrxPDFExport::WriteAnnots()
         if (PdfA)
             annot += "/F 4\r\n";
         if (!a.Hyperlink.isEmpty()) {
-            const QByteArray uri =
-                protection_ ? "(" + EscapeLiteral(Crypt(a.Hyperlink.mid(1, a.Hyperlink.size() - 2), a.Number)) + ")"
-                            : a.Hyperlink;
+            const QByteArray uri = protection_
+                ? "(" + EscapeLiteral(Crypt(a.Hyperlink.mid(1, a.Hyperlink.size() - 2), a.Number)) + ")"
+                : a.Hyperlink;
             annot += "/BS << /W 0 >>\r\n/A <<\r\n/URI " + uri + "\r\n/Type /Action\r\n/S /URI\r\n>>\r\n";
         } else {
             // A page the export never reached (it was cancelled) leaves the link without a target.
             const int written = writtenPage_.value(a.DestPage, -1);
             annot += "/Border [16 16 0]\r\n";
             if (written >= 0 && size_t(written) < pageObjects_.size())
-                annot += "/Dest [" + QByteArray::number(pageObjects_[size_t(written)]) + " 0 R /XYZ null " +
-                         QByteArray::number(a.DestY) + " null]\r\n";
+                annot += "/Dest [" + QByteArray::number(pageObjects_[size_t(written)]) + " 0 R /XYZ null "
+                    + QByteArray::number(a.DestY) + " null]\r\n";
         }
         Write(annot + ">>\r\nendobj\r\n");
     }
@@ -955,8 +966,8 @@ QByteArray TfrxPDFExport::PdfColor(quint32 color)
         return lastColorText_;
     const quint32 rgb = Rgb(color);
     lastColor_ = color;
-    lastColorText_ = Num((rgb & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " +
-                     Num(((rgb >> 16) & 0xFF) / 255.0);
+    lastColorText_ =
+        Num((rgb & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " + Num(((rgb >> 16) & 0xFF) / 255.0);
     return lastColorText_;
 }
 
@@ -967,16 +978,11 @@ QByteArray DashPattern(TfrxFrameStyle style, double width)
     const QByteArray a = Num(width * 6) + " ";
     const QByteArray b = Num(width * 2) + " ";
     switch (style) {
-    case TfrxFrameStyle::fsDash:
-        return "[" + a + "] 0 d";
-    case TfrxFrameStyle::fsDot:
-        return "[" + b + a + "] 0 d";
-    case TfrxFrameStyle::fsDashDot:
-        return "[" + a + a + b + a + "] 0 d";
-    case TfrxFrameStyle::fsDashDotDot:
-        return "[" + a + a + b + a + b + a + "] 0 d";
-    default:
-        return "[] 0 d";
+    case TfrxFrameStyle::fsDash: return "[" + a + "] 0 d";
+    case TfrxFrameStyle::fsDot: return "[" + b + a + "] 0 d";
+    case TfrxFrameStyle::fsDashDot: return "[" + a + a + b + a + "] 0 d";
+    case TfrxFrameStyle::fsDashDotDot: return "[" + a + a + b + a + b + a + "] 0 d";
+    default: return "[] 0 d";
     }
 }
 
@@ -994,9 +1000,8 @@ QByteArray DecorComponent(quint32 c)
 
 void TfrxPDFExport::DrawFrameLine(quint32 color, int style, double width, double x1, double y1, double x2, double y2)
 {
-    content_ += PdfColor(color) + " RG\r\n" + DashPattern(TfrxFrameStyle(style), width) + "\r\n" +
-                Num(width * 0.75) + " w\r\n" + Num(x1) + " " + Num(y1) + " m\r\n" + Num(x2) + " " + Num(y2) +
-                " l\r\nS\r\n";
+    content_ += PdfColor(color) + " RG\r\n" + DashPattern(TfrxFrameStyle(style), width) + "\r\n" + Num(width * 0.75)
+        + " w\r\n" + Num(x1) + " " + Num(y1) + " m\r\n" + Num(x2) + " " + Num(y2) + " l\r\nS\r\n";
 }
 
 void TfrxPDFExport::DrawPageDecor(TfrxReportPage& page)
@@ -1005,14 +1010,14 @@ void TfrxPDFExport::DrawPageDecor(TfrxReportPage& page)
     const quint32 color = quint32(page.Color());
     if (color != quint32(platform::clNone)) {
         const quint32 rgb = Rgb(color);
-        const QByteArray c =
-            DecorComponent(rgb & 0xFF) + " " + DecorComponent((rgb >> 8) & 0xFF) + " " + DecorComponent(rgb >> 16 & 0xFF);
+        const QByteArray c = DecorComponent(rgb & 0xFF) + " " + DecorComponent((rgb >> 8) & 0xFF) + " "
+            + DecorComponent(rgb >> 16 & 0xFF);
         const double l = page.LeftMargin() * k;
         const double b = page.BottomMargin() * k;
         const double r = width_ - page.RightMargin() * k;
         const double t = height_ - page.TopMargin() * k;
-        content_ += Num(0) + " w\r\n" + c + " RG\r\n" + c + " rg\r\n" + Num(l) + " " + Num(b) + " m\r\n" + Num(r) +
-                    " " + Num(b) + " l\r\n" + Num(r) + " " + Num(t) + " l\r\n" + Num(l) + " " + Num(t) + " l\r\nB\r\n";
+        content_ += Num(0) + " w\r\n" + c + " RG\r\n" + c + " rg\r\n" + Num(l) + " " + Num(b) + " m\r\n" + Num(r) + " "
+            + Num(b) + " l\r\n" + Num(r) + " " + Num(t) + " l\r\n" + Num(l) + " " + Num(t) + " l\r\nB\r\n";
     }
     TfrxFrame* frame = page.Frame();
     if (frame == nullptr || frame->Typ() == 0 || quint32(frame->Color()) == quint32(platform::clNone))
@@ -1139,9 +1144,9 @@ void TfrxPDFExport::DrawLine(TfrxView& view)
     const TfrxFrame& f = *view.Frame();
     const double x0 = ToPdfX(view.AbsLeft()), y0 = ToPdfY(view.AbsTop());
     const double x1 = ToPdfX(view.AbsLeft() + view.Width()), y1 = ToPdfY(view.AbsTop() + view.Height());
-    content_ += DashPattern(f.Style(), f.Width()) + "\r\n" + PdfColor(quint32(f.Color())) + " RG\r\n" +
-                Num(f.Width() * 0.75) + " w\r\n" + Num(x0) + " " + Num(y0) + " m\r\n" + Num(x1) + " " + Num(y1) +
-                " l\r\nS\r\n";
+    content_ += DashPattern(f.Style(), f.Width()) + "\r\n" + PdfColor(quint32(f.Color())) + " RG\r\n"
+        + Num(f.Width() * 0.75) + " w\r\n" + Num(x0) + " " + Num(y0) + " m\r\n" + Num(x1) + " " + Num(y1)
+        + " l\r\nS\r\n";
     if (lineView.ArrowStart())
         DrawArrow(view, x0, y0, x1, y1);
     if (lineView.ArrowEnd())
@@ -1185,8 +1190,8 @@ void TfrxPDFExport::DrawArrow(TfrxView& view, double tx, double ty, double ox, d
             p3y = by + f;
         }
     }
-    content_ += DashPattern(view.Frame()->Style(), view.Frame()->Width()) + "\r\n" + Num(p1x) + " " + Num(p1y) +
-                " m\r\n" + Num(tx) + " " + Num(ty) + " l\r\n" + Num(p3x) + " " + Num(p3y) + " l\r\n";
+    content_ += DashPattern(view.Frame()->Style(), view.Frame()->Width()) + "\r\n" + Num(p1x) + " " + Num(p1y)
+        + " m\r\n" + Num(tx) + " " + Num(ty) + " l\r\n" + Num(p3x) + " " + Num(p3y) + " l\r\n";
     if (lineView.ArrowSolid())
         content_ += "1 j\r\n" + PdfColor(quint32(view.Frame()->Color())) + " rg\r\nb\r\n";
     else
@@ -1207,8 +1212,8 @@ void TfrxPDFExport::DrawShape(TfrxView& view)
     const QByteArray first = fc + " RG\r\n" + lw + " w\r\n" + bg + " rg\r\n";
     switch (shape.Shape()) {
     case TfrxShapeKind::skRectangle:
-        content_ += first + Num(ToPdfX(l)) + " " + Num(ToPdfY(t + ht)) + " \r\n" + Num(wd * 0.75) + " " +
-                    Num(ht * 0.75) + " re\r\n" + P + "\r\n";
+        content_ += first + Num(ToPdfX(l)) + " " + Num(ToPdfY(t + ht)) + " \r\n" + Num(wd * 0.75) + " " + Num(ht * 0.75)
+            + " re\r\n" + P + "\r\n";
         break;
     case TfrxShapeKind::skDiagonal1:
         content_ += fc + " RG\r\n" + lw + " w\r\n" + pt(l, t + ht) + " m\r\n" + pt(l + wd, t) + " l\r\nS\r\n";
@@ -1217,29 +1222,29 @@ void TfrxPDFExport::DrawShape(TfrxView& view)
         content_ += fc + " RG\r\n" + lw + " w\r\n" + pt(l, t) + " m\r\n" + pt(l + wd, t + ht) + " l\r\nS\r\n";
         break;
     case TfrxShapeKind::skTriangle:
-        content_ += first + pt(l + wd / 2, t) + " m " + pt(l + wd, t + ht) + " l " + pt(l, t + ht) + " l " +
-                    pt(l + wd / 2, t) + " l\r\n" + P + "\r\n";
+        content_ += first + pt(l + wd / 2, t) + " m " + pt(l + wd, t + ht) + " l " + pt(l, t + ht) + " l "
+            + pt(l + wd / 2, t) + " l\r\n" + P + "\r\n";
         break;
     case TfrxShapeKind::skDiamond:
-        content_ += first + pt(l + wd / 2, t) + " m " + pt(l + wd, t + ht / 2) + " l " + pt(l + wd / 2, t + ht) +
-                    " l " + pt(l, t + ht / 2) + " l " + pt(l + wd / 2, t) + " l\r\n" + P + "\r\n";
+        content_ += first + pt(l + wd / 2, t) + " m " + pt(l + wd, t + ht / 2) + " l " + pt(l + wd / 2, t + ht) + " l "
+            + pt(l, t + ht / 2) + " l " + pt(l + wd / 2, t) + " l\r\n" + P + "\r\n";
         break;
     case TfrxShapeKind::skEllipse: {
         const double g = wd / 2, h = ht / 2, k1 = 1.5522847498, k2 = 0.4477152502;
         const auto p = [&](double x, double y) { return pt(l + x, t + y); };
-        content_ += first + p(2 * g, h) + " m\r\n" + p(2 * g, k1 * h) + " " + p(k1 * g, 2 * h) + " " + p(g, 2 * h) +
-                    " c\r\n" + p(k2 * g, 2 * h) + " " + p(0, k1 * h) + " " + p(0, h) + " c\r\n" + p(0, k2 * h) + " " +
-                    p(k2 * g, 0) + " " + p(g, 0) + " c\r\n" + p(k1 * g, 0) + " " + p(2 * g, k2 * h) + " " +
-                    p(2 * g, h) + " c\r\n" + P + "\r\n";
+        content_ += first + p(2 * g, h) + " m\r\n" + p(2 * g, k1 * h) + " " + p(k1 * g, 2 * h) + " " + p(g, 2 * h)
+            + " c\r\n" + p(k2 * g, 2 * h) + " " + p(0, k1 * h) + " " + p(0, h) + " c\r\n" + p(0, k2 * h) + " "
+            + p(k2 * g, 0) + " " + p(g, 0) + " c\r\n" + p(k1 * g, 0) + " " + p(2 * g, k2 * h) + " " + p(2 * g, h)
+            + " c\r\n" + P + "\r\n";
         break;
     }
     case TfrxShapeKind::skRoundRectangle: {
         const double q = shape.Curve() == 0 ? 7.48 : shape.Curve() * 3.74, r = q / 2, rt = l + wd, bm = t + ht;
-        content_ += first + pt(l + q, bm) + " m\r\n" + pt(rt - q, bm) + " l\r\n" + pt(rt - r, bm) + " " +
-                    pt(rt, bm - r) + " " + pt(rt, bm - q) + " c\r\n" + pt(rt, t + q) + " l\r\n" + pt(rt, t + r) + " " +
-                    pt(rt - r, t) + " " + pt(rt - q, t) + " c\r\n" + pt(l + q, t) + " l\r\n" + pt(l + r, t) + " " +
-                    pt(l, t + r) + " " + pt(l, t + q) + " c\r\n" + pt(l, bm - q) + " l\r\n" + pt(l, bm - r) + " " +
-                    pt(l + r, bm) + " " + pt(l + q, bm) + " c\r\n" + P + "\r\n";
+        content_ += first + pt(l + q, bm) + " m\r\n" + pt(rt - q, bm) + " l\r\n" + pt(rt - r, bm) + " " + pt(rt, bm - r)
+            + " " + pt(rt, bm - q) + " c\r\n" + pt(rt, t + q) + " l\r\n" + pt(rt, t + r) + " " + pt(rt - r, t) + " "
+            + pt(rt - q, t) + " c\r\n" + pt(l + q, t) + " l\r\n" + pt(l + r, t) + " " + pt(l, t + r) + " "
+            + pt(l, t + q) + " c\r\n" + pt(l, bm - q) + " l\r\n" + pt(l, bm - r) + " " + pt(l + r, bm) + " "
+            + pt(l + q, bm) + " c\r\n" + P + "\r\n";
         break;
     }
     }
@@ -1356,17 +1361,17 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
     const TfrxFrame& frame = *memo.Frame();
     const double fw = frame.Width();
     const double left = memo.AbsLeft(), top = memo.AbsTop();
-    content_ += "q\r\n" + Num(ToPdfX(left - fw)) + " " + Num(ToPdfY(top + memo.Height() + fw)) + " " +
-                Num((memo.Width() + 2 * fw) * 0.75) + " " + Num((memo.Height() + 2 * fw) * 0.75) + " re\r\nW\r\nn\r\n";
+    content_ += "q\r\n" + Num(ToPdfX(left - fw)) + " " + Num(ToPdfY(top + memo.Height() + fw)) + " "
+        + Num((memo.Width() + 2 * fw) * 0.75) + " " + Num((memo.Height() + 2 * fw) * 0.75) + " re\r\nW\r\nn\r\n";
     double o = memo.Width(), m = memo.Height();
     if (frame.DropShadow()) {
         const double sw = frame.ShadowWidth();
         o -= sw;
         m -= sw;
         const QByteArray sc = PdfColor(quint32(frame.ShadowColor()));
-        content_ += sc + " rg\r\n" + sc + " RG\r\n" + Num(ToPdfX(left + o)) + " " + Num(ToPdfY(top + m + sw)) + " " +
-                    Num(sw * 0.75) + " " + Num(m * 0.75) + " re\r\nB\r\n" + Num(ToPdfX(left + sw)) + " " +
-                    Num(ToPdfY(top + m + sw)) + " " + Num(o * 0.75) + " " + Num(sw * 0.75) + " re\r\nB\r\n";
+        content_ += sc + " rg\r\n" + sc + " RG\r\n" + Num(ToPdfX(left + o)) + " " + Num(ToPdfY(top + m + sw)) + " "
+            + Num(sw * 0.75) + " " + Num(m * 0.75) + " re\r\nB\r\n" + Num(ToPdfX(left + sw)) + " "
+            + Num(ToPdfY(top + m + sw)) + " " + Num(o * 0.75) + " " + Num(sw * 0.75) + " re\r\nB\r\n";
     }
 
     platform::TFont font;
@@ -1402,8 +1407,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
         rb -= Rnd(fw / 2);
     const platform::TRect rect{rl + Rnd(memo.GapX()), rt + Rnd(memo.GapY()), rr - Rnd(memo.GapX()) + 1,
                                rb - Rnd(memo.GapY()) + 1};
-    renderer.SetDimensions(1, 1, 1, TfrxRect{double(rect.Left), double(rect.Top), double(rect.Right),
-                                             double(rect.Bottom)},
+    renderer.SetDimensions(1, 1, 1,
+                           TfrxRect{double(rect.Left), double(rect.Top), double(rect.Right), double(rect.Bottom)},
                            rect);
     QStringList lines;
     for (int i = 0; i < memo.Memo()->Count(); ++i)
@@ -1413,8 +1418,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
 
     const QByteArray x0 = Num(ToPdfX(left)), y1 = Num(ToPdfY(top + memo.Height()));
     if (color != quint32(platform::clNone))
-        content_ += PdfColor(color) + " rg\r\n" + x0 + " " + y1 + " " + Num(memo.Width() * 0.75) + " " +
-                    Num(memo.Height() * 0.75) + " re\r\nf\r\n";
+        content_ += PdfColor(color) + " rg\r\n" + x0 + " " + y1 + " " + Num(memo.Width() * 0.75) + " "
+            + Num(memo.Height() * 0.75) + " re\r\nf\r\n";
     DrawFrame(memo);
 
     const int size = font.Size();
@@ -1435,15 +1440,15 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
             ox = ToPdfX(left + (g * std::cos(a) + h * std::sin(a)) / 2);
             oy = ToPdfY(top + (g * std::sin(a) + h * std::cos(a)) / 2);
         }
-        content_ += Num(std::cos(a)) + " " + Num(std::sin(a)) + " " + Num(-std::sin(a)) + " " + Num(std::cos(a)) +
-                    " " + Num(ox) + " " + Num(oy) + " cm\r\n";
+        content_ += Num(std::cos(a)) + " " + Num(std::sin(a)) + " " + Num(-std::sin(a)) + " " + Num(std::cos(a)) + " "
+            + Num(ox) + " " + Num(oy) + " cm\r\n";
     }
     if (memo.Underlines() && LH > 0) {
         const int n = int(std::min(10000.0, std::trunc(memo.Height() / LH)));
         for (int i = 1; i <= n; ++i) {
             const double y = ToPdfY(top + memo.GapY() + 1 + i * LH - memo.LineSpacing());
-            content_ += PdfColor(quint32(frame.Color())) + " RG\r\n" + Num(fw * 0.75) + " w\r\n" + x0 + " " + Num(y) +
-                        " m\r\n" + Num(ToPdfX(left + memo.Width())) + " " + Num(y) + " l\r\nS\r\n";
+            content_ += PdfColor(quint32(frame.Color())) + " RG\r\n" + Num(fw * 0.75) + " w\r\n" + x0 + " " + Num(y)
+                + " m\r\n" + Num(ToPdfX(left + memo.Width())) + " " + Num(y) + " l\r\nS\r\n";
         }
     }
 
@@ -1515,18 +1520,13 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 const double le = left + memo.GapX() + pg;
                 double x = le;
                 switch (memo.HAlign()) {
-                case TfrxHAlign::haCenter:
-                    x = le + (aw - lw) / 2;
-                    break;
-                case TfrxHAlign::haRight:
-                    x = aw + le - lw;
-                    break;
+                case TfrxHAlign::haCenter: x = le + (aw - lw) / 2; break;
+                case TfrxHAlign::haRight: x = aw + le - lw; break;
                 case TfrxHAlign::haBlock:
                     if (memo.RTLReading() && aw != 0 && (aw - lw) / aw >= 0.05)
                         x = aw + le - lw;
                     break;
-                default:
-                    break;
+                default: break;
                 }
                 X = ToPdfX(x) - lineCs * (chars - 1);
                 const double tp = top + memo.GapY() - size * 0.1;
@@ -1560,8 +1560,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 content_ += "2 Tr " + Num(size / 35.0) + " w " + fontColorText + " RG\r\n";
             if (stretch != 1)
                 content_ += Num(stretch * 100) + " Tz\r\n";
-            const bool justify = memo.HAlign() == TfrxHAlign::haBlock && !ownLines && !(flags & 2) && spaces > 0 &&
-                                 rotation == 0;
+            const bool justify =
+                memo.HAlign() == TfrxHAlign::haBlock && !ownLines && !(flags & 2) && spaces > 0 && rotation == 0;
             double extra = 0; // per blank, in layout pixels
             if (justify) {
                 extra = ((aw0 - (chars - 1) * memo.CharSpacing()) * kLayoutPerPixel - measured) / spaces;
@@ -1574,13 +1574,11 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
             if (bold)
                 content_ += "0 Tr\r\n";
             if (font.Style() & platform::fsUnderline)
-                content_ += "[] 0 d\r\n" + fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " " +
-                            Num(Y - size * 0.12) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y - size * 0.12) +
-                            " l\r\nS\r\n";
+                content_ += "[] 0 d\r\n" + fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " "
+                    + Num(Y - size * 0.12) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y - size * 0.12) + " l\r\nS\r\n";
             if (font.Style() & platform::fsStrikeOut)
-                content_ += fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " " +
-                            Num(Y + size * 0.28) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y + size * 0.28) +
-                            " l\r\nS\r\n";
+                content_ += fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " "
+                    + Num(Y + size * 0.28) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y + size * 0.28) + " l\r\nS\r\n";
         }
         if (cs != 0)
             content_ += "0 Tc\r\n";
@@ -1610,13 +1608,14 @@ void TfrxPDFExport::AddLinks(TfrxView& view)
     if (link.Value().isEmpty())
         return;
     Annot annot;
-    annot.Rect = Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " " +
-                 Num(ToPdfX(view.AbsLeft() + view.Width())) + " " + Num(ToPdfY(view.AbsTop()));
+    annot.Rect = Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " "
+        + Num(ToPdfX(view.AbsLeft() + view.Width())) + " " + Num(ToPdfY(view.AbsTop()));
     const QString value = link.Value().trimmed();
     if (link.Kind() == TfrxHyperlinkKind::hkURL) {
         const QString scheme = value.section(QLatin1Char(':'), 0, 0).toLower();
-        if (!value.contains(QLatin1Char(':')) ||
-            (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))) {
+        if (!value.contains(QLatin1Char(':'))
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+                && scheme != QLatin1String("mailto"))) {
             Note(QStringLiteral("The link \"%1\" of %2 is not an http, https or mailto address and was left out")
                      .arg(value, view.Name()));
             return;
@@ -1783,8 +1782,8 @@ void TfrxPDFExportDialog::StoreOptions()
     pdf_.Quality = quality;
     pdf_.OwnerPassword = OwnPassE->text().toLatin1();
     pdf_.UserPassword = UserPassE->text().toLatin1();
-    pdf_.ProtectionFlags = quint8((PrintCB->isChecked() ? ePrint : 0) | (ModCB->isChecked() ? eModify : 0) |
-                                  (CopyCB->isChecked() ? eCopy : 0) | (AnnotCB->isChecked() ? eAnnot : 0));
+    pdf_.ProtectionFlags = quint8((PrintCB->isChecked() ? ePrint : 0) | (ModCB->isChecked() ? eModify : 0)
+                                  | (CopyCB->isChecked() ? eCopy : 0) | (AnnotCB->isChecked() ? eAnnot : 0));
     pdf_.PdfA = PDFACB->isChecked();
     pdf_.EmbeddedFonts = EmbeddedCB->isChecked();
     pdf_.PrintOptimized = PrintOptCB->isChecked();

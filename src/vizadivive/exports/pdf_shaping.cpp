@@ -35,10 +35,10 @@ bool TfrxPdfShaper::NeedsShaping(const std::vector<char32_t>& line)
     for (const char32_t c : line) {
         if (c < 0x0590)
             continue;
-        if (c <= 0x109F || (c >= 0x1700 && c <= 0x18AF) || (c >= 0x1A00 && c <= 0x1CFF) ||
-            (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-            (c >= 0xA800 && c <= 0xABFF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x11000 && c <= 0x11FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
+        if (c <= 0x109F || (c >= 0x1700 && c <= 0x18AF) || (c >= 0x1A00 && c <= 0x1CFF) || (c >= 0x200E && c <= 0x200F)
+            || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0xA800 && c <= 0xABFF)
+            || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF)
+            || (c >= 0x11000 && c <= 0x11FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
             return true;
     }
     return false;
@@ -52,8 +52,8 @@ TfrxPdfShaper::Font& TfrxPdfShaper::FontFor(const platform::TFontFace& face)
         return *found->second;
     auto font = std::make_unique<Font>();
     font->Data = face.Data;
-    hb_blob_t* blob = hb_blob_create(font->Data.constData(), unsigned(font->Data.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(font->Data.constData(), unsigned(font->Data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* hbFace = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     font->UnitsPerEm = std::max(1, int(hb_face_get_upem(hbFace)));
@@ -111,8 +111,7 @@ double TfrxPdfShaper::ShapeLine(const platform::TSizedFont& font, int em, const 
             const int faceIndex = faces[size_t(from)];
             Font& f = FontFor(font.FallbackFace(faceIndex));
             hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), n, unsigned(from),
-                                to - from);
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), n, unsigned(from), to - from);
             hb_buffer_set_direction(buffer, backwards ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
             hb_buffer_guess_segment_properties(buffer);
             hb_shape(f.Handle, buffer, nullptr, 0);
@@ -147,8 +146,8 @@ double TfrxPdfShaper::ShapeLine(const platform::TSizedFont& font, int em, const 
                     if (backwards && glyph.Text.size() > 1) {
                         QList<uint> units = glyph.Text.toUcs4();
                         std::reverse(units.begin(), units.end());
-                        glyph.Text = QString::fromUcs4(reinterpret_cast<const char32_t*>(units.constData()),
-                                                       units.size());
+                        glyph.Text =
+                            QString::fromUcs4(reinterpret_cast<const char32_t*>(units.constData()), units.size());
                     }
                 }
                 pen += pos[g].x_advance * k;

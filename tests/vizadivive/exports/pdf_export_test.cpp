@@ -112,7 +112,8 @@ const PdfCase kCases[] = {
          TestPages::Memo(p, 20, 140, 400, 24, QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1));
      },
      nullptr,
-     {"订单合计 中文", "Mixed 文字 text", "Bold heading", QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1)},
+     {"订单合计 中文", "Mixed 文字 text", "Bold heading",
+      QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1)},
      {},
      {}},
     {"right-to-left and joined scripts",
@@ -132,8 +133,9 @@ const PdfCase kCases[] = {
     {"wrapped, justified and rotated text",
      [](TestPages& t) {
          TfrxReportPage* p = t.AddPage();
-         auto* block = TestPages::Memo(p, 20, 20, 200, 120,
-                                       QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda"));
+         auto* block =
+             TestPages::Memo(p, 20, 20, 200, 120,
+                             QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda"));
          block->SetHAlign(TfrxHAlign::haBlock);
          auto* turned = TestPages::Memo(p, 300, 20, 30, 200, QStringLiteral("Sideways"));
          turned->SetRotation(90);
@@ -158,8 +160,7 @@ const PdfCase kCases[] = {
      nullptr,
      {"link"},
      {"\"javascript:alert(1)\"", "\"file:///etc/passwd\"", "\"a(b\"", "\"x\""},
-     {"/URI (https://example.org/a%28b%29)", "/URI (https://example.org/stra%C3%9Fe)", "/URI (mailto:orders@",
-      "/XYZ"}},
+     {"/URI (https://example.org/a%28b%29)", "/URI (https://example.org/stra%C3%9Fe)", "/URI (mailto:orders@", "/XYZ"}},
     {"hostile text and geometry",
      [](TestPages& t) {
          TfrxReportPage* p = t.AddPage();
@@ -169,8 +170,9 @@ const PdfCase kCases[] = {
          nofont->Font()->SetName(QStringLiteral("NoSuchFont"));
          auto* wing = TestPages::Memo(p, 20, 100, 400, 24, QStringLiteral("Wingdings text"));
          wing->Font()->SetName(QStringLiteral("Wingdings"));
-         TestPages::Memo(p, 20, 140, 400, 24, QStringLiteral("none ") + QChar(0xE000) + QStringLiteral(" emoji ") +
-                                                  QString::fromUcs4(U"\U0001F600", 1));
+         TestPages::Memo(p, 20, 140, 400, 24,
+                         QStringLiteral("none ") + QChar(0xE000) + QStringLiteral(" emoji ")
+                             + QString::fromUcs4(U"\U0001F600", 1));
          TestPages::Memo(p, 20, 180, std::numeric_limits<double>::quiet_NaN(), 24, QStringLiteral("nan"));
          TestPages::Memo(p, 20, 220, 100, std::numeric_limits<double>::infinity(), QStringLiteral("inf"));
      },
@@ -235,15 +237,16 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     EXPECT_TRUE(check.err.isEmpty()) << check.err.toStdString();
 
     const QString text =
-        RunTool(QStringLiteral("pdftotext"), upw + QStringList{QStringLiteral("-layout"), file, QStringLiteral("-")}).out;
+        RunTool(QStringLiteral("pdftotext"), upw + QStringList{QStringLiteral("-layout"), file, QStringLiteral("-")})
+            .out;
     for (const QString& expected : c.text)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
 
     // Poppler opens no document without pages; qpdf checked that one.
     if (!pages.pages.empty()) {
         const Tool info = RunTool(QStringLiteral("pdfinfo"), upw + QStringList{file});
-        EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Title: +") +
-                                                         QRegularExpression::escape(pdf->Title) + QStringLiteral("\n"))))
+        EXPECT_TRUE(info.out.contains(QRegularExpression(
+            QStringLiteral("Title: +") + QRegularExpression::escape(pdf->Title) + QStringLiteral("\n"))))
             << info.out.toStdString();
         EXPECT_TRUE(info.out.contains(QStringLiteral("Author:          VizaDivive\n"))) << info.out.toStdString();
     }
@@ -254,8 +257,9 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
 
     const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
     RunTool(QStringLiteral("qpdf"),
-            password + QStringList{QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
-                                   QStringLiteral("--decrypt"), file, qdf});
+            password
+                + QStringList{QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                              QStringLiteral("--decrypt"), file, qdf});
     QFile f(qdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -279,8 +283,7 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     for (qsizetype i = 2; i < lines.size(); ++i) {
         EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("CID TrueType +Identity-H +yes yes yes"))))
             << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+"))))
-            << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")))) << lines[i].toStdString();
     }
 }
 
@@ -333,8 +336,7 @@ TEST(PdfExportText, LinesSpanTheWidthTheLayoutMeasured)
     } cases[] = {
         {"Invoice total 1,234.50", "Arial", 10, 0, false, TfrxHAlign::haLeft},
         {"Invoice total 1,234.50", "Arial", 11, 0, false, TfrxHAlign::haLeft},
-        {"The quick brown fox jumps over the lazy dog 0123456789", "Times New Roman", 8, 0, false,
-         TfrxHAlign::haLeft},
+        {"The quick brown fox jumps over the lazy dog 0123456789", "Times New Roman", 8, 0, false, TfrxHAlign::haLeft},
         {"Sum 98,765.43", "Arial", 9, 0, false, TfrxHAlign::haRight},
         {"Bold heading of the orders", "Arial", 15, platform::fsBold, false, TfrxHAlign::haCenter},
         {"订单合计金额", "宋体", 12, 0, false, TfrxHAlign::haLeft},
@@ -388,8 +390,9 @@ TEST(PdfExportSecurity, PermissionsGiveTheirValueAndAnEmptyOwnerPasswordIsRandom
         pdf->ProtectionFlags = c.flags;
         ASSERT_TRUE(RunExport(*pdf, pages));
         EXPECT_TRUE(pdf->OwnerPassword.isEmpty()) << "the option stays as it was";
-        const Tool shown = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
-                                                            QStringLiteral("--password=u"), pdf->FileName});
+        const Tool shown =
+            RunTool(QStringLiteral("qpdf"),
+                    {QStringLiteral("--show-encryption"), QStringLiteral("--password=u"), pdf->FileName});
         EXPECT_TRUE(shown.out.contains(QLatin1String(c.p))) << shown.out.toStdString();
         EXPECT_TRUE(shown.out.contains(QStringLiteral("R = 3"))) << shown.out.toStdString();
         EXPECT_TRUE(shown.out.contains(QStringLiteral("Supplied password is user password")))
