@@ -1430,21 +1430,6 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         }
         pen += step;
     }
-    QPainterPath ink;
-    ink.setFillRule(Qt::WindingFill);
-    const bool italic = sized->SyntheticItalic();
-    for (const TGlyph& g : glyphs) {
-        QPainterPath outline = sized->GlyphPath(g.Face, g.Index);
-        if (italic)
-            outline = QTransform(1, 0, -0.2, 1, 0, 0).map(outline);
-        ink.addPath(outline.translated(g.X, 0));
-        if (sized->SyntheticBold())
-            ink.addPath(outline.translated(g.X + 1, 0));
-    }
-    if (font_->Style() & fsUnderline)
-        ink.addRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()));
-    if (font_->Style() & fsStrikeOut)
-        ink.addRect(QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize()));
     QPainterPath cell;
     if (bkMode_ == TBackgroundMode::bmOpaque && !(options & ETO_OPAQUE) && total > 0)
         cell.addRect(QRectF(0, -sized->Ascent(), double(total), sized->Height()));
@@ -1457,6 +1442,21 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
     const quint32 back = Rgb(bkColor_);
     if (image_ != nullptr) {
         // Glyph outlines filled by pixel centres: aliased, and the same on every machine.
+        QPainterPath ink;
+        ink.setFillRule(Qt::WindingFill);
+        const bool italic = sized->SyntheticItalic();
+        for (const TGlyph& g : glyphs) {
+            QPainterPath outline = sized->GlyphPath(g.Face, g.Index);
+            if (italic)
+                outline = QTransform(1, 0, -0.2, 1, 0, 0).map(outline);
+            ink.addPath(outline.translated(g.X, 0));
+            if (sized->SyntheticBold())
+                ink.addPath(outline.translated(g.X + 1, 0));
+        }
+        if (font_->Style() & fsUnderline)
+            ink.addRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()));
+        if (font_->Style() & fsStrikeOut)
+            ink.addRect(QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize()));
         TRaster raster(*image_, clip_, hasClip_);
         if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
             for (int yy = rect->Top; yy < rect->Bottom; ++yy)

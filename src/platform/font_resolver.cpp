@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QTransform>
 #include <QtEndian>
+#include <array>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
 
@@ -196,33 +197,77 @@ namespace {
 // Faces and sized fonts hold Qt's raw fonts, which must be released while
 // Qt's font code still runs: the caches are emptied when the application
 // object goes and are never destroyed themselves.
-struct TFontCaches {
-    std::mutex FaceMutex;
-    QHash<QString, std::shared_ptr<const TFontFace>> Faces;
-    std::mutex SizedMutex;
-    QHash<QString, std::shared_ptr<const TSizedFont>> Sized;
-    bool ReleaseQueued = false;
-};
-
 struct TSizedKey {
-    QString Name;
+    QString Name; // lower case in the shared cache
     int Style = -1;
     int Em = 0;
     int Width = 0;
     bool operator==(const TSizedKey&) const = default;
 };
 
-// Text is measured line after line in one font: the last answer first.
-thread_local TSizedKey lastSizedKey;
-thread_local std::shared_ptr<const TSizedFont> lastSized;
+size_t qHash(const TSizedKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Name, key.Style, key.Em, key.Width);
+}
+
+struct TFontCaches {
+    std::mutex FaceMutex;
+    QHash<QString, std::shared_ptr<const TFontFace>> Faces;
+    std::mutex SizedMutex;
+    QHash<TSizedKey, std::shared_ptr<const TSizedFont>> Sized;
+    bool ReleaseQueued = false;
+};
+
+// A page draws text in a handful of fonts, one object after another: a short
+// list of the latest answers per thread spares the shared cache's lock and
+// the face look-up that a font given by cell height needs. Keys compare the
+// name as given, letter case included, so a hit is always exact.
+template <typename Key>
+class TRecentFonts {
+public:
+    const std::shared_ptr<const TSizedFont>* Find(const Key& key) const
+    {
+        for (const TEntry& entry : entries_) {
+            if (entry.Font != nullptr && entry.FontKey == key)
+                return &entry.Font;
+        }
+        return nullptr;
+    }
+    void Add(const Key& key, std::shared_ptr<const TSizedFont> font)
+    {
+        entries_[next_] = {key, std::move(font)};
+        next_ = (next_ + 1) % entries_.size();
+    }
+    void Clear() { *this = {}; }
+
+private:
+    struct TEntry {
+        Key FontKey;
+        std::shared_ptr<const TSizedFont> Font;
+    };
+    std::array<TEntry, 8> entries_{};
+    size_t next_ = 0;
+};
+
+struct TFontKey {
+    QString Name;
+    int Style = 0;
+    int Height = 0;
+    int Width = 0;
+    int PixelsPerInch = 0;
+    bool operator==(const TFontKey&) const = default;
+};
+
+thread_local TRecentFonts<TSizedKey> recentSized;
+thread_local TRecentFonts<TFontKey> recentByFont;
 
 TFontCaches& FontCaches();
 
 void ReleaseFontCaches()
 {
     TFontCaches& caches = FontCaches();
-    lastSized.reset();
-    lastSizedKey = {};
+    recentSized.Clear();
+    recentByFont.Clear();
     std::scoped_lock guard(caches.FaceMutex, caches.SizedMutex);
     caches.Faces.clear();
     caches.Sized.clear();
@@ -474,35 +519,37 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
     const bool bold = (style & fsBold) != 0;
     const bool italic = (style & fsItalic) != 0;
     const TSizedKey key{name, int(bold) + 2 * int(italic), emPixels, width};
-    if (lastSized != nullptr && key == lastSizedKey)
-        return lastSized;
+    if (const auto* recent = recentSized.Find(key))
+        return *recent;
+    TSizedKey shared = key;
+    shared.Name = name.toLower();
     TFontCaches& caches = FontCaches();
-    std::mutex& mutex = caches.SizedMutex;
-    QHash<QString, std::shared_ptr<const TSizedFont>>& cache = caches.Sized;
-    const QString text = QStringLiteral("%1|%2|%3|%4").arg(name.toLower()).arg(key.Style).arg(emPixels).arg(width);
     std::shared_ptr<const TSizedFont> sized;
     {
-        std::lock_guard guard(mutex);
-        auto it = cache.constFind(text);
-        if (it != cache.constEnd())
+        std::lock_guard guard(caches.SizedMutex);
+        auto it = caches.Sized.constFind(shared);
+        if (it != caches.Sized.constEnd())
             sized = *it;
     }
     if (sized == nullptr) {
         sized = std::make_shared<const TSizedFont>(FindFontFace(SubstituteFontFamily(name), bold, italic),
                                                    std::clamp(emPixels, 1, 20000), width, bold, italic);
-        std::lock_guard guard(mutex);
+        std::lock_guard guard(caches.SizedMutex);
         // Sizes come from templates: keep the cache bounded.
-        if (cache.size() >= 64)
-            cache.clear();
-        cache.insert(text, sized);
+        if (caches.Sized.size() >= 64)
+            caches.Sized.clear();
+        caches.Sized.insert(shared, sized);
     }
-    lastSizedKey = key;
-    lastSized = sized;
+    recentSized.Add(key, sized);
     return sized;
 }
 
 std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
 {
+    const TFontKey key{font.Name(), font.Style(), font.Height(), font.Width(),
+                       font.Height() == 0 ? font.PixelsPerInch() : 0};
+    if (const auto* recent = recentByFont.Find(key))
+        return *recent;
     int em = 0;
     if (font.Height() < 0) {
         em = -font.Height();
@@ -514,7 +561,9 @@ std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
     } else {
         em = int(RoundHalfUp(12.0 * font.PixelsPerInch() / 72.0));
     }
-    return SizedFont(font.Name(), font.Style(), em, font.Width());
+    auto sized = SizedFont(font.Name(), font.Style(), em, font.Width());
+    recentByFont.Add(key, sized);
+    return sized;
 }
 
 std::shared_ptr<const TSizedFont> SizedFontAt(const TFont& font, int pixelsPerInch)

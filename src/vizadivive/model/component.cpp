@@ -27,9 +27,21 @@ namespace {
 // property writers already see design mode.
 thread_local bool designCreating = false;
 
+// Asked for every object drawn (the absolute position walks up the parents):
+// the answer per class and name is remembered, names being literals here.
 bool IsA(const platform::TObject* object, const char* className)
 {
-    return object != nullptr && object->ClassInfo().InheritsFrom(QString::fromLatin1(className));
+    if (object == nullptr)
+        return false;
+    thread_local QHash<QPair<const void*, const void*>, bool> answers;
+    const platform::TClassInfo& info = object->ClassInfo();
+    const QPair<const void*, const void*> key{&info, className};
+    auto it = answers.constFind(key);
+    if (it != answers.constEnd())
+        return *it;
+    const bool answer = info.InheritsFrom(QString::fromLatin1(className));
+    answers.insert(key, answer);
+    return answer;
 }
 
 QString Attr(const char* name, const QString& value)
