@@ -1,5 +1,7 @@
 #include "vizadivive/engine/engine_startup.h"
 
+#include "vizadivive/engine/dialog_controls.h"
+#include "vizadivive/engine/dialog_controls_module.h"
 #include "vizadivive/engine/engine.h"
 #include "vizadivive/engine/preview_form.h"
 #include "vizadivive/engine/preview_pages.h"
@@ -30,6 +32,8 @@ private:
 
 void frxEngineStartup()
 {
+    frxRegisterDialogControls();
+    frxEnrolDialogControlsModule();
     frxSetPreviewPagesFactory([](TfrxReport* report) -> std::unique_ptr<TfrxCustomPreviewPages> {
         return std::make_unique<TfrxPreviewPages>(report);
     });
@@ -53,6 +57,7 @@ void frxEngineStartup()
 
 void frxEngineShutdown()
 {
+    frxWithdrawDialogControlsModule();
     frxSetPreviewPagesFactory(nullptr);
     frxSetEngineFactory(nullptr);
     frxSetProgressWindowFactory(nullptr);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QWidget>
 
 namespace vizadivive {
 
@@ -123,7 +124,15 @@ void TfrxDialogControl::AttachControl(std::unique_ptr<platform::TControl> contro
         };
         windowed->OnKeyPress = [this](platform::TObject*, QChar& key) { KeyPress(key); };
     }
+    NameWidget();
     SetParent(Parent());
+}
+
+void TfrxDialogControl::NameWidget()
+{
+    // Tests and scripts find a dialog's controls by the objects' names.
+    if (QWidget* widget = control_ ? control_->Widget() : nullptr)
+        widget->setObjectName(Name());
 }
 
 const platform::TPropInfo* TfrxDialogControl::ControlProperty(const char* name) const
@@ -271,6 +280,7 @@ void TfrxDialogControl::SetName(const QString& value)
     const bool follow = control_ && (control_->ControlStyle() & platform::csSetCaption) != 0
         && control_->Caption() == Name() && !IsLoading();
     TfrxReportComponent::SetName(value);
+    NameWidget();
     if (follow)
         control_->SetCaption(value);
 }

@@ -81,6 +81,7 @@ protected:
 private:
     // The control's published property of that name, or none.
     const platform::TPropInfo* ControlProperty(const char* name) const;
+    void NameWidget();
     void Notify(const QString& procName);
     void KeyEvent(const QString& procName, quint16& key, platform::TShiftState shift);
     void KeyPress(QChar& key);
