@@ -8,6 +8,7 @@
 #include "platform/raster_images.h"
 #include "vizadivive/exports/crypto.h"
 #include "vizadivive/exports/export_filter_support.h"
+#include "vizadivive/exports/pdf_archive.h"
 #include "vizadivive/exports/pdf_shaping.h"
 #include "vizadivive/exports/truetype_collection.h"
 #include "vizadivive/model/bands.h"
@@ -502,11 +503,11 @@ QByteArray TfrxPDFExport::Crypt(const QByteArray& data, int object) const
     return out;
 }
 
-void TfrxPDFExport::WriteStream(const QByteArray& data)
+void TfrxPDFExport::WriteStream(const QByteArray& data, const QByteArray& entries, bool compress)
 {
     QByteArray body = data;
-    QByteArray head = "<</Length ";
-    if (Compressed) {
+    QByteArray head = "<<" + entries + "/Length ";
+    if (Compressed && compress) {
         platform::TMemoryStream source(data);
         platform::TMemoryStream packed;
         frxDeflateStream(source, packed, 1);
@@ -669,9 +670,16 @@ void TfrxPDFExport::Finish()
         tree += "]\r\n/Count " + QByteArray::number(qsizetype(pageObjects_.size())) + "\r\n>>\r\nendobj\r\n";
         Write(tree);
 
+        const QDateTime now = QDateTime::currentDateTime();
+        int structure = 0, metadata = 0, intent = 0;
+        if (PdfA) {
+            structure = WriteStructureRoot();
+            metadata = WriteMetadata(now);
+            intent = WriteOutputIntent();
+        }
+
         const int info = NewObject();
         BeginObject(info);
-        const QDateTime now = QDateTime::currentDateTime();
         const int offset = now.offsetFromUtc() / 60;
         QByteArray date = "D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
         date += offset == 0 ? QByteArray("Z")
@@ -681,10 +689,11 @@ void TfrxPDFExport::Finish()
         const auto DateString = [this](const QByteArray& d) {
             return protection_ ? TextString(QString::fromLatin1(d)) : "(" + d + ")";
         };
-        Write("<<\r\n/Title " + TextString(Title) + "\r\n/Author " + TextString(Author) + "\r\n/Subject "
-              + TextString(Subject) + "\r\n/Keywords " + TextString(Keywords) + "\r\n/Creator " + TextString(Creator)
-              + "\r\n/Producer " + TextString(Producer) + "\r\n/CreationDate " + DateString(date) + "\r\n/ModDate "
-              + DateString(date) + "\r\n>>\r\nendobj\r\n");
+        // An archival file's information says what its metadata says.
+        const auto Text = [this](const QString& text) { return TextString(PdfA ? frxPdfArchiveText(text) : text); };
+        Write("<<\r\n/Title " + Text(Title) + "\r\n/Author " + Text(Author) + "\r\n/Subject " + Text(Subject)
+              + "\r\n/Keywords " + Text(Keywords) + "\r\n/Creator " + Text(Creator) + "\r\n/Producer " + Text(Producer)
+              + "\r\n/CreationDate " + DateString(date) + "\r\n/ModDate " + DateString(date) + "\r\n>>\r\nendobj\r\n");
 
         int encrypt = 0;
         if (protection_) {
@@ -706,6 +715,10 @@ void TfrxPDFExport::Finish()
             catalog += "/PageMode /UseOutlines\r\n/Outlines " + QByteArray::number(outlineRoot) + " 0 R\r\n";
         else
             catalog += "/PageMode /UseNone\r\n";
+        if (PdfA)
+            catalog += "/Metadata " + QByteArray::number(metadata) + " 0 R\r\n/OutputIntents [ "
+                + QByteArray::number(intent) + " 0 R ]\r\n/StructTreeRoot " + QByteArray::number(structure)
+                + " 0 R\r\n";
         catalog += "/ViewerPreferences <<\r\n";
         if (!Title.isEmpty())
             catalog += "/DisplayDocTitle true\r\n";
@@ -747,6 +760,43 @@ void TfrxPDFExport::Finish()
     const bool written = target_.Close();
     if (written && OpenAfterExport && Stream == nullptr)
         frxOpenExportedFile(FileName);
+}
+
+int TfrxPDFExport::WriteStructureRoot()
+{
+    const int roles = NewObject();
+    BeginObject(roles);
+    Write("<<\r\n/Footnote /Note\r\n/Endnote /Note\r\n/Textbox /Sect\r\n/Header /Sect\r\n/Footer /Sect\r\n"
+          "/InlineShape /Sect\r\n/Annotation /Sect\r\n/Artifact /Sect\r\n/Workbook /Document\r\n"
+          "/Worksheet /Part\r\n/Macrosheet /Part\r\n/Chartsheet /Part\r\n/Dialogsheet /Part\r\n/Slide /Part\r\n"
+          "/Chart /Sect\r\n/Diagram /Figure\r\n>>\r\nendobj\r\n");
+    const int root = NewObject();
+    BeginObject(root);
+    Write("<<\r\n/Type /StructTreeRoot\r\n/RoleMap " + QByteArray::number(roles) + " 0 R\r\n>>\r\nendobj\r\n");
+    return root;
+}
+
+int TfrxPDFExport::WriteMetadata(const QDateTime& now)
+{
+    const int number = NewObject();
+    BeginObject(number);
+    // Metadata stays readable to tools that do not inflate streams.
+    WriteStream(frxPdfXmpPacket({Title, Author, Subject, Keywords, Creator, Producer, now, fileId_}) + "\r\n",
+                "/Type /Metadata /Subtype /XML ", false);
+    return number;
+}
+
+int TfrxPDFExport::WriteOutputIntent()
+{
+    const int profile = NewObject();
+    BeginObject(profile);
+    WriteStream(frxSrgbProfile(), "/N 3 ");
+    const int intent = NewObject();
+    BeginObject(intent);
+    Write("<<\r\n/Type /OutputIntent\r\n/S /GTS_PDFA1\r\n/OutputCondition (sRGB IEC61966-2.1)\r\n"
+          "/OutputConditionIdentifier (sRGB IEC61966-2.1)\r\n/Info (sRGB IEC61966-2.1)\r\n/DestOutputProfile "
+          + QByteArray::number(profile) + " 0 R\r\n>>\r\nendobj\r\n");
+    return intent;
 }
 
 void TfrxPDFExport::WriteFont(TfrxPDFFont& font)

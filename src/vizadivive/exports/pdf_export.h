@@ -6,6 +6,7 @@
 #include "vizadivive/model/export_filter_base.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -117,7 +118,11 @@ private:
     void Write(const QByteArray& bytes);
     int NewObject();
     void BeginObject(int number);
-    void WriteStream(const QByteArray& data);
+    // The stream object's dictionary (entries first), data and end.
+    void WriteStream(const QByteArray& data, const QByteArray& entries = {}, bool compress = true);
+    int WriteStructureRoot();
+    int WriteMetadata(const QDateTime& now);
+    int WriteOutputIntent();
     QByteArray TextString(const QString& text);
     // --- standard security (RC4, 128-bit key) ---
     qint32 EncBits() const;

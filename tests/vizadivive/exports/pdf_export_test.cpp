@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -196,6 +197,22 @@ const PdfCase kCases[] = {
      {},
      {},
      {"/PageMode /UseNone"}},
+    {"an archival file, its passwords ignored, with markup and a control byte in the title",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         TestPages::Memo(p, 20, 20, 300, 20, QStringLiteral("Archived orders"));
+         Link(p, 60, TfrxHyperlinkKind::hkURL, QStringLiteral("https://example.org/x"));
+     },
+     [](TfrxPDFExport& pdf) {
+         pdf.PdfA = true;
+         pdf.UserPassword = "user";
+         pdf.Title = QStringLiteral("Orders <&> \x01 report");
+     },
+     {"Archived orders"},
+     {},
+     {"/StructTreeRoot", "/RoleMap", "/OutputIntents [", "/S /GTS_PDFA1", "/N 3", "acsp", "/Type /Metadata",
+      "<pdfaid:part>2</pdfaid:part>", "<pdfaid:conformance>B</pdfaid:conformance>",
+      "<rdf:li xml:lang=\"x-default\">Orders &lt;&amp;&gt;  report</rdf:li>", "/F 4"}},
     {"a user password encrypts strings, streams and links",
      [](TestPages& t) {
          TfrxReportPage* p = t.AddPage();
@@ -245,8 +262,10 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     // Poppler opens no document without pages; qpdf checked that one.
     if (!pages.pages.empty()) {
         const Tool info = RunTool(QStringLiteral("pdfinfo"), upw + QStringList{file});
-        EXPECT_TRUE(info.out.contains(QRegularExpression(
-            QStringLiteral("Title: +") + QRegularExpression::escape(pdf->Title) + QStringLiteral("\n"))))
+        // An archival file drops what its metadata cannot hold.
+        const QString title = pdf->PdfA ? QString(pdf->Title).remove(QChar(1)) : pdf->Title;
+        EXPECT_TRUE(info.out.contains(
+            QRegularExpression(QStringLiteral("Title: +") + QRegularExpression::escape(title) + QStringLiteral("\n"))))
             << info.out.toStdString();
         EXPECT_TRUE(info.out.contains(QStringLiteral("Author:          VizaDivive\n"))) << info.out.toStdString();
     }
@@ -371,6 +390,56 @@ TEST(PdfExportText, LinesSpanTheWidthTheLayoutMeasured)
         ASSERT_TRUE(m.hasMatch()) << cases[i].text;
         EXPECT_NEAR(m.captured(2).toDouble() - m.captured(1).toDouble(), expected[i], 0.5) << cases[i].text;
     }
+}
+
+TEST(PdfExportArchive, MetadataIsWellFormedAndAgreesWithTheDocumentInformation)
+{
+    TestPages pages;
+    TestPages::Memo(pages.AddPage(), 20, 20, 100, 20, QStringLiteral("x"));
+    platform::TMemoryStream out;
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->Stream = &out;
+    pdf->PdfA = true;
+    pdf->Title = QStringLiteral("Q3 <orders> & \"returns\" \x02 Über");
+    pdf->Author = QStringLiteral("Sales & Co");
+    pdf->Creator = QStringLiteral("Kelvora");
+    ASSERT_TRUE(RunExport(*pdf, pages));
+    const QByteArray bytes = out.Bytes();
+    const qsizetype from = bytes.indexOf("<?xpacket begin");
+    const qsizetype to = bytes.indexOf("<?xpacket end=\"w\"?>");
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    QXmlStreamReader xml(bytes.mid(from, to - from + 19));
+    QMap<QString, QString> values;
+    QString element;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && !xml.qualifiedName().startsWith(QLatin1String("rdf:")))
+            element = xml.qualifiedName().toString();
+        else if (xml.isCharacters() && !xml.isWhitespace())
+            values[element] += xml.text();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const struct {
+        const char* element;
+        QString value;
+    } expected[] = {
+        {"dc:title", QStringLiteral("Q3 <orders> & \"returns\"  Über")},
+        {"dc:creator", QStringLiteral("Sales & Co")},
+        {"xmp:CreatorTool", QStringLiteral("Kelvora")},
+        {"pdfaid:part", QStringLiteral("2")},
+        {"pdfaid:conformance", QStringLiteral("B")},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(values.value(QString::fromLatin1(e.element)), e.value) << e.element;
+    // The dates carry the real offset from UTC, the same in both places.
+    const QDateTime created = QDateTime::fromString(values.value(QStringLiteral("xmp:CreateDate")), Qt::ISODate);
+    ASSERT_TRUE(created.isValid()) << values.value(QStringLiteral("xmp:CreateDate")).toStdString();
+    EXPECT_LE(std::abs(created.secsTo(QDateTime::currentDateTime())), 60);
+    const QByteArray infoDate = "/CreationDate (D:" + created.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    EXPECT_TRUE(bytes.contains(infoDate)) << infoDate.toStdString();
+    EXPECT_FALSE(bytes.contains("/Encrypt"));
 }
 
 TEST(PdfExportSecurity, PermissionsGiveTheirValueAndAnEmptyOwnerPasswordIsRandom)
