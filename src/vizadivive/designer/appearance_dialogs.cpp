@@ -795,6 +795,12 @@ void TfrxFormatEditorForm::UnhostControls(int modalResult)
         WriteBack();
 }
 
+void TfrxFormatEditorForm::Reload()
+{
+    if (memo_ != nullptr)
+        Prepare();
+}
+
 void TfrxFormatEditorForm::done(int result)
 {
     if (result == QDialog::Accepted && memo_ != nullptr && prepared_)

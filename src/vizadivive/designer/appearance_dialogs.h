@@ -133,6 +133,8 @@ public:
     void HostControls(QWidget* host);
     // Moves them back; with OK the object takes the edited formats.
     void UnhostControls(int modalResult);
+    // Lists the expressions of MemoText again, with the object's formats.
+    void Reload();
 
     void done(int result) override;
 
