@@ -145,8 +145,8 @@ bool TfrxStringsEditorForm::eventFilter(QObject* watched, QEvent* event)
 // --- picture -------------------------------------------------------------
 
 TfrxPictureEditorForm::TfrxPictureEditorForm(QWidget* owner)
-    : TfrxEditorDialog(owner, "TfrxPictureEditorForm", frxKeyText(4000, "Picture")),
-      picture_(std::make_unique<platform::TPicture>())
+    : TfrxEditorDialog(owner, "TfrxPictureEditorForm", frxKeyText(4000, "Picture"))
+    , picture_(std::make_unique<platform::TPicture>())
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
@@ -202,7 +202,7 @@ void TfrxPictureEditorForm::UpdateImage()
     const platform::TGraphic* graphic = picture_->Graphic();
     if (graphic == nullptr || graphic->Empty()) {
         image_->setPixmap(QPixmap());
-        status_->showMessage(frxResources().Get(QStringLiteral("piEmpty")));
+        status_->showMessage(frxDesignerText(QStringLiteral("piEmpty"), QStringLiteral("Empty")));
         return;
     }
     status_->showMessage(QStringLiteral("%1 x %2").arg(graphic->Width()).arg(graphic->Height()));
@@ -218,8 +218,9 @@ void TfrxPictureEditorForm::Load()
 {
     platform::TOpenDialog dialog(nullptr);
     const QString masks = QStringLiteral("*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf");
-    dialog.SetFilter(frxResources().Get(QStringLiteral("ftPictures")) + QStringLiteral(" (") + masks
-                     + QStringLiteral(")|") + masks + u'|' + frxResources().Get(QStringLiteral("ftAllFiles"))
+    dialog.SetFilter(frxDesignerText(QStringLiteral("ftPictures"), QStringLiteral("Pictures")) + QStringLiteral(" (")
+                     + masks + QStringLiteral(")|") + masks + u'|'
+                     + frxDesignerText(QStringLiteral("ftAllFiles"), QStringLiteral("All files"))
                      + QStringLiteral("|*.*"));
     if (!dialog.Execute())
         return;
@@ -253,9 +254,8 @@ void TfrxPictureEditorForm::Paste()
 
 namespace {
 
-const char* const kSysVariables[] = {"[DATE]",        "[TIME]",
-                                     "[PAGE#]",       "[TOTALPAGES#]",
-                                     "[PAGE#] of [TOTALPAGES#]", "[LINE#]"};
+const char* const kSysVariables[] = {"[DATE]", "[TIME]", "[PAGE#]", "[TOTALPAGES#]", "[PAGE#] of [TOTALPAGES#]",
+                                     "[LINE#]"};
 
 } // namespace
 
@@ -384,10 +384,10 @@ void TfrxSysMemoEditorForm::Prepare()
         text.chop(1);
 
     if (aggregateOnly_) {
-        setWindowTitle(frxResources().Get(QStringLiteral("agAggregate")));
+        setWindowTitle(frxDesignerText(QStringLiteral("agAggregate"), QStringLiteral("插入合计")));
         aggregateRB_->setChecked(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{sysVariableRB_, aggregateRB_, textRB_, sysVariableCB_,
-                                                          textE_, groupBox1_, groupBox2_})
+        for (QWidget* w : std::initializer_list<QWidget*>{sysVariableRB_, aggregateRB_, textRB_, sysVariableCB_, textE_,
+                                                          groupBox1_, groupBox2_})
             w->hide();
         adjustSize();
     } else if (!text.isEmpty() && sysVariableCB_->findText(text) < 0) {
@@ -447,7 +447,7 @@ QString TfrxSysMemoEditorForm::AggregateText() const
         text += expressionE_->text();
     else
         text += u'<' + dataSetCB_->currentText() + QStringLiteral(".\"") + dataFieldCB_->currentText()
-              + QStringLiteral("\">");
+            + QStringLiteral("\">");
     if (!band.isEmpty()) {
         text += u',' + band;
         if (flags != 0)
@@ -543,14 +543,13 @@ TfrxHyperlinkEditorForm::TfrxHyperlinkEditorForm(QWidget* owner)
         kinds_[k].value = NamedEdit(value, kinds_[k].panel);
         kinds_[k].expression = ExpressionEdit(expr, kinds_[k].panel);
         AddRow(*grid, frxNamedLabel(label, frxKeyText(labelKey, labelText), kinds_[k].panel), kinds_[k].value);
-        AddRow(*grid, frxNamedLabel(exprLabel, frxKeyText(exprKey, exprText), kinds_[k].panel),
-               kinds_[k].expression);
+        AddRow(*grid, frxNamedLabel(exprLabel, frxKeyText(exprKey, exprText), kinds_[k].panel), kinds_[k].expression);
         return grid;
     };
     simplePanel(0, "UrlL", 6209, "URL:", "UrlE", "UrlExprL", 6210, "Expression:", "UrlExprE");
     simplePanel(1, "AnchorL", 6213, "Anchor name:", "AnchorE", "AnchorExprL", 6214, "Expression:", "AnchorExprE");
-    simplePanel(2, "PageNumberL", 6211, "Page number:", "PageNumberE", "PageNumberExprL", 6212, "Expression:",
-                "PageNumberExprE");
+    simplePanel(2, "PageNumberL", 6211, "Page number:", "PageNumberE", "PageNumberExprL", 6212,
+                "Expression:", "PageNumberExprE");
     simplePanel(5, "CustomL", 6220, "Value:", "CustomE", "CustomExprL", 6221, "Expression:", "CustomExprE");
 
     QWidget* reportP = kinds_[3].panel;
@@ -563,10 +562,8 @@ TfrxHyperlinkEditorForm::TfrxHyperlinkEditorForm(QWidget* owner)
     kinds_[3].expression = ExpressionEdit("ReportExprE", reportP);
     AddRow(*reportGrid, frxNamedLabel("ReportNameL", frxKeyText(6215, "Report name:"), reportP), reportNameE_);
     AddRow(*reportGrid, frxNamedLabel("ReportParamL", frxKeyText(6216, "Report variable:"), reportP), reportParamCB_);
-    AddRow(*reportGrid, frxNamedLabel("ReportValueL", frxKeyText(6217, "Variable value:"), reportP),
-           kinds_[3].value);
-    AddRow(*reportGrid, frxNamedLabel("ReportExprL", frxKeyText(6218, "Expression:"), reportP),
-           kinds_[3].expression);
+    AddRow(*reportGrid, frxNamedLabel("ReportValueL", frxKeyText(6217, "Variable value:"), reportP), kinds_[3].value);
+    AddRow(*reportGrid, frxNamedLabel("ReportExprL", frxKeyText(6218, "Expression:"), reportP), kinds_[3].expression);
 
     QWidget* pageP = kinds_[4].panel;
     auto* pageGrid = new QGridLayout(pageP);
@@ -577,10 +574,8 @@ TfrxHyperlinkEditorForm::TfrxHyperlinkEditorForm(QWidget* owner)
     AddRow(*pageGrid, frxNamedLabel("ReportPageL", frxKeyText(6219, "Report page:"), pageP), reportPageCB_);
     AddRow(*pageGrid, frxNamedLabel("ReportPageParamL", frxKeyText(6216, "Report variable:"), pageP),
            reportPageParamCB_);
-    AddRow(*pageGrid, frxNamedLabel("ReportPageValueL", frxKeyText(6217, "Variable value:"), pageP),
-           kinds_[4].value);
-    AddRow(*pageGrid, frxNamedLabel("ReportPageExprL", frxKeyText(6218, "Expression:"), pageP),
-           kinds_[4].expression);
+    AddRow(*pageGrid, frxNamedLabel("ReportPageValueL", frxKeyText(6217, "Variable value:"), pageP), kinds_[4].value);
+    AddRow(*pageGrid, frxNamedLabel("ReportPageExprL", frxKeyText(6218, "Expression:"), pageP), kinds_[4].expression);
 
     for (KindControls& kind : kinds_) {
         TfrxComboEdit* expression = kind.expression;
@@ -685,7 +680,7 @@ void TfrxHyperlinkEditorForm::LoadDetailVariables(const QString& fileName)
 void TfrxHyperlinkEditorForm::BrowseReport()
 {
     platform::TOpenDialog dialog(nullptr);
-    dialog.SetFilter(frxResources().Get(QStringLiteral("2471")));
+    dialog.SetFilter(frxKeyText(2471, "Report (*.fr3)|*.fr3"));
     dialog.SetOptions(dialog.Options() | (1u << platform::ofReadOnly) | (1u << platform::ofNoChangeDir)
                       | (1u << platform::ofEnableSizing));
     if (!dialog.Execute())

@@ -151,10 +151,7 @@ protected:
         designer.SetPage(page);
         designer.Objects() = page->AllObjects();
     }
-    ~ReportFixture() override
-    {
-        frxSetDesignerPrompts(nullptr);
-    }
+    ~ReportFixture() override { frxSetDesignerPrompts(nullptr); }
 
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
     QTemporaryDir settings;

@@ -164,8 +164,7 @@ TEST_F(TextDialogs, OkWritesTheObjectAndCancelLeavesTheReportByteIdentical)
              PutImageOnClipboard(6, 4);
              EditPicture([](TfrxPictureEditorForm& d) { Click(d, "PasteB"); }, close);
          },
-         [this] { EXPECT_EQ(picture->Picture()->Width(), 6); },
-         "OkB"},
+         [this] { EXPECT_EQ(picture->Picture()->Width(), 6); }, "OkB"},
         {"lines",
          [this](const char* close) {
              EditLines(
@@ -325,8 +324,8 @@ TEST_F(TextDialogs, SystemTextOpensInTheModeOfItsText)
         dialog.show();
         EXPECT_TRUE(Child<QRadioButton>(dialog, c.radio)->isChecked()) << c.text.toStdString();
         const QString shown = QLatin1String(c.radio) == QLatin1String("TextRB")
-                                ? Child<QLineEdit>(dialog, "TextE")->text()
-                                : Child<QComboBox>(dialog, "SysVariableCB")->currentText();
+            ? Child<QLineEdit>(dialog, "TextE")->text()
+            : Child<QComboBox>(dialog, "SysVariableCB")->currentText();
         EXPECT_EQ(shown, c.shown);
     }
 }
