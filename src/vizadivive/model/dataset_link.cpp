@@ -1,5 +1,6 @@
 #include "vizadivive/model/dataset_link.h"
 
+#include "platform/down_cast.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/datasets.h"
 
@@ -23,7 +24,7 @@ QString TfrxDataSetLink::Name() const
 void TfrxDataSetLink::SetName(platform::TComponent* holder, TfrxComponent* scope, const QString& value)
 {
     name_ = value;
-    if (auto* component = dynamic_cast<TfrxComponent*>(holder)) {
+    if (auto* component = platform::DownCast<TfrxComponent>(holder)) {
         if (TfrxDataSet* found = component->FindDataSet(nullptr, value)) {
             Set(holder, found);
             return;
@@ -34,7 +35,7 @@ void TfrxDataSetLink::SetName(platform::TComponent* holder, TfrxComponent* scope
     if (scope == nullptr)
         return;
     for (TfrxComponent* c : scope->AllObjects()) {
-        if (auto* ds = dynamic_cast<TfrxDataSet*>(c); ds != nullptr && ds->UserName() == value) {
+        if (auto* ds = platform::DownCast<TfrxDataSet>(c); ds != nullptr && ds->UserName() == value) {
             Set(holder, ds);
             return;
         }
