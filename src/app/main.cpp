@@ -1,6 +1,7 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
 #include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/report_wizard.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/model/model_startup.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     vizadivive::frxEngineStartup();
     vizadivive::frxExportsStartup();
     vizadivive::frxDesignerTextsStartup();
+    vizadivive::frxReportWizardsStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;
     {
@@ -35,6 +37,7 @@ int main(int argc, char* argv[])
         frmMain.show();
         exitCode = QApplication::exec();
     }
+    vizadivive::frxReportWizardsShutdown();
     vizadivive::frxEngineShutdown();
     vizadivive::frxModelShutdown();
     return exitCode;

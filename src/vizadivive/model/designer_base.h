@@ -42,6 +42,15 @@ public:
     virtual void DisableInspectorUpdate() = 0;
     virtual void EnableInspectorUpdate() = 0;
 
+    // The designer's defaults for a new report: the script language with its
+    // empty program, the first report page's margins and paper.
+    virtual void SetReportDefaults() {}
+    // The template files a new report can start from.
+    virtual void GetTemplateList(platform::TStrings& /*list*/) const {}
+    // Whether the report may be replaced now: a modified report is saved,
+    // or given up, after the user's answer. False leaves everything as it is.
+    virtual bool CheckPermission(bool /*useEvent*/) { return true; }
+
     // Shows the window; modal returns once the user has closed it. Closing
     // never frees the window: its report does. The base has no window.
     virtual void ShowDesigner(bool /*modal*/) {}
