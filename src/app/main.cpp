@@ -1,6 +1,7 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
 #include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/property_editors.h"
 #include "vizadivive/designer/report_wizard.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     vizadivive::frxEngineStartup();
     vizadivive::frxExportsStartup();
     vizadivive::frxDesignerTextsStartup();
+    vizadivive::frxRegisterStandardPropertyEditors();
     vizadivive::frxReportWizardsStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;

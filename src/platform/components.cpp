@@ -132,7 +132,8 @@ const TClassInfo& TComponent::StaticClassInfo()
     static const TClassInfo info =
         TClassInfo::Plain(QStringLiteral("TComponent"), TPersistent::StaticClassInfo(),
                           {
-                              P::String("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
+                              P::String("Name", &TComponent::Name, &TComponent::SetName, TypeInfoTComponentName())
+                                  .NotStored(),
                               P::Integer("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0),
                           });
     return info;

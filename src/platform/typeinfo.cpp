@@ -93,6 +93,24 @@ const TTypeInfo& TypeInfoTDateTime()
     return t;
 }
 
+const TTypeInfo& TypeInfoTDate()
+{
+    static const TTypeInfo t(TTypeKind::tkFloat, QStringLiteral("TDate"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTTime()
+{
+    static const TTypeInfo t(TTypeKind::tkFloat, QStringLiteral("TTime"));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTComponentName()
+{
+    static const TTypeInfo t(TTypeKind::tkUString, QStringLiteral("TComponentName"));
+    return t;
+}
+
 const TTypeInfo& TypeInfoString()
 {
     static const TTypeInfo t(TTypeKind::tkUString, QStringLiteral("String"));

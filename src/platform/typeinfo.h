@@ -155,7 +155,13 @@ const TTypeInfo& TypeInfoWideChar();
 const TTypeInfo& TypeInfoExtended();
 const TTypeInfo& TypeInfoDouble();
 const TTypeInfo& TypeInfoTDateTime();
+// A date alone and a time alone: floats like TDateTime, but types of their
+// own, so editors can tell the three apart.
+const TTypeInfo& TypeInfoTDate();
+const TTypeInfo& TypeInfoTTime();
 const TTypeInfo& TypeInfoString();
+// A component's name: a string type of its own, so its editor can be chosen by type.
+const TTypeInfo& TypeInfoTComponentName();
 const TTypeInfo& TypeInfoWideString();
 const TTypeInfo& TypeInfoAnsiString();
 const TTypeInfo& TypeInfoTColor();

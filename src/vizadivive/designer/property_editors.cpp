@@ -1,8 +1,15 @@
 #include "vizadivive/designer/property_editors.h"
 
+#include "platform/canvas.h"
+#include "platform/controls.h"
 #include "platform/colors.h"
+#include "platform/dialogs.h"
 #include "platform/exceptions.h"
+#include "platform/font.h"
 #include "platform/formatting.h"
+#include "platform/ident_tables.h"
+#include "platform/names.h"
+#include "platform/shortcuts.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/model/component.h"
@@ -10,6 +17,7 @@
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/resources.h"
 
+#include <QFontDatabase>
 #include <algorithm>
 
 namespace vizadivive {
@@ -72,6 +80,19 @@ bool TfrxPropertyEditor::Edit()
     return true;
 }
 
+void TfrxPropertyEditor::OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect)
+{
+    canvas.FillRect(rect);
+    canvas.TextOut(rect.Left + itemHeight_ + 4, rect.Top + 1, values_.Strings(index));
+    canvas.Pen()->SetColor(platform::clGray);
+}
+
+void TfrxPropertyEditor::OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect)
+{
+    canvas.TextOut(rect.Left + itemHeight_ - 2, rect.Top, GetValue());
+    canvas.Pen()->SetColor(platform::clGray);
+}
+
 void TfrxPropertyEditor::RaiseInvalidValue()
 {
     throw platform::Exception(frxResources().Get(QStringLiteral("prInvProp")));
@@ -92,7 +113,7 @@ QString TfrxPropertyEditor::GetFirstStr() const
     return PropInfo()->GetStr(*Component());
 }
 
-void TfrxPropertyEditor::ApplyOrd(qint64 value)
+void TfrxPropertyEditor::ApplyBracketed(const std::function<void(const Target&)>& write)
 {
     const bool bracket = designer_ && !targets_.empty();
     if (bracket)
@@ -101,8 +122,13 @@ void TfrxPropertyEditor::ApplyOrd(qint64 value)
         if (bracket && i + 1 == targets_.size())
             designer_->EnableInspectorUpdate();
         if (targets_[i].property->HasSetter())
-            targets_[i].property->SetOrd(*targets_[i].object, value);
+            write(targets_[i]);
     }
+}
+
+void TfrxPropertyEditor::ApplyOrd(qint64 value)
+{
+    ApplyBracketed([value](const Target& t) { t.property->SetOrd(*t.object, value); });
 }
 
 void TfrxPropertyEditor::ApplyFloat(double value)
@@ -117,6 +143,11 @@ void TfrxPropertyEditor::ApplyStr(const QString& value)
     for (const Target& target : targets_)
         if (target.property->HasSetter())
             target.property->SetStr(*target.object, value);
+}
+
+void TfrxPropertyEditor::ApplyObject(platform::TObject* value)
+{
+    ApplyBracketed([value](const Target& t) { t.property->SetObject(*t.object, value); });
 }
 
 QString TfrxIntegerProperty::GetValue() const
@@ -275,15 +306,6 @@ void TfrxComponentProperty::SetValue(const QString& value)
     ApplyObject(found);
 }
 
-void TfrxComponentProperty::ApplyObject(platform::TObject* value)
-{
-    for (int i = 0; i < TargetCount(); ++i) {
-        const Target& target = targets_[size_t(i)];
-        if (target.property->HasSetter())
-            target.property->SetObject(*target.object, value);
-    }
-}
-
 bool TfrxColorProperty::Edit()
 {
     platform::TColor color = platform::TColor(GetFirstOrd());
@@ -308,6 +330,123 @@ void TfrxColorProperty::GetValues()
 void TfrxColorProperty::SetValue(const QString& value)
 {
     ApplyOrd(platform::StringToColor(value));
+}
+
+void TfrxColorProperty::OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect)
+{
+    TfrxIntegerProperty::OnDrawItem(canvas, rect);
+    canvas.Brush()->SetColor(platform::TColor(GetFirstOrd()));
+    canvas.Rectangle(rect.Left, rect.Top + 1, rect.Left + rect.Height() - 5, rect.Bottom - 4);
+}
+
+void TfrxColorProperty::OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect)
+{
+    TfrxIntegerProperty::OnDrawLBItem(canvas, index, rect);
+    canvas.Brush()->SetColor(platform::StringToColor(values_.Strings(index)));
+    canvas.Rectangle(rect.Left + 2, rect.Top + 2, rect.Left + rect.Height() - 2, rect.Bottom - 2);
+}
+
+bool TfrxFontProperty::Edit()
+{
+    auto* current = dynamic_cast<platform::TFont*>(PropInfo()->GetObject(*Component()));
+    platform::TFontDialog dialog(nullptr);
+    if (current)
+        dialog.Font()->Assign(current);
+    dialog.SetDevice(platform::fdBoth);
+    dialog.SetOptions(1u << platform::fdForceFontExist);
+    if (!dialog.Execute())
+        return false;
+    ApplyObject(dialog.Font());
+    return true;
+}
+
+void TfrxFontNameProperty::GetValues()
+{
+    TfrxPropertyEditor::GetValues();
+    for (const QString& family : QFontDatabase::families())
+        AppendValue(family);
+}
+
+QString TfrxFontCharsetProperty::GetValue() const
+{
+    QString ident;
+    const qint64 value = GetFirstOrd();
+    return platform::CharsetToIdent(int(value), ident) ? ident : QString::number(value);
+}
+
+void TfrxFontCharsetProperty::GetValues()
+{
+    TfrxPropertyEditor::GetValues();
+    for (const platform::TIdentMapEntry& entry : platform::CharsetNames())
+        AppendValue(QLatin1String(entry.Name));
+}
+
+void TfrxFontCharsetProperty::SetValue(const QString& value)
+{
+    int charset = 0;
+    if (platform::IdentToCharset(value, charset))
+        ApplyOrd(charset);
+    else
+        TfrxIntegerProperty::SetValue(value);
+}
+
+QString TfrxShortCutProperty::GetValue() const
+{
+    const auto value = platform::TShortCut(GetFirstOrd());
+    return value == 0 ? platform::NoShortCutText() : platform::ShortCutToText(value);
+}
+
+void TfrxShortCutProperty::GetValues()
+{
+    using namespace platform;
+    TfrxPropertyEditor::GetValues();
+    AppendValue(NoShortCutText());
+    for (TShortCut modifiers : {scCtrl, TShortCut(scCtrl | scAlt)})
+        for (int key = 'A'; key <= 'Z'; ++key)
+            AppendValue(ShortCutToText(ShortCut(key, modifiers)));
+    for (TShortCut modifiers : {TShortCut(0), scCtrl, scShift, TShortCut(scShift | scCtrl)})
+        for (int key = VK_F1; key < VK_F1 + 12; ++key)
+            AppendValue(ShortCutToText(ShortCut(key, modifiers)));
+    for (int key : {VK_INSERT, VK_DELETE})
+        for (TShortCut modifiers : {TShortCut(0), scShift, scCtrl})
+            AppendValue(ShortCutToText(ShortCut(key, modifiers)));
+    for (TShortCut modifiers : {scAlt, TShortCut(scShift | scAlt)})
+        AppendValue(ShortCutToText(ShortCut(VK_BACK, modifiers)));
+}
+
+void TfrxShortCutProperty::SetValue(const QString& value)
+{
+    if (value.isEmpty() || platform::SameName(value, platform::NoShortCutText())) {
+        ApplyOrd(0);
+        return;
+    }
+    const platform::TShortCut shortCut = platform::TextToShortCut(value);
+    if (shortCut == 0)
+        RaiseInvalidValue();
+    ApplyOrd(shortCut);
+}
+
+QString TfrxCursorProperty::GetValue() const
+{
+    QString ident;
+    const qint64 value = GetFirstOrd();
+    return platform::CursorToIdent(int(value), ident) ? ident : QString::number(value);
+}
+
+void TfrxCursorProperty::GetValues()
+{
+    TfrxPropertyEditor::GetValues();
+    for (const platform::TIdentMapEntry& entry : platform::CursorNames())
+        AppendValue(QLatin1String(entry.Name));
+}
+
+void TfrxCursorProperty::SetValue(const QString& value)
+{
+    platform::TCursor cursor = 0;
+    if (platform::IdentToCursor(value, cursor))
+        ApplyOrd(cursor);
+    else
+        TfrxIntegerProperty::SetValue(value);
 }
 
 QString TfrxModalResultProperty::GetValue() const
@@ -430,7 +569,8 @@ bool SameProperty(const TfrxPropertyItem& a, const TfrxPropertyItem& b)
 {
     const platform::TPropInfo* pa = a.Editor->PropInfo();
     const platform::TPropInfo* pb = b.Editor->PropInfo();
-    if (pa->Kind() != pb->Kind() || pa->PropType().Name() != pb->PropType().Name() || pa->Name() != pb->Name())
+    if (pa != pb
+        && (pa->Name() != pb->Name() || pa->Kind() != pb->Kind() || pa->PropType().Name() != pb->PropType().Name()))
         return false;
     const platform::TObject* sa = a.SubProperty ? a.SubProperty->Component() : nullptr;
     const platform::TObject* sb = b.SubProperty ? b.SubProperty->Component() : nullptr;
@@ -438,6 +578,27 @@ bool SameProperty(const TfrxPropertyItem& a, const TfrxPropertyItem& b)
 }
 
 } // namespace
+
+void frxRegisterStandardPropertyEditors()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    TfrxPropertyEditorCollection& r = frxPropertyEditors();
+    const platform::TClassInfo& font = platform::TFont::StaticClassInfo();
+    r.Register(&platform::TypeInfoTComponentName(), nullptr, QStringLiteral("Name"), &Create<TfrxNameProperty>);
+    r.Register(&platform::TypeInfoTColor(), nullptr, QString(), &Create<TfrxColorProperty>);
+    r.Register(&font.TypeInfo(), nullptr, QString(), &Create<TfrxFontProperty>);
+    r.Register(&platform::TypeInfoString(), &font, QStringLiteral("Name"), &Create<TfrxFontNameProperty>);
+    r.Register(&platform::TypeInfoInteger(), &font, QStringLiteral("Charset"), &Create<TfrxFontCharsetProperty>);
+    r.Register(&platform::TypeInfoTModalResult(), nullptr, QString(), &Create<TfrxModalResultProperty>);
+    r.Register(&platform::TypeInfoTShortCut(), nullptr, QString(), &Create<TfrxShortCutProperty>);
+    r.Register(&platform::TypeInfoTCursor(), nullptr, QString(), &Create<TfrxCursorProperty>);
+    r.Register(&platform::TypeInfoTDateTime(), nullptr, QString(), &Create<TfrxDateTimeProperty>);
+    r.Register(&platform::TypeInfoTDate(), nullptr, QString(), &Create<TfrxDateProperty>);
+    r.Register(&platform::TypeInfoTTime(), nullptr, QString(), &Create<TfrxTimeProperty>);
+}
 
 TfrxPropertyList::TfrxPropertyList(TfrxCustomDesigner* designer, TfrxPropertyList* parent)
     : designer_(designer), parent_(parent)
@@ -509,15 +670,26 @@ void TfrxPropertyList::SetComponent(platform::TObject* component)
 
 void TfrxPropertyList::Reduce(const TfrxPropertyList& other)
 {
-    for (int i = Count() - 1; i >= 0; --i) {
-        const TfrxPropertyItem& item = Items(i);
-        bool keep = (item.Editor->GetAttributes() & paMultiSelect) != 0;
+    // Both lists are sorted by name, so the search resumes after the last
+    // match: a selection of one class reduces in one pass.
+    const int otherCount = other.Count();
+    int hint = 0;
+    std::vector<std::unique_ptr<TfrxPropertyItem>> kept;
+    kept.reserve(items_.size());
+    for (auto& item : items_) {
+        bool keep = false;
+        if ((item->Editor->GetAttributes() & paMultiSelect) != 0)
+            for (int n = 0; n < otherCount && !keep; ++n) {
+                const int j = (hint + n) % otherCount;
+                if (SameProperty(*item, other.Items(j))) {
+                    keep = true;
+                    hint = j + 1;
+                }
+            }
         if (keep)
-            keep = std::any_of(other.items_.begin(), other.items_.end(),
-                               [&](const auto& candidate) { return SameProperty(item, *candidate); });
-        if (!keep)
-            Delete(i);
+            kept.push_back(std::move(item));
     }
+    items_ = std::move(kept);
 }
 
 void TfrxPropertyList::Merge(const TfrxPropertyList& other)
@@ -539,19 +711,20 @@ std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platfor
 {
     if (objects.empty())
         return nullptr;
-    std::vector<std::unique_ptr<TfrxPropertyList>> lists;
-    for (platform::TObject* object : objects) {
-        lists.push_back(std::make_unique<TfrxPropertyList>(designer));
-        lists.back()->SetComponent(object);
+    auto first = std::make_unique<TfrxPropertyList>(designer);
+    first->SetComponent(objects.front());
+    // One other list at a time: reducing the first list against each in turn
+    // and merging right away keeps what every object shares, as reducing
+    // against all of them first would, without holding every list at once.
+    TfrxPropertyList other(designer);
+    for (size_t i = 1; i < objects.size(); ++i) {
+        other.SetComponent(objects[i]);
+        first->Reduce(other);
+        other.Reduce(*first);
+        first->Merge(other);
     }
-    TfrxPropertyList& first = *lists.front();
-    for (size_t i = 1; i < lists.size(); ++i)
-        first.Reduce(*lists[i]);
-    for (size_t i = 1; i < lists.size(); ++i) {
-        lists[i]->Reduce(first);
-        first.Merge(*lists[i]);
-    }
-    return std::move(lists.front());
+    other.SetComponent(nullptr);
+    return first;
 }
 
 } // namespace vizadivive

@@ -3,12 +3,15 @@
 #include "platform/string_list.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
+class TCanvas;
 class TObject;
 class TPropInfo;
+struct TRect;
 } // namespace platform
 
 // Property editors: one published property of one or more objects as the
@@ -52,6 +55,14 @@ public:
     virtual QString GetValue() const { return QStringLiteral("(Unknown)"); }
     virtual void GetValues();
     virtual void SetValue(const QString& value) { (void)value; }
+    // Draws item index of Values() in a drop-down whose canvas has its brush
+    // and font set for the item's state; leaves the pen grey for what a
+    // derived editor draws next.
+    virtual void OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect);
+    // Draws the value cell of the inspector's row; leaves the pen grey.
+    virtual void OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect);
+    // The width an owner-drawn drop-down needs besides its widest text.
+    virtual int GetExtraLBSize() const { return itemHeight_ + 2; }
 
     platform::TObject* Component() const;
     const platform::TPropInfo* PropInfo() const;
@@ -64,10 +75,12 @@ protected:
     qint64 GetFirstOrd() const;
     double GetFirstFloat() const;
     QString GetFirstStr() const;
-    // The designer's inspector stays still until the last object is written.
+    // The designer's inspector stays still until the last object is written
+    // (ordinals and objects: the values that may change what it lists).
     void ApplyOrd(qint64 value);
     void ApplyFloat(double value);
     void ApplyStr(const QString& value);
+    void ApplyObject(platform::TObject* value);
     void AppendValue(const QString& text) { values_.Add(text); }
     [[noreturn]] static void RaiseInvalidValue();
 
@@ -79,6 +92,8 @@ protected:
     std::vector<Target> targets_;
 
 private:
+    void ApplyBracketed(const std::function<void(const Target&)>& write);
+
     TfrxCustomDesigner* designer_;
     int itemHeight_ = 0;
 };
@@ -170,9 +185,6 @@ public:
     void GetValues() override;
     // Any object of the report by name, also one on another page.
     void SetValue(const QString& value) override;
-
-private:
-    void ApplyObject(platform::TObject* value);
 };
 
 // A colour by its name ("clRed") or number; the ellipsis opens the colour dialog.
@@ -181,6 +193,61 @@ public:
     using TfrxIntegerProperty::TfrxIntegerProperty;
     TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect | paOwnerDraw; }
     bool Edit() override;
+    QString GetValue() const override;
+    void GetValues() override;
+    void SetValue(const QString& value) override;
+    // The text, then a swatch of the value's colour.
+    void OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect) override;
+    void OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect) override;
+};
+
+// A font object: its properties below it, the ellipsis opens the font dialog,
+// whose font is written into every object.
+class TfrxFontProperty : public TfrxClassProperty {
+public:
+    using TfrxClassProperty::TfrxClassProperty;
+    TfrxPropertyAttributes GetAttributes() const override
+    {
+        return paDialog | paMultiSelect | paSubProperties | paReadOnly;
+    }
+    bool Edit() override;
+};
+
+// A face name, chosen among the installed fonts.
+class TfrxFontNameProperty : public TfrxStringProperty {
+public:
+    using TfrxStringProperty::TfrxStringProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paSortList | paMultiSelect; }
+    void GetValues() override;
+};
+
+// A character set by its constant name ("GB2312_CHARSET") or number.
+class TfrxFontCharsetProperty : public TfrxIntegerProperty {
+public:
+    using TfrxIntegerProperty::TfrxIntegerProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paSortList | paMultiSelect; }
+    QString GetValue() const override;
+    void GetValues() override;
+    void SetValue(const QString& value) override;
+};
+
+// A keyboard shortcut in the platform's text ("Shift+Ctrl+F1", "(None)").
+class TfrxShortCutProperty : public TfrxPropertyEditor {
+public:
+    using TfrxPropertyEditor::TfrxPropertyEditor;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect; }
+    QString GetValue() const override;
+    // "(None)" and the 108 shortcuts a menu item usually takes.
+    void GetValues() override;
+    // A text that names no key is refused rather than stored as no shortcut.
+    void SetValue(const QString& value) override;
+};
+
+// A cursor by its constant name ("crHandPoint") or number.
+class TfrxCursorProperty : public TfrxIntegerProperty {
+public:
+    using TfrxIntegerProperty::TfrxIntegerProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paSortList | paMultiSelect; }
     QString GetValue() const override;
     void GetValues() override;
     void SetValue(const QString& value) override;
@@ -265,5 +332,10 @@ std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platfor
 
 // The modal results' names, index = value.
 const QStringList& frxModalResultNames();
+
+// Enters the standard editors in the property-editor registry: the name,
+// colour, font, font name, character set, modal result, shortcut, cursor
+// and date-time types. Later calls add nothing.
+void frxRegisterStandardPropertyEditors();
 
 } // namespace vizadivive

@@ -1,15 +1,23 @@
 #include "vizadivive/designer/property_editors.h"
 
+#include "platform/canvas.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/exceptions.h"
+#include "platform/font.h"
+#include "platform/shortcuts.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 #include <functional>
+#include <typeinfo>
 
 namespace vizadivive {
 namespace {
@@ -395,6 +403,377 @@ TEST(PropertyEditors, ColoursByNameNumberOrDialog)
     EXPECT_TRUE(editor.Edit());
     EXPECT_EQ(second.count, platform::clRed);
     frxSetDesignerPrompts(nullptr);
+}
+
+} // namespace
+} // namespace vizadivive
+
+namespace vizadivive {
+namespace {
+
+// A component publishing one property of each type the standard
+// registrations name, so the real registry picks every editor.
+class TGadget : public platform::TComponent {
+public:
+    KELVORA_CLASS(TGadget)
+    using TComponent::TComponent;
+    platform::TColor color = 0;
+    mutable platform::TFont font;
+    int cursor = 0;
+    int hotkey = 0;
+    int result = 0;
+    double when = 0;
+    double day = 0;
+    double hour = 0;
+    int count = 0;
+    platform::TColor Color() const { return color; }
+    void SetColor(platform::TColor v) { color = v; }
+    platform::TFont* Font() const { return &font; }
+    void SetFont(const platform::TFont* v) { font.Assign(v); }
+    int Cursor() const { return cursor; }
+    void SetCursor(int v) { cursor = v; }
+    int HotKey() const { return hotkey; }
+    void SetHotKey(int v) { hotkey = v; }
+    int Result() const { return result; }
+    void SetResult(int v) { result = v; }
+    double When() const { return when; }
+    void SetWhen(double v) { when = v; }
+    double Day() const { return day; }
+    void SetDay(double v) { day = v; }
+    double Hour() const { return hour; }
+    void SetHour(double v) { hour = v; }
+    int Count() const { return count; }
+    void SetCount(int v) { count = v; }
+};
+
+const platform::TClassInfo& TGadget::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TGadget>;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        "TGadget", TComponent::StaticClassInfo(),
+        {
+            P::Ordinal("Color", platform::TypeInfoTColor(), &TGadget::Color, &TGadget::SetColor),
+            P::Object("Font", &TGadget::Font, &TGadget::SetFont),
+            P::Ordinal("Cursor", platform::TypeInfoTCursor(), &TGadget::Cursor, &TGadget::SetCursor),
+            P::Ordinal("HotKey", platform::TypeInfoTShortCut(), &TGadget::HotKey, &TGadget::SetHotKey),
+            P::Ordinal("ModalResult", platform::TypeInfoTModalResult(), &TGadget::Result, &TGadget::SetResult),
+            P::Float("When", &TGadget::When, &TGadget::SetWhen, platform::TypeInfoTDateTime()),
+            P::Float("Day", &TGadget::Day, &TGadget::SetDay, platform::TypeInfoTDate()),
+            P::Float("Hour", &TGadget::Hour, &TGadget::SetHour, platform::TypeInfoTTime()),
+            P::Integer("Count", &TGadget::Count, &TGadget::SetCount),
+        });
+    return info;
+}
+
+// A descendant whose "Count" is a Cardinal: the same kind under another type name.
+class TGadgetChild : public TGadget {
+public:
+    KELVORA_CLASS(TGadgetChild)
+    using TGadget::TGadget;
+    unsigned total = 0;
+    unsigned Total() const { return total; }
+    void SetTotal(unsigned v) { total = v; }
+};
+
+const platform::TClassInfo& TGadgetChild::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TGadgetChild>;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        "TGadgetChild", TGadget::StaticClassInfo(),
+        {P::Ordinal("Total", platform::TypeInfoCardinal(), &TGadgetChild::Total, &TGadgetChild::SetTotal)});
+    return info;
+}
+
+// Hidden properties are hidden for good in a process, so they get classes of their own.
+class TGadgetGrandChild : public TGadgetChild {
+public:
+    KELVORA_CLASS(TGadgetGrandChild)
+    using TGadgetChild::TGadgetChild;
+};
+
+const platform::TClassInfo& TGadgetGrandChild::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TGadgetGrandChild", TGadgetChild::StaticClassInfo(), {});
+    return info;
+}
+
+// A class with a "Count" of the same kind as TGadget's but another type name.
+class TCounter : public platform::TComponent {
+public:
+    KELVORA_CLASS(TCounter)
+    using TComponent::TComponent;
+    unsigned count = 0;
+    int cursor = 0;
+    unsigned Count() const { return count; }
+    void SetCount(unsigned v) { count = v; }
+    int Cursor() const { return cursor; }
+    void SetCursor(int v) { cursor = v; }
+};
+
+const platform::TClassInfo& TCounter::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TCounter>;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        "TCounter", TComponent::StaticClassInfo(),
+        {
+            P::Ordinal("Count", platform::TypeInfoCardinal(), &TCounter::Count, &TCounter::SetCount),
+            P::Ordinal("Cursor", platform::TypeInfoTCursor(), &TCounter::Cursor, &TCounter::SetCursor),
+        });
+    return info;
+}
+
+TfrxPropertyItem* Row(TfrxPropertyList& list, const QString& path)
+{
+    TfrxPropertyList* current = &list;
+    TfrxPropertyItem* found = nullptr;
+    for (const QString& name : path.split(QLatin1Char('.'))) {
+        found = nullptr;
+        for (int i = 0; current && i < current->Count(); ++i)
+            if (current->Items(i).Editor->GetName() == name)
+                found = &current->Items(i);
+        if (!found)
+            return nullptr;
+        current = found->SubProperty.get();
+    }
+    return found;
+}
+
+TEST(StandardPropertyEditors, TheRegistrationsChooseTheEditorByTypeClassAndName)
+{
+    frxRegisterStandardPropertyEditors();
+    TGadget gadget(nullptr);
+    TfrxPropertyList list(nullptr);
+    list.SetComponent(&gadget);
+    const std::pair<const char*, const std::type_info&> rows[] = {
+        {"Name", typeid(TfrxNameProperty)},
+        {"Tag", typeid(TfrxIntegerProperty)},
+        {"Color", typeid(TfrxColorProperty)},
+        {"Font", typeid(TfrxFontProperty)},
+        {"Font.Name", typeid(TfrxFontNameProperty)},
+        {"Font.Charset", typeid(TfrxFontCharsetProperty)},
+        {"Font.Color", typeid(TfrxColorProperty)},
+        {"Font.Style", typeid(TfrxSetProperty)},
+        {"Cursor", typeid(TfrxCursorProperty)},
+        {"HotKey", typeid(TfrxShortCutProperty)},
+        {"ModalResult", typeid(TfrxModalResultProperty)},
+        {"When", typeid(TfrxDateTimeProperty)},
+        {"Day", typeid(TfrxDateProperty)},
+        {"Hour", typeid(TfrxTimeProperty)},
+    };
+    for (const auto& [path, type] : rows) {
+        const TfrxPropertyItem* item = Row(list, QLatin1String(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_EQ(typeid(*item->Editor), type) << path;
+    }
+}
+
+TEST(StandardPropertyEditors, TypedTextIsStoredAndShown)
+{
+    frxDesignerTextsStartup();
+    frxRegisterStandardPropertyEditors();
+    struct Case {
+        const char* path;
+        const char* typed;
+        Outcome outcome;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Font.Charset", "gb2312_charset", Outcome::Stored, "GB2312_CHARSET"},
+        {"Font.Charset", "255", Outcome::Stored, "OEM_CHARSET"},
+        {"Font.Charset", "3", Outcome::Stored, "3"},
+        {"Font.Charset", "CHINESE", Outcome::ConversionError, "DEFAULT_CHARSET"},
+        {"HotKey", "ctrl+shift+f1", Outcome::Stored, "Shift+Ctrl+F1"},
+        {"HotKey", "Alt+BkSp", Outcome::Stored, "Alt+BkSp"},
+        {"HotKey", "(none)", Outcome::Stored, "(None)"},
+        {"HotKey", "", Outcome::Stored, "(None)"},
+        {"HotKey", "Ctrl+Enterprise", Outcome::InvalidValue, "(None)"},
+        {"Cursor", "crhandpoint", Outcome::Stored, "crHandPoint"},
+        {"Cursor", "-14", Outcome::Stored, "crHSplit"},
+        {"Cursor", "150", Outcome::Stored, "150"},
+        {"Cursor", "pointer", Outcome::ConversionError, "crDefault"},
+        {"Color", "clRed", Outcome::Stored, "clRed"},
+        {"Font.Name", "Courier New", Outcome::Stored, "Courier New"},
+        {"Day", "", Outcome::Stored, ""},
+        {"Day", "2002/11/28", Outcome::Stored, "2002/11/28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " <- \"" + c.typed + "\"");
+        TGadget gadget(nullptr);
+        TfrxPropertyList list(nullptr);
+        list.SetComponent(&gadget);
+        TfrxPropertyItem* item = Row(list, QLatin1String(c.path));
+        ASSERT_NE(item, nullptr);
+        TfrxPropertyEditor& editor = *item->Editor;
+        switch (c.outcome) {
+        case Outcome::Stored: editor.SetValue(QString::fromUtf8(c.typed)); break;
+        case Outcome::ConversionError:
+            EXPECT_THROW(editor.SetValue(QString::fromUtf8(c.typed)), platform::EConvertError);
+            break;
+        case Outcome::InvalidValue:
+            try {
+                editor.SetValue(QString::fromUtf8(c.typed));
+                ADD_FAILURE() << "no exception";
+            } catch (const platform::Exception& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("无效属性值"));
+            }
+            break;
+        }
+        EXPECT_EQ(editor.GetValue(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(StandardPropertyEditors, ChoicesOfShortcutsCharsetsAndCursors)
+{
+    frxRegisterStandardPropertyEditors();
+    TGadget gadget(nullptr);
+    TfrxPropertyList list(nullptr);
+    list.SetComponent(&gadget);
+    struct Case {
+        const char* path;
+        int count;
+        const char* first;
+        const char* last;
+    };
+    // Shortcuts keep their menu order; character sets and cursors are sorted.
+    const Case cases[] = {
+        {"HotKey", 109, "(None)", "Shift+Alt+BkSp"},
+        {"Font.Charset", 19, "ANSI_CHARSET", "VIETNAMESE_CHARSET"},
+        {"Cursor", 22, "crAppStart", "crVSplit"},
+    };
+    for (const Case& c : cases) {
+        TfrxPropertyEditor& editor = *Row(list, QLatin1String(c.path))->Editor;
+        editor.GetValues();
+        ASSERT_EQ(editor.Values().Count(), c.count) << c.path;
+        EXPECT_EQ(editor.Values().Strings(0), QLatin1String(c.first)) << c.path;
+        EXPECT_EQ(editor.Values().Strings(c.count - 1), QLatin1String(c.last)) << c.path;
+    }
+    TfrxPropertyEditor& hotkey = *Row(list, QStringLiteral("HotKey"))->Editor;
+    EXPECT_EQ(hotkey.Values().Strings(1), QStringLiteral("Ctrl+A"));
+    EXPECT_EQ(hotkey.Values().Strings(53), QStringLiteral("F1"));
+    EXPECT_EQ(hotkey.Values().Strings(101), QStringLiteral("Ins"));
+    // A double-click steps a shortcut from "(None)" to the first one.
+    EXPECT_TRUE(hotkey.Edit());
+    EXPECT_EQ(gadget.hotkey, platform::ShortCut('A', platform::scCtrl));
+}
+
+class FontPrompts : public platform::TPromptService {
+public:
+    bool ExecuteFontDialog(platform::TFontDialog& dialog) override
+    {
+        offered = dialog.Font()->Name();
+        device = dialog.Device();
+        dialog.Font()->SetName(QStringLiteral("Courier New"));
+        dialog.Font()->SetSize(14);
+        return confirm;
+    }
+    QString offered;
+    platform::TFontDialogDevice device = platform::fdScreen;
+    bool confirm = true;
+};
+
+TEST(StandardPropertyEditors, TheFontDialogWritesItsFontIntoEveryObject)
+{
+    frxRegisterStandardPropertyEditors();
+    TGadget first(nullptr);
+    TGadget second(nullptr);
+    first.font.SetName(QStringLiteral("Tahoma"));
+    auto list = frxBuildPropertyList({&first, &second}, nullptr);
+    TfrxPropertyItem* font = Row(*list, QStringLiteral("Font"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->Editor->GetAttributes() & paDialog);
+
+    auto fake = std::make_unique<FontPrompts>();
+    FontPrompts* prompts = fake.get();
+    auto previous = platform::SetPromptService(std::move(fake));
+    prompts->confirm = false;
+    EXPECT_FALSE(font->Editor->Edit());
+    EXPECT_EQ(prompts->offered, QStringLiteral("Tahoma"));
+    EXPECT_EQ(prompts->device, platform::fdBoth);
+    EXPECT_EQ(first.font.Name(), QStringLiteral("Tahoma"));
+    prompts->confirm = true;
+    EXPECT_TRUE(font->Editor->Edit());
+    platform::SetPromptService(std::move(previous));
+    for (const TGadget* g : {&first, &second}) {
+        EXPECT_EQ(g->font.Name(), QStringLiteral("Courier New"));
+        EXPECT_EQ(g->font.Size(), 14);
+    }
+}
+
+TEST(StandardPropertyEditors, HiddenPropertiesLeaveTheClassAndItsDescendants)
+{
+    frxRegisterStandardPropertyEditors();
+    frxHideProperties(TGadgetChild::StaticClassInfo(), QStringLiteral("Tag;Hour"));
+    TGadget gadget(nullptr);
+    TGadgetChild child(nullptr);
+    TGadgetGrandChild grandChild(nullptr);
+    TfrxPropertyList list(nullptr);
+    for (platform::TComponent* object : std::initializer_list<platform::TComponent*>{&child, &grandChild}) {
+        list.SetComponent(object);
+        EXPECT_EQ(Row(list, QStringLiteral("Tag")), nullptr) << object->ClassName().toStdString();
+        EXPECT_EQ(Row(list, QStringLiteral("Hour")), nullptr) << object->ClassName().toStdString();
+        EXPECT_NE(Row(list, QStringLiteral("Day")), nullptr) << object->ClassName().toStdString();
+    }
+    list.SetComponent(&gadget);
+    EXPECT_NE(Row(list, QStringLiteral("Tag")), nullptr);
+
+    // A later registration naming the property for the descendant brings it back there only.
+    frxPropertyEditors().Register(nullptr, &TGadgetGrandChild::StaticClassInfo(), QStringLiteral("tag"),
+                                  +[](TfrxCustomDesigner* d) -> std::unique_ptr<TfrxPropertyEditor> {
+                                      return std::make_unique<TfrxIntegerProperty>(d);
+                                  });
+    list.SetComponent(&grandChild);
+    EXPECT_NE(Row(list, QStringLiteral("Tag")), nullptr);
+    list.SetComponent(&child);
+    EXPECT_EQ(Row(list, QStringLiteral("Tag")), nullptr);
+}
+
+TEST(StandardPropertyEditors, ASelectionDropsPropertiesWhoseTypeNamesDifferWithinOneKind)
+{
+    frxRegisterStandardPropertyEditors();
+    TGadget gadget(nullptr);
+    TCounter counter(nullptr);
+    auto list = frxBuildPropertyList({&gadget, &counter}, nullptr);
+    ASSERT_NE(list, nullptr);
+    // "Count" is an Integer on one and a Cardinal on the other; "Name" is
+    // never shared; "Cursor" and "Tag" are.
+    EXPECT_EQ(Names(*list), QStringList({"Cursor", "Tag"}));
+    list->Items(0).Editor->SetValue(QStringLiteral("crHelp"));
+    EXPECT_EQ(gadget.cursor, platform::crHelp);
+    EXPECT_EQ(counter.cursor, platform::crHelp);
+}
+
+TEST(StandardPropertyEditors, ColourCellsAndListItemsDrawASwatch)
+{
+    frxRegisterStandardPropertyEditors();
+    TGadget gadget(nullptr);
+    gadget.color = platform::clRed;
+    TfrxPropertyList list(nullptr);
+    list.SetComponent(&gadget);
+    TfrxPropertyEditor& editor = *Row(list, QStringLiteral("Color"))->Editor;
+    editor.SetItemHeight(17);
+    EXPECT_EQ(editor.GetExtraLBSize(), 19);
+    editor.GetValues();
+
+    QImage image(120, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&image);
+    canvas.Brush()->SetColor(platform::clWhite);
+    editor.OnDrawItem(canvas, platform::Rect(0, 0, 120, 17));
+    // Drop-down item of "clBlue" (sorted list index) under the cell.
+    const int blue = editor.Values().IndexOf(QStringLiteral("clBlue"));
+    ASSERT_GE(blue, 0);
+    canvas.Brush()->SetColor(platform::clWhite);
+    editor.OnDrawLBItem(canvas, blue, platform::Rect(0, 20, 120, 37));
+    canvas.ReleaseDevice();
+    // Cell swatch from (0, 1) to (12, 13): grey outline, red inside.
+    EXPECT_EQ(image.pixel(0, 1), qRgb(128, 128, 128));
+    EXPECT_EQ(image.pixel(5, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(12, 6), qRgb(255, 255, 255));
+    // Item swatch from (2, 22) to (15, 35).
+    EXPECT_EQ(image.pixel(2, 22), qRgb(128, 128, 128));
+    EXPECT_EQ(image.pixel(8, 28), qRgb(0, 0, 255));
 }
 
 } // namespace
