@@ -844,6 +844,15 @@ int TfrxPreviewPages::GetAnchorPage(const QString& text)
     return anchor != nullptr ? IntProp(anchor, QStringLiteral("page"), 0) + 1 : 1;
 }
 
+std::optional<TfrxAnchorPlace> TfrxPreviewPages::FindAnchorPlace(const QString& text)
+{
+    TfrxXMLItem* anchor = FindAnchor(text);
+    if (anchor == nullptr)
+        return std::nullopt;
+    return TfrxAnchorPlace{IntProp(anchor, QStringLiteral("page"), 0),
+                           FloatProp(anchor, QStringLiteral("top"), 0)};
+}
+
 int TfrxPreviewPages::GetAnchorCurPosition()
 {
     return Section(kAnchors)->Count() - 1;

@@ -125,6 +125,7 @@ public:
     TfrxXMLItem* FindAnchor(const QString& text);
     // 1-based page of the anchor; 1 when there is none.
     int GetAnchorPage(const QString& text) override;
+    std::optional<TfrxAnchorPlace> FindAnchorPlace(const QString& text) override;
 
     // --- the current page ---
     // Paper of the source page made from page becomes custom, width by height pixels.

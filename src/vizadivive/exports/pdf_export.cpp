@@ -1694,6 +1694,19 @@ void TfrxPDFExport::AddLinks(TfrxView& view)
         annot.DestPage = n - 1;
         annot.DestY = Rnd(ToPdfY(0));
         AddAnnot(std::move(annot));
+    } else if (link.Kind() == TfrxHyperlinkKind::hkAnchor) {
+        auto* report = dynamic_cast<TfrxReport*>(Report);
+        TfrxCustomPreviewPages* pages = report != nullptr ? report->PreviewPages() : nullptr;
+        const std::optional<TfrxAnchorPlace> place =
+            pages != nullptr ? pages->FindAnchorPlace(link.Value()) : std::nullopt;
+        if (!place || !PageWillBeWritten(place->Page) || !std::isfinite(place->Top)) {
+            Note(QStringLiteral("The anchor link \"%1\" of %2 finds no anchor on an exported page and was left out")
+                     .arg(link.Value(), view.Name()));
+            return;
+        }
+        annot.DestPage = place->Page;
+        annot.DestY = Rnd(ToPdfY(place->Top));
+        AddAnnot(std::move(annot));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class TCanvas;
@@ -50,6 +51,12 @@ private:
 
 // The store of prepared pages: what the engine writes, the preview shows and
 // the exports and printing read.
+// An anchor's prepared page (0-based) and its top in pixels.
+struct TfrxAnchorPlace {
+    int Page = 0;
+    double Top = 0;
+};
+
 class TfrxCustomPreviewPages : public platform::TObject {
 public:
     KELVORA_CLASS(TfrxCustomPreviewPages)
@@ -80,6 +87,10 @@ public:
     // The 1-based page of the last anchor of that text (case ignored); 1
     // when there is none.
     virtual int GetAnchorPage(const QString& text) = 0;
+    // Where the last anchor of that text (case ignored) lies, or nothing
+    // when no anchor has it: links must not take an unknown anchor for the
+    // first page, as GetAnchorPage's answer would have them.
+    virtual std::optional<TfrxAnchorPlace> FindAnchorPlace(const QString&) { return std::nullopt; }
     virtual void AddPicture(TfrxComponent* picture) = 0;
     virtual bool BandExists(TfrxComponent* band) = 0;
     virtual int GetCurPosition() = 0;

@@ -4,11 +4,15 @@
 #include "platform/bitmap.h"
 #include "platform/font_resolver.h"
 #include "platform/streams.h"
+#include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/model/hyperlink.h"
 #include "vizadivive/model/views.h"
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -157,10 +161,12 @@ const PdfCase kCases[] = {
          Link(p, 170, TfrxHyperlinkKind::hkURL, QStringLiteral("a(b"));
          Link(p, 200, TfrxHyperlinkKind::hkPageNumber, QStringLiteral("2"));
          Link(p, 230, TfrxHyperlinkKind::hkPageNumber, QStringLiteral("x"));
+         Link(p, 260, TfrxHyperlinkKind::hkPageNumber, QStringLiteral("99999"));
+         Link(p, 290, TfrxHyperlinkKind::hkAnchor, QStringLiteral("Nowhere"));
      },
      nullptr,
      {"link"},
-     {"\"javascript:alert(1)\"", "\"file:///etc/passwd\"", "\"a(b\"", "\"x\""},
+     {"\"javascript:alert(1)\"", "\"file:///etc/passwd\"", "\"a(b\"", "\"x\"", "anchor link \"Nowhere\""},
      {"/URI (https://example.org/a%28b%29)", "/URI (https://example.org/stra%C3%9Fe)", "/URI (mailto:orders@", "/XYZ"}},
     {"hostile text and geometry",
      [](TestPages& t) {
@@ -390,6 +396,70 @@ TEST(PdfExportText, LinesSpanTheWidthTheLayoutMeasured)
         ASSERT_TRUE(m.hasMatch()) << cases[i].text;
         EXPECT_NEAR(m.captured(2).toDouble() - m.captured(1).toDouble(), expected[i], 0.5) << cases[i].text;
     }
+}
+
+TEST(PdfExportLinks, EachLinkGoesWhereItSaysOrIsLeftOut)
+{
+    const struct {
+        TfrxHyperlinkKind kind;
+        const char* value;
+        const char* target; // "page N", the URI, or "" for no link
+    } cases[] = {
+        {TfrxHyperlinkKind::hkPageNumber, "1", "page 1"},
+        {TfrxHyperlinkKind::hkPageNumber, "2", "page 2"},
+        {TfrxHyperlinkKind::hkPageNumber, "x", ""},
+        {TfrxHyperlinkKind::hkPageNumber, "0", ""},
+        {TfrxHyperlinkKind::hkAnchor, "totals", "page 2"},
+        // An unknown anchor makes no link, though the store's page query
+        // answers page 1 for it.
+        {TfrxHyperlinkKind::hkAnchor, "Nowhere", ""},
+        {TfrxHyperlinkKind::hkURL, "https://example.org/q?a=1", "https://example.org/q?a=1"},
+        {TfrxHyperlinkKind::hkURL, "javascript:alert(1)", ""},
+    };
+    TestPages pages;
+    TfrxReportPage* first = pages.AddPage();
+    pages.AddPage();
+    // The prepared report's store, with an anchor on the second page.
+    TfrxPreviewPages store(pages.report.get());
+    pages.report->SetPreviewPages(&store);
+    store.SetCurPage(1);
+    store.AddAnchor(QStringLiteral("Totals"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Link(first, 20 + 40 * double(i), cases[i].kind, QString::fromUtf8(cases[i].value));
+    QTemporaryDir dir;
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(RunExport(*pdf, pages));
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--json"), pdf->FileName}).out.toUtf8())
+            .object();
+    const QJsonObject objects = json.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    const auto object = [&](const QString& ref) {
+        return objects.value(QStringLiteral("obj:") + ref).toObject().value(QStringLiteral("value")).toObject();
+    };
+    const QJsonArray pageList = json.value(QStringLiteral("pages")).toArray();
+    ASSERT_EQ(pageList.size(), 2);
+    QMap<int, QString> found; // row → target
+    const QString firstPage = pageList.at(0).toObject().value(QStringLiteral("object")).toString();
+    for (const QJsonValue annot : object(firstPage).value(QStringLiteral("/Annots")).toArray()) {
+        const QJsonObject a = object(annot.toString());
+        const double top = a.value(QStringLiteral("/Rect")).toArray().at(3).toDouble();
+        const int row = int(std::lround(((1123 * 0.75 - top) / 0.75 - 20) / 40));
+        QString target;
+        if (a.contains(QStringLiteral("/Dest"))) {
+            const QString page = a.value(QStringLiteral("/Dest")).toArray().at(0).toString();
+            for (qsizetype p = 0; p < pageList.size(); ++p)
+                if (pageList.at(p).toObject().value(QStringLiteral("object")).toString() == page)
+                    target = QStringLiteral("page %1").arg(p + 1);
+        } else {
+            target = a.value(QStringLiteral("/A")).toObject().value(QStringLiteral("/URI")).toString().mid(2);
+        }
+        found.insert(row, target);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(found.value(int(i)), QString::fromUtf8(cases[i].target)) << cases[i].value;
 }
 
 TEST(PdfExportArchive, MetadataIsWellFormedAndAgreesWithTheDocumentInformation)
