@@ -4,6 +4,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/forms.h"
 #include "platform/process.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/model/aggregates.h"
@@ -495,12 +496,19 @@ bool TfrxEngine::RunDialogs()
     }
     for (TfrxComponent* c : report_->Objects()) {
         auto* dialog = As<TfrxDialogPage>(c);
-        if (dialog == nullptr || !dialog->Visible() || dialog->Objects().empty())
+        if (dialog == nullptr || !dialog->Visible())
             continue;
-        // Dialog windows are shown by whoever installs OnRunDialog; a
-        // headless run passes the pages over.
+        platform::TForm* form = dialog->DialogForm();
+        if (form != nullptr)
+            form->SetBorderStyle(platform::TBorderStyle(dialog->BorderStyle()));
+        if (form != nullptr ? form->ControlCount() == 0 : dialog->Objects().empty())
+            continue;
         if (OnRunDialog)
             OnRunDialog(dialog);
+        else
+            dialog->ShowModal();
+        if (dialog->ModalResult() == platform::mrCancel)
+            return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "vizadivive/engine/engine_startup.h"
 
 #include "vizadivive/engine/dialog_controls.h"
+#include "vizadivive/engine/dialog_form.h"
 #include "vizadivive/engine/dialog_controls_module.h"
 #include "vizadivive/engine/engine.h"
 #include "vizadivive/engine/preview_form.h"
@@ -34,6 +35,7 @@ void frxEngineStartup()
 {
     frxRegisterDialogControls();
     frxEnrolDialogControlsModule();
+    frxInstallDialogFormFactory();
     frxSetPreviewPagesFactory([](TfrxReport* report) -> std::unique_ptr<TfrxCustomPreviewPages> {
         return std::make_unique<TfrxPreviewPages>(report);
     });
@@ -58,6 +60,7 @@ void frxEngineStartup()
 void frxEngineShutdown()
 {
     frxWithdrawDialogControlsModule();
+    frxRemoveDialogFormFactory();
     frxSetPreviewPagesFactory(nullptr);
     frxSetEngineFactory(nullptr);
     frxSetProgressWindowFactory(nullptr);

@@ -1,13 +1,20 @@
 #include "vizadivive/model/pages.h"
 
 #include "platform/formatting.h"
+#include "platform/forms.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/frame.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/report_base.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/views.h"
 
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace vizadivive {
@@ -416,14 +423,14 @@ const platform::TClassInfo& TfrxDialogPage::StaticClassInfo()
             P::Ordinal("Color", platform::TypeInfoTColor(), &T::Color, &T::SetColor).Default(platform::clBtnFace),
             P::Float("Height", &T::Height, &T::SetHeight),
             P::Float("ClientHeight", &T::ClientHeight, &T::SetClientHeight).Stored([](const O& o) {
-                return static_cast<const T&>(o).ClientHeight() != 0;
+                return static_cast<const T&>(o).clientHeight_ != 0;
             }),
             P::Float("Left", &T::Left, &T::SetLeft),
             P::Enum("Position", TypeInfoTPosition(), &T::Position, &T::SetPosition).Default(poScreenCenter),
             P::Float("Top", &T::Top, &T::SetTop),
             P::Float("Width", &T::Width, &T::SetWidth),
             P::Float("ClientWidth", &T::ClientWidth, &T::SetClientWidth).Stored([](const O& o) {
-                return static_cast<const T&>(o).ClientWidth() != 0;
+                return static_cast<const T&>(o).clientWidth_ != 0;
             }),
             P::Enum("WindowState", TypeInfoTWindowState(), &T::WindowState, &T::SetWindowState).Default(wsNormal),
             event("OnActivate", &T::OnActivate),
@@ -440,15 +447,243 @@ const platform::TClassInfo& TfrxDialogPage::StaticClassInfo()
     return info;
 }
 
+namespace {
+
+TfrxDialogFormFactory& DialogFormFactory()
+{
+    static TfrxDialogFormFactory factory;
+    return factory;
+}
+
+int Rounded(double value)
+{
+    return int(platform::Round(value));
+}
+
+platform::TPosition FormPosition(TPosition position)
+{
+    // The platform's forms know no main-form or owner-form centring.
+    return position > poDesktopCenter ? platform::poScreenCenter : platform::TPosition(position);
+}
+
+} // namespace
+
+void frxSetDialogFormFactory(TfrxDialogFormFactory factory)
+{
+    DialogFormFactory() = std::move(factory);
+}
+
 TfrxDialogPage::TfrxDialogPage(platform::TComponent* owner) : TfrxPage(owner)
 {
+    if (const TfrxDialogFormFactory& factory = DialogFormFactory(); factory.Create) {
+        auto* report = dynamic_cast<TfrxReport*>(Report());
+        const bool threadSafe = report != nullptr && report->EngineOptions()->EnableThreadSafe();
+        const qint32 tag = Tag();
+        if (threadSafe)
+            SetTag(318);
+        form_ = factory.Create(this);
+        SetTag(tag);
+        form_->SetKeyPreview(true);
+        form_->SetShowHint(true);
+    }
     Font()->SetName(QStringLiteral("Tahoma"));
     Font()->SetSize(8);
+    SetColor(platform::clBtnFace);
+}
+
+TfrxDialogPage::~TfrxDialogPage()
+{
+    // A template read in thread-safe mode may be creating objects of this
+    // page's report; the page and its window go while no read runs.
+    const std::lock_guard lock(frxTemplateLock());
+    Clear();
+    form_.reset();
 }
 
 QString TfrxDialogPage::GetDescription() const
 {
     return frxResources().Get(QStringLiteral("obDlgPage"));
+}
+
+platform::TWinControl* TfrxDialogPage::DialogParentControl() const
+{
+    return form_.get();
+}
+
+void TfrxDialogPage::SetCaption(const QString& v)
+{
+    caption_ = v;
+    if (form_)
+        form_->SetCaption(v);
+}
+
+void TfrxDialogPage::SetColor(platform::TColor v)
+{
+    color_ = v;
+    if (form_)
+        form_->SetColor(v);
+}
+
+void TfrxDialogPage::DoFontChange()
+{
+    TfrxPage::DoFontChange();
+    if (form_)
+        form_->SetFont(Font());
+}
+
+void TfrxDialogPage::SetLeft(double value)
+{
+    TfrxPage::SetLeft(value);
+    if (form_)
+        form_->SetLeft(Rounded(value));
+}
+
+void TfrxDialogPage::SetTop(double value)
+{
+    TfrxPage::SetTop(value);
+    if (form_)
+        form_->SetTop(Rounded(value));
+}
+
+void TfrxDialogPage::SetWidth(double value)
+{
+    TfrxPage::SetWidth(value);
+    // A stored client size wins over the outer size while a template loads.
+    if (form_ && !(IsLoading() && clientWidth_ != 0))
+        form_->SetWidth(Rounded(value));
+}
+
+void TfrxDialogPage::SetHeight(double value)
+{
+    TfrxPage::SetHeight(value);
+    if (form_ && !(IsLoading() && clientHeight_ != 0))
+        form_->SetHeight(Rounded(value));
+}
+
+double TfrxDialogPage::ClientWidth() const
+{
+    return form_ ? form_->ClientWidth() : clientWidth_;
+}
+
+void TfrxDialogPage::SetClientWidth(double v)
+{
+    clientWidth_ = v;
+    if (!form_)
+        return;
+    form_->SetClientWidth(Rounded(v));
+    TfrxPage::SetWidth(form_->Width());
+}
+
+double TfrxDialogPage::ClientHeight() const
+{
+    return form_ ? form_->ClientHeight() : clientHeight_;
+}
+
+void TfrxDialogPage::SetClientHeight(double v)
+{
+    clientHeight_ = v;
+    if (!form_)
+        return;
+    form_->SetClientHeight(Rounded(v));
+    TfrxPage::SetHeight(form_->Height());
+}
+
+void TfrxDialogPage::StoreFormBounds()
+{
+    TfrxPage::SetLeft(form_->Left());
+    TfrxPage::SetTop(form_->Top());
+    TfrxPage::SetWidth(form_->Width());
+    TfrxPage::SetHeight(form_->Height());
+}
+
+void TfrxDialogPage::NotifyScript(const QString& procName)
+{
+    if (TfrxReportBase* report = frxReportOf(this))
+        report->DoNotifyEvent(form_.get(), procName, true);
+}
+
+void TfrxDialogPage::Initialize()
+{
+    if (!form_)
+        return;
+    platform::TForm& form = *form_;
+    if (form.Visible())
+        form.Hide();
+    form.SetPosition(FormPosition(position_));
+    form.SetWindowState(platform::TWindowState(windowState_));
+    using platform::TObject;
+    form.OnActivate = [this](TObject*) {
+        StoreFormBounds();
+        NotifyScript(OnActivate);
+        for (TfrxComponent* c : AllObjects()) {
+            auto* control = dynamic_cast<TfrxDialogControl*>(c);
+            if (control != nullptr && control->OnActivate)
+                control->OnActivate(this);
+        }
+    };
+    form.OnClick = [this](TObject*) { NotifyScript(OnClick); };
+    form.OnDeactivate = [this](TObject*) { NotifyScript(OnDeactivate); };
+    form.OnHide = [this](TObject*) { NotifyScript(OnHide); };
+    form.OnResize = [this](TObject*) { NotifyScript(OnResize); };
+    form.OnShow = [this](TObject*) { NotifyScript(OnShow); };
+    form.OnCloseQuery = [this](TObject* sender, bool& canClose) {
+        TfrxReportBase* report = frxReportOf(this);
+        if (report == nullptr)
+            return;
+        platform::Variant params = platform::VarArrayOf({platform::Variant::FromObject(sender), canClose});
+        report->DoParamEvent(OnCloseQuery, params, true);
+        canClose = platform::VarArrayGet(params, {1}).AsBoolean();
+    };
+    const auto keyEvent = [this](const QString TfrxDialogPage::*procName) {
+        return [this, procName](TObject* sender, quint16& key, platform::TShiftState shift) {
+            TfrxReportBase* report = frxReportOf(this);
+            if (report == nullptr)
+                return;
+            platform::Variant params = platform::VarArrayOf({platform::Variant::FromObject(sender), int(key),
+                                                             platform::Variant::FromByte(frxShiftStateToByte(shift))});
+            report->DoParamEvent(this->*procName, params, true);
+            key = quint16(platform::VarArrayGet(params, {1}).AsInteger());
+        };
+    };
+    form.OnKeyDown = keyEvent(&TfrxDialogPage::OnKeyDown);
+    form.OnKeyUp = keyEvent(&TfrxDialogPage::OnKeyUp);
+    form.OnKeyPress = [this](TObject* sender, QChar& key) {
+        TfrxReportBase* report = frxReportOf(this);
+        if (report == nullptr)
+            return;
+        platform::Variant params = platform::VarArrayOf({platform::Variant::FromObject(sender), QString(key)});
+        report->DoParamEvent(OnKeyPress, params, true);
+        const QString text = platform::VarToStr(platform::VarArrayGet(params, {1}));
+        key = text.isEmpty() ? QChar(0) : text[0];
+    };
+    form.OnMouseMove = [this](TObject*, platform::TShiftState, int, int) {
+        if (TfrxReportBase* report = frxReportOf(this))
+            report->SetProgressMessage(QString(), true);
+    };
+}
+
+int TfrxDialogPage::ShowModal()
+{
+    if (!form_)
+        return modalResult_;
+    Initialize();
+    form_->SetBorderStyle(platform::TBorderStyle(borderStyle_));
+    form_->SetFormStyle(platform::fsNormal);
+    DialogFormFactory().SetOnModify(*form_, [this](platform::TObject*) { StoreFormBounds(); });
+    const platform::TScopeExit stayOnTop([this] { form_->SetFormStyle(platform::fsStayOnTop); });
+    return form_->ShowModal();
+}
+
+int TfrxDialogPage::ModalResult() const
+{
+    return form_ ? form_->ModalResult() : modalResult_;
+}
+
+void TfrxDialogPage::SetModalResult(int value)
+{
+    modalResult_ = value;
+    if (form_)
+        form_->SetModalResult(value);
 }
 
 // --- TfrxDataPage ----------------------------------------------------------

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "platform/colors.h"
+#include "platform/control_events.h"
 #include "platform/string_list.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/dataset_link.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
 class TCanvas;
+class TForm;
 class TPicture;
+class TWinControl;
 } // namespace platform
 
 // The direct children of a report: printable pages (paper in millimetres,
@@ -200,32 +204,61 @@ enum TPosition : quint8 {
 };
 enum TWindowState : quint8 { wsNormal, wsMinimized, wsMaximized };
 
-// The dialog page keeps its window's settings; the window itself is made
-// when the page is shown.
+// A dialog page is a window shown before the report is built. It keeps the
+// window's settings and mirrors them into its window, which exists from the
+// page's construction to its destruction and is hidden between shows. The
+// window class lives with the engine, which hands its factory over at
+// start-up; a page made without one has no window (and shows nothing).
 class TfrxDialogPage : public TfrxPage {
 public:
     KELVORA_CLASS(TfrxDialogPage)
     explicit TfrxDialogPage(platform::TComponent* owner);
+    ~TfrxDialogPage() override;
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; }
     QString Caption() const { return caption_; }
-    void SetCaption(const QString& v) { caption_ = v; }
+    void SetCaption(const QString& v);
     platform::TColor Color() const { return color_; }
-    void SetColor(platform::TColor v) { color_ = v; }
-    double ClientWidth() const { return clientWidth_; }
-    void SetClientWidth(double v) { clientWidth_ = v; }
-    double ClientHeight() const { return clientHeight_; }
-    void SetClientHeight(double v) { clientHeight_ = v; }
+    void SetColor(platform::TColor v);
+    // The window's client size; the size last written without a window.
+    double ClientWidth() const;
+    void SetClientWidth(double v);
+    double ClientHeight() const;
+    void SetClientHeight(double v);
     TPosition Position() const { return position_; }
     void SetPosition(TPosition v) { position_ = v; }
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState v) { windowState_ = v; }
     QString GetDescription() const override;
 
+    void SetLeft(double value) override;
+    void SetTop(double value) override;
+    void SetWidth(double value) override;
+    void SetHeight(double value) override;
+
+    // The window (a TfrxDialogForm), or none without the engine.
+    platform::TForm* DialogForm() const { return form_.get(); }
+    platform::TWinControl* DialogParentControl() const override;
+    // Hides the window, gives it the page's place and state and routes its
+    // events to the page's script events.
+    void Initialize();
+    // Shows the window modally and returns its modal result (mrNone without
+    // a window).
+    int ShowModal();
+    int ModalResult() const;
+    void SetModalResult(int value);
+
     QString OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress, OnKeyUp, OnShow, OnResize;
 
+protected:
+    void DoFontChange() override;
+
 private:
+    void StoreFormBounds();
+    void NotifyScript(const QString& procName);
+
+    std::unique_ptr<platform::TForm> form_;
     TFormBorderStyle borderStyle_ = bsSizeable;
     QString caption_;
     platform::TColor color_ = platform::clBtnFace;
@@ -233,7 +266,17 @@ private:
     double clientHeight_ = 0;
     TPosition position_ = poScreenCenter;
     TWindowState windowState_ = wsNormal;
+    int modalResult_ = 0;
 };
+
+// Makes the window of a dialog page (the engine's TfrxDialogForm) and sets
+// the notification it sends once the user finished moving or sizing it.
+// The owner's Tag is 318 while a thread-safe window is asked for.
+struct TfrxDialogFormFactory {
+    std::function<std::unique_ptr<platform::TForm>(platform::TComponent* owner)> Create;
+    std::function<void(platform::TForm& form, platform::TNotifyEvent onModify)> SetOnModify;
+};
+void frxSetDialogFormFactory(TfrxDialogFormFactory factory);
 
 class TfrxDataPage : public TfrxPage {
 public:

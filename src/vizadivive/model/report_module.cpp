@@ -317,6 +317,10 @@ TfrxReportModelModule::TfrxReportModelModule(TfsScript* AScript) : TfsRTTIModule
     };
     for (const auto& b : bands)
         cls(b.info, b.ancestor);
+    if (TfsClassVariable* c = s->FindClass(QStringLiteral("TfrxDialogPage"))) {
+        c->AddMethod(QStringLiteral("function ShowModal: Integer"), call);
+        c->AddProperty(QStringLiteral("ModalResult"), QStringLiteral("Integer"), read, write);
+    }
     if (TfsClassVariable* c = cls(TfrxEngineOptions::StaticClassInfo(), "TPersistent"))
         c->AddProperty(QStringLiteral("DestroyForms"), QStringLiteral("Boolean"), read, write);
     cls(TfrxPrintOptions::StaticClassInfo(), "TPersistent");
@@ -503,6 +507,9 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
         } else if (is("SETBOUNDS")) {
             self.SetBounds(p(0).AsDouble(), p(1).AsDouble(), p(2).AsDouble(), p(3).AsDouble());
         }
+    } else if (ClassType == &TfrxDialogPage::StaticClassInfo()) {
+        if (is("SHOWMODAL"))
+            return Variant(fsSelf<TfrxDialogPage>(Instance, m).ShowModal());
     } else if (ClassType == &TfrxDialogControl::StaticClassInfo()) {
         if (is("SETFOCUS")) {
             if (auto* control = dynamic_cast<platform::TWinControl*>(fsSelf<TfrxDialogControl>(Instance, m).Control()))
@@ -671,6 +678,9 @@ Variant TfrxReportModelModule::ReadProp(TObject* Instance, const TClassInfo* Cla
     } else if (ClassType == &TfrxBand::StaticClassInfo()) {
         if (is("OVERFLOW"))
             return Variant(fsSelf<TfrxBand>(Instance, n).Overflow);
+    } else if (ClassType == &TfrxDialogPage::StaticClassInfo()) {
+        if (is("MODALRESULT"))
+            return Variant(fsSelf<TfrxDialogPage>(Instance, n).ModalResult());
     } else if (ClassType == &TfrxEngineOptions::StaticClassInfo()) {
         if (is("DESTROYFORMS"))
             return Variant(fsSelf<TfrxEngineOptions>(Instance, n).DestroyForms());
@@ -700,6 +710,9 @@ void TfrxReportModelModule::WriteProp(TObject* Instance, const TClassInfo* Class
     } else if (ClassType == &TfrxView::StaticClassInfo()) {
         if (is("TAGSTR"))
             fsSelf<TfrxView>(Instance, n).SetTagStr(Value.AsString());
+    } else if (ClassType == &TfrxDialogPage::StaticClassInfo()) {
+        if (is("MODALRESULT"))
+            fsSelf<TfrxDialogPage>(Instance, n).SetModalResult(Value.AsInteger());
     } else if (ClassType == &TfrxCustomMemoView::StaticClassInfo()) {
         auto& self = fsSelf<TfrxCustomMemoView>(Instance, n);
         if (is("TEXT"))
