@@ -1,5 +1,6 @@
 #include "platform/file_utils.h"
 #include "shell/main_window.h"
+#include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/property_editors.h"
 #include "vizadivive/designer/report_wizard.h"
@@ -13,7 +14,7 @@
 #include <QApplication>
 
 // Start-up: the modules' start-up routines in their fixed order (script
-// languages and their binding modules below the report model that owns scripts, the export and designer texts, then
+// languages and their binding modules below the report model that owns scripts, the export and designer texts, the designer window, then
 // the model's widget prompts), the application object, then the main window, whose creation
 // reads the settings and fills the template lists. The process ends with the
 // message loop, which the command-line mode also ends (with its exit code);
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     vizadivive::frxDesignerTextsStartup();
     vizadivive::frxRegisterStandardPropertyEditors();
     vizadivive::frxReportWizardsStartup();
+    vizadivive::frxDesignerFormStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;
     {

@@ -1,6 +1,7 @@
 #include "shell/vizadivive_report.h"
 
 #include "platform/components.h"
+#include "vizadivive/designer/designer_component.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/report.h"
 
@@ -10,6 +11,10 @@ VizaDiviveShellReport::VizaDiviveShellReport()
     : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new vizadivive::TfrxReport(form_.get()))
 {
     report_->SetName(QStringLiteral("frxReport1"));
+    // The settings component the designer window reads; it assigns no
+    // events, so the designer saves to the file the shell loaded.
+    auto* designer = new vizadivive::TfrxDesigner(form_.get());
+    designer->SetName(QStringLiteral("frxDesigner1"));
     for (int i = 0; i < static_cast<int>(dataSets_.size()); ++i) {
         const QString letter(QChar(u'A' + i));
         auto* ds = new vizadivive::TfrxDBDataset(form_.get());

@@ -1,0 +1,728 @@
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/ini_files.h"
+#include "test_support.h"
+#include "vizadivive/designer/designer_component.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/palette.h"
+#include "vizadivive/designer/rulers.h"
+#include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/designer/undo_buffer.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/object_registry.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/views.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// Answers the window's questions and file dialogs as a user would, in order.
+class FakePrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        asked << msg;
+        return answers.isEmpty() ? int(platform::mrCancel) : answers.takeFirst();
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        ++fileDialogs;
+        if (files.isEmpty())
+            return false;
+        dialog.Accept({files.takeFirst()}, 1);
+        return true;
+    }
+    QStringList asked;
+    QList<int> answers;
+    QStringList files;
+    int fileDialogs = 0;
+};
+
+class DesignerFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+        frxDesignerTextsStartup();
+        frxDesignerFormStartup();
+    }
+    static void TearDownTestSuite()
+    {
+        frxEngineShutdown();
+        frxModelShutdown();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto owned = std::make_unique<FakePrompts>();
+        prompts = owned.get();
+        previousPrompts = platform::SetPromptService(std::move(owned));
+        templatePath = dir.filePath(QStringLiteral("page.fr3"));
+        Reload();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        report.reset();
+        platform::SetPromptService(std::move(previousPrompts));
+    }
+
+    // A fresh copy of the template, loaded into a fresh report.
+    void Reload()
+    {
+        form.reset();
+        QFile::remove(templatePath);
+        ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), templatePath));
+        QFile::setPermissions(templatePath, QFile::ReadOwner | QFile::WriteOwner);
+        report = std::make_unique<TfrxReport>(nullptr);
+        ASSERT_TRUE(report->LoadFromFile(templatePath));
+        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+    }
+    TfrxDesignerForm& Open()
+    {
+        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    QStringList TabTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < form->Tabs()->count(); ++i)
+            texts << form->Tabs()->tabText(i);
+        return texts;
+    }
+    TfrxComponent* Find(const char* name) const { return report->FindObject(QString::fromLatin1(name)); }
+    QToolButton* Button(const char* name) const { return form->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    // A page point as a workspace pixel.
+    QPoint At(double x, double y) const
+    {
+        const double s = form->Workspace()->Scale();
+        return QPoint(qRound(x * s), qRound(y * s));
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        TDesignerWorkspace* ws = form->Workspace();
+        QTest::mouseMove(ws, from);
+        QTest::mousePress(ws, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), ws->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(ws, &move);
+        QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
+    }
+    // A copy of the saved file, loaded afresh.
+    std::unique_ptr<TfrxReport> Saved(const QString& path) const
+    {
+        auto saved = std::make_unique<TfrxReport>(nullptr);
+        EXPECT_TRUE(saved->LoadFromFile(path));
+        return saved;
+    }
+
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    QTemporaryDir dir;
+    QString templatePath;
+    FakePrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    std::unique_ptr<TfrxReport> report;
+    std::unique_ptr<TfrxDesignerForm> form;
+};
+
+} // namespace
+
+TEST_F(DesignerFormTest, OpensOnTheFirstReportPageWithTheCodeAndDataTabs)
+{
+    Open();
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(form->Tabs()->currentIndex(), 2);
+    EXPECT_EQ(form->Page(), Find("Page1"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - page.fr3"));
+    EXPECT_FALSE(form->Modified());
+    EXPECT_FALSE(form->Action(QStringLiteral("SaveCmd"))->isEnabled());
+    // The page's objects, then the report and the page; the page is selected.
+    ASSERT_GE(form->Objects().size(), 2u);
+    EXPECT_EQ(form->Objects().back(), Find("Page1"));
+    EXPECT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{Find("Page1")});
+    for (const char* name : {"StandardTB", "TextTB", "FrameTB", "AlignTB", "ExtraToolsTB", "ObjectsTB1"})
+        EXPECT_NE(form->findChild<QToolBar*>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char* name : {"frxObjectInspector", "frxDataTreeForm", "frxReportTreeForm", "frxWatchForm"})
+        EXPECT_NE(form->ToolWindow(QString::fromLatin1(name)), nullptr) << name;
+    for (const char* name :
+         {"FileMenu", "EditMenu", "ReportMenu", "ViewMenu", "HelpMenu", "PagePopup", "TabPopup", "BandsPopup"})
+        EXPECT_NE(form->findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(form->findChild<QStatusBar*>(QStringLiteral("StatusBar")), nullptr);
+}
+
+TEST_F(DesignerFormTest, AReportWithoutPagesGetsDataAndPage1)
+{
+    report = std::make_unique<TfrxReport>(nullptr);
+    report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+    Open();
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(form->Page()->Name(), QStringLiteral("Page1"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - Untitled.fr3"));
+}
+
+TEST_F(DesignerFormTest, ClickingTabsSwitchesBetweenCodeAndPages)
+{
+    Open();
+    QTabBar* tabs = form->Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(form->Page(), nullptr);
+    EXPECT_TRUE(form->CodeWindow()->isVisible());
+    EXPECT_FALSE(form->ScrollBox()->isVisible());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(form->Page(), Find("Data"));
+    EXPECT_EQ(form->Units(), TfrxDesignerUnits::duPixels);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(form->Page(), Find("Page1"));
+    // The user's units come back on a report page.
+    EXPECT_EQ(form->Units(), TfrxDesignerUnits::duCM);
+}
+
+TEST_F(DesignerFormTest, RestrictionsRedirectTheCodeAndDataTabs)
+{
+    TfrxDesigner comp(nullptr);
+    comp.Restrictions = {drDontEditReportScript, drDontEditInternalDatasets};
+    Open();
+    QTabBar* tabs = form->Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(form->Page(), Find("Page1")) << "code tab → data tab → first report page";
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(form->Page(), Find("Page1"));
+}
+
+TEST_F(DesignerFormTest, ScaleIsClampedAndShownInTheZoomBox)
+{
+    Open();
+    const struct {
+        double set;
+        double scale;
+        const char* shown;
+    } rows[] = {{0, 1, "100%"}, {25, 20, "2000%"}, {1.5, 1.5, "150%"}, {0.25, 0.25, "25%"}};
+    auto* box = form->findChild<QComboBox*>(QStringLiteral("ScaleCB"));
+    ASSERT_NE(box, nullptr);
+    for (const auto& row : rows) {
+        form->SetScale(row.set);
+        EXPECT_DOUBLE_EQ(form->Scale(), row.scale) << row.set;
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(row.shown)) << row.set;
+        EXPECT_DOUBLE_EQ(form->Workspace()->Scale(), row.scale);
+    }
+    form->ApplyScaleText(-1, QStringLiteral("75 %"));
+    EXPECT_DOUBLE_EQ(form->Scale(), 0.75);
+    form->ApplyScaleText(-1, QString());
+    EXPECT_DOUBLE_EQ(form->Scale(), 0.75);
+}
+
+TEST_F(DesignerFormTest, UnitsPanelDoubleClickCyclesTheUnits)
+{
+    Open();
+    auto* panel = form->findChild<QLabel*>(QStringLiteral("UnitsPanel"));
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        TfrxDesignerUnits after;
+        const char* text;
+    } rows[] = {{TfrxDesignerUnits::duInches, "Inches"},
+                {TfrxDesignerUnits::duPixels, "Pixels"},
+                {TfrxDesignerUnits::duCM, "Centimeters"}};
+    for (const auto& row : rows) {
+        QTest::mouseDClick(panel, Qt::LeftButton);
+        EXPECT_EQ(form->Units(), row.after);
+        EXPECT_EQ(panel->text(), QString::fromLatin1(row.text));
+    }
+    // The data page's dialog grid keeps its pixels.
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(1).center());
+    QTest::mouseDClick(panel, Qt::LeftButton);
+    EXPECT_EQ(form->Units(), TfrxDesignerUnits::duPixels);
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(2).center());
+    EXPECT_EQ(form->Units(), TfrxDesignerUnits::duCM);
+}
+
+TEST_F(DesignerFormTest, DefaultObjectSizeAndUnitConversionFollowTheUnits)
+{
+    Open();
+    const struct {
+        TfrxDesignerUnits units;
+        double width, height;
+        double mm10;
+    } rows[] = {
+        {TfrxDesignerUnits::duCM, 2.5 * 37.7953, 0.5 * 37.7953, 1},
+        {TfrxDesignerUnits::duInches, 96, 19.2, 10 / 25.4},
+        {TfrxDesignerUnits::duPixels, 80, 16, 10 * 96 / 25.4},
+        {TfrxDesignerUnits::duChars, 96, 17, 4},
+    };
+    for (const auto& row : rows) {
+        form->SetUnits(row.units);
+        EXPECT_NEAR(form->GetDefaultObjectSize().x(), row.width, 1e-9);
+        EXPECT_NEAR(form->GetDefaultObjectSize().y(), row.height, 1e-9);
+        EXPECT_NEAR(form->mmToUnits(10), row.mm10, 1e-9);
+    }
+}
+
+// --- menus and shortcuts ----------------------------------------------------
+
+TEST_F(DesignerFormTest, ActionsCarryTheirShortcuts)
+{
+    Open();
+    const struct {
+        const char* action;
+        QKeySequence keys;
+    } rows[] = {
+        {"UndoCmd", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"CutCmd", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"CopyCmd", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"PasteCmd", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"SelectAllCmd", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"OpenCmd", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"SaveCmd", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"PreviewCmd", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"ExitCmd", QKeySequence(Qt::ALT | Qt::Key_X)},
+        {"FindCmd", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"ReplaceCmd", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"FindNextCmd", QKeySequence(Qt::Key_F3)},
+        {"HelpContentsCmd", QKeySequence(Qt::Key_F1)},
+        {"InspectorTBCmd", QKeySequence(Qt::Key_F11)},
+        {"RedoCmd", QKeySequence()},
+        {"SaveAsCmd", QKeySequence()},
+        {"NewReportCmd", QKeySequence()},
+        {"DeletePageCmd", QKeySequence()},
+    };
+    for (const auto& row : rows) {
+        QAction* action = form->Action(QString::fromLatin1(row.action));
+        ASSERT_NE(action, nullptr) << row.action;
+        EXPECT_EQ(action->shortcut(), row.keys) << row.action;
+    }
+}
+
+TEST_F(DesignerFormTest, FileMenuItemsRunTheirCommands)
+{
+    Open();
+    const QStringList names{QStringLiteral("NewMI"),    QStringLiteral("OpenMI"),    QStringLiteral("SaveMI"),
+                            QStringLiteral("SaveAsMI"), QStringLiteral("PreviewMI"), QStringLiteral("PageSettingsMI"),
+                            QStringLiteral("SepMI11"),  QStringLiteral("SepMI4"),    QStringLiteral("ExitMI")};
+    QStringList inMenu;
+    for (QAction* a : form->FileMenu()->actions())
+        if (names.contains(a->objectName()))
+            inMenu << a->objectName();
+    EXPECT_EQ(inMenu, names);
+    // Save As from the menu asks for a name and writes there.
+    const QString other = dir.filePath(QStringLiteral("other.fr3"));
+    prompts->files << other;
+    form->findChild<QAction*>(QStringLiteral("SaveAsMI"))->trigger();
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(report->FileName(), other);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - other.fr3"));
+}
+
+// --- open, modify, save ---------------------------------------------------------
+
+TEST_F(DesignerFormTest, TextToolInsertsATextObjectThatCtrlSSaves)
+{
+    Open();
+    QTest::mouseClick(Button("TextToolB"), Qt::LeftButton);
+    EXPECT_EQ(form->Workspace()->Tool(), TfrxDesignTool::dtText);
+    auto* band = Find("MasterData1");
+    const QPoint from = At(300, band->Top() + 4);
+    const QPoint to = At(400, band->Top() + 24);
+    Drag(from, to);
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* made = dynamic_cast<TfrxMemoView*>(form->SelectedObjects().front());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->UndoBuffer()->UndoCount(), 2);
+    // The in-place editor is open on the new object: typing fills it.
+    TInplaceMemo* editor = form->Workspace()->InplaceMemo();
+    ASSERT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("Hello"));
+    QTest::mouseClick(Button("ObjectSelectB"), Qt::LeftButton);
+    editor->EditDone();
+    EXPECT_EQ(made->Text().trimmed(), QStringLiteral("Hello"));
+    const QString name = made->Name();
+
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(prompts->fileDialogs, 0) << "a named report saves without a dialog";
+    const auto saved = Saved(templatePath);
+    auto* again = dynamic_cast<TfrxMemoView*>(saved->FindObject(name));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Text().trimmed(), QStringLiteral("Hello"));
+    EXPECT_EQ(again->Parent()->Name(), QStringLiteral("MasterData1"));
+    EXPECT_EQ(dynamic_cast<TfrxMemoView*>(saved->FindObject("Memo3"))->Text().trimmed(), QStringLiteral("Data"));
+}
+
+TEST_F(DesignerFormTest, SaveAsCancelledKeepsTheChangesMarked)
+{
+    report->SetFileName(QString());
+    Open();
+    form->SetModified(true);
+    EXPECT_FALSE(form->SaveFile(false, true));
+    EXPECT_EQ(prompts->fileDialogs, 1);
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(DesignerFormTest, AFailedWriteIsShownAndKeepsTheChanges)
+{
+    report->SetFileName(dir.filePath(QStringLiteral("missing/folder/page.fr3")));
+    Open();
+    form->SetModified(true);
+    EXPECT_FALSE(form->SaveFile(false, true));
+    EXPECT_EQ(prompts->asked.size(), 1);
+    EXPECT_TRUE(form->Modified());
+}
+
+// --- closing ------------------------------------------------------------------------------
+
+TEST_F(DesignerFormTest, ClosingAsksOnlyWhenModified)
+{
+    const struct {
+        bool modified;
+        int answer;
+        bool closes;
+        bool asked;
+        bool reportModified;
+        bool written;
+    } rows[] = {
+        {false, platform::mrCancel, true, false, false, false},
+        {true, platform::mrCancel, false, true, true, false},
+        {true, platform::mrNo, true, true, false, false},
+        {true, platform::mrYes, true, true, true, true},
+    };
+    for (const auto& row : rows) {
+        Reload();
+        Open();
+        const QByteArray before = testsupport::ReadFileBytes(templatePath);
+        if (row.modified) {
+            static_cast<TfrxMemoView*>(Find("Memo3"))->SetText(QStringLiteral("changed"));
+            form->SetModified(true);
+        }
+        prompts->answers = {row.answer};
+        prompts->asked.clear();
+        QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+        EXPECT_EQ(!form->isVisible(), row.closes) << row.answer;
+        EXPECT_EQ(!prompts->asked.isEmpty(), row.asked) << row.answer;
+        if (row.asked) {
+            EXPECT_EQ(prompts->asked.front(), QStringLiteral("Save changes to  page.fr3?"));
+        }
+        if (row.closes) {
+            EXPECT_EQ(report->Modified(), row.reportModified) << row.answer;
+        } else {
+            EXPECT_TRUE(form->Modified());
+        }
+        EXPECT_EQ(testsupport::ReadFileBytes(templatePath) != before, row.written) << row.answer;
+        form.reset();
+    }
+}
+
+TEST_F(DesignerFormTest, DesignReportRunsTheWindowModallyAndFreesIt)
+{
+    QPointer<QWidget> seen;
+    QTimer::singleShot(0, [&] {
+        seen = QApplication::activeModalWidget();
+        if (seen == nullptr)
+            seen = qobject_cast<QWidget*>(dynamic_cast<QObject*>(report->Designer()));
+        ASSERT_NE(seen, nullptr);
+        seen->close();
+    });
+    report->DesignReport(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(report->Designer(), nullptr);
+    EXPECT_EQ(seen, nullptr) << "the report freed the window";
+}
+
+// --- opening --------------------------------------------------------------------------------
+
+TEST_F(DesignerFormTest, AFileThatCannotBeReadLeavesTheReportAsItWas)
+{
+    const QString broken = dir.filePath(QStringLiteral("broken.fr3"));
+    testsupport::WriteFileBytes(broken, "<TfrxReport><TfrxReportPage Name=\"X\"");
+    Open();
+    form->SetModified(true);
+    prompts->answers = {platform::mrNo, platform::mrOk};
+    form->LoadFile(broken, true);
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(report->FileName(), templatePath);
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(prompts->asked.size(), 2);
+    EXPECT_TRUE(prompts->asked.back().startsWith(QStringLiteral("Could not load the file")));
+    EXPECT_FALSE(form->Objects().empty()) << "the window is not left locked";
+}
+
+TEST_F(DesignerFormTest, CancelInTheSaveQuestionChangesNothing)
+{
+    const QString other = dir.filePath(QStringLiteral("other.fr3"));
+    report->SaveToFile(other);
+    Open();
+    static_cast<TfrxMemoView*>(Find("Memo3"))->SetText(QStringLiteral("changed"));
+    form->SetModified(true);
+    prompts->files << other;
+    prompts->answers = {platform::mrCancel};
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(report->FileName(), templatePath);
+    EXPECT_EQ(static_cast<TfrxMemoView*>(Find("Memo3"))->Text().trimmed(), QStringLiteral("changed"));
+}
+
+TEST_F(DesignerFormTest, OpeningAnotherFileReplacesTheReport)
+{
+    const QString other = dir.filePath(QStringLiteral("other.fr3"));
+    static_cast<TfrxMemoView*>(Find("Memo3"))->SetText(QStringLiteral("other text"));
+    report->SaveToFile(other);
+    static_cast<TfrxMemoView*>(Find("Memo3"))->SetText(QStringLiteral("Data"));
+    Open();
+    prompts->files << other;
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(report->FileName(), other);
+    EXPECT_EQ(static_cast<TfrxMemoView*>(Find("Memo3"))->Text().trimmed(), QStringLiteral("other text"));
+    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(form->RecentFiles(), (QStringList{templatePath, other}));
+}
+
+TEST_F(DesignerFormTest, RecentFilesKeepTheEightNewest)
+{
+    Open();
+    QStringList names;
+    for (int i = 1; i <= 9; ++i) {
+        names << QStringLiteral("/t/r%1.fr3").arg(i);
+        form->AddRecentFile(names.back());
+    }
+    EXPECT_EQ(form->RecentFiles(), names.mid(1));
+    form->AddRecentFile(names[3]);
+    QStringList expected = names.mid(1);
+    expected.removeAll(names[3]);
+    expected << names[3];
+    EXPECT_EQ(form->RecentFiles(), expected);
+    // Newest on top; the oldest sits right above SepMI4.
+    QStringList shown;
+    for (QAction* a : form->FileMenu()->actions())
+        if (a->data().toInt() == 100)
+            shown << a->text();
+    QStringList newestFirst = expected;
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(shown, newestFirst);
+    EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("SepMI11"))->isVisible());
+}
+
+TEST_F(DesignerFormTest, NewReportMakesTitleMasterDataAndFooter)
+{
+    Open();
+    prompts->answers = {platform::mrNo};
+    form->SetModified(true);
+    form->Action(QStringLiteral("NewReportCmd"))->trigger();
+    EXPECT_EQ(report->FileName(), QString());
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    for (const char* name : {"ReportTitle1", "MasterData1", "PageFooter1"})
+        EXPECT_NE(dynamic_cast<TfrxBand*>(Find(name)), nullptr) << name;
+    auto* memo = dynamic_cast<TfrxMemoView*>(Find("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("[Page#]"));
+    EXPECT_EQ(memo->Parent()->Name(), QStringLiteral("PageFooter1"));
+    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - Untitled.fr3"));
+}
+
+// --- preview ---------------------------------------------------------------------------------
+
+TEST_F(DesignerFormTest, PreviewLeavesTheTemplateUnchanged)
+{
+    report->ScriptText()->SetText(QStringLiteral("begin\n  Memo3.Text := 'run';\n  Memo3.Left := 7;\nend."));
+    report->SetShowProgress(false);
+    report->PreviewOptions()->Maximized = false;
+    Open();
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(1).center());
+    int pages = -1;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = report->PreviewForm();
+        if (preview != nullptr && preview->isVisible() && !report->Engine().Running()
+            && report->PreviewPages()->Count() > 0) {
+            pages = report->PreviewPages()->Count();
+            preview->close();
+        }
+    });
+    poll.start();
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    poll.stop();
+    EXPECT_GT(pages, 0);
+    auto* memo = dynamic_cast<TfrxMemoView*>(Find("Memo3"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Data"));
+    EXPECT_EQ(memo->Left(), 200);
+    EXPECT_FALSE(form->Modified());
+    EXPECT_EQ(report->FileName(), templatePath);
+    EXPECT_EQ(form->Page(), Find("Data")) << "the page shown before the preview comes back";
+}
+
+TEST_F(DesignerFormTest, AScriptThatDoesNotCompileShowsTheCodePage)
+{
+    report->ScriptText()->SetText(QStringLiteral("begin\n  x := ;\nend."));
+    Open();
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(form->Page(), nullptr);
+    EXPECT_FALSE(form->CodeWindow()->Message().isEmpty());
+}
+
+// --- palette ----------------------------------------------------------------------------------
+
+TEST_F(DesignerFormTest, PaletteButtonsFollowThePageKind)
+{
+    struct Entry {
+        const platform::TClassInfo* cls;
+        quint8 category;
+    };
+    const Entry entries[] = {{&TfrxPictureView::StaticClassInfo(), ctReport},
+                             {&TfrxDMPMemoView::StaticClassInfo(), ctDMP}};
+    int first = frxObjectCollection().Count();
+    for (const Entry& e : entries)
+        frxObjectCollection().RegisterObject1(e.cls, nullptr, QString(), QString(), 0, 3, e.category);
+    Open();
+    const auto visible = [this](const char* name) {
+        QCoreApplication::processEvents();
+        QToolButton* b = Button(name);
+        return b != nullptr && b->isVisibleTo(form.get());
+    };
+    const struct {
+        int tab;
+        bool tools, picture, dmpText;
+    } rows[] = {{2, true, true, false}, {1, false, false, false}, {0, false, false, false}};
+    for (const auto& row : rows) {
+        QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(row.tab).center());
+        EXPECT_EQ(visible("TextToolB"), row.tools) << row.tab;
+        EXPECT_EQ(visible("TfrxPictureView"), row.picture) << row.tab;
+        EXPECT_EQ(visible("TfrxDMPMemoView"), row.dmpText) << row.tab;
+    }
+    form.reset();
+    for (const Entry& e : entries)
+        frxObjectCollection().Unregister(e.cls);
+    EXPECT_EQ(frxObjectCollection().Count(), first);
+}
+
+TEST_F(DesignerFormTest, APaletteObjectIsInsertedWhereTheUserClicks)
+{
+    frxObjectCollection().RegisterObject1(&TfrxPictureView::StaticClassInfo(), nullptr, QString(), QString(), 0, 3,
+                                          ctReport);
+    Open();
+    QTest::mouseClick(Button("TfrxPictureView"), Qt::LeftButton);
+    EXPECT_EQ(form->Workspace()->DesignMode(), TfrxDesignMode::dmInsert);
+    auto* band = Find("MasterData1");
+    const QPoint p = At(400, band->Top() + 2);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(p), form->Workspace()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QCoreApplication::sendEvent(form->Workspace(), &hover);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* picture = dynamic_cast<TfrxPictureView*>(form->SelectedObjects().front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Parent(), band);
+    EXPECT_TRUE(form->Modified());
+    EXPECT_TRUE(Button("ObjectSelectB")->isChecked());
+    EXPECT_EQ(form->Workspace()->DesignMode(), TfrxDesignMode::dmSelect);
+    form.reset();
+    frxObjectCollection().Unregister(&TfrxPictureView::StaticClassInfo());
+}
+
+TEST_F(DesignerFormTest, BandsMenuInsertsBandsAndDisablesOnceOnlyBands)
+{
+    Open();
+    form->BandsPopup()->popup(QPoint(0, 0));
+    const auto enabled = [this](const char* name) {
+        return form->BandsPopup()->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
+    };
+    EXPECT_FALSE(enabled("ReportTitleMI")) << "the page has a title";
+    EXPECT_FALSE(enabled("PageFooterMI"));
+    EXPECT_TRUE(enabled("PageHeaderMI"));
+    form->BandsPopup()->findChild<QAction*>(QStringLiteral("PageHeaderMI"))->trigger();
+    form->BandsPopup()->hide();
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    EXPECT_NE(dynamic_cast<TfrxPageHeader*>(form->SelectedObjects().front()), nullptr);
+    EXPECT_TRUE(form->Modified());
+    form->BandsPopup()->popup(QPoint(0, 0));
+    EXPECT_FALSE(enabled("PageHeaderMI"));
+    form->BandsPopup()->hide();
+}
+
+TEST_F(DesignerFormTest, ZoomToolClicksStepTheScale)
+{
+    const struct {
+        double from;
+        bool in;
+        double to;
+    } rows[] = {{1, true, 2}, {0.5, true, 0.75}, {2, false, 1}, {1, false, 0.75}, {0.4, false, 0.4}};
+    for (const auto& row : rows)
+        EXPECT_DOUBLE_EQ(TDesignerWorkspace::ZoomStep(row.from, row.in), row.to) << row.from << row.in;
+    Open();
+    QTest::mouseClick(Button("ZoomToolB"), Qt::LeftButton);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_DOUBLE_EQ(form->Scale(), 2);
+    QTest::mouseClick(form->Workspace(), Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_DOUBLE_EQ(form->Scale(), 1);
+}
+
+// --- settings and layout -------------------------------------------------------------------------
+
+TEST_F(DesignerFormTest, TheLayoutSurvivesCloseAndReopen)
+{
+    Open();
+    form->SetUnits(TfrxDesignerUnits::duInches);
+    form->SetShowRulers(false);
+    form->SetScale(1.5);
+    form->findChild<QToolBar*>(QStringLiteral("FrameTB"))->hide();
+    form->close();
+    form.reset();
+    const platform::TIniFile ini(report->IniFile());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Form5.TfrxDesignerForm"), QStringLiteral("Units"), QString()),
+              QStringLiteral("1"));
+    Open();
+    EXPECT_EQ(form->Units(), TfrxDesignerUnits::duInches);
+    EXPECT_FALSE(form->ShowRulers());
+    EXPECT_FALSE(form->TopRuler()->isVisible());
+    EXPECT_DOUBLE_EQ(form->Scale(), 1.5);
+    EXPECT_FALSE(form->findChild<QToolBar*>(QStringLiteral("FrameTB"))->isVisible());
+}
+
+TEST_F(DesignerFormTest, AFirstStartUsesTheDefaultLayout)
+{
+    Open();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(form->EditAfterInsert);
+    EXPECT_DOUBLE_EQ(form->Scale(), 1);
+    EXPECT_TRUE(form->ShowRulers());
+}
+
+TEST_F(DesignerFormTest, APreviewDesignerWritesNothing)
+{
+    form = std::make_unique<TfrxDesignerForm>(report.get(), true);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    prompts->answers = {platform::mrNo};
+    form->close();
+    EXPECT_FALSE(QFileInfo::exists(report->IniFile()));
+}
