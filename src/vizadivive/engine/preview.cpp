@@ -595,6 +595,19 @@ int TfrxPreview::PageCount() const
 void TfrxPreview::Notification(platform::TComponent* component, platform::TOperation operation)
 {
     TfrxCustomPreview::Notification(component, operation);
+    if (operation == platform::TOperation::opRemove) {
+        // Tabs of a report that goes can show nothing more; their own stores
+        // go with them without asking the report anything.
+        const QSignalBlocker quiet(tabs_);
+        for (int i = TabCount() - 1; i >= 0; --i) {
+            if (tabItems_[size_t(i)]->Report == component && tabItems_[size_t(i)]->OwnedReport == nullptr) {
+                tabItems_.erase(tabItems_.begin() + i);
+                tabs_->removeTab(i);
+            }
+        }
+        curTab_ = std::min(curTab_, TabCount() - 1);
+        tabs_->setVisible(TabCount() > 1);
+    }
     if (operation == platform::TOperation::opRemove && component == Report()) {
         Clear();
         SetReport(nullptr);
@@ -704,6 +717,24 @@ void TfrxPreview::AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QSt
     AddTab(own, std::move(report), name, caption, true);
 }
 
+void TfrxPreview::AddDetailPageTab(TfrxComponent* report, std::unique_ptr<TfrxCustomPreviewPages>& pages,
+                                   const QString& name, const QString& caption, const QString& detailPage)
+{
+    auto* own = dynamic_cast<TfrxReport*>(report);
+    if (own == nullptr || pages == nullptr || own->PreviewPages() != pages.get())
+        return;
+    AddTab(own, nullptr, name, caption, true);
+    TfrxPreviewTabItem& item = *tabItems_.back();
+    item.DetailPage = detailPage;
+    item.OwnedPages = std::move(pages);
+}
+
+void TfrxPreview::DropTab(std::unique_ptr<TfrxPreviewTabItem> item)
+{
+    if (item->OwnedPages != nullptr && item->Report->PreviewPages() == item->OwnedPages.get())
+        item->Report->SetPreviewPages(nullptr);
+}
+
 void TfrxPreview::AddPreviewTabOrSwitch(TfrxReport* report, const QString& name)
 {
     if (HasTab(report)) {
@@ -807,6 +838,7 @@ void TfrxPreview::RemoveTab(int index)
         }
         // The detail report goes with its tab; a tab of a report shown
         // elsewhere leaves it alone.
+        DropTab(std::move(item));
     }
     curTab_ = -1;
     tabs_->setVisible(TabCount() > 1);
@@ -824,10 +856,12 @@ void TfrxPreview::ClearAllTabs()
         std::unique_ptr<TfrxPreviewTabItem> item = std::move(tabItems_.back());
         tabItems_.pop_back();
         tabs_->removeTab(TabCount());
-        if (item->Report->Preview() == this) {
+        // A detail page's tab shows the first tab's own report.
+        if (item->Report->Preview() == this && item->Report != tabItems_.front()->Report) {
             const QScopedValueRollback<bool> detach(calledFromPreview_, true);
             item->Report->SetPreview(nullptr);
         }
+        DropTab(std::move(item));
     }
     if (!tabItems_.empty())
         tabItems_.front()->Report->SetPreviewPages(tabItems_.front()->PreviewPages);
@@ -1152,7 +1186,17 @@ void TfrxPreview::RefreshReport()
             if (pageNo_ > PageCount())
                 SetPageNo(PageCount());
         });
-        report->PrepareReport(true);
+        TfrxPreviewTabItem* tab = TabCount() >= 2 && curTab_ > 0 && curTab_ < TabCount()
+            ? tabItems_[size_t(curTab_)].get()
+            : nullptr;
+        if (tab != nullptr && !tab->DetailPage.isEmpty()) {
+            tab->PreviewPages->Clear();
+            report->SetPreviewPages(tab->PreviewPages);
+            if (auto* detail = dynamic_cast<TfrxPage*>(report->FindObject(tab->DetailPage)))
+                report->PreparePage(detail);
+        } else {
+            report->PrepareReport(true);
+        }
         zoom_ = zoom;
         locked_ = false;
         thumbnail_->SetLocked(false);

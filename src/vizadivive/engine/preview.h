@@ -167,6 +167,8 @@ struct TfrxPreviewTabItem {
     bool FreeObjects = false;
     // The detail report the tab frees when it closes.
     std::unique_ptr<TfrxComponent> OwnedReport;
+    // The store of a detail page's tab, built from the shown report.
+    std::unique_ptr<TfrxCustomPreviewPages> OwnedPages;
 };
 
 // The preview control. Its parent widget owns it; as a component it has no
@@ -192,6 +194,8 @@ public:
     bool HasTab(const QString& name) const override;
     void SwitchToTab(const QString& name) override;
     void AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QString& name, const QString& caption) override;
+    void AddDetailPageTab(TfrxComponent* report, std::unique_ptr<TfrxCustomPreviewPages>& pages, const QString& name,
+                          const QString& caption, const QString& detailPage) override;
 
     // A tab for report unless one shows it already, which is selected then.
     void AddPreviewTabOrSwitch(TfrxReport* report, const QString& name);
@@ -283,6 +287,9 @@ private:
     bool HasButton(int button) const;
     void FirePageChanged();
     void SearchFrom();
+    // Frees a tab taken out of the list; a report left on the tab's own
+    // store goes back to its main store first.
+    static void DropTab(std::unique_ptr<TfrxPreviewTabItem> item);
     void AddTab(TfrxReport* report, std::unique_ptr<TfrxComponent> owned, const QString& name,
                 const QString& caption, bool freeObjects);
     void SetCurrentTab(int index);

@@ -283,6 +283,37 @@ void OpenDetailReport(TfrxReport& report, const TfrxHyperlink& link)
     report.Preview()->AddPreviewTab(std::move(detail), link.Value(), link.TabCaption());
 }
 
+// The page is built from this report into a store of its own, with the
+// report detached from the preview meanwhile so that the pages shown now are
+// not cleared by the build.
+void OpenDetailPage(TfrxReport& report, const TfrxHyperlink& link)
+{
+    auto* page = dynamic_cast<TfrxPage*>(report.FindObject(link.DetailPage()));
+    TfrxCustomPreview* preview = report.Preview();
+    if (page == nullptr || preview == nullptr)
+        return;
+    link.AssignVariables(report.Variables());
+    TfrxCustomPreviewPages* shown = report.PreviewPages();
+    std::unique_ptr<TfrxCustomPreviewPages> pages = std::make_unique<TfrxPreviewPages>(&report);
+    report.SetPreviewPages(pages.get());
+    report.SetPreview(nullptr);
+    bool built = false;
+    try {
+        built = report.PreparePage(page);
+    } catch (...) {
+        report.SetPreviewPages(shown);
+        report.SetPreview(preview);
+        throw;
+    }
+    if (built)
+        preview->AddDetailPageTab(&report, pages, link.Value(), link.TabCaption(), link.DetailPage());
+    if (pages != nullptr) {
+        // Not shown: everything goes back as it was.
+        report.SetPreviewPages(shown);
+        report.SetPreview(preview);
+    }
+}
+
 void FollowHyperlink(TfrxPreviewPages& store, const TfrxHyperlink& link)
 {
     TfrxReport& report = *store.OwnerReport();
@@ -312,6 +343,9 @@ void FollowHyperlink(TfrxPreviewPages& store, const TfrxHyperlink& link)
             preview->SwitchToTab(value);
         } else if (link.Kind() == TfrxHyperlinkKind::hkDetailReport) {
             OpenDetailReport(report, link);
+            store.SetLastObjectOver(nullptr);
+        } else {
+            OpenDetailPage(report, link);
             store.SetLastObjectOver(nullptr);
         }
         break;

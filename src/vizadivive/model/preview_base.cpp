@@ -24,6 +24,11 @@ void TfrxCustomPreview::SwitchToTab(const QString&) {}
 
 void TfrxCustomPreview::AddPreviewTab(std::unique_ptr<TfrxComponent>, const QString&, const QString&) {}
 
+void TfrxCustomPreview::AddDetailPageTab(TfrxComponent*, std::unique_ptr<TfrxCustomPreviewPages>&, const QString&,
+                                         const QString&, const QString&)
+{
+}
+
 void TfrxCustomPreview::SetPosition(int, int) {}
 
 void TfrxCustomPreview::SetPageNo(int) {}

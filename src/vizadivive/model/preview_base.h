@@ -51,6 +51,10 @@ public:
     virtual void SwitchToTab(const QString& name);
     // A new tab showing report (which the preview then owns) under name.
     virtual void AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QString& name, const QString& caption);
+    // A new tab showing one page of report, built into pages. The preview
+    // takes pages (leaving it empty) when it adds the tab.
+    virtual void AddDetailPageTab(TfrxComponent* report, std::unique_ptr<TfrxCustomPreviewPages>& pages,
+                                  const QString& name, const QString& caption, const QString& detailPage);
     // Scrolls to page pageN (1-based) at top pixels down it.
     virtual void SetPosition(int pageN, int top);
     virtual void SetPageNo(int pageN);

@@ -1227,6 +1227,11 @@ void TfrxReport::SaveToStream(platform::TStream& stream, bool saveChildren, bool
     compressor->Compress(stream);
 }
 
+bool TfrxReport::PreparePage(TfrxPage* page)
+{
+    return engine_->Run(false, false, page);
+}
+
 bool TfrxReport::PrepareReport(bool clearLastReport)
 {
     errors_.clear();

@@ -29,6 +29,7 @@ class TfrxCustomEngine;
 class TfrxCustomExportFilter;
 class TfrxCustomPreview;
 class TfrxHyperlink;
+class TfrxPage;
 class TfrxPreviewWindow;
 class TfrxProgressWindow;
 class TfrxView;
@@ -364,6 +365,8 @@ public:
     // the engine, then reloads the template saved before, so nothing the run
     // changed stays. True only for a finished run without error lines.
     bool PrepareReport(bool clearLastReport = true);
+    // Builds only page into the current store, without the dialog pages.
+    bool PreparePage(TfrxPage* page);
     // Ends a run: the engine and the running script stop at the next check.
     void StopReport();
 

@@ -2,6 +2,7 @@
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/hyperlink.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/model_startup.h"
@@ -485,6 +486,61 @@ TEST_F(PreviewTest, DetailTabsOpenSwitchAndClose)
     EXPECT_FALSE(tabs->isVisible());
     EXPECT_EQ(preview->PageCount(), 3);
     EXPECT_EQ(report->Preview(), preview);
+}
+
+// A link to a page of the same report builds only that page into a tab of its
+// own; the report's pages stay as they were and come back with the first tab.
+TEST_F(PreviewTest, DetailPageLinkBuildsThatPageInATab)
+{
+    auto* detailPage = new TfrxReportPage(report.get());
+    detailPage->SetName(QStringLiteral("Details"));
+    detailPage->SetVisible(false); // only built on demand
+    auto* band = new TfrxMasterData(detailPage);
+    band->SetName(QStringLiteral("DetailData"));
+    band->SetBounds(0, 0, 600, 900);
+    band->SetRowCount(3);
+    auto* link = report->FindObject(QStringLiteral("Memo1"));
+    auto* memo = dynamic_cast<TfrxMemoView*>(link);
+    ASSERT_NE(memo, nullptr);
+    memo->Hyperlink()->SetKind(TfrxHyperlinkKind::hkDetailPage);
+    memo->Hyperlink()->SetValue(QStringLiteral("more"));
+    memo->Hyperlink()->SetDetailPage(QStringLiteral("Details"));
+    memo->Hyperlink()->SetTabCaption(QStringLiteral("More rows"));
+    // Building reloads the template: the page's margins are read first.
+    const auto* source = dynamic_cast<TfrxReportPage*>(data->Parent());
+    const QPoint margins(qRound(source->LeftMargin() * fr01cm), qRound(source->TopMargin() * fr01cm));
+    Build(2);
+    TfrxCustomPreviewPages* mainPages = report->PreviewPages();
+    preview->SetZoom(1);
+    auto clickMemo = [&] {
+        const TRect page = Area()->PageBounds(0);
+        const QPoint at(page.Left + margins.x() + 30 - Area()->HorzPosition(),
+                        page.Top + margins.y() + 20 - Area()->VertPosition());
+        QTest::mouseMove(Area()->viewport(), at);
+        QTest::mouseClick(Area()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    clickMemo();
+    ASSERT_EQ(preview->TabCount(), 2);
+    EXPECT_EQ(preview->Tabs()->tabText(1), QStringLiteral("More rows"));
+    EXPECT_EQ(preview->PageCount(), 3) << "only the detail page was built";
+    EXPECT_NE(report->PreviewPages(), mainPages);
+    EXPECT_EQ(report->Preview(), preview);
+
+    preview->RefreshReport();
+    EXPECT_EQ(preview->PageCount(), 3) << "refreshing the tab builds its page again, not the report";
+    EXPECT_EQ(mainPages->Count(), 2);
+
+    QTest::mouseClick(preview->Tabs(), Qt::LeftButton, Qt::NoModifier, preview->Tabs()->tabRect(0).center());
+    EXPECT_EQ(preview->PageCount(), 2);
+    EXPECT_EQ(report->PreviewPages(), mainPages);
+    clickMemo();
+    EXPECT_EQ(preview->TabCount(), 2) << "a second click shows the open tab";
+    EXPECT_EQ(preview->Tabs()->currentIndex(), 1);
+
+    preview->RemoveTab(1);
+    EXPECT_EQ(report->PreviewPages(), mainPages) << "the report leaves the freed store";
+    EXPECT_EQ(report->Preview(), preview);
+    EXPECT_EQ(preview->PageCount(), 2);
 }
 
 } // namespace
