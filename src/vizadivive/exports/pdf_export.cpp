@@ -578,7 +578,9 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
             return;
         }
     }
-    if (dynamic_cast<TfrxCustomLineView*>(view) != nullptr)
+    if (view->ClassName() == QLatin1String("TfrxCheckBoxView"))
+        DrawCheckBox(*view);
+    else if (dynamic_cast<TfrxCustomLineView*>(view) != nullptr)
         DrawLine(*view);
     else if (dynamic_cast<TfrxShapeView*>(view) != nullptr)
         DrawShape(*view);
@@ -589,20 +591,41 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
 
 void TfrxPDFExport::DrawPicture(TfrxView& view)
 {
-    // The view drawn into a bitmap at 96 pixels per inch (three times that
-    // when optimised for print), never above about nine megapixels.
+    // The view drawn into a bitmap over the bounds it really paints (a
+    // barcode's text may lie outside its box) at 96 pixels per inch, three
+    // times that when optimised for print and twice for a barcode, never
+    // above about nine megapixels. Barcodes are known by class name, since
+    // their objects are not linked here.
     constexpr double kMaxPixels = 9.0e6;
-    double scale = PrintOptimized ? 3 : 1;
-    const double pixels = view.Width() * view.Height() * scale * scale;
+    const bool barcode = view.ClassName() == QLatin1String("TfrxBarCodeView");
+    const TfrxRect real = view.GetRealBounds();
+    double rw = real.Right - real.Left, rh = real.Bottom - real.Top;
+    if (!std::isfinite(rw) || !std::isfinite(rh) || rw < 1 || rh < 1) {
+        rw = view.Width();
+        rh = view.Height();
+    }
+    const auto offset = [](double real, double own, double start, double realStart, double realEnd) {
+        if (real == own || start == realStart)
+            return 0.0;
+        return realEnd != start + own ? (real - own) / 2 : real - own;
+    };
+    const double dx = offset(rw, view.Width(), view.AbsLeft(), real.Left, real.Right);
+    const double dy = offset(rh, view.Height(), view.AbsTop(), real.Top, real.Bottom);
+    double scale = PrintOptimized ? 3 : (barcode ? 2 : 1);
+    const double shift = barcode && !PrintOptimized ? 2 : 0;
+    const double pixels = rw * rh * scale * scale;
     if (pixels > kMaxPixels)
         scale *= std::sqrt(kMaxPixels / pixels);
-    const int w = std::max(1, int(std::ceil(view.Width() * scale)));
-    const int h = std::max(1, int(std::ceil(view.Height() * scale)));
+    const auto side = [&](double length) {
+        return std::max(1, int(pixels > kMaxPixels ? std::floor(length * scale) : std::ceil(length * scale)));
+    };
+    const int w = side(rw);
+    const int h = side(rh);
     platform::TBitmap bitmap;
     bitmap.SetSize(w, h);
-    view.Draw(bitmap.Canvas(), scale, scale, -view.AbsLeft() * scale, -view.AbsTop() * scale);
+    view.Draw(bitmap.Canvas(), scale, scale, shift - (view.AbsLeft() - dx) * scale, -(view.AbsTop() - dy) * scale);
     platform::TJPEGImage jpeg;
-    jpeg.SetCompressionQuality(std::clamp(Quality, 1, 100));
+    jpeg.SetCompressionQuality(std::clamp(barcode ? Quality + 5 : Quality, 1, 100));
     jpeg.SetImage(bitmap.ToImage().convertToFormat(QImage::Format_RGB888));
     platform::TMemoryStream data;
     jpeg.SaveToStream(data);
@@ -619,10 +642,72 @@ void TfrxPDFExport::DrawPicture(TfrxView& view)
     Write("\nendstream\r\nendobj\r\n");
     const QByteArray name = "/Im" + QByteArray::number(pictureCount_++);
     pageXObjects_ += name + " " + QByteArray::number(number) + " 0 R ";
-    content_ += "q\r\n" + Num(view.Width() * 0.75) + " 0 0 " + Num(view.Height() * 0.75) + " "
-        + Num(ToPdfX(view.AbsLeft())) + " " + Num(ToPdfY(view.AbsTop() + view.Height())) + " cm\r\n" + name
-        + " Do\r\nQ\r\n";
+    content_ += "q\r\n" + Num(rw * 0.75) + " 0 0 " + Num(rh * 0.75) + " " + Num(ToPdfX(view.AbsLeft() - dx)) + " "
+        + Num(ToPdfY(view.AbsTop() - dy + rh)) + " cm\r\n" + name + " Do\r\nQ\r\n";
     DrawFrame(view);
+}
+
+void TfrxPDFExport::DrawCheckBox(TfrxView& view)
+{
+    // The check-box object belongs to the add-in objects, which this export
+    // does not link: its state is read through its published properties.
+    const platform::TClassInfo& info = view.ClassInfo();
+    const auto ordinal = [&](const char* name, qint64 fallback) {
+        const platform::TPropInfo* p = info.FindProperty(QString::fromLatin1(name));
+        return p != nullptr ? p->GetOrd(view) : fallback;
+    };
+    const auto identifier = [&](const char* name) {
+        const platform::TPropInfo* p = info.FindProperty(QString::fromLatin1(name));
+        return p != nullptr ? p->PropType().EnumName(p->GetOrd(view)) : QString();
+    };
+    const bool checked = ordinal("Checked", 0) != 0;
+    const QString mark = identifier(checked ? "CheckStyle" : "UncheckStyle");
+    const double l = view.AbsLeft(), t = view.AbsTop(), wd = view.Width(), ht = view.Height();
+    const double c = std::min(wd, ht) / 2, fw = view.Frame()->Width();
+    const auto pt = [this](double x, double y) { return Num(ToPdfX(x)) + " " + Num(ToPdfY(y)); };
+    const bool clear = quint32(view.Color()) == quint32(platform::clNone);
+    const QByteArray paint = clear ? "S\r\n" : "B\r\n";
+    content_ += "[] 0 d\r\n" + PdfColor(quint32(ordinal("CheckColor", 0))) + " RG\r\n" + Num(fw * 0.75 * 2) + " w "
+        + PdfColor(quint32(view.Color())) + " rg\r\n";
+    const double mx = (wd - c) / 2, my = (ht - c) / 2;
+    QByteArray path;
+    if (mark == QLatin1String("csCross") || mark == QLatin1String("usCross"))
+        path = Num(fw * 0.75 * 6) + " w 2 J " + pt(l + mx, t + my) + " m " + pt(l + wd - mx, t + ht - my) + " l "
+            + pt(l + wd - mx, t + my) + " m " + pt(l + mx, t + ht - my) + " l";
+    else if (mark == QLatin1String("csCheck"))
+        path = Num(ht * fw * 0.75 / 10) + " w 2 J " + pt(l + mx, t + ht / 2) + " m " + pt(l + mx + c / 3, t + ht - my)
+            + " l " + pt(l + mx + c, t + my - c / 4) + " l";
+    else if (mark == QLatin1String("csLineCross") || mark == QLatin1String("usLineCross"))
+        path = pt(l, t) + " m " + pt(l + wd, t + ht) + " l " + pt(l + wd, t) + " m " + pt(l, t + ht) + " l";
+    else if (mark == QLatin1String("csPlus"))
+        path = pt(l + 4, t + ht / 2) + " m " + pt(l + wd - 4, t + ht / 2) + " l " + pt(l + wd / 2, t + 4) + " m "
+            + pt(l + wd / 2, t + ht - 4) + " l";
+    else if (mark == QLatin1String("usMinus"))
+        path = pt(l + 4, t + ht / 2) + " m " + pt(l + wd - 4, t + ht / 2) + " l";
+    // No mark, no painting: a painting operator needs a path.
+    if (!path.isEmpty())
+        content_ += path + "\r\n" + paint;
+
+    // The frame, side by side; a double line gets a second one outside.
+    const TfrxFrame& f = *view.Frame();
+    const auto side = [&](const TfrxFrameLine& line, double x1, double y1, double x2, double y2, double ox1, double oy1,
+                          double ox2, double oy2) {
+        DrawFrameLine(quint32(line.Color()), int(line.Style()), line.Width(), ToPdfX(x1), ToPdfY(y1), ToPdfX(x2),
+                      ToPdfY(y2));
+        if (line.Style() == TfrxFrameStyle::fsDouble) {
+            const double s = line.Width() + 2;
+            DrawFrameLine(quint32(line.Color()), int(line.Style()), line.Width(), ToPdfX(x1 + ox1 * s),
+                          ToPdfY(y1 + oy1 * s), ToPdfX(x2 + ox2 * s), ToPdfY(y2 + oy2 * s));
+        }
+    };
+    if (f.Typ() & ftTop)
+        side(*f.TopLine(), l, t, l + wd, t, -1, -1, 1, -1);
+    if (f.Typ() & ftRight)
+        side(*f.RightLine(), l + wd, t, l + wd, t + ht, 1, -1, 1, 1);
+    if (f.Typ() & ftBottom)
+        side(*f.BottomLine(), l, t + ht, l + wd, t + ht, -1, 1, 1, 1);
+    if (f.Typ() & ftLeft)
+        side(*f.LeftLine(), l, t, l, t + ht, -1, -1, -1, 1);
 }
 
 void TfrxPDFExport::FinishPage(TfrxComponent*, int)

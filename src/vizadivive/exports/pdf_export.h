@@ -144,6 +144,7 @@ private:
     void DrawShape(TfrxView& view);
     void DrawText(TfrxCustomMemoView& memo);
     void DrawPicture(TfrxView& view);
+    void DrawCheckBox(TfrxView& view);
     void AddLinks(TfrxView& view);
     void AddAnnot(Annot annot);
     bool PageWillBeWritten(int index) const;

@@ -78,6 +78,75 @@ TfrxMemoView* Link(TfrxReportPage* page, double t, TfrxHyperlinkKind kind, const
     return memo;
 }
 
+// A stand-in for the check-box object of the add-in objects, which the
+// exports never link: the PDF export knows it only by its class name and
+// published properties.
+enum class TTestCheckStyle { csCross, csCheck, csLineCross, csPlus };
+enum class TTestUncheckStyle { usEmpty, usCross, usLineCross, usMinus };
+
+class TfrxCheckBoxView : public TfrxView {
+public:
+    KELVORA_CLASS(TfrxCheckBoxView)
+    explicit TfrxCheckBoxView(platform::TComponent* owner) : TfrxView(owner) {}
+    platform::TColor CheckColor() const { return checkColor_; }
+    void SetCheckColor(platform::TColor v) { checkColor_ = v; }
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v) { checked_ = v; }
+    TTestCheckStyle CheckStyle() const { return checkStyle_; }
+    void SetCheckStyle(TTestCheckStyle v) { checkStyle_ = v; }
+    TTestUncheckStyle UncheckStyle() const { return uncheckStyle_; }
+    void SetUncheckStyle(TTestUncheckStyle v) { uncheckStyle_ = v; }
+
+private:
+    platform::TColor checkColor_ = platform::clBlack;
+    bool checked_ = true;
+    TTestCheckStyle checkStyle_ = TTestCheckStyle::csCross;
+    TTestUncheckStyle uncheckStyle_ = TTestUncheckStyle::usEmpty;
+};
+
+const platform::TClassInfo& TfrxCheckBoxView::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxCheckBoxView>;
+    static const platform::TTypeInfo checkStyle =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxCheckStyle"),
+                                         {QStringLiteral("csCross"), QStringLiteral("csCheck"),
+                                          QStringLiteral("csLineCross"), QStringLiteral("csPlus")});
+    static const platform::TTypeInfo uncheckStyle =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxUncheckStyle"),
+                                         {QStringLiteral("usEmpty"), QStringLiteral("usCross"),
+                                          QStringLiteral("usLineCross"), QStringLiteral("usMinus")});
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxCheckBoxView>(
+        QStringLiteral("TfrxCheckBoxView"), TfrxView::StaticClassInfo(),
+        {
+            P::Ordinal("CheckColor", platform::TypeInfoTColor(), &TfrxCheckBoxView::CheckColor,
+                       &TfrxCheckBoxView::SetCheckColor),
+            P::Bool("Checked", &TfrxCheckBoxView::Checked, &TfrxCheckBoxView::SetChecked),
+            P::Enum("CheckStyle", checkStyle, &TfrxCheckBoxView::CheckStyle, &TfrxCheckBoxView::SetCheckStyle),
+            P::Enum("UncheckStyle", uncheckStyle, &TfrxCheckBoxView::UncheckStyle, &TfrxCheckBoxView::SetUncheckStyle),
+        });
+    return info;
+}
+
+// A stand-in for the barcode object: known to the export by its class name,
+// drawn as a picture; its text reaches 20 pixels beyond each side.
+class TfrxBarCodeView : public TfrxView {
+public:
+    KELVORA_CLASS(TfrxBarCodeView)
+    explicit TfrxBarCodeView(platform::TComponent* owner) : TfrxView(owner) {}
+    TfrxRect GetRealBounds() const override
+    {
+        return {AbsLeft() - 20, AbsTop(), AbsLeft() + Width() + 20, AbsTop() + Height()};
+    }
+};
+
+const platform::TClassInfo& TfrxBarCodeView::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Component<TfrxBarCodeView>(QStringLiteral("TfrxBarCodeView"), TfrxView::StaticClassInfo(),
+                                                         {});
+    return info;
+}
+
 struct PdfCase {
     const char* name;
     std::function<void(TestPages&)> build;
@@ -86,6 +155,7 @@ struct PdfCase {
     QStringList notes; // each is a substring of one of the report's errors
     QStringList content; // strings qpdf --qdf shows in the uncompressed file
     QString password = {}; // opens the file
+    bool stream = false; // written into the caller's stream instead of a file
 };
 
 const PdfCase kCases[] = {
@@ -120,7 +190,9 @@ const PdfCase kCases[] = {
      {"订单合计 中文", "Mixed 文字 text", "Bold heading",
       QStringLiteral("Math ") + QString::fromUcs4(U"\U0001F600", 1)},
      {},
-     {}},
+     {},
+     {},
+     true},
     {"right-to-left and joined scripts",
      [](TestPages& t) {
          TfrxReportPage* p = t.AddPage();
@@ -187,11 +259,12 @@ const PdfCase kCases[] = {
      {"tab here", "end", "NoSuchFont text", "Wingdings text"},
      {"U+E000", "not a number"},
      {}},
-    {"pictures, one above the size cap, with a frame",
+    {"pictures, two above the size cap, with a frame",
      [](TestPages& t) {
          TfrxReportPage* p = t.AddPage();
          Picture(p, 20, 20, 200, 100, 64)->Frame()->SetTyp(15);
          Picture(p, 0, 0, 1100, 1100, 6000);
+         Picture(p, 0, 0, 20000, 20000, 64);
      },
      [](TfrxPDFExport& pdf) { pdf.PrintOptimized = true; },
      {},
@@ -236,6 +309,35 @@ const PdfCase kCases[] = {
      QStringLiteral("user")},
 };
 
+// Compares /W of every CID font with the hmtx table of its embedded program.
+const char* const kCheckWidths = R"(
+import io, json, subprocess, sys
+from fontTools.ttLib import TTFont
+pdf, password = sys.argv[1], sys.argv[2]
+qpdf = ['qpdf'] + (['--password=' + password] if password else [])
+objects = json.loads(subprocess.run(qpdf + ['--json', pdf], capture_output=True, check=True).stdout)['qpdf'][1]
+fonts, checked, wrong = 0, 0, []
+for key, entry in objects.items():
+    font = entry.get('value')
+    if not isinstance(font, dict) or font.get('/Subtype') != '/CIDFontType2':
+        continue
+    fonts += 1
+    program = objects['obj:' + font['/FontDescriptor']]['value']['/FontFile2'].split()[0]
+    data = subprocess.run(qpdf + ['--show-object=' + program, '--filtered-stream-data', pdf],
+                          capture_output=True, check=True).stdout
+    tt = TTFont(io.BytesIO(data), checkChecksums=2)
+    upem, order, hmtx = tt['head'].unitsPerEm, tt.getGlyphOrder(), tt['hmtx']
+    w = font['/W']
+    for first, advances in zip(w[0::2], w[1::2]):
+        for k, width in enumerate(advances):
+            advance = hmtx[order[first + k]][0]
+            checked += 1
+            if abs(width - round(advance * 1000 / upem)) > 1:
+                wrong.append((key, first + k, width, advance))
+print(checked, 'glyphs checked', wrong)
+sys.exit(1 if wrong or (fonts and not checked) else 0)
+)";
+
 class PdfExportTest : public ::testing::TestWithParam<PdfCase> {};
 
 TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
@@ -249,8 +351,17 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
     if (c.options)
         c.options(*pdf);
+    platform::TMemoryStream stream;
+    if (c.stream)
+        pdf->Stream = &stream;
     ASSERT_TRUE(RunExport(*pdf, pages)) << pages.report->Errors().join(QLatin1Char('\n')).toStdString();
     const QString file = pdf->FileName;
+    if (c.stream) {
+        QFile out(file);
+        ASSERT_FALSE(out.exists()) << "a stream target writes no file";
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(stream.Bytes());
+    }
 
     const QStringList password =
         c.password.isEmpty() ? QStringList() : QStringList{QStringLiteral("--password=") + c.password};
@@ -309,6 +420,14 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
         EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("CID TrueType +Identity-H +yes yes yes"))))
             << lines[i].toStdString();
         EXPECT_TRUE(lines[i].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")))) << lines[i].toStdString();
+    }
+
+    // Each embedded program loads in fontTools with its checksums checked,
+    // and /W gives every glyph the advance of its hmtx entry.
+    if (!pages.pages.empty()) {
+        const Tool widths = RunTool(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral("-c"), QString::fromLatin1(kCheckWidths), file, c.password});
+        EXPECT_EQ(widths.exitCode, 0) << widths.out.toStdString() << widths.err.toStdString();
     }
 }
 
@@ -510,6 +629,83 @@ TEST(PdfExportArchive, MetadataIsWellFormedAndAgreesWithTheDocumentInformation)
     const QByteArray infoDate = "/CreationDate (D:" + created.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
     EXPECT_TRUE(bytes.contains(infoDate)) << infoDate.toStdString();
     EXPECT_FALSE(bytes.contains("/Encrypt"));
+}
+
+// The uncompressed file, as qpdf rewrites it (content lines end in LF).
+QByteArray Uncompressed(const QString& file)
+{
+    QTemporaryDir dir;
+    const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
+    QFile f(qdf);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(PdfExportCheckBox, MarksAndFramesAreVectorsReadByClassName)
+{
+    const struct {
+        bool checked;
+        TTestCheckStyle on;
+        TTestUncheckStyle off;
+        const char* mark; // on the 40-pixel box at the page's corner; "" for none
+    } cases[] = {
+        {true, TTestCheckStyle::csCross, TTestUncheckStyle::usEmpty,
+         "4.50 w 2 J 7.50 834.75 m 22.50 819.75 l 22.50 834.75 m 7.50 819.75 l"},
+        {true, TTestCheckStyle::csCheck, TTestUncheckStyle::usEmpty,
+         "3.00 w 2 J 7.50 827.25 m 12.50 819.75 l 22.50 838.50 l"},
+        {true, TTestCheckStyle::csLineCross, TTestUncheckStyle::usEmpty,
+         "0.00 842.25 m 30.00 812.25 l 30.00 842.25 m 0.00 812.25 l"},
+        {true, TTestCheckStyle::csPlus, TTestUncheckStyle::usEmpty,
+         "3.00 827.25 m 27.00 827.25 l 15.00 839.25 m 15.00 815.25 l"},
+        {false, TTestCheckStyle::csCross, TTestUncheckStyle::usMinus, "3.00 827.25 m 27.00 827.25 l"},
+        {false, TTestCheckStyle::csCross, TTestUncheckStyle::usCross,
+         "4.50 w 2 J 7.50 834.75 m 22.50 819.75 l 22.50 834.75 m 7.50 819.75 l"},
+        {false, TTestCheckStyle::csCross, TTestUncheckStyle::usEmpty, ""},
+    };
+    for (const auto& c : cases) {
+        TestPages pages;
+        auto* box = new TfrxCheckBoxView(TestPages::Band(pages.AddPage()));
+        box->SetBounds(0, 0, 40, 40);
+        box->SetChecked(c.checked);
+        box->SetCheckStyle(c.on);
+        box->SetUncheckStyle(c.off);
+        box->Frame()->SetTyp(ftTop);
+        QTemporaryDir dir;
+        auto pdf = TfrxPDFExport::CreateNoRegister();
+        pdf->ShowDialog = false;
+        pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+        ASSERT_TRUE(RunExport(*pdf, pages));
+        const QByteArray bytes = Uncompressed(pdf->FileName);
+        if (*c.mark != 0)
+            EXPECT_TRUE(bytes.contains(QByteArray(c.mark) + "\n")) << c.mark;
+        else
+            EXPECT_FALSE(bytes.contains(" m ")) << "an empty box has no mark";
+        EXPECT_TRUE(bytes.contains("0.00 842.25 m\n30.00 842.25 l\nS")) << "the top of the frame";
+        EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "no picture of the box";
+        EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf->FileName}).exitCode, 0);
+    }
+}
+
+TEST(PdfExportPicture, ABarcodeIsDrawnAtTwiceItsSizeOverTheBoundsItPaints)
+{
+    TestPages pages;
+    auto* code = new TfrxBarCodeView(TestPages::Band(pages.AddPage()));
+    code->SetBounds(100, 100, 120, 50);
+    QTemporaryDir dir;
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(RunExport(*pdf, pages));
+    const QStringList rows = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf->FileName})
+                                 .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                 .mid(2);
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList f = rows[0].simplified().split(QLatin1Char(' '));
+    // The text below the bars widens the painted bounds by 20 pixels each way.
+    EXPECT_EQ(f[3], QStringLiteral("320"));
+    EXPECT_EQ(f[4], QStringLiteral("100"));
+    // Placed over those bounds: 20 pixels left of the box.
+    EXPECT_TRUE(Uncompressed(pdf->FileName).contains("120.00 0 0 37.50 60.00 729.75 cm")) << "placement";
 }
 
 TEST(PdfExportSecurity, PermissionsGiveTheirValueAndAnEmptyOwnerPasswordIsRandom)
