@@ -1,3 +1,4 @@
+#include "expect_raises.h"
 #include "platform/bitmap.h"
 #include "platform/std_controls.h"
 #include "platform/streams.h"
@@ -10,6 +11,7 @@
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -157,6 +159,11 @@ TEST_F(DialogControls, TemplateValuesReachTheControlsWidgets)
          [](QWidget* w) { return QString::number(static_cast<QToolButton*>(w)->isChecked()); }, "1"},
         {"edit mask", "<TfrxMaskEditControl Name=\"C\" EditMask=\"00/00;1;_\"/>",
          [](QWidget* w) { return static_cast<QLineEdit*>(w)->inputMask(); }, "99/99;_"},
+        {"week numbers", "<TfrxDateEditControl Name=\"C\" WeekNumbers=\"True\"/>",
+         [](QWidget* w) {
+             return QString::number(static_cast<QDateTimeEdit*>(w)->calendarWidget()->verticalHeaderFormat());
+         },
+         "1"},
         {"label caption", "<TfrxLabelControl Name=\"C\" Caption=\"Name:\"/>",
          [](QWidget* w) { return static_cast<QLabel*>(w)->text(); }, "Name:"},
     };
@@ -274,6 +281,54 @@ TEST_F(DialogControls, TypingRunsOnChangeOncePerChangeAlsoOutsideARun)
     auto* lines =
         static_cast<platform::TStrings*>(log->ClassInfo().FindProperty(QStringLiteral("Lines"))->GetObject(*log));
     EXPECT_EQ(lines->Text(), QStringLiteral("a\r\nab\r\na\r\n"));
+}
+
+struct ScriptCase {
+    const char* language;
+    const char* script;
+};
+
+// Each selects the second line of the list, grays the second item of the
+// check-list box and writes what it reads of the check-list box into Memo1.
+const ScriptCase kControlScripts[] = {
+    {"PascalScript", "begin\n  ListBox1.ItemIndex := 1;\n  CheckListBox1.State[1] := cbGrayed;\n"
+                     "  Memo1.Lines.Add(IntToStr(CheckListBox1.ItemIndex) + ' ' + IntToStr(CheckListBox1.State[1]));\n"
+                     "end."},
+    {"C++Script", "{\n  ListBox1.ItemIndex = 1;\n  CheckListBox1.State[1] = cbGrayed;\n"
+                  "  Memo1.Lines.Add(IntToStr(CheckListBox1.ItemIndex) + \" \" + IntToStr(CheckListBox1.State[1]));\n}"},
+    {"BasicScript", "ListBox1.ItemIndex = 1\nCheckListBox1.State[1] = cbGrayed\n"
+                    "Memo1.Lines.Add(IntToStr(CheckListBox1.ItemIndex) + \" \" + IntToStr(CheckListBox1.State[1]))\n"},
+    {"JScript", "ListBox1.ItemIndex = 1;\nCheckListBox1.State[1] = cbGrayed;\n"
+                "Memo1.Lines.Add(IntToStr(CheckListBox1.ItemIndex) + \" \" + IntToStr(CheckListBox1.State[1]));\n"},
+};
+
+TEST_F(DialogControls, ScriptsReachTheListsMembersInEveryLanguage)
+{
+    for (const ScriptCase& c : kControlScripts) {
+        Load(QStringLiteral("<TfrxListBoxControl Name=\"ListBox1\" Items.Text=\"a&#13;&#10;b\"/>"
+                            "<TfrxCheckListBoxControl Name=\"CheckListBox1\" AllowGrayed=\"True\" "
+                            "Items.Text=\"a&#13;&#10;b&#13;&#10;c\"/><TfrxMemoControl Name=\"Memo1\"/>"),
+             QString::fromLatin1(c.script));
+        report.SetScriptLanguage(QString::fromLatin1(c.language));
+        ASSERT_TRUE(report.PrepareScript()) << c.language << ": " << report.Errors().join(u'\n').toStdString();
+        report.Script().Execute();
+        auto* list = Find<TfrxListBoxControl>("ListBox1");
+        auto* checks = Find<TfrxCheckListBoxControl>("CheckListBox1");
+        auto* memo = Find<TfrxMemoControl>("Memo1");
+        EXPECT_EQ(list->ListBox()->ItemIndex(), 1) << c.language;
+        EXPECT_EQ(checks->CheckListBox()->State(1), platform::cbGrayed) << c.language;
+        EXPECT_EQ(static_cast<platform::TMemo*>(memo->Control())->Lines()->Text(), QStringLiteral("-1 2\r\n"))
+            << c.language;
+    }
+}
+
+TEST_F(DialogControls, AnUnknownItemIsAScriptErrorNotACrash)
+{
+    Load(QStringLiteral("<TfrxCheckListBoxControl Name=\"CheckListBox1\" Items.Text=\"a\"/>"),
+         QStringLiteral("begin\n  CheckListBox1.Checked[5] := True;\nend."));
+    ASSERT_TRUE(report.PrepareScript()) << report.Errors().join(u'\n').toStdString();
+    testsupport::ExpectRaises<platform::EListError>([this] { report.Script().Execute(); },
+                                                    QStringLiteral("List index out of bounds (5)"));
 }
 
 } // namespace
