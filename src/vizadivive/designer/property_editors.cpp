@@ -121,8 +121,10 @@ void TfrxPropertyEditor::ApplyBracketed(const std::function<void(const Target&)>
     for (size_t i = 0; i < targets_.size(); ++i) {
         if (bracket && i + 1 == targets_.size())
             designer_->EnableInspectorUpdate();
-        if (targets_[i].property->HasSetter())
+        if (targets_[i].property->HasSetter()) {
             write(targets_[i]);
+            ++writeCount_;
+        }
     }
 }
 
@@ -134,15 +136,19 @@ void TfrxPropertyEditor::ApplyOrd(qint64 value)
 void TfrxPropertyEditor::ApplyFloat(double value)
 {
     for (const Target& target : targets_)
-        if (target.property->HasSetter())
+        if (target.property->HasSetter()) {
             target.property->SetFloat(*target.object, value);
+            ++writeCount_;
+        }
 }
 
 void TfrxPropertyEditor::ApplyStr(const QString& value)
 {
     for (const Target& target : targets_)
-        if (target.property->HasSetter())
+        if (target.property->HasSetter()) {
             target.property->SetStr(*target.object, value);
+            ++writeCount_;
+        }
 }
 
 void TfrxPropertyEditor::ApplyObject(platform::TObject* value)
@@ -611,6 +617,13 @@ TfrxPropertyItem& TfrxPropertyList::Add()
 {
     items_.push_back(std::make_unique<TfrxPropertyItem>());
     return *items_.back();
+}
+
+void TfrxPropertyList::Append(std::unique_ptr<TfrxPropertyItem> item)
+{
+    if (item->SubProperty)
+        item->SubProperty->parent_ = this;
+    items_.push_back(std::move(item));
 }
 
 std::unique_ptr<TfrxPropertyItem> TfrxPropertyList::Extract(int index)

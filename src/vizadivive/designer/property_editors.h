@@ -46,6 +46,10 @@ public:
     // Appends the objects another editor edits (merging a selection).
     void AddTargetsOf(const TfrxPropertyEditor& other);
     int TargetCount() const { return int(targets_.size()); }
+    // How many objects have been written since the editor was made: a
+    // writer that raises on one object of a selection leaves the ones
+    // before it changed, which the inspector must still report.
+    int WriteCount() const { return writeCount_; }
 
     // Steps to the next of GetValues (the first after the last, or when the
     // current text is not among them); false when there are no choices.
@@ -96,6 +100,7 @@ private:
 
     TfrxCustomDesigner* designer_;
     int itemHeight_ = 0;
+    int writeCount_ = 0;
 };
 
 class TfrxIntegerProperty : public TfrxPropertyEditor {
@@ -309,6 +314,8 @@ public:
     int Count() const { return int(items_.size()); }
     TfrxPropertyItem& Items(int index) const { return *items_.at(size_t(index)); }
     TfrxPropertyItem& Add();
+    // Takes an item out of another list; its sub-list, if any, now hangs below this one.
+    void Append(std::unique_ptr<TfrxPropertyItem> item);
     // Takes the item out; its editor and sub-list go to the caller.
     std::unique_ptr<TfrxPropertyItem> Extract(int index);
     void Delete(int index);
