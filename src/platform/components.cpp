@@ -139,7 +139,9 @@ const TClassInfo& TComponent::StaticClassInfo()
     return info;
 }
 
-TComponent::TComponent(TComponent* owner)
+TComponent::TComponent(TComponent* owner) : TComponent(owner, true) {}
+
+TComponent::TComponent(TComponent* owner, bool hearsSiblings) : hearsSiblings_(hearsSiblings)
 {
     if (owner != nullptr) {
         if (owner->HasState(csDesigning))
@@ -177,6 +179,13 @@ TComponent* TComponent::FindComponent(const QString& name) const
     return byName_.value(TNameKey(name), nullptr);
 }
 
+TComponent* TComponent::FindComponent(const TNameKey& name) const
+{
+    if (name.Name().isEmpty())
+        return nullptr;
+    return byName_.value(name, nullptr);
+}
+
 void TComponent::InsertComponent(TComponent* component)
 {
     if (component == nullptr)
@@ -212,6 +221,7 @@ void TComponent::Insert(TComponent* component)
 
 void TComponent::Remove(TComponent* component)
 {
+    component->LeavingOwner();
     components_[component->ownerIndex_] = nullptr;
     --ownedCount_;
     while (!components_.empty() && components_.back() == nullptr)
@@ -300,15 +310,26 @@ void TComponent::SetName(const QString& newName)
 {
     if (newName == Name())
         return;
-    if (!newName.isEmpty() && !IsValidIdent(newName))
-        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName));
-    TNameKey key(newName);
-    if (owner_ != nullptr && !newName.isEmpty()) {
-        TComponent* other = owner_->byName_.value(key, nullptr);
-        if (other != nullptr && other != this)
-            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName));
+    Rename(TNameKey(newName));
+}
+
+void TComponent::Rename(TNameKey newName)
+{
+    if (!newName.Name().isEmpty() && !IsValidIdent(newName.Name()))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName.Name()));
+    // A new name for the owner: the check and the entry in one look-up, a
+    // free name getting a null slot. Other renames only change the key.
+    if (owner_ == nullptr || newName.Name().isEmpty() || newName == name_) {
+        ChangeName(std::move(newName));
+        return;
     }
-    ChangeName(std::move(key));
+    TComponent*& slot = owner_->byName_[newName];
+    if (slot != nullptr)
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName.Name()));
+    slot = this;
+    if (!Name().isEmpty())
+        owner_->byName_.remove(name_);
+    name_ = std::move(newName);
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren)
@@ -359,10 +380,11 @@ void TComponent::FreeNotification(TComponent* component)
 
 void TComponent::RemoveFreeNotification(TComponent* component)
 {
-    if (component == nullptr)
+    // The registration is kept on both sides, so the other's list, mostly
+    // empty, tells whether this one holds it.
+    if (component == nullptr || !component->freeNotifies_.Remove(this))
         return;
     freeNotifies_.Remove(component);
-    component->freeNotifies_.Remove(this);
 }
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}

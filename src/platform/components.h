@@ -130,6 +130,7 @@ public:
     int ComponentIndex() const;
     // The owned component of that name (ASCII case ignored), or nullptr.
     TComponent* FindComponent(const QString& name) const;
+    TComponent* FindComponent(const TNameKey& name) const;
 
     // Takes component over from its current owner (if any).
     void InsertComponent(TComponent* component);
@@ -175,6 +176,14 @@ public:
     static bool IsValidIdent(const QString& name);
 
 protected:
+    // As TComponent(owner), for a class that knows before it joins the owner
+    // whether it hears of its siblings (see SetHearsSiblings).
+    TComponent(TComponent* owner, bool hearsSiblings);
+    // SetName for a name whose key is already worked out.
+    void Rename(TNameKey newName);
+    // Called on this component just before it leaves its owner (given up,
+    // taken over by another owner, or freed with it).
+    virtual void LeavingOwner() {}
     // Called on this component when component joins (opInsert) or leaves
     // (opRemove) its components, and when a component it asked to be told
     // about is freed. The base passes the notice on to those owned

@@ -27,6 +27,15 @@ namespace {
 // property writers already see design mode.
 thread_local bool designCreating = false;
 
+// A name CreateUniqueName has just found free in the report, with its key,
+// so that the rename it asks for does not search for it again.
+struct TCheckedName {
+    const TfrxComponent* object = nullptr;
+    const QString* name = nullptr;
+    const platform::TNameKey* key = nullptr;
+};
+thread_local TCheckedName checkedName;
+
 // Asked for every object drawn (the absolute position walks up the parents):
 // the answer per class and name is remembered, names being literals here.
 bool IsA(const platform::TObject* object, const char* className)
@@ -75,7 +84,9 @@ void ForEachDescendant(const TfrxComponent* top, Visit visit)
 } // namespace
 
 // Every named descendant of a tree's top by name (names need not be unique
-// in a tree, only in a report), and what unique names have used.
+// in a tree, only in a report), and what unique names have used. Those the
+// top owns are found through its own component index instead, so an object
+// of a report is hashed and looked up once per change, not twice.
 struct TfrxComponent::TNameIndex {
     // One object of each name; the others of a name that repeats.
     QHash<platform::TNameKey, TfrxComponent*> one;
@@ -84,14 +95,16 @@ struct TfrxComponent::TNameIndex {
     // a few dozen base names at most.
     std::vector<std::pair<platform::TNameKey, qint64>> nextNumbers;
 
-    qint64& NextNumber(const platform::TNameKey& base)
+    // The place of base's number in nextNumbers, which only grows.
+    size_t NumberSlot(const platform::TNameKey& base)
     {
-        for (auto& entry : nextNumbers)
-            if (entry.first == base)
-                return entry.second;
+        for (size_t slot = 0; slot < nextNumbers.size(); ++slot)
+            if (nextNumbers[slot].first == base)
+                return slot;
         nextNumbers.emplace_back(base, 1);
-        return nextNumbers.back().second;
+        return nextNumbers.size() - 1;
     }
+    qint64& NextNumber(size_t slot) { return nextNumbers[slot].second; }
 
     void Add(TfrxComponent* c) { Add(c->IndexKey(), c); }
 
@@ -111,22 +124,29 @@ struct TfrxComponent::TNameIndex {
     {
         if (name.Name().isEmpty())
             return;
-        // Removal by key: erasing through an iterator would look for the
-        // next entry, which in a table emptied one by one takes long.
-        auto it = one.find(name);
-        if (it != one.end() && it.value() == c) {
+        // Taken out by key in one look-up: erasing through an iterator would
+        // look for the next entry, which in a table emptied one by one takes
+        // long. Names repeat rarely; then the entry goes back.
+        TfrxComponent* first = one.take(name);
+        if (first == c) {
             TfrxComponent* other = more.isEmpty() ? nullptr : more.value(name, nullptr);
-            if (other == nullptr) {
-                one.remove(name);
-            } else {
-                it.value() = other;
+            if (other != nullptr) {
+                one.insert(name, other);
                 more.remove(name, other);
             }
-        } else if (!more.isEmpty()) {
-            more.remove(name, c);
+        } else {
+            if (first != nullptr)
+                one.insert(name, first);
+            if (!more.isEmpty())
+                more.remove(name, c);
         }
-        if (!nextNumbers.empty())
-            FreeNumber(name.Name());
+        FreeNumberOf(name.Name());
+    }
+
+    void FreeNumberOf(const QString& name)
+    {
+        if (!nextNumbers.empty() && !name.isEmpty())
+            FreeNumber(name);
     }
 
     template <class Visit>
@@ -212,21 +232,21 @@ const platform::TClassInfo& TfrxComponent::StaticClassInfo()
     return info;
 }
 
-TComponent* TfrxComponent::PlatformOwner(TComponent* owner)
+TfrxComponent::TPlace TfrxComponent::PlaceOf(TComponent* owner)
 {
-    if (auto* c = platform::DownCast<TfrxComponent>(owner))
-        return c->Report();
-    return owner;
+    if (auto* parent = platform::DownCast<TfrxComponent>(owner))
+        return TPlace{parent, parent->Report()};
+    return TPlace{nullptr, owner};
 }
 
-TfrxComponent::TfrxComponent(TComponent* owner) : TComponent(PlatformOwner(owner))
+TfrxComponent::TfrxComponent(TComponent* owner) : TfrxComponent(PlaceOf(owner)) {}
+
+// A report owns every object of its tree: they do not hear of each other
+// through it; one that refers to another uses FreeNotification.
+TfrxComponent::TfrxComponent(TPlace place) : TComponent(place.owner, place.parent == nullptr || place.owner == nullptr)
 {
     isDesigning_ = designCreating;
-    auto* parent = platform::DownCast<TfrxComponent>(owner);
-    // A report owns every object of its tree: they do not hear of each
-    // other through it; one that refers to another uses FreeNotification.
-    if (parent != nullptr && Owner() != nullptr)
-        SetHearsSiblings(false);
+    TfrxComponent* parent = place.parent;
     font_.OnChange = [this] { DoFontChange(); };
     if (parent != nullptr)
         SetParent(parent);
@@ -306,23 +326,22 @@ bool TfrxComponent::IsBelow(const TfrxComponent* ancestor) const
 void TfrxComponent::JoinRootIndex()
 {
     TfrxComponent* root = Root();
+    names_.reset();
     if (root->HasState(platform::csDestroying)) {
-        names_.reset();
+        ownerHoldsName_ = false;
+        ForEachDescendant(this, [](const TfrxComponent* c) { const_cast<TfrxComponent*>(c)->ownerHoldsName_ = false; });
         return;
     }
     if (root->names_ == nullptr)
         root->names_ = std::make_unique<TNameIndex>();
     TNameIndex& index = *root->names_;
-    index.Add(this);
-    if (names_ != nullptr) {
-        for (auto it = names_->one.cbegin(); it != names_->one.cend(); ++it)
-            index.Add(it.key(), it.value());
-        for (auto it = names_->more.cbegin(); it != names_->more.cend(); ++it)
-            index.Add(it.key(), it.value());
-        names_.reset();
-    } else {
-        ForEachDescendant(this, [&](const TfrxComponent* c) { index.Add(const_cast<TfrxComponent*>(c)); });
-    }
+    auto join = [&](TfrxComponent* c) {
+        c->ownerHoldsName_ = c->Owner() == root;
+        if (!c->ownerHoldsName_)
+            index.Add(c);
+    };
+    join(this);
+    ForEachDescendant(this, [&](const TfrxComponent* c) { join(const_cast<TfrxComponent*>(c)); });
 }
 
 void TfrxComponent::LeaveRootIndex()
@@ -331,19 +350,39 @@ void TfrxComponent::LeaveRootIndex()
     TNameIndex* from = root->KeepsIndex() ? root->names_.get() : nullptr;
     // An object being freed takes its children along: no index for them.
     const bool keepOwn = !HasState(platform::csDestroying) && !objects_.empty();
-    if (from == nullptr && !keepOwn)
+    if (from == nullptr && !keepOwn) {
+        ownerHoldsName_ = false;
         return;
+    }
     auto own = keepOwn ? std::make_unique<TNameIndex>() : nullptr;
-    if (from != nullptr)
-        from->Remove(IndexKey(), this);
+    auto leave = [&](TfrxComponent* c) {
+        if (from != nullptr) {
+            if (c->ownerHoldsName_)
+                from->FreeNumberOf(c->Name());
+            else
+                from->Remove(c->IndexKey(), c);
+        }
+        c->ownerHoldsName_ = false;
+    };
+    leave(this);
     ForEachDescendant(this, [&](const TfrxComponent* c) {
         auto* d = const_cast<TfrxComponent*>(c);
-        if (from != nullptr)
-            from->Remove(d->IndexKey(), d);
+        leave(d);
         if (own != nullptr)
             own->Add(d);
     });
     names_ = std::move(own);
+}
+
+void TfrxComponent::LeavingOwner()
+{
+    // The owner's index no longer finds this object for the tree.
+    if (!ownerHoldsName_)
+        return;
+    ownerHoldsName_ = false;
+    TfrxComponent* root = Root();
+    if (root->KeepsIndex())
+        root->names_->Add(this);
 }
 
 void TfrxComponent::DetachFromParent()
@@ -458,14 +497,25 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
     const TfrxComponent* root = Root();
     if (name.isEmpty() || !root->KeepsIndex())
         return FindObjectInTree(name);
+    return FindIndexed(root, name, platform::TNameKey(name));
+}
+
+TfrxComponent* TfrxComponent::FindIndexed(const TfrxComponent* root, const QString& name,
+                                          const platform::TNameKey& key) const
+{
     TfrxComponent* found = nullptr;
     int count = 0;
-    root->names_->ForEachNamed(platform::TNameKey(name), [&](TfrxComponent* c) {
+    auto visit = [&](TfrxComponent* c) {
         if (root == this || c->IsBelow(this)) {
             found = c;
             ++count;
         }
-    });
+    };
+    auto* held = platform::DownCast<TfrxComponent>(root->FindComponent(key));
+    if (held != nullptr && held->ownerHoldsName_)
+        visit(held);
+    if (!root->names_->one.isEmpty())
+        root->names_->ForEachNamed(key, visit);
     // Of several objects of that name, the first in tree order counts.
     return count > 1 ? FindObjectInTree(name) : found;
 }
@@ -560,9 +610,12 @@ void TfrxComponent::SetName(const QString& value)
 {
     if (platform::SameName(value, Name()))
         return;
-    if (!value.isEmpty()) {
+    const TCheckedName checked = checkedName;
+    checkedName = {};
+    const bool known = checked.object == this && checked.name == &value;
+    if (!value.isEmpty() && (!known || IsAncestor())) {
         if (TfrxComponent* report = Report()) {
-            TfrxComponent* other = report->FindObject(value);
+            TfrxComponent* other = known ? nullptr : report->FindObject(value);
             if (other != nullptr && other != this)
                 throw platform::EComponentError(frxResources().Get(QStringLiteral("prDupl")));
             if (IsAncestor())
@@ -571,10 +624,14 @@ void TfrxComponent::SetName(const QString& value)
         }
     }
     const platform::TNameKey old = IndexKey();
-    TComponent::SetName(value);
+    Rename(known ? *checked.key : platform::TNameKey(value));
     if (parent_ != nullptr) {
         TfrxComponent* root = Root();
-        if (root->KeepsIndex()) {
+        if (!root->KeepsIndex())
+            return;
+        if (ownerHoldsName_) {
+            root->names_->FreeNumberOf(old.Name());
+        } else {
             root->names_->Remove(old, this);
             root->names_->Add(this);
         }
@@ -583,19 +640,25 @@ void TfrxComponent::SetName(const QString& value)
 
 void TfrxComponent::CreateUniqueName()
 {
-    const TfrxComponent* scope = Report();
-    if (scope == nullptr)
-        scope = parent_;
+    // The report and the top of the tree in one walk up.
+    TfrxComponent* report = nullptr;
+    TfrxComponent* root = this;
+    for (TfrxComponent* c = this; c != nullptr; c = c->parent_) {
+        if (report == nullptr && c->IsReport())
+            report = c;
+        root = c;
+    }
+    const TfrxComponent* scope = report != nullptr ? report : parent_;
     if (scope == nullptr)
         throw platform::EInvalidOperation(
             QStringLiteral("%1 has neither report nor parent to be named in").arg(ClassName()));
     const QString base = BaseName();
     // The numbers remembered as taken are those of the whole tree, which is
     // the scope when the scope is the top.
-    TfrxComponent* root = Root();
     const bool remembered = scope == root && this != root && root->KeepsIndex();
     const platform::TNameKey baseKey(base);
-    qint64 i = remembered ? root->names_->NextNumber(baseKey) : 1;
+    const size_t slot = remembered ? root->names_->NumberSlot(baseKey) : 0;
+    qint64 i = remembered ? root->names_->NextNumber(slot) : 1;
     auto numbered = [&base](qint64 number) {
         char16_t digits[20];
         qsizetype first = 20;
@@ -603,28 +666,41 @@ void TfrxComponent::CreateUniqueName()
             digits[--first] = char16_t(u'0' + number % 10);
             number /= 10;
         } while (number > 0);
-        QString name;
-        name.reserve(base.size() + 20 - first);
-        name += base;
-        name += QStringView(digits + first, 20 - first);
+        QString name(base.size() + 20 - first, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(name.data());
+        out = std::copy_n(reinterpret_cast<const char16_t*>(base.constData()), base.size(), out);
+        std::copy(digits + first, digits + 20, out);
         return name;
     };
     QString candidate = numbered(i);
-    while (scope->FindObject(candidate) != nullptr)
+    platform::TNameKey key(candidate);
+    auto taken = [&] {
+        return remembered ? root->FindIndexed(root, candidate, key) != nullptr
+                          : scope->FindObject(candidate) != nullptr;
+    };
+    while (taken()) {
         candidate = numbered(++i);
-    if (!remembered) {
+        key = platform::TNameKey(candidate);
+    }
+    // The rename skips the search it would make in the report; without a
+    // report it makes none.
+    auto rename = [&] {
+        const QScopedValueRollback<TCheckedName> mark(checkedName, TCheckedName{this, &candidate, &key});
         SetName(candidate);
+    };
+    if (!remembered) {
+        rename();
         return;
     }
     // Claimed before the rename, which may give back a lower number.
-    const qint64 before = root->names_->NextNumber(baseKey);
-    root->names_->NextNumber(baseKey) = i + 1;
+    const qint64 before = root->names_->NextNumber(slot);
+    root->names_->NextNumber(slot) = i + 1;
     bool renamed = false;
     const platform::TScopeExit giveBack([&] {
         if (!renamed)
-            root->names_->NextNumber(baseKey) = before;
+            root->names_->NextNumber(slot) = before;
     });
-    SetName(candidate);
+    rename();
     renamed = true;
 }
 

@@ -217,8 +217,19 @@ protected:
 private:
     struct TNameIndex;
 
-    static platform::TComponent* PlatformOwner(platform::TComponent* owner);
+    // Where a new object goes: its parent, and its platform owner, which is
+    // the parent's report when the owner given is a TfrxComponent.
+    struct TPlace {
+        TfrxComponent* parent;
+        platform::TComponent* owner;
+    };
+    explicit TfrxComponent(TPlace place);
+    static TPlace PlaceOf(platform::TComponent* owner);
     TfrxComponent* FindObjectInTree(const QString& name) const;
+    // FindObject for a name whose key is worked out, root being Root() and
+    // keeping its index.
+    TfrxComponent* FindIndexed(const TfrxComponent* root, const QString& name, const platform::TNameKey& key) const;
+    void LeavingOwner() override;
     void DetachFromParent();
     TfrxComponent* Root() const;
     // Whether the tree's index answers for this root: a tree being freed
@@ -253,6 +264,9 @@ private:
     QString baseName_;
     // The names below this object while it is the top of a tree.
     std::unique_ptr<TNameIndex> names_;
+    // The top of the tree also owns this object, so its own name index holds
+    // the name and the tree's index need not.
+    bool ownerHoldsName_ = false;
     // IsReport for the class information it was worked out from: while
     // constructors run, the class is still the base's.
     mutable const platform::TClassInfo* kindInfo_ = nullptr;

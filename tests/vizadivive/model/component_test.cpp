@@ -373,6 +373,15 @@ TEST(ComponentNames, RenamesAreCheckedAgainstTheTreeAsItIsNow)
              band->SetParent(r.page2);
          },
          "LOOSE1", duplicate},
+        // Still in the tree, no longer the report's: the tree's rule speaks.
+        {"an object the report gave up", [](SmallReport& r) { r.report->RemoveComponent(r.memo1); }, "MEMO1",
+         duplicate},
+        {"an object another owner took over",
+         [](SmallReport& r) {
+             static platform::TComponent keeper(nullptr);
+             keeper.InsertComponent(r.memo1);
+         },
+         "MEMO1", duplicate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,7 +490,7 @@ TEST(ComponentNames, NamesStayUniqueAndFoundThroughAnyOrderOfChanges)
             if (isPage || dynamic_cast<TfrxBand*>(c) != nullptr)
                 containers.push_back(c);
         }
-        const int op = int(random() % 10);
+        const int op = int(random() % 11);
         const bool crowded = all.size() > 90;
         if ((op <= 2 && !crowded) || movable.empty()) {
             TfrxComponent* parent = pick(op == 2 ? pages : containers);
@@ -527,6 +536,14 @@ TEST(ComponentNames, NamesStayUniqueAndFoundThroughAnyOrderOfChanges)
             const size_t i = random() % outOfTree.size();
             outOfTree[i]->SetParent(pick(containers));
             outOfTree.erase(outOfTree.begin() + std::ptrdiff_t(i));
+        } else if (op == 10) {
+            // The report gives an object up or takes it back; it stays in
+            // the tree and is freed with its parent.
+            TfrxComponent* c = pick(movable);
+            if (c->Owner() == report)
+                report->RemoveComponent(c);
+            else if (c->Owner() == nullptr && (c->Name().isEmpty() || report->FindComponent(c->Name()) == nullptr))
+                report->InsertComponent(c);
         } else {
             auto* loose = new TfrxMemoView(nullptr);
             loose->SetName(pick(pool));
