@@ -12,6 +12,7 @@
 #include "vizadivive/designer/designer_units.h"
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/palette.h"
+#include "vizadivive/designer/report_dialogs.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
@@ -780,9 +781,7 @@ platform::TStrings* TfrxDesignerForm::GetCode()
 
 QString TfrxDesignerForm::InsertExpression(const QString& expr)
 {
-    // The expression editor is a dialog of its own module; until it is in
-    // the window, the text comes back as it was given.
-    return expr;
+    return frxEditExpression(this, dynamic_cast<TfrxReport*>(Report()), expr);
 }
 
 void TfrxDesignerForm::Lock()

@@ -38,10 +38,10 @@ namespace vizadivive {
 double frxMmToUnits(TfrxDesignerUnits units, bool horizontal, double mm)
 {
     switch (units) {
-    case duCM: return mm / 10;
-    case duInches: return mm / 25.4;
-    case duPixels: return mm * 96 / 25.4;
-    case duChars: return frxRound(mm * 3.77953 / (horizontal ? fr1CharX : fr1CharY));
+    case TfrxDesignerUnits::duCM: return mm / 10;
+    case TfrxDesignerUnits::duInches: return mm / 25.4;
+    case TfrxDesignerUnits::duPixels: return mm * 96 / 25.4;
+    case TfrxDesignerUnits::duChars: return frxRound(mm * 3.77953 / (horizontal ? fr1CharX : fr1CharY));
     }
     return mm;
 }
@@ -49,10 +49,10 @@ double frxMmToUnits(TfrxDesignerUnits units, bool horizontal, double mm)
 double frxUnitsToMm(TfrxDesignerUnits units, bool horizontal, double value)
 {
     switch (units) {
-    case duCM: return value * 10;
-    case duInches: return value * 25.4;
-    case duPixels: return value / 96 * 25.4;
-    case duChars: return frxRound(value) * (horizontal ? fr1CharX : fr1CharY) / 3.77953;
+    case TfrxDesignerUnits::duCM: return value * 10;
+    case TfrxDesignerUnits::duInches: return value * 25.4;
+    case TfrxDesignerUnits::duPixels: return value / 96 * 25.4;
+    case TfrxDesignerUnits::duChars: return frxRound(value) * (horizontal ? fr1CharX : fr1CharY) / 3.77953;
     }
     return value;
 }
@@ -90,10 +90,10 @@ QGroupBox* NamedGroup(const char* name, const QString& title, QWidget* parent)
 QString UnitText(TfrxDesignerUnits units)
 {
     switch (units) {
-    case duInches: return frxDesignerText(QStringLiteral("uInch"), QStringLiteral("in"));
-    case duPixels: return frxDesignerText(QStringLiteral("uPix"), QStringLiteral("px"));
-    case duChars: return frxDesignerText(QStringLiteral("uChar"), QStringLiteral("chr"));
-    case duCM: break;
+    case TfrxDesignerUnits::duInches: return frxDesignerText(QStringLiteral("uInch"), QStringLiteral("in"));
+    case TfrxDesignerUnits::duPixels: return frxDesignerText(QStringLiteral("uPix"), QStringLiteral("px"));
+    case TfrxDesignerUnits::duChars: return frxDesignerText(QStringLiteral("uChar"), QStringLiteral("chr"));
+    case TfrxDesignerUnits::duCM: break;
     }
     return frxDesignerText(QStringLiteral("uCm"), QStringLiteral("cm"));
 }
@@ -267,6 +267,8 @@ void TfrxPageEditorForm::Prepare()
     page_ = Designer() == nullptr ? nullptr : dynamic_cast<TfrxReportPage*>(Designer()->Page());
     if (page_ == nullptr)
         return;
+    if (auto* form = dynamic_cast<TfrxDesignerForm*>(Designer()))
+        units_ = form->Units();
     for (QLabel* unit : unitL_)
         unit->setText(UnitText(units_));
     QScopedValueRollback<bool> updating(updating_, true);

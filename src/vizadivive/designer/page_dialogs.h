@@ -1,7 +1,7 @@
 #pragma once
 
+#include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/editor_dialog_support.h"
-#include "vizadivive/engine/page_settings_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,7 +33,8 @@ class TfrxPageEditorForm : public TfrxEditorDialog {
 public:
     explicit TfrxPageEditorForm(QWidget* owner = nullptr);
 
-    // The designer's units; centimetres until the designer sets them.
+    // The designer window's units, taken when the dialog shows; centimetres
+    // for another designer until set.
     TfrxDesignerUnits Units() const { return units_; }
     void SetUnits(TfrxDesignerUnits value) { units_ = value; }
 
@@ -58,7 +59,7 @@ private:
     // The field's length in millimetres; raises the conversion error.
     double FromUnits(bool horizontal, const QLineEdit& edit) const;
 
-    TfrxDesignerUnits units_ = duCM;
+    TfrxDesignerUnits units_ = TfrxDesignerUnits::duCM;
     TfrxReportPage* page_ = nullptr;
     bool prepared_ = false;
     bool updating_ = false;

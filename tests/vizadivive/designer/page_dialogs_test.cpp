@@ -82,7 +82,7 @@ protected:
 
     testsupport::FakePrinterSystem system;
     TfrxGroupHeader* group = nullptr;
-    TfrxDesignerUnits units = duCM;
+    TfrxDesignerUnits units = TfrxDesignerUnits::duCM;
     bool stillOpen = false;
 };
 
@@ -270,13 +270,17 @@ TEST_F(PageDialogs, ColumnsShareThePrintableWidth)
         double storedWidth;
     };
     const Case cases[] = {
-        {3, duCM, QStringLiteral("6.33"), {QStringLiteral("0"), QStringLiteral("6.33"), QStringLiteral("12.67")}, 63.3},
         {3,
-         duPixels,
+         TfrxDesignerUnits::duCM,
+         QStringLiteral("6.33"),
+         {QStringLiteral("0"), QStringLiteral("6.33"), QStringLiteral("12.67")},
+         63.3},
+        {3,
+         TfrxDesignerUnits::duPixels,
          QStringLiteral("239.37"),
          {QStringLiteral("0"), QStringLiteral("239.37"), QStringLiteral("478.73")},
          63.33},
-        {2, duCM, QStringLiteral("9.50"), {QStringLiteral("0"), QStringLiteral("9.50")}, 95},
+        {2, TfrxDesignerUnits::duCM, QStringLiteral("9.50"), {QStringLiteral("0"), QStringLiteral("9.50")}, 95},
     };
     for (const Case& c : cases) {
         units = c.units;
