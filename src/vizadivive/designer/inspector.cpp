@@ -166,7 +166,8 @@ TfrxObjectInspector::~TfrxObjectInspector()
 
 void TfrxObjectInspector::BuildControls()
 {
-    setObjectName(QStringLiteral("frxObjectInspector"));
+    // The designer's dock that holds the inspector carries the tool window's name.
+    setObjectName(QStringLiteral("TfrxObjectInspector"));
     setWindowTitle(DesignerText("2000"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
@@ -334,7 +335,9 @@ std::vector<platform::TObject*> TfrxObjectInspector::SelectedList() const
 
 void TfrxObjectInspector::ShowSelection(const std::vector<platform::TObject*>& objects)
 {
-    delete popupForm_.data();
+    // Closed, not deleted: this may run inside a click on the list itself.
+    if (popupForm_)
+        popupForm_->close();
     rows_.clear();
     propertyList_.reset();
     eventList_.reset();
@@ -816,7 +819,7 @@ void TfrxObjectInspector::GridMouseMove(QMouseEvent* event)
         room = splitterPos_ - start;
     }
     if (TextWidth(text) > room)
-        ShowHint(text.left(1000), QPoint(start - 2, r * rowHeight_ - 2));
+        ShowHint(text, QPoint(start - 2, r * rowHeight_ - 2));
     else
         HideHint();
 }
@@ -974,7 +977,8 @@ void TfrxObjectInspector::DropDown()
     if (values.Count() == 0)
         return;
 
-    delete popupForm_.data();
+    if (popupForm_)
+        popupForm_->close();
     popupForm_ = new TfrxPopupForm;
     popupLB_ = new QListWidget(popupForm_);
     popupLB_->setObjectName(QStringLiteral("PopupLB"));

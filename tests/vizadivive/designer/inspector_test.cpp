@@ -23,10 +23,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace vizadivive {
@@ -285,6 +287,17 @@ TEST_F(Inspector, TheDropDownListsTheChoicesAndTakesTheOneClicked)
     EXPECT_EQ(memo1->HAlign(), TfrxHAlign::haRight);
     EXPECT_EQ(edit->text(), QStringLiteral("haRight"));
     EXPECT_EQ(modifications, 1);
+
+    // A designer that rebuilds the inspector on every change, from inside the click.
+    inspector->OnModify = [](TfrxObjectInspector* sender) { sender->UpdateProperties(); };
+    QTest::qWait(120);
+    QTest::mouseClick(comboBtn, Qt::LeftButton);
+    list = inspector->PopupList();
+    ASSERT_NE(list, nullptr);
+    QListWidgetItem* center = list->findItems(QStringLiteral("haCenter"), Qt::MatchExactly).front();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(center).center());
+    EXPECT_EQ(memo1->HAlign(), TfrxHAlign::haCenter);
+    EXPECT_EQ(inspector->RowEditor(inspector->ItemIndex())->GetName(), QStringLiteral("HAlign"));
 }
 
 TEST_F(Inspector, TheDropDownButtonClosesAnOpenListAndIgnoresThePressRightAfter)
@@ -536,6 +549,46 @@ TEST_F(Inspector, TheDesignerSeesKeysFirst)
     QTest::keyClick(edit, Qt::Key_7);
     EXPECT_EQ(seen, QList<int>({Qt::Key_F9, Qt::Key_7}));
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
+}
+
+} // namespace
+} // namespace vizadivive
+
+namespace vizadivive {
+namespace {
+
+TEST_F(Inspector, InspectShowsAnyObjectsAndUpdateRereadsTheValues)
+{
+    inspector->Inspect({memo1->Font()});
+    EXPECT_TRUE(RowNames().contains(QStringLiteral("Charset")));
+    EXPECT_FALSE(RowNames().contains(QStringLiteral("Tag")));
+    auto* combo = Control<QComboBox>("ObjectsCB");
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), QString());
+
+    Select({memo1});
+    ClickRow("Tag");
+    memo1->SetTag(9);
+    inspector->UpdateProperties();
+    EXPECT_EQ(edit->text(), QStringLiteral("9"));
+}
+
+TEST_F(Inspector, TheWheelScrollsByOneRow)
+{
+    inspector->resize(200, 300);
+    Select({memo1});
+    QScrollBar* bar = inspector->findChild<QScrollArea*>(QStringLiteral("Box"))->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    const QPointF at(20, 20);
+    QWheelEvent down(at, pb->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pb, &down);
+    EXPECT_EQ(bar->value(), inspector->RowHeight());
+    QWheelEvent up(at, pb->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
+    QCoreApplication::sendEvent(pb, &up);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 } // namespace
