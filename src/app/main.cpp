@@ -3,6 +3,7 @@
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/property_editors.h"
+#include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/designer/report_wizard.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
@@ -14,7 +15,7 @@
 #include <QApplication>
 
 // Start-up: the modules' start-up routines in their fixed order (script
-// languages and their binding modules below the report model that owns scripts, the export and designer texts, the designer window, then
+// languages and their binding modules below the report model that owns scripts, the export and designer texts, the standard editors, the designer window, then
 // the model's widget prompts), the application object, then the main window, whose creation
 // reads the settings and fills the template lists. The process ends with the
 // message loop, which the command-line mode also ends (with its exit code);
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     vizadivive::frxDesignerTextsStartup();
     vizadivive::frxRegisterStandardPropertyEditors();
     vizadivive::frxReportWizardsStartup();
+    vizadivive::frxStandardEditorsStartup();
     vizadivive::frxDesignerFormStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;

@@ -75,14 +75,10 @@ void EmboldenParents(QTreeWidgetItem* node)
 int FieldImage(TfrxFieldType type)
 {
     switch (type) {
-    case fftNumeric:
-        return 104;
-    case fftString:
-        return 102;
-    case fftBoolean:
-        return 107;
-    case fftDateTime:
-        return 106;
+    case fftNumeric: return 104;
+    case fftString: return 102;
+    case fftBoolean: return 107;
+    case fftDateTime: return 106;
     }
     return 54;
 }
@@ -300,14 +296,10 @@ void TfrxDataTreeForm::UpdateMultiSelection()
 QTreeWidget* TfrxDataTreeForm::TreeOf(int tab) const
 {
     switch (tab) {
-    case 0:
-        return dataTree_;
-    case 1:
-        return variablesTree_;
-    case 2:
-        return functionsTree_;
-    default:
-        return classesTree_;
+    case 0: return dataTree_;
+    case 1: return variablesTree_;
+    case 2: return functionsTree_;
+    default: return classesTree_;
     }
 }
 
@@ -402,7 +394,8 @@ void TfrxDataTreeForm::FillVariablesTree()
         }
     }
     QTreeWidgetItem* system = AddNode(variablesTree_, root, Res("dtSysVar"), 66);
-    for (const char* name : {"Date", "Time", "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#", "CopyName#"})
+    for (const char* name :
+         {"Date", "Time", "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#", "CopyName#"})
         AddNode(variablesTree_, system, QString::fromLatin1(name), 80);
     EmboldenParents(root);
     variablesTree_->expandAll();
@@ -421,9 +414,9 @@ void TfrxDataTreeForm::FillFunctionsTree()
             text = text.mid(text.indexOf(QLatin1Char(' ')) + 1);
         if (text.compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0)
             return;
-        QTreeWidgetItem* node = category ? AddNode(functionsTree_, parent, text, 66)
-                                         : AddNode(functionsTree_, parent, text, 52,
-                                                   reinterpret_cast<quintptr>(element));
+        QTreeWidgetItem* node = category
+            ? AddNode(functionsTree_, parent, text, 66)
+            : AddNode(functionsTree_, parent, text, 52, reinterpret_cast<quintptr>(element));
         for (int i = 0; i < element->Count(); ++i)
             add(node, element->Items(i));
     };
@@ -456,7 +449,7 @@ void TfrxDataTreeForm::ExpandClass(QTreeWidgetItem* node)
     for (int i = 0; i < element->Count(); ++i) {
         const QString text = element->Items(i)->GetProp(QStringLiteral("text"));
         const int image = text.startsWith(QLatin1String("property")) ? 73
-                          : text.startsWith(QLatin1String("event"))  ? 79
+            : text.startsWith(QLatin1String("event"))                ? 79
                                                                      : 74;
         AddNode(classesTree_, node, text, image);
     }
@@ -525,12 +518,9 @@ QString TfrxDataTreeForm::GetFieldName(int selectionIndex) const
             return {};
         return QLatin1Char('<') + report_->GetAlias(ds) + QStringLiteral(".\"") + node->text(0) + QStringLiteral("\">");
     }
-    case 1:
-        return node->childCount() == 0 ? QLatin1Char('<') + node->text(0) + QLatin1Char('>') : QString();
-    case 2:
-        return ObjectOf(node) != 0 ? CallTemplate(node->text(0)) : QString();
-    default:
-        return {};
+    case 1: return node->childCount() == 0 ? QLatin1Char('<') + node->text(0) + QLatin1Char('>') : QString();
+    case 2: return ObjectOf(node) != 0 ? CallTemplate(node->text(0)) : QString();
+    default: return {};
     }
 }
 
@@ -577,7 +567,9 @@ void TfrxDataTreeForm::UpdateSelection()
     if (GetActivePage() != 0)
         return;
     dataTree_->clearSelection();
-    TfrxCustomDesigner* designer = designer_ != nullptr ? designer_ : report_ != nullptr ? report_->Designer() : nullptr;
+    TfrxCustomDesigner* designer = designer_ != nullptr ? designer_
+        : report_ != nullptr                            ? report_->Designer()
+                                                        : nullptr;
     if (designer == nullptr || designer->SelectedObjects().size() != 1)
         return;
     auto* ds = dynamic_cast<TfrxDataSet*>(designer->SelectedObjects().front());

@@ -50,7 +50,7 @@ int ImageOf(const TfrxComponent* object)
 bool Movable(const TfrxComponent* object)
 {
     return dynamic_cast<const TfrxReportComponent*>(object) != nullptr
-           && dynamic_cast<const TfrxDialogComponent*>(object) == nullptr;
+        && dynamic_cast<const TfrxDialogComponent*>(object) == nullptr;
 }
 
 bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)

@@ -96,7 +96,8 @@ TEST_F(DataTreeTest, AReportWithoutDatasetsShowsTheNoDataText)
     auto* panel = form->findChild<QWidget*>(QStringLiteral("NoDataPn"));
     auto* label = form->findChild<QLabel*>(QStringLiteral("NoDataL"));
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(label->text(), QStringLiteral("没有数据库可以使用\n\n") + frxResources().Get(QStringLiteral("dtNoData1")));
+    EXPECT_EQ(label->text(),
+              QStringLiteral("没有数据库可以使用\n\n") + frxResources().Get(QStringLiteral("dtNoData1")));
     EXPECT_EQ(form->findChild<QTreeWidget*>(QStringLiteral("DataTree"))->topLevelItemCount(), 0);
 
     int doubleClicks = 0;
@@ -115,8 +116,8 @@ TEST_F(DataTreeTest, FieldsShowTheirTypeImagesUnderTheirDataset)
         const char* parent;
         int image;
     } rowsTable[] = {
-        {"Orders", "数据", 72}, {"Amount", "Orders", 104}, {"Name", "Orders", 102},
-        {"Paid", "Orders", 107}, {"When", "Orders", 106},  {"Text", "Notes", 104},
+        {"Orders", "数据", 72},  {"Amount", "Orders", 104}, {"Name", "Orders", 102},
+        {"Paid", "Orders", 107}, {"When", "Orders", 106},   {"Text", "Notes", 104},
     };
     for (const Row& row : rowsTable) {
         SCOPED_TRACE(row.node);
@@ -143,15 +144,9 @@ TEST_F(DataTreeTest, DoubleClickAndDragGiveTheInsertTextOfTheNode)
         const char* node;
         const char* inserted;
     } table[] = {
-        {0, "Name", "<Orders.\"Name\">"},
-        {0, "Orders", ""},
-        {1, "Sum", "<Sum>"},
-        {1, "Page#", "<Page#>"},
-        {1, "Totals", ""},
-        {2, "Pos(", "Pos(,)"},
-        {2, "Uppercase(", "Uppercase()"},
-        {2, "Copy(", "Copy(,,)"},
-        {2, "Pi:", "Pi"},
+        {0, "Name", "<Orders.\"Name\">"}, {0, "Orders", ""},        {1, "Sum", "<Sum>"},
+        {1, "Page#", "<Page#>"},          {1, "Totals", ""},        {2, "Pos(", "Pos(,)"},
+        {2, "Uppercase(", "Uppercase()"}, {2, "Copy(", "Copy(,,)"}, {2, "Pi:", "Pi"},
         {3, "TfrxMemoView", ""},
     };
     for (const Row& row : table) {
@@ -230,8 +225,8 @@ TEST_F(DataTreeTest, CollapsedDatasetsAreRememberedForTheNextDesigner)
 
     // A tree that no designer owns neither reads nor writes the remembered text.
     auto embedded = Open(false);
-    EXPECT_TRUE(Find(embedded->findChild<QTreeWidget*>(QStringLiteral("DataTree")), QStringLiteral("Orders2"))
-                    ->isExpanded());
+    EXPECT_TRUE(
+        Find(embedded->findChild<QTreeWidget*>(QStringLiteral("DataTree")), QStringLiteral("Orders2"))->isExpanded());
 }
 
 TEST_F(DataTreeTest, FunctionsShowTheirDescriptionAndClassesBuildTheirMembersOnce)

@@ -2,6 +2,7 @@
 
 #include "test_window.h"
 #include "vizadivive/designer/designer_component.h"
+#include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/model/datasets.h"
 
 #include <QDropEvent>
@@ -27,6 +28,9 @@ protected:
 // header (Memo3) and a master data band (Memo1, Memo2).
 class ReportTreeTest : public ::testing::Test {
 protected:
+    // The palette gives the images of objects other than pages and bands.
+    static void SetUpTestSuite() { frxStandardEditorsStartup(); }
+
     void SetUp() override
     {
         data = new TfrxDataPage(&report);
@@ -127,8 +131,8 @@ TEST_F(ReportTreeTest, ShowsTheObjectsWithTheirImagesAndTheDesignersSelection)
         const char* parent;
         int image;
     } table[] = {
-        {"Data", "Report", 37},       {"Rows", "Data", -1},           {"Page1", "Report", 35},
-        {"PageHeader1", "Page1", 40}, {"MasterData1", "Page1", 40},   {"Memo1", "MasterData1", -1},
+        {"Data", "Report", 37},       {"Rows", "Data", -1},         {"Page1", "Report", 35},
+        {"PageHeader1", "Page1", 40}, {"MasterData1", "Page1", 40}, {"Memo1", "MasterData1", 2},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.node);
@@ -140,7 +144,8 @@ TEST_F(ReportTreeTest, ShowsTheObjectsWithTheirImagesAndTheDesignersSelection)
     EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Node("Page1")});
 
     // The designer's selection reaches the tree without a change reported back.
-    designer.SelectedObjects() = {report.FindObject(QStringLiteral("Memo1")), report.FindObject(QStringLiteral("Memo3"))};
+    designer.SelectedObjects() = {report.FindObject(QStringLiteral("Memo1")),
+                                  report.FindObject(QStringLiteral("Memo3"))};
     form->UpdateSelection();
     EXPECT_EQ(tree->selectedItems().size(), 2);
     EXPECT_TRUE(Node("Memo1")->isSelected());

@@ -1,0 +1,219 @@
+#include "vizadivive/designer/report_property_editors.h"
+
+#include "expect_raises.h"
+#include "test_window.h"
+#include "vizadivive/designer/code_templates.h"
+#include "vizadivive/designer/component_editors.h"
+#include "vizadivive/designer/designer_component.h"
+#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/engine/page_settings_dialog.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/resources.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// A report page with a master data band holding Memo1, and a user dataset
+// "Rows" in the report's list.
+class ReportPropertyEditorsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        frxDesignerTextsStartup();
+        frxStandardEditorsStartup();
+        frxRegisterScriptTemplates();
+    }
+
+    void SetUp() override
+    {
+        page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        memo = new TfrxMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        rows = new TfrxUserDataSet(&report);
+        rows->SetName(QStringLiteral("Rows"));
+        rows->Fields()->Add(QStringLiteral("Name"));
+        report.DataSets().Add(rows);
+        saved = frxEditorEntries();
+        frxEditorEntries().Units = [this](TfrxCustomDesigner*) { return units; };
+    }
+    void TearDown() override { frxEditorEntries() = saved; }
+
+    // The editor the registry gives the object's property, aimed at it.
+    std::unique_ptr<TfrxPropertyEditor> EditorOf(platform::TObject* object, const char* name)
+    {
+        const platform::TPropInfo* prop = object->ClassInfo().FindProperty(QString::fromLatin1(name));
+        EXPECT_NE(prop, nullptr) << name;
+        const int item = frxPropertyEditors().GetPropertyEditor(&prop->PropType(), object, prop->Name());
+        EXPECT_GE(item, 0) << name;
+        if (prop == nullptr || item < 0)
+            return nullptr;
+        auto editor = frxPropertyEditors().GetPropertyEditorItem(item).EditorClass(&designer);
+        editor->AddTarget(object, prop);
+        return editor;
+    }
+
+    platform::TScopedClassRegistration registration{designertest::DesignerClasses()};
+    TfrxReport report{nullptr};
+    designertest::TTestDesigner designer{&report};
+    TfrxReportPage* page = nullptr;
+    TfrxMemoView* memo = nullptr;
+    TfrxUserDataSet* rows = nullptr;
+    int units = duCM;
+    TfrxEditorEntries saved;
+};
+
+TEST_F(ReportPropertyEditorsTest, PositionsAndPaperSizesShowInTheDesignersUnits)
+{
+    struct Row {
+        int units;
+        bool paper;
+        const char* property;
+        double stored;
+        const char* shown;
+    } table[] = {
+        {duCM, false, "Width", 96, "2.54"},
+        {duInches, false, "Width", 96, "1"},
+        {duPixels, false, "Left", 10.5, "10.50"},
+        {duChars, false, "Left", 96, "10"},
+        {duChars, false, "Top", 34, "2"},
+        {duCM, true, "PaperWidth", 210, "21"},
+        {duInches, true, "PaperWidth", 210, "8.27"},
+        {duChars, true, "LeftMargin", 25.4, "10"},
+        {duChars, true, "TopMargin", 25.4, "5.65"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.shown);
+        units = row.units;
+        platform::TObject* object = row.paper ? static_cast<platform::TObject*>(page) : memo;
+        auto editor = EditorOf(object, row.property);
+        ASSERT_NE(editor, nullptr);
+        object->ClassInfo().FindProperty(QString::fromLatin1(row.property))->SetFloat(*object, row.stored);
+        EXPECT_EQ(editor->GetValue(), QString::fromLatin1(row.shown));
+    }
+
+    struct Typed {
+        int units;
+        bool paper;
+        const char* property;
+        const char* text;
+        double stored;
+    } typed[] = {
+        {duCM, false, "Width", "5", 188.976},
+        {duChars, false, "Height", "2", 34},
+        {duInches, true, "PaperWidth", "1,5", 38.1},
+        {duCM, true, "PaperHeight", " 29.7 ", 297},
+    };
+    for (const Typed& row : typed) {
+        SCOPED_TRACE(row.text);
+        units = row.units;
+        platform::TObject* object = row.paper ? static_cast<platform::TObject*>(page) : memo;
+        auto editor = EditorOf(object, row.property);
+        ASSERT_NE(editor, nullptr);
+        editor->SetValue(QString::fromLatin1(row.text));
+        EXPECT_NEAR(object->ClassInfo().FindProperty(QString::fromLatin1(row.property))->GetFloat(*object), row.stored,
+                    0.001);
+    }
+}
+
+TEST_F(ReportPropertyEditorsTest, ADatasetRewritesTheTextOfABoundTextObject)
+{
+    memo->SetDataField(QStringLiteral("Name"));
+    auto editor = EditorOf(memo, "DataSet");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetValue(), frxResources().Get(QStringLiteral("prNotAssigned")));
+    editor->GetValues();
+    EXPECT_EQ(editor->Values().Count(), 1);
+    editor->SetValue(QStringLiteral("Rows"));
+    EXPECT_EQ(memo->DataSet(), rows);
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("[Rows.\"Name\"]"));
+    EXPECT_EQ(editor->GetValue(), QStringLiteral("Rows"));
+
+    testsupport::ExpectRaises<platform::Exception>([&] { editor->SetValue(QStringLiteral("Nothing")); },
+                                                   QStringLiteral("无效属性值"));
+    EXPECT_EQ(memo->DataSet(), rows);
+    editor->SetValue(QString());
+    EXPECT_EQ(memo->DataSet(), nullptr);
+
+    // The field list comes from the object's dataset.
+    memo->SetDataSet(rows);
+    auto field = EditorOf(memo, "DataField");
+    ASSERT_NE(field, nullptr);
+    field->GetValues();
+    ASSERT_EQ(field->Values().Count(), 1);
+    EXPECT_EQ(field->Values().Strings(0), QStringLiteral("Name"));
+}
+
+TEST_F(ReportPropertyEditorsTest, TheMemoDialogSetsTheText)
+{
+    auto editor = EditorOf(memo, "Memo");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAttributes(), unsigned(paDialog | paReadOnly));
+    EXPECT_FALSE(editor->Edit());
+    frxEditorEntries().EditText = [](TfrxCustomDesigner*, TfrxComponent*, QString& text) {
+        text = QStringLiteral("Hello");
+        return true;
+    };
+    EXPECT_TRUE(editor->Edit());
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Hello"));
+}
+
+TEST_F(ReportPropertyEditorsTest, AnEventGetsItsHandlerWrittenOnceAndThenOpened)
+{
+    frxMakeEmptyProgram(*report.ScriptText(), report.ScriptLanguage());
+    QList<QPoint> carets;
+    frxEditorEntries().SwitchToCodeWindow = [](TfrxCustomDesigner*) {};
+    frxEditorEntries().SetPos = [&](TfrxCustomDesigner*, int x, int y) { carets << QPoint(x, y); };
+    auto editor = EditorOf(memo, "OnBeforePrint");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(dynamic_cast<TfrxEventProperty*>(editor.get()), nullptr);
+
+    EXPECT_TRUE(editor->Edit());
+    EXPECT_EQ(memo->GetOnBeforePrint(), QStringLiteral("Memo1OnBeforePrint"));
+    const int line =
+        frxFindProcLine(*report.ScriptText(), report.ScriptLanguage(), QStringLiteral("Memo1OnBeforePrint"));
+    ASSERT_GE(line, 0);
+    const int lines = report.ScriptText()->Count();
+    EXPECT_FALSE(editor->Edit());
+    EXPECT_EQ(report.ScriptText()->Count(), lines);
+    ASSERT_EQ(carets.size(), 2);
+    EXPECT_EQ(carets[1], QPoint(1, line + 3));
+    editor->GetValues();
+    EXPECT_GE(editor->Values().IndexOf(QStringLiteral("Memo1OnBeforePrint")), 0);
+
+    // A script with no place for a handler: the event stays empty and the designer says so.
+    memo->SetOnBeforePrint(QString());
+    report.ScriptText()->Clear();
+    testsupport::ExpectRaises<platform::Exception>([&] { editor->Edit(); },
+                                                   frxResources().Get(QStringLiteral("dsCantFindProc")));
+    EXPECT_EQ(memo->GetOnBeforePrint(), QString());
+
+    // The script may not be edited: nothing happens.
+    TfrxDesigner component(nullptr);
+    component.Restrictions.Include(drDontEditReportScript);
+    EXPECT_FALSE(editor->Edit());
+}
+
+TEST_F(ReportPropertyEditorsTest, BooleansToggleAndNamesAreHiddenWhereListed)
+{
+    memo->SetWordWrap(false);
+    auto editor = EditorOf(memo, "WordWrap");
+    ASSERT_NE(dynamic_cast<TfrxBooleanProperty*>(editor.get()), nullptr);
+    EXPECT_EQ(editor->GetValue(), QStringLiteral("False"));
+    EXPECT_TRUE(editor->Edit());
+    EXPECT_TRUE(memo->WordWrap());
+
+    // "Name" of the report is hidden: its item has no editor class.
+    const platform::TPropInfo* name = report.ClassInfo().FindProperty(QStringLiteral("Name"));
+    const int item = frxPropertyEditors().GetPropertyEditor(&name->PropType(), &report, QStringLiteral("Name"));
+    ASSERT_GE(item, 0);
+    EXPECT_EQ(frxPropertyEditors().GetPropertyEditorItem(item).EditorClass, nullptr);
+}
+
+} // namespace
