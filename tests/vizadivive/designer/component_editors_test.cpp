@@ -1,5 +1,6 @@
 #include "vizadivive/designer/component_editors.h"
 
+#include "standard_editors.h"
 #include "test_window.h"
 #include "vizadivive/designer/code_templates.h"
 #include "vizadivive/designer/designer_texts.h"
@@ -29,14 +30,9 @@ QString Caption(const char* key)
 // context menu is built and clicked as the designer window does it.
 class ComponentEditorsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        frxDesignerTextsStartup();
-        frxStandardEditorsStartup();
-    }
-
     void SetUp() override
     {
+        designertest::StartStandardEditors();
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
         master = Add<TfrxMasterData>(page, "MasterData1");

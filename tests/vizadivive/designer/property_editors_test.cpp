@@ -15,8 +15,8 @@
 #include "vizadivive/model/report.h"
 
 #include <QImage>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <typeinfo>
 
 namespace vizadivive {
@@ -26,15 +26,17 @@ using platform::TTypeInfo;
 
 const TTypeInfo& AlignType()
 {
-    static const TTypeInfo type = TTypeInfo::Enumeration(
-        QStringLiteral("TAlignSample"), {QStringLiteral("baLeft"), QStringLiteral("baCenter"), QStringLiteral("baRight")});
+    static const TTypeInfo type =
+        TTypeInfo::Enumeration(QStringLiteral("TAlignSample"),
+                               {QStringLiteral("baLeft"), QStringLiteral("baCenter"), QStringLiteral("baRight")});
     return type;
 }
 
 const TTypeInfo& StylesType()
 {
-    static const TTypeInfo element = TTypeInfo::Enumeration(
-        QStringLiteral("TStyleSample"), {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline")});
+    static const TTypeInfo element =
+        TTypeInfo::Enumeration(QStringLiteral("TStyleSample"),
+                               {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline")});
     static const TTypeInfo type = TTypeInfo::Set(QStringLiteral("TStylesSample"), element);
     return type;
 }
@@ -96,20 +98,22 @@ public:
 const platform::TClassInfo& TSample::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TSample>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        "TSample", TPersistent::StaticClassInfo(),
-        {
-            P::Integer("Count", &TSample::Count, &TSample::SetCount),
-            P::Float("Ratio", &TSample::Ratio, &TSample::SetRatio),
-            P::Char("Mark", &TSample::Mark, &TSample::SetMark),
-            P::String("Caption", &TSample::Caption, &TSample::SetCaption),
-            P::Enum("Align", AlignType(), &TSample::Align, &TSample::SetAlign),
-            P::Set("Styles", StylesType(), &TSample::Styles, &TSample::SetStyles),
-            P::Ordinal("ModalResult", ModalResultType(), &TSample::Result, &TSample::SetResult),
-            P::Float("When", &TSample::When, &TSample::SetWhen, platform::TypeInfoTDateTime()),
-            P::Float("Day", &TSample::Day, &TSample::SetDay, DateType()),
-            P::Float("Hour", &TSample::Hour, &TSample::SetHour, TimeType()),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TSample", TPersistent::StaticClassInfo(),
+                                    {
+                                        P::Integer("Count", &TSample::Count, &TSample::SetCount),
+                                        P::Float("Ratio", &TSample::Ratio, &TSample::SetRatio),
+                                        P::Char("Mark", &TSample::Mark, &TSample::SetMark),
+                                        P::String("Caption", &TSample::Caption, &TSample::SetCaption),
+                                        P::Enum("Align", AlignType(), &TSample::Align, &TSample::SetAlign),
+                                        P::Set("Styles", StylesType(), &TSample::Styles, &TSample::SetStyles),
+                                        P::Ordinal("ModalResult", ModalResultType(), &TSample::Result,
+                                                   &TSample::SetResult),
+                                        P::Float("When", &TSample::When, &TSample::SetWhen,
+                                                 platform::TypeInfoTDateTime()),
+                                        P::Float("Day", &TSample::Day, &TSample::SetDay, DateType()),
+                                        P::Float("Hour", &TSample::Hour, &TSample::SetHour, TimeType()),
+                                    });
     return info;
 }
 
@@ -164,9 +168,7 @@ TEST(PropertyEditors, TypedTextIsStoredAndShown)
         auto editor = c.make();
         editor->AddTarget(&sample, sample.ClassInfo().FindProperty(c.property));
         switch (c.outcome) {
-        case Outcome::Stored:
-            editor->SetValue(QString::fromUtf8(c.typed));
-            break;
+        case Outcome::Stored: editor->SetValue(QString::fromUtf8(c.typed)); break;
         case Outcome::ConversionError:
             EXPECT_THROW(editor->SetValue(QString::fromUtf8(c.typed)), platform::EConvertError);
             break;
@@ -478,9 +480,10 @@ public:
 const platform::TClassInfo& TGadgetChild::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TGadgetChild>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        "TGadgetChild", TGadget::StaticClassInfo(),
-        {P::Ordinal("Total", platform::TypeInfoCardinal(), &TGadgetChild::Total, &TGadgetChild::SetTotal)});
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TGadgetChild", TGadget::StaticClassInfo(),
+                                    {P::Ordinal("Total", platform::TypeInfoCardinal(), &TGadgetChild::Total,
+                                                &TGadgetChild::SetTotal)});
     return info;
 }
 
@@ -514,12 +517,14 @@ public:
 const platform::TClassInfo& TCounter::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TCounter>;
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        "TCounter", TComponent::StaticClassInfo(),
-        {
-            P::Ordinal("Count", platform::TypeInfoCardinal(), &TCounter::Count, &TCounter::SetCount),
-            P::Ordinal("Cursor", platform::TypeInfoTCursor(), &TCounter::Cursor, &TCounter::SetCursor),
-        });
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain("TCounter", TComponent::StaticClassInfo(),
+                                    {
+                                        P::Ordinal("Count", platform::TypeInfoCardinal(), &TCounter::Count,
+                                                   &TCounter::SetCount),
+                                        P::Ordinal("Cursor", platform::TypeInfoTCursor(), &TCounter::Cursor,
+                                                   &TCounter::SetCursor),
+                                    });
     return info;
 }
 
@@ -718,10 +723,11 @@ TEST(StandardPropertyEditors, HiddenPropertiesLeaveTheClassAndItsDescendants)
     EXPECT_NE(Row(list, QStringLiteral("Tag")), nullptr);
 
     // A later registration naming the property for the descendant brings it back there only.
-    frxPropertyEditors().Register(nullptr, &TGadgetGrandChild::StaticClassInfo(), QStringLiteral("tag"),
-                                  +[](TfrxCustomDesigner* d) -> std::unique_ptr<TfrxPropertyEditor> {
-                                      return std::make_unique<TfrxIntegerProperty>(d);
-                                  });
+    frxPropertyEditors().Register(
+        nullptr, &TGadgetGrandChild::StaticClassInfo(), QStringLiteral("tag"),
+        +[](TfrxCustomDesigner* d) -> std::unique_ptr<TfrxPropertyEditor> {
+            return std::make_unique<TfrxIntegerProperty>(d);
+        });
     list.SetComponent(&grandChild);
     EXPECT_NE(Row(list, QStringLiteral("Tag")), nullptr);
     list.SetComponent(&child);

@@ -1,6 +1,7 @@
 #include "vizadivive/designer/report_property_editors.h"
 
 #include "expect_raises.h"
+#include "standard_editors.h"
 #include "test_window.h"
 #include "vizadivive/designer/code_templates.h"
 #include "vizadivive/designer/component_editors.h"
@@ -21,15 +22,10 @@ using namespace vizadivive;
 // "Rows" in the report's list.
 class ReportPropertyEditorsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        frxDesignerTextsStartup();
-        frxStandardEditorsStartup();
-        frxRegisterScriptTemplates();
-    }
-
     void SetUp() override
     {
+        designertest::StartStandardEditors();
+        frxRegisterScriptTemplates();
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
         auto* band = new TfrxMasterData(page);
@@ -200,7 +196,7 @@ TEST_F(ReportPropertyEditorsTest, AnEventGetsItsHandlerWrittenOnceAndThenOpened)
     EXPECT_FALSE(editor->Edit());
 }
 
-TEST_F(ReportPropertyEditorsTest, BooleansToggleAndNamesAreHiddenWhereListed)
+TEST_F(ReportPropertyEditorsTest, BooleansToggleAndListedPropertiesAreHidden)
 {
     memo->SetWordWrap(false);
     auto editor = EditorOf(memo, "WordWrap");
@@ -209,9 +205,10 @@ TEST_F(ReportPropertyEditorsTest, BooleansToggleAndNamesAreHiddenWhereListed)
     EXPECT_TRUE(editor->Edit());
     EXPECT_TRUE(memo->WordWrap());
 
-    // "Name" of the report is hidden: its item has no editor class.
-    const platform::TPropInfo* name = report.ClassInfo().FindProperty(QStringLiteral("Name"));
-    const int item = frxPropertyEditors().GetPropertyEditor(&name->PropType(), &report, QStringLiteral("Name"));
+    // A band's "Vertical" is hidden: its item has no editor class.
+    auto* band = page->FindObject(QStringLiteral("MasterData1"));
+    const platform::TPropInfo* vertical = band->ClassInfo().FindProperty(QStringLiteral("Vertical"));
+    const int item = frxPropertyEditors().GetPropertyEditor(&vertical->PropType(), band, QStringLiteral("Vertical"));
     ASSERT_GE(item, 0);
     EXPECT_EQ(frxPropertyEditors().GetPropertyEditorItem(item).EditorClass, nullptr);
 }

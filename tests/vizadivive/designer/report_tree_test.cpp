@@ -1,5 +1,6 @@
 #include "vizadivive/designer/report_tree.h"
 
+#include "standard_editors.h"
 #include "test_window.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/report_property_editors.h"
@@ -28,11 +29,10 @@ protected:
 // header (Memo3) and a master data band (Memo1, Memo2).
 class ReportTreeTest : public ::testing::Test {
 protected:
-    // The palette gives the images of objects other than pages and bands.
-    static void SetUpTestSuite() { frxStandardEditorsStartup(); }
-
     void SetUp() override
     {
+        // The palette gives the images of objects other than pages and bands.
+        designertest::StartStandardEditors();
         data = new TfrxDataPage(&report);
         data->SetName(QStringLiteral("Data"));
         auto* ds = new TfrxUserDataSet(data);
