@@ -436,7 +436,9 @@ void TfrxDesignerForm::BuildToolbars()
 void TfrxDesignerForm::BuildWorkArea()
 {
     leftDockSite1_ = new TfrxDockSite(this, Qt::LeftDockWidgetArea, QStringLiteral("LeftDockSite1"));
-    backPanel_ = new QMainWindow(this, Qt::Widget);
+    // Main windows start as windows of their own; these two are panels.
+    backPanel_ = new QMainWindow(this);
+    backPanel_->setWindowFlags(Qt::Widget);
     backPanel_->setObjectName(QStringLiteral("BackPanel"));
     leftDockSite2_ = new TfrxDockSite(backPanel_, Qt::LeftDockWidgetArea, QStringLiteral("LeftDockSite2"));
     rightDockSite_ = new TfrxDockSite(backPanel_, Qt::RightDockWidgetArea, QStringLiteral("RightDockSite"));
@@ -486,7 +488,8 @@ void TfrxDesignerForm::BuildWorkArea()
     workspace_->SetObjects(&Objects());
     workspace_->SetSelectedObjects(&SelectedObjects());
 
-    codePanel_ = new QMainWindow(center, Qt::Widget);
+    codePanel_ = new QMainWindow(center);
+    codePanel_->setWindowFlags(Qt::Widget);
     codePanel_->setObjectName(QStringLiteral("CodePanel"));
     auto* codeTB = new QToolBar(codePanel_);
     codeTB->setObjectName(QStringLiteral("CodeTB"));
@@ -513,8 +516,6 @@ void TfrxDesignerForm::BuildWorkArea()
     codePanel_->hide();
     backPanel_->setCentralWidget(center);
     setCentralWidget(backPanel_);
-    // A main window starts as a hidden window of its own; as a panel it is
-    // shown with the window.
     backPanel_->show();
 }
 
