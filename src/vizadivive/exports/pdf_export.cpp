@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace vizadivive {
@@ -49,9 +50,51 @@ const QByteArray kEol = "\r\n";
 constexpr double kLayoutPerPoint = 600.0 / 72;
 constexpr double kLayoutPerPixel = 600.0 / 96;
 
+// Numbers with two decimals, as content streams hold millions of them:
+// formatted by hand from the value in hundredths, into text that ends at end.
+char* FormatNum(double value, char* end)
+{
+    const double hundredths = std::round(value * 100);
+    qint64 n = std::abs(hundredths) < 1e15 ? qint64(hundredths) : 0;
+    char* p = end;
+    const bool negative = n < 0;
+    n = negative ? -n : n;
+    *--p = char('0' + n % 10);
+    *--p = char('0' + n / 10 % 10);
+    *--p = '.';
+    n /= 100;
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (negative)
+        *--p = '-';
+    return p;
+}
+
 QByteArray Num(double value)
 {
-    return QByteArray::number(value, 'f', 2);
+    if (!(std::abs(value) < 1e13))
+        return QByteArray::number(value, 'f', 2);
+    char text[24];
+    const char* p = FormatNum(value, text + sizeof text);
+    return QByteArray(p, text + sizeof text - p);
+}
+
+// Appends each value and a blank.
+void PutNums(QByteArray& out, std::initializer_list<double> values)
+{
+    for (const double value : values) {
+        if (!(std::abs(value) < 1e13)) {
+            out += Num(value) + ' ';
+            continue;
+        }
+        char text[24];
+        char* end = text + sizeof text;
+        *--end = ' ';
+        const char* p = FormatNum(value, end);
+        out.append(p, text + sizeof text - p);
+    }
 }
 
 int Rnd(double value)
@@ -59,9 +102,19 @@ int Rnd(double value)
     return int(platform::RoundTiesToEven(value));
 }
 
+void AppendHex4(QByteArray& out, uint value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char text[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
+                          digits[value & 15]};
+    out.append(text, 4);
+}
+
 QByteArray Hex4(uint value)
 {
-    return QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
+    QByteArray out;
+    AppendHex4(out, value);
+    return out;
 }
 
 // A name token: delimiters, "#" and bytes outside the printable range as #xx.
@@ -716,7 +769,7 @@ void TfrxPDFExport::FinishPage(TfrxComponent*, int)
     const int c = NewObject();
     BeginObject(c);
     WriteStream(content_);
-    content_ = QByteArray();
+    content_.resize(0); // the buffer is reused by the next page
     for (auto& font : fonts_)
         if (font->Reference == 0)
             font->Reference = NewObject();
@@ -1446,25 +1499,39 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
     double pen = 0;
     double shift = 0; // the extra space of the blanks so far
     double rise = 0;
-    QByteArray items;
-    QByteArray hex;
+    // The shown glyphs collect in run_ ("<…>" strings and shifts), then go
+    // out as one Tj, or as a TJ array when there are shifts.
+    QByteArray& run = run_;
+    run.resize(0);
+    bool open = false;
     bool plain = true;
-    const auto flush = [&] {
-        if (!hex.isEmpty())
-            items += "<" + hex + ">";
-        hex.clear();
+    const auto close = [&] {
+        if (open)
+            run += '>';
+        open = false;
     };
     const auto show = [&] {
-        flush();
-        if (!items.isEmpty())
-            content_ += plain ? items + " Tj\r\n" : "[" + items + "] TJ\r\n";
-        items.clear();
+        close();
+        if (!run.isEmpty()) {
+            if (plain) {
+                content_ += run;
+                content_ += " Tj\r\n";
+            } else {
+                content_ += '[';
+                content_ += run;
+                content_ += "] TJ\r\n";
+            }
+        }
+        run.resize(0);
         plain = true;
     };
     for (size_t i = 0; i < placed_.size();) {
         const int fontIndex = placed_[i].Font;
         const TfrxPDFFont& pdfFont = *fonts_[size_t(fontIndex)];
-        content_ += pdfFont.Name + " " + sizeText + " Tf\r\n";
+        content_ += pdfFont.Name;
+        content_ += ' ';
+        content_ += sizeText;
+        content_ += " Tf\r\n";
         for (; i < placed_.size() && placed_[i].Font == fontIndex; ++i) {
             const Placed& g = placed_[i];
             if (g.Y != rise) {
@@ -1475,12 +1542,15 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
             const double stray = pen - (g.X + shift);
             if (std::abs(stray) >= 1) {
                 const int n = Rnd(stray * perPixel);
-                flush();
-                items += QByteArray::number(n);
+                close();
+                run += QByteArray::number(n);
                 plain = false;
                 pen -= n / perPixel;
             }
-            hex += Hex4(g.Glyph);
+            if (!open)
+                run += '<';
+            open = true;
+            AppendHex4(run, g.Glyph);
             pen += pdfFont.Width(g.Glyph) / perPixel;
             if (g.Blank)
                 shift += extra;
@@ -1496,8 +1566,11 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
     const TfrxFrame& frame = *memo.Frame();
     const double fw = frame.Width();
     const double left = memo.AbsLeft(), top = memo.AbsTop();
-    content_ += "q\r\n" + Num(ToPdfX(left - fw)) + " " + Num(ToPdfY(top + memo.Height() + fw)) + " "
-        + Num((memo.Width() + 2 * fw) * 0.75) + " " + Num((memo.Height() + 2 * fw) * 0.75) + " re\r\nW\r\nn\r\n";
+    content_ += "q\r\n";
+    PutNums(content_,
+            {ToPdfX(left - fw), ToPdfY(top + memo.Height() + fw), (memo.Width() + 2 * fw) * 0.75,
+             (memo.Height() + 2 * fw) * 0.75});
+    content_ += "re\r\nW\r\nn\r\n";
     double o = memo.Width(), m = memo.Height();
     if (frame.DropShadow()) {
         const double sw = frame.ShadowWidth();
@@ -1551,10 +1624,12 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
     renderer.SetText(lines, memo.FirstParaBreak());
     const double LH = renderer.LineHeight();
 
-    const QByteArray x0 = Num(ToPdfX(left)), y1 = Num(ToPdfY(top + memo.Height()));
-    if (color != quint32(platform::clNone))
-        content_ += PdfColor(color) + " rg\r\n" + x0 + " " + y1 + " " + Num(memo.Width() * 0.75) + " "
-            + Num(memo.Height() * 0.75) + " re\r\nf\r\n";
+    if (color != quint32(platform::clNone)) {
+        content_ += PdfColor(color);
+        content_ += " rg\r\n";
+        PutNums(content_, {ToPdfX(left), ToPdfY(top + memo.Height()), memo.Width() * 0.75, memo.Height() * 0.75});
+        content_ += "re\r\nf\r\n";
+    }
     DrawFrame(memo);
 
     const int size = font.Size();
@@ -1582,8 +1657,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
         const int n = int(std::min(10000.0, std::trunc(memo.Height() / LH)));
         for (int i = 1; i <= n; ++i) {
             const double y = ToPdfY(top + memo.GapY() + 1 + i * LH - memo.LineSpacing());
-            content_ += PdfColor(quint32(frame.Color())) + " RG\r\n" + Num(fw * 0.75) + " w\r\n" + x0 + " " + Num(y)
-                + " m\r\n" + Num(ToPdfX(left + memo.Width())) + " " + Num(y) + " l\r\nS\r\n";
+            content_ += PdfColor(quint32(frame.Color())) + " RG\r\n" + Num(fw * 0.75) + " w\r\n" + Num(ToPdfX(left))
+                + " " + Num(y) + " m\r\n" + Num(ToPdfX(left + memo.Width())) + " " + Num(y) + " l\r\nS\r\n";
         }
     }
 
@@ -1688,7 +1763,9 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                     v = -LH * lineCount / 2 + (k + 1) * LH;
                 Y = size * 0.4 - v * 0.75;
             }
-            content_ += "BT\r\n" + Num(X) + " " + Num(Y) + " Td\r\n";
+            content_ += "BT\r\n";
+            PutNums(content_, {X, Y});
+            content_ += "Td\r\n";
             if (italic)
                 content_ += "1 0 0.3333 1 " + Num(X) + " " + Num(Y) + " Tm\r\n";
             if (bold)

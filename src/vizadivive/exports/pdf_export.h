@@ -170,6 +170,7 @@ private:
     std::unique_ptr<TfrxPdfShaper> shaper_ = std::make_unique<TfrxPdfShaper>();
     std::vector<TfrxShapedGlyph> shaped_;
     std::vector<Placed> placed_;
+    QByteArray run_;
     std::vector<Annot> annots_;
     QSet<int> selectedPages_; // empty: every page
     int pageCount_ = 0;

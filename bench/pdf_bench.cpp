@@ -1,0 +1,174 @@
+// The headline, PDF half: the orders list report built and exported to PDF
+// over N rows, N = 1,000, 10,000 and 100,000 (2,001 pages). Each job runs in
+// a child process of this program, so its peak memory is its own; the child
+// times the build and the export apart, and the parent checks the file with
+// the shared verify_pdf.py (every id once, the total, the page labels). The
+// floor is measured in the same run: every row read from SQLite plus zlib
+// level 6 over the same rows as text.
+#include "child_process.h"
+#include "orders_report.h"
+#include "platform/sqlite_query.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace vizadivive;
+
+// What the parent hands to a child: "N;database;pdf;result file".
+const char* const kChildVariable = "KELVORA_PDF_BENCH_CHILD";
+
+// The child's job: writes "build-seconds export-seconds pages" into the result file.
+void RunChild(const QStringList& args)
+{
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    fsInitializeScriptLanguages();
+    frxModelStartup();
+    frxEngineStartup();
+    frxExportsStartup();
+    QString result = QStringLiteral("0 0 0");
+    {
+        QElapsedTimer timer;
+        timer.start();
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(args.value(1));
+        platform::TSQLiteQuery query(connection);
+        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
+        query.Open();
+        TfrxDBDataset orders(nullptr);
+        orders.SetUserName(QStringLiteral("orders"));
+        orders.SetDataSet(&query);
+        TfrxReport report(nullptr);
+        report.EngineOptions()->SetSilentMode(true);
+        report.DataSets().Add(&orders);
+        bench::BuildOrdersTemplate(report, &orders);
+        const bool built = report.PrepareReport();
+        const double build = double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        auto pdf = TfrxPDFExport::CreateNoRegister();
+        pdf->ShowDialog = false;
+        pdf->ShowProgress = false;
+        pdf->FileName = args.value(2);
+        const bool exported = built && report.PreviewPages()->Export(pdf.get());
+        const double exporting = double(timer.nsecsElapsed()) / 1e9;
+        if (exported)
+            result = QStringLiteral("%1 %2 %3")
+                         .arg(build, 0, 'f', 6)
+                         .arg(exporting, 0, 'f', 6)
+                         .arg(report.PreviewPages()->Count());
+        frxEngineShutdown();
+    }
+    QFile out(args.value(3));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(result.toUtf8());
+}
+
+// Every row read from SQLite and the rows as text compressed with zlib
+// level 6: the least any build and export of this report must do.
+double FloorSeconds(const QString& folder, int rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(bench::OrdersFile(folder, rows, "db"));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, bench::kOrdersQuery, -1, &stmt, nullptr);
+    qint64 bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < 5; ++c)
+            bytes += sqlite3_column_bytes(stmt, c);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    const QByteArray text = bench::ReadAll(bench::OrdersFile(folder, rows, "txt"));
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::vector<Bytef> packed(packedSize);
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 6);
+    benchmark::DoNotOptimize(packed.data());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_PdfOrders(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QString folder = bench::OrdersDataFolder(rows);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    const QString pdf = QDir(folder).filePath(QStringLiteral("orders_%1.pdf").arg(rows));
+    const QString resultFile = QDir(folder).filePath(QStringLiteral("pdf_result_%1.txt").arg(rows));
+    double build = 0, exporting = 0, peak = 0, floor = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        QFile::remove(resultFile);
+        QFile::remove(pdf);
+        const bench::ChildRun run =
+            bench::RunChildBenchmark(kChildVariable,
+                                     {QString::number(rows), bench::OrdersFile(folder, rows, "db"), pdf, resultFile},
+                                     "BM_PdfOrdersChild/");
+        const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
+        if (!run.Exited || fields.size() < 3 || fields[2].toInt() == 0) {
+            state.SkipWithError("the child's build or export failed");
+            return;
+        }
+        build = fields[0].toDouble();
+        exporting = fields[1].toDouble();
+        pages = fields[2].toInt();
+        peak = run.PeakMiB;
+        state.SetIterationTime(build + exporting);
+        floor = FloorSeconds(folder, rows);
+    }
+    // The file must hold every row, the total and the page labels.
+    QProcess verify;
+    verify.start(QStringLiteral("/usr/bin/python3"),
+                 {QDir(bench::OrdersSourceFolder()).filePath(QStringLiteral("verify_pdf.py")), pdf,
+                  QString::number(rows),
+                  QString::fromLatin1(bench::ReadAll(bench::OrdersFile(folder, rows, "sum")).trimmed())});
+    verify.waitForFinished(600000);
+    if (verify.exitStatus() != QProcess::NormalExit || verify.exitCode() != 0) {
+        const QByteArray message = "verify_pdf.py rejected the file: " + verify.readAllStandardOutput().trimmed();
+        state.SkipWithError(message.constData());
+        return;
+    }
+    state.counters["build_ms"] = build * 1000;
+    state.counters["export_ms"] = exporting * 1000;
+    state.counters["peak_MiB"] = peak;
+    state.counters["pages"] = pages;
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["x_floor"] = floor > 0 ? (build + exporting) / floor : 0;
+}
+BENCHMARK(BM_PdfOrders)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("rows")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
+
+const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_PdfOrdersChild", RunChild);
+
+} // namespace
