@@ -7,12 +7,16 @@
 #include "platform/process.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/engine/page_settings_dialog.h"
+#include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/search_dialog.h"
+#include "vizadivive/model/bands.h"
 #include "vizadivive/model/compressor_base.h"
+#include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1409,6 +1413,97 @@ void TfrxPreview::DeletePage()
         SetPageNo(pageNo_ - 1);
     UpdatePages();
     FirePageChanged();
+}
+
+namespace {
+
+// Every object of the page goes straight onto it at its place on the page,
+// keeps nothing that ties it to data, and the emptied bands go.
+void FlattenPreparedPage(TfrxReportPage& page)
+{
+    struct Move {
+        TfrxComponent* object;
+        double left;
+        double top;
+    };
+    std::vector<Move> moves;
+    std::vector<TfrxComponent*> bands;
+    for (TfrxComponent* object : page.AllObjects()) {
+        if (auto* view = dynamic_cast<TfrxView*>(object)) {
+            view->SetDataField(QString());
+            view->SetDataSet(nullptr);
+            view->SetRestrictions(0);
+        }
+        if (dynamic_cast<TfrxBand*>(object) != nullptr)
+            bands.push_back(object);
+        else if (object->Parent() != &page)
+            moves.push_back({object, object->AbsLeft(), object->AbsTop()});
+    }
+    for (const Move& m : moves) {
+        m.object->SetParent(&page);
+        m.object->SetLeft(m.left);
+        m.object->SetTop(m.top);
+        m.object->SetParentFont(false);
+        auto* view = dynamic_cast<TfrxView*>(m.object);
+        if (view != nullptr && (view->Align() == TfrxAlign::baBottom || view->Align() == TfrxAlign::baClient))
+            view->SetAlign(TfrxAlign::baNone);
+    }
+    for (TfrxComponent* band : bands)
+        delete band;
+}
+
+} // namespace
+
+void TfrxPreview::Edit()
+{
+    TfrxCustomPreviewPages* store = PreviewPages();
+    if (running_ || store == nullptr)
+        return;
+    TfrxComponent* prepared = store->GetPage(pageNo_ - 1);
+    if (prepared == nullptr)
+        return;
+    try {
+        TfrxReport temporary(nullptr);
+        const platform::TClassInfo& kind = dynamic_cast<TfrxDMPPage*>(prepared) != nullptr
+            ? TfrxDMPPage::StaticClassInfo()
+            : TfrxReportPage::StaticClassInfo();
+        auto* page = dynamic_cast<TfrxReportPage*>(kind.CreateComponent(&temporary));
+        page->AssignAll(prepared);
+        FlattenPreparedPage(*page);
+        if (!temporary.DesignPreviewPage())
+            return;
+        Lock();
+        const platform::TScopeExit unlock([this] { Unlock(); });
+        store->ModifyPage(pageNo_ - 1, page);
+    } catch (const platform::Exception& e) {
+        // The store keeps the page it had.
+        frxModelPrompts().ErrorMessage(e.Message());
+    } catch (const std::exception& e) {
+        frxModelPrompts().ErrorMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrxPreview::ShowTemplate()
+{
+    auto* store = dynamic_cast<TfrxPreviewPages*>(PreviewPages());
+    if (running_ || store == nullptr)
+        return;
+    TfrxReport temporary(nullptr);
+    // The pages are only lent: they leave the report before it goes, also
+    // when the designer fails.
+    const platform::TScopeExit giveBack([&temporary] {
+        while (!temporary.Objects().empty())
+            temporary.Objects().back()->SetParent(nullptr);
+    });
+    try {
+        for (int i = 0; i < store->SourcePageCount(); ++i)
+            store->SourcePage(i)->SetParent(&temporary);
+        temporary.DesignReport(true);
+    } catch (const platform::Exception& e) {
+        frxModelPrompts().ErrorMessage(e.Message());
+    } catch (const std::exception& e) {
+        frxModelPrompts().ErrorMessage(QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrxPreview::PageSetupDlg()

@@ -255,6 +255,11 @@ public:
     bool FindTextFound() const;
     void FindTextClear();
     void PageSetupDlg();
+    // Opens the current prepared page, flattened onto a page of its own, in
+    // the designer; a change goes back into the store.
+    void Edit();
+    // Opens the template pages kept with the prepared report in the designer.
+    void ShowTemplate();
     void Clear();
     void AddPage();
     void DeletePage();

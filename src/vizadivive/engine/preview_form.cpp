@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -225,6 +226,9 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
     connect(OutlineB, &QToolButton::clicked, this, [this] { FPreview->SetOutlineVisible(OutlineB->isChecked()); });
     connect(ThumbB, &QToolButton::clicked, this, [this] { FPreview->SetThumbnailVisible(ThumbB->isChecked()); });
     connect(PageSettingsB, &QToolButton::clicked, this, [this] { FPreview->PageSetupDlg(); });
+    connect(DesignerB, &QToolButton::clicked, this, [this] { FPreview->Edit(); });
+    connect(Showtemplate1, &QAction::triggered, this, [this] { FPreview->ShowTemplate(); });
+    DesignerB->installEventFilter(this);
     connect(FirstB, &QToolButton::clicked, this, [this] { FPreview->First(); });
     connect(PriorB, &QToolButton::clicked, this, [this] { FPreview->Prior(); });
     connect(NextB, &QToolButton::clicked, this, [this] { FPreview->Next(); });
@@ -233,6 +237,19 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
 }
 
 TfrxPreviewForm::~TfrxPreviewForm() = default;
+
+bool TfrxPreviewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != DesignerB)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::ContextMenu)
+        return true;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        HiddenMenu->popup(DesignerB->mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    return false;
+}
 
 QToolButton* TfrxPreviewForm::AddButton(const char* name, int image, int caption, int hint)
 {

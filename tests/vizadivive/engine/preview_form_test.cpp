@@ -1,6 +1,9 @@
+#include "platform/scope_guards.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_form.h"
+#include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_prompts.h"
@@ -250,6 +253,127 @@ TEST_F(PreviewFormTest, WhileBuildingPageOneShowsAndEscapeCancels)
     EXPECT_LT(Form()->Preview()->PageCount(), 400) << "Escape cancelled the build";
     EXPECT_EQ(Form()->CancelB->text(), QStringLiteral("关闭(&X)"));
     EXPECT_TRUE(Form()->PrintB->isEnabled());
+}
+
+// The designer as the preview opens it: it shows the report it was given to
+// Step, which may change the report, mark it modified or fail.
+class StepDesigner : public TfrxCustomDesigner {
+public:
+    using TfrxCustomDesigner::TfrxCustomDesigner;
+    platform::TStrings* GetCode() override { return &code_; }
+    QString InsertExpression(const QString& expr) override { return expr; }
+    void Lock() override {}
+    void ReloadPages(int) override {}
+    void ReloadReport() override {}
+    void UpdateDataTree() override {}
+    void UpdatePage() override {}
+    void UpdateInspector() override {}
+    void DisableInspectorUpdate() override {}
+    void EnableInspectorUpdate() override {}
+    void ShowDesigner(bool) override { Step(*this); }
+    inline static std::function<void(StepDesigner&)> Step;
+
+private:
+    platform::TStringList code_;
+};
+
+TfrxCustomDesigner* CreateStepDesigner(platform::TComponent* owner, TfrxComponent* report, bool preview)
+{
+    return new StepDesigner(owner, report, preview);
+}
+
+class ErrorPrompts : public TfrxModelPrompts {
+public:
+    QStringList errors;
+    ErrorPrompts() { frxSetModelPrompts(this); }
+    ~ErrorPrompts() override { frxSetModelPrompts(nullptr); }
+    void ErrorMessage(const QString& text) override { errors << text; }
+};
+
+// The text of the first text object of a prepared page.
+QString PreparedText(TfrxPreviewForm& form, int index)
+{
+    for (TfrxComponent* c : form.Preview()->PreviewPages()->GetPage(index)->AllObjects())
+        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+            return memo->Text().trimmed();
+    return QString();
+}
+
+TEST_F(PreviewFormTest, DesignerButtonEditsTheCurrentPageFlattenedOntoItsOwnPage)
+{
+    report->PreviewOptions()->AllowEdit = true;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    frxRegisteredDesignerClass() = &CreateStepDesigner;
+    const platform::TScopeExit unregister([] { frxRegisteredDesignerClass() = nullptr; });
+    const struct {
+        const char* name;
+        bool modify;
+        bool fail;
+        int pageNo;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"left as it was", false, false, 2, "apple", nullptr},
+        {"changed", true, false, 3, "edited", nullptr},
+        {"failing designer", true, true, 2, "apple", "designer broke"},
+    };
+    for (const auto& c : cases) {
+        form->Preview()->SetPageNo(c.pageNo);
+        TfrxComponent* prepared = form->Preview()->PreviewPages()->GetPage(c.pageNo - 1);
+        const double bandTop = prepared->Objects().front()->Top();
+        QString seen;
+        StepDesigner::Step = [&](StepDesigner& designer) {
+            EXPECT_TRUE(designer.IsPreviewDesigner());
+            TfrxComponent* page = designer.Report()->Objects().front();
+            for (TfrxComponent* object : page->Objects()) {
+                seen += QStringLiteral("%1@%2 ").arg(object->Name()).arg(object->Top());
+                if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object))
+                    memo->SetText(QStringLiteral("edited"));
+            }
+            if (c.fail)
+                throw platform::EInvalidOperation(QStringLiteral("designer broke"));
+            designer.SetModified(c.modify);
+        };
+        ErrorPrompts prompts;
+        QTest::mouseClick(form->DesignerB, Qt::LeftButton);
+        EXPECT_EQ(seen, QStringLiteral("Memo1@%1 ").arg(bandTop + 10)) << c.name << ": the band is gone";
+        EXPECT_EQ(PreparedText(*form, c.pageNo - 1), QString::fromLatin1(c.text)) << c.name;
+        EXPECT_EQ(PreparedText(*form, 0), QStringLiteral("apple")) << c.name;
+        EXPECT_EQ(prompts.errors, c.error ? QStringList{QString::fromLatin1(c.error)} : QStringList()) << c.name;
+    }
+}
+
+TEST_F(PreviewFormTest, ShowTemplateLendsTheSourcePagesToTheDesigner)
+{
+    report->PreviewOptions()->AllowEdit = true;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    frxRegisteredDesignerClass() = &CreateStepDesigner;
+    const platform::TScopeExit unregister([] { frxRegisteredDesignerClass() = nullptr; });
+    auto* store = dynamic_cast<TfrxPreviewPages*>(form->Preview()->PreviewPages());
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->SourcePageCount(), 1);
+    for (const bool fail : {false, true}) {
+        QStringList seen;
+        StepDesigner::Step = [&](StepDesigner& designer) {
+            EXPECT_FALSE(designer.IsPreviewDesigner());
+            for (TfrxComponent* page : designer.Report()->Objects())
+                seen << page->Name() + u'/' + page->Objects().front()->Name();
+            if (fail)
+                throw platform::EInvalidOperation(QStringLiteral("designer broke"));
+        };
+        ErrorPrompts prompts;
+        QTest::mouseRelease(form->DesignerB, Qt::RightButton);
+        ASSERT_TRUE(form->HiddenMenu->isVisible()) << fail;
+        form->Showtemplate1->trigger();
+        form->HiddenMenu->hide();
+        EXPECT_EQ(seen, QStringList{QStringLiteral("Page1/Data")}) << fail;
+        ASSERT_EQ(store->SourcePageCount(), 1) << fail;
+        EXPECT_EQ(store->SourcePage(0)->Parent(), nullptr) << fail;
+        EXPECT_EQ(store->SourcePage(0)->Objects().size(), 1u) << fail;
+        EXPECT_EQ(prompts.errors.size(), fail ? 1 : 0) << fail;
+    }
 }
 
 } // namespace
