@@ -10,12 +10,14 @@
 #include "vizadivive/model/utils.h"
 
 #include <QBoxLayout>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 namespace vizadivive {
 
@@ -104,6 +106,18 @@ QToolButton* frxToolButton(const char* name, int glyph, const QString& hint, QWi
     else
         button->setText(hint);
     return button;
+}
+
+QString frxXmlRootName(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name().toString();
+    return {};
 }
 
 namespace {

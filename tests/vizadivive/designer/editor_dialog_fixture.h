@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
 #include "platform/typeinfo.h"
@@ -69,6 +70,40 @@ class RecordingPrompts : public TfrxDesignerPrompts {
 public:
     void ErrorMessage(const QString& text) override { errors << text; }
     QStringList errors;
+};
+
+// Answers the open and save dialogs with the files queued, in order; the
+// dialog is cancelled when none is left.
+class FilePrompts : public platform::TPromptService {
+public:
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        filters << dialog.Filter();
+        if (files.isEmpty())
+            return false;
+        dialog.Accept({files.takeFirst()}, 1);
+        return true;
+    }
+    QStringList files;
+    QStringList filters;
+};
+
+// Installs file prompts for the life of the object.
+class ScopedFilePrompts {
+public:
+    ScopedFilePrompts()
+    {
+        auto owned = std::make_unique<FilePrompts>();
+        prompts = owned.get();
+        previous_ = platform::SetPromptService(std::move(owned));
+    }
+    ~ScopedFilePrompts() { platform::SetPromptService(std::move(previous_)); }
+    ScopedFilePrompts(const ScopedFilePrompts&) = delete;
+    ScopedFilePrompts& operator=(const ScopedFilePrompts&) = delete;
+    FilePrompts* prompts;
+
+private:
+    std::unique_ptr<platform::TPromptService> previous_;
 };
 
 inline QByteArray Saved(TfrxComponent& object)
