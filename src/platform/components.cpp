@@ -32,71 +32,81 @@ TNameKey::TNameKey(const QString& name) : name_(name)
 
 bool TComponentLinks::Contains(const TComponent* component) const
 {
-    if (indexed_)
-        return where_.contains(component);
-    return std::find(items_.begin(), items_.end(), component) != items_.end();
+    if (d_ == nullptr)
+        return false;
+    if (d_->indexed)
+        return d_->where.contains(component);
+    return std::find(d_->items.begin(), d_->items.end(), component) != d_->items.end();
 }
 
 void TComponentLinks::Append(TComponent* component)
 {
-    items_.push_back(component);
-    ++live_;
-    if (indexed_) {
-        where_.insert(component, items_.size() - 1);
-    } else if (items_.size() >= kIndexFrom) {
-        where_.reserve(qsizetype(items_.size() * 2));
-        for (size_t i = 0; i < items_.size(); ++i)
-            where_.insert(items_[i], i);
-        indexed_ = true;
+    if (d_ == nullptr)
+        d_ = std::make_unique<TData>();
+    std::vector<TComponent*>& items = d_->items;
+    items.push_back(component);
+    ++d_->live;
+    if (d_->indexed) {
+        d_->where.insert(component, items.size() - 1);
+    } else if (items.size() >= kIndexFrom) {
+        d_->where.reserve(qsizetype(items.size() * 2));
+        for (size_t i = 0; i < items.size(); ++i)
+            d_->where.insert(items[i], i);
+        d_->indexed = true;
     }
 }
 
 bool TComponentLinks::Remove(const TComponent* component)
 {
-    if (!indexed_) {
-        auto it = std::find(items_.begin(), items_.end(), component);
-        if (it == items_.end())
+    if (d_ == nullptr)
+        return false;
+    std::vector<TComponent*>& items = d_->items;
+    if (!d_->indexed) {
+        auto it = std::find(items.begin(), items.end(), component);
+        if (it == items.end())
             return false;
-        items_.erase(it);
-        --live_;
+        items.erase(it);
+        --d_->live;
         return true;
     }
-    auto it = where_.constFind(component);
-    if (it == where_.constEnd())
+    auto it = d_->where.constFind(component);
+    if (it == d_->where.constEnd())
         return false;
-    items_[it.value()] = nullptr;
+    items[it.value()] = nullptr;
     // By key: erasing through the iterator would look for the next entry.
-    where_.remove(component);
-    --live_;
+    d_->where.remove(component);
+    --d_->live;
     TrimGaps();
-    if (items_.size() - live_ > items_.size() / 2)
+    if (items.size() - d_->live > items.size() / 2)
         Compact();
     return true;
 }
 
 TComponent* TComponentLinks::Last() const
 {
-    return items_.empty() ? nullptr : items_.back();
+    return d_ == nullptr || d_->items.empty() ? nullptr : d_->items.back();
 }
 
 void TComponentLinks::TrimGaps()
 {
-    while (!items_.empty() && items_.back() == nullptr)
-        items_.pop_back();
+    std::vector<TComponent*>& items = d_->items;
+    while (!items.empty() && items.back() == nullptr)
+        items.pop_back();
 }
 
 void TComponentLinks::Compact()
 {
-    if (items_.size() == live_)
+    std::vector<TComponent*>& items = d_->items;
+    if (items.size() == d_->live)
         return;
-    items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
-    if (items_.size() < kIndexFrom) {
-        where_.clear();
-        indexed_ = false;
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    if (items.size() < kIndexFrom) {
+        d_->where.clear();
+        d_->indexed = false;
         return;
     }
-    for (size_t i = 0; i < items_.size(); ++i)
-        where_[items_[i]] = i;
+    for (size_t i = 0; i < items.size(); ++i)
+        d_->where[items[i]] = i;
 }
 
 // --- TPersistent -----------------------------------------------------------
@@ -152,7 +162,7 @@ TComponent::TComponent(TComponent* owner, bool hearsSiblings) : hearsSiblings_(h
 
 TComponent::~TComponent()
 {
-    state_ |= csDestroying;
+    Destroying();
     // Those who asked to be told drop their pointers to us; we drop ours.
     while (TComponent* other = freeNotifies_.Last()) {
         freeNotifies_.Remove(other);
@@ -263,6 +273,12 @@ void TComponent::ChangeName(TNameKey newName)
             owner_->byName_.insert(newName, this);
     }
     name_ = std::move(newName);
+}
+
+void TComponent::Destroying()
+{
+    state_ |= csDestroying;
+    byName_.clear();
 }
 
 void TComponent::DestroyComponents()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Persistent objects and components: the base of everything a template or a
@@ -25,7 +26,8 @@ class TComponent;
 
 // Components in the order they were added, each once. Past a few dozen
 // entries a position index makes membership and removal constant-time;
-// removal leaves a gap, closed once gaps are half the list.
+// removal leaves a gap, closed once gaps are half the list. Most components
+// never fill theirs, so an empty list is one null pointer.
 class TComponentLinks {
 public:
     bool Contains(const TComponent* component) const;
@@ -41,20 +43,27 @@ public:
     template <class Visit>
     void ForEachBackwards(Visit visit) const
     {
-        for (size_t i = items_.size(); i-- > 0;)
-            if (i < items_.size() && items_[i] != nullptr)
-                visit(items_[i]);
+        if (d_ == nullptr)
+            return;
+        const std::vector<TComponent*>& items = d_->items;
+        for (size_t i = items.size(); i-- > 0;)
+            if (i < items.size() && items[i] != nullptr)
+                visit(items[i]);
     }
 
 private:
+    struct TData {
+        // Gaps are nullptr; the last entry never is one.
+        std::vector<TComponent*> items;
+        QHash<const TComponent*, size_t> where;
+        bool indexed = false;
+        size_t live = 0;
+    };
     void Compact();
     void TrimGaps();
 
-    // Gaps are nullptr; the last entry never is one.
-    std::vector<TComponent*> items_;
-    QHash<const TComponent*, size_t> where_;
-    bool indexed_ = false;
-    size_t live_ = 0;
+    // Made on the first Append and kept, so a walk never outlives it.
+    std::unique_ptr<TData> d_;
 };
 
 // A component name as a hash key that ignores ASCII letter case. It shares
@@ -198,8 +207,8 @@ protected:
     void ChangeName(TNameKey newName);
     // Marks the component as being freed; a derived destructor that frees
     // owned components itself calls it first, so they leave without
-    // telling every sibling.
-    void Destroying() { state_ |= csDestroying; }
+    // telling every sibling or the name index; FindComponent then finds none.
+    void Destroying();
 
 private:
     void Insert(TComponent* component);
