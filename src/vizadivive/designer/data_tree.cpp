@@ -133,7 +133,6 @@ TfrxDataTreeView::TfrxDataTreeView(TfrxDataTreeForm* form, QWidget* parent) : QT
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
-    setExpandsOnDoubleClick(false);
 }
 
 QStringList TfrxDataTreeView::mimeTypes() const

@@ -1,6 +1,7 @@
 #include "vizadivive/designer/report_property_editors.h"
 
 #include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/formatting.h"
 #include "platform/graphic.h"
 #include "platform/pen_brush.h"
@@ -28,6 +29,9 @@
 #include "vizadivive/model/views.h"
 #include "vizadivive/model/wide_strings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace vizadivive {
@@ -328,6 +332,118 @@ bool TfrxEventProperty::Edit()
     return frxGoToEventHandler(
         Designer(), GetFirstStr(), name, PropInfo()->PropType().Name(),
         [this](const QString& handler) { ApplyStr(handler); }, true);
+}
+
+// ---------------------------------------------------------------- drawn values
+
+namespace {
+
+// The brush sample: a rectangle in the style, black on the canvas's ground.
+void DrawBrushSample(platform::TCanvas& canvas, platform::TBrushStyle style, int x1, int y1, int x2, int y2)
+{
+    const platform::TBrushStyle oldStyle = canvas.Brush()->Style();
+    const platform::TColor oldColor = canvas.Brush()->Color();
+    canvas.Brush()->SetStyle(style);
+    canvas.Brush()->SetColor(platform::clBlack);
+    canvas.Rectangle(x1, y1, x2, y2);
+    canvas.Brush()->SetStyle(oldStyle);
+    canvas.Brush()->SetColor(oldColor);
+}
+
+// A 32-pixel, 2-pixel-thick line in the frame style, starting at x on the middle line y.
+void DrawFrameSample(platform::TCanvas& canvas, int ordinal, int x, int y)
+{
+    auto style = platform::TPenStyle(ordinal);
+    int upper = y - 1;
+    // The double frame's ordinal is the pen's "no line", and the styles past
+    // the pen's last one have no pen of their own: both draw solid.
+    if (ordinal == int(TfrxFrameStyle::fsDouble) || ordinal > int(platform::TPenStyle::psInsideFrame)) {
+        style = platform::TPenStyle::psSolid;
+        if (ordinal == int(TfrxFrameStyle::fsDouble))
+            upper = y - 2;
+    }
+    canvas.Pen()->SetColor(platform::clBlack);
+    canvas.Pen()->SetStyle(style);
+    for (int line : {upper, y}) {
+        canvas.MoveTo(x, line);
+        canvas.LineTo(x + 32, line);
+    }
+    canvas.Pen()->SetStyle(platform::TPenStyle::psSolid);
+    canvas.Pen()->SetColor(platform::clGray);
+}
+
+void DrawCheckMark(platform::TCanvas& canvas, int x, int y)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int d = screen != nullptr && screen->logicalDotsPerInch() > 96 ? 2 : 0;
+    canvas.Pen()->SetColor(platform::clBlack);
+    for (int lower = 0; lower < 3; ++lower) {
+        const platform::TPoint points[] = {{x + d + 2, y + d + 5 + lower},
+                                           {x + d + 4, y + d + 7 + lower},
+                                           {x + d + 9, y + d + 2 + lower}};
+        canvas.Polyline(points);
+    }
+    canvas.Pen()->SetColor(platform::clGray);
+}
+
+} // namespace
+
+void TfrxBrushProperty::OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect)
+{
+    TfrxEnumProperty::OnDrawItem(canvas, rect);
+    DrawBrushSample(canvas, platform::TBrushStyle(GetFirstOrd()), rect.Left, rect.Top + 1,
+                    rect.Left + rect.Height() - 5, rect.Bottom - 4);
+}
+
+void TfrxBrushProperty::OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect)
+{
+    TfrxEnumProperty::OnDrawLBItem(canvas, index, rect);
+    const int style = PropInfo()->PropType().EnumValue(values_.Strings(index));
+    DrawBrushSample(canvas, platform::TBrushStyle(std::max(style, 0)), rect.Left + 2, rect.Top + 2,
+                    rect.Left + rect.Height() - 2, rect.Bottom - 2);
+}
+
+void TfrxFrameStyleProperty::OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect)
+{
+    canvas.TextOut(rect.Left + 38, rect.Top, GetValue());
+    const platform::TColor oldColor = canvas.Brush()->Color();
+    canvas.Pen()->SetColor(platform::clGray);
+    canvas.Brush()->SetColor(platform::clWhite);
+    canvas.Rectangle(rect.Left, rect.Top + 1, rect.Left + 34, rect.Bottom - 4);
+    canvas.Brush()->SetColor(oldColor);
+    DrawFrameSample(canvas, int(GetFirstOrd()), rect.Left + 1, (rect.Top + rect.Bottom) / 2);
+}
+
+void TfrxFrameStyleProperty::OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect)
+{
+    canvas.FillRect(rect);
+    canvas.TextOut(rect.Left + 40, rect.Top + 1, values_.Strings(index));
+    const platform::TColor oldColor = canvas.Brush()->Color();
+    canvas.Pen()->SetColor(platform::clGray);
+    canvas.Brush()->SetColor(platform::clWhite);
+    canvas.Rectangle(rect.Left + 2, rect.Top + 2, rect.Left + 36, rect.Bottom - 2);
+    canvas.Brush()->SetColor(oldColor);
+    DrawFrameSample(canvas, std::max(PropInfo()->PropType().EnumValue(values_.Strings(index)), 0), rect.Left + 3,
+                    (rect.Top + rect.Bottom) / 2);
+}
+
+void TfrxBooleanProperty::OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect)
+{
+    TfrxEnumProperty::OnDrawItem(canvas, rect);
+    canvas.Rectangle(rect.Left, rect.Top + 1, rect.Left + rect.Height() - 5, rect.Bottom - 4);
+    if (GetFirstOrd() != 0)
+        DrawCheckMark(canvas, rect.Left, rect.Top);
+}
+
+void TfrxBooleanProperty::OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect)
+{
+    TfrxEnumProperty::OnDrawLBItem(canvas, index, rect);
+    const platform::TColor oldColor = canvas.Brush()->Color();
+    canvas.Brush()->SetColor(platform::clWindow);
+    canvas.Rectangle(rect.Left + 2, rect.Top + 2, rect.Left + rect.Height() - 2, rect.Bottom - 2);
+    canvas.Brush()->SetColor(oldColor);
+    if (PropInfo()->PropType().EnumValue(values_.Strings(index)) == 1)
+        DrawCheckMark(canvas, rect.Left + 3, rect.Top + 1);
 }
 
 // ---------------------------------------------------------------- lists

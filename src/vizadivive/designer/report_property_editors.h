@@ -124,23 +124,32 @@ public:
     bool Edit() override;
 };
 
-// Brush styles in declaration order.
+// Brush styles in declaration order, each drawn as a sample.
 class TfrxBrushProperty : public TfrxEnumProperty {
 public:
     using TfrxEnumProperty::TfrxEnumProperty;
     TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect | paOwnerDraw; }
+    void OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect) override;
+    void OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect) override;
 };
 
+// Frame styles, each drawn as a sample line left of its name.
 class TfrxFrameStyleProperty : public TfrxEnumProperty {
 public:
     using TfrxEnumProperty::TfrxEnumProperty;
     TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect | paOwnerDraw; }
+    int GetExtraLBSize() const override { return 36; }
+    void OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect) override;
+    void OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect) override;
 };
 
+// "False" and "True" with a check box; a double-click toggles.
 class TfrxBooleanProperty : public TfrxEnumProperty {
 public:
     using TfrxEnumProperty::TfrxEnumProperty;
     TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect | paOwnerDraw; }
+    void OnDrawItem(platform::TCanvas& canvas, const platform::TRect& rect) override;
+    void OnDrawLBItem(platform::TCanvas& canvas, int index, const platform::TRect& rect) override;
 };
 
 // The default printer's text first, then the installed printers.

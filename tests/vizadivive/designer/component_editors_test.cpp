@@ -317,4 +317,35 @@ TEST_F(ComponentEditorsTest, ADialogControlDoubleClickWritesItsClickHandlerOnce)
     EXPECT_EQ(carets[1], QPoint(1, line + 3));
 }
 
+TEST_F(ComponentEditorsTest, HyperlinkAndFormatCommandsCopyTheDialogsResultToTheSelection)
+{
+    memo3->SetRestrictions(rfDontModify);
+    Select({memo1, memo2, memo3, picture});
+    frxEditorEntries().EditHyperlink = [](TfrxCustomDesigner*, TfrxView* view) {
+        view->Hyperlink()->SetValue(QStringLiteral("https://example.org"));
+        return true;
+    };
+    EXPECT_TRUE(ClickItem(memo1, Caption("mvHyperlink")));
+    for (TfrxView* view : std::initializer_list<TfrxView*>{memo1, memo2, picture})
+        EXPECT_EQ(view->Hyperlink()->Value(), QStringLiteral("https://example.org")) << view->Name().toStdString();
+    EXPECT_EQ(memo3->Hyperlink()->Value(), QString());
+
+    frxEditorEntries().EditDisplayFormat = [](TfrxCustomDesigner*, TfrxCustomMemoView* memo) {
+        memo->Formats()->Add()->SetFormatStr(QStringLiteral("%2.2f"));
+        return true;
+    };
+    EXPECT_TRUE(ClickItem(memo1, Caption("mvFormat")));
+    ASSERT_EQ(memo2->Formats()->Count(), 1);
+    EXPECT_EQ(memo2->Formats()->Items(0)->FormatStr(), QStringLiteral("%2.2f"));
+    EXPECT_EQ(memo3->Formats()->Count(), 0);
+
+    // A cancelled dialog changes nothing.
+    frxEditorEntries().EditDisplayFormat = [](TfrxCustomDesigner*, TfrxCustomMemoView* memo) {
+        memo->Formats()->Add();
+        return false;
+    };
+    EXPECT_FALSE(ClickItem(memo1, Caption("mvFormat")));
+    EXPECT_EQ(memo2->Formats()->Count(), 1);
+}
+
 } // namespace

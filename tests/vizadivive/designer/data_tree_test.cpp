@@ -272,4 +272,26 @@ TEST_F(DataTreeTest, TheLastPositionNamesTheTabAndTheTopNode)
     EXPECT_EQ(form->GetLastPosition(), QPoint(1, 10));
 }
 
+TEST_F(DataTreeTest, ItsControlsCanLiveInAnotherWindow)
+{
+    auto form = Open();
+    QWidget host;
+    host.resize(300, 250);
+    form->SetControlsParent(&host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* tree = host.findChild<QTreeWidget*>(QStringLiteral("DataTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    auto* tabs = host.findChild<QTabBar*>(QStringLiteral("Tabs"));
+    EXPECT_EQ(tabs->width(), 300);
+    host.resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->width(), 400);
+    EXPECT_EQ(host.findChild<QWidget*>(QStringLiteral("DataPn"))->geometry(),
+              QRect(0, tabs->height() - 1, 400, 300 - tabs->height() + 1));
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(1).center());
+    EXPECT_TRUE(host.findChild<QWidget*>(QStringLiteral("VariablesPn"))->isVisible());
+}
+
 } // namespace

@@ -213,4 +213,45 @@ TEST_F(ReportPropertyEditorsTest, BooleansToggleAndListedPropertiesAreHidden)
     EXPECT_EQ(frxPropertyEditors().GetPropertyEditorItem(item).EditorClass, nullptr);
 }
 
+TEST_F(ReportPropertyEditorsTest, BrushFrameStyleAndBooleanValuesAreDrawn)
+{
+    QImage image(160, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&image);
+    canvas.Brush()->SetColor(platform::clWhite);
+
+    memo->SetWordWrap(true);
+    auto boolean = EditorOf(memo, "WordWrap");
+    boolean->SetItemHeight(17);
+    boolean->OnDrawItem(canvas, platform::Rect(0, 0, 160, 17));
+
+    memo->Frame()->SetStyle(TfrxFrameStyle::fsDouble);
+    auto frameStyle = EditorOf(memo->Frame(), "Style");
+    ASSERT_NE(dynamic_cast<TfrxFrameStyleProperty*>(frameStyle.get()), nullptr);
+    EXPECT_EQ(frameStyle->GetExtraLBSize(), 36);
+    frameStyle->SetItemHeight(17);
+    canvas.Brush()->SetColor(platform::clWhite);
+    frameStyle->OnDrawItem(canvas, platform::Rect(0, 20, 160, 37));
+
+    memo->SetBrushStyle(platform::TBrushStyle::bsSolid);
+    TfrxBrushProperty brush(&designer);
+    brush.AddTarget(memo, memo->ClassInfo().FindProperty(QStringLiteral("BrushStyle")));
+    brush.SetItemHeight(17);
+    canvas.Brush()->SetColor(platform::clWhite);
+    brush.OnDrawItem(canvas, platform::Rect(0, 40, 160, 57));
+    canvas.ReleaseDevice();
+
+    // The check mark's first polyline passes (4, 7); the box outline is grey.
+    EXPECT_EQ(image.pixel(0, 1), qRgb(128, 128, 128));
+    EXPECT_EQ(image.pixel(4, 7), qRgb(0, 0, 0));
+    // The double frame's two lines: y - 2 and y on the middle line 28, from x = 1.
+    EXPECT_EQ(image.pixel(10, 26), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(10, 27), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(10, 28), qRgb(0, 0, 0));
+    // The solid brush sample from (0, 41) to (12, 53) is black inside.
+    EXPECT_EQ(image.pixel(6, 47), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(13, 47), qRgb(255, 255, 255));
+}
+
 } // namespace
