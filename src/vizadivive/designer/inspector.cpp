@@ -139,6 +139,41 @@ private:
     int rowHeight_;
 };
 
+// The object combo's entries: their text at the item's left + 2, top + 1.
+class TObjectEntryDelegate : public QStyledItemDelegate {
+public:
+    TObjectEntryDelegate(const bool& disableUpdate, QObject* parent)
+        : QStyledItemDelegate(parent), disableUpdate_(disableUpdate)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (disableUpdate_)
+            return;
+        const QRect r = option.rect;
+        QImage image(r.size(), QImage::Format_ARGB32);
+        TCanvas canvas;
+        canvas.SetImageDevice(&image);
+        SetGridFont(*canvas.Font());
+        const bool selected = option.state & QStyle::State_Selected;
+        canvas.Brush()->SetColor(selected ? platform::clHighlight : platform::clWindow);
+        canvas.Font()->SetColor(selected ? platform::clHighlightText : platform::clWindowText);
+        canvas.FillRect(platform::Rect(0, 0, r.width(), r.height()));
+        canvas.TextOut(2, 1, index.data().toString());
+        canvas.ReleaseDevice();
+        painter->drawImage(r.topLeft(), image);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 15};
+    }
+
+private:
+    const bool& disableUpdate_;
+};
+
 } // namespace
 
 TfrxObjectInspector::TfrxObjectInspector(platform::TComponent* owner, QWidget* parent)
@@ -176,6 +211,7 @@ void TfrxObjectInspector::BuildControls()
 
     objectsCB_ = new QComboBox(this);
     objectsCB_->setObjectName(QStringLiteral("ObjectsCB"));
+    objectsCB_->setItemDelegate(new TObjectEntryDelegate(disableUpdate_, objectsCB_));
     connect(objectsCB_, &QComboBox::activated, this, [this](int index) { ObjectChosen(index); });
 
     tabs_ = new QTabBar(this);

@@ -18,6 +18,7 @@
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/views.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,6 +590,31 @@ TEST_F(Inspector, TheWheelScrollsByOneRow)
                    false);
     QCoreApplication::sendEvent(pb, &up);
     EXPECT_EQ(bar->value(), 0);
+}
+
+} // namespace
+} // namespace vizadivive
+
+namespace vizadivive {
+namespace {
+
+TEST_F(Inspector, ADoubleClickOnAValueStepsItsChoice)
+{
+    Select({memo1});
+    const int row = RowOf(QStringLiteral("HAlign"));
+    // The first click selects the row and puts the edit box under the mouse;
+    // the second lands in the box within the double-click time.
+    QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(250, row * inspector->RowHeight() + 5));
+    ASSERT_EQ(inspector->ItemIndex(), row);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(20, 5));
+    // The next of the sorted names: haBlock, haCenter, haLeft, haRight.
+    EXPECT_EQ(memo1->HAlign(), TfrxHAlign::haRight);
+    EXPECT_EQ(edit->text(), QStringLiteral("haRight"));
+    EXPECT_EQ(modifications, 1);
+    // Later clicks only place the cursor.
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_EQ(memo1->HAlign(), TfrxHAlign::haRight);
 }
 
 } // namespace
