@@ -35,7 +35,22 @@ using namespace vizadivive;
 // What the parent hands to a child: "N;database;pdf;result file".
 const char* const kChildVariable = "KELVORA_PDF_BENCH_CHILD";
 
-// The child's job: writes "build-seconds export-seconds pages" into the result file.
+// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double StatusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// The child's job: writes "build-seconds export-seconds pages export-MiB"
+// into the result file, the last being the export's peak above what the
+// prepared report held (the peak is reset before the export).
 void RunChild(const QStringList& args)
 {
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
@@ -43,7 +58,7 @@ void RunChild(const QStringList& args)
     frxModelStartup();
     frxEngineStartup();
     frxExportsStartup();
-    QString result = QStringLiteral("0 0 0");
+    QString result = QStringLiteral("0 0 0 0");
     {
         QElapsedTimer timer;
         timer.start();
@@ -61,6 +76,11 @@ void RunChild(const QStringList& args)
         bench::BuildOrdersTemplate(report, &orders);
         const bool built = report.PrepareReport();
         const double build = double(timer.nsecsElapsed()) / 1e9;
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const double prepared = StatusMiB("VmRSS");
         timer.restart();
         auto pdf = TfrxPDFExport::CreateNoRegister();
         pdf->ShowDialog = false;
@@ -68,11 +88,13 @@ void RunChild(const QStringList& args)
         pdf->FileName = args.value(2);
         const bool exported = built && report.PreviewPages()->Export(pdf.get());
         const double exporting = double(timer.nsecsElapsed()) / 1e9;
+        const double exportMiB = StatusMiB("VmHWM") - prepared;
         if (exported)
-            result = QStringLiteral("%1 %2 %3")
+            result = QStringLiteral("%1 %2 %3 %4")
                          .arg(build, 0, 'f', 6)
                          .arg(exporting, 0, 'f', 6)
-                         .arg(report.PreviewPages()->Count());
+                         .arg(report.PreviewPages()->Count())
+                         .arg(exportMiB, 0, 'f', 1);
         frxEngineShutdown();
     }
     QFile out(args.value(3));
@@ -118,7 +140,7 @@ void BM_PdfOrders(benchmark::State& state)
     }
     const QString pdf = QDir(folder).filePath(QStringLiteral("orders_%1.pdf").arg(rows));
     const QString resultFile = QDir(folder).filePath(QStringLiteral("pdf_result_%1.txt").arg(rows));
-    double build = 0, exporting = 0, peak = 0, floor = 0;
+    double build = 0, exporting = 0, peak = 0, exportPeak = 0, floor = 0;
     int pages = 0;
     for (auto _ : state) {
         QFile::remove(resultFile);
@@ -128,13 +150,14 @@ void BM_PdfOrders(benchmark::State& state)
                                      {QString::number(rows), bench::OrdersFile(folder, rows, "db"), pdf, resultFile},
                                      "BM_PdfOrdersChild/");
         const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
-        if (!run.Exited || fields.size() < 3 || fields[2].toInt() == 0) {
+        if (!run.Exited || fields.size() < 4 || fields[2].toInt() == 0) {
             state.SkipWithError("the child's build or export failed");
             return;
         }
         build = fields[0].toDouble();
         exporting = fields[1].toDouble();
         pages = fields[2].toInt();
+        exportPeak = fields[3].toDouble();
         peak = run.PeakMiB;
         state.SetIterationTime(build + exporting);
         floor = FloorSeconds(folder, rows);
@@ -154,6 +177,7 @@ void BM_PdfOrders(benchmark::State& state)
     state.counters["build_ms"] = build * 1000;
     state.counters["export_ms"] = exporting * 1000;
     state.counters["peak_MiB"] = peak;
+    state.counters["export_peak_above_prepared_MiB"] = exportPeak;
     state.counters["pages"] = pages;
     state.counters["floor_ms"] = floor * 1000;
     state.counters["x_floor"] = floor > 0 ? (build + exporting) / floor : 0;
