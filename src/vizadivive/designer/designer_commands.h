@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QKeySequence>
 #include <QString>
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
+class QObject;
+class QToolBar;
 
 // The designer window's commands: the action list with its names, menu
 // categories, default captions, user-text keys and shortcuts, and the
@@ -14,6 +18,7 @@ class QMenu;
 // debugger commands do not do themselves.
 namespace vizadivive {
 
+class TfrxComponent;
 class TfrxDesignerForm;
 
 struct TfrxDesignerActionDef {
@@ -42,13 +47,57 @@ public:
     void RefreshCommandStates();
     // Before the workspace's pop-up menu opens.
     void PreparePagePopup(QMenu& menu);
+    // Once the window's menus and toolbars exist: the alignment toolbar, the
+    // menu items that are not actions, and the keys the window sees first.
+    void Attach();
+    // A key the focused control is about to get; true when the window took
+    // it (the data page and dialog pages give keys to their workspace).
+    bool PreviewKey(QKeyEvent& event);
 
 private:
     void ToggleRulers();
     void ToggleGuides();
     void DeleteGuides();
+    void BuildAlignToolbar(QToolBar& bar);
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void RefreshPaste();
+    void SelectAll();
+    void SelectAllOfType(bool onPage);
+    void Select(const std::vector<TfrxComponent*>& objects);
+    void NewPage(bool dialog);
+    void DeletePage();
+    void PageSettings();
+    void Find(bool replace);
+    void Search();
+    bool SearchDesignPage();
+    bool SearchCodePage();
+    // The replace question unless All was answered; false ends the search.
+    bool MayReplace(bool& replace);
+    void NewItem();
+    void Options();
+    void Connections();
+    void TabOrder();
+    void RevertInherited(bool withChildren);
+    void AddKeys();
+    // Whether the inspector holds the focus.
+    bool InInspector() const;
 
     TfrxDesignerForm& form_;
+    // Where and what the last search looked for.
+    QString findText_;
+    QString replaceText_;
+    bool caseSensitive_ = false;
+    bool replacing_ = false;
+    bool replaceAll_ = false;
+    int findIndex_ = 0;
+    // Items the component editor put into the page menu last time.
+    std::vector<QAction*> editorItems_;
+    // The keys of commands that only some pages offer, by name.
+    QHash<QString, QAction*> keys_;
 };
 
 } // namespace vizadivive

@@ -155,6 +155,7 @@ void TfrxDesignerForm::FormCreate()
     sampleFormat_ = std::make_unique<TSampleFormat>();
     palette_ = std::make_unique<TfrxPalette>(*this, objectsTB_);
     WireEvents();
+    commands_->Attach();
 }
 
 void TfrxDesignerForm::BuildActions()
@@ -605,7 +606,7 @@ void TfrxDesignerForm::WireEvents()
     codeButton("StepScriptB", [this] { RunScript(true, false); });
     codeButton("RunToCursorB", [this] { RunScript(false, true); });
     codeButton("StopScriptB", [this] { StopScript(); });
-    codeButton("BreakPointB", [this] { codeWindow_->ToggleBreakPoint(codeWindow_->GetPos().y() + 1, QString()); });
+    codeButton("BreakPointB", [this] { codeWindow_->ToggleBreakPoint(codeWindow_->GetPos().y(), QString()); });
     codeButton("EvaluateB", [this] {
         TfrxEvaluateForm form(this);
         form.SetScript(&report_->Script());
@@ -789,6 +790,8 @@ void TfrxDesignerForm::Lock()
 {
     Objects().clear();
     SelectedObjects().clear();
+    // What follows may free the page the workspace shows.
+    workspace_->SetPage(nullptr);
     workspace_->DisableUpdate();
     DisableInspectorUpdate();
 }
@@ -1189,6 +1192,12 @@ void TfrxDesignerForm::SetUnits(TfrxDesignerUnits value)
         workspace_->AdjustBands();
     if (!SelectedObjects().empty())
         workspace_->UpdateView();
+}
+
+void TfrxDesignerForm::SetUserUnits(TfrxDesignerUnits value)
+{
+    SetUnits(value);
+    oldUnits_ = value;
 }
 
 void TfrxDesignerForm::SetScale(double value)

@@ -122,6 +122,8 @@ public:
     TfrxDesignerUnits Units() const { return units_; }
     void SetUnits(TfrxDesignerUnits value);
     TfrxDesignerUnits UserUnits() const { return oldUnits_; }
+    // The units chosen by the user, shown at once.
+    void SetUserUnits(TfrxDesignerUnits value);
     double Scale() const { return scale_; }
     void SetScale(double value);
     // The zoom box's choice or typed text applied as the scale.

@@ -1,0 +1,443 @@
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/streams.h"
+#include "test_support.h"
+#include "vizadivive/designer/clipboard.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/designer/undo_buffer.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/engine/search_dialog.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// Answers message boxes in order and keeps their texts.
+class FakePrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        asked << msg;
+        return answers.isEmpty() ? int(platform::mrOk) : answers.takeFirst();
+    }
+    QStringList asked;
+    QList<int> answers;
+};
+
+QByteArray Saved(TfrxComponent& report)
+{
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+// Runs steps on the next modal dialog once it is open.
+void OnModal(std::function<void(QWidget&)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        steps(*modal);
+    });
+}
+
+template <typename T>
+T* Child(QWidget& w, const char* name)
+{
+    T* child = w.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void ClickButton(QWidget& w, const char* name)
+{
+    QWidget* b = Child<QWidget>(w, name);
+    const bool radio = qobject_cast<QRadioButton*>(b) != nullptr || qobject_cast<QCheckBox*>(b) != nullptr;
+    QTest::mouseClick(b, Qt::LeftButton, {}, radio ? QPoint(8, b->height() / 2) : b->rect().center());
+}
+
+class DesignerCommands : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+        frxDesignerTextsStartup();
+        frxDesignerFormStartup();
+    }
+    static void TearDownTestSuite()
+    {
+        frxEngineShutdown();
+        frxModelShutdown();
+    }
+
+    void SetUp() override
+    {
+        auto owned = std::make_unique<FakePrompts>();
+        prompts = owned.get();
+        previousPrompts = platform::SetPromptService(std::move(owned));
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        forms.clear();
+        reports.clear();
+        platform::SetPromptService(std::move(previousPrompts));
+    }
+
+    // A designer window on a fresh copy of the page template.
+    TfrxDesignerForm& Open()
+    {
+        const QString path = dir.filePath(QStringLiteral("page%1.fr3").arg(reports.size()));
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        auto report = std::make_unique<TfrxReport>(nullptr);
+        EXPECT_TRUE(report->LoadFromFile(path));
+        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        auto form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+        reports.push_back(std::move(report));
+        forms.push_back(std::move(form));
+        return *forms.back();
+    }
+    TfrxReport& Report(int i = 0) { return *reports[size_t(i)]; }
+    TfrxDesignerForm& Form(int i = 0) { return *forms[size_t(i)]; }
+    TfrxComponent* Find(const char* name, int i = 0) { return Report(i).FindObject(QString::fromLatin1(name)); }
+    QString Text(const char* memo, int i = 0)
+    {
+        return dynamic_cast<TfrxCustomMemoView*>(Find(memo, i))->Text().trimmed();
+    }
+    void Select(std::vector<TfrxComponent*> objects, int i = 0)
+    {
+        Form(i).SelectedObjects() = std::move(objects);
+        Form(i).SelectionChanged(nullptr);
+    }
+    void Run(const char* action, int i = 0) { Form(i).Action(QString::fromLatin1(action))->trigger(); }
+    void ShowTab(int index, int i = 0)
+    {
+        QTabBar* tabs = Form(i).Tabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    void AddDialogPage()
+    {
+        auto* dialog = new TfrxDialogPage(&Report());
+        dialog->SetName(QStringLiteral("DialogPage1"));
+        Form().ReloadPages(2);
+    }
+    // Opens the search dialog of the action and fills it as a user would.
+    void SearchFor(const char* action, const QString& text, const QString& replacement = QString())
+    {
+        OnModal([text, replacement](QWidget& d) {
+            auto& dialog = static_cast<TfrxSearchDialog&>(d);
+            dialog.TextE->setText(text);
+            if (dialog.ReplacePanel->isVisible())
+                dialog.ReplaceE->setText(replacement);
+            QTest::mouseClick(dialog.OkB, Qt::LeftButton);
+        });
+        Run(action);
+    }
+
+    QTemporaryDir dir;
+    FakePrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    std::vector<std::unique_ptr<TfrxReport>> reports;
+    std::vector<std::unique_ptr<TfrxDesignerForm>> forms;
+};
+
+TEST_F(DesignerCommands, KeysRunOneCommandWithExactModifiers)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DesignerCommands&)> prepare;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::function<void(DesignerCommands&)> expect;
+    };
+    const Case cases[] = {
+        {"Ctrl+Insert copies the selection", [](DesignerCommands& t) { t.Select({t.Find("Memo1")}); }, Qt::Key_Insert,
+         Qt::ControlModifier,
+         [](DesignerCommands&) { EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(frxClipboardMarker())); }},
+        {"Shift+Delete cuts", [](DesignerCommands& t) { t.Select({t.Find("Memo1")}); }, Qt::Key_Delete,
+         Qt::ShiftModifier,
+         [](DesignerCommands& t) {
+             EXPECT_EQ(t.Find("Memo1"), nullptr);
+             EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Title")));
+         }},
+        {"Ctrl+Shift+Delete is not a cut", [](DesignerCommands& t) { t.Select({t.Find("Memo1")}); }, Qt::Key_Delete,
+         Qt::ShiftModifier | Qt::ControlModifier,
+         [](DesignerCommands&) { EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()); }},
+        {"Shift+Insert pastes",
+         [](DesignerCommands& t) {
+             t.Select({t.Find("Memo1")});
+             t.Run("CopyCmd");
+         },
+         Qt::Key_Insert, Qt::ShiftModifier,
+         [](DesignerCommands& t) { EXPECT_EQ(t.Form().SelectedObjects().front()->Name(), QStringLiteral("Memo5")); }},
+        {"Ctrl+E opens the code page", nullptr, Qt::Key_E, Qt::ControlModifier,
+         [](DesignerCommands& t) { EXPECT_EQ(t.Form().Page(), nullptr); }},
+        {"F5 on the code page toggles a breakpoint", [](DesignerCommands& t) { t.ShowTab(0); }, Qt::Key_F5,
+         Qt::NoModifier, [](DesignerCommands& t) { EXPECT_TRUE(t.Form().CodeWindow()->IsBreakPoint(1)); }},
+        {"Shift+F5 on the code page does nothing", [](DesignerCommands& t) { t.ShowTab(0); }, Qt::Key_F5,
+         Qt::ShiftModifier, [](DesignerCommands& t) { EXPECT_FALSE(t.Form().CodeWindow()->IsBreakPoint(1)); }},
+        {"Ctrl+Y on a dialog page redoes",
+         [](DesignerCommands& t) {
+             t.AddDialogPage();
+             t.Form().SetModified(true);
+             t.Form().Page()->SetLeft(10);
+             t.Form().SetModified(true);
+             t.Run("UndoCmd");
+             ASSERT_NE(dynamic_cast<TfrxDialogPage*>(t.Form().Page()), nullptr);
+             EXPECT_EQ(t.Form().UndoBuffer()->RedoCount(), 1);
+         },
+         Qt::Key_Y, Qt::ControlModifier, [](DesignerCommands& t) { EXPECT_EQ(t.Form().UndoBuffer()->RedoCount(), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        if (c.prepare)
+            c.prepare(*this);
+        QWidget* target = form.Page() == nullptr ? static_cast<QWidget*>(form.CodeWindow()) : form.Workspace();
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.mods);
+        c.expect(*this);
+    }
+}
+
+TEST_F(DesignerCommands, F11FromTheInspectorTogglesIt)
+{
+    TfrxDesignerForm& form = Open();
+    QDockWidget* inspector = form.ToolWindow(QStringLiteral("frxObjectInspector"));
+    auto* edit = new QLineEdit;
+    form.SetToolWindowContent(QStringLiteral("frxObjectInspector"), edit);
+    inspector->show();
+    inspector->setFloating(true);
+    QApplication::setActiveWindow(inspector);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F11);
+    EXPECT_FALSE(inspector->isVisible());
+}
+
+TEST_F(DesignerCommands, APasteOnTheCodePagePastesOnce)
+{
+    TfrxDesignerForm& form = Open();
+    ShowTab(0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    form.CodeWindow()->setFocus();
+    QTest::keyClick(form.CodeWindow(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.CodeWindow()->Lines()->Text().count(QStringLiteral("xyz")), 1);
+    EXPECT_TRUE(form.Action(QStringLiteral("PasteCmd"))->isEnabled());
+}
+
+TEST_F(DesignerCommands, UndoAndRedoGoThroughTheSnapshots)
+{
+    TfrxDesignerForm& form = Open();
+    const QByteArray original = Saved(Report());
+    Select({Find("Memo3")});
+    Run("DeleteCmd");
+    const QByteArray deleted = Saved(Report());
+    ASSERT_NE(deleted, original);
+    EXPECT_TRUE(form.Action(QStringLiteral("UndoCmd"))->isEnabled());
+    Run("UndoCmd");
+    EXPECT_EQ(Saved(Report()), original);
+    EXPECT_TRUE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
+    EXPECT_EQ(form.Page(), Find("Page1"));
+    Run("RedoCmd");
+    EXPECT_EQ(Saved(Report()), deleted);
+    EXPECT_FALSE(form.Action(QStringLiteral("RedoCmd"))->isEnabled());
+
+    // Undo after a save: the report is not marked, yet it can be saved again.
+    Run("SaveCmd");
+    EXPECT_FALSE(form.Modified());
+    Run("UndoCmd");
+    EXPECT_FALSE(form.Modified());
+    EXPECT_TRUE(form.Action(QStringLiteral("SaveCmd"))->isEnabled());
+}
+
+TEST_F(DesignerCommands, CopyInOneDesignerPasteInAnother)
+{
+    Open();
+    TfrxDesignerForm& second = Open();
+    Select({Find("Memo1")});
+    Run("CopyCmd");
+    Select({Find("MasterData1", 1)}, 1);
+    Run("PasteCmd", 1);
+    ASSERT_EQ(second.SelectedObjects().size(), 1u);
+    auto* pasted = dynamic_cast<TfrxMemoView*>(second.SelectedObjects().front());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Text().trimmed(), QStringLiteral("Title"));
+    EXPECT_TRUE(second.Modified());
+
+    // Text that is not designer content leaves nothing to paste.
+    QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
+    Select({Find("Memo1")});
+    EXPECT_FALSE(Form().Action(QStringLiteral("PasteCmd"))->isEnabled());
+}
+
+TEST_F(DesignerCommands, SelectAllTakesTheBandsObjects)
+{
+    TfrxDesignerForm& form = Open();
+    const struct {
+        const char* selected;
+        std::vector<const char*> result;
+    } cases[] = {
+        {"MasterData1", {"Memo2", "Memo3"}},
+        {"Memo2", {"Memo2", "Memo3"}},
+        {"Page1", {"ReportTitle1", "MasterData1", "PageFooter1"}},
+    };
+    for (const auto& c : cases) {
+        Select({Find(c.selected)});
+        Run("SelectAllCmd");
+        std::vector<TfrxComponent*> expected;
+        for (const char* name : c.result)
+            expected.push_back(Find(name));
+        EXPECT_EQ(form.SelectedObjects(), expected) << c.selected;
+    }
+    Select({Find("Memo2")});
+    form.findChild<QAction*>(QStringLiteral("SelectAllOfTypeOnPageMI"))->trigger();
+    EXPECT_EQ(form.SelectedObjects().size(), 4u);
+}
+
+TEST_F(DesignerCommands, FindAndReplaceWalkTheTextObjects)
+{
+    TfrxDesignerForm& form = Open();
+    // Replace with the answer All: every further match without a question.
+    prompts->answers = {platform::mrAll};
+    SearchFor("ReplaceCmd", QStringLiteral("e"), QStringLiteral("E"));
+    EXPECT_EQ(Text("Memo1"), QStringLiteral("TitlE"));
+    EXPECT_EQ(Text("Memo4"), QStringLiteral("[PagE#]"));
+    EXPECT_EQ(Text("Memo3"), QStringLiteral("Data"));
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Replace this occurrence of \"e\"?")});
+    EXPECT_TRUE(form.Modified());
+
+    prompts->asked.clear();
+    SearchFor("FindCmd", QStringLiteral("Dat"));
+    EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{Find("Memo3")});
+    EXPECT_TRUE(form.Action(QStringLiteral("FindNextCmd"))->isEnabled());
+    Run("FindNextCmd");
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Text \"Dat\" not found")});
+
+    prompts->asked.clear();
+    SearchFor("FindCmd", QStringLiteral("zzz"));
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Text \"zzz\" not found")});
+}
+
+TEST_F(DesignerCommands, ReplaceAllOnTheCodePageEndsWhenTheReplacementHoldsTheText)
+{
+    TfrxDesignerForm& form = Open();
+    ShowTab(0);
+    platform::TStringList code;
+    code.SetText(QStringLiteral("begin\r\n  // end here\r\nend."));
+    form.CodeWindow()->SetLines(code);
+    prompts->answers = {platform::mrAll};
+    OnModal([](QWidget& d) {
+        auto& dialog = static_cast<TfrxSearchDialog&>(d);
+        dialog.TextE->setText(QStringLiteral("end"));
+        dialog.ReplaceE->setText(QStringLiteral("endend"));
+        dialog.TopCB->setChecked(true);
+        QTest::mouseClick(dialog.OkB, Qt::LeftButton);
+    });
+    Run("ReplaceCmd");
+    EXPECT_EQ(form.CodeWindow()->Lines()->Text(), QStringLiteral("begin\r\n  // endend here\r\nendend.\r\n"));
+}
+
+TEST_F(DesignerCommands, PagesAreAddedAndDeletedWithinTheRules)
+{
+    TfrxDesignerForm& form = Open();
+    EXPECT_FALSE(form.Action(QStringLiteral("DeletePageCmd"))->isEnabled()) << "data page and one design page";
+    Run("NewPageCmd");
+    EXPECT_EQ(Report().PagesCount(), 3);
+    EXPECT_EQ(form.Page(), Report().Pages(2));
+    EXPECT_EQ(form.Page()->Name(), QStringLiteral("Page2"));
+    EXPECT_TRUE(form.Action(QStringLiteral("DeletePageCmd"))->isEnabled());
+    Run("NewDialogCmd");
+    auto* dialog = dynamic_cast<TfrxDialogPage*>(form.Page());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Width(), 300);
+    EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("TabOrderMI"))->isVisible());
+    Run("DeletePageCmd");
+    EXPECT_EQ(Report().PagesCount(), 3);
+    EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("TabOrderMI"))->isVisible());
+}
+
+TEST_F(DesignerCommands, AlignmentToolbarAndDrawingOrder)
+{
+    TfrxDesignerForm& form = Open();
+    TfrxComponent* memo2 = Find("Memo2");
+    TfrxComponent* memo3 = Find("Memo3");
+    memo3->SetTop(11);
+    Select({memo2, memo3});
+    QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("AlignTopsB")), Qt::LeftButton);
+    EXPECT_NEAR(memo3->Top(), memo2->Top(), 1e-6);
+    EXPECT_TRUE(form.Modified());
+    Select({memo2});
+    form.findChild<QAction*>(QStringLiteral("BringtoFrontMI"))->trigger();
+    EXPECT_EQ(Find("MasterData1")->Objects().back(), Find("Memo2"));
+    EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{Find("Page1")});
+}
+
+TEST_F(DesignerCommands, OptionsChangeTheUnitsShown)
+{
+    TfrxDesignerForm& form = Open();
+    OnModal([](QWidget& d) {
+        ClickButton(d, "InchesRB");
+        ClickButton(d, "OKB");
+    });
+    Run("OptionsCmd");
+    EXPECT_EQ(form.Units(), TfrxDesignerUnits::duInches);
+    EXPECT_EQ(form.UserUnits(), TfrxDesignerUnits::duInches);
+    EXPECT_EQ(form.StatusUnitsText(), QStringLiteral("Inches"));
+}
+
+TEST_F(DesignerCommands, AboutAndConnectionsOpenTheirWindows)
+{
+    TfrxDesignerForm& form = Open();
+    QString shown;
+    OnModal([&shown](QWidget& d) {
+        shown = d.objectName();
+        ClickButton(d, "OKB");
+    });
+    Run("AboutCmd");
+    EXPECT_EQ(shown, QStringLiteral("AboutForm"));
+    OnModal([&shown](QWidget& d) {
+        shown = d.objectName();
+        d.close();
+    });
+    form.findChild<QAction*>(QStringLiteral("ConnectionsMI"))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("ConnEditorForm"));
+}
+
+} // namespace
