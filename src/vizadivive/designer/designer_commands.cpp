@@ -15,7 +15,8 @@
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/new_item_dialog.h"
 #include "vizadivive/designer/options_dialog.h"
-#include "vizadivive/designer/page_settings_command.h"
+#include "vizadivive/designer/page_dialogs.h"
+#include "vizadivive/designer/report_dialogs.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/tab_order_editor.h"
@@ -146,6 +147,9 @@ bool TfrxDesignerCommands::Execute(const QString& actionName)
         {QStringLiteral("ReplaceCmd"), [](TfrxDesignerCommands& c) { c.Find(true); }},
         {QStringLiteral("FindNextCmd"), [](TfrxDesignerCommands& c) { c.Search(); }},
         {QStringLiteral("OptionsCmd"), [](TfrxDesignerCommands& c) { c.Options(); }},
+        {QStringLiteral("ReportDataCmd"), [](TfrxDesignerCommands& c) { c.ReportData(); }},
+        {QStringLiteral("ReportOptionsCmd"), [](TfrxDesignerCommands& c) { c.ReportOptions(); }},
+        {QStringLiteral("HelpContentsCmd"), [](TfrxDesignerCommands& c) { c.HelpContents(); }},
         {QStringLiteral("AboutCmd"),
          [](TfrxDesignerCommands& c) {
              TfrxAboutForm about(&c.form_);
@@ -178,8 +182,12 @@ bool TfrxDesignerCommands::Execute(const QString& actionName)
         return true;
     }
     if (const char* window = ToggledWindow(actionName)) {
-        if (auto* w = form_.findChild<QWidget*>(QString::fromLatin1(window)))
-            w->setVisible(form_.Action(actionName)->isChecked());
+        // The window's own state decides, so a check mark that fell behind
+        // (the window was closed by its title bar) still toggles it.
+        if (auto* w = form_.findChild<QWidget*>(QString::fromLatin1(window))) {
+            w->setVisible(!w->isVisible());
+            form_.Action(actionName)->setChecked(w->isVisible());
+        }
         return true;
     }
     return false;
@@ -686,7 +694,10 @@ void TfrxDesignerCommands::PageSettings()
     for (TfrxComponent* c : form_.FReport()->AllObjects())
         if (auto* subreport = dynamic_cast<TfrxSubreport*>(c); subreport != nullptr && subreport->SubPage() == page)
             return;
-    if (frxEditPageSettings(&form_, form_, int(form_.Units()))) {
+    TfrxPageEditorForm dialog(&form_);
+    dialog.SetDesigner(&form_);
+    dialog.SetUnits(form_.Units());
+    if (dialog.exec() == QDialog::Accepted) {
         form_.SetModified(true);
         form_.UpdatePageDimensions();
     }
@@ -841,6 +852,46 @@ void TfrxDesignerCommands::Options()
     form_.CodeWindow()->viewport()->update();
 }
 
+void TfrxDesignerCommands::ReportData()
+{
+    if (!form_.CheckOp(drDontEditReportData))
+        return;
+    TfrxReportDataForm dialog(&form_);
+    dialog.Report = form_.FReport();
+    const TfrxDesigner* comp = frxDesignerComp();
+    dialog.SetStandalone(comp != nullptr && comp->Standalone);
+    if (dialog.exec() == QDialog::Accepted) {
+        form_.SetModified(true);
+        form_.UpdateDataTree();
+    }
+}
+
+void TfrxDesignerCommands::ReportOptions()
+{
+    if (!form_.CheckOp(drDontChangeReportOptions))
+        return;
+    TfrxReportEditorForm dialog(&form_);
+    dialog.SetDesigner(&form_);
+    dialog.TemplatePath = form_.TemplatePath;
+    if (dialog.exec() == QDialog::Accepted)
+        form_.SetModified(true);
+}
+
+void TfrxDesignerCommands::HelpContents()
+{
+    // The topic of what the user is working on.
+    QString topic = QStringLiteral("TfrxDesignerForm");
+    TfrxComponent* page = form_.Page();
+    const auto& selected = form_.SelectedObjects();
+    if (page == nullptr)
+        topic = QStringLiteral("TfrxSyntaxMemo");
+    else if (dynamic_cast<TfrxDialogPage*>(page) != nullptr)
+        topic = page->ClassName();
+    else if (!selected.empty() && dynamic_cast<TfrxDialogComponent*>(selected.front()) != nullptr)
+        topic = selected.front()->ClassName();
+    frxResources().Help(topic);
+}
+
 void TfrxDesignerCommands::Connections()
 {
     TfrxConnEditorForm dialog;
@@ -933,22 +984,6 @@ void TfrxDesignerCommands::AddKeys()
         if (QAction* redo = form_.Action(QStringLiteral("RedoCmd")); redo != nullptr && redo->isEnabled())
             redo->trigger();
     });
-    // A floating inspector is a window of its own, where the window's F11
-    // does not reach.
-    if (QDockWidget* inspector = form_.ToolWindow(QStringLiteral("frxObjectInspector"))) {
-        auto* toggle = new QAction(inspector);
-        toggle->setObjectName(QStringLiteral("InspectorKey"));
-        toggle->setShortcut(form_.Action(QStringLiteral("InspectorTBCmd"))->shortcut());
-        toggle->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        toggle->setEnabled(inspector->isFloating());
-        inspector->addAction(toggle);
-        QObject::connect(inspector, &QDockWidget::topLevelChanged, toggle, &QAction::setEnabled);
-        QObject::connect(toggle, &QAction::triggered, &form_, [this, inspector] {
-            QAction* command = form_.Action(QStringLiteral("InspectorTBCmd"));
-            command->setChecked(inspector->isVisible());
-            command->trigger();
-        });
-    }
 }
 
 bool TfrxDesignerCommands::PreviewKey(QKeyEvent& event)

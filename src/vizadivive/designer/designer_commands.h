@@ -80,6 +80,9 @@ private:
     void NewItem();
     void Options();
     void Connections();
+    void ReportData();
+    void ReportOptions();
+    void HelpContents();
     void TabOrder();
     void RevertInherited(bool withChildren);
     void AddKeys();
