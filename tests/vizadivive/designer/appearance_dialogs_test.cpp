@@ -1,10 +1,12 @@
+#include "platform/dialogs.h"
 #include "platform/streams.h"
 #include "vizadivive/designer/appearance_dialogs.h"
-#include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_prompts.h"
+#include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/pickers.h"
 #include "vizadivive/model/memo_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -652,4 +655,122 @@ TEST_F(AppearanceDialogs, HighlightApplyFlagsEnableTheirButtons)
     EXPECT_EQ(h.ApplyFill(), !defaults.ApplyFill());
     EXPECT_EQ(h.ApplyFrame(), defaults.ApplyFrame());
     EXPECT_EQ(h.Visible(), !defaults.Visible());
+}
+
+namespace {
+
+// Answers the font dialog with a bold font of the given name, or cancels.
+class FontPrompts : public platform::TPromptService {
+public:
+    bool ExecuteFontDialog(platform::TFontDialog& dialog) override
+    {
+        ++asked;
+        forceExist = dialog.Options() & (1u << platform::fdForceFontExist);
+        if (answer.isEmpty())
+            return false;
+        dialog.Font()->SetName(answer);
+        dialog.Font()->SetStyle(platform::fsBold);
+        return true;
+    }
+    QString answer;
+    int asked = 0;
+    bool forceExist = false;
+};
+
+// Runs steps on the modal dialog that opens next.
+template <typename Dialog>
+void OnNextModal(std::function<void(Dialog&)> steps)
+{
+    QTimer::singleShot(0, [steps] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        steps(*dialog);
+    });
+}
+
+} // namespace
+
+TEST_F(AppearanceDialogs, HighlightStyleButtonsOpenTheirDialogsAndKeepCancelledOnes)
+{
+    struct Case {
+        const char* what;
+        const char* apply; // the check box that enables the button
+        const char* button;
+        std::function<void(bool confirm)> answer; // set up before the click
+        std::function<void(const TfrxHighlight&, bool confirmed)> expect;
+    };
+    auto fontPrompts = std::make_unique<FontPrompts>();
+    FontPrompts* fonts = fontPrompts.get();
+    auto previous = platform::SetPromptService(std::move(fontPrompts));
+    const TfrxHighlight defaults;
+    const Case cases[] = {
+        {"frame", "FrameCB", "FrameB",
+         [](bool confirm) {
+             OnNextModal<TfrxFrameEditorForm>([confirm](TfrxFrameEditorForm& d) {
+                 Click(d, "FrameAllB");
+                 Click(d, confirm ? "OKB" : "CancelB");
+             });
+         },
+         [&defaults](const TfrxHighlight& h, bool confirmed) {
+             EXPECT_EQ(h.Frame()->Typ(), confirmed ? ftLeft | ftRight | ftTop | ftBottom : defaults.Frame()->Typ());
+         }},
+        {"fill", "FillCB", "FillB",
+         [](bool confirm) {
+             OnNextModal<TfrxFillEditorForm>([confirm](TfrxFillEditorForm& d) {
+                 auto* tabs = Child<QTabWidget>(d, "PageControl1");
+                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+                 Click(d, confirm ? "OKB" : "CancelB");
+             });
+         },
+         [](const TfrxHighlight& h, bool confirmed) {
+             EXPECT_EQ(dynamic_cast<const TfrxGradientFill*>(h.Fill()) != nullptr, confirmed);
+         }},
+        {"font", "FontCB", "FontB",
+         [fonts](bool confirm) { fonts->answer = confirm ? QStringLiteral("Serif") : QString(); },
+         [&defaults](const TfrxHighlight& h, bool confirmed) {
+             EXPECT_EQ(h.Font()->Style(), confirmed ? quint8(platform::fsBold) : defaults.Font()->Style());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool confirm : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (confirm ? " confirmed" : " cancelled"));
+            SetConditions(memo, {QStringLiteral("A")});
+            TfrxHighlightEditorForm dialog;
+            dialog.SetMemoView(&memo);
+            dialog.show();
+            auto* button = Child<QToolButton>(dialog, c.button);
+            if (!button->isEnabled())
+                Click(dialog, c.apply);
+            ASSERT_TRUE(button->isEnabled());
+            c.answer(confirm);
+            Click(dialog, c.button);
+            Click(dialog, "OKB");
+            c.expect(*memo.Highlights()->Items(0), confirm);
+        }
+    }
+    EXPECT_TRUE(fonts->forceExist) << "only fonts that exist";
+    platform::SetPromptService(std::move(previous));
+}
+
+TEST_F(AppearanceDialogs, HostedHighlightControlsWriteOnlyWhenTheHostSaysOk)
+{
+    SetConditions(memo, {QStringLiteral("A"), QStringLiteral("B")});
+    const QByteArray before = Attributes(memo);
+    for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        QWidget host;
+        new QVBoxLayout(&host);
+        TfrxHighlightEditorForm dialog;
+        dialog.SetMemoView(&memo);
+        dialog.HostControls(&host);
+        host.show();
+        auto* list = host.findChild<QListWidget*>(QStringLiteral("HighlightsLB"));
+        ASSERT_NE(list, nullptr) << "the controls live in the host";
+        EXPECT_EQ(Entries(list), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        Click(host, "DownB");
+        dialog.UnhostControls(result);
+        if (result == QDialog::Rejected) {
+            EXPECT_EQ(Attributes(memo), before);
+        }
+    }
+    EXPECT_EQ(Conditions(memo), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
 }
