@@ -1,0 +1,135 @@
+// The designer window on a page of 2,000 text objects: one modification
+// through the window (script text, undo snapshot, redraw and band layout)
+// beside the undo snapshot alone, measured in the same run, and opening that
+// template in the window (load, build of every view, first snapshot).
+#include "platform/dialogs.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/undo_buffer.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vizadivive;
+
+constexpr int kObjects = 2000;
+
+void Setup()
+{
+    static const platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    static const bool started = [] {
+        frxDesignerTextsStartup();
+        frxDesignerFormStartup();
+        return true;
+    }();
+    (void)started;
+}
+
+// A report of 2,000 text objects in bands of 100, saved once to a file.
+const QString& TemplateFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        TfrxReport report(nullptr);
+        auto* page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetDefaults();
+        page->SetLargeDesignHeight(true);
+        for (int b = 0; b < kObjects / 100; ++b) {
+            auto* band = new TfrxMasterData(page);
+            band->SetName(QStringLiteral("MasterData%1").arg(b + 1));
+            band->SetBounds(0, b * 240.0, 718.1107, 200);
+            for (int m = 0; m < 100; ++m) {
+                auto* memo = new TfrxMemoView(band);
+                memo->SetName(QStringLiteral("Memo%1").arg(b * 100 + m + 1));
+                memo->SetBounds((m % 10) * 70.0, (m / 10) * 19.0, 66, 18.89765);
+                memo->SetSerializedText(QStringLiteral("[A.\"field%1\"]").arg(m));
+            }
+        }
+        const QString file = dir.filePath(QStringLiteral("large.fr3"));
+        report.SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        report.SaveToFile(file);
+        return file;
+    }();
+    return path;
+}
+
+std::unique_ptr<TfrxReport> LoadTemplate()
+{
+    auto report = std::make_unique<TfrxReport>(nullptr);
+    report->LoadFromFile(TemplateFile());
+    report->SetIniFile(QDir(QFileInfo(TemplateFile()).absolutePath()).filePath(QStringLiteral("designer.ini")));
+    return report;
+}
+
+std::unique_ptr<TfrxDesignerForm> OpenForm(TfrxReport* report)
+{
+    auto form = std::make_unique<TfrxDesignerForm>(report, false);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+void BM_DesignerFormModified(benchmark::State& state)
+{
+    Setup();
+    const std::unique_ptr<TfrxReport> report = LoadTemplate();
+    const std::unique_ptr<TfrxDesignerForm> form = OpenForm(report.get());
+    TfrxUndoBuffer snapshots;
+    double modifiedMs = 0, snapshotMs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        form->SetModified(true);
+        const double modified = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        snapshots.AddUndo(report.get());
+        const double snapshot = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(modified / 1e3);
+        modifiedMs += modified;
+        snapshotMs += snapshot;
+        // Keeps both undo lists from growing without end.
+        state.PauseTiming();
+        form->UndoBuffer()->ClearUndo();
+        snapshots.ClearUndo();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["modified_ms"] = modifiedMs / n;
+    state.counters["snapshot_ms"] = snapshotMs / n;
+    state.counters["ratio"] = snapshotMs > 0 ? modifiedMs / snapshotMs : 0;
+    // Closing asks nothing of a window without changes.
+    form->SetModified(false);
+    form->close();
+}
+BENCHMARK(BM_DesignerFormModified)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DesignerFormOpen(benchmark::State& state)
+{
+    Setup();
+    TemplateFile();
+    for (auto _ : state) {
+        const std::unique_ptr<TfrxReport> report = LoadTemplate();
+        std::unique_ptr<TfrxDesignerForm> form = OpenForm(report.get());
+        benchmark::DoNotOptimize(form->Objects().size());
+        state.PauseTiming();
+        form->close();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DesignerFormOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
