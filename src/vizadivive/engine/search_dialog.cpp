@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,15 @@ TfrxSearchDialog::TfrxSearchDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(panel2);
     layout->addWidget(ReplacePanel);
     layout->addWidget(panel3);
+}
+
+void TfrxSearchDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        frxResources().Help(QStringLiteral("TfrxSearchDialog"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrxSearchDialog::showEvent(QShowEvent* event)

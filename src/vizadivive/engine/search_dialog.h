@@ -32,6 +32,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    // F1 opens the dialog's help topic.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace vizadivive

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
@@ -45,8 +46,19 @@ TfrxScrollWin::TfrxScrollWin(QWidget* parent) : QAbstractScrollArea(parent)
 
 void TfrxScrollWin::SetBorderStyleSingle(bool single)
 {
-    setFrameShape(single ? QFrame::Box : QFrame::NoFrame);
-    setLineWidth(1);
+    if (!single)
+        setFrameStyle(QFrame::NoFrame);
+    else if (ctl3D_)
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    else
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(single && ctl3D_ ? 2 : 1);
+}
+
+void TfrxScrollWin::SetCtl3D(bool value)
+{
+    ctl3D_ = value;
+    SetBorderStyleSingle(BorderStyleSingle());
 }
 
 void TfrxScrollWin::UpdateBar(QScrollBar* bar, int range, int page, int position)
@@ -155,6 +167,22 @@ void TfrxComboBox::SetEditOffset(int value)
 void TfrxComboBox::PlaceEdit()
 {
     lineEdit()->setGeometry(editOffset_ + 3, 3, width() - kButtonWidth - editOffset_ - 8, height() - 6);
+}
+
+void TfrxComboBox::keyPressEvent(QKeyEvent* event)
+{
+    QComboBox::keyPressEvent(event);
+    QLineEdit* edit = lineEdit();
+    if (readOnly_ || event->text().isEmpty() || !event->text().at(0).isPrint() || edit->hasSelectedText())
+        return;
+    // A typed character completes the text to the first item that starts
+    // with what stands before the cursor; the completion stays selected.
+    const int typed = edit->cursorPosition();
+    const int index = findText(edit->text().left(typed), Qt::MatchStartsWith);
+    if (index < 0)
+        return;
+    edit->setText(itemText(index));
+    edit->setSelection(int(itemText(index).size()), typed - int(itemText(index).size()));
 }
 
 void TfrxComboBox::resizeEvent(QResizeEvent* event)

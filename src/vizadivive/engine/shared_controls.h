@@ -58,7 +58,11 @@ public:
     void SetVertRange(int value);
     void SetLargeChange(int value) { largeChange_ = value; }
     void SetSmallChange(int value) { smallChange_ = value; }
+    // A single border is a sunken client edge in the 3-D look (the
+    // default), else a one-pixel line.
     void SetBorderStyleSingle(bool single);
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value);
 
     // What a scroll bar's code does to the position; the thumb codes take
     // thumbPosition.
@@ -87,6 +91,7 @@ private:
     int vertRange_ = 0;
     // Set while the positions move the bars, so the bars' echo is ignored.
     bool settingBars_ = false;
+    bool ctl3D_ = true;
 };
 
 // A combo box with a read-only edit and a drop-down list of its own width.
@@ -127,6 +132,9 @@ protected:
     virtual void DrawImage(QPainter& painter, const QRect& area);
 
     void paintEvent(QPaintEvent* event) override;
+    // Typing completes to the first matching item, shown as the item writes
+    // it whatever case was typed.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

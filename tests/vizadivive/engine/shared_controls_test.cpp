@@ -89,6 +89,28 @@ TEST(ScrollWin, BarFollowsAndDrivesThePosition)
     EXPECT_EQ(win.VertPosition(), 900);
 }
 
+TEST(ScrollWin, SingleBorderIsASunkenEdgeInThe3DLook)
+{
+    const struct {
+        bool single;
+        bool ctl3D;
+        int frameStyle;
+        int frameWidth;
+    } cases[] = {
+        {false, true, QFrame::NoFrame, 0},
+        {true, true, QFrame::Panel | QFrame::Sunken, 2},
+        {true, false, QFrame::Box | QFrame::Plain, 1},
+    };
+    for (const auto& c : cases) {
+        TCountingScrollWin win;
+        win.SetCtl3D(c.ctl3D);
+        win.SetBorderStyleSingle(c.single);
+        EXPECT_EQ(win.BorderStyleSingle(), c.single);
+        EXPECT_EQ(win.frameStyle(), c.frameStyle) << c.single << c.ctl3D;
+        EXPECT_EQ(win.frameWidth(), c.frameWidth) << c.single << c.ctl3D;
+    }
+}
+
 TEST(SharedControls, MixColors)
 {
     struct Case {
@@ -198,6 +220,30 @@ TEST(ComboBox, ReadOnlyRefusesTyping)
     combo.lineEdit()->selectAll();
     QTest::keyClicks(&combo, QStringLiteral("75"));
     EXPECT_EQ(combo.currentText(), QStringLiteral("75"));
+}
+
+TEST(ComboBox, TypingShowsTheWholeMatchingItemAsWritten)
+{
+    const struct {
+        const char* typed;
+        const char* text;
+        const char* selected;
+    } cases[] = {
+        {"ar", "Arial", "ial"},
+        {"COUR", "Courier", "ier"},
+        {"arial", "Arial", ""},
+        {"xy", "xy", ""},
+    };
+    for (const auto& c : cases) {
+        TfrxComboBox combo;
+        combo.addItems({QStringLiteral("Arial"), QStringLiteral("Courier")});
+        combo.show();
+        combo.setFocus();
+        combo.setEditText(QString());
+        QTest::keyClicks(&combo, QString::fromLatin1(c.typed));
+        EXPECT_EQ(combo.lineEdit()->text(), QString::fromLatin1(c.text)) << c.typed;
+        EXPECT_EQ(combo.lineEdit()->selectedText(), QString::fromLatin1(c.selected)) << c.typed;
+    }
 }
 
 class FontComboBoxTest : public ::testing::Test {
