@@ -617,6 +617,31 @@ void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
     EndLine();
 }
 
+void TfrxXMLWriter::WriteStartTag(QStringView name, QStringView text, bool open, int level)
+{
+    if (autoIndent_)
+        buffer_.append(level, ' ');
+    buffer_ += '<';
+    AppendAnsi(buffer_, name);
+    if (!text.isEmpty()) {
+        if (!text.startsWith(u' '))
+            buffer_ += ' ';
+        AppendUtf8(buffer_, text);
+    }
+    buffer_ += open ? ">" : "/>";
+    EndLine();
+}
+
+void TfrxXMLWriter::WriteEndTag(QStringView name, int level)
+{
+    if (autoIndent_)
+        buffer_.append(level, ' ');
+    buffer_ += "</";
+    AppendAnsi(buffer_, name);
+    buffer_ += '>';
+    EndLine();
+}
+
 void TfrxXMLWriter::WriteElement(TfrxXMLItem* item, int level)
 {
     if (!autoIndent_)

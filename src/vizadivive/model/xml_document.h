@@ -161,6 +161,15 @@ public:
     void WriteHeader();
     void WriteRootItem(TfrxXMLItem* RootItem);
 
+    // Elements written as they are made, without a tree: a start tag with
+    // its attribute text (open when children and an end tag follow, else
+    // closed at once), whole items below it, its end tag. Flush writes out
+    // what the buffer still holds.
+    void WriteStartTag(QStringView name, QStringView text, bool open, int level);
+    void WriteItem(TfrxXMLItem* item, int level) { WriteElement(item, level); }
+    void WriteEndTag(QStringView name, int level);
+    void Flush() { FlushBuffer(); }
+
 private:
     // Ends the line in the buffer, writing the buffer out once it is a block.
     void EndLine();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -550,21 +551,65 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* component, TfrxXMLItem* item
             WriteElement(child, item->Add(), false, true, streaming);
 }
 
+void TfrxXMLSerializer::StreamElement(TfrxXMLWriter& writer, TfrxComponent* component, int level, bool isRoot,
+                                      bool saveChildren, bool streaming)
+{
+    const QString name = component->IsAncestor() && !streaming ? QStringLiteral("inherited") : component->ClassName();
+    std::u16string text;
+    if (!isRoot) {
+        text += u" Name=\"";
+        Append(text, component->Name());
+        text += u'"';
+    }
+    std::u16string path;
+    AppendObjXML(text, component, path, nullptr);
+    // Nested properties and custom data are few: they still go through items.
+    std::optional<TfrxXMLItem> items;
+    if (handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties)) {
+        items.emplace();
+        component->WriteNestedProperties(&*items);
+    }
+    const int nested = items ? items->Count() : 0;
+    const bool children = saveChildren && !component->Objects().empty();
+    const bool custom = isRoot && OnSaveCustomDataEvent;
+    const bool open = nested > 0 || children || custom;
+    writer.WriteStartTag(name, QStringView(text.data(), qsizetype(text.size())), open, level);
+    for (int i = 0; i < nested; ++i)
+        writer.WriteItem(items->Items(i), level + 2);
+    if (children)
+        for (TfrxComponent* child : component->Objects())
+            StreamElement(writer, child, level + 2, false, true, streaming);
+    if (custom) {
+        if (!items)
+            items.emplace();
+        TfrxXMLItem* data = items->Add(QStringLiteral("FrxCustomData"));
+        OnSaveCustomDataEvent(data);
+        writer.WriteItem(data, level + 2);
+    }
+    if (open)
+        writer.WriteEndTag(name, level);
+}
+
 void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildren, TfrxXMLItem* item, bool streaming)
 {
     if (owner_ == nullptr)
         owner_ = root;
-    std::unique_ptr<TfrxXMLDocument> document;
     if (item == nullptr) {
-        document = std::make_unique<TfrxXMLDocument>();
-        document->SetAutoIndent(true);
-        item = document->Root();
+        // A document of our own is written as it is made, without building
+        // the element tree of the whole report first; the stream gets it
+        // only when whole, so a failed write leaves nothing in it.
+        platform::TMemoryStream whole;
+        TfrxXMLWriter writer(whole);
+        writer.SetAutoIndent(true);
+        writer.WriteHeader();
+        StreamElement(writer, root, 0, true, saveChildren, streaming);
+        writer.Flush();
+        stream_->WriteBuffer(whole.Bytes());
+        return;
     }
     WriteElement(root, item, true, saveChildren, streaming);
     if (OnSaveCustomDataEvent)
         OnSaveCustomDataEvent(item->Add(QStringLiteral("FrxCustomData")));
-    if (document)
-        document->SaveToStream(*stream_);
 }
 
 void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root)

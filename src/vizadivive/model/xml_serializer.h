@@ -19,6 +19,7 @@
 namespace vizadivive {
 
 class TfrxXMLItem;
+class TfrxXMLWriter;
 class TfrxCollection;
 
 // A component reference waiting until the whole tree is read.
@@ -105,6 +106,9 @@ private:
     void ReadPropData(platform::TPersistent& obj, QStringView hex, const QString& where);
     QByteArray DefinedProperties(platform::TPersistent& obj);
     void WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren, bool streaming);
+    // WriteElement straight into the writer, for a document of our own.
+    void StreamElement(TfrxXMLWriter& writer, TfrxComponent* component, int level, bool isRoot, bool saveChildren,
+                       bool streaming);
     void ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root);
     void FixupReferences();
 
