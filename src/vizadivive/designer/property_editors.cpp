@@ -1,8 +1,8 @@
 #include "vizadivive/designer/property_editors.h"
 
 #include "platform/canvas.h"
-#include "platform/controls.h"
 #include "platform/colors.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/font.h"
@@ -25,11 +25,11 @@ namespace vizadivive {
 const QStringList& frxModalResultNames()
 {
     static const QStringList names = {
-        QStringLiteral("mrNone"),     QStringLiteral("mrOk"),     QStringLiteral("mrCancel"),
-        QStringLiteral("mrAbort"),    QStringLiteral("mrRetry"),  QStringLiteral("mrIgnore"),
-        QStringLiteral("mrYes"),      QStringLiteral("mrNo"),     QStringLiteral("mrClose"),
-        QStringLiteral("mrHelp"),     QStringLiteral("mrTryAgain"), QStringLiteral("mrContinue"),
-        QStringLiteral("mrAll"),      QStringLiteral("mrNoToAll"), QStringLiteral("mrYesToAll"),
+        QStringLiteral("mrNone"),  QStringLiteral("mrOk"),       QStringLiteral("mrCancel"),
+        QStringLiteral("mrAbort"), QStringLiteral("mrRetry"),    QStringLiteral("mrIgnore"),
+        QStringLiteral("mrYes"),   QStringLiteral("mrNo"),       QStringLiteral("mrClose"),
+        QStringLiteral("mrHelp"),  QStringLiteral("mrTryAgain"), QStringLiteral("mrContinue"),
+        QStringLiteral("mrAll"),   QStringLiteral("mrNoToAll"),  QStringLiteral("mrYesToAll"),
     };
     return names;
 }
@@ -662,8 +662,7 @@ void TfrxPropertyList::SetComponent(platform::TObject* component)
             item.SubProperty->component_ = component;
             if (const platform::TTypeInfo* element = property->PropType().CompType())
                 for (int i = element->MinValue(); i <= element->MaxValue(); ++i) {
-                    auto elementEditor =
-                        MakeEditor(*component, *property, &Create<TfrxSetElementProperty>, designer_);
+                    auto elementEditor = MakeEditor(*component, *property, &Create<TfrxSetElementProperty>, designer_);
                     if (!elementEditor)
                         continue;
                     if (auto* setElement = dynamic_cast<TfrxSetElementProperty*>(elementEditor.get()))
@@ -710,7 +709,7 @@ void TfrxPropertyList::Merge(const TfrxPropertyList& other)
     for (int i = 0; i < Count() && i < other.Count(); ++i) {
         TfrxPropertyItem& mine = Items(i);
         const TfrxPropertyItem& theirs = other.Items(i);
-        if (mine.Editor->GetName() != theirs.Editor->GetName())
+        if (mine.Editor->PropInfo() != theirs.Editor->PropInfo() && mine.Editor->GetName() != theirs.Editor->GetName())
             continue;
         mine.Editor->AddTargetsOf(*theirs.Editor);
         // A sub-list that one of the objects lacks is left as it is.
@@ -718,6 +717,34 @@ void TfrxPropertyList::Merge(const TfrxPropertyList& other)
             mine.SubProperty->Merge(*theirs.SubProperty);
     }
 }
+
+namespace {
+
+// Appends the objects of other's items to the matching items of list, which
+// has just been reduced against other: every item has its match there, and
+// both are sorted alike, so the search resumes after the last match. This is
+// reducing other against list and merging position by position, in one pass.
+void MergeShared(TfrxPropertyList& list, const TfrxPropertyList& other)
+{
+    int hint = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        TfrxPropertyItem& mine = list.Items(i);
+        for (int n = 0; n < other.Count(); ++n) {
+            const int j = (hint + n) % other.Count();
+            const TfrxPropertyItem& theirs = other.Items(j);
+            if (!SameProperty(mine, theirs))
+                continue;
+            hint = j + 1;
+            mine.Editor->AddTargetsOf(*theirs.Editor);
+            // A sub-list that one of the objects lacks is left as it is.
+            if (mine.SubProperty && theirs.SubProperty)
+                mine.SubProperty->Merge(*theirs.SubProperty);
+            break;
+        }
+    }
+}
+
+} // namespace
 
 std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platform::TObject*>& objects,
                                                        TfrxCustomDesigner* designer)
@@ -733,8 +760,7 @@ std::unique_ptr<TfrxPropertyList> frxBuildPropertyList(const std::vector<platfor
     for (size_t i = 1; i < objects.size(); ++i) {
         other.SetComponent(objects[i]);
         first->Reduce(other);
-        other.Reduce(*first);
-        first->Merge(other);
+        MergeShared(*first, other);
     }
     other.SetComponent(nullptr);
     return first;
