@@ -1,6 +1,7 @@
 #include "vizadivive/designer/report_property_editors.h"
 
 #include "expect_raises.h"
+#include "printer_system_fake.h"
 #include "standard_editors.h"
 #include "test_window.h"
 #include "vizadivive/designer/code_templates.h"
@@ -8,10 +9,12 @@
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/engine/page_settings_dialog.h"
+#include "vizadivive/engine/printers.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/resources.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +255,39 @@ TEST_F(ReportPropertyEditorsTest, BrushFrameStyleAndBooleanValuesAreDrawn)
     // The solid brush sample from (0, 41) to (12, 53) is black inside.
     EXPECT_EQ(image.pixel(6, 47), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(13, 47), qRgb(255, 255, 255));
+}
+
+TEST_F(ReportPropertyEditorsTest, PapersAndPrintersComeFromThePrinterList)
+{
+    testsupport::FakePrinterSystem system;
+    system.destinations = {"Office", "Lab"};
+    system.defaultDestination = "Office";
+    platform::PrinterCapabilities caps;
+    caps.papers = {{"A4", QPageSize(QPageSize::A4)}, {"Letter", QPageSize(QPageSize::Letter)}};
+    caps.dpiX = caps.dpiY = 300;
+    caps.defaultPaper = QPageSize(QPageSize::A4);
+    system.capabilities["Office"] = caps;
+    system.capabilities["Lab"] = caps;
+    frxSetPrinterSystem(&system);
+    const auto restore = qScopeGuard([] { frxSetPrinterSystem(nullptr); });
+
+    page->SetPaperSize(9);
+    auto paper = EditorOf(page, "PaperSize");
+    ASSERT_NE(dynamic_cast<TfrxPaperProperty*>(paper.get()), nullptr);
+    EXPECT_EQ(paper->GetValue(), QStringLiteral("A4"));
+    paper->GetValues();
+    EXPECT_EQ(paper->Values().Count(), 3); // the custom size and the printer's two
+    paper->SetValue(QStringLiteral("Letter"));
+    EXPECT_EQ(page->PaperSize(), 1);
+    // A number the printer does not have shows as the custom size.
+    page->SetPaperSize(70);
+    EXPECT_EQ(paper->GetValue(), frxResources().Get(QStringLiteral("prCustom")));
+
+    auto printer = EditorOf(report.PrintOptions(), "Printer");
+    ASSERT_NE(dynamic_cast<TfrxPrinterProperty*>(printer.get()), nullptr);
+    printer->GetValues();
+    ASSERT_EQ(printer->Values().Count(), 3);
+    EXPECT_EQ(printer->Values().Strings(0), frxResources().Get(QStringLiteral("prDefault")));
 }
 
 } // namespace
