@@ -554,3 +554,71 @@ TEST_F(TextDialogs, PictureStatusPasteAndClear)
         "OkB");
     EXPECT_EQ(picture->Picture()->Graphic(), nullptr);
 }
+
+TEST_F(TextDialogs, PictureLoadsFilesAndKeepsItsPictureOnABadOne)
+{
+    ScopedFilePrompts files;
+    const QString good = settings.filePath(QStringLiteral("dot.png"));
+    QImage image(12, 7, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(good));
+    const QString bad = settings.filePath(QStringLiteral("bad.png"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    struct Case {
+        QString file; // empty: the open dialog is cancelled
+        QString status;
+        int errors;
+    };
+    const Case cases[] = {
+        {good, QStringLiteral("12 x 7"), 0},
+        {bad, QStringLiteral("12 x 7"), 1},
+        {QString(), QStringLiteral("12 x 7"), 0},
+    };
+    EditPicture(
+        [&](TfrxPictureEditorForm& d) {
+            for (const Case& c : cases) {
+                prompts.errors.clear();
+                files.prompts->files = c.file.isEmpty() ? QStringList() : QStringList{c.file};
+                Click(d, "LoadB");
+                EXPECT_EQ(Child<QStatusBar>(d, "StatusBar")->currentMessage(), c.status) << c.file.toStdString();
+                EXPECT_EQ(prompts.errors.size(), c.errors) << c.file.toStdString();
+            }
+        },
+        "OkB");
+    EXPECT_EQ(files.prompts->filters.first(),
+              QStringLiteral("Pictures (*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf)|*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|"
+                             "All files|*.*"));
+    EXPECT_EQ(picture->Picture()->Width(), 12);
+}
+
+TEST_F(TextDialogs, TextEditorKeepsWordWrapAndTakesTheDesignersFont)
+{
+    struct Case {
+        const char* what;
+        bool useObjectFont;
+        QString family;
+    };
+    memo->Font()->SetName(QStringLiteral("Object Font"));
+    designer.SetMemoFontName(QStringLiteral("Designer Font"));
+    designer.SetMemoFontSize(11);
+    const Case cases[] = {
+        {"the designer's memo font", false, QStringLiteral("Designer Font")},
+        {"the object's font", true, QStringLiteral("Object Font")},
+    };
+    for (const Case& c : cases) {
+        designer.SetUseObjectFont(c.useObjectFont);
+        EditText([&c](TfrxMemoEditorForm& d) { EXPECT_EQ(d.Memo()->font().family(), c.family) << c.what; }, "CancelB");
+    }
+    EditText(
+        [](TfrxMemoEditorForm& d) {
+            EXPECT_EQ(d.Memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+            Click(d, "WordWrapB");
+        },
+        "CancelB");
+    EditText([](TfrxMemoEditorForm& d) { EXPECT_EQ(d.Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth); },
+             "CancelB");
+}
