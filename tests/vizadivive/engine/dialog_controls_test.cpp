@@ -283,6 +283,46 @@ TEST_F(DialogControls, TypingRunsOnChangeOncePerChangeAlsoOutsideARun)
     EXPECT_EQ(lines->Text(), QStringLiteral("a\r\nab\r\na\r\n"));
 }
 
+TEST_F(DialogControls, EveryKindOfChangeRunsOnChange)
+{
+    const struct {
+        const char* name;
+        const char* element;
+        std::function<void(QWidget*)> act;
+        int changes;
+    } cases[] = {
+        {"memo", "<TfrxMemoControl Name=\"C\" OnChange=\"Changed\"/>",
+         [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("ab")); }, 2},
+        {"masked edit", "<TfrxMaskEditControl Name=\"C\" EditMask=\"00;0;_\" OnChange=\"Changed\"/>",
+         [](QWidget* w) {
+             static_cast<QLineEdit*>(w)->setCursorPosition(0);
+             QTest::keyClicks(w, QStringLiteral("12"));
+         },
+         2},
+        {"combo box item",
+         "<TfrxComboBoxControl Name=\"C\" Style=\"csDropDownList\" Items.Text=\"x&#13;&#10;y\" "
+         "OnChange=\"Changed\"/>",
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }, 1},
+        {"date edit", "<TfrxDateEditControl Name=\"C\" Date=\"45000\" OnChange=\"Changed\"/>",
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Up); }, 1},
+        {"no procedure", "<TfrxEditControl Name=\"C\"/>", [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("ab")); },
+         0},
+    };
+    for (const auto& c : cases) {
+        Load(QString::fromLatin1(c.element) + QStringLiteral("<TfrxMemoControl Name=\"Log\"/>"),
+             QStringLiteral("procedure Changed(Sender: TfrxComponent);\n"
+                            "begin\n  Log.Lines.Add(Sender.Name);\nend;\n\nbegin\nend."));
+        ASSERT_TRUE(report.PrepareScript()) << c.name << ": " << report.Errors().join(u'\n').toStdString();
+        QWidget* widget = Find<TfrxDialogControl>("C")->Control()->Widget();
+        widget->window()->show();
+        widget->setFocus();
+        c.act(widget);
+        widget->window()->hide();
+        auto* log = Find<TfrxMemoControl>("Log");
+        EXPECT_EQ(static_cast<platform::TMemo*>(log->Control())->Lines()->Count(), c.changes) << c.name;
+    }
+}
+
 struct ScriptCase {
     const char* language;
     const char* script;

@@ -8,6 +8,7 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/shared_objects.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
@@ -18,8 +19,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -317,6 +322,26 @@ TEST_F(DialogForm, TheFormResourceIsSkippedInThreadSafeMode)
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->ThreadSafe());
     EXPECT_EQ(page->Tag(), 0);
+}
+
+TEST_F(DialogForm, DestroyingAPageWaitsForATemplateReadOnAnotherThread)
+{
+    auto* page = new TfrxDialogPage(&report);
+    new TfrxEditControl(page);
+    std::atomic<bool> locked{false};
+    std::atomic<bool> released{false};
+    std::thread reader([&] {
+        const std::lock_guard lock(frxTemplateLock());
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = true;
+    });
+    while (!locked)
+        std::this_thread::yield();
+    delete page;
+    EXPECT_TRUE(released);
+    reader.join();
+    EXPECT_TRUE(report.Objects().empty());
 }
 
 TEST_F(DialogForm, AStoredClientSizeWinsOverTheOuterSize)
