@@ -7,6 +7,7 @@
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/pickers.h"
 #include "vizadivive/designer/property_editors.h"
+#include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/resources.h"
@@ -619,10 +620,7 @@ void TfrxObjectInspector::ToggleExpanded(int row)
 
 bool TfrxObjectInspector::IsCheckBoxRow(int row) const
 {
-    // The Boolean editor is the owner-drawn enumeration over the Boolean type.
-    const TfrxPropertyEditor* editor = RowEditor(row);
-    return editor && dynamic_cast<const TfrxEnumProperty*>(editor)
-        && &editor->PropInfo()->PropType() == &platform::TypeInfoBoolean() && (editor->GetAttributes() & paOwnerDraw);
+    return dynamic_cast<const TfrxBooleanProperty*>(RowEditor(row)) != nullptr;
 }
 
 // --- layout ---

@@ -587,11 +587,11 @@ bool SameProperty(const TfrxPropertyItem& a, const TfrxPropertyItem& b)
 
 void frxRegisterStandardPropertyEditors()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
+    // The registry may have been freed and made anew since the last call.
     TfrxPropertyEditorCollection& r = frxPropertyEditors();
+    for (int i = 0; i < r.Count(); ++i)
+        if (r.GetPropertyEditorItem(i).EditorClass == &Create<TfrxNameProperty>)
+            return;
     const platform::TClassInfo& font = platform::TFont::StaticClassInfo();
     r.Register(&platform::TypeInfoTComponentName(), nullptr, QStringLiteral("Name"), &Create<TfrxNameProperty>);
     r.Register(&platform::TypeInfoTColor(), nullptr, QString(), &Create<TfrxColorProperty>);

@@ -342,7 +342,7 @@ const QStringList& frxModalResultNames();
 
 // Enters the standard editors in the property-editor registry: the name,
 // colour, font, font name, character set, modal result, shortcut, cursor
-// and date-time types. Later calls add nothing.
+// and date-time types. Later calls add nothing while the registry holds them.
 void frxRegisterStandardPropertyEditors();
 
 } // namespace vizadivive

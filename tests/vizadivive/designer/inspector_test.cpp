@@ -5,10 +5,13 @@
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/typeinfo.h"
+#include "vizadivive/designer/component_editors.h"
+#include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/pickers.h"
 #include "vizadivive/designer/property_editors.h"
+#include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/designer_base.h"
@@ -78,18 +81,6 @@ public:
     }
     int opened = 0;
 };
-
-// An owner-drawn enumeration over Boolean, as the report's Boolean editor is.
-class TCheckBoxProperty : public TfrxEnumProperty {
-public:
-    using TfrxEnumProperty::TfrxEnumProperty;
-    TfrxPropertyAttributes GetAttributes() const override { return paValueList | paMultiSelect | paOwnerDraw; }
-};
-
-std::unique_ptr<TfrxPropertyEditor> MakeCheckBox(TfrxCustomDesigner* designer)
-{
-    return std::make_unique<TCheckBoxProperty>(designer);
-}
 
 class Inspector : public ::testing::Test {
 public:
@@ -454,20 +445,34 @@ TEST_F(Inspector, KeysMoveBetweenRows)
     }
 }
 
-TEST_F(Inspector, TheBooleanCheckBoxTogglesWithoutSelectingTheRow)
+TEST_F(Inspector, TheReportsEditorsShowUnitsAndToggleBooleansInTheirBox)
 {
-    frxPropertyEditors().Register(&platform::TypeInfoBoolean(), nullptr, QString(), &MakeCheckBox);
+    frxStandardEditorsStartup();
+    frxEditorEntries().Units = [](TfrxCustomDesigner*) { return int(TfrxDesignerUnits::duInches); };
+    memo1->SetLeft(96);
     Select({memo1});
-    ClickRow("Tag");
-    const int tag = inspector->ItemIndex();
+    ClickRow("Left");
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    Type("2,5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(memo1->Left(), 240);
+    frxEditorEntries().Units = nullptr;
+
+    // A click on a Boolean's box toggles it and leaves the selected row alone.
+    const int left = inspector->ItemIndex();
     const int wordWrap = RowOf(QStringLiteral("WordWrap"));
     const bool before = memo1->WordWrap();
+    modifications = 0;
     QTest::mouseClick(pb, Qt::LeftButton, {},
                       QPoint(inspector->SplitterPos() + 5, wordWrap * inspector->RowHeight() + 5));
-    frxPropertyEditors().UnRegister(&MakeCheckBox);
     EXPECT_EQ(memo1->WordWrap(), !before);
-    EXPECT_EQ(inspector->ItemIndex(), tag);
+    EXPECT_EQ(inspector->ItemIndex(), left);
     EXPECT_EQ(modifications, 1);
+    // Further right the click selects the row as any other.
+    QTest::mouseClick(pb, Qt::LeftButton, {},
+                      QPoint(inspector->SplitterPos() + 40, wordWrap * inspector->RowHeight() + 5));
+    EXPECT_EQ(memo1->WordWrap(), !before);
+    EXPECT_EQ(inspector->ItemIndex(), wordWrap);
 }
 
 TEST_F(Inspector, ALongNameShowsItsHintButTheSelectedValueNone)
