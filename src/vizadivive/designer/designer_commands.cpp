@@ -18,9 +18,11 @@
 #include "vizadivive/designer/page_dialogs.h"
 #include "vizadivive/designer/report_dialogs.h"
 #include "vizadivive/designer/rulers.h"
+#include "vizadivive/designer/style_editor.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/tab_order_editor.h"
 #include "vizadivive/designer/undo_buffer.h"
+#include "vizadivive/designer/variables_editor.h"
 #include "vizadivive/engine/search_dialog.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/design_registries.h"
@@ -149,6 +151,8 @@ bool TfrxDesignerCommands::Execute(const QString& actionName)
         {QStringLiteral("OptionsCmd"), [](TfrxDesignerCommands& c) { c.Options(); }},
         {QStringLiteral("ReportDataCmd"), [](TfrxDesignerCommands& c) { c.ReportData(); }},
         {QStringLiteral("ReportOptionsCmd"), [](TfrxDesignerCommands& c) { c.ReportOptions(); }},
+        {QStringLiteral("VariablesCmd"), [](TfrxDesignerCommands& c) { c.Variables(); }},
+        {QStringLiteral("ReportStylesCmd"), [](TfrxDesignerCommands& c) { c.ReportStyles(); }},
         {QStringLiteral("HelpContentsCmd"), [](TfrxDesignerCommands& c) { c.HelpContents(); }},
         {QStringLiteral("AboutCmd"),
          [](TfrxDesignerCommands& c) {
@@ -875,6 +879,29 @@ void TfrxDesignerCommands::ReportOptions()
     dialog.TemplatePath = form_.TemplatePath;
     if (dialog.exec() == QDialog::Accepted)
         form_.SetModified(true);
+}
+
+void TfrxDesignerCommands::Variables()
+{
+    if (!form_.CheckOp(drDontEditVariables))
+        return;
+    TfrxVarEditorForm dialog(&form_, form_.FReport());
+    if (dialog.exec() == QDialog::Accepted) {
+        form_.SetModified(true);
+        form_.UpdateDataTree();
+    }
+}
+
+void TfrxDesignerCommands::ReportStyles()
+{
+    if (!form_.CheckOp(drDontChangeReportOptions))
+        return;
+    TfrxStyleEditorForm dialog(&form_, form_.FReport());
+    if (dialog.exec() == QDialog::Accepted) {
+        // Text objects take the looks of their styles as they now are.
+        form_.FReport()->Styles().Apply();
+        form_.SetModified(true);
+    }
 }
 
 void TfrxDesignerCommands::HelpContents()

@@ -82,6 +82,8 @@ private:
     void Connections();
     void ReportData();
     void ReportOptions();
+    void Variables();
+    void ReportStyles();
     void HelpContents();
     void TabOrder();
     void RevertInherited(bool withChildren);

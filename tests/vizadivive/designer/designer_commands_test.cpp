@@ -3,9 +3,11 @@
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/designer/clipboard.h"
+#include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -15,6 +17,7 @@
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
@@ -438,6 +441,85 @@ TEST_F(DesignerCommands, AboutAndConnectionsOpenTheirWindows)
     });
     form.findChild<QAction*>(QStringLiteral("ConnectionsMI"))->trigger();
     EXPECT_EQ(shown, QStringLiteral("ConnEditorForm"));
+}
+
+TEST_F(DesignerCommands, ThePageMenuTakesTheComponentEditorsItemsAfresh)
+{
+    frxStandardEditorsStartup();
+    TfrxDesignerForm& form = Open();
+    QMenu* popup = form.PagePopup();
+    // The items between the editor's separator and the clipboard items.
+    const auto editorItems = [popup] {
+        QStringList texts;
+        bool inside = false;
+        for (QAction* a : popup->actions()) {
+            if (a->objectName() == QLatin1String("SepMI8"))
+                break;
+            if (inside && !a->isSeparator())
+                texts << a->text();
+            if (a->objectName() == QLatin1String("SepMI12"))
+                inside = true;
+        }
+        return texts;
+    };
+    Select({Find("Memo1")});
+    form.Commands().PreparePagePopup(*popup);
+    const QStringList first = editorItems();
+    const QString wordWrap = frxResources().Get(QStringLiteral("mvWWrap"));
+    ASSERT_TRUE(first.contains(wordWrap));
+    EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("EditMI1"))->isEnabled());
+    form.Commands().PreparePagePopup(*popup);
+    EXPECT_EQ(editorItems(), first);
+
+    const bool wrapped = dynamic_cast<TfrxMemoView*>(Find("Memo1"))->WordWrap();
+    for (QAction* a : popup->actions())
+        if (a->text() == wordWrap)
+            a->trigger();
+    EXPECT_NE(dynamic_cast<TfrxMemoView*>(Find("Memo1"))->WordWrap(), wrapped);
+    EXPECT_TRUE(form.Modified());
+}
+
+TEST_F(DesignerCommands, ReportCommandsOpenTheirDialogsUnlessRestricted)
+{
+    const struct {
+        const char* command;
+        const char* dialog;
+        bool marksModified;
+    } cases[] = {
+        {"ReportDataCmd", "ReportDataForm", true},   {"ReportOptionsCmd", "ReportEditorForm", true},
+        {"VariablesCmd", "VarEditorForm", true},     {"ReportStylesCmd", "StyleEditorForm", true},
+        {"PageSettingsCmd", "PageEditorForm", true}, {"NewItemCmd", "NewItemForm", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        QString shown;
+        OnModal([&shown](QWidget& d) {
+            shown = d.objectName();
+            QWidget* ok = d.findChild<QAbstractButton*>(QStringLiteral("OKB"));
+            if (ok == nullptr)
+                ok = d.findChild<QAbstractButton*>(QStringLiteral("OkB"));
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Run(c.command);
+        EXPECT_EQ(shown, QString::fromLatin1(c.dialog));
+        EXPECT_EQ(form.Modified(), c.marksModified);
+    }
+    // A restriction of the settings component keeps every one of them closed.
+    TearDown();
+    SetUp();
+    TfrxDesigner restricted(nullptr);
+    restricted.Restrictions = {drDontEditReportData, drDontChangeReportOptions, drDontEditVariables,
+                               drDontChangePageOptions, drDontCreateReport};
+    TfrxDesignerForm& form = Open();
+    for (const auto& c : cases) {
+        EXPECT_TRUE(form.Commands().Execute(QString::fromLatin1(c.command)));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.command;
+    }
+    EXPECT_FALSE(form.Modified());
 }
 
 } // namespace
