@@ -5,6 +5,8 @@
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
+#include "vizadivive/designer/property_editors.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -185,6 +188,23 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
         // The select tool, then a click on free paper, ends the typing.
         QTest::mouseClick(Child<QToolButton>(form, "ObjectSelectB"), Qt::LeftButton);
         QTest::mouseClick(ws, Qt::LeftButton, {}, QPoint(qRound(600 * s), qRound(600 * s)));
+        // Left in the object inspector: the row picked, the value typed.
+        form->SelectedObjects().assign(1, memo);
+        form->SelectionChanged(form);
+        TfrxObjectInspector* inspector = form->Inspector();
+        int leftRow = -1;
+        for (int r = 0; r < inspector->RowCount(); ++r)
+            if (inspector->RowEditor(r)->GetName() == QLatin1String("Left"))
+                leftRow = r;
+        ASSERT_GE(leftRow, 0);
+        // The row may lie below the dock's visible rows: it is picked as scrolling to it does.
+        inspector->SetItemIndex(leftRow);
+        auto* edit = Child<QLineEdit>(inspector, "Edit1");
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("250"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(memo->Left(), 250);
 
         form->activateWindow();
         QTimer poll;
@@ -226,7 +246,7 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     ASSERT_NE(memo, nullptr) << memoName.toStdString();
     EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Customer"));
     EXPECT_EQ(memo->Parent()->Name(), QStringLiteral("MasterData1"));
-    EXPECT_NEAR(memo->Left(), 300, 20);
+    EXPECT_EQ(memo->Left(), 250);
     auto* title = dynamic_cast<TfrxMemoView*>(saved.FindObject(QStringLiteral("Memo1")));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->Text().trimmed(), QStringLiteral("Orders"));

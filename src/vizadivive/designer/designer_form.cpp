@@ -6,13 +6,16 @@
 #include "platform/image_list.h"
 #include "vizadivive/designer/clipboard.h"
 #include "vizadivive/designer/code_templates.h"
+#include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/debugger_windows.h"
 #include "vizadivive/designer/designer_docking.h"
 #include "vizadivive/designer/designer_settings.h"
 #include "vizadivive/designer/designer_units.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
 #include "vizadivive/designer/palette.h"
 #include "vizadivive/designer/report_dialogs.h"
+#include "vizadivive/designer/report_tree.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
@@ -533,6 +536,22 @@ void TfrxDesignerForm::BuildToolWindows()
     watchList_->setObjectName(QStringLiteral("WatchList"));
     watchList_->SetScript(&report_->Script());
     toolWindows_.value(QStringLiteral("frxWatchForm"))->setWidget(watchList_);
+    QDockWidget* inspectorDock = toolWindows_.value(QStringLiteral("frxObjectInspector"));
+    inspector_ = new TfrxObjectInspector(static_cast<TfrxCustomDesigner*>(this), inspectorDock);
+    inspector_->setObjectName(QStringLiteral("ObjectInspector"));
+    inspectorDock->setWidget(inspector_);
+    QDockWidget* dataTreeDock = toolWindows_.value(QStringLiteral("frxDataTreeForm"));
+    dataTree_ = new TfrxDataTreeForm(dataTreeDock);
+    dataTree_->setObjectName(QStringLiteral("DataTree"));
+    dataTree_->SetReport(report_);
+    dataTree_->SetDesigner(this);
+    dataTree_->SetMultiSelectAllowed(true);
+    dataTree_->SetRemembersCollapsed(true);
+    dataTreeDock->setWidget(dataTree_);
+    QDockWidget* reportTreeDock = toolWindows_.value(QStringLiteral("frxReportTreeForm"));
+    reportTree_ = new TfrxReportTreeForm(this, reportTreeDock);
+    reportTree_->setObjectName(QStringLiteral("ReportTree"));
+    reportTreeDock->setWidget(reportTree_);
     toolWindows_.value(QStringLiteral("frxObjectInspector"))->setWindowTitle(Res(QStringLiteral("2000")));
     toolWindows_.value(QStringLiteral("frxDataTreeForm"))->setWindowTitle(Res(QStringLiteral("2100")));
     toolWindows_.value(QStringLiteral("frxReportTreeForm"))->setWindowTitle(Res(QStringLiteral("2200")));
@@ -558,6 +577,23 @@ void TfrxDesignerForm::SetToolWindowContent(const QString& name, QWidget* conten
 void TfrxDesignerForm::WireEvents()
 {
     workspace_->PopupMenu = pagePopup_;
+    inspector_->SetSelectedObjects(&SelectedObjects());
+    inspector_->OnModify = [this](TfrxObjectInspector* sender) { ObjectModified(sender); };
+    inspector_->OnSelectionChanged = [this](TfrxObjectInspector* sender) { SelectionChanged(sender); };
+    reportTree_->SetPopupMenu(pagePopup_);
+    reportTree_->SetWorkspace(workspace_);
+    reportTree_->OnSelectionChanged = [this] { SelectionChanged(reportTree_); };
+    dataTree_->OnDblClick = [this] {
+        if (Page() == nullptr) {
+            const QString field = dataTree_->GetFieldName();
+            if (!field.isEmpty()) {
+                codeWindow_->SetSelText(field);
+                codeWindow_->setFocus();
+            }
+        } else if (dataTree_->GetActivePage() == 0 && report_->DataSets().Count() == 0) {
+            RunAction(QStringLiteral("ReportDataCmd"));
+        }
+    };
     workspace_->OnModify = [this](TfrxDesignerWorkspace* ws) { ObjectModified(ws); };
     workspace_->OnSelectionChanged = [this](TfrxDesignerWorkspace* ws) { SelectionChanged(ws); };
     workspace_->OnInsert = [this](TfrxDesignerWorkspace*) { palette_->InsertObject(); };
@@ -763,10 +799,20 @@ void TfrxDesignerForm::SetModified(bool value)
     actions_.value(QStringLiteral("SaveCmd"))->setEnabled(value);
     if (ModifiedBy != this)
         commands_->RefreshCommandStates();
+    // A page renamed in the inspector gets its new tab text at once.
+    if (ModifiedBy == inspector_ && !SelectedObjects().empty() && SelectedObjects().front() == Page()
+        && Page() != nullptr) {
+        lockSelectionChanged_ = true;
+        ReloadPages(IndexOfPage(Page()));
+        lockSelectionChanged_ = false;
+    }
     if (ModifiedBy != workspace_) {
         workspace_->UpdateView();
         workspace_->AdjustBands();
     }
+    if (ModifiedBy != inspector_)
+        UpdateInspector();
+    reportTree_->UpdateItems();
     ModifiedBy = nullptr;
 }
 
@@ -794,16 +840,25 @@ void TfrxDesignerForm::Lock()
     workspace_->SetPage(nullptr);
     workspace_->DisableUpdate();
     DisableInspectorUpdate();
+    inspector_->DisableUpdate();
 }
 
-void TfrxDesignerForm::UpdateDataTree() {}
+void TfrxDesignerForm::UpdateDataTree()
+{
+    dataTree_->UpdateItems();
+    dataTree_->UpdateSelection();
+}
 
 void TfrxDesignerForm::UpdatePage()
 {
     workspace_->update();
 }
 
-void TfrxDesignerForm::UpdateInspector() {}
+void TfrxDesignerForm::UpdateInspector()
+{
+    if (!InspectorLock())
+        inspector_->UpdateProperties();
+}
 
 void TfrxDesignerForm::DisableInspectorUpdate()
 {
@@ -1072,7 +1127,9 @@ void TfrxDesignerForm::AttachObjectsOfPage()
     workspace_->EnableUpdate();
     workspace_->AdjustBands();
     EnableInspectorUpdate();
+    inspector_->EnableUpdate();
     UpdateDataTree();
+    reportTree_->UpdateItems();
     SelectionChanged(this);
 }
 
@@ -1080,10 +1137,25 @@ void TfrxDesignerForm::SelectionChanged(void* sender)
 {
     if (lockSelectionChanged_)
         return;
+    TfrxComponent* first = SelectedObjects().empty() ? nullptr : SelectedObjects().front();
+    if (sender == reportTree_ && first != nullptr && first != report_ && Page() != nullptr && first != Page()
+        && first->Page() != nullptr && first->Page() != Page()) {
+        const QSignalBlocker block(reportTree_);
+        lockSelectionChanged_ = true;
+        SetPage(first->Page());
+        lockSelectionChanged_ = false;
+        SelectedObjects().assign(1, first);
+    }
+    reportTree_->UpdateSelection();
     if (sender != workspace_)
         workspace_->UpdateView();
-    if (sender != nullptr)
+    if (sender != inspector_) {
+        inspector_->EnableUpdate();
+        inspector_->SetObjects(Objects());
+        inspector_->SetSelectedObjects(&SelectedObjects());
         UpdateInspector();
+    }
+    dataTree_->UpdateSelection();
     commands_->RefreshCommandStates();
     descriptionPanel_->setText(StatusDescription());
 }
@@ -1281,6 +1353,9 @@ void TfrxDesignerForm::SetWorkspaceColor(platform::TColor value)
 void TfrxDesignerForm::SetToolsColor(platform::TColor value)
 {
     toolsColor_ = value;
+    inspector_->SetColor(value);
+    dataTree_->SetColor_(value);
+    reportTree_->SetColor_(value);
 }
 
 void TfrxDesignerForm::SetGridSize(int index, double value)
@@ -1454,6 +1529,9 @@ void TfrxDesignerForm::RestoreState(bool restoreDefault, bool restoreMainForm)
                 frxRestoreFormPosition(*ini, this, QStringLiteral("TfrxDesignerForm"), this);
                 return;
             }
+            const int inspectorWidth = toolWindows_.value(QStringLiteral("frxObjectInspector"))->width();
+            inspector_->SetSplitterPos(frxReadInspectorSplitPos(*ini, inspectorWidth));
+            inspector_->SetSplitter1Pos(frxReadInspectorSplit1Pos(*ini));
             const TfrxDesignerSettings s = TfrxDesignerSettings::Read(*ini);
             SetScale(s.Scale);
             SetShowGrid(s.ShowGrid);
@@ -1523,6 +1601,7 @@ void TfrxDesignerForm::StoreLayoutState()
     std::unique_ptr<platform::TCustomIniFile> ini = report_->GetIniFile();
     if (!frxSettingsStoreWritable(*ini))
         return;
+    frxWriteInspectorSplits(*ini, inspector_->SplitterPos(), inspector_->Splitter1Pos());
     TfrxDesignerSettings s;
     units_ = oldUnits_;
     s.Scale = scale_;

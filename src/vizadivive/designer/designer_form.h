@@ -41,6 +41,9 @@ class TfrxScrollBox;
 class TfrxSyntaxMemo;
 class TfrxUndoBuffer;
 class TfrxWatchForm;
+class TfrxObjectInspector;
+class TfrxDataTreeForm;
+class TfrxReportTreeForm;
 class TfrxPalette;
 
 enum class TfrxDesignerUnits : quint8 { duCM, duInches, duPixels, duChars };
@@ -152,6 +155,9 @@ public:
     TDesignerWorkspace* Workspace() const { return workspace_; }
     TfrxSyntaxMemo* CodeWindow() const { return codeWindow_; }
     TfrxWatchForm* WatchList() const { return watchList_; }
+    TfrxObjectInspector* Inspector() const { return inspector_; }
+    TfrxDataTreeForm* DataTree() const { return dataTree_; }
+    TfrxReportTreeForm* ReportTree() const { return reportTree_; }
     TfrxPictureCache* PictureCache() const { return pictureCache_.get(); }
     TfrxUndoBuffer* UndoBuffer() const { return undoBuffer_.get(); }
     TfrxClipboard* Clipboard() const { return clipboard_.get(); }
@@ -169,8 +175,7 @@ public:
     // The action of that object name, or nullptr.
     QAction* Action(const QString& name) const { return actions_.value(name); }
     // The tool windows: "frxObjectInspector", "frxDataTreeForm",
-    // "frxReportTreeForm", "frxWatchForm". The inspector and the trees are
-    // filled in by their own modules through SetToolWindowContent.
+    // "frxReportTreeForm", "frxWatchForm".
     QDockWidget* ToolWindow(const QString& name) const;
     void SetToolWindowContent(const QString& name, QWidget* content);
     // The three status texts of the owner-drawn panel.
@@ -254,6 +259,9 @@ private:
     TDesignerWorkspace* workspace_ = nullptr;
     TfrxSyntaxMemo* codeWindow_ = nullptr;
     TfrxWatchForm* watchList_ = nullptr;
+    TfrxObjectInspector* inspector_ = nullptr;
+    TfrxDataTreeForm* dataTree_ = nullptr;
+    TfrxReportTreeForm* reportTree_ = nullptr;
     QHash<QString, QDockWidget*> toolWindows_;
     QLabel* unitsPanel_ = nullptr;
     QLabel* coordPanel_ = nullptr;

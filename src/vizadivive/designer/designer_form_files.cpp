@@ -10,6 +10,7 @@
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_units.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
 #include "vizadivive/model/bands.h"
@@ -76,6 +77,7 @@ void TfrxDesignerForm::RunAction(const QString& name)
         if (CheckOp(drDontLoadReport))
             LoadFile(QString(), true);
     } else if (name == QLatin1String("SaveCmd") || name == QLatin1String("SaveAsCmd")) {
+        Inspector()->FormDeactivate();
         if (CheckOp(drDontSaveReport))
             SaveFile(name == QLatin1String("SaveAsCmd"), true);
     } else if (name == QLatin1String("NewReportCmd")) {
@@ -371,6 +373,7 @@ void TfrxDesignerForm::GetTemplateList(platform::TStrings& list) const
 
 void TfrxDesignerForm::PreviewCmd()
 {
+    Inspector()->FormDeactivate();
     if (!CheckOp(drDontPreviewReport))
         return;
     if (scriptRunning_ && scriptStopped_) {
@@ -523,6 +526,7 @@ void TfrxDesignerForm::RunLineHook(const QString&, const QString& sourcePos)
 
 bool TfrxDesignerForm::FormCloseQuery()
 {
+    Inspector()->FormDeactivate();
     if (scriptRunning_ || previewRunning_)
         return false;
     report_->SetScriptText(&codeWindow_->Text());

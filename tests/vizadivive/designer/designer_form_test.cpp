@@ -6,7 +6,9 @@
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
 #include "vizadivive/designer/palette.h"
+#include "vizadivive/designer/property_editors.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
@@ -65,6 +68,7 @@ public:
 
 class DesignerFormTest : public ::testing::Test {
 protected:
+    // The modules stay started for the suites that follow in this program.
     static void SetUpTestSuite()
     {
         fsInitializeScriptLanguages();
@@ -73,11 +77,6 @@ protected:
         frxEngineStartup();
         frxDesignerTextsStartup();
         frxDesignerFormStartup();
-    }
-    static void TearDownTestSuite()
-    {
-        frxEngineShutdown();
-        frxModelShutdown();
     }
 
     void SetUp() override
@@ -179,6 +178,28 @@ TEST_F(DesignerFormTest, OpensOnTheFirstReportPageWithTheCodeAndDataTabs)
          {"FileMenu", "EditMenu", "ReportMenu", "ViewMenu", "HelpMenu", "PagePopup", "TabPopup", "BandsPopup"})
         EXPECT_NE(form->findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_NE(form->findChild<QStatusBar*>(QStringLiteral("StatusBar")), nullptr);
+}
+
+TEST_F(DesignerFormTest, RenamingThePageInTheInspectorRenamesItsTab)
+{
+    Open();
+    TfrxObjectInspector* inspector = form->Inspector();
+    ASSERT_EQ(form->SelectedObjects().front(), Find("Page1"));
+    int nameRow = -1;
+    for (int r = 0; r < inspector->RowCount(); ++r)
+        if (inspector->RowEditor(r)->GetName() == QLatin1String("Name"))
+            nameRow = r;
+    ASSERT_GE(nameRow, 0);
+    // The row is below the dock's visible rows: it is picked as scrolling to it does.
+    inspector->SetItemIndex(nameRow);
+    auto* edit = inspector->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Orders"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Orders")}));
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->Page()->Name(), QStringLiteral("Orders"));
 }
 
 TEST_F(DesignerFormTest, AReportWithoutPagesGetsDataAndPage1)
