@@ -1155,7 +1155,7 @@ QByteArray TfrxPDFExport::PdfColor(quint32 color)
     const quint32 rgb = Rgb(color);
     lastColor_ = color;
     lastColorText_ =
-        Num((rgb & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " + Num(((rgb >> 16) & 0xFF) / 255.0);
+        Num(((rgb >> 16) & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " + Num((rgb & 0xFF) / 255.0);
     return lastColorText_;
 }
 
