@@ -1,0 +1,149 @@
+#include "vizadivive/exports/pdf_export.h"
+
+#include "export_harness.h"
+#include "platform/font_resolver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+// A report font whose file is damaged: fontconfig, and so the text renderer,
+// know it by its family, but its glyph locations point past its outlines.
+// fontconfig reads its configuration once per process, so the export runs in
+// a child process of this test program with a configuration of its own.
+namespace vizadivive {
+namespace {
+
+using testing::RunExport;
+using testing::TestPages;
+
+constexpr char kChildDir[] = "KELVORA_DAMAGED_FONT_DIR";
+constexpr char kFamily[] = "Kelvora Damaged Sans";
+constexpr char kText[] = "Damaged font text 42";
+
+QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode != nullptr)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// A copy of a sound TrueType face whose glyph locations, after the first
+// glyph, all lie beyond the end of the outline table.
+QByteArray Damaged(QByteArray font)
+{
+    const auto u16 = [&](qsizetype at) { return qFromBigEndian<quint16>(font.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromBigEndian<quint32>(font.constData() + at); };
+    quint32 glyfLength = 0, locaOffset = 0, locaLength = 0, headOffset = 0;
+    for (int i = 0; i < u16(4); ++i) {
+        const qsizetype record = 12 + 16 * i;
+        const QByteArray tag = font.mid(record, 4);
+        if (tag == "glyf")
+            glyfLength = u32(record + 12);
+        else if (tag == "loca")
+            locaOffset = u32(record + 8), locaLength = u32(record + 12);
+        else if (tag == "head")
+            headOffset = u32(record + 8);
+    }
+    if (glyfLength == 0 || locaLength == 0 || headOffset == 0)
+        return {};
+    const bool longOffsets = u16(headOffset + 50) != 0;
+    const int step = longOffsets ? 4 : 2;
+    for (quint32 at = locaOffset + quint32(step); at + quint32(step) <= locaOffset + locaLength; at += quint32(step)) {
+        if (longOffsets)
+            qToBigEndian<quint32>(glyfLength + 4096, font.data() + at);
+        else
+            qToBigEndian<quint16>(quint16(std::min<quint32>(0xFFFF, glyfLength / 2 + 2048)), font.data() + at);
+    }
+    return font;
+}
+
+void ExportInTheChild(const QString& dir)
+{
+    TestPages pages;
+    auto* memo = TestPages::Memo(pages.AddPage(), 20, 20, 400, 24, QString::fromLatin1(kText));
+    memo->Font()->SetName(QString::fromLatin1(kFamily));
+    TestPages::Memo(pages.pages.front(), 20, 60, 400, 24, QStringLiteral("Sound text"));
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir + QStringLiteral("/out.pdf");
+    ASSERT_TRUE(RunExport(*pdf, pages)) << pages.report->Errors().join(QLatin1Char('\n')).toStdString();
+    QFile errors(dir + QStringLiteral("/errors.txt"));
+    ASSERT_TRUE(errors.open(QIODevice::WriteOnly));
+    errors.write(pages.report->Errors().join(QLatin1Char('\n')).toUtf8());
+}
+
+TEST(PdfExportDamagedFont, TheExportWritesAValidFileAndNotesTheFont)
+{
+    if (qEnvironmentVariableIsSet(kChildDir)) {
+        ExportInTheChild(qEnvironmentVariable(kChildDir));
+        return;
+    }
+    QTemporaryDir dir;
+    const std::shared_ptr<const platform::TFontFace> sound =
+        platform::FindFontFace(QStringLiteral("Liberation Sans"), false, false);
+    ASSERT_TRUE(sound != nullptr && !sound->Data.isEmpty());
+    const QByteArray damaged = Damaged(sound->Data);
+    ASSERT_FALSE(damaged.isEmpty()) << "the sound face has glyph locations";
+    const QString fontFile = dir.filePath(QStringLiteral("fonts/damaged.ttf"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fonts")));
+    QFile font(fontFile);
+    ASSERT_TRUE(font.open(QIODevice::WriteOnly));
+    font.write(damaged);
+    font.close();
+    // The installed fonts stay, and the damaged file is named for its family
+    // when fontconfig scans it.
+    QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <dir>%1</dir>
+  <cachedir>%2</cachedir>
+  <match target="scan">
+    <test name="file"><string>%3</string></test>
+    <edit name="family" mode="assign_replace"><string>%4</string></edit>
+  </match>
+</fontconfig>
+)")
+                   .arg(dir.filePath(QStringLiteral("fonts")), dir.filePath(QStringLiteral("cache")), fontFile,
+                        QString::fromLatin1(kFamily))
+                   .toUtf8());
+    conf.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    env.insert(QString::fromLatin1(kChildDir), dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PdfExportDamagedFont.TheExportWritesAValidFileAndNotesTheFont")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    int exitCode = -1;
+    const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << check.toStdString();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QString::fromLatin1(kText))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sound text"))) << text.toStdString();
+    QFile errors(dir.filePath(QStringLiteral("errors.txt")));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    const QString notes = QString::fromUtf8(errors.readAll());
+    EXPECT_TRUE(notes.contains(QStringLiteral("Font ") + fontFile)) << notes.toStdString();
+}
+
+} // namespace
+} // namespace vizadivive
