@@ -7,10 +7,13 @@
 #include "platform/font.h"
 #include "platform/shortcuts.h"
 #include "platform/typeinfo.h"
+#include "standard_editors.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/design_registries.h"
+#include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 
@@ -780,6 +783,60 @@ TEST(StandardPropertyEditors, ColourCellsAndListItemsDrawASwatch)
     // Item swatch from (2, 22) to (15, 35).
     EXPECT_EQ(image.pixel(2, 22), qRgb(128, 128, 128));
     EXPECT_EQ(image.pixel(8, 28), qRgb(0, 0, 255));
+}
+
+} // namespace
+} // namespace vizadivive
+
+namespace vizadivive {
+namespace {
+
+// What a property gets with every table the program enters at start-up.
+TEST(StandardPropertyEditors, WithTheProgramsTablesEachPropertyGetsItsEditor)
+{
+    designertest::StartStandardEditors();
+    TfrxReport report{nullptr};
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    auto* memo = new TfrxMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    struct Case {
+        platform::TObject* object;
+        const char* path;
+        const std::type_info* editor; // none: the property is hidden
+    };
+    const Case cases[] = {
+        // Positions by class and name, whatever their type.
+        {memo, "Left", &typeid(TfrxLocSizeXProperty)},
+        {memo, "Top", &typeid(TfrxLocSizeYProperty)},
+        {page, "PaperWidth", &typeid(TfrxPaperXProperty)},
+        // The type-and-name registration of names…
+        {memo, "Name", &typeid(TfrxNameProperty)},
+        // …loses to the report's hidden "Name", registered later.
+        {&report, "Name", nullptr},
+        {band, "Vertical", nullptr},
+        {memo, "Font", &typeid(TfrxFontProperty)},
+        {memo, "Font.Name", &typeid(TfrxFontNameProperty)},
+        {memo, "Font.Height", nullptr},
+        {memo, "Color", &typeid(TfrxColorProperty)},
+        {memo, "WordWrap", &typeid(TfrxBooleanProperty)},
+        {memo, "Frame", &typeid(TfrxFrameProperty)},
+        // Script events by the name of their type, though no item names it.
+        {memo, "OnBeforePrint", &typeid(TfrxEventProperty)},
+    };
+    for (const Case& r : cases) {
+        TfrxPropertyList list(nullptr);
+        list.SetComponent(r.object);
+        const TfrxPropertyItem* item = Row(list, QLatin1String(r.path));
+        if (!r.editor) {
+            EXPECT_EQ(item, nullptr) << r.path;
+            continue;
+        }
+        ASSERT_NE(item, nullptr) << r.path;
+        EXPECT_EQ(typeid(*item->Editor), *r.editor) << r.path;
+    }
 }
 
 } // namespace
