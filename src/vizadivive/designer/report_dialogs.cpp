@@ -413,7 +413,13 @@ void TfrxReportEditorForm::Prepare()
         return;
     const QString defaultText = frxDesignerText(QStringLiteral("prDefault"), QStringLiteral("预设"));
     printersLB_->clear();
-    auto* defaultItem = new QListWidgetItem(defaultText, printersLB_);
+    platform::TImageList* previewImages = frxResources().PreviewButtonImages();
+    if (previewImages != nullptr && previewImages->Count() > 2)
+        printersLB_->setIconSize(previewImages->Image(2).size());
+    const QIcon printerIcon = previewImages != nullptr && previewImages->Count() > 2
+        ? QIcon(QPixmap::fromImage(previewImages->Image(2)))
+        : QIcon();
+    auto* defaultItem = new QListWidgetItem(printerIcon, defaultText, printersLB_);
     defaultItem->setData(Qt::UserRole, defaultText);
     const QString onPort = frxDesignerText(QStringLiteral("rePrnOnPort"), QStringLiteral("on"));
     TfrxPrinters& printers = frxPrinters();
@@ -422,7 +428,7 @@ void TfrxReportEditorForm::Prepare()
         QString text = printers.Printers().at(i);
         if (printer != nullptr && !printer->Port().isEmpty())
             text += u' ' + onPort + u' ' + printer->Port();
-        auto* item = new QListWidgetItem(text, printersLB_);
+        auto* item = new QListWidgetItem(printerIcon, text, printersLB_);
         item->setData(Qt::UserRole, printers.Printers().at(i));
     }
     const TfrxPrintOptions& print = *report_->PrintOptions();
