@@ -6,6 +6,7 @@
 #include "platform/ini_files.h"
 #include "platform/string_list.h"
 #include "vizadivive/designer/appearance_dialogs.h"
+#include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_docking.h"
 #include "vizadivive/designer/designer_prompts.h"
@@ -34,12 +35,43 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace vizadivive {
 
+namespace {
+
+// The designer's data tree window, its controls moved into a dialog.
+class DesignerDataTree : public TfrxEmbeddedDataTree {
+public:
+    explicit DesignerDataTree(TfrxReport* report) : form_(std::make_unique<TfrxDataTreeForm>())
+    {
+        form_->SetReport(report);
+        form_->OnDblClick = [this] {
+            if (OnDblClick)
+                OnDblClick();
+        };
+    }
+    void SetControlsParent(QWidget* parent) override { form_->SetControlsParent(parent); }
+    void SetHintPanelHeight(int height) override { form_->HintPanel()->setFixedHeight(height); }
+    void UpdateItems() override { form_->UpdateItems(); }
+    void UpdateSize() override { form_->UpdateSize(); }
+    QString GetFieldName() override { return form_->GetFieldName(); }
+    QPoint LastPosition() const override { return form_->GetLastPosition(); }
+    void SetLastPosition(QPoint value) override { form_->SetLastPosition(value); }
+    QString MimeType() const override { return frxDataTreeMimeType(); }
+
+private:
+    std::unique_ptr<TfrxDataTreeForm> form_;
+};
+
+} // namespace
+
 TfrxDataTreeFactory& frxEmbeddedDataTreeFactory()
 {
-    static TfrxDataTreeFactory factory;
+    static TfrxDataTreeFactory factory = [](TfrxReport* report) -> std::unique_ptr<TfrxEmbeddedDataTree> {
+        return std::make_unique<DesignerDataTree>(report);
+    };
     return factory;
 }
 
@@ -89,9 +121,9 @@ void TfrxExpressionMemo::insertFromMimeData(const QMimeData* source)
 namespace {
 
 // The tree's scroll position between showings of the expression dialog.
-int& ExprTreePosition()
+std::optional<QPoint>& ExprTreePosition()
 {
-    static int position = -1;
+    static std::optional<QPoint> position;
     return position;
 }
 
@@ -141,8 +173,8 @@ void TfrxExprEditorForm::showEvent(QShowEvent* event)
         ini->WriteBool(kExprSection, QStringLiteral("Visible"), true);
         frxRestoreFormPosition(*ini, this, QStringLiteral("TfrxExprEditorForm"), nullptr);
     }
-    if (tree_ != nullptr && ExprTreePosition() >= 0)
-        tree_->SetLastPosition(ExprTreePosition());
+    if (tree_ != nullptr && ExprTreePosition())
+        tree_->SetLastPosition(*ExprTreePosition());
     TfrxEditorDialog::showEvent(event);
     exprMemo_->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "vizadivive/designer/editor_dialog_support.h"
 
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <functional>
 #include <memory>
 
@@ -39,17 +40,17 @@ public:
     // The insertable name of the item under the cursor or selected; empty
     // when there is none.
     virtual QString GetFieldName() = 0;
-    // The scroll position, kept between showings by the dialog.
-    virtual int LastPosition() const = 0;
-    virtual void SetLastPosition(int value) = 0;
+    // The tab and scroll position, kept between showings by the dialog.
+    virtual QPoint LastPosition() const = 0;
+    virtual void SetLastPosition(QPoint value) = 0;
     // The MIME type of the tree's own drags.
     virtual QString MimeType() const = 0;
 
     std::function<void()> OnDblClick;
 };
 
-// Makes the data tree of report for a dialog; none while no tree is
-// registered (the dialogs then show no tree).
+// Makes the data tree of report for a dialog: by default the designer's
+// data tree window; a factory giving none leaves the dialogs without a tree.
 using TfrxDataTreeFactory = std::function<std::unique_ptr<TfrxEmbeddedDataTree>(TfrxReport* report)>;
 TfrxDataTreeFactory& frxEmbeddedDataTreeFactory();
 

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace vizadivive {
 
@@ -31,9 +32,9 @@ namespace {
 const QString kVarSection = QStringLiteral("Form5.TfrxVarEditorForm");
 
 // The data tree's scroll position between showings of this editor.
-int& VarTreePosition()
+std::optional<QPoint>& VarTreePosition()
 {
-    static int position = -1;
+    static std::optional<QPoint> position;
     return position;
 }
 
@@ -183,8 +184,8 @@ void TfrxVarEditorForm::showEvent(QShowEvent* event)
     if (Root() == nullptr)
         BuildTree();
     varTree_->setFocus();
-    if (tree_ != nullptr && VarTreePosition() >= 0)
-        tree_->SetLastPosition(VarTreePosition());
+    if (tree_ != nullptr && VarTreePosition())
+        tree_->SetLastPosition(*VarTreePosition());
     TfrxEditorDialog::showEvent(event);
 }
 

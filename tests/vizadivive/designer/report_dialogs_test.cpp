@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 namespace {
@@ -41,14 +42,14 @@ public:
     {
         return list == nullptr || list->currentItem() == nullptr ? QString() : list->currentItem()->text();
     }
-    int LastPosition() const override { return position; }
-    void SetLastPosition(int value) override { position = value; }
+    QPoint LastPosition() const override { return position; }
+    void SetLastPosition(QPoint value) override { position = value; }
     QString MimeType() const override { return QStringLiteral("application/x-test-tree"); }
 
     QListWidget* list = nullptr;
     int hintHeight = 0;
     int updates = 0;
-    int position = 0;
+    QPoint position;
 
 private:
     QStringList names_;
@@ -56,13 +57,15 @@ private:
 
 class ReportDialogs : public ReportFixture {
 protected:
-    ReportDialogs()
+    ReportDialogs() : previousTree(frxEmbeddedDataTreeFactory())
     {
         frxEmbeddedDataTreeFactory() = [](TfrxReport*) {
             return std::make_unique<FakeTree>(QStringList{QStringLiteral("<A.\"Name\">"), QStringLiteral("<Date>")});
         };
     }
-    ~ReportDialogs() override { frxEmbeddedDataTreeFactory() = nullptr; }
+    ~ReportDialogs() override { frxEmbeddedDataTreeFactory() = previousTree; }
+
+    TfrxDataTreeFactory previousTree;
 
     void EditSettings(const std::function<void(TfrxReportEditorForm&)>& steps, const char* close)
     {
@@ -369,4 +372,21 @@ TEST_F(ReportDialogs, EditExpressionGivesTheTextOnOkAndNothingOnCancel)
         });
         EXPECT_EQ(frxEditExpression(nullptr, &report, QStringLiteral("<A.\"Name\">")), c.result) << c.close;
     }
+}
+
+TEST_F(ReportDialogs, TheDesignersDataTreeSitsBesideTheExpression)
+{
+    frxEmbeddedDataTreeFactory() = previousTree;
+    TfrxExprEditorForm dialog(nullptr, &report);
+    dialog.resize(700, 500);
+    dialog.show();
+    auto* data = dialog.findChild<QTreeWidget*>(QStringLiteral("DataTree"));
+    ASSERT_NE(data, nullptr) << "the data tree's controls are in the dialog";
+    const auto fields = data->findItems(QStringLiteral("Amount"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(fields.size(), 1);
+    data->scrollToItem(fields.first());
+    const QPoint at = data->visualItemRect(fields.first()).center();
+    QTest::mouseClick(data->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(data->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dialog.ExprMemo()->toPlainText(), QStringLiteral("<A.\"Amount\">"));
 }

@@ -349,11 +349,12 @@ TEST_F(VariablesEditor, DataTreeDoubleClickInsertsIntoTheExpression)
         void UpdateItems() override {}
         void UpdateSize() override {}
         QString GetFieldName() override { return QStringLiteral("<A.\"Name\">"); }
-        int LastPosition() const override { return 0; }
-        void SetLastPosition(int) override {}
+        QPoint LastPosition() const override { return {}; }
+        void SetLastPosition(QPoint) override {}
         QString MimeType() const override { return QStringLiteral("application/x-test-tree"); }
         int hint = 0;
     };
+    const TfrxDataTreeFactory previousTree = frxEmbeddedDataTreeFactory();
     frxEmbeddedDataTreeFactory() = [](TfrxReport*) { return std::make_unique<Tree>(); };
     Edit(
         [](TfrxVarEditorForm& d, QTreeWidget* tree) {
@@ -365,6 +366,6 @@ TEST_F(VariablesEditor, DataTreeDoubleClickInsertsIntoTheExpression)
             EXPECT_EQ(memo->toPlainText(), QStringLiteral("3<A.\"Name\">"));
         },
         "OkB");
-    frxEmbeddedDataTreeFactory() = nullptr;
+    frxEmbeddedDataTreeFactory() = previousTree;
     EXPECT_EQ(platform::VarToStr(report.Variables().Items(4)->Value()), QStringLiteral("3<A.\"Name\">"));
 }
