@@ -107,10 +107,9 @@ bool TfrxDesignerForm::CheckPermission(bool useEvent)
     if (!Modified())
         return true;
     const int answer = AskSaveChanges();
-    if (answer == platform::mrYes) {
-        SaveFile(false, useEvent);
-        return true;
-    }
+    // A save that did not happen (cancelled name, failed write) keeps the report.
+    if (answer == platform::mrYes)
+        return SaveFile(false, useEvent);
     return answer == platform::mrNo;
 }
 

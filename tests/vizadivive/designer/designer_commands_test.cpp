@@ -8,6 +8,7 @@
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/report_property_editors.h"
+#include "vizadivive/designer/report_wizard.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -27,6 +28,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +52,8 @@ public:
         asked << msg;
         return answers.isEmpty() ? int(platform::mrOk) : answers.takeFirst();
     }
+    // The file dialog is cancelled.
+    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
     QStringList asked;
     QList<int> answers;
 };
@@ -214,6 +218,15 @@ TEST_F(DesignerCommands, KeysRunOneCommandWithExactModifiers)
          Qt::NoModifier, [](DesignerCommands& t) { EXPECT_TRUE(t.Form().CodeWindow()->IsBreakPoint(1)); }},
         {"Shift+F5 on the code page does nothing", [](DesignerCommands& t) { t.ShowTab(0); }, Qt::Key_F5,
          Qt::ShiftModifier, [](DesignerCommands& t) { EXPECT_FALSE(t.Form().CodeWindow()->IsBreakPoint(1)); }},
+        {"Ctrl+Y on the code page deletes the caret's line",
+         [](DesignerCommands& t) {
+             t.ShowTab(0);
+             platform::TStringList code;
+             code.SetText(QStringLiteral("first\r\nsecond"));
+             t.Form().CodeWindow()->SetLines(code);
+         },
+         Qt::Key_Y, Qt::ControlModifier,
+         [](DesignerCommands& t) { EXPECT_EQ(t.Form().CodeWindow()->Lines()->Text(), QStringLiteral("second\r\n")); }},
         {"Ctrl+Y on a dialog page redoes",
          [](DesignerCommands& t) {
              t.AddDialogPage();
@@ -520,6 +533,32 @@ TEST_F(DesignerCommands, ReportCommandsOpenTheirDialogsUnlessRestricted)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.command;
     }
     EXPECT_FALSE(form.Modified());
+}
+
+TEST_F(DesignerCommands, AReportIsReplacedOnlyAfterASuccessfulSave)
+{
+    frxReportWizardsStartup();
+    TfrxDesignerForm& form = Open();
+    // Without a file name the save asks for one, and the user cancels it.
+    Report().SetFileName(QString());
+    Select({Find("Memo3")});
+    Run("DeleteCmd");
+    prompts->answers = {platform::mrYes};
+    OnModal([](QWidget& d) {
+        auto* items = Child<QListWidget>(d, "ItemsLV");
+        const QList<QListWidgetItem*> empty =
+            items->findItems(frxResources().Get(QStringLiteral("wzStdEmpty")), Qt::MatchExactly);
+        ASSERT_EQ(empty.size(), 1);
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(empty[0]).center());
+        ClickButton(d, "OkB");
+    });
+    Run("NewItemCmd");
+    EXPECT_EQ(prompts->asked.size(), 1);
+    // The report is the one being edited, with its unsaved change.
+    EXPECT_NE(Find("Memo1"), nullptr);
+    EXPECT_EQ(Find("Memo3"), nullptr);
+    EXPECT_TRUE(form.Modified());
+    frxReportWizardsShutdown();
 }
 
 } // namespace
