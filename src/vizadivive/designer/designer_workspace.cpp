@@ -1,15 +1,20 @@
 #include "vizadivive/designer/designer_workspace.h"
 
 #include "platform/pen_brush.h"
+#include "vizadivive/designer/data_tree.h"
+#include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_units.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
 #include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cmath>
@@ -33,6 +38,7 @@ TDesignerWorkspace::TDesignerWorkspace(TfrxDesignerForm* designer, QWidget* pare
     : TfrxDesignerWorkspace(parent), designer_(designer)
 {
     setObjectName(QStringLiteral("Workspace"));
+    setAcceptDrops(true);
 }
 
 void TDesignerWorkspace::SetTool(TfrxDesignTool value)
@@ -79,6 +85,215 @@ double TDesignerWorkspace::ZoomStep(double scale, bool zoomIn)
     if (scale > 0.4)
         return scale - 0.25;
     return scale;
+}
+
+QString TDesignerWorkspace::MakeMemoName(const QString& text)
+{
+    const auto letter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || c == QLatin1Char('_');
+    };
+    QString name;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() > 255)
+            continue;
+        if (letter(c) || (i > 0 && c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            name += c;
+    }
+    if (name.size() < (2 * text.size()) / 3)
+        return QStringLiteral("Memo");
+    if (!name.isEmpty() && name[0].isDigit())
+        return QStringLiteral("Memo");
+    return name;
+}
+
+// --- drops from the data tree ----------------------------------------------------
+
+bool TDesignerWorkspace::AcceptsDataTreeDrag(const QMimeData* data) const
+{
+    TfrxDataTreeForm* tree = designer_->DataTree();
+    return data != nullptr && data->hasFormat(frxDataTreeMimeType()) && designer_->CheckOp(drDontInsertObject)
+        && dynamic_cast<TfrxReportPage*>(Page()) != nullptr && tree != nullptr
+        && (!tree->GetFieldName().isEmpty() || !tree->ActiveDS().isEmpty());
+}
+
+void TDesignerWorkspace::MoveTo(QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), mapToGlobal(QPointF(at)), Qt::NoButton, buttons, {});
+    TfrxDesignerWorkspace::mouseMoveEvent(&move);
+}
+
+void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!AcceptsDataTreeDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TDesignerWorkspace::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!AcceptsDataTreeDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    TfrxDataTreeForm* tree = designer_->DataTree();
+    const bool fieldNode = tree->IsDataField() && !tree->GetFieldName().isEmpty();
+    if (Insertion().ComponentClass == nullptr
+        && (tree->InsFieldCB()->isChecked() || tree->InsCaptionCB()->isChecked() || !fieldNode)) {
+        // The outline takes the width the dataset gives its field.
+        double w = 10;
+        QString name = tree->GetFieldName();
+        if (name.size() >= 2) {
+            TfrxDataSet* ds = nullptr;
+            QString field;
+            designer_->FReport()->GetDatasetAndField(name.mid(1, name.size() - 2), ds, field);
+            if (ds != nullptr && !field.isEmpty()) {
+                try {
+                    w = ds->GetDisplayWidth(field);
+                } catch (const std::exception&) {
+                    w = 10;
+                }
+            }
+        }
+        w = std::min(w, 50.0);
+        SetInsertion(&TfrxMemoView::StaticClassInfo(), frxRound(w * 8 / GridX()) * GridX(),
+                     designer_->GetDefaultObjectSize().y(), 0);
+    }
+    MoveTo(event->position().toPoint() - QPoint(8, 8), Qt::NoButton);
+}
+
+void TDesignerWorkspace::dragLeaveEvent(QDragLeaveEvent*)
+{
+    SetInsertion(nullptr, 0, 0, 0);
+    update();
+}
+
+void TDesignerWorkspace::dropEvent(QDropEvent* event)
+{
+    if (!AcceptsDataTreeDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    DropFromDataTree(event->position().toPoint());
+}
+
+void TDesignerWorkspace::DropFromDataTree(QPoint at)
+{
+    TfrxDataTreeForm* tree = designer_->DataTree();
+    TfrxReport* report = designer_->FReport();
+    TfrxComponent* page = Page();
+    const bool insField = tree->InsFieldCB()->isChecked();
+    const bool insCaption = tree->InsCaptionCB()->isChecked();
+    const int count = std::max(1, tree->GetSelectionCount());
+    const bool dmp = dynamic_cast<TfrxDMPPage*>(page) != nullptr;
+    const platform::TClassInfo& memoClass = dmp ? TfrxDMPMemoView::StaticClassInfo() : TfrxMemoView::StaticClassInfo();
+    const auto r8 = [](double v) { return std::round(v * 1e8) / 1e8; };
+    const TfrxInsertion ins = Insertion();
+    const bool armed = ins.ComponentClass != nullptr;
+    auto& selection = *SelectedObjects();
+    selection.clear();
+    // Dataset nodes become data bands, which their fields then go into.
+    std::vector<std::pair<TfrxDataSet*, TfrxBand*>> bands;
+    for (int i = 0; i < count; ++i) {
+        TfrxDataSet* ds = tree->GetDataSet(i);
+        if (!tree->GetFieldName(i).isEmpty() || ds == nullptr)
+            continue;
+        TfrxDataBand* band = ds->IsHasMaster() ? static_cast<TfrxDataBand*>(new TfrxDetailData(page))
+                                               : static_cast<TfrxDataBand*>(new TfrxMasterData(page));
+        band->CreateUniqueName();
+        band->SetDataSet(ds);
+        bands.emplace_back(ds, band);
+    }
+    TfrxComponent* last = nullptr;
+    double left = ins.Left;
+    if (armed) {
+        for (int i = 0; i < count; ++i) {
+            const QString name = tree->GetFieldName(i);
+            if (name.isEmpty())
+                continue;
+            const bool dataField = tree->IsDataField();
+            if (dataField && !insField && !insCaption)
+                break;
+            TfrxDataSet* ds = nullptr;
+            QString field;
+            if (dataField)
+                report->GetDatasetAndField(name.mid(1, name.size() - 2), ds, field);
+            TfrxBand* band = nullptr;
+            for (const auto& [bandDs, b] : bands)
+                if (bandDs == ds)
+                    band = b;
+            if (!dataField || insField) {
+                auto* memo = static_cast<TfrxView*>(TfrxComponent::DesignCreate(memoClass, page, 0));
+                const QString base = MakeMemoName(name);
+                const bool taken = report->FindObject(base) != nullptr || report->GetDataset(base) != nullptr;
+                if (base == QLatin1String("Memo") || taken) {
+                    // The base name followed by the first number no object has.
+                    const QString stem = report->GetDataset(base) != nullptr ? QStringLiteral("Memo") : base;
+                    int n = 1;
+                    while (report->FindObject(stem + QString::number(n)) != nullptr)
+                        ++n;
+                    memo->SetName(stem + QString::number(n));
+                } else {
+                    memo->SetName(base);
+                }
+                if (ds != nullptr && !field.isEmpty()) {
+                    memo->SetDataSet(ds);
+                    memo->SetDataField(field);
+                } else if (auto* text = dynamic_cast<TfrxCustomMemoView*>(memo)) {
+                    const QString bare = name.startsWith(QLatin1Char('<')) ? name.mid(1, name.size() - 2) : name;
+                    text->SetText(QLatin1Char('[') + bare + QLatin1Char(']'));
+                }
+                if (band != nullptr) {
+                    band->SetBounds(0, r8(ins.Top), page->Width(), r8(ins.Height));
+                    memo->SetParent(band);
+                    memo->SetAlign(TfrxAlign::baLeft);
+                    memo->SetBounds(page->Width(), 0, r8(ins.Width), r8(ins.Height));
+                } else {
+                    memo->SetBounds(r8(left), insCaption && dataField ? r8(ins.Top + ins.Height) : r8(ins.Top),
+                                    r8(ins.Width), r8(ins.Height));
+                }
+                designer_->SampleFormat()->ApplySample(memo);
+                Objects()->push_back(memo);
+                selection.push_back(memo);
+                last = memo;
+            }
+            if (dataField && insCaption) {
+                auto* caption = static_cast<TfrxCustomMemoView*>(TfrxComponent::DesignCreate(memoClass, page, 0));
+                caption->CreateUniqueName();
+                caption->SetText(field.isEmpty() ? name : field);
+                caption->SetBounds(r8(left), r8(ins.Top), r8(ins.Width), r8(ins.Height));
+                designer_->SampleFormat()->ApplySample(caption);
+                Objects()->push_back(caption);
+                selection.push_back(caption);
+                last = caption;
+            }
+            left += ins.Width;
+        }
+    }
+    for (const auto& [ds, band] : bands) {
+        if (band->Objects().empty()) {
+            delete band;
+            continue;
+        }
+        Objects()->push_back(band);
+        FitBandHeight(band);
+    }
+    if (last != nullptr)
+        if (TfrxDesigner* comp = frxDesignerComp(); comp != nullptr && comp->OnInsertObject)
+            comp->OnInsertObject(last);
+    SetInsertion(nullptr, 0, 0, 0);
+    if (selection.empty())
+        selection.push_back(page);
+    SetModifyFlag();
+    AdjustBands(true);
+    FireModified();
+    FireSelectionChanged();
+    (void)at;
 }
 
 void TDesignerWorkspace::PaintObjects()

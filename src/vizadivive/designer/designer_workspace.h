@@ -35,6 +35,10 @@ public:
 
     // The zoom tool's click: the left button zooms in, any other out.
     static double ZoomStep(double scale, bool zoomIn);
+    // The name of an object made from a data tree text: the letters, digits
+    // and underscores that can stand in a name, or "Memo" when too few of
+    // them survive or the result begins with a digit.
+    static QString MakeMemoName(const QString& text);
 
 protected:
     void AdjustDragStep(double& kx, double& ky, bool& vetoed) override;
@@ -43,6 +47,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The parent scroll area, when the workspace lies in one.
@@ -53,6 +61,10 @@ private:
     // The topmost text object under the page point, or none.
     TfrxComponent* TextObjectAt(double px, double py, bool memoOnly) const;
     void StartInplaceEdit(TfrxComponent* object);
+    // Whether a drag from the data tree may end on this page.
+    bool AcceptsDataTreeDrag(const class QMimeData* data) const;
+    void DropFromDataTree(QPoint at);
+    void MoveTo(QPoint at, Qt::MouseButtons buttons);
 
     TfrxDesignerForm* designer_;
     TfrxDesignTool tool_ = TfrxDesignTool::dtSelect;

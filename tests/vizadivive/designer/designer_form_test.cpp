@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_files.h"
 #include "test_support.h"
+#include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
@@ -14,6 +15,7 @@
 #include "vizadivive/designer/undo_buffer.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
 #include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_startup.h"
@@ -27,17 +29,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -705,6 +710,75 @@ TEST_F(DesignerFormTest, ZoomToolClicksStepTheScale)
     EXPECT_DOUBLE_EQ(form->Scale(), 2);
     QTest::mouseClick(form->Workspace(), Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_DOUBLE_EQ(form->Scale(), 1);
+}
+
+TEST_F(DesignerFormTest, MakeMemoNameKeepsWhatANameMayHold)
+{
+    const struct {
+        const char* text;
+        const char* name;
+    } rows[] = {
+        {"<Customers.\"Order Date\">", "CustomersOrderDate"},
+        {"<Customers.\"\u8ba2\u5355\u65e5\u671f\">", "Memo"}, // 9 of 18 survive
+        {"<1Orders.\"Amount\">", "Memo"}, // begins with a digit
+        {"[Page#]", "Page"},
+        {"_x9", "_x9"},
+        {"9ab", "ab"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TDesignerWorkspace::MakeMemoName(QString::fromUtf8(row.text)), QString::fromLatin1(row.name))
+            << row.text;
+}
+
+TEST_F(DesignerFormTest, AFieldDroppedFromTheDataTreeBecomesABoundTextObject)
+{
+    auto* notes = new TfrxUserDataSet(report.get());
+    notes->SetName(QStringLiteral("NotesDS"));
+    notes->SetUserName(QStringLiteral("Notes"));
+    notes->Fields()->Add(QStringLiteral("Text"));
+    report->DataSets().Add(notes);
+    Open();
+    TfrxDataTreeForm* tree = form->DataTree();
+    tree->UpdateItems();
+    QTreeWidget* view = nullptr;
+    for (QTreeWidget* t : tree->findChildren<QTreeWidget*>())
+        if (!t->findItems(QStringLiteral("Text"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+            view = t;
+    ASSERT_NE(view, nullptr);
+    QTreeWidgetItem* node = view->findItems(QStringLiteral("Text"), Qt::MatchExactly | Qt::MatchRecursive).front();
+    view->scrollToItem(node);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+    tree->InsFieldCB()->setChecked(true);
+    tree->InsCaptionCB()->setChecked(false);
+
+    QMimeData data;
+    data.setData(frxDataTreeMimeType(), tree->GetFieldName().toUtf8());
+    TDesignerWorkspace* ws = form->Workspace();
+    const QPoint at = At(400, Find("MasterData1")->Top() + 12);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &move);
+    EXPECT_EQ(ws->DesignMode(), TfrxDesignMode::dmInsert);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &drop);
+
+    auto* memo = dynamic_cast<TfrxMemoView*>(Find("NotesText"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->DataSet(), notes);
+    EXPECT_EQ(memo->DataField(), QStringLiteral("Text"));
+    EXPECT_EQ(memo->Parent(), Find("MasterData1"));
+    EXPECT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{memo});
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(ws->DesignMode(), TfrxDesignMode::dmSelect);
+
+    // Another drag type is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    QDragEnterEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(ws, &other);
+    EXPECT_FALSE(other.isAccepted());
 }
 
 // --- settings and layout -------------------------------------------------------------------------
