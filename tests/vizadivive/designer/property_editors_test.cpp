@@ -435,6 +435,8 @@ public:
     void SetColor(platform::TColor v) { color = v; }
     platform::TFont* Font() const { return &font; }
     void SetFont(const platform::TFont* v) { font.Assign(v); }
+    // A font property that holds none.
+    platform::TFont* Spare() const { return nullptr; }
     int Cursor() const { return cursor; }
     void SetCursor(int v) { cursor = v; }
     int HotKey() const { return hotkey; }
@@ -459,6 +461,7 @@ const platform::TClassInfo& TGadget::StaticClassInfo()
         {
             P::Ordinal("Color", platform::TypeInfoTColor(), &TGadget::Color, &TGadget::SetColor),
             P::Object("Font", &TGadget::Font, &TGadget::SetFont),
+            P::Object("Spare", &TGadget::Spare),
             P::Ordinal("Cursor", platform::TypeInfoTCursor(), &TGadget::Cursor, &TGadget::SetCursor),
             P::Ordinal("HotKey", platform::TypeInfoTShortCut(), &TGadget::HotKey, &TGadget::SetHotKey),
             P::Ordinal("ModalResult", platform::TypeInfoTModalResult(), &TGadget::Result, &TGadget::SetResult),
@@ -574,6 +577,11 @@ TEST(StandardPropertyEditors, TheRegistrationsChooseTheEditorByTypeClassAndName)
         ASSERT_NE(item, nullptr) << path;
         EXPECT_EQ(typeid(*item->Editor), type) << path;
     }
+    // An object property holding none is listed without properties below it.
+    const TfrxPropertyItem* spare = Row(list, QStringLiteral("Spare"));
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(spare->SubProperty, nullptr);
+    EXPECT_NE(Row(list, QStringLiteral("Font"))->SubProperty, nullptr);
 }
 
 TEST(StandardPropertyEditors, TypedTextIsStoredAndShown)
