@@ -238,7 +238,7 @@ void TComponent::Remove(TComponent* component)
         components_.pop_back();
     if (components_.size() - ownedCount_ > components_.size() / 2)
         CompactOwned();
-    if (!component->Name().isEmpty())
+    if (!namesDropped_ && !component->Name().isEmpty())
         byName_.remove(component->name_);
     if (component->hearsSiblings_)
         listeners_.Remove(component);
@@ -279,6 +279,22 @@ void TComponent::Destroying()
 {
     state_ |= csDestroying;
     byName_.clear();
+}
+
+void TComponent::BeginFreeingMany()
+{
+    byName_.clear();
+    namesDropped_ = true;
+}
+
+void TComponent::EndFreeingMany()
+{
+    namesDropped_ = false;
+    byName_.clear();
+    CompactOwned();
+    for (TComponent* c : components_)
+        if (!c->Name().isEmpty())
+            byName_.insert(c->name_, c);
 }
 
 void TComponent::DestroyComponents()

@@ -205,6 +205,11 @@ protected:
     void SetHearsSiblings(bool value);
     void ChangeName(const QString& newName);
     void ChangeName(TNameKey newName);
+    // While this component frees most of what it owns, its name index is
+    // dropped at once and rebuilt from what is left at the end, instead of
+    // each name leaving it in turn; FindComponent finds none meanwhile.
+    void BeginFreeingMany();
+    void EndFreeingMany();
     // Marks the component as being freed; a derived destructor that frees
     // owned components itself calls it first, so they leave without
     // telling every sibling or the name index; FindComponent then finds none.
@@ -234,6 +239,7 @@ private:
     qint32 tag_ = 0;
     quint32 state_ = 0;
     bool hearsSiblings_ = true;
+    bool namesDropped_ = false;
 };
 
 // A class that is both a QObject and a TComponent has exactly one owner: its

@@ -476,6 +476,15 @@ bool TfrxComponent::IsReport() const
 
 void TfrxComponent::Clear()
 {
+    // A report owns its whole tree: the names of what is freed do not leave
+    // its index one by one.
+    const bool ownsTree = IsReport() && !objects_.empty();
+    if (ownsTree)
+        BeginFreeingMany();
+    const platform::TScopeExit rebuild([&] {
+        if (ownsTree)
+            EndFreeingMany();
+    });
     // Last first, as owners free what they own: each child then leaves the
     // end of the lists it is in, and freeing n children takes linear time.
     size_t i = objects_.size();

@@ -219,6 +219,31 @@ TEST_F(ComponentTree, FreedObjectsLeaveParentAndOwner)
     EXPECT_TRUE(report->AllObjects().empty());
 }
 
+TEST_F(ComponentTree, ClearingTheReportKeepsTheNamesOfWhatIsLeft)
+{
+    Memo("Memo1");
+    page->SetAncestor(true); // kept and cleared itself
+    TfrxMemoView* loose = Memo("Loose");
+    loose->SetParent(nullptr); // the report's, out of its tree
+    report->Clear();
+
+    EXPECT_EQ(report->FindObject("PAGE1"), page);
+    EXPECT_EQ(report->FindObject("MasterData1"), nullptr);
+    EXPECT_EQ(report->FindComponent("loose"), loose);
+    EXPECT_EQ(report->FindObject("Loose"), nullptr);
+    EXPECT_EQ(report->FindComponent("Memo1"), nullptr);
+    TfrxMemoView* memo = Memo("Memo1", page);
+    EXPECT_EQ(report->FindObject("memo1"), memo);
+    try {
+        memo->SetName("LOOSE");
+        ADD_FAILURE() << "a name the report's object out of its tree has";
+    } catch (const platform::EComponentError& e) {
+        EXPECT_EQ(e.Message(), "A component named LOOSE already exists");
+    }
+    EXPECT_THROW(memo->SetName("Page1"), platform::EComponentError);
+    EXPECT_EQ(memo->Name(), "Memo1");
+}
+
 TEST_F(ComponentTree, DiffTextsNameWhatChanged)
 {
     TfrxMemoView* memo = Memo("Memo1");
