@@ -669,7 +669,8 @@ int TfrxDialogPage::ShowModal()
     Initialize();
     form_->SetBorderStyle(platform::TBorderStyle(borderStyle_));
     form_->SetFormStyle(platform::fsNormal);
-    DialogFormFactory().SetOnModify(*form_, [this](platform::TObject*) { StoreFormBounds(); });
+    if (const TfrxDialogFormFactory& factory = DialogFormFactory(); factory.SetOnModify)
+        factory.SetOnModify(*form_, [this](platform::TObject*) { StoreFormBounds(); });
     const platform::TScopeExit stayOnTop([this] { form_->SetFormStyle(platform::fsStayOnTop); });
     return form_->ShowModal();
 }

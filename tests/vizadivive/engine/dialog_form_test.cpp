@@ -1,3 +1,4 @@
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "vizadivive/engine/dialog_controls.h"
 #include "vizadivive/engine/dialog_form.h"
@@ -342,6 +343,21 @@ TEST_F(DialogForm, DestroyingAPageWaitsForATemplateReadOnAnotherThread)
     EXPECT_TRUE(released);
     reader.join();
     EXPECT_TRUE(report.Objects().empty());
+}
+
+TEST_F(DialogForm, APageMadeBeforeTheEngineShutDownStillShows)
+{
+    Load(QStringLiteral("PascalScript"), QStringLiteral("begin end."), QString::fromLatin1(kDialogPage));
+    auto* page = dynamic_cast<TfrxDialogPage*>(report.FindObject(QStringLiteral("DialogPage1")));
+    ASSERT_NE(page, nullptr);
+    frxEngineShutdown();
+    const platform::TScopeExit restart([] { frxEngineStartup(); });
+    WhenShown([](QWidget* window) {
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    EXPECT_EQ(page->ShowModal(), platform::mrOk);
+    auto* later = new TfrxDialogPage(&report);
+    EXPECT_EQ(later->DialogForm(), nullptr) << "no engine, no window";
 }
 
 TEST_F(DialogForm, AStoredClientSizeWinsOverTheOuterSize)
