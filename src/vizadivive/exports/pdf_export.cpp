@@ -6,6 +6,7 @@
 #include "platform/font_resolver.h"
 #include "platform/formatting.h"
 #include "platform/raster_images.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/exports/crypto.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/pdf_archive.h"
@@ -676,7 +677,21 @@ void TfrxPDFExport::DrawPicture(TfrxView& view)
     const int h = side(rh);
     platform::TBitmap bitmap;
     bitmap.SetSize(w, h);
-    view.Draw(bitmap.Canvas(), scale, scale, shift - (view.AbsLeft() - dx) * scale, -(view.AbsTop() - dy) * scale);
+    {
+        // The frame is drawn as vectors after the picture, so the bitmap must
+        // not hold it as well: its width and its lines' are 0 while drawing.
+        TfrxFrame& frame = *view.Frame();
+        const double frameWidth = frame.Width();
+        TfrxFrameLine* const lines[] = {frame.LeftLine(), frame.TopLine(), frame.RightLine(), frame.BottomLine()};
+        const double lineWidths[] = {lines[0]->Width(), lines[1]->Width(), lines[2]->Width(), lines[3]->Width()};
+        frame.SetWidth(0);
+        const platform::TScopeExit restore([&] {
+            frame.SetWidth(frameWidth);
+            for (int i = 0; i < 4; ++i)
+                lines[i]->SetWidth(lineWidths[i]);
+        });
+        view.Draw(bitmap.Canvas(), scale, scale, shift - (view.AbsLeft() - dx) * scale, -(view.AbsTop() - dy) * scale);
+    }
     platform::TJPEGImage jpeg;
     jpeg.SetCompressionQuality(std::clamp(barcode ? Quality + 5 : Quality, 1, 100));
     jpeg.SetImage(bitmap.ToImage().convertToFormat(QImage::Format_RGB888));

@@ -708,6 +708,51 @@ TEST(PdfExportPicture, ABarcodeIsDrawnAtTwiceItsSizeOverTheBoundsItPaints)
     EXPECT_TRUE(Uncompressed(pdf->FileName).contains("120.00 0 0 37.50 60.00 729.75 cm")) << "placement";
 }
 
+TEST(PdfExportPicture, TheFrameIsDrawnAsVectorsAndLeftOutOfTheImage)
+{
+    const struct {
+        const char* name;
+        quint8 typ;
+        double width;
+        double leftWidth;
+    } cases[] = {
+        {"a full frame", 15, 4, 4},
+        {"left and bottom, the left line thicker", ftLeft | ftBottom, 4, 8},
+    };
+    for (const auto& c : cases) {
+        TestPages pages;
+        TfrxPictureView* view = Picture(pages.AddPage(), 20, 20, 100, 100, 64);
+        view->Frame()->SetTyp(c.typ);
+        view->Frame()->SetColor(platform::clLime);
+        view->Frame()->SetWidth(c.width);
+        view->Frame()->LeftLine()->SetWidth(c.leftWidth);
+        QTemporaryDir dir;
+        auto pdf = TfrxPDFExport::CreateNoRegister();
+        pdf->ShowDialog = false;
+        pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+        ASSERT_TRUE(RunExport(*pdf, pages)) << c.name;
+        EXPECT_EQ(view->Frame()->Width(), c.width) << c.name;
+        EXPECT_EQ(view->Frame()->LeftLine()->Width(), c.leftWidth) << c.name;
+        EXPECT_EQ(view->Frame()->BottomLine()->Width(), c.width) << c.name;
+        EXPECT_TRUE(Uncompressed(pdf->FileName).contains("0.00 1.00 0.00 RG")) << c.name << ": the frame as vectors";
+
+        RunTool(QStringLiteral("pdfimages"),
+                {QStringLiteral("-png"), pdf->FileName, dir.filePath(QStringLiteral("im"))});
+        const QImage image(dir.filePath(QStringLiteral("im-000.png")));
+        ASSERT_EQ(image.size(), QSize(100, 100)) << c.name;
+        // Every pixel, the edges included, is the picture's red give or take
+        // the JPEG's error; a frame line in the image would be green.
+        int framePixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - 200) > 40 || std::abs(p.green() - 40) > 40 || std::abs(p.blue() - 40) > 40)
+                    ++framePixels;
+            }
+        EXPECT_EQ(framePixels, 0) << c.name;
+    }
+}
+
 TEST(PdfExportSecurity, PermissionsGiveTheirValueAndAnEmptyOwnerPasswordIsRandom)
 {
     const struct {

@@ -2,6 +2,7 @@
 
 #include "export_harness.h"
 #include "golden_image.h"
+#include "platform/bitmap.h"
 #include "vizadivive/model/views.h"
 
 #include <QImage>
@@ -83,6 +84,20 @@ void FramesAndText(TfrxReportPage* p)
     rotated->Frame()->SetTyp(ftLeft | ftBottom);
 }
 
+void Picture(TfrxReportPage* p)
+{
+    auto* pic = Add<TfrxPictureView>(p, 4, 4, 64, 32);
+    platform::TBitmap bitmap;
+    bitmap.SetSize(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            bitmap.Canvas()->SetPixel(x, y, (x + y) % 2 ? 0x0000FF : 0xFF8000);
+    pic->Picture()->SetGraphic(&bitmap);
+    pic->SetStretched(true);
+    pic->Frame()->SetTyp(15);
+    pic->Frame()->SetWidth(2);
+}
+
 struct GoldenCase {
     const char* name;
     int width, height;
@@ -93,6 +108,7 @@ const GoldenCase kCases[] = {
     {"shapes", 260, 64, Shapes},
     {"lines", 130, 90, Lines},
     {"frames_and_text", 164, 124, FramesAndText},
+    {"picture", 72, 40, Picture},
 };
 
 class PdfGolden : public ::testing::TestWithParam<GoldenCase> {};
@@ -108,8 +124,9 @@ TEST_P(PdfGolden, PageRenderedAt96Dpi)
     pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
     ASSERT_TRUE(RunExport(*pdf, pages)) << pages.report->Errors().join(QLatin1Char('\n')).toStdString();
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                              QStringLiteral("-singlefile"), pdf->FileName, dir.filePath("page")});
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                  pdf->FileName, dir.filePath("page")});
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     const QImage image(dir.filePath(QStringLiteral("page.png")));
