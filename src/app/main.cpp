@@ -2,6 +2,7 @@
 #include "shell/main_window.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/editor_dialog_support.h"
 #include "vizadivive/designer/property_editors.h"
 #include "vizadivive/designer/report_property_editors.h"
 #include "vizadivive/designer/report_wizard.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     vizadivive::frxRegisterStandardPropertyEditors();
     vizadivive::frxReportWizardsStartup();
     vizadivive::frxStandardEditorsStartup();
+    vizadivive::frxEditorDialogsStartup();
     vizadivive::frxDesignerFormStartup();
     vizadivive::frxInstallWidgetPrompts();
     int exitCode = 0;

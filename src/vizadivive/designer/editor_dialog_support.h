@@ -57,6 +57,10 @@ QString frxKeyText(int key, const char* fallback);
 bool frxReadFloat(QLineEdit& edit, double& value);
 bool frxReadInteger(QLineEdit& edit, int& value);
 
+// Puts the editor dialogs behind the entries the component and property
+// editors open them through.
+void frxEditorDialogsStartup();
+
 // The root element of an XML file, or an empty name when it cannot be read;
 // the list editors check it before a load replaces their working list.
 QString frxXmlRootName(const QString& fileName);

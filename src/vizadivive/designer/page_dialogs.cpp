@@ -264,7 +264,8 @@ void TfrxPageEditorForm::showEvent(QShowEvent* event)
 void TfrxPageEditorForm::Prepare()
 {
     prepared_ = true;
-    page_ = Designer() == nullptr ? nullptr : dynamic_cast<TfrxReportPage*>(Designer()->Page());
+    if (page_ == nullptr && Designer() != nullptr)
+        page_ = dynamic_cast<TfrxReportPage*>(Designer()->Page());
     if (page_ == nullptr)
         return;
     if (auto* form = dynamic_cast<TfrxDesignerForm*>(Designer()))

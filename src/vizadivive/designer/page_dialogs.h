@@ -37,6 +37,8 @@ public:
     // for another designer until set.
     TfrxDesignerUnits Units() const { return units_; }
     void SetUnits(TfrxDesignerUnits value) { units_ = value; }
+    // The page to edit; the designer's current page when none is set.
+    void SetPage(TfrxReportPage* value) { page_ = value; }
 
     void done(int result) override;
 

@@ -819,7 +819,7 @@ void TfrxMemoEditorForm::Prepare()
         font.setPointSize(std::max(1, Designer()->MemoFontSize()));
     }
     edit_->setFont(font);
-    QString text = memo_->Text();
+    QString text = textGiven_ ? text_ : memo_->Text();
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     edit_->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));

@@ -163,6 +163,12 @@ public:
     void SetMemoView(TfrxCustomMemoView* value);
     // The edited text, after the dialog closed.
     const QString& Text() const { return text_; }
+    // The text to start from instead of the object's own.
+    void SetText(const QString& value)
+    {
+        text_ = value;
+        textGiven_ = true;
+    }
     QPlainTextEdit* Memo() const { return edit_; }
 
     void done(int result) override;
@@ -179,6 +185,7 @@ private:
 
     TfrxCustomMemoView* memo_ = nullptr;
     QString text_;
+    bool textGiven_ = false;
     std::unique_ptr<TfrxFormatEditorForm> format_;
     std::unique_ptr<TfrxHighlightEditorForm> highlight_;
     QTabWidget* pages_;
