@@ -11,6 +11,7 @@
 #include "vizadivive/designer/report_wizard.h"
 #include "vizadivive/designer/syntax_memo.h"
 #include "vizadivive/designer/undo_buffer.h"
+#include "vizadivive/engine/dialog_controls.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/search_dialog.h"
 #include "vizadivive/model/bands.h"
@@ -559,6 +560,21 @@ TEST_F(DesignerCommands, AReportIsReplacedOnlyAfterASuccessfulSave)
     EXPECT_EQ(Find("Memo3"), nullptr);
     EXPECT_TRUE(form.Modified());
     frxReportWizardsShutdown();
+}
+
+TEST_F(DesignerCommands, OnADialogPageKeysGoToTheWorkspaceWhereverTheFocusIs)
+{
+    TfrxDesignerForm& form = Open();
+    AddDialogPage();
+    auto* button = new TfrxButtonControl(form.Page());
+    button->SetName(QStringLiteral("Button1"));
+    form.ReloadPages(2);
+    Select({Find("Button1")});
+    QWidget* elsewhere = form.findChild<QWidget*>(QStringLiteral("NewB"));
+    elsewhere->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    QTest::keyClick(elsewhere, Qt::Key_Delete);
+    EXPECT_EQ(Find("Button1"), nullptr);
 }
 
 } // namespace
