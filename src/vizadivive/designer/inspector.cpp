@@ -299,6 +299,7 @@ void TfrxObjectInspector::BuildControls()
     splitter1_->addWidget(hintPanel_);
     splitter1_->setStretchFactor(0, 1);
     splitter1_->setStretchFactor(1, 0);
+    connect(splitter1_, &QSplitter::splitterMoved, this, [this] { split1Pos_ = hintPanel_->height(); });
 
     // The edit box's clipboard keys, also while the focus is elsewhere in the window.
     popupMenu1_ = new QMenu(this);
@@ -645,6 +646,7 @@ void TfrxObjectInspector::FormResize()
     tabs_->setGeometry(0, comboHeight + 4, w, 22);
     const int backTop = tabs_->geometry().bottom();
     backPanel_->setGeometry(0, backTop, w, std::max(0, height() - backTop));
+    ApplySplitter1Pos();
     innerPanel_->resize(box_->viewport()->width(), RowCount() * rowHeight_);
     pb_->setGeometry(0, 0, innerPanel_->width(), innerPanel_->height());
     PlaceControls();
@@ -690,14 +692,24 @@ void TfrxObjectInspector::PlaceControls()
 
 int TfrxObjectInspector::Splitter1Pos() const
 {
-    return hintPanel_->height();
+    return split1Pos_;
 }
 
 void TfrxObjectInspector::SetSplitter1Pos(int value)
 {
-    const int total = splitter1_->height() - splitter1_->handleWidth();
-    hintPanel_->resize(hintPanel_->width(), value);
-    splitter1_->setSizes({std::max(0, total - value), value});
+    split1Pos_ = value;
+    ApplySplitter1Pos();
+}
+
+// The description panel keeps its height when the window is resized; only
+// the splitter changes it.
+void TfrxObjectInspector::ApplySplitter1Pos()
+{
+    const int total = backPanel_->height() - splitter1_->handleWidth();
+    if (total <= 0)
+        return;
+    const QSignalBlocker block(splitter1_);
+    splitter1_->setSizes({std::max(0, total - split1Pos_), split1Pos_});
 }
 
 void TfrxObjectInspector::SetSplitterPos(int value)

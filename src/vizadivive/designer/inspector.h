@@ -113,6 +113,7 @@ private:
 
     void BuildControls();
     void FormResize();
+    void ApplySplitter1Pos();
     void ShowSelection(const std::vector<platform::TObject*>& objects);
     std::vector<platform::TObject*> SelectedList() const;
     TfrxPropertyList* ShownList() const;
@@ -154,6 +155,7 @@ private:
     QString lastPosition_;
     int rowHeight_ = 0;
     int splitterPos_ = 0;
+    int split1Pos_ = 65;
     bool down_ = false;
     bool disableDblClick_ = false;
     qint64 tickCount_ = 0;

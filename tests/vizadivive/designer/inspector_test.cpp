@@ -538,8 +538,22 @@ TEST_F(Inspector, TheDividerAndTheDescriptionPanelKeepTheirPositions)
     EXPECT_EQ(inspector->SplitterPos(), 140);
     EXPECT_EQ(edit->x(), 142);
 
+    // The description panel keeps its height when the window grows or shrinks.
+    EXPECT_EQ(inspector->Splitter1Pos(), 65);
     inspector->SetSplitter1Pos(120);
+    for (int height : {900, 400, 1200}) {
+        inspector->resize(320, height);
+        EXPECT_EQ(inspector->findChild<QWidget*>(QStringLiteral("HintPanel"))->height(), 120) << height;
+    }
     EXPECT_EQ(inspector->Splitter1Pos(), 120);
+
+    // A height restored before the window first shows holds once it does.
+    TfrxObjectInspector fresh(designer.get());
+    fresh.SetSplitter1Pos(90);
+    fresh.resize(200, 600);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    EXPECT_EQ(fresh.findChild<QWidget*>(QStringLiteral("HintPanel"))->height(), 90);
 }
 
 TEST_F(Inspector, TheDesignerSeesKeysFirst)
