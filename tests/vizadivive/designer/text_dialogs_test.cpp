@@ -622,3 +622,28 @@ TEST_F(TextDialogs, TextEditorKeepsWordWrapAndTakesTheDesignersFont)
     EditText([](TfrxMemoEditorForm& d) { EXPECT_EQ(d.Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth); },
              "CancelB");
 }
+
+TEST_F(TextDialogs, ChoosingADetailReportFileListsItsVariables)
+{
+    ScopedFilePrompts files;
+    TfrxReport other(nullptr);
+    other.Variables().Add()->SetName(QStringLiteral("Customer"));
+    const QString file = settings.filePath(QStringLiteral("orders.fr3"));
+    other.SaveToFile(file);
+    memo->Hyperlink()->SetKind(TfrxHyperlinkKind::hkDetailReport);
+    memo->Hyperlink()->SetReportVariable(QStringLiteral("Old"));
+    files.prompts->files = {file};
+    EditHyperlink(
+        [](TfrxHyperlinkEditorForm& d) {
+            EXPECT_EQ(Child<QComboBox>(d, "ReportParamCB")->currentText(), QStringLiteral("Old"));
+            QTest::mouseClick(Child<TfrxComboEdit>(d, "ReportNameE")->Button(), Qt::LeftButton);
+            auto* vars = Child<QComboBox>(d, "ReportParamCB");
+            EXPECT_EQ(vars->count(), 1);
+            EXPECT_EQ(vars->itemText(0), QStringLiteral("Customer"));
+            Choose(d, "ReportParamCB", QStringLiteral("Customer"));
+        },
+        "OKB");
+    EXPECT_EQ(files.prompts->filters, QStringList{QStringLiteral("Report (*.fr3)|*.fr3")});
+    EXPECT_EQ(memo->Hyperlink()->DetailReport(), file);
+    EXPECT_EQ(memo->Hyperlink()->ReportVariable(), QStringLiteral("Customer"));
+}
