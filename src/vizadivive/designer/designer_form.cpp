@@ -610,7 +610,7 @@ void TfrxDesignerForm::WireEvents()
     };
     codeWindow_->OnChangePos = [this](TfrxSyntaxMemo* memo) {
         if (Page() == nullptr) {
-            coords_[0] = QStringLiteral("%1; %2").arg(memo->GetPos().y() + 1).arg(memo->GetPos().x() + 1);
+            coords_[0] = QStringLiteral("%1; %2").arg(memo->GetPos().y()).arg(memo->GetPos().x());
             coords_[1].clear();
             coords_[2].clear();
             RefreshStatus();

@@ -392,7 +392,7 @@ void TfrxDesignerForm::Preview()
         const QStringList pos = report_->Script().ErrorPos().split(QLatin1Char(':'));
         SwitchToCodeWindow();
         if (pos.size() == 2)
-            codeWindow_->SetPos(pos[1].toInt() - 1, pos[0].toInt() - 1);
+            codeWindow_->SetPos(pos[1].toInt(), pos[0].toInt());
         codeWindow_->ShowMessage(report_->Script().ErrorMsg());
         return;
     }
@@ -449,7 +449,7 @@ void TfrxDesignerForm::Preview()
 void TfrxDesignerForm::RunScript(bool step, bool toCursor)
 {
     if (toCursor)
-        codeWindow_->AddBreakPoint(codeWindow_->GetPos().y() + 1, QString::fromLatin1(TfrxSyntaxMemo::kF4Condition));
+        codeWindow_->AddBreakPoint(codeWindow_->GetPos().y(), QString::fromLatin1(TfrxSyntaxMemo::kF4Condition));
     TfsScript& script = report_->Script();
     const auto hook = [this](TfsScript*, const QString& unit, const QString& pos) { RunLineHook(unit, pos); };
     if (scriptRunning_) {
@@ -470,7 +470,15 @@ void TfrxDesignerForm::RunScript(bool step, bool toCursor)
     scriptStep_ = step;
     scriptRunning_ = true;
     scriptFirstTime_ = true;
-    const platform::TScopeExit ended([this] {
+    // A debugged run builds before its preview shows, so the designer, not
+    // the preview, has the user's input while the script waits at a line.
+    const bool oldStyle = report_->OldStyleProgress();
+    const bool progress = report_->ShowProgress();
+    report_->SetOldStyleProgress(true);
+    report_->SetShowProgress(false);
+    const platform::TScopeExit ended([this, oldStyle, progress] {
+        report_->SetOldStyleProgress(oldStyle);
+        report_->SetShowProgress(progress);
         scriptRunning_ = false;
         scriptStopped_ = false;
         report_->Script().SetOnRunLine(nullptr);
@@ -508,7 +516,7 @@ void TfrxDesignerForm::RunLineHook(const QString&, const QString& sourcePos)
     if (Page() != nullptr)
         SetPage(nullptr);
     codeWindow_->SetActiveLine(line);
-    codeWindow_->SetPos(std::max(0, column - 1), std::max(0, line - 1));
+    codeWindow_->SetPos(std::max(1, column), std::max(1, line));
     const int errors = report_->Errors().size();
     watchList_->UpdateWatches();
     while (report_->Errors().size() > errors)

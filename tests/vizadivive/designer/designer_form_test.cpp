@@ -616,6 +616,68 @@ TEST_F(DesignerFormTest, AScriptThatDoesNotCompileShowsTheCodePage)
     EXPECT_FALSE(form->CodeWindow()->Message().isEmpty());
 }
 
+TEST_F(DesignerFormTest, StepStopsAtEachLineAndRunFinishesTheRun)
+{
+    report->ScriptText()->SetText(
+        QStringLiteral("begin\n  Memo3.Text := 'a';\n  Memo3.Text := 'b';\n  Memo3.Text := 'c';\nend."));
+    report->PreviewOptions()->Maximized = false;
+    Open();
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(0).center());
+    QList<int> stops;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QWidget* preview = report->PreviewForm(); preview != nullptr && preview->isVisible()) {
+            preview->close();
+            return;
+        }
+        if (!form->ScriptStopped())
+            return;
+        stops << form->CodeWindow()->ActiveLine();
+        EXPECT_EQ(form->Page(), nullptr) << "the code page shows the line";
+        // Two steps, then a run to the end.
+        const char* next = stops.size() < 2 ? "StepScriptB" : "RunScriptB";
+        QTest::mouseClick(form->findChild<QToolButton*>(QString::fromLatin1(next)), Qt::LeftButton);
+    });
+    user.start();
+    QTest::mouseClick(Button("StepScriptB"), Qt::LeftButton);
+    user.stop();
+    EXPECT_EQ(stops, (QList<int>{2, 3}));
+    EXPECT_FALSE(form->ScriptRunning());
+    EXPECT_EQ(form->CodeWindow()->ActiveLine(), -1);
+    EXPECT_EQ(static_cast<TfrxMemoView*>(Find("Memo3"))->Text().trimmed(), QStringLiteral("Data"))
+        << "the run changed nothing in the template";
+}
+
+TEST_F(DesignerFormTest, StopEndsAWaitingRun)
+{
+    report->ScriptText()->SetText(QStringLiteral("begin\n  Memo3.Text := 'a';\n  Memo3.Text := 'b';\nend."));
+    report->PreviewOptions()->Maximized = false;
+    Open();
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(0).center());
+    int stops = 0;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QWidget* preview = report->PreviewForm(); preview != nullptr && preview->isVisible()) {
+            preview->close();
+            return;
+        }
+        if (!form->ScriptStopped())
+            return;
+        ++stops;
+        // Closing is refused while the run waits.
+        form->close();
+        EXPECT_TRUE(form->isVisible());
+        QTest::mouseClick(Button("StopScriptB"), Qt::LeftButton);
+    });
+    user.start();
+    QTest::mouseClick(Button("StepScriptB"), Qt::LeftButton);
+    user.stop();
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(form->ScriptRunning());
+}
+
 // --- palette ----------------------------------------------------------------------------------
 
 TEST_F(DesignerFormTest, PaletteButtonsFollowThePageKind)
