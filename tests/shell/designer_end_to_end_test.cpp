@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,7 +148,9 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     const QPoint row = list->visualItemRect(list->item(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
 
-    const QString screenshot = QDir::current().filePath(QStringLiteral("designer_end_to_end.png"));
+    // One picture per platform: the offscreen and the X server runs may run at once.
+    const QString screenshot =
+        QDir::current().filePath(QStringLiteral("designer_end_to_end_%1.png").arg(QGuiApplication::platformName()));
     QFile::remove(screenshot);
     QString memoName;
     bool listDisabledWhileDesigning = false;
