@@ -508,9 +508,13 @@ void TfrxDesignerCommands::Undo()
         TfrxComponent* fresh = dynamic_cast<TfrxDMPPage*>(old) != nullptr
             ? static_cast<TfrxComponent*>(new TfrxDMPPage(report))
             : new TfrxReportPage(report);
+        const QString name = old->Name();
         undo->AddRedo(old);
         delete old;
         undo->GetUndo(fresh);
+        // A page snapshot carries the objects, not the page's own name.
+        if (fresh->Name().isEmpty())
+            fresh->SetName(name);
         form_.ReloadPages(1);
     } else {
         undo->AddRedo(report);
@@ -540,8 +544,11 @@ void TfrxDesignerCommands::Redo()
         TfrxComponent* fresh = dynamic_cast<TfrxDMPPage*>(old) != nullptr
             ? static_cast<TfrxComponent*>(new TfrxDMPPage(report))
             : new TfrxReportPage(report);
+        const QString name = old->Name();
         delete old;
         undo->GetRedo(fresh);
+        if (fresh->Name().isEmpty())
+            fresh->SetName(name);
         undo->AddUndo(fresh);
         form_.ReloadPages(1);
     } else {

@@ -577,4 +577,23 @@ TEST_F(DesignerCommands, OnADialogPageKeysGoToTheWorkspaceWhereverTheFocusIs)
     EXPECT_EQ(Find("Button1"), nullptr);
 }
 
+TEST_F(DesignerCommands, APreviewDesignerUndoesOnItsPage)
+{
+    Open();
+    forms.clear();
+    auto form = std::make_unique<TfrxDesignerForm>(&Report(), true);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    forms.push_back(std::move(form));
+    Select({Find("Memo3")});
+    Run("DeleteCmd");
+    ASSERT_EQ(Find("Memo3"), nullptr);
+    Run("UndoCmd");
+    EXPECT_NE(Find("Memo3"), nullptr);
+    EXPECT_EQ(Form().Page(), Find("Page1"));
+    Run("RedoCmd");
+    EXPECT_EQ(Find("Memo3"), nullptr);
+    EXPECT_EQ(Form().Page(), Find("Page1"));
+}
+
 } // namespace
