@@ -26,6 +26,8 @@ using namespace vizadivive;
 // The editor dialogs as the designer window opens them on a loaded template.
 class DesignerWindowDialogs : public ::testing::Test {
 protected:
+    // The modules stay started for the suites that run after this one in
+    // the same program.
     static void SetUpTestSuite()
     {
         fsInitializeScriptLanguages();
@@ -34,11 +36,6 @@ protected:
         frxEngineStartup();
         frxDesignerTextsStartup();
         frxDesignerFormStartup();
-    }
-    static void TearDownTestSuite()
-    {
-        frxEngineShutdown();
-        frxModelShutdown();
     }
 
     void SetUp() override
