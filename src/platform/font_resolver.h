@@ -84,6 +84,7 @@ public:
     // Index into the fallback chain of the face that draws c (0 the primary).
     int FaceIndexFor(char32_t c) const;
     const TFontFace& FallbackFace(int index) const { return *faces_[index]; }
+    int FaceCount() const { return int(faces_.size()); }
     // A face of the chain as a QRawFont at the em, for drawing: loaded from
     // the face's own bytes (outlines for bitmaps).
     const QRawFont& DrawingFont(int index) const;

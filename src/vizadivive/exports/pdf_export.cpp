@@ -41,6 +41,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <tuple>
 
 namespace vizadivive {
 
@@ -250,6 +251,8 @@ public:
         try {
             collection_.Initialize(Data);
             face_ = collection_.LoadFace(0);
+            if (face_ != nullptr)
+                face_->CheckOutlines();
         } catch (const platform::Exception& e) {
             Problem = e.Message();
         }
@@ -1453,18 +1456,59 @@ void TfrxPDFExport::DrawShape(TfrxView& view)
     }
 }
 
-int TfrxPDFExport::FontFor(const QString& file, int faceIndex, const QByteArray& faceData)
+int TfrxPDFExport::FontFor(const QString& file, int faceIndex, const QByteArray& faceData, bool evenDamaged)
 {
     const QString key = file + QLatin1Char('#') + QString::number(faceIndex);
     const auto found = fontIndex_.constFind(key);
-    if (found != fontIndex_.constEnd())
+    if (found != fontIndex_.constEnd() && (found.value() >= 0 || !evenDamaged))
         return found.value();
     const int index = int(fonts_.size());
     auto font = std::make_unique<TfrxPDFFont>(file, faceData, index);
+    // Glyph ids of a face the subsetter rejects would need the damaged file
+    // itself in the document, so its characters go to another face.
+    if (!font->Problem.isEmpty() && !evenDamaged) {
+        Note(QStringLiteral("Font %1 cannot be embedded (%2); its text is set in the next font that has it")
+                 .arg(file, font->Problem));
+        fontIndex_.insert(key, -1);
+        return -1;
+    }
     font->Name = "/F" + QByteArray::number(index);
     fonts_.push_back(std::move(font));
     fontIndex_.insert(key, index);
     return index;
+}
+
+std::pair<int, uint16_t> TfrxPDFExport::Settle(const platform::TSizedFont& sized, int faceIndex, uint16_t glyph,
+                                               char32_t cp)
+{
+    const platform::TFontFace& face = sized.FallbackFace(faceIndex);
+    const int font = FontFor(face.File, face.FaceIndex, face.Data);
+    if (font >= 0)
+        return {font, glyph};
+    for (int i = faceIndex + 1; i < sized.FaceCount(); ++i) {
+        const quint32 other = sized.GlyphIndex(i, cp);
+        if (other == 0)
+            continue;
+        const platform::TFontFace& next = sized.FallbackFace(i);
+        const int nextFont = FontFor(next.File, next.FaceIndex, next.Data);
+        if (nextFont >= 0)
+            return {nextFont, uint16_t(other)};
+    }
+    // The resolver's default family, where a character without a face of
+    // its own shows as a blank box.
+    const std::shared_ptr<const platform::TFontFace> fallback =
+        platform::FindFontFace(QStringLiteral("Liberation Sans"), false, false);
+    const int fallbackFont = FontFor(fallback->File, fallback->FaceIndex, fallback->Data);
+    if (fallbackFont >= 0) {
+        const QString text = QString::fromUcs4(&cp, 1);
+        quint32 glyphs[2] = {0, 0};
+        int count = 2;
+        if (!fallback->Raw.glyphIndexesForChars(text.constData(), int(text.size()), glyphs, &count) || count < 1)
+            glyphs[0] = 0;
+        return {fallbackFont, uint16_t(glyphs[0])};
+    }
+    // No face at all can be cut to a subset: the damaged one goes in whole.
+    return {FontFor(face.File, face.FaceIndex, face.Data, true), glyph};
 }
 
 TfrxPDFExport::GlyphCache& TfrxPDFExport::GlyphsOf(const std::shared_ptr<const platform::TSizedFont>& font)
@@ -1490,10 +1534,17 @@ const TfrxPDFExport::GlyphSlot& TfrxPDFExport::Glyph(GlyphCache& cache, char32_t
         faceIndex = 0;
         NoteMissing(text);
     }
-    const platform::TFontFace& face = sized.FallbackFace(faceIndex);
-    slot.Font = FontFor(face.File, face.FaceIndex, face.Data);
-    slot.Glyph = uint16_t(glyph);
+    std::tie(slot.Font, slot.Glyph) = Settle(sized, faceIndex, uint16_t(glyph), cp);
     slot.Advance = sized.Advance(cp);
+    const platform::TFontFace& face = sized.FallbackFace(faceIndex);
+    const double width = fonts_[size_t(slot.Font)]->Width(slot.Glyph) * sized.Em() / 1000.0;
+    // Substitute glyphs fill the measured advance, so no gap splits a word
+    // for viewers that find words by the gaps between glyphs.
+    if (FontFor(face.File, face.FaceIndex, face.Data) < 0 && width > 0 && slot.Advance > 0) {
+        const double scale = slot.Advance / width;
+        if (scale >= 0.25 && scale <= 4)
+            slot.Scale = scale;
+    }
     fonts_[size_t(slot.Font)]->Use(slot.Glyph, text);
     return slot;
 }
@@ -1514,6 +1565,7 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
     double pen = 0;
     double shift = 0; // the extra space of the blanks so far
     double rise = 0;
+    double tz = 1; // the horizontal scale in force
     // The shown glyphs collect in run_ ("<…>" strings and shifts), then go
     // out as one Tj, or as a TJ array when there are shifts.
     QByteArray& run = run_;
@@ -1554,19 +1606,26 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
                 rise = g.Y;
                 content_ += Num(rise / kLayoutPerPoint) + " Ts\r\n";
             }
+            const double scale = g.Scale > 0 ? g.Scale : 1;
+            if (scale != tz) {
+                show();
+                tz = scale;
+                content_ += Num(tz * 100) + " Tz\r\n";
+            }
+            // The horizontal scale applies to shifts as well as to widths.
             const double stray = pen - (g.X + shift);
             if (std::abs(stray) >= 1) {
-                const int n = Rnd(stray * perPixel);
+                const int n = Rnd(stray * perPixel / tz);
                 close();
                 run += QByteArray::number(n);
                 plain = false;
-                pen -= n / perPixel;
+                pen -= n * tz / perPixel;
             }
             if (!open)
                 run += '<';
             open = true;
             AppendHex4(run, g.Glyph);
-            pen += pdfFont.Width(g.Glyph) / perPixel;
+            pen += pdfFont.Width(g.Glyph) * tz / perPixel;
             if (g.Blank)
                 shift += extra;
         }
@@ -1574,6 +1633,8 @@ void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra
     }
     if (rise != 0)
         content_ += "0 Ts\r\n";
+    if (tz != 1)
+        content_ += "100 Tz\r\n";
 }
 
 void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
@@ -1713,12 +1774,17 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 for (const char32_t cp : cps)
                     measured += layout->Advance(cp);
                 for (const TfrxShapedGlyph& g : shaped_) {
-                    const platform::TFontFace& face = layout->FallbackFace(g.Face);
-                    const int fontIndex = FontFor(face.File, face.FaceIndex, face.Data);
                     if (g.Index == 0 && !g.Text.isEmpty())
                         NoteMissing(g.Text);
-                    fonts_[size_t(fontIndex)]->Use(uint16_t(g.Index), g.Text);
-                    placed_.push_back(Placed{fontIndex, uint16_t(g.Index), g.X, g.Y, g.Text == QLatin1String(" ")});
+                    const platform::TFontFace& face = layout->FallbackFace(g.Face);
+                    // In place of a rejected face a cluster shows as its first
+                    // character, so its later glyphs have no counterpart.
+                    if (g.Text.isEmpty() && FontFor(face.File, face.FaceIndex, face.Data) < 0)
+                        continue;
+                    const char32_t first = g.Text.isEmpty() ? 0 : g.Text.toUcs4().front();
+                    const auto [fontIndex, glyph] = Settle(*layout, g.Face, uint16_t(g.Index), first);
+                    fonts_[size_t(fontIndex)]->Use(glyph, g.Text);
+                    placed_.push_back(Placed{fontIndex, glyph, g.X, g.Y, g.Text == QLatin1String(" "), 0});
                 }
                 if (shaped > 0 && measured > 0)
                     stretch = measured / shaped;
@@ -1726,7 +1792,7 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 GlyphCache& cache = GlyphsOf(layout);
                 for (const char32_t cp : cps) {
                     const GlyphSlot& slot = Glyph(cache, cp);
-                    placed_.push_back(Placed{slot.Font, slot.Glyph, measured, 0, cp == ' '});
+                    placed_.push_back(Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale});
                     measured += slot.Advance;
                 }
             }

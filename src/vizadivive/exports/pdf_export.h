@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTabWidget;
@@ -93,12 +94,15 @@ private:
 
     // A glyph of a line: its font, where the layout put it (pixels of the
     // measuring em from the line's start) and whether it is a blank.
+    // Scale, when not 0, widens or narrows a glyph of a substitute face to
+    // the advance the layout measured in the face it stands in for.
     struct Placed {
         int Font;
         uint16_t Glyph;
         double X;
         double Y;
         bool Blank;
+        double Scale;
     };
     // What a character of one sized font becomes: font, glyph and the
     // layout's advance, looked up once per document.
@@ -106,6 +110,7 @@ private:
         int Font = -1;
         uint16_t Glyph = 0;
         int Advance = 0;
+        double Scale = 0;
     };
     struct GlyphCache;
 
@@ -148,7 +153,13 @@ private:
     void AddLinks(TfrxView& view);
     void AddAnnot(Annot annot);
     bool PageWillBeWritten(int index) const;
-    int FontFor(const QString& file, int faceIndex, const QByteArray& faceData);
+    // The document's font for a face; -1 (noted once) for a face the
+    // subsetter rejects, unless evenDamaged.
+    int FontFor(const QString& file, int faceIndex, const QByteArray& faceData, bool evenDamaged = false);
+    // The font and glyph for a glyph of a face of the chain: the same, or for
+    // a rejected face the character's glyph in the next face that can be
+    // embedded.
+    std::pair<int, uint16_t> Settle(const platform::TSizedFont& sized, int faceIndex, uint16_t glyph, char32_t cp);
     GlyphCache& GlyphsOf(const std::shared_ptr<const platform::TSizedFont>& font);
     const GlyphSlot& Glyph(GlyphCache& cache, char32_t cp);
     void NoteMissing(const QString& text);

@@ -403,6 +403,32 @@ int TrueTypeFont::GlyphWidth(uint16_t glyph) const
     return glyph < kept_.size() && kept_[glyph] ? AdvanceWidth(glyph) : 0;
 }
 
+void TrueTypeFont::CheckOutlines()
+{
+    if (!prepared_)
+        PrepareFont(TrueTypeCollection::SkippedTables());
+    const TableEntry* glyf = Find("glyf");
+    if (!glyf)
+        Fail(QStringLiteral("Glyph table not found"));
+    indices_.clear();
+    widths_.clear();
+    kept_.assign(size_t(numGlyphs_), false);
+    uint64_t total = 0;
+    for (int g = 0; g < numGlyphs_; ++g) {
+        total += Outline(uint16_t(g)).second;
+        if (!kept_[size_t(g)]) {
+            CollectComponents(uint16_t(g), 0);
+            Keep(uint16_t(g));
+        }
+    }
+    // The same limits as packing the whole face.
+    if (total > glyf->length || (locaFormat_ == 0 && total > 0x1FFFE))
+        Fail(kFormatError);
+    indices_.clear();
+    widths_.clear();
+    kept_.clear();
+}
+
 QByteArray TrueTypeFont::PackFont(bool glyphIds)
 {
     if (!prepared_)

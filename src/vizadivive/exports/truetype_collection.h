@@ -72,6 +72,9 @@ public:
     // The subset: with glyphIds the keep list holds glyph ids, otherwise
     // character codes mapped through the cmap first.
     QByteArray PackFont(bool glyphIds);
+    // Raises what packing any subset of the face would raise: every outline
+    // and component is walked once, nothing is copied.
+    void CheckOutlines();
     // Kept glyphs (used ones and their components) and their widths.
     const std::vector<uint16_t>& Indices() const { return indices_; }
     const std::vector<int>& GlyphWidths() const { return widths_; }

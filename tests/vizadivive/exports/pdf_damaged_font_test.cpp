@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 // A report font whose file is damaged: fontconfig, and so the text renderer,
-// know it by its family, but its glyph locations point past its outlines.
+// know it by its family, but its glyph locations point past its outlines, so
+// its text is set in the next face that can be embedded.
 // fontconfig reads its configuration once per process, so the export runs in
 // a child process of this test program with a configuration of its own.
 namespace vizadivive {
@@ -71,7 +72,11 @@ void ExportInTheChild(const QString& dir)
     TestPages pages;
     auto* memo = TestPages::Memo(pages.AddPage(), 20, 20, 400, 24, QString::fromLatin1(kText));
     memo->Font()->SetName(QString::fromLatin1(kFamily));
-    TestPages::Memo(pages.pages.front(), 20, 60, 400, 24, QStringLiteral("Sound text"));
+    // The sound text uses another family, so no font named like the damaged
+    // file's face belongs in the document.
+    TestPages::Memo(pages.pages.front(), 20, 60, 400, 24, QStringLiteral("Sound text"))
+        ->Font()
+        ->SetName(QStringLiteral("DejaVu Serif"));
     auto pdf = TfrxPDFExport::CreateNoRegister();
     pdf->ShowDialog = false;
     pdf->FileName = dir + QStringLiteral("/out.pdf");
@@ -81,7 +86,7 @@ void ExportInTheChild(const QString& dir)
     errors.write(pages.report->Errors().join(QLatin1Char('\n')).toUtf8());
 }
 
-TEST(PdfExportDamagedFont, TheExportWritesAValidFileAndNotesTheFont)
+TEST(PdfExportDamagedFont, ItsTextIsSetInTheNextFaceWithANote)
 {
     if (qEnvironmentVariableIsSet(kChildDir)) {
         ExportInTheChild(qEnvironmentVariable(kChildDir));
@@ -126,7 +131,7 @@ TEST(PdfExportDamagedFont, TheExportWritesAValidFileAndNotesTheFont)
     env.insert(QString::fromLatin1(kChildDir), dir.path());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PdfExportDamagedFont.TheExportWritesAValidFileAndNotesTheFont")});
+                {QStringLiteral("--gtest_filter=PdfExportDamagedFont.ItsTextIsSetInTheNextFaceWithANote")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -139,10 +144,23 @@ TEST(PdfExportDamagedFont, TheExportWritesAValidFileAndNotesTheFont)
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QString::fromLatin1(kText))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Sound text"))) << text.toStdString();
+    // Every font is an embedded subset, and none was built from the
+    // damaged file (its face is named like the sound one it was copied from).
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {file});
+    const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(rows.size(), 2) << fonts.toStdString();
+    const QString damagedName = QString(sound->Family).remove(QLatin1Char(' '));
+    for (const QString& row : rows) {
+        EXPECT_FALSE(row.contains(damagedName)) << fonts.toStdString();
+        EXPECT_TRUE(row.contains(QStringLiteral("CID TrueType")) && row.contains(QStringLiteral("yes yes yes")))
+            << row.toStdString();
+    }
     QFile errors(dir.filePath(QStringLiteral("errors.txt")));
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
     const QString notes = QString::fromUtf8(errors.readAll());
-    EXPECT_TRUE(notes.contains(QStringLiteral("Font ") + fontFile)) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("Font ") + fontFile + QStringLiteral(" cannot be embedded")))
+        << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("embedded whole"))) << notes.toStdString();
 }
 
 } // namespace

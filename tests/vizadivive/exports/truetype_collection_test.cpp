@@ -317,7 +317,19 @@ TEST(TrueTypeCollectionFaces, DamagedFilesRaiseClearErrors)
                 face.PackFont(true);
             },
             QString::fromLatin1(c.message));
+        // The whole-face check finds the fault before any glyph is chosen.
+        ExpectRaises<ETrueTypeFontError>(
+            [&] {
+                TrueTypeFont face(font, 0, ChecksumFaultAction_IgnoreChecksum);
+                face.CheckOutlines();
+            },
+            QString::fromLatin1(c.message));
     }
+    TrueTypeFont sound(good, 0, ChecksumFaultAction_IgnoreChecksum);
+    EXPECT_NO_THROW(sound.CheckOutlines());
+    sound.SetUsedGlyphs({4});
+    EXPECT_FALSE(sound.PackFont(true).isEmpty());
+    EXPECT_EQ(sound.Indices().size(), 3u) << "the check leaves no glyph kept";
     // The collection passes a face that fails over with a note.
     QByteArray broken = good;
     Put16(broken, TableOffset(broken, "head") + 50, 2);
