@@ -345,23 +345,30 @@ void TComponent::SetName(const QString& newName)
     Rename(TNameKey(newName));
 }
 
-void TComponent::Rename(TNameKey newName)
+void TComponent::Rename(const TNameKey& newName)
+{
+    if (TryRename(newName) != nullptr)
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName.Name()));
+}
+
+TComponent* TComponent::TryRename(const TNameKey& newName)
 {
     if (!newName.Name().isEmpty() && !IsValidIdent(newName.Name()))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName.Name()));
     // A new name for the owner: the check and the entry in one look-up, a
     // free name getting a null slot. Other renames only change the key.
     if (owner_ == nullptr || newName.Name().isEmpty() || newName == name_) {
-        ChangeName(std::move(newName));
-        return;
+        ChangeName(newName);
+        return nullptr;
     }
     TComponent*& slot = owner_->byName_[newName];
     if (slot != nullptr)
-        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName.Name()));
+        return slot;
     slot = this;
     if (!Name().isEmpty())
         owner_->byName_.remove(name_);
-    name_ = std::move(newName);
+    name_ = newName;
+    return nullptr;
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren)

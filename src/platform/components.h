@@ -189,7 +189,10 @@ protected:
     // whether it hears of its siblings (see SetHearsSiblings).
     TComponent(TComponent* owner, bool hearsSiblings);
     // SetName for a name whose key is already worked out.
-    void Rename(TNameKey newName);
+    void Rename(const TNameKey& newName);
+    // Rename, except that a name another owned component has is not taken
+    // and that component returned (nullptr: renamed).
+    TComponent* TryRename(const TNameKey& newName);
     // Called on this component just before it leaves its owner (given up,
     // taken over by another owner, or freed with it).
     virtual void LeavingOwner() {}

@@ -509,6 +509,14 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
     return FindIndexed(root, name, platform::TNameKey(name));
 }
 
+TfrxComponent* TfrxComponent::FindObject(const QString& name, const platform::TNameKey& key) const
+{
+    const TfrxComponent* root = Root();
+    if (name.isEmpty() || !root->KeepsIndex())
+        return FindObjectInTree(name);
+    return FindIndexed(root, name, key);
+}
+
 TfrxComponent* TfrxComponent::FindIndexed(const TfrxComponent* root, const QString& name,
                                           const platform::TNameKey& key) const
 {
@@ -622,18 +630,30 @@ void TfrxComponent::SetName(const QString& value)
     const TCheckedName checked = checkedName;
     checkedName = {};
     const bool known = checked.object == this && checked.name == &value;
-    if (!value.isEmpty() && (!known || IsAncestor())) {
-        if (TfrxComponent* report = Report()) {
-            TfrxComponent* other = known ? nullptr : report->FindObject(value);
-            if (other != nullptr && other != this)
-                throw platform::EComponentError(frxResources().Get(QStringLiteral("prDupl")));
-            if (IsAncestor())
-                throw platform::EComponentError(
-                    frxResources().Get(QStringLiteral("clCantRen")).replace(QLatin1String("%s"), Name()));
-        }
+    const platform::TNameKey key = known ? *checked.key : platform::TNameKey(value);
+    TfrxComponent* report = value.isEmpty() || (known && !IsAncestor()) ? nullptr : Report();
+    // A report that owns its tree and is its top finds the tree's names in
+    // its component index, so the rename's own look-up there is the check.
+    const bool ownerChecks = report != nullptr && !known && !IsAncestor() && report == Owner()
+        && report->parent_ == nullptr && report->KeepsIndex() && report->names_->one.isEmpty();
+    if (report != nullptr && !ownerChecks) {
+        TfrxComponent* other = known ? nullptr : report->FindObject(value, key);
+        if (other != nullptr && other != this)
+            throw platform::EComponentError(frxResources().Get(QStringLiteral("prDupl")));
+        if (IsAncestor())
+            throw platform::EComponentError(
+                frxResources().Get(QStringLiteral("clCantRen")).replace(QLatin1String("%s"), Name()));
     }
     const platform::TNameKey old = IndexKey();
-    Rename(known ? *checked.key : platform::TNameKey(value));
+    if (!ownerChecks) {
+        Rename(key);
+    } else if (TComponent* holder = TryRename(key)) {
+        auto* held = platform::DownCast<TfrxComponent>(holder);
+        if (held != nullptr && held->ownerHoldsName_)
+            throw platform::EComponentError(frxResources().Get(QStringLiteral("prDupl")));
+        // The report's, out of its tree: the owner's rule and its message.
+        Rename(key);
+    }
     if (parent_ != nullptr) {
         TfrxComponent* root = Root();
         if (!root->KeepsIndex())

@@ -226,6 +226,8 @@ private:
     explicit TfrxComponent(TPlace place);
     static TPlace PlaceOf(platform::TComponent* owner);
     TfrxComponent* FindObjectInTree(const QString& name) const;
+    // FindObject with the name's key already worked out.
+    TfrxComponent* FindObject(const QString& name, const platform::TNameKey& key) const;
     // FindObject for a name whose key is worked out, root being Root() and
     // keeping its index.
     TfrxComponent* FindIndexed(const TfrxComponent* root, const QString& name, const platform::TNameKey& key) const;
