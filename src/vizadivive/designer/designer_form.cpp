@@ -157,6 +157,8 @@ void TfrxDesignerForm::FormCreate()
     clipboard_->PictureCache = pictureCache_.get();
     sampleFormat_ = std::make_unique<TSampleFormat>();
     palette_ = std::make_unique<TfrxPalette>(*this, objectsTB_);
+    palette_->BuildFormattingBars(findChild<QToolBar*>(QStringLiteral("TextTB")),
+                                  findChild<QToolBar*>(QStringLiteral("FrameTB")));
     WireEvents();
     commands_->Attach();
 }

@@ -188,6 +188,10 @@ public:
     // The page tab chosen as a user does.
     void TabChanged(int index);
 
+    // Set while the command states are refreshed; formatting controls then
+    // change nothing.
+    bool UpdatingControls() const { return updatingControls_; }
+    void SetUpdatingControls(bool value) { updatingControls_ = value; }
     // Where another part reported the last modification from.
     void* ModifiedBy = nullptr;
 
@@ -292,6 +296,7 @@ private:
     bool scriptStep_ = false;
     bool scriptFirstTime_ = false;
     bool codeChanged_ = false;
+    bool updatingControls_ = false;
     QEventLoop* closedLoop_ = nullptr;
 };
 

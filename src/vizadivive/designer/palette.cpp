@@ -1,13 +1,17 @@
 #include "vizadivive/designer/palette.h"
 
+#include "platform/formatting.h"
 #include "platform/image_list.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/fills.h"
+#include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/pages.h"
@@ -16,6 +20,8 @@
 #include "vizadivive/model/utils.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -482,6 +488,171 @@ void TfrxPalette::PrepareBandsPopup()
                 present = present || &c->ClassInfo() == BandClass(kind);
         a->setEnabled(!present);
     }
+}
+
+// --- formatting ---------------------------------------------------------------------
+
+void TfrxPalette::BuildFormattingBars(QToolBar* text, QToolBar* frame)
+{
+    const auto button = [this](QToolBar* bar, const char* name, int tag, const char* caption, bool checkable) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setProperty("tag", tag);
+        b->setCheckable(checkable);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, b, [this, b] { ToolButtonClick(b); });
+        return b;
+    };
+    const auto combo = [this](QToolBar* bar, const char* name, int tag, int width) {
+        auto* c = new QComboBox(bar);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setProperty("tag", tag);
+        c->setEditable(true);
+        c->setMinimumWidth(width);
+        bar->addWidget(c);
+        QObject::connect(c, &QComboBox::activated, c, [this, c] { ToolButtonClick(c); });
+        QObject::connect(c->lineEdit(), &QLineEdit::returnPressed, c, [this, c] { ToolButtonClick(c); });
+        return c;
+    };
+    auto* style = new QComboBox(text);
+    style->setObjectName(QStringLiteral("StyleCB"));
+    text->addWidget(style);
+    QComboBox* fontName = combo(text, "FontNameCB", 0, 120);
+    fontName->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Tahoma"),
+                        QStringLiteral("Times New Roman"), QString::fromUtf8("\u5b8b\u4f53")});
+    QComboBox* fontSize = combo(text, "FontSizeCB", 1, 50);
+    for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        fontSize->addItem(QString::number(size));
+    button(text, "BoldB", 2, "B", true);
+    button(text, "ItalicB", 3, "I", true);
+    button(text, "UnderlineB", 4, "U", true);
+    button(text, "FontColorB", 5, "A", false);
+    button(text, "TextAlignLeftB", 7, "L", true);
+    button(text, "TextAlignCenterB", 8, "C", true);
+    button(text, "TextAlignRightB", 9, "R", true);
+    button(text, "TextAlignBlockB", 10, "J", true);
+    button(text, "TextAlignTopB", 11, "T", true);
+    button(text, "TextAlignMiddleB", 12, "M", true);
+    button(text, "TextAlignBottomB", 13, "B", true);
+    button(frame, "FrameTopB", 20, "\u2594", true);
+    button(frame, "FrameBottomB", 21, "\u2581", true);
+    button(frame, "FrameLeftB", 22, "\u258f", true);
+    button(frame, "FrameRightB", 23, "\u2595", true);
+    button(frame, "FrameAllB", 24, "\u25a1", false);
+    button(frame, "FrameNoB", 25, "\u2b1a", false);
+    button(frame, "FillColorB", 26, "\u25a0", false);
+    button(frame, "FrameColorB", 27, "\u25a2", false);
+    QComboBox* width = combo(frame, "FrameWidthCB", 29, 50);
+    for (const char* w : {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+        width->addItem(QString::fromLatin1(w));
+}
+
+void TfrxPalette::ToolButtonClick(QWidget* sender)
+{
+    if (form_.UpdatingControls())
+        return;
+    const int tag = sender->property("tag").toInt();
+    const auto down = [sender] {
+        auto* b = qobject_cast<QToolButton*>(sender);
+        return b != nullptr && b->isChecked();
+    };
+    const auto boxText = [sender] {
+        auto* c = qobject_cast<QComboBox*>(sender);
+        return c != nullptr ? c->currentText().trimmed() : QString();
+    };
+    // The colour commands ask for the colour first; a cancel changes nothing.
+    if (tag == 5 || tag == 26 || tag == 27) {
+        platform::TColor color = Color;
+        if (!frxDesignerPrompts().ChooseColor(color))
+            return;
+        Color = color;
+    }
+    bool changed = false;
+    for (TfrxComponent* c : form_.SelectedObjects()) {
+        if ((c->Restrictions() & rfDontModify) != 0)
+            continue;
+        auto* view = dynamic_cast<TfrxView*>(c);
+        auto* memo = dynamic_cast<TfrxCustomMemoView*>(c);
+        auto* page = dynamic_cast<TfrxReportPage*>(c);
+        TfrxFrame* frame = view != nullptr ? view->Frame() : page != nullptr ? page->Frame() : nullptr;
+        platform::TFont* font = c->Font();
+        switch (tag) {
+        case 0:
+            if (!boxText().isEmpty())
+                font->SetName(boxText());
+            break;
+        case 1:
+            if (boxText().toInt() > 0)
+                font->SetSize(boxText().toInt());
+            break;
+        case 2:
+        case 3:
+        case 4: {
+            const quint8 bit = tag == 2 ? platform::fsBold : tag == 3 ? platform::fsItalic : platform::fsUnderline;
+            font->SetStyle(down() ? quint8(font->Style() | bit) : quint8(font->Style() & ~bit));
+            break;
+        }
+        case 5: font->SetColor(Color); break;
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            if (memo != nullptr)
+                memo->SetHAlign(tag == 7       ? TfrxHAlign::haLeft
+                                    : tag == 8 ? TfrxHAlign::haCenter
+                                    : tag == 9 ? TfrxHAlign::haRight
+                                               : TfrxHAlign::haBlock);
+            break;
+        case 11:
+        case 12:
+        case 13:
+            if (memo != nullptr)
+                memo->SetVAlign(tag == 11       ? TfrxVAlign::vaTop
+                                    : tag == 12 ? TfrxVAlign::vaCenter
+                                                : TfrxVAlign::vaBottom);
+            break;
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+            if (frame != nullptr) {
+                const quint8 bit = tag == 20 ? ftTop : tag == 21 ? ftBottom : tag == 22 ? ftLeft : ftRight;
+                frame->SetTyp(down() ? quint8(frame->Typ() | bit) : quint8(frame->Typ() & ~bit));
+            }
+            break;
+        case 24:
+        case 25:
+            if (frame != nullptr)
+                frame->SetTyp(tag == 24 ? quint8(ftLeft | ftRight | ftTop | ftBottom) : quint8(0));
+            break;
+        case 26:
+            if (view != nullptr) {
+                view->SetFillType(TfrxFillType::ftBrush);
+                if (auto* fill = dynamic_cast<TfrxBrushFill*>(view->Fill()))
+                    fill->SetBackColor(Color);
+            } else if (page != nullptr) {
+                page->SetColor(Color);
+            }
+            break;
+        case 27:
+            if (frame != nullptr)
+                frame->SetColor(Color);
+            break;
+        case 29: {
+            double value = 0;
+            if (frame != nullptr
+                && platform::TryStrToFloat(QString(boxText()).replace(QLatin1Char(','), QLatin1Char('.')), value))
+                frame->SetWidth(value);
+            break;
+        }
+        default: break;
+        }
+        changed = true;
+    }
+    if (changed)
+        form_.SetModified(true);
 }
 
 } // namespace vizadivive

@@ -45,6 +45,14 @@ public:
     // Disables the bands the current page already has.
     void PrepareBandsPopup();
 
+    // The text and frame toolbars' controls; each carries its tag.
+    void BuildFormattingBars(QToolBar* text, QToolBar* frame);
+    // The one routine behind every formatting control, keyed by its tag:
+    // every selected object that may be modified takes the change.
+    void ToolButtonClick(QWidget* sender);
+    // The colour the next colour command applies.
+    quint32 Color = 0;
+
 private:
     void ToolClick(QToolButton* button);
     void ObjectClick(int registryIndex);

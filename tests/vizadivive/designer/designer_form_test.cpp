@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/ini_files.h"
+#include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_component.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
@@ -841,6 +843,63 @@ TEST_F(DesignerFormTest, AFieldDroppedFromTheDataTreeBecomesABoundTextObject)
     QDragEnterEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, {});
     QCoreApplication::sendEvent(ws, &other);
     EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(DesignerFormTest, FormattingControlsChangeEverySelectedObject)
+{
+    Open();
+    auto* memo2 = static_cast<TfrxMemoView*>(Find("Memo2"));
+    auto* memo3 = static_cast<TfrxMemoView*>(Find("Memo3"));
+    memo3->SetRestrictions(rfDontModify);
+    const auto select = [&] {
+        form->SelectedObjects() = {memo2, memo3};
+        form->SelectionChanged(form.get());
+    };
+    const auto click = [&](const char* name) {
+        select();
+        QToolButton* b = Button(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    const auto type = [&](const char* name, const char* text) {
+        select();
+        auto* box = form->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(text));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    const struct {
+        std::function<void()> user;
+        std::function<bool()> holds;
+        const char* what;
+    } rows[] = {
+        {[&] { click("BoldB"); }, [&] { return (memo2->Font()->Style() & platform::fsBold) != 0; }, "bold on"},
+        {[&] { click("BoldB"); }, [&] { return (memo2->Font()->Style() & platform::fsBold) == 0; }, "bold off"},
+        {[&] { click("TextAlignCenterB"); }, [&] { return memo2->HAlign() == TfrxHAlign::haCenter; }, "centre"},
+        {[&] { click("TextAlignBottomB"); }, [&] { return memo2->VAlign() == TfrxVAlign::vaBottom; }, "bottom"},
+        {[&] { click("FrameTopB"); }, [&] { return memo2->Frame()->Typ() == ftTop; }, "top line"},
+        {[&] { click("FrameAllB"); }, [&] { return memo2->Frame()->Typ() == 15; }, "all lines"},
+        {[&] { click("FrameNoB"); }, [&] { return memo2->Frame()->Typ() == 0; }, "no lines"},
+        {[&] { type("FontSizeCB", "14"); }, [&] { return memo2->Font()->Size() == 14; }, "size"},
+        {[&] { type("FontNameCB", "Tahoma"); }, [&] { return memo2->Font()->Name() == "Tahoma"; }, "name"},
+        {[&] { type("FrameWidthCB", "2,5"); }, [&] { return memo2->Frame()->Width() == 2.5; }, "width"},
+    };
+    const QByteArray untouched = [&] {
+        platform::TMemoryStream stream;
+        memo3->SaveToStream(stream);
+        return stream.Bytes();
+    }();
+    for (const auto& row : rows) {
+        form->ModifiedBy = nullptr;
+        row.user();
+        EXPECT_TRUE(row.holds()) << row.what;
+        EXPECT_TRUE(form->Modified()) << row.what;
+    }
+    platform::TMemoryStream stream;
+    memo3->SaveToStream(stream);
+    EXPECT_EQ(stream.Bytes(), untouched) << "an object that may not be modified keeps its look";
 }
 
 // --- settings and layout -------------------------------------------------------------------------
