@@ -167,7 +167,8 @@ TEST_F(ReportPropertyEditorsTest, AnEventGetsItsHandlerWrittenOnceAndThenOpened)
 {
     frxMakeEmptyProgram(*report.ScriptText(), report.ScriptLanguage());
     QList<QPoint> carets;
-    frxEditorEntries().SwitchToCodeWindow = [](TfrxCustomDesigner*) {};
+    int switches = 0;
+    frxEditorEntries().SwitchToCodeWindow = [&](TfrxCustomDesigner*) { ++switches; };
     frxEditorEntries().SetPos = [&](TfrxCustomDesigner*, int x, int y) { carets << QPoint(x, y); };
     auto editor = EditorOf(memo, "OnBeforePrint");
     ASSERT_NE(editor, nullptr);
@@ -175,12 +176,14 @@ TEST_F(ReportPropertyEditorsTest, AnEventGetsItsHandlerWrittenOnceAndThenOpened)
 
     EXPECT_TRUE(editor->Edit());
     EXPECT_EQ(memo->GetOnBeforePrint(), QStringLiteral("Memo1OnBeforePrint"));
+    EXPECT_EQ(switches, 1);
     const int line =
         frxFindProcLine(*report.ScriptText(), report.ScriptLanguage(), QStringLiteral("Memo1OnBeforePrint"));
     ASSERT_GE(line, 0);
     const int lines = report.ScriptText()->Count();
     EXPECT_FALSE(editor->Edit());
     EXPECT_EQ(report.ScriptText()->Count(), lines);
+    EXPECT_EQ(switches, 2);
     ASSERT_EQ(carets.size(), 2);
     EXPECT_EQ(carets[1], QPoint(1, line + 3));
     editor->GetValues();
