@@ -73,6 +73,29 @@ public:
     int fileDialogs = 0;
 };
 
+// Palette entries a test needs: a class already on the palette (the standard
+// entries another suite of this process registered once) is left alone, and
+// Withdraw removes only what was added here.
+class TTestPaletteEntries {
+public:
+    void Add(const platform::TClassInfo* cls, quint8 category)
+    {
+        if (frxObjectCollection().FindClassItem(*cls) != nullptr)
+            return;
+        frxObjectCollection().RegisterObject1(cls, nullptr, QString(), QString(), 0, 3, category);
+        added_.push_back(cls);
+    }
+    void Withdraw()
+    {
+        for (const platform::TClassInfo* cls : added_)
+            frxObjectCollection().Unregister(cls);
+        added_.clear();
+    }
+
+private:
+    std::vector<const platform::TClassInfo*> added_;
+};
+
 class DesignerFormTest : public ::testing::Test {
 protected:
     // The modules stay started for the suites that follow in this program.
@@ -691,8 +714,9 @@ TEST_F(DesignerFormTest, PaletteButtonsFollowThePageKind)
     const Entry entries[] = {{&TfrxPictureView::StaticClassInfo(), ctReport},
                              {&TfrxDMPMemoView::StaticClassInfo(), ctDMP}};
     int first = frxObjectCollection().Count();
+    TTestPaletteEntries palette;
     for (const Entry& e : entries)
-        frxObjectCollection().RegisterObject1(e.cls, nullptr, QString(), QString(), 0, 3, e.category);
+        palette.Add(e.cls, e.category);
     Open();
     const auto visible = [this](const char* name) {
         QCoreApplication::processEvents();
@@ -710,15 +734,14 @@ TEST_F(DesignerFormTest, PaletteButtonsFollowThePageKind)
         EXPECT_EQ(visible("TfrxDMPMemoView"), row.dmpText) << row.tab;
     }
     form.reset();
-    for (const Entry& e : entries)
-        frxObjectCollection().Unregister(e.cls);
+    palette.Withdraw();
     EXPECT_EQ(frxObjectCollection().Count(), first);
 }
 
 TEST_F(DesignerFormTest, APaletteObjectIsInsertedWhereTheUserClicks)
 {
-    frxObjectCollection().RegisterObject1(&TfrxPictureView::StaticClassInfo(), nullptr, QString(), QString(), 0, 3,
-                                          ctReport);
+    TTestPaletteEntries palette;
+    palette.Add(&TfrxPictureView::StaticClassInfo(), ctReport);
     Open();
     QTest::mouseClick(Button("TfrxPictureView"), Qt::LeftButton);
     EXPECT_EQ(form->Workspace()->DesignMode(), TfrxDesignMode::dmInsert);
@@ -736,7 +759,7 @@ TEST_F(DesignerFormTest, APaletteObjectIsInsertedWhereTheUserClicks)
     EXPECT_TRUE(Button("ObjectSelectB")->isChecked());
     EXPECT_EQ(form->Workspace()->DesignMode(), TfrxDesignMode::dmSelect);
     form.reset();
-    frxObjectCollection().Unregister(&TfrxPictureView::StaticClassInfo());
+    palette.Withdraw();
 }
 
 TEST_F(DesignerFormTest, BandsMenuInsertsBandsAndDisablesOnceOnlyBands)
