@@ -1348,8 +1348,17 @@ void TfrxPDFExport::DrawLine(TfrxView& view)
 {
     auto& lineView = static_cast<TfrxCustomLineView&>(view);
     const TfrxFrame& f = *view.Frame();
+    // As on screen, a line that is not diagonal runs down its left edge when
+    // its box is at least as tall as wide, else along its top.
+    double width = view.Width(), height = view.Height();
+    if (!lineView.Diagonal()) {
+        if (height >= width)
+            width = 0;
+        else
+            height = 0;
+    }
     const double x0 = ToPdfX(view.AbsLeft()), y0 = ToPdfY(view.AbsTop());
-    const double x1 = ToPdfX(view.AbsLeft() + view.Width()), y1 = ToPdfY(view.AbsTop() + view.Height());
+    const double x1 = ToPdfX(view.AbsLeft() + width), y1 = ToPdfY(view.AbsTop() + height);
     content_ += DashPattern(f.Style(), f.Width()) + "\r\n" + PdfColor(quint32(f.Color())) + " RG\r\n"
         + Num(f.Width() * 0.75) + " w\r\n" + Num(x0) + " " + Num(y0) + " m\r\n" + Num(x1) + " " + Num(y1)
         + " l\r\nS\r\n";

@@ -61,6 +61,23 @@ void Lines(TfrxReportPage* p)
     d->Frame()->SetWidth(2);
 }
 
+// Lines that are not diagonal in boxes of both a width and a height: the
+// taller and the square box give vertical lines down the left edge, the wider
+// one a horizontal line along the top, arrows following.
+void StraightenedLines(TfrxReportPage* p)
+{
+    auto* tall = Add<TfrxLineView>(p, 10, 4, 40, 60);
+    tall->Frame()->SetWidth(2);
+    tall->SetArrowEnd(true);
+    tall->SetArrowSolid(true);
+    auto* square = Add<TfrxLineView>(p, 60, 4, 30, 30);
+    square->Frame()->SetColor(0x0000C0);
+    auto* wide = Add<TfrxLineView>(p, 60, 50, 60, 20);
+    wide->Frame()->SetColor(0x008000);
+    wide->Frame()->SetWidth(2);
+    wide->SetArrowStart(true);
+}
+
 void FramesAndText(TfrxReportPage* p)
 {
     auto* wrapped = Add<TfrxMemoView>(p, 4, 4, 120, 60);
@@ -107,6 +124,7 @@ struct GoldenCase {
 const GoldenCase kCases[] = {
     {"shapes", 260, 64, Shapes},
     {"lines", 130, 90, Lines},
+    {"straightened_lines", 130, 76, StraightenedLines},
     {"frames_and_text", 164, 124, FramesAndText},
     {"picture", 72, 40, Picture},
 };
