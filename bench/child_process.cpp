@@ -1,12 +1,15 @@
 #include "child_process.h"
 
+#include <QFile>
+#include <QTemporaryFile>
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,13 +18,29 @@ extern char** environ;
 
 namespace bench {
 
+namespace {
+
+// Where a child writes its peak resident size (KiB) for the parent.
+const char* const kPeakFileVariable = "KELVORA_CHILD_PEAK_FILE";
+
+// The highest peak seen before the last reset of the peak.
+long peakBeforeResets = 0;
+
+} // namespace
+
 ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, const char* childBenchmark)
 {
     ChildRun run;
+    // The kernel's count of the child's peak (ru_maxrss) includes the memory
+    // of the process it was spawned from, so the child reports its own.
+    QTemporaryFile peakFile;
+    if (!peakFile.open())
+        return run;
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e)
         envStrings.emplace_back(*e);
     envStrings.push_back(std::string(variable) + "=" + arguments.join(u';').toStdString());
+    envStrings.push_back(std::string(kPeakFileVariable) + "=" + peakFile.fileName().toStdString());
     envStrings.emplace_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& s : envStrings)
@@ -39,11 +58,10 @@ ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, c
     if (spawned != 0)
         return run;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return run;
     run.Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.PeakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.PeakMiB = double(peakFile.readAll().trimmed().toLong()) / 1024.0;
     return run;
 }
 
@@ -56,8 +74,31 @@ bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, vo
     benchmark::RegisterBenchmark(childBenchmark, [run, arguments](benchmark::State& state) {
         for (auto _ : state)
             run(arguments);
+        QFile peak(QString::fromLocal8Bit(std::getenv(kPeakFileVariable)));
+        if (peak.open(QIODevice::WriteOnly))
+            peak.write(QByteArray::number(qint64(std::max(peakBeforeResets, StatusKiB("VmHWM")))));
     })->Iterations(1);
     return true;
+}
+
+long StatusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+void ResetPeakMemory()
+{
+    peakBeforeResets = std::max(peakBeforeResets, StatusKiB("VmHWM"));
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 } // namespace bench

@@ -19,4 +19,13 @@ ChildRun RunChildBenchmark(const char* variable, const QStringList& arguments, c
 // hands `run` the parent's arguments; elsewhere registers nothing.
 bool RegisterChildBenchmark(const char* variable, const char* childBenchmark, void (*run)(const QStringList&));
 
+// Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM"); 0 when absent.
+long StatusKiB(const char* field);
+inline double StatusMiB(const char* field)
+{
+    return double(StatusKiB(field)) / 1024.0;
+}
+// Starts a new peak (VmHWM) at the present resident size.
+void ResetPeakMemory();
+
 } // namespace bench

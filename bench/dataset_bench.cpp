@@ -4,6 +4,7 @@
 // read by name with GetValue. The floor is the same walk with the SQLite C
 // API; the adapter's benchmark reports its time as a multiple of the floor
 // ("x_floor", aim: at most 3) and the peak memory per row it added.
+#include "child_process.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/model/datasets.h"
 
@@ -58,23 +59,6 @@ const QString& DatabasePath()
 
 double floorSeconds = 0;
 
-// Kilobytes of the process's status line (VmRSS, VmHWM).
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::strlen(key) + 1));
-    return 0;
-}
-
-// Starts a new peak at the present resident size.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_DataWalkSQLiteFloor(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(DatabasePath());
@@ -112,8 +96,8 @@ void BM_DataWalkTfrxDBDataset(benchmark::State& state)
     double bytesPerRow = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const long before = StatusKiB("VmRSS:");
-        ResetPeak();
+        const long before = bench::StatusKiB("VmRSS");
+        bench::ResetPeakMemory();
         platform::TSQLiteConnection connection;
         connection.SetDatabase(path);
         platform::TSQLiteQuery query(connection);
@@ -126,7 +110,7 @@ void BM_DataWalkTfrxDBDataset(benchmark::State& state)
             for (const QString& name : names)
                 count += data.GetValue(name).VarType();
         benchmark::DoNotOptimize(count);
-        bytesPerRow = double(StatusKiB("VmHWM:") - before) * 1024 / kRows;
+        bytesPerRow = double(bench::StatusKiB("VmHWM") - before) * 1024 / kRows;
         data.Finalize();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (best == 0 || seconds < best)

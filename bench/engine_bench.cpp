@@ -69,19 +69,9 @@ void RunChild(const QStringList& args)
     {
         QElapsedTimer timer;
         timer.start();
-        platform::TSQLiteConnection connection;
-        connection.SetDatabase(args.value(1));
-        platform::TSQLiteQuery query(connection);
-        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
-        query.Open();
-        TfrxDBDataset orders(nullptr);
-        orders.SetUserName(QStringLiteral("orders"));
-        orders.SetDataSet(&query);
-        TfrxReport report(nullptr);
-        report.EngineOptions()->SetSilentMode(true);
+        const bench::OrdersReport orders(args.value(1));
+        TfrxReport& report = orders.Report();
         report.EngineOptions()->SetUseFileCache(args.value(3) == QLatin1String("1"));
-        report.DataSets().Add(&orders);
-        bench::BuildOrdersTemplate(report, &orders);
         const bool built = report.PrepareReport();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         TfrxCustomPreviewPages& store = *report.PreviewPages();

@@ -9,6 +9,7 @@
 // the same rows written as CSV straight from SQLite. The data comes from the
 // shared generator (orders/gen_data.py beside the project, or
 // KELVORA_ORDERS_DIR), written once into the temporary folder.
+#include "child_process.h"
 #include "orders_report.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -58,24 +59,13 @@ struct PreparedOrders {
         frxModelStartup();
         frxEngineStartup();
         frxExportsStartup();
-        connection.SetDatabase(db);
-        query = std::make_unique<platform::TSQLiteQuery>(connection);
-        query->SetSQL(QString::fromLatin1(bench::kOrdersQuery));
-        query->Open();
-        orders = std::make_unique<TfrxDBDataset>(nullptr);
-        orders->SetUserName(QStringLiteral("orders"));
-        orders->SetDataSet(query.get());
-        report = std::make_unique<TfrxReport>(nullptr);
-        report->EngineOptions()->SetSilentMode(true);
-        report->DataSets().Add(orders.get());
-        bench::BuildOrdersTemplate(*report, orders.get());
+        orders = std::make_unique<bench::OrdersReport>(db);
+        report = &orders->Report();
         built = report->PrepareReport();
     }
 
-    platform::TSQLiteConnection connection;
-    std::unique_ptr<platform::TSQLiteQuery> query;
-    std::unique_ptr<TfrxDBDataset> orders;
-    std::unique_ptr<TfrxReport> report;
+    std::unique_ptr<bench::OrdersReport> orders;
+    TfrxReport* report = nullptr;
     bool built = false;
 };
 
@@ -90,27 +80,6 @@ PreparedOrders* Prepared(int rows)
         slot = std::make_unique<PreparedOrders>(db);
     }
     return slot->built ? slot.get() : nullptr;
-}
-
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double StatusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
-// Makes the peak resident size start again from the current one.
-void ResetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 template <typename Filter>
@@ -132,13 +101,13 @@ void ExportOrders(benchmark::State& state)
         filter->ShowProgress = false;
         filter->FileName = target;
         QFile::remove(target);
-        ResetPeakMemory();
-        baseline = StatusMiB("VmRSS");
+        bench::ResetPeakMemory();
+        baseline = bench::StatusMiB("VmRSS");
         if (!prepared->report->PreviewPages()->Export(filter.get())) {
             state.SkipWithError("the export failed");
             return;
         }
-        peak = StatusMiB("VmHWM");
+        peak = bench::StatusMiB("VmHWM");
         bytes = QFileInfo(target).size();
     }
     state.counters["pages"] = prepared->report->PreviewPages()->Count();

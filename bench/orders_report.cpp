@@ -1,6 +1,8 @@
 #include "orders_report.h"
 
+#include "platform/sqlite_query.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
@@ -129,5 +131,23 @@ void BuildOrdersTemplate(TfrxReport& report, TfrxDataSet* orders)
     summary->SetBounds(0, 30 * mm, width, 8 * mm);
     Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width, true);
 }
+
+OrdersReport::OrdersReport(const QString& database)
+    : connection_(std::make_unique<platform::TSQLiteConnection>())
+{
+    connection_->SetDatabase(database);
+    query_ = std::make_unique<platform::TSQLiteQuery>(*connection_);
+    query_->SetSQL(QString::fromLatin1(kOrdersQuery));
+    query_->Open();
+    orders_ = std::make_unique<TfrxDBDataset>(nullptr);
+    orders_->SetUserName(QStringLiteral("orders"));
+    orders_->SetDataSet(query_.get());
+    report_ = std::make_unique<TfrxReport>(nullptr);
+    report_->EngineOptions()->SetSilentMode(true);
+    report_->DataSets().Add(orders_.get());
+    BuildOrdersTemplate(*report_, orders_.get());
+}
+
+OrdersReport::~OrdersReport() = default;
 
 } // namespace bench

@@ -8,8 +8,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+namespace platform {
+class TSQLiteConnection;
+class TSQLiteQuery;
+} // namespace platform
 namespace vizadivive {
 class TfrxDataSet;
+class TfrxDBDataset;
 class TfrxReport;
 } // namespace vizadivive
 
@@ -32,5 +39,24 @@ QByteArray ReadAll(const QString& path);
 
 // Adds the report's page, named Page1, to an empty report.
 void BuildOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::TfrxDataSet* orders);
+
+// The orders template over the rows of a database, read through a report
+// dataset named "orders": what the benchmarks build. The report is silent;
+// other options are set before it is prepared.
+class OrdersReport {
+public:
+    explicit OrdersReport(const QString& database);
+    ~OrdersReport();
+    OrdersReport(const OrdersReport&) = delete;
+    OrdersReport& operator=(const OrdersReport&) = delete;
+
+    vizadivive::TfrxReport& Report() const { return *report_; }
+
+private:
+    std::unique_ptr<platform::TSQLiteConnection> connection_;
+    std::unique_ptr<platform::TSQLiteQuery> query_;
+    std::unique_ptr<vizadivive::TfrxDBDataset> orders_;
+    std::unique_ptr<vizadivive::TfrxReport> report_;
+};
 
 } // namespace bench

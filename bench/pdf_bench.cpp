@@ -35,19 +35,6 @@ using namespace vizadivive;
 // What the parent hands to a child: "N;database;pdf;result file".
 const char* const kChildVariable = "KELVORA_PDF_BENCH_CHILD";
 
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double StatusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
 // The child's job: writes "build-seconds export-seconds pages export-MiB"
 // into the result file, the last being the export's peak above what the
 // prepared report held (the peak is reset before the export).
@@ -62,25 +49,12 @@ void RunChild(const QStringList& args)
     {
         QElapsedTimer timer;
         timer.start();
-        platform::TSQLiteConnection connection;
-        connection.SetDatabase(args.value(1));
-        platform::TSQLiteQuery query(connection);
-        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
-        query.Open();
-        TfrxDBDataset orders(nullptr);
-        orders.SetUserName(QStringLiteral("orders"));
-        orders.SetDataSet(&query);
-        TfrxReport report(nullptr);
-        report.EngineOptions()->SetSilentMode(true);
-        report.DataSets().Add(&orders);
-        bench::BuildOrdersTemplate(report, &orders);
+        const bench::OrdersReport orders(args.value(1));
+        TfrxReport& report = orders.Report();
         const bool built = report.PrepareReport();
         const double build = double(timer.nsecsElapsed()) / 1e9;
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const double prepared = StatusMiB("VmRSS");
+        bench::ResetPeakMemory();
+        const double prepared = bench::StatusMiB("VmRSS");
         timer.restart();
         auto pdf = TfrxPDFExport::CreateNoRegister();
         pdf->ShowDialog = false;
@@ -88,7 +62,7 @@ void RunChild(const QStringList& args)
         pdf->FileName = args.value(2);
         const bool exported = built && report.PreviewPages()->Export(pdf.get());
         const double exporting = double(timer.nsecsElapsed()) / 1e9;
-        const double exportMiB = StatusMiB("VmHWM") - prepared;
+        const double exportMiB = bench::StatusMiB("VmHWM") - prepared;
         if (exported)
             result = QStringLiteral("%1 %2 %3 %4")
                          .arg(build, 0, 'f', 6)

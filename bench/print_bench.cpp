@@ -72,23 +72,6 @@ public:
 
 // A memory figure of /proc/self/status in KiB: "VmHWM" the peak resident
 // memory since the mark was last reset, "VmRSS" the resident memory now.
-long StatusKiB(const QByteArray& field)
-{
-    const QByteArray status = bench::ReadAll(QStringLiteral("/proc/self/status"));
-    const qsizetype at = status.indexOf(field + ':');
-    if (at < 0)
-        return 0;
-    const qsizetype start = at + field.size() + 1;
-    return status.mid(start, status.indexOf('\n', at) - start).trimmed().split(' ').first().toLong();
-}
-
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // The child: builds, then prints and writes "seconds pages peak-KiB
 // growth-KiB", the growth being the peak over the memory the built report
 // held when printing began.
@@ -101,25 +84,15 @@ void RunChild(const QStringList& args)
     frxSetPrinterSystem(&system);
     QString result = QStringLiteral("0 0 0 0");
     {
-        platform::TSQLiteConnection connection;
-        connection.SetDatabase(args.value(1));
-        platform::TSQLiteQuery query(connection);
-        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
-        query.Open();
-        TfrxDBDataset orders(nullptr);
-        orders.SetUserName(QStringLiteral("orders"));
-        orders.SetDataSet(&query);
-        TfrxReport report(nullptr);
-        report.EngineOptions()->SetSilentMode(true);
+        const bench::OrdersReport orders(args.value(1));
+        TfrxReport& report = orders.Report();
         report.SetShowProgress(false);
-        report.DataSets().Add(&orders);
-        bench::BuildOrdersTemplate(report, &orders);
         if (report.PrepareReport()) {
             report.PrintOptions()->ShowDialog = false;
             report.PrintOptions()->PrnOutFileName = args.value(2);
             report.ReportOptions()->SetName(QStringLiteral("Orders list"));
-            ResetPeak();
-            const long before = StatusKiB("VmRSS");
+            bench::ResetPeakMemory();
+            const long before = bench::StatusKiB("VmRSS");
             QElapsedTimer timer;
             timer.start();
             const bool printed = report.PreviewPages()->Print();
@@ -128,8 +101,8 @@ void RunChild(const QStringList& args)
                 result = QStringLiteral("%1 %2 %3 %4")
                              .arg(seconds, 0, 'f', 6)
                              .arg(report.PreviewPages()->Count())
-                             .arg(StatusKiB("VmHWM"))
-                             .arg(StatusKiB("VmHWM") - before);
+                             .arg(bench::StatusKiB("VmHWM"))
+                             .arg(bench::StatusKiB("VmHWM") - before);
         }
     }
     frxSetPrinterSystem(nullptr);
@@ -138,9 +111,6 @@ void RunChild(const QStringList& args)
     if (out.open(QIODevice::WriteOnly))
         out.write(result.toUtf8());
     out.close();
-    // The child is done: leave without running the exit handlers, which free
-    // the font caches after the application object that they need.
-    std::_Exit(0);
 }
 
 struct ChildResult {
