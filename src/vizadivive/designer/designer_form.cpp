@@ -107,6 +107,9 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* report, bool previewDesigner)
 
 TfrxDesignerForm::~TfrxDesignerForm()
 {
+    // A panel that goes takes the designer it holds with it.
+    if (embedded_)
+        report_->DesignerDestroyed(this);
     // The workspace points into the selection lists the base class owns.
     delete workspace_;
     workspace_ = nullptr;
@@ -886,6 +889,19 @@ void TfrxDesignerForm::ShowDesigner(bool modal)
     if (isVisible())
         loop.exec();
     closedLoop_ = nullptr;
+}
+
+void TfrxDesignerForm::ShowInPanel(QWidget* panel)
+{
+    embedded_ = true;
+    setWindowFlags(Qt::Widget);
+    setParent(panel);
+    if (panel->layout() == nullptr) {
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    panel->layout()->addWidget(this);
+    show();
 }
 
 void TfrxDesignerForm::ReloadReport()

@@ -81,6 +81,7 @@ public:
     void DisableInspectorUpdate() override;
     void EnableInspectorUpdate() override;
     void ShowDesigner(bool modal) override;
+    void ShowInPanel(QWidget* panel) override;
 
     TfrxReport* FReport() const { return report_; }
 
@@ -297,6 +298,8 @@ private:
     bool scriptFirstTime_ = false;
     bool codeChanged_ = false;
     bool updatingControls_ = false;
+    // Shown inside a panel of another window instead of as a window.
+    bool embedded_ = false;
     QEventLoop* closedLoop_ = nullptr;
 };
 

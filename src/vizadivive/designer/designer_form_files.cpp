@@ -586,6 +586,12 @@ void TfrxDesignerForm::FormClose()
     // The report keeps the window's flag and frees the window itself once
     // its loop has returned; the window never frees itself.
     report_->SetModified(Modified());
+    // Closed, a designer in a panel is the report's alone to free.
+    if (embedded_) {
+        embedded_ = false;
+        hide();
+        setParent(nullptr);
+    }
     report_->DesignerClosed();
 }
 

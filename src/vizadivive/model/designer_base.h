@@ -54,6 +54,8 @@ public:
     // Shows the window; modal returns once the user has closed it. Closing
     // never frees the window: its report does. The base has no window.
     virtual void ShowDesigner(bool /*modal*/) {}
+    // Shows the window's controls inside panel instead of a window of its own.
+    virtual void ShowInPanel(QWidget* /*panel*/) {}
 
     bool Modified() const { return modified_; }
     virtual void SetModified(bool value) { modified_ = value; }

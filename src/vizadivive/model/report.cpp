@@ -1480,6 +1480,31 @@ void TfrxReport::DesignReport(bool modal, bool)
     window->ShowDesigner(true);
 }
 
+void TfrxReport::DesignReportInPanel(QWidget* panel)
+{
+    const TfrxDesignerClass create = frxRegisteredDesignerClass();
+    if (designer_ != nullptr || create == nullptr || panel == nullptr)
+        return;
+    script_->ClearItems(static_cast<TfsOwnerTag>(reinterpret_cast<quintptr>(this)));
+    for (TfrxComponent* c : AllObjects()) {
+        if (dynamic_cast<TfrxCustomDBDataSet*>(c) != nullptr)
+            c->BeforeStartReport();
+    }
+    modified_ = false;
+    modelessDesigner_.reset(create(nullptr, this, false));
+    designer_ = modelessDesigner_.get();
+    designer_->SetParentForm(panel->window());
+    designer_->ShowInPanel(panel);
+}
+
+void TfrxReport::DesignerDestroyed(TfrxCustomDesigner* designer)
+{
+    if (designer == nullptr || designer != modelessDesigner_.get())
+        return;
+    (void)modelessDesigner_.release();
+    designer_ = nullptr;
+}
+
 void TfrxReport::DesignerClosed()
 {
     if (designer_ == nullptr)

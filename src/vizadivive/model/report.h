@@ -376,6 +376,14 @@ public:
     // once: a modal one when its loop returns, a modeless one after its
     // close. Without an MDI host, mdiChild opens a plain window.
     void DesignReport(bool modal = true, bool mdiChild = false);
+    // Opens the registered designer inside panel (a widget of the caller's
+    // window), which then holds its menus, toolbars and tool windows. Nothing
+    // when a designer is open or none is registered. As a modeless designer,
+    // it goes once it is closed.
+    void DesignReportInPanel(QWidget* panel);
+    // A designer inside a panel that goes with its panel: the report no
+    // longer owns it and has no designer.
+    void DesignerDestroyed(TfrxCustomDesigner* designer);
     // The designer window's close: Modified is copied and Designer cleared.
     void DesignerClosed();
     TfrxCustomDesigner* Designer() const { return designer_; }

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -506,6 +507,38 @@ TEST_F(DesignerFormTest, DesignReportRunsTheWindowModallyAndFreesIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(report->Designer(), nullptr);
     EXPECT_EQ(seen, nullptr) << "the report freed the window";
+}
+
+TEST_F(DesignerFormTest, DesignReportInPanelHostsTheWindowInThePanel)
+{
+    QWidget host;
+    host.resize(900, 700);
+    auto* panel = new QWidget(&host);
+    panel->resize(900, 700);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    report->DesignReportInPanel(panel);
+    QPointer<QWidget> designer = dynamic_cast<QWidget*>(report->Designer());
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->parentWidget(), panel);
+    EXPECT_TRUE(designer->isVisible());
+    EXPECT_EQ(report->Designer()->ParentForm(), &host);
+    auto* tabs = designer->findChild<QTabBar*>(QStringLiteral("Tabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 3);
+    // Exit closes it; the report frees it.
+    designer->findChild<QAction*>(QStringLiteral("ExitCmd"))->trigger();
+    EXPECT_EQ(report->Designer(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(designer, nullptr);
+
+    // A panel that goes takes its designer along and leaves the report without one.
+    report->DesignReportInPanel(panel);
+    designer = dynamic_cast<QWidget*>(report->Designer());
+    ASSERT_NE(designer, nullptr);
+    delete panel;
+    EXPECT_EQ(designer, nullptr);
+    EXPECT_EQ(report->Designer(), nullptr);
 }
 
 // --- opening --------------------------------------------------------------------------------
