@@ -75,6 +75,22 @@ TfrxDataTreeFactory& frxEmbeddedDataTreeFactory()
     return factory;
 }
 
+std::unique_ptr<TfrxEmbeddedDataTree> frxEmbedDataTree(TfrxReport* report, TfrxExpressionMemo* memo, QWidget* panel,
+                                                       int hintPanelHeight)
+{
+    std::unique_ptr<TfrxEmbeddedDataTree> tree;
+    if (frxEmbeddedDataTreeFactory())
+        tree = frxEmbeddedDataTreeFactory()(report);
+    if (tree != nullptr) {
+        memo->Tree = tree.get();
+        tree->OnDblClick = [memo] { memo->InsertFieldName(); };
+        tree->SetControlsParent(panel);
+        tree->SetHintPanelHeight(hintPanelHeight);
+        tree->UpdateItems();
+    }
+    return tree;
+}
+
 // --- expression ----------------------------------------------------------
 
 TfrxExpressionMemo::TfrxExpressionMemo(QWidget* parent) : QPlainTextEdit(parent)
@@ -142,15 +158,7 @@ TfrxExprEditorForm::TfrxExprEditorForm(QWidget* owner, TfrxReport* report)
     panel_->setObjectName(QStringLiteral("Panel"));
     new QVBoxLayout(panel_);
     panel_->layout()->setContentsMargins(0, 0, 0, 0);
-    if (frxEmbeddedDataTreeFactory())
-        tree_ = frxEmbeddedDataTreeFactory()(report_);
-    if (tree_ != nullptr) {
-        exprMemo_->Tree = tree_.get();
-        tree_->OnDblClick = [this] { exprMemo_->InsertFieldName(); };
-        tree_->SetControlsParent(panel_);
-        tree_->SetHintPanelHeight(60);
-        tree_->UpdateItems();
-    }
+    tree_ = frxEmbedDataTree(report_, exprMemo_, panel_, 60);
     auto* left = new QVBoxLayout;
     left->addWidget(exprL);
     left->addWidget(exprMemo_);

@@ -54,6 +54,13 @@ public:
 using TfrxDataTreeFactory = std::function<std::unique_ptr<TfrxEmbeddedDataTree>(TfrxReport* report)>;
 TfrxDataTreeFactory& frxEmbeddedDataTreeFactory();
 
+class TfrxExpressionMemo;
+
+// The factory's tree of report moved into panel, a double-click on one of its
+// items inserting the item's name into memo; none without a tree.
+std::unique_ptr<TfrxEmbeddedDataTree> frxEmbedDataTree(TfrxReport* report, TfrxExpressionMemo* memo, QWidget* panel,
+                                                       int hintPanelHeight);
+
 // A one-line memo that takes names dropped from the data tree at the caret.
 class TfrxExpressionMemo : public QPlainTextEdit {
 public:

@@ -125,15 +125,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(QWidget* owner, TfrxReport* report)
             tree_->UpdateSize();
     });
 
-    if (frxEmbeddedDataTreeFactory())
-        tree_ = frxEmbeddedDataTreeFactory()(report_);
-    if (tree_ != nullptr) {
-        exprMemo_->Tree = tree_.get();
-        tree_->OnDblClick = [this] { exprMemo_->InsertFieldName(); };
-        tree_->SetControlsParent(panel_);
-        tree_->SetHintPanelHeight(64);
-        tree_->UpdateItems();
-    }
+    tree_ = frxEmbedDataTree(report_, exprMemo_, panel_, 64);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
