@@ -648,6 +648,8 @@ void TfrxDesignerForm::WireEvents()
     codeButton("RunToCursorB", [this] { RunScript(false, true); });
     codeButton("StopScriptB", [this] { StopScript(); });
     codeButton("BreakPointB", [this] { codeWindow_->ToggleBreakPoint(codeWindow_->GetPos().y(), QString()); });
+    codeButton("OpenScriptB", [this] { ScriptFile(false); });
+    codeButton("SaveScriptB", [this] { ScriptFile(true); });
     codeButton("EvaluateB", [this] {
         TfrxEvaluateForm form(this);
         form.SetScript(&report_->Script());

@@ -108,6 +108,8 @@ public:
     bool ScriptRunning() const { return scriptRunning_; }
     bool ScriptStopped() const { return scriptStopped_; }
     void RunLineHook(const QString& unitName, const QString& sourcePos);
+    // The script dialogs: the code window's lines from or to a file.
+    void ScriptFile(bool save);
 
     // --- window operations ---
     bool CheckOp(TfrxDesignerRestriction operation) const;

@@ -444,6 +444,48 @@ void TfrxDesignerForm::Preview()
         platform::MessageDlg(message, platform::mtError, platform::MsgDlgSet({platform::mbOK}));
 }
 
+// --- script files --------------------------------------------------------------------
+
+void TfrxDesignerForm::ScriptFile(bool save)
+{
+    // Filter index and extension by the report's language.
+    static const std::pair<const char*, const char*> kLanguages[] = {{"PascalScript", "pas"},
+                                                                     {"C++Script", "cpp"},
+                                                                     {"JScript", "js"},
+                                                                     {"BasicScript", "vb"}};
+    int index = 5;
+    QString ext;
+    for (int i = 0; i < 4; ++i)
+        if (report_->ScriptLanguage().compare(QLatin1String(kLanguages[i].first), Qt::CaseInsensitive) == 0) {
+            index = i + 1;
+            ext = QString::fromLatin1(kLanguages[i].second);
+        }
+    std::unique_ptr<platform::TOpenDialog> dialog =
+        save ? std::make_unique<platform::TSaveDialog>(nullptr) : std::make_unique<platform::TOpenDialog>(nullptr);
+    dialog->SetFilter(Res(save ? QStringLiteral("2473") : QStringLiteral("2472")));
+    dialog->SetFilterIndex(index);
+    dialog->SetDefaultExt(ext);
+    quint32 options = dialog->Options() | (1u << platform::ofNoChangeDir);
+    if (save)
+        options |= 1u << platform::ofOverwritePrompt;
+    dialog->SetOptions(options);
+    if (!dialog->Execute())
+        return;
+    QString message;
+    if (save) {
+        if (!Guard([&] { codeWindow_->Text().SaveToFile(dialog->FileName()); }, message))
+            platform::MessageDlg(message, platform::mtError, platform::MsgDlgSet({platform::mbOK}));
+        return;
+    }
+    platform::TStringList lines;
+    if (!Guard([&] { lines.LoadFromFile(dialog->FileName()); }, message)) {
+        platform::MessageDlg(message, platform::mtError, platform::MsgDlgSet({platform::mbOK}));
+        return;
+    }
+    codeWindow_->SetLines(lines);
+    SetModified(true);
+}
+
 // --- the debugger -----------------------------------------------------------------------
 
 void TfrxDesignerForm::RunScript(bool step, bool toCursor)

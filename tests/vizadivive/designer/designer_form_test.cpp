@@ -736,6 +736,26 @@ TEST_F(DesignerFormTest, StopEndsAWaitingRun)
     EXPECT_FALSE(form->ScriptRunning());
 }
 
+TEST_F(DesignerFormTest, ScriptFilesSaveAndLoadTheCodeWindowsLines)
+{
+    Open();
+    QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(0).center());
+    const QString file = dir.filePath(QStringLiteral("script.pas"));
+    prompts->files << file;
+    QTest::mouseClick(Button("SaveScriptB"), Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QString::fromLatin1(testsupport::ReadFileBytes(file)).trimmed(),
+              form->CodeWindow()->Text().Text().trimmed());
+    testsupport::WriteFileBytes(file, "begin\r\n  ShowMessage('x');\r\nend.\r\n");
+    prompts->files << file;
+    QTest::mouseClick(Button("OpenScriptB"), Qt::LeftButton);
+    EXPECT_EQ(form->CodeWindow()->Text().Strings(1), QStringLiteral("  ShowMessage('x');"));
+    EXPECT_TRUE(form->Modified());
+    // A cancelled dialog changes nothing.
+    QTest::mouseClick(Button("OpenScriptB"), Qt::LeftButton);
+    EXPECT_EQ(form->CodeWindow()->Text().Strings(1), QStringLiteral("  ShowMessage('x');"));
+}
+
 // --- palette ----------------------------------------------------------------------------------
 
 TEST_F(DesignerFormTest, PaletteButtonsFollowThePageKind)
