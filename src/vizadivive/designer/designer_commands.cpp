@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/formatting.h"
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "vizadivive/designer/about_window.h"
 #include "vizadivive/designer/alignment.h"
@@ -28,17 +29,22 @@
 #include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolBar>
@@ -398,6 +404,7 @@ void TfrxDesignerCommands::RefreshCommandStates()
     situation.CodeCanUndo = form_.CodeWindow()->UndoCount() > 0;
     situation.ClipboardHasDesignerContent = form_.Clipboard()->PasteAvailable();
     situation.Modified = form_.Modified();
+    ShowSelectionFormatting(situation.Selected);
     const TfrxCommandStates states = frxCommandStates(situation);
     for (auto it = states.Enabled.cbegin(); it != states.Enabled.cend(); ++it) {
         if (QAction* action = form_.Action(it.key())) {
@@ -425,6 +432,71 @@ void TfrxDesignerCommands::RefreshCommandStates()
             key->setEnabled(code);
     if (QAction* key = keys_.value(QStringLiteral("RedoKey")))
         key->setEnabled(dynamic_cast<TfrxDialogPage*>(situation.Page) != nullptr);
+}
+
+void TfrxDesignerCommands::ShowSelectionFormatting(const std::vector<TfrxComponent*>& selected)
+{
+    const bool updating = form_.UpdatingControls();
+    form_.SetUpdatingControls(true);
+    const platform::TScopeExit restore([&] { form_.SetUpdatingControls(updating); });
+    const auto box = [this](const char* name) { return form_.findChild<QComboBox*>(QString::fromLatin1(name)); };
+    const auto press = [this](const char* name, bool down) {
+        if (auto* button = form_.findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            button->setChecked(down);
+    };
+    const auto setText = [](QComboBox* combo, const QString& text) {
+        if (combo != nullptr && combo->isEditable())
+            combo->setEditText(text);
+    };
+    static const char* const kButtons[] = {"BoldB",           "ItalicB",          "UnderlineB",         "TextAlignLeftB",
+                                           "TextAlignCenterB", "TextAlignRightB",  "TextAlignBlockB",    "TextAlignTopB",
+                                           "TextAlignMiddleB", "TextAlignBottomB", "FrameTopB",          "FrameBottomB",
+                                           "FrameLeftB",       "FrameRightB"};
+    for (const char* name : kButtons)
+        press(name, false);
+    if (selected.size() != 1) {
+        for (const char* name : {"FontNameCB", "FontSizeCB", "FrameWidthCB"})
+            setText(box(name), QString());
+        return;
+    }
+    TfrxComponent* object = selected.front();
+    if (const platform::TFont* font = object->Font()) {
+        setText(box("FontNameCB"), font->Name());
+        setText(box("FontSizeCB"), QString::number(font->Size()));
+        press("BoldB", (font->Style() & platform::fsBold) != 0);
+        press("ItalicB", (font->Style() & platform::fsItalic) != 0);
+        press("UnderlineB", (font->Style() & platform::fsUnderline) != 0);
+    }
+    if (const auto* memo = dynamic_cast<const TfrxCustomMemoView*>(object)) {
+        press("TextAlignLeftB", memo->HAlign() == TfrxHAlign::haLeft);
+        press("TextAlignCenterB", memo->HAlign() == TfrxHAlign::haCenter);
+        press("TextAlignRightB", memo->HAlign() == TfrxHAlign::haRight);
+        press("TextAlignBlockB", memo->HAlign() == TfrxHAlign::haBlock);
+        press("TextAlignTopB", memo->VAlign() == TfrxVAlign::vaTop);
+        press("TextAlignMiddleB", memo->VAlign() == TfrxVAlign::vaCenter);
+        press("TextAlignBottomB", memo->VAlign() == TfrxVAlign::vaBottom);
+        if (QComboBox* style = box("StyleCB"); style != nullptr && dynamic_cast<const TfrxDMPMemoView*>(memo) == nullptr)
+            style->setCurrentIndex(std::max(0, style->findText(memo->Style())));
+    }
+    if (QComboBox* width = box("FrameWidthCB")) {
+        const QString point = QLocale::system().decimalPoint();
+        width->clear();
+        for (const char* w : {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+            width->addItem(QString::fromLatin1(w).replace(QLatin1Char('.'), point));
+    }
+    const TfrxFrame* frame = nullptr;
+    if (const auto* view = dynamic_cast<const TfrxView*>(object))
+        frame = view->Frame();
+    else if (const auto* page = dynamic_cast<const TfrxReportPage*>(object))
+        frame = page->Frame();
+    if (frame != nullptr) {
+        press("FrameTopB", (frame->Typ() & ftTop) != 0);
+        press("FrameBottomB", (frame->Typ() & ftBottom) != 0);
+        press("FrameLeftB", (frame->Typ() & ftLeft) != 0);
+        press("FrameRightB", (frame->Typ() & ftRight) != 0);
+        setText(box("FrameWidthCB"),
+                platform::FloatToStr(frame->Width()).replace(QLatin1Char('.'), QLocale::system().decimalPoint()));
+    }
 }
 
 void TfrxDesignerCommands::PreparePagePopup(QMenu& menu)

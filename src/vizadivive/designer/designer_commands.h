@@ -55,6 +55,10 @@ public:
     bool PreviewKey(QKeyEvent& event);
 
 private:
+    // With one object selected the formatting controls show its font,
+    // alignment, style and frame; otherwise the boxes are empty and the
+    // buttons released.
+    void ShowSelectionFormatting(const std::vector<TfrxComponent*>& selected);
     void ToggleRulers();
     void ToggleGuides();
     void DeleteGuides();

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -424,6 +425,55 @@ TEST_F(DesignerCommands, AlignmentToolbarAndDrawingOrder)
     form.findChild<QAction*>(QStringLiteral("BringtoFrontMI"))->trigger();
     EXPECT_EQ(Find("MasterData1")->Objects().back(), Find("Memo2"));
     EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{Find("Page1")});
+}
+
+// The formatting toolbars show the one selected object, and nothing for
+// several.
+TEST_F(DesignerCommands, FormattingControlsShowTheOneSelectedObject)
+{
+    TfrxDesignerForm& form = Open();
+    auto* memo = dynamic_cast<TfrxCustomMemoView*>(Find("Memo2"));
+    ASSERT_NE(memo, nullptr);
+    memo->Font()->SetName(QStringLiteral("Courier New"));
+    memo->Font()->SetSize(14);
+    memo->Font()->SetStyle(platform::fsBold | platform::fsUnderline);
+    memo->SetHAlign(TfrxHAlign::haRight);
+    memo->SetVAlign(TfrxVAlign::vaCenter);
+    memo->Frame()->SetTyp(ftTop | ftLeft);
+    memo->Frame()->SetWidth(2);
+    const auto pressed = [&](const char* name) {
+        return form.findChild<QAbstractButton*>(QString::fromLatin1(name))->isChecked();
+    };
+    const auto box = [&](const char* name) { return form.findChild<QComboBox*>(QString::fromLatin1(name)); };
+    const struct {
+        const char* button;
+        bool down;
+    } buttons[] = {
+        {"BoldB", true},           {"ItalicB", false},          {"UnderlineB", true},
+        {"TextAlignLeftB", false}, {"TextAlignCenterB", false}, {"TextAlignRightB", true},
+        {"TextAlignBlockB", false}, {"TextAlignTopB", false},   {"TextAlignMiddleB", true},
+        {"TextAlignBottomB", false}, {"FrameTopB", true},       {"FrameBottomB", false},
+        {"FrameLeftB", true},      {"FrameRightB", false},
+    };
+    Select({memo});
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        EXPECT_EQ(pressed(b.button), b.down);
+    }
+    EXPECT_EQ(box("FontNameCB")->currentText(), QStringLiteral("Courier New"));
+    EXPECT_EQ(box("FontSizeCB")->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(box("FrameWidthCB")->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(box("FrameWidthCB")->count(), 13);
+    EXPECT_FALSE(form.Modified()) << "showing the object changes nothing";
+
+    Select({memo, Find("Memo3")});
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        EXPECT_FALSE(pressed(b.button));
+    }
+    for (const char* name : {"FontNameCB", "FontSizeCB", "FrameWidthCB"})
+        EXPECT_TRUE(box(name)->currentText().isEmpty()) << name;
+    EXPECT_EQ(memo->Font()->Size(), 14) << "emptying the boxes writes nothing";
 }
 
 TEST_F(DesignerCommands, OptionsChangeTheUnitsShown)

@@ -938,6 +938,13 @@ TEST_F(DesignerFormTest, FormattingControlsChangeEverySelectedObject)
         ASSERT_TRUE(b->isEnabled()) << name;
         QTest::mouseClick(b, Qt::LeftButton);
     };
+    // With one object selected the button shows its state, so a click
+    // on a pressed button releases it.
+    const auto clickAlone = [&](const char* name) {
+        form->SelectedObjects() = {memo2};
+        form->SelectionChanged(form.get());
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+    };
     const auto type = [&](const char* name, const char* text) {
         select();
         auto* box = form->findChild<QComboBox*>(QString::fromLatin1(name));
@@ -952,7 +959,7 @@ TEST_F(DesignerFormTest, FormattingControlsChangeEverySelectedObject)
         const char* what;
     } rows[] = {
         {[&] { click("BoldB"); }, [&] { return (memo2->Font()->Style() & platform::fsBold) != 0; }, "bold on"},
-        {[&] { click("BoldB"); }, [&] { return (memo2->Font()->Style() & platform::fsBold) == 0; }, "bold off"},
+        {[&] { clickAlone("BoldB"); }, [&] { return (memo2->Font()->Style() & platform::fsBold) == 0; }, "bold off"},
         {[&] { click("TextAlignCenterB"); }, [&] { return memo2->HAlign() == TfrxHAlign::haCenter; }, "centre"},
         {[&] { click("TextAlignBottomB"); }, [&] { return memo2->VAlign() == TfrxVAlign::vaBottom; }, "bottom"},
         {[&] { click("FrameTopB"); }, [&] { return memo2->Frame()->Typ() == ftTop; }, "top line"},
