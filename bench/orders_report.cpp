@@ -24,8 +24,11 @@ QString OrdersSourceFolder()
     QStringList candidates;
     if (const char* dir = std::getenv("KELVORA_ORDERS_DIR"))
         candidates << QString::fromLocal8Bit(dir);
+    // The shared folder beside the project first; the copy in the project
+    // serves where it is missing (a fresh clone on the CI machine).
     candidates << QStringLiteral(KELVORA_SOURCE_DIR "/../shared/bench/orders")
-               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders");
+               << QStringLiteral(KELVORA_SOURCE_DIR "/../../shared/bench/orders")
+               << QStringLiteral(KELVORA_SOURCE_DIR "/bench/orders");
     for (const QString& dir : candidates) {
         if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("gen_data.py"))))
             return dir;

@@ -3,8 +3,9 @@
 // The orders list report of the shared benchmark (A4, a page header with the
 // title and the column captions, a 5-mm data band of five fields, a page
 // footer with the page number, a summary with the total amount) and its data
-// from the shared generator (orders/gen_data.py beside the project, or
-// KELVORA_ORDERS_DIR), written once into the temporary folder.
+// from the shared generator (orders/gen_data.py beside the project, its copy
+// in bench/orders, or KELVORA_ORDERS_DIR), written once into the temporary
+// folder.
 #include <QByteArray>
 #include <QString>
 
