@@ -8,12 +8,18 @@
 #include "vizadivive/model/report.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
 #include <cstdlib>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <zlib.h>
 
 namespace bench {
 
@@ -152,5 +158,31 @@ OrdersReport::OrdersReport(const QString& database)
 }
 
 OrdersReport::~OrdersReport() = default;
+
+double OrdersFloorSeconds(const QString& folder, int rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(OrdersFile(folder, rows, "db"));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kOrdersQuery, -1, &stmt, nullptr);
+    qint64 bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < 5; ++c)
+            bytes += sqlite3_column_bytes(stmt, c);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    const QByteArray text = ReadAll(OrdersFile(folder, rows, "txt"));
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::vector<Bytef> packed(packedSize);
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 6);
+    benchmark::DoNotOptimize(packed.data());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
 } // namespace bench

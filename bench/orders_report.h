@@ -37,6 +37,9 @@ QString OrdersDataFolder(int rows);
 // orders_N.<suffix> in the data folder.
 QString OrdersFile(const QString& folder, int rows, const char* suffix);
 QByteArray ReadAll(const QString& path);
+// Seconds to read every row of orders_N.db and compress orders_N.txt with
+// zlib at level 6: the least any build of the report must do.
+double OrdersFloorSeconds(const QString& folder, int rows);
 
 // Adds the report's page, named Page1, to an empty report.
 void BuildOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::TfrxDataSet* orders);

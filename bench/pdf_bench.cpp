@@ -76,34 +76,6 @@ void RunChild(const QStringList& args)
         out.write(result.toUtf8());
 }
 
-// Every row read from SQLite and the rows as text compressed with zlib
-// level 6: the least any build and export of this report must do.
-double FloorSeconds(const QString& folder, int rows)
-{
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(bench::OrdersFile(folder, rows, "db"));
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return 0;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, bench::kOrdersQuery, -1, &stmt, nullptr);
-    qint64 bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < 5; ++c)
-            bytes += sqlite3_column_bytes(stmt, c);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(bytes);
-    const QByteArray text = bench::ReadAll(bench::OrdersFile(folder, rows, "txt"));
-    uLongf packedSize = compressBound(uLong(text.size()));
-    std::vector<Bytef> packed(packedSize);
-    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 6);
-    benchmark::DoNotOptimize(packed.data());
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 void BM_PdfOrders(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -134,7 +106,7 @@ void BM_PdfOrders(benchmark::State& state)
         exportPeak = fields[3].toDouble();
         peak = run.PeakMiB;
         state.SetIterationTime(build + exporting);
-        floor = FloorSeconds(folder, rows);
+        floor = bench::OrdersFloorSeconds(folder, rows);
     }
     // The file must hold every row, the total and the page labels.
     QProcess verify;
