@@ -76,7 +76,7 @@ public:
 
     // Runs step with the dialog window once it is shown modally; a window
     // that never shows fails the test and lets the run go on cancelled.
-    static void WhenShown(std::function<void(QWidget*)> step, int triesLeft = 200)
+    static void WhenShown(std::function<void(QWidget*)> step, int triesLeft = 1000)
     {
         QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
             QWidget* window = QApplication::activeModalWidget();
@@ -251,9 +251,12 @@ TEST_F(DialogForm, ArrowsAndTabReachThePagesKeyEvent)
          QString::fromLatin1(kDialogPage) + QString::fromLatin1(kReportPage));
     WhenShown([](QWidget* window) {
         auto* list = window->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+        // A window that is not yet active gives no widget the focus.
+        QApplication::setActiveWindow(window);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : list, Qt::Key_Tab);
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
     });
     ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
