@@ -17,6 +17,7 @@
 #include "vizadivive/designer/new_item_dialog.h"
 #include "vizadivive/designer/options_dialog.h"
 #include "vizadivive/designer/page_dialogs.h"
+#include "vizadivive/designer/palette.h"
 #include "vizadivive/designer/report_dialogs.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/style_editor.h"
@@ -479,10 +480,8 @@ void TfrxDesignerCommands::ShowSelectionFormatting(const std::vector<TfrxCompone
             style->setCurrentIndex(std::max(0, style->findText(memo->Style())));
     }
     if (QComboBox* width = box("FrameWidthCB")) {
-        const QString point = QLocale::system().decimalPoint();
         width->clear();
-        for (const char* w : {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
-            width->addItem(QString::fromLatin1(w).replace(QLatin1Char('.'), point));
+        width->addItems(frxFrameWidthTexts());
     }
     const TfrxFrame* frame = nullptr;
     if (const auto* view = dynamic_cast<const TfrxView*>(object))

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -492,6 +493,15 @@ void TfrxPalette::PrepareBandsPopup()
 
 // --- formatting ---------------------------------------------------------------------
 
+QStringList frxFrameWidthTexts()
+{
+    const QString point = QLocale::system().decimalPoint();
+    QStringList texts;
+    for (const char* w : {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+        texts << QString::fromLatin1(w).replace(QLatin1Char('.'), point);
+    return texts;
+}
+
 void TfrxPalette::BuildFormattingBars(QToolBar* text, QToolBar* frame)
 {
     const auto button = [this](QToolBar* bar, const char* name, int tag, const char* caption, bool checkable) {
@@ -545,8 +555,7 @@ void TfrxPalette::BuildFormattingBars(QToolBar* text, QToolBar* frame)
     button(frame, "FillColorB", 26, "\u25a0", false);
     button(frame, "FrameColorB", 27, "\u25a2", false);
     QComboBox* width = combo(frame, "FrameWidthCB", 29, 50);
-    for (const char* w : {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
-        width->addItem(QString::fromLatin1(w));
+    width->addItems(frxFrameWidthTexts());
 }
 
 void TfrxPalette::ToolButtonClick(QWidget* sender)

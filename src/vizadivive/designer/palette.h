@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QAction;
@@ -18,6 +19,10 @@ class TfrxComponent;
 class TfrxDesignerForm;
 
 enum class TfrxPageKind : quint8 { pkCode, pkData, pkReport, pkDialog, pkDMP };
+
+// The thirteen frame widths the frame toolbar offers, written with the
+// system's decimal separator.
+QStringList frxFrameWidthTexts();
 
 class TfrxPalette {
 public:
