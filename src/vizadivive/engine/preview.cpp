@@ -733,6 +733,15 @@ void TfrxPreview::AddDetailPageTab(TfrxComponent* report, std::unique_ptr<TfrxCu
     item.OwnedPages = std::move(pages);
 }
 
+void TfrxPreview::Reattach(TfrxComponent* report)
+{
+    auto* own = dynamic_cast<TfrxReport*>(report);
+    if (own == nullptr || curTab_ < 0 || curTab_ >= TabCount() || tabItems_[size_t(curTab_)]->Report != own)
+        return;
+    KeepTabPlace(*tabItems_[size_t(curTab_)]);
+    SetCurrentTab(curTab_);
+}
+
 void TfrxPreview::DropTab(std::unique_ptr<TfrxPreviewTabItem> item)
 {
     if (item->OwnedPages != nullptr && item->Report->PreviewPages() == item->OwnedPages.get())
@@ -791,19 +800,22 @@ void TfrxPreview::SwitchToTab(const TfrxReport* report)
     }
 }
 
+void TfrxPreview::KeepTabPlace(TfrxPreviewTabItem& item) const
+{
+    item.ZoomMode = zoomMode_;
+    item.Zoom = zoom_;
+    item.Left = workspace_->HorzPosition();
+    item.Top = workspace_->VertPosition();
+    item.ThumbTop = thumbnail_->VertPosition();
+    item.PageNo = pageNo_;
+}
+
 void TfrxPreview::SetCurrentTab(int index)
 {
     if (index < 0 || index >= TabCount())
         return;
-    if (index != curTab_ && curTab_ >= 0 && curTab_ < TabCount()) {
-        TfrxPreviewTabItem& old = *tabItems_[size_t(curTab_)];
-        old.ZoomMode = zoomMode_;
-        old.Zoom = zoom_;
-        old.Left = workspace_->HorzPosition();
-        old.Top = workspace_->VertPosition();
-        old.ThumbTop = thumbnail_->VertPosition();
-        old.PageNo = pageNo_;
-    }
+    if (index != curTab_ && curTab_ >= 0 && curTab_ < TabCount())
+        KeepTabPlace(*tabItems_[size_t(curTab_)]);
     TfrxPreviewTabItem& item = *tabItems_[size_t(index)];
     item.Report->SetPreviewPages(item.PreviewPages);
     AttachQuietly(item.Report);

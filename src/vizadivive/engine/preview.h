@@ -196,6 +196,7 @@ public:
     void AddPreviewTab(std::unique_ptr<TfrxComponent> report, const QString& name, const QString& caption) override;
     void AddDetailPageTab(TfrxComponent* report, std::unique_ptr<TfrxCustomPreviewPages>& pages, const QString& name,
                           const QString& caption, const QString& detailPage) override;
+    void Reattach(TfrxComponent* report) override;
 
     // A tab for report unless one shows it already, which is selected then.
     void AddPreviewTabOrSwitch(TfrxReport* report, const QString& name);
@@ -295,6 +296,8 @@ private:
     // Frees a tab taken out of the list; a report left on the tab's own
     // store goes back to its main store first.
     static void DropTab(std::unique_ptr<TfrxPreviewTabItem> item);
+    // Where the shown tab was left: zoom, scroll and page.
+    void KeepTabPlace(TfrxPreviewTabItem& item) const;
     void AddTab(TfrxReport* report, std::unique_ptr<TfrxComponent> owned, const QString& name,
                 const QString& caption, bool freeObjects);
     void SetCurrentTab(int index);

@@ -302,7 +302,7 @@ void OpenDetailPage(TfrxReport& report, const TfrxHyperlink& link)
         built = report.PreparePage(page);
     } catch (...) {
         report.SetPreviewPages(shown);
-        report.SetPreview(preview);
+        preview->Reattach(&report);
         throw;
     }
     if (built)
@@ -310,7 +310,7 @@ void OpenDetailPage(TfrxReport& report, const TfrxHyperlink& link)
     if (pages != nullptr) {
         // Not shown: everything goes back as it was.
         report.SetPreviewPages(shown);
-        report.SetPreview(preview);
+        preview->Reattach(&report);
     }
 }
 

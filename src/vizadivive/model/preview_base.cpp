@@ -24,6 +24,8 @@ void TfrxCustomPreview::SwitchToTab(const QString&) {}
 
 void TfrxCustomPreview::AddPreviewTab(std::unique_ptr<TfrxComponent>, const QString&, const QString&) {}
 
+void TfrxCustomPreview::Reattach(TfrxComponent*) {}
+
 void TfrxCustomPreview::AddDetailPageTab(TfrxComponent*, std::unique_ptr<TfrxCustomPreviewPages>&, const QString&,
                                          const QString&, const QString&)
 {

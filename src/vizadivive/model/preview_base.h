@@ -55,6 +55,9 @@ public:
     // takes pages (leaving it empty) when it adds the tab.
     virtual void AddDetailPageTab(TfrxComponent* report, std::unique_ptr<TfrxCustomPreviewPages>& pages,
                                   const QString& name, const QString& caption, const QString& detailPage);
+    // Gives a report that was detached while it built its place back, with
+    // the store of the tab that shows it, without the preview starting over.
+    virtual void Reattach(TfrxComponent* report);
     // Scrolls to page pageN (1-based) at top pixels down it.
     virtual void SetPosition(int pageN, int top);
     virtual void SetPageNo(int pageN);

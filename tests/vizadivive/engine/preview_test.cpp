@@ -506,6 +506,14 @@ TEST_F(PreviewTest, DetailPageLinkBuildsThatPageInATab)
     memo->Hyperlink()->SetValue(QStringLiteral("more"));
     memo->Hyperlink()->SetDetailPage(QStringLiteral("Details"));
     memo->Hyperlink()->SetTabCaption(QStringLiteral("More rows"));
+    // The detail page links to itself under another name.
+    auto* again = new TfrxMemoView(band);
+    again->SetName(QStringLiteral("Again"));
+    again->SetBounds(20, 10, 300, 30);
+    again->SetText(QStringLiteral("again"));
+    again->Hyperlink()->SetKind(TfrxHyperlinkKind::hkDetailPage);
+    again->Hyperlink()->SetValue(QStringLiteral("again"));
+    again->Hyperlink()->SetDetailPage(QStringLiteral("Details"));
     // Building reloads the template: the page's margins are read first.
     const auto* source = dynamic_cast<TfrxReportPage*>(data->Parent());
     const QPoint margins(qRound(source->LeftMargin() * fr01cm), qRound(source->TopMargin() * fr01cm));
@@ -536,6 +544,17 @@ TEST_F(PreviewTest, DetailPageLinkBuildsThatPageInATab)
     clickMemo();
     EXPECT_EQ(preview->TabCount(), 2) << "a second click shows the open tab";
     EXPECT_EQ(preview->Tabs()->currentIndex(), 1);
+
+    // A build that stops leaves every tab as it was, the first one included.
+    report->OnProgress = [](TfrxReport* sender, TfrxProgressType, int) { sender->SetTerminated(true); };
+    clickMemo();
+    report->OnProgress = nullptr;
+    EXPECT_EQ(preview->TabCount(), 2);
+    EXPECT_EQ(preview->PageCount(), 3);
+    EXPECT_EQ(report->Preview(), preview);
+    QTest::mouseClick(preview->Tabs(), Qt::LeftButton, Qt::NoModifier, preview->Tabs()->tabRect(0).center());
+    EXPECT_EQ(preview->PageCount(), 2);
+    EXPECT_EQ(report->PreviewPages(), mainPages);
 
     preview->RemoveTab(1);
     EXPECT_EQ(report->PreviewPages(), mainPages) << "the report leaves the freed store";
