@@ -671,8 +671,14 @@ void TfrxDesignerCommands::Paste()
     form_.Workspace()->setFocus();
     form_.UpdateInspector();
     form_.Workspace()->UpdateView();
-    form_.SetModified(true);
     form_.SelectionChanged(nullptr);
+    // Pasted report objects hang at the mouse until a click places them; a
+    // dialog component has no place to choose.
+    const std::vector<TfrxComponent*>& selection = form_.SelectedObjects();
+    if (!selection.empty() && dynamic_cast<TfrxDialogComponent*>(selection.front()) != nullptr)
+        form_.SetModified(true);
+    else if (!selection.empty() && selection.front() != form_.Page())
+        form_.Workspace()->SimulateMove();
 }
 
 void TfrxDesignerCommands::RefreshPaste()

@@ -605,6 +605,8 @@ void TfrxDesignerForm::WireEvents()
     workspace_->OnEdit = [this](TfrxDesignerWorkspace*) { EditSelectedObject(); };
     workspace_->OnNotifyPosition = [this](const TfrxRect& r) { NotifyPosition(r); };
     workspace_->OnTopLeftChanged = [this](TfrxDesignerWorkspace*) { AlignRulers(); };
+    topRuler_->SetDropTarget(workspace_);
+    leftRuler_->SetDropTarget(workspace_);
     codeWindow_->OnChangeText = [this](TfrxSyntaxMemo*) {
         if (Page() != nullptr)
             return;

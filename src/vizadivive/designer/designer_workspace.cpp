@@ -1,5 +1,7 @@
 #include "vizadivive/designer/designer_workspace.h"
 
+#include "platform/exceptions.h"
+#include "platform/formatting.h"
 #include "platform/pen_brush.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_component.h"
@@ -11,13 +13,16 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/utils.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cmath>
+#include <unordered_set>
 
 namespace vizadivive {
 
@@ -25,11 +30,36 @@ namespace {
 
 constexpr platform::TColor kGuideColor = 0xFFCC00; // RGB(0, 204, 255) as the platform stores it
 
-double GuideValue(const QString& text)
+// A number of a page list (guides, column positions); an entry that is not
+// one is skipped rather than drawn or snapped to.
+bool ListNumber(const QString& text, double& value)
 {
-    bool ok = false;
-    const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? v : 0;
+    try {
+        value = frxTextToFloat(text);
+    } catch (const platform::Exception&) {
+        return false;
+    }
+    return std::isfinite(value);
+}
+
+std::vector<double> ListNumbers(const platform::TStrings* list)
+{
+    std::vector<double> values;
+    double v = 0;
+    for (int i = 0; i < list->Count(); ++i)
+        if (ListNumber(list->Strings(i), v))
+            values.push_back(v);
+    return values;
+}
+
+// The first guide within 6 units of the edge moved by the step takes the step.
+void SnapToGuides(double p, double& k, const std::vector<double>& guides)
+{
+    for (double g : guides)
+        if (std::fabs(p + k - g) < 6) {
+            k = g - p;
+            return;
+        }
 }
 
 } // namespace
@@ -301,11 +331,12 @@ void TDesignerWorkspace::PaintObjects()
     auto* page = dynamic_cast<TfrxReportPage*>(Page());
     const double s = Scale();
     if (page != nullptr && FCanvas != nullptr) {
+        FCanvas->Pen()->SetWidth(1);
+        FCanvas->Pen()->SetStyle(platform::TPenStyle::psSolid);
         if (page->Columns() > 1) {
             FCanvas->Pen()->SetColor(0xC0C0C0);
-            FCanvas->Pen()->SetWidth(1);
-            for (int i = 0; i < page->ColumnPositions()->Count(); ++i) {
-                const int x = frxRound(GuideValue(page->ColumnPositions()->Strings(i)) * fr01cm * s);
+            for (double position : ListNumbers(page->ColumnPositions())) {
+                const int x = frxRound(position * fr01cm * s);
                 if (x != 0) {
                     FCanvas->MoveTo(x, 0);
                     FCanvas->LineTo(x, height());
@@ -314,50 +345,330 @@ void TDesignerWorkspace::PaintObjects()
         }
         if (showGuides_) {
             FCanvas->Pen()->SetColor(kGuideColor);
-            FCanvas->Pen()->SetWidth(1);
-            FCanvas->Pen()->SetStyle(platform::TPenStyle::psSolid);
-            for (int i = 0; i < page->HGuides()->Count(); ++i) {
-                const int y = frxRound(GuideValue(page->HGuides()->Strings(i)) * s);
+            for (double g : ListNumbers(page->HGuides())) {
+                const int y = frxRound(g * s);
                 FCanvas->MoveTo(0, y);
                 FCanvas->LineTo(width(), y);
             }
-            for (int i = 0; i < page->VGuides()->Count(); ++i) {
-                const int x = frxRound(GuideValue(page->VGuides()->Strings(i)) * s);
+            for (double g : ListNumbers(page->VGuides())) {
+                const int x = frxRound(g * s);
                 FCanvas->MoveTo(x, 0);
                 FCanvas->LineTo(x, height());
             }
         }
     }
     TfrxDesignerWorkspace::PaintObjects();
+    if (FCanvas == nullptr)
+        return;
+    virtualGuidesShown_ = false;
+    if (virtualGuides_.Count() > 0 && (IsMouseDown() || Insertion().ComponentClass != nullptr)) {
+        FCanvas->Pen()->SetColor(kGuideColor);
+        FCanvas->Pen()->SetWidth(1);
+        FCanvas->Pen()->SetStyle(platform::TPenStyle::psSolid);
+        for (const TfrxGuideItem& g : virtualGuides_.Items()) {
+            FCanvas->MoveTo(frxRound(g.Left * s), frxRound(g.Top * s));
+            FCanvas->LineTo(frxRound(g.Right * s), frxRound(g.Bottom * s));
+        }
+        virtualGuidesShown_ = true;
+    }
+    virtualGuides_.Clear();
+    if (rulerDrag_) {
+        // Where the guide dragged out of a ruler would go.
+        FCanvas->Pen()->SetColor(platform::clBlack);
+        FCanvas->Pen()->SetWidth(1);
+        FCanvas->Pen()->SetStyle(platform::TPenStyle::psSolid);
+        if (rulerVertical_) {
+            FCanvas->MoveTo(rulerPos_, 0);
+            FCanvas->LineTo(rulerPos_, height());
+        } else {
+            FCanvas->MoveTo(0, rulerPos_);
+            FCanvas->LineTo(width(), rulerPos_);
+        }
+    }
+}
+
+void TDesignerWorkspace::AddVirtualGuides(double left, double top, double right, double bottom, bool vertical,
+                                          bool horizontal)
+{
+    // Objects that move with the selection line up with it anyway.
+    std::unordered_set<const TfrxComponent*> moving(SelectedObjects()->begin(), SelectedObjects()->end());
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.001; };
+    for (TfrxComponent* c : *Objects()) {
+        if (moving.count(c) != 0 || c == Page() || dynamic_cast<TfrxReportComponent*>(c) == nullptr
+            || dynamic_cast<TfrxPage*>(c) != nullptr)
+            continue;
+        const double cl = c->AbsLeft(), ct = c->AbsTop(), cr = cl + c->Width(), cb = ct + c->Height();
+        if (vertical)
+            for (double x : {left, right}) {
+                if (same(x, cl) || same(x, cr))
+                    virtualGuides_.Add(x, ct, x, top);
+                if (right == left)
+                    break;
+            }
+        if (horizontal)
+            for (double y : {top, bottom}) {
+                if (same(y, ct) || same(y, cb))
+                    virtualGuides_.Add(cl, y, left, y);
+                if (bottom == top)
+                    break;
+            }
+    }
 }
 
 void TDesignerWorkspace::AdjustDragStep(double& kx, double& ky, bool& vetoed)
 {
+    const bool wereShown = virtualGuidesShown_;
+    virtualGuides_.Clear();
     auto* page = dynamic_cast<TfrxReportPage*>(Page());
-    if (!showGuides_ || page == nullptr || vetoed)
+    if (!showGuides_ || page == nullptr || vetoed || Objects() == nullptr || SelectedObjects() == nullptr)
         return;
-    // The first guide within 6 units of the moved edge takes the step.
-    const auto snap = [](double p, double& k, const platform::TStrings* guides) {
-        for (int i = 0; i < guides->Count(); ++i) {
-            const double g = GuideValue(guides->Strings(i));
-            if (std::fabs(p + k - g) < 6) {
-                k = g - p;
-                return;
-            }
+    const std::vector<double> v = ListNumbers(page->VGuides());
+    const std::vector<double> h = ListNumbers(page->HGuides());
+    const TfrxInsertion& ins = Insertion();
+    switch (Mode()) {
+    case TfrxDesignMode1::dmSizeBand:
+        if (TfrxBand* band = SizedBand(); band != nullptr && !band->Vertical())
+            SnapToGuides(band->Top() + band->Height(), ky, h);
+        break;
+    case TfrxDesignMode1::dmInsertObject:
+        if (ins.ComponentClass == nullptr)
+            break;
+        SnapToGuides(ins.Left, kx, v);
+        SnapToGuides(ins.Top, ky, h);
+        if (IsMouseDown()) {
+            // The step is the outline's size: the edges it moves are the right and bottom ones.
+            AddVirtualGuides(ins.Left + kx, ins.Top + ky, ins.Left + kx, ins.Top + ky, true, true);
+        } else {
+            SnapToGuides(ins.Left + ins.Width, kx, v);
+            SnapToGuides(ins.Top + ins.Height, ky, h);
+            AddVirtualGuides(ins.Left + kx, ins.Top + ky, ins.Left + kx + ins.Width, ins.Top + ky + ins.Height, true,
+                             true);
         }
-    };
-    if (SelectedObjects() == nullptr || SelectedObjects()->empty() || Mode() != TfrxDesignMode1::dmMove)
+        break;
+    case TfrxDesignMode1::dmInsertLine: {
+        if (ins.ComponentClass == nullptr)
+            break;
+        // The point that moves: the start while the button is up, else the end.
+        const double x = IsMouseDown() ? ins.Left + ins.Width : ins.Left;
+        const double y = IsMouseDown() ? ins.Top + ins.Height : ins.Top;
+        SnapToGuides(x, kx, v);
+        SnapToGuides(y, ky, h);
+        AddVirtualGuides(x + kx, y + ky, x + kx, y + ky, true, true);
+        break;
+    }
+    case TfrxDesignMode1::dmMove: {
+        const int count = SelectedObjectCount();
+        for (int i = 0; i < count; ++i) {
+            const TfrxComponent* c = (*SelectedObjects())[size_t(i)];
+            SnapToGuides(c->AbsLeft(), kx, v);
+            SnapToGuides(c->AbsTop(), ky, h);
+            SnapToGuides(c->AbsLeft() + c->Width(), kx, v);
+            SnapToGuides(c->AbsTop() + c->Height(), ky, h);
+        }
+        for (int i = 0; i < count; ++i) {
+            const TfrxComponent* c = (*SelectedObjects())[size_t(i)];
+            const double l = c->AbsLeft() + kx, t = c->AbsTop() + ky;
+            AddVirtualGuides(l, t, l + c->Width(), t + c->Height(), true, true);
+        }
+        break;
+    }
+    case TfrxDesignMode1::dmSize: {
+        if (SelectedObjectCount() != 1)
+            break;
+        const TfrxComponent* c = SelectedObjects()->front();
+        const TfrxCursorType ct = CursorType();
+        const bool left = ct == ct1 || ct == ct4 || ct == ct6;
+        const bool top = ct == ct1 || ct == ct3 || ct == ct7;
+        const bool right = ct == ct2 || ct == ct3 || ct == ct5;
+        const bool bottom = ct == ct2 || ct == ct4 || ct == ct8;
+        double l = c->AbsLeft(), t = c->AbsTop(), r = l + c->Width(), b = t + c->Height();
+        if (left)
+            SnapToGuides(l, kx, v);
+        if (top)
+            SnapToGuides(t, ky, h);
+        if (right)
+            SnapToGuides(r, kx, v);
+        if (bottom)
+            SnapToGuides(b, ky, h);
+        // Only the edges the handle moves show what they line up with; an edge
+        // that stays is given on both sides so that it matches nothing new.
+        l += left ? kx : 0;
+        t += top ? ky : 0;
+        r += right ? kx : 0;
+        b += bottom ? ky : 0;
+        if (left || right)
+            AddVirtualGuides(left ? l : r, t, right ? r : l, b, true, false);
+        if (top || bottom)
+            AddVirtualGuides(l, top ? t : b, r, bottom ? b : t, false, true);
+        break;
+    }
+    default: break;
+    }
+    if (wereShown || virtualGuides_.Count() > 0)
+        update();
+}
+
+// --- page guides ---------------------------------------------------------------
+
+void TDesignerWorkspace::HoverGuide(QPoint at)
+{
+    auto* page = dynamic_cast<TfrxReportPage*>(Page());
+    if (page == nullptr || !showGuides_ || IsMouseDown() || DesignMode() != TfrxDesignMode::dmSelect
+        || (Mode() != TfrxDesignMode1::dmNone && Mode() != TfrxDesignMode1::dmMoveGuide))
         return;
-    TfrxComponent* c = SelectedObjects()->front();
-    if (c == page)
+    const double s = Scale();
+    const double px = at.x() / s, py = at.y() / s;
+    guide_ = -1;
+    double g = 0;
+    for (int i = 0; i < page->HGuides()->Count(); ++i)
+        if (ListNumber(page->HGuides()->Strings(i), g) && g - 5 < py && py < g + 5) {
+            SetMode(TfrxDesignMode1::dmMoveGuide);
+            SetCursorNumber(platform::crVSplit);
+            guide_ = i;
+            guideVertical_ = false;
+        }
+    for (int i = 0; i < page->VGuides()->Count(); ++i)
+        if (ListNumber(page->VGuides()->Strings(i), g) && g - 5 < px && px < g + 5) {
+            SetMode(TfrxDesignMode1::dmMoveGuide);
+            SetCursorNumber(platform::crHSplit);
+            guide_ = i;
+            guideVertical_ = true;
+        }
+}
+
+void TDesignerWorkspace::DragGuide(QPoint at)
+{
+    auto* page = dynamic_cast<TfrxReportPage*>(Page());
+    if (page == nullptr || !IsMouseDown() || Mode() != TfrxDesignMode1::dmMoveGuide)
         return;
-    const double kx0 = kx, ky0 = ky;
-    snap(c->AbsLeft(), kx, page->VGuides());
-    if (kx == kx0)
-        snap(c->AbsLeft() + c->Width(), kx, page->VGuides());
-    snap(c->AbsTop(), ky, page->HGuides());
-    if (ky == ky0)
-        snap(c->AbsTop() + c->Height(), ky, page->HGuides());
+    platform::TStrings* list = guideVertical_ ? page->VGuides() : page->HGuides();
+    double value = 0;
+    if (guide_ < 0 || guide_ >= list->Count() || !ListNumber(list->Strings(guide_), value))
+        return;
+    const double s = Scale();
+    double step = (guideVertical_ ? at.x() : at.y()) / s - guideFrom_;
+    if (GridAlign()) {
+        const double cell = guideVertical_ ? GridX() : GridY();
+        if (std::fabs(step) < cell)
+            return;
+        step = std::trunc(step / cell) * cell;
+    }
+    if (step == 0)
+        return;
+    list->SetStrings(guide_, platform::FloatToStr(frxRoundTo8Decimals(value + step)));
+    guideFrom_ += step;
+    SetModifyFlag();
+    update();
+}
+
+void TDesignerWorkspace::DropGuideOffPage()
+{
+    auto* page = dynamic_cast<TfrxReportPage*>(Page());
+    if (page == nullptr || !IsMouseDown() || Mode() != TfrxDesignMode1::dmMoveGuide)
+        return;
+    platform::TStrings* list = guideVertical_ ? page->VGuides() : page->HGuides();
+    double value = 0;
+    if (guide_ < 0 || guide_ >= list->Count() || !ListNumber(list->Strings(guide_), value))
+        return;
+    const double limit = (guideVertical_ ? width() : height()) / Scale();
+    if (value < 3 || value > limit - 3) {
+        list->Delete(guide_);
+        guide_ = -1;
+        SetModifyFlag();
+    }
+    update();
+}
+
+QPoint TDesignerWorkspace::RulerPoint(QPoint global) const
+{
+    QPoint p = mapFromGlobal(global);
+    if (GridAlign()) {
+        const double sx = GridX() * Scale(), sy = GridY() * Scale();
+        p = QPoint(frxRound(std::trunc(p.x() / sx) * sx), frxRound(std::trunc(p.y() / sy) * sy));
+    }
+    return p;
+}
+
+bool TDesignerWorkspace::RulerDragOver(const TfrxRuler* ruler, QPoint global)
+{
+    // The workspace takes the guide where it shows, not under the rulers or
+    // beside the scroll box's visible part.
+    const QAbstractScrollArea* area = ScrollArea();
+    const bool shown = area == nullptr || area->viewport()->rect().contains(area->viewport()->mapFromGlobal(global));
+    if (!showGuides_ || dynamic_cast<TfrxReportPage*>(Page()) == nullptr || !shown
+        || !rect().contains(mapFromGlobal(global)))
+        return false;
+    if (Insertion().ComponentClass != nullptr)
+        SetInsertion(nullptr, 0, 0, 0);
+    SetDesignMode(TfrxDesignMode::dmDrag);
+    const QPoint p = RulerPoint(global);
+    rulerDrag_ = true;
+    rulerVertical_ = ruler->IsVertical();
+    rulerPos_ = rulerVertical_ ? p.x() : p.y();
+    update();
+    MoveTo(p, Qt::NoButton);
+    return true;
+}
+
+void TDesignerWorkspace::RulerDrop(const TfrxRuler* ruler, QPoint global)
+{
+    auto* page = dynamic_cast<TfrxReportPage*>(Page());
+    RulerDragLeave();
+    if (page == nullptr)
+        return;
+    const QPoint p = mapFromGlobal(global);
+    const double s = Scale();
+    double x = p.x() / s, y = p.y() / s;
+    if (GridAlign()) {
+        x = std::trunc(x / GridX()) * GridX();
+        y = std::trunc(y / GridY()) * GridY();
+    }
+    if (ruler->IsVertical())
+        page->VGuides()->Add(platform::FloatToStr(frxRoundTo8Decimals(x)));
+    else
+        page->HGuides()->Add(platform::FloatToStr(frxRoundTo8Decimals(y)));
+    // A new guide is saved with the template like any other change.
+    SetModifyFlag();
+    FireModified();
+}
+
+void TDesignerWorkspace::RulerDragLeave()
+{
+    rulerDrag_ = false;
+    if (DesignMode() == TfrxDesignMode::dmDrag)
+        SetDesignMode(TfrxDesignMode::dmSelect);
+    update();
+}
+
+// --- the move after a paste ---------------------------------------------------------
+
+void TDesignerWorkspace::SimulateMove()
+{
+    if (tool_ == TfrxDesignTool::dtSelect && !IsMouseDown() && SelectedObjectCount() != 0) {
+        const TfrxRect b = SelectionBounds();
+        const double s = Scale();
+        SetMode(TfrxDesignMode1::dmMove);
+        MouseDown(frxRound(b.Left * s) + 20, frxRound(b.Top * s) + 20, Qt::LeftButton, {});
+    }
+    // The objects are placed by the click that ends the move, a change even
+    // when they did not move; without a move they are placed where they are.
+    SetModifyFlag();
+    simulateMove_ = IsMouseDown();
+    if (!simulateMove_)
+        FireModified();
+}
+
+void TDesignerWorkspace::keyPressEvent(QKeyEvent* event)
+{
+    if (simulateMove_ && event->key() == Qt::Key_Escape) {
+        // Esc throws the pasted objects away.
+        simulateMove_ = false;
+        MouseUp(0, 0, {});
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        TfrxDesignerWorkspace::keyPressEvent(&del);
+        return;
+    }
+    TfrxDesignerWorkspace::keyPressEvent(event);
 }
 
 QAbstractScrollArea* TDesignerWorkspace::ScrollArea() const
@@ -372,7 +683,11 @@ void TDesignerWorkspace::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     switch (tool_) {
-    case TfrxDesignTool::dtSelect: TfrxDesignerWorkspace::mousePressEvent(event); return;
+    case TfrxDesignTool::dtSelect:
+        TfrxDesignerWorkspace::mousePressEvent(event);
+        if (IsMouseDown() && Mode() == TfrxDesignMode1::dmMoveGuide)
+            guideFrom_ = (guideVertical_ ? p.x() : p.y()) / Scale();
+        return;
     case TfrxDesignTool::dtHand:
         handLast_ = event->globalPosition().toPoint();
         toolDown_ = true;
@@ -403,6 +718,11 @@ void TDesignerWorkspace::mouseMoveEvent(QMouseEvent* event)
     if (tool_ != TfrxDesignTool::dtSelect)
         return;
     TfrxDesignerWorkspace::mouseMoveEvent(event);
+    const QPoint p = event->position().toPoint();
+    if (IsMouseDown())
+        DragGuide(p);
+    else
+        HoverGuide(p);
 }
 
 void TDesignerWorkspace::mouseReleaseEvent(QMouseEvent* event)
@@ -411,7 +731,13 @@ void TDesignerWorkspace::mouseReleaseEvent(QMouseEvent* event)
     const bool down = toolDown_;
     toolDown_ = false;
     switch (tool_) {
-    case TfrxDesignTool::dtSelect: TfrxDesignerWorkspace::mouseReleaseEvent(event); return;
+    case TfrxDesignTool::dtSelect:
+        if (event->button() == Qt::LeftButton)
+            DropGuideOffPage();
+        TfrxDesignerWorkspace::mouseReleaseEvent(event);
+        if (!IsMouseDown())
+            simulateMove_ = false;
+        return;
     case TfrxDesignTool::dtHand: return;
     case TfrxDesignTool::dtZoom:
         if (down)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/workspace.h"
 
 #include <QPoint>
 #include <QRect>
 
 // The workspace the designer window creates: the page surface with the
-// palette's tools (hand, zoom, text, format painter), the page guides and
-// snapping to them.
+// palette's tools (hand, zoom, text, format painter), the page guides (kept
+// in the report page, dragged out of the rulers, moved, and dropped off the
+// page to delete them), snapping to them, the virtual guides that show an
+// edge lining up with another object while dragging, and the move that
+// makes pasted objects follow the mouse.
 namespace vizadivive {
 
 class TfrxDesignerForm;
@@ -19,7 +23,26 @@ constexpr platform::TCursor crHand = 150;
 constexpr platform::TCursor crZoom = 151;
 constexpr platform::TCursor crFormat = 152;
 
-class TDesignerWorkspace : public TfrxDesignerWorkspace {
+// One line of a virtual guide, page units: its two end points.
+struct TfrxGuideItem {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    friend bool operator==(const TfrxGuideItem&, const TfrxGuideItem&) = default;
+};
+
+// The virtual guides of the current drag step; they live for one paint.
+class TfrxVirtualGuides {
+public:
+    void Add(double left, double top, double right, double bottom) { items_.push_back({left, top, right, bottom}); }
+    const TfrxGuideItem& GetGuides(int index) const { return items_.at(size_t(index)); }
+    int Count() const { return int(items_.size()); }
+    void Clear() { items_.clear(); }
+    const std::vector<TfrxGuideItem>& Items() const { return items_; }
+
+private:
+    std::vector<TfrxGuideItem> items_;
+};
+
+class TDesignerWorkspace : public TfrxDesignerWorkspace, public TfrxGuideDropTarget {
 public:
     TDesignerWorkspace(TfrxDesignerForm* designer, QWidget* parent);
 
@@ -29,6 +52,15 @@ public:
     void SetShowGuides(bool value);
 
     void DeleteObjects() override;
+    // Starts a move of the selection without a press of the button: the
+    // objects follow the mouse until the next click; Esc deletes them.
+    void SimulateMove();
+    bool SimulatingMove() const { return simulateMove_; }
+    const TfrxVirtualGuides& VirtualGuides() const { return virtualGuides_; }
+
+    bool RulerDragOver(const TfrxRuler* ruler, QPoint global) override;
+    void RulerDrop(const TfrxRuler* ruler, QPoint global) override;
+    void RulerDragLeave() override;
     // The insertion the window is to create: the text tool's lasso while it
     // reports one, else the palette's.
     const TfrxInsertion& CurrentInsertion() const { return textInserting_ ? textInsertion_ : Insertion(); }
@@ -47,6 +79,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -65,6 +98,16 @@ private:
     bool AcceptsDataTreeDrag(const class QMimeData* data) const;
     void DropFromDataTree(QPoint at);
     void MoveTo(QPoint at, Qt::MouseButtons buttons);
+    // Page guides: the hover that picks one, its drag and its deletion off the page.
+    void HoverGuide(QPoint at);
+    void DragGuide(QPoint at);
+    void DropGuideOffPage();
+    // The ruler's guide position in workspace pixels, snapped down to the grid.
+    QPoint RulerPoint(QPoint global) const;
+    // Virtual guides for the vertical (left, right) and horizontal (top,
+    // bottom) edges of a moved rectangle that line up with another object's
+    // edges; equal left and right, or top and bottom, stand for one edge.
+    void AddVirtualGuides(double left, double top, double right, double bottom, bool vertical, bool horizontal);
 
     TfrxDesignerForm* designer_;
     TfrxDesignTool tool_ = TfrxDesignTool::dtSelect;
@@ -74,6 +117,18 @@ private:
     QPoint handLast_;
     TfrxInsertion textInsertion_;
     bool textInserting_ = false;
+    // The guide under the mouse or being dragged: its index in the page's
+    // vertical or horizontal list, and the drag's reference in page units.
+    int guide_ = -1;
+    bool guideVertical_ = false;
+    double guideFrom_ = 0;
+    // A guide being dragged out of a ruler: its line in workspace pixels.
+    bool rulerDrag_ = false;
+    bool rulerVertical_ = false;
+    int rulerPos_ = 0;
+    bool simulateMove_ = false;
+    TfrxVirtualGuides virtualGuides_;
+    bool virtualGuidesShown_ = false;
 };
 
 } // namespace vizadivive

@@ -4,8 +4,9 @@
 #include "vizadivive/designer/pickers.h"
 #include "vizadivive/model/pages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 
@@ -171,6 +172,56 @@ void TfrxRuler::PaintOn(TCanvas& canvas) const
 void TfrxRuler::paintEvent(QPaintEvent*)
 {
     frxPaintThroughCanvas(*this, [this](TCanvas& canvas) { PaintOn(canvas); });
+}
+
+TfrxGuideDropTarget* TfrxRuler::DropTarget() const
+{
+    return dynamic_cast<TfrxGuideDropTarget*>(dropTarget_.data());
+}
+
+void TfrxRuler::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    dragging_ = false;
+    over_ = false;
+    pressAt_ = event->position().toPoint();
+}
+
+void TfrxRuler::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_)
+        return;
+    const QPoint at = event->position().toPoint();
+    // The press holds the mouse, so the ruler follows it across the workspace.
+    if (!dragging_ && (at - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragging_ = true;
+    TfrxGuideDropTarget* target = DropTarget();
+    const bool over = target != nullptr && target->RulerDragOver(this, mapToGlobal(at));
+    if (over_ && !over)
+        target->RulerDragLeave();
+    over_ = over;
+    setCursor(over ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void TfrxRuler::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    const bool dragged = dragging_;
+    pressed_ = dragging_ = false;
+    unsetCursor();
+    TfrxGuideDropTarget* target = DropTarget();
+    if (!dragged || target == nullptr)
+        return;
+    const QPoint global = mapToGlobal(event->position().toPoint());
+    if (target->RulerDragOver(this, global))
+        target->RulerDrop(this, global);
+    else
+        target->RulerDragLeave();
+    over_ = false;
 }
 
 TfrxScrollBox::TfrxScrollBox(QWidget* parent) : QScrollArea(parent)

@@ -2,6 +2,7 @@
 
 #include "platform/canvas.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 #include <vector>
@@ -28,6 +29,21 @@ struct TfrxRulerLayout {
     int MiddlePeriod = 5;
 };
 
+class TfrxRuler;
+
+// Where a guide dragged out of a ruler may be dropped (the workspace). The
+// points are global screen points.
+class TfrxGuideDropTarget {
+public:
+    virtual ~TfrxGuideDropTarget() = default;
+    // Whether the target takes the ruler's guide at the point; it shows where
+    // the guide would go.
+    virtual bool RulerDragOver(const TfrxRuler* ruler, QPoint global) = 0;
+    virtual void RulerDrop(const TfrxRuler* ruler, QPoint global) = 0;
+    // The drag left the target or ended elsewhere.
+    virtual void RulerDragLeave() = 0;
+};
+
 class TfrxRuler : public QWidget {
 public:
     // A ruler on the left of the workspace (vertical) or above it.
@@ -52,11 +68,19 @@ public:
     std::vector<TfrxRulerMark> Marks(const std::function<int(const QString&)>& textWidth) const;
     void PaintOn(platform::TCanvas& canvas) const;
 
+    // A press on the ruler that moves away drags a new guide out of it onto
+    // the target, a widget that is also a TfrxGuideDropTarget.
+    void SetDropTarget(QWidget* target) { dropTarget_ = target; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int Length() const { return vertical_ ? height() : width(); }
+    TfrxGuideDropTarget* DropTarget() const;
 
     bool vertical_;
     int offset_ = 0;
@@ -65,6 +89,11 @@ private:
     TfrxRulerUnits units_ = TfrxRulerUnits::ruCM;
     double position_ = 0;
     int size_ = 0;
+    QPointer<QWidget> dropTarget_;
+    QPoint pressAt_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    bool over_ = false;
 };
 
 // The scroll box that hosts the workspace: arrows and Tab do not move the

@@ -159,6 +159,8 @@ public:
     TfrxDesignMode1 Mode() const { return mode1_; }
     TfrxDesignMode DesignMode() const { return mode_; }
     TfrxCursorType CursorType() const { return ct_; }
+    // The band whose edge is being dragged, or none.
+    TfrxBand* SizedBand() const { return sizedBand_; }
     TMarginsPanel* MarginsPanel() const { return marginsPanel_; }
     TInplaceMemo* InplaceMemo() const { return inplaceMemo_; }
     // The pop-up menu of a right click, none by default (not owned).
@@ -238,6 +240,15 @@ protected:
     // Tab cycles the selection instead of moving the focus.
     bool focusNextPrevChild(bool) override { return false; }
 
+    // The gestures as the mouse handlers run them, so that the derived
+    // workspace can start one from code (a move after a paste) or end it.
+    void MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void MouseMove(int x, int y, Qt::KeyboardModifiers mods, bool buttonDown);
+    void MouseUp(int x, int y, Qt::KeyboardModifiers mods);
+    void SetDesignMode(TfrxDesignMode value) { mode_ = value; }
+    void SetMode(TfrxDesignMode1 value) { mode1_ = value; }
+    void SetCursorNumber(platform::TCursor cursor);
+
     platform::TCanvas* FCanvas = nullptr;
 
 private:
@@ -258,7 +269,6 @@ private:
     void NotifyPosition(const TfrxRect& r);
     TfrxRect PositionReport() const;
     TDragStep DragStep(double kx, double ky, bool alt);
-    void SetCursorNumber(platform::TCursor cursor);
     void ChangeSelectionIfDifferent(const std::vector<TfrxComponent*>& before);
     TfrxComponent* HitObject(double px, double py, bool& container, int x, int y);
 
@@ -275,9 +285,6 @@ private:
 
     // Gestures.
     void Hover(int x, int y, Qt::KeyboardModifiers mods);
-    void MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods);
-    void MouseMove(int x, int y, Qt::KeyboardModifiers mods, bool buttonDown);
-    void MouseUp(int x, int y, Qt::KeyboardModifiers mods);
     void ApplySize(TfrxComponent* o, double kx, double ky);
     void SelectLasso();
     void FinishInsertion();

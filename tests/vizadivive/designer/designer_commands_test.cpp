@@ -317,6 +317,10 @@ TEST_F(DesignerCommands, CopyInOneDesignerPasteInAnother)
     auto* pasted = dynamic_cast<TfrxMemoView*>(second.SelectedObjects().front());
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Text().trimmed(), QStringLiteral("Title"));
+    // The pasted object hangs at the mouse; the click that places it is the change.
+    EXPECT_TRUE(second.Workspace()->SimulatingMove());
+    EXPECT_FALSE(second.Modified());
+    QTest::mouseClick(second.Workspace(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(second.Modified());
 
     // Text that is not designer content leaves nothing to paste.
