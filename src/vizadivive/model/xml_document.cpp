@@ -100,16 +100,6 @@ char32_t ReferenceCode(QStringView digits)
     return code;
 }
 
-void AppendCode(QString& text, char32_t code)
-{
-    if (QChar::requiresSurrogates(code)) {
-        text += QChar(QChar::highSurrogate(code));
-        text += QChar(QChar::lowSurrogate(code));
-    } else {
-        text += QChar(static_cast<char16_t>(code));
-    }
-}
-
 // The unloadable marker ld="0", its letters in either case, found with or
 // without the blank in front of it: older writers put it straight after the
 // last attribute's quote.
@@ -196,48 +186,57 @@ QString frxUnescapeXMLText(QStringView s)
         {QLatin1String("lt;"), QLatin1Char('<')},
         {QLatin1String("gt;"), QLatin1Char('>')},
     };
-    const QStringView text(s);
-    const qsizetype n = text.size();
+    const char16_t* text = s.utf16();
+    const qsizetype n = s.size();
     // Plain searches: the view's own set up a string search for one character.
     auto find = [&](char16_t c, qsizetype from) {
-        const auto at = std::find(text.begin() + from, text.end(), c);
-        return at == text.end() ? qsizetype(-1) : qsizetype(at - text.begin());
+        const char16_t* at = std::find(text + from, text + n, c);
+        return at == text + n ? qsizetype(-1) : qsizetype(at - text);
     };
     qsizetype amp = find(u'&', 0);
     if (amp < 0)
         return s.toString();
-    // One pass into a new text: replacing in place would move the whole rest
-    // of a long value once per reference. Scanning goes on after each
-    // produced character, as it would in place.
-    QString result;
-    result.reserve(n);
+    // One pass into a new text, which is never longer than the escaped one:
+    // a reference is longer than the one or two characters it stands for.
+    // Scanning goes on after each produced character, as it would in place.
+    QString result(n, Qt::Uninitialized);
+    char16_t* const first = reinterpret_cast<char16_t*>(result.data());
+    char16_t* out = first;
+    auto copy = [&](qsizetype from, qsizetype to) { out = std::copy(text + from, text + to, out); };
     qsizetype done = 0;
     // The last character never starts a reference.
     while (amp >= 0 && amp + 1 < n) {
-        result += text.mid(done, amp - done);
+        copy(done, amp);
         done = amp;
-        if (n - amp - 1 >= 3 && text.at(amp + 1) == QLatin1Char('#')) {
+        if (n - amp - 1 >= 3 && text[amp + 1] == u'#') {
             const qsizetype semicolon = find(u';', amp + 2);
             if (semicolon < 0)
                 break;
-            AppendCode(result, ReferenceCode(text.mid(amp + 2, semicolon - amp - 2)));
+            const char32_t code = ReferenceCode(s.sliced(amp + 2, semicolon - amp - 2));
+            if (QChar::requiresSurrogates(code)) {
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
+            } else {
+                *out++ = static_cast<char16_t>(code);
+            }
             done = semicolon + 1;
         } else {
             for (const auto& entry : names) {
-                if (text.mid(amp + 1, entry.name.size()) == entry.name) {
-                    result += entry.c;
+                if (s.sliced(amp + 1).startsWith(entry.name)) {
+                    *out++ = entry.c.unicode();
                     done = amp + 1 + entry.name.size();
                     break;
                 }
             }
             if (done == amp) {
-                result += QLatin1Char('&');
+                *out++ = u'&';
                 done = amp + 1;
             }
         }
         amp = find(u'&', done);
     }
-    result += text.mid(done);
+    copy(done, n);
+    result.truncate(out - first);
     return result;
 }
 
@@ -332,7 +331,10 @@ QString TfrxXMLItem::GetProp(const QString& name) const
     const int start = AttributeStart(name);
     if (start < 0)
         return {};
-    return frxUnescapeXMLText(EscapedValueAt(start, name));
+    // The value up to its closing quote, or to the end of the text without one.
+    const QStringView value = QStringView(text_).sliced(start + name.size() + 2);
+    const auto quote = std::find(value.begin(), value.end(), u'"');
+    return frxUnescapeXMLText(value.first(quote - value.begin()));
 }
 
 void TfrxXMLItem::SetProp(const QString& name, const QString& value)
@@ -506,6 +508,9 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     ReadTag(name, text, &bytes);
     // An element read again from its offset keeps what it has; the tag is dropped.
     const bool fresh = item->Name().isEmpty();
+    // The marker's characters are ASCII, which every encoding of the tag keeps
+    // as they are: a tag without them in its bytes has no marker.
+    const bool maybeMarker = !fresh || std::string_view(tag_).find("=\"0\"") != std::string_view::npos;
     if (fresh) {
         item->SetName(name);
         item->SetText(text);
@@ -537,7 +542,7 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     }
 
     int markerLength = 0;
-    const int marker = FindUnloadMarker(item->Text(), markerLength);
+    const int marker = maybeMarker ? FindUnloadMarker(item->Text(), markerLength) : -1;
     if (marker >= 0) {
         QString stripped = item->Text();
         stripped.remove(marker, markerLength);

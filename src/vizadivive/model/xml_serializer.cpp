@@ -95,7 +95,11 @@ void ForEachAttribute(Text text, Apply apply)
         const qsizetype eq = find('=', i);
         if (eq < 0)
             break;
-        const Text name = text.sliced(i, eq - i).trimmed();
+        Text name = text.sliced(i, eq - i);
+        // A name that starts and ends with a letter or digit has nothing to trim.
+        auto plain = [](uint c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
+        if (!name.isEmpty() && !(plain(CharCode(name.front())) && plain(CharCode(name.back()))))
+            name = name.trimmed();
         if (name.isEmpty())
             break;
         const qsizetype open = find('"', eq + 1);
@@ -109,13 +113,74 @@ void ForEachAttribute(Text text, Apply apply)
     }
 }
 
+// A plain decimal: an optional '-' and 1 to 18 digits.
+bool ParsePlainInteger(QStringView value, qint64& result)
+{
+    const qsizetype n = value.size();
+    qsizetype i = n > 0 && value[0] == u'-' ? 1 : 0;
+    if (n - i < 1 || n - i > 18)
+        return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = value[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    result = value[0] == u'-' ? -v : v;
+    return true;
+}
+
 qint64 ParseInteger(QStringView value)
 {
+    qint64 plain = 0;
+    if (ParsePlainInteger(value, plain))
+        return plain;
     bool ok = false;
     const qint64 v = value.trimmed().toLongLong(&ok, 10);
     if (!ok)
         platform::RaiseConvertError(platform::SInvalidInteger, value.toString());
     return v;
+}
+
+// A float attribute as frxTextToFloat reads it. The usual form, an optional
+// '-', digits and a fraction after '.', at most 15 digits in all, is exact as
+// a whole number and one division by a power of ten, which rounds as
+// correctly as the general reader; every other text goes to that reader.
+double ParseFloat(QStringView value)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const qsizetype n = value.size();
+    const bool negative = n > 0 && value[0] == u'-';
+    qsizetype i = negative ? 1 : 0;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (; i < n; ++i) {
+        const char16_t c = value[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            mantissa = mantissa * 10 + (c - u'0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == u'.' && fraction < 0 && digits > 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (i != n || digits == 0 || digits > 15 || fraction == 0)
+        return frxTextToFloat(value);
+    const double v = fraction > 0 ? double(mantissa) / Powers[fraction] : double(mantissa);
+    return negative ? -v : v;
+}
+
+// An attribute name against one the serializer treats apart, lengths first.
+bool Is(QStringView name, std::u16string_view special)
+{
+    return name.size() == qsizetype(special.size())
+        && std::equal(special.begin(), special.end(), name.utf16());
 }
 
 // Upper-case hexadecimal, two digits per byte.
@@ -394,6 +459,38 @@ QString TfrxXMLSerializer::SerializedTextOf(QStringView value, const QByteArray*
     return frxOldFormatUtf8Text(frxUnescapeXMLText(QString::fromLatin1(bytes)));
 }
 
+const TPropInfo* TfrxXMLSerializer::FindProperty(const TClassInfo& cls, QStringView name)
+{
+    if (name.isEmpty())
+        return cls.FindProperty(name);
+    // A slot per class, length and folded first and last letter; what a slot
+    // holds is the class's answer for a name equal to the property's.
+    const size_t slot = ((reinterpret_cast<quintptr>(&cls) >> 4) ^ (size_t(name.size()) * 31)
+                         ^ (size_t(platform::FoldNameChar(name.front().unicode())) * 7)
+                         ^ (size_t(platform::FoldNameChar(name.back().unicode())) * 131))
+        % knownProperties_.size();
+    KnownProperty& known = knownProperties_[slot];
+    if (known.cls == &cls && platform::SameName(known.prop->Name(), name))
+        return known.prop;
+    const TPropInfo* prop = cls.FindProperty(name);
+    if (prop != nullptr)
+        known = KnownProperty{&cls, prop};
+    return prop;
+}
+
+const TClassInfo* TfrxXMLSerializer::ClassOfElement(const QString& elementName)
+{
+    // The reader gives a run of elements of one name one text.
+    for (const auto& [name, cls] : knownClasses_)
+        if (name.size() == elementName.size() && (name.constData() == elementName.constData() || name == elementName))
+            return cls;
+    const TClassInfo* cls = platform::GetClass(elementName);
+    constexpr size_t kKnownClasses = 16;
+    if (knownClasses_.size() < kKnownClasses)
+        knownClasses_.emplace_back(elementName, cls);
+    return cls;
+}
+
 void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, QStringView name, QStringView value,
                                        const QByteArray* oldFormatBytes)
 {
@@ -405,12 +502,12 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, QStringView name, QStri
         return at == text.end() ? qsizetype(-1) : qsizetype(at - text.begin());
     };
     for (qsizetype dot = findDot(rest); dot >= 0; dot = findDot(rest)) {
-        const TPropInfo* prop = current->ClassInfo().FindProperty(rest.left(dot));
+        const TPropInfo* prop = FindProperty(current->ClassInfo(), rest.left(dot));
         if (prop == nullptr || prop->Kind() != TTypeKind::tkClass || IsComponentClass(*prop))
             break;
         platform::TObject* sub = prop->GetObject(*current);
         if (auto* list = platform::DownCast<platform::TStrings>(sub)) {
-            if (rest.mid(dot + 1) == QLatin1String("Text"))
+            if (Is(rest.mid(dot + 1), u"Text"))
                 list->SetText(frxUnescapeXMLText(value));
             return;
         }
@@ -427,7 +524,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, QStringView name, QStri
         if (letter == u'l' || letter == u't' || letter == u'w' || letter == u'h') {
             if (component == nullptr)
                 return;
-            const double v = frxTextToFloat(value);
+            const double v = ParseFloat(value);
             if (letter == u'l')
                 component->SetLeft(v);
             else if (letter == u't')
@@ -446,25 +543,25 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* obj, QStringView name, QStri
             return;
         }
     }
-    if (rest == QLatin1String("Text")) {
+    if (Is(rest, u"Text")) {
         if (auto* list = platform::DownCast<platform::TStrings>(current)) {
             list->SetText(frxUnescapeXMLText(value));
             return;
         }
     }
-    if (rest == QLatin1String("Text") && component != nullptr && component->HasSerializedText()) {
+    if (Is(rest, u"Text") && component != nullptr && component->HasSerializedText()) {
         component->SetSerializedText(SerializedTextOf(value, oldFormatBytes));
         return;
     }
-    if (rest == QLatin1String("PropData")) {
+    if (Is(rest, u"PropData")) {
         auto* named = platform::DownCast<TComponent>(obj);
         const QString owner = named != nullptr && !named->Name().isEmpty() ? named->Name() : obj->ClassName();
         ReadPropData(*current, value, owner + QLatin1Char('.') + name.toString());
         return;
     }
-    if (component != nullptr && component->IsReport() && rest == QLatin1String("Name"))
+    if (component != nullptr && Is(rest, u"Name") && component->IsReport())
         return;
-    const TPropInfo* prop = current->ClassInfo().FindProperty(rest);
+    const TPropInfo* prop = FindProperty(current->ClassInfo(), rest);
     if (prop == nullptr || !prop->HasSetter())
         return;
     ApplyValue(*current, *prop, value);
@@ -475,8 +572,12 @@ void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, QStr
     const TTypeKind kind = prop.Kind();
     switch (kind) {
     case TTypeKind::tkEnumeration: {
-        bool isNumber = false;
-        qint64 v = value.trimmed().toLongLong(&isNumber, 10);
+        qint64 v = 0;
+        // Enumerations are written by name; a name is never a number.
+        const bool named = !value.isEmpty() && (value[0].unicode() | 0x20) >= u'a' && (value[0].unicode() | 0x20) <= u'z';
+        bool isNumber = !named && ParsePlainInteger(value, v);
+        if (!named && !isNumber)
+            v = value.trimmed().toLongLong(&isNumber, 10);
         if (!isNumber)
             v = prop.PropType().EnumValue(value.trimmed());
         // A number outside the type is as unknown as a misspelt identifier.
@@ -489,7 +590,7 @@ void TfrxXMLSerializer::ApplyValue(TPersistent& obj, const TPropInfo& prop, QStr
         // Only the low 32 bits are stored, as the writer wrote them.
         prop.SetOrd(obj, qint32(quint32(quint64(ParseInteger(value)))));
         return;
-    case TTypeKind::tkFloat: prop.SetFloat(obj, frxTextToFloat(value)); return;
+    case TTypeKind::tkFloat: prop.SetFloat(obj, ParseFloat(value)); return;
     case TTypeKind::tkVariant: prop.SetVariant(obj, platform::Variant(frxUnescapeXMLText(value))); return;
     case TTypeKind::tkClass:
         if (IsComponentClass(prop))
@@ -623,7 +724,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
     const bool inherited = elementName.compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
     const TClassInfo* cls = nullptr;
     if (!inherited) {
-        cls = platform::GetClass(elementName);
+        cls = ClassOfElement(elementName);
         if (cls == nullptr) {
             AddError(frxResources().Get(QStringLiteral("xrCantFindClass")) + QLatin1Char(' ') + elementName);
             return;
@@ -683,6 +784,8 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
         item = document->Root();
     }
     readObjects_.clear();
+    // Classes registered since the last read count.
+    knownClasses_.clear();
     // A read that fails leaves no half-made references behind.
     const platform::TScopeExit forget([this] {
         readObjects_.clear();

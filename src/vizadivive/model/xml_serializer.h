@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,10 @@ private:
     void StreamElement(TfrxXMLWriter& writer, TfrxComponent* component, int level, bool isRoot, bool saveChildren,
                        bool streaming);
     void ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root);
+    // The class's FindProperty, remembered for the names met.
+    const platform::TPropInfo* FindProperty(const platform::TClassInfo& cls, QStringView name);
+    // GetClass, remembered for the element names of this read.
+    const platform::TClassInfo* ClassOfElement(const QString& elementName);
     void FixupReferences();
 
     QStringList errors_;
@@ -121,6 +126,12 @@ private:
     bool handleNestedProperties_ = false;
     bool saveAncestorOnly_ = false;
     std::vector<TfrxComponent*> readObjects_;
+    struct KnownProperty {
+        const platform::TClassInfo* cls = nullptr;
+        const platform::TPropInfo* prop = nullptr;
+    };
+    std::array<KnownProperty, 64> knownProperties_{};
+    std::vector<std::pair<QString, const platform::TClassInfo*>> knownClasses_;
 };
 
 // How a reference to component is written: the bare name when it belongs to

@@ -87,6 +87,10 @@ TEST(XmlEscape, UnescapeReferencesAndNames)
         {QStringLiteral("a&#65"), QStringLiteral("a&#65")},
         {QStringLiteral("&#;"), QStringLiteral("&#;")},
         {QStringLiteral("x&"), QStringLiteral("x&")},
+        {QStringLiteral("&amp"), QStringLiteral("&amp")},
+        {QStringLiteral("a&#65;&#66;b&gt"), QStringLiteral("aABb&gt")},
+        {QStringLiteral("&#65;"), QStringLiteral("A")},
+        {QStringLiteral("&#128512;&#128512;&#38;"), QString::fromUcs4(U"\U0001F600\U0001F600&")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(frxUnescapeXMLText(c.in), c.out) << c.in.toStdString();

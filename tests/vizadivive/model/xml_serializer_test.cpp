@@ -5,9 +5,11 @@
 #include "sample_report.h"
 #include "test_support.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/utils.h"
 #include "vizadivive/model/variables.h"
 #include "vizadivive/model/xml_document.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -154,6 +156,62 @@ TEST_F(Fr3, AttributeValuesAreReadByKind)
             EXPECT_EQ(report->Errors.join('|').toStdString(), c.error) << c.attributes.constData();
         else
             EXPECT_TRUE(report->Errors.isEmpty()) << c.attributes.constData() << report->Errors.join('|').toStdString();
+    }
+}
+
+// Numbers in the forms the reader takes quickly, and next to them the forms
+// it leaves to the general readers, read exactly as those readers read them.
+TEST_F(Fr3, NumbersReadAsTheGeneralReadersReadThem)
+{
+    for (const char* text : {"12.5", "0", "-0", "-0.0", "007.250", "0.1", "94.48825", "-718.1107", "123456789012345",
+                             "1234567890123456", "0.000000000000001", "99999999999999999999", ".5", "5.", "-3.",
+                             "1e3", "+2", " 4.5", "4.5 ", "10,5", "1.2.3", "-", "", "0x10", "１"}) {
+        report->Errors.clear();
+        Load(Template("", QByteArray("    <TfrxMemoView Name=\"Memo1\" Width=\"") + text + "\" h=\"" + text
+                                  + "\"/>\r\n"));
+        auto* memo = Find<TfrxMemoView>("Memo1");
+        ASSERT_NE(memo, nullptr) << text;
+        double expected = 0;
+        QString error;
+        try {
+            expected = frxTextToFloat(QString::fromUtf8(text));
+        } catch (const platform::Exception& e) {
+            error = e.Message();
+        }
+        // Bit for bit: the sign of a zero too.
+        EXPECT_EQ(std::bit_cast<quint64>(memo->Width()), std::bit_cast<quint64>(expected)) << text;
+        EXPECT_EQ(std::bit_cast<quint64>(memo->Height()), std::bit_cast<quint64>(expected)) << text;
+        EXPECT_EQ(report->Errors.join('|'), error) << text;
+    }
+
+    const struct {
+        const char* band;
+        const char* memo;
+        int rowCount;
+        TfrxHAlign hAlign;
+        const char* error;
+    } integers[] = {
+        {" RowCount=\"007\"", " HAlign=\"02\"", 7, haCenter, nullptr},
+        {" RowCount=\"-12\"", " HAlign=\"-0\"", -12, haLeft, nullptr},
+        {" RowCount=\"+3\"", " HAlign=\" 1\"", 3, haRight, nullptr},
+        {" RowCount=\" 5 \"", " HAlign=\"+2\"", 5, haCenter, nullptr},
+        {" RowCount=\"99999999999999999999\"", "", 0, haLeft, "'99999999999999999999' is not a valid integer value"},
+        {" RowCount=\"-\"", "", 0, haLeft, "'-' is not a valid integer value"},
+        {"", " HAlign=\"haRight \"", 0, haRight, nullptr},
+        {"", " HAlign=\" haRight\"", 0, haRight, nullptr},
+        {"", " HAlign=\"ha Right\"", 0, haLeft, "Invalid property element: ha Right"},
+        {" rOWCOUNT=\"4\"", " hALIGN=\"HARIGHT\"", 4, haRight, nullptr},
+    };
+    for (const auto& c : integers) {
+        report->Errors.clear();
+        Load(Template("", QByteArray("    <TfrxMasterData Name=\"MasterData1\"") + c.band
+                              + ">\r\n      <TfrxMemoView Name=\"Memo1\"" + c.memo + "/>\r\n    </TfrxMasterData>\r\n"));
+        auto* band = Find<TfrxMasterData>("MasterData1");
+        auto* memo = Find<TfrxMemoView>("Memo1");
+        ASSERT_TRUE(band && memo) << c.band << c.memo;
+        EXPECT_EQ(band->RowCount(), c.rowCount) << c.band;
+        EXPECT_EQ(memo->HAlign(), c.hAlign) << c.memo;
+        EXPECT_EQ(report->Errors.join('|').toStdString(), c.error ? c.error : "") << c.band << c.memo;
     }
 }
 
