@@ -5,6 +5,7 @@
 #include "platform/formatting.h"
 #include "platform/image_list.h"
 #include "vizadivive/designer/clipboard.h"
+#include "vizadivive/designer/code_completion.h"
 #include "vizadivive/designer/code_templates.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/debugger_windows.h"
@@ -623,6 +624,9 @@ void TfrxDesignerForm::WireEvents()
             RefreshStatus();
         }
     };
+    codeWindow_->OnCodeCompletion = [this](const QString& name, std::vector<TfrxCompletionItem>& list) {
+        frxFillCodeCompletion(*report_, name, list);
+    };
     connect(langCB_, &QComboBox::activated, this, [this](int index) {
         const QString language = langCB_->itemText(index);
         if (language == report_->ScriptLanguage())
@@ -701,6 +705,7 @@ void TfrxDesignerForm::FormShow()
     pasteTimer->start();
     EnableByRestrictions();
     ApplyTexts();
+    BuildLanguageMenu();
     scaleCB_->clear();
     scaleCB_->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                         QStringLiteral("150%"), QStringLiteral("200%"), Res(QStringLiteral("zmPageWidth")),
@@ -788,6 +793,8 @@ void TfrxDesignerForm::ApplyTexts()
         tabOrder->setText(Res(QStringLiteral("2478")));
     if (auto* c = findChild<QAction*>(QStringLiteral("ConnectionsMI")))
         c->setText(Res(QStringLiteral("2474")));
+    if (languageMenu_ != nullptr)
+        languageMenu_->setTitle(Res(QStringLiteral("2475")));
     unitsPanel_->setText(StatusUnitsText());
     UpdateCaption();
 }

@@ -171,6 +171,8 @@ public:
     QMenu* FileMenu() const { return fileMenu_; }
     QMenu* BandsPopup() const { return bandsPopup_; }
     QMenu* PagePopup() const { return pagePopup_; }
+    // The user-text languages of the View menu; none without installed languages.
+    QMenu* LanguageMenu() const { return languageMenu_; }
     QToolBar* ObjectsToolBar() const { return objectsTB_; }
     TfrxRuler* TopRuler() const { return topRuler_; }
     TfrxRuler* LeftRuler() const { return leftRuler_; }
@@ -212,6 +214,8 @@ private:
     void BuildToolWindows();
     void FormShow();
     void ApplyTexts();
+    void BuildLanguageMenu();
+    void ChooseLanguage(const QString& language);
     void WireEvents();
     void EnableByRestrictions();
     bool FormCloseQuery();
@@ -245,6 +249,7 @@ private:
     QMenu* bandsPopup_ = nullptr;
     QMenu* pagePopup_ = nullptr;
     QMenu* tabPopup_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
     QAction* sepMI4_ = nullptr;
     QAction* sepMI11_ = nullptr;
     QToolBar* objectsTB_ = nullptr;

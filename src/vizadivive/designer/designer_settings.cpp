@@ -204,8 +204,18 @@ QString frxLanguageFile(const QString& language, const QString& programDir)
     if (language.isEmpty() || language.contains(QLatin1Char('/')) || language.contains(QLatin1Char('\\'))
         || language.startsWith(QLatin1Char('.')))
         return {};
-    const QString file = QDir(programDir).filePath(language + QStringLiteral(".frc"));
-    return QFileInfo(file).isFile() ? file : QString();
+    const QString wanted = language + QStringLiteral(".frc");
+    const QDir dir(programDir);
+    if (QFileInfo(dir.filePath(wanted)).isFile())
+        return dir.filePath(wanted);
+    // The language list names files in lower case with a capital first
+    // letter, whatever their names' case on the disk.
+    const QStringList files = dir.entryList({QStringLiteral("*.frc")}, QDir::Files);
+    for (const QString& file : files) {
+        if (file.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(file);
+    }
+    return {};
 }
 
 } // namespace vizadivive

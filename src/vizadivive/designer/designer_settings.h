@@ -71,8 +71,9 @@ bool frxSettingsStoreWritable(const platform::TCustomIniFile& ini);
 // storeFile: the user's settings store when empty.
 QString frxReadDesignerLanguage(const QString& storeFile = QString());
 void frxWriteDesignerLanguage(const QString& language, const QString& storeFile = QString());
-// The ".frc" file of a language beside the program, or empty when the name
-// is not a plain file name or no such file is there.
+// The ".frc" file of a language beside the program (its name's letter case
+// aside), or empty when the name is not a plain file name or no such file is
+// there.
 QString frxLanguageFile(const QString& language, const QString& programDir);
 
 } // namespace vizadivive

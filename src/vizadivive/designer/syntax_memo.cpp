@@ -1362,11 +1362,14 @@ void TfrxSyntaxMemo::ShowCompletion()
     completionLB_ = new QListWidget(form);
     completionLB_->setObjectName(QStringLiteral("CompletionLB"));
     completionLB_->setFrameShape(QFrame::NoFrame);
-    completionLB_->setSortingEnabled(true);
     completionLB_->setUniformItemSizes(true);
     completionLB_->setItemDelegate(new CompletionDelegate(completionLB_));
     completionLB_->installEventFilter(new CompletionKeys(completionLB_));
     layout->addWidget(completionLB_);
+    // A sorted list, in the order of script names, which ignore letter case.
+    std::stable_sort(items.begin(), items.end(), [](const TfrxCompletionItem& a, const TfrxCompletionItem& b) {
+        return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0;
+    });
     for (const TfrxCompletionItem& item : items) {
         auto* row = new QListWidgetItem(item.Text.left(255));
         row->setData(Qt::UserRole, item.Text);

@@ -285,10 +285,11 @@ void TfrxResources::Help(const QString& senderClassName) const
     frxShowHelpTopic(nullptr, path);
 }
 
-void TfrxResources::ScanLanguages()
+void TfrxResources::ScanLanguages(const QString& folder)
 {
     languages_.clear();
-    const QStringList files = QDir(frxGetAppFolder()).entryList({QStringLiteral("*.frc")}, QDir::Files);
+    languageFolder_ = folder.isEmpty() ? frxGetAppFolder() : QDir(folder).absolutePath() + QLatin1Char('/');
+    const QStringList files = QDir(languageFolder_).entryList({QStringLiteral("*.frc")}, QDir::Files);
     for (const QString& file : files) {
         QString name = file.toLower();
         name.remove(name.indexOf(QLatin1String(".frc")), 4);

@@ -49,7 +49,9 @@ public:
     void UpdateFSResources();
     // Opens the help file beside the program, at the topic of the sender's class.
     void Help(const QString& senderClassName) const;
-    void ScanLanguages();
+    // Lists the ".frc" files of folder (the program's folder when empty) as
+    // language names: lower case with a capital first letter, sorted.
+    void ScanLanguages(const QString& folder = QString());
 
     // The image lists; each getter loads its strip on first use (the strips
     // the program carries; a list without one stays empty until set).
@@ -70,6 +72,8 @@ public:
     void SetGlyph(platform::TSpeedButton& button, int index);
 
     const QStringList& Languages() const { return languages_; }
+    // The folder the languages were found in, with a trailing "/".
+    const QString& LanguageFolder() const { return languageFolder_; }
     const QString& HelpFile() const { return helpFile_; }
     int CodePage() const { return codePage_; }
     int Count() const { return values_.Count(); }
@@ -82,6 +86,7 @@ private:
     QHash<QString, int> names_; // case-folded key -> index into values_
     TfrxWideStrings values_;
     QStringList languages_;
+    QString languageFolder_;
     QString helpFile_ = QStringLiteral("ZOVido.zez");
     int codePage_ = 0;
     std::unique_ptr<platform::TImageList> disabledButtonImages_;

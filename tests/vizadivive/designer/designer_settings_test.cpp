@@ -133,8 +133,8 @@ TEST(DesignerSettings, OnlyALanguageFileBesideTheProgramIsUsed)
         const char* stored;
         bool found;
     } cases[] = {
-        {"German", true},     {"French", false},     {"", false},
-        {"../secret", false}, {"..\\secret", false}, {"/tmp/German", false},
+        {"German", true}, {"german", true},     {"GERMAN", true},      {"French", false},
+        {"", false},      {"../secret", false}, {"..\\secret", false}, {"/tmp/German", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(frxLanguageFile(QString::fromLatin1(c.stored), program).isEmpty(), !c.found) << c.stored;

@@ -1,0 +1,86 @@
+// The designer window's choice of user-text language.
+#include "platform/dialogs.h"
+#include "platform/exceptions.h"
+#include "platform/messages.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_settings.h"
+#include "vizadivive/model/resources.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+namespace vizadivive {
+
+namespace {
+
+QString Res(const QString& key)
+{
+    return frxResources().Get(key);
+}
+
+// The language item to show checked: the stored choice, as long as it still
+// names a language file beside the program.
+QString UsableStoredLanguage()
+{
+    const QString stored = frxReadDesignerLanguage();
+    return frxLanguageFile(stored, frxResources().LanguageFolder()).isEmpty() ? QString() : stored;
+}
+
+void CheckLanguage(QMenu* menu, const QString& language)
+{
+    for (QAction* action : menu->actions())
+        action->setChecked(!language.isEmpty() && action->text().compare(language, Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+void TfrxDesignerForm::BuildLanguageMenu()
+{
+    const QStringList& languages = frxResources().Languages();
+    auto* view = findChild<QMenu*>(QStringLiteral("ViewMenu"));
+    if (languages.isEmpty() || view == nullptr || languageMenu_ != nullptr)
+        return;
+    view->addSeparator();
+    languageMenu_ = new QMenu(view);
+    languageMenu_->setObjectName(QStringLiteral("LanguageMenu"));
+    languageMenu_->menuAction()->setObjectName(QStringLiteral("LanguageMI"));
+    languageMenu_->setTitle(Res(QStringLiteral("2475")));
+    view->addMenu(languageMenu_);
+    auto* group = new QActionGroup(languageMenu_);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const QString& language : languages) {
+        QAction* action = languageMenu_->addAction(language);
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] { ChooseLanguage(language); });
+    }
+    CheckLanguage(languageMenu_, UsableStoredLanguage());
+}
+
+void TfrxDesignerForm::ChooseLanguage(const QString& language)
+{
+    const QString file = frxLanguageFile(language, frxResources().LanguageFolder());
+    QString error;
+    try {
+        if (file.isEmpty())
+            platform::RaiseFileOpenError(frxResources().LanguageFolder() + language + QStringLiteral(".frc"));
+        frxResources().LoadFromFile(file);
+    } catch (const platform::Exception& e) {
+        error = e.Message();
+    }
+    // A file that broke off half-way has still replaced the texts read
+    // before the fault; the window shows the table as it now stands.
+    ApplyTexts();
+    if (!error.isEmpty()) {
+        if (languageMenu_ != nullptr)
+            CheckLanguage(languageMenu_, UsableStoredLanguage());
+        platform::MessageDlg(error, platform::mtError, platform::MsgDlgSet({platform::mbOK}));
+        return;
+    }
+    if (languageMenu_ != nullptr)
+        CheckLanguage(languageMenu_, language);
+    frxWriteDesignerLanguage(language);
+}
+
+} // namespace vizadivive
