@@ -11,6 +11,7 @@
 #include "vizadivive/designer/connections_editor.h"
 #include "vizadivive/designer/designer_command_states.h"
 #include "vizadivive/designer/designer_component.h"
+#include "vizadivive/designer/designer_docking.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_settings.h"
 #include "vizadivive/designer/designer_workspace.h"
@@ -47,7 +48,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -196,12 +199,34 @@ bool TfrxDesignerCommands::Execute(const QString& actionName)
         // The window's own state decides, so a check mark that fell behind
         // (the window was closed by its title bar) still toggles it.
         if (auto* w = form_.findChild<QWidget*>(QString::fromLatin1(window))) {
-            w->setVisible(!w->isVisible());
+            ToggleWindow(*w);
             form_.Action(actionName)->setChecked(w->isVisible());
         }
         return true;
     }
     return false;
+}
+
+void TfrxDesignerCommands::ToggleWindow(QWidget& window)
+{
+    // A docked tool window takes its site's size along: hidden, the site
+    // keeps the window's size; shown again, the site gets that size back.
+    auto* dock = qobject_cast<QDockWidget*>(&window);
+    TfrxDockSite* site = dock != nullptr ? frxDockSiteOf(&form_, dock) : nullptr;
+    const bool across = site != nullptr
+                        && (site->Area() == Qt::LeftDockWidgetArea || site->Area() == Qt::RightDockWidgetArea);
+    if (window.isVisible()) {
+        if (site != nullptr) {
+            const int size = across ? dock->width() : dock->height();
+            if (size > 0)
+                site->SavedSize = size;
+        }
+        window.hide();
+        return;
+    }
+    window.show();
+    if (site != nullptr)
+        site->SetSize(site->SavedSize);
 }
 
 void TfrxDesignerCommands::ToggleRulers()
@@ -264,6 +289,60 @@ private:
     TfrxDesignerForm& form_;
 };
 
+// A left press on a page tab arms dragging, a move while armed drags, and
+// the release over another tab moves the page there.
+class PageTabDrag : public QObject {
+public:
+    PageTabDrag(TfrxDesignerCommands& commands, QTabBar& tabs) : QObject(&tabs), commands_(commands), tabs_(tabs)
+    {
+        tabs.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton) {
+                pressedTab_ = tabs_.tabAt(mouse->position().toPoint());
+                pressPos_ = mouse->position().toPoint();
+                dragging_ = false;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (pressedTab_ >= 0 && (mouse->buttons() & Qt::LeftButton) && !dragging_
+                && (mouse->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+                dragging_ = true;
+                tabs_.setCursor(Qt::DragMoveCursor);
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (mouse->button() == Qt::LeftButton) {
+                const int from = pressedTab_;
+                const bool dropped = dragging_;
+                pressedTab_ = -1;
+                dragging_ = false;
+                tabs_.unsetCursor();
+                // The press chose the dragged tab; where the window refused
+                // that (a preview designer, a running script) nothing moves.
+                if (dropped && from == tabs_.currentIndex())
+                    commands_.MovePageTab(from, tabs_.tabAt(mouse->position().toPoint()));
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    TfrxDesignerCommands& commands_;
+    QTabBar& tabs_;
+    int pressedTab_ = -1;
+    QPoint pressPos_;
+    bool dragging_ = false;
+};
+
 // The window's options as the settings store keeps them.
 TfrxDesignerSettings CurrentSettings(TfrxDesignerForm& form)
 {
@@ -317,6 +396,8 @@ void TfrxDesignerCommands::Attach()
     }
     AddKeys();
     new KeyPreview(*this, form_);
+    if (QTabBar* tabs = form_.Tabs())
+        new PageTabDrag(*this, *tabs);
 }
 
 void TfrxDesignerCommands::BuildAlignToolbar(QToolBar& bar)
@@ -751,6 +832,20 @@ void TfrxDesignerCommands::NewPage(bool dialog)
         page = reportPage;
     }
     form_.ReloadPages(report->PagesCount() - 1);
+    form_.SetModified(true);
+}
+
+void TfrxDesignerCommands::MovePageTab(int from, int to)
+{
+    // Tab 0 is the code page and tab 1 the first page: neither moves, and
+    // nothing takes their places.
+    TfrxReport* report = form_.FReport();
+    if (from < 2 || to < 2 || from == to || from > report->PagesCount() || to > report->PagesCount()
+        || !form_.TabChangeAllowed())
+        return;
+    form_.Lock();
+    report->MoveObject(report->Pages(from - 1), to - 1);
+    form_.ReloadPages(to - 1);
     form_.SetModified(true);
 }
 

@@ -10,6 +10,7 @@ class QKeyEvent;
 class QMenu;
 class QObject;
 class QToolBar;
+class QWidget;
 
 // The designer window's commands: the action list with its names, menu
 // categories, default captions, user-text keys and shortcuts, and the
@@ -53,12 +54,17 @@ public:
     // A key the focused control is about to get; true when the window took
     // it (the data page and dialog pages give keys to their workspace).
     bool PreviewKey(QKeyEvent& event);
+    // A page tab dragged onto another: the page takes the target's place in
+    // the report and among the tabs.
+    void MovePageTab(int from, int to);
 
 private:
     // With one object selected the formatting controls show its font,
     // alignment, style and frame; otherwise the boxes are empty and the
     // buttons released.
     void ShowSelectionFormatting(const std::vector<TfrxComponent*>& selected);
+    // Shows a hidden toolbar or tool window, hides a shown one.
+    void ToggleWindow(QWidget& window);
     void ToggleRulers();
     void ToggleGuides();
     void DeleteGuides();

@@ -553,10 +553,13 @@ void TfrxDesignerForm::BuildToolWindows()
     dataTree_->SetDesigner(this);
     dataTree_->SetMultiSelectAllowed(true);
     dataTree_->SetRemembersCollapsed(true);
+    // The trees start as tool windows of their own; in a dock they are its content.
+    dataTree_->setWindowFlags(Qt::Widget);
     dataTreeDock->setWidget(dataTree_);
     QDockWidget* reportTreeDock = toolWindows_.value(QStringLiteral("frxReportTreeForm"));
     reportTree_ = new TfrxReportTreeForm(this, reportTreeDock);
     reportTree_->setObjectName(QStringLiteral("ReportTree"));
+    reportTree_->setWindowFlags(Qt::Widget);
     reportTreeDock->setWidget(reportTree_);
     toolWindows_.value(QStringLiteral("frxObjectInspector"))->setWindowTitle(Res(QStringLiteral("2000")));
     toolWindows_.value(QStringLiteral("frxDataTreeForm"))->setWindowTitle(Res(QStringLiteral("2100")));

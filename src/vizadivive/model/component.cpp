@@ -418,6 +418,18 @@ void TfrxComponent::MoveObjectToFront(TfrxComponent* child)
         std::rotate(objects_.begin(), it, std::next(it));
 }
 
+void TfrxComponent::MoveObject(TfrxComponent* child, int index)
+{
+    const auto from = std::find(objects_.begin(), objects_.end(), child);
+    if (from == objects_.end())
+        return;
+    const auto to = objects_.begin() + std::clamp<std::ptrdiff_t>(index, 0, std::ssize(objects_) - 1);
+    if (to < from)
+        std::rotate(to, from, std::next(from));
+    else
+        std::rotate(from, std::next(from), std::next(to));
+}
+
 std::vector<TfrxComponent*> TfrxComponent::AllObjects() const
 {
     std::vector<TfrxComponent*> out;

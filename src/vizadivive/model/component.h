@@ -74,6 +74,9 @@ public:
     virtual void SetParent(TfrxComponent* value);
     // Moves a child to the first place, so it is drawn beneath its siblings.
     void MoveObjectToFront(TfrxComponent* child);
+    // Moves a child to place index among its siblings (clamped to the
+    // list), the others keeping their order; nothing for a stranger.
+    void MoveObject(TfrxComponent* child, int index);
     const std::vector<TfrxComponent*>& Objects() const { return objects_; }
     // Every descendant depth-first, parents before children; rebuilt on every call.
     std::vector<TfrxComponent*> AllObjects() const;

@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "vizadivive/designer/clipboard.h"
 #include "vizadivive/designer/designer_component.h"
+#include "vizadivive/designer/designer_docking.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
@@ -648,6 +649,142 @@ TEST_F(DesignerCommands, APreviewDesignerUndoesOnItsPage)
     Run("RedoCmd");
     EXPECT_EQ(Find("Memo3"), nullptr);
     EXPECT_EQ(Form().Page(), Find("Page1"));
+}
+
+TEST_F(DesignerCommands, AToolWindowHiddenAndShownTakesItsSiteSizeAlong)
+{
+    const struct {
+        const char* item;
+        const char* window;
+        bool floating;
+    } rows[] = {
+        {"InspectorTBMI", "frxObjectInspector", false}, // shares its site with the report tree
+        {"DataTreeTBMI", "frxDataTreeForm", false},     // alone in its site
+        {"ReportTreeTBMI", "frxReportTreeForm", true},  // a floating window has no site to tell
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        form.resize(1000, 700);
+        QDockWidget* window = form.ToolWindow(QString::fromLatin1(row.window));
+        TfrxDockSite* site = frxDockSiteOf(&form, window);
+        ASSERT_NE(site, nullptr);
+        // The tool window's content lies inside it, not in a window of its own.
+        EXPECT_FALSE(window->widget()->isWindow());
+        QAction* item = form.findChild<QAction*>(QString::fromLatin1(row.item));
+        ASSERT_NE(item, nullptr);
+        if (row.floating) {
+            window->setFloating(true);
+            QCoreApplication::processEvents();
+        }
+        site->SetSize(230);
+        QCoreApplication::processEvents();
+        const int saved = site->SavedSize;
+        ASSERT_TRUE(window->isVisible());
+
+        item->trigger();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(site->SavedSize, row.floating ? saved : 230);
+        // Meanwhile the site is made narrower (it may be empty now).
+        site->SetSize(120);
+        QCoreApplication::processEvents();
+
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(form.Action(QString::fromLatin1(row.item).replace(QStringLiteral("MI"), QStringLiteral("Cmd")))
+                        ->isChecked());
+        if (!row.floating) {
+            EXPECT_EQ(window->width(), 230);
+        }
+    }
+}
+
+TEST_F(DesignerCommands, DraggingAPageTabMovesThePageExceptTheCodeAndFirstPage)
+{
+    const struct {
+        const char* what;
+        int from;
+        int to;
+        QStringList tabs; // afterwards; empty: as before
+    } rows[] = {
+        {"last page before the first report page", 4, 2, {"Page3", "Page1", "Page2"}},
+        {"first report page to the end", 2, 4, {"Page2", "Page3", "Page1"}},
+        {"a dialog page one place on", 3, 4, {"Page1", "Page3", "Page2"}},
+        {"the first page stays", 1, 3, {}},
+        {"nothing goes before the first page", 3, 1, {}},
+        {"nothing goes before the code page", 3, 0, {}},
+        {"the code page stays", 0, 3, {}},
+        {"dropped on itself", 3, 3, {}},
+    };
+    const auto tabTexts = [](QTabBar* tabs) {
+        QStringList texts;
+        for (int i = 2; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        return texts;
+    };
+    const auto pageNames = [](TfrxReport& report) {
+        QStringList names;
+        for (int i = 1; i < report.PagesCount(); ++i)
+            names << report.Pages(i)->Name();
+        return names;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        Run("NewDialogCmd");
+        Report().Pages(2)->SetName(QStringLiteral("Page2"));
+        Run("NewPageCmd");
+        Report().Pages(3)->SetName(QStringLiteral("Page3"));
+        form.ReloadPages(1);
+        form.SetModified(false);
+        QTabBar* tabs = form.Tabs();
+        const QStringList before = tabTexts(tabs);
+        ASSERT_EQ(before, (QStringList{"Page1", "Page2", "Page3"}));
+        const QByteArray original = Saved(Report());
+
+        const QPoint from = tabs->tabRect(row.from).center();
+        const QPoint to = tabs->tabRect(row.to).center();
+        QTest::mousePress(tabs, Qt::LeftButton, {}, from);
+        QTest::mouseMove(tabs, (from + to) / 2);
+        QTest::mouseMove(tabs, to);
+        QTest::mouseRelease(tabs, Qt::LeftButton, {}, to);
+
+        const bool moved = !row.tabs.isEmpty();
+        EXPECT_EQ(tabTexts(tabs), moved ? row.tabs : before);
+        EXPECT_EQ(pageNames(Report()), moved ? row.tabs : before);
+        EXPECT_EQ(form.Modified(), moved);
+        if (!moved)
+            continue;
+        // The moved page stays open under its new tab.
+        EXPECT_EQ(tabs->currentIndex(), row.to);
+        EXPECT_EQ(form.Page(), Report().Pages(row.to - 1));
+
+        // The order is the report's: saved and read back it stays.
+        TfrxReport reloaded(nullptr);
+        platform::TMemoryStream saved(Saved(Report()));
+        reloaded.LoadFromStream(saved);
+        EXPECT_EQ(pageNames(reloaded), row.tabs);
+
+        // Undo puts the pages and tabs back in their order.
+        Run("UndoCmd");
+        EXPECT_EQ(Saved(Report()), original);
+        EXPECT_EQ(tabTexts(form.Tabs()), before);
+    }
+
+    // A plain click on a tab only opens its page.
+    TearDown();
+    SetUp();
+    TfrxDesignerForm& form = Open();
+    Run("NewPageCmd");
+    form.SetModified(false);
+    QTest::mouseClick(form.Tabs(), Qt::LeftButton, {}, form.Tabs()->tabRect(2).center());
+    EXPECT_EQ(form.Page(), Find("Page1"));
+    EXPECT_FALSE(form.Modified());
 }
 
 } // namespace

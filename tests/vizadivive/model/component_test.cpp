@@ -370,6 +370,52 @@ struct SmallReport {
     }
 };
 
+TEST(ComponentOrder, AMovedChildTakesItsPlaceAndTheReportSavesThatOrder)
+{
+    const struct {
+        const char* child;
+        int index;
+        QStringList expected;
+    } cases[] = {
+        {"Page3", 1, {"Page1", "Page3", "Page2", "Page4"}},
+        {"Page2", 3, {"Page1", "Page3", "Page4", "Page2"}},
+        {"Page4", 0, {"Page4", "Page1", "Page2", "Page3"}},
+        {"Page2", 1, {"Page1", "Page2", "Page3", "Page4"}},  // its own place
+        {"Page1", 99, {"Page2", "Page3", "Page4", "Page1"}}, // beyond the end: last
+        {"Page3", -5, {"Page3", "Page1", "Page2", "Page4"}}, // before the start: first
+        {"Band", 0, {"Page1", "Page2", "Page3", "Page4"}},   // not a child of the report
+    };
+    const auto names = [](const TfrxComponent& parent) {
+        QStringList list;
+        for (const TfrxComponent* c : parent.Objects())
+            list << c->Name();
+        return list;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.child);
+        Registration registration;
+        TfrxReport report(nullptr);
+        for (const char* name : {"Page1", "Page2", "Page3", "Page4"})
+            SmallReport::Named(new TfrxReportPage(&report), name);
+        auto* band = SmallReport::Named(new TfrxMasterData(report.FindObject("Page2")), "Band");
+        SmallReport::Named(new TfrxMemoView(band), "Memo1");
+
+        report.MoveObject(report.FindObject(QString::fromLatin1(c.child)), c.index);
+        EXPECT_EQ(names(report), c.expected);
+        EXPECT_EQ(band->Parent(), report.FindObject("Page2"));
+        EXPECT_EQ(report.FindObject("Memo1")->Parent(), band);
+
+        platform::TMemoryStream saved;
+        report.SaveToStream(saved);
+        TfrxReport loaded(nullptr);
+        saved.SetPosition(0);
+        loaded.LoadFromStream(saved);
+        EXPECT_TRUE(loaded.Errors.isEmpty());
+        EXPECT_EQ(names(loaded), c.expected);
+        EXPECT_EQ(loaded.FindObject("Memo1")->Parent()->Parent()->Name(), QStringLiteral("Page2"));
+    }
+}
+
 TEST(ComponentNames, RenamesAreCheckedAgainstTheTreeAsItIsNow)
 {
     const QString duplicate = frxResources().Get("prDupl");
