@@ -316,6 +316,57 @@ TEST_F(DesignerGuides, MovedObjectsSnapToGuidesWhenTheyAreShown)
     }
 }
 
+TEST_F(DesignerGuides, InsertionOutlinesAndBandEdgesSnapToGuides)
+{
+    struct Case {
+        const char* what;
+        double guide; // a vertical guide's x, page units
+        double expected; // the outline's left
+    };
+    // The outline of a new 100 × 20 text object waits far off the page; the
+    // first move brings it to the mouse by whole grid cells.
+    const double parked = -1000 * fr01cm;
+    const double onGrid = parked + std::trunc((60 - parked) / fr01cm) * fr01cm;
+    const Case cases[] = {
+        {"the outline's left edge snaps to a guide within 6 units", 62, 62},
+        {"its right edge likewise", 160, 60},
+        {"a guide farther off leaves it on the grid", 68, onGrid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page()->ClearGuides();
+        Page()->VGuides()->Add(platform::FloatToStr(c.guide));
+        ws->SetInsertion(&TfrxMemoView::StaticClassInfo(), 100, 20, 0);
+        Hover(At(60, 80));
+        EXPECT_NEAR(ws->Insertion().Left, c.expected, 1e-6);
+        ws->SetInsertion(nullptr, 0, 0, 0);
+    }
+
+    // Without the grid an outline as wide as Memo1 and under it shows both its edges.
+    Page()->ClearGuides();
+    form->SetGridAlign(false);
+    ws->SetInsertion(&TfrxMemoView::StaticClassInfo(), 100, 20, 0);
+    Hover(At(120, 80));
+    ASSERT_EQ(ws->VirtualGuides().Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TfrxGuideItem g = ws->VirtualGuides().GetGuides(i);
+        EXPECT_NEAR(g.Left, i == 0 ? 120 : 220, 1e-6);
+        EXPECT_NEAR(g.Right, g.Left, 1e-6);
+        EXPECT_NEAR(g.Top, Find("Memo1")->AbsTop(), 1e-6);
+        EXPECT_NEAR(g.Bottom, 80, 1e-6);
+    }
+    ws->SetInsertion(nullptr, 0, 0, 0);
+
+    // A band's bottom edge dragged near a horizontal guide ends on it.
+    form->SetGridAlign(true);
+    TfrxComponent* band = Find("MasterData1");
+    const double bottom = band->Top() + band->Height();
+    Page()->HGuides()->Add(platform::FloatToStr(bottom + 22));
+    PressAndMove(At(300, bottom), At(300, bottom + 20));
+    QTest::mouseRelease(ws, Qt::LeftButton, {}, At(300, bottom + 20));
+    EXPECT_NEAR(band->Height(), 30 + 22, 1e-6);
+}
+
 TEST_F(DesignerGuides, EdgesThatLineUpWithOtherObjectsShowVirtualGuides)
 {
     struct Case {
