@@ -216,6 +216,9 @@ private:
     void ApplyTexts();
     void BuildLanguageMenu();
     void ChooseLanguage(const QString& language);
+    // Loads the language's file into the user texts and applies them; a
+    // file that does not read is reported and false returned.
+    bool LoadLanguage(const QString& language);
     void WireEvents();
     void EnableByRestrictions();
     bool FormCloseQuery();
@@ -250,6 +253,8 @@ private:
     QMenu* pagePopup_ = nullptr;
     QMenu* tabPopup_ = nullptr;
     QMenu* languageMenu_ = nullptr;
+    // The user-text language this window loaded, checked in its menu.
+    QString language_;
     QAction* sepMI4_ = nullptr;
     QAction* sepMI11_ = nullptr;
     QToolBar* objectsTB_ = nullptr;

@@ -55,10 +55,15 @@ void TfrxDesignerForm::BuildLanguageMenu()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, language] { ChooseLanguage(language); });
     }
-    CheckLanguage(languageMenu_, UsableStoredLanguage());
+    // The checked language is the one whose texts the window shows: the
+    // stored choice is loaded again, as in the session that made it.
+    const QString stored = UsableStoredLanguage();
+    if (!stored.isEmpty() && LoadLanguage(stored))
+        language_ = stored;
+    CheckLanguage(languageMenu_, language_);
 }
 
-void TfrxDesignerForm::ChooseLanguage(const QString& language)
+bool TfrxDesignerForm::LoadLanguage(const QString& language)
 {
     const QString file = frxLanguageFile(language, frxResources().LanguageFolder());
     QString error;
@@ -72,15 +77,20 @@ void TfrxDesignerForm::ChooseLanguage(const QString& language)
     // A file that broke off half-way has still replaced the texts read
     // before the fault; the window shows the table as it now stands.
     ApplyTexts();
-    if (!error.isEmpty()) {
-        if (languageMenu_ != nullptr)
-            CheckLanguage(languageMenu_, UsableStoredLanguage());
-        platform::MessageDlg(error, platform::mtError, platform::MsgDlgSet({platform::mbOK}));
-        return;
+    if (error.isEmpty())
+        return true;
+    platform::MessageDlg(error, platform::mtError, platform::MsgDlgSet({platform::mbOK}));
+    return false;
+}
+
+void TfrxDesignerForm::ChooseLanguage(const QString& language)
+{
+    if (LoadLanguage(language)) {
+        language_ = language;
+        frxWriteDesignerLanguage(language);
     }
     if (languageMenu_ != nullptr)
-        CheckLanguage(languageMenu_, language);
-    frxWriteDesignerLanguage(language);
+        CheckLanguage(languageMenu_, language_);
 }
 
 } // namespace vizadivive

@@ -252,9 +252,13 @@ protected:
     void TearDown() override
     {
         DesignerFormCodeTest::TearDown();
+        RestoreTexts();
+        frxResources().ScanLanguages();
+    }
+    void RestoreTexts()
+    {
         for (const auto& [key, text] : savedTexts)
             frxResources().Add(key, text);
-        frxResources().ScanLanguages();
     }
     void Write(const char* name, const char* content)
     {
@@ -293,24 +297,34 @@ protected:
     std::vector<std::pair<QString, QString>> savedTexts;
 };
 
-TEST_F(DesignerFormLanguageTest, TheStoredLanguageIsCheckedOnlyWhenItsFileIsBesideTheProgram)
+TEST_F(DesignerFormLanguageTest, TheStoredLanguageIsLoadedOnlyWhenItsFileIsBesideTheProgram)
 {
+    const QString builtIn = savedTexts.front().second;
     const struct {
         const char* stored;
         QStringList items;
+        QString viewTitle;
+        int errors;
     } cases[] = {
-        {"French", {"Broken", "*French", "German"}}, {"GERMAN", {"Broken", "French", "*German"}},
-        {"Klingon", {"Broken", "French", "German"}}, {"../program/French", {"Broken", "French", "German"}},
-        {"", {"Broken", "French", "German"}},
+        {"French", {"Broken", "*French", "German"}, "Affichage", 0},
+        {"GERMAN", {"Broken", "French", "*German"}, "Ansicht", 0},
+        {"Broken", {"Broken", "French", "German"}, builtIn, 1},
+        {"Klingon", {"Broken", "French", "German"}, builtIn, 0},
+        {"../program/French", {"Broken", "French", "German"}, builtIn, 0},
+        {"", {"Broken", "French", "German"}, builtIn, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         frxWriteDesignerLanguage(QString::fromLatin1(c.stored));
+        prompts->asked.clear();
         Open();
         ASSERT_NE(form->LanguageMenu(), nullptr);
-        EXPECT_EQ(form->LanguageMenu()->title(), frxResources().Get(QStringLiteral("2475")));
         EXPECT_EQ(Items(), c.items);
+        EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("ViewMenu"))->title(), c.viewTitle);
+        EXPECT_EQ(form->LanguageMenu()->title(), frxResources().Get(QStringLiteral("2475")));
+        EXPECT_EQ(prompts->asked.size(), c.errors);
         form.reset();
+        RestoreTexts();
     }
 }
 
@@ -318,6 +332,7 @@ TEST_F(DesignerFormLanguageTest, PickingALanguageAppliesItsTextsAndStoresItsName
 {
     frxWriteDesignerLanguage(QStringLiteral("French"));
     Open();
+    EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("ViewMenu"))->title(), QStringLiteral("Affichage"));
     Pick(QStringLiteral("German"));
     EXPECT_EQ(Items(), (QStringList{"Broken", "French", "*German"}));
     EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("ViewMenu"))->title(), QStringLiteral("Ansicht"));
