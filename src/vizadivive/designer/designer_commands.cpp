@@ -1079,6 +1079,7 @@ void TfrxDesignerCommands::ReportStyles()
     if (dialog.exec() == QDialog::Accepted) {
         // Text objects take the looks of their styles as they now are.
         form_.FReport()->Styles().Apply();
+        form_.Palette()->FillStyles();
         form_.SetModified(true);
     }
 }

@@ -714,6 +714,7 @@ void TfrxDesignerForm::FormShow()
                         QStringLiteral("150%"), QStringLiteral("200%"), Res(QStringLiteral("zmPageWidth")),
                         Res(QStringLiteral("zmWholePage"))});
     RestoreState(false, false);
+    palette_->BuildExtraTools(findChild<QToolBar*>(QStringLiteral("ExtraToolsTB")));
     ReloadReport();
     RestoreState(false, true);
     TfrxDesigner* comp = frxDesignerComp();
@@ -792,6 +793,7 @@ void TfrxDesignerForm::ApplyTexts()
     };
     for (const auto& [name, key] : kHints)
         hint(name, key);
+    palette_->ApplyTexts();
     if (auto* tabOrder = findChild<QAction*>(QStringLiteral("AddChildMI")))
         tabOrder->setText(Res(QStringLiteral("2478")));
     if (auto* c = findChild<QAction*>(QStringLiteral("ConnectionsMI")))
@@ -941,6 +943,7 @@ void TfrxDesignerForm::ReloadReport()
     ReloadPages(-2);
     AddRecentFile(report_->FileName());
     UpdateCaption();
+    palette_->FillStyles();
     pictureCache_->Clear();
     for (TfrxComponent* c : report_->AllObjects())
         if (auto* picture = dynamic_cast<TfrxPictureView*>(c))

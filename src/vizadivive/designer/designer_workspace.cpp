@@ -7,20 +7,24 @@
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_units.h"
+#include "vizadivive/designer/pickers.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <cmath>
 #include <unordered_set>
 
@@ -385,6 +389,7 @@ void TDesignerWorkspace::PaintObjects()
             FCanvas->LineTo(width(), rulerPos_);
         }
     }
+    PaintFieldButton();
 }
 
 void TDesignerWorkspace::AddVirtualGuides(double left, double top, double right, double bottom, bool vertical,
@@ -684,6 +689,8 @@ void TDesignerWorkspace::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     switch (tool_) {
     case TfrxDesignTool::dtSelect:
+        if (event->button() == Qt::LeftButton && PressFieldButton(p))
+            return;
         TfrxDesignerWorkspace::mousePressEvent(event);
         if (IsMouseDown() && Mode() == TfrxDesignMode1::dmMoveGuide)
             guideFrom_ = (guideVertical_ ? p.x() : p.y()) / Scale();
@@ -723,6 +730,8 @@ void TDesignerWorkspace::mouseMoveEvent(QMouseEvent* event)
         DragGuide(p);
     else
         HoverGuide(p);
+    if (event->buttons() == Qt::NoButton)
+        HoverFieldButton(p);
 }
 
 void TDesignerWorkspace::mouseReleaseEvent(QMouseEvent* event)
@@ -869,6 +878,134 @@ void TDesignerWorkspace::FormatRelease(QPoint at)
     target->SetVAlign(source->VAlign());
     SetModifyFlag();
     FireModified();
+}
+
+// --- the field drop-down on text objects ----------------------------------------------
+
+namespace {
+
+// The data band's dataset a text object may take a field from: one with fields.
+TfrxDataSet* FieldSource(const TfrxComponent* memo)
+{
+    auto* band = memo != nullptr ? dynamic_cast<TfrxDataBand*>(memo->Parent()) : nullptr;
+    TfrxDataSet* ds = band != nullptr ? band->DataSet() : nullptr;
+    return ds != nullptr && ds->FieldsCount() > 0 ? ds : nullptr;
+}
+
+} // namespace
+
+TfrxMemoView* TDesignerWorkspace::FieldMemo() const
+{
+    if (fieldMemo_ == nullptr || Objects() == nullptr)
+        return nullptr;
+    for (TfrxComponent* c : *Objects())
+        if (c == fieldMemo_)
+            return fieldMemo_;
+    return nullptr;
+}
+
+TfrxPopupForm* TDesignerWorkspace::FieldPopup() const
+{
+    return fieldPopup_;
+}
+
+void TDesignerWorkspace::HoverFieldButton(QPoint at)
+{
+    if (fieldPopup_ != nullptr || Objects() == nullptr)
+        return;
+    // A guide under the mouse takes the press instead.
+    const bool guideHit = Mode() == TfrxDesignMode1::dmMoveGuide && guide_ >= 0;
+    TfrxMemoView* found = nullptr;
+    if (Mode() == TfrxDesignMode1::dmNone && !guideHit && dynamic_cast<TfrxReportPage*>(Page()) != nullptr) {
+        const double x = at.x() / Scale();
+        const double y = at.y() / Scale();
+        for (TfrxComponent* c : *Objects()) {
+            auto* memo = dynamic_cast<TfrxMemoView*>(c);
+            if (memo != nullptr && x >= c->AbsLeft() && x <= c->AbsLeft() + c->Width() - 4 && y >= c->AbsTop()
+                && y <= c->AbsTop() + c->Height() && FieldSource(memo) != nullptr)
+                found = memo;
+        }
+    }
+    if (found != FieldMemo()) {
+        fieldMemo_ = found;
+        update();
+    }
+}
+
+bool TDesignerWorkspace::PressFieldButton(QPoint at)
+{
+    TfrxMemoView* memo = FieldMemo();
+    if (memo == nullptr || !designer_->DropFields)
+        return false;
+    const double x = at.x() / Scale();
+    const double y = at.y() / Scale();
+    const double right = memo->AbsLeft() + memo->Width();
+    if (x < right - 16 || x > right || y < memo->AbsTop() || y > memo->AbsTop() + 16)
+        return false;
+    TfrxDataSet* ds = FieldSource(memo);
+    auto* form = new TfrxPopupForm();
+    fieldPopup_ = form;
+    auto* list = new QListWidget(form);
+    list->setObjectName(QStringLiteral("FieldsLB"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+    const int r = frxRound(right * Scale());
+    const int top = frxRound(memo->AbsTop() * Scale());
+    QRect bounds(QPoint(r - 140, top + 18), QPoint(r, top + 180));
+    if (bounds.left() < 0)
+        bounds.moveLeft(0);
+    form->setGeometry(QRect(mapToGlobal(bounds.topLeft()), bounds.size()));
+    if (ds != nullptr) {
+        platform::TStringList fields;
+        ds->GetFieldList(fields);
+        platform::TImageList* images = frxResources().MainButtonImages();
+        const QIcon icon =
+            images != nullptr && images->Count() > 54 ? QIcon(QPixmap::fromImage(images->Image(54))) : QIcon();
+        for (int i = 0; i < fields.Count(); ++i) {
+            auto* item = new QListWidgetItem(icon, fields.Strings(i), list);
+            item->setSizeHint(QSize(0, 16));
+            if (fields.Strings(i) == memo->DataField())
+                list->setCurrentItem(item);
+        }
+        QObject::connect(list, &QListWidget::itemClicked, form, [this, memo, ds, form](QListWidgetItem* item) {
+            const QString field = item->text();
+            form->close();
+            if (FieldMemo() != memo)
+                return;
+            memo->SetDataSet(ds);
+            memo->SetDataField(field);
+            SetModifyFlag();
+            FireModified();
+            update();
+        });
+        form->show();
+    }
+    // The press opened the list; it starts no move.
+    return true;
+}
+
+void TDesignerWorkspace::PaintFieldButton()
+{
+    TfrxMemoView* memo = FieldMemo();
+    if (memo == nullptr || !designer_->DropFields || FCanvas == nullptr)
+        return;
+    const double s = Scale();
+    const int x = frxRound((memo->AbsLeft() + memo->Width()) * s);
+    const int y = frxRound(memo->AbsTop() * s);
+    const platform::TRect face = platform::Rect(x - 16, y + 2, x, y + 18);
+    FCanvas->Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+    FCanvas->Brush()->SetColor(platform::clBtnFace);
+    FCanvas->FillRect(face);
+    FCanvas->DrawEdge(face, platform::EDGE_RAISED, platform::BF_RECT);
+    FCanvas->Pen()->SetStyle(platform::TPenStyle::psSolid);
+    FCanvas->Pen()->SetColor(platform::clBlack);
+    FCanvas->Pen()->SetWidth(1);
+    FCanvas->Brush()->SetColor(platform::clBlack);
+    const platform::TPoint triangle[] = {{face.Left + 4, y + 8}, {face.Left + 7, y + 11}, {face.Left + 10, y + 8}};
+    FCanvas->Polygon(triangle);
 }
 
 } // namespace vizadivive

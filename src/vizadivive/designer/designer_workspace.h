@@ -4,6 +4,7 @@
 #include "vizadivive/designer/workspace.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 // The workspace the designer window creates: the page surface with the
@@ -15,6 +16,8 @@
 namespace vizadivive {
 
 class TfrxDesignerForm;
+class TfrxMemoView;
+class TfrxPopupForm;
 
 enum class TfrxDesignTool : quint8 { dtSelect, dtHand, dtZoom, dtText, dtFormat };
 
@@ -72,6 +75,12 @@ public:
     // them survive or the result begins with a digit.
     static QString MakeMemoName(const QString& text);
 
+    // The text object whose field drop-down button shows, while the mouse is
+    // over it; none when it is no longer on the page.
+    TfrxMemoView* FieldMemo() const;
+    // The drop-down's list of fields while it is open.
+    TfrxPopupForm* FieldPopup() const;
+
 protected:
     void AdjustDragStep(double& kx, double& ky, bool& vetoed) override;
     void PaintObjects() override;
@@ -108,6 +117,11 @@ private:
     // bottom) edges of a moved rectangle that line up with another object's
     // edges; equal left and right, or top and bottom, stand for one edge.
     void AddVirtualGuides(double left, double top, double right, double bottom, bool vertical, bool horizontal);
+    // The field drop-down of text objects in data bands: the hover that
+    // shows its button, the press that opens its list.
+    void HoverFieldButton(QPoint at);
+    bool PressFieldButton(QPoint at);
+    void PaintFieldButton();
 
     TfrxDesignerForm* designer_;
     TfrxDesignTool tool_ = TfrxDesignTool::dtSelect;
@@ -129,6 +143,8 @@ private:
     bool simulateMove_ = false;
     TfrxVirtualGuides virtualGuides_;
     bool virtualGuidesShown_ = false;
+    TfrxMemoView* fieldMemo_ = nullptr;
+    QPointer<TfrxPopupForm> fieldPopup_;
 };
 
 } // namespace vizadivive

@@ -1,12 +1,16 @@
 #include "vizadivive/designer/palette.h"
 
+#include "platform/dialogs.h"
 #include "platform/formatting.h"
 #include "platform/image_list.h"
+#include "vizadivive/designer/appearance_dialogs.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/pickers.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/dot_matrix.h"
@@ -17,13 +21,18 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/styles.h"
 #include "vizadivive/model/utils.h"
+#include "vizadivive/model/wizard_base.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionToolButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -86,6 +95,46 @@ double BandSize(TfrxDesignerUnits units)
     return 20;
 }
 
+// A tool button whose arrow part opens a picker of ours instead of its menu:
+// the menu only gives the button its arrow and its name.
+class TDropDownButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    std::function<void()> OnDropDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
+        if (event->button() == Qt::LeftButton && arrow.contains(event->position().toPoint())) {
+            event->accept();
+            if (OnDropDown)
+                OnDropDown();
+            return;
+        }
+        QToolButton::mousePressEvent(event);
+    }
+};
+
+// A text object takes a style's name and, as far as the style says, its
+// font, fill and frame; none removes the style.
+void ApplyStyle(TfrxCustomMemoView& memo, const TfrxStyleItem* style)
+{
+    if (style == nullptr) {
+        memo.SetStyle(QString());
+        return;
+    }
+    memo.SetStyle(style->Name());
+    if (style->ApplyFont())
+        memo.SetFont(style->Font());
+    if (style->ApplyFill())
+        memo.SetFill(style->Fill());
+    if (style->ApplyFrame())
+        memo.SetFrame(style->Frame());
+}
+
 } // namespace
 
 // --- the formatting sample -----------------------------------------------------
@@ -130,7 +179,10 @@ void TSampleFormat::SetAsSample(TfrxComponent* object)
     memo_->SetHAlign(memo->HAlign());
     memo_->SetVAlign(memo->VAlign());
     memo_->SetRTLReading(memo->RTLReading());
-    memo->SetParentFont(memo_->ParentFont());
+    // A dot-matrix text taking its page's font would lose the printer styles
+    // just given to it.
+    if (dynamic_cast<TfrxDMPMemoView*>(memo) == nullptr)
+        memo->SetParentFont(memo_->ParentFont());
 }
 
 // --- the palette ------------------------------------------------------------------
@@ -504,15 +556,36 @@ QStringList frxFrameWidthTexts()
 
 void TfrxPalette::BuildFormattingBars(QToolBar* text, QToolBar* frame)
 {
-    const auto button = [this](QToolBar* bar, const char* name, int tag, const char* caption, bool checkable) {
-        auto* b = new QToolButton(bar);
+    const auto place = [this](QToolBar* bar, QToolButton* b, const char* name, int tag, const char* caption,
+                              bool checkable) {
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromUtf8(caption));
         b->setProperty("tag", tag);
         b->setCheckable(checkable);
         b->setAutoRaise(true);
         bar->addWidget(b);
+        return b;
+    };
+    const auto button = [this, place](QToolBar* bar, const char* name, int tag, const char* caption, bool checkable) {
+        QToolButton* b = place(bar, new QToolButton(bar), name, tag, caption, checkable);
         QObject::connect(b, &QToolButton::clicked, b, [this, b] { ToolButtonClick(b); });
+        return b;
+    };
+    // The main part applies the last colour of its kind, the arrow opens the
+    // colour picker.
+    const auto colorButton = [this, place](QToolBar* bar, const char* name, int tag, const char* caption,
+                                           const char* menuName) {
+        auto* b = new TDropDownButton(bar);
+        place(bar, b, name, tag, caption, false);
+        auto* menu = new QMenu(&form_);
+        menu->setObjectName(QString::fromLatin1(menuName));
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->OnDropDown = [this, b, tag] { DropDownColor(b, tag); };
+        QObject::connect(b, &QToolButton::clicked, b, [this, b, tag] {
+            Color = tag == 5 ? FontColor : tag == 26 ? FillColor : FrameColor;
+            ToolButtonClick(b);
+        });
         return b;
     };
     const auto combo = [this](QToolBar* bar, const char* name, int tag, int width) {
@@ -528,17 +601,58 @@ void TfrxPalette::BuildFormattingBars(QToolBar* text, QToolBar* frame)
     };
     auto* style = new QComboBox(text);
     style->setObjectName(QStringLiteral("StyleCB"));
+    style->setProperty("tag", 33);
+    style->setMinimumWidth(100);
     text->addWidget(style);
+    QObject::connect(style, &QComboBox::activated, style, [this, style] { ToolButtonClick(style); });
     QComboBox* fontName = combo(text, "FontNameCB", 0, 120);
     fontName->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Tahoma"),
                         QStringLiteral("Times New Roman"), QString::fromUtf8("\u5b8b\u4f53")});
     QComboBox* fontSize = combo(text, "FontSizeCB", 1, 50);
     for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         fontSize->addItem(QString::number(size));
+    fontSize->setMaxVisibleItems(19);
     button(text, "BoldB", 2, "B", true);
     button(text, "ItalicB", 3, "I", true);
     button(text, "UnderlineB", 4, "U", true);
-    button(text, "FontColorB", 5, "A", false);
+    colorButton(text, "FontColorB", 5, "A", "FontColorPopupMenu");
+
+    // In a dot-matrix report the font button drops down the printer styles;
+    // otherwise it opens the font dialog.
+    QToolButton* font = place(text, new QToolButton(text), "FontB", 43, "F", false);
+    auto* dmp = new QMenu(&form_);
+    dmp->setObjectName(QStringLiteral("DMPPopup"));
+    static const char* const kDMPItems[] = {"BoldMI",      "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI",
+                                            "CondensedMI", "WideMI",   "N12cpiMI",    "N15cpiMI"};
+    for (int bit = 0; bit < 9; ++bit) {
+        QAction* item = dmp->addAction(QString::fromLatin1(kDMPItems[bit]));
+        item->setObjectName(QString::fromLatin1(kDMPItems[bit]));
+        item->setCheckable(true);
+        item->setProperty("tag", 34 + bit);
+        QObject::connect(item, &QAction::triggered, dmp, [this, item] { ToolButtonClick(item); });
+    }
+    QObject::connect(dmp, &QMenu::aboutToShow, dmp, [this] { ShowDMPStyles(); });
+    QObject::connect(font, &QToolButton::clicked, font, [this, font, dmp] {
+        if (form_.FReport()->DotMatrixReport())
+            PopupUnder(dmp, font);
+        else
+            ToolButtonClick(font);
+    });
+
+    QToolButton* highlight = place(text, new QToolButton(text), "HighlightB", 0, "H", false);
+    QObject::connect(highlight, &QToolButton::clicked, highlight, [this] { EditHighlight(); });
+    QToolButton* rotate = place(text, new QToolButton(text), "RotateB", 0, "\u21bb", false);
+    auto* rotation = new QMenu(&form_);
+    rotation->setObjectName(QStringLiteral("RotationPopup"));
+    for (int angle : {0, 45, 90, 180, 270}) {
+        QAction* item = rotation->addAction(QString::number(angle) + QChar(0xB0));
+        item->setObjectName(QStringLiteral("R%1MI").arg(angle));
+        item->setProperty("tag", 30);
+        item->setData(angle);
+        QObject::connect(item, &QAction::triggered, rotation, [this, item] { ToolButtonClick(item); });
+    }
+    QObject::connect(rotate, &QToolButton::clicked, rotate, [this, rotate, rotation] { PopupUnder(rotation, rotate); });
+
     button(text, "TextAlignLeftB", 7, "L", true);
     button(text, "TextAlignCenterB", 8, "C", true);
     button(text, "TextAlignRightB", 9, "R", true);
@@ -546,40 +660,261 @@ void TfrxPalette::BuildFormattingBars(QToolBar* text, QToolBar* frame)
     button(text, "TextAlignTopB", 11, "T", true);
     button(text, "TextAlignMiddleB", 12, "M", true);
     button(text, "TextAlignBottomB", 13, "B", true);
+
     button(frame, "FrameTopB", 20, "\u2594", true);
     button(frame, "FrameBottomB", 21, "\u2581", true);
     button(frame, "FrameLeftB", 22, "\u258f", true);
     button(frame, "FrameRightB", 23, "\u2595", true);
     button(frame, "FrameAllB", 24, "\u25a1", false);
     button(frame, "FrameNoB", 25, "\u2b1a", false);
-    button(frame, "FillColorB", 26, "\u25a0", false);
-    button(frame, "FrameColorB", 27, "\u25a2", false);
+    button(frame, "FrameEditB", 32, "\u2026", false);
+    colorButton(frame, "FillColorB", 26, "\u25a0", "FillColorPopupMenu");
+    button(frame, "FillEditB", 44, "\u25a7", false);
+    colorButton(frame, "FrameColorB", 27, "\u25a2", "FrameColorPopupMenu");
+    QToolButton* lineStyle = place(frame, new QToolButton(frame), "FrameStyleB", 28, "\u2504", false);
+    QObject::connect(lineStyle, &QToolButton::clicked, lineStyle, [this, lineStyle] { DropDownLineStyle(lineStyle); });
     QComboBox* width = combo(frame, "FrameWidthCB", 29, 50);
     width->addItems(frxFrameWidthTexts());
+    DrawStripes();
 }
 
-void TfrxPalette::ToolButtonClick(QWidget* sender)
+void TfrxPalette::ApplyTexts()
+{
+    const auto hint = [this](const char* name, int key) {
+        if (auto* w = form_.findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setToolTip(frxResources().Get(QString::number(key)));
+    };
+    static const char* const kText[] = {"StyleCB",         "FontNameCB",     "FontSizeCB",       "BoldB",
+                                        "ItalicB",         "UnderlineB",     "FontColorB",       "HighlightB",
+                                        "RotateB",         "TextAlignLeftB", "TextAlignCenterB", "TextAlignRightB",
+                                        "TextAlignBlockB", "TextAlignTopB",  "TextAlignMiddleB", "TextAlignBottomB"};
+    for (int i = 0; i < 16; ++i)
+        hint(kText[i], 2321 + i);
+    static const char* const kFrame[] = {"FrameTopB",   "FrameBottomB", "FrameLeftB",  "FrameRightB",
+                                         "FrameAllB",   "FrameNoB",     "FrameEditB",  "FillColorB",
+                                         "FrameColorB", "FrameStyleB",  "FrameWidthCB"};
+    for (int i = 0; i < 11; ++i)
+        hint(kFrame[i], 2338 + i);
+    hint("FillEditB", 2479);
+    hint("FontB", 2461);
+    const auto caption = [this](const char* name, int key) {
+        if (auto* a = form_.findChild<QAction*>(QString::fromLatin1(name)))
+            a->setText(frxResources().Get(QString::number(key)));
+    };
+    static const char* const kRotation[] = {"R0MI", "R45MI", "R90MI", "R180MI", "R270MI"};
+    for (int i = 0; i < 5; ++i)
+        caption(kRotation[i], 2456 + i);
+    static const char* const kDMP[] = {"BoldMI",      "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI",
+                                       "CondensedMI", "WideMI",   "N12cpiMI",    "N15cpiMI"};
+    for (int i = 0; i < 9; ++i)
+        caption(kDMP[i], 2462 + i);
+}
+
+void TfrxPalette::FillStyles()
+{
+    auto* box = form_.findChild<QComboBox*>(QStringLiteral("StyleCB"));
+    if (box == nullptr)
+        return;
+    box->clear();
+    box->addItem(frxResources().Get(QStringLiteral("dsNoStyle")));
+    box->addItems(form_.FReport()->Styles().GetList());
+}
+
+void TfrxPalette::PopupUnder(QMenu* menu, QToolButton* button)
+{
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TfrxPalette::DrawStripes()
+{
+    platform::TImageList* images = frxResources().MainButtonImages();
+    const struct {
+        const char* name;
+        int image;
+        platform::TColor color;
+    } stripes[] = {{"FontColorB", 23, FontColor}, {"FillColorB", 38, FillColor}, {"FrameColorB", 39, FrameColor}};
+    for (const auto& stripe : stripes) {
+        auto* b = form_.findChild<QToolButton*>(QString::fromLatin1(stripe.name));
+        if (b == nullptr)
+            continue;
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        if (images != nullptr && stripe.image < images->Count())
+            painter.drawImage(0, 0, images->Image(stripe.image));
+        painter.fillRect(QRect(1, 13, 15, 3), platform::ColorToQColor(stripe.color));
+        painter.end();
+        b->setIcon(QIcon(QPixmap::fromImage(picture)));
+    }
+}
+
+void TfrxPalette::DropDownColor(QToolButton* button, int tag)
+{
+    // The press that closed a picker does not open the next one.
+    if (frxTickCount() - PopupCloseTick() <= 50)
+        return;
+    TfrxColorSelector* selector = TfrxColorSelector::Open(button);
+    selector->SetBtnCaption(frxResources().Get(QStringLiteral("dsColorOth")));
+    const std::vector<TfrxComponent*>& selected = form_.SelectedObjects();
+    if (auto* view = selected.empty() ? nullptr : dynamic_cast<TfrxView*>(selected.front())) {
+        if (tag == 5)
+            selector->SetColor(view->Font()->Color());
+        else if (tag == 27)
+            selector->SetColor(view->Frame()->Color());
+        else if (auto* brush = dynamic_cast<TfrxBrushFill*>(view->Fill()))
+            selector->SetColor(brush->BackColor());
+    }
+    selector->OnColorChanged = [this, tag](TfrxColorSelector* sender) {
+        Color = sender->Color();
+        (tag == 5 ? FontColor : tag == 26 ? FillColor : FrameColor) = Color;
+        DrawStripes();
+        Dispatch(tag, sender);
+    };
+}
+
+void TfrxPalette::DropDownLineStyle(QToolButton* button)
+{
+    TfrxLineSelector* selector = TfrxLineSelector::Open(button);
+    selector->OnStyleChanged = [this](TfrxLineSelector* sender) {
+        LineStyle = TfrxFrameStyle(sender->Style());
+        Dispatch(28, sender);
+    };
+}
+
+void TfrxPalette::ShowDMPStyles()
+{
+    const std::vector<TfrxComponent*>& selected = form_.SelectedObjects();
+    TfrxComponent* first = selected.empty() ? nullptr : selected.front();
+    quint16 style = 0;
+    if (auto* memo = dynamic_cast<TfrxDMPMemoView*>(first))
+        style = memo->FontStyle();
+    else if (auto* line = dynamic_cast<TfrxDMPLineView*>(first))
+        style = line->FontStyle();
+    else if (auto* page = dynamic_cast<TfrxDMPPage*>(first))
+        style = page->FontStyle();
+    auto* menu = form_.findChild<QMenu*>(QStringLiteral("DMPPopup"));
+    const QList<QAction*> items = menu->actions();
+    for (int bit = 0; bit < items.size(); ++bit)
+        items[bit]->setChecked((style & (1u << bit)) != 0);
+}
+
+void TfrxPalette::EditHighlight()
+{
+    const std::vector<TfrxComponent*> selected = form_.SelectedObjects();
+    auto* first = selected.empty() ? nullptr : dynamic_cast<TfrxCustomMemoView*>(selected.front());
+    if (first == nullptr)
+        return;
+    TfrxHighlightEditorForm editor(&form_);
+    editor.SetMemoView(first);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    for (TfrxComponent* c : selected) {
+        auto* memo = dynamic_cast<TfrxCustomMemoView*>(c);
+        if (memo != nullptr && memo != first && (c->Restrictions() & rfDontModify) == 0)
+            memo->Highlights()->Assign(first->Highlights());
+    }
+    form_.SetModified(true);
+}
+
+void TfrxPalette::BuildExtraTools(QToolBar* bar)
+{
+    TfrxWizardCollection& wizards = frxWizardCollection();
+    bool any = false;
+    for (int i = 0; i < wizards.Count(); ++i) {
+        TfrxWizardItem& item = wizards.GetWizardItem(i);
+        if (!item.IsToolbarWizard || item.ClassRef == nullptr || !item.ClassRef->CanCreate())
+            continue;
+        any = true;
+        if (bar->findChild<QToolButton*>(item.ClassRef->ClassName()) != nullptr)
+            continue;
+        // The picture joins the designer's images once for the program's life.
+        platform::TImageList* images = frxResources().MainButtonImages();
+        if (item.ButtonBmp != nullptr && item.ToolBarButtonImageIndex == -1 && images != nullptr)
+            item.ToolBarButtonImageIndex = images->Add(item.ButtonBmp, nullptr);
+        auto* b = new QToolButton(bar);
+        b->setObjectName(item.ClassRef->ClassName());
+        b->setProperty("tag", i);
+        b->setFixedSize(22, 22);
+        b->setAutoRaise(true);
+        if (images != nullptr && item.ToolBarButtonImageIndex >= 0 && item.ToolBarButtonImageIndex < images->Count())
+            b->setIcon(QIcon(QPixmap::fromImage(images->Image(item.ToolBarButtonImageIndex))));
+        const std::unique_ptr<platform::TComponent> probe(item.ClassRef->CreateComponent(nullptr));
+        if (auto* wizard = dynamic_cast<TfrxCustomWizard*>(probe.get()))
+            b->setToolTip(wizard->GetDescription());
+        bar->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, b, [this, i] { RunExtraTool(i); });
+    }
+    bar->setVisible(any);
+}
+
+void TfrxPalette::RunExtraTool(int registryIndex)
+{
+    const TfrxWizardItem& item = frxWizardCollection().GetWizardItem(registryIndex);
+    const std::unique_ptr<platform::TComponent> made(item.ClassRef->CreateComponent(&form_));
+    auto* wizard = dynamic_cast<TfrxCustomWizard*>(made.get());
+    if (wizard != nullptr && wizard->Execute())
+        form_.SetModified(true);
+}
+
+void TfrxPalette::ToolButtonClick(QObject* sender)
+{
+    Dispatch(sender->property("tag").toInt(), sender);
+}
+
+void TfrxPalette::Dispatch(int tag, QObject* sender)
 {
     if (form_.UpdatingControls())
         return;
-    const int tag = sender->property("tag").toInt();
+    const std::vector<TfrxComponent*> selected = form_.SelectedObjects();
+    TfrxComponent* first = selected.empty() ? nullptr : selected.front();
     const auto down = [sender] {
-        auto* b = qobject_cast<QToolButton*>(sender);
-        return b != nullptr && b->isChecked();
+        if (auto* b = qobject_cast<QAbstractButton*>(sender))
+            return b->isChecked();
+        auto* a = qobject_cast<QAction*>(sender);
+        return a != nullptr && a->isChecked();
     };
     const auto boxText = [sender] {
         auto* c = qobject_cast<QComboBox*>(sender);
         return c != nullptr ? c->currentText().trimmed() : QString();
     };
-    // The colour commands ask for the colour first; a cancel changes nothing.
-    if (tag == 5 || tag == 26 || tag == 27) {
-        platform::TColor color = Color;
-        if (!frxDesignerPrompts().ChooseColor(color))
+    // The dialog buttons ask first; a cancel changes nothing.
+    std::unique_ptr<platform::TFont> chosenFont;
+    std::unique_ptr<TfrxFrame> editedFrame;
+    std::unique_ptr<TfrxCustomFill> editedFill;
+    auto* firstView = dynamic_cast<TfrxView*>(first);
+    if (tag == 43) {
+        platform::TFontDialog dialog(nullptr);
+        dialog.SetOptions(1u << platform::fdForceFontExist);
+        if (first != nullptr && first->Font() != nullptr)
+            dialog.Font()->Assign(first->Font());
+        if (!dialog.Execute())
             return;
-        Color = color;
+        chosenFont = std::make_unique<platform::TFont>();
+        chosenFont->Assign(dialog.Font());
+    } else if (tag == 32) {
+        TfrxFrameEditorForm editor(&form_);
+        if (firstView != nullptr)
+            editor.SetFrame(firstView->Frame());
+        else if (auto* page = dynamic_cast<TfrxReportPage*>(first))
+            editor.SetFrame(page->Frame());
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        editedFrame = std::make_unique<TfrxFrame>();
+        editedFrame->Assign(editor.Frame());
+    } else if (tag == 44) {
+        TfrxFillEditorForm editor(&form_);
+        editor.SetIsSimpleFill(dynamic_cast<TfrxShapeView*>(first) != nullptr);
+        if (firstView != nullptr)
+            editor.SetFill(firstView->Fill());
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        editedFill = frxNewFillOfKind(frxFillKindOf(editor.Fill()));
+        editedFill->Assign(editor.Fill());
     }
+    auto* styleBox = form_.findChild<QComboBox*>(QStringLiteral("StyleCB"));
+    const bool dropsStyle = (tag >= 0 && tag <= 5) || (tag >= 20 && tag <= 29) || tag == 32 || tag == 44;
     bool changed = false;
-    for (TfrxComponent* c : form_.SelectedObjects()) {
+    for (TfrxComponent* c : selected) {
         if ((c->Restrictions() & rfDontModify) != 0)
             continue;
         auto* view = dynamic_cast<TfrxView*>(c);
@@ -589,21 +924,25 @@ void TfrxPalette::ToolButtonClick(QWidget* sender)
         platform::TFont* font = c->Font();
         switch (tag) {
         case 0:
-            if (!boxText().isEmpty())
+            if (font != nullptr && !boxText().isEmpty())
                 font->SetName(boxText());
             break;
         case 1:
-            if (boxText().toInt() > 0)
+            if (font != nullptr && boxText().toInt() > 0)
                 font->SetSize(boxText().toInt());
             break;
         case 2:
         case 3:
         case 4: {
             const quint8 bit = tag == 2 ? platform::fsBold : tag == 3 ? platform::fsItalic : platform::fsUnderline;
-            font->SetStyle(down() ? quint8(font->Style() | bit) : quint8(font->Style() & ~bit));
+            if (font != nullptr)
+                font->SetStyle(down() ? quint8(font->Style() | bit) : quint8(font->Style() & ~bit));
             break;
         }
-        case 5: font->SetColor(Color); break;
+        case 5:
+            if (font != nullptr)
+                font->SetColor(Color);
+            break;
         case 7:
         case 8:
         case 9:
@@ -643,11 +982,20 @@ void TfrxPalette::ToolButtonClick(QWidget* sender)
                     fill->SetBackColor(Color);
             } else if (page != nullptr) {
                 page->SetColor(Color);
+            } else if (auto* dialog = dynamic_cast<TfrxDialogPage*>(c)) {
+                dialog->SetColor(Color);
+                form_.Workspace()->SetColor(Color);
+            } else if (auto* control = dynamic_cast<TfrxDialogControl*>(c)) {
+                control->SetColor(Color);
             }
             break;
         case 27:
             if (frame != nullptr)
                 frame->SetColor(Color);
+            break;
+        case 28:
+            if (frame != nullptr)
+                frame->SetStyle(LineStyle);
             break;
         case 29: {
             double value = 0;
@@ -656,12 +1004,67 @@ void TfrxPalette::ToolButtonClick(QWidget* sender)
                 frame->SetWidth(value);
             break;
         }
+        case 30:
+            if (memo != nullptr)
+                memo->SetRotation(qobject_cast<QAction*>(sender)->data().toInt());
+            break;
+        case 32:
+            if (frame != nullptr)
+                frame->Assign(editedFrame.get());
+            break;
+        case 33:
+            if (memo != nullptr && styleBox != nullptr)
+                ApplyStyle(*memo,
+                           styleBox->currentIndex() == 0 ? nullptr
+                                                         : form_.FReport()->Styles().Find(styleBox->currentText()));
+            break;
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+        case 41:
+        case 42: {
+            // The item's check mark has already turned: checked now means the
+            // bit was clear.
+            const quint16 bit = quint16(1u << (tag - 34));
+            const auto turn = [&](quint16 style) { return down() ? quint16(style | bit) : quint16(style & ~bit); };
+            if (auto* dmpMemo = dynamic_cast<TfrxDMPMemoView*>(c))
+                dmpMemo->SetFontStyle(turn(dmpMemo->FontStyle()));
+            else if (auto* line = dynamic_cast<TfrxDMPLineView*>(c))
+                line->SetFontStyle(turn(line->FontStyle()));
+            else if (auto* dmpPage = dynamic_cast<TfrxDMPPage*>(c))
+                dmpPage->SetFontStyle(turn(dmpPage->FontStyle()));
+            break;
+        }
+        case 43:
+            if (font != nullptr)
+                font->Assign(chosenFont.get());
+            break;
+        case 44:
+            if (view != nullptr)
+                view->SetFill(editedFill.get());
+            break;
         default: break;
+        }
+        if (memo != nullptr) {
+            if (dropsStyle) {
+                memo->SetStyle(QString());
+                if (styleBox != nullptr)
+                    styleBox->setCurrentIndex(0);
+            }
+            form_.SampleFormat()->SetAsSample(memo);
         }
         changed = true;
     }
-    if (changed)
-        form_.SetModified(true);
+    if (!changed)
+        return;
+    form_.ModifiedBy = &form_;
+    form_.SetModified(true);
+    if (tag == 24 || tag == 25 || (tag >= 34 && tag <= 44))
+        form_.Commands().RefreshCommandStates();
 }
 
 } // namespace vizadivive

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "platform/colors.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QMenu;
+class QObject;
 class QToolBar;
 class QToolButton;
+class QWidget;
 
 // The object palette on the left of the designer window: the six tool
 // buttons, one button per registered object kind and one per category, and
@@ -18,6 +24,7 @@ namespace vizadivive {
 class TfrxComponent;
 class TfrxDesignerForm;
 
+enum class TfrxFrameStyle : quint8;
 enum class TfrxPageKind : quint8 { pkCode, pkData, pkReport, pkDialog, pkDMP };
 
 // The thirteen frame widths the frame toolbar offers, written with the
@@ -52,11 +59,25 @@ public:
 
     // The text and frame toolbars' controls; each carries its tag.
     void BuildFormattingBars(QToolBar* text, QToolBar* frame);
+    // One button per registered toolbar wizard; the bar is shown only when
+    // it has any.
+    void BuildExtraTools(QToolBar* bar);
+    // Hints and menu captions of the formatting controls from the user texts.
+    void ApplyTexts();
+    // The style box: "no style", then the report's style names.
+    void FillStyles();
     // The one routine behind every formatting control, keyed by its tag:
     // every selected object that may be modified takes the change.
-    void ToolButtonClick(QWidget* sender);
+    void ToolButtonClick(QObject* sender);
     // The colour the next colour command applies.
-    quint32 Color = 0;
+    platform::TColor Color = 0;
+    // The last colours chosen for text, fill and frame; their buttons show
+    // them in a stripe.
+    platform::TColor FontColor = 0;
+    platform::TColor FillColor = 0;
+    platform::TColor FrameColor = 0;
+    // The frame style the next frame-style command applies.
+    TfrxFrameStyle LineStyle{};
 
 private:
     void ToolClick(QToolButton* button);
@@ -65,6 +86,16 @@ private:
     QToolButton* AddButton(const QString& name, int imageIndex, int tag);
     // A toolbar shows and hides its buttons through their actions.
     void SetShown(QToolButton* button, bool shown);
+    void Dispatch(int tag, QObject* sender);
+    // The colour picker under a colour button's arrow; tag names the kind.
+    void DropDownColor(QToolButton* button, int tag);
+    void DropDownLineStyle(QToolButton* button);
+    void EditHighlight();
+    void DrawStripes();
+    // The nine dot-matrix style items show the first selected object's bits.
+    void ShowDMPStyles();
+    void RunExtraTool(int registryIndex);
+    void PopupUnder(QMenu* menu, QToolButton* button);
 
     TfrxDesignerForm& form_;
     QToolBar* toolbar_;
