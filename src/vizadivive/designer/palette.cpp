@@ -716,7 +716,7 @@ void TfrxPalette::FillStyles()
     if (box == nullptr)
         return;
     box->clear();
-    box->addItem(frxResources().Get(QStringLiteral("dsNoStyle")));
+    box->addItem(frxDesignerText(QStringLiteral("dsNoStyle"), QStringLiteral("No style")));
     box->addItems(form_.FReport()->Styles().GetList());
 }
 
