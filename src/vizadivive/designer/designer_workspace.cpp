@@ -913,10 +913,9 @@ void TDesignerWorkspace::HoverFieldButton(QPoint at)
 {
     if (fieldPopup_ != nullptr || Objects() == nullptr)
         return;
-    // A guide under the mouse takes the press instead.
-    const bool guideHit = Mode() == TfrxDesignMode1::dmMoveGuide && guide_ >= 0;
     TfrxMemoView* found = nullptr;
-    if (Mode() == TfrxDesignMode1::dmNone && !guideHit && dynamic_cast<TfrxReportPage*>(Page()) != nullptr) {
+    // Over a guide (dmMoveGuide) the guide takes the press instead.
+    if (Mode() == TfrxDesignMode1::dmNone && dynamic_cast<TfrxReportPage*>(Page()) != nullptr) {
         const double x = at.x() / Scale();
         const double y = at.y() / Scale();
         for (TfrxComponent* c : *Objects()) {
