@@ -255,8 +255,16 @@ TfrxComponent::TfrxComponent(TPlace place) : TComponent(place.owner, place.paren
 TfrxComponent::~TfrxComponent()
 {
     Destroying();
+    // Most of a tree going at once (a page of its report): the top's indexes
+    // are rebuilt from what is left, instead of each name leaving in turn.
+    TfrxComponent* root = parent_ != nullptr && !objects_.empty() ? Root() : nullptr;
+    const bool many = root != nullptr && root->KeepsIndex() && IsMostOf(root);
+    if (many)
+        root->DropIndexes();
     DetachFromParent();
     Clear();
+    if (many)
+        root->RebuildIndexes();
     // Clear spares inherited children; their owner frees them later, and
     // they must not point back at this object then.
     while (!objects_.empty())
@@ -342,6 +350,37 @@ void TfrxComponent::JoinRootIndex()
     };
     join(this);
     ForEachDescendant(this, [&](const TfrxComponent* c) { join(const_cast<TfrxComponent*>(c)); });
+}
+
+bool TfrxComponent::IsMostOf(const TfrxComponent* root) const
+{
+    size_t count = 1;
+    ForEachDescendant(this, [&count](const TfrxComponent*) { ++count; });
+    const size_t held = size_t(root->ComponentCount()) + size_t(root->names_->one.size() + root->names_->more.size());
+    return 2 * count >= held;
+}
+
+void TfrxComponent::DropIndexes()
+{
+    BeginFreeingMany();
+    indexesDropped_ = true;
+}
+
+void TfrxComponent::RebuildIndexes()
+{
+    indexesDropped_ = false;
+    EndFreeingMany();
+    if (names_ == nullptr)
+        return;
+    // The numbers below which all names were taken start again from the
+    // bottom: freed names gave theirs back.
+    names_ = std::make_unique<TNameIndex>();
+    ForEachDescendant(this, [this](const TfrxComponent* c) {
+        auto* d = const_cast<TfrxComponent*>(c);
+        d->ownerHoldsName_ = d->Owner() == this;
+        if (!d->ownerHoldsName_)
+            names_->Add(d);
+    });
 }
 
 void TfrxComponent::LeaveRootIndex()
@@ -488,14 +527,16 @@ bool TfrxComponent::IsReport() const
 
 void TfrxComponent::Clear()
 {
+    if (objects_.empty())
+        return;
     // A report owns its whole tree: the names of what is freed do not leave
-    // its index one by one.
-    const bool ownsTree = IsReport() && !objects_.empty();
+    // its indexes one by one.
+    const bool ownsTree = IsReport() || KeepsIndex();
     if (ownsTree)
-        BeginFreeingMany();
+        DropIndexes();
     const platform::TScopeExit rebuild([&] {
         if (ownsTree)
-            EndFreeingMany();
+            RebuildIndexes();
     });
     // Last first, as owners free what they own: each child then leaves the
     // end of the lists it is in, and freeing n children takes linear time.

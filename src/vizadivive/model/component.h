@@ -239,7 +239,14 @@ private:
     TfrxComponent* Root() const;
     // Whether the tree's index answers for this root: a tree being freed
     // stops keeping it.
-    bool KeepsIndex() const { return names_ != nullptr && !HasState(platform::csDestroying); }
+    bool KeepsIndex() const { return names_ != nullptr && !indexesDropped_ && !HasState(platform::csDestroying); }
+    // Whether this object and its descendants are at least half of what the
+    // indexes of root, the top of their tree, hold.
+    bool IsMostOf(const TfrxComponent* root) const;
+    // While many objects of the tree are freed, the name indexes of this
+    // object, its top, are dropped, and rebuilt from what is left after.
+    void DropIndexes();
+    void RebuildIndexes();
     // Hands this object's name and its descendants' names to the root's
     // index after attaching, or takes them out before detaching.
     void JoinRootIndex();
@@ -272,6 +279,7 @@ private:
     // The top of the tree also owns this object, so its own name index holds
     // the name and the tree's index need not.
     bool ownerHoldsName_ = false;
+    bool indexesDropped_ = false;
     // IsReport for the class information it was worked out from: while
     // constructors run, the class is still the base's.
     mutable const platform::TClassInfo* kindInfo_ = nullptr;

@@ -671,6 +671,54 @@ TEST(ComponentNames, ALargeTemplateLoadsToTheSameTreeAndSavesByteForByte)
     EXPECT_EQ(again.Bytes(), saved.Bytes());
 }
 
+TEST(ComponentNames, WhatIsFreedLeavesNoNameBehindWhileTheReportLives)
+{
+    // Freeing most of a report drops its name indexes at once and rebuilds
+    // them from what is left; freeing a little takes the names out one by one.
+    // Either way the report answers as a walk of its tree would.
+    struct Case {
+        const char* what;
+        std::function<void(SmallReport&)> free;
+    } cases[] = {
+        {"the page holding most of the report", [](SmallReport& r) { delete r.page2; }},
+        {"the page holding little of it", [](SmallReport& r) { delete r.page1; }},
+        {"the band holding most of it", [](SmallReport& r) { delete r.band2; }},
+        {"a band's objects cleared", [](SmallReport& r) { r.band2->Clear(); }},
+        {"the report's pages cleared", [](SmallReport& r) { r.report->Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallReport r;
+        for (int i = 0; i < 60; ++i)
+            (new TfrxMemoView(i % 4 == 0 ? r.band1 : r.band2))->CreateUniqueName();
+        const std::vector<TfrxComponent*> before = r.report->AllObjects();
+        QStringList names;
+        for (TfrxComponent* o : before)
+            names << o->Name();
+
+        c.free(r);
+        if (r.report->Objects().empty())
+            SmallReport::Named(new TfrxReportPage(r.report.get()), "Page3");
+        TfrxComponent* host = r.report->Objects().front();
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            TfrxComponent* left = FirstNamed(r.report.get(), name);
+            EXPECT_EQ(r.report->FindObject(name.toLower()), left);
+            EXPECT_EQ(r.report->FindComponent(name), left);
+            if (left == nullptr)
+                continue;
+            // What is left still holds its name against every other object.
+            auto* memo = new TfrxMemoView(host);
+            EXPECT_THROW(memo->SetName(name.toUpper()), platform::EComponentError);
+            delete memo;
+        }
+        auto* made = new TfrxMemoView(host);
+        const QString expected = LowestFree(r.report.get(), made->BaseName());
+        made->CreateUniqueName();
+        EXPECT_EQ(made->Name(), expected);
+    }
+}
+
 TEST(ModelHelpers, FloatComparisonAndRounding)
 {
     EXPECT_FALSE(frxFloatsDiffer(1.0, 1.0001));
