@@ -174,6 +174,20 @@ TComponent::~TComponent()
         owner_->RemoveComponent(this);
 }
 
+TComponent* TComponent::Components(int index) const
+{
+    static const std::vector<TComponent*> none;
+    CompactOwned();
+    return (owned_ != nullptr ? owned_->components : none).at(size_t(index));
+}
+
+TComponent::TOwned& TComponent::Owned()
+{
+    if (owned_ == nullptr)
+        owned_ = std::make_unique<TOwned>();
+    return *owned_;
+}
+
 int TComponent::ComponentIndex() const
 {
     if (owner_ == nullptr)
@@ -184,23 +198,23 @@ int TComponent::ComponentIndex() const
 
 TComponent* TComponent::FindComponent(const QString& name) const
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || owned_ == nullptr)
         return nullptr;
-    return byName_.value(TNameKey(name), nullptr);
+    return owned_->byName.value(TNameKey(name), nullptr);
 }
 
 TComponent* TComponent::FindComponent(const TNameKey& name) const
 {
-    if (name.Name().isEmpty())
+    if (name.Name().isEmpty() || owned_ == nullptr)
         return nullptr;
-    return byName_.value(name, nullptr);
+    return owned_->byName.value(name, nullptr);
 }
 
 void TComponent::InsertComponent(TComponent* component)
 {
     if (component == nullptr)
         return;
-    if (!component->Name().isEmpty() && byName_.contains(component->name_))
+    if (!component->Name().isEmpty() && owned_ != nullptr && owned_->byName.contains(component->name_))
         throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->Name()));
     if (component->owner_ != nullptr)
         component->owner_->RemoveComponent(component);
@@ -219,44 +233,48 @@ void TComponent::RemoveComponent(TComponent* component)
 
 void TComponent::Insert(TComponent* component)
 {
-    component->ownerIndex_ = components_.size();
-    components_.push_back(component);
-    ++ownedCount_;
+    TOwned& owned = Owned();
+    component->ownerIndex_ = owned.components.size();
+    owned.components.push_back(component);
+    ++owned.count;
     component->owner_ = this;
     if (!component->Name().isEmpty())
-        byName_.insert(component->name_, component);
+        owned.byName.insert(component->name_, component);
     if (component->hearsSiblings_)
-        listeners_.Append(component);
+        owned.listeners.Append(component);
 }
 
 void TComponent::Remove(TComponent* component)
 {
     component->LeavingOwner();
-    components_[component->ownerIndex_] = nullptr;
-    --ownedCount_;
-    while (!components_.empty() && components_.back() == nullptr)
-        components_.pop_back();
-    if (components_.size() - ownedCount_ > components_.size() / 2)
+    TOwned& owned = *owned_;
+    std::vector<TComponent*>& list = owned.components;
+    list[component->ownerIndex_] = nullptr;
+    --owned.count;
+    while (!list.empty() && list.back() == nullptr)
+        list.pop_back();
+    if (list.size() - owned.count > list.size() / 2)
         CompactOwned();
     if (!namesDropped_ && !component->Name().isEmpty())
-        byName_.remove(component->name_);
+        owned.byName.remove(component->name_);
     if (component->hearsSiblings_)
-        listeners_.Remove(component);
+        owned.listeners.Remove(component);
     component->owner_ = nullptr;
 }
 
 void TComponent::CompactOwned() const
 {
-    if (components_.size() == ownedCount_)
+    if (owned_ == nullptr || owned_->components.size() == owned_->count)
         return;
+    std::vector<TComponent*>& list = owned_->components;
     size_t to = 0;
-    for (TComponent* c : components_) {
+    for (TComponent* c : list) {
         if (c == nullptr)
             continue;
         c->ownerIndex_ = to;
-        components_[to++] = c;
+        list[to++] = c;
     }
-    components_.resize(to);
+    list.resize(to);
 }
 
 void TComponent::ChangeName(const QString& newName)
@@ -268,9 +286,9 @@ void TComponent::ChangeName(TNameKey newName)
 {
     if (owner_ != nullptr) {
         if (!Name().isEmpty())
-            owner_->byName_.remove(name_);
+            owner_->owned_->byName.remove(name_);
         if (!newName.Name().isEmpty())
-            owner_->byName_.insert(newName, this);
+            owner_->owned_->byName.insert(newName, this);
     }
     name_ = std::move(newName);
 }
@@ -278,29 +296,33 @@ void TComponent::ChangeName(TNameKey newName)
 void TComponent::Destroying()
 {
     state_ |= csDestroying;
-    byName_.clear();
+    if (owned_ != nullptr)
+        owned_->byName.clear();
 }
 
 void TComponent::BeginFreeingMany()
 {
-    byName_.clear();
+    if (owned_ != nullptr)
+        owned_->byName.clear();
     namesDropped_ = true;
 }
 
 void TComponent::EndFreeingMany()
 {
     namesDropped_ = false;
-    byName_.clear();
+    if (owned_ == nullptr)
+        return;
     CompactOwned();
-    for (TComponent* c : components_)
+    owned_->byName.clear();
+    for (TComponent* c : owned_->components)
         if (!c->Name().isEmpty())
-            byName_.insert(c->name_, c);
+            owned_->byName.insert(c->name_, c);
 }
 
 void TComponent::DestroyComponents()
 {
-    while (!components_.empty()) {
-        TComponent* last = components_.back();
+    while (owned_ != nullptr && !owned_->components.empty()) {
+        TComponent* last = owned_->components.back();
         Remove(last);
         delete last;
     }
@@ -312,7 +334,9 @@ void TComponent::Notification(TComponent* component, TOperation operation)
     // and removal, so references between siblings are cleared when one goes.
     if (operation == TOperation::opRemove && component != nullptr)
         RemoveFreeNotification(component);
-    listeners_.ForEachBackwards([&](TComponent* listener) { listener->Notification(component, operation); });
+    if (owned_ != nullptr)
+        owned_->listeners.ForEachBackwards(
+            [&](TComponent* listener) { listener->Notification(component, operation); });
 }
 
 void TComponent::SetHearsSiblings(bool value)
@@ -323,9 +347,9 @@ void TComponent::SetHearsSiblings(bool value)
     if (owner_ == nullptr)
         return;
     if (value)
-        owner_->listeners_.Append(this);
+        owner_->owned_->listeners.Append(this);
     else
-        owner_->listeners_.Remove(this);
+        owner_->owned_->listeners.Remove(this);
 }
 
 bool TComponent::IsValidIdent(const QString& name)
@@ -361,12 +385,12 @@ TComponent* TComponent::TryRename(const TNameKey& newName)
         ChangeName(newName);
         return nullptr;
     }
-    TComponent*& slot = owner_->byName_[newName];
+    TComponent*& slot = owner_->owned_->byName[newName];
     if (slot != nullptr)
         return slot;
     slot = this;
     if (!Name().isEmpty())
-        owner_->byName_.remove(name_);
+        owner_->owned_->byName.remove(name_);
     name_ = newName;
     return nullptr;
 }
@@ -377,8 +401,8 @@ void TComponent::SetDesigning(bool value, bool setChildren)
         state_ |= csDesigning;
     else
         state_ &= ~quint32(csDesigning);
-    if (setChildren)
-        for (TComponent* c : components_)
+    if (setChildren && owned_ != nullptr)
+        for (TComponent* c : owned_->components)
             if (c != nullptr)
                 c->SetDesigning(value, true);
 }
@@ -389,9 +413,10 @@ void TComponent::SetAncestor(bool value)
         state_ |= csAncestor;
     else
         state_ &= ~quint32(csAncestor);
-    for (TComponent* c : components_)
-        if (c != nullptr)
-            c->SetAncestor(value);
+    if (owned_ != nullptr)
+        for (TComponent* c : owned_->components)
+            if (c != nullptr)
+                c->SetAncestor(value);
 }
 
 void TComponent::SetLoading(bool value)

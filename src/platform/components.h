@@ -130,12 +130,8 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const { return owner_; }
-    int ComponentCount() const { return int(ownedCount_); }
-    TComponent* Components(int index) const
-    {
-        CompactOwned();
-        return components_.at(size_t(index));
-    }
+    int ComponentCount() const { return owned_ != nullptr ? int(owned_->count) : 0; }
+    TComponent* Components(int index) const;
     int ComponentIndex() const;
     // The owned component of that name (ASCII case ignored), or nullptr.
     TComponent* FindComponent(const QString& name) const;
@@ -221,22 +217,29 @@ protected:
 private:
     void Insert(TComponent* component);
     void Remove(TComponent* component);
-    // Closes the gaps freed components left in components_.
+    // Closes the gaps freed components left in the owned list.
     void CompactOwned() const;
 
+    // What a component that owns others keeps of them; most components own
+    // none, so it is made with the first.
+    struct TOwned {
+        // In insertion order; a freed one leaves a gap (nullptr) until the
+        // list is read by index, so that freeing any of them takes constant
+        // time. The last entry is never a gap.
+        std::vector<TComponent*> components;
+        size_t count = 0;
+        // By name, so that loading a template of thousands of objects does
+        // not search the list once per object.
+        QHash<TNameKey, TComponent*> byName;
+        // Those that hear of their siblings.
+        TComponentLinks listeners;
+    };
+    TOwned& Owned();
+
     TComponent* owner_ = nullptr;
-    // Owned components in insertion order; a freed one leaves a gap
-    // (nullptr) until the list is read by index, so that freeing any of
-    // them takes constant time. The last entry is never a gap.
-    mutable std::vector<TComponent*> components_;
-    size_t ownedCount_ = 0;
-    // This component's place in its owner's components_.
+    mutable std::unique_ptr<TOwned> owned_;
+    // This component's place in its owner's list.
     mutable size_t ownerIndex_ = 0;
-    // Owned components by name, so that loading a template of thousands of
-    // objects does not search the list once per object.
-    QHash<TNameKey, TComponent*> byName_;
-    // The owned components that hear of their siblings.
-    TComponentLinks listeners_;
     TComponentLinks freeNotifies_;
     TNameKey name_;
     qint32 tag_ = 0;

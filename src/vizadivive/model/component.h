@@ -3,6 +3,7 @@
 #include "platform/components.h"
 #include "platform/font.h"
 #include "platform/streams.h"
+#include "vizadivive/model/rare_value.h"
 #include "vizadivive/model/utils.h"
 
 #include <QString>
@@ -208,7 +209,7 @@ public:
     platform::TComponent* GetChildOwner() override { return this; }
 
     bool FAncestor = false;
-    QString FAliasName;
+    TfrxRareString FAliasName;
     TfrxComponent* FOriginalComponent = nullptr;
     TfrxRect FOriginalRect;
     TfrxComponent* FOriginalBand = nullptr;
@@ -270,10 +271,10 @@ private:
     bool isWriting_ = false;
     quint8 restrictions_ = 0;
     bool visible_ = true;
-    QString description_;
+    TfrxRareString description_;
     quint8 componentStyle_ = csPreviewVisible;
     bool ancestorOnlyStream_ = false;
-    QString baseName_;
+    TfrxRareString baseName_;
     // The names below this object while it is the top of a tree.
     std::unique_ptr<TNameIndex> names_;
     // The top of the tree also owns this object, so its own name index holds
@@ -308,11 +309,12 @@ public:
     virtual QString GetComponentText() const { return {}; }
     virtual TfrxRect GetRealBounds() const;
 
-    QString OnAfterData;
-    QString OnAfterPrint;
-    QString OnBeforePrint;
-    QString OnPreviewClick;
-    QString OnPreviewDblClick;
+    // Script procedure names, which most objects leave empty.
+    TfrxRareString OnAfterData;
+    TfrxRareString OnAfterPrint;
+    TfrxRareString OnBeforePrint;
+    TfrxRareString OnPreviewClick;
+    TfrxRareString OnPreviewDblClick;
     quint8 PrintOn = 0;
     double ShiftAmount = 0;
     std::vector<TfrxReportComponent*> ShiftChildren;

@@ -39,17 +39,32 @@ const platform::TClassInfo& TfrxHyperlink::StaticClassInfo()
     return info;
 }
 
+const TfrxHyperlink::TTexts& TfrxHyperlink::DefaultTexts()
+{
+    static const TTexts texts;
+    return texts;
+}
+
+void TfrxHyperlink::SetText(QString TTexts::*field, const QString& value)
+{
+    if (texts_ == nullptr) {
+        if (value == DefaultTexts().*field)
+            return;
+        texts_ = std::make_unique<TTexts>();
+    }
+    (*texts_).*field = value;
+}
+
 void TfrxHyperlink::Assign(const platform::TPersistent* source)
 {
     if (auto* s = dynamic_cast<const TfrxHyperlink*>(source)) {
         kind_ = s->kind_;
-        detailReport_ = s->detailReport_;
-        detailPage_ = s->detailPage_;
-        expression_ = s->expression_;
-        reportVariable_ = s->reportVariable_;
-        value_ = s->value_;
-        valuesSeparator_ = s->valuesSeparator_;
-        tabCaption_ = s->tabCaption_;
+        if (s->texts_ == nullptr)
+            texts_.reset();
+        else if (texts_ == nullptr)
+            texts_ = std::make_unique<TTexts>(*s->texts_);
+        else if (texts_ != s->texts_)
+            *texts_ = *s->texts_;
     }
 }
 
@@ -62,12 +77,14 @@ QString TfrxHyperlink::Diff(const TfrxHyperlink& link, const QString& add) const
         if (mine != theirs)
             out += frxDiffAttribute(add, name, frxEscapeXMLText(mine));
     };
-    text("DetailReport", detailReport_, link.detailReport_);
-    text("DetailPage", detailPage_, link.detailPage_);
-    text("ReportVariable", reportVariable_, link.reportVariable_);
-    text("TabCaption", tabCaption_, link.tabCaption_);
-    text("Value", value_, link.value_);
-    text("ValuesSeparator", valuesSeparator_, link.valuesSeparator_);
+    const TTexts& mine = Texts();
+    const TTexts& theirs = link.Texts();
+    text("DetailReport", mine.detailReport, theirs.detailReport);
+    text("DetailPage", mine.detailPage, theirs.detailPage);
+    text("ReportVariable", mine.reportVariable, theirs.reportVariable);
+    text("TabCaption", mine.tabCaption, theirs.tabCaption);
+    text("Value", mine.value, theirs.value);
+    text("ValuesSeparator", mine.valuesSeparator, theirs.valuesSeparator);
     return out;
 }
 
@@ -77,16 +94,17 @@ void TfrxHyperlink::AssignVariables(TfrxVariables& variables) const
         if (variables.IndexOf(name) >= 0)
             variables.SetVariable(name, platform::Variant(value));
     };
-    if (valuesSeparator_.isEmpty() || !reportVariable_.contains(valuesSeparator_)) {
-        assign(reportVariable_, value_);
+    const TTexts& t = Texts();
+    if (t.valuesSeparator.isEmpty() || !t.reportVariable.contains(t.valuesSeparator)) {
+        assign(t.reportVariable, t.value);
         return;
     }
-    const QChar separator = valuesSeparator_.at(0);
+    const QChar separator = t.valuesSeparator.at(0);
     QStringList names;
     QStringList values;
-    frxSplitBySeparator(names, reportVariable_, separator);
-    frxSplitBySeparator(values, value_, separator);
-    QString current = value_;
+    frxSplitBySeparator(names, t.reportVariable, separator);
+    frxSplitBySeparator(values, t.value, separator);
+    QString current = t.value;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i < values.size())
             current = values.at(i);

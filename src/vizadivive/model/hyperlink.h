@@ -3,6 +3,7 @@
 #include "platform/components.h"
 
 #include <QString>
+#include <memory>
 
 // What a click on a view in the preview does: open a URL, jump to an anchor
 // or page, show a detail report or page, or something the report handles
@@ -33,30 +34,40 @@ public:
 
     TfrxHyperlinkKind Kind() const { return kind_; }
     void SetKind(TfrxHyperlinkKind value) { kind_ = value; }
-    const QString& DetailReport() const { return detailReport_; }
-    void SetDetailReport(const QString& value) { detailReport_ = value; }
-    const QString& DetailPage() const { return detailPage_; }
-    void SetDetailPage(const QString& value) { detailPage_ = value; }
-    const QString& Expression() const { return expression_; }
-    void SetExpression(const QString& value) { expression_ = value; }
-    const QString& ReportVariable() const { return reportVariable_; }
-    void SetReportVariable(const QString& value) { reportVariable_ = value; }
-    const QString& Value() const { return value_; }
-    void SetValue(const QString& value) { value_ = value; }
-    const QString& ValuesSeparator() const { return valuesSeparator_; }
-    void SetValuesSeparator(const QString& value) { valuesSeparator_ = value; }
-    const QString& TabCaption() const { return tabCaption_; }
-    void SetTabCaption(const QString& value) { tabCaption_ = value; }
+    const QString& DetailReport() const { return Texts().detailReport; }
+    void SetDetailReport(const QString& value) { SetText(&TTexts::detailReport, value); }
+    const QString& DetailPage() const { return Texts().detailPage; }
+    void SetDetailPage(const QString& value) { SetText(&TTexts::detailPage, value); }
+    const QString& Expression() const { return Texts().expression; }
+    void SetExpression(const QString& value) { SetText(&TTexts::expression, value); }
+    const QString& ReportVariable() const { return Texts().reportVariable; }
+    void SetReportVariable(const QString& value) { SetText(&TTexts::reportVariable, value); }
+    const QString& Value() const { return Texts().value; }
+    void SetValue(const QString& value) { SetText(&TTexts::value, value); }
+    const QString& ValuesSeparator() const { return Texts().valuesSeparator; }
+    void SetValuesSeparator(const QString& value) { SetText(&TTexts::valuesSeparator, value); }
+    const QString& TabCaption() const { return Texts().tabCaption; }
+    void SetTabCaption(const QString& value) { SetText(&TTexts::tabCaption, value); }
 
 private:
+    // Most views have no link: the texts are made when one is first given a
+    // value other than its default, and until then every view shares the
+    // defaults.
+    struct TTexts {
+        QString detailReport;
+        QString detailPage;
+        QString expression;
+        QString reportVariable;
+        QString value;
+        QString valuesSeparator = QStringLiteral(";");
+        QString tabCaption;
+    };
+    static const TTexts& DefaultTexts();
+    const TTexts& Texts() const { return texts_ != nullptr ? *texts_ : DefaultTexts(); }
+    void SetText(QString TTexts::*field, const QString& value);
+
     TfrxHyperlinkKind kind_ = TfrxHyperlinkKind::hkURL;
-    QString detailReport_;
-    QString detailPage_;
-    QString expression_;
-    QString reportVariable_;
-    QString value_;
-    QString valuesSeparator_ = QStringLiteral(";");
-    QString tabCaption_;
+    std::unique_ptr<TTexts> texts_;
 };
 
 } // namespace vizadivive

@@ -412,6 +412,12 @@ QString TfrxSysMemoView::GetDescription() const
 #undef KV_MEMO_PROP_AutoWidth
 #undef KV_MEMO_PROP_CharSpacing
 
+const platform::Variant& TfrxNullDefault::Value()
+{
+    static const platform::Variant value = platform::Variant::Null();
+    return value;
+}
+
 TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner) : TfrxStretcheable(owner)
 {
     SetfrComponentStyle(quint8((frComponentStyle() & ~csDefaultDiff) | csHandlesNestedProperties));

@@ -27,6 +27,13 @@ const platform::TTypeInfo& TypeInfoTfrxScaleFontSize();
 
 class TfrxCustomMemoView;
 
+// LastValue starts as Null, which suppressing repeated values tells from
+// any value, the empty string included.
+struct TfrxNullDefault {
+    static const platform::Variant& Value();
+    static bool Is(const platform::Variant& value) { return value.IsNull(); }
+};
+
 class TfrxFormat : public TfrxCollectionItem {
 public:
     KELVORA_CLASS(TfrxFormat)
@@ -216,9 +223,11 @@ public:
     void SetScaleFontSize(TfrxScaleFontSize value) { scaleFontSize_ = value; }
 
     platform::Variant Value;
-    platform::Variant LastValue = platform::Variant::Null();
-    QString PartMemo;
-    QString TempMemo;
+    TfrxRareValue<platform::Variant, TfrxNullDefault> LastValue;
+    // The text left for the next part and the template's text while a print
+    // pass splits or replaces it.
+    TfrxRareString PartMemo;
+    TfrxRareString TempMemo;
     int TotalPages = 0;
     int CopyNo = 0;
     platform::TRect TextRect;
@@ -258,7 +267,7 @@ private:
     double paragraphGap_ = 0;
     int rotation_ = 0;
     bool rtlReading_ = false;
-    QString style_;
+    TfrxRareString style_;
     bool suppressRepeated_ = false;
     bool underlines_ = false;
     TfrxVAlign vAlign_ = TfrxVAlign::vaTop;

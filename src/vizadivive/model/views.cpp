@@ -210,7 +210,7 @@ const platform::TClassInfo& TfrxView::StaticClassInfo()
     return info;
 }
 
-TfrxView::TfrxView(platform::TComponent* owner) : TfrxReportComponent(owner), fill_(std::make_unique<TfrxBrushFill>())
+TfrxView::TfrxView(platform::TComponent* owner) : TfrxReportComponent(owner)
 {
     SetfrComponentStyle(frComponentStyle() | csDefaultDiff);
 }
@@ -243,6 +243,19 @@ void TfrxView::Notification(platform::TComponent* component, platform::TOperatio
     dataSet_.Forget(component, operation);
 }
 
+TfrxCustomFill* TfrxView::Fill() const
+{
+    if (fill_ == nullptr)
+        fill_ = std::make_unique<TfrxBrushFill>();
+    return fill_.get();
+}
+
+const TfrxCustomFill* TfrxView::FillOrDefault() const
+{
+    static const TfrxBrushFill plain;
+    return fill_ != nullptr ? fill_.get() : &plain;
+}
+
 void TfrxView::SetFillType(TfrxFillType value)
 {
     if (value == FillType())
@@ -260,34 +273,34 @@ void TfrxView::SetFill(const TfrxCustomFill* value)
     if (value == nullptr)
         return;
     SetFillType(frxFillKindOf(value));
-    fill_->Assign(value);
+    Fill()->Assign(value);
 }
 
 TBrushStyle TfrxView::BrushStyle() const
 {
-    if (auto* brush = dynamic_cast<const TfrxBrushFill*>(fill_.get()))
+    if (auto* brush = dynamic_cast<const TfrxBrushFill*>(FillOrDefault()))
         return brush->Style();
     return TBrushStyle::bsClear;
 }
 
 void TfrxView::SetBrushStyle(TBrushStyle value)
 {
-    if (auto* brush = dynamic_cast<TfrxBrushFill*>(fill_.get()))
+    if (auto* brush = dynamic_cast<TfrxBrushFill*>(Fill()))
         brush->SetStyle(value);
 }
 
 TColor TfrxView::Color() const
 {
-    if (auto* brush = dynamic_cast<const TfrxBrushFill*>(fill_.get()))
+    if (auto* brush = dynamic_cast<const TfrxBrushFill*>(FillOrDefault()))
         return brush->BackColor();
-    if (auto* gradient = dynamic_cast<const TfrxGradientFill*>(fill_.get()))
+    if (auto* gradient = dynamic_cast<const TfrxGradientFill*>(FillOrDefault()))
         return gradient->GetColor();
     return platform::clNone;
 }
 
 void TfrxView::SetColor(TColor value)
 {
-    if (auto* brush = dynamic_cast<TfrxBrushFill*>(fill_.get()))
+    if (auto* brush = dynamic_cast<TfrxBrushFill*>(Fill()))
         brush->SetBackColor(value);
 }
 
@@ -342,7 +355,7 @@ void TfrxView::DrawBackground()
     const int ex = RoundInt(w * ScaleX) % 2;
     const int ey = RoundInt(w * ScaleY) % 2;
     const quint8 typ = frame_.Typ();
-    fill_->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y, (typ & ftRight) ? X1 + hx + ex : X1,
+    FillOrDefault()->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y, (typ & ftRight) ? X1 + hx + ex : X1,
                 (typ & ftBottom) ? Y1 + hy + ey : Y1, ScaleX, ScaleY);
 }
 
@@ -371,7 +384,7 @@ void TfrxView::BeforePrint()
 void TfrxView::GetData()
 {
     TfrxReportBase* report = ReportBase();
-    if (tagStr_.contains(u'['))
+    if (tagStr_->contains(u'['))
         tagStr_ = frxExpandExpressions(*this, tagStr_);
     const QChar separator = SeparatorOf(hyperlink_);
     const QString separatorText(separator);
@@ -425,7 +438,7 @@ QString TfrxView::Diff(const TfrxComponent* other) const
         out += Attr("TagStr", frxEscapeXMLText(tagStr_));
     if (FillType() != v->FillType())
         out += Attr("FillType", QString::number(int(FillType())));
-    out += fill_->Diff(v->fill_.get(), QStringLiteral("Fill"));
+    out += FillOrDefault()->Diff(v->FillOrDefault(), QStringLiteral("Fill"));
     out += hyperlink_.Diff(v->hyperlink_, QStringLiteral("Hyperlink"));
     return out;
 }

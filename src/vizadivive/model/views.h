@@ -96,9 +96,10 @@ public:
     void SetFrame(const TfrxFrame* value) { frame_.Assign(value); }
     TfrxHyperlink* Hyperlink() const { return &hyperlink_; }
     void SetHyperlink(const TfrxHyperlink* value) { hyperlink_.Assign(value); }
-    TfrxCustomFill* Fill() const { return fill_.get(); }
+    // Made on first request; until then the view reads as a plain brush fill.
+    TfrxCustomFill* Fill() const;
     void SetFill(const TfrxCustomFill* value);
-    TfrxFillType FillType() const { return frxFillKindOf(fill_.get()); }
+    TfrxFillType FillType() const { return frxFillKindOf(FillOrDefault()); }
     void SetFillType(TfrxFillType value);
     platform::TBrushStyle BrushStyle() const;
     void SetBrushStyle(platform::TBrushStyle value);
@@ -136,13 +137,14 @@ public:
     const QString& GetOnPreviewDblClick() const { return OnPreviewDblClick; }
     void SetOnPreviewDblClick(const QString& v) { OnPreviewDblClick = v; }
 
-    QString OnMouseEnter;
-    QString OnMouseLeave;
-    QString OnMouseDown;
-    QString OnMouseMove;
-    QString OnMouseUp;
-    QString TempTag;
-    QString TempHyperlink;
+    TfrxRareString OnMouseEnter;
+    TfrxRareString OnMouseLeave;
+    TfrxRareString OnMouseDown;
+    TfrxRareString OnMouseMove;
+    TfrxRareString OnMouseUp;
+    // The tag and link value of the template while a print pass changes them.
+    TfrxRareString TempTag;
+    TfrxRareString TempHyperlink;
 
     // The device rectangle and parameters of the last drawing.
     int X = 0, Y = 0, X1 = 0, Y1 = 0, DX = 0, DY = 0;
@@ -154,6 +156,9 @@ protected:
     TfrxReportBase* ReportBase() const;
 
 private:
+    // The fill to read: the view's own, or the default every view starts with.
+    const TfrxCustomFill* FillOrDefault() const;
+
     TfrxAlign align_ = TfrxAlign::baNone;
     qint16 cursor_ = 0;
     QString dataField_;
@@ -163,12 +168,13 @@ private:
     // const getters.
     mutable TfrxFrame frame_;
     TfrxShiftMode shiftMode_ = TfrxShiftMode::smAlways;
-    QString tagStr_;
-    QString hint_;
+    TfrxRareString tagStr_;
+    TfrxRareString hint_;
     bool showHint_ = false;
     bool plainText_ = false;
     mutable TfrxHyperlink hyperlink_;
-    std::unique_ptr<TfrxCustomFill> fill_;
+    // Most views keep the default fill; they share it until theirs is asked for.
+    mutable std::unique_ptr<TfrxCustomFill> fill_;
     quint8 visibility_ = vsPreview | vsExport | vsPrint;
     bool drawAsMask_ = false;
 };
