@@ -738,7 +738,11 @@ void TfrxComponent::CreateUniqueName()
     // The numbers remembered as taken are those of the whole tree, which is
     // the scope when the scope is the top.
     const bool remembered = scope == root && this != root && root->KeepsIndex();
-    const platform::TNameKey baseKey(base);
+    // Objects come in runs of one class: the base name's key is kept.
+    thread_local platform::TNameKey lastBaseKey;
+    if (lastBaseKey.Name() != base)
+        lastBaseKey = platform::TNameKey(base);
+    const platform::TNameKey& baseKey = lastBaseKey;
     const size_t slot = remembered ? root->names_->NumberSlot(baseKey) : 0;
     qint64 i = remembered ? root->names_->NextNumber(slot) : 1;
     auto numbered = [&base](qint64 number) {

@@ -421,7 +421,6 @@ const platform::Variant& TfrxNullDefault::Value()
 TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner) : TfrxStretcheable(owner)
 {
     SetfrComponentStyle(quint8((frComponentStyle() & ~csDefaultDiff) | csHandlesNestedProperties));
-    SetParentFont(true);
 }
 
 TfrxCustomMemoView::~TfrxCustomMemoView()

@@ -355,8 +355,8 @@ void TfrxView::DrawBackground()
     const int ex = RoundInt(w * ScaleX) % 2;
     const int ey = RoundInt(w * ScaleY) % 2;
     const quint8 typ = frame_.Typ();
-    FillOrDefault()->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y, (typ & ftRight) ? X1 + hx + ex : X1,
-                (typ & ftBottom) ? Y1 + hy + ey : Y1, ScaleX, ScaleY);
+    FillOrDefault()->Draw(*Canvas, (typ & ftLeft) ? X - hx : X, (typ & ftTop) ? Y - hy : Y,
+                          (typ & ftRight) ? X1 + hx + ex : X1, (typ & ftBottom) ? Y1 + hy + ey : Y1, ScaleX, ScaleY);
 }
 
 void TfrxView::DrawFrame()

@@ -2,9 +2,11 @@
 #include "view_test_support.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/xml_document.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -380,4 +382,61 @@ TEST(MemoAutoWidth, ASiblingAlignedLeftFollowsTheNewWidth)
     memo->Draw(nullptr, 1, 1, 0, 0);
     EXPECT_LT(memo->Width(), 200);
     EXPECT_DOUBLE_EQ(sibling->Left(), memo->Width());
+}
+
+TEST(MemoRareMembers, ValuesMadeOnFirstWriteSurviveCopiesAndDefaultsComeBack)
+{
+    // Rarely set members take no room until written; a copy (made through the
+    // streamed form) carries what was written.
+    struct Case {
+        const char* what;
+        std::function<void(TfrxMemoView&)> write;
+        std::function<bool(const TfrxMemoView&)> holds;
+    } cases[] = {
+        {"an event name", [](TfrxMemoView& m) { m.OnBeforePrint = QStringLiteral("MemoBefore"); },
+         [](const TfrxMemoView& m) { return m.OnBeforePrint == "MemoBefore" && m.GetOnBeforePrint() == "MemoBefore"; }},
+        {"a preview event", [](TfrxMemoView& m) { m.SetOnPreviewDblClick(QStringLiteral("Dbl")); },
+         [](const TfrxMemoView& m) { return m.OnPreviewDblClick == "Dbl"; }},
+        {"a hyperlink's texts",
+         [](TfrxMemoView& m) {
+             m.Hyperlink()->SetDetailReport(QStringLiteral("d.fr3"));
+             m.Hyperlink()->SetValuesSeparator(QStringLiteral("|"));
+         },
+         [](const TfrxMemoView& m) {
+             return m.Hyperlink()->DetailReport() == "d.fr3" && m.Hyperlink()->ValuesSeparator() == "|";
+         }},
+        {"a hint and a tag",
+         [](TfrxMemoView& m) {
+             m.SetHint(QStringLiteral("tip"));
+             m.SetTagStr(QStringLiteral("t"));
+         },
+         [](const TfrxMemoView& m) { return m.Hint() == "tip" && m.TagStr() == "t"; }},
+        {"a style", [](TfrxMemoView& m) { m.SetStyle(QStringLiteral("Header")); },
+         [](const TfrxMemoView& m) { return m.Style() == "Header"; }},
+        {"a fill colour", [](TfrxMemoView& m) { m.SetColor(0x0000FF); },
+         [](const TfrxMemoView& m) { return m.Color() == 0x0000FF && m.FillType() == TfrxFillType::ftBrush; }},
+        {"another kind of fill", [](TfrxMemoView& m) { m.SetFillType(TfrxFillType::ftGradient); },
+         [](const TfrxMemoView& m) { return m.FillType() == TfrxFillType::ftGradient; }},
+    };
+    const platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    const TfrxMemoView untouched(nullptr);
+    EXPECT_EQ(untouched.Hyperlink()->ValuesSeparator(), QStringLiteral(";"));
+    EXPECT_EQ(untouched.FillType(), TfrxFillType::ftBrush);
+    EXPECT_EQ(untouched.Color(), platform::clNone);
+    EXPECT_TRUE(untouched.LastValue.Get().IsNull());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrxMemoView source(nullptr);
+        EXPECT_FALSE(c.holds(source));
+        c.write(source);
+        ASSERT_TRUE(c.holds(source));
+        TfrxMemoView copy(nullptr);
+        copy.Assign(&source);
+        EXPECT_TRUE(c.holds(copy));
+    }
+    // A link copied from one never written takes the defaults back.
+    TfrxMemoView linked(nullptr);
+    linked.Hyperlink()->SetValuesSeparator(QStringLiteral("|"));
+    linked.Hyperlink()->Assign(untouched.Hyperlink());
+    EXPECT_EQ(linked.Hyperlink()->ValuesSeparator(), QStringLiteral(";"));
 }
