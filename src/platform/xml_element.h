@@ -71,10 +71,12 @@ public:
 
     static bool TooDeep(int depth, int limit) { return depth > limit; }
     // True for the end tag ("/NAME") of this element.
-    bool ClosedBy(const QString& tagName) const
+    bool ClosedBy(const QString& tagName) const { return EndTagOf(tagName, name_); }
+    // True for the end tag of an element of that name.
+    static bool EndTagOf(const QString& tagName, const QString& name)
     {
-        return tagName.size() == name_.size() + 1 && tagName.startsWith(QLatin1Char('/'))
-            && SameName(tagName.mid(1), name_);
+        return tagName.size() == name.size() + 1 && tagName.startsWith(QLatin1Char('/'))
+            && SameName(QStringView(tagName).mid(1), name);
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "platform/formatting.h"
 #include "platform/limits.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/model/utils.h"
 
 #include <QFile>
@@ -388,6 +389,8 @@ void TfrxXMLReader::ReadTag(QString& name, QString& text, QByteArray* bytes)
     enum class State { Outside, InTag, Comment } state = State::Outside;
     tag_.clear();
     int hyphens = 0;
+    // The tag is known not to be a comment: it is read in one piece at once.
+    bool plain = false;
     name.clear();
     text.clear();
     while (position_ < size_) {
@@ -411,9 +414,10 @@ void TfrxXMLReader::ReadTag(QString& name, QString& text, QByteArray* bytes)
             }
             consume(open - from + 1);
             state = State::InTag;
+            plain = bufEnd_ - bufPos_ >= 3 && std::memcmp(open + 1, "!--", 3) != 0;
             continue;
         }
-        if (state == State::InTag && tag_.size() >= 3) {
+        if (state == State::InTag && (plain || tag_.size() >= 3)) {
             // The tag's text up to its '>' in one piece; a '<' before it is malformed.
             const auto* close = static_cast<const char*>(std::memchr(from, '>', static_cast<size_t>(available)));
             const qsizetype length = close != nullptr ? close - from : available;
@@ -471,13 +475,29 @@ void TfrxXMLReader::FinishTag(QString& name, QString& text, QByteArray* bytes)
         lastTagNameText_ = AnsiToText(lastTagName_);
     }
     name = lastTagNameText_;
-    if (blank != std::string_view::npos) {
-        const std::string_view rest = tag.substr(blank + 1);
+    textSlash_ = false;
+    slashCut_ = false;
+    if (blank == std::string_view::npos)
+        return;
+    std::string_view rest = tag.substr(blank + 1);
+    if (oldFormat_) {
+        // What a code page makes of a cut-off character before a '/' is the
+        // converter's business: the '/' is looked for in the decoded text.
         const QByteArrayView restBytes(rest.data(), static_cast<qsizetype>(rest.size()));
-        text = oldFormat_ ? AnsiToText(restBytes) : QString::fromUtf8(restBytes);
-        if (oldFormat_ && bytes != nullptr)
+        text = AnsiToText(restBytes);
+        if (bytes != nullptr)
             *bytes = restBytes.toByteArray();
+        textSlash_ = text.endsWith(QLatin1Char('/'));
+        return;
     }
+    // In UTF-8 a '/' byte is always the character '/': it is left out of the
+    // decoding and told apart.
+    textSlash_ = !rest.empty() && rest.back() == '/';
+    slashCut_ = textSlash_;
+    if (textSlash_)
+        rest.remove_suffix(1);
+    if (decodeText_)
+        text = QString::fromUtf8(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())));
 }
 
 void TfrxXMLReader::ReadHeader()
@@ -497,11 +517,52 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem* item, bool readChildren)
     ReadElement(item, readChildren, 0);
 }
 
-bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
+void TfrxXMLReader::CheckRootItem()
+{
+    // A first tag that is an end tag still names the root element.
+    if (!CheckElement(0) && lastName_.isEmpty())
+        RaiseException();
+}
+
+bool TfrxXMLReader::CheckElement(int depth)
 {
     if (TfrxXMLItem::TooDeep(depth, platform::MaxTemplateXmlDepth))
         RaiseException();
+    QString name;
+    QString text;
+    decodeText_ = false;
+    const platform::TScopeExit decode([this] { decodeText_ = true; });
+    ReadTag(name, text);
+    lastName_ = name;
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return false;
+    if (!name.endsWith(QLatin1Char('/')) && !textSlash_)
+        SkipBody(name, depth);
+    return true;
+}
+
+void TfrxXMLReader::SkipBody(const QString& name, int depth)
+{
+    while (CheckElement(depth + 1)) {
+    }
+    if (!TfrxXMLItem::EndTagOf(lastName_, name))
+        RaiseException();
+}
+
+bool TfrxXMLReader::ReadStartTag(TfrxXMLItem* item, int depth, bool& body)
+{
     const qint64 start = position_;
+    bool maybeMarker = false;
+    if (!ReadHead(item, depth, body, maybeMarker))
+        return false;
+    StripUnloadMarker(item, maybeMarker, true, start);
+    return true;
+}
+
+bool TfrxXMLReader::ReadHead(TfrxXMLItem* item, int depth, bool& body, bool& maybeMarker)
+{
+    if (TfrxXMLItem::TooDeep(depth, platform::MaxTemplateXmlDepth))
+        RaiseException();
     QString name;
     QString text;
     QByteArray bytes;
@@ -510,57 +571,76 @@ bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
     const bool fresh = item->Name().isEmpty();
     // The marker's characters are ASCII, which every encoding of the tag keeps
     // as they are: a tag without them in its bytes has no marker.
-    const bool maybeMarker = !fresh || std::string_view(tag_).find("=\"0\"") != std::string_view::npos;
+    maybeMarker = !fresh || std::string_view(tag_).find("=\"0\"") != std::string_view::npos;
+    lastName_ = name;
+    body = false;
+    const bool endTag = name.isEmpty() || name.startsWith(QLatin1Char('/'));
+    // An end tag, and an element closed by its name, keep the whole text.
+    if (endTag || name.endsWith(QLatin1Char('/'))) {
+        if (fresh) {
+            item->SetName(endTag ? name : name.chopped(1));
+            item->SetText(slashCut_ ? text + QLatin1Char('/') : text);
+            item->SetOldFormatText(bytes);
+        }
+        return !endTag;
+    }
     if (fresh) {
         item->SetName(name);
-        item->SetText(text);
-        item->SetOldFormatText(bytes);
+        item->SetText(textSlash_ && !slashCut_ ? text.chopped(1) : text);
+        item->SetOldFormatText(textSlash_ ? bytes.chopped(1) : bytes);
     }
-    lastName_ = name;
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+    body = !textSlash_;
+    return true;
+}
+
+void TfrxXMLReader::ReadBody(TfrxXMLItem* item, bool readChildren, int depth)
+{
+    while (true) {
+        auto child = std::make_unique<TfrxXMLItem>();
+        if (!ReadElement(child.get(), readChildren, depth + 1))
+            break;
+        item->AddItem(child.release());
+    }
+    // The stream ended before this element's end tag: a cut-off file, which
+    // must fail to load rather than be mistaken for a whole one.
+    if (!item->ClosedBy(lastName_))
+        RaiseException();
+}
+
+bool TfrxXMLReader::ReadElement(TfrxXMLItem* item, bool readChildren, int depth)
+{
+    const qint64 start = position_;
+    bool body = false;
+    bool maybeMarker = false;
+    if (!ReadHead(item, depth, body, maybeMarker))
         return false;
+    if (body)
+        ReadBody(item, readChildren, depth);
+    StripUnloadMarker(item, maybeMarker, readChildren, start);
+    return true;
+}
 
-    if (name.endsWith(QLatin1Char('/'))) {
-        if (fresh)
-            item->SetName(name.chopped(1));
-    } else if (text.endsWith(QLatin1Char('/'))) {
-        if (fresh) {
-            item->SetText(text.chopped(1));
-            item->SetOldFormatText(bytes.chopped(1));
-        }
-    } else {
-        while (true) {
-            auto child = std::make_unique<TfrxXMLItem>();
-            if (!ReadElement(child.get(), readChildren, depth + 1))
-                break;
-            item->AddItem(child.release());
-        }
-        // The stream ended before this element's end tag: a cut-off file, which
-        // must fail to load rather than be mistaken for a whole one.
-        if (!item->ClosedBy(lastName_))
-            RaiseException();
-    }
-
+void TfrxXMLReader::StripUnloadMarker(TfrxXMLItem* item, bool maybeMarker, bool readChildren, qint64 start)
+{
     int markerLength = 0;
     const int marker = maybeMarker ? FindUnloadMarker(item->Text(), markerLength) : -1;
-    if (marker >= 0) {
-        QString stripped = item->Text();
-        stripped.remove(marker, markerLength);
-        QByteArray strippedBytes = item->OldFormatText();
-        int bytesMarkerLength = 0;
-        const int bytesMarker = FindUnloadMarker(QString::fromLatin1(strippedBytes), bytesMarkerLength);
-        if (bytesMarker >= 0)
-            strippedBytes.remove(bytesMarker, bytesMarkerLength);
-        item->SetText(stripped);
-        item->SetOldFormatText(strippedBytes);
-        if (!readChildren) {
-            item->Clear();
-            item->SetOffset(start);
-            item->SetUnloadable(true);
-            item->SetLoaded(false);
-        }
+    if (marker < 0)
+        return;
+    QString stripped = item->Text();
+    stripped.remove(marker, markerLength);
+    QByteArray strippedBytes = item->OldFormatText();
+    int bytesMarkerLength = 0;
+    const int bytesMarker = FindUnloadMarker(QString::fromLatin1(strippedBytes), bytesMarkerLength);
+    if (bytesMarker >= 0)
+        strippedBytes.remove(bytesMarker, bytesMarkerLength);
+    item->SetText(stripped);
+    item->SetOldFormatText(strippedBytes);
+    if (!readChildren) {
+        item->Clear();
+        item->SetOffset(start);
+        item->SetUnloadable(true);
+        item->SetLoaded(false);
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- TfrxXMLWriter

@@ -124,6 +124,20 @@ public:
     // With readChildren off, elements that carry the unloadable marker keep
     // no children and remember their offset instead.
     void ReadRootItem(TfrxXMLItem* item, bool readChildren = true);
+    // Reads the root element as ReadRootItem does and raises on the same
+    // input, keeping nothing of it: a document is checked whole this way
+    // before it is read element by element.
+    void CheckRootItem();
+
+    // Element by element, each tag as it comes. ReadStartTag reads the next
+    // tag into a new item, as ReadRootItem would, without children; false
+    // for an end tag (its name in LastName) or the end of the stream. body
+    // tells whether children and an end tag follow, which ReadBody reads into
+    // the item and SkipBody reads past. depth: the element's, the root's 0.
+    bool ReadStartTag(TfrxXMLItem* item, int depth, bool& body);
+    void ReadBody(TfrxXMLItem* item, int depth) { ReadBody(item, true, depth); }
+    void SkipBody(const QString& name, int depth);
+    const QString& LastName() const { return lastName_; }
     [[noreturn]] void RaiseException();
 
 private:
@@ -133,6 +147,13 @@ private:
     // Splits the tag read into tag_ into its name and attribute text.
     void FinishTag(QString& name, QString& text, QByteArray* bytes);
     bool ReadElement(TfrxXMLItem* item, bool readChildren, int depth);
+    // The start tag into the item; false for an end tag.
+    bool ReadHead(TfrxXMLItem* item, int depth, bool& body, bool& maybeMarker);
+    void ReadBody(TfrxXMLItem* item, bool readChildren, int depth);
+    bool CheckElement(int depth);
+    // Drops the unloadable marker from the item's text; when children are
+    // not read, the element is left to be read later from start.
+    void StripUnloadMarker(TfrxXMLItem* item, bool maybeMarker, bool readChildren, qint64 start);
 
     QByteArray buffer_;
     std::string tag_;
@@ -145,6 +166,12 @@ private:
     platform::TStream& stream_;
     bool oldFormat_ = false;
     QString lastName_;
+    // The attribute text of the last tag ends with '/' (the element has no
+    // body); in UTF-8 that '/' is left out of the text (slashCut_).
+    bool textSlash_ = false;
+    bool slashCut_ = false;
+    // Off while a document is only checked: the attribute text is not made.
+    bool decodeText_ = true;
 };
 
 class TfrxXMLWriter {

@@ -713,56 +713,72 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildre
         OnSaveCustomDataEvent(item->Add(QStringLiteral("FrxCustomData")));
 }
 
-void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root)
+namespace {
+
+bool IsCustomData(const QString& elementName)
 {
-    const QString elementName = item->Name();
-    if (elementName.compare(QLatin1String("FrxCustomData"), Qt::CaseInsensitive) == 0) {
-        if (OnGetCustomDataEvent)
-            OnGetCustomDataEvent(item);
-        return;
-    }
+    return elementName.compare(QLatin1String("FrxCustomData"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TfrxComponent* TfrxXMLSerializer::ElementObject(const TfrxXMLItem& item, TfrxComponent* parent, TfrxComponent* root)
+{
+    const QString& elementName = item.Name();
     const bool inherited = elementName.compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
     const TClassInfo* cls = nullptr;
     if (!inherited) {
         cls = ClassOfElement(elementName);
         if (cls == nullptr) {
             AddError(frxResources().Get(QStringLiteral("xrCantFindClass")) + QLatin1Char(' ') + elementName);
-            return;
+            return nullptr;
         }
     }
-
-    TfrxComponent* obj = root;
-    if (parent != nullptr) {
-        const QString name = item->GetProp(QStringLiteral("Name"));
-        TComponent* existing = owner_ != nullptr ? owner_->FindComponent(name) : nullptr;
-        if (existing != nullptr) {
-            obj = platform::DownCast<TfrxComponent>(existing);
-            if (obj == nullptr) {
-                AddError(QStringLiteral("%1 is not a report component").arg(name));
-                return;
-            }
-        } else if (inherited) {
-            return;
-        } else {
-            TComponent* made = nullptr;
-            try {
-                made = cls->CreateComponent(parent);
-            } catch (const platform::Exception& e) {
-                AddError(e.Message());
-                return;
-            }
-            obj = platform::DownCast<TfrxComponent>(made);
-            if (obj == nullptr) {
-                delete made;
-                AddError(QStringLiteral("%1 is not a report component").arg(elementName));
-                return;
-            }
-        }
+    if (parent == nullptr)
+        return root;
+    const QString name = item.GetProp(QStringLiteral("Name"));
+    TComponent* existing = owner_ != nullptr ? owner_->FindComponent(name) : nullptr;
+    if (existing != nullptr) {
+        auto* obj = platform::DownCast<TfrxComponent>(existing);
+        if (obj == nullptr)
+            AddError(QStringLiteral("%1 is not a report component").arg(name));
+        return obj;
     }
+    if (inherited)
+        return nullptr;
+    TComponent* made = nullptr;
+    try {
+        made = cls->CreateComponent(parent);
+    } catch (const platform::Exception& e) {
+        AddError(e.Message());
+        return nullptr;
+    }
+    auto* obj = platform::DownCast<TfrxComponent>(made);
+    if (obj == nullptr) {
+        delete made;
+        AddError(QStringLiteral("%1 is not a report component").arg(elementName));
+    }
+    return obj;
+}
 
+void TfrxXMLSerializer::StartReading(const TfrxXMLItem& item, TfrxComponent* obj)
+{
     obj->SetIsLoading(true);
     readObjects_.push_back(obj);
-    XMLToObj(*item, obj);
+    XMLToObj(item, obj);
+}
+
+void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root)
+{
+    if (IsCustomData(item->Name())) {
+        if (OnGetCustomDataEvent)
+            OnGetCustomDataEvent(item);
+        return;
+    }
+    TfrxComponent* obj = ElementObject(*item, parent, root);
+    if (obj == nullptr)
+        return;
+    StartReading(*item, obj);
     const bool nested = handleNestedProperties_ && (obj->frComponentStyle() & csHandlesNestedProperties);
     for (int i = 0; i < item->Count(); ++i) {
         TfrxXMLItem* child = item->Items(i);
@@ -772,16 +788,63 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
     }
 }
 
+void TfrxXMLSerializer::ReadStreamedElement(TfrxXMLReader& reader, TfrxXMLItem& tag, bool body, TfrxComponent* parent,
+                                            TfrxComponent* root, int depth)
+{
+    if (IsCustomData(tag.Name())) {
+        if (body)
+            reader.ReadBody(&tag, depth);
+        if (OnGetCustomDataEvent)
+            OnGetCustomDataEvent(&tag);
+        return;
+    }
+    TfrxComponent* obj = ElementObject(tag, parent, root);
+    if (obj == nullptr) {
+        if (body)
+            reader.SkipBody(tag.Name(), depth);
+        return;
+    }
+    StartReading(tag, obj);
+    if (!body)
+        return;
+    const bool nested = handleNestedProperties_ && (obj->frComponentStyle() & csHandlesNestedProperties);
+    while (true) {
+        TfrxXMLItem child;
+        bool childBody = false;
+        if (!reader.ReadStartTag(&child, depth + 1, childBody))
+            break;
+        // An element named after a registered class is an object, never a
+        // nested property; every other child of such an object goes to it whole.
+        if (nested && ClassOfElement(child.Name()) == nullptr) {
+            if (childBody)
+                reader.ReadBody(&child, depth + 1);
+            if (!obj->ReadNestedProperty(&child))
+                ReadElement(&child, obj, root);
+            continue;
+        }
+        ReadStreamedElement(reader, child, childBody, obj, root, depth + 1);
+    }
+    // The document was checked whole before: this holds unless the stream
+    // changed under the reader.
+    if (!tag.ClosedBy(reader.LastName()))
+        reader.RaiseException();
+}
+
 void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item)
 {
     if (owner_ == nullptr)
         owner_ = root;
-    std::unique_ptr<TfrxXMLDocument> document;
+    // A document of our own is checked whole, so that malformed input
+    // changes nothing, and then read element by element without building
+    // its element tree.
+    std::optional<TfrxXMLReader> reader;
     if (item == nullptr) {
-        document = std::make_unique<TfrxXMLDocument>();
-        document->LoadFromStream(*stream_);
-        oldFormat_ = document->OldVersion();
-        item = document->Root();
+        reader.emplace(*stream_);
+        reader->ReadHeader();
+        const qint64 start = reader->Position();
+        reader->CheckRootItem();
+        oldFormat_ = reader->OldFormat();
+        reader->SetPosition(start);
     }
     readObjects_.clear();
     // Classes registered since the last read count.
@@ -791,7 +854,16 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
         readObjects_.clear();
         fixups_.clear();
     });
-    ReadElement(item, nullptr, root);
+    if (reader) {
+        TfrxXMLItem tag;
+        bool body = false;
+        // A first tag that is an end tag still names the root element.
+        if (!reader->ReadStartTag(&tag, 0, body))
+            body = false;
+        ReadStreamedElement(*reader, tag, body, nullptr, root, 0);
+    } else {
+        ReadElement(item, nullptr, root);
+    }
     FixupReferences();
     for (TfrxComponent* obj : readObjects_) {
         obj->SetIsLoading(false);

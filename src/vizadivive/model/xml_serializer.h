@@ -20,6 +20,7 @@
 namespace vizadivive {
 
 class TfrxXMLItem;
+class TfrxXMLReader;
 class TfrxXMLWriter;
 class TfrxCollection;
 
@@ -111,6 +112,16 @@ private:
     void StreamElement(TfrxXMLWriter& writer, TfrxComponent* component, int level, bool isRoot, bool saveChildren,
                        bool streaming);
     void ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root);
+    // ReadElement for an element whose start tag is read into tag: its
+    // children come from the reader one by one.
+    void ReadStreamedElement(TfrxXMLReader& reader, TfrxXMLItem& tag, bool body, TfrxComponent* parent,
+                             TfrxComponent* root, int depth);
+    // The object an element stands for: the root, the owner's object of its
+    // name, or a new one of its class under parent. nullptr when the element
+    // is skipped (its error line added).
+    TfrxComponent* ElementObject(const TfrxXMLItem& item, TfrxComponent* parent, TfrxComponent* root);
+    // Marks the object as loading and applies the element's attributes.
+    void StartReading(const TfrxXMLItem& item, TfrxComponent* obj);
     // The class's FindProperty, remembered for the names met.
     const platform::TPropInfo* FindProperty(const platform::TClassInfo& cls, QStringView name);
     // GetClass, remembered for the element names of this read.

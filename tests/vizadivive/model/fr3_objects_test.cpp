@@ -7,6 +7,8 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/views.h"
+#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/xml_serializer.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -147,5 +149,106 @@ TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
         ASSERT_NE(back->Picture()->Graphic(), nullptr);
         EXPECT_EQ(back->Picture()->Graphic()->ClassName(), picture->Picture()->Graphic()->ClassName());
         EXPECT_EQ(Save(copy), saved);
+    }
+}
+
+namespace {
+
+// A template read as the report reads it, from its stream, and read from the
+// element tree the document builds for other callers: the objects, what
+// they save and the error lines.
+struct TwoReads {
+    QByteArray streamed;
+    QByteArray tree;
+    QStringList streamedErrors;
+    QStringList treeErrors;
+};
+
+QByteArray Saved(TfrxReport& report)
+{
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+TwoReads ReadBothWays(const QByteArray& bytes)
+{
+    TwoReads result;
+    {
+        TfrxReport report(nullptr);
+        platform::TMemoryStream stream(bytes);
+        TfrxXMLSerializer serializer(&stream);
+        serializer.SetHandleNestedProperties(true);
+        serializer.SetOwner(&report);
+        report.BeginTemplateRead(serializer);
+        serializer.ReadRootComponent(&report, nullptr);
+        report.EndTemplateRead(serializer.Errors());
+        result.streamed = Saved(report);
+        result.streamedErrors = report.Errors();
+    }
+    TfrxReport report(nullptr);
+    platform::TMemoryStream stream(bytes);
+    TfrxXMLDocument document;
+    document.LoadFromStream(stream);
+    TfrxXMLSerializer serializer(nullptr);
+    serializer.SetHandleNestedProperties(true);
+    serializer.SetOwner(&report);
+    serializer.SetOldFormat(document.OldVersion());
+    report.BeginTemplateRead(serializer);
+    serializer.ReadRootComponent(&report, document.Root());
+    report.EndTemplateRead(serializer.Errors());
+    result.tree = Saved(report);
+    result.treeErrors = report.Errors();
+    return result;
+}
+
+} // namespace
+
+TEST_F(Fr3Objects, AStreamIsReadElementByElementAsItsElementTreeWouldBe)
+{
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
+    const QByteArray cases[] = {
+        testsupport::ReadFileBytes(testsupport::DataPath(QStringLiteral("vizadivive/model/views_and_bands.fr3"))),
+        // Nested properties of the report, custom data, a comment holding a
+        // '>', an unknown class with children, the unloadable marker, an
+        // inherited object that is missing, a name given twice, an element
+        // closed by its name, a value ending in '/'.
+        header + "<TfrxReport ScriptLanguage=\"C++Script\"><!-- a > b -->"
+                 "<Datasets><item DataSet=\"X\" DataSetName=\"X\"/></Datasets>"
+                 "<Variables><item Name=\" Group\"/><item Name=\"v1\" Value=\"1\"/></Variables>"
+                 "<TfrxReportPage Name=\"Page1\"><TfrxNoSuchView Name=\"X\"><TfrxMemoView Name=\"Lost\"/></TfrxNoSuchView>"
+                 "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" ld=\"0\"><TfrxMemoView Name=\"Memo1\" Text=\"a&#38;b\">"
+                 "<Formats><item FormatStr=\"%2.2f\" Kind=\"fkNumeric\"/><item/></Formats></TfrxMemoView>"
+                 "<TfrxMemoView/ Name=\"Memo2\" Text=\"x/\"><TfrxMemoView Name=\"Memo3\" Text=\"/\"/></TfrxMasterData>"
+                 "<inherited Name=\"Memo9\"/><TfrxMemoView Name=\"Memo1\" Left=\"5\"/></TfrxReportPage>"
+                 "<FrxCustomData a=\"1\"><x/></FrxCustomData></TfrxReport>",
+        // An old-format document: the text in UTF-8, the rest in the code page.
+        "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMemoView Name=\"Memo1\" "
+        "Font.Name=\"\xCB\xCE\xCC\xE5\" Text=\"\xE5\xAE\x8B/\"/></TfrxReportPage></TfrxReport>",
+        // The root given as an end tag, and as an element closed by its name.
+        header + "</TfrxReport>",
+        header + "<TfrxReport/ ScriptLanguage=\"C++Script\">",
+    };
+    for (const QByteArray& bytes : cases) {
+        const TwoReads read = ReadBothWays(bytes);
+        EXPECT_EQ(QString::fromUtf8(read.streamed), QString::fromUtf8(read.tree)) << bytes.constData();
+        EXPECT_EQ(read.streamedErrors, read.treeErrors) << bytes.constData();
+    }
+}
+
+// Malformed input is found before anything is read into the report.
+TEST_F(Fr3Objects, MalformedTemplatesChangeNothing)
+{
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n";
+    const QByteArray start = header + "<TfrxReport ScriptLanguage=\"C++Script\"><TfrxReportPage Name=\"Page9\">"
+                                      "<TfrxMemoView Name=\"Memo9\" Text=\"x\"/>";
+    for (const QByteArray& bytes : {start, start + "</TfrxReportPage><TfrxReportPage Name=\"Page8\" <x/>",
+                                    start + "</TfrxReportPage></TfrxPage></TfrxReport>"}) {
+        const QByteArray before = Save(report);
+        platform::TMemoryStream stream(bytes);
+        TfrxXMLSerializer serializer(&stream);
+        serializer.SetOwner(&report);
+        EXPECT_THROW(serializer.ReadRootComponent(&report, nullptr), TfrxInvalidXMLException) << bytes.constData();
+        EXPECT_EQ(QString::fromUtf8(Save(report)), QString::fromUtf8(before)) << bytes.constData();
     }
 }
