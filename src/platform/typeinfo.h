@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -420,15 +422,26 @@ public:
     }
 
 private:
-    static const T& Self(const TObject& o) { return CheckedCast<const T>(o); }
-    static T& Self(TObject& o) { return CheckedCast<T>(o); }
-    template <class U, class O>
-    static U& CheckedCast(O& o)
+    static const T& Self(const TObject& o) { return *Checked(&o); }
+    static T& Self(TObject& o) { return const_cast<T&>(*Checked(&o)); }
+    // The object as a T. Whether it is one depends only on its class, so the
+    // last class found to be a T is remembered and its next object costs a
+    // comparison instead of a down cast: serializers read dozens of
+    // properties of every object.
+    static const T* Checked(const TObject* o)
     {
-        auto* t = DownCast<U>(&o);
+        static std::atomic<const std::type_info*> known{nullptr};
+        const std::type_info* type = &typeid(*o);
+        // An object whose TObject part is not at its start may have two; it is never remembered.
+        const bool atStart = dynamic_cast<const void*>(o) == o;
+        if (atStart && type == known.load(std::memory_order_relaxed))
+            return static_cast<const T*>(o);
+        const T* t = DownCast<const T>(o);
         if (t == nullptr)
             throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-        return *t;
+        if (atStart && static_cast<const TObject*>(t) == o)
+            known.store(type, std::memory_order_relaxed);
+        return t;
     }
     template <class V>
     static V ToValue(qint64 v)

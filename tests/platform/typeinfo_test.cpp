@@ -221,6 +221,47 @@ TEST(TypeInfo, ValuesAreReadAndWrittenByKind)
     EXPECT_TRUE(s.Visible());
 }
 
+// A pen and a shape in one object: it holds two TObject parts, and the
+// shape's is not at its start.
+class TPenShape : public TPen, public TShape {
+public:
+    TPenShape() : TShape(nullptr) {}
+};
+
+// Accessors remember the last class they found to be of theirs; every other
+// object is still checked, whatever was read before it.
+TEST(TypeInfo, EveryObjectIsCheckedAgainstThePropertysClass)
+{
+    const TPropInfo& left = *TShape::StaticClassInfo().FindProperty("Left");
+    TShape shape(nullptr);
+    TCircle circle(nullptr);
+    TPenShape both;
+    TPen pen;
+    shape.SetLeft(1);
+    circle.SetLeft(2);
+    both.SetLeft(3);
+    const TObject& bothAsShape = static_cast<const TShape&>(both);
+    const TObject& bothAsPen = static_cast<const TPen&>(both);
+    struct Case {
+        const TObject* object;
+        double left; // -1: not a shape
+    } cases[] = {
+        {&shape, 1}, {&shape, 1}, {&pen, -1}, {&circle, 2}, {&shape, 1},      {&bothAsShape, 3},
+        {&pen, -1},  {&bothAsPen, 3}, {&bothAsShape, 3}, {&circle, 2}, {&pen, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->ClassName().toStdString() + " " + std::to_string(c.left));
+        if (c.left < 0) {
+            EXPECT_THROW(left.GetFloat(*c.object), EInvalidCast);
+            EXPECT_THROW(left.SetFloat(const_cast<TObject&>(*c.object), 5), EInvalidCast);
+        } else {
+            EXPECT_EQ(left.GetFloat(*c.object), c.left);
+        }
+    }
+    left.SetFloat(const_cast<TObject&>(bothAsPen), 4);
+    EXPECT_EQ(both.Left(), 4);
+}
+
 TEST(TypeInfo, RegistryFindsClassesByNameAndConstructsThem)
 {
     RegisterClasses({&TShape::StaticClassInfo(), &TCircle::StaticClassInfo()});
