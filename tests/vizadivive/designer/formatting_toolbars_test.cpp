@@ -465,6 +465,9 @@ TEST_F(FormattingToolbars, TheFieldDropDownBindsATextObjectOfADataBand)
     static_cast<TfrxDataBand*>(report->FindObject(QStringLiteral("MasterData1")))->SetDataSet(customers);
     TfrxMemoView* memo2 = Memo("Memo2");
     memo2->SetDataField(QStringLiteral("Name"));
+    TfrxMemoView* memo3 = Memo("Memo3");
+    auto* page = static_cast<TfrxReportPage*>(report->FindObject(QStringLiteral("Page1")));
+    page->HGuides()->Add(QString::number(memo3->AbsTop() + 14));
     Open();
     TDesignerWorkspace* ws = form->Workspace();
     const auto at = [ws](const TfrxComponent* c, double dx, double dy) {
@@ -480,6 +483,7 @@ TEST_F(FormattingToolbars, TheFieldDropDownBindsATextObjectOfADataBand)
         {"Memo2", 118, 9, ""}, // the last 4 units belong to the object's edge
         {"Memo1", 50, 10, ""}, // a title band has no dataset
         {"Memo3", 100, 5, "Memo3"},
+        {"Memo3", 100, 13, ""}, // a guide lies there
     };
     for (const auto& h : hovers) {
         QTest::mouseMove(ws, at(Memo(h.memo), h.dx, h.dy));
