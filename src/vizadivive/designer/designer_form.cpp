@@ -1075,9 +1075,11 @@ void TfrxDesignerForm::SetPage(TfrxComponent* value)
     else if (dynamic_cast<TfrxDataPage*>(value) != nullptr)
         kind = TfrxPageKind::pkData;
     palette_->UpdateVisibility(kind);
+    // The grid settings below lay out the bands of the workspace's objects:
+    // not those of the page being left.
+    Objects().clear();
+    SelectedObjects().clear();
     if (value == nullptr) {
-        Objects().clear();
-        SelectedObjects().clear();
         workspace_->SetPage(nullptr);
         commands_->RefreshCommandStates();
         if (isVisible())

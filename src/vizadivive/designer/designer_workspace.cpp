@@ -18,6 +18,7 @@
 #include "vizadivive/model/utils.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -659,16 +660,37 @@ void TDesignerWorkspace::SimulateMove()
     // when they did not move; without a move they are placed where they are.
     SetModifyFlag();
     simulateMove_ = IsMouseDown();
-    if (!simulateMove_)
+    if (simulateMove_)
+        qApp->installEventFilter(this);
+    else
         FireModified();
+}
+
+void TDesignerWorkspace::EndSimulatedMove(QPoint at)
+{
+    simulateMove_ = false;
+    qApp->removeEventFilter(this);
+    MouseUp(at.x(), at.y(), {});
+}
+
+bool TDesignerWorkspace::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a page tab, the tree or a toolbar would otherwise leave the
+    // move running for whatever the window selects next; it places the
+    // objects first, as a click on the page does.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (simulateMove_ && event->type() == QEvent::MouseButtonPress && widget != nullptr && widget != this
+        && widget != MarginsPanel() && !isAncestorOf(widget) && IsMouseDown())
+        EndSimulatedMove(mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+    return TfrxDesignerWorkspace::eventFilter(watched, event);
 }
 
 void TDesignerWorkspace::keyPressEvent(QKeyEvent* event)
 {
-    if (simulateMove_ && event->key() == Qt::Key_Escape) {
+    // Only while the move still runs: the window may have ended it meanwhile.
+    if (simulateMove_ && event->key() == Qt::Key_Escape && IsMouseDown() && Mode() == TfrxDesignMode1::dmMove) {
         // Esc throws the pasted objects away.
-        simulateMove_ = false;
-        MouseUp(0, 0, {});
+        EndSimulatedMove(QPoint(0, 0));
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         TfrxDesignerWorkspace::keyPressEvent(&del);
         return;
@@ -689,7 +711,12 @@ void TDesignerWorkspace::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     switch (tool_) {
     case TfrxDesignTool::dtSelect:
-        if (event->button() == Qt::LeftButton && PressFieldButton(p))
+        if (simulateMove_ && !IsMouseDown()) {
+            simulateMove_ = false;
+            qApp->removeEventFilter(this);
+        }
+        // The click that ends a move after a paste places the objects, wherever it lands.
+        if (event->button() == Qt::LeftButton && !IsMouseDown() && PressFieldButton(p))
             return;
         TfrxDesignerWorkspace::mousePressEvent(event);
         if (IsMouseDown() && Mode() == TfrxDesignMode1::dmMoveGuide)
@@ -744,8 +771,10 @@ void TDesignerWorkspace::mouseReleaseEvent(QMouseEvent* event)
         if (event->button() == Qt::LeftButton)
             DropGuideOffPage();
         TfrxDesignerWorkspace::mouseReleaseEvent(event);
-        if (!IsMouseDown())
+        if (simulateMove_ && !IsMouseDown()) {
             simulateMove_ = false;
+            qApp->removeEventFilter(this);
+        }
         return;
     case TfrxDesignTool::dtHand: return;
     case TfrxDesignTool::dtZoom:

@@ -89,6 +89,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A press anywhere else ends a move after a paste where the objects hang.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -107,6 +109,7 @@ private:
     bool AcceptsDataTreeDrag(const class QMimeData* data) const;
     void DropFromDataTree(QPoint at);
     void MoveTo(QPoint at, Qt::MouseButtons buttons);
+    void EndSimulatedMove(QPoint at);
     // Page guides: the hover that picks one, its drag and its deletion off the page.
     void HoverGuide(QPoint at);
     void DragGuide(QPoint at);

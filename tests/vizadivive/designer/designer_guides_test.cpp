@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -448,17 +449,23 @@ TEST_F(DesignerGuides, ShowGuidesAndDeleteGuidesCommands)
 
 TEST_F(DesignerGuides, PastedObjectsFollowTheMouseUntilAClick)
 {
+    enum class End { Click, Escape, OtherTab };
     struct Case {
         const char* what;
-        QPoint mouse; // where the mouse goes before the click, none for no move
-        bool escape; // Esc instead of a click
+        QPoint mouse; // where the mouse goes first, none for no move
+        End end;
         double left, top; // where the pasted object ends
     };
     // The copy of Memo1 is pasted at (0, 0), the move's reference 20 pixels in.
     const Case cases[] = {
-        {"a click places them where the mouse took them", {100, 100}, false, GridCells(80), GridCells(80)},
-        {"a click without a move places them where they were pasted", {}, false, 0, 0},
-        {"Esc throws them away", {100, 100}, true, 0, 0},
+        {"a click places them where the mouse took them", {100, 100}, End::Click, GridCells(80), GridCells(80)},
+        {"a click without a move places them where they were pasted", {}, End::Click, 0, 0},
+        {"Esc throws them away", {100, 100}, End::Escape, 0, 0},
+        {"a click on another page's tab places them before the page changes",
+         {100, 100},
+         End::OtherTab,
+         GridCells(80),
+         GridCells(80)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -477,17 +484,23 @@ TEST_F(DesignerGuides, PastedObjectsFollowTheMouseUntilAClick)
         EXPECT_FALSE(form->Modified());
         if (!c.mouse.isNull()) {
             Hover(c.mouse);
-            EXPECT_NEAR(pasted->Left(), c.escape ? GridCells(80) : c.left, 1e-6);
+            EXPECT_NEAR(pasted->Left(), GridCells(80), 1e-6);
         }
-        if (c.escape)
-            QTest::keyClick(ws, Qt::Key_Escape);
-        else
-            QTest::mouseClick(ws, Qt::LeftButton, {}, c.mouse.isNull() ? QPoint(20, 20) : c.mouse);
+        QTabBar* tabs = form->Tabs();
+        switch (c.end) {
+        case End::Click: QTest::mouseClick(ws, Qt::LeftButton, {}, c.mouse.isNull() ? QPoint(20, 20) : c.mouse); break;
+        case End::Escape: QTest::keyClick(ws, Qt::Key_Escape); break;
+        case End::OtherTab:
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            EXPECT_EQ(form->Page(), Find("Data"));
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+            break;
+        }
         EXPECT_FALSE(ws->SimulatingMove());
         EXPECT_FALSE(ws->IsMouseDown());
         EXPECT_TRUE(form->Modified());
         TfrxComponent* placed = report->FindObject(name);
-        if (c.escape) {
+        if (c.end == End::Escape) {
             EXPECT_EQ(placed, nullptr);
             EXPECT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{Page()});
             continue;
@@ -498,7 +511,9 @@ TEST_F(DesignerGuides, PastedObjectsFollowTheMouseUntilAClick)
         EXPECT_EQ(placed->Parent(), Page());
         // One change: the paste and the place it was put.
         EXPECT_EQ(form->UndoBuffer()->UndoCount(), undo + 1);
-        // The mouse no longer carries it.
+        // The mouse no longer carries it, even once it is selected again.
+        form->SelectedObjects() = {placed};
+        form->SelectionChanged(nullptr);
         Hover(QPoint(300, 100));
         EXPECT_NEAR(placed->Left(), c.left, 1e-6);
     }
