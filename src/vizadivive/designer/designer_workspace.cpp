@@ -971,7 +971,9 @@ bool TDesignerWorkspace::PressFieldButton(QPoint at)
     if (x < right - 16 || x > right || y < memo->AbsTop() || y > memo->AbsTop() + 16)
         return false;
     TfrxDataSet* ds = FieldSource(memo);
+    // Owned by the workspace, so it goes with it, yet a window of its own.
     auto* form = new TfrxPopupForm();
+    form->setParent(this, form->windowFlags());
     fieldPopup_ = form;
     auto* list = new QListWidget(form);
     list->setObjectName(QStringLiteral("FieldsLB"));

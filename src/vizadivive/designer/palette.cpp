@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -764,7 +765,10 @@ void TfrxPalette::DropDownColor(QToolButton* button, int tag)
         else if (auto* brush = dynamic_cast<TfrxBrushFill*>(view->Fill()))
             selector->SetColor(brush->BackColor());
     }
-    selector->OnColorChanged = [this, tag](TfrxColorSelector* sender) {
+    // A window closed while its picker was open takes no colour.
+    selector->OnColorChanged = [this, tag, owner = QPointer<QToolButton>(button)](TfrxColorSelector* sender) {
+        if (owner == nullptr)
+            return;
         Color = sender->Color();
         (tag == 5 ? FontColor : tag == 26 ? FillColor : FrameColor) = Color;
         DrawStripes();
@@ -775,7 +779,9 @@ void TfrxPalette::DropDownColor(QToolButton* button, int tag)
 void TfrxPalette::DropDownLineStyle(QToolButton* button)
 {
     TfrxLineSelector* selector = TfrxLineSelector::Open(button);
-    selector->OnStyleChanged = [this](TfrxLineSelector* sender) {
+    selector->OnStyleChanged = [this, owner = QPointer<QToolButton>(button)](TfrxLineSelector* sender) {
+        if (owner == nullptr)
+            return;
         LineStyle = TfrxFrameStyle(sender->Style());
         Dispatch(28, sender);
     };

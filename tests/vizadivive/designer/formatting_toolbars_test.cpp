@@ -278,6 +278,16 @@ TEST_F(FormattingToolbars, ColourPickersColourTheSelectionAndTheButtonsStripes)
     EXPECT_EQ(platform::TColor(savedMemo->Font()->Color()), SelectorColors()[10]);
     EXPECT_EQ(savedMemo->Frame()->Color(), SelectorColors()[28]);
     EXPECT_EQ(savedMemo->FillType(), TfrxFillType::ftBrush);
+
+    // A picker still open when its window closes changes nothing.
+    Select({memo1});
+    ClickArrow("FontColorB");
+    TfrxColorSelector* picker = OpenPicker<TfrxColorSelector>();
+    ASSERT_NE(picker, nullptr);
+    const qint32 before = memo1->Font()->Color();
+    form.reset();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(14, 4 * 18 + 14));
+    EXPECT_EQ(memo1->Font()->Color(), before);
 }
 
 TEST_F(FormattingToolbars, LineStyleRotationAndStyleBoxChangeTextObjects)
