@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -627,6 +629,9 @@ void TfrxDesignerForm::WireEvents()
             RefreshStatus();
         }
     };
+    // Names dragged out of the data tree are dropped into the script.
+    codeWindow_->viewport()->setAcceptDrops(true);
+    codeWindow_->viewport()->installEventFilter(this);
     codeWindow_->OnCodeCompletion = [this](const QString& name, std::vector<TfrxCompletionItem>& list) {
         frxFillCodeCompletion(*report_, name, list);
     };
@@ -1356,12 +1361,16 @@ void TfrxDesignerForm::ApplyScaleText(int itemIndex, const QString& text)
 void TfrxDesignerForm::SetShowGrid(bool value)
 {
     showGrid_ = value;
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("ShowGridB")))
+        button->setChecked(value);
     workspace_->SetShowGrid(value);
 }
 
 void TfrxDesignerForm::SetGridAlign(bool value)
 {
     gridAlign_ = value;
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("AlignToGridB")))
+        button->setChecked(value);
     workspace_->SetGridAlign(value);
 }
 
@@ -1538,6 +1547,24 @@ bool TfrxDesignerForm::eventFilter(QObject* watched, QEvent* event)
             scrollBox_->setFocus();
             return true;
         }
+    }
+    if (codeWindow_ != nullptr && watched == codeWindow_->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        const QString name = data != nullptr && data->hasFormat(frxDataTreeMimeType())
+            ? QString::fromUtf8(data->data(frxDataTreeMimeType()))
+            : QString();
+        if (name.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            codeWindow_->SetSelText(name);
+            codeWindow_->setFocus();
+        }
+        return true;
     }
     if (watched == tabs_ && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -246,6 +246,7 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
     }
     TfrxComponent* last = nullptr;
     double left = ins.Left;
+    double top = ins.Top;
     if (armed) {
         for (int i = 0; i < count; ++i) {
             const QString name = tree->GetFieldName(i);
@@ -262,6 +263,12 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
             for (const auto& [bandDs, b] : bands)
                 if (bandDs == ds)
                     band = b;
+            // A field that would pass the page's right edge starts a new row
+            // (a caption and its field take two) at the left of the drop.
+            if (left > ins.Left && page->Width() < left + ins.Width) {
+                left = ins.Left;
+                top += insCaption && dataField ? 2 * ins.Height : ins.Height;
+            }
             if (!dataField || insField) {
                 auto* memo = static_cast<TfrxView*>(TfrxComponent::DesignCreate(memoClass, page, 0));
                 const QString base = MakeMemoName(name);
@@ -284,13 +291,13 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
                     text->SetText(QLatin1Char('[') + bare + QLatin1Char(']'));
                 }
                 if (band != nullptr) {
-                    band->SetBounds(0, r8(ins.Top), page->Width(), r8(ins.Height));
+                    band->SetBounds(0, r8(top), page->Width(), r8(ins.Height));
                     memo->SetParent(band);
                     memo->SetAlign(TfrxAlign::baLeft);
                     memo->SetBounds(page->Width(), 0, r8(ins.Width), r8(ins.Height));
                 } else {
-                    memo->SetBounds(r8(left), insCaption && dataField ? r8(ins.Top + ins.Height) : r8(ins.Top),
-                                    r8(ins.Width), r8(ins.Height));
+                    memo->SetBounds(r8(left), insCaption && dataField ? r8(top + ins.Height) : r8(top), r8(ins.Width),
+                                    r8(ins.Height));
                 }
                 designer_->SampleFormat()->ApplySample(memo);
                 Objects()->push_back(memo);
@@ -301,13 +308,16 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
                 auto* caption = static_cast<TfrxCustomMemoView*>(TfrxComponent::DesignCreate(memoClass, page, 0));
                 caption->CreateUniqueName();
                 caption->SetText(field.isEmpty() ? name : field);
-                caption->SetBounds(r8(left), r8(ins.Top), r8(ins.Width), r8(ins.Height));
+                caption->SetBounds(r8(left), r8(top), r8(ins.Width), r8(ins.Height));
                 designer_->SampleFormat()->ApplySample(caption);
                 Objects()->push_back(caption);
                 selection.push_back(caption);
                 last = caption;
             }
             left += ins.Width;
+            if (last != nullptr)
+                if (TfrxDesigner* comp = frxDesignerComp(); comp != nullptr && comp->OnInsertObject)
+                    comp->OnInsertObject(last);
         }
     }
     for (const auto& [ds, band] : bands) {
@@ -318,9 +328,6 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
         Objects()->push_back(band);
         FitBandHeight(band);
     }
-    if (last != nullptr)
-        if (TfrxDesigner* comp = frxDesignerComp(); comp != nullptr && comp->OnInsertObject)
-            comp->OnInsertObject(last);
     SetInsertion(nullptr, 0, 0, 0);
     if (selection.empty())
         selection.push_back(page);
@@ -377,6 +384,16 @@ void TDesignerWorkspace::PaintObjects()
         virtualGuidesShown_ = true;
     }
     virtualGuides_.Clear();
+    if (ToolLassoShown()) {
+        const QRect r = QRect(toolStart_, toolEnd_).normalized();
+        FCanvas->Brush()->SetStyle(platform::TBrushStyle::bsClear);
+        FCanvas->Pen()->SetWidth(1);
+        FCanvas->Pen()->SetMode(platform::TPenMode::pmXor);
+        FCanvas->Pen()->SetStyle(platform::TPenStyle::psDot);
+        FCanvas->Pen()->SetColor(platform::RGB(192, 192, 192));
+        FCanvas->Rectangle(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        FCanvas->Pen()->SetMode(platform::TPenMode::pmCopy);
+    }
     if (rulerDrag_) {
         // Where the guide dragged out of a ruler would go.
         FCanvas->Pen()->SetColor(platform::clBlack);
@@ -730,9 +747,20 @@ void TDesignerWorkspace::mousePressEvent(QMouseEvent* event)
     case TfrxDesignTool::dtText:
     case TfrxDesignTool::dtFormat:
         toolStart_ = p;
+        toolEnd_ = p;
         toolDown_ = true;
         return;
     }
+}
+
+bool TDesignerWorkspace::ToolLassoShown() const
+{
+    return toolDown_ && (tool_ == TfrxDesignTool::dtZoom || tool_ == TfrxDesignTool::dtText);
+}
+
+QRect TDesignerWorkspace::ToolLassoArea() const
+{
+    return QRect(toolStart_, toolEnd_).normalized().adjusted(-1, -1, 2, 2);
 }
 
 void TDesignerWorkspace::mouseMoveEvent(QMouseEvent* event)
@@ -747,6 +775,12 @@ void TDesignerWorkspace::mouseMoveEvent(QMouseEvent* event)
             v->setValue(v->value() - delta.y());
             handLast_ = now;
         }
+        return;
+    }
+    if (ToolLassoShown()) {
+        const QRect before = ToolLassoArea();
+        toolEnd_ = event->position().toPoint();
+        update(QRegion(before).united(ToolLassoArea()));
         return;
     }
     if (tool_ != TfrxDesignTool::dtSelect)
@@ -765,6 +799,8 @@ void TDesignerWorkspace::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     const bool down = toolDown_;
+    if (ToolLassoShown())
+        update(ToolLassoArea());
     toolDown_ = false;
     switch (tool_) {
     case TfrxDesignTool::dtSelect:

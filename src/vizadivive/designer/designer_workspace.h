@@ -102,6 +102,10 @@ private:
     void ZoomRelease(QPoint at, Qt::MouseButton button);
     void TextRelease(QPoint at);
     void FormatRelease(QPoint at);
+    // The zoom and text tools' lasso while the button is down, with the
+    // pixels its outline covers.
+    bool ToolLassoShown() const;
+    QRect ToolLassoArea() const;
     // The topmost text object under the page point, or none.
     TfrxComponent* TextObjectAt(double px, double py, bool memoOnly) const;
     void StartInplaceEdit(TfrxComponent* object);
@@ -131,6 +135,7 @@ private:
     bool showGuides_ = true;
     bool toolDown_ = false;
     QPoint toolStart_;
+    QPoint toolEnd_;
     QPoint handLast_;
     TfrxInsertion textInsertion_;
     bool textInserting_ = false;

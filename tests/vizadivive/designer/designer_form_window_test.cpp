@@ -1,0 +1,302 @@
+// The designer window driven as a user drives it: its grid buttons across a
+// restart, names dragged from the data tree into the code window and onto
+// the page, and the tools' lassos.
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "test_support.h"
+#include "vizadivive/designer/data_tree.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/object_registry.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QCheckBox>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vizadivive;
+
+// Every question is answered with No, and no file is chosen.
+class NoPrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString&, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        return platform::mrNo;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
+};
+
+class DesignerWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+        frxDesignerTextsStartup();
+        frxDesignerFormStartup();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previousPrompts = platform::SetPromptService(std::make_unique<NoPrompts>());
+        report = std::make_unique<TfrxReport>(nullptr);
+        ASSERT_TRUE(report->LoadFromFile(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3"))));
+        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        report.reset();
+        platform::SetPromptService(std::move(previousPrompts));
+    }
+
+    TfrxDesignerForm& Open()
+    {
+        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    void CloseAndReopen()
+    {
+        form->close();
+        form.reset();
+        Open();
+    }
+    QToolButton* Button(const char* name) const { return form->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    TfrxComponent* Find(const char* name) const { return report->FindObject(QString::fromLatin1(name)); }
+    QPoint At(double x, double y) const
+    {
+        const double s = form->Workspace()->Scale();
+        return QPoint(qRound(x * s), qRound(y * s));
+    }
+
+    // A dataset "Notes" with the given fields, listed in the data tree.
+    TfrxUserDataSet* AddNotes(const QStringList& fields)
+    {
+        auto* notes = new TfrxUserDataSet(report.get());
+        notes->SetName(QStringLiteral("NotesDS"));
+        notes->SetUserName(QStringLiteral("Notes"));
+        for (const QString& f : fields)
+            notes->Fields()->Add(f);
+        report->DataSets().Add(notes);
+        return notes;
+    }
+    // The data tree's view that lists the fields, with the fields clicked
+    // (the later ones with Ctrl held).
+    void PickFields(const QStringList& fields)
+    {
+        TfrxDataTreeForm* tree = form->DataTree();
+        tree->UpdateItems();
+        QTreeWidget* view = nullptr;
+        for (QTreeWidget* t : tree->findChildren<QTreeWidget*>())
+            if (!t->findItems(fields.front(), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+                view = t;
+        ASSERT_NE(view, nullptr);
+        Qt::KeyboardModifiers mods;
+        for (const QString& f : fields) {
+            QTreeWidgetItem* node = view->findItems(f, Qt::MatchExactly | Qt::MatchRecursive).front();
+            view->scrollToItem(node);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualItemRect(node).center());
+            mods = Qt::ControlModifier;
+        }
+        ASSERT_EQ(tree->GetSelectionCount(), int(fields.size()));
+    }
+    // A drag from the data tree that enters, moves over and drops on a widget.
+    static bool DragAndDrop(QWidget* target, QPoint at, const QMimeData& data)
+    {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    platform::TScopedClassRegistration registration{frxStreamedClasses()};
+    QTemporaryDir dir;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    std::unique_ptr<TfrxReport> report;
+    std::unique_ptr<TfrxDesignerForm> form;
+};
+
+} // namespace
+
+TEST_F(DesignerWindowTest, GridButtonsShowTheGridStateAfterARestart)
+{
+    const struct {
+        bool clickShowGrid, clickAlignToGrid;
+    } rows[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "grid clicked " << row.clickShowGrid << ", align clicked "
+                                        << row.clickAlignToGrid);
+        QFile::remove(report->IniFile());
+        Open();
+        ASSERT_TRUE(Button("ShowGridB")->isChecked());
+        ASSERT_TRUE(Button("AlignToGridB")->isChecked());
+        if (row.clickShowGrid)
+            QTest::mouseClick(Button("ShowGridB"), Qt::LeftButton);
+        if (row.clickAlignToGrid)
+            QTest::mouseClick(Button("AlignToGridB"), Qt::LeftButton);
+        CloseAndReopen();
+        EXPECT_EQ(form->ShowGrid(), !row.clickShowGrid);
+        EXPECT_EQ(form->Workspace()->ShowGrid(), !row.clickShowGrid);
+        EXPECT_EQ(Button("ShowGridB")->isChecked(), !row.clickShowGrid);
+        EXPECT_EQ(form->GridAlign(), !row.clickAlignToGrid);
+        EXPECT_EQ(Button("AlignToGridB")->isChecked(), !row.clickAlignToGrid);
+        // One click on a released button turns its setting on again.
+        if (row.clickShowGrid) {
+            QTest::mouseClick(Button("ShowGridB"), Qt::LeftButton);
+            EXPECT_TRUE(form->ShowGrid());
+            EXPECT_TRUE(form->Workspace()->ShowGrid());
+        }
+        form->close();
+        form.reset();
+    }
+}
+
+TEST_F(DesignerWindowTest, TheCodeWindowTakesNamesDraggedFromTheDataTree)
+{
+    const QByteArray field = "<Notes.\"Text\">";
+    const struct {
+        const char* what;
+        QString format;
+        QByteArray payload;
+        bool taken;
+    } rows[] = {
+        {"a field", frxDataTreeMimeType(), field, true},
+        {"a variable", frxDataTreeMimeType(), "<Title>", true},
+        {"a dataset node without a name", frxDataTreeMimeType(), "", false},
+        {"plain text", QStringLiteral("text/plain"), field, false},
+    };
+    Open();
+    QTabBar* tabs = form->Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    TfrxSyntaxMemo* code = form->CodeWindow();
+    ASSERT_TRUE(code->isVisible());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::TStringList lines;
+        lines.SetText(QStringLiteral("begin\n  x := ;\nend."));
+        code->SetLines(lines);
+        code->SetPos(8, 2);
+        form->SetModified(false);
+        form->ScrollBox()->setFocus();
+        QMimeData data;
+        data.setData(row.format, row.payload);
+        EXPECT_EQ(DragAndDrop(code->viewport(), QPoint(40, 40), data), row.taken);
+        const QString expected =
+            QStringLiteral("  x := ") + (row.taken ? QString::fromUtf8(row.payload) : QString()) + QLatin1Char(';');
+        EXPECT_EQ(code->Text().Strings(1), expected);
+        EXPECT_EQ(form->Modified(), row.taken);
+        EXPECT_EQ(code->hasFocus(), row.taken);
+    }
+}
+
+TEST_F(DesignerWindowTest, DroppedFieldsGoSideBySideAndWrapAtThePageEdge)
+{
+    // Columns and rows of the three fields, counted from the first one.
+    const struct {
+        const char* what;
+        double dropX;
+        bool captions;
+        int column[3], row[3];
+    } rows[] = {
+        {"room for three", 100, false, {0, 1, 2}, {0, 0, 0}},
+        {"room for two", 600, false, {0, 1, 0}, {0, 0, 1}},
+        {"room for one", 680, false, {0, 0, 0}, {0, 1, 2}},
+        {"room for two, with captions", 600, true, {0, 1, 0}, {0, 0, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        AddNotes({QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")});
+        Open();
+        TfrxDataTreeForm* tree = form->DataTree();
+        PickFields({QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")});
+        tree->InsFieldCB()->setChecked(true);
+        tree->InsCaptionCB()->setChecked(row.captions);
+        QMimeData data;
+        data.setData(frxDataTreeMimeType(), tree->GetFieldName().toUtf8());
+        ASSERT_TRUE(DragAndDrop(form->Workspace(), At(row.dropX, 400), data));
+
+        std::vector<TfrxComponent*> made;
+        for (const char* name : {"NotesAlpha", "NotesBravo", "NotesCharlie"}) {
+            made.push_back(Find(name));
+            ASSERT_NE(made.back(), nullptr) << name;
+        }
+        const double w = made[0]->Width(), h = made[0]->Height();
+        ASSERT_GT(w, 0);
+        ASSERT_LT(w, 200);
+        const double page = Find("Page1")->Width();
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(made[i]->Left(), made[0]->Left() + row.column[i] * w, 0.001) << i;
+            EXPECT_NEAR(made[i]->Top(), made[0]->Top() + row.row[i] * h, 0.001) << i;
+            EXPECT_LE(made[i]->Left() + (row.column[i] > 0 ? w : 0), page) << i;
+        }
+        // Each caption sits one row above its field.
+        EXPECT_EQ(form->SelectedObjects().size(), row.captions ? 6u : 3u);
+        for (TfrxComponent* c : form->SelectedObjects()) {
+            if (std::find(made.begin(), made.end(), c) != made.end())
+                continue;
+            const auto below = std::find_if(made.begin(), made.end(), [c, h](TfrxComponent* m) {
+                return std::abs(m->Left() - c->Left()) < 0.001 && std::abs(m->Top() - h - c->Top()) < 0.001;
+            });
+            EXPECT_NE(below, made.end()) << c->Name().toStdString();
+        }
+        TearDown();
+    }
+}
+
+TEST_F(DesignerWindowTest, TheZoomAndTextToolsDrawTheirLassoWhileDragging)
+{
+    for (const char* tool : {"ZoomToolB", "TextToolB"}) {
+        SCOPED_TRACE(tool);
+        Open();
+        QTest::mouseClick(Button(tool), Qt::LeftButton);
+        TDesignerWorkspace* ws = form->Workspace();
+        const QPoint from = At(300, 60), to = At(420, 100);
+        const QImage before = ws->RenderClient();
+        QTest::mousePress(ws, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), ws->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(ws, &move);
+        const QImage during = ws->RenderClient();
+        int changedOnEdges = 0, changedInside = 0;
+        for (int x = from.x(); x <= to.x(); ++x)
+            for (int y : {from.y(), to.y()})
+                changedOnEdges += during.pixel(x, y) != before.pixel(x, y);
+        for (int x = from.x() + 3; x < to.x() - 3; ++x)
+            changedInside += during.pixel(x, (from.y() + to.y()) / 2) != before.pixel(x, (from.y() + to.y()) / 2);
+        // A dotted outline changes every other pixel of its edges and
+        // nothing inside.
+        EXPECT_GE(changedOnEdges, to.x() - from.x() - 4);
+        EXPECT_EQ(changedInside, 0);
+        QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
+        form->close();
+        form.reset();
+    }
+}
