@@ -90,6 +90,10 @@ QString FormatFloat(const QString& format, double value);
 QString FormatFloat(const QString& format, double value, const TFormatSettings& settings);
 QString FloatToStr(double value);
 QString FloatToStr(double value, const TFormatSettings& settings);
+// FloatToStr's text written into text, which holds FloatTextSize characters,
+// without making a string: for writers of many numbers. Returns its length.
+inline constexpr int FloatTextSize = 64;
+int FloatToText(char16_t* text, double value, const TFormatSettings& settings);
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 QString CurrToStr(qint64 scaled);

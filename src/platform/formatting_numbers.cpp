@@ -209,14 +209,16 @@ QString GroupThousands(const QString& digits, QChar separator)
 
 namespace {
 
-QString GeneralText(const TFloatRec& rec, int precision, int expDigits, const TFormatSettings& fs)
+// The general form into text (FloatTextSize characters: at most a sign, 18
+// digits and as many zeros, a separator, "E-" and four digits); returns its
+// length.
+int GeneralChars(char16_t* text, const TFloatRec& rec, int precision, int expDigits, const TFormatSettings& fs)
 {
-    if (rec.Digits.empty())
-        return QStringLiteral("0");
-    // Written into one buffer: templates hold thousands of floats. At most a
-    // sign, 18 digits and as many zeros, a separator, "E-" and four digits.
-    char16_t text[64];
     int n = 0;
+    if (rec.Digits.empty()) {
+        text[n++] = u'0';
+        return n;
+    }
     const int count = static_cast<int>(rec.Digits.size());
     auto digit = [&](int i) { text[n++] = static_cast<char16_t>(rec.Digits[static_cast<size_t>(i)]); };
     if (rec.Negative)
@@ -257,6 +259,13 @@ QString GeneralText(const TFloatRec& rec, int precision, int expDigits, const TF
                 digit(i);
         }
     }
+    return n;
+}
+
+QString GeneralText(const TFloatRec& rec, int precision, int expDigits, const TFormatSettings& fs)
+{
+    char16_t text[FloatTextSize];
+    const int n = GeneralChars(text, rec, precision, expDigits, fs);
     return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
@@ -358,6 +367,16 @@ QString FloatToStr(double value, const TFormatSettings& settings)
 QString FloatToStr(double value)
 {
     return FloatToStr(value, FormatSettings());
+}
+
+int FloatToText(char16_t* text, double value, const TFormatSettings& settings)
+{
+    constexpr int precision = 15;
+    if (std::isfinite(value))
+        return GeneralChars(text, FloatToDecimal(value, precision, NoDecimalLimit), precision, 0, settings);
+    const QString special = SpecialFloatText(value);
+    std::copy(special.utf16(), special.utf16() + special.size(), text);
+    return int(special.size());
 }
 
 QString CurrToStr(qint64 scaled, const TFormatSettings& settings)

@@ -100,11 +100,16 @@ TEST(Formatting, FloatToStrWritesFifteenDigitsAndThePlatformExponentForm)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.expected));
+        char16_t text[FloatTextSize];
+        const int length = FloatToText(text, c.value, FormatSettings());
+        EXPECT_EQ(QStringView(text, length), QString::fromUtf8(c.expected));
     }
     EXPECT_EQ(FloatToStr(-1234.5, EnglishSettings()), QStringLiteral("-1234.5"));
     TFormatSettings comma = TFormatSettings::Defaults();
     comma.DecimalSeparator = QLatin1Char(',');
     EXPECT_EQ(FloatToStr(1.25e-9, comma), QStringLiteral("1,25E-9"));
+    char16_t text[FloatTextSize];
+    EXPECT_EQ(QStringView(text, FloatToText(text, -1.25e-9, comma)), QStringLiteral("-1,25E-9"));
 }
 
 // The digits every float text starts from come mostly from the shortest

@@ -225,9 +225,94 @@ QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
     return writer.Bytes();
 }
 
-void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& obj, const TPropInfo& prop,
+std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::SaveSteps(const TClassInfo& cls)
+{
+    auto [at, made] = saveSteps_.try_emplace(&cls);
+    if (!made)
+        return at->second;
+    using TWay = TSaveStep::TWay;
+    for (const TPropInfo* prop : cls.Properties()) {
+        const TTypeKind kind = prop->Kind();
+        TSaveStep step;
+        step.Prop = prop;
+        if (kind == TTypeKind::tkEnumeration)
+            step.Way = TWay::Enumeration;
+        else if (kind == TTypeKind::tkInt64)
+            step.Way = TWay::Int64;
+        else if (platform::IsOrdinalKind(kind))
+            step.Way = TWay::Ordinal;
+        else if (kind == TTypeKind::tkFloat)
+            step.Way = TWay::Float;
+        else if (platform::IsStringKind(kind))
+            step.Way = TWay::String;
+        else if (kind == TTypeKind::tkVariant)
+            step.Way = TWay::Variant;
+        else if (kind == TTypeKind::tkClass)
+            step.Way = IsComponentClass(*prop) ? TWay::Reference : TWay::Object;
+        else
+            continue;
+        at->second.push_back(step);
+    }
+    return at->second;
+}
+
+TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveStep& step, platform::TObject* value)
+{
+    using TValueKind = TSaveStep::TValueKind;
+    const std::type_info* type = &typeid(*value);
+    // Only a value whose TObject part is at its start is remembered: the
+    // casts are then the plain ones for every value of its class.
+    if (dynamic_cast<const void*>(value) != value)
+        return TValueKind::Mixed;
+    if (type == step.ValueClass)
+        return step.ValueKind;
+    TValueKind kind = TValueKind::None;
+    const platform::TObject* cast = value;
+    if (auto* wide = platform::DownCast<TfrxWideStrings>(value)) {
+        kind = TValueKind::WideStrings;
+        cast = wide;
+    } else if (auto* list = platform::DownCast<platform::TStrings>(value)) {
+        kind = TValueKind::List;
+        cast = list;
+    } else if (auto* component = platform::DownCast<TfrxComponent>(value)) {
+        kind = TValueKind::Component;
+        cast = component;
+    } else if (auto* persistent = platform::DownCast<TPersistent>(value)) {
+        kind = TValueKind::Persistent;
+        cast = persistent;
+    }
+    if (cast != value)
+        return TValueKind::Mixed;
+    step.ValueClass = type;
+    step.ValueKind = kind;
+    return kind;
+}
+
+// Whether AppendProperty would write nothing for the property, compared with
+// its declared default (no ancestor, defaults not asked for). False where it
+// would have to look further.
+bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersistent& obj)
+{
+    using TWay = TSaveStep::TWay;
+    const TPropInfo& prop = *step.Prop;
+    switch (step.Way) {
+    case TWay::Ordinal:
+    case TWay::Enumeration: return prop.HasDefault() && prop.GetOrd(obj) == prop.DefaultValue();
+    case TWay::Int64:
+        return prop.HasDefault()
+            && qint32(quint32(quint64(prop.GetOrd(obj)))) == qint32(quint32(quint64(prop.DefaultValue())));
+    case TWay::String: return prop.GetStr(obj).isEmpty();
+    case TWay::Reference: return prop.GetObject(obj) == nullptr;
+    default: return false;
+    }
+}
+
+void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& obj, TSaveStep& step,
                                        TPersistent* ancestor, std::u16string& path)
 {
+    using TWay = TSaveStep::TWay;
+    using TValueKind = TSaveStep::TValueKind;
+    const TPropInfo& prop = *step.Prop;
     // The attribute's name and opening quote; the caller writes the value.
     auto open = [&](std::u16string_view suffix = {}) {
         out += u' ';
@@ -248,11 +333,13 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         frxAppendEscapedXMLText(out, value);
         out += u'"';
     };
-    const TTypeKind kind = prop.Kind();
-    if (platform::IsOrdinalKind(kind)) {
+    switch (step.Way) {
+    case TWay::Ordinal:
+    case TWay::Int64:
+    case TWay::Enumeration: {
         qint64 value = prop.GetOrd(obj);
         qint64 compare = ancestor != nullptr ? prop.GetOrd(*ancestor) : prop.DefaultValue();
-        if (kind == TTypeKind::tkInt64) {
+        if (step.Way == TWay::Int64) {
             // 64-bit values go through the 32-bit ordinal access of the format.
             value = qint32(quint32(quint64(value)));
             compare = qint32(quint32(quint64(compare)));
@@ -260,7 +347,7 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         const bool isDefault = ancestor != nullptr ? value == compare : prop.HasDefault() && value == compare;
         if (isDefault && !serializeDefaultValues_)
             return;
-        if (kind == TTypeKind::tkEnumeration) {
+        if (step.Way == TWay::Enumeration) {
             attribute(prop.PropType().EnumName(value));
             return;
         }
@@ -271,14 +358,18 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         out += u'"';
         return;
     }
-    if (kind == TTypeKind::tkFloat) {
+    case TWay::Float: {
         const double value = prop.GetFloat(obj);
         if (ancestor != nullptr && std::abs(value - prop.GetFloat(*ancestor)) < 1e-6 && !serializeDefaultValues_)
             return;
-        attribute(platform::FloatToStr(value));
+        char16_t text[platform::FloatTextSize];
+        const int length = platform::FloatToText(text, value, platform::FormatSettings());
+        open();
+        out.append(text, static_cast<size_t>(length));
+        out += u'"';
         return;
     }
-    if (platform::IsStringKind(kind)) {
+    case TWay::String: {
         const QString value = prop.GetStr(obj);
         const bool isDefault = ancestor != nullptr ? value == prop.GetStr(*ancestor) : value.isEmpty();
         if ((isDefault && !serializeDefaultValues_) || value.isEmpty())
@@ -286,7 +377,7 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         escapedAttribute(value);
         return;
     }
-    if (kind == TTypeKind::tkVariant) {
+    case TWay::Variant: {
         const platform::Variant value = prop.GetVariant(obj);
         if (value.IsEmpty() || value.IsNull())
             return;
@@ -300,12 +391,8 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
             escapedAttribute(text);
         return;
     }
-    if (kind != TTypeKind::tkClass)
-        return;
-
-    platform::TObject* value = prop.GetObject(obj);
-    if (IsComponentClass(prop)) {
-        auto* component = platform::DownCast<TComponent>(value);
+    case TWay::Reference: {
+        auto* component = platform::DownCast<TComponent>(prop.GetObject(obj));
         if (ancestor == nullptr) {
             attribute(frxGetFullName(owner_, component));
             return;
@@ -318,9 +405,30 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         attribute(component == nullptr ? QStringLiteral("nil") : frxGetFullName(owner_, component));
         return;
     }
-    if (platform::DownCast<TfrxWideStrings>(value) != nullptr)
+    case TWay::Object: break;
+    }
+
+    platform::TObject* value = prop.GetObject(obj);
+    if (value == nullptr)
         return;
-    if (auto* list = platform::DownCast<platform::TStrings>(value)) {
+    platform::TStrings* list = nullptr;
+    TPersistent* sub = nullptr;
+    TfrxComponent* subComponent = nullptr;
+    switch (ValueKindOf(step, value)) {
+    case TValueKind::None:
+    case TValueKind::WideStrings: return;
+    case TValueKind::List: list = static_cast<platform::TStrings*>(value); break;
+    case TValueKind::Persistent: sub = static_cast<TPersistent*>(value); break;
+    case TValueKind::Component: sub = subComponent = static_cast<TfrxComponent*>(value); break;
+    case TValueKind::Mixed:
+        if (platform::DownCast<TfrxWideStrings>(value) != nullptr)
+            return;
+        list = platform::DownCast<platform::TStrings>(value);
+        sub = list != nullptr ? nullptr : platform::DownCast<TPersistent>(value);
+        subComponent = platform::DownCast<TfrxComponent>(sub);
+        break;
+    }
+    if (list != nullptr) {
         if (ancestor != nullptr && !saveAncestorOnly_) {
             auto* other = platform::DownCast<platform::TStrings>(prop.GetObject(*ancestor));
             if (other != nullptr && other->Text() == list->Text())
@@ -329,13 +437,13 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         escapedAttribute(CutTrailingLineBreak(list->Text()), u".Text");
         return;
     }
-    if (auto* sub = platform::DownCast<TPersistent>(value)) {
+    if (sub != nullptr) {
         TPersistent* ancestorSub =
             ancestor != nullptr ? platform::DownCast<TPersistent>(prop.GetObject(*ancestor)) : nullptr;
         const size_t pathSize = path.size();
         Append(path, prop.Name());
         path += u'.';
-        AppendObjXML(out, sub, path, ancestorSub);
+        AppendObjXML(out, sub, subComponent, path, ancestorSub);
         path.resize(pathSize);
     }
 }
@@ -346,15 +454,15 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
     std::u16string out;
     std::u16string path;
     Append(path, prefix);
-    AppendObjXML(out, obj, path, ancestor);
+    AppendObjXML(out, obj, platform::DownCast<TfrxComponent>(obj), path, ancestor);
     return QString::fromUtf16(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, std::u16string& path, TPersistent* ancestor)
+void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, TfrxComponent* component,
+                                     std::u16string& path, TPersistent* ancestor)
 {
     if (obj == nullptr)
         return;
-    auto* component = platform::DownCast<TfrxComponent>(obj);
     if (component != nullptr && ancestor == nullptr && OnGetAncestor)
         ancestor = OnGetAncestor(component->Name());
     ancestor = UsableAncestor(obj, ancestor);
@@ -381,9 +489,12 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, std:
     } flags(component, ancestorComponent);
 
     TPersistent* source = saveAncestorOnly_ && ancestorComponent != nullptr ? ancestor : obj;
-    for (const TPropInfo* prop : source->ClassInfo().Properties())
-        if (prop->IsStored(*source))
-            AppendProperty(out, *source, *prop, ancestor, path);
+    // Most properties hold their defaults: those are passed over here, before
+    // the call that would write them.
+    const bool againstDefaults = ancestor == nullptr && !serializeDefaultValues_;
+    for (TSaveStep& step : SaveSteps(source->ClassInfo()))
+        if (step.Prop->IsStored(*source) && !(againstDefaults && HoldsDefault(step, *source)))
+            AppendProperty(out, *source, step, ancestor, path);
 
     auto* textSource = source == obj ? component : platform::DownCast<TfrxComponent>(source);
     if (textSource != nullptr && textSource->HasSerializedText()) {
@@ -643,7 +754,7 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* component, TfrxXMLItem* item
         text += u'"';
     }
     std::u16string path;
-    AppendObjXML(text, component, path, nullptr);
+    AppendObjXML(text, component, component, path, nullptr);
     item->SetText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     if (handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties))
         component->WriteNestedProperties(item);
@@ -656,14 +767,16 @@ void TfrxXMLSerializer::StreamElement(TfrxXMLWriter& writer, TfrxComponent* comp
                                       bool saveChildren, bool streaming)
 {
     const QString name = component->IsAncestor() && !streaming ? QStringLiteral("inherited") : component->ClassName();
-    std::u16string text;
+    // One text for every element: it is written out before the children are made.
+    std::u16string& text = elementText_;
+    text.clear();
     if (!isRoot) {
         text += u" Name=\"";
         Append(text, component->Name());
         text += u'"';
     }
     std::u16string path;
-    AppendObjXML(text, component, path, nullptr);
+    AppendObjXML(text, component, component, path, nullptr);
     // Nested properties and custom data are few: they still go through items.
     std::optional<TfrxXMLItem> items;
     if (handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties)) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 // Published properties to and from XML attribute text, and component trees
@@ -91,11 +93,28 @@ public:
     void CopyFixupList(std::vector<TfrxFixupItem>& list) const;
 
 private:
-    // The object's attributes onto out; path goes before every name and is as
-    // it was on return.
-    void AppendObjXML(std::u16string& out, platform::TPersistent* obj, std::u16string& path,
+    // A property as the save path writes it: how, worked out once per class
+    // from its kind and declared type, and for an object property what its
+    // value was for the last class of value met (the same for every value of
+    // that class).
+    struct TSaveStep {
+        enum class TWay : quint8 { Ordinal, Int64, Enumeration, Float, String, Variant, Reference, Object };
+        // Mixed: a class holding TObject more than once, cast value by value.
+        enum class TValueKind : quint8 { None, WideStrings, List, Persistent, Component, Mixed };
+        const platform::TPropInfo* Prop = nullptr;
+        TWay Way = TWay::Ordinal;
+        TValueKind ValueKind = TValueKind::None;
+        const std::type_info* ValueClass = nullptr;
+    };
+    std::vector<TSaveStep>& SaveSteps(const platform::TClassInfo& cls);
+    TSaveStep::TValueKind ValueKindOf(TSaveStep& step, platform::TObject* value);
+    static bool HoldsDefault(const TSaveStep& step, const platform::TPersistent& obj);
+    // The object's attributes onto out; component is obj when it is a report
+    // component, else null. path goes before every name and is as it was on
+    // return.
+    void AppendObjXML(std::u16string& out, platform::TPersistent* obj, TfrxComponent* component, std::u16string& path,
                       platform::TPersistent* ancestor);
-    void AppendProperty(std::u16string& out, const platform::TPersistent& obj, const platform::TPropInfo& prop,
+    void AppendProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
                         platform::TPersistent* ancestor, std::u16string& path);
     void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, QStringView value);
     // oldFormatBytes: the value's undecoded bytes, when the document is in the
@@ -143,6 +162,9 @@ private:
     };
     std::array<KnownProperty, 64> knownProperties_{};
     std::vector<std::pair<QString, const platform::TClassInfo*>> knownClasses_;
+    std::unordered_map<const platform::TClassInfo*, std::vector<TSaveStep>> saveSteps_;
+    // The attribute text of the element being written.
+    std::u16string elementText_;
 };
 
 // How a reference to component is written: the bare name when it belongs to

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace sample;
@@ -113,6 +114,62 @@ TEST_F(Fr3, DefaultsAreLeftOutAndTextComesLast)
     const QString text = QString::fromUtf8(stream.Bytes());
     EXPECT_TRUE(text.contains(" Tag=\"0\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(" ParentFont=\"True\" Restrictions=\"0\" Visible=\"True\""));
+}
+
+// Each value as its attribute text: floats as FloatToStr gives them, text
+// escaped, defaults and empty strings left out.
+TEST_F(Fr3, ValuesAreWrittenAsTheirAttributeText)
+{
+    const double maximum = std::numeric_limits<double>::max();
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        std::function<void(TfrxMemoView&)> set;
+        const char* attributes; // after the name
+    } cases[] = {
+        {[](TfrxMemoView&) {}, " Top=\"0\" Width=\"0\" Height=\"0\" Text=\"\""},
+        {[](TfrxMemoView& m) { m.SetBounds(7.1 * 3, -0.0, 1.0 / 3, 2.0 / 3); },
+         " Left=\"21.3\" Top=\"0\" Width=\"0.333333333333333\" Height=\"0.666666666666667\" Text=\"\""},
+        {[&](TfrxMemoView& m) { m.SetBounds(-1234.5, 1e20, maximum, smallest); },
+         " Left=\"-1234.5\" Top=\"1E20\" Width=\"1.79769313486232E308\" Height=\"4.94065645841247E-324\" Text=\"\""},
+        {[](TfrxMemoView& m) { m.SetBounds(1e15, 0.0001, 0.00001, 0x1p60); },
+         " Left=\"1E15\" Top=\"0.0001\" Width=\"1E-5\" Height=\"1.15292150460685E18\" Text=\"\""},
+        {[](TfrxMemoView& m) {
+             m.SetAlign(baNone);
+             m.SetAutoWidth(true);
+             m.SetHAlign(haCenter);
+             m.SetVisible(false);
+             m.SetRestrictions(3);
+         },
+         " Top=\"0\" Width=\"0\" Height=\"0\" Restrictions=\"3\" Visible=\"False\" AutoWidth=\"True\""
+         " HAlign=\"haCenter\" Text=\"\""},
+        {[](TfrxMemoView& m) {
+             m.SetBeforePrintEvent("a&quot;b <&> \"c\"");
+             m.text = QString::fromUtf8("x\ty\x01\r\n<&>\"q\" \xC3\xA9\xE4\xB8\xAD\r\n");
+         },
+         " Top=\"0\" Width=\"0\" Height=\"0\" OnBeforePrint=\"a&#34;b &#60;&#38;&#62; &#34;c&#34;\""
+         " Text=\"x\ty\x01&#13;&#10;&#60;&#38;&#62;&#34;q&#34; \xC3\xA9\xE4\xB8\xAD\""},
+        {[](TfrxMemoView& m) {
+             m.SetParentFont(false);
+             m.Font()->SetName(QString::fromUtf8("\xE5\xAE\x8B\xE4\xBD\x93"));
+             m.Tags()->Add("a");
+             m.Tags()->Add("b&c");
+         },
+         " Top=\"0\" Width=\"0\" Height=\"0\" Font.Charset=\"1\" Font.Color=\"0\" Font.Height=\"-13\""
+         " Font.Name=\"\xE5\xAE\x8B\xE4\xBD\x93\" Font.Style=\"0\" ParentFont=\"False\""
+         " Tags.Text=\"a&#13;&#10;b&#38;c\" Text=\"\""},
+    };
+    for (const Case& c : cases) {
+        window = std::make_unique<TComponent>(nullptr);
+        report = new TfrxReport(window.get());
+        auto* page = new TfrxReportPage(report);
+        page->SetName("Page1");
+        auto* memo = new TfrxMemoView(page);
+        memo->SetName("Memo1");
+        c.set(*memo);
+        const QByteArray line = "    <TfrxMemoView Name=\"Memo1\"" + QByteArray(c.attributes) + "/>\r\n";
+        const QByteArray saved = Save();
+        EXPECT_TRUE(saved.contains(line)) << saved.constData() << "\nwanted\n" << line.constData();
+    }
 }
 
 TEST_F(Fr3, AttributeValuesAreReadByKind)
