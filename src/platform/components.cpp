@@ -356,10 +356,14 @@ bool TComponent::IsValidIdent(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    auto isAlpha = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
-    if (!isAlpha(name.at(0)))
+    auto isAlpha = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    if (!isAlpha(p[0]))
         return false;
-    return std::all_of(name.begin(), name.end(), [&](QChar c) { return isAlpha(c) || (c >= u'0' && c <= u'9'); });
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (!isAlpha(p[i]) && (p[i] < u'0' || p[i] > u'9'))
+            return false;
+    return true;
 }
 
 void TComponent::SetName(const QString& newName)

@@ -53,6 +53,14 @@ bool IsA(const platform::TObject* object, const char* className)
     return answer;
 }
 
+// Whether assigning b to a would change nothing.
+bool SameFont(const platform::TFont& a, const platform::TFont& b)
+{
+    return a.PixelsPerInch() == b.PixelsPerInch() && a.Height() == b.Height() && a.Charset() == b.Charset()
+        && a.Color() == b.Color() && a.Style() == b.Style() && a.Escapement() == b.Escapement()
+        && a.Pitch() == b.Pitch() && a.Width() == b.Width() && a.Name() == b.Name();
+}
+
 QString Attr(const char* name, const QString& value)
 {
     return QStringLiteral(" %1=\"%2\"").arg(QString::fromLatin1(name), value);
@@ -354,10 +362,22 @@ void TfrxComponent::JoinRootIndex()
 
 bool TfrxComponent::IsMostOf(const TfrxComponent* root) const
 {
-    size_t count = 1;
-    ForEachDescendant(this, [&count](const TfrxComponent*) { ++count; });
     const size_t held = size_t(root->ComponentCount()) + size_t(root->names_->one.size() + root->names_->more.size());
-    return 2 * count >= held;
+    const size_t half = (held + 1) / 2;
+    if (1 + objects_.size() >= half)
+        return true;
+    // Counted only as far as needed: the walk touches every object it meets.
+    size_t count = 1;
+    std::vector<const TfrxComponent*> pending{this};
+    while (!pending.empty() && count < half) {
+        const TfrxComponent* c = pending.back();
+        pending.pop_back();
+        count += c->objects_.size();
+        for (const TfrxComponent* child : c->objects_)
+            if (!child->objects_.empty())
+                pending.push_back(child);
+    }
+    return count >= half;
 }
 
 void TfrxComponent::DropIndexes()
@@ -500,9 +520,11 @@ TfrxComponent* TfrxComponent::Report() const
 
 bool TfrxComponent::IsReport() const
 {
-    // Report() asks this of every object up the tree on each rename.
-    const platform::TClassInfo* info = &ClassInfo();
-    if (info != kindInfo_) {
+    // Report() asks this of every object up the tree on each rename and
+    // each new object: the type's identity is at hand without a call.
+    const std::type_info* type = &typeid(*this);
+    if (type != kindType_) {
+        const platform::TClassInfo* info = &ClassInfo();
         // The answers for the last few classes asked about: a new object asks
         // for its own class and, while constructors run, for its bases'.
         struct Answer {
@@ -519,7 +541,7 @@ bool TfrxComponent::IsReport() const
                                              || info->InheritsFrom(QStringLiteral("TfrxReportBase"))};
             found = &answers[(next - 1) % 4];
         }
-        kindInfo_ = info;
+        kindType_ = type;
         isReport_ = found->isReport;
     }
     return isReport_;
@@ -661,7 +683,9 @@ void TfrxComponent::SetFont(const platform::TFont* value)
 
 void TfrxComponent::SetParentFont(bool value)
 {
-    if (value && parent_ != nullptr)
+    // A new object mostly has its parent's font already; copying it would
+    // only tell the object's children of a change that is none.
+    if (value && parent_ != nullptr && !SameFont(font_, *parent_->Font()))
         SetFont(parent_->Font());
     parentFont_ = value;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -263,27 +264,28 @@ private:
     double top_ = 0;
     double width_ = 0;
     double height_ = 0;
-    bool parentFont_ = true;
+    TfrxRareString description_;
+    TfrxRareString baseName_;
+    // The names below this object while it is the top of a tree.
+    std::unique_ptr<TNameIndex> names_;
+    // IsReport for the dynamic type it was worked out for: while
+    // constructors run, the class is still the base's.
+    mutable const std::type_info* kindType_ = nullptr;
     int groupIndex_ = 0;
+    // The flags last, packed together.
+    bool parentFont_ = true;
     bool isDesigning_ = false;
     bool isLoading_ = false;
     bool isPrinting_ = false;
     bool isWriting_ = false;
     quint8 restrictions_ = 0;
     bool visible_ = true;
-    TfrxRareString description_;
     quint8 componentStyle_ = csPreviewVisible;
     bool ancestorOnlyStream_ = false;
-    TfrxRareString baseName_;
-    // The names below this object while it is the top of a tree.
-    std::unique_ptr<TNameIndex> names_;
     // The top of the tree also owns this object, so its own name index holds
     // the name and the tree's index need not.
     bool ownerHoldsName_ = false;
     bool indexesDropped_ = false;
-    // IsReport for the class information it was worked out from: while
-    // constructors run, the class is still the base's.
-    mutable const platform::TClassInfo* kindInfo_ = nullptr;
     mutable bool isReport_ = false;
 };
 

@@ -418,6 +418,12 @@ const platform::Variant& TfrxNullDefault::Value()
     return value;
 }
 
+const QString& TfrxDelimitersDefault::Value()
+{
+    static const QString value = QStringLiteral("[,]");
+    return value;
+}
+
 TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner) : TfrxStretcheable(owner)
 {
     SetfrComponentStyle(quint8((frComponentStyle() & ~csDefaultDiff) | csHandlesNestedProperties));
@@ -792,9 +798,10 @@ void TfrxCustomMemoView::GetData()
                 SetText(QString());
         }
     } else if (allowExpressions_) {
-        const qsizetype comma = expressionDelimiters_.indexOf(u',');
-        const QString open = comma < 0 ? QString() : expressionDelimiters_.left(comma);
-        const QString close = comma < 0 ? QString() : expressionDelimiters_.mid(comma + 1);
+        const QString& delimiters = expressionDelimiters_;
+        const qsizetype comma = delimiters.indexOf(u',');
+        const QString open = comma < 0 ? QString() : delimiters.left(comma);
+        const QString close = comma < 0 ? QString() : delimiters.mid(comma + 1);
         QString s = Text();
         if (!open.isEmpty() && s.contains(open)) {
             int formatIndex = 0;

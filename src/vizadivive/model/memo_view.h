@@ -34,6 +34,12 @@ struct TfrxNullDefault {
     static bool Is(const platform::Variant& value) { return value.IsNull(); }
 };
 
+// Expressions are bracketed unless a text object says otherwise.
+struct TfrxDelimitersDefault {
+    static const QString& Value();
+    static bool Is(const QString& value) { return value == Value(); }
+};
+
 class TfrxFormat : public TfrxCollectionItem {
 public:
     KELVORA_CLASS(TfrxFormat)
@@ -244,30 +250,34 @@ protected:
 private:
     QString CalcAndFormat(const QString& expression, TfrxFormat* format);
 
-    bool allowExpressions_ = true;
-    bool allowHTMLTags_ = false;
-    bool autoWidth_ = false;
-    double charSpacing_ = 0;
-    bool clipped_ = true;
     // The collections and the text live in the object, allocations fewer per
     // object; mutable because the type information edits them through the
     // const getters.
     mutable TfrxFormatCollection formats_;
-    QString expressionDelimiters_ = QStringLiteral("[,]");
+    mutable TfrxHighlightCollection highlights_{this};
+    mutable TfrxWideStrings memo_;
+    TfrxRareValue<QString, TfrxDelimitersDefault> expressionDelimiters_;
+    TfrxRareString style_;
     TfrxCustomMemoView* flowTo_ = nullptr;
-    bool firstParaBreak_ = false;
+    std::unique_ptr<TfrxCustomFill> tempFill_;
+    std::unique_ptr<platform::TFont> tempFont_;
+    std::unique_ptr<TfrxFrame> tempFrame_;
+    double charSpacing_ = 0;
     double gapX_ = 2;
     double gapY_ = 1;
-    TfrxHAlign hAlign_ = TfrxHAlign::haLeft;
-    bool hideZeros_ = false;
-    mutable TfrxHighlightCollection highlights_{this};
-    bool lastParaBreak_ = false;
     double lineSpacing_ = 2;
-    mutable TfrxWideStrings memo_;
     double paragraphGap_ = 0;
     int rotation_ = 0;
+    // The flags last, packed together.
+    bool allowExpressions_ = true;
+    bool allowHTMLTags_ = false;
+    bool autoWidth_ = false;
+    bool clipped_ = true;
+    bool firstParaBreak_ = false;
+    TfrxHAlign hAlign_ = TfrxHAlign::haLeft;
+    bool hideZeros_ = false;
+    bool lastParaBreak_ = false;
     bool rtlReading_ = false;
-    TfrxRareString style_;
     bool suppressRepeated_ = false;
     bool underlines_ = false;
     TfrxVAlign vAlign_ = TfrxVAlign::vaTop;
@@ -276,9 +286,6 @@ private:
     bool wysiwyg_ = true;
     bool useDefaultCharset_ = false;
     TfrxScaleFontSize scaleFontSize_ = TfrxScaleFontSize::sfsNone;
-    std::unique_ptr<TfrxCustomFill> tempFill_;
-    std::unique_ptr<platform::TFont> tempFont_;
-    std::unique_ptr<TfrxFrame> tempFrame_;
     bool tempVisible_ = true;
 };
 

@@ -159,22 +159,22 @@ private:
     // The fill to read: the view's own, or the default every view starts with.
     const TfrxCustomFill* FillOrDefault() const;
 
-    TfrxAlign align_ = TfrxAlign::baNone;
-    qint16 cursor_ = 0;
-    QString dataField_;
+    TfrxRareString dataField_;
     TfrxDataSetLink dataSet_;
     // The frame and the hyperlink live in the view (allocations fewer per
     // object); mutable because the type information edits them through the
     // const getters.
     mutable TfrxFrame frame_;
-    TfrxShiftMode shiftMode_ = TfrxShiftMode::smAlways;
+    mutable TfrxHyperlink hyperlink_;
     TfrxRareString tagStr_;
     TfrxRareString hint_;
-    bool showHint_ = false;
-    bool plainText_ = false;
-    mutable TfrxHyperlink hyperlink_;
     // Most views keep the default fill; they share it until theirs is asked for.
     mutable std::unique_ptr<TfrxCustomFill> fill_;
+    qint16 cursor_ = 0;
+    TfrxAlign align_ = TfrxAlign::baNone;
+    TfrxShiftMode shiftMode_ = TfrxShiftMode::smAlways;
+    bool showHint_ = false;
+    bool plainText_ = false;
     quint8 visibility_ = vsPreview | vsExport | vsPrint;
     bool drawAsMask_ = false;
 };
