@@ -491,14 +491,21 @@ void TfrxComponent::MoveObject(TfrxComponent* child, int index)
 
 std::vector<TfrxComponent*> TfrxComponent::AllObjects() const
 {
+    // Depth-first without recursion: loading and the engine ask this of
+    // trees of tens of thousands of objects.
     std::vector<TfrxComponent*> out;
-    std::function<void(const TfrxComponent*)> walk = [&](const TfrxComponent* c) {
-        for (TfrxComponent* child : c->objects_) {
-            out.push_back(child);
-            walk(child);
+    std::vector<std::pair<const TfrxComponent*, size_t>> pending{{this, 0}};
+    while (!pending.empty()) {
+        auto& [c, next] = pending.back();
+        if (next == c->objects_.size()) {
+            pending.pop_back();
+            continue;
         }
-    };
-    walk(this);
+        TfrxComponent* child = c->objects_[next++];
+        out.push_back(child);
+        if (!child->objects_.empty())
+            pending.emplace_back(child, 0);
+    }
     return out;
 }
 

@@ -262,18 +262,25 @@ namespace {
 
 using O = platform::TObject;
 
-bool OneHighlightWithCondition(const O& o)
+} // namespace
+
+bool TfrxCustomMemoView::OneHighlightWithCondition(const platform::TObject& o)
 {
     const auto& m = static_cast<const TfrxCustomMemoView&>(o);
-    return m.Highlights()->Count() == 1 && !m.Highlights()->Items(0)->Condition().trimmed().isEmpty();
+    return m.HighlightCount() == 1 && !m.lists_->highlights.Items(0)->Condition().trimmed().isEmpty();
 }
 
-bool OneFormat(const O& o)
+bool TfrxCustomMemoView::OneFormat(const platform::TObject& o)
 {
-    return static_cast<const TfrxCustomMemoView&>(o).Formats()->Count() == 1;
+    return static_cast<const TfrxCustomMemoView&>(o).FormatCount() == 1;
 }
 
-} // namespace
+TfrxCustomMemoView::TLists& TfrxCustomMemoView::Lists() const
+{
+    if (lists_ == nullptr)
+        lists_ = std::make_unique<TLists>(const_cast<TfrxCustomMemoView*>(this));
+    return *lists_;
+}
 
 const platform::TClassInfo& TfrxCustomMemoView::StaticClassInfo()
 {
@@ -472,16 +479,18 @@ void TfrxCustomMemoView::SetAnsiText(const QByteArray& value)
 
 TfrxFormat* TfrxCustomMemoView::DisplayFormat() const
 {
-    if (formats_.Count() == 0)
-        formats_.Add();
-    return formats_.Items(0);
+    TfrxFormatCollection& formats = Lists().formats;
+    if (formats.Count() == 0)
+        formats.Add();
+    return formats.Items(0);
 }
 
 TfrxHighlight* TfrxCustomMemoView::Highlight() const
 {
-    if (highlights_.Count() == 0)
-        highlights_.Add();
-    return highlights_.Items(0);
+    TfrxHighlightCollection& highlights = Lists().highlights;
+    if (highlights.Count() == 0)
+        highlights.Add();
+    return highlights.Items(0);
 }
 
 TfrxDrawText& TfrxCustomMemoView::Renderer() const
@@ -782,8 +791,9 @@ QString TfrxCustomMemoView::CalcAndFormat(const QString& expression, TfrxFormat*
 void TfrxCustomMemoView::GetData()
 {
     TfrxStretcheable::GetData();
-    if (formats_.Count() == 0)
-        formats_.Add();
+    TfrxFormatCollection& formats = Lists().formats;
+    if (formats.Count() == 0)
+        formats.Add();
     if (IsDataField()) {
         TfrxDataSet* ds = DataSet();
         if (ds->IsBlobField(DataField())) {
@@ -814,7 +824,7 @@ void TfrxCustomMemoView::GetData()
                     frxExtractBracketedText(s, open, close, inner, endPos, startPos);
                     if (startPos == endPos)
                         break;
-                    TfrxFormat* f = formats_.Items(std::min(formatIndex, formats_.Count() - 1));
+                    TfrxFormat* f = formats.Items(std::min(formatIndex, formats.Count() - 1));
                     ++formatIndex;
                     const QString value = CalcAndFormat(inner, f);
                     s.replace(startPos - 1, endPos - startPos + 1, value);
@@ -829,8 +839,8 @@ void TfrxCustomMemoView::GetData()
     TfrxReportBase* report = ReportBase();
     if (report != nullptr)
         report->SetLocalValue(Value);
-    for (int i = 0; i < highlights_.Count(); ++i) {
-        TfrxHighlight* h = highlights_.Items(i);
+    for (int i = 0; i < HighlightCount(); ++i) {
+        TfrxHighlight* h = lists_->highlights.Items(i);
         if (h->Condition().isEmpty() || report == nullptr)
             continue;
         if (SameValue(report->Calc(h->Condition()), Variant(true))) {
@@ -890,8 +900,8 @@ void TfrxCustomMemoView::ApplyHighlight(const TfrxHighlight* highlight)
 
 void TfrxCustomMemoView::ApplyPreviewHighlight()
 {
-    if (highlights_.Count() > 0 && highlights_.Items(0)->Active())
-        ApplyHighlight(highlights_.Items(0));
+    if (HighlightCount() > 0 && lists_->highlights.Items(0)->Active())
+        ApplyHighlight(lists_->highlights.Items(0));
 }
 
 void TfrxCustomMemoView::ExtractMacros()
@@ -958,8 +968,8 @@ QString TfrxCustomMemoView::Diff(const TfrxComponent* other) const
         out += Attr("VAlign", QString::number(int(vAlign_)));
     if (wordWrap_ != m->wordWrap_)
         out += Attr("WordWrap", BoolText(wordWrap_));
-    if (formats_.Count() == 1) {
-        const TfrxFormat* f = formats_.Items(0);
+    if (FormatCount() == 1) {
+        const TfrxFormat* f = lists_->formats.Items(0);
         const TfrxFormat* g = m->DisplayFormat();
         if (f->Kind() != g->Kind())
             out += Attr("DisplayFormat.Kind", QString::number(int(f->Kind())));
@@ -983,20 +993,20 @@ QString TfrxCustomMemoView::Diff(const TfrxComponent* other) const
 
 void TfrxCustomMemoView::WriteNestedProperties(TfrxXMLItem* item)
 {
-    if (formats_.Count() > 1)
-        frxCollectionToXML(&formats_, QStringLiteral("Formats"), item, nullptr, this);
-    if (highlights_.Count() > 1)
-        frxCollectionToXML(&highlights_, QStringLiteral("Highlights"), item, nullptr, this);
+    if (FormatCount() > 1)
+        frxCollectionToXML(&lists_->formats, QStringLiteral("Formats"), item, nullptr, this);
+    if (HighlightCount() > 1)
+        frxCollectionToXML(&lists_->highlights, QStringLiteral("Highlights"), item, nullptr, this);
 }
 
 bool TfrxCustomMemoView::ReadNestedProperty(TfrxXMLItem* item)
 {
     if (item->Name().compare(QStringLiteral("Formats"), Qt::CaseInsensitive) == 0) {
-        frxXMLToCollection(&formats_, item, this, nullptr);
+        frxXMLToCollection(&Lists().formats, item, this, nullptr);
         return true;
     }
     if (item->Name().compare(QStringLiteral("Highlights"), Qt::CaseInsensitive) == 0) {
-        frxXMLToCollection(&highlights_, item, this, nullptr);
+        frxXMLToCollection(&Lists().highlights, item, this, nullptr);
         return true;
     }
     return false;

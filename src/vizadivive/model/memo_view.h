@@ -168,8 +168,8 @@ public:
     TfrxWideStrings* Memo() const { return &memo_; }
     void SetMemo(const TfrxWideStrings* value) { memo_.Assign(value); }
     TfrxWideStrings* Lines() const { return &memo_; }
-    TfrxFormatCollection* Formats() const { return &formats_; }
-    TfrxHighlightCollection* Highlights() const { return &highlights_; }
+    TfrxFormatCollection* Formats() const { return &Lists().formats; }
+    TfrxHighlightCollection* Highlights() const { return &Lists().highlights; }
     TfrxFormat* DisplayFormat() const;
     void SetDisplayFormat(const TfrxFormat* value) { DisplayFormat()->Assign(value); }
     TfrxHighlight* Highlight() const;
@@ -241,6 +241,10 @@ public:
     bool HighlightActivated = false;
 
 protected:
+    // Whether a template writes DisplayFormat and Highlight as attributes:
+    // one format, one highlight with a condition.
+    static bool OneFormat(const platform::TObject& o);
+    static bool OneHighlightWithCondition(const platform::TObject& o);
     TfrxDrawText& Renderer() const;
     void PrepareRenderer(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY);
     void SetRendererOptions(TfrxDrawText& renderer);
@@ -250,11 +254,20 @@ protected:
 private:
     QString CalcAndFormat(const QString& expression, TfrxFormat* format);
 
-    // The collections and the text live in the object, allocations fewer per
-    // object; mutable because the type information edits them through the
-    // const getters.
-    mutable TfrxFormatCollection formats_;
-    mutable TfrxHighlightCollection highlights_{this};
+    // The display formats and highlights, which most text objects never
+    // fill: made on first request, and counted without making them.
+    struct TLists {
+        explicit TLists(TfrxCustomMemoView* memo) : highlights(memo) {}
+        TfrxFormatCollection formats;
+        TfrxHighlightCollection highlights;
+    };
+    TLists& Lists() const;
+    int FormatCount() const { return lists_ != nullptr ? lists_->formats.Count() : 0; }
+    int HighlightCount() const { return lists_ != nullptr ? lists_->highlights.Count() : 0; }
+
+    // Mutable because the type information edits them through the const
+    // getters; the text lives in the object, one allocation fewer.
+    mutable std::unique_ptr<TLists> lists_;
     mutable TfrxWideStrings memo_;
     TfrxRareValue<QString, TfrxDelimitersDefault> expressionDelimiters_;
     TfrxRareString style_;
