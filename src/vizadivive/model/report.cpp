@@ -1308,10 +1308,23 @@ void TfrxReport::StopReport()
 
 void TfrxReport::CheckDataPage()
 {
-    const std::vector<TfrxComponent*> all = AllObjects();
-    for (TfrxComponent* c : all) {
+    // A data page is one of the report's pages, as a rule: those are asked
+    // first. Otherwise one walk of the tree looks for a data page anywhere
+    // and collects the dialog components a new one takes.
+    for (TfrxComponent* c : Objects())
         if (platform::DownCast<TfrxDataPage>(c) != nullptr)
             return;
+    std::vector<TfrxComponent*> dialogComponents;
+    std::vector<TfrxComponent*> pending(Objects().rbegin(), Objects().rend());
+    while (!pending.empty()) {
+        TfrxComponent* c = pending.back();
+        pending.pop_back();
+        if (platform::DownCast<TfrxDataPage>(c) != nullptr)
+            return;
+        if (platform::DownCast<TfrxDialogComponent>(c) != nullptr)
+            dialogComponents.push_back(c);
+        // Its children next, in order, as AllObjects lists them.
+        pending.insert(pending.end(), c->Objects().rbegin(), c->Objects().rend());
     }
     auto* page = new TfrxDataPage(this);
     page->SetName(FindObject(QStringLiteral("Data")) == nullptr ? QStringLiteral("Data") : QString());
@@ -1319,9 +1332,7 @@ void TfrxReport::CheckDataPage()
         page->CreateUniqueName();
     MoveObjectToFront(page);
     double left = 60;
-    for (TfrxComponent* c : all) {
-        if (platform::DownCast<TfrxDialogComponent>(c) == nullptr)
-            continue;
+    for (TfrxComponent* c : dialogComponents) {
         c->SetParent(page);
         c->SetLeft(left);
         c->SetTop(20);

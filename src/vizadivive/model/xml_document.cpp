@@ -327,15 +327,32 @@ QString frxOldFormatUtf8Text(const QString& bytes)
     return QString::fromUtf8(utf8);
 }
 
+namespace {
+
+// The value starting at start, up to its closing quote or, without one, to
+// the end of the text.
+QStringView ValueFrom(QStringView text, qsizetype start)
+{
+    const QStringView value = text.sliced(start);
+    return value.first(std::find(value.begin(), value.end(), u'"') - value.begin());
+}
+
+} // namespace
+
 QString TfrxXMLItem::GetProp(const QString& name) const
 {
     const int start = AttributeStart(name);
     if (start < 0)
         return {};
-    // The value up to its closing quote, or to the end of the text without one.
-    const QStringView value = QStringView(text_).sliced(start + name.size() + 2);
-    const auto quote = std::find(value.begin(), value.end(), u'"');
-    return frxUnescapeXMLText(value.first(quote - value.begin()));
+    return frxUnescapeXMLText(ValueFrom(text_, start + name.size() + 2));
+}
+
+QStringView TfrxXMLItem::EscapedProp(const QString& name) const
+{
+    const int start = AttributeStart(name);
+    if (start < 0)
+        return {};
+    return ValueFrom(text_, start + name.size() + 2);
 }
 
 void TfrxXMLItem::SetProp(const QString& name, const QString& value)

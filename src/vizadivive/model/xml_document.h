@@ -65,6 +65,8 @@ public:
     void InsertItem(int index, TfrxXMLItem* item);
 
     QString GetProp(const QString& name) const;
+    // The attribute's value as the text holds it, still escaped; empty when missing.
+    QStringView EscapedProp(const QString& name) const;
     void SetProp(const QString& name, const QString& value);
     void DeleteProp(const QString& name);
     QString Prop(const QString& name) const { return GetProp(name); }

@@ -179,8 +179,12 @@ double ParseFloat(QStringView value)
 // An attribute name against one the serializer treats apart, lengths first.
 bool Is(QStringView name, std::u16string_view special)
 {
-    return name.size() == qsizetype(special.size())
-        && std::equal(special.begin(), special.end(), name.utf16());
+    if (name.size() != qsizetype(special.size()))
+        return false;
+    for (size_t i = 0; i < special.size(); ++i)
+        if (name.utf16()[i] != special[i])
+            return false;
+    return true;
 }
 
 // Upper-case hexadecimal, two digits per byte.
@@ -828,9 +832,15 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildre
 
 namespace {
 
+// The length first: the case-blind comparison is a call for every element.
+bool IsElement(const QString& elementName, QLatin1String name)
+{
+    return elementName.size() == name.size() && elementName.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 bool IsCustomData(const QString& elementName)
 {
-    return elementName.compare(QLatin1String("FrxCustomData"), Qt::CaseInsensitive) == 0;
+    return IsElement(elementName, QLatin1String("FrxCustomData"));
 }
 
 } // namespace
@@ -838,7 +848,7 @@ bool IsCustomData(const QString& elementName)
 TfrxComponent* TfrxXMLSerializer::ElementObject(const TfrxXMLItem& item, TfrxComponent* parent, TfrxComponent* root)
 {
     const QString& elementName = item.Name();
-    const bool inherited = elementName.compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
+    const bool inherited = IsElement(elementName, QLatin1String("inherited"));
     const TClassInfo* cls = nullptr;
     if (!inherited) {
         cls = ClassOfElement(elementName);
@@ -849,7 +859,10 @@ TfrxComponent* TfrxXMLSerializer::ElementObject(const TfrxXMLItem& item, TfrxCom
     }
     if (parent == nullptr)
         return root;
-    const QString name = item.GetProp(QStringLiteral("Name"));
+    // A name without references is looked up where the element holds it.
+    const QStringView escaped = item.EscapedProp(QStringLiteral("Name"));
+    const bool plain = std::find(escaped.begin(), escaped.end(), u'&') == escaped.end();
+    const QString name = plain ? QString::fromRawData(escaped.data(), escaped.size()) : frxUnescapeXMLText(escaped);
     TComponent* existing = owner_ != nullptr ? owner_->FindComponent(name) : nullptr;
     if (existing != nullptr) {
         auto* obj = platform::DownCast<TfrxComponent>(existing);
