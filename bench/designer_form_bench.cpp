@@ -1,11 +1,14 @@
 // The designer window on a page of 2,000 text objects: one modification
 // through the window (script text, undo snapshot, redraw and band layout)
-// beside the undo snapshot alone, measured in the same run, and opening that
-// template in the window (load, build of every view, first snapshot).
+// beside the undo snapshot alone, measured in the same run, opening that
+// template in the window (load, build of every view, first snapshot), and
+// one drag step of one or of all objects with the page guides shown or
+// hidden (snapping and the virtual guides).
 #include "platform/dialogs.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/undo_buffer.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
@@ -17,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -131,5 +135,58 @@ void BM_DesignerFormOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DesignerFormOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DesignerFormGuideDragStep(benchmark::State& state)
+{
+    Setup();
+    const bool shown = state.range(0) != 0;
+    const std::unique_ptr<TfrxReport> report = LoadTemplate();
+    const std::unique_ptr<TfrxDesignerForm> form = OpenForm(report.get());
+    auto* page = dynamic_cast<TfrxReportPage*>(form->Page());
+    for (int i = 1; i <= 10; ++i) {
+        page->VGuides()->Add(QString::number(i * 70 + 33));
+        page->HGuides()->Add(QString::number(i * 100 + 7));
+    }
+    form->SetShowGuides(shown);
+    form->SetGridAlign(false);
+    TfrxComponent* first = report->FindObject(QStringLiteral("Memo1"));
+    std::vector<TfrxComponent*> selection;
+    if (state.range(1) == 1)
+        selection.push_back(first);
+    else
+        for (TfrxComponent* c : form->Objects())
+            if (dynamic_cast<TfrxMemoView*>(c) != nullptr)
+                selection.push_back(c);
+    form->SelectedObjects() = selection;
+    form->SelectionChanged(nullptr);
+    TDesignerWorkspace* ws = form->Workspace();
+    const auto mouse = [ws](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(p), ws->mapToGlobal(QPointF(p)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(ws, &event);
+    };
+    const double s = ws->Scale();
+    const QPoint start(int((first->AbsLeft() + 30) * s), int((first->AbsTop() + 9) * s));
+    mouse(QEvent::MouseMove, start, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth, so that every step moves the objects.
+        const int dx = (step++ % 2 == 0) ? 5 : 0;
+        mouse(QEvent::MouseMove, start + QPoint(dx, 0), Qt::LeftButton);
+        benchmark::DoNotOptimize(ws->VirtualGuides().Count());
+    }
+    mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    state.counters["selected"] = double(selection.size());
+    form->SetModified(false);
+    form->close();
+}
+BENCHMARK(BM_DesignerFormGuideDragStep)
+    ->ArgNames({"guides", "one"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -410,28 +410,37 @@ void TDesignerWorkspace::PaintObjects()
     PaintFieldButton();
 }
 
-void TDesignerWorkspace::AddVirtualGuides(double left, double top, double right, double bottom, bool vertical,
-                                          bool horizontal)
+std::vector<TDesignerWorkspace::TGuideCandidate> TDesignerWorkspace::GuideCandidates() const
 {
     // Objects that move with the selection line up with it anyway.
-    std::unordered_set<const TfrxComponent*> moving(SelectedObjects()->begin(), SelectedObjects()->end());
-    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.001; };
-    for (TfrxComponent* c : *Objects()) {
-        if (moving.count(c) != 0 || c == Page() || dynamic_cast<TfrxReportComponent*>(c) == nullptr
-            || dynamic_cast<TfrxPage*>(c) != nullptr)
+    const std::unordered_set<const TfrxComponent*> moving(SelectedObjects()->begin(), SelectedObjects()->end());
+    std::vector<TGuideCandidate> candidates;
+    for (const TfrxComponent* c : *Objects()) {
+        if (moving.count(c) != 0 || dynamic_cast<const TfrxReportComponent*>(c) == nullptr
+            || dynamic_cast<const TfrxPage*>(c) != nullptr)
             continue;
-        const double cl = c->AbsLeft(), ct = c->AbsTop(), cr = cl + c->Width(), cb = ct + c->Height();
+        const double l = c->AbsLeft(), t = c->AbsTop();
+        candidates.push_back({l, t, l + c->Width(), t + c->Height()});
+    }
+    return candidates;
+}
+
+void TDesignerWorkspace::AddVirtualGuides(const std::vector<TGuideCandidate>& candidates, double left, double top,
+                                          double right, double bottom, bool vertical, bool horizontal)
+{
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.001; };
+    for (const TGuideCandidate& c : candidates) {
         if (vertical)
             for (double x : {left, right}) {
-                if (same(x, cl) || same(x, cr))
-                    virtualGuides_.Add(x, ct, x, top);
+                if (same(x, c.Left) || same(x, c.Right))
+                    virtualGuides_.Add(x, c.Top, x, top);
                 if (right == left)
                     break;
             }
         if (horizontal)
             for (double y : {top, bottom}) {
-                if (same(y, ct) || same(y, cb))
-                    virtualGuides_.Add(cl, y, left, y);
+                if (same(y, c.Top) || same(y, c.Bottom))
+                    virtualGuides_.Add(c.Left, y, left, y);
                 if (bottom == top)
                     break;
             }
@@ -448,6 +457,8 @@ void TDesignerWorkspace::AdjustDragStep(double& kx, double& ky, bool& vetoed)
     const std::vector<double> v = ListNumbers(page->VGuides());
     const std::vector<double> h = ListNumbers(page->HGuides());
     const TfrxInsertion& ins = Insertion();
+    const std::vector<TGuideCandidate> candidates =
+        Mode() == TfrxDesignMode1::dmSizeBand ? std::vector<TGuideCandidate>() : GuideCandidates();
     switch (Mode()) {
     case TfrxDesignMode1::dmSizeBand:
         if (TfrxBand* band = SizedBand(); band != nullptr && !band->Vertical())
@@ -460,12 +471,12 @@ void TDesignerWorkspace::AdjustDragStep(double& kx, double& ky, bool& vetoed)
         SnapToGuides(ins.Top, ky, h);
         if (IsMouseDown()) {
             // The step is the outline's size: the edges it moves are the right and bottom ones.
-            AddVirtualGuides(ins.Left + kx, ins.Top + ky, ins.Left + kx, ins.Top + ky, true, true);
+            AddVirtualGuides(candidates, ins.Left + kx, ins.Top + ky, ins.Left + kx, ins.Top + ky, true, true);
         } else {
             SnapToGuides(ins.Left + ins.Width, kx, v);
             SnapToGuides(ins.Top + ins.Height, ky, h);
-            AddVirtualGuides(ins.Left + kx, ins.Top + ky, ins.Left + kx + ins.Width, ins.Top + ky + ins.Height, true,
-                             true);
+            AddVirtualGuides(candidates, ins.Left + kx, ins.Top + ky, ins.Left + kx + ins.Width,
+                             ins.Top + ky + ins.Height, true, true);
         }
         break;
     case TfrxDesignMode1::dmInsertLine: {
@@ -476,7 +487,7 @@ void TDesignerWorkspace::AdjustDragStep(double& kx, double& ky, bool& vetoed)
         const double y = IsMouseDown() ? ins.Top + ins.Height : ins.Top;
         SnapToGuides(x, kx, v);
         SnapToGuides(y, ky, h);
-        AddVirtualGuides(x + kx, y + ky, x + kx, y + ky, true, true);
+        AddVirtualGuides(candidates, x + kx, y + ky, x + kx, y + ky, true, true);
         break;
     }
     case TfrxDesignMode1::dmMove: {
@@ -491,7 +502,7 @@ void TDesignerWorkspace::AdjustDragStep(double& kx, double& ky, bool& vetoed)
         for (int i = 0; i < count; ++i) {
             const TfrxComponent* c = (*SelectedObjects())[size_t(i)];
             const double l = c->AbsLeft() + kx, t = c->AbsTop() + ky;
-            AddVirtualGuides(l, t, l + c->Width(), t + c->Height(), true, true);
+            AddVirtualGuides(candidates, l, t, l + c->Width(), t + c->Height(), true, true);
         }
         break;
     }
@@ -520,9 +531,9 @@ void TDesignerWorkspace::AdjustDragStep(double& kx, double& ky, bool& vetoed)
         r += right ? kx : 0;
         b += bottom ? ky : 0;
         if (left || right)
-            AddVirtualGuides(left ? l : r, t, right ? r : l, b, true, false);
+            AddVirtualGuides(candidates, left ? l : r, t, right ? r : l, b, true, false);
         if (top || bottom)
-            AddVirtualGuides(l, top ? t : b, r, bottom ? b : t, false, true);
+            AddVirtualGuides(candidates, l, top ? t : b, r, bottom ? b : t, false, true);
         break;
     }
     default: break;

@@ -120,10 +120,17 @@ private:
     void DropGuideOffPage();
     // The ruler's guide position in workspace pixels, snapped down to the grid.
     QPoint RulerPoint(QPoint global) const;
+    // The absolute rectangles of the objects a virtual guide may line up with:
+    // those that do not move with the selection.
+    struct TGuideCandidate {
+        double Left, Top, Right, Bottom;
+    };
+    std::vector<TGuideCandidate> GuideCandidates() const;
     // Virtual guides for the vertical (left, right) and horizontal (top,
-    // bottom) edges of a moved rectangle that line up with another object's
+    // bottom) edges of a moved rectangle that line up with a candidate's
     // edges; equal left and right, or top and bottom, stand for one edge.
-    void AddVirtualGuides(double left, double top, double right, double bottom, bool vertical, bool horizontal);
+    void AddVirtualGuides(const std::vector<TGuideCandidate>& candidates, double left, double top, double right,
+                          double bottom, bool vertical, bool horizontal);
     // The field drop-down of text objects in data bands: the hover that
     // shows its button, the press that opens its list.
     void HoverFieldButton(QPoint at);
