@@ -607,7 +607,7 @@ void TfrxDataTreeForm::UpdateSize()
     noDataPn_->setGeometry(10, 20, dataPn_->width() - 20, 140);
     cbPanel_->setFixedWidth(dataPn_->width());
     for (QCheckBox* box : {insFieldCB_, insCaptionCB_, sortCB_})
-        box->setFixedWidth(dataPn_->width() - 4);
+        box->setFixedWidth(std::max(dataPn_->width() - 4, 0));
 }
 
 void TfrxDataTreeForm::SetColor_(platform::TColor color)

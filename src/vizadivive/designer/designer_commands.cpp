@@ -377,23 +377,30 @@ void TfrxDesignerCommands::Attach()
         BuildAlignToolbar(*align);
     if (auto* connections = form_.findChild<QAction*>(QStringLiteral("ConnectionsMI")))
         QObject::connect(connections, &QAction::triggered, &form_, [this] { Connections(); });
-    const auto addItem = [this](QMenu* menu, const char* name, const QString& caption,
+    // Each item goes right after the named one, or last.
+    const auto addItem = [this](QMenu* menu, const char* after, const char* name, const QString& caption,
                                 const std::function<void()>& run) {
         auto* item = new QAction(caption, menu);
         item->setObjectName(QString::fromLatin1(name));
         QObject::connect(item, &QAction::triggered, &form_, run);
-        menu->addAction(item);
+        const QList<QAction*> items = menu->actions();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String(after))
+                at = i;
+        menu->insertAction(at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, item);
         return item;
     };
-    if (auto* edit = form_.findChild<QMenu*>(QStringLiteral("EditMenu"))) {
-        edit->addSeparator();
-        addItem(edit, "TabOrderMI", Res("5400"), [this] { TabOrder(); })->setVisible(false);
-    }
     if (QMenu* popup = form_.PagePopup()) {
-        addItem(popup, "SelectAllOfTypeOnPageMI", Res("6301"), [this] { SelectAllOfType(true); });
-        addItem(popup, "RevertInheritedMI", Res("6302"), [this] { RevertInherited(false); })->setVisible(false);
-        addItem(popup, "RevertInheritedChildMI", Res("6303"), [this] { RevertInherited(true); })->setVisible(false);
+        addItem(popup, "SelectAllOfTypeMI", "SelectAllOfTypeOnPageMI", Res("6301"), [this] { SelectAllOfType(true); });
+        addItem(popup, "SendtoBackMI1", "TabOrderMI", Res("5400"), [this] { TabOrder(); })->setVisible(false);
+        addItem(popup, "TabOrderMI", "RevertInheritedMI", Res("6302"), [this] { RevertInherited(false); })
+            ->setVisible(false);
+        addItem(popup, "RevertInheritedMI", "RevertInheritedChildMI", Res("6303"), [this] { RevertInherited(true); })
+            ->setVisible(false);
     }
+    // Find Next waits for a search to be asked for.
+    form_.Action(QStringLiteral("FindNextCmd"))->setEnabled(false);
     AddKeys();
     new KeyPreview(*this, form_);
     if (QTabBar* tabs = form_.Tabs())

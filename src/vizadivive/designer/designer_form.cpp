@@ -224,13 +224,10 @@ void TfrxDesignerForm::BuildMenus()
 
     fileMenu_ = subMenu(this, "FileMenu");
     fileMenu_->setTitle(QStringLiteral("File"));
-    QMenu* newMenu = subMenu(fileMenu_, "NewMI");
-    newMenu->setTitle(QStringLiteral("New"));
-    newMenu->menuAction()->setObjectName(QStringLiteral("NewMI"));
-    fileMenu_->addMenu(newMenu);
-    item(newMenu, "NewReportMI", "NewReportCmd");
-    item(newMenu, "NewPageMI", "NewPageCmd");
-    item(newMenu, "NewDialogMI", "NewDialogCmd");
+    item(fileMenu_, "NewMI", "NewItemCmd");
+    item(fileMenu_, "NewReportMI", "NewReportCmd");
+    item(fileMenu_, "NewPageMI", "NewPageCmd");
+    item(fileMenu_, "NewDialogMI", "NewDialogCmd");
     separator(fileMenu_);
     item(fileMenu_, "OpenMI", "OpenCmd");
     item(fileMenu_, "SaveMI", "SaveCmd");

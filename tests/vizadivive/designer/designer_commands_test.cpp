@@ -1,8 +1,10 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/designer/clipboard.h"
+#include "vizadivive/designer/component_editors.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_docking.h"
 #include "vizadivive/designer/designer_form.h"
@@ -41,6 +43,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <typeinfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,8 +59,13 @@ public:
         return answers.isEmpty() ? int(platform::mrOk) : answers.takeFirst();
     }
     // The file dialog is cancelled.
-    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
+    bool ExecuteFileDialog(platform::TOpenDialog&) override
+    {
+        ++fileDialogs;
+        return false;
+    }
     QStringList asked;
+    int fileDialogs = 0;
     QList<int> answers;
 };
 
@@ -785,6 +793,251 @@ TEST_F(DesignerCommands, DraggingAPageTabMovesThePageExceptTheCodeAndFirstPage)
     QTest::mouseClick(form.Tabs(), Qt::LeftButton, {}, form.Tabs()->tabRect(2).center());
     EXPECT_EQ(form.Page(), Find("Page1"));
     EXPECT_FALSE(form.Modified());
+}
+
+// Every action of the window, run as a user runs it: by its key where it has
+// one, else from its menu item; each row checks the command's own effect.
+TEST_F(DesignerCommands, EveryActionRunsItsCommandFromItsKeyOrMenuItem)
+{
+    using T = DesignerCommands;
+    using Closed = QStringList; // the class names of the windows the command opened
+    const auto opened = [](const char* cls) {
+        return [cls](T&, const Closed& closed) {
+            EXPECT_TRUE(closed.join(QLatin1Char(' ')).contains(QLatin1String(cls))) << closed.join(QLatin1Char(' ')).toStdString();
+        };
+    };
+    const auto hidden = [](const char* window, bool visibleBefore = true) {
+        return [window, visibleBefore](T& t, const Closed&) {
+            auto* w = t.Form().findChild<QWidget*>(QString::fromLatin1(window));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->isVisible(), !visibleBefore);
+        };
+    };
+    const auto select = [](std::vector<const char*> names) {
+        return [names](T& t) {
+            std::vector<TfrxComponent*> objects;
+            for (const char* n : names)
+                objects.push_back(t.Find(n));
+            t.Select(objects);
+        };
+    };
+    const auto hasMarker = [] { return QGuiApplication::clipboard()->text().startsWith(frxClipboardMarker()); };
+    struct Row {
+        const char* action;
+        QKeySequence keys;
+        // Where the row runs it when it has no key: a menu item, or a menu that opens.
+        const char* menuItem;
+        std::function<void(T&)> prepare;
+        std::function<void(T&, const Closed&)> expect; // nullptr: nothing a test can see
+    };
+    using K = QKeySequence;
+    const Row rows[] = {
+        {"UndoCmd", K(Qt::CTRL | Qt::Key_Z), nullptr,
+         [](T& t) {
+             t.Select({t.Find("Memo3")});
+             t.Run("DeleteCmd");
+         },
+         [](T& t, const Closed&) { EXPECT_NE(t.Find("Memo3"), nullptr); }},
+        {"RedoCmd", K(), "RedoMI",
+         [](T& t) {
+             t.Select({t.Find("Memo3")});
+             t.Run("DeleteCmd");
+             t.Run("UndoCmd");
+         },
+         [](T& t, const Closed&) { EXPECT_EQ(t.Find("Memo3"), nullptr); }},
+        {"CutCmd", K(Qt::CTRL | Qt::Key_X), nullptr, select({"Memo1"}),
+         [hasMarker](T& t, const Closed&) {
+             EXPECT_EQ(t.Find("Memo1"), nullptr);
+             EXPECT_TRUE(hasMarker());
+         }},
+        {"CopyCmd", K(Qt::CTRL | Qt::Key_C), nullptr, select({"Memo1"}),
+         [hasMarker](T& t, const Closed&) {
+             EXPECT_NE(t.Find("Memo1"), nullptr);
+             EXPECT_TRUE(hasMarker());
+         }},
+        {"PasteCmd", K(Qt::CTRL | Qt::Key_V), nullptr,
+         [](T& t) {
+             t.Select({t.Find("Memo1")});
+             t.Run("CopyCmd");
+         },
+         [](T& t, const Closed&) { EXPECT_NE(t.Find("Memo5"), nullptr); }},
+        {"DeleteCmd", K(), "DeleteMI", select({"Memo1"}),
+         [](T& t, const Closed&) { EXPECT_EQ(t.Find("Memo1"), nullptr); }},
+        {"DeletePageCmd", K(), "DeletePageMI", [](T& t) { t.Run("NewPageCmd"); },
+         [](T& t, const Closed&) { EXPECT_EQ(t.Report().PagesCount(), 2); }},
+        {"SelectAllCmd", K(Qt::CTRL | Qt::Key_A), nullptr, nullptr,
+         [](T& t, const Closed&) { EXPECT_EQ(t.Form().SelectedObjects(), t.Find("Page1")->Objects()); }},
+        {"EditCmd", K(), "EditMI",
+         [](T& t) {
+             frxStandardEditorsStartup();
+             frxEditorEntries().EditText = [](TfrxCustomDesigner*, TfrxComponent*, QString& text) {
+                 text = QStringLiteral("Edited");
+                 return true;
+             };
+             t.Select({t.Find("Memo1")});
+         },
+         [](T& t, const Closed&) {
+             EXPECT_EQ(t.Text("Memo1"), QStringLiteral("Edited"));
+             EXPECT_TRUE(t.Form().Modified());
+         }},
+        {"BringToFrontCmd", K(), "BringtoFrontMI", select({"Memo2"}),
+         [](T& t, const Closed&) { EXPECT_EQ(t.Find("MasterData1")->Objects().back(), t.Find("Memo2")); }},
+        {"SendToBackCmd", K(), "SendtoBackMI", select({"Memo3"}),
+         [](T& t, const Closed&) { EXPECT_EQ(t.Find("MasterData1")->Objects().front(), t.Find("Memo3")); }},
+        {"NewItemCmd", K(), "NewMI", nullptr, opened("TfrxNewItemForm")},
+        {"NewReportCmd", K(), "NewReportMI", nullptr,
+         [](T& t, const Closed&) {
+             EXPECT_EQ(t.Find("Memo3"), nullptr);
+             EXPECT_TRUE(t.Report().FileName().isEmpty());
+         }},
+        {"NewPageCmd", K(), "NewPageMI", nullptr,
+         [](T& t, const Closed&) {
+             EXPECT_EQ(t.Report().PagesCount(), 3);
+             EXPECT_NE(dynamic_cast<TfrxReportPage*>(t.Form().Page()), nullptr);
+         }},
+        {"NewDialogCmd", K(), "NewDialogMI", nullptr,
+         [](T& t, const Closed&) { EXPECT_NE(dynamic_cast<TfrxDialogPage*>(t.Form().Page()), nullptr); }},
+        {"OpenCmd", K(Qt::CTRL | Qt::Key_O), nullptr, nullptr,
+         [](T& t, const Closed&) { EXPECT_EQ(t.prompts->fileDialogs, 1); }},
+        {"SaveCmd", K(Qt::CTRL | Qt::Key_S), nullptr, [](T& t) { t.Form().SetModified(true); },
+         [](T& t, const Closed&) { EXPECT_FALSE(t.Form().Modified()); }},
+        {"SaveAsCmd", K(), "SaveAsMI", nullptr, [](T& t, const Closed&) { EXPECT_EQ(t.prompts->fileDialogs, 1); }},
+        {"PageSettingsCmd", K(), "PageSettingsMI", nullptr, opened("TfrxPageEditorForm")},
+        {"PreviewCmd", K(Qt::CTRL | Qt::Key_P), nullptr, [](T& t) { t.Report().SetShowProgress(false); },
+         opened("Preview")},
+        {"ExitCmd", K(Qt::ALT | Qt::Key_X), nullptr, nullptr,
+         [](T& t, const Closed&) { EXPECT_FALSE(t.Form().isVisible()); }},
+        {"GroupCmd", K(), "GroupMI", select({"Memo2", "Memo3"}),
+         [](T& t, const Closed&) {
+             EXPECT_NE(t.Find("Memo2")->GroupIndex(), 0);
+             EXPECT_EQ(t.Find("Memo2")->GroupIndex(), t.Find("Memo3")->GroupIndex());
+         }},
+        {"UngroupCmd", K(), "UngroupMI",
+         [](T& t) {
+             t.Select({t.Find("Memo2"), t.Find("Memo3")});
+             t.Run("GroupCmd");
+             t.Select({t.Find("Memo2"), t.Find("Memo3")});
+         },
+         [](T& t, const Closed&) { EXPECT_EQ(t.Find("Memo2")->GroupIndex(), 0); }},
+        {"FindCmd", K(Qt::CTRL | Qt::Key_F), nullptr, nullptr,
+         [](T& t, const Closed& closed) {
+             EXPECT_TRUE(closed.join(QLatin1Char(' ')).contains(QLatin1String("TfrxSearchDialog")));
+             // A cancelled search leaves nothing to search again.
+             EXPECT_FALSE(t.Form().Action(QStringLiteral("FindNextCmd"))->isEnabled());
+         }},
+        {"ReplaceCmd", K(Qt::CTRL | Qt::Key_R), nullptr, nullptr, opened("TfrxSearchDialog")},
+        {"FindNextCmd", K(Qt::Key_F3), nullptr,
+         [](T& t) {
+             EXPECT_FALSE(t.Form().Action(QStringLiteral("FindNextCmd"))->isEnabled());
+             t.SearchFor("FindCmd", QStringLiteral("A"));
+             ASSERT_EQ(t.Form().SelectedObjects(), (std::vector<TfrxComponent*>{t.Find("Memo3")}));
+         },
+         [](T& t, const Closed&) {
+             EXPECT_EQ(t.Form().SelectedObjects(), (std::vector<TfrxComponent*>{t.Find("Memo4")}));
+         }},
+        {"ReportDataCmd", K(), "ReportDataMI", nullptr, opened("TfrxReportDataForm")},
+        {"VariablesCmd", K(), "VariablesMI", nullptr, opened("TfrxVarEditorForm")},
+        {"ReportStylesCmd", K(), "ReportStylesMI", nullptr, opened("TfrxStyleEditorForm")},
+        {"ReportOptionsCmd", K(), "ReportSettingsMI", nullptr, opened("TfrxReportEditorForm")},
+        {"ShowRulersCmd", K(), "ShowRulersMI", nullptr, hidden("TopRuler")},
+        {"ShowGuidesCmd", K(), "ShowGuidesMI", nullptr,
+         [](T& t, const Closed&) { EXPECT_FALSE(t.Form().ShowGuides()); }},
+        {"DeleteGuidesCmd", K(), "DeleteGuidesMI", nullptr,
+         [](T& t, const Closed&) { EXPECT_TRUE(t.Form().Modified()); }},
+        {"OptionsCmd", K(), "OptionsMI", nullptr, opened("TfrxOptionsEditor")},
+        {"HelpContentsCmd", K(Qt::Key_F1), nullptr, nullptr, nullptr}, // opens the help file when one is installed
+        {"AboutCmd", K(), "AboutMI", nullptr, opened("TfrxAboutForm")},
+        {"StandardTBCmd", K(), "StandardTBMI", nullptr, hidden("StandardTB")},
+        {"TextTBCmd", K(), "TextTBMI", nullptr, hidden("TextTB")},
+        {"FrameTBCmd", K(), "FrameTBMI", nullptr, hidden("FrameTB")},
+        {"AlignTBCmd", K(), "AlignTBMI", nullptr, hidden("AlignTB")},
+        {"ExtraTBCmd", K(), "ExtraTBMI", nullptr, hidden("ExtraToolsTB", false)},
+        {"InspectorTBCmd", K(Qt::Key_F11), nullptr, nullptr, hidden("frxObjectInspector")},
+        {"DataTreeTBCmd", K(), "DataTreeTBMI", nullptr, hidden("frxDataTreeForm")},
+        {"ReportTreeTBCmd", K(), "ReportTreeTBMI", nullptr, hidden("frxReportTreeForm")},
+        {"ToolbarsCmd", K(), "ToolbarsMI",
+         [](T& t) {
+             t.Form().findChild<QWidget*>(QStringLiteral("StandardTB"))->hide();
+             t.Form().findChild<QWidget*>(QStringLiteral("ExtraToolsTB"))->show();
+         },
+         [](T& t, const Closed&) {
+             EXPECT_FALSE(t.Form().Action(QStringLiteral("StandardTBCmd"))->isChecked());
+             EXPECT_TRUE(t.Form().Action(QStringLiteral("ExtraTBCmd"))->isChecked());
+             EXPECT_TRUE(t.Form().Action(QStringLiteral("TextTBCmd"))->isChecked());
+         }},
+        {"SelectAllOfTypeCmd", K(), "SelectAllOfTypeMI", select({"Memo2"}),
+         [](T& t, const Closed&) {
+             EXPECT_EQ(t.Form().SelectedObjects(), (std::vector<TfrxComponent*>{t.Find("Memo2"), t.Find("Memo3")}));
+         }},
+    };
+    // The text editor's entry is the row's own while the table runs.
+    const auto editText = frxEditorEntries().EditText;
+    const platform::TScopeExit restoreEditText([&] { frxEditorEntries().EditText = editText; });
+    QStringList tested;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        tested << QString::fromLatin1(row.action);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        QAction* action = form.Action(QString::fromLatin1(row.action));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), row.keys);
+        if (row.prepare)
+            row.prepare(*this);
+        // Windows the command opens are closed as soon as they show.
+        Closed closed;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                closed << QString::fromLatin1(typeid(*modal).name());
+                modal->close();
+            } else if (QWidget* preview = Report().PreviewForm();
+                       preview != nullptr && preview->isVisible() && !Report().Engine().Running()) {
+                closed << QStringLiteral("Preview");
+                preview->close();
+            }
+        });
+        closer.start();
+        if (!row.keys.isEmpty()) {
+            QApplication::setActiveWindow(&form);
+            form.Workspace()->setFocus();
+            QTest::keySequence(form.Workspace(), row.keys);
+        } else if (auto* menu = form.findChild<QMenu*>(QString::fromLatin1(row.menuItem))) {
+            menu->popup(QPoint(0, 0));
+            menu->close();
+        } else {
+            auto* item = form.findChild<QAction*>(QString::fromLatin1(row.menuItem));
+            ASSERT_NE(item, nullptr) << row.menuItem;
+            EXPECT_TRUE(item->isEnabled()) << row.menuItem;
+            item->trigger();
+        }
+        QCoreApplication::processEvents();
+        closer.stop();
+        if (row.expect)
+            row.expect(*this, closed);
+    }
+    // No action of the window is left out of the table.
+    for (const TfrxDesignerActionDef& def : frxDesignerActionDefs())
+        EXPECT_TRUE(tested.contains(QString::fromLatin1(def.Name))) << def.Name;
+}
+
+TEST_F(DesignerCommands, MenusHoldTheirItemsInOrder)
+{
+    TfrxDesignerForm& form = Open();
+    const auto names = [](const QMenu* menu, int count) {
+        QStringList list;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && list.size() < count)
+                list << a->objectName();
+        return list;
+    };
+    EXPECT_EQ(names(form.FileMenu(), 4), (QStringList{"NewMI", "NewReportMI", "NewPageMI", "NewDialogMI"}));
+    EXPECT_EQ(names(form.PagePopup(), 100),
+              (QStringList{"EditMI1", "AddChildMI", "CutMI1", "CopyMI1", "PasteMI1", "DeleteMI1", "SelectAllMI1",
+                           "SelectAllOfTypeMI", "SelectAllOfTypeOnPageMI", "BringtoFrontMI1", "SendtoBackMI1",
+                           "TabOrderMI", "RevertInheritedMI", "RevertInheritedChildMI"}));
 }
 
 } // namespace
