@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -71,6 +72,42 @@ QIcon ButtonIcon(int index)
         return {};
     return QIcon(QPixmap::fromImage(images->Image(index)));
 }
+
+// The status bar's owner-drawn panel: the position after its picture, then
+// the size after its own, or a scaling factor where the size goes.
+class TCoordPanel : public QWidget {
+public:
+    TCoordPanel(const QString* texts, QWidget* parent) : QWidget(parent), texts_(texts) { setMinimumHeight(18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        const int imageTop = (height() - 16) / 2 - 1;
+        const auto image = [&](int x, int index) {
+            platform::TImageList* images = frxResources().MainButtonImages();
+            if (images != nullptr && index < images->Count())
+                painter.drawImage(QPoint(x, imageTop), images->Image(index));
+        };
+        const auto text = [&](int x, const QString& t) {
+            painter.drawText(QRect(x, 1, width() - x, height() - 1), Qt::AlignLeft | Qt::AlignVCenter, t);
+        };
+        if (!texts_[0].isEmpty()) {
+            image(2, 62);
+            text(20, texts_[0]);
+        }
+        if (!texts_[1].isEmpty()) {
+            image(110, 63);
+            text(130, texts_[1]);
+        }
+        if (!texts_[2].isEmpty())
+            text(110, texts_[2]);
+    }
+
+private:
+    const QString* texts_;
+};
 
 const char* const kToolWindowNames[] = {"frxObjectInspector", "frxDataTreeForm", "frxReportTreeForm", "frxWatchForm"};
 
@@ -146,7 +183,7 @@ void TfrxDesignerForm::FormCreate()
     unitsPanel_->setObjectName(QStringLiteral("UnitsPanel"));
     unitsPanel_->setFixedWidth(75);
     unitsPanel_->installEventFilter(this);
-    coordPanel_ = new QLabel(bar);
+    coordPanel_ = new TCoordPanel(coords_, bar);
     coordPanel_->setObjectName(QStringLiteral("CoordPanel"));
     coordPanel_->setFixedWidth(230);
     descriptionPanel_ = new QLabel(bar);
@@ -1455,11 +1492,7 @@ void TfrxDesignerForm::NotifyPosition(const TfrxRect& r)
 
 void TfrxDesignerForm::RefreshStatus()
 {
-    QStringList parts;
-    for (const QString& c : coords_)
-        if (!c.isEmpty())
-            parts << c;
-    coordPanel_->setText(parts.join(QStringLiteral("   ")));
+    coordPanel_->update();
     descriptionPanel_->setText(StatusDescription());
 }
 
@@ -1475,7 +1508,12 @@ QString TfrxDesignerForm::StatusDescription()
         text += QStringLiteral(": ") + report_->GetAlias(view->DataSet()) + QLatin1Char('.') + QLatin1Char('"')
             + view->DataField() + QLatin1Char('"');
     } else if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c)) {
-        text += QStringLiteral(": ") + memo->Text().left(128);
+        // The panel holds one line: the text's line breaks show as blanks.
+        QString lines = memo->Text().left(128);
+        while (lines.endsWith(QLatin1Char('\n')) || lines.endsWith(QLatin1Char('\r')))
+            lines.chop(1);
+        text += QStringLiteral(": ")
+            + lines.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     } else if (auto* band = dynamic_cast<TfrxDataBand*>(c); band != nullptr && band->DataSet() != nullptr) {
         text += QStringLiteral(": ") + report_->GetAlias(band->DataSet());
     } else if (auto* group = dynamic_cast<TfrxGroupHeader*>(c)) {

@@ -281,7 +281,7 @@ private:
     TfrxReportTreeForm* reportTree_ = nullptr;
     QHash<QString, QDockWidget*> toolWindows_;
     QLabel* unitsPanel_ = nullptr;
-    QLabel* coordPanel_ = nullptr;
+    QWidget* coordPanel_ = nullptr;
     QLabel* descriptionPanel_ = nullptr;
 
     QString coords_[3];

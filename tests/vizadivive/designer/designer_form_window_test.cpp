@@ -21,6 +21,7 @@
 #include "vizadivive/script/script_languages.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -299,4 +300,73 @@ TEST_F(DesignerWindowTest, TheZoomAndTextToolsDrawTheirLassoWhileDragging)
         form->close();
         form.reset();
     }
+}
+
+namespace {
+
+// Whether any pixel of the columns [from, to) differs from the panel's
+// background (its lower-left pixel).
+bool Inked(const QImage& picture, int from, int to)
+{
+    const QRgb back = picture.pixel(0, picture.height() - 1);
+    for (int x = from; x < std::min(to, picture.width()); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != back)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(DesignerWindowTest, TheStatusBarShowsTheSelectionsPositionAndSize)
+{
+    Open();
+    // A text object at whole numbers of most units: 48 × 34 pixels from its
+    // band's corner, 96 × 17 pixels large.
+    Find("MasterData1")->SetHeight(60);
+    auto* memo = Find("Memo2");
+    memo->SetBounds(48, 34, 96, 17);
+    QWidget* panel = form->findChild<QWidget*>(QStringLiteral("CoordPanel"));
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        TfrxDesignerUnits units;
+        const char *position, *size;
+    } rows[] = {
+        {TfrxDesignerUnits::duCM, "1.27; 0.90", "2.54; 0.45"},
+        {TfrxDesignerUnits::duInches, "0.50; 0.35", "1.00; 0.18"},
+        {TfrxDesignerUnits::duPixels, "48.00; 34.00", "96.00; 17.00"},
+        // Characters count whole cells only.
+        {TfrxDesignerUnits::duChars, "5.00; 2.00", "10.00; 1.00"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.position);
+        form->SetUserUnits(row.units);
+        QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(memo->AbsLeft() + 40, memo->AbsTop() + 8));
+        ASSERT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{memo});
+        EXPECT_EQ(form->StatusCoord(0), QString::fromLatin1(row.position));
+        EXPECT_EQ(form->StatusCoord(1), QString::fromLatin1(row.size));
+        EXPECT_EQ(form->StatusCoord(2), QString());
+        // The position from 20 pixels in, the size from 130.
+        const QImage shown = panel->grab().toImage();
+        EXPECT_TRUE(Inked(shown, 20, 100));
+        EXPECT_TRUE(Inked(shown, 130, 230));
+    }
+    // The page itself shows its position only.
+    form->SetUserUnits(TfrxDesignerUnits::duCM);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(400, 500));
+    ASSERT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{Find("Page1")});
+    EXPECT_FALSE(form->StatusCoord(0).isEmpty());
+    EXPECT_EQ(form->StatusCoord(1), QString());
+    const QImage shown = panel->grab().toImage();
+    EXPECT_TRUE(Inked(shown, 20, 100));
+    EXPECT_FALSE(Inked(shown, 108, 230));
+    // The description names the selected object and its text.
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(memo->AbsLeft() + 40, memo->AbsTop() + 8));
+    auto* description = form->findChild<QLabel*>(QStringLiteral("DescriptionPanel"));
+    EXPECT_EQ(description->text(), QStringLiteral("Memo2: [Row]"));
+    // A text of several lines shows on the panel's one line.
+    auto* lines = static_cast<TfrxMemoView*>(Find("Memo3"));
+    lines->SetText(QStringLiteral("one\r\ntwo\r\n"));
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(lines->AbsLeft() + 40, lines->AbsTop() + 8));
+    EXPECT_EQ(description->text(), QStringLiteral("Memo3: one two"));
 }
