@@ -746,6 +746,21 @@ void TfrxDesignerForm::FormShow()
     });
     pasteTimer->start();
     EnableByRestrictions();
+    if (const TfrxDesigner* c = frxDesignerComp(); c != nullptr && c->Gradient) {
+        const QString from = platform::ColorToQColor(c->GradientStart).name();
+        const QString to = platform::ColorToQColor(c->GradientEnd).name();
+        for (const char* name : {"StandardTB", "TextTB", "FrameTB", "AlignTB", "ExtraToolsTB", "ObjectsTB1"}) {
+            auto* tb = findChild<QToolBar*>(QString::fromLatin1(name));
+            if (tb == nullptr)
+                continue;
+            const bool across = tb->orientation() == Qt::Vertical;
+            tb->setStyleSheet(QStringLiteral("QToolBar { background: qlineargradient(x1:0, y1:0, x2:%1, y2:%2, "
+                                             "stop:0 %3, stop:1 %4); border: none; }")
+                                  .arg(across ? 1 : 0)
+                                  .arg(across ? 0 : 1)
+                                  .arg(from, to));
+        }
+    }
     ApplyTexts();
     BuildLanguageMenu();
     scaleCB_->clear();
@@ -1580,6 +1595,12 @@ bool TfrxDesignerForm::eventFilter(QObject* watched, QEvent* event)
             const double step = wheel->angleDelta().y() > 0 ? 0.05 : -0.05;
             SetScale(std::max(0.3, scale_ + step));
             scrollBox_->setFocus();
+            return true;
+        }
+        // The wheel moves the page by a fixed step per turn.
+        if (wheel->modifiers() == Qt::NoModifier && wheel->angleDelta().y() != 0) {
+            QScrollBar* bar = scrollBox_->verticalScrollBar();
+            bar->setValue(bar->value() + (wheel->angleDelta().y() > 0 ? -16 : 16));
             return true;
         }
     }

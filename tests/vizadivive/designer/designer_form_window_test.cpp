@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
+#include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
@@ -23,11 +24,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -369,4 +373,51 @@ TEST_F(DesignerWindowTest, TheStatusBarShowsTheSelectionsPositionAndSize)
     lines->SetText(QStringLiteral("one\r\ntwo\r\n"));
     QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(lines->AbsLeft() + 40, lines->AbsTop() + 8));
     EXPECT_EQ(description->text(), QStringLiteral("Memo3: one two"));
+}
+
+TEST_F(DesignerWindowTest, TheWheelMovesThePageByAFixedStep)
+{
+    Open();
+    QScrollBar* bar = form->ScrollBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    const struct {
+        int delta, moved;
+    } rows[] = {{-120, 16}, {-120, 16}, {-15, 16}, {120, -16}, {480, -16}};
+    for (const auto& row : rows) {
+        const int before = bar->value();
+        QWidget* viewport = form->ScrollBox()->viewport();
+        const QPoint at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, row.delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        EXPECT_EQ(bar->value() - before, row.moved) << row.delta;
+    }
+    EXPECT_DOUBLE_EQ(form->Scale(), 1) << "only Ctrl with the wheel zooms";
+}
+
+TEST_F(DesignerWindowTest, ToolbarsTakeTheSettingsGradient)
+{
+    for (bool gradient : {false, true}) {
+        SCOPED_TRACE(gradient);
+        TfrxDesigner settings(nullptr);
+        settings.Gradient = gradient;
+        settings.GradientStart = platform::clWhite;
+        settings.GradientEnd = platform::RGB(0, 0, 160);
+        Open();
+        auto* standard = form->findChild<QToolBar*>(QStringLiteral("StandardTB"));
+        ASSERT_NE(standard, nullptr);
+        const QImage shown = standard->grab().toImage();
+        // Past the last button the bar shows its background only.
+        const int x = shown.width() - 2;
+        const QColor top = shown.pixelColor(x, 1), bottom = shown.pixelColor(x, shown.height() - 2);
+        if (gradient) {
+            EXPECT_GT(top.red(), 200) << "starts near white";
+            EXPECT_LT(bottom.red(), 40) << "ends near the dark blue";
+            EXPECT_GT(bottom.blue(), 120);
+        } else {
+            EXPECT_GT(bottom.red(), 150) << "the style's own face";
+        }
+        form->close();
+        form.reset();
+    }
 }
