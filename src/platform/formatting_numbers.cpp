@@ -112,11 +112,62 @@ int RoundTripDigits(double magnitude, char* digits, int& exponent10)
     return ScientificDigits(buffer, end, digits, exponent10);
 }
 
+namespace {
+
+// The digits of a value rounded to 15 significant digits, taken straight
+// from the value scaled to a 15-digit whole number when that lies at most a
+// quarter from a whole number: the scaling is off by at most 1/16 and the
+// shortest digits by at most 1/9, so rounding those at the 15th digit gives
+// the same whole number. Values nearer half-way, and those outside the
+// range, are left to the general way (false).
+bool FifteenDigits(double magnitude, TFloatRec& rec)
+{
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!(magnitude >= 1e-7 && magnitude < 1e15))
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binaryExponent = int((bits >> 52) & 0x7FF) - 1023;
+    // floor(binaryExponent × log10 2): the decimal exponent or one less.
+    int exponent10 = (binaryExponent * 78913) >> 18;
+    int scale = 14 - exponent10;
+    if (scale < 0 || scale >= int(std::size(Powers)))
+        return false;
+    double scaled = magnitude * Powers[scale];
+    if (scaled >= 1e15) {
+        ++exponent10;
+        scaled = magnitude * Powers[--scale];
+    }
+    if (!(scaled >= 1e14 && scaled < 1e15))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (fraction > 0.25 && fraction < 0.75)
+        return false;
+    std::uint64_t number = std::uint64_t(whole) + (fraction >= 0.75 ? 1 : 0);
+    if (number >= 1000000000000000)
+        return false;
+    // Trailing zeros go before the digits are made: at most 14, in four steps.
+    for (const std::uint64_t zeros : {100000000, 10000, 100, 10})
+        if (number % zeros == 0)
+            number /= zeros;
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    rec.Exponent = exponent10 + 1;
+    rec.Digits.assign(digits, static_cast<size_t>(end - digits));
+    return true;
+}
+
+} // namespace
+
 TFloatRec FloatToDecimal(double value, int precision, int decimals)
 {
     TFloatRec rec;
     rec.Negative = std::signbit(value);
     if (value == 0)
+        return rec;
+    if (precision == 15 && decimals == NoDecimalLimit && FifteenDigits(std::fabs(value), rec))
         return rec;
     // Start from the shortest digits that read back as the same double, not
     // from its exact binary expansion: 2.675 is stored a hair below itself, and

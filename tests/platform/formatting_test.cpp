@@ -153,6 +153,54 @@ TEST(Formatting, RoundTripDigitsMatchTheSearch)
     }
 }
 
+// Fifteen digits, the float text of templates, come mostly straight from the
+// value; they must be the search's digits rounded at the fifteenth.
+TEST(Formatting, FifteenDigitsAreTheSearchsRounded)
+{
+    auto searched = [](double v) {
+        char digits[formatting_detail::MaxRoundTripDigits];
+        int exponent = 0;
+        int count = formatting_detail::RoundTripDigitsBySearch(v, digits, exponent);
+        std::string text(digits, size_t(count));
+        ++exponent;
+        if (text.size() > 15) {
+            const bool up = text[15] >= '5';
+            text.resize(15);
+            int i = 14;
+            for (; up && i >= 0 && text[size_t(i)] == '9'; --i)
+                text[size_t(i)] = '0';
+            if (up && i >= 0)
+                ++text[size_t(i)];
+            if (up && i < 0) {
+                text = "1";
+                ++exponent;
+            }
+        }
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        return text + "e" + std::to_string(exponent);
+    };
+    // Near half-way at the 16th digit, at the ends of the range, and typed.
+    std::vector<double> values = {0.1, 1.0 / 3, 7.1 * 3, 99999999999999.95, 999999999999999.4, 1e-7};
+    values.push_back(0.00000099999999999999995);
+    values.push_back(123456789012345.5);
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 100000; ++i) {
+        const double typed = double(random() % 100000000) / std::pow(10.0, double(random() % 14));
+        values.push_back(typed);
+        values.push_back(typed * 7.1);
+        values.push_back(typed / 3);
+        values.push_back(double(random() % 1000000000000000) / 1e14 + double(random() % 2) * 0.5e-14);
+    }
+    for (double v : values) {
+        if (v == 0)
+            continue;
+        const formatting_detail::TFloatRec rec =
+            formatting_detail::FloatToDecimal(v, 15, formatting_detail::NoDecimalLimit);
+        ASSERT_EQ(rec.Digits + "e" + std::to_string(rec.Exponent), searched(v)) << std::hexfloat << v;
+    }
+}
+
 TEST(Formatting, FloatToStrFFormats)
 {
     using F = TFloatFormat;

@@ -1,6 +1,7 @@
 #include "vizadivive/model/fills.h"
 
 #include "platform/bitmap.h"
+#include "platform/down_cast.h"
 #include "platform/formatting.h"
 #include "vizadivive/model/diff_attributes.h"
 
@@ -396,9 +397,10 @@ std::unique_ptr<TfrxCustomFill> frxNewFillOfKind(TfrxFillType kind)
 
 TfrxFillType frxFillKindOf(const TfrxCustomFill* fill)
 {
-    if (dynamic_cast<const TfrxGradientFill*>(fill) != nullptr)
+    // Read for every view a template saves: the casts that remember their answers.
+    if (platform::DownCast<const TfrxGradientFill>(fill) != nullptr)
         return TfrxFillType::ftGradient;
-    if (dynamic_cast<const TfrxGlassFill*>(fill) != nullptr)
+    if (platform::DownCast<const TfrxGlassFill>(fill) != nullptr)
         return TfrxFillType::ftGlass;
     return TfrxFillType::ftBrush;
 }

@@ -19,17 +19,27 @@ namespace {
 
 constexpr int BlockSize = 4096;
 
-bool NeedsEscape(QChar c)
+// The characters written as references, NUL, LF, CR, '"', '&', '<' and '>',
+// as bits of one mask: all are below 64.
+constexpr quint64 EscapedCharacters = (quint64(1) << 0) | (quint64(1) << 10) | (quint64(1) << 13) | (quint64(1) << '"')
+    | (quint64(1) << '&') | (quint64(1) << '<') | (quint64(1) << '>');
+
+bool NeedsEscape(char16_t c)
 {
-    switch (c.unicode()) {
-    case 0:
-    case 10:
-    case 13:
-    case '"':
-    case '&':
-    case '<':
-    case '>': return true;
-    default: return false;
+    return c < 64 && ((EscapedCharacters >> c) & 1) != 0;
+}
+
+// The reference of a character NeedsEscape picks.
+std::u16string_view EscapeOf(char16_t c)
+{
+    switch (c) {
+    case 0: return u"&#0;";
+    case 10: return u"&#10;";
+    case 13: return u"&#13;";
+    case '"': return u"&#34;";
+    case '&': return u"&#38;";
+    case '<': return u"&#60;";
+    default: return u"&#62;";
     }
 }
 
@@ -144,7 +154,7 @@ void frxAppendEscapedXMLText(std::u16string& out, QStringView s)
     qsizetype i = 0;
     while (i < n) {
         qsizetype plain = i;
-        while (plain < n && !NeedsEscape(QChar(text[plain])))
+        while (plain < n && !NeedsEscape(text[plain]))
             ++plain;
         out.append(text + i, static_cast<size_t>(plain - i));
         if (plain == n)
@@ -156,15 +166,10 @@ void frxAppendEscapedXMLText(std::u16string& out, QStringView s)
             i += 6;
             continue;
         }
-        if (c == 0 && nulAsBlank) {
+        if (c == 0 && nulAsBlank)
             out += u' ';
-        } else {
-            char code[8];
-            const char* end = std::to_chars(code, code + sizeof code, int(c)).ptr;
-            out += u"&#";
-            out.append(static_cast<const char*>(code), end);
-            out += u';';
-        }
+        else
+            out += EscapeOf(c);
         ++i;
     }
 }
@@ -675,7 +680,7 @@ void TfrxXMLWriter::EndLine()
 {
     if (autoIndent_)
         buffer_ += "\r\n";
-    if (buffer_.size() > BlockSize)
+    if (buffer_.size() > BlockSize && !holdUntilFlush_)
         FlushBuffer();
 }
 

@@ -186,6 +186,10 @@ public:
     void SetAutoIndent(bool autoIndent) { autoIndent_ = autoIndent; }
     platform::TStream* TempStream() const { return tempStream_; }
     void SetTempStream(platform::TStream* stream) { tempStream_ = stream; }
+    // Keeps everything written in the buffer until Flush: the stream then
+    // gets a document only when whole, in one piece.
+    bool HoldUntilFlush() const { return holdUntilFlush_; }
+    void SetHoldUntilFlush(bool hold) { holdUntilFlush_ = hold; }
 
     void WriteHeader();
     void WriteRootItem(TfrxXMLItem* RootItem);
@@ -207,6 +211,7 @@ private:
     void WriteElement(TfrxXMLItem* item, int level);
 
     bool autoIndent_ = false;
+    bool holdUntilFlush_ = false;
     QByteArray buffer_;
     platform::TStream& stream_;
     platform::TStream* tempStream_ = nullptr;

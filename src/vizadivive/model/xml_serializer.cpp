@@ -229,7 +229,18 @@ QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
     return writer.Bytes();
 }
 
-std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::SaveSteps(const TClassInfo& cls)
+// A text object and its sub-objects take turns: each class keeps a slot,
+// picked by a hash of its address, in front of the map.
+inline std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::SaveSteps(const TClassInfo& cls)
+{
+    const quint64 hash = quint64(reinterpret_cast<quintptr>(&cls)) * 0x9E3779B97F4A7C15;
+    auto& recent = recentSaveSteps_[hash >> 58];
+    if (recent.first != &cls)
+        recent = {&cls, &FindSaveSteps(cls)};
+    return *recent.second;
+}
+
+std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::FindSaveSteps(const TClassInfo& cls)
 {
     auto [at, made] = saveSteps_.try_emplace(&cls);
     if (!made)
@@ -294,8 +305,8 @@ TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveSte
 
 // Whether AppendProperty would write nothing for the property, compared with
 // its declared default (no ancestor, defaults not asked for). False where it
-// would have to look further.
-bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersistent& obj)
+// would have to look further. Asked of every property written, so inline.
+inline bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersistent& obj)
 {
     using TWay = TSaveStep::TWay;
     const TPropInfo& prop = *step.Prop;
@@ -816,13 +827,12 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildre
         // A document of our own is written as it is made, without building
         // the element tree of the whole report first; the stream gets it
         // only when whole, so a failed write leaves nothing in it.
-        platform::TMemoryStream whole;
-        TfrxXMLWriter writer(whole);
+        TfrxXMLWriter writer(*stream_);
         writer.SetAutoIndent(true);
+        writer.SetHoldUntilFlush(true);
         writer.WriteHeader();
         StreamElement(writer, root, 0, true, saveChildren, streaming);
         writer.Flush();
-        stream_->WriteBuffer(whole.Bytes());
         return;
     }
     WriteElement(root, item, true, saveChildren, streaming);

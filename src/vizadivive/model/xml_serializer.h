@@ -13,6 +13,7 @@
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Published properties to and from XML attribute text, and component trees
@@ -107,6 +108,7 @@ private:
         const std::type_info* ValueClass = nullptr;
     };
     std::vector<TSaveStep>& SaveSteps(const platform::TClassInfo& cls);
+    std::vector<TSaveStep>& FindSaveSteps(const platform::TClassInfo& cls);
     TSaveStep::TValueKind ValueKindOf(TSaveStep& step, platform::TObject* value);
     static bool HoldsDefault(const TSaveStep& step, const platform::TPersistent& obj);
     // The object's attributes onto out; component is obj when it is a report
@@ -163,6 +165,7 @@ private:
     std::array<KnownProperty, 64> knownProperties_{};
     std::vector<std::pair<QString, const platform::TClassInfo*>> knownClasses_;
     std::unordered_map<const platform::TClassInfo*, std::vector<TSaveStep>> saveSteps_;
+    std::array<std::pair<const platform::TClassInfo*, std::vector<TSaveStep>*>, 64> recentSaveSteps_{};
     // The attribute text of the element being written.
     std::u16string elementText_;
 };
