@@ -224,23 +224,31 @@ TfrxReportBase* TfrxView::ReportBase() const
 
 void TfrxView::SetDataSet(TfrxDataSet* value)
 {
-    dataSet_.Set(this, value);
+    if (dataSet_ == nullptr) {
+        if (value == nullptr)
+            return;
+        dataSet_ = std::make_unique<TfrxDataSetLink>();
+    }
+    dataSet_->Set(this, value);
 }
 
 QString TfrxView::DataSetName() const
 {
-    return dataSet_.Name();
+    return dataSet_ != nullptr ? dataSet_->Name() : QString();
 }
 
 void TfrxView::SetDataSetName(const QString& value)
 {
-    dataSet_.SetName(this, Report() != nullptr ? Report() : Page(), value);
+    if (dataSet_ == nullptr)
+        dataSet_ = std::make_unique<TfrxDataSetLink>();
+    dataSet_->SetName(this, Report() != nullptr ? Report() : Page(), value);
 }
 
 void TfrxView::Notification(platform::TComponent* component, platform::TOperation operation)
 {
     TfrxReportComponent::Notification(component, operation);
-    dataSet_.Forget(component, operation);
+    if (dataSet_ != nullptr)
+        dataSet_->Forget(component, operation);
 }
 
 TfrxCustomFill* TfrxView::Fill() const

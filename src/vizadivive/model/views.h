@@ -87,11 +87,11 @@ public:
     void SetCursor(qint16 value) { cursor_ = value; }
     const QString& DataField() const { return dataField_; }
     void SetDataField(const QString& value) { dataField_ = value; }
-    TfrxDataSet* DataSet() const { return dataSet_.DataSet(); }
+    TfrxDataSet* DataSet() const { return dataSet_ != nullptr ? dataSet_->DataSet() : nullptr; }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
     void SetDataSetName(const QString& value);
-    bool IsDataField() const { return dataSet_.DataSet() != nullptr && !dataField_.isEmpty(); }
+    bool IsDataField() const { return DataSet() != nullptr && !dataField_.isEmpty(); }
     TfrxFrame* Frame() const { return &frame_; }
     void SetFrame(const TfrxFrame* value) { frame_.Assign(value); }
     TfrxHyperlink* Hyperlink() const { return &hyperlink_; }
@@ -99,7 +99,7 @@ public:
     // Made on first request; until then the view reads as a plain brush fill.
     TfrxCustomFill* Fill() const;
     void SetFill(const TfrxCustomFill* value);
-    TfrxFillType FillType() const { return frxFillKindOf(FillOrDefault()); }
+    TfrxFillType FillType() const { return fill_ != nullptr ? frxFillKindOf(fill_.get()) : TfrxFillType::ftBrush; }
     void SetFillType(TfrxFillType value);
     platform::TBrushStyle BrushStyle() const;
     void SetBrushStyle(platform::TBrushStyle value);
@@ -160,7 +160,8 @@ private:
     const TfrxCustomFill* FillOrDefault() const;
 
     TfrxRareString dataField_;
-    TfrxDataSetLink dataSet_;
+    // Made when the view is first bound to a dataset or given one's name.
+    std::unique_ptr<TfrxDataSetLink> dataSet_;
     // The frame and the hyperlink live in the view (allocations fewer per
     // object); mutable because the type information edits them through the
     // const getters.

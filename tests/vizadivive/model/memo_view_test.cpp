@@ -417,6 +417,12 @@ TEST(MemoRareMembers, ValuesMadeOnFirstWriteSurviveCopiesAndDefaultsComeBack)
          [](const TfrxMemoView& m) { return m.Color() == 0x0000FF && m.FillType() == TfrxFillType::ftBrush; }},
         {"another kind of fill", [](TfrxMemoView& m) { m.SetFillType(TfrxFillType::ftGradient); },
          [](const TfrxMemoView& m) { return m.FillType() == TfrxFillType::ftGradient; }},
+        {"a dataset name and field",
+         [](TfrxMemoView& m) {
+             m.SetDataSetName(QStringLiteral("Rows"));
+             m.SetDataField(QStringLiteral("Qty"));
+         },
+         [](const TfrxMemoView& m) { return m.DataSetName() == "Rows" && m.DataField() == "Qty"; }},
     };
     const platform::TScopedClassRegistration registration{frxStreamedClasses()};
     const TfrxMemoView untouched(nullptr);
