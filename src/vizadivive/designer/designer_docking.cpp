@@ -173,6 +173,18 @@ void TfrxDockSite::SetSize(int size)
     PlaceSplitter();
 }
 
+void TfrxDockSite::ShareLength()
+{
+    QList<QDockWidget*> docks;
+    for (QDockWidget* d : DockedControls())
+        if (d->isVisibleTo(host_))
+            docks << d;
+    if (docks.size() < 2)
+        return;
+    const int length = (IsVertical(area_) ? host_->height() : host_->width()) / int(docks.size());
+    host_->resizeDocks(docks, QList<int>(docks.size(), length), IsVertical(area_) ? Qt::Vertical : Qt::Horizontal);
+}
+
 void TfrxDockSite::Toggle()
 {
     const int size = Size();
@@ -375,6 +387,8 @@ void frxRestoreDockSiteLayout(const platform::TCustomIniFile& ini, TfrxDockSite*
     frxHexTextToStream(ini.ReadString(section, QStringLiteral("Data2005"), QString()), state);
     if (!state.Bytes().isEmpty())
         site->Host()->restoreState(state.Bytes());
+    else
+        site->ShareLength();
     const bool vertical = IsVertical(site->Area());
     const int size =
         ini.ReadInteger(section, vertical ? QStringLiteral("Width") : QStringLiteral("Height"), site->Size());

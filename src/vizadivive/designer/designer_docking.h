@@ -66,6 +66,9 @@ public:
     // remembers its size there and collapses.
     void Toggle();
     int SavedSize = 100;
+    // The tool windows shown here share the site's length evenly (a first
+    // start, with no stored layout).
+    void ShareLength();
 
     // The host's layout state, collapsed tool windows counted as shown.
     QByteArray SavedState() const;

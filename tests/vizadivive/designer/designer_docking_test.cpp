@@ -3,6 +3,7 @@
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 #include <QToolBar>
@@ -217,6 +218,21 @@ TEST(DesignerDocking, ToolbarsKeepVisibilityAndAreaAndFloatAsToolWindows)
     Layout::Settle();
     EXPECT_FALSE(again.text->isFloating());
     EXPECT_EQ(again.window.toolBarArea(again.text), Qt::BottomToolBarArea);
+}
+
+TEST(DesignerDocking, OnAFirstStartTheToolWindowsOfASiteShareItsLength)
+{
+    auto ini = Store(); // nothing stored yet
+    Layout l;
+    // A list asks for more room than a label and would take most of the site.
+    l.dataTree->setWidget(new QListWidget);
+    l.left->Dock(l.dataTree);
+    Layout::Settle();
+    frxRestoreDockSiteLayout(*ini, l.left);
+    Layout::Settle();
+    ASSERT_EQ(frxDockSiteOf(&l.window, l.dataTree), l.left);
+    EXPECT_NEAR(l.inspector->height(), l.dataTree->height(), 8);
+    EXPECT_GT(l.inspector->height(), l.back->height() / 3);
 }
 
 } // namespace
