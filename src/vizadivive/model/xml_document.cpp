@@ -518,8 +518,27 @@ void TfrxXMLReader::FinishTag(QString& name, QString& text, QByteArray* bytes)
     slashCut_ = textSlash_;
     if (textSlash_)
         rest.remove_suffix(1);
-    if (decodeText_)
-        text = QString::fromUtf8(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())));
+    if (!decodeText_)
+        return;
+    const qsizetype size = static_cast<qsizetype>(rest.size());
+    // Two plain loops, which the compiler turns into vector code.
+    uchar all = 0;
+    for (const char c : rest)
+        all |= static_cast<uchar>(c);
+    if (all >= 0x80) {
+        text = QString::fromUtf8(QByteArrayView(rest.data(), size));
+        return;
+    }
+    // ASCII, the rule, goes into the reader's own text, which the item of
+    // the last element read has given back by now: no allocation then.
+    if (textBuffer_.isDetached() && textBuffer_.capacity() >= size)
+        textBuffer_.resize(size);
+    else
+        textBuffer_ = QString(size, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(textBuffer_.data());
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = static_cast<uchar>(rest[static_cast<size_t>(i)]);
+    text = textBuffer_;
 }
 
 void TfrxXMLReader::ReadHeader()

@@ -174,6 +174,8 @@ private:
     bool slashCut_ = false;
     // Off while a document is only checked: the attribute text is not made.
     bool decodeText_ = true;
+    // The attribute text of ASCII tags, used again once no item holds it.
+    QString textBuffer_;
 };
 
 class TfrxXMLWriter {

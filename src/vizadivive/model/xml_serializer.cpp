@@ -151,28 +151,28 @@ double ParseFloat(QStringView value)
 {
     static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const qsizetype n = value.size();
-    const bool negative = n > 0 && value[0] == u'-';
-    qsizetype i = negative ? 1 : 0;
+    const char16_t* p = value.utf16();
+    const char16_t* const end = p + value.size();
+    const bool negative = p != end && *p == u'-';
+    p += negative ? 1 : 0;
     quint64 mantissa = 0;
-    int digits = 0;
-    int fraction = -1;
-    for (; i < n; ++i) {
-        const char16_t c = value[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            mantissa = mantissa * 10 + (c - u'0');
-            ++digits;
-            if (fraction >= 0)
-                ++fraction;
-        } else if (c == u'.' && fraction < 0 && digits > 0) {
-            fraction = 0;
-        } else {
-            break;
-        }
+    auto digits = [&] {
+        const char16_t* const first = p;
+        for (; p != end && char16_t(*p - u'0') < 10; ++p)
+            mantissa = mantissa * 10 + (*p - u'0');
+        return p - first;
+    };
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (whole > 0 && p != end && *p == u'.') {
+        ++p;
+        fraction = digits();
+        if (fraction == 0)
+            return frxTextToFloat(value);
     }
-    if (i != n || digits == 0 || digits > 15 || fraction == 0)
+    if (p != end || whole == 0 || whole + fraction > 15)
         return frxTextToFloat(value);
-    const double v = fraction > 0 ? double(mantissa) / Powers[fraction] : double(mantissa);
+    const double v = double(mantissa) / Powers[fraction];
     return negative ? -v : v;
 }
 
