@@ -48,6 +48,17 @@ void Append(std::u16string& out, QStringView text)
     out.append(text.utf16(), static_cast<size_t>(text.size()));
 }
 
+// An attribute's name, after the sub-object path, and its opening quote;
+// the caller writes the value.
+void OpenAttribute(std::u16string& out, const std::u16string& path, QStringView name, std::u16string_view suffix = {})
+{
+    out += u' ';
+    out += path;
+    Append(out, name);
+    out += suffix;
+    out += u"=\"";
+}
+
 QStringView CutTrailingLineBreak(QStringView text)
 {
     if (text.endsWith(u"\r\n"))
@@ -326,16 +337,8 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
                                        TPersistent* ancestor, std::u16string& path)
 {
     using TWay = TSaveStep::TWay;
-    using TValueKind = TSaveStep::TValueKind;
     const TPropInfo& prop = *step.Prop;
-    // The attribute's name and opening quote; the caller writes the value.
-    auto open = [&](std::u16string_view suffix = {}) {
-        out += u' ';
-        out += path;
-        Append(out, prop.Name());
-        out += suffix;
-        out += u"=\"";
-    };
+    auto open = [&](std::u16string_view suffix = {}) { OpenAttribute(out, path, prop.Name(), suffix); };
     auto attribute = [&](const QString& value) {
         if (value.isEmpty())
             return;
@@ -420,9 +423,15 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         attribute(component == nullptr ? QStringLiteral("nil") : frxGetFullName(owner_, component));
         return;
     }
-    case TWay::Object: break;
+    case TWay::Object: AppendObjectProperty(out, obj, step, ancestor, path); return;
     }
+}
 
+void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersistent& obj, TSaveStep& step,
+                                             TPersistent* ancestor, std::u16string& path)
+{
+    using TValueKind = TSaveStep::TValueKind;
+    const TPropInfo& prop = *step.Prop;
     platform::TObject* value = prop.GetObject(obj);
     if (value == nullptr)
         return;
@@ -449,7 +458,9 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
             if (other != nullptr && other->Text() == list->Text())
                 return;
         }
-        escapedAttribute(CutTrailingLineBreak(list->Text()), u".Text");
+        OpenAttribute(out, path, prop.Name(), u".Text");
+        frxAppendEscapedXMLText(out, CutTrailingLineBreak(list->Text()));
+        out += u'"';
         return;
     }
     if (sub != nullptr) {
@@ -507,9 +518,14 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
     // Most properties hold their defaults: those are passed over here, before
     // the call that would write them.
     const bool againstDefaults = ancestor == nullptr && !serializeDefaultValues_;
-    for (TSaveStep& step : SaveSteps(source->ClassInfo()))
-        if (step.Prop->IsStored(*source) && !(againstDefaults && HoldsDefault(step, *source)))
+    for (TSaveStep& step : SaveSteps(source->ClassInfo())) {
+        if (!step.Prop->IsStored(*source))
+            continue;
+        if (step.Way == TSaveStep::TWay::Object)
+            AppendObjectProperty(out, *source, step, ancestor, path);
+        else if (!(againstDefaults && HoldsDefault(step, *source)))
             AppendProperty(out, *source, step, ancestor, path);
+    }
 
     auto* textSource = source == obj ? component : platform::DownCast<TfrxComponent>(source);
     if (textSource != nullptr && textSource->HasSerializedText()) {
@@ -790,7 +806,8 @@ void TfrxXMLSerializer::StreamElement(TfrxXMLWriter& writer, TfrxComponent* comp
         Append(text, component->Name());
         text += u'"';
     }
-    std::u16string path;
+    std::u16string& path = elementPath_;
+    path.clear();
     AppendObjXML(text, component, component, path, nullptr);
     // Nested properties and custom data are few: they still go through items.
     std::optional<TfrxXMLItem> items;

@@ -118,6 +118,9 @@ private:
                       platform::TPersistent* ancestor);
     void AppendProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
                         platform::TPersistent* ancestor, std::u16string& path);
+    // A sub-object's attributes, or a list's text.
+    void AppendObjectProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
+                              platform::TPersistent* ancestor, std::u16string& path);
     void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, QStringView value);
     // oldFormatBytes: the value's undecoded bytes, when the document is in the
     // old format and they are known.
@@ -166,8 +169,10 @@ private:
     std::vector<std::pair<QString, const platform::TClassInfo*>> knownClasses_;
     std::unordered_map<const platform::TClassInfo*, std::vector<TSaveStep>> saveSteps_;
     std::array<std::pair<const platform::TClassInfo*, std::vector<TSaveStep>*>, 64> recentSaveSteps_{};
-    // The attribute text of the element being written.
+    // The attribute text of the element being written, and the path of its
+    // sub-object being written.
     std::u16string elementText_;
+    std::u16string elementPath_;
 };
 
 // How a reference to component is written: the bare name when it belongs to
