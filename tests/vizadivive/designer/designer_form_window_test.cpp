@@ -3,9 +3,11 @@
 // the page, and the tools' lassos.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/ini_files.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_component.h"
+#include "vizadivive/designer/designer_docking.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
@@ -22,6 +24,9 @@
 #include "vizadivive/script/script_languages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
@@ -38,14 +43,23 @@ namespace {
 
 using namespace vizadivive;
 
-// Every question is answered with No, and no file is chosen.
-class NoPrompts : public platform::TPromptService {
+// Answers the window's questions in order (No when no answer is left) and
+// chooses no file.
+class Prompts : public platform::TPromptService {
 public:
-    int MessageDlg(const QString&, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
     {
-        return platform::mrNo;
+        asked << msg;
+        return answers.isEmpty() ? int(platform::mrNo) : answers.takeFirst();
     }
-    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
+    bool ExecuteFileDialog(platform::TOpenDialog&) override
+    {
+        ++fileDialogs;
+        return false;
+    }
+    QStringList asked;
+    QList<int> answers;
+    int fileDialogs = 0;
 };
 
 class DesignerWindowTest : public ::testing::Test {
@@ -63,7 +77,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        previousPrompts = platform::SetPromptService(std::make_unique<NoPrompts>());
+        auto owned = std::make_unique<Prompts>();
+        prompts = owned.get();
+        previousPrompts = platform::SetPromptService(std::move(owned));
         report = std::make_unique<TfrxReport>(nullptr);
         ASSERT_TRUE(report->LoadFromFile(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3"))));
         report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
@@ -144,6 +160,7 @@ protected:
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
     QTemporaryDir dir;
     std::unique_ptr<platform::TPromptService> previousPrompts;
+    Prompts* prompts = nullptr;
     std::unique_ptr<TfrxReport> report;
     std::unique_ptr<TfrxDesignerForm> form;
 };
@@ -420,4 +437,169 @@ TEST_F(DesignerWindowTest, ToolbarsTakeTheSettingsGradient)
         form->close();
         form.reset();
     }
+}
+
+TEST_F(DesignerWindowTest, AnotherScriptLanguageReplacesTheScriptOnlyWhenConfirmed)
+{
+    const struct {
+        int answer;
+        bool replaced;
+    } rows[] = {{platform::mrNo, false}, {platform::mrYes, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.replaced);
+        SetUp();
+        Open();
+        QTabBar* tabs = form->Tabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        auto* box = form->findChild<QComboBox*>(QStringLiteral("LangCB"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->currentText(), QStringLiteral("PascalScript"));
+        TfrxSyntaxMemo* code = form->CodeWindow();
+        const QString script = code->Text().Text();
+        prompts->answers = {row.answer};
+        box->setFocus();
+        QTest::keyClick(box, box->currentIndex() + 1 < box->count() ? Qt::Key_Down : Qt::Key_Up);
+        const QString chosen = box->itemText(box->currentIndex());
+        ASSERT_EQ(prompts->asked.size(), 1);
+        if (row.replaced) {
+            EXPECT_EQ(report->ScriptLanguage(), chosen);
+            EXPECT_NE(code->Text().Text(), script);
+            EXPECT_TRUE(form->Modified());
+        } else {
+            EXPECT_EQ(report->ScriptLanguage(), QStringLiteral("PascalScript"));
+            EXPECT_EQ(box->currentText(), QStringLiteral("PascalScript"));
+            EXPECT_EQ(code->Text().Text(), script);
+            EXPECT_FALSE(form->Modified());
+        }
+        TearDown();
+    }
+}
+
+TEST_F(DesignerWindowTest, TheSettingsComponentsEventsTakeOverOpeningAndSaving)
+{
+    TfrxDesigner settings(nullptr);
+    QStringList calls;
+    bool answer = true;
+    settings.OnLoadReport = [&](TfrxReport* r) {
+        calls << QStringLiteral("load");
+        r->SetFileName(dir.filePath(QStringLiteral("loaded.fr3")));
+        return answer;
+    };
+    settings.OnSaveReport = [&](TfrxReport*, bool saveAs) {
+        calls << (saveAs ? QStringLiteral("save as") : QStringLiteral("save"));
+        return answer;
+    };
+    settings.OnShow = [&](platform::TObject* sender) {
+        calls << (sender == static_cast<TfrxCustomDesigner*>(form.get()) ? QStringLiteral("shown")
+                                                                         : QStringLiteral("?"));
+    };
+    report->SetFileName(dir.filePath(QStringLiteral("page.fr3")));
+    Open();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("shown")});
+    calls.clear();
+
+    const struct {
+        bool answer;
+        const char* call;
+        std::function<void()> user;
+        bool modifiedAfter;
+    } rows[] = {
+        {true, "save", [&] { QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier); }, false},
+        {false, "save", [&] { QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier); }, true},
+        {true, "load", [&] { QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        answer = row.answer;
+        form->SetModified(true);
+        row.user();
+        EXPECT_EQ(calls, QStringList{QString::fromLatin1(row.call)});
+        EXPECT_EQ(form->Modified(), row.modifiedAfter);
+        EXPECT_EQ(prompts->fileDialogs, 0);
+        calls.clear();
+    }
+    // A report the handler loaded is the newest recent file and names the window.
+    EXPECT_EQ(form->RecentFiles().last(), dir.filePath(QStringLiteral("loaded.fr3")));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - loaded.fr3"));
+}
+
+TEST_F(DesignerWindowTest, TheTemplateListScansTheTemplateFolder)
+{
+    const QString folder = dir.filePath(QStringLiteral("templates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"a.fr3", "b.fr3", ".hidden.fr3", "c.txt", "d.fr3x"}) {
+        QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto names = [this] {
+        platform::TStringList list;
+        form->GetTemplateList(list);
+        QStringList found;
+        for (int i = 0; i < list.Count(); ++i)
+            found << QFileInfo(list.Strings(i)).fileName();
+        found.sort();
+        return found;
+    };
+    const struct {
+        const char* ext;
+        bool handler;
+        QStringList expected;
+    } rows[] = {
+        {"fr3", false, {".hidden.fr3", "a.fr3", "b.fr3"}},
+        {".fr3", false, {".hidden.fr3", "a.fr3", "b.fr3"}},
+        {"txt", false, {"c.txt"}},
+        {"fr3", true, {"from the handler"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ext);
+        TfrxDesigner settings(nullptr);
+        settings.TemplateDir = folder;
+        settings.TemplatesExt = QString::fromLatin1(row.ext);
+        if (row.handler)
+            settings.OnGetTemplateList = [](QStringList& list) { list << QStringLiteral("from the handler"); };
+        Open();
+        EXPECT_EQ(names(), row.expected);
+        form->close();
+        form.reset();
+    }
+}
+
+TEST_F(DesignerWindowTest, AFirstStartDocksTheToolWindowsWhereTheDefaultLayoutSays)
+{
+    Open();
+    const struct {
+        const char* window;
+        const char* site;
+    } rows[] = {
+        {"frxObjectInspector", "LeftDockSite2"},
+        {"frxReportTreeForm", "LeftDockSite2"},
+        {"frxDataTreeForm", "RightDockSite"},
+        {"frxWatchForm", "CodeDockSite"},
+    };
+    for (const auto& row : rows) {
+        TfrxDockSite* site = frxDockSiteOf(form.get(), form->ToolWindow(QString::fromLatin1(row.window)));
+        ASSERT_NE(site, nullptr) << row.window;
+        EXPECT_EQ(site->objectName(), QString::fromLatin1(row.site)) << row.window;
+    }
+    EXPECT_TRUE(form->findChild<QToolBar*>(QStringLiteral("AlignTB"))->isVisible());
+    EXPECT_FALSE(form->findChild<QToolBar*>(QStringLiteral("ExtraToolsTB"))->isVisible());
+}
+
+TEST_F(DesignerWindowTest, TheUsersUnitsAreStoredWhenTheWindowClosesOnADialogPage)
+{
+    auto* dialog = new TfrxDialogPage(report.get());
+    dialog->SetName(QStringLiteral("DialogPage1"));
+    Open();
+    QTabBar* tabs = form->Tabs();
+    QWidget* units = form->findChild<QWidget*>(QStringLiteral("UnitsPanel"));
+    QTest::mouseDClick(units, Qt::LeftButton);
+    ASSERT_EQ(form->Units(), TfrxDesignerUnits::duInches);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->count() - 1).center());
+    ASSERT_EQ(form->Page(), dialog);
+    ASSERT_EQ(form->Units(), TfrxDesignerUnits::duPixels);
+    form->close();
+    form.reset();
+    const platform::TIniFile ini(report->IniFile());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Form5.TfrxDesignerForm"), QStringLiteral("Units"), QString()),
+              QStringLiteral("1"));
 }
