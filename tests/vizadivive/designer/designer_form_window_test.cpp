@@ -3,6 +3,7 @@
 // the page, and the tools' lassos.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/image_list.h"
 #include "platform/ini_files.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
@@ -20,6 +21,7 @@
 #include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 
@@ -337,6 +339,25 @@ bool Inked(const QImage& picture, int from, int to)
     return false;
 }
 
+// Whether every opaque pixel of the designer's button image shows in the
+// picture with its left edge at x, at some height.
+bool ShowsImage(const QImage& picture, int x, int index)
+{
+    const QImage image = frxResources().MainButtonImages()->Image(index).convertToFormat(QImage::Format_ARGB32);
+    for (int top = 0; top + image.height() <= picture.height(); ++top) {
+        bool all = true;
+        for (int iy = 0; all && iy < image.height(); ++iy)
+            for (int ix = 0; all && ix < image.width(); ++ix) {
+                const QRgb p = image.pixel(ix, iy);
+                if (qAlpha(p) == 255)
+                    all = (picture.pixel(x + ix, top + iy) & 0xFFFFFF) == (p & 0xFFFFFF);
+            }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST_F(DesignerWindowTest, TheStatusBarShowsTheSelectionsPositionAndSize)
@@ -602,4 +623,35 @@ TEST_F(DesignerWindowTest, TheUsersUnitsAreStoredWhenTheWindowClosesOnADialogPag
     const platform::TIniFile ini(report->IniFile());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Form5.TfrxDesignerForm"), QStringLiteral("Units"), QString()),
               QStringLiteral("1"));
+}
+
+TEST_F(DesignerWindowTest, ToolbarsTreesAndTheStatusBarShowTheDesignersPictures)
+{
+    AddNotes({QStringLiteral("Alpha")});
+    Open();
+    for (const char* bar : {"StandardTB", "AlignTB"}) {
+        for (QToolButton* b : form->findChild<QToolBar*>(QString::fromLatin1(bar))->findChildren<QToolButton*>()) {
+            if (b->objectName().endsWith(QLatin1Char('B'))) {
+                EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+            }
+        }
+    }
+    TfrxDataTreeForm* tree = form->DataTree();
+    tree->UpdateItems();
+    for (const char* node : {"Notes", "Alpha"}) {
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidget* t : tree->findChildren<QTreeWidget*>())
+            if (const auto found = t->findItems(QString::fromLatin1(node), Qt::MatchExactly | Qt::MatchRecursive);
+                !found.isEmpty())
+                item = found.front();
+        ASSERT_NE(item, nullptr) << node;
+        EXPECT_FALSE(item->icon(0).isNull()) << node;
+    }
+    // The position and the size each follow their own picture.
+    auto* memo = Find("Memo2");
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(memo->AbsLeft() + 40, memo->AbsTop() + 8));
+    const QImage shown = form->findChild<QWidget*>(QStringLiteral("CoordPanel"))->grab().toImage();
+    EXPECT_TRUE(ShowsImage(shown, 2, 62));
+    EXPECT_TRUE(ShowsImage(shown, 110, 63));
+    EXPECT_FALSE(ShowsImage(shown, 110, 62));
 }
