@@ -109,6 +109,88 @@ void TComponentLinks::Compact()
         d_->where[items[i]] = i;
 }
 
+// --- TNameTable ------------------------------------------------------------
+
+TComponent* TNameTable::Find(const TNameKey& key) const
+{
+    if (count_ == 0)
+        return nullptr;
+    for (size_t i = Home(key.Hash());; i = (i + 1) & (slots_.size() - 1)) {
+        const TSlot& slot = slots_[i];
+        if (slot.component == nullptr)
+            return nullptr;
+        if (slot.hash == key.Hash() && slot.component->IndexKey() == key)
+            return slot.component;
+    }
+}
+
+void TNameTable::Insert(const TNameKey& key, TComponent* component)
+{
+    // At most three quarters full, so that every probe ends at a free slot.
+    if ((count_ + 1) * 4 > slots_.size() * 3)
+        Grow();
+    for (size_t i = Home(key.Hash());; i = (i + 1) & (slots_.size() - 1)) {
+        TSlot& slot = slots_[i];
+        if (slot.component == nullptr) {
+            slot = TSlot{key.Hash(), component};
+            ++count_;
+            return;
+        }
+        if (slot.hash == key.Hash() && slot.component->IndexKey() == key) {
+            slot.component = component;
+            return;
+        }
+    }
+}
+
+void TNameTable::Remove(const TNameKey& key, const TComponent* component)
+{
+    if (count_ == 0)
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = Home(key.Hash());
+    while (slots_[hole].component != component) {
+        if (slots_[hole].component == nullptr)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Entries after the hole move back into it unless their home lies
+    // between the hole and them, so that no probe meets a gap early.
+    for (size_t j = (hole + 1) & mask; slots_[j].component != nullptr; j = (j + 1) & mask) {
+        const size_t home = Home(slots_[j].hash);
+        const bool between = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = TSlot{};
+    --count_;
+}
+
+void TNameTable::Clear()
+{
+    std::vector<TSlot>().swap(slots_);
+    count_ = 0;
+}
+
+void TNameTable::Place(const TSlot& slot)
+{
+    size_t i = Home(slot.hash);
+    while (slots_[i].component != nullptr)
+        i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+}
+
+void TNameTable::Grow()
+{
+    std::vector<TSlot> old(std::max<size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    for (const TSlot& slot : old)
+        if (slot.component != nullptr)
+            Place(slot);
+}
+
 // --- TPersistent -----------------------------------------------------------
 
 const TClassInfo& TPersistent::StaticClassInfo()
@@ -200,21 +282,21 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty() || owned_ == nullptr)
         return nullptr;
-    return owned_->byName.value(TNameKey(name), nullptr);
+    return owned_->byName.Find(TNameKey(name));
 }
 
 TComponent* TComponent::FindComponent(const TNameKey& name) const
 {
     if (name.Name().isEmpty() || owned_ == nullptr)
         return nullptr;
-    return owned_->byName.value(name, nullptr);
+    return owned_->byName.Find(name);
 }
 
 void TComponent::InsertComponent(TComponent* component)
 {
     if (component == nullptr)
         return;
-    if (!component->Name().isEmpty() && owned_ != nullptr && owned_->byName.contains(component->name_))
+    if (!component->Name().isEmpty() && owned_ != nullptr && owned_->byName.Find(component->name_) != nullptr)
         throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->Name()));
     if (component->owner_ != nullptr)
         component->owner_->RemoveComponent(component);
@@ -239,7 +321,7 @@ void TComponent::Insert(TComponent* component)
     ++owned.count;
     component->owner_ = this;
     if (!component->Name().isEmpty())
-        owned.byName.insert(component->name_, component);
+        owned.byName.Insert(component->name_, component);
     if (component->hearsSiblings_)
         owned.listeners.Append(component);
 }
@@ -256,7 +338,7 @@ void TComponent::Remove(TComponent* component)
     if (list.size() - owned.count > list.size() / 2)
         CompactOwned();
     if (!namesDropped_ && !component->Name().isEmpty())
-        owned.byName.remove(component->name_);
+        owned.byName.Remove(component->name_, component);
     if (component->hearsSiblings_)
         owned.listeners.Remove(component);
     component->owner_ = nullptr;
@@ -286,9 +368,9 @@ void TComponent::ChangeName(TNameKey newName)
 {
     if (owner_ != nullptr) {
         if (!Name().isEmpty())
-            owner_->owned_->byName.remove(name_);
+            owner_->owned_->byName.Remove(name_, this);
         if (!newName.Name().isEmpty())
-            owner_->owned_->byName.insert(newName, this);
+            owner_->owned_->byName.Insert(newName, this);
     }
     name_ = std::move(newName);
 }
@@ -297,13 +379,13 @@ void TComponent::Destroying()
 {
     state_ |= csDestroying;
     if (owned_ != nullptr)
-        owned_->byName.clear();
+        owned_->byName.Clear();
 }
 
 void TComponent::BeginFreeingMany()
 {
     if (owned_ != nullptr)
-        owned_->byName.clear();
+        owned_->byName.Clear();
     namesDropped_ = true;
 }
 
@@ -313,10 +395,10 @@ void TComponent::EndFreeingMany()
     if (owned_ == nullptr)
         return;
     CompactOwned();
-    owned_->byName.clear();
+    owned_->byName.Clear();
     for (TComponent* c : owned_->components)
         if (!c->Name().isEmpty())
-            owned_->byName.insert(c->name_, c);
+            owned_->byName.Insert(c->name_, c);
 }
 
 void TComponent::DestroyComponents()
@@ -383,18 +465,18 @@ TComponent* TComponent::TryRename(const TNameKey& newName)
 {
     if (!newName.Name().isEmpty() && !IsValidIdent(newName.Name()))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName.Name()));
-    // A new name for the owner: the check and the entry in one look-up, a
-    // free name getting a null slot. Other renames only change the key.
+    // A new name for the owner is checked, then entered where the check
+    // ended its probe, still in the cache. Other renames only change the key.
     if (owner_ == nullptr || newName.Name().isEmpty() || newName == name_) {
         ChangeName(newName);
         return nullptr;
     }
-    TComponent*& slot = owner_->owned_->byName[newName];
-    if (slot != nullptr)
-        return slot;
-    slot = this;
+    TNameTable& names = owner_->owned_->byName;
+    if (TComponent* holder = names.Find(newName))
+        return holder;
     if (!Name().isEmpty())
-        owner_->owned_->byName.remove(name_);
+        names.Remove(name_, this);
+    names.Insert(newName, this);
     name_ = newName;
     return nullptr;
 }

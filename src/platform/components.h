@@ -89,6 +89,35 @@ inline size_t qHash(const TNameKey& key, size_t = 0) noexcept
     return key.Hash();
 }
 
+// Components by name (ASCII case ignored): an owner's name index. A slot
+// holds a name's hash and the component, whose own name is compared only
+// when the hashes match; so growing or dropping the table never touches the
+// names' text, and a look-up mostly touches one slot. The caller keeps each
+// component in it under the component's current name.
+class TNameTable {
+public:
+    TComponent* Find(const TNameKey& key) const;
+    // Enters component under key, in place of any other of that name.
+    void Insert(const TNameKey& key, TComponent* component);
+    // Takes out component, entered under key.
+    void Remove(const TNameKey& key, const TComponent* component);
+    void Clear();
+
+private:
+    struct TSlot {
+        size_t hash = 0;
+        // Empty slots hold none.
+        TComponent* component = nullptr;
+    };
+    size_t Home(size_t hash) const { return hash & (slots_.size() - 1); }
+    void Place(const TSlot& slot);
+    void Grow();
+
+    // Open addressing with linear probing; the size is a power of two.
+    std::vector<TSlot> slots_;
+    size_t count_ = 0;
+};
+
 class TPersistent : public TObject {
 public:
     KELVORA_CLASS(TPersistent)
@@ -230,7 +259,7 @@ private:
         size_t count = 0;
         // By name, so that loading a template of thousands of objects does
         // not search the list once per object.
-        QHash<TNameKey, TComponent*> byName;
+        TNameTable byName;
         // Those that hear of their siblings.
         TComponentLinks listeners;
     };

@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using namespace platform;
 
@@ -272,3 +273,45 @@ TEST(Components, AssignWithoutSupportNamesBothClasses)
 }
 
 } // namespace
+
+TEST(Components, TheNameIndexAnswersAsTheOwnersListThroughAnyOrderOfChanges)
+{
+    // The index is probed in runs that wrap around its end and closes the
+    // gaps freed names leave; thousands of random creations, renames and
+    // frees must leave it answering as a search of the owned list would.
+    TComponent owner(nullptr);
+    std::mt19937 random(7);
+    std::vector<QString> pool;
+    for (int i = 0; i < 600; ++i)
+        pool.push_back(QStringLiteral("Name%1").arg(i));
+    auto search = [&](const QString& name) -> TComponent* {
+        for (int i = 0; i < owner.ComponentCount(); ++i)
+            if (SameName(owner.Components(i)->Name(), name))
+                return owner.Components(i);
+        return nullptr;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int op = int(random() % 5);
+        if (op <= 1 || owner.ComponentCount() == 0) {
+            auto* c = new TComponent(&owner);
+            const QString name = pool[random() % pool.size()];
+            if (search(name) == nullptr)
+                c->SetName(name);
+        } else if (op <= 3) {
+            TComponent* c = owner.Components(int(random() % size_t(owner.ComponentCount())));
+            const QString name = pool[random() % pool.size()].toLower();
+            TComponent* holder = search(name);
+            if (holder != nullptr && holder != c)
+                EXPECT_THROW(c->SetName(name), EComponentError);
+            else
+                c->SetName(name);
+        } else {
+            delete owner.Components(int(random() % size_t(owner.ComponentCount())));
+        }
+        if (step % 200 != 0)
+            continue;
+        for (const QString& name : pool) {
+            ASSERT_EQ(owner.FindComponent(name.toUpper()), search(name)) << step << " " << name.toStdString();
+        }
+    }
+}
