@@ -50,10 +50,12 @@ void Append(std::u16string& out, QStringView text)
 
 // An attribute's name, after the sub-object path, and its opening quote;
 // the caller writes the value.
-void OpenAttribute(std::u16string& out, const std::u16string& path, QStringView name, std::u16string_view suffix = {})
+void OpenAttribute(std::u16string& out, const std::vector<QStringView>& path, QStringView name,
+                   std::u16string_view suffix = {})
 {
     out += u' ';
-    out += path;
+    for (QStringView part : path)
+        Append(out, part);
     Append(out, name);
     out += suffix;
     out += u"=\"";
@@ -334,7 +336,7 @@ inline bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersis
 }
 
 void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& obj, TSaveStep& step,
-                                       TPersistent* ancestor, std::u16string& path)
+                                       TPersistent* ancestor, TAttributePath& path)
 {
     using TWay = TSaveStep::TWay;
     const TPropInfo& prop = *step.Prop;
@@ -380,10 +382,13 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         const double value = prop.GetFloat(obj);
         if (ancestor != nullptr && std::abs(value - prop.GetFloat(*ancestor)) < 1e-6 && !serializeDefaultValues_)
             return;
-        char16_t text[platform::FloatTextSize];
-        const int length = platform::FloatToText(text, value, platform::FormatSettings());
         open();
-        out.append(text, static_cast<size_t>(length));
+        // Straight into the text: copying the characters just made would
+        // wait for each of their stores.
+        const size_t start = out.size();
+        out.resize(start + platform::FloatTextSize);
+        const int length = platform::FloatToText(out.data() + start, value, platform::FormatSettings());
+        out.resize(start + static_cast<size_t>(length));
         out += u'"';
         return;
     }
@@ -428,7 +433,7 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
 }
 
 void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersistent& obj, TSaveStep& step,
-                                             TPersistent* ancestor, std::u16string& path)
+                                             TPersistent* ancestor, TAttributePath& path)
 {
     using TValueKind = TSaveStep::TValueKind;
     const TPropInfo& prop = *step.Prop;
@@ -466,11 +471,10 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersist
     if (sub != nullptr) {
         TPersistent* ancestorSub =
             ancestor != nullptr ? platform::DownCast<TPersistent>(prop.GetObject(*ancestor)) : nullptr;
-        const size_t pathSize = path.size();
-        Append(path, prop.Name());
-        path += u'.';
+        path.push_back(prop.Name());
+        path.push_back(u".");
         AppendObjXML(out, sub, subComponent, path, ancestorSub);
-        path.resize(pathSize);
+        path.resize(path.size() - 2);
     }
 }
 
@@ -478,14 +482,13 @@ QString TfrxXMLSerializer::ObjToXML(TPersistent* obj, const QString& prefix, TPe
 {
     // Written into standard strings, whose appends cost a copy and little else.
     std::u16string out;
-    std::u16string path;
-    Append(path, prefix);
+    TAttributePath path{prefix};
     AppendObjXML(out, obj, platform::DownCast<TfrxComponent>(obj), path, ancestor);
     return QString::fromUtf16(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, TfrxComponent* component,
-                                     std::u16string& path, TPersistent* ancestor)
+                                     TAttributePath& path, TPersistent* ancestor)
 {
     if (obj == nullptr)
         return;
@@ -548,7 +551,8 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
                 ancestor != nullptr && !saveAncestorOnly_ && DefinedProperties(*ancestor) == bytes;
             if (!sameAsAncestor) {
                 out += u' ';
-                out += path;
+                for (QStringView part : path)
+                    Append(out, part);
                 out += u"PropData=\"";
                 Append(out, HexText(bytes));
                 out += u'"';
@@ -784,7 +788,7 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* component, TfrxXMLItem* item
         Append(text, component->Name());
         text += u'"';
     }
-    std::u16string path;
+    TAttributePath path;
     AppendObjXML(text, component, component, path, nullptr);
     item->SetText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     if (handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties))
@@ -806,7 +810,7 @@ void TfrxXMLSerializer::StreamElement(TfrxXMLWriter& writer, TfrxComponent* comp
         Append(text, component->Name());
         text += u'"';
     }
-    std::u16string& path = elementPath_;
+    TAttributePath& path = elementPath_;
     path.clear();
     AppendObjXML(text, component, component, path, nullptr);
     // Nested properties and custom data are few: they still go through items.

@@ -107,6 +107,9 @@ private:
         TValueKind ValueKind = TValueKind::None;
         const std::type_info* ValueClass = nullptr;
     };
+    // What goes before an attribute's own name: a prefix, then each
+    // sub-object's property name and a dot.
+    using TAttributePath = std::vector<QStringView>;
     std::vector<TSaveStep>& SaveSteps(const platform::TClassInfo& cls);
     std::vector<TSaveStep>& FindSaveSteps(const platform::TClassInfo& cls);
     TSaveStep::TValueKind ValueKindOf(TSaveStep& step, platform::TObject* value);
@@ -114,13 +117,13 @@ private:
     // The object's attributes onto out; component is obj when it is a report
     // component, else null. path goes before every name and is as it was on
     // return.
-    void AppendObjXML(std::u16string& out, platform::TPersistent* obj, TfrxComponent* component, std::u16string& path,
+    void AppendObjXML(std::u16string& out, platform::TPersistent* obj, TfrxComponent* component, TAttributePath& path,
                       platform::TPersistent* ancestor);
     void AppendProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
-                        platform::TPersistent* ancestor, std::u16string& path);
+                        platform::TPersistent* ancestor, TAttributePath& path);
     // A sub-object's attributes, or a list's text.
     void AppendObjectProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
-                              platform::TPersistent* ancestor, std::u16string& path);
+                              platform::TPersistent* ancestor, TAttributePath& path);
     void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, QStringView value);
     // oldFormatBytes: the value's undecoded bytes, when the document is in the
     // old format and they are known.
@@ -172,7 +175,7 @@ private:
     // The attribute text of the element being written, and the path of its
     // sub-object being written.
     std::u16string elementText_;
-    std::u16string elementPath_;
+    TAttributePath elementPath_;
 };
 
 // How a reference to component is written: the bare name when it belongs to
