@@ -376,5 +376,24 @@ TEST_F(PreviewFormTest, ShowTemplateLendsTheSourcePagesToTheDesigner)
     }
 }
 
+TEST_F(PreviewFormTest, ToolBarButtonsAndOutlineItemsShowTheirPictures)
+{
+    report->PreviewOptions()->Buttons = 4095;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    for (const char* name : {"PrintB", "OpenB", "SaveB", "FindB", "ZoomPlusB", "ZoomMinusB", "FullScreenBtn",
+                             "OutlineB", "ThumbB", "PageSettingsB", "DesignerB", "FirstB", "PriorB", "NextB", "LastB"}) {
+        auto* button = form->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+    EXPECT_FALSE(form->CollapseMI->icon().isNull());
+    EXPECT_FALSE(form->ExpandMI->icon().isNull());
+    // Pictures that look alike would tell the user nothing.
+    const QImage next = form->NextB->icon().pixmap(16, 16).toImage();
+    EXPECT_NE(next, form->PriorB->icon().pixmap(16, 16).toImage());
+    EXPECT_NE(next, form->LastB->icon().pixmap(16, 16).toImage());
+}
+
 } // namespace
 } // namespace vizadivive
