@@ -417,8 +417,7 @@ void TComponent::Notification(TComponent* component, TOperation operation)
     if (operation == TOperation::opRemove && component != nullptr)
         RemoveFreeNotification(component);
     if (owned_ != nullptr)
-        owned_->listeners.ForEachBackwards(
-            [&](TComponent* listener) { listener->Notification(component, operation); });
+        owned_->listeners.ForEachBackwards([&](TComponent* listener) { listener->Notification(component, operation); });
 }
 
 void TComponent::SetHearsSiblings(bool value)
