@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -67,6 +68,32 @@ void SnapToGuides(double p, double& k, const std::vector<double>& guides)
         }
 }
 
+// The zoom tool's magnifier and the format painter's brush, with the hot
+// spot at the glass's centre and at the bristles' tip.
+QCursor ToolCursor(TfrxDesignTool tool)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (tool == TfrxDesignTool::dtZoom) {
+        painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(15, 15), QPointF(24, 24));
+        painter.setPen(QPen(Qt::black, 2));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(2, 2, 15, 15));
+        painter.drawLine(QPointF(6, 9.5), QPointF(13, 9.5));
+        painter.drawLine(QPointF(9.5, 6), QPointF(9.5, 13));
+        return QCursor(picture, 9, 9);
+    }
+    painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(22, 2), QPointF(13, 14));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(240, 200, 0));
+    painter.drawPolygon(QPolygonF({QPointF(8, 13), QPointF(16, 17), QPointF(10, 24), QPointF(2, 22)}));
+    return QCursor(picture, 2, 22);
+}
+
 } // namespace
 
 TDesignerWorkspace::TDesignerWorkspace(TfrxDesignerForm* designer, QWidget* parent)
@@ -83,7 +110,7 @@ void TDesignerWorkspace::SetTool(TfrxDesignTool value)
     switch (value) {
     case TfrxDesignTool::dtHand: setCursor(Qt::OpenHandCursor); break;
     case TfrxDesignTool::dtZoom:
-    case TfrxDesignTool::dtFormat: setCursor(Qt::PointingHandCursor); break;
+    case TfrxDesignTool::dtFormat: setCursor(ToolCursor(value)); break;
     case TfrxDesignTool::dtText: setCursor(Qt::IBeamCursor); break;
     case TfrxDesignTool::dtSelect: unsetCursor(); break;
     }

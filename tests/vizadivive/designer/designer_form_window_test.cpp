@@ -655,3 +655,28 @@ TEST_F(DesignerWindowTest, ToolbarsTreesAndTheStatusBarShowTheDesignersPictures)
     EXPECT_TRUE(ShowsImage(shown, 110, 63));
     EXPECT_FALSE(ShowsImage(shown, 110, 62));
 }
+
+TEST_F(DesignerWindowTest, EachToolShowsItsOwnPointerOverThePage)
+{
+    Open();
+    TDesignerWorkspace* ws = form->Workspace();
+    const struct {
+        const char* button;
+        Qt::CursorShape shape;
+    } rows[] = {
+        {"HandToolB", Qt::OpenHandCursor}, {"ZoomToolB", Qt::BitmapCursor},    {"TextToolB", Qt::IBeamCursor},
+        {"FormatToolB", Qt::BitmapCursor}, {"ObjectSelectB", Qt::ArrowCursor},
+    };
+    QList<QImage> pictures;
+    for (const auto& row : rows) {
+        QTest::mouseClick(Button(row.button), Qt::LeftButton);
+        EXPECT_EQ(ws->cursor().shape(), row.shape) << row.button;
+        if (row.shape == Qt::BitmapCursor) {
+            const QImage picture = ws->cursor().pixmap().toImage();
+            EXPECT_FALSE(picture.isNull()) << row.button;
+            pictures << picture;
+        }
+    }
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_NE(pictures[0], pictures[1]) << "the magnifier and the brush look apart";
+}
