@@ -152,10 +152,11 @@ bool FifteenDigits(double magnitude, TFloatRec& rec)
     for (const std::uint64_t zeros : {100000000, 10000, 100, 10})
         if (number % zeros == 0)
             number /= zeros;
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    // Made in place: copying digits just stored two at a time would wait for those stores.
+    rec.Digits.resize(15);
+    const char* end = std::to_chars(rec.Digits.data(), rec.Digits.data() + rec.Digits.size(), number).ptr;
+    rec.Digits.resize(static_cast<size_t>(end - rec.Digits.data()));
     rec.Exponent = exponent10 + 1;
-    rec.Digits.assign(digits, static_cast<size_t>(end - digits));
     return true;
 }
 

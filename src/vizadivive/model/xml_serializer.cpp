@@ -239,6 +239,10 @@ QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
     platform::TWriter writer;
     writer.SetRoot(owner_);
     writer.WriteProperties(obj);
+    // Most objects define none: their empty bytes are not copied, a copy
+    // right after the writer's construction waits for its stores.
+    if (writer.Bytes().isEmpty())
+        return {};
     return writer.Bytes();
 }
 
