@@ -680,3 +680,25 @@ TEST_F(DesignerWindowTest, EachToolShowsItsOwnPointerOverThePage)
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_NE(pictures[0], pictures[1]) << "the magnifier and the brush look apart";
 }
+
+TEST_F(DesignerWindowTest, TheStartUpScreenEventRunsOnceTheWindowIsUpWhenShowStartupIsOn)
+{
+    for (bool showStartup : {true, false}) {
+        SCOPED_TRACE(showStartup);
+        SetUp();
+        platform::TIniFile ini(report->IniFile());
+        ini.WriteString(QStringLiteral("Form5.TfrxDesignerForm"), QStringLiteral("Scale"), QStringLiteral("1"));
+        ini.WriteBool(QStringLiteral("Form5.TfrxDesignerForm"), QStringLiteral("ShowStartup"), showStartup);
+        ini.UpdateFile();
+        TfrxDesigner settings(nullptr);
+        QList<platform::TObject*> senders;
+        settings.OnShowStartupScreen = [&](platform::TObject* sender) { senders << sender; };
+        Open();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(senders.size(), showStartup ? 1 : 0);
+        if (showStartup) {
+            EXPECT_EQ(senders.front(), static_cast<TfrxCustomDesigner*>(form.get()));
+        }
+        TearDown();
+    }
+}
