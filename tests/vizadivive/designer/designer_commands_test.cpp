@@ -1,3 +1,4 @@
+#include "designer_window_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/scope_guards.h"
@@ -105,12 +106,7 @@ class DesignerCommands : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
+        designertest::StartDesignerWindowModules();
     }
     static void TearDownTestSuite()
     {
@@ -136,12 +132,8 @@ public:
     TfrxDesignerForm& Open()
     {
         const QString path = dir.filePath(QStringLiteral("page%1.fr3").arg(reports.size()));
-        QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        auto report = std::make_unique<TfrxReport>(nullptr);
-        EXPECT_TRUE(report->LoadFromFile(path));
-        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        auto report = designertest::LoadPageCopy(path, dir);
+        EXPECT_TRUE(report);
         auto form = std::make_unique<TfrxDesignerForm>(report.get(), false);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -1,5 +1,6 @@
 // The designer window's code page completion and its user-text language menu,
 // driven as a user does: typing in the code window, picking in the menus.
+#include "designer_window_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "test_support.h"
@@ -43,15 +44,7 @@ public:
 
 class DesignerFormCodeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
-    }
+    static void SetUpTestSuite() { designertest::StartDesignerWindowModules(); }
 
     void SetUp() override
     {
@@ -62,12 +55,8 @@ protected:
         auto owned = std::make_unique<NotingPrompts>();
         prompts = owned.get();
         previousPrompts = platform::SetPromptService(std::move(owned));
-        const QString path = dir.filePath(QStringLiteral("page.fr3"));
-        ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        report = std::make_unique<TfrxReport>(nullptr);
-        ASSERT_TRUE(report->LoadFromFile(path));
-        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        report = designertest::LoadPageCopy(dir.filePath(QStringLiteral("page.fr3")), dir);
+        ASSERT_TRUE(report);
     }
 
     void TearDown() override

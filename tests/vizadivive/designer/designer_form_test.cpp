@@ -1,3 +1,4 @@
+#include "designer_window_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/ini_files.h"
@@ -99,16 +100,7 @@ private:
 
 class DesignerFormTest : public ::testing::Test {
 protected:
-    // The modules stay started for the suites that follow in this program.
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
-    }
+    static void SetUpTestSuite() { designertest::StartDesignerWindowModules(); }
 
     void SetUp() override
     {
@@ -130,12 +122,8 @@ protected:
     void Reload()
     {
         form.reset();
-        QFile::remove(templatePath);
-        ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), templatePath));
-        QFile::setPermissions(templatePath, QFile::ReadOwner | QFile::WriteOwner);
-        report = std::make_unique<TfrxReport>(nullptr);
-        ASSERT_TRUE(report->LoadFromFile(templatePath));
-        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        report = designertest::LoadPageCopy(templatePath, dir);
+        ASSERT_TRUE(report);
     }
     TfrxDesignerForm& Open()
     {

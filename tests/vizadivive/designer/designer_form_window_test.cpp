@@ -1,6 +1,7 @@
 // The designer window driven as a user drives it: its grid buttons across a
 // restart, names dragged from the data tree into the code window and onto
 // the page, and the tools' lassos.
+#include "designer_window_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/image_list.h"
@@ -66,15 +67,7 @@ public:
 
 class DesignerWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
-    }
+    static void SetUpTestSuite() { designertest::StartDesignerWindowModules(); }
 
     void SetUp() override
     {

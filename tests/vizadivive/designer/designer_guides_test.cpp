@@ -1,3 +1,4 @@
+#include "designer_window_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/formatting.h"
@@ -60,15 +61,7 @@ std::vector<double> Numbers(const platform::TStrings* list)
 
 class DesignerGuides : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
-    }
+    static void SetUpTestSuite() { designertest::StartDesignerWindowModules(); }
 
     void SetUp() override
     {
@@ -82,12 +75,8 @@ public:
     void Open()
     {
         form.reset();
-        QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        report = std::make_unique<TfrxReport>(nullptr);
-        ASSERT_TRUE(report->LoadFromFile(path));
-        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        report = designertest::LoadPageCopy(path, dir);
+        ASSERT_TRUE(report);
         form = std::make_unique<TfrxDesignerForm>(report.get(), false);
         form->resize(1200, 900);
         form->show();

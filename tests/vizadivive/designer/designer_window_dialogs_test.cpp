@@ -1,3 +1,4 @@
+#include "designer_window_fixture.h"
 #include "test_support.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_texts.h"
@@ -28,15 +29,7 @@ class DesignerWindowDialogs : public ::testing::Test {
 protected:
     // The modules stay started for the suites that run after this one in
     // the same program.
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
-    }
+    static void SetUpTestSuite() { designertest::StartDesignerWindowModules(); }
 
     void SetUp() override
     {

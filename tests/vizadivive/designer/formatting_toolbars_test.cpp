@@ -1,3 +1,4 @@
+#include "designer_window_fixture.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "test_support.h"
@@ -128,12 +129,7 @@ class FormattingToolbars : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
+        designertest::StartDesignerWindowModules();
     }
 
     void SetUp() override
@@ -143,11 +139,8 @@ protected:
         prompts = owned.get();
         previousPrompts = platform::SetPromptService(std::move(owned));
         path = dir.filePath(QStringLiteral("page.fr3"));
-        ASSERT_TRUE(QFile::copy(testsupport::DataPath(QStringLiteral("vizadivive/designer/page.fr3")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        report = std::make_unique<TfrxReport>(nullptr);
-        ASSERT_TRUE(report->LoadFromFile(path));
-        report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+        report = designertest::LoadPageCopy(path, dir);
+        ASSERT_TRUE(report);
     }
     void TearDown() override
     {
