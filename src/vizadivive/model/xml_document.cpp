@@ -148,7 +148,11 @@ QString frxEscapeXMLText(const QString& s)
 
 void frxAppendEscapedXMLText(std::u16string& out, QStringView s)
 {
-    const bool nulAsBlank = s.size() >= 32;
+    frxAppendEscapedXMLText(out, s, s.size() >= 32);
+}
+
+void frxAppendEscapedXMLText(std::u16string& out, QStringView s, bool nulAsBlank)
+{
     const char16_t* text = s.utf16();
     const qsizetype n = s.size();
     qsizetype i = 0;

@@ -31,6 +31,9 @@ public:
 QString frxEscapeXMLText(const QString& s);
 // The same, appended to out.
 void frxAppendEscapedXMLText(std::u16string& out, QStringView s);
+// One piece of a longer text, escaped as it is inside the whole: NUL becomes
+// a blank when the whole text is 32 characters or longer.
+void frxAppendEscapedXMLText(std::u16string& out, QStringView s, bool nulAsBlank);
 // Decimal references and the four names quot, amp, lt and gt. A reference
 // whose number is not a number is malformed input (TfrxInvalidXMLException);
 // "&#" with no ";" after it is left as it stands.

@@ -8,6 +8,7 @@
 #include "platform/names.h"
 #include "platform/scope_guards.h"
 #include "platform/string_list.h"
+#include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/utils.h"
 #include "vizadivive/model/variables.h"
@@ -66,6 +67,25 @@ QStringView CutTrailingLineBreak(QStringView text)
     if (text.endsWith(u"\r\n"))
         text.chop(2);
     return text;
+}
+
+// A text object's "Text" attribute from its lines, escaped straight into the
+// output: the same text as the lines joined by line breaks, without the last.
+void AppendLinesAttribute(std::u16string& out, const TfrxWideStrings& lines)
+{
+    const int n = lines.Count();
+    qsizetype size = n > 0 ? 2 * qsizetype(n - 1) : 0;
+    for (int i = 0; i < n; ++i)
+        size += lines.Get(i).size();
+    // Escaped as one text would be: NUL's escape depends on the whole length.
+    const bool nulAsBlank = size >= 32;
+    out += u" Text=\"";
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            frxAppendEscapedXMLText(out, u"\r\n", nulAsBlank);
+        frxAppendEscapedXMLText(out, lines.Get(i), nulAsBlank);
+    }
+    out += u'"';
 }
 
 // An ancestor is only a source of comparison values when it is of the same kind.
@@ -535,10 +555,13 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
     }
 
     auto* textSource = source == obj ? component : platform::DownCast<TfrxComponent>(source);
-    if (textSource != nullptr && textSource->HasSerializedText()) {
+    const bool compareText = ancestorComponent != nullptr && !saveAncestorOnly_;
+    auto* memo = textSource != nullptr && !compareText ? platform::DownCast<TfrxCustomMemoView>(textSource) : nullptr;
+    if (memo != nullptr) {
+        AppendLinesAttribute(out, *memo->Memo());
+    } else if (textSource != nullptr && textSource->HasSerializedText()) {
         const QString text = textSource->SerializedText();
-        const bool same =
-            ancestorComponent != nullptr && !saveAncestorOnly_ && ancestorComponent->SerializedText() == text;
+        const bool same = compareText && ancestorComponent->SerializedText() == text;
         if (!same) {
             out += u" Text=\"";
             frxAppendEscapedXMLText(out, CutTrailingLineBreak(text));

@@ -104,6 +104,39 @@ TEST_F(Fr3Objects, OneFormatAndOneHighlightAreDottedAttributesAndMoreAreNestedEl
     EXPECT_EQ(Save(copy), saved.toUtf8());
 }
 
+// A text object's lines are written as the escaped text of the lines joined
+// by line breaks, without the last break; NUL's escape depends on the length
+// of that whole text, not of its line.
+TEST_F(Fr3Objects, ATextObjectsLinesAreWrittenAsOneEscapedText)
+{
+    const QChar nul(0);
+    struct Case {
+        QStringList lines;
+        const char* text; // the "Text" attribute's value
+    } cases[] = {
+        {{}, ""},
+        {{""}, ""},
+        {{"", "", "ab&quot;", "&quot;<", ""}, "&#13;&#10;&#13;&#10;ab&#34;&#13;&#10;&#34;&#60;&#13;&#10;"},
+        {{"a\r\nb", "\"c\"&"}, "a&#13;&#10;b&#13;&#10;&#34;c&#34;&#38;"},
+        {{QString("a") + nul + "b"}, "a&#0;b"},
+        {{QString("0123456789abcde") + nul, nul + QString("123456789abcde")},
+         "0123456789abcde &#13;&#10; 123456789abcde"},
+        {{QString::fromUtf8("\xC3\xA9\tx")}, "\xC3\xA9\tx"},
+    };
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName(QStringLiteral("Memo1"));
+    for (const Case& c : cases) {
+        memo->Memo()->Clear();
+        for (const QString& line : c.lines)
+            memo->Memo()->Add(line);
+        const QByteArray saved = Save(report);
+        const QByteArray wanted = " Text=\"" + QByteArray(c.text) + "\"";
+        EXPECT_TRUE(saved.contains(wanted)) << saved.constData() << "\nwanted\n" << wanted.constData();
+    }
+}
+
 TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
 {
     platform::TBitmap bitmap;
