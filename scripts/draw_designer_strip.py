@@ -7,13 +7,12 @@ after changing a drawing:
 
 The cells sit at the indexes the designer's toolbars, menus, trees and status
 bar ask for; cells no control asks for get a plain pattern."""
-import gzip
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from draw_object_strip import (BACK, BLACK, BLUE, CELL, DARK, GREEN, GREY, LIGHT, NAVY, RED, WHITE, YELLOW,  # noqa: E402
-                               Cell, bmp, generic)
+from draw_object_strip import (BLACK, BLUE, DARK, GREEN, GREY, LIGHT, NAVY, RED, WHITE, YELLOW,  # noqa: E402
+                               write_strip)
 
 COUNT = 112
 ORANGE, TEAL, PURPLE = (230, 130, 0), (0, 128, 128), (128, 0, 128)
@@ -347,18 +346,7 @@ DRAWINGS = {
 
 
 def main():
-    cells = []
-    for index in range(COUNT):
-        cell = Cell()
-        if index in DRAWINGS:
-            DRAWINGS[index](cell)
-        else:
-            generic(cell, index)
-        cell.put(0, CELL - 1, BACK)
-        cells.append(cell)
-    rows = [[px for cell in cells for px in cell.px[y]] for y in range(CELL)]
-    with open(sys.argv[1], "wb") as out:
-        out.write(gzip.compress(bmp(rows, CELL * COUNT, CELL), mtime=0))
+    write_strip(sys.argv[1], COUNT, DRAWINGS)
 
 
 if __name__ == "__main__":

@@ -222,19 +222,25 @@ def bmp(rows, width, height):
     return header + info + bytes(data)
 
 
-def main():
+def write_strip(path, count, drawings):
+    """Draws `count` cells, each by its entry in `drawings` or the plain
+    pattern, and writes the strip to `path`."""
     cells = []
-    for index in range(COUNT):
+    for index in range(count):
         cell = Cell()
-        if index in DRAWINGS:
-            DRAWINGS[index](cell)
+        if index in drawings:
+            drawings[index](cell)
         else:
             generic(cell, index)
         cell.put(0, CELL - 1, BACK)
         cells.append(cell)
     rows = [[px for cell in cells for px in cell.px[y]] for y in range(CELL)]
-    with open(sys.argv[1], "wb") as out:
-        out.write(gzip.compress(bmp(rows, CELL * COUNT, CELL), mtime=0))
+    with open(path, "wb") as out:
+        out.write(gzip.compress(bmp(rows, CELL * count, CELL), mtime=0))
+
+
+def main():
+    write_strip(sys.argv[1], COUNT, DRAWINGS)
 
 
 if __name__ == "__main__":

@@ -7,13 +7,12 @@ it after changing a drawing:
 
 The cells sit at the indexes the preview's toolbar, menus and tabs ask for;
 the others get a plain pattern."""
-import gzip
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from draw_designer_strip import ORANGE, folder, page_settings, save, sheet  # noqa: E402
-from draw_object_strip import BACK, BLACK, BLUE, CELL, DARK, GREEN, GREY, NAVY, RED, WHITE, Cell, bmp, generic  # noqa: E402
+from draw_object_strip import BLACK, BLUE, DARK, GREEN, GREY, NAVY, RED, WHITE, write_strip  # noqa: E402
 
 COUNT = 28
 
@@ -135,18 +134,7 @@ DRAWINGS = {
 
 
 def main():
-    cells = []
-    for index in range(COUNT):
-        cell = Cell()
-        if index in DRAWINGS:
-            DRAWINGS[index](cell)
-        else:
-            generic(cell, index)
-        cell.put(0, CELL - 1, BACK)
-        cells.append(cell)
-    rows = [[px for cell in cells for px in cell.px[y]] for y in range(CELL)]
-    with open(sys.argv[1], "wb") as out:
-        out.write(gzip.compress(bmp(rows, CELL * COUNT, CELL), mtime=0))
+    write_strip(sys.argv[1], COUNT, DRAWINGS)
 
 
 if __name__ == "__main__":
