@@ -597,14 +597,22 @@ void TDesignerWorkspace::HoverGuide(QPoint at)
         }
 }
 
-void TDesignerWorkspace::DragGuide(QPoint at)
+platform::TStrings* TDesignerWorkspace::MovedGuide(double& value)
 {
     auto* page = dynamic_cast<TfrxReportPage*>(Page());
     if (page == nullptr || !IsMouseDown() || Mode() != TfrxDesignMode1::dmMoveGuide)
-        return;
+        return nullptr;
     platform::TStrings* list = guideVertical_ ? page->VGuides() : page->HGuides();
-    double value = 0;
     if (guide_ < 0 || guide_ >= list->Count() || !ListNumber(list->Strings(guide_), value))
+        return nullptr;
+    return list;
+}
+
+void TDesignerWorkspace::DragGuide(QPoint at)
+{
+    double value = 0;
+    platform::TStrings* list = MovedGuide(value);
+    if (list == nullptr)
         return;
     const double s = Scale();
     double step = (guideVertical_ ? at.x() : at.y()) / s - guideFrom_;
@@ -624,12 +632,9 @@ void TDesignerWorkspace::DragGuide(QPoint at)
 
 void TDesignerWorkspace::DropGuideOffPage()
 {
-    auto* page = dynamic_cast<TfrxReportPage*>(Page());
-    if (page == nullptr || !IsMouseDown() || Mode() != TfrxDesignMode1::dmMoveGuide)
-        return;
-    platform::TStrings* list = guideVertical_ ? page->VGuides() : page->HGuides();
     double value = 0;
-    if (guide_ < 0 || guide_ >= list->Count() || !ListNumber(list->Strings(guide_), value))
+    platform::TStrings* list = MovedGuide(value);
+    if (list == nullptr)
         return;
     const double limit = (guideVertical_ ? width() : height()) / Scale();
     if (value < 3 || value > limit - 3) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/string_list.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/workspace.h"
 
@@ -118,6 +119,9 @@ private:
     void HoverGuide(QPoint at);
     void DragGuide(QPoint at);
     void DropGuideOffPage();
+    // The guide list holding the guide a press picked up, with that guide's
+    // position in `value`; null when no guide is being moved.
+    platform::TStrings* MovedGuide(double& value);
     // The ruler's guide position in workspace pixels, snapped down to the grid.
     QPoint RulerPoint(QPoint global) const;
     // The absolute rectangles of the objects a virtual guide may line up with:
