@@ -293,8 +293,14 @@ qint64 TCustomMemoryStream::Write(const void* buffer, qint64 count)
     if (count > MaxMemoryStreamBytes - position_)
         throw EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
     const qint64 end = position_ + count;
-    if (end > bytes_.size())
-        SetSize(end);
+    const qint64 oldSize = bytes_.size();
+    if (end > oldSize) {
+        // Zeros only for a gap left by a seek past the end: the rest is
+        // written over at once.
+        bytes_.resize(end);
+        if (position_ > oldSize)
+            std::memset(bytes_.data() + oldSize, 0, size_t(position_ - oldSize));
+    }
     std::memcpy(bytes_.data() + position_, buffer, size_t(count));
     position_ = end;
     return count;

@@ -1,6 +1,7 @@
 #include "vizadivive/model/xml_document.h"
 
 #include "platform/code_pages.h"
+#include "platform/down_cast.h"
 #include "platform/formatting.h"
 #include "platform/limits.h"
 #include "platform/scope_guards.h"
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace vizadivive {
 
@@ -694,6 +696,14 @@ TfrxXMLWriter::TfrxXMLWriter(platform::TStream& stream) : stream_(stream) {}
 
 void TfrxXMLWriter::FlushBuffer()
 {
+    // An empty memory stream takes the buffer itself: copying a whole
+    // document would touch every page of it a second time.
+    auto* memory = platform::DownCast<platform::TCustomMemoryStream>(&stream_);
+    if (memory != nullptr && memory->Size() == 0 && memory->Position() == 0 && !buffer_.isEmpty()) {
+        memory->SetBytes(std::exchange(buffer_, QByteArray()));
+        memory->Seek(0, platform::soEnd);
+        return;
+    }
     stream_.WriteBuffer(buffer_);
     // Keeps the buffer's memory for the next block.
     buffer_.resize(0);

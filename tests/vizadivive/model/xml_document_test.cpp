@@ -262,6 +262,34 @@ TEST(XmlWriter, ExactBytes)
                     "  <page a=\"1\" ld=\"0\">\r\n    <memo  ld=\"0\"/>\r\n  </page>\r\n</report>\r\n");
 }
 
+// The document goes where the stream stands, whether it is empty, holds
+// bytes already, or was positioned inside or beyond its end; writing goes on
+// after the document.
+TEST(XmlWriter, TheDocumentGoesWhereTheStreamStands)
+{
+    TfrxXMLDocument doc;
+    doc.Root()->SetName(QStringLiteral("r"));
+    const QByteArray document = Header + "<r/>";
+    const struct {
+        QByteArray bytes;
+        qint64 position;
+        QByteArray wanted;
+    } cases[] = {
+        {"", 0, document + "z"},
+        {"ab", 2, "ab" + document + "z"},
+        {"abcd", 1, "a" + document + "z"},
+        {"", 2, QByteArray(2, '\0') + document + "z"},
+    };
+    for (const auto& c : cases) {
+        platform::TMemoryStream out(c.bytes);
+        out.Seek(c.position, platform::soBeginning);
+        doc.SaveToStream(out);
+        out.WriteUInt8('z');
+        EXPECT_EQ(out.Bytes(), c.wanted) << c.bytes.constData() << " at " << c.position;
+        EXPECT_EQ(out.Position(), c.wanted.size());
+    }
+}
+
 TEST(XmlDocument, RoundTripKeepsBytes)
 {
     const QByteArray bytes = Header
