@@ -3,7 +3,9 @@
 #include "platform/components.h"
 
 #include <QString>
-#include <functional>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 
 // The font description objects carry and templates store: name, size (kept
 // as a pixel height at the font's pixels per inch), colour, style bits and
@@ -21,6 +23,30 @@ enum class TFontPitch : quint8 { fpDefault, fpVariable, fpFixed };
 const TTypeInfo& TypeInfoTFontStyle();
 const TTypeInfo& TypeInfoTFontStyles();
 const TTypeInfo& TypeInfoTFontCharset();
+
+// A font's change handler: a callable that keeps at most a pointer (the
+// owner it reports to). Half the size of a std::function, which every
+// component's font would otherwise carry.
+class TFontChangeEvent {
+public:
+    TFontChangeEvent() = default;
+    TFontChangeEvent(std::nullptr_t) {}
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TFontChangeEvent>
+                                                && !std::is_same_v<std::decay_t<F>, std::nullptr_t>>>
+    TFontChangeEvent(F handler) : call_([](const void* data) { (*static_cast<const F*>(data))(); })
+    {
+        static_assert(sizeof(F) <= sizeof(data_) && alignof(F) <= alignof(void*) && std::is_trivially_copyable_v<F>,
+                      "a font change handler keeps at most one pointer");
+        ::new (static_cast<void*>(data_)) F(handler);
+    }
+
+    explicit operator bool() const { return call_ != nullptr; }
+    void operator()() const { call_(data_); }
+
+private:
+    void (*call_)(const void*) = nullptr;
+    alignas(void*) unsigned char data_[sizeof(void*)] = {};
+};
 
 class TFont : public TPersistent {
 public:
@@ -59,7 +85,7 @@ public:
 
     bool SameAs(const TFont& other) const;
 
-    std::function<void()> OnChange;
+    TFontChangeEvent OnChange;
 
 private:
     void Changed();

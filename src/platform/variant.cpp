@@ -792,7 +792,7 @@ const TCustomVariantType* FindCustomVariantType(TVarType code)
 
 // ---- Variant ----------------------------------------------------------------
 
-Variant::Variant(const char* utf8) : code_(varUString), value_(QString::fromUtf8(utf8)) {}
+Variant::Variant(const char* utf8) : value_(QString::fromUtf8(utf8)), code_(varUString) {}
 
 Variant Variant::FromSmallint(qint16 value)
 {

@@ -141,12 +141,12 @@ struct TVarArrayData;
 class Variant {
 public:
     Variant() = default;
-    Variant(bool value) : code_(varBoolean), value_(value) {}
-    Variant(int value) : code_(varInteger), value_(qint64(value)) {}
-    Variant(qint64 value) : code_(varInt64), value_(value) {}
-    Variant(double value) : code_(varDouble), value_(value) {}
-    Variant(const QString& value) : code_(varUString), value_(value) {}
-    Variant(QString&& value) : code_(varUString), value_(std::move(value)) {}
+    Variant(bool value) : value_(value), code_(varBoolean) {}
+    Variant(int value) : value_(qint64(value)), code_(varInteger) {}
+    Variant(qint64 value) : value_(value), code_(varInt64) {}
+    Variant(double value) : value_(value), code_(varDouble) {}
+    Variant(const QString& value) : value_(value), code_(varUString) {}
+    Variant(QString&& value) : value_(std::move(value)), code_(varUString) {}
     Variant(const char* utf8);
     // Any other pointer would silently become a Boolean.
     Variant(const void*) = delete;
@@ -321,8 +321,10 @@ private:
         Kind kind_ = Kind::None;
     };
 
+    // The type code sits in the room the payload leaves after its kind, so
+    // a Variant is five words, not six.
+    [[no_unique_address]] Payload value_;
     TVarType code_ = varEmpty;
-    Payload value_;
 };
 
 // A custom kind of value, registered once at run time. Its operations are

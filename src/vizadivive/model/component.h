@@ -210,6 +210,13 @@ public:
     platform::TComponent* GetChildOwner() override { return this; }
 
     bool FAncestor = false;
+
+private:
+    // In the room the platform base leaves after its last field.
+    bool parentFont_ = true;
+    int groupIndex_ = 0;
+
+public:
     TfrxRareString FAliasName;
     TfrxComponent* FOriginalComponent = nullptr;
     TfrxRect FOriginalRect;
@@ -271,9 +278,8 @@ private:
     // IsReport for the dynamic type it was worked out for: while
     // constructors run, the class is still the base's.
     mutable const std::type_info* kindType_ = nullptr;
-    int groupIndex_ = 0;
-    // The flags last, packed together.
-    bool parentFont_ = true;
+    // The flags last, packed together; what the tree's subclasses add first
+    // takes the room left after them.
     bool isDesigning_ = false;
     bool isLoading_ = false;
     bool isPrinting_ = false;
@@ -311,13 +317,14 @@ public:
     virtual QString GetComponentText() const { return {}; }
     virtual TfrxRect GetRealBounds() const;
 
+    // First, in the room the base's last fields leave.
+    quint8 PrintOn = 0;
     // Script procedure names, which most objects leave empty.
     TfrxRareString OnAfterData;
     TfrxRareString OnAfterPrint;
     TfrxRareString OnBeforePrint;
     TfrxRareString OnPreviewClick;
     TfrxRareString OnPreviewDblClick;
-    quint8 PrintOn = 0;
     double ShiftAmount = 0;
     std::vector<TfrxReportComponent*> ShiftChildren;
 };

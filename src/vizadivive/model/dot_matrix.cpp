@@ -35,7 +35,7 @@ void ResetFont(TfrxComponent& object, quint16 fontStyle)
 {
     platform::TFont& font = *object.Font();
     // Not a change of the object's own font: ParentFont stays as it is.
-    const QScopedValueRollback<std::function<void()>> quiet(font.OnChange, nullptr);
+    const QScopedValueRollback<platform::TFontChangeEvent> quiet(font.OnChange, nullptr);
     font.SetName(QStringLiteral("Courier New"));
     font.SetSize(12);
     font.SetStyle(quint8(fontStyle & (fsxBold | fsxItalic | fsxUnderline)));

@@ -431,6 +431,13 @@ const QString& TfrxDelimitersDefault::Value()
     return value;
 }
 
+struct TfrxCustomMemoView::TSavedLook {
+    std::unique_ptr<TfrxCustomFill> fill;
+    platform::TFont font;
+    TfrxFrame frame;
+    bool visible = true;
+};
+
 TfrxCustomMemoView::TfrxCustomMemoView(platform::TComponent* owner) : TfrxStretcheable(owner)
 {
     SetfrComponentStyle(quint8((frComponentStyle() & ~csDefaultDiff) | csHandlesNestedProperties));
@@ -844,13 +851,13 @@ void TfrxCustomMemoView::GetData()
         if (h->Condition().isEmpty() || report == nullptr)
             continue;
         if (SameValue(report->Calc(h->Condition()), Variant(true))) {
-            tempFill_ = frxNewFillOfKind(FillType());
-            tempFill_->Assign(Fill());
-            tempFont_ = std::make_unique<platform::TFont>();
-            tempFont_->Assign(Font());
-            tempFrame_ = std::make_unique<TfrxFrame>();
-            tempFrame_->Assign(Frame());
-            tempVisible_ = Visible();
+            if (savedLook_ == nullptr)
+                savedLook_ = std::make_unique<TSavedLook>();
+            savedLook_->fill = frxNewFillOfKind(FillType());
+            savedLook_->fill->Assign(Fill());
+            savedLook_->font.Assign(Font());
+            savedLook_->frame.Assign(Frame());
+            savedLook_->visible = Visible();
             HighlightActivated = true;
             ApplyHighlight(h);
             break;
@@ -876,10 +883,10 @@ void TfrxCustomMemoView::AfterPrint()
     if (!IsDataField())
         SetText(TempMemo);
     if (HighlightActivated) {
-        SetFill(tempFill_.get());
-        SetFont(tempFont_.get());
-        SetFrame(tempFrame_.get());
-        SetVisible(tempVisible_);
+        SetFill(savedLook_->fill.get());
+        SetFont(&savedLook_->font);
+        SetFrame(&savedLook_->frame);
+        SetVisible(savedLook_->visible);
         HighlightActivated = false;
     }
     TfrxStretcheable::AfterPrint();

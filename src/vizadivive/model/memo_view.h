@@ -238,7 +238,6 @@ public:
     int CopyNo = 0;
     platform::TRect TextRect;
     double PrintScale = 1;
-    bool HighlightActivated = false;
 
 protected:
     // Whether a template writes DisplayFormat and Highlight as attributes:
@@ -272,9 +271,10 @@ private:
     TfrxRareValue<QString, TfrxDelimitersDefault> expressionDelimiters_;
     TfrxRareString style_;
     TfrxCustomMemoView* flowTo_ = nullptr;
-    std::unique_ptr<TfrxCustomFill> tempFill_;
-    std::unique_ptr<platform::TFont> tempFont_;
-    std::unique_ptr<TfrxFrame> tempFrame_;
+    // What a highlight replaced during a print pass, given back after it;
+    // made when a highlight first applies.
+    struct TSavedLook;
+    std::unique_ptr<TSavedLook> savedLook_;
     double charSpacing_ = 0;
     double gapX_ = 2;
     double gapY_ = 1;
@@ -299,7 +299,10 @@ private:
     bool wysiwyg_ = true;
     bool useDefaultCharset_ = false;
     TfrxScaleFontSize scaleFontSize_ = TfrxScaleFontSize::sfsNone;
-    bool tempVisible_ = true;
+
+public:
+    // Among the flags, where it takes no room of its own.
+    bool HighlightActivated = false;
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

@@ -148,7 +148,6 @@ public:
 
     // The device rectangle and parameters of the last drawing.
     int X = 0, Y = 0, X1 = 0, Y1 = 0, DX = 0, DY = 0;
-    int FrameWidth = 0;
     double ScaleX = 1, ScaleY = 1, OffsetX = 0, OffsetY = 0;
     platform::TCanvas* Canvas = nullptr;
 
@@ -178,6 +177,10 @@ private:
     bool plainText_ = false;
     quint8 visibility_ = vsPreview | vsExport | vsPrint;
     bool drawAsMask_ = false;
+
+public:
+    // With the flags, where it takes no room of its own.
+    int FrameWidth = 0;
 };
 
 class TfrxShapeView : public TfrxView {
@@ -219,11 +222,13 @@ public:
     TfrxStretchMode StretchMode() const { return stretchMode_; }
     void SetStretchMode(TfrxStretchMode value) { stretchMode_ = value; }
 
+private:
+    // First, in the room the view's last fields leave.
+    TfrxStretchMode stretchMode_ = TfrxStretchMode::smDontStretch;
+
+public:
     double SaveHeight = 0;
     double SavedTop = 0;
-
-private:
-    TfrxStretchMode stretchMode_ = TfrxStretchMode::smDontStretch;
 };
 
 class TfrxCustomLineView : public TfrxStretcheable {

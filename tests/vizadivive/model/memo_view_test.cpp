@@ -181,6 +181,41 @@ TEST(MemoExpressions, FirstTrueHighlightWinsAndIsUndoneAfterThePass)
     EXPECT_FALSE(memo->HighlightActivated);
 }
 
+// What a highlight replaced is kept in one record across passes: each pass
+// gives back the look the object had when that pass began.
+TEST(MemoExpressions, EachPassGivesBackTheLookItBeganWith)
+{
+    TScriptReport report;
+    report.values[QStringLiteral("Hot")] = true;
+    TfrxMemoView* memo = NewMemo(report, QStringLiteral("x"));
+    memo->SetParentFont(false);
+    TfrxHighlight* hot = memo->Highlights()->Add();
+    hot->SetCondition(QStringLiteral("Hot"));
+    hot->Font()->SetSize(30);
+    hot->SetColor(0x00FF00);
+    hot->SetApplyFrame(true);
+    hot->Frame()->SetTyp(15);
+
+    const struct {
+        int size;
+        platform::TColor color;
+        quint8 frame;
+    } passes[] = {{10, platform::clNone, 0}, {14, 0x0000FF, 5}};
+    for (const auto& pass : passes) {
+        memo->Font()->SetSize(pass.size);
+        memo->SetColor(pass.color);
+        memo->Frame()->SetTyp(pass.frame);
+        memo->BeforePrint();
+        memo->GetData();
+        EXPECT_EQ(memo->Font()->Size(), 30);
+        EXPECT_EQ(memo->Frame()->Typ(), 15);
+        memo->AfterPrint();
+        EXPECT_EQ(memo->Font()->Size(), pass.size);
+        EXPECT_EQ(memo->Color(), pass.color);
+        EXPECT_EQ(memo->Frame()->Typ(), pass.frame);
+    }
+}
+
 TEST(MemoProperties, RotationIsKeptModulo360)
 {
     struct Case {
