@@ -58,23 +58,35 @@ QString AnsiToText(QByteArrayView bytes)
 
 // Appends text to out, ASCII written straight into it; the first other
 // character sends the rest through the encoder.
-template <typename Encode>
-void AppendText(QByteArray& out, QStringView text, Encode encode)
+// Two plain loops, which the compiler turns into vector code.
+bool IsAscii(QStringView text)
 {
-    // Two plain loops, which the compiler turns into vector code.
     const char16_t* from = text.utf16();
     char16_t all = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
         all |= from[i];
-    if (all >= 0x80) {
+    return all < 0x80;
+}
+
+// ASCII text as its bytes at to; the end of what was written.
+char* PutAscii(char* to, QStringView text)
+{
+    const char16_t* from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        to[i] = static_cast<char>(from[i]);
+    return to + text.size();
+}
+
+template <typename Encode>
+void AppendText(QByteArray& out, QStringView text, Encode encode)
+{
+    if (!IsAscii(text)) {
         out += encode(text.toString());
         return;
     }
     const qsizetype start = out.size();
     out.resize(start + text.size());
-    char* to = out.data() + start;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        to[i] = static_cast<char>(from[i]);
+    PutAscii(out.data() + start, text);
 }
 
 void AppendUtf8(QByteArray& out, QStringView text)
@@ -759,15 +771,37 @@ void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
 
 void TfrxXMLWriter::WriteStartTag(QStringView name, QStringView text, bool open, int level)
 {
+    const bool blank = !text.isEmpty() && !text.startsWith(u' ');
+    // ASCII, the rule, goes into the buffer with one resize for the whole line.
+    if (IsAscii(name) && IsAscii(text)) {
+        const qsizetype indent = autoIndent_ ? level : 0;
+        const qsizetype start = buffer_.size();
+        buffer_.resize(start + indent + 1 + name.size() + (blank ? 1 : 0) + text.size() + (open ? 1 : 2)
+                       + (autoIndent_ ? 2 : 0));
+        char* to = std::fill_n(buffer_.data() + start, indent, ' ');
+        *to++ = '<';
+        to = PutAscii(to, name);
+        if (blank)
+            *to++ = ' ';
+        to = PutAscii(to, text);
+        if (!open)
+            *to++ = '/';
+        *to++ = '>';
+        if (autoIndent_) {
+            *to++ = '\r';
+            *to = '\n';
+        }
+        if (buffer_.size() > BlockSize && !holdUntilFlush_)
+            FlushBuffer();
+        return;
+    }
     if (autoIndent_)
         buffer_.append(level, ' ');
     buffer_ += '<';
     AppendAnsi(buffer_, name);
-    if (!text.isEmpty()) {
-        if (!text.startsWith(u' '))
-            buffer_ += ' ';
-        AppendUtf8(buffer_, text);
-    }
+    if (blank)
+        buffer_ += ' ';
+    AppendUtf8(buffer_, text);
     buffer_ += open ? ">" : "/>";
     EndLine();
 }

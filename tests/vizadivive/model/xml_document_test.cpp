@@ -262,6 +262,34 @@ TEST(XmlWriter, ExactBytes)
                     "  <page a=\"1\" ld=\"0\">\r\n    <memo  ld=\"0\"/>\r\n  </page>\r\n</report>\r\n");
 }
 
+// A start tag's bytes, the same whether its name and text are ASCII or not.
+TEST(XmlWriter, StartTagsWithAndWithoutOtherThanAscii)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool open;
+        bool indent;
+        QByteArray wanted;
+    } cases[] = {
+        {"a", "", false, true, "    <a/>\r\n"},
+        {"a", "x=\"1\"", true, true, "    <a x=\"1\">\r\n"},
+        {"a", " x=\"1\"", false, false, "<a x=\"1\"/>"},
+        {"a", " x=\"\xC3\xA9\"", true, true, "    <a x=\"\xC3\xA9\">\r\n"},
+        // Names in the ANSI code page, texts in UTF-8.
+        {"\xC3\xA9", "x=\"\xE4\xB8\xAD\"", false, false,
+         "<" + platform::UnicodeToCodePage(QString::fromUtf8("\xC3\xA9"), platform::CP_ACP) + " x=\"\xE4\xB8\xAD\"/>"},
+    };
+    for (const auto& c : cases) {
+        platform::TMemoryStream out;
+        TfrxXMLWriter writer(out);
+        writer.SetAutoIndent(c.indent);
+        writer.WriteStartTag(QString::fromUtf8(c.name), QString::fromUtf8(c.text), c.open, 4);
+        writer.Flush();
+        EXPECT_EQ(out.Bytes(), c.wanted) << c.name << c.text;
+    }
+}
+
 // The document goes where the stream stands, whether it is empty, holds
 // bytes already, or was positioned inside or beyond its end; writing goes on
 // after the document.
