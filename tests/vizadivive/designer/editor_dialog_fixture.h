@@ -1,5 +1,6 @@
 #pragma once
 
+#include "null_designer.h"
 #include "platform/dialogs.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
@@ -42,24 +43,16 @@ public:
     }
 };
 
-class AnsweringDesigner : public TfrxCustomDesigner {
+class AnsweringDesigner : public testsupport::NullDesigner {
 public:
-    explicit AnsweringDesigner(TfrxReport* report) : TfrxCustomDesigner(nullptr, report) {}
-    platform::TStrings* GetCode() override { return static_cast<TfrxReport*>(Report())->ScriptText(); }
+    explicit AnsweringDesigner(TfrxReport* report) : NullDesigner(nullptr, report) {}
     // The next answer, or empty (cancelled) when none are left.
     QString InsertExpression(const QString& expr) override
     {
         asked << expr;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
-    void Lock() override {}
-    void ReloadPages(int) override {}
     void ReloadReport() override { ++reloads; }
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
 
     QStringList answers;
     QStringList asked;

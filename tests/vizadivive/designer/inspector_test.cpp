@@ -2,6 +2,7 @@
 // driven through the window's own controls with clicks and keys.
 #include "vizadivive/designer/inspector.h"
 
+#include "null_designer.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/typeinfo.h"
@@ -38,21 +39,9 @@
 namespace vizadivive {
 namespace {
 
-class TInspectorDesigner : public TfrxCustomDesigner {
+class TInspectorDesigner : public testsupport::NullDesigner {
 public:
-    TInspectorDesigner(TfrxReport* report, bool previewDesigner) : TfrxCustomDesigner(nullptr, report, previewDesigner)
-    {
-    }
-    platform::TStrings* GetCode() override { return static_cast<TfrxReport*>(Report())->ScriptText(); }
-    QString InsertExpression(const QString& expr) override { return expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
+    TInspectorDesigner(TfrxReport* report, bool previewDesigner) : NullDesigner(nullptr, report, previewDesigner) {}
 };
 
 // Answers the designer's questions: the colour dialog picks a set colour,

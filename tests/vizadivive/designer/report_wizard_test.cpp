@@ -1,3 +1,4 @@
+#include "null_designer.h"
 #include "platform/bitmap.h"
 #include "platform/image_list.h"
 #include "platform/streams.h"
@@ -47,19 +48,11 @@ QByteArray Saved(TfrxReport& report)
 
 // The designer as the wizards see it: it counts its locks and reloads and
 // answers the save question as told.
-class WizardDesigner : public TfrxCustomDesigner {
+class WizardDesigner : public testsupport::NullDesigner {
 public:
-    explicit WizardDesigner(TfrxReport* report) : TfrxCustomDesigner(nullptr, report) {}
-    platform::TStrings* GetCode() override { return static_cast<TfrxReport*>(Report())->ScriptText(); }
-    QString InsertExpression(const QString& expr) override { return expr; }
+    explicit WizardDesigner(TfrxReport* report) : NullDesigner(nullptr, report) {}
     void Lock() override { ++locks; }
-    void ReloadPages(int) override {}
     void ReloadReport() override { ++reloads; }
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
     void SetReportDefaults() override { ++defaults; }
     void GetTemplateList(platform::TStrings& list) const override
     {

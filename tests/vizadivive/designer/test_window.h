@@ -1,5 +1,6 @@
 #pragma once
 
+#include "null_designer.h"
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/designer/clipboard.h"
@@ -47,19 +48,9 @@ public:
     QStringList shown;
 };
 
-class TTestDesigner : public TfrxCustomDesigner {
+class TTestDesigner : public testsupport::NullDesigner {
 public:
-    explicit TTestDesigner(TfrxReport* report) : TfrxCustomDesigner(nullptr, report) {}
-    platform::TStrings* GetCode() override { return static_cast<TfrxReport*>(Report())->ScriptText(); }
-    QString InsertExpression(const QString& expr) override { return expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
+    explicit TTestDesigner(TfrxReport* report) : NullDesigner(nullptr, report) {}
 };
 
 // The classes templates name, registered while a test lives.

@@ -1,3 +1,4 @@
+#include "null_designer.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_form.h"
@@ -257,19 +258,10 @@ TEST_F(PreviewFormTest, WhileBuildingPageOneShowsAndEscapeCancels)
 
 // The designer as the preview opens it: it shows the report it was given to
 // Step, which may change the report, mark it modified or fail.
-class StepDesigner : public TfrxCustomDesigner {
+class StepDesigner : public testsupport::NullDesigner {
 public:
-    using TfrxCustomDesigner::TfrxCustomDesigner;
+    using NullDesigner::NullDesigner;
     platform::TStrings* GetCode() override { return &code_; }
-    QString InsertExpression(const QString& expr) override { return expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
     void ShowDesigner(bool) override { Step(*this); }
     inline static std::function<void(StepDesigner&)> Step;
 

@@ -1,3 +1,4 @@
+#include "null_designer.h"
 #include "platform/cursors.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/compressor_base.h"
@@ -90,19 +91,10 @@ public:
     void InternalOnProgressStop(TfrxComponent*, TfrxProgressType, int) override {}
 };
 
-class TestDesigner : public TfrxCustomDesigner {
+class TestDesigner : public testsupport::NullDesigner {
 public:
-    using TfrxCustomDesigner::TfrxCustomDesigner;
+    using NullDesigner::NullDesigner;
     platform::TStrings* GetCode() override { return &code; }
-    QString InsertExpression(const QString& expr) override { return expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
 
     platform::TStringList code;
 };

@@ -1,3 +1,4 @@
+#include "null_designer.h"
 #include "platform/formatting.h"
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/engine_base.h"
@@ -300,9 +301,9 @@ namespace {
 
 // A designer that logs how it is shown, modifies when asked, and tries to
 // open a second designer while it is open.
-class LoggingDesigner : public TfrxCustomDesigner {
+class LoggingDesigner : public testsupport::NullDesigner {
 public:
-    using TfrxCustomDesigner::TfrxCustomDesigner;
+    using NullDesigner::NullDesigner;
     ~LoggingDesigner() override { Log() << QStringLiteral("designer gone"); }
     void ShowDesigner(bool modal) override
     {
@@ -314,16 +315,6 @@ public:
         EXPECT_FALSE(report->DesignPreviewPage());
         SetModified(modify);
     }
-    platform::TStrings* GetCode() override { return nullptr; }
-    QString InsertExpression(const QString&) override { return {}; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
     inline static bool modify = false;
 };
 
