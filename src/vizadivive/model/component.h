@@ -217,7 +217,6 @@ private:
     int groupIndex_ = 0;
 
 public:
-    TfrxRareString FAliasName;
     TfrxComponent* FOriginalComponent = nullptr;
     TfrxRect FOriginalRect;
     TfrxComponent* FOriginalBand = nullptr;
@@ -271,8 +270,6 @@ private:
     double top_ = 0;
     double width_ = 0;
     double height_ = 0;
-    TfrxRareString description_;
-    TfrxRareString baseName_;
     // The names below this object while it is the top of a tree.
     std::unique_ptr<TNameIndex> names_;
     // IsReport for the dynamic type it was worked out for: while
@@ -293,6 +290,12 @@ private:
     bool ownerHoldsName_ = false;
     bool indexesDropped_ = false;
     mutable bool isReport_ = false;
+    // One byte each (rare_value.h), so with the flags.
+    TfrxRareString description_;
+    TfrxRareString baseName_;
+
+public:
+    TfrxRareString FAliasName;
 };
 
 // Printable print-on bits.

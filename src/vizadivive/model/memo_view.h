@@ -268,8 +268,6 @@ private:
     // getters; the text lives in the object, one allocation fewer.
     mutable std::unique_ptr<TLists> lists_;
     mutable TfrxWideStrings memo_;
-    TfrxRareValue<QString, TfrxDelimitersDefault> expressionDelimiters_;
-    TfrxRareString style_;
     TfrxCustomMemoView* flowTo_ = nullptr;
     // What a highlight replaced during a print pass, given back after it;
     // made when a highlight first applies.
@@ -299,6 +297,9 @@ private:
     bool wysiwyg_ = true;
     bool useDefaultCharset_ = false;
     TfrxScaleFontSize scaleFontSize_ = TfrxScaleFontSize::sfsNone;
+    // One byte each (rare_value.h), so with the flags.
+    TfrxRareValue<QString, TfrxDelimitersDefault> expressionDelimiters_;
+    TfrxRareString style_;
 
 public:
     // Among the flags, where it takes no room of its own.
@@ -311,6 +312,10 @@ public:
     using TfrxCustomMemoView::TfrxCustomMemoView;
     QString GetDescription() const override;
 };
+
+// From a 1024-byte chunk on, glibc merges its free lists before every
+// allocation: large reports allocate their text objects below that.
+static_assert(sizeof(TfrxMemoView) <= 1000, "a text object must stay a small allocation");
 
 class TfrxSysMemoView : public TfrxCustomMemoView {
 public:

@@ -158,7 +158,6 @@ private:
     // The fill to read: the view's own, or the default every view starts with.
     const TfrxCustomFill* FillOrDefault() const;
 
-    TfrxRareString dataField_;
     // Made when the view is first bound to a dataset or given one's name.
     std::unique_ptr<TfrxDataSetLink> dataSet_;
     // The frame and the hyperlink live in the view (allocations fewer per
@@ -166,8 +165,6 @@ private:
     // const getters.
     mutable TfrxFrame frame_;
     mutable TfrxHyperlink hyperlink_;
-    TfrxRareString tagStr_;
-    TfrxRareString hint_;
     // Most views keep the default fill; they share it until theirs is asked for.
     mutable std::unique_ptr<TfrxCustomFill> fill_;
     qint16 cursor_ = 0;
@@ -181,6 +178,12 @@ private:
 public:
     // With the flags, where it takes no room of its own.
     int FrameWidth = 0;
+
+private:
+    // One byte each (rare_value.h), so after the flags.
+    TfrxRareString dataField_;
+    TfrxRareString tagStr_;
+    TfrxRareString hint_;
 };
 
 class TfrxShapeView : public TfrxView {
