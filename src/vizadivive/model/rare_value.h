@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QtGlobal>
 #include <QString>
 #include <cstddef>
 #include <unordered_map>
@@ -57,18 +58,20 @@ public:
         return *table;
     }
 
-    const T& Find(const void* member)
+    // The rare path, kept out of line so that a member's reads, writes and
+    // destructor stay a test of its flag where they are used.
+    Q_DECL_COLD_FUNCTION const T& Find(const void* member)
     {
         QMutexLocker guard(&lock_);
         return values_.find(member)->second;
     }
     template <class U>
-    void Store(const void* member, U&& value)
+    Q_DECL_COLD_FUNCTION void Store(const void* member, U&& value)
     {
         QMutexLocker guard(&lock_);
         values_.insert_or_assign(member, std::forward<U>(value));
     }
-    void Erase(const void* member)
+    Q_DECL_COLD_FUNCTION void Erase(const void* member)
     {
         // The value is freed outside the lock.
         T value;
