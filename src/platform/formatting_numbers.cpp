@@ -119,8 +119,9 @@ namespace {
 // quarter from a whole number: the scaling is off by at most 1/16 and the
 // shortest digits by at most 1/9, so rounding those at the 15th digit gives
 // the same whole number. Values nearer half-way, and those outside the
-// range, are left to the general way (false).
-bool FifteenDigits(double magnitude, TFloatRec& rec)
+// range, are left to the general way (false). number holds the digits
+// without trailing zeros; value = 0.digits × 10^exponent, as in TFloatRec.
+bool FifteenDigitNumber(double magnitude, std::uint64_t& number, int& exponent)
 {
     static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -141,22 +142,32 @@ bool FifteenDigits(double magnitude, TFloatRec& rec)
     }
     if (!(scaled >= 1e14 && scaled < 1e15))
         return false;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    // Truncation is the floor here, without a call to the library's.
+    const std::uint64_t whole = std::uint64_t(scaled);
+    const double fraction = scaled - double(whole);
     if (fraction > 0.25 && fraction < 0.75)
         return false;
-    std::uint64_t number = std::uint64_t(whole) + (fraction >= 0.75 ? 1 : 0);
+    number = whole + (fraction >= 0.75 ? 1 : 0);
     if (number >= 1000000000000000)
         return false;
     // Trailing zeros go before the digits are made: at most 14, in four steps.
     for (const std::uint64_t zeros : {100000000, 10000, 100, 10})
         if (number % zeros == 0)
             number /= zeros;
+    exponent = exponent10 + 1;
+    return true;
+}
+
+// FifteenDigitNumber's digits as a TFloatRec.
+bool FifteenDigits(double magnitude, TFloatRec& rec)
+{
+    std::uint64_t number = 0;
+    if (!FifteenDigitNumber(magnitude, number, rec.Exponent))
+        return false;
     // Made in place: copying digits just stored two at a time would wait for those stores.
     rec.Digits.resize(15);
     const char* end = std::to_chars(rec.Digits.data(), rec.Digits.data() + rec.Digits.size(), number).ptr;
     rec.Digits.resize(static_cast<size_t>(end - rec.Digits.data()));
-    rec.Exponent = exponent10 + 1;
     return true;
 }
 
@@ -421,9 +432,47 @@ QString FloatToStr(double value)
     return FloatToStr(value, FormatSettings());
 }
 
+namespace {
+
+// The general form of a value FifteenDigitNumber gave: its digits with the
+// separator put in, or zeros before them; the form with an exponent is left
+// to GeneralChars (0 returned). Templates write thousands of these.
+int FifteenDigitChars(char16_t* text, bool negative, std::uint64_t number, int exponent, QChar separator)
+{
+    if (exponent < -3)
+        return 0;
+    char digits[16];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    char16_t* to = text;
+    if (negative)
+        *to++ = u'-';
+    if (exponent <= 0) {
+        *to++ = u'0';
+        *to++ = separator.unicode();
+        to = std::fill_n(to, -exponent, u'0');
+        to = std::copy(digits, digits + count, to);
+    } else if (count <= exponent) {
+        to = std::copy(digits, digits + count, to);
+        to = std::fill_n(to, exponent - count, u'0');
+    } else {
+        to = std::copy(digits, digits + exponent, to);
+        *to++ = separator.unicode();
+        to = std::copy(digits + exponent, digits + count, to);
+    }
+    return int(to - text);
+}
+
+} // namespace
+
 int FloatToText(char16_t* text, double value, const TFormatSettings& settings)
 {
     constexpr int precision = 15;
+    std::uint64_t number = 0;
+    int exponent = 0;
+    if (value != 0 && FifteenDigitNumber(std::fabs(value), number, exponent)) {
+        if (const int n = FifteenDigitChars(text, std::signbit(value), number, exponent, settings.DecimalSeparator))
+            return n;
+    }
     if (std::isfinite(value))
         return GeneralChars(text, FloatToDecimal(value, precision, NoDecimalLimit), precision, 0, settings);
     const QString special = SpecialFloatText(value);

@@ -77,6 +77,8 @@ TEST(Formatting, FloatToStrWritesFifteenDigitsAndThePlatformExponentForm)
         {1e20, "1E20"},
         {123456789012345678.0, "1.23456789012346E17"},
         {0.0001, "0.0001"},
+        {0.00120, "0.0012"},
+        {94.48825, "94.48825"},
         {0.00001, "1E-5"},
         {-1.5e-7, "-1.5E-7"},
         {999999999999999.9, "1E15"},
@@ -110,6 +112,8 @@ TEST(Formatting, FloatToStrWritesFifteenDigitsAndThePlatformExponentForm)
     EXPECT_EQ(FloatToStr(1.25e-9, comma), QStringLiteral("1,25E-9"));
     char16_t text[FloatTextSize];
     EXPECT_EQ(QStringView(text, FloatToText(text, -1.25e-9, comma)), QStringLiteral("-1,25E-9"));
+    EXPECT_EQ(QStringView(text, FloatToText(text, -0.025, comma)), QStringLiteral("-0,025"));
+    EXPECT_EQ(QStringView(text, FloatToText(text, 718.1107, comma)), QStringLiteral("718,1107"));
 }
 
 // The digits every float text starts from come mostly from the shortest
@@ -198,6 +202,9 @@ TEST(Formatting, FifteenDigitsAreTheSearchsRounded)
         const formatting_detail::TFloatRec rec =
             formatting_detail::FloatToDecimal(v, 15, formatting_detail::NoDecimalLimit);
         ASSERT_EQ(rec.Digits + "e" + std::to_string(rec.Exponent), searched(v)) << std::hexfloat << v;
+        // FloatToText places these digits on its own: the text must be FloatToStr's.
+        char16_t text[FloatTextSize];
+        ASSERT_EQ(QStringView(text, FloatToText(text, -v, FormatSettings())), FloatToStr(-v)) << std::hexfloat << v;
     }
 }
 
