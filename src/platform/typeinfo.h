@@ -206,6 +206,15 @@ public:
     Variant GetVariant(const TObject& object) const;
     void SetVariant(TObject& object, const Variant& value) const;
 
+    // The stored test and the getters themselves (empty where the property
+    // has none), for readers that keep a compact table of the properties
+    // they read for every object.
+    const std::function<bool(const TObject&)>& StoredTest() const { return stored_; }
+    const std::function<qint64(const TObject&)>& OrdGetter() const { return getOrd_; }
+    const std::function<double(const TObject&)>& FloatGetter() const { return getFloat_; }
+    const std::function<QString(const TObject&)>& StrGetter() const { return getStr_; }
+    const std::function<TObject*(const TObject&)>& ObjectGetter() const { return getObject_; }
+
     // Declaration modifiers, used in the registration table.
     TPropInfo&& Default(qint64 value) &&;
     TPropInfo&& Stored(std::function<bool(const TObject&)> test) &&;

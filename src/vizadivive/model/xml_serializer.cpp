@@ -283,6 +283,11 @@ std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::FindSaveSteps(cons
     if (!made)
         return at->second;
     using TWay = TSaveStep::TWay;
+    // An empty getter is left out: the property's own accessor then raises its error.
+    auto getter = [](TSaveStep& step, const auto& get) {
+        if (get)
+            step.Get = get;
+    };
     for (const TPropInfo* prop : cls.Properties()) {
         const TTypeKind kind = prop->Kind();
         TSaveStep step;
@@ -303,9 +308,47 @@ std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::FindSaveSteps(cons
             step.Way = IsComponentClass(*prop) ? TWay::Reference : TWay::Object;
         else
             continue;
-        at->second.push_back(step);
+        switch (step.Way) {
+        case TWay::Ordinal:
+        case TWay::Int64:
+        case TWay::Enumeration: getter(step, prop->OrdGetter()); break;
+        case TWay::Float: getter(step, prop->FloatGetter()); break;
+        case TWay::String: getter(step, prop->StrGetter()); break;
+        case TWay::Reference:
+        case TWay::Object: getter(step, prop->ObjectGetter()); break;
+        case TWay::Variant: break;
+        }
+        if (prop->StoredTest())
+            step.Stored = &prop->StoredTest();
+        step.HasDefault = prop->HasDefault();
+        step.Default = prop->DefaultValue();
+        at->second.push_back(std::move(step));
     }
     return at->second;
+}
+
+inline qint64 TfrxXMLSerializer::TSaveStep::GetOrd(const platform::TObject& obj) const
+{
+    const auto* get = std::get_if<std::function<qint64(const platform::TObject&)>>(&Get);
+    return get != nullptr ? (*get)(obj) : Prop->GetOrd(obj);
+}
+
+inline double TfrxXMLSerializer::TSaveStep::GetFloat(const platform::TObject& obj) const
+{
+    const auto* get = std::get_if<std::function<double(const platform::TObject&)>>(&Get);
+    return get != nullptr ? (*get)(obj) : Prop->GetFloat(obj);
+}
+
+inline QString TfrxXMLSerializer::TSaveStep::GetStr(const platform::TObject& obj) const
+{
+    const auto* get = std::get_if<std::function<QString(const platform::TObject&)>>(&Get);
+    return get != nullptr ? (*get)(obj) : Prop->GetStr(obj);
+}
+
+inline platform::TObject* TfrxXMLSerializer::TSaveStep::GetObject(const platform::TObject& obj) const
+{
+    const auto* get = std::get_if<std::function<platform::TObject*(const platform::TObject&)>>(&Get);
+    return get != nullptr ? (*get)(obj) : Prop->GetObject(obj);
 }
 
 TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveStep& step, platform::TObject* value)
@@ -346,15 +389,14 @@ TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveSte
 inline bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersistent& obj)
 {
     using TWay = TSaveStep::TWay;
-    const TPropInfo& prop = *step.Prop;
     switch (step.Way) {
     case TWay::Ordinal:
-    case TWay::Enumeration: return prop.HasDefault() && prop.GetOrd(obj) == prop.DefaultValue();
+    case TWay::Enumeration: return step.HasDefault && step.GetOrd(obj) == step.Default;
     case TWay::Int64:
-        return prop.HasDefault()
-            && qint32(quint32(quint64(prop.GetOrd(obj)))) == qint32(quint32(quint64(prop.DefaultValue())));
-    case TWay::String: return prop.GetStr(obj).isEmpty();
-    case TWay::Reference: return prop.GetObject(obj) == nullptr;
+        return step.HasDefault
+            && qint32(quint32(quint64(step.GetOrd(obj)))) == qint32(quint32(quint64(step.Default)));
+    case TWay::String: return step.GetStr(obj).isEmpty();
+    case TWay::Reference: return step.GetObject(obj) == nullptr;
     default: return false;
     }
 }
@@ -381,14 +423,14 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
     case TWay::Ordinal:
     case TWay::Int64:
     case TWay::Enumeration: {
-        qint64 value = prop.GetOrd(obj);
-        qint64 compare = ancestor != nullptr ? prop.GetOrd(*ancestor) : prop.DefaultValue();
+        qint64 value = step.GetOrd(obj);
+        qint64 compare = ancestor != nullptr ? step.GetOrd(*ancestor) : step.Default;
         if (step.Way == TWay::Int64) {
             // 64-bit values go through the 32-bit ordinal access of the format.
             value = qint32(quint32(quint64(value)));
             compare = qint32(quint32(quint64(compare)));
         }
-        const bool isDefault = ancestor != nullptr ? value == compare : prop.HasDefault() && value == compare;
+        const bool isDefault = ancestor != nullptr ? value == compare : step.HasDefault && value == compare;
         if (isDefault && !serializeDefaultValues_)
             return;
         if (step.Way == TWay::Enumeration) {
@@ -403,8 +445,8 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         return;
     }
     case TWay::Float: {
-        const double value = prop.GetFloat(obj);
-        if (ancestor != nullptr && std::abs(value - prop.GetFloat(*ancestor)) < 1e-6 && !serializeDefaultValues_)
+        const double value = step.GetFloat(obj);
+        if (ancestor != nullptr && std::abs(value - step.GetFloat(*ancestor)) < 1e-6 && !serializeDefaultValues_)
             return;
         open();
         // Straight into the text: copying the characters just made would
@@ -417,8 +459,8 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         return;
     }
     case TWay::String: {
-        const QString value = prop.GetStr(obj);
-        const bool isDefault = ancestor != nullptr ? value == prop.GetStr(*ancestor) : value.isEmpty();
+        const QString value = step.GetStr(obj);
+        const bool isDefault = ancestor != nullptr ? value == step.GetStr(*ancestor) : value.isEmpty();
         if ((isDefault && !serializeDefaultValues_) || value.isEmpty())
             return;
         escapedAttribute(value);
@@ -439,12 +481,12 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         return;
     }
     case TWay::Reference: {
-        auto* component = platform::DownCast<TComponent>(prop.GetObject(obj));
+        auto* component = platform::DownCast<TComponent>(step.GetObject(obj));
         if (ancestor == nullptr) {
             attribute(frxGetFullName(owner_, component));
             return;
         }
-        auto* other = platform::DownCast<TComponent>(prop.GetObject(*ancestor));
+        auto* other = platform::DownCast<TComponent>(step.GetObject(*ancestor));
         if (component == nullptr && other == nullptr)
             return;
         if (component != nullptr && other != nullptr && platform::SameName(component->Name(), other->Name()))
@@ -461,7 +503,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersist
 {
     using TValueKind = TSaveStep::TValueKind;
     const TPropInfo& prop = *step.Prop;
-    platform::TObject* value = prop.GetObject(obj);
+    platform::TObject* value = step.GetObject(obj);
     if (value == nullptr)
         return;
     platform::TStrings* list = nullptr;
@@ -483,7 +525,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersist
     }
     if (list != nullptr) {
         if (ancestor != nullptr && !saveAncestorOnly_) {
-            auto* other = platform::DownCast<platform::TStrings>(prop.GetObject(*ancestor));
+            auto* other = platform::DownCast<platform::TStrings>(step.GetObject(*ancestor));
             if (other != nullptr && other->Text() == list->Text())
                 return;
         }
@@ -494,7 +536,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersist
     }
     if (sub != nullptr) {
         TPersistent* ancestorSub =
-            ancestor != nullptr ? platform::DownCast<TPersistent>(prop.GetObject(*ancestor)) : nullptr;
+            ancestor != nullptr ? platform::DownCast<TPersistent>(step.GetObject(*ancestor)) : nullptr;
         path.push_back(prop.Name());
         path.push_back(u".");
         AppendObjXML(out, sub, subComponent, path, ancestorSub);
@@ -546,7 +588,7 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
     // the call that would write them.
     const bool againstDefaults = ancestor == nullptr && !serializeDefaultValues_;
     for (TSaveStep& step : SaveSteps(source->ClassInfo())) {
-        if (!step.Prop->IsStored(*source))
+        if (!step.IsStored(*source))
             continue;
         if (step.Way == TSaveStep::TWay::Object)
             AppendObjectProperty(out, *source, step, ancestor, path);

@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // Published properties to and from XML attribute text, and component trees
@@ -97,15 +98,31 @@ private:
     // A property as the save path writes it: how, worked out once per class
     // from its kind and declared type, and for an object property what its
     // value was for the last class of value met (the same for every value of
-    // that class).
+    // that class). What is read for every object is copied out of the large
+    // TPropInfo, so that a class's steps lie together in a few cache lines.
     struct TSaveStep {
         enum class TWay : quint8 { Ordinal, Int64, Enumeration, Float, String, Variant, Reference, Object };
         // Mixed: a class holding TObject more than once, cast value by value.
         enum class TValueKind : quint8 { None, WideStrings, List, Persistent, Component, Mixed };
+        // The getter of the property's kind; none when the property has none.
+        std::variant<std::monostate, std::function<qint64(const platform::TObject&)>,
+                     std::function<double(const platform::TObject&)>, std::function<QString(const platform::TObject&)>,
+                     std::function<platform::TObject*(const platform::TObject&)>>
+            Get;
+        // The property's stored test; null when it is always stored.
+        const std::function<bool(const platform::TObject&)>* Stored = nullptr;
         const platform::TPropInfo* Prop = nullptr;
-        TWay Way = TWay::Ordinal;
-        TValueKind ValueKind = TValueKind::None;
+        qint64 Default = 0;
         const std::type_info* ValueClass = nullptr;
+        TWay Way = TWay::Ordinal;
+        bool HasDefault = false;
+        TValueKind ValueKind = TValueKind::None;
+
+        qint64 GetOrd(const platform::TObject& obj) const;
+        double GetFloat(const platform::TObject& obj) const;
+        QString GetStr(const platform::TObject& obj) const;
+        platform::TObject* GetObject(const platform::TObject& obj) const;
+        bool IsStored(const platform::TObject& obj) const { return Stored == nullptr || (*Stored)(obj); }
     };
     // What goes before an attribute's own name: a prefix, then each
     // sub-object's property name and a dot.
