@@ -11,21 +11,24 @@ constexpr size_t kIndexFrom = 32;
 
 } // namespace
 
-TNameKey::TNameKey(const QString& name) : name_(name)
+TNameKey::TNameKey(const QString& name) : TNameKey(QString(name)) {}
+
+TNameKey::TNameKey(QString&& name) : name_(std::move(name))
 {
     // Short names are folded on the stack. The seed is taken once, so keys
     // made before and after a change of Qt's global seed still meet.
     constexpr qsizetype kShort = 64;
     static const size_t seed = QHashSeed::globalSeed();
-    if (name.size() > kShort) {
-        hash_ = qHash(NameKey(name), seed);
+    const qsizetype size = name_.size();
+    if (size > kShort) {
+        hash_ = qHash(NameKey(name_), seed);
         return;
     }
     char16_t folded[kShort];
-    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
-    for (qsizetype i = 0; i < name.size(); ++i)
+    const char16_t* p = reinterpret_cast<const char16_t*>(name_.constData());
+    for (qsizetype i = 0; i < size; ++i)
         folded[i] = FoldNameChar(p[i]);
-    hash_ = qHash(QStringView(folded, name.size()), seed);
+    hash_ = qHash(QStringView(folded, size), seed);
 }
 
 // --- TComponentLinks -------------------------------------------------------
@@ -124,23 +127,34 @@ TComponent* TNameTable::Find(const TNameKey& key) const
     }
 }
 
-void TNameTable::Insert(const TNameKey& key, TComponent* component)
+TNameTable::TSlot& TNameTable::SlotFor(const TNameKey& key)
 {
     // At most three quarters full, so that every probe ends at a free slot.
     if ((count_ + 1) * 4 > slots_.size() * 3)
         Grow();
     for (size_t i = Home(key.Hash());; i = (i + 1) & (slots_.size() - 1)) {
         TSlot& slot = slots_[i];
-        if (slot.component == nullptr) {
-            slot = TSlot{key.Hash(), component};
-            ++count_;
-            return;
-        }
-        if (slot.hash == key.Hash() && slot.component->IndexKey() == key) {
-            slot.component = component;
-            return;
-        }
+        if (slot.component == nullptr || (slot.hash == key.Hash() && slot.component->IndexKey() == key))
+            return slot;
     }
+}
+
+void TNameTable::Insert(const TNameKey& key, TComponent* component)
+{
+    TSlot& slot = SlotFor(key);
+    if (slot.component == nullptr)
+        ++count_;
+    slot = TSlot{key.Hash(), component};
+}
+
+TComponent* TNameTable::Claim(const TNameKey& key, TComponent* component)
+{
+    TSlot& slot = SlotFor(key);
+    if (slot.component != nullptr)
+        return slot.component;
+    slot = TSlot{key.Hash(), component};
+    ++count_;
+    return nullptr;
 }
 
 void TNameTable::Remove(const TNameKey& key, const TComponent* component)
@@ -454,28 +468,34 @@ void TComponent::SetName(const QString& newName)
     Rename(TNameKey(newName));
 }
 
-void TComponent::Rename(const TNameKey& newName)
+void TComponent::Rename(const TNameKey& newName, bool isIdent)
 {
-    if (TryRename(newName) != nullptr)
+    if (TryRename(newName, isIdent) != nullptr)
         throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName.Name()));
 }
 
-TComponent* TComponent::TryRename(const TNameKey& newName)
+TComponent* TComponent::TryRename(const TNameKey& newName, bool isIdent)
 {
-    if (!newName.Name().isEmpty() && !IsValidIdent(newName.Name()))
+    if (!isIdent && !newName.Name().isEmpty() && !IsValidIdent(newName.Name()))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName.Name()));
-    // A new name for the owner is checked, then entered where the check
-    // ended its probe, still in the cache. Other renames only change the key.
+    // A name new to the owner is checked and entered; other renames only
+    // change the key.
     if (owner_ == nullptr || newName.Name().isEmpty() || newName == name_) {
         ChangeName(newName);
         return nullptr;
     }
     TNameTable& names = owner_->owned_->byName;
-    if (TComponent* holder = names.Find(newName))
-        return holder;
-    if (!Name().isEmpty())
+    if (Name().isEmpty()) {
+        // A first name, as every new object gets: one probe checks it and
+        // enters it.
+        if (TComponent* holder = names.Claim(newName, this))
+            return holder;
+    } else {
+        if (TComponent* holder = names.Find(newName))
+            return holder;
         names.Remove(name_, this);
-    names.Insert(newName, this);
+        names.Insert(newName, this);
+    }
     name_ = newName;
     return nullptr;
 }

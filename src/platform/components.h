@@ -73,6 +73,7 @@ class TNameKey {
 public:
     TNameKey() = default;
     explicit TNameKey(const QString& name);
+    explicit TNameKey(QString&& name);
     const QString& Name() const { return name_; }
     size_t Hash() const { return hash_; }
     friend bool operator==(const TNameKey& a, const TNameKey& b)
@@ -99,6 +100,9 @@ public:
     TComponent* Find(const TNameKey& key) const;
     // Enters component under key, in place of any other of that name.
     void Insert(const TNameKey& key, TComponent* component);
+    // Enters component under key unless another is in under that name;
+    // that one is returned and the table is left as it was.
+    TComponent* Claim(const TNameKey& key, TComponent* component);
     // Takes out component, entered under key.
     void Remove(const TNameKey& key, const TComponent* component);
     void Clear();
@@ -110,6 +114,8 @@ private:
         TComponent* component = nullptr;
     };
     size_t Home(size_t hash) const { return hash & (slots_.size() - 1); }
+    // The slot holding key's entry, else the free one where it goes.
+    TSlot& SlotFor(const TNameKey& key);
     void Place(const TSlot& slot);
     void Grow();
 
@@ -213,11 +219,12 @@ protected:
     // As TComponent(owner), for a class that knows before it joins the owner
     // whether it hears of its siblings (see SetHearsSiblings).
     TComponent(TComponent* owner, bool hearsSiblings);
-    // SetName for a name whose key is already worked out.
-    void Rename(const TNameKey& newName);
+    // SetName for a name whose key is already worked out; isIdent: the
+    // caller knows it is an identifier.
+    void Rename(const TNameKey& newName, bool isIdent = false);
     // Rename, except that a name another owned component has is not taken
     // and that component returned (nullptr: renamed).
-    TComponent* TryRename(const TNameKey& newName);
+    TComponent* TryRename(const TNameKey& newName, bool isIdent = false);
     // Called on this component just before it leaves its owner (given up,
     // taken over by another owner, or freed with it).
     virtual void LeavingOwner() {}

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace vizadivive {
 
@@ -33,8 +34,11 @@ struct TCheckedName {
     const TfrxComponent* object = nullptr;
     const QString* name = nullptr;
     const platform::TNameKey* key = nullptr;
+    // Made of an identifier and digits.
+    bool isIdent = false;
 };
-thread_local TCheckedName checkedName;
+// The record stays on CreateUniqueName's stack; the rename gets a pointer.
+thread_local const TCheckedName* checkedName = nullptr;
 
 // Asked for every object drawn (the absolute position walks up the parents):
 // the answer per class and name is remembered, names being literals here.
@@ -525,32 +529,27 @@ TfrxComponent* TfrxComponent::Report() const
     return nullptr;
 }
 
-bool TfrxComponent::IsReport() const
+bool TfrxComponent::LearnIsReport() const
 {
-    // Report() asks this of every object up the tree on each rename and
-    // each new object: the type's identity is at hand without a call.
-    const std::type_info* type = &typeid(*this);
-    if (type != kindType_) {
-        const platform::TClassInfo* info = &ClassInfo();
-        // The answers for the last few classes asked about: a new object asks
-        // for its own class and, while constructors run, for its bases'.
-        struct Answer {
-            const platform::TClassInfo* info;
-            bool isReport;
-        };
-        thread_local Answer answers[4] = {};
-        thread_local unsigned next = 0;
-        const Answer* found =
-            std::find_if(std::begin(answers), std::end(answers), [info](const Answer& a) { return a.info == info; });
-        if (found == std::end(answers)) {
-            answers[next++ % 4] = Answer{info,
-                                         info->InheritsFrom(QStringLiteral("TfrxReport"))
-                                             || info->InheritsFrom(QStringLiteral("TfrxReportBase"))};
-            found = &answers[(next - 1) % 4];
-        }
-        kindType_ = type;
-        isReport_ = found->isReport;
+    const platform::TClassInfo* info = &ClassInfo();
+    // The answers for the last few classes asked about: a new object asks
+    // for its own class and, while constructors run, for its bases'.
+    struct Answer {
+        const platform::TClassInfo* info;
+        bool isReport;
+    };
+    thread_local Answer answers[4] = {};
+    thread_local unsigned next = 0;
+    const Answer* found =
+        std::find_if(std::begin(answers), std::end(answers), [info](const Answer& a) { return a.info == info; });
+    if (found == std::end(answers)) {
+        answers[next++ % 4] = Answer{info,
+                                     info->InheritsFrom(QStringLiteral("TfrxReport"))
+                                         || info->InheritsFrom(QStringLiteral("TfrxReportBase"))};
+        found = &answers[(next - 1) % 4];
     }
+    kindType_ = &typeid(*this);
+    isReport_ = found->isReport;
     return isReport_;
 }
 
@@ -711,10 +710,12 @@ void TfrxComponent::SetName(const QString& value)
 {
     if (platform::SameName(value, Name()))
         return;
-    const TCheckedName checked = checkedName;
-    checkedName = {};
-    const bool known = checked.object == this && checked.name == &value;
-    const platform::TNameKey key = known ? *checked.key : platform::TNameKey(value);
+    const TCheckedName* checked = std::exchange(checkedName, nullptr);
+    const bool known = checked != nullptr && checked->object == this && checked->name == &value;
+    platform::TNameKey madeKey;
+    if (!known)
+        madeKey = platform::TNameKey(value);
+    const platform::TNameKey& key = known ? *checked->key : madeKey;
     TfrxComponent* report = value.isEmpty() || (known && !IsAncestor()) ? nullptr : Report();
     // A report that owns its tree and is its top finds the tree's names in
     // its component index, so the rename's own look-up there is the check.
@@ -730,7 +731,7 @@ void TfrxComponent::SetName(const QString& value)
     }
     const platform::TNameKey old = IndexKey();
     if (!ownerChecks) {
-        Rename(key);
+        Rename(key, known && checked->isIdent);
     } else if (TComponent* holder = TryRename(key)) {
         auto* held = platform::DownCast<TfrxComponent>(holder);
         if (held != nullptr && held->ownerHoldsName_)
@@ -769,10 +770,14 @@ void TfrxComponent::CreateUniqueName()
     // The numbers remembered as taken are those of the whole tree, which is
     // the scope when the scope is the top.
     const bool remembered = scope == root && this != root && root->KeepsIndex();
-    // Objects come in runs of one class: the base name's key is kept.
+    // Objects come in runs of one class: the base name's key is kept, and
+    // whether the base and so every numbered name is an identifier.
     thread_local platform::TNameKey lastBaseKey;
-    if (lastBaseKey.Name() != base)
+    thread_local bool lastBaseIsIdent = false;
+    if (lastBaseKey.Name() != base) {
         lastBaseKey = platform::TNameKey(base);
+        lastBaseIsIdent = IsValidIdent(base);
+    }
     const platform::TNameKey& baseKey = lastBaseKey;
     const size_t slot = remembered ? root->names_->NumberSlot(baseKey) : 0;
     qint64 i = remembered ? root->names_->NextNumber(slot) : 1;
@@ -787,23 +792,21 @@ void TfrxComponent::CreateUniqueName()
         char16_t* out = reinterpret_cast<char16_t*>(name.data());
         out = std::copy_n(reinterpret_cast<const char16_t*>(base.constData()), base.size(), out);
         std::copy(digits + first, digits + 20, out);
-        return name;
+        return platform::TNameKey(std::move(name));
     };
-    QString candidate = numbered(i);
-    platform::TNameKey key(candidate);
+    platform::TNameKey key = numbered(i);
     auto taken = [&] {
-        return remembered ? root->FindIndexed(root, candidate, key) != nullptr
-                          : scope->FindObject(candidate) != nullptr;
+        return remembered ? root->FindIndexed(root, key.Name(), key) != nullptr
+                          : scope->FindObject(key.Name()) != nullptr;
     };
-    while (taken()) {
-        candidate = numbered(++i);
-        key = platform::TNameKey(candidate);
-    }
+    while (taken())
+        key = numbered(++i);
     // The rename skips the search it would make in the report; without a
     // report it makes none.
     auto rename = [&] {
-        const QScopedValueRollback<TCheckedName> mark(checkedName, TCheckedName{this, &candidate, &key});
-        SetName(candidate);
+        const TCheckedName checked{this, &key.Name(), &key, lastBaseIsIdent};
+        const QScopedValueRollback<const TCheckedName*> mark(checkedName, &checked);
+        SetName(key.Name());
     };
     if (!remembered) {
         rename();

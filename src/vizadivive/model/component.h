@@ -86,7 +86,9 @@ public:
     // The nearest object of that kind up the parent chain, self included.
     TfrxComponent* Page() const;
     TfrxComponent* Report() const;
-    bool IsReport() const;
+    // Asked of every object up the tree on each rename and each new object:
+    // the answer is kept for the dynamic type it was worked out for.
+    bool IsReport() const { return &typeid(*this) == kindType_ ? isReport_ : LearnIsReport(); }
     // Frees the children, last first, except inherited ones, which are
     // cleared themselves.
     virtual void Clear();
@@ -260,6 +262,8 @@ private:
     void JoinRootIndex();
     void LeaveRootIndex();
     bool IsBelow(const TfrxComponent* ancestor) const;
+    // IsReport for a type not asked about before: works it out and keeps it.
+    bool LearnIsReport() const;
 
     // In the object, one allocation fewer per component; mutable because the
     // type information edits it through the const getter.
