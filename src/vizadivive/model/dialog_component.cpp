@@ -7,11 +7,15 @@
 #include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/resources.h"
 
+#include <atomic>
+
 namespace vizadivive {
 
 namespace {
 
 constexpr int kIconSize = 28;
+
+std::atomic<int> placedDialogComponents{0};
 
 } // namespace
 
@@ -24,12 +28,40 @@ const platform::TClassInfo& TfrxDialogComponent::StaticClassInfo()
 
 TfrxDialogComponent::TfrxDialogComponent(platform::TComponent* owner) : TfrxReportComponent(owner)
 {
+    // A parent given to the constructor was taken before this class's
+    // SetParent could count it.
+    if (Parent() != nullptr)
+        CountPlaced();
     SetfrComponentStyle(frComponentStyle() & ~csPreviewVisible);
     SetWidth(kIconSize);
     SetHeight(kIconSize);
 }
 
-TfrxDialogComponent::~TfrxDialogComponent() = default;
+TfrxDialogComponent::~TfrxDialogComponent()
+{
+    if (placed_)
+        placedDialogComponents.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TfrxDialogComponent::SetParent(TfrxComponent* value)
+{
+    TfrxReportComponent::SetParent(value);
+    if (value != nullptr)
+        CountPlaced();
+}
+
+void TfrxDialogComponent::CountPlaced()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    placedDialogComponents.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool TfrxDialogComponent::AnyPlaced()
+{
+    return placedDialogComponents.load(std::memory_order_relaxed) > 0;
+}
 
 void TfrxDialogComponent::DefineProperties(platform::TFiler& filer)
 {

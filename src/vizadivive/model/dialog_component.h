@@ -14,6 +14,11 @@ public:
     KELVORA_CLASS(TfrxDialogComponent)
     explicit TfrxDialogComponent(platform::TComponent* owner);
     ~TfrxDialogComponent() override;
+    void SetParent(TfrxComponent* value) override;
+    // Whether any dialog component that was ever placed in a tree still
+    // exists (a data band's own dataset never is): with none, no tree needs
+    // searching for one.
+    static bool AnyPlaced();
 
     // The wrapped platform component, owned.
     platform::TComponent* Component() const { return component_.get(); }
@@ -28,7 +33,10 @@ public:
     int FImageIndex = 0;
 
 private:
+    void CountPlaced();
+
     std::unique_ptr<platform::TComponent> component_;
+    bool placed_ = false;
 };
 
 } // namespace vizadivive

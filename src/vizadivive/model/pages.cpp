@@ -13,6 +13,7 @@
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/views.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -704,10 +705,27 @@ const platform::TClassInfo& TfrxDataPage::StaticClassInfo()
     return info;
 }
 
+namespace {
+
+std::atomic<int> dataPagesAlive{0};
+
+} // namespace
+
 TfrxDataPage::TfrxDataPage(platform::TComponent* owner) : TfrxPage(owner)
 {
+    dataPagesAlive.fetch_add(1, std::memory_order_relaxed);
     SetWidth(1000);
     SetHeight(1000);
+}
+
+TfrxDataPage::~TfrxDataPage()
+{
+    dataPagesAlive.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool TfrxDataPage::AnyExists()
+{
+    return dataPagesAlive.load(std::memory_order_relaxed) > 0;
 }
 
 QString TfrxDataPage::GetDescription() const

@@ -282,7 +282,11 @@ class TfrxDataPage : public TfrxPage {
 public:
     KELVORA_CLASS(TfrxDataPage)
     explicit TfrxDataPage(platform::TComponent* owner);
+    ~TfrxDataPage() override;
     QString GetDescription() const override;
+    // Whether any data page exists, in any tree: with none, no tree needs
+    // searching for one.
+    static bool AnyExists();
 };
 
 } // namespace vizadivive

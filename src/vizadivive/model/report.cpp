@@ -1310,12 +1310,16 @@ void TfrxReport::CheckDataPage()
 {
     // A data page is one of the report's pages, as a rule: those are asked
     // first. Otherwise one walk of the tree looks for a data page anywhere
-    // and collects the dialog components a new one takes.
+    // and collects the dialog components a new one takes; where neither
+    // exists at all, the walk would find nothing, and a template of tens of
+    // thousands of objects is not visited once more after its load.
     for (TfrxComponent* c : Objects())
         if (platform::DownCast<TfrxDataPage>(c) != nullptr)
             return;
     std::vector<TfrxComponent*> dialogComponents;
-    std::vector<TfrxComponent*> pending(Objects().rbegin(), Objects().rend());
+    std::vector<TfrxComponent*> pending;
+    if (TfrxDataPage::AnyExists() || TfrxDialogComponent::AnyPlaced())
+        pending.assign(Objects().rbegin(), Objects().rend());
     while (!pending.empty()) {
         TfrxComponent* c = pending.back();
         pending.pop_back();

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +212,57 @@ TEST_F(ReportFiles, ATemplateWithoutDataPageGainsOneFirstWithItsDialogComponents
     EXPECT_EQ(data->Objects()[1]->Name(), QStringLiteral("Users2"));
     EXPECT_EQ(data->Objects()[1]->Left(), 124);
     EXPECT_EQ(data->Objects()[1]->Top(), 20);
+}
+
+// A data page or a dialog component counts wherever it is in the tree, also
+// when it was put there after it was made; a dataset no tree holds does not.
+TEST(ReportDataPage, TheCheckFindsDataPagesAndDialogComponentsAnywhereInTheTree)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfrxReportPage& page, TfrxBand& band)> build;
+        bool dataPageAdded;
+        QStringList onDataPage;
+    };
+    TfrxUserDataSet heldAside(nullptr);
+    const Case cases[] = {
+        {"a dataset put on a band after it was made",
+         [](TfrxReportPage&, TfrxBand& band) {
+             auto* later = new TfrxUserDataSet(nullptr);
+             later->SetName(QStringLiteral("Later"));
+             later->SetParent(&band);
+         },
+         true,
+         {QStringLiteral("Later")}},
+        {"a dataset made on the page",
+         [](TfrxReportPage& page, TfrxBand&) { (new TfrxUserDataSet(&page))->SetName(QStringLiteral("Made")); },
+         true,
+         {QStringLiteral("Made")}},
+        {"a data page below a report page",
+         [](TfrxReportPage& page, TfrxBand&) { new TfrxDataPage(&page); },
+         false,
+         {}},
+        {"only a dataset no tree holds", [](TfrxReportPage&, TfrxBand&) {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report(nullptr);
+        auto* page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        c.build(*page, *band);
+        report.CheckDataPage();
+        auto* data = dynamic_cast<TfrxDataPage*>(report.Pages(0));
+        EXPECT_EQ(report.PagesCount(), c.dataPageAdded ? 2 : 1);
+        if (!c.dataPageAdded)
+            continue;
+        ASSERT_NE(data, nullptr);
+        QStringList names;
+        for (TfrxComponent* object : data->Objects())
+            names << object->Name();
+        EXPECT_EQ(names, c.onDataPage);
+    }
 }
 
 TEST_F(ReportFiles, SavingAFileReplacesItWhole)
