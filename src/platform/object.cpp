@@ -24,13 +24,11 @@ HandleTable& Table()
 
 } // namespace
 
-TObject::~TObject()
+void TObject::ReleaseHandle() const
 {
-    if (handle_ != 0) {
-        HandleTable& t = Table();
-        QMutexLocker guard(&t.lock);
-        t.objects.remove(handle_);
-    }
+    HandleTable& t = Table();
+    QMutexLocker guard(&t.lock);
+    t.objects.remove(handle_);
 }
 
 quint64 TObject::Handle() const

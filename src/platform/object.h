@@ -17,7 +17,12 @@ public:
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
-    virtual ~TObject();
+    // Most objects never get a handle: freeing them is one test.
+    virtual ~TObject()
+    {
+        if (handle_ != 0)
+            ReleaseHandle();
+    }
 
     // The object's handle, created on first request; never 0.
     quint64 Handle() const;
@@ -30,6 +35,8 @@ public:
     bool InheritsFrom(const TClassInfo& info) const;
 
 private:
+    void ReleaseHandle() const;
+
     mutable quint64 handle_ = 0;
 };
 
