@@ -441,8 +441,25 @@ int FifteenDigitChars(char16_t* text, bool negative, std::uint64_t number, int e
 {
     if (exponent < -3)
         return 0;
-    char digits[16];
-    const int count = int(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    // The digits from the last, two at a time, straight as characters.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    char16_t digits[16];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* first = end;
+    for (; number >= 100; number /= 100) {
+        const unsigned pair = unsigned(number % 100) * 2;
+        *--first = char16_t(Pairs[pair + 1]);
+        *--first = char16_t(Pairs[pair]);
+    }
+    if (number >= 10) {
+        *--first = char16_t(Pairs[number * 2 + 1]);
+        *--first = char16_t(Pairs[number * 2]);
+    } else {
+        *--first = char16_t(u'0' + number);
+    }
+    const int count = int(end - first);
     char16_t* to = text;
     if (negative)
         *to++ = u'-';
@@ -450,14 +467,14 @@ int FifteenDigitChars(char16_t* text, bool negative, std::uint64_t number, int e
         *to++ = u'0';
         *to++ = separator.unicode();
         to = std::fill_n(to, -exponent, u'0');
-        to = std::copy(digits, digits + count, to);
+        to = std::copy(first, end, to);
     } else if (count <= exponent) {
-        to = std::copy(digits, digits + count, to);
+        to = std::copy(first, end, to);
         to = std::fill_n(to, exponent - count, u'0');
     } else {
-        to = std::copy(digits, digits + exponent, to);
+        to = std::copy(first, first + exponent, to);
         *to++ = separator.unicode();
-        to = std::copy(digits + exponent, digits + count, to);
+        to = std::copy(first + exponent, end, to);
     }
     return int(to - text);
 }

@@ -195,6 +195,10 @@ public:
     // gets a document only when whole, in one piece.
     bool HoldUntilFlush() const { return holdUntilFlush_; }
     void SetHoldUntilFlush(bool hold) { holdUntilFlush_ = hold; }
+    // Room for about that many bytes, for a caller that can tell how large
+    // the document will be: a document held whole is then not copied as it grows.
+    void Reserve(qsizetype size) { buffer_.reserve(size); }
+    qsizetype BufferSize() const { return buffer_.size(); }
 
     void WriteHeader();
     void WriteRootItem(TfrxXMLItem* RootItem);

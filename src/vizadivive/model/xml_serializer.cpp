@@ -50,16 +50,24 @@ void Append(std::u16string& out, QStringView text)
 }
 
 // An attribute's name, after the sub-object path, and its opening quote;
-// the caller writes the value.
+// the caller writes the value. One resize for the whole: appending the
+// pieces one by one checks the room for each.
 void OpenAttribute(std::u16string& out, const std::vector<QStringView>& path, QStringView name,
                    std::u16string_view suffix = {})
 {
-    out += u' ';
+    size_t size = 1 + size_t(name.size()) + suffix.size() + 2;
     for (QStringView part : path)
-        Append(out, part);
-    Append(out, name);
-    out += suffix;
-    out += u"=\"";
+        size += size_t(part.size());
+    const size_t start = out.size();
+    out.resize(start + size);
+    char16_t* to = out.data() + start;
+    *to++ = u' ';
+    for (QStringView part : path)
+        to = std::copy_n(part.utf16(), part.size(), to);
+    to = std::copy_n(name.utf16(), name.size(), to);
+    to = std::copy(suffix.begin(), suffix.end(), to);
+    *to++ = u'=';
+    *to = u'"';
 }
 
 QStringView CutTrailingLineBreak(QStringView text)
@@ -256,11 +264,11 @@ void TfrxXMLSerializer::AddError(const QString& line)
 
 QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
 {
-    platform::TWriter writer;
+    platform::TWriter& writer = definedWriter_;
+    writer.Clear();
     writer.SetRoot(owner_);
     writer.WriteProperties(obj);
-    // Most objects define none: their empty bytes are not copied, a copy
-    // right after the writer's construction waits for its stores.
+    // Most objects define none: their empty bytes are not copied.
     if (writer.Bytes().isEmpty())
         return {};
     return writer.Bytes();
@@ -561,7 +569,7 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
     if (component != nullptr && ancestor == nullptr && OnGetAncestor)
         ancestor = OnGetAncestor(component->Name());
     ancestor = UsableAncestor(obj, ancestor);
-    auto* ancestorComponent = platform::DownCast<TfrxComponent>(ancestor);
+    auto* ancestorComponent = ancestor != nullptr ? platform::DownCast<TfrxComponent>(ancestor) : nullptr;
 
     // The writing flags are cleared on every way out.
     struct WritingFlags {
@@ -920,8 +928,16 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* root, bool saveChildre
         TfrxXMLWriter writer(*stream_);
         writer.SetAutoIndent(true);
         writer.SetHoldUntilFlush(true);
+        // A report saved again is mostly as large as the last time: room
+        // for that, with a little to spare, spares copying it as it grows.
+        // Only for the same root, so that small saves after a large one do
+        // not each hold the large one's room.
+        thread_local std::pair<const TfrxComponent*, qsizetype> last{nullptr, 0};
+        if (last.first == root)
+            writer.Reserve(last.second + last.second / 16);
         writer.WriteHeader();
         StreamElement(writer, root, 0, true, saveChildren, streaming);
+        last = {root, writer.BufferSize()};
         writer.Flush();
         return;
     }

@@ -193,6 +193,8 @@ private:
     // sub-object being written.
     std::u16string elementText_;
     TAttributePath elementPath_;
+    // The writer of defined properties, used again for every object.
+    platform::TWriter definedWriter_;
 };
 
 // How a reference to component is written: the bare name when it belongs to
