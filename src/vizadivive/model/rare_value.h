@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QMutex>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
