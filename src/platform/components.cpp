@@ -551,7 +551,7 @@ void TComponent::RemoveFreeNotification(TComponent* component)
 {
     // The registration is kept on both sides, so the other's list, mostly
     // empty, tells whether this one holds it.
-    if (component == nullptr || !component->freeNotifies_.Remove(this))
+    if (component == nullptr || component->freeNotifies_.IsEmpty() || !component->freeNotifies_.Remove(this))
         return;
     freeNotifies_.Remove(component);
 }

@@ -30,6 +30,7 @@ class TComponent;
 // never fill theirs, so an empty list is one null pointer.
 class TComponentLinks {
 public:
+    bool IsEmpty() const { return d_ == nullptr || d_->live == 0; }
     bool Contains(const TComponent* component) const;
     // Appends component, which the caller knows is not in the list yet.
     void Append(TComponent* component);

@@ -297,6 +297,8 @@ TEST(Components, TheNameIndexAnswersAsTheOwnersListThroughAnyOrderOfChanges)
             const QString name = pool[random() % pool.size()];
             if (search(name) == nullptr)
                 c->SetName(name);
+            else
+                EXPECT_THROW(c->SetName(name), EComponentError);
         } else if (op <= 3) {
             TComponent* c = owner.Components(int(random() % size_t(owner.ComponentCount())));
             const QString name = pool[random() % pool.size()].toLower();

@@ -531,24 +531,25 @@ TfrxComponent* TfrxComponent::Report() const
 
 bool TfrxComponent::LearnIsReport() const
 {
-    const platform::TClassInfo* info = &ClassInfo();
-    // The answers for the last few classes asked about: a new object asks
-    // for its own class and, while constructors run, for its bases'.
+    const std::type_info* type = &typeid(*this);
+    // The answers for the last few types asked about: a new object asks for
+    // its own type and, while constructors run, for its bases'.
     struct Answer {
-        const platform::TClassInfo* info;
+        const std::type_info* type;
         bool isReport;
     };
     thread_local Answer answers[4] = {};
     thread_local unsigned next = 0;
     const Answer* found =
-        std::find_if(std::begin(answers), std::end(answers), [info](const Answer& a) { return a.info == info; });
+        std::find_if(std::begin(answers), std::end(answers), [type](const Answer& a) { return a.type == type; });
     if (found == std::end(answers)) {
-        answers[next++ % 4] = Answer{info,
-                                     info->InheritsFrom(QStringLiteral("TfrxReport"))
-                                         || info->InheritsFrom(QStringLiteral("TfrxReportBase"))};
+        const platform::TClassInfo& info = ClassInfo();
+        answers[next++ % 4] = Answer{type,
+                                     info.InheritsFrom(QStringLiteral("TfrxReport"))
+                                         || info.InheritsFrom(QStringLiteral("TfrxReportBase"))};
         found = &answers[(next - 1) % 4];
     }
-    kindType_ = &typeid(*this);
+    kindType_ = type;
     isReport_ = found->isReport;
     return isReport_;
 }
@@ -766,19 +767,26 @@ void TfrxComponent::CreateUniqueName()
     if (scope == nullptr)
         throw platform::EInvalidOperation(
             QStringLiteral("%1 has neither report nor parent to be named in").arg(ClassName()));
-    const QString base = BaseName();
     // The numbers remembered as taken are those of the whole tree, which is
     // the scope when the scope is the top.
     const bool remembered = scope == root && this != root && root->KeepsIndex();
-    // Objects come in runs of one class: the base name's key is kept, and
-    // whether the base and so every numbered name is an identifier.
+    // Objects come in runs of one class: the base name of the class named
+    // last is kept with its key, and whether the base and so every numbered
+    // name is an identifier. An object with a base name of its own is no run.
+    thread_local const platform::TClassInfo* lastClass = nullptr;
     thread_local platform::TNameKey lastBaseKey;
     thread_local bool lastBaseIsIdent = false;
-    if (lastBaseKey.Name() != base) {
-        lastBaseKey = platform::TNameKey(base);
-        lastBaseIsIdent = IsValidIdent(base);
+    const platform::TClassInfo* cls = baseName_.isEmpty() ? &ClassInfo() : nullptr;
+    if (cls == nullptr || cls != lastClass) {
+        const QString base = BaseName();
+        if (lastBaseKey.Name() != base) {
+            lastBaseKey = platform::TNameKey(base);
+            lastBaseIsIdent = IsValidIdent(base);
+        }
+        lastClass = cls;
     }
     const platform::TNameKey& baseKey = lastBaseKey;
+    const QString& base = baseKey.Name();
     const size_t slot = remembered ? root->names_->NumberSlot(baseKey) : 0;
     qint64 i = remembered ? root->names_->NextNumber(slot) : 1;
     auto numbered = [&base](qint64 number) {
