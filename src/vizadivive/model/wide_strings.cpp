@@ -7,34 +7,76 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
+#include <new>
 
 namespace vizadivive {
 
+TfrxWideStrings::~TfrxWideStrings()
+{
+    if (one_)
+        lines_.one.~QString();
+    else
+        lines_.items.~vector();
+}
+
+void TfrxWideStrings::KeepOne(QString line)
+{
+    if (one_) {
+        lines_.one = std::move(line);
+        return;
+    }
+    lines_.items.~vector();
+    new (&lines_.one) QString(std::move(line));
+    one_ = true;
+}
+
+void TfrxWideStrings::Spill()
+{
+    if (!one_)
+        return;
+    std::vector<Entry> items;
+    items.push_back(Entry{lines_.one, nullptr});
+    lines_.one.~QString();
+    new (&lines_.items) std::vector<Entry>(std::move(items));
+    one_ = false;
+}
+
 platform::TObject* TfrxWideStrings::Objects(int index) const
 {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].object : nullptr;
+    return !one_ && index >= 0 && index < Count() ? lines_.items[static_cast<size_t>(index)].object : nullptr;
 }
 
 void TfrxWideStrings::SetObjects(int index, platform::TObject* object)
 {
-    if (index >= 0 && index < Count())
-        items_[static_cast<size_t>(index)].object = object;
+    if (index < 0 || index >= Count() || (one_ && object == nullptr))
+        return;
+    Spill();
+    lines_.items[static_cast<size_t>(index)].object = object;
 }
 
 QString TfrxWideStrings::Get(int index) const
 {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].string : QString();
+    if (index < 0 || index >= Count())
+        return QString();
+    return one_ ? lines_.one : lines_.items[static_cast<size_t>(index)].string;
 }
 
 void TfrxWideStrings::InsertObject(int index, const QString& s, platform::TObject* object)
 {
+    // The first line, or the only one replaced, without an object.
+    if (index == 0 && object == nullptr && (one_ || lines_.items.empty())) {
+        KeepOne(s);
+        return;
+    }
     if (index >= 0 && index < Count()) {
-        Entry& entry = items_[static_cast<size_t>(index)];
+        Spill();
+        Entry& entry = lines_.items[static_cast<size_t>(index)];
         entry.string = s;
         if (object)
             entry.object = object;
     } else if (index == Count()) {
-        items_.push_back(Entry{s, object});
+        Spill();
+        lines_.items.push_back(Entry{s, object});
     } else {
         throw platform::Exception(QStringLiteral("Wide String Out of Bounds"));
     }
@@ -44,12 +86,22 @@ void TfrxWideStrings::Delete(int index)
 {
     if (index < 0 || index >= Count())
         ListIndexError(index);
-    items_.erase(items_.begin() + index);
+    if (one_) {
+        Clear();
+        return;
+    }
+    lines_.items.erase(lines_.items.begin() + index);
 }
 
 void TfrxWideStrings::Clear()
 {
-    items_.clear();
+    if (!one_) {
+        lines_.items.clear();
+        return;
+    }
+    lines_.one.~QString();
+    new (&lines_.items) std::vector<Entry>();
+    one_ = false;
 }
 
 void TfrxWideStrings::Exchange(int index1, int index2)
@@ -58,13 +110,18 @@ void TfrxWideStrings::Exchange(int index1, int index2)
         ListIndexError(index1);
     if (index2 < 0 || index2 >= Count())
         ListIndexError(index2);
-    std::swap(items_[static_cast<size_t>(index1)], items_[static_cast<size_t>(index2)]);
+    // A single line is exchanged with itself.
+    if (one_)
+        return;
+    std::swap(lines_.items[static_cast<size_t>(index1)], lines_.items[static_cast<size_t>(index2)]);
 }
 
 int TfrxWideStrings::IndexOf(const QString& s) const
 {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].string == s)
+    if (one_)
+        return lines_.one == s ? 0 : -1;
+    for (size_t i = 0; i < lines_.items.size(); ++i)
+        if (lines_.items[i].string == s)
             return static_cast<int>(i);
     return -1;
 }
@@ -83,7 +140,7 @@ void TfrxWideStrings::SetText(const QString& text)
                 break;
             ++i;
         }
-        items_.push_back(Entry{text.mid(start, i - start), nullptr});
+        InsertObject(Count(), text.mid(start, i - start), nullptr);
         if (i < n && text.at(i) == QLatin1Char('\r'))
             ++i;
         if (i < n && text.at(i) == QLatin1Char('\n'))

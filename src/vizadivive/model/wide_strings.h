@@ -17,9 +17,9 @@ class TfrxWideStrings : public platform::TStrings {
 public:
     KELVORA_CLASS(TfrxWideStrings)
     TfrxWideStrings() = default;
-    ~TfrxWideStrings() override = default;
+    ~TfrxWideStrings() override;
 
-    int Count() const override { return static_cast<int>(items_.size()); }
+    int Count() const override { return one_ ? 1 : static_cast<int>(lines_.items.size()); }
     // The empty string outside the list.
     QString Strings(int index) const override { return Get(index); }
     // The same as Insert.
@@ -63,7 +63,21 @@ private:
         QString string;
         platform::TObject* object = nullptr;
     };
-    std::vector<Entry> items_;
+    // Makes the list one line without an object, kept in place.
+    void KeepOne(QString line);
+    // Turns a line kept in place into the first entry.
+    void Spill();
+
+    // A single line without an object, as most text objects hold, is kept
+    // in place of the entries, so that it takes no block of its own.
+    // Declared first, the flag takes spare room at the end of the base.
+    bool one_ = false;
+    union TLines {
+        TLines() : items() {}
+        ~TLines() {}
+        std::vector<Entry> items;
+        QString one;
+    } lines_;
 };
 
 // The code page of a font character set: 1 (default) the ANSI code page,

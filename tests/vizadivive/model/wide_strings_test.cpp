@@ -5,6 +5,7 @@
 #include "platform/exceptions.h"
 #include "test_support.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -62,6 +63,75 @@ TEST(WideStrings, InsertReplacesInsideAndAppendsAtTheEnd)
     list.SetObjects(7, &marker);
     EXPECT_EQ(list.IndexOf(QStringLiteral("B")), -1);
     EXPECT_EQ(list.IndexOf(QStringLiteral("b")), 1);
+}
+
+// A one-line list without objects is kept apart from longer ones: every
+// change from it behaves as on any list.
+TEST(WideStrings, AOneLineListChangesAsAnyOther)
+{
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    const struct {
+        const char* name;
+        std::function<void(TfrxWideStrings& list, platform::TObject* marker)> change;
+        QStringList lines;
+        // The line that holds the marker; -1 for none.
+        int marked;
+    } cases[] = {
+        {"an object on its line", [](TfrxWideStrings& l, platform::TObject* m) { l.SetObjects(0, m); }, {a}, 0},
+        {"no object on its line", [](TfrxWideStrings& l, platform::TObject*) { l.SetObjects(0, nullptr); }, {a}, -1},
+        {"a second line", [&](TfrxWideStrings& l, platform::TObject*) { l.Add(b); }, {a, b}, -1},
+        {"a second line with an object",
+         [&](TfrxWideStrings& l, platform::TObject* m) { l.AddObject(b, m); },
+         {a, b},
+         1},
+        {"its line replaced", [&](TfrxWideStrings& l, platform::TObject*) { l.Insert(0, b); }, {b}, -1},
+        {"its line replaced, keeping an object set on it",
+         [&](TfrxWideStrings& l, platform::TObject* m) {
+             l.SetObjects(0, m);
+             l.Insert(0, b);
+         },
+         {b},
+         0},
+        {"its line deleted, then one added",
+         [&](TfrxWideStrings& l, platform::TObject*) {
+             l.Delete(0);
+             EXPECT_EQ(l.Count(), 0);
+             l.Add(b);
+         },
+         {b},
+         -1},
+        {"its line exchanged with itself", [](TfrxWideStrings& l, platform::TObject*) { l.Exchange(0, 0); }, {a}, -1},
+        {"new text of two lines",
+         [](TfrxWideStrings& l, platform::TObject*) { l.SetText(QStringLiteral("b\r\na")); },
+         {b, a},
+         -1},
+        {"cleared, then text",
+         [](TfrxWideStrings& l, platform::TObject*) {
+             l.Clear();
+             l.SetText(QStringLiteral("b"));
+         },
+         {b},
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxWideStrings list;
+        platform::TObject marker;
+        list.SetText(a);
+        c.change(list, &marker);
+        EXPECT_EQ(Lines(list), c.lines);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(list.Objects(i), i == c.marked ? &marker : nullptr) << i;
+        EXPECT_EQ(list.IndexOf(c.lines.value(0)), c.lines.isEmpty() ? -1 : 0);
+    }
+    TfrxWideStrings one;
+    one.SetText(a);
+    EXPECT_EQ(one.IndexOf(b), -1);
+    EXPECT_EQ(one.Get(1), QString());
+    EXPECT_THROW(one.Delete(1), platform::Exception);
+    EXPECT_THROW(one.Exchange(0, 1), platform::Exception);
+    EXPECT_EQ(one.Text(), QStringLiteral("a\r\n"));
 }
 
 TEST(WideStrings, StreamsHoldUtf16WithoutMark)
