@@ -330,6 +330,18 @@ std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::FindSaveSteps(cons
             step.Stored = &prop->StoredTest();
         step.HasDefault = prop->HasDefault();
         step.Default = prop->DefaultValue();
+        using TDefault = TSaveStep::TDefault;
+        // Only with the getter in the step: without, the write raises the property's error.
+        if (step.Get.index() != 0) {
+            if (step.HasDefault && (step.Way == TWay::Ordinal || step.Way == TWay::Enumeration))
+                step.Passed = TDefault::Ordinal;
+            else if (step.HasDefault && step.Way == TWay::Int64)
+                step.Passed = TDefault::Int64;
+            else if (step.Way == TWay::String)
+                step.Passed = TDefault::EmptyString;
+            else if (step.Way == TWay::Reference)
+                step.Passed = TDefault::NilReference;
+        }
         at->second.push_back(std::move(step));
     }
     return at->second;
@@ -388,6 +400,7 @@ TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveSte
         return TValueKind::Mixed;
     step.ValueClass = type;
     step.ValueKind = kind;
+    step.ValueSteps = kind == TValueKind::Persistent ? &SaveSteps(static_cast<TPersistent*>(value)->ClassInfo()) : nullptr;
     return kind;
 }
 
@@ -396,17 +409,15 @@ TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveSte
 // would have to look further. Asked of every property written, so inline.
 inline bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersistent& obj)
 {
-    using TWay = TSaveStep::TWay;
-    switch (step.Way) {
-    case TWay::Ordinal:
-    case TWay::Enumeration: return step.HasDefault && step.GetOrd(obj) == step.Default;
-    case TWay::Int64:
-        return step.HasDefault
-            && qint32(quint32(quint64(step.GetOrd(obj)))) == qint32(quint32(quint64(step.Default)));
-    case TWay::String: return step.GetStr(obj).isEmpty();
-    case TWay::Reference: return step.GetObject(obj) == nullptr;
-    default: return false;
+    using TDefault = TSaveStep::TDefault;
+    switch (step.Passed) {
+    case TDefault::None: return false;
+    case TDefault::Ordinal: return step.GetOrd(obj) == step.Default;
+    case TDefault::Int64: return qint32(quint32(quint64(step.GetOrd(obj)))) == qint32(quint32(quint64(step.Default)));
+    case TDefault::EmptyString: return step.GetStr(obj).isEmpty();
+    case TDefault::NilReference: return step.GetObject(obj) == nullptr;
     }
+    return false;
 }
 
 void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& obj, TSaveStep& step,
@@ -521,7 +532,19 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersist
     case TValueKind::None:
     case TValueKind::WideStrings: return;
     case TValueKind::List: list = static_cast<platform::TStrings*>(value); break;
-    case TValueKind::Persistent: sub = static_cast<TPersistent*>(value); break;
+    case TValueKind::Persistent:
+        sub = static_cast<TPersistent*>(value);
+        // The rule, a sub-object without an ancestor's to compare with:
+        // what AppendObjXML does for it, straight with its class's steps.
+        if (ancestor == nullptr) {
+            path.push_back(prop.Name());
+            path.push_back(u".");
+            AppendProperties(out, *sub, *step.ValueSteps, nullptr, path);
+            AppendPropData(out, *sub, nullptr, path);
+            path.resize(path.size() - 2);
+            return;
+        }
+        break;
     case TValueKind::Component: sub = subComponent = static_cast<TfrxComponent*>(value); break;
     case TValueKind::Mixed:
         if (platform::DownCast<TfrxWideStrings>(value) != nullptr)
@@ -592,17 +615,7 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
     } flags(component, ancestorComponent);
 
     TPersistent* source = saveAncestorOnly_ && ancestorComponent != nullptr ? ancestor : obj;
-    // Most properties hold their defaults: those are passed over here, before
-    // the call that would write them.
-    const bool againstDefaults = ancestor == nullptr && !serializeDefaultValues_;
-    for (TSaveStep& step : SaveSteps(source->ClassInfo())) {
-        if (!step.IsStored(*source))
-            continue;
-        if (step.Way == TSaveStep::TWay::Object)
-            AppendObjectProperty(out, *source, step, ancestor, path);
-        else if (!(againstDefaults && HoldsDefault(step, *source)))
-            AppendProperty(out, *source, step, ancestor, path);
-    }
+    AppendProperties(out, *source, SaveSteps(source->ClassInfo()), ancestor, path);
 
     auto* textSource = source == obj ? component : platform::DownCast<TfrxComponent>(source);
     const bool compareText = ancestorComponent != nullptr && !saveAncestorOnly_;
@@ -621,21 +634,40 @@ void TfrxXMLSerializer::AppendObjXML(std::u16string& out, TPersistent* obj, Tfrx
 
     const bool nested =
         component != nullptr && handleNestedProperties_ && (component->frComponentStyle() & csHandlesNestedProperties);
-    if (!nested) {
-        const QByteArray bytes = DefinedProperties(*source);
-        if (!bytes.isEmpty()) {
-            const bool sameAsAncestor =
-                ancestor != nullptr && !saveAncestorOnly_ && DefinedProperties(*ancestor) == bytes;
-            if (!sameAsAncestor) {
-                out += u' ';
-                for (QStringView part : path)
-                    Append(out, part);
-                out += u"PropData=\"";
-                Append(out, HexText(bytes));
-                out += u'"';
-            }
-        }
+    if (!nested)
+        AppendPropData(out, *source, ancestor, path);
+}
+
+void TfrxXMLSerializer::AppendProperties(std::u16string& out, TPersistent& source, std::vector<TSaveStep>& steps,
+                                         TPersistent* ancestor, TAttributePath& path)
+{
+    // Most properties hold their defaults: those are passed over here, before
+    // the call that would write them.
+    const bool againstDefaults = ancestor == nullptr && !serializeDefaultValues_;
+    for (TSaveStep& step : steps) {
+        if (!step.IsStored(source) || (againstDefaults && HoldsDefault(step, source)))
+            continue;
+        if (step.Way == TSaveStep::TWay::Object)
+            AppendObjectProperty(out, source, step, ancestor, path);
+        else
+            AppendProperty(out, source, step, ancestor, path);
     }
+}
+
+void TfrxXMLSerializer::AppendPropData(std::u16string& out, TPersistent& source, TPersistent* ancestor,
+                                       const TAttributePath& path)
+{
+    const QByteArray bytes = DefinedProperties(source);
+    if (bytes.isEmpty())
+        return;
+    if (ancestor != nullptr && !saveAncestorOnly_ && DefinedProperties(*ancestor) == bytes)
+        return;
+    out += u' ';
+    for (QStringView part : path)
+        Append(out, part);
+    out += u"PropData=\"";
+    Append(out, HexText(bytes));
+    out += u'"';
 }
 
 // --- reading attributes ----------------------------------------------------

@@ -104,6 +104,9 @@ private:
         enum class TWay : quint8 { Ordinal, Int64, Enumeration, Float, String, Variant, Reference, Object };
         // Mixed: a class holding TObject more than once, cast value by value.
         enum class TValueKind : quint8 { None, WideStrings, List, Persistent, Component, Mixed };
+        // What writes nothing when the object is compared with the declared
+        // defaults: the default ordinal, an empty string, no reference.
+        enum class TDefault : quint8 { None, Ordinal, Int64, EmptyString, NilReference };
         // The getter of the property's kind; none when the property has none.
         std::variant<std::monostate, std::function<qint64(const platform::TObject&)>,
                      std::function<double(const platform::TObject&)>, std::function<QString(const platform::TObject&)>,
@@ -114,8 +117,11 @@ private:
         const platform::TPropInfo* Prop = nullptr;
         qint64 Default = 0;
         const std::type_info* ValueClass = nullptr;
+        // For a Persistent value: the steps of its class.
+        std::vector<TSaveStep>* ValueSteps = nullptr;
         TWay Way = TWay::Ordinal;
         bool HasDefault = false;
+        TDefault Passed = TDefault::None;
         TValueKind ValueKind = TValueKind::None;
 
         qint64 GetOrd(const platform::TObject& obj) const;
@@ -136,6 +142,12 @@ private:
     // return.
     void AppendObjXML(std::u16string& out, platform::TPersistent* obj, TfrxComponent* component, TAttributePath& path,
                       platform::TPersistent* ancestor);
+    // The attributes of source's properties, then those of its defined
+    // properties; steps are those of source's class.
+    void AppendProperties(std::u16string& out, platform::TPersistent& source, std::vector<TSaveStep>& steps,
+                          platform::TPersistent* ancestor, TAttributePath& path);
+    void AppendPropData(std::u16string& out, platform::TPersistent& source, platform::TPersistent* ancestor,
+                        const TAttributePath& path);
     void AppendProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
                         platform::TPersistent* ancestor, TAttributePath& path);
     // A sub-object's attributes, or a list's text.

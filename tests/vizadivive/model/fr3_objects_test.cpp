@@ -104,6 +104,46 @@ TEST_F(Fr3Objects, OneFormatAndOneHighlightAreDottedAttributesAndMoreAreNestedEl
     EXPECT_EQ(Save(copy), saved.toUtf8());
 }
 
+// The writer remembers how to write a property's value by the value's class,
+// from object to object: text objects whose fills differ in class each write
+// their own fill.
+TEST_F(Fr3Objects, FillsOfDifferentClassesInTurnAreEachWrittenAsTheirOwn)
+{
+    const struct {
+        TfrxFillType type;
+        const char* attributes;
+        const char* foreign; // the other kind's attribute, never written
+    } rows[] = {
+        {TfrxFillType::ftBrush, " Fill.BackColor=\"255\"", "Fill.StartColor"},
+        {TfrxFillType::ftGradient, " FillType=\"ftGradient\" Fill.StartColor=\"255\"", "Fill.BackColor"},
+        {TfrxFillType::ftBrush, " Fill.BackColor=\"255\"", "Fill.StartColor"},
+        {TfrxFillType::ftGradient, " FillType=\"ftGradient\" Fill.StartColor=\"255\"", "Fill.BackColor"},
+    };
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        auto* memo = new TfrxMemoView(page);
+        memo->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        memo->SetFillType(rows[i].type);
+        if (auto* brush = dynamic_cast<TfrxBrushFill*>(memo->Fill()))
+            brush->SetBackColor(255);
+        if (auto* gradient = dynamic_cast<TfrxGradientFill*>(memo->Fill()))
+            gradient->SetStartColor(255);
+    }
+    const QByteArray saved = Save(report);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QByteArray name = "<TfrxMemoView Name=\"Memo" + QByteArray::number(qulonglong(i + 1)) + "\"";
+        const qsizetype start = saved.indexOf(name);
+        ASSERT_GE(start, 0) << saved.constData();
+        const QByteArray line = saved.mid(start, saved.indexOf('\n', start) - start);
+        EXPECT_TRUE(line.contains(rows[i].attributes)) << line.constData();
+        EXPECT_FALSE(line.contains(rows[i].foreign)) << line.constData();
+    }
+    TfrxReport copy(nullptr);
+    Load(copy, saved);
+    EXPECT_EQ(Save(copy), saved);
+}
+
 // A text object's lines are written as the escaped text of the lines joined
 // by line breaks, without the last break; NUL's escape depends on the length
 // of that whole text, not of its line.
