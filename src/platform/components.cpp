@@ -9,26 +9,65 @@ namespace {
 // Below this size a search of the list is cheaper than a position index.
 constexpr size_t kIndexFrom = 32;
 
+quint64 RotateLeft(quint64 x, int bits)
+{
+    return (x << bits) | (x >> (64 - bits));
+}
+
+// SipHash-1-3 of the folded name's UTF-16 code units, keyed with Qt's
+// seed: names come from templates, so a crafted set of names must not pile
+// up in one run of a table. Qt's own string hash (6.4) leaves the upper
+// halves of the vector registers dirty on its wide path, which slows the
+// code that runs after it, and every new object hashes its name.
+size_t HashFoldedName(const char16_t* p, qsizetype size, quint64 k0, quint64 k1)
+{
+    quint64 v0 = k0 ^ 0x736f6d6570736575ull;
+    quint64 v1 = k1 ^ 0x646f72616e646f6dull;
+    quint64 v2 = k0 ^ 0x6c7967656e657261ull;
+    quint64 v3 = k1 ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1;
+        v1 = RotateLeft(v1, 13) ^ v0;
+        v0 = RotateLeft(v0, 32);
+        v2 += v3;
+        v3 = RotateLeft(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = RotateLeft(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = RotateLeft(v1, 17) ^ v2;
+        v2 = RotateLeft(v2, 32);
+    };
+    auto absorb = [&](quint64 word) {
+        v3 ^= word;
+        round();
+        v0 ^= word;
+    };
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4)
+        absorb(quint64(FoldNameChar(p[i])) | quint64(FoldNameChar(p[i + 1])) << 16
+               | quint64(FoldNameChar(p[i + 2])) << 32 | quint64(FoldNameChar(p[i + 3])) << 48);
+    quint64 last = quint64(size * 2) << 56;
+    for (int shift = 0; i < size; ++i, shift += 16)
+        last |= quint64(FoldNameChar(p[i])) << shift;
+    absorb(last);
+    v2 ^= 0xff;
+    round();
+    round();
+    round();
+    return size_t(v0 ^ v1 ^ v2 ^ v3);
+}
+
 } // namespace
 
 TNameKey::TNameKey(const QString& name) : TNameKey(QString(name)) {}
 
 TNameKey::TNameKey(QString&& name) : name_(std::move(name))
 {
-    // Short names are folded on the stack. The seed is taken once, so keys
-    // made before and after a change of Qt's global seed still meet.
-    constexpr qsizetype kShort = 64;
-    static const size_t seed = QHashSeed::globalSeed();
-    const qsizetype size = name_.size();
-    if (size > kShort) {
-        hash_ = qHash(NameKey(name_), seed);
-        return;
-    }
-    char16_t folded[kShort];
-    const char16_t* p = reinterpret_cast<const char16_t*>(name_.constData());
-    for (qsizetype i = 0; i < size; ++i)
-        folded[i] = FoldNameChar(p[i]);
-    hash_ = qHash(QStringView(folded, size), seed);
+    // The seed is taken once, so keys made before and after a change of
+    // Qt's global seed still meet.
+    static const quint64 seed = QHashSeed::globalSeed();
+    hash_ = HashFoldedName(reinterpret_cast<const char16_t*>(name_.constData()), name_.size(), seed,
+                           seed ^ 0x9e3779b97f4a7c15ull);
 }
 
 // --- TComponentLinks -------------------------------------------------------

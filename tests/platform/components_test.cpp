@@ -274,6 +274,23 @@ TEST(Components, AssignWithoutSupportNamesBothClasses)
 
 } // namespace
 
+TEST(Components, NameKeysMeetUnderTheFoldAtEveryLength)
+{
+    // The key reads a name in blocks of four code units and folds as it
+    // reads: every length, and the ASCII letters only, must fold alike.
+    QString lower, upper;
+    for (int length = 0; length <= 70; ++length) {
+        EXPECT_EQ(TNameKey(lower), TNameKey(upper)) << length;
+        EXPECT_EQ(TNameKey(lower).Hash(), TNameKey(upper).Hash()) << length;
+        const QChar letter(u'a' + length % 26);
+        lower += letter;
+        upper += letter.toUpper();
+    }
+    EXPECT_NE(TNameKey(QStringLiteral("Memo12")).Hash(), TNameKey(QStringLiteral("Memo21")).Hash());
+    EXPECT_NE(TNameKey(QStringLiteral("Memo1")).Hash(), TNameKey(QStringLiteral("Memo1_")).Hash());
+    EXPECT_FALSE(TNameKey(QStringLiteral("\u00c4")) == TNameKey(QStringLiteral("\u00e4")));
+}
+
 TEST(Components, TheNameIndexAnswersAsTheOwnersListThroughAnyOrderOfChanges)
 {
     // The index is probed in runs that wrap around its end and closes the
