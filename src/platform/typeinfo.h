@@ -436,22 +436,25 @@ private:
     // The object as a T. Whether it is one depends only on its class, so the
     // last class found to be a T is remembered and its next object costs a
     // comparison instead of a down cast: serializers read dozens of
-    // properties of every object.
+    // properties of every object. The rest is out of line, so that an
+    // accessor is a few instructions around the call of its member function.
     static const T* Checked(const TObject* o)
     {
-        static std::atomic<const std::type_info*> known{nullptr};
-        const std::type_info* type = &typeid(*o);
         // An object whose TObject part is not at its start may have two; it is never remembered.
-        const bool atStart = dynamic_cast<const void*>(o) == o;
-        if (atStart && type == known.load(std::memory_order_relaxed))
+        if (dynamic_cast<const void*>(o) == o && &typeid(*o) == known_.load(std::memory_order_relaxed)) [[likely]]
             return static_cast<const T*>(o);
+        return CheckedByCast(o);
+    }
+    Q_NEVER_INLINE static const T* CheckedByCast(const TObject* o)
+    {
         const T* t = DownCast<const T>(o);
         if (t == nullptr)
             throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-        if (atStart && static_cast<const TObject*>(t) == o)
-            known.store(type, std::memory_order_relaxed);
+        if (dynamic_cast<const void*>(o) == o && static_cast<const TObject*>(t) == o)
+            known_.store(&typeid(*o), std::memory_order_relaxed);
         return t;
     }
+    static inline std::atomic<const std::type_info*> known_{nullptr};
     template <class V>
     static V ToValue(qint64 v)
     {
