@@ -77,6 +77,20 @@ char* PutAscii(char* to, QStringView text)
     return to + text.size();
 }
 
+// PutAscii for text not checked yet: all collects every character, so that
+// all < 0x80 tells afterwards that the bytes are the text.
+char* PutIfAscii(char* to, QStringView text, char16_t& all)
+{
+    const char16_t* from = text.utf16();
+    char16_t bits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bits |= from[i];
+        to[i] = static_cast<char>(from[i]);
+    }
+    all |= bits;
+    return to + text.size();
+}
+
 template <typename Encode>
 void AppendText(QByteArray& out, QStringView text, Encode encode)
 {
@@ -772,18 +786,20 @@ void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
 void TfrxXMLWriter::WriteStartTag(QStringView name, QStringView text, bool open, int level)
 {
     const bool blank = !text.isEmpty() && !text.startsWith(u' ');
-    // ASCII, the rule, goes into the buffer with one resize for the whole line.
-    if (IsAscii(name) && IsAscii(text)) {
-        const qsizetype indent = autoIndent_ ? level : 0;
-        const qsizetype start = buffer_.size();
-        buffer_.resize(start + indent + 1 + name.size() + (blank ? 1 : 0) + text.size() + (open ? 1 : 2)
-                       + (autoIndent_ ? 2 : 0));
-        char* to = std::fill_n(buffer_.data() + start, indent, ' ');
-        *to++ = '<';
-        to = PutAscii(to, name);
-        if (blank)
-            *to++ = ' ';
-        to = PutAscii(to, text);
+    // ASCII, the rule, goes into the buffer with one resize for the whole
+    // line, checked as it is copied.
+    const qsizetype indent = autoIndent_ ? level : 0;
+    const qsizetype start = buffer_.size();
+    buffer_.resize(start + indent + 1 + name.size() + (blank ? 1 : 0) + text.size() + (open ? 1 : 2)
+                   + (autoIndent_ ? 2 : 0));
+    char* to = std::fill_n(buffer_.data() + start, indent, ' ');
+    *to++ = '<';
+    char16_t all = 0;
+    to = PutIfAscii(to, name, all);
+    if (blank)
+        *to++ = ' ';
+    to = PutIfAscii(to, text, all);
+    if (all < 0x80) {
         if (!open)
             *to++ = '/';
         *to++ = '>';
@@ -795,6 +811,7 @@ void TfrxXMLWriter::WriteStartTag(QStringView name, QStringView text, bool open,
             FlushBuffer();
         return;
     }
+    buffer_.resize(start);
     if (autoIndent_)
         buffer_.append(level, ' ');
     buffer_ += '<';

@@ -262,15 +262,14 @@ void TfrxXMLSerializer::AddError(const QString& line)
 
 // --- writing attributes ----------------------------------------------------
 
-QByteArray TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
+// Inline: asked of every object and sub-object written, most of which define none.
+inline const QByteArray& TfrxXMLSerializer::DefinedProperties(TPersistent& obj)
 {
     platform::TWriter& writer = definedWriter_;
-    writer.Clear();
+    if (!writer.Bytes().isEmpty())
+        writer.Clear();
     writer.SetRoot(owner_);
     writer.WriteProperties(obj);
-    // Most objects define none: their empty bytes are not copied.
-    if (writer.Bytes().isEmpty())
-        return {};
     return writer.Bytes();
 }
 
@@ -410,12 +409,20 @@ TfrxXMLSerializer::TSaveStep::TValueKind TfrxXMLSerializer::ValueKindOf(TSaveSte
 inline bool TfrxXMLSerializer::HoldsDefault(const TSaveStep& step, const TPersistent& obj)
 {
     using TDefault = TSaveStep::TDefault;
+    // A step that is passed over holds the getter of its kind.
+    auto get = [&step]<class R>() -> const std::function<R(const platform::TObject&)>& {
+        const auto* get = std::get_if<std::function<R(const platform::TObject&)>>(&step.Get);
+        if (get == nullptr)
+            Q_UNREACHABLE();
+        return *get;
+    };
     switch (step.Passed) {
     case TDefault::None: return false;
-    case TDefault::Ordinal: return step.GetOrd(obj) == step.Default;
-    case TDefault::Int64: return qint32(quint32(quint64(step.GetOrd(obj)))) == qint32(quint32(quint64(step.Default)));
-    case TDefault::EmptyString: return step.GetStr(obj).isEmpty();
-    case TDefault::NilReference: return step.GetObject(obj) == nullptr;
+    case TDefault::Ordinal: return get.operator()<qint64>()(obj) == step.Default;
+    case TDefault::Int64:
+        return qint32(quint32(quint64(get.operator()<qint64>()(obj)))) == qint32(quint32(quint64(step.Default)));
+    case TDefault::EmptyString: return get.operator()<QString>()(obj).isEmpty();
+    case TDefault::NilReference: return get.operator()<platform::TObject*>()(obj) == nullptr;
     }
     return false;
 }
@@ -657,9 +664,9 @@ void TfrxXMLSerializer::AppendProperties(std::u16string& out, TPersistent& sourc
 void TfrxXMLSerializer::AppendPropData(std::u16string& out, TPersistent& source, TPersistent* ancestor,
                                        const TAttributePath& path)
 {
-    const QByteArray bytes = DefinedProperties(source);
-    if (bytes.isEmpty())
+    if (DefinedProperties(source).isEmpty())
         return;
+    const QByteArray bytes = definedWriter_.Bytes();
     if (ancestor != nullptr && !saveAncestorOnly_ && DefinedProperties(*ancestor) == bytes)
         return;
     out += u' ';

@@ -162,7 +162,8 @@ private:
     QString SerializedTextOf(QStringView value, const QByteArray* oldFormatBytes) const;
     // where: the object and attribute named in error lines.
     void ReadPropData(platform::TPersistent& obj, QStringView hex, const QString& where);
-    QByteArray DefinedProperties(platform::TPersistent& obj);
+    // The bytes of obj's defined properties, held until the next call.
+    const QByteArray& DefinedProperties(platform::TPersistent& obj);
     void WriteElement(TfrxComponent* component, TfrxXMLItem* item, bool isRoot, bool saveChildren, bool streaming);
     // WriteElement straight into the writer, for a document of our own.
     void StreamElement(TfrxXMLWriter& writer, TfrxComponent* component, int level, bool isRoot, bool saveChildren,
