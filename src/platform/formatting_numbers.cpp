@@ -434,19 +434,14 @@ QString FloatToStr(double value)
 
 namespace {
 
-// The general form of a value FifteenDigitNumber gave: its digits with the
-// separator put in, or zeros before them; the form with an exponent is left
-// to GeneralChars (0 returned). Templates write thousands of these.
-int FifteenDigitChars(char16_t* text, bool negative, std::uint64_t number, int exponent, QChar separator)
+// The digits of number ending at end, two at a time, straight as
+// characters; the first digit's place.
+template <class Unsigned>
+char16_t* PutDigits(char16_t* end, Unsigned number)
 {
-    if (exponent < -3)
-        return 0;
-    // The digits from the last, two at a time, straight as characters.
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-    char16_t digits[16];
-    char16_t* const end = digits + std::size(digits);
     char16_t* first = end;
     for (; number >= 100; number /= 100) {
         const unsigned pair = unsigned(number % 100) * 2;
@@ -459,6 +454,22 @@ int FifteenDigitChars(char16_t* text, bool negative, std::uint64_t number, int e
     } else {
         *--first = char16_t(u'0' + number);
     }
+    return first;
+}
+
+// The general form of a value FifteenDigitNumber gave: its digits with the
+// separator put in, or zeros before them; the form with an exponent is left
+// to GeneralChars (0 returned). Templates write thousands of these.
+int FifteenDigitChars(char16_t* text, bool negative, std::uint64_t number, int exponent, QChar separator)
+{
+    if (exponent < -3)
+        return 0;
+    char16_t digits[16];
+    char16_t* const end = digits + std::size(digits);
+    // Most fit 32 bits, whose divisions are the cheaper.
+    char16_t* const first = number <= std::numeric_limits<std::uint32_t>::max()
+        ? PutDigits(end, std::uint32_t(number))
+        : PutDigits(end, number);
     const int count = int(end - first);
     char16_t* to = text;
     if (negative)

@@ -82,6 +82,14 @@ QStringView CutTrailingLineBreak(QStringView text)
 void AppendLinesAttribute(std::u16string& out, const TfrxWideStrings& lines)
 {
     const int n = lines.Count();
+    // Most text objects hold one line: it is taken from the list once.
+    if (n == 1) {
+        const QString line = lines.Get(0);
+        out += u" Text=\"";
+        frxAppendEscapedXMLText(out, line, line.size() >= 32);
+        out += u'"';
+        return;
+    }
     qsizetype size = n > 0 ? 2 * qsizetype(n - 1) : 0;
     for (int i = 0; i < n; ++i)
         size += lines.Get(i).size();
@@ -520,16 +528,15 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
         attribute(component == nullptr ? QStringLiteral("nil") : frxGetFullName(owner_, component));
         return;
     }
-    case TWay::Object: AppendObjectProperty(out, obj, step, ancestor, path); return;
+    case TWay::Object: AppendObjectProperty(out, step, step.GetObject(obj), ancestor, path); return;
     }
 }
 
-void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, const TPersistent& obj, TSaveStep& step,
+void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& step, platform::TObject* value,
                                              TPersistent* ancestor, TAttributePath& path)
 {
     using TValueKind = TSaveStep::TValueKind;
     const TPropInfo& prop = *step.Prop;
-    platform::TObject* value = step.GetObject(obj);
     if (value == nullptr)
         return;
     platform::TStrings* list = nullptr;
@@ -654,10 +661,24 @@ void TfrxXMLSerializer::AppendProperties(std::u16string& out, TPersistent& sourc
     for (TSaveStep& step : steps) {
         if (!step.IsStored(source) || (againstDefaults && HoldsDefault(step, source)))
             continue;
-        if (step.Way == TSaveStep::TWay::Object)
-            AppendObjectProperty(out, source, step, ancestor, path);
-        else
+        if (step.Way != TSaveStep::TWay::Object) {
             AppendProperty(out, source, step, ancestor, path);
+            continue;
+        }
+        platform::TObject* value = step.GetObject(source);
+        // A sub-object of the class met last, without an ancestor's: the
+        // rule, written here rather than through the general way.
+        if (value != nullptr && ancestor == nullptr && step.ValueKind == TSaveStep::TValueKind::Persistent
+            && &typeid(*value) == step.ValueClass && dynamic_cast<const void*>(value) == value) {
+            auto* sub = static_cast<TPersistent*>(value);
+            path.push_back(step.Prop->Name());
+            path.push_back(u".");
+            AppendProperties(out, *sub, *step.ValueSteps, nullptr, path);
+            AppendPropData(out, *sub, nullptr, path);
+            path.resize(path.size() - 2);
+            continue;
+        }
+        AppendObjectProperty(out, step, value, ancestor, path);
     }
 }
 

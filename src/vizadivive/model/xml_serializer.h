@@ -151,7 +151,8 @@ private:
     void AppendProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
                         platform::TPersistent* ancestor, TAttributePath& path);
     // A sub-object's attributes, or a list's text.
-    void AppendObjectProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
+    // value is the property's value read from obj.
+    void AppendObjectProperty(std::u16string& out, TSaveStep& step, platform::TObject* value,
                               platform::TPersistent* ancestor, TAttributePath& path);
     void ApplyValue(platform::TPersistent& obj, const platform::TPropInfo& prop, QStringView value);
     // oldFormatBytes: the value's undecoded bytes, when the document is in the
