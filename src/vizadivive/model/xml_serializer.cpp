@@ -307,6 +307,7 @@ std::vector<TfrxXMLSerializer::TSaveStep>& TfrxXMLSerializer::FindSaveSteps(cons
         const TTypeKind kind = prop->Kind();
         TSaveStep step;
         step.Prop = prop;
+        step.Name = prop->Name();
         if (kind == TTypeKind::tkEnumeration)
             step.Way = TWay::Enumeration;
         else if (kind == TTypeKind::tkInt64)
@@ -440,7 +441,7 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
 {
     using TWay = TSaveStep::TWay;
     const TPropInfo& prop = *step.Prop;
-    auto open = [&](std::u16string_view suffix = {}) { OpenAttribute(out, path, prop.Name(), suffix); };
+    auto open = [&](std::u16string_view suffix = {}) { OpenAttribute(out, path, step.Name, suffix); };
     auto attribute = [&](const QString& value) {
         if (value.isEmpty())
             return;
@@ -536,7 +537,6 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& ste
                                              TPersistent* ancestor, TAttributePath& path)
 {
     using TValueKind = TSaveStep::TValueKind;
-    const TPropInfo& prop = *step.Prop;
     if (value == nullptr)
         return;
     platform::TStrings* list = nullptr;
@@ -551,7 +551,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& ste
         // The rule, a sub-object without an ancestor's to compare with:
         // what AppendObjXML does for it, straight with its class's steps.
         if (ancestor == nullptr) {
-            path.push_back(prop.Name());
+            path.push_back(step.Name);
             path.push_back(u".");
             AppendProperties(out, *sub, *step.ValueSteps, nullptr, path);
             AppendPropData(out, *sub, nullptr, path);
@@ -574,7 +574,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& ste
             if (other != nullptr && other->Text() == list->Text())
                 return;
         }
-        OpenAttribute(out, path, prop.Name(), u".Text");
+        OpenAttribute(out, path, step.Name, u".Text");
         frxAppendEscapedXMLText(out, CutTrailingLineBreak(list->Text()));
         out += u'"';
         return;
@@ -582,7 +582,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& ste
     if (sub != nullptr) {
         TPersistent* ancestorSub =
             ancestor != nullptr ? platform::DownCast<TPersistent>(step.GetObject(*ancestor)) : nullptr;
-        path.push_back(prop.Name());
+        path.push_back(step.Name);
         path.push_back(u".");
         AppendObjXML(out, sub, subComponent, path, ancestorSub);
         path.resize(path.size() - 2);
@@ -671,7 +671,7 @@ void TfrxXMLSerializer::AppendProperties(std::u16string& out, TPersistent& sourc
         if (value != nullptr && ancestor == nullptr && step.ValueKind == TSaveStep::TValueKind::Persistent
             && &typeid(*value) == step.ValueClass && dynamic_cast<const void*>(value) == value) {
             auto* sub = static_cast<TPersistent*>(value);
-            path.push_back(step.Prop->Name());
+            path.push_back(step.Name);
             path.push_back(u".");
             AppendProperties(out, *sub, *step.ValueSteps, nullptr, path);
             AppendPropData(out, *sub, nullptr, path);

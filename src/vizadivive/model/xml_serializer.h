@@ -115,6 +115,8 @@ private:
         // The property's stored test; null when it is always stored.
         const std::function<bool(const platform::TObject&)>* Stored = nullptr;
         const platform::TPropInfo* Prop = nullptr;
+        // The property's name, whose text lives as long as its class.
+        QStringView Name;
         qint64 Default = 0;
         const std::type_info* ValueClass = nullptr;
         // For a Persistent value: the steps of its class.
