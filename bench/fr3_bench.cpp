@@ -94,26 +94,42 @@ void BM_Fr3Save(benchmark::State& state)
 }
 BENCHMARK(BM_Fr3Save)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-// The large load's time over the small one's, each the best of its runs:
-// 10 when loading is linear in the template's size.
+// The large load's time over the small one's: 10 when loading is linear in
+// the template's size. "ratio" compares the mean time of a load, each size
+// run back to back after warm-up loads as BM_Fr3Load runs it, so that work
+// the allocator does now and then (merging freed blocks, giving memory back)
+// counts at both sizes; "ratio_best" compares the fastest single loads, in
+// which the small size's rare runs without that work weigh in.
 void BM_Fr3LoadGrowth(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    auto bestOf = [](const QByteArray& bytes, double& best) {
-        const auto start = Clock::now();
-        Load(bytes);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    struct Runs {
+        double total = 0;
+        double best = 1e9;
+        int count = 0;
+    };
+    auto run = [](const QByteArray& bytes, int warmUps, int times, Runs& runs) {
+        for (int i = 0; i < warmUps; ++i)
+            Load(bytes);
+        for (int i = 0; i < times; ++i) {
+            const auto start = Clock::now();
+            Load(bytes);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            runs.total += seconds;
+            runs.best = std::min(runs.best, seconds);
+            ++runs.count;
+        }
     };
     const QByteArray& small = Template(kSmall);
     const QByteArray& large = Template(kLarge);
-    double smallBest = 1e9;
-    double largeBest = 1e9;
+    Runs smallRuns;
+    Runs largeRuns;
     for (auto _ : state) {
-        for (int i = 0; i < 10; ++i)
-            bestOf(small, smallBest);
-        bestOf(large, largeBest);
+        run(small, 10, 50, smallRuns);
+        run(large, 3, 5, largeRuns);
     }
-    state.counters["ratio"] = largeBest / smallBest;
+    state.counters["ratio"] = (largeRuns.total / largeRuns.count) / (smallRuns.total / smallRuns.count);
+    state.counters["ratio_best"] = largeRuns.best / smallRuns.best;
 }
 BENCHMARK(BM_Fr3LoadGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
