@@ -533,6 +533,18 @@ void TfrxXMLSerializer::AppendProperty(std::u16string& out, const TPersistent& o
     }
 }
 
+// In line at both callers: an out-of-line call here costs the save loop
+// measurably.
+[[gnu::always_inline]] inline void TfrxXMLSerializer::AppendSubObject(std::u16string& out, TPersistent& sub,
+                                                                     TSaveStep& step, TAttributePath& path)
+{
+    path.push_back(step.Name);
+    path.push_back(u".");
+    AppendProperties(out, sub, *step.ValueSteps, nullptr, path);
+    AppendPropData(out, sub, nullptr, path);
+    path.resize(path.size() - 2);
+}
+
 void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& step, platform::TObject* value,
                                              TPersistent* ancestor, TAttributePath& path)
 {
@@ -551,11 +563,7 @@ void TfrxXMLSerializer::AppendObjectProperty(std::u16string& out, TSaveStep& ste
         // The rule, a sub-object without an ancestor's to compare with:
         // what AppendObjXML does for it, straight with its class's steps.
         if (ancestor == nullptr) {
-            path.push_back(step.Name);
-            path.push_back(u".");
-            AppendProperties(out, *sub, *step.ValueSteps, nullptr, path);
-            AppendPropData(out, *sub, nullptr, path);
-            path.resize(path.size() - 2);
+            AppendSubObject(out, *sub, step, path);
             return;
         }
         break;
@@ -670,12 +678,7 @@ void TfrxXMLSerializer::AppendProperties(std::u16string& out, TPersistent& sourc
         // rule, written here rather than through the general way.
         if (value != nullptr && ancestor == nullptr && step.ValueKind == TSaveStep::TValueKind::Persistent
             && &typeid(*value) == step.ValueClass && dynamic_cast<const void*>(value) == value) {
-            auto* sub = static_cast<TPersistent*>(value);
-            path.push_back(step.Name);
-            path.push_back(u".");
-            AppendProperties(out, *sub, *step.ValueSteps, nullptr, path);
-            AppendPropData(out, *sub, nullptr, path);
-            path.resize(path.size() - 2);
+            AppendSubObject(out, *static_cast<TPersistent*>(value), step, path);
             continue;
         }
         AppendObjectProperty(out, step, value, ancestor, path);

@@ -150,6 +150,9 @@ private:
                           platform::TPersistent* ancestor, TAttributePath& path);
     void AppendPropData(std::u16string& out, platform::TPersistent& source, platform::TPersistent* ancestor,
                         const TAttributePath& path);
+    // A sub-object without an ancestor's to compare with, written straight
+    // with its class's steps under the property's name.
+    void AppendSubObject(std::u16string& out, platform::TPersistent& sub, TSaveStep& step, TAttributePath& path);
     void AppendProperty(std::u16string& out, const platform::TPersistent& obj, TSaveStep& step,
                         platform::TPersistent* ancestor, TAttributePath& path);
     // A sub-object's attributes, or a list's text.
