@@ -388,7 +388,10 @@ void TComponent::Remove(TComponent* component)
     --owned.count;
     while (!list.empty() && list.back() == nullptr)
         list.pop_back();
-    if (list.size() - owned.count > list.size() / 2)
+    // Closing the gaps writes into every survivor; while most of the list
+    // goes (a tree freed before a sibling that stays, such as a report's
+    // data page), the survivors are few by the end, or all go.
+    if (!namesDropped_ && !HasState(csDestroying) && list.size() - owned.count > list.size() / 2)
         CompactOwned();
     if (!namesDropped_ && !component->Name().isEmpty())
         owned.byName.Remove(component->name_, component);

@@ -5,6 +5,7 @@
 #include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/resources.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -695,8 +696,20 @@ TEST(ComponentNames, WhatIsFreedLeavesNoNameBehindWhileTheReportLives)
         QStringList names;
         for (TfrxComponent* o : before)
             names << o->Name();
+        std::vector<platform::TComponent*> owned;
+        for (int i = 0; i < r.report->ComponentCount(); ++i)
+            owned.push_back(r.report->Components(i));
 
         c.free(r);
+        // The report still lists what it owns in order, each at its index,
+        // though most of its list went at once.
+        const std::vector<TfrxComponent*> live = r.report->AllObjects();
+        std::erase_if(owned, [&](platform::TComponent* o) { return std::find(live.begin(), live.end(), o) == live.end(); });
+        ASSERT_EQ(r.report->ComponentCount(), int(owned.size()));
+        for (int i = 0; i < int(owned.size()); ++i) {
+            EXPECT_EQ(r.report->Components(i), owned[size_t(i)]) << i;
+            EXPECT_EQ(owned[size_t(i)]->ComponentIndex(), i);
+        }
         if (r.report->Objects().empty())
             SmallReport::Named(new TfrxReportPage(r.report.get()), "Page3");
         TfrxComponent* host = r.report->Objects().front();
