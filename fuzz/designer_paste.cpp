@@ -1,6 +1,7 @@
 // Pasting hostile clipboard text onto a report page: every element is read
 // before any is placed, so a bad one pastes nothing; whatever was placed must
 // save again.
+#include "null_designer.h"
 #include "platform/streams.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/designer/clipboard.h"
@@ -13,25 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-class TFuzzDesigner : public vizadivive::TfrxCustomDesigner {
-public:
-    explicit TFuzzDesigner(vizadivive::TfrxReport* report) : TfrxCustomDesigner(nullptr, report) {}
-    platform::TStrings* GetCode() override { return nullptr; }
-    QString InsertExpression(const QString& expr) override { return expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -48,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     page->SetName(QStringLiteral("Page1"));
     auto* memo = new TfrxMemoView(page);
     memo->SetName(QStringLiteral("Memo1"));
-    TFuzzDesigner designer(&report);
+    testsupport::NullDesigner designer(nullptr, &report);
     designer.SetPage(page);
     designer.Objects() = page->AllObjects();
     TfrxClipboard clipboard(&designer);

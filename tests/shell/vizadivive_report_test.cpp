@@ -1,3 +1,4 @@
+#include "null_designer.h"
 #include "platform/typeinfo.h"
 #include "shell/main_window.h"
 #include "shell/shell_prompts.h"
@@ -33,9 +34,9 @@ DesignerRecord& Record()
     return record;
 }
 
-class RecordingDesigner : public vizadivive::TfrxCustomDesigner {
+class RecordingDesigner : public testsupport::NullDesigner {
 public:
-    using TfrxCustomDesigner::TfrxCustomDesigner;
+    using NullDesigner::NullDesigner;
     ~RecordingDesigner() override { ++Record().destroyed; }
 
     void ShowDesigner(bool modal) override
@@ -53,16 +54,6 @@ public:
         r.pages = report.PagesCount();
         SetModified(true);
     }
-    platform::TStrings* GetCode() override { return nullptr; }
-    QString InsertExpression(const QString&) override { return {}; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void DisableInspectorUpdate() override {}
-    void EnableInspectorUpdate() override {}
 };
 
 vizadivive::TfrxCustomDesigner* CreateRecordingDesigner(platform::TComponent* owner, vizadivive::TfrxComponent* report,
