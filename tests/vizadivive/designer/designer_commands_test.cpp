@@ -134,9 +134,7 @@ public:
         const QString path = dir.filePath(QStringLiteral("page%1.fr3").arg(reports.size()));
         auto report = designertest::LoadPageCopy(path, dir);
         EXPECT_TRUE(report);
-        auto form = std::make_unique<TfrxDesignerForm>(report.get(), false);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        auto form = designertest::ShowDesignerForm(report.get());
         QApplication::setActiveWindow(form.get());
         reports.push_back(std::move(report));
         forms.push_back(std::move(form));
@@ -636,10 +634,8 @@ TEST_F(DesignerCommands, APreviewDesignerUndoesOnItsPage)
 {
     Open();
     forms.clear();
-    auto form = std::make_unique<TfrxDesignerForm>(&Report(), true);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    forms.push_back(std::move(form));
+    forms.push_back(designertest::ShowDesignerForm(&Report(), true));
+    ASSERT_FALSE(HasFailure());
     Select({Find("Memo3")});
     Run("DeleteCmd");
     ASSERT_EQ(Find("Memo3"), nullptr);

@@ -72,9 +72,7 @@ protected:
 
     TfrxDesignerForm& Open()
     {
-        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form = designertest::ShowDesignerForm(report.get());
         return *form;
     }
 

@@ -127,9 +127,7 @@ protected:
     }
     TfrxDesignerForm& Open()
     {
-        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form = designertest::ShowDesignerForm(report.get());
         return *form;
     }
     QStringList TabTexts() const
@@ -1006,9 +1004,8 @@ TEST_F(DesignerFormTest, AFirstStartUsesTheDefaultLayout)
 
 TEST_F(DesignerFormTest, APreviewDesignerWritesNothing)
 {
-    form = std::make_unique<TfrxDesignerForm>(report.get(), true);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form = designertest::ShowDesignerForm(report.get(), true);
+    ASSERT_FALSE(HasFailure());
     prompts->answers = {platform::mrNo};
     form->close();
     EXPECT_FALSE(QFileInfo::exists(report->IniFile()));

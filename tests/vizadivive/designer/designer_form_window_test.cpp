@@ -86,6 +86,8 @@ protected:
         platform::SetPromptService(std::move(previousPrompts));
     }
 
+    // The form is held before it shows: the settings component's OnShow
+    // compares its sender with it.
     TfrxDesignerForm& Open()
     {
         form = std::make_unique<TfrxDesignerForm>(report.get(), false);

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,6 +50,17 @@ inline std::unique_ptr<vizadivive::TfrxReport> LoadPageCopy(const QString& path,
     }
     report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
     return report;
+}
+
+// A designer window on `report`, shown and exposed (the failure recorded
+// when it never shows).
+inline std::unique_ptr<vizadivive::TfrxDesignerForm> ShowDesignerForm(vizadivive::TfrxReport* report,
+                                                                      bool preview = false)
+{
+    auto form = std::make_unique<vizadivive::TfrxDesignerForm>(report, preview);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
 }
 
 } // namespace designertest
