@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component_storage.h"
 #include "platform/names.h"
 #include "platform/typeinfo.h"
 
@@ -9,6 +10,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 // Persistent objects and components: the base of everything a template or a
@@ -164,6 +166,15 @@ public:
     // freed with it; the designing flag is inherited from the owner.
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
+
+    // Components live in slabs of their own (platform/component_storage.h).
+    static void* operator new(std::size_t size) { return component_storage::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { component_storage::Free(block, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(block, size, align);
+    }
 
     TComponent* Owner() const { return owner_; }
     int ComponentCount() const { return owned_ != nullptr ? int(owned_->count) : 0; }

@@ -313,8 +313,8 @@ public:
     QString GetDescription() const override;
 };
 
-// From a 1024-byte chunk on, glibc merges its free lists before every
-// allocation: large reports allocate their text objects below that.
+// Prepared reports hold tens of thousands of text objects: what reading,
+// printing and freeing one touches grows with its size.
 static_assert(sizeof(TfrxMemoView) <= 1000, "a text object must stay a small allocation");
 
 class TfrxSysMemoView : public TfrxCustomMemoView {

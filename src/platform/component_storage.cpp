@@ -1,0 +1,239 @@
+#include "platform/component_storage.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace platform::component_storage {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Block sizes step by the alignment operator new gives.
+constexpr std::size_t kGrain = alignof(std::max_align_t);
+constexpr std::size_t kSizes = kLargestPooled / kGrain;
+
+// Held for a few pointer moves only; a thread that finds it taken gives up
+// its turn rather than spinning on.
+class TSpinLock {
+public:
+    void lock() noexcept
+    {
+        while (taken_.exchange(true, std::memory_order_acquire))
+            while (taken_.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() noexcept { taken_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> taken_{false};
+};
+
+struct TFreeBlock {
+    TFreeBlock* next;
+};
+
+// The head of a slab, at its start; the slab's blocks follow.
+struct TSlab {
+    TFreeBlock* freed;
+    // Blocks from here to end were never handed out.
+    char* unused;
+    char* end;
+    std::size_t live;
+    // Links in its size's list of slabs with free blocks, or in the kept
+    // empty slabs.
+    TSlab* prev;
+    TSlab* next;
+    bool listed;
+};
+constexpr std::size_t kHeadBytes = (sizeof(TSlab) + 63) / 64 * 64;
+static_assert(kSlabBytes >= kHeadBytes + 16 * kLargestPooled);
+
+// All state is plain data with constant initial values: components freed
+// while the program's statics are destroyed still find it intact.
+struct TSize {
+    TSpinLock lock;
+    // Blocks are taken from here, else from a slab with room.
+    TSlab* current = nullptr;
+    TSlab* withRoom = nullptr;
+};
+constinit TSize gSizes[kSizes];
+
+struct TKept {
+    TSpinLock lock;
+    TSlab* first = nullptr;
+    std::size_t bytes = 0;
+};
+constinit TKept gKept;
+constinit std::atomic<std::size_t> gHeld{0};
+
+TSlab* MapSlab()
+{
+    // Twice the size is mapped and the unaligned ends given back, so that a
+    // block's slab is its address rounded down.
+    const std::size_t span = 2 * kSlabBytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kSlabBytes - 1) & ~std::uintptr_t(kSlabBytes - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const std::uintptr_t tail = start + span - (aligned + kSlabBytes);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + kSlabBytes), tail);
+    gHeld.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    return reinterpret_cast<TSlab*>(aligned);
+}
+
+TSlab* TakeSlab(std::size_t blockBytes)
+{
+    TSlab* slab = nullptr;
+    {
+        std::lock_guard guard(gKept.lock);
+        if (gKept.first != nullptr) {
+            slab = gKept.first;
+            gKept.first = slab->next;
+            gKept.bytes -= kSlabBytes;
+        }
+    }
+    if (slab == nullptr)
+        slab = MapSlab();
+    char* first = reinterpret_cast<char*>(slab) + kHeadBytes;
+    slab->freed = nullptr;
+    slab->unused = first;
+    slab->end = first + (kSlabBytes - kHeadBytes) / blockBytes * blockBytes;
+    slab->live = 0;
+    slab->prev = nullptr;
+    slab->next = nullptr;
+    slab->listed = false;
+    return slab;
+}
+
+void GiveBack(TSlab* slab)
+{
+    {
+        std::lock_guard guard(gKept.lock);
+        if (gKept.bytes + kSlabBytes <= kKeptEmptyBytes) {
+            slab->next = gKept.first;
+            gKept.first = slab;
+            gKept.bytes += kSlabBytes;
+            return;
+        }
+    }
+    munmap(slab, kSlabBytes);
+    gHeld.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+}
+
+void List(TSize& size, TSlab* slab)
+{
+    slab->prev = nullptr;
+    slab->next = size.withRoom;
+    if (size.withRoom != nullptr)
+        size.withRoom->prev = slab;
+    size.withRoom = slab;
+    slab->listed = true;
+}
+
+void Unlist(TSize& size, TSlab* slab)
+{
+    if (slab->prev != nullptr)
+        slab->prev->next = slab->next;
+    else
+        size.withRoom = slab->next;
+    if (slab->next != nullptr)
+        slab->next->prev = slab->prev;
+    slab->listed = false;
+}
+
+std::size_t SizeIndex(std::size_t size)
+{
+    return size == 0 ? 0 : (size - 1) / kGrain;
+}
+
+} // namespace
+
+void* Allocate(std::size_t size)
+{
+    if (!kPooled || size > kLargestPooled)
+        return ::operator new(size);
+    const std::size_t index = SizeIndex(size);
+    const std::size_t blockBytes = (index + 1) * kGrain;
+    TSize& sized = gSizes[index];
+    std::lock_guard guard(sized.lock);
+    TSlab* slab = sized.current;
+    if (slab == nullptr || (slab->freed == nullptr && slab->unused == slab->end)) {
+        // A full slab is in no list until one of its blocks comes back.
+        slab = sized.withRoom;
+        if (slab != nullptr)
+            Unlist(sized, slab);
+        else
+            slab = TakeSlab(blockBytes);
+        sized.current = slab;
+    }
+    void* block;
+    if (slab->freed != nullptr) {
+        block = slab->freed;
+        slab->freed = slab->freed->next;
+    } else {
+        block = slab->unused;
+        slab->unused += blockBytes;
+    }
+    ++slab->live;
+    return block;
+}
+
+void Free(void* block, std::size_t size) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (!kPooled || size > kLargestPooled) {
+        ::operator delete(block, size);
+        return;
+    }
+    TSize& sized = gSizes[SizeIndex(size)];
+    auto* slab = reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(kSlabBytes - 1));
+    bool empty = false;
+    {
+        std::lock_guard guard(sized.lock);
+        auto* freed = static_cast<TFreeBlock*>(block);
+        freed->next = slab->freed;
+        slab->freed = freed;
+        --slab->live;
+        if (slab != sized.current) {
+            empty = slab->live == 0;
+            if (empty && slab->listed)
+                Unlist(sized, slab);
+            else if (!empty && !slab->listed)
+                List(sized, slab);
+        }
+    }
+    if (empty)
+        GiveBack(slab);
+}
+
+bool Pooled()
+{
+    return kPooled;
+}
+
+std::size_t HeldBytes()
+{
+    return gHeld.load(std::memory_order_relaxed);
+}
+
+} // namespace platform::component_storage

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory for components. Blocks of one size are cut from slabs of 256 KB
+// that hold only that size, so the objects of a tree read or built together
+// lie together, and freeing one puts its block on its slab's list. The C
+// allocator instead merges every freed block with its free neighbours, and
+// for a tree of tens of thousands of objects freed at once that walk of its
+// lists over the whole heap outweighed the objects' own destructors.
+//
+// A slab whose blocks are all free goes back to the system, except that up
+// to 64 MB of such slabs are kept for the next objects of any size: closing
+// a large report and opening the next one then costs no new pages.
+//
+// Safe from any thread: a block may be freed on another thread than the one
+// that took it. Built with AddressSanitizer, every block comes from the
+// global operator new instead, so its checks see each object on its own.
+namespace platform::component_storage {
+
+// Largest size served from slabs; larger objects use the global operator new.
+inline constexpr std::size_t kLargestPooled = 4096;
+inline constexpr std::size_t kSlabBytes = 256 * 1024;
+inline constexpr std::size_t kKeptEmptyBytes = 64 * 1024 * 1024;
+
+// Memory for an object of size bytes, aligned as operator new aligns it.
+// Throws std::bad_alloc when the system has none.
+void* Allocate(std::size_t size);
+
+// Gives back a block Allocate(size) returned, with that same size.
+void Free(void* block, std::size_t size) noexcept;
+
+// Bytes of slabs held from the system, in use or kept empty.
+std::size_t HeldBytes();
+
+// False where every block comes from the global operator new.
+bool Pooled();
+
+} // namespace platform::component_storage

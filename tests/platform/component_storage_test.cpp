@@ -1,0 +1,138 @@
+#include "platform/component_storage.h"
+#include "platform/components.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+namespace storage = platform::component_storage;
+
+struct TBlock {
+    unsigned char* bytes;
+    size_t size;
+    unsigned tag;
+};
+
+// Every byte of a block carries its tag, so blocks that overlap show.
+TBlock Take(size_t size, unsigned tag)
+{
+    TBlock b{static_cast<unsigned char*>(storage::Allocate(size)), size, tag};
+    std::fill(b.bytes, b.bytes + size, static_cast<unsigned char>(tag * 31 + 7));
+    return b;
+}
+
+bool Intact(const TBlock& b)
+{
+    const auto expected = static_cast<unsigned char>(b.tag * 31 + 7);
+    return std::all_of(b.bytes, b.bytes + b.size, [&](unsigned char c) { return c == expected; });
+}
+
+TEST(ComponentStorage, BlocksOfEachSizeAreAlignedApartAndTakenAgainAfterFreeing)
+{
+    // Both sides of a size step, the largest pooled size, and beyond it.
+    const size_t sizes[] = {1, 15, 16, 17, 120, 952, 1000, 4095, 4096, 4097, 20000};
+    std::mt19937 random(7);
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::vector<TBlock> blocks;
+        for (unsigned i = 0; i < 1500; ++i) {
+            blocks.push_back(Take(size, i));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().bytes) % alignof(std::max_align_t), 0u);
+        }
+        // Half go back in no order; new blocks take their places.
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        for (size_t i = 0; i < blocks.size() / 2; ++i)
+            storage::Free(blocks[i].bytes, size);
+        for (size_t i = 0; i < blocks.size() / 2; ++i)
+            blocks[i] = Take(size, unsigned(5000 + i));
+        EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), Intact));
+        for (const TBlock& b : blocks)
+            storage::Free(b.bytes, size);
+    }
+}
+
+TEST(ComponentStorage, EmptySlabsAreKeptUpToTheLimitAndGoBackBeyondIt)
+{
+    if (!storage::Pooled())
+        GTEST_SKIP() << "blocks come from the global operator new in this build";
+    // More than the kept amount, in blocks of a text object's size.
+    const size_t size = 952;
+    const size_t count = (storage::kKeptEmptyBytes + 16 * storage::kSlabBytes) / size;
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < count; ++i)
+        blocks.push_back(storage::Allocate(size));
+    const size_t peak = storage::HeldBytes();
+    ASSERT_GE(peak, count * size);
+    for (void* b : blocks)
+        storage::Free(b, size);
+    const size_t after = storage::HeldBytes();
+    // All but the slab blocks of this size are taken from went empty: what
+    // is beyond the kept amount was given back.
+    EXPECT_LE(after, peak - count * size + storage::kKeptEmptyBytes + storage::kSlabBytes);
+    // A kept slab serves the next objects, of another size too.
+    std::vector<void*> next;
+    for (int i = 0; i < 100; ++i)
+        next.push_back(storage::Allocate(300));
+    EXPECT_EQ(storage::HeldBytes(), after);
+    for (void* b : next)
+        storage::Free(b, 300);
+}
+
+// A component read on one thread can be freed on another.
+class TCounted : public TComponent {
+public:
+    explicit TCounted(TComponent* owner) : TComponent(owner) {}
+    unsigned payload[40] = {};
+};
+
+TEST(ComponentStorage, BlocksAndComponentsFreedOnOtherThreadsThanTheirOwn)
+{
+    constexpr int kThreads = 4;
+    constexpr unsigned kEach = 6000;
+    const size_t sizes[] = {64, 952, 4000};
+    std::vector<std::vector<TBlock>> blocks(kThreads);
+    std::vector<std::vector<TCounted*>> components(kThreads);
+    auto run = [&](auto work) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(work, t);
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    run([&](int t) {
+        for (unsigned i = 0; i < kEach; ++i) {
+            blocks[t].push_back(Take(sizes[i % 3], t * kEach + i));
+            components[t].push_back(new TCounted(nullptr));
+            components[t].back()->payload[0] = t * kEach + i;
+        }
+    });
+    // Each thread checks and frees its neighbour's, taking new blocks as it goes.
+    std::vector<int> faults(kThreads, 0);
+    run([&](int t) {
+        const int other = (t + 1) % kThreads;
+        std::vector<TBlock> fresh;
+        for (unsigned i = 0; i < kEach; ++i) {
+            const TBlock& b = blocks[other][i];
+            faults[t] += !Intact(b);
+            storage::Free(b.bytes, b.size);
+            faults[t] += components[other][i]->payload[0] != other * kEach + i;
+            delete components[other][i];
+            fresh.push_back(Take(sizes[i % 3], 100000 + i));
+        }
+        for (const TBlock& b : fresh) {
+            faults[t] += !Intact(b);
+            storage::Free(b.bytes, b.size);
+        }
+    });
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(faults[t], 0) << "thread " << t;
+}
+
+} // namespace
