@@ -81,23 +81,45 @@ struct TKept {
 constinit TKept gKept;
 constinit std::atomic<std::size_t> gHeld{0};
 
+// Slabs are cut from chunks of 2 MB that the system is asked to back with
+// huge pages: a tree of tens of thousands of objects then spans a few dozen
+// address translations instead of thousands.
+constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
+static_assert(kChunkBytes % kSlabBytes == 0);
+
+struct TChunk {
+    TSpinLock lock;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+constinit TChunk gChunk;
+
 TSlab* MapSlab()
 {
-    // Twice the size is mapped and the unaligned ends given back, so that a
-    // block's slab is its address rounded down.
-    const std::size_t span = 2 * kSlabBytes;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kSlabBytes - 1) & ~std::uintptr_t(kSlabBytes - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const std::uintptr_t tail = start + span - (aligned + kSlabBytes);
-    if (tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + kSlabBytes), tail);
-    gHeld.fetch_add(kSlabBytes, std::memory_order_relaxed);
-    return reinterpret_cast<TSlab*>(aligned);
+    std::lock_guard guard(gChunk.lock);
+    if (gChunk.next == gChunk.end) {
+        // Twice the size is mapped and the unaligned ends given back, so that
+        // a block's slab is its address rounded down.
+        const std::size_t span = 2 * kChunkBytes;
+        void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~std::uintptr_t(kChunkBytes - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        const std::uintptr_t tail = start + span - (aligned + kChunkBytes);
+        if (tail > 0)
+            munmap(reinterpret_cast<void*>(aligned + kChunkBytes), tail);
+        // Only a request: where the system gives no huge pages, small ones serve.
+        madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
+        gChunk.next = reinterpret_cast<char*>(aligned);
+        gChunk.end = gChunk.next + kChunkBytes;
+        gHeld.fetch_add(kChunkBytes, std::memory_order_relaxed);
+    }
+    auto* slab = reinterpret_cast<TSlab*>(gChunk.next);
+    gChunk.next += kSlabBytes;
+    return slab;
 }
 
 TSlab* TakeSlab(std::size_t blockBytes)

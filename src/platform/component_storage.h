@@ -9,6 +9,10 @@
 // for a tree of tens of thousands of objects freed at once that walk of its
 // lists over the whole heap outweighed the objects' own destructors.
 //
+// Slabs are cut from 2 MB chunks the system is asked to back with huge pages,
+// so that walking such a tree does not miss the address translation cache at
+// every few objects.
+//
 // A slab whose blocks are all free goes back to the system, except that up
 // to 64 MB of such slabs are kept for the next objects of any size: closing
 // a large report and opening the next one then costs no new pages.
