@@ -248,6 +248,68 @@ void Free(void* block, std::size_t size) noexcept
         GiveBack(slab);
 }
 
+namespace {
+
+constexpr std::size_t kSmallestKeptTable = 64 * 1024;
+constexpr std::size_t kKeptTableBytes = 16 * 1024 * 1024;
+
+struct TKeptTable {
+    TKeptTable* next;
+    std::size_t bytes;
+};
+
+struct TKeptTables {
+    TSpinLock lock;
+    TKeptTable* first = nullptr;
+    std::size_t bytes = 0;
+};
+constinit TKeptTables gTables;
+
+} // namespace
+
+void* AllocateTable(std::size_t bytes)
+{
+    if (!kPooled || bytes < kSmallestKeptTable)
+        return ::operator new(bytes);
+    {
+        std::lock_guard guard(gTables.lock);
+        for (TKeptTable** link = &gTables.first; *link != nullptr; link = &(*link)->next) {
+            if ((*link)->bytes == bytes) {
+                TKeptTable* table = *link;
+                *link = table->next;
+                gTables.bytes -= bytes;
+                return table;
+            }
+        }
+    }
+    void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED)
+        throw std::bad_alloc();
+    return table;
+}
+
+void FreeTable(void* table, std::size_t bytes) noexcept
+{
+    if (table == nullptr)
+        return;
+    if (!kPooled || bytes < kSmallestKeptTable) {
+        ::operator delete(table, bytes);
+        return;
+    }
+    {
+        std::lock_guard guard(gTables.lock);
+        if (gTables.bytes + bytes <= kKeptTableBytes) {
+            auto* kept = static_cast<TKeptTable*>(table);
+            kept->next = gTables.first;
+            kept->bytes = bytes;
+            gTables.first = kept;
+            gTables.bytes += bytes;
+            return;
+        }
+    }
+    munmap(table, bytes);
+}
+
 bool Pooled()
 {
     return kPooled;

@@ -223,7 +223,7 @@ void TNameTable::Remove(const TNameKey& key, const TComponent* component)
 
 void TNameTable::Clear()
 {
-    std::vector<TSlot>().swap(slots_);
+    decltype(slots_)().swap(slots_);
     count_ = 0;
 }
 
@@ -237,7 +237,7 @@ void TNameTable::Place(const TSlot& slot)
 
 void TNameTable::Grow()
 {
-    std::vector<TSlot> old(std::max<size_t>(16, slots_.size() * 2));
+    decltype(slots_) old(std::max<size_t>(16, slots_.size() * 2));
     old.swap(slots_);
     for (const TSlot& slot : old)
         if (slot.component != nullptr)

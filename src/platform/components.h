@@ -123,7 +123,7 @@ private:
     void Grow();
 
     // Open addressing with linear probing; the size is a power of two.
-    std::vector<TSlot> slots_;
+    std::vector<TSlot, component_storage::TTableAllocator<TSlot>> slots_;
     size_t count_ = 0;
 };
 

@@ -85,6 +85,33 @@ TEST(ComponentStorage, EmptySlabsAreKeptUpToTheLimitAndGoBackBeyondIt)
         storage::Free(b, 300);
 }
 
+TEST(ComponentStorage, FreedTablesServeTheNextOfTheirSizeUpToTheKeptTotal)
+{
+    if (!storage::Pooled())
+        GTEST_SKIP() << "tables come from the global operator new in this build";
+    // A name index of 65,536 entries, as a report of 50,000 objects has.
+    const size_t bytes = 1024 * 1024;
+    std::vector<void*> tables;
+    for (int i = 0; i < 24; ++i) {
+        tables.push_back(storage::AllocateTable(bytes));
+        std::fill_n(static_cast<char*>(tables.back()), bytes, char(1 + i));
+    }
+    for (void* table : tables)
+        storage::FreeTable(table, bytes);
+    // A kept table comes back as it was left; one the system maps anew is
+    // zeroed.
+    tables.clear();
+    for (int i = 0; i < 24; ++i)
+        tables.push_back(storage::AllocateTable(bytes));
+    const auto kept =
+        std::count_if(tables.begin(), tables.end(), [&](void* table) { return static_cast<char*>(table)[bytes / 2] != 0; });
+    // Sixteen fit in the kept 16 MB, less what other tables keep there.
+    EXPECT_GE(kept, 1);
+    EXPECT_LE(kept, 16);
+    for (void* table : tables)
+        storage::FreeTable(table, bytes);
+}
+
 // A component read on one thread can be freed on another.
 class TCounted : public TComponent {
 public:
