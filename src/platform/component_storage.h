@@ -40,14 +40,15 @@ std::size_t HeldBytes();
 // False where every block comes from the global operator new.
 bool Pooled();
 
-// Memory for a component layer's table of bytes (a name index), which
-// grows by doubling as a tree is read and goes when the tree goes. Tables
-// of 64 KB and more are mapped from the system and, when freed, kept for the
-// next table of their size up to 16 MB in all, so that reading the next
+// Memory for a table of the component layer (an owner's name index), which
+// grows by doubling as a tree is read and goes when the tree goes. Tables of
+// 64 KB and more are mapped from the system and, when freed, kept for the
+// next table of their size, up to 16 MB in all, so that reading the next
 // large report finds its tables' pages already there.
 void* AllocateTable(std::size_t bytes);
 void FreeTable(void* table, std::size_t bytes) noexcept;
 
+// The allocator of such a table's std::vector.
 template <class T>
 struct TTableAllocator {
     using value_type = T;
