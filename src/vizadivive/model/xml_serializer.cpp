@@ -1066,11 +1066,24 @@ TfrxComponent* TfrxXMLSerializer::ElementObject(const TfrxXMLItem& item, TfrxCom
     return obj;
 }
 
-void TfrxXMLSerializer::StartReading(const TfrxXMLItem& item, TfrxComponent* obj)
+bool TfrxXMLSerializer::StartReading(const TfrxXMLItem& item, TfrxComponent* obj, const TfrxComponent* root)
 {
     obj->SetIsLoading(true);
-    readObjects_.push_back(obj);
+    const size_t fixups = fixups_.size();
     XMLToObj(item, obj);
+    // Finished while it is still in the cache, not in a walk over the whole
+    // tree after the read.
+    if (obj != root && fixups_.size() == fixups)
+        return true;
+    readObjects_.push_back(obj);
+    return false;
+}
+
+void TfrxXMLSerializer::FinishReading(TfrxComponent* obj)
+{
+    obj->SetIsLoading(false);
+    if (!obj->IsReport())
+        obj->Loaded();
 }
 
 void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* root)
@@ -1083,7 +1096,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
     TfrxComponent* obj = ElementObject(*item, parent, root);
     if (obj == nullptr)
         return;
-    StartReading(*item, obj);
+    const bool finishHere = StartReading(*item, obj, root);
     const bool nested = handleNestedProperties_ && (obj->frComponentStyle() & csHandlesNestedProperties);
     for (int i = 0; i < item->Count(); ++i) {
         TfrxXMLItem* child = item->Items(i);
@@ -1091,6 +1104,8 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* item, TfrxComponent* parent, Tf
             continue;
         ReadElement(child, obj, root);
     }
+    if (finishHere)
+        FinishReading(obj);
 }
 
 void TfrxXMLSerializer::ReadStreamedElement(TfrxXMLReader& reader, TfrxXMLItem& tag, bool body, TfrxComponent* parent,
@@ -1109,9 +1124,12 @@ void TfrxXMLSerializer::ReadStreamedElement(TfrxXMLReader& reader, TfrxXMLItem& 
             reader.SkipBody(tag.Name(), depth);
         return;
     }
-    StartReading(tag, obj);
-    if (!body)
+    const bool finishHere = StartReading(tag, obj, root);
+    if (!body) {
+        if (finishHere)
+            FinishReading(obj);
         return;
+    }
     const bool nested = handleNestedProperties_ && (obj->frComponentStyle() & csHandlesNestedProperties);
     while (true) {
         TfrxXMLItem child;
@@ -1133,6 +1151,8 @@ void TfrxXMLSerializer::ReadStreamedElement(TfrxXMLReader& reader, TfrxXMLItem& 
     // changed under the reader.
     if (!tag.ClosedBy(reader.LastName()))
         reader.RaiseException();
+    if (finishHere)
+        FinishReading(obj);
 }
 
 void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item)
@@ -1170,11 +1190,8 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
         ReadElement(item, nullptr, root);
     }
     FixupReferences();
-    for (TfrxComponent* obj : readObjects_) {
-        obj->SetIsLoading(false);
-        if (!obj->IsReport())
-            obj->Loaded();
-    }
+    for (TfrxComponent* obj : readObjects_)
+        FinishReading(obj);
 }
 
 void TfrxXMLSerializer::FixupReferences()
@@ -1235,9 +1252,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QStri
         fixups_.clear();
     else
         FixupReferences();
-    obj->SetIsLoading(false);
-    if (!obj->IsReport())
-        obj->Loaded();
+    FinishReading(obj);
     return obj;
 }
 

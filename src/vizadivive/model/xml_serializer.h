@@ -184,7 +184,11 @@ private:
     // is skipped (its error line added).
     TfrxComponent* ElementObject(const TfrxXMLItem& item, TfrxComponent* parent, TfrxComponent* root);
     // Marks the object as loading and applies the element's attributes.
-    void StartReading(const TfrxXMLItem& item, TfrxComponent* obj);
+    // True when the object can finish loading as its element ends: no
+    // property of its own waits for a reference, and it is not the root.
+    // The others finish after the read, once references are fixed up.
+    bool StartReading(const TfrxXMLItem& item, TfrxComponent* obj, const TfrxComponent* root);
+    static void FinishReading(TfrxComponent* obj);
     // The class's FindProperty, remembered for the names met.
     const platform::TPropInfo* FindProperty(const platform::TClassInfo& cls, QStringView name);
     // GetClass, remembered for the element names of this read.

@@ -88,7 +88,11 @@ TEST_F(Fr3, TemplateLoadsAndSavesBackByteForByte)
     EXPECT_EQ(memo->Tags()->Count(), 2);
     EXPECT_EQ(memo->OnBeforePrint, "Memo1OnBeforePrint");
     EXPECT_EQ(picture->Picture()->data, QByteArray("\x07TBitmap\x04\0\0\0BM\0\0", 16));
-    EXPECT_FALSE(memo->IsLoading());
+    // Every object finished loading: those finished as their element ended
+    // and those that waited for a reference (the band's child).
+    EXPECT_FALSE(report->IsLoading());
+    for (TfrxComponent* c : report->AllObjects())
+        EXPECT_FALSE(c->IsLoading()) << c->Name().toStdString();
 
     EXPECT_EQ(Save(), original);
 }
