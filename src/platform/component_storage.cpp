@@ -54,8 +54,7 @@ struct TSlab {
     char* unused;
     char* end;
     std::size_t live;
-    // Links in its size's list of slabs with free blocks, or in the kept
-    // empty slabs.
+    // Links in its size's list of slabs with free blocks.
     TSlab* prev;
     TSlab* next;
     bool listed;
@@ -73,12 +72,51 @@ struct TSize {
 };
 constinit TSize gSizes[kSizes];
 
-struct TKept {
-    TSpinLock lock;
-    TSlab* first = nullptr;
-    std::size_t bytes = 0;
+// Mappings given up by their users and kept for the next of their size, up
+// to a total; each starts with its link while it waits.
+struct TKeptMapping {
+    TKeptMapping* next;
+    std::size_t bytes;
 };
-constinit TKept gKept;
+
+class TKeptMappings {
+public:
+    explicit constexpr TKeptMappings(std::size_t limit) : limit_(limit) {}
+
+    // A kept mapping of exactly bytes, or null.
+    void* Take(std::size_t bytes)
+    {
+        std::lock_guard guard(lock_);
+        for (TKeptMapping** link = &first_; *link != nullptr; link = &(*link)->next) {
+            if ((*link)->bytes == bytes) {
+                TKeptMapping* kept = *link;
+                *link = kept->next;
+                held_ -= bytes;
+                return kept;
+            }
+        }
+        return nullptr;
+    }
+
+    // False when keeping it would pass the limit: the caller unmaps it.
+    bool Keep(void* mapping, std::size_t bytes)
+    {
+        std::lock_guard guard(lock_);
+        if (held_ + bytes > limit_)
+            return false;
+        first_ = new (mapping) TKeptMapping{first_, bytes};
+        held_ += bytes;
+        return true;
+    }
+
+private:
+    TSpinLock lock_;
+    TKeptMapping* first_ = nullptr;
+    std::size_t held_ = 0;
+    const std::size_t limit_;
+};
+
+constinit TKeptMappings gKeptSlabs{kKeptEmptyBytes};
 constinit std::atomic<std::size_t> gHeld{0};
 
 // Slabs are cut from chunks of 2 MB that the system is asked to back with
@@ -124,15 +162,7 @@ TSlab* MapSlab()
 
 TSlab* TakeSlab(std::size_t blockBytes)
 {
-    TSlab* slab = nullptr;
-    {
-        std::lock_guard guard(gKept.lock);
-        if (gKept.first != nullptr) {
-            slab = gKept.first;
-            gKept.first = slab->next;
-            gKept.bytes -= kSlabBytes;
-        }
-    }
+    auto* slab = static_cast<TSlab*>(gKeptSlabs.Take(kSlabBytes));
     if (slab == nullptr)
         slab = MapSlab();
     char* first = reinterpret_cast<char*>(slab) + kHeadBytes;
@@ -148,15 +178,8 @@ TSlab* TakeSlab(std::size_t blockBytes)
 
 void GiveBack(TSlab* slab)
 {
-    {
-        std::lock_guard guard(gKept.lock);
-        if (gKept.bytes + kSlabBytes <= kKeptEmptyBytes) {
-            slab->next = gKept.first;
-            gKept.first = slab;
-            gKept.bytes += kSlabBytes;
-            return;
-        }
-    }
+    if (gKeptSlabs.Keep(slab, kSlabBytes))
+        return;
     munmap(slab, kSlabBytes);
     gHeld.fetch_sub(kSlabBytes, std::memory_order_relaxed);
 }
@@ -251,19 +274,7 @@ void Free(void* block, std::size_t size) noexcept
 namespace {
 
 constexpr std::size_t kSmallestKeptTable = 64 * 1024;
-constexpr std::size_t kKeptTableBytes = 16 * 1024 * 1024;
-
-struct TKeptTable {
-    TKeptTable* next;
-    std::size_t bytes;
-};
-
-struct TKeptTables {
-    TSpinLock lock;
-    TKeptTable* first = nullptr;
-    std::size_t bytes = 0;
-};
-constinit TKeptTables gTables;
+constinit TKeptMappings gKeptTables{16 * 1024 * 1024};
 
 } // namespace
 
@@ -271,17 +282,8 @@ void* AllocateTable(std::size_t bytes)
 {
     if (!kPooled || bytes < kSmallestKeptTable)
         return ::operator new(bytes);
-    {
-        std::lock_guard guard(gTables.lock);
-        for (TKeptTable** link = &gTables.first; *link != nullptr; link = &(*link)->next) {
-            if ((*link)->bytes == bytes) {
-                TKeptTable* table = *link;
-                *link = table->next;
-                gTables.bytes -= bytes;
-                return table;
-            }
-        }
-    }
+    if (void* kept = gKeptTables.Take(bytes))
+        return kept;
     void* table = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (table == MAP_FAILED)
         throw std::bad_alloc();
@@ -296,18 +298,8 @@ void FreeTable(void* table, std::size_t bytes) noexcept
         ::operator delete(table, bytes);
         return;
     }
-    {
-        std::lock_guard guard(gTables.lock);
-        if (gTables.bytes + bytes <= kKeptTableBytes) {
-            auto* kept = static_cast<TKeptTable*>(table);
-            kept->next = gTables.first;
-            kept->bytes = bytes;
-            gTables.first = kept;
-            gTables.bytes += bytes;
-            return;
-        }
-    }
-    munmap(table, bytes);
+    if (!gKeptTables.Keep(table, bytes))
+        munmap(table, bytes);
 }
 
 bool Pooled()
