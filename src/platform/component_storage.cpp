@@ -1,6 +1,9 @@
 #include "platform/component_storage.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +24,19 @@ constexpr bool kPooled = true;
 #endif
 #else
 constexpr bool kPooled = true;
+#endif
+
+// The names and texts of components are small blocks of the C allocator.
+// glibc keeps small freed blocks apart, in its "fast bins", and merges them
+// with their free neighbours only later, in one walk over all of them at the
+// next large request; after a tree of tens of thousands of components is
+// freed, that walk reads each of its freed blocks again, from memory. With
+// fast bins off, a freed block is merged at once, while it is still in the
+// cache; the per-thread caches of freed blocks still serve the common case of
+// a few blocks freed and taken again. Set as the program starts, for every
+// thread.
+#if defined(__GLIBC__)
+[[maybe_unused]] const bool gFastBinsOff = kPooled && mallopt(M_MXFAST, 0) == 1;
 #endif
 
 // Block sizes step by the alignment operator new gives.

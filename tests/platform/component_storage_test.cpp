@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <random>
 #include <thread>
 #include <vector>
@@ -160,6 +164,23 @@ TEST(ComponentStorage, BlocksAndComponentsFreedOnOtherThreadsThanTheirOwn)
     });
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(faults[t], 0) << "thread " << t;
+}
+
+TEST(ComponentStorage, FreedSmallBlocksDoNotWaitToBeMerged)
+{
+#if defined(__GLIBC__)
+    if (!storage::Pooled())
+        GTEST_SKIP() << "the sanitizer's allocator serves malloc";
+    // As the names and texts of a freed tree: many small blocks, freed at once.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20000; ++i)
+        blocks.push_back(std::malloc(size_t(24 + i % 4 * 16)));
+    for (void* block : blocks)
+        std::free(block);
+    EXPECT_EQ(mallinfo2().fsmblks, 0u);
+#else
+    GTEST_SKIP() << "glibc only";
+#endif
 }
 
 } // namespace
