@@ -17,9 +17,10 @@
 // to 64 MB of such slabs are kept for the next objects of any size: closing
 // a large report and opening the next one then costs no new pages.
 //
-// A program that links this turns glibc's fast bins off as it starts (see
-// component_storage.cpp): freed small blocks, such as the names of a freed
-// tree, are merged with their neighbours at once, not in a later walk.
+// A program that links this turns glibc's fast bins off as it starts, unless
+// built with AddressSanitizer (see component_storage.cpp): freed small
+// blocks, such as the names of a freed tree, are merged with their
+// neighbours at once, not in a later walk.
 //
 // Safe from any thread: a block may be freed on another thread than the one
 // that took it. Built with AddressSanitizer, every block comes from the
