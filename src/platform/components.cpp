@@ -1,5 +1,7 @@
 #include "platform/components.h"
 
+#include "platform/vector_state.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -288,6 +290,8 @@ TComponent::TComponent(TComponent* owner) : TComponent(owner, true) {}
 
 TComponent::TComponent(TComponent* owner, bool hearsSiblings) : hearsSiblings_(hearsSiblings)
 {
+    // Reading or building a tree makes thousands of these in a row.
+    ClearUpperVectorState();
     if (owner != nullptr) {
         if (owner->HasState(csDesigning))
             state_ |= csDesigning;
@@ -297,6 +301,7 @@ TComponent::TComponent(TComponent* owner, bool hearsSiblings) : hearsSiblings_(h
 
 TComponent::~TComponent()
 {
+    ClearUpperVectorState();
     Destroying();
     // Those who asked to be told drop their pointers to us; we drop ours.
     while (TComponent* other = freeNotifies_.Last()) {

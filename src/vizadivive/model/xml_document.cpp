@@ -5,6 +5,7 @@
 #include "platform/formatting.h"
 #include "platform/limits.h"
 #include "platform/scope_guards.h"
+#include "platform/vector_state.h"
 #include "vizadivive/model/utils.h"
 
 #include <QFile>
@@ -440,6 +441,7 @@ void TfrxXMLReader::FillBuffer()
 
 void TfrxXMLReader::ReadTag(QString& name, QString& text, QByteArray* bytes)
 {
+    platform::ClearUpperVectorState();
     enum class State { Outside, InTag, Comment } state = State::Outside;
     tag_.clear();
     int hyphens = 0;
@@ -785,6 +787,7 @@ void TfrxXMLWriter::WriteElementTag(TfrxXMLItem* item, int level)
 
 void TfrxXMLWriter::WriteStartTag(QStringView name, QStringView text, bool open, int level)
 {
+    platform::ClearUpperVectorState();
     const bool blank = !text.isEmpty() && !text.startsWith(u' ');
     // ASCII, the rule, goes into the buffer with one resize for the whole
     // line, checked as it is copied.
