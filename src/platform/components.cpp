@@ -239,7 +239,21 @@ void TNameTable::Place(const TSlot& slot)
 
 void TNameTable::Grow()
 {
-    decltype(slots_) old(std::max<size_t>(16, slots_.size() * 2));
+    Rehash(std::max<size_t>(16, slots_.size() * 2));
+}
+
+void TNameTable::Reserve(size_t count)
+{
+    size_t size = std::max<size_t>(16, slots_.size());
+    while (count * 4 > size * 3)
+        size *= 2;
+    if (size != slots_.size())
+        Rehash(size);
+}
+
+void TNameTable::Rehash(size_t size)
+{
+    decltype(slots_) old(size);
     old.swap(slots_);
     for (const TSlot& slot : old)
         if (slot.component != nullptr)
@@ -348,6 +362,13 @@ TComponent* TComponent::FindComponent(const TNameKey& name) const
     if (name.Name().isEmpty() || owned_ == nullptr)
         return nullptr;
     return owned_->byName.Find(name);
+}
+
+void TComponent::ReserveComponents(size_t count)
+{
+    TOwned& owned = Owned();
+    owned.components.reserve(owned.components.size() + count);
+    owned.byName.Reserve(owned.count + count);
 }
 
 void TComponent::InsertComponent(TComponent* component)

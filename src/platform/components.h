@@ -109,6 +109,8 @@ public:
     // Takes out component, entered under key.
     void Remove(const TNameKey& key, const TComponent* component);
     void Clear();
+    // Room for count entries in all.
+    void Reserve(size_t count);
 
 private:
     struct TSlot {
@@ -121,6 +123,7 @@ private:
     TSlot& SlotFor(const TNameKey& key);
     void Place(const TSlot& slot);
     void Grow();
+    void Rehash(size_t size);
 
     // Open addressing with linear probing; the size is a power of two.
     std::vector<TSlot, component_storage::TTableAllocator<TSlot>> slots_;
@@ -183,6 +186,9 @@ public:
     // The owned component of that name (ASCII case ignored), or nullptr.
     TComponent* FindComponent(const QString& name) const;
     TComponent* FindComponent(const TNameKey& name) const;
+    // Room for that many more owned components, so that adding them does
+    // not grow the list and the name index again and again.
+    void ReserveComponents(size_t count);
 
     // Takes component over from its current owner (if any).
     void InsertComponent(TComponent* component);

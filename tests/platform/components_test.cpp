@@ -293,9 +293,10 @@ TEST(Components, NameKeysMeetUnderTheFoldAtEveryLength)
 
 TEST(Components, TheNameIndexAnswersAsTheOwnersListThroughAnyOrderOfChanges)
 {
-    // The index is probed in runs that wrap around its end and closes the
-    // gaps freed names leave; thousands of random creations, renames and
-    // frees must leave it answering as a search of the owned list would.
+    // The index is probed in runs that wrap around its end, closes the gaps
+    // freed names leave and is resized ahead of need; thousands of random
+    // creations, renames and frees must leave it answering as a search of the
+    // owned list would.
     TComponent owner(nullptr);
     std::mt19937 random(7);
     std::vector<QString> pool;
@@ -332,5 +333,8 @@ TEST(Components, TheNameIndexAnswersAsTheOwnersListThroughAnyOrderOfChanges)
         for (const QString& name : pool) {
             ASSERT_EQ(owner.FindComponent(name.toUpper()), search(name)) << step << " " << name.toStdString();
         }
+        // Room made ahead, as a template's reader makes it, moves no entry
+        // out of reach.
+        owner.ReserveComponents(size_t(random() % 3000));
     }
 }

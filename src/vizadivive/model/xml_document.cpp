@@ -611,6 +611,7 @@ bool TfrxXMLReader::CheckElement(int depth)
     lastName_ = name;
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return false;
+    ++checkedElements_;
     if (!name.endsWith(QLatin1Char('/')) && !textSlash_)
         SkipBody(name, depth);
     return true;

@@ -133,6 +133,8 @@ public:
     // input, keeping nothing of it: a document is checked whole this way
     // before it is read element by element.
     void CheckRootItem();
+    // The elements CheckRootItem met, the root's included.
+    qint64 CheckedElements() const { return checkedElements_; }
 
     // Element by element, each tag as it comes. ReadStartTag reads the next
     // tag into a new item, as ReadRootItem would, without children; false
@@ -177,6 +179,7 @@ private:
     bool slashCut_ = false;
     // Off while a document is only checked: the attribute text is not made.
     bool decodeText_ = true;
+    qint64 checkedElements_ = 0;
     // The attribute text of ASCII tags, used again once no item holds it.
     QString textBuffer_;
 };

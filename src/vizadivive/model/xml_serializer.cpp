@@ -32,6 +32,10 @@ using platform::TTypeKind;
 
 namespace {
 
+// Room made ahead for a template's components at most: a huge template of
+// tiny elements that are no components reserves no more than this.
+constexpr qint64 kMostReserved = 1 << 20;
+
 bool IsReportObject(const TComponent* c)
 {
     const auto* f = platform::DownCast<const TfrxComponent>(c);
@@ -1170,6 +1174,8 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
         reader->CheckRootItem();
         oldFormat_ = reader->OldFormat();
         reader->SetPosition(start);
+        // Each element mostly makes one component of the owner's.
+        owner_->ReserveComponents(std::min<qint64>(reader->CheckedElements(), kMostReserved));
     }
     readObjects_.clear();
     // Classes registered since the last read count.
