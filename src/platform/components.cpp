@@ -159,6 +159,10 @@ TComponent* TNameTable::Find(const TNameKey& key) const
 {
     if (count_ == 0)
         return nullptr;
+    if (!MayHold(key.Hash())) {
+        __builtin_prefetch(&slots_[Home(key.Hash())], 1, 1);
+        return nullptr;
+    }
     for (size_t i = Home(key.Hash());; i = (i + 1) & (slots_.size() - 1)) {
         const TSlot& slot = slots_[i];
         if (slot.component == nullptr)
@@ -183,8 +187,10 @@ TNameTable::TSlot& TNameTable::SlotFor(const TNameKey& key)
 void TNameTable::Insert(const TNameKey& key, TComponent* component)
 {
     TSlot& slot = SlotFor(key);
-    if (slot.component == nullptr)
+    if (slot.component == nullptr) {
         ++count_;
+        Mark(key.Hash());
+    }
     slot = TSlot{key.Hash(), component};
 }
 
@@ -195,6 +201,7 @@ TComponent* TNameTable::Claim(const TNameKey& key, TComponent* component)
         return slot.component;
     slot = TSlot{key.Hash(), component};
     ++count_;
+    Mark(key.Hash());
     return nullptr;
 }
 
@@ -226,6 +233,7 @@ void TNameTable::Remove(const TNameKey& key, const TComponent* component)
 void TNameTable::Clear()
 {
     decltype(slots_)().swap(slots_);
+    decltype(filter_)().swap(filter_);
     count_ = 0;
 }
 
@@ -235,6 +243,7 @@ void TNameTable::Place(const TSlot& slot)
     while (slots_[i].component != nullptr)
         i = (i + 1) & (slots_.size() - 1);
     slots_[i] = slot;
+    Mark(slot.hash);
 }
 
 void TNameTable::Grow()
@@ -255,6 +264,7 @@ void TNameTable::Rehash(size_t size)
 {
     decltype(slots_) old(size);
     old.swap(slots_);
+    decltype(filter_)(size / 16).swap(filter_);
     for (const TSlot& slot : old)
         if (slot.component != nullptr)
             Place(slot);

@@ -96,10 +96,14 @@ inline size_t qHash(const TNameKey& key, size_t = 0) noexcept
 // Components by name (ASCII case ignored): an owner's name index. A slot
 // holds a name's hash and the component, whose own name is compared only
 // when the hashes match; so growing or dropping the table never touches the
-// names' text, and a look-up mostly touches one slot. The caller keeps each
-// component in it under the component's current name.
+// names' text, and a look-up mostly touches one slot. A small filter of the
+// hashes entered answers most look-ups of a name that is not in without
+// touching the slots. The caller keeps each component in it under the
+// component's current name.
 class TNameTable {
 public:
+    // A name the filter rules out starts its slot on its way into the
+    // cache: a look-up that finds nothing is mostly followed by an insert.
     TComponent* Find(const TNameKey& key) const;
     // Enters component under key, in place of any other of that name.
     void Insert(const TNameKey& key, TComponent* component);
@@ -119,6 +123,13 @@ private:
         TComponent* component = nullptr;
     };
     size_t Home(size_t hash) const { return hash & (slots_.size() - 1); }
+    // A hash sets two bits, picked by its top twelve bits, of one filter
+    // word, picked by the bits from the 20th up.
+    static_assert(sizeof(size_t) == 8, "name hashes have 64 bits");
+    static quint64 FilterBits(size_t hash) { return 1ull << (hash >> 58) | 1ull << ((hash >> 52) & 63); }
+    size_t FilterIndex(size_t hash) const { return (hash >> 20) & (filter_.size() - 1); }
+    bool MayHold(size_t hash) const { return (filter_[FilterIndex(hash)] & FilterBits(hash)) == FilterBits(hash); }
+    void Mark(size_t hash) { filter_[FilterIndex(hash)] |= FilterBits(hash); }
     // The slot holding key's entry, else the free one where it goes.
     TSlot& SlotFor(const TNameKey& key);
     void Place(const TSlot& slot);
@@ -127,6 +138,9 @@ private:
 
     // Open addressing with linear probing; the size is a power of two.
     std::vector<TSlot, component_storage::TTableAllocator<TSlot>> slots_;
+    // A word per 16 slots (a power of two); names taken out leave their bits
+    // until the table is next rebuilt.
+    std::vector<quint64, component_storage::TTableAllocator<quint64>> filter_;
     size_t count_ = 0;
 };
 
