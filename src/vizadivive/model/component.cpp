@@ -24,6 +24,17 @@ using platform::TPropBuilder;
 
 namespace {
 
+// Children freed while the next few are asked for from memory.
+constexpr size_t kFreedAhead = 6;
+
+// The first lines of an object, which its destructors read and write.
+void PrefetchObject(const TfrxComponent* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (int line = 0; line < 12; ++line)
+        __builtin_prefetch(bytes + 64 * line, 1, 1);
+}
+
 // Set by DesignCreate for the constructor it runs, so that constructors and
 // property writers already see design mode.
 thread_local bool designCreating = false;
@@ -576,6 +587,10 @@ void TfrxComponent::Clear()
         if (i == 0)
             break;
         TfrxComponent* child = objects_[--i];
+        // A tree larger than the caches is read back from memory as it is
+        // freed: the children a few places on are asked for ahead.
+        if (i >= kFreedAhead)
+            PrefetchObject(objects_[i - kFreedAhead]);
         if (child->HasState(platform::csAncestor))
             child->Clear();
         else
