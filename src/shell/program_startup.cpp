@@ -1,0 +1,50 @@
+#include "shell/program_startup.h"
+
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/editor_dialog_support.h"
+#include "vizadivive/designer/property_editors.h"
+#include "vizadivive/designer/report_property_editors.h"
+#include "vizadivive/designer/report_wizard.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model_ui/widget_prompts.h"
+#include "vizadivive/object_editors/object_editors_startup.h"
+#include "vizadivive/objects/objects_startup.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+namespace shell {
+
+// Script languages and their binding modules come before the report model
+// that owns scripts; the engine, the report objects and the export texts
+// before the designer's texts, editors and window; the model's widget prompts
+// last, so nothing before them can open a box.
+void ProgramStartup()
+{
+    vizadivive::fsInitializeScriptLanguages();
+    vizadivive::fsInitializeBindingModules();
+    vizadivive::frxModelStartup();
+    vizadivive::frxEngineStartup();
+    vizadivive::frxObjectsStartup();
+    vizadivive::frxExportsStartup();
+    vizadivive::frxDesignerTextsStartup();
+    vizadivive::frxRegisterStandardPropertyEditors();
+    vizadivive::frxReportWizardsStartup();
+    vizadivive::frxStandardEditorsStartup();
+    vizadivive::frxObjectEditorsStartup();
+    vizadivive::frxEditorDialogsStartup();
+    vizadivive::frxDesignerFormStartup();
+    vizadivive::frxInstallWidgetPrompts();
+}
+
+void ProgramShutdown()
+{
+    vizadivive::frxReportWizardsShutdown();
+    vizadivive::frxObjectsShutdown();
+    vizadivive::frxEngineShutdown();
+    vizadivive::frxModelShutdown();
+}
+
+} // namespace shell
