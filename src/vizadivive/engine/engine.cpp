@@ -221,13 +221,13 @@ bool TfrxEngine::Run(bool runDialogs, bool, TfrxComponent* page)
             if (doublePass && !Terminated()) {
                 SetTotalPages(store->Count());
                 store->SetCurPage(store->Count() - 1);
-                // The store keeps the first pass's logical page numbers
-                // only when it knows the final pass is next.
-                SetFinalPass(true);
+                // Still in the first pass, so that clearing its pages closes
+                // the last group of logical page numbers with its total.
                 store->ClearFirstPassPages();
                 if (store->CurPage() >= 0)
                     UpdatePageLastColumn(lastColumn, true, lastColumnX);
                 aggregates_->ClearValues();
+                SetFinalPass(true);
                 BuildAllPages(onlyPage);
             }
             result = !Terminated();

@@ -527,6 +527,49 @@ TEST_F(Engine, DoublePassKnowsTheTotalPages)
                                       "  Rows 0 40: 3 of 2\n"));
 }
 
+// The page footers of a two-pass report number the pages of each logical
+// group, the last group too: rows of 40 pixels, two to a page above the
+// footer, and groups that start a new page and restart the numbers.
+TEST_F(Engine, DoublePassPageFootersCountEveryGroupToItsEnd)
+{
+    struct Case {
+        const char* name;
+        QStringList groups; // the group value of each row
+        bool grouped;
+        QStringList footers;
+    };
+    const QString x = QStringLiteral("x"), y = QStringLiteral("y");
+    const Case cases[] = {
+        {"one group of two pages", {x, x, x}, false, {"1/2", "2/2"}},
+        {"groups of two pages and one", {x, x, x, y}, true, {"1/2", "2/2", "1/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        report->EngineOptions()->SetDoublePass(true);
+        std::vector<std::vector<Variant>> rows;
+        for (const QString& g : c.groups)
+            rows.push_back({g});
+        TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("g")}, rows);
+        Memo(Band<TfrxPageFooter>(QStringLiteral("Foot"), 90, 10), QStringLiteral("[Page]/[TotalPages]"));
+        if (c.grouped) {
+            auto* group = Band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10);
+            group->SetCondition(QStringLiteral("A.\"g\""));
+            group->SetStartNewPage(true);
+            group->SetResetPageNumbers(true);
+        }
+        Band<TfrxMasterData>(QStringLiteral("Rows"), 20, 40)->SetDataSet(a);
+        ASSERT_TRUE(Run()) << report->Errors().join(u'\n').toStdString();
+        QStringList footers;
+        for (const QString& line : Dump(*store).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("  Foot ")))
+                footers << line.section(QStringLiteral(": "), 1);
+        }
+        EXPECT_EQ(footers, c.footers);
+    }
+}
+
 // A following report page with PrintOnPreviousPage continues below the last
 // band of the previous page, without a new page or page header.
 TEST_F(Engine, PrintOnPreviousPage)
