@@ -476,6 +476,14 @@ void TfrxComponent::SetParent(TfrxComponent* value)
 {
     if (value == parent_)
         return;
+    // The tree's walks go down from parent to child; a loop would never end.
+    for (const TfrxComponent* above = value; above != nullptr; above = above->parent_) {
+        if (above == this) {
+            const auto shown = [](const TfrxComponent* c) { return c->Name().isEmpty() ? c->ClassName() : c->Name(); };
+            throw platform::EComponentError(QStringLiteral("%1 不能作为 %2 的父对象：它是该对象本身或其下级对象")
+                                                .arg(shown(value), shown(this)));
+        }
+    }
     DetachFromParent();
     if (value != nullptr) {
         value->objects_.push_back(this);

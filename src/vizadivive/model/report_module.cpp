@@ -254,6 +254,7 @@ TfrxReportModelModule::TfrxReportModelModule(TfsScript* AScript) : TfsRTTIModule
     cls(TfrxUserDataSet::StaticClassInfo(), "TfrxDataSet");
     cls(TfrxCustomDBDataSet::StaticClassInfo(), "TfrxDataSet");
     if (TfsClassVariable* c = cls(TfrxComponent::StaticClassInfo(), "TComponent")) {
+        c->AddMethod(QStringLiteral("procedure Free"), call);
         c->AddMethod(QStringLiteral("procedure Clear"), call);
         c->AddMethod(QStringLiteral("function FindObject(s: String): TfrxComponent"), call);
         c->AddMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"), call);
@@ -494,7 +495,11 @@ Variant TfrxReportModelModule::DispatchCall(TObject* Instance, const TClassInfo*
             return self.GetValue(p(0).AsString());
     } else if (ClassType == &TfrxComponent::StaticClassInfo()) {
         auto& self = fsSelf<TfrxComponent>(Instance, m);
-        if (is("CLEAR")) {
+        if (is("FREE")) {
+            // The engine may be walking the object, or be inside its event.
+            CheckNotBuilding(self, QStringLiteral("Free"));
+            fsFreeObject(Script(), self);
+        } else if (is("CLEAR")) {
             if (self.IsReport() || dynamic_cast<TfrxPage*>(&self) != nullptr)
                 CheckNotBuilding(self, QStringLiteral("Clear"));
             self.Clear();

@@ -210,6 +210,18 @@ QString fsScriptFilePath(const TfsScript* script, const QString& fileName)
     return QDir(folder).filePath(name);
 }
 
+void fsFreeObject(TfsScript* script, TObject& object)
+{
+    if (script->FreeObject(&object))
+        return;
+    // An owned component goes as its owner would free it.
+    auto* component = dynamic_cast<platform::TComponent*>(&object);
+    if (!component || !component->Owner())
+        throw platform::EInvalidOperation(
+            QStringLiteral("Cannot free %1: the script does not own it").arg(object.ClassName()));
+    delete component;
+}
+
 Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* ClassType, const QString& MethodName,
                                        TfsMethodHelper* Caller)
 {
@@ -222,15 +234,7 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         if (is("CREATE"))
             return fsObjectValue(Instance);
         if (is("FREE")) {
-            TObject& self = fsSelf<TObject>(Instance, m);
-            if (s->FreeObject(&self))
-                return Variant(0);
-            // An owned component goes as its owner would free it.
-            auto* component = dynamic_cast<platform::TComponent*>(&self);
-            if (!component || !component->Owner())
-                throw platform::EInvalidOperation(
-                    QStringLiteral("Cannot free %1: the script does not own it").arg(self.ClassName()));
-            delete component;
+            fsFreeObject(s, fsSelf<TObject>(Instance, m));
             return Variant(0);
         }
         if (is("CLASSNAME"))

@@ -20,6 +20,11 @@ private:
                    const Variant& Value);
 };
 
+// What a script's Free does: an object the script made goes from its table,
+// an owned component is freed as its owner would free it; anything else
+// raises.
+void fsFreeObject(TfsScript* script, platform::TObject& object);
+
 // A file name of a script: "\\" and "/" both separate, and a relative name is
 // taken from the template's folder, never the current one (none set: raises).
 QString fsScriptFilePath(const TfsScript* script, const QString& fileName);

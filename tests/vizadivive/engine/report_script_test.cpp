@@ -2,6 +2,7 @@
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
@@ -117,4 +118,50 @@ TEST_F(ReportScript, ClearingAPageDuringTheBuildIsRefused)
         QStringLiteral("Clear of Page1 is not allowed while the report is being built")))
         << report.Errors().join(u'\n').toStdString();
     EXPECT_NE(report.FindObject(QStringLiteral("Rows")), nullptr);
+}
+
+// Freeing an object or making a loop of parents from a script event while
+// the engine builds ends with one error line instead of taking the program
+// down; the main block runs before the build and may still free.
+TEST_F(ReportScript, FreeAndParentChangesThatWouldBreakTheBuildAreRefused)
+{
+    auto* memo = new TfrxMemoView(report.FindObject(QStringLiteral("Rows")));
+    memo->SetName(QStringLiteral("MemoD"));
+    memo->SetBounds(0, 0, 100, 20);
+    memo->SetText(QStringLiteral("d"));
+    memo->OnBeforePrint = QStringLiteral("MemoDBefore");
+    report.EngineOptions()->SetDestroyForms(false);
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    struct Case {
+        const char* rowsEvent;
+        const char* memoEvent;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Page1.Free", "", "Free of Page1 is not allowed while the report is being built"},
+        {"Rows.Free", "", "Free of Rows is not allowed while the report is being built"},
+        {"", "MemoD.Free", "Free of MemoD is not allowed while the report is being built"},
+        {"Page1.Parent := Page1", "", "Page1 不能作为 Page1 的父对象"},
+        {"Rows.Parent := MemoD", "", "MemoD 不能作为 Rows 的父对象"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        report.ScriptText()->SetText(QStringLiteral("procedure RowsBefore(Sender: TfrxComponent);\nbegin\n  %1;\nend;\n\n"
+                                                    "procedure MemoDBefore(Sender: TfrxComponent);\nbegin\n  %2;\nend;"
+                                                    "\n\nbegin\nend.")
+                                         .arg(QLatin1String(c.rowsEvent), QLatin1String(c.memoEvent)));
+        EXPECT_FALSE(report.PrepareReport());
+        const QStringList errors = report.Errors().filter(QString::fromUtf8(c.error));
+        EXPECT_EQ(errors.size(), 1) << report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(report.FindObject(QStringLiteral("MemoD"))->Parent(), report.FindObject(QStringLiteral("Rows")));
+        EXPECT_EQ(report.FindObject(QStringLiteral("Rows"))->Parent(), report.FindObject(QStringLiteral("Page1")));
+    }
+
+    report.ScriptText()->SetText(QStringLiteral("begin\n  MemoD.Free;\nend."));
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(report.FindObject(QStringLiteral("MemoD")), nullptr);
+    TfrxComponent* built = report.PreviewPages()->GetPage(0);
+    ASSERT_NE(built, nullptr);
+    for (TfrxComponent* object : built->AllObjects())
+        EXPECT_NE(object->Name(), QStringLiteral("MemoD"));
 }
