@@ -23,6 +23,42 @@ TTypeInfo TTypeInfo::Set(QString name, const TTypeInfo& elementType)
     return t;
 }
 
+TTypeInfo TTypeInfo::Method(QString name, TMethodKind kind, std::vector<TMethodParam> params, QString resultType)
+{
+    TTypeInfo t(TTypeKind::tkMethod, std::move(name));
+    t.methodKind_ = kind;
+    t.params_ = std::move(params);
+    t.resultType_ = std::move(resultType);
+    return t;
+}
+
+QString TTypeInfo::MethodHeader() const
+{
+    static const char* const kinds[] = {"procedure ",       "function ",       "constructor ", "destructor ",
+                                        "class procedure ", "class function ", "",             ""};
+    QString header = QLatin1String(kinds[int(methodKind_)]);
+    for (size_t i = 0; i < params_.size(); ++i) {
+        const TMethodParam& p = params_[i];
+        header += i == 0 ? QStringLiteral("(") : QStringLiteral("; ");
+        if (p.flags & pfVar)
+            header += QStringLiteral("var ");
+        if (p.flags & pfConst)
+            header += QStringLiteral("const ");
+        if (p.flags & pfArray)
+            header += QStringLiteral("array of ");
+        if (p.flags & pfOut)
+            header += QStringLiteral("out ");
+        header += p.name + QStringLiteral(": ") + p.typeName;
+    }
+    if (!params_.empty())
+        header += QLatin1Char(')');
+    if (methodKind_ == TMethodKind::mkFunction || methodKind_ == TMethodKind::mkClassFunction)
+        header += QStringLiteral(": ") + resultType_ + QLatin1Char(';');
+    else
+        header += QLatin1Char(';');
+    return header;
+}
+
 QString TTypeInfo::EnumName(qint64 value) const
 {
     if (value >= 0 && value < identifiers_.size())
@@ -141,6 +177,68 @@ const TTypeInfo& TypeInfoVariant()
     return t;
 }
 
+const TTypeInfo& TypeInfoTNotifyEvent()
+{
+    static const TTypeInfo t = TTypeInfo::Method(QStringLiteral("TNotifyEvent"), TMethodKind::mkProcedure,
+                                                 {{0, QStringLiteral("Sender"), QStringLiteral("TObject")}});
+    return t;
+}
+
+namespace {
+
+const TTypeInfo& ElementsOf(const TTypeInfo& setType)
+{
+    return setType.CompType() != nullptr ? *setType.CompType() : setType;
+}
+
+} // namespace
+
+QString SetToString(const TTypeInfo& setType, qint64 mask, bool brackets)
+{
+    const TTypeInfo& elements = ElementsOf(setType);
+    QString text;
+    for (int i = 0; i < 64; ++i) {
+        if ((mask & (qint64(1) << i)) == 0)
+            continue;
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        text += elements.EnumName(i);
+    }
+    return brackets ? QLatin1Char('[') + text + QLatin1Char(']') : text;
+}
+
+qint64 StringToSet(const TTypeInfo& setType, QStringView text)
+{
+    const TTypeInfo& elements = ElementsOf(setType);
+    QStringView rest = text.trimmed();
+    if (rest.startsWith(u'['))
+        rest = rest.mid(1);
+    if (rest.endsWith(u']'))
+        rest.chop(1);
+    qint64 mask = 0;
+    if (rest.trimmed().isEmpty())
+        return mask;
+    for (QStringView part : rest.split(u',')) {
+        const QStringView name = part.trimmed();
+        const int value = elements.EnumValue(name);
+        if (value < 0 || value > 63)
+            throw EPropertyError(QStringLiteral("Invalid property element: %1").arg(name));
+        mask |= qint64(1) << value;
+    }
+    return mask;
+}
+
+TMethod::TMethod(Handler handler)
+{
+    if (handler)
+        handler_ = std::make_shared<const Handler>(std::move(handler));
+}
+
+Variant TMethod::Invoke(std::vector<Variant>& args) const
+{
+    return handler_ ? (*handler_)(args) : Variant();
+}
+
 // --- properties ------------------------------------------------------------
 
 namespace {
@@ -244,6 +342,22 @@ void TPropInfo::SetVariant(TObject& object, const Variant& value) const
     if (!setVariant_)
         ReadOnly(*this);
     setVariant_(object, value);
+}
+
+TMethod TPropInfo::GetMethod(const TObject& object) const
+{
+    if (!getMethod_)
+        WrongAccess(*this);
+    return getMethod_(object);
+}
+
+void TPropInfo::SetMethod(TObject& object, const TMethod& value) const
+{
+    if (!getMethod_)
+        WrongAccess(*this);
+    if (!setMethod_)
+        ReadOnly(*this);
+    setMethod_(object, value);
 }
 
 TPropInfo&& TPropInfo::Default(qint64 value) &&

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -47,16 +48,19 @@
 //   enumeration incl. Boolean, set as bit mask, 64-bit integer) through
 //   GetOrd/SetOrd, floats through GetFloat/SetFloat, strings through
 //   GetStr/SetStr, variants through GetVariant/SetVariant, class kinds
-//   through GetObject/SetObject.
+//   through GetObject/SetObject, method (event) kinds through
+//   GetMethod/SetMethod.
 // - FindProperty(name) compares names under the one name fold (names.h:
 //   ASCII letters ignore case), so script engines may pass their upper-case
 //   member names.
 // - The class registry (RegisterClass, FindClass, GetClass) maps class names
 //   to TClassInfo; CreateComponent is the virtual constructor.
 //
-// The model's script event types (TfrxNotifyEvent and the like) are strings
-// naming a script procedure: declare them with P::String and their own
+// The first engine's script event types (TfrxNotifyEvent and the like) are
+// strings naming a script procedure: declare them with P::String and their own
 // TTypeInfo::String("TfrxNotifyEvent") type, so editors can be matched to them.
+// Real event properties hold a TMethod and are declared with P::Method and a
+// TTypeInfo::Method type, which lists the event's parameters.
 namespace platform {
 
 class TComponent;
@@ -100,8 +104,37 @@ inline bool IsStringKind(TTypeKind kind)
         || kind == TTypeKind::tkUString;
 }
 
+// Parameter flags of a method type (bit values), as a method header shows them.
+enum TParamFlag : quint8 {
+    pfVar = 0x01,
+    pfConst = 0x02,
+    pfArray = 0x04,
+    pfAddress = 0x08,
+    pfReference = 0x10,
+    pfOut = 0x20,
+};
+
+enum class TMethodKind {
+    mkProcedure,
+    mkFunction,
+    mkConstructor,
+    mkDestructor,
+    mkClassProcedure,
+    mkClassFunction,
+    mkSafeProcedure,
+    mkSafeFunction,
+};
+
+// One parameter of a method type.
+struct TMethodParam {
+    quint8 flags = 0; // TParamFlag bits
+    QString name;
+    QString typeName;
+};
+
 // A type: its kind and name, plus what readers need of it: the identifiers
-// of an enumeration, the element type of a set, the class of a class type.
+// of an enumeration, the element type of a set, the class of a class type,
+// the parameters of a method type.
 // Instances are made once and referred to by address, so two properties of
 // the same type share one TTypeInfo.
 class TTypeInfo {
@@ -113,6 +146,8 @@ public:
     static TTypeInfo Ordinal(QString name) { return {TTypeKind::tkInteger, std::move(name)}; }
     static TTypeInfo Float(QString name) { return {TTypeKind::tkFloat, std::move(name)}; }
     static TTypeInfo String(QString name) { return {TTypeKind::tkUString, std::move(name)}; }
+    // An event type: resultType is empty for a procedure.
+    static TTypeInfo Method(QString name, TMethodKind kind, std::vector<TMethodParam> params, QString resultType = {});
 
     TTypeKind Kind() const { return kind_; }
     const QString& Name() const { return name_; }
@@ -138,11 +173,23 @@ public:
     // Class types: the class.
     const TClassInfo* ClassType() const { return classType_; }
 
+    // Method types: kind, parameters in order, result type name.
+    TMethodKind MethodKind() const { return methodKind_; }
+    const std::vector<TMethodParam>& Params() const { return params_; }
+    const QString& ResultType() const { return resultType_; }
+    // The header a code editor declares a handler of this type with, without
+    // the handler's name: "procedure (Sender: TObject);". Flags come before
+    // the parameter name in the order var, const, array of, out.
+    QString MethodHeader() const;
+
 private:
     friend class TClassInfo;
     TTypeKind kind_;
     QString name_;
     QStringList identifiers_;
+    TMethodKind methodKind_ = TMethodKind::mkProcedure;
+    std::vector<TMethodParam> params_;
+    QString resultType_;
     const TTypeInfo* compType_ = nullptr;
     const TClassInfo* classType_ = nullptr;
 };
@@ -168,6 +215,40 @@ const TTypeInfo& TypeInfoWideString();
 const TTypeInfo& TypeInfoAnsiString();
 const TTypeInfo& TypeInfoTColor();
 const TTypeInfo& TypeInfoVariant();
+// The plain event: procedure (Sender: TObject).
+const TTypeInfo& TypeInfoTNotifyEvent();
+
+// The text form of a set value: the identifiers of its members in element
+// order, separated by commas, in brackets ("[fsBold,fsItalic]", "[]").
+// setType is a set type, or its element enumeration.
+QString SetToString(const TTypeInfo& setType, qint64 mask, bool brackets = true);
+// The mask of a set's text form. Brackets and blanks around identifiers are
+// optional; identifiers compare ignoring ASCII case. An unknown identifier
+// raises EPropertyError "Invalid property element: %s".
+qint64 StringToSet(const TTypeInfo& setType, QStringView text);
+
+// What an event property holds: a shared callable over Variants. The
+// arguments are passed by reference, so a var or out parameter's new value is
+// written back into the caller's vector. Copies share the callable; two
+// methods are equal when they share one (or are both empty), as event
+// properties compare their handlers.
+class TMethod {
+public:
+    using Handler = std::function<Variant(std::vector<Variant>& args)>;
+
+    TMethod() = default;
+    explicit TMethod(Handler handler);
+
+    bool Assigned() const { return handler_ != nullptr; }
+    // Calls the handler; an empty method does nothing and gives Empty.
+    Variant Invoke(std::vector<Variant>& args) const;
+    Variant operator()(std::vector<Variant>& args) const { return Invoke(args); }
+
+    friend bool operator==(const TMethod& a, const TMethod& b) { return a.handler_ == b.handler_; }
+
+private:
+    std::shared_ptr<const Handler> handler_;
+};
 
 // One published property. Accessors that do not apply to the property's kind
 // are empty; a read-only property has no setter.
@@ -190,7 +271,10 @@ public:
     qint64 DefaultValue() const { return default_; }
     // The stored test: false when the property is not to be written.
     bool IsStored(const TObject& object) const { return !stored_ || stored_(object); }
-    bool HasSetter() const { return bool(setOrd_ || setFloat_ || setStr_ || setObject_ || setVariant_); }
+    bool HasSetter() const
+    {
+        return bool(setOrd_ || setFloat_ || setStr_ || setObject_ || setVariant_ || setMethod_);
+    }
 
     // Values by kind. Reading through the wrong accessor, writing a
     // read-only property, or an enumeration value outside its type, raises
@@ -205,6 +289,8 @@ public:
     void SetObject(TObject& object, TObject* value) const;
     Variant GetVariant(const TObject& object) const;
     void SetVariant(TObject& object, const Variant& value) const;
+    TMethod GetMethod(const TObject& object) const;
+    void SetMethod(TObject& object, const TMethod& value) const;
 
     // The stored test and the getters themselves (empty where the property
     // has none), for readers that keep a compact table of the properties
@@ -240,6 +326,8 @@ private:
     std::function<void(TObject&, TObject*)> setObject_;
     std::function<Variant(const TObject&)> getVariant_;
     std::function<void(TObject&, const Variant&)> setVariant_;
+    std::function<TMethod(const TObject&)> getMethod_;
+    std::function<void(TObject&, const TMethod&)> setMethod_;
 };
 
 // A class: its name, its base, its own published properties and, for classes
@@ -408,6 +496,16 @@ public:
         p.getVariant_ = [get](const TObject& o) -> platform::Variant { return std::invoke(get, Self(o)); };
         if constexpr (!std::is_null_pointer_v<S>)
             p.setVariant_ = [set](TObject& o, const platform::Variant& v) { std::invoke(set, Self(o), v); };
+        return p;
+    }
+    // An event property; type is a TTypeInfo::Method type.
+    template <class G, class S = std::nullptr_t>
+    static TPropInfo Method(QString name, const TTypeInfo& type, G get, S set = nullptr)
+    {
+        TPropInfo p(std::move(name), type);
+        p.getMethod_ = [get](const TObject& o) -> TMethod { return std::invoke(get, Self(o)); };
+        if constexpr (!std::is_null_pointer_v<S>)
+            p.setMethod_ = [set](TObject& o, const TMethod& v) { std::invoke(set, Self(o), v); };
         return p;
     }
     // An object property: a reference to a component, or a sub-object the

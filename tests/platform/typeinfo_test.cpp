@@ -67,6 +67,8 @@ public:
     TPen* Pen() const { return pen_.get(); }
     TShape* Buddy() const { return buddy_; }
     void SetBuddy(TShape* v) { buddy_ = v; }
+    TMethod OnClick() const { return onClick_; }
+    void SetOnClick(const TMethod& v) { onClick_ = v; }
 
 private:
     double left_ = 0;
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<TPen> pen_ = std::make_unique<TPen>();
     TShape* buddy_ = nullptr;
     Variant value_;
+    TMethod onClick_;
 };
 
 const TClassInfo& TShape::StaticClassInfo()
@@ -97,6 +100,7 @@ const TClassInfo& TShape::StaticClassInfo()
             P::Object("Pen", &TShape::Pen),
             P::Object("Buddy", &TShape::Buddy, &TShape::SetBuddy),
             P::Variant("Value", &TShape::Value, &TShape::SetValue),
+            P::Method("OnClick", TypeInfoTNotifyEvent(), &TShape::OnClick, &TShape::SetOnClick),
         });
     return info;
 }
@@ -137,7 +141,7 @@ TEST(TypeInfo, PropertiesComeBaseFirstInDeclarationOrder)
 {
     EXPECT_EQ(Names(TCircle::StaticClassInfo()),
               QStringList({"Name", "Tag", "Left", "Shade", "Shades", "Visible", "Letter", "Caption", "Big", "Pen",
-                           "Buddy", "Value", "Radius"}));
+                           "Buddy", "Value", "OnClick", "Radius"}));
     // The redeclared property keeps its place but carries the new default.
     EXPECT_EQ(TCircle::StaticClassInfo().FindProperty("SHADE")->DefaultValue(), shDark);
     EXPECT_EQ(TShape::StaticClassInfo().FindProperty("shade")->DefaultValue(), shLight);
@@ -219,6 +223,71 @@ TEST(TypeInfo, ValuesAreReadAndWrittenByKind)
     // A Boolean takes any ordinal: Variants give True as -1.
     c.FindProperty("Visible")->SetOrd(s, -1);
     EXPECT_TRUE(s.Visible());
+}
+
+TEST(TypeInfo, EventPropertiesHoldSharedCallables)
+{
+    TShape s(nullptr);
+    const TPropInfo* onClick = s.ClassInfo().FindProperty("OnClick");
+    ASSERT_NE(onClick, nullptr);
+    EXPECT_EQ(onClick->Kind(), TTypeKind::tkMethod);
+    EXPECT_FALSE(onClick->GetMethod(s).Assigned());
+    EXPECT_THROW(onClick->GetOrd(s), EPropertyError);
+
+    // A var argument's new value reaches the caller; the result comes back.
+    const TMethod twice([](std::vector<Variant>& args) {
+        args[0] = args[0] * Variant(2);
+        return Variant(QStringLiteral("done"));
+    });
+    onClick->SetMethod(s, twice);
+    std::vector<Variant> args{Variant(21)};
+    EXPECT_EQ(VarToStr(s.OnClick()(args)), "done");
+    EXPECT_EQ(args[0].AsInteger(), 42);
+
+    // Equal by identity: a copy is the same handler, an identical lambda is not.
+    const TMethod same([](std::vector<Variant>&) { return Variant(); });
+    const TMethod lookalike([](std::vector<Variant>&) { return Variant(); });
+    EXPECT_TRUE(onClick->GetMethod(s) == twice);
+    EXPECT_FALSE(same == lookalike);
+    EXPECT_TRUE(TMethod() == TMethod());
+    std::vector<Variant> none;
+    EXPECT_TRUE(TMethod().Invoke(none).IsEmpty());
+}
+
+TEST(TypeInfo, MethodHeadersListParametersWithTheirFlags)
+{
+    const struct {
+        TTypeInfo type;
+        const char* header;
+    } cases[] = {
+        {TTypeInfo::Method("TNotifyEvent", TMethodKind::mkProcedure, {{0, "Sender", "TObject"}}),
+         "procedure (Sender: TObject);"},
+        {TTypeInfo::Method("TE", TMethodKind::mkFunction,
+                           {{pfVar, "A", "Integer"}, {pfConst | pfArray, "B", "Variant"}, {pfOut, "C", "string"}},
+                           "Boolean"),
+         "function (var A: Integer; const array of B: Variant; out C: string): Boolean;"},
+        {TTypeInfo::Method("TC", TMethodKind::mkClassProcedure, {}), "class procedure ;"},
+        {TTypeInfo::Method("TS", TMethodKind::mkSafeProcedure, {{0, "X", "Integer"}}), "(X: Integer);"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.type.MethodHeader(), c.header);
+}
+
+TEST(TypeInfo, SetsHaveATextForm)
+{
+    const struct {
+        qint64 mask;
+        const char* text;
+    } cases[] = {{0, "[]"}, {1, "[shLight]"}, {5, "[shLight,shPale]"}, {7, "[shLight,shDark,shPale]"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetToString(TypeInfoTShades(), c.mask), c.text);
+        EXPECT_EQ(StringToSet(TypeInfoTShades(), QString::fromUtf8(c.text)), c.mask);
+    }
+    EXPECT_EQ(SetToString(TypeInfoTShades(), 6, false), "shDark,shPale");
+    EXPECT_EQ(StringToSet(TypeInfoTShade(), u" [ SHPALE , shlight ] "), 5);
+    EXPECT_EQ(StringToSet(TypeInfoTShades(), u"shDark"), 2);
+    for (const char16_t* bad : {u"[shLight,shDim]", u"[shLight,]"})
+        EXPECT_THROW(StringToSet(TypeInfoTShades(), bad), EPropertyError) << QString::fromUtf16(bad).toStdString();
 }
 
 // A pen and a shape in one object: it holds two TObject parts, and the

@@ -231,13 +231,7 @@ void TfrxEnumProperty::SetValue(const QString& value)
 
 QString TfrxSetProperty::GetValue() const
 {
-    const qint64 bits = GetFirstOrd();
-    const platform::TTypeInfo* element = PropInfo()->PropType().CompType();
-    QStringList members;
-    for (int i = 0; i < 32; ++i)
-        if (bits & (qint64(1) << i))
-            members << (element ? element->EnumName(i) : QString::number(i));
-    return QLatin1Char('[') + members.join(QLatin1Char(',')) + QLatin1Char(']');
+    return platform::SetToString(PropInfo()->PropType(), GetFirstOrd());
 }
 
 QString TfrxSetElementProperty::GetName() const
