@@ -59,10 +59,11 @@ inline constexpr int MaxStringListReserveLines = 1 << 16;
 // Widths, precisions and digit counts of Format and the float conversions;
 // beyond this they are a mistake, not a layout.
 inline constexpr int MaxFormatFieldWidth = 1 << 16;
-// What one gzip container (a compressed template or prepared report) may
-// expand to: no report comes near it, and a stream that would expand further
-// is refused rather than allowed to exhaust the machine.
-inline constexpr qint64 MaxGzipExpandedBytes = qint64(1) << 30;
+// What one compressed stream (a gzip template or prepared report, a
+// compressed prepared page) may expand to: no report comes near it, and a
+// stream that would expand further is refused rather than allowed to exhaust
+// the machine.
+inline constexpr qint64 MaxInflatedBytes = qint64(1) << 30;
 
 // Metafiles (pictures from templates and databases): records read from one
 // file, far more than any drawing a report holds; entries of its object

@@ -4,13 +4,10 @@
 #include "vizadivive/model/utils.h"
 
 #include <algorithm>
-#include <zlib.h>
 
 namespace vizadivive {
 
 namespace {
-
-constexpr int OutputBlock = 64 * 1024;
 
 constexpr quint8 FlagHeaderCRC = 0x02;
 constexpr quint8 FlagExtra = 0x04;
@@ -20,32 +17,7 @@ constexpr quint8 FlagReserved = 0xE0;
 
 int LevelOf(int levelIndex)
 {
-    return frxCompressionLevels[std::clamp(levelIndex, 0, 3)];
-}
-
-QByteArray ZlibCompress(const QByteArray& data, int level)
-{
-    z_stream z{};
-    if (deflateInit(&z, level) != Z_OK)
-        throw ECompressionError(QString::fromLatin1(z.msg ? z.msg : "deflateInit failed"));
-    QByteArray out;
-    char block[OutputBlock];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = static_cast<uInt>(data.size());
-    int rc;
-    do {
-        z.next_out = reinterpret_cast<Bytef*>(block);
-        z.avail_out = sizeof block;
-        rc = deflate(&z, Z_FINISH);
-        if (rc < 0 && rc != Z_BUF_ERROR) {
-            const QString message = QString::fromLatin1(z.msg ? z.msg : "deflate failed");
-            deflateEnd(&z);
-            throw ECompressionError(message);
-        }
-        out.append(block, static_cast<qsizetype>(sizeof block - z.avail_out));
-    } while (rc != Z_STREAM_END);
-    deflateEnd(&z);
-    return out;
+    return platform::ZlibLevels[std::clamp(levelIndex, 0, 3)];
 }
 
 QByteArray WholeStream(platform::TStream& source)
@@ -74,14 +46,14 @@ quint32 LE32(const uchar* p)
 
 void frxDeflateStream(platform::TStream& source, platform::TStream& dest, int levelIndex)
 {
-    dest.WriteBuffer(ZlibCompress(WholeStream(source), LevelOf(levelIndex)));
+    dest.WriteBuffer(platform::ZlibDeflate(WholeStream(source), LevelOf(levelIndex)));
 }
 
 void frxGZipWrite(platform::TStream& source, platform::TStream& dest, const QString& fileName, int levelIndex)
 {
     const QByteArray data = WholeStream(source);
     const quint32 crc = frxStreamCRC32(source);
-    const QByteArray zlibData = ZlibCompress(data, LevelOf(levelIndex));
+    const QByteArray zlibData = platform::ZlibDeflate(data, LevelOf(levelIndex));
     QByteArray name = platform::UnicodeToCodePage(fileName, platform::CP_ACP);
     if (name.isEmpty())
         name = "1";
@@ -145,54 +117,20 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
         pos += 2;
     }
 
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        Damaged(QStringLiteral("inflateInit failed"));
-    z.next_in = const_cast<Bytef*>(p + pos);
-    z.avail_in = static_cast<uInt>(size - pos);
-    // The output never holds more than the cap, nor reserves more: the
-    // trailer's size (exact below 4 GiB) sizes it at once, and it otherwise
-    // grows by doubling up to the cap, so a bomb is refused at the cap.
-    QByteArray out;
-    if (size - pos >= 8 && LE32(p + size - 4) <= quint64(maxSize))
-        out.reserve(qsizetype(LE32(p + size - 4)));
-    char block[OutputBlock];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        z.next_out = reinterpret_cast<Bytef*>(block);
-        z.avail_out = sizeof block;
-        rc = inflate(&z, Z_NO_FLUSH);
-        // Every output block is fresh, so no progress (Z_BUF_ERROR) means
-        // the input ran out; any other failure is zlib's to name.
-        if (rc < 0 || rc == Z_NEED_DICT) {
-            const QString message = rc == Z_BUF_ERROR ? QStringLiteral("Unexpected end of compressed data")
-                                                      : QString::fromLatin1(z.msg ? z.msg : "data error");
-            inflateEnd(&z);
-            Damaged(message);
-        }
-        const qsizetype produced = static_cast<qsizetype>(sizeof block - z.avail_out);
-        if (out.size() + produced > maxSize) {
-            inflateEnd(&z);
-            Damaged(QStringLiteral("Compressed data expand beyond %1 bytes").arg(maxSize));
-        }
-        if (out.capacity() - out.size() < produced)
-            out.reserve(qsizetype(std::min<qint64>(maxSize, std::max<qint64>(out.size() * 2, out.size() + produced))));
-        out.append(block, produced);
-    }
-    const qsizetype trailer = size - static_cast<qsizetype>(z.avail_in);
-    inflateEnd(&z);
+    // The trailer's size (exact below 4 GiB) sizes the output at once.
+    const qint64 expected = size - pos >= 8 ? qint64(LE32(p + size - 4)) : -1;
+    platform::TInflateTail tail;
+    const QByteArray out = platform::ZlibInflate(QByteArrayView(file).sliced(pos), platform::TZlibFormat::Raw, maxSize,
+                                                 expected, &tail);
+    const qsizetype trailer = pos + tail.consumed;
     if (size - trailer < 8)
         Damaged(QStringLiteral("Unexpected end of compressed data"));
-    const quint32 crc =
-        static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef*>(out.constData()), static_cast<uInt>(out.size())));
-    if (LE32(p + trailer) != crc)
+    if (LE32(p + trailer) != platform::Crc32(out))
         Damaged(QStringLiteral("CRC error in compressed data"));
     if (LE32(p + trailer + 4) != static_cast<quint32>(out.size()))
         Damaged(QStringLiteral("Size error in compressed data"));
     if (name == "1.fr3" || name == "1.fp3") {
-        const quint32 adler = static_cast<quint32>(
-            adler32(1L, reinterpret_cast<const Bytef*>(out.constData()), static_cast<uInt>(out.size())));
-        if (adler != headerAdler)
+        if (platform::Adler32(out) != headerAdler)
             Damaged(QStringLiteral("incorrect data check"));
     }
     dest.WriteBuffer(out);

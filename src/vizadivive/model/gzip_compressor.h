@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/limits.h"
 #include "platform/streams.h"
+#include "platform/zlib_streams.h"
 #include "vizadivive/model/compressor_base.h"
 
 #include <QByteArray>
@@ -20,13 +21,10 @@
 // the Adler-32 is checked as well.
 namespace vizadivive {
 
-using PlatformException = platform::Exception;
-KELVORA_DECLARE_EXCEPTION(EZlibError, PlatformException)
-KELVORA_DECLARE_EXCEPTION(ECompressionError, EZlibError)
-KELVORA_DECLARE_EXCEPTION(EDecompressionError, EZlibError)
+using platform::ECompressionError;
+using platform::EDecompressionError;
+using platform::EZlibError;
 
-// Compression levels by index: none, fastest, default, maximum.
-constexpr int frxCompressionLevels[4] = {0, 1, -1, 9};
 constexpr int frxTemplateLevelIndex = 3;
 constexpr int frxPreparedLevelIndex = 2;
 
@@ -38,7 +36,7 @@ void frxGZipWrite(platform::TStream& source, platform::TStream& dest, const QStr
 // Unpacks the gzip file at the source's position into dest and returns the
 // stored file name. Raises EDecompressionError for a damaged file.
 QString frxGZipRead(platform::TStream& source, platform::TStream& dest,
-                    qint64 maxSize = platform::MaxGzipExpandedBytes);
+                    qint64 maxSize = platform::MaxInflatedBytes);
 // Whether the source holds a gzip file at its position; the position is kept.
 bool frxIsGZipStream(platform::TStream& source);
 

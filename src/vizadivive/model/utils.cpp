@@ -7,6 +7,7 @@
 #include "platform/formatting.h"
 #include "platform/image_list.h"
 #include "platform/messages.h"
+#include "platform/zlib_streams.h"
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/resources.h"
 
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTemporaryFile>
 #include <cmath>
-#include <zlib.h>
 
 namespace vizadivive {
 
@@ -267,16 +267,16 @@ quint32 frxStreamCRC32(platform::TStream& stream)
 {
     const qint64 saved = stream.Position();
     stream.SetPosition(0);
-    uLong crc = crc32(0L, Z_NULL, 0);
+    quint32 crc = platform::Crc32Initial;
     char block[65536];
     while (true) {
         const qint64 n = stream.Read(block, sizeof block);
         if (n <= 0)
             break;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block), static_cast<uInt>(n));
+        crc = platform::Crc32(QByteArrayView(block, n), crc);
     }
     stream.SetPosition(saved);
-    return static_cast<quint32>(crc);
+    return crc;
 }
 
 QString frxGetTempDir()
