@@ -6,7 +6,6 @@
 #include "platform/metafile_format.h"
 #include "platform/metafile_writer.h"
 
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,18 +26,6 @@ void Play(const platform::TMetafile& metafile)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
-    // The font caches must be freed after the application, as they are when a
-    // program's main returns: they are made now, so the exit handler
-    // registered after them runs before their destructors.
-    platform::TCanvas().TextWidth(QStringLiteral("x"));
-    std::atexit([] { delete QCoreApplication::instance(); });
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

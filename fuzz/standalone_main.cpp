@@ -1,8 +1,9 @@
 // Replays a fuzz target's corpus and a fixed set of mutations of it, so the
 // ordinary build checks every reader against hostile bytes without clang.
+#include "fuzz_application.h"
+
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -21,9 +22,7 @@ void Run(const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A GUI application (offscreen), so targets that draw text can load fonts.
-    QGuiApplication app(argc, argv);
+    StartFuzzApplication(&argc, &argv);
     std::vector<QByteArray> seeds;
     if (argc > 1) {
         QDir dir(QString::fromLocal8Bit(argv[1]));

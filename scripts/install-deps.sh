@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache clang pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git
+  # the fuzz build (scripts/fuzz.sh): Debian 12's default clang 14 cannot build the tree
+  clang-16 libclang-rt-16-dev llvm-16
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqscintilla2-qt6-dev
   qt6-declarative-dev libgl-dev

@@ -258,16 +258,34 @@ struct TFontKey {
     bool operator==(const TFontKey&) const = default;
 };
 
-thread_local TRecentFonts<TSizedKey> recentSized;
-thread_local TRecentFonts<TFontKey> recentByFont;
+// Both lists of one thread. Qt's post routine that empties the caches can run
+// after this thread's thread-locals are destroyed (a program that leaves
+// through exit() and deletes its application in an exit handler), so the
+// lists say where they live while they do, in a plain pointer that outlasts
+// them.
+struct TRecentLists;
+thread_local TRecentLists* liveRecentLists = nullptr;
+
+struct TRecentLists {
+    TRecentFonts<TSizedKey> Sized;
+    TRecentFonts<TFontKey> ByFont;
+    TRecentLists() { liveRecentLists = this; }
+    ~TRecentLists() { liveRecentLists = nullptr; }
+    TRecentLists(const TRecentLists&) = delete;
+    TRecentLists& operator=(const TRecentLists&) = delete;
+};
+
+thread_local TRecentLists recentLists;
 
 TFontCaches& FontCaches();
 
 void ReleaseFontCaches()
 {
     TFontCaches& caches = FontCaches();
-    recentSized.Clear();
-    recentByFont.Clear();
+    if (TRecentLists* lists = liveRecentLists) {
+        lists->Sized.Clear();
+        lists->ByFont.Clear();
+    }
     std::scoped_lock guard(caches.FaceMutex, caches.SizedMutex);
     caches.Faces.clear();
     caches.Sized.clear();
@@ -519,7 +537,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
     const bool bold = (style & fsBold) != 0;
     const bool italic = (style & fsItalic) != 0;
     const TSizedKey key{name, int(bold) + 2 * int(italic), emPixels, width};
-    if (const auto* recent = recentSized.Find(key))
+    if (const auto* recent = recentLists.Sized.Find(key))
         return *recent;
     TSizedKey shared = key;
     shared.Name = name.toLower();
@@ -540,7 +558,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
             caches.Sized.clear();
         caches.Sized.insert(shared, sized);
     }
-    recentSized.Add(key, sized);
+    recentLists.Sized.Add(key, sized);
     return sized;
 }
 
@@ -548,7 +566,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
 {
     const TFontKey key{font.Name(), font.Style(), font.Height(), font.Width(),
                        font.Height() == 0 ? font.PixelsPerInch() : 0};
-    if (const auto* recent = recentByFont.Find(key))
+    if (const auto* recent = recentLists.ByFont.Find(key))
         return *recent;
     int em = 0;
     if (font.Height() < 0) {
@@ -562,7 +580,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
         em = int(RoundHalfUp(12.0 * font.PixelsPerInch() / 72.0));
     }
     auto sized = SizedFont(font.Name(), font.Style(), em, font.Width());
-    recentByFont.Add(key, sized);
+    recentLists.ByFont.Add(key, sized);
     return sized;
 }
 
