@@ -40,6 +40,7 @@ struct TBreak {
     QString text;
     int keep = 0;
     bool hyphen = false;
+    bool atBlank = false; // the next line starts after the blank it broke at
 };
 
 } // namespace
@@ -233,8 +234,11 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
                 next = candidate + 1;
             }
         } else if (i == start) {
-            b.text = s.mid(i, 1);
-            next = i + 1;
+            // A character wider than the line is a line of its own, both
+            // halves of a surrogate pair together.
+            const int length = s.at(i).isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate() ? 2 : 1;
+            b.text = s.mid(i, length);
+            next = i + length;
         } else {
             int part = 0;
             if (wordBreak_) {
@@ -253,6 +257,7 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
             }
         }
         b.keep = next - start;
+        b.atBlank = !b.hyphen && candidate > start && next == candidate + 1;
         breaks.push_back(std::move(b));
         done = cum[size_t(next - 1)];
         start = next;
@@ -270,10 +275,18 @@ void TfrxDrawText::WrapParagraph(const QString& paragraph, int firstWidth, int w
     for (TBreak& b : breaks) {
         TfrxHTMLTags line(all.begin() + from, all.begin() + std::min(n, from + b.keep));
         from += b.keep;
-        if (b.hyphen)
+        if (b.hyphen) {
             line.push_back(line.back());
-        else if (from < n && all[size_t(from)].Default)
-            all[size_t(from)].Assign(line.back());
+        } else if (from < n && all[size_t(from)].Default) {
+            // After a blank the continuation starts at that blank, which a
+            // split drops; inside a word it starts at its own first
+            // character, which the page before does not print.
+            TfrxHTMLTag& next = all[size_t(from)];
+            const int position = next.Position;
+            next.Assign(line.back());
+            if (!b.atBlank)
+                next.Position = position;
+        }
         tags_.Lines().push_back(std::move(line));
         lines_.push_back(std::move(b.text));
         flags_.push_back(0);

@@ -668,6 +668,22 @@ TEST_F(Engine, SplitAcrossPages)
     }
 }
 
+// A column one character wide on pages one line high: each page prints the
+// next character, every character once, where a split inside a word used to
+// hold the text back.
+TEST_F(Engine, SplitInsideAWordMovesOnByWholeCharacters)
+{
+    page->SetPaperHeight(20 / fr01cm);
+    auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+    rows->SetRowCount(1);
+    rows->SetAllowSplit(true);
+    rows->SetStretched(true);
+    TfrxMemoView* memo = Memo(rows, QStringLiteral("一二三四"), 0, 0, 16, 10);
+    memo->SetStretchMode(TfrxStretchMode::smActualHeight);
+    const QString built = Built().replace(QRegularExpression(QStringLiteral("(\\n  Rows) \\S+ \\S+:")), "\\1:");
+    EXPECT_EQ(built, QStringLiteral("page 1\n  Rows: 一\npage 2\n  Rows: 二\npage 3\n  Rows: 三\npage 4\n  Rows: 四\n"));
+}
+
 // A subreport beside a band runs its page at its place in the band; the
 // band's loop goes on below the subreport's end. Merged into the band
 // (PrintOnParent), its output becomes objects of the band, which grows.

@@ -1,5 +1,6 @@
 #include "vizadivive/model/draw_text.h"
 
+#include "platform/bitmap.h"
 #include "platform/font_resolver.h"
 #include "platform/metafile.h"
 #include "vizadivive/model/frame.h"
@@ -259,6 +260,61 @@ TEST_F(Renderer, SplitAfterTheSecondOfFourLines)
     EXPECT_EQ(text.LineCount(), 2);
     EXPECT_EQ(text.GetOutBoundsText(paraBreak), "");
     EXPECT_FALSE(paraBreak);
+}
+
+// Where a page ends inside a word, the page keeps every character of the
+// lines that fit and the rest starts with the next one; at a blank the blank
+// is dropped. Each remainder is split again until nothing is left, so every
+// character is printed exactly once.
+TEST_F(Renderer, SplitsKeepEveryCharacterOnce)
+{
+    struct Case {
+        const char* name;
+        QString source;
+        QString fits; // the widest text of a line
+        int lines; // lines per page
+        QStringList pages;
+    } cases[] = {
+        {"inside a word", "一二三四五六七八九十", "一二三", 2, {"一二三四五六", "七八九十"}},
+        {"one character a line and a page", "一二三四", "一", 1, {"一", "二", "三", "四"}},
+        {"at a blank", "aaa bbb ccc ddd", "aaa", 2, {"aaa bbb", "ccc ddd"}},
+    };
+    for (const Case& c : cases) {
+        Options(true, false);
+        QString rest = c.source;
+        QStringList pages;
+        while (!rest.isEmpty() && pages.size() < 10) {
+            Rect(Doc(Width600(c.fits)), c.lines * text.LineHeight());
+            text.SetText(rest.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+            bool paraBreak = false;
+            rest = text.GetOutBoundsText(paraBreak);
+            pages << text.GetInBoundsText().remove(QStringLiteral("\r\n"));
+        }
+        EXPECT_EQ(pages, c.pages) << c.name;
+    }
+}
+
+// A character from beyond the Basic Multilingual Plane that is wider than
+// the column is a line of its own: its surrogate pair stays together.
+TEST_F(Renderer, AnAstralCharacterWiderThanTheColumnKeepsItsPair)
+{
+    const QString ideograph = QString::fromUcs4(U"\U00020000");
+    Rect(5, 100);
+    text.SetText({ideograph + ideograph + ideograph});
+    EXPECT_EQ(Lines(), (QStringList{ideograph, ideograph, ideograph}));
+    // Each line draws one character's ink (a box where no face has it).
+    platform::TBitmap bitmap;
+    bitmap.SetSize(40, 60);
+    text.DrawText(*bitmap.Canvas(), TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+    const QImage image = bitmap.ToImage();
+    const int lineHeight = int(text.LineHeight());
+    for (int line = 0; line < 3; ++line) {
+        int ink = 0;
+        for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(ink, 0) << line;
+    }
 }
 
 TEST_F(Renderer, SplitRemainderStartsInTheStateOfItsFirstCharacter)
