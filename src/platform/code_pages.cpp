@@ -230,6 +230,20 @@ int CharsetToCodePage(int charset)
     }
 }
 
+int CodePageToCharset(int codePage)
+{
+    static constexpr int named[] = {SHIFTJIS_CHARSET, HANGEUL_CHARSET, JOHAB_CHARSET,   GB2312_CHARSET,
+                                    CHINESEBIG5_CHARSET, GREEK_CHARSET, TURKISH_CHARSET, VIETNAMESE_CHARSET,
+                                    HEBREW_CHARSET,  ARABIC_CHARSET,  BALTIC_CHARSET,  RUSSIAN_CHARSET,
+                                    THAI_CHARSET,    EASTEUROPE_CHARSET};
+    const int resolved = Resolve(codePage);
+    for (const int charset : named) {
+        if (CharsetToCodePage(charset) == resolved)
+            return charset;
+    }
+    return DEFAULT_CHARSET;
+}
+
 bool IsDBCSLeadByte(unsigned char byte, int codePage)
 {
     switch (Resolve(codePage)) {

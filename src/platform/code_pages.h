@@ -64,6 +64,9 @@ QByteArray UnicodeToAnsi(const QString& text);
 // page, OEM the OEM one, MAC the Macintosh one, SYMBOL 42; an unknown set
 // raises EConvertError "Character set %d has no code page".
 int CharsetToCodePage(int charset);
+// The character set that names a code page to other programs (932 gives
+// SHIFTJIS, 936 GB2312, 1251 RUSSIAN, …), DEFAULT_CHARSET for one without.
+int CodePageToCharset(int codePage);
 
 // Whether byte is the lead byte of a two-byte character in the code page
 // (only the double-byte code pages 932, 936, 949, 950 and 1361 have them).

@@ -426,9 +426,14 @@ private:
                     .I16(s.font.escapement)
                     .I16(s.font.weight);
                 f.U16(quint32(s.font.italic ? 1 : 0) | quint32(s.font.underline ? 0x100 : 0));
-                f.U16(quint32(s.font.strikeOut ? 1 : 0) | (quint32(s.font.charset & 0xFF) << 8));
+                // The record names the code page its 8-bit texts are in, so
+                // other programs decode them as we encoded them.
+                const int codePage = FontCodePage(s.font.charset);
+                const int named = CodePageToCharset(codePage);
+                const int charset = named != DEFAULT_CHARSET ? named : s.font.charset;
+                f.U16(quint32(s.font.strikeOut ? 1 : 0) | (quint32(charset & 0xFF) << 8));
                 f.U32(0x00020000);
-                QByteArray face = UnicodeToCodePage(s.font.name, FontCodePage(s.font.charset)).left(31);
+                QByteArray face = UnicodeToCodePage(s.font.name, codePage).left(31);
                 face.append(32 - face.size(), '\0');
                 f.Bytes(face);
                 Rec(wmf::CreateFontIndirect, f);

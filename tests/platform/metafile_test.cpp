@@ -478,6 +478,39 @@ TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
     }
 }
 
+// Chinese text in a WMF is 8-bit text in the ANSI code page; LibreOffice
+// reads it back only when the font record names that code page.
+TEST_F(OutsideReaders, LibreOfficeReadsChineseTextOfOurWmf)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (soffice.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "soffice or pdftotext is not installed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    TMetafile m;
+    m.SetWidth(300);
+    m.SetHeight(60);
+    {
+        TMetafileCanvas c(&m, 0);
+        c.Font()->SetName(QStringLiteral("宋体"));
+        c.Font()->SetHeight(-24);
+        c.SetBackgroundMode(TBackgroundMode::bmTransparent);
+        c.TextOut(10, 10, QStringLiteral("中文报表"));
+    }
+    m.SetEnhanced(false);
+    m.SaveToFile(dir.filePath(QStringLiteral("chinese.wmf")));
+    QProcess convert;
+    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                            QStringLiteral("--outdir"), dir.path(), dir.filePath(QStringLiteral("chinese.wmf"))});
+    ASSERT_TRUE(convert.waitForFinished(180000));
+    QProcess text;
+    text.start(pdftotext, {dir.filePath(QStringLiteral("chinese.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("中文报表")))
+        << convert.readAllStandardError().toStdString();
+}
+
 // wmf2svg stretches what was drawn onto its page: positions are compared
 // relative to the red box, in its scale.
 TEST_F(OutsideReaders, Wmf2svgPlacesOurShapesAndText)
