@@ -183,6 +183,26 @@ qint64 RoundHalfUp(double v)
 
 } // namespace
 
+bool IsDefaultIgnorable(char32_t c)
+{
+    // Unicode's default-ignorable code points.
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    if (c < 0xAD)
+        return false;
+    for (const auto& [first, last] : ranges) {
+        if (c < first)
+            return false;
+        if (c <= last)
+            return true;
+    }
+    return false;
+}
+
 QString SubstituteFontFamily(const QString& name)
 {
     for (const TSubstitution& s : kSubstitutions) {

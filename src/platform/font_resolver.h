@@ -29,6 +29,10 @@ class TFont;
 // The family a template's font name draws with.
 QString SubstituteFontFamily(const QString& name);
 
+// Characters that never show (format controls, variation selectors, tags):
+// every device draws nothing for them.
+bool IsDefaultIgnorable(char32_t c);
+
 // One loaded face: its file, face index, the sfnt bytes of that face alone
 // and its design metrics in font units.
 struct TFontFace {

@@ -1533,18 +1533,28 @@ TfrxPDFExport::GlyphCache& TfrxPDFExport::GlyphsOf(const std::shared_ptr<const p
 const TfrxPDFExport::GlyphSlot& TfrxPDFExport::Glyph(GlyphCache& cache, char32_t cp)
 {
     GlyphSlot& slot = cp < 0x10000 ? cache.Basic[cp] : cache.Astral[cp];
-    if (slot.Font >= 0)
+    if (slot.Ready)
         return slot;
+    slot.Ready = true;
     const platform::TSizedFont& sized = *cache.Sized;
+    slot.Advance = sized.Advance(cp);
+    if (platform::IsDefaultIgnorable(cp)) {
+        slot.Shown = false;
+        return slot;
+    }
     int faceIndex = sized.FaceIndexFor(cp);
     const quint32 glyph = sized.GlyphIndex(faceIndex, cp);
     const QString text = QString::fromUcs4(&cp, 1);
     if (glyph == 0) {
         faceIndex = 0;
         NoteMissing(text);
+        // An archival file names no .notdef glyph: the character is left out.
+        if (PdfA) {
+            slot.Shown = false;
+            return slot;
+        }
     }
     std::tie(slot.Font, slot.Glyph) = Settle(sized, faceIndex, uint16_t(glyph), cp);
-    slot.Advance = sized.Advance(cp);
     const platform::TFontFace& face = sized.FallbackFace(faceIndex);
     const double width = fonts_[size_t(slot.Font)]->Width(slot.Glyph) * sized.Em() / 1000.0;
     // Substitute glyphs fill the measured advance, so no gap splits a word
@@ -1560,9 +1570,10 @@ const TfrxPDFExport::GlyphSlot& TfrxPDFExport::Glyph(GlyphCache& cache, char32_t
 
 void TfrxPDFExport::NoteMissing(const QString& text)
 {
+    const QString message = PdfA ? QStringLiteral("No installed font has the character U+%1; it is left out")
+                                 : QStringLiteral("No installed font has the character U+%1; it shows as a blank box");
     for (const char32_t cp : text.toUcs4())
-        Note(QStringLiteral("No installed font has the character U+%1; it shows as a blank box")
-                 .arg(QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        Note(message.arg(QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
 }
 
 void TfrxPDFExport::WriteGlyphs(int em, const QByteArray& sizeText, double extra)
@@ -1783,8 +1794,16 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 for (const char32_t cp : cps)
                     measured += layout->Advance(cp);
                 for (const TfrxShapedGlyph& g : shaped_) {
-                    if (g.Index == 0 && !g.Text.isEmpty())
+                    const QList<uint> chars = g.Text.toUcs4();
+                    if (!chars.isEmpty() && std::all_of(chars.begin(), chars.end(), [](uint c) {
+                            return platform::IsDefaultIgnorable(char32_t(c));
+                        }))
+                        continue;
+                    if (g.Index == 0 && !g.Text.isEmpty()) {
                         NoteMissing(g.Text);
+                        if (PdfA)
+                            continue;
+                    }
                     const platform::TFontFace& face = layout->FallbackFace(g.Face);
                     // In place of a rejected face a cluster shows as its first
                     // character, so its later glyphs have no counterpart.
@@ -1801,7 +1820,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 GlyphCache& cache = GlyphsOf(layout);
                 for (const char32_t cp : cps) {
                     const GlyphSlot& slot = Glyph(cache, cp);
-                    placed_.push_back(Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale});
+                    if (slot.Shown)
+                        placed_.push_back(Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale});
                     measured += slot.Advance;
                 }
             }

@@ -105,8 +105,11 @@ private:
         double Scale;
     };
     // What a character of one sized font becomes: font, glyph and the
-    // layout's advance, looked up once per document.
+    // layout's advance, looked up once per document. A character that is
+    // not Shown keeps its advance and puts no glyph in the line.
     struct GlyphSlot {
+        bool Ready = false;
+        bool Shown = true;
         int Font = -1;
         uint16_t Glyph = 0;
         int Advance = 0;

@@ -269,7 +269,7 @@ void TrueTypeFont::CheckTablesChecksum()
             QStringLiteral("Table ID \"%1\" checksum error.%2 %3").arg(e.TAGLINE()).arg(computed).arg(e.checkSum);
         if (action_ == ChecksumFaultAction_ThrowException)
             Fail(message);
-        notes_ << message;
+        checksumNotes_ << message;
     }
 }
 

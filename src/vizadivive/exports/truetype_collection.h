@@ -14,8 +14,9 @@
 // subset keep their place with an empty outline, so a PDF can map character
 // codes to glyph ids one to one. Fonts are outside input: every offset and
 // length is checked against the file, and a malformed face raises
-// ETrueTypeFontError instead of reading past it. Checksum faults and tables
-// that lie outside the file are collected in Notes(), never shown in a box.
+// ETrueTypeFontError instead of reading past it. Tables that lie outside the
+// file are collected in Notes(); checksum faults, which installed fonts often
+// carry while their tables parse, in ChecksumNotes(). Neither is shown in a box.
 namespace vizadivive {
 
 using TrueTypePlatformException = platform::Exception;
@@ -24,7 +25,7 @@ KELVORA_DECLARE_EXCEPTION(ETrueTypeFontError, TrueTypePlatformException)
 enum ChecksumFaultAction {
     ChecksumFaultAction_IgnoreChecksum,
     ChecksumFaultAction_ThrowException,
-    ChecksumFaultAction_Warn, // a note, and parsing goes on
+    ChecksumFaultAction_Warn, // a checksum note, and parsing goes on
 };
 
 struct TableEntry {
@@ -81,6 +82,7 @@ public:
     int GlyphWidth(uint16_t glyph) const;
 
     const QStringList& Notes() const { return notes_; }
+    const QStringList& ChecksumNotes() const { return checksumNotes_; }
     // Set when the face was chosen for want of a matching name.
     QString FSubstitutionName;
 
@@ -120,6 +122,7 @@ private:
     std::vector<int> widths_;
     std::vector<bool> kept_; // by glyph id: in indices_
     QStringList notes_;
+    QStringList checksumNotes_;
 };
 
 class TrueTypeCollection {

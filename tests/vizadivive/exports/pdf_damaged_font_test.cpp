@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-// A report font whose file is damaged: fontconfig, and so the text renderer,
-// know it by its family, but its glyph locations point past its outlines, so
-// its text is set in the next face that can be embedded.
+// A report font whose file is a changed copy of a sound face: fontconfig,
+// and so the text renderer, know it by its family. When its glyph locations
+// point past its outlines its text is set in the next face that can be
+// embedded, with a note; a stale table checksum alone is no fault of the
+// report, and the face is embedded without one.
 // fontconfig reads its configuration once per process, so the export runs in
 // a child process of this test program with a configuration of its own.
 namespace vizadivive {
@@ -67,6 +69,33 @@ QByteArray Damaged(QByteArray font)
     return font;
 }
 
+// A copy of a sound face whose head table's directory checksum is one off.
+QByteArray StaleChecksum(QByteArray font)
+{
+    const auto u16 = [&](qsizetype at) { return qFromBigEndian<quint16>(font.constData() + at); };
+    for (int i = 0; i < u16(4); ++i) {
+        const qsizetype record = 12 + 16 * i;
+        if (font.mid(record, 4) == "head") {
+            qToBigEndian<quint32>(qFromBigEndian<quint32>(font.constData() + record + 4) + 1, font.data() + record + 4);
+            return font;
+        }
+    }
+    return {};
+}
+
+struct TChangedFont {
+    const char* Name;
+    QByteArray (*Change)(QByteArray);
+    bool Refused; // its text goes to another face, with a note
+};
+
+const TChangedFont kChangedFonts[] = {
+    {"GlyphLocationsPastTheOutlines", Damaged, true},
+    {"AStaleTableChecksum", StaleChecksum, false},
+};
+
+class PdfExportChangedFont : public ::testing::TestWithParam<TChangedFont> {};
+
 void ExportInTheChild(const QString& dir)
 {
     TestPages pages;
@@ -86,8 +115,9 @@ void ExportInTheChild(const QString& dir)
     errors.write(pages.report->Errors().join(QLatin1Char('\n')).toUtf8());
 }
 
-TEST(PdfExportDamagedFont, ItsTextIsSetInTheNextFaceWithANote)
+TEST_P(PdfExportChangedFont, EmbedsItOrSetsItsTextInTheNextFace)
 {
+    const TChangedFont& c = GetParam();
     if (qEnvironmentVariableIsSet(kChildDir)) {
         ExportInTheChild(qEnvironmentVariable(kChildDir));
         return;
@@ -96,8 +126,8 @@ TEST(PdfExportDamagedFont, ItsTextIsSetInTheNextFaceWithANote)
     const std::shared_ptr<const platform::TFontFace> sound =
         platform::FindFontFace(QStringLiteral("Liberation Sans"), false, false);
     ASSERT_TRUE(sound != nullptr && !sound->Data.isEmpty());
-    const QByteArray damaged = Damaged(sound->Data);
-    ASSERT_FALSE(damaged.isEmpty()) << "the sound face has glyph locations";
+    const QByteArray damaged = c.Change(sound->Data);
+    ASSERT_FALSE(damaged.isEmpty()) << "the sound face has the tables to change";
     const QString fontFile = dir.filePath(QStringLiteral("fonts/damaged.ttf"));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fonts")));
     QFile font(fontFile);
@@ -130,8 +160,10 @@ TEST(PdfExportDamagedFont, ItsTextIsSetInTheNextFaceWithANote)
     env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
     env.insert(QString::fromLatin1(kChildDir), dir.path());
     child.setProcessEnvironment(env);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PdfExportDamagedFont.ItsTextIsSetInTheNextFaceWithANote")});
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
+                                                             QString::fromUtf8(test->name()))});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -144,24 +176,34 @@ TEST(PdfExportDamagedFont, ItsTextIsSetInTheNextFaceWithANote)
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QString::fromLatin1(kText))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Sound text"))) << text.toStdString();
-    // Every font is an embedded subset, and none was built from the
-    // damaged file (its face is named like the sound one it was copied from).
+    // Every font is an embedded subset; the changed file's face (named like
+    // the sound one it was copied from) is among them only when it was
+    // not refused.
     const QString fonts = RunTool(QStringLiteral("pdffonts"), {file});
     const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     EXPECT_GE(rows.size(), 2) << fonts.toStdString();
-    const QString damagedName = QString(sound->Family).remove(QLatin1Char(' '));
+    const QString changedName = QString(sound->Family).remove(QLatin1Char(' '));
+    bool changedEmbedded = false;
     for (const QString& row : rows) {
-        EXPECT_FALSE(row.contains(damagedName)) << fonts.toStdString();
+        changedEmbedded = changedEmbedded || row.contains(changedName);
         EXPECT_TRUE(row.contains(QStringLiteral("CID TrueType")) && row.contains(QStringLiteral("yes yes yes")))
             << row.toStdString();
     }
+    EXPECT_EQ(changedEmbedded, !c.Refused) << fonts.toStdString();
     QFile errors(dir.filePath(QStringLiteral("errors.txt")));
     ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
     const QString notes = QString::fromUtf8(errors.readAll());
-    EXPECT_TRUE(notes.contains(QStringLiteral("Font ") + fontFile + QStringLiteral(" cannot be embedded")))
-        << notes.toStdString();
-    EXPECT_FALSE(notes.contains(QStringLiteral("embedded whole"))) << notes.toStdString();
+    if (c.Refused) {
+        EXPECT_TRUE(notes.contains(QStringLiteral("Font ") + fontFile + QStringLiteral(" cannot be embedded")))
+            << notes.toStdString();
+        EXPECT_FALSE(notes.contains(QStringLiteral("embedded whole"))) << notes.toStdString();
+    } else {
+        EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, PdfExportChangedFont, ::testing::ValuesIn(kChangedFonts),
+                         [](const ::testing::TestParamInfo<TChangedFont>& info) { return info.param.Name; });
 
 } // namespace
 } // namespace vizadivive

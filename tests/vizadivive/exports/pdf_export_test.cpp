@@ -156,6 +156,8 @@ struct PdfCase {
     QStringList content; // strings qpdf --qdf shows in the uncompressed file
     QString password = {}; // opens the file
     bool stream = false; // written into the caller's stream instead of a file
+    bool quiet = false; // the report's errors stay empty
+    bool noNotdef = false; // no text operator shows glyph 0
 };
 
 const PdfCase kCases[] = {
@@ -192,6 +194,24 @@ const PdfCase kCases[] = {
      {},
      {},
      {},
+     true,
+     true},
+    {"an archival file leaves out characters no face has, every file those that never show",
+     [](TestPages& t) {
+         TfrxReportPage* p = t.AddPage();
+         TestPages::Memo(p, 20, 20, 400, 24,
+                         QStringLiteral("private ") + QChar(0xE000) + QStringLiteral(" use ")
+                             + QString::fromUcs4(U"\U000E0001", 1) + QStringLiteral(" x"));
+         TestPages::Memo(p, 20, 60, 400, 24,
+                         QStringLiteral("שלום ") + QString::fromUcs4(U"\U000E0001", 1) + QStringLiteral(" עולם"));
+     },
+     [](TfrxPDFExport& pdf) { pdf.PdfA = true; },
+     {"private", "use", "x", "שלום"},
+     {"U+E000; it is left out"},
+     {},
+     {},
+     false,
+     false,
      true},
     {"right-to-left and joined scripts",
      [](TestPages& t) {
@@ -390,6 +410,9 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     const QString errors = pages.report->Errors().join(QLatin1Char('\n'));
     for (const QString& note : c.notes)
         EXPECT_TRUE(errors.contains(note)) << note.toStdString() << " not in:\n" << errors.toStdString();
+    if (c.quiet) {
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    }
 
     const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
     RunTool(QStringLiteral("qpdf"),
@@ -401,6 +424,20 @@ TEST_P(PdfExportTest, ValidatorsAcceptTheFileAndFindItsText)
     const QByteArray bytes = f.readAll();
     for (const QString& expected : c.content)
         EXPECT_TRUE(bytes.contains(expected.toUtf8())) << expected.toStdString();
+    if (c.noNotdef) {
+        const QString all = QString::fromLatin1(bytes);
+        const QRegularExpression textObject(QStringLiteral("\\bBT\\b(.*?)\\bET\\b"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression glyphs(QStringLiteral("<([0-9A-Fa-f]*)>"));
+        int shown = 0;
+        for (const QRegularExpressionMatch& block : textObject.globalMatch(all))
+            for (const QRegularExpressionMatch& hex : glyphs.globalMatch(block.captured(1))) {
+                const QString ids = hex.captured(1);
+                for (qsizetype i = 0; i + 4 <= ids.size(); i += 4, ++shown)
+                    EXPECT_NE(ids.mid(i, 4), QStringLiteral("0000")) << hex.captured(0).toStdString();
+            }
+        EXPECT_GT(shown, 0);
+    }
 
     // Pictures are RGB JPEG images of at most about nine megapixels.
     const Tool images = RunTool(QStringLiteral("pdfimages"), upw + QStringList{QStringLiteral("-list"), file});

@@ -367,7 +367,8 @@ TEST(TrueTypeCollectionFaces, ChecksumFaultsAreNotedOrRaised)
     collection.Initialize(font);
     TrueTypeFont* face = collection.LoadFace(0);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->Notes(), QStringList{message});
+    EXPECT_EQ(face->ChecksumNotes(), QStringList{message});
+    EXPECT_TRUE(face->Notes().isEmpty()) << "a stale checksum is no damage";
     // The subset carries checksums of what it holds.
     const QByteArray subset = collection.PackFont(*face, {2});
     TrueTypeFont check(subset, 0, ChecksumFaultAction_ThrowException);
