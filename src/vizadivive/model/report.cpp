@@ -145,6 +145,14 @@ QStringList& TemplatesLoading()
     return loading;
 }
 
+// How many parent loads are under way: their problems wait for the
+// outermost load instead of each showing its own message.
+int& ParentLoadDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
 bool IsAbsoluteTemplatePath(const QString& path)
 {
     return path.startsWith(QLatin1Char('/')) || path.startsWith(QStringLiteral("\\\\"))
@@ -760,37 +768,66 @@ void TfrxReport::SetParentReport(const QString& value)
         FAncestor = false;
         return;
     }
+    if (handedParent_) {
+        // This report is the copy of one that has just read this parent's
+        // chain: it takes those ancestors over instead of reading them again.
+        parentReportObject_ = std::move(handedParent_);
+        if (saveParentScript_ == nullptr)
+            saveParentScript_ = script_->Parent();
+        script_->SetParent(&parentReportObject_->Script());
+        return;
+    }
     const QString keptFileName = fileName_;
     TfrxXMLSerializer* keptSerializer = serializer_;
-    if (OnLoadTemplate) {
-        OnLoadTemplate(this, value);
-    } else {
-        QString path = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString path;
+    QString key = value;
+    if (!OnLoadTemplate) {
+        path = QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!IsAbsoluteTemplatePath(value)) {
             const QString beside = QFileInfo(keptFileName).absolutePath() + QLatin1Char('/') + path;
             path = QFileInfo::exists(beside) || keptFileName.isEmpty() ? beside : GetApplicationFolder() + path;
             if (keptFileName.isEmpty())
                 path = GetApplicationFolder() + QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'));
         }
-        const QString key = QFileInfo(path).absoluteFilePath();
-        if (TemplatesLoading().contains(key)) {
-            AddError(QStringLiteral("The parent template \"%1\" leads back to a template being loaded").arg(value));
-            parentReport_.clear();
-            return;
-        }
-        TemplatesLoading().append(key);
-        const platform::TScopeExit done([] { TemplatesLoading().removeLast(); });
-        const QStringList outer = errors_;
-        LoadFromFile(path);
-        errors_ = outer + errors_;
+        key = QFileInfo(path).absoluteFilePath();
     }
+    // A handler's names are checked as given, so a chain it serves that
+    // comes back ends as well.
+    if (TemplatesLoading().contains(key)) {
+        AddError(QStringLiteral("The parent template \"%1\" leads back to a template being loaded").arg(value));
+        parentReport_.clear();
+        return;
+    }
+    const QStringList outer = errors_;
+    {
+        TemplatesLoading().append(key);
+        ++ParentLoadDepth();
+        const platform::TScopeExit done([] {
+            TemplatesLoading().removeLast();
+            --ParentLoadDepth();
+        });
+        if (OnLoadTemplate)
+            OnLoadTemplate(this, value);
+        else
+            LoadFromFile(path);
+    }
+    const bool failed = !errors_.isEmpty();
+    errors_ = outer + errors_;
     auto parent = std::make_unique<TfrxReport>(nullptr);
     parent->SetFileName(fileName_);
     parent->OnLoadTemplate = OnLoadTemplate;
     parent->Script().SetOnGetUnit(script_->OnGetUnit());
     // The password was checked when the template was read.
     parent->ReportOptions()->HiddenPassword = reportOptions_->Password();
-    parent->AssignAll(this);
+    // The copy is written whole (no element or item refers to an ancestor,
+    // so it needs none to be read) and is handed the parent's own ancestors.
+    if (parentReportObject_) {
+        script_->SetParent(saveParentScript_);
+        parent->handedParent_ = std::move(parentReportObject_);
+    }
+    parent->AssignAll(this, true);
+    parent->handedParent_.reset();
+    parent->CopyInheritanceFlags(*this);
     parentReportObject_ = std::move(parent);
     if (saveParentScript_ == nullptr)
         saveParentScript_ = script_->Parent();
@@ -809,6 +846,31 @@ void TfrxReport::SetParentReport(const QString& value)
     FAncestor = true;
     parentReport_ = value;
     serializer_ = keptSerializer;
+    // The loads of a chain keep their problems for the outermost one, which
+    // shows them once; a parent set outside any load shows its own.
+    if (failed && keptSerializer == nullptr && ParentLoadDepth() == 0)
+        ReportErrors();
+}
+
+void TfrxReport::CopyInheritanceFlags(const TfrxReport& source)
+{
+    // The copy was read from the source's own text, so both trees and lists
+    // have the same shape.
+    const std::vector<TfrxComponent*> mine = AllObjects();
+    const std::vector<TfrxComponent*> theirs = source.AllObjects();
+    if (mine.size() == theirs.size()) {
+        for (size_t i = 0; i < mine.size(); ++i)
+            mine[i]->FAncestor = theirs[i]->FAncestor;
+    }
+    FAncestor = source.FAncestor;
+    if (variables_->Count() == source.variables_->Count()) {
+        for (int i = 0; i < variables_->Count(); ++i)
+            variables_->Items(i)->SetIsInherited(source.variables_->Items(i)->IsInherited());
+    }
+    if (styles_->Count() == source.styles_->Count()) {
+        for (int i = 0; i < styles_->Count(); ++i)
+            styles_->Items(i)->SetIsInherited(source.styles_->Items(i)->IsInherited());
+    }
 }
 
 platform::TPersistent* TfrxReport::GetAncestorObject(const QString& name) const
@@ -1171,7 +1233,7 @@ bool TfrxReport::LoadTemplate(platform::TStream& stream)
     if (reportOptions_->Info) {
         Clear();
     } else if (reloading_ || CheckPassword()) {
-        if (!errors_.isEmpty())
+        if (!errors_.isEmpty() && ParentLoadDepth() == 0)
             ReportErrors();
     } else {
         Clear();

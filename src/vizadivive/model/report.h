@@ -532,6 +532,9 @@ private:
     void AddError(const QString& line);
     // The parent template's variables, the ancestors of inherited ones.
     TfrxVariables* ParentVariables() const;
+    // The ancestor flags of objects, variables and styles, from the report
+    // this one was copied from.
+    void CopyInheritanceFlags(const TfrxReport& source);
     platform::Variant SystemVariable(int index) const;
     platform::Variant CallMacro(const QString& name, const QStringList& args);
     struct InheritMerge;
@@ -577,6 +580,9 @@ private:
     std::unique_ptr<QTimer> prepareTimer_;
     std::unique_ptr<TfrxCustomEngine> engine_;
     std::unique_ptr<TfrxReport> parentReportObject_;
+    // While this report is read as the copy of one that has just read its
+    // parent chain: that chain, taken over when the copy's parent is set.
+    std::unique_ptr<TfrxReport> handedParent_;
     // The script parent this report's script had before a parent template
     // took its place.
     TfsScript* saveParentScript_ = nullptr;

@@ -645,6 +645,81 @@ TEST_F(ReportFiles, AParentChainThatComesBackIsRefused)
         << report.Errors().join(u'\n').toStdString();
 }
 
+// Templates t0 … t7, each inheriting from the one before and adding its own
+// page; a handler serves them by name and counts the reads.
+TEST_F(ReportFiles, ALongParentChainReadsEachTemplateOnce)
+{
+    const int levels = 8;
+    for (int i = 0; i < levels; ++i) {
+        const QString parent = i == 0 ? QString() : QStringLiteral(" ParentReport=\"t%1.fr3\"").arg(i - 1);
+        testsupport::WriteFileBytes(
+            dir.filePath(QStringLiteral("t%1.fr3").arg(i)),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport%1>\n"
+                           "  <TfrxReportPage Name=\"Page%2\"/>\n</TfrxReport>\n")
+                .arg(parent)
+                .arg(i)
+                .toUtf8());
+    }
+    QMap<QString, int> reads;
+    report.OnLoadTemplate = [this, &reads](TfrxReport* into, const QString& name) {
+        ++reads[name];
+        into->LoadFromFile(dir.filePath(name));
+    };
+    ASSERT_TRUE(report.LoadFromFile(dir.filePath(QStringLiteral("t7.fr3"))));
+    EXPECT_EQ(report.Errors(), QStringList());
+    QMap<QString, int> once;
+    for (int i = 0; i < levels - 1; ++i)
+        once[QStringLiteral("t%1.fr3").arg(i)] = 1;
+    EXPECT_EQ(reads, once);
+
+    // Every level keeps its parent and its own objects; what came from
+    // above is flagged, and each parent's script is the next one's parent.
+    const TfrxReport* level = &report;
+    for (int own = levels - 1; own >= 0; --own) {
+        SCOPED_TRACE(own);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->PagesCount(), own + 2); // with the data page
+        for (int i = 0; i <= own; ++i) {
+            TfrxComponent* page = level->FindObject(QStringLiteral("Page%1").arg(i));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->IsAncestor(), i < own);
+        }
+        const TfrxReport* parent = level->ParentReportObject();
+        if (parent != nullptr) {
+            EXPECT_EQ(const_cast<TfrxReport*>(level)->Script().Parent(), &const_cast<TfrxReport*>(parent)->Script());
+        }
+        level = parent;
+    }
+    EXPECT_EQ(level, nullptr);
+}
+
+// A child of two templates that name each other as parent: the load ends
+// with one error line in one message, whether files or a handler serve them.
+TEST_F(ReportFiles, AParentChainThatEntersALoopIsOneErrorLine)
+{
+    Copy("loop_a.fr3", QStringLiteral("loop_a.fr3"));
+    Copy("loop_b.fr3", QStringLiteral("loop_b.fr3"));
+    testsupport::WriteFileBytes(dir.filePath(QStringLiteral("child.fr3")),
+                                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                "<TfrxReport ParentReport=\"loop_a.fr3\">\n</TfrxReport>\n");
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "handler" : "files");
+        prompts.shown.clear();
+        int reads = 0;
+        report.OnLoadTemplate = nullptr;
+        if (handler) {
+            report.OnLoadTemplate = [this, &reads](TfrxReport* into, const QString& name) {
+                ASSERT_LT(++reads, 10);
+                into->LoadFromFile(dir.filePath(name));
+            };
+        }
+        report.LoadFromFile(dir.filePath(QStringLiteral("child.fr3")));
+        ASSERT_EQ(report.Errors().size(), 1) << report.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(report.Errors()[0].contains(QStringLiteral("leads back"))) << report.Errors()[0].toStdString();
+        EXPECT_EQ(prompts.shown.size(), 1) << prompts.shown.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ReportFiles, OptionsTravelInTheTemplateButTheCallersSettingsStay)
 {
     report.PreviewOptions()->Buttons = 1 | 4;
