@@ -1,13 +1,15 @@
-# The headers of the report model and the platform's non-window headers must
-# not reach a QtWidgets header, directly or through other headers, so model
-# code builds and runs without a window. Preprocesses each header alone and
+# The headers of the report models, of the second engine's script interpreter
+# and the platform's non-window headers must not reach a QtWidgets header,
+# directly or through other headers, so model code builds and runs without a
+# window. Preprocesses each header alone and
 # fails naming the first widget header it pulls in.
 #
 #   cmake -DCXX=<compiler> -DROOT=<source folder> -DINCLUDES=<dir|dir…> -P check_widget_free.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB model_headers RELATIVE "${ROOT}/src" "${ROOT}/src/vizadivive/model/*.h")
+file(GLOB model_headers RELATIVE "${ROOT}/src" "${ROOT}/src/vizadivive/model/*.h"
+  "${ROOT}/src/zivurozuzidev/core/*.h" "${ROOT}/src/zivurozuzidev/script/*.h")
 set(platform_headers
   code_pages components component_stream dataset exceptions formatting json_reader limits messages
   names object scope_guards streams string_list typeinfo variant xml_element)
