@@ -9,6 +9,7 @@
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
+#include "vizadivive/exports/xls_export.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -168,6 +169,10 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
 
     frxPDFExport1 = std::make_unique<vizadivive::TfrxPDFExport>(nullptr);
     frxPDFExport1->SetName(QStringLiteral("frxPDFExport1"));
+    // The spreadsheet export keeps its defaults: EMF pictures, fast export,
+    // page breaks, empty lines and page headers and footers.
+    frxXLSExport1 = std::make_unique<vizadivive::TfrxXLSExport>(nullptr);
+    frxXLSExport1->SetName(QStringLiteral("frxXLSExport1"));
     frxCSVExport1 = std::make_unique<vizadivive::TfrxCSVExport>(nullptr);
     frxCSVExport1->SetName(QStringLiteral("frxCSVExport1"));
     frxCSVExport1->Separator = QStringLiteral(",");

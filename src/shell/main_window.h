@@ -23,6 +23,7 @@ namespace vizadivive {
 class TfrxCSVExport;
 class TfrxPDFExport;
 class TfrxSimpleTextExport;
+class TfrxXLSExport;
 } // namespace vizadivive
 
 namespace shell {
@@ -104,6 +105,7 @@ public:
     std::unique_ptr<vizadivive::TfrxCSVExport> frxCSVExport1;
     std::unique_ptr<vizadivive::TfrxSimpleTextExport> frxSimpleTextExport1;
     std::unique_ptr<vizadivive::TfrxPDFExport> frxPDFExport1;
+    std::unique_ptr<vizadivive::TfrxXLSExport> frxXLSExport1;
 
 protected:
     void showEvent(QShowEvent* event) override;

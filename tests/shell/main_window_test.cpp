@@ -7,6 +7,7 @@
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
+#include "vizadivive/exports/xls_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -241,6 +242,11 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     const vizadivive::TfrxCustomExportFilter* text = w.frxSimpleTextExport1.get();
     const vizadivive::TfrxCustomExportFilter* pdfFilter = w.frxPDFExport1.get();
     const vizadivive::TfrxPDFExport& pdf = *w.frxPDFExport1;
+    const vizadivive::TfrxCustomExportFilter* xlsFilter = w.frxXLSExport1.get();
+    const vizadivive::TfrxXLSExport& xls = *w.frxXLSExport1;
+    EXPECT_EQ(listed(xlsFilter), 1);
+    EXPECT_TRUE(xls.ExportEMF && !xls.AsText && xls.Background && xls.FastExport && xls.PageBreaks && xls.EmptyLines &&
+                !xls.SuppressPageHeadersFooters);
     EXPECT_EQ(listed(csv), 1);
     EXPECT_EQ(listed(text), 1);
     EXPECT_EQ(listed(pdfFilter), 1);
@@ -262,6 +268,7 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_EQ(listed(csv), 0);
     EXPECT_EQ(listed(text), 0);
     EXPECT_EQ(listed(pdfFilter), 0);
+    EXPECT_EQ(listed(xlsFilter), 0);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)

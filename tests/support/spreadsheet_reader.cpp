@@ -72,6 +72,18 @@ GnumericStyle GnumericSheet::StyleAt(int row, int column) const
     return {};
 }
 
+QPointF GnumericSheet::ObjectTopLeft(const GnumericObject& object) const
+{
+    const QString cell = object.bound.section(QLatin1Char(':'), 0, 0);
+    int column = 0;
+    int i = 0;
+    for (; i < cell.size() && cell.at(i).isLetter(); ++i)
+        column = column * 26 + (cell.at(i).unicode() - 'A' + 1);
+    const int row = cell.mid(i).toInt();
+    const QStringList offset = object.offset.split(QLatin1Char(' '));
+    return {column - 1 + offset.value(0).toDouble(), row - 1 + offset.value(1).toDouble()};
+}
+
 QList<GnumericSheet> ReadGnumericXml(const QString& xml)
 {
     QList<GnumericSheet> sheets;

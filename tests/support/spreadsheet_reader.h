@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,10 @@ struct GnumericSheet {
     GnumericStyle StyleAt(int row, int column) const;
     double ColumnPoints(int column) const { return columnWidths.value(column, defaultColumnPoints); }
     double RowPoints(int row) const { return rowHeights.value(row, defaultRowPoints); }
+    // A picture's top-left corner as column and row, each with the fraction
+    // of the cell it starts into (the reader names a corner on a cell's edge
+    // by the cell before it and a fraction of 1).
+    QPointF ObjectTopLeft(const GnumericObject& object) const;
 };
 
 QList<GnumericSheet> ReadGnumericXml(const QString& xml);

@@ -1,6 +1,7 @@
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
+#include "vizadivive/exports/xls_export.h"
 
 #include "export_harness.h"
 #include "platform/dialogs.h"
@@ -196,6 +197,60 @@ TEST_F(ExportDialog, AStreamTargetShowsNoDialog)
     text->Stream = &stream;
     EXPECT_EQ(csv->ShowModal(), mrOk);
     EXPECT_EQ(text->ShowModal(), mrOk);
+}
+
+TEST_F(ExportDialog, XlsDialogShowsItsControlsByNameAndStoresOptionsOnOk)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.xls"));
+    auto xls = TfrxXLSExport::CreateNoRegister();
+    xls->Report = pages.report.get();
+    const int result = RunDialog(*xls, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("导出到 Excel"));
+        EXPECT_EQ(d.size(), QSize(277, 320));
+        EXPECT_EQ(Find<QGroupBox>(d, "GroupQuality")->title(), QStringLiteral("导出设置"));
+        const struct {
+            const char* name;
+            const char* caption;
+            bool checked;
+        } boxes[] = {{"MergeCB", "合并单元格", true},  {"WCB", "所见即所得", true},   {"ContinuousCB", "继续", false},
+                     {"PicturesCB", "图像", true},     {"AsTextCB", "作为文本", false}, {"BackgrCB", "背景", true},
+                     {"FastExpCB", "快速导出", true},  {"PageBreaksCB", "分页", true},  {"cbGrid", "Grid Lines", true},
+                     {"OpenExcelCB", "在导出后打开 Excel", false}};
+        for (const auto& box : boxes) {
+            QCheckBox* check = Find<QCheckBox>(d, box.name);
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->text(), QString::fromUtf8(box.caption)) << box.name;
+            EXPECT_EQ(check->isChecked(), box.checked) << box.name;
+        }
+        for (const char* name : {"ContinuousCB", "AsTextCB", "FastExpCB", "cbGrid", "OpenExcelCB", "MergeCB"})
+            Toggle(Find<QCheckBox>(d, name));
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(xls->EmptyLines) << "continuous drops empty lines";
+    EXPECT_TRUE(xls->SuppressPageHeadersFooters) << "and repeated page headers and footers";
+    EXPECT_TRUE(xls->AsText);
+    EXPECT_FALSE(xls->FastExport);
+    EXPECT_FALSE(xls->GridLines);
+    EXPECT_TRUE(xls->OpenExcelAfterExport);
+    EXPECT_FALSE(xls->MergeCells);
+    EXPECT_TRUE(xls->ExportPictures && xls->Wysiwyg && xls->Background && xls->PageBreaks);
+    EXPECT_EQ(xls->FileName, QStringLiteral("/tmp/chosen.xls"));
+    EXPECT_EQ(prompt.filter, QStringLiteral("Excel 文件 (*.xls)|*.xls"));
+    EXPECT_EQ(prompt.proposed, QStringLiteral("orders.xls"));
+
+    // As a slave export the open box is hidden and cleared, and no file is asked for.
+    xls->SlaveExport = true;
+    xls->FileName.clear();
+    EXPECT_EQ(RunDialog(*xls,
+                        [](QDialog& d) {
+                            EXPECT_FALSE(Find<QCheckBox>(d, "OpenExcelCB")->isVisible());
+                            EXPECT_TRUE(Find<QCheckBox>(d, "ContinuousCB")->isChecked());
+                            QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+                        }),
+              mrOk);
+    EXPECT_FALSE(xls->OpenExcelAfterExport);
+    EXPECT_EQ(prompt.asked, 1);
 }
 
 TEST_F(ExportDialog, PdfDialogTakesEveryTabsOptionsOnOk)

@@ -1,11 +1,13 @@
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
+#include "vizadivive/exports/xls_export.h"
 
 #include "platform/code_pages.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_query.h"
 #include "platform/streams.h"
+#include "spreadsheet_reader.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_form.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -239,6 +242,69 @@ TEST_F(ExportDriver, AnUnwritableTargetIsReportedAndTheOldFileStays)
         << report->Errors().last().toStdString();
     EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("orders.csv"))), "old");
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The non-empty rows of a CSV text, trailing empty fields left out.
+QStringList FilledRows(const QString& csvText)
+{
+    QStringList rows;
+    for (QString line : csvText.split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        while (line.endsWith(QLatin1Char(',')))
+            line.chop(1);
+        if (!line.isEmpty())
+            rows << line;
+    }
+    return rows;
+}
+
+// Two exports of the same prepared pages agree through an outside reader:
+// the spreadsheet's cells as ssconvert sees them are the CSV export's fields.
+TEST_F(ExportDriver, SpreadsheetAndCsvOfThePagesAgree)
+{
+    if (!testsupport::SsconvertAvailable())
+        GTEST_SKIP() << "ssconvert is needed";
+    for (const bool fast : {true, false}) {
+        auto xls = TfrxXLSExport::CreateNoRegister();
+        xls->ShowDialog = false;
+        xls->ShowProgress = false;
+        xls->FastExport = fast;
+        xls->FileName = dir.filePath(QStringLiteral("orders.xls"));
+        ASSERT_TRUE(Export(*xls)) << report->Errors().join(QLatin1Char('\n')).toStdString();
+        csv->UTF8 = true;
+        ASSERT_TRUE(Export(*csv));
+        const auto read = testsupport::SsconvertSheetsToCsv(xls->FileName);
+        ASSERT_TRUE(read.ok && read.messages.isEmpty()) << read.messages.toStdString();
+        ASSERT_EQ(read.outputs.size(), 1);
+        const QStringList rows = FilledRows(QString::fromUtf8(ReadFileBytes(csv->FileName)));
+        EXPECT_EQ(rows.size(), 20);
+        EXPECT_EQ(FilledRows(read.outputs[0]), rows) << (fast ? "fast" : "standard");
+    }
+}
+
+// Export → spreadsheet from the preview's menu writes the file of the pages shown.
+TEST_F(ExportDriver, ThePreviewsExportMenuWritesASpreadsheet)
+{
+    if (!testsupport::SsconvertAvailable())
+        GTEST_SKIP() << "ssconvert is needed";
+    TfrxXLSExport xls(&owner);
+    xls.ShowDialog = false;
+    xls.ShowProgress = false;
+    xls.FileName = dir.filePath(QStringLiteral("menu.xls"));
+    report->PreviewOptions()->Modal = false;
+    report->PreviewOptions()->Maximized = false;
+    report->ShowPreparedReport();
+    std::unique_ptr<TfrxPreviewForm> form(dynamic_cast<TfrxPreviewForm*>(report->PreviewForm()));
+    ASSERT_NE(form, nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* action : form->ExportPopup->actions())
+        if (action->text() == xls.GetDescription() + QStringLiteral("..."))
+            chosen = action;
+    ASSERT_NE(chosen, nullptr);
+    chosen->trigger();
+    const auto read = testsupport::SsconvertSheetsToCsv(xls.FileName);
+    ASSERT_TRUE(read.ok && read.messages.isEmpty()) << read.messages.toStdString();
+    EXPECT_TRUE(read.outputs.value(0).startsWith(QStringLiteral("1,客户1\n"))) << read.outputs.value(0).toStdString();
+    EXPECT_TRUE(read.outputs.value(0).contains(QStringLiteral("20,客户20\n")));
 }
 
 } // namespace
