@@ -424,11 +424,11 @@ void TfrxAggregateList::AddItem(const QString& call, const QStringList& params, 
                                 TfrxBand* defaultBand)
 {
     // Bands and flags beyond three parameters have no meaning: the call is
-    // refused instead of read in part.
-    if (params.size() > 3) {
-        AddError(memo->Name(), QStringLiteral("'%1' has more than three parameters").arg(call.trimmed()));
+    // refused instead of read in part. The text object's expression still
+    // compiles it and fails there with its own line naming the object, so
+    // the list adds none.
+    if (params.size() > 3)
         return;
-    }
     auto item = std::make_unique<TfrxAggregateItem>();
     item->AggregateFunction = frxAggregateFunctionOf(call.left(call.indexOf(QLatin1Char('('))));
     const bool count = item->AggregateFunction == agCount;

@@ -1160,3 +1160,15 @@ TEST_F(Engine, GroupKeptTogether)
                                 : first + QStringLiteral("  G 85 10: y\npage 2\n  Rows 0 25: 4\n"));
     }
 }
+// An aggregate call with more parameters than it takes is one error line
+// naming its text object, not one from the list and one from the script.
+TEST_F(Engine, AnAggregateWithTooManyParametersIsOneErrorLine)
+{
+    TfrxUserDataSet* a = Data(QStringLiteral("A"), {QStringLiteral("n")}, Numbers(3));
+    Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10)->SetDataSet(a);
+    Memo(Band<TfrxFooter>(QStringLiteral("Sum"), 30, 10), QStringLiteral("[SUM(<A.\"n\">, Rows, 0, 4)]"));
+    report->EngineOptions()->SetNewSilentMode(simSilent);
+    EXPECT_FALSE(report->PrepareReport());
+    ASSERT_EQ(report->Errors().size(), 1) << report->Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(report->Errors()[0].startsWith(QStringLiteral("Memo1: "))) << report->Errors()[0].toStdString();
+}

@@ -348,10 +348,11 @@ TEST_F(Aggregates, BadCallsAreOneErrorLineNamingTheTextObject)
         Memo(footer, QString::fromUtf8(text));
     list.AddItems(page);
     EXPECT_EQ(list.Count(), 2); // SUM(1) through Loop2 and the last one
-    ASSERT_EQ(report.Errors().size(), 3) << report.Errors().join(u'\n').toStdString();
-    EXPECT_TRUE(report.Errors()[0].startsWith(QStringLiteral("Memo1: ")));
-    EXPECT_TRUE(report.Errors()[1].startsWith(QStringLiteral("Memo2: ")));
-    EXPECT_TRUE(report.Errors()[2].startsWith(QStringLiteral("Memo3: ")));
+    // The call with four parameters is refused; its expression reports it
+    // when it is evaluated.
+    ASSERT_EQ(report.Errors().size(), 2) << report.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(report.Errors()[0].startsWith(QStringLiteral("Memo2: ")));
+    EXPECT_TRUE(report.Errors()[1].startsWith(QStringLiteral("Memo3: ")));
 }
 
 TEST_F(Aggregates, HostileNestingIsRefusedNotRecursedInto)
