@@ -566,13 +566,13 @@ double TfrxDialogPage::ClientWidth() const
     return form_ ? form_->ClientWidth() : clientWidth_;
 }
 
+// The window's Width is its client width here, so it must not replace the
+// page's stored outer size: both sizes are kept as the template gave them.
 void TfrxDialogPage::SetClientWidth(double v)
 {
     clientWidth_ = v;
-    if (!form_)
-        return;
-    form_->SetClientWidth(Rounded(v));
-    TfrxPage::SetWidth(form_->Width());
+    if (form_)
+        form_->SetClientWidth(Rounded(v));
 }
 
 double TfrxDialogPage::ClientHeight() const
@@ -583,10 +583,8 @@ double TfrxDialogPage::ClientHeight() const
 void TfrxDialogPage::SetClientHeight(double v)
 {
     clientHeight_ = v;
-    if (!form_)
-        return;
-    form_->SetClientHeight(Rounded(v));
-    TfrxPage::SetHeight(form_->Height());
+    if (form_)
+        form_->SetClientHeight(Rounded(v));
 }
 
 void TfrxDialogPage::StoreFormBounds()

@@ -374,7 +374,45 @@ TEST_F(DialogForm, AStoredClientSizeWinsOverTheOuterSize)
     EXPECT_EQ(page->DialogForm()->ClientHeight(), 200);
     EXPECT_EQ(page->DialogForm()->Left(), 10);
     EXPECT_EQ(page->ClientWidth(), 300);
-    EXPECT_EQ(page->Width(), page->DialogForm()->Width());
+    EXPECT_EQ(page->Width(), 500);
+}
+
+// A template's dialog page read and written again with its window made
+// keeps its four sizes, and its window shows the stored client size.
+TEST_F(DialogForm, APageKeepsItsStoredSizesThroughLoadAndSave)
+{
+    const QString fixture = QString::fromLatin1(KELVORA_TEST_DATA) + QStringLiteral("/vizadivive/report/plain.fr3");
+    QByteArray saved;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0) {
+            ASSERT_TRUE(report.LoadFromFile(fixture));
+        } else {
+            platform::TMemoryStream stream(saved);
+            report.LoadFromStream(stream);
+        }
+        auto* page = dynamic_cast<TfrxDialogPage*>(report.FindObject(QStringLiteral("DialogPage1")));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->DialogForm(), nullptr);
+        EXPECT_EQ(page->Width(), 300);
+        EXPECT_EQ(page->Height(), 200);
+        EXPECT_EQ(page->ClientWidth(), 292);
+        EXPECT_EQ(page->ClientHeight(), 170);
+        platform::TMemoryStream out;
+        report.SaveToStream(out);
+        if (round == 1) {
+            EXPECT_EQ(out.Bytes(), saved);
+        }
+        saved = out.Bytes();
+    }
+    auto* page = dynamic_cast<TfrxDialogPage*>(report.FindObject(QStringLiteral("DialogPage1")));
+    QSize shown;
+    WhenShown([&shown](QWidget* window) {
+        shown = window->size();
+        window->close();
+    });
+    page->ShowModal();
+    EXPECT_EQ(shown, QSize(292, 170));
 }
 
 } // namespace
