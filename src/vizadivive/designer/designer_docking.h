@@ -43,7 +43,9 @@ private:
     int pressSize_ = 0;
 };
 
+// Its own meta-object lets findChildren tell dock sites from other children.
 class TfrxDockSite : public QObject {
+    Q_OBJECT
 public:
     // The site's object name is its name in the settings store.
     TfrxDockSite(QMainWindow* host, Qt::DockWidgetArea area, const QString& name);
