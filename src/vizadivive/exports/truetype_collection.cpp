@@ -22,8 +22,12 @@ constexpr uint32_t Tag(const char* t)
         | uint32_t(uint8_t(t[3]));
 }
 
+// Writes into a table copy stay inside it, whatever lengths a damaged
+// directory claims.
 void PutU16(QByteArray& out, qsizetype at, uint32_t v)
 {
+    if (at < 0 || at + 2 > out.size())
+        Fail(kFormatError);
     out[at] = char(v >> 8);
     out[at + 1] = char(v);
 }
@@ -125,6 +129,14 @@ void TrueTypeFont::PrepareFont(const QList<QByteArray>& skip)
         }
         tables_.push_back(e);
     }
+    // A tag listed twice leaves open which table counts: readers would pick
+    // one copy, the subset would keep both.
+    std::vector<uint32_t> tags;
+    for (const TableEntry& e : tables_)
+        tags.push_back(e.tag);
+    std::sort(tags.begin(), tags.end());
+    if (std::adjacent_find(tags.begin(), tags.end()) != tags.end())
+        Fail(kFormatError);
     LoadTables();
     CheckTablesChecksum();
     prepared_ = true;

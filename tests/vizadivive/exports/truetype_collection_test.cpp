@@ -304,6 +304,15 @@ TEST(TrueTypeCollectionFaces, DamagedFilesRaiseClearErrors)
          "TrueType font format error"},
         {"too many long metrics", [](QByteArray& f) { Put16(f, TableOffset(f, "hhea") + 34, 5000); },
          "TrueType font format error"},
+        {"head listed again, 8 bytes long",
+         [](QByteArray& f) {
+             const qsizetype name = Record(f, "name");
+             f.replace(name, 4, "head");
+             Put32(f, name + 12, 8);
+         },
+         "TrueType font format error"},
+        {"cmap listed twice", [](QByteArray& f) { f.replace(Record(f, "name"), 4, "cmap"); },
+         "TrueType font format error"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
