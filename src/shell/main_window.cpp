@@ -499,11 +499,11 @@ void TfrmMain::OpenGridTemplate()
         services_.prompts->ShowMessage(started.Text());
 }
 
-void TfrmMain::OpenTemplate(TemplateKind kind)
+bool TfrmMain::OpenTemplate(TemplateKind kind)
 {
     const QString file = SelectedFile(kind);
     if (file.isEmpty())
-        return;
+        return false;
     const bool viza = kind == TemplateKind::VizaDivive;
     ReportEnginePort& report = viza ? static_cast<ReportEnginePort&>(*services_.frxReport1) : *services_.RMGridReport1;
     for (int i = 0; i < LetterCount; ++i)
@@ -513,13 +513,13 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
     const QString path = library_->TemplatePath(kind, file);
     if (!QFileInfo(path).isFile()) {
         services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_ReportDoesNotExist")));
-        return;
+        return false;
     }
     QString sampleText;
     InStoreStep(texts_, "ini_SampleDataError", [&] { sampleText = store_->ReadStoredText(path); });
     if (const OperationResult loaded = report.LoadFromFile(path); !loaded.Succeeded()) {
         services_.prompts->ShowMessage(loaded.Text());
-        return;
+        return false;
     }
     report.SetFileName(path);
 
@@ -544,8 +544,9 @@ void TfrmMain::OpenTemplate(TemplateKind kind)
     InStoreStep(texts_, "ini_SampleDataError",
                 [&] { built = store_->build_sample_tables(sampleText, hooks, *services_.prompts); });
     if (built.Stopped())
-        return;
+        return false;
     report.DesignReport();
+    return true;
 }
 
 void TfrmMain::OpenReportInfo(TemplateKind kind, TemplateOperation operation)
@@ -665,11 +666,12 @@ void TfrmMain::Timer_showreportTimer()
         const QSignalBlocker block(tab.list);
         tab.list->setCurrentRow(row);
     }
+    bool opened = false;
     const bool ok = RunGuarded(*services_.prompts, [&] {
         ShowSampleText(kind);
-        OpenTemplate(kind);
+        opened = OpenTemplate(kind);
     });
-    services_.exitProcess(ok ? 0 : 1);
+    services_.exitProcess(ok && opened ? 0 : 1);
 }
 
 } // namespace shell

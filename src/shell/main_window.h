@@ -120,7 +120,9 @@ private:
     void FillList(TemplateTab& tab, const QString& fileName);
     void ShowSampleText(TemplateKind kind);
     void SetShownTemplate(TemplateTab& tab, const QString& path);
-    void OpenTemplate(TemplateKind kind);
+    // Loads the selected template, builds its sample tables and shows its
+    // designer; false when it stopped before the designer (with its message).
+    bool OpenTemplate(TemplateKind kind);
     void OpenGridTemplate();
     void OpenReportInfo(TemplateKind kind, TemplateOperation operation);
     QString SelectedFile(TemplateKind kind) const;

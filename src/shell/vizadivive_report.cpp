@@ -1,6 +1,7 @@
 #include "shell/vizadivive_report.h"
 
 #include "platform/components.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/report.h"
@@ -28,7 +29,23 @@ VizaDiviveShellReport::~VizaDiviveShellReport() = default;
 
 OperationResult VizaDiviveShellReport::LoadFromFile(const QString& fileName)
 {
-    loaded_ = report_->LoadFromFile(fileName);
+    // A template that cannot be read comes back as one message naming the
+    // file, which the shell shows instead of the report's own; problems of
+    // a template that was read are still the report's to show.
+    vizadivive::TfrxEngineOptions& options = *report_->EngineOptions();
+    const vizadivive::TfrxSilentMode mode = options.NewSilentMode();
+    options.SetNewSilentMode(vizadivive::simSilent);
+    {
+        const platform::TScopeExit restore([&] { options.SetNewSilentMode(mode); });
+        loaded_ = report_->LoadFromFile(fileName);
+    }
+    if (!loaded_) {
+        QStringList reasons = report_->Errors();
+        reasons.removeDuplicates();
+        return {{QStringLiteral("无法读取报表模板“%1”：%2").arg(fileName, reasons.join(QStringLiteral("；")))}};
+    }
+    if (!report_->Errors().isEmpty())
+        report_->ReportErrors();
     return {};
 }
 

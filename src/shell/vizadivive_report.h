@@ -23,9 +23,11 @@ public:
     VizaDiviveShellReport();
     ~VizaDiviveShellReport() override;
 
-    // The report shows its own load errors, so none come back here. After a
-    // failed load the report keeps no file name, and SetFileName does not
-    // give it one: a template that was not read is never saved over.
+    // A template that could not be read comes back as one message naming
+    // the file and the reasons; the problems of one that was read the report
+    // shows itself. After a failed load the report keeps no file name, and
+    // SetFileName does not give it one: a template that was not read is
+    // never saved over.
     OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;

@@ -1,4 +1,5 @@
 #include "null_designer.h"
+#include "platform/scope_guards.h"
 #include "platform/typeinfo.h"
 #include "shell/main_window.h"
 #include "shell/shell_prompts.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -120,8 +123,70 @@ TEST(VizaDiviveShellReport, ATemplateThatCannotBeReadKeepsNoFileName)
     testsupport::WriteFileBytes(path, "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage");
     VizaDiviveShellReport port;
     port.Report().EngineOptions()->SetNewSilentMode(vizadivive::simSilent);
-    EXPECT_TRUE(port.LoadFromFile(path).Succeeded());
+    const OperationResult loaded = port.LoadFromFile(path);
+    ASSERT_EQ(loaded.messages.size(), 1);
+    EXPECT_TRUE(loaded.messages[0].contains(path)) << loaded.Text().toStdString();
     port.SetFileName(path);
     EXPECT_EQ(port.Report().FileName(), QString());
     EXPECT_FALSE(port.Report().Errors().isEmpty());
+}
+
+// A truncated, an empty and a garbage template, double-clicked in the list
+// and named on the command line: one message naming the file, no designer,
+// and the command line ends with exit code 1.
+TEST(VizaDiviveShellReport, ATemplateThatCannotBeReadIsOneMessageAndNoDesigner)
+{
+    const platform::TScopedClassRegistration classes{vizadivive::frxStreamedClasses()};
+    vizadivive::frxRegisteredDesignerClass() = &CreateRecordingDesigner;
+    const platform::TScopeExit unregister([] { vizadivive::frxRegisteredDesignerClass() = nullptr; });
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } templates[] = {
+        {"truncated.fr3", "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData"},
+        {"empty.fr3", ""},
+        {"garbage.fr3", QByteArray("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff garbage", 22)},
+    };
+    for (const auto& t : templates) {
+        for (const bool commandLine : {false, true}) {
+            SCOPED_TRACE(std::string(t.name) + (commandLine ? " on the command line" : " double-clicked"));
+            Record() = DesignerRecord{};
+            QTemporaryDir dir;
+            const QString exe = dir.filePath(QStringLiteral("bin/"));
+            const QString path = exe + QStringLiteral("report/vizadivive/") + QLatin1String(t.name);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            testsupport::WriteFileBytes(path, t.bytes);
+
+            ShellServices services;
+            auto port = std::make_unique<VizaDiviveShellReport>();
+            Record().port = port.get();
+            services.frxReport1 = std::move(port);
+            auto prompts = std::make_unique<QuietPrompts>();
+            QuietPrompts* shown = prompts.get();
+            services.prompts = std::move(prompts);
+            QList<int> exits;
+            services.exitProcess = [&exits](int code) { exits << code; };
+            const QStringList args =
+                commandLine ? QStringList{QStringLiteral("vizadivive"), path} : QStringList();
+            TfrmMain window(ShellEnvironment{exe, args}, std::move(services));
+            window.show();
+            if (commandLine) {
+                window.Timer_showreportTimer();
+                EXPECT_EQ(exits, QList<int>{1});
+            } else {
+                auto* list = window.findChild<QListWidget*>(QStringLiteral("lb_vizadivive"));
+                ASSERT_NE(list, nullptr);
+                ASSERT_EQ(list->count(), 1);
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                const QPoint row = list->visualItemRect(list->item(0)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+                EXPECT_TRUE(exits.isEmpty());
+            }
+            ASSERT_EQ(shown->messages.size(), 1) << shown->messages.join(u'\n').toStdString();
+            EXPECT_TRUE(shown->messages[0].contains(path)) << shown->messages[0].toStdString();
+            EXPECT_EQ(Record().shown, 0);
+        }
+    }
 }
