@@ -84,6 +84,11 @@ inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
 // is subset. Real fonts nest two or three levels; a cycle must end.
 inline constexpr int MaxFontCompositeDepth = 16;
 
+// Cell templates of one cross-tab (cell levels × (row levels + 1) ×
+// (column levels + 1)): generous for any real matrix, while the 64 levels of
+// each kind a template may name would ask for 270,400 text objects.
+inline constexpr int MaxCrossTemplates = 65'536;
+
 // Cells of one export grid (columns × rows of the coordinates of a page's
 // objects, 4 bytes each): a page of thousands of objects at odd positions
 // stays far below it, while a grid past it would exhaust memory.

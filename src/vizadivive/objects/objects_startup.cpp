@@ -1,10 +1,18 @@
 #include "vizadivive/objects/objects_startup.h"
 
+#include "vizadivive/objects/cross_view.h"
+
 namespace vizadivive {
 
-// Each report object adds its registrations here as it joins the program.
-void frxObjectsStartup() {}
+// One registration call per family of report objects.
+void frxObjectsStartup()
+{
+    frxCrossStartup();
+}
 
-void frxObjectsShutdown() {}
+void frxObjectsShutdown()
+{
+    frxCrossShutdown();
+}
 
 } // namespace vizadivive

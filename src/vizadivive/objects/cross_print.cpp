@@ -1,0 +1,589 @@
+// Printing the cross-tab while a report builds: the column header, the row
+// header and the corner become text objects, the cells become text objects
+// one row at a time, and a matrix wider or higher than the page is cut into
+// column parts and row parts printed on several pages, the headers repeated.
+#include "platform/process.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/shared_objects.h"
+#include "vizadivive/model/variables.h"
+#include "vizadivive/objects/cross_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vizadivive {
+
+using platform::Variant;
+
+namespace {
+
+// An object crossing a cut by this much or less stays whole in the earlier part.
+constexpr double kCutTolerance = 5;
+
+// A copy of a template, out of every tree while it is made, so that no name
+// it carries meets another: the copies themselves go unnamed.
+TfrxCustomMemoView* CopyOf(const TfrxCustomMemoView& source, TfrxComponent* parent, bool withChildren)
+{
+    std::unique_ptr<platform::TComponent> made(source.ClassInfo().CreateComponent(nullptr));
+    auto* copy = dynamic_cast<TfrxCustomMemoView*>(made.get());
+    if (withChildren)
+        copy->AssignAll(&source);
+    else
+        copy->Assign(&source);
+    for (TfrxComponent* object : copy->AllObjects())
+        object->SetName(QString());
+    copy->FOriginalComponent = source.FOriginalComponent;
+    copy->FAliasName = source.FAliasName;
+    copy->SetParent(parent);
+    return static_cast<TfrxCustomMemoView*>(made.release());
+}
+
+void SetBoundsOf(TfrxComponent& object, double left, double top, double width, double height, bool dotMatrix)
+{
+    auto* dmp = dynamic_cast<TfrxDMPMemoView*>(&object);
+    if (dmp == nullptr) {
+        object.SetBounds(left, top, width, height);
+        return;
+    }
+    // Dot-matrix frames fall between character cells: the text sits one
+    // cell in from the place it was given.
+    if (dotMatrix)
+        dmp->SetBoundsDirect(left + frxCharWidth, top + frxCharHeight, width - frxCharWidth, height - frxCharHeight);
+    else
+        dmp->SetBoundsDirect(left, top, width, height);
+}
+
+void RemoveFrameLine(TfrxComponent& object, quint8 line)
+{
+    if (auto* view = dynamic_cast<TfrxView*>(&object))
+        view->Frame()->SetTyp(view->Frame()->Typ() & ~line);
+}
+
+void AddFrameLine(TfrxView& view, quint8 line)
+{
+    view.Frame()->SetTyp(view.Frame()->Typ() | line);
+}
+
+// One part of a cut axis: the band with its header objects and its first
+// and last leaf; clip is the length its objects may take in the band when
+// one leaf alone is longer than the page (0 otherwise).
+struct TCutPart {
+    std::unique_ptr<TfrxNullBand> Band;
+    int FromIndex = 0;
+    int ToIndex = 0;
+    double Clip = 0;
+};
+
+} // namespace
+
+class TfrxCrossPrinter {
+public:
+    TfrxCrossPrinter(TfrxCustomCrossView& cross, TfrxReport& report)
+        : c_(cross), report_(report), engine_(report.Engine()), pages_(*report.PreviewPages())
+    {
+    }
+
+    void Print();
+
+private:
+    using Part = TCutPart;
+
+    std::unique_ptr<TfrxNullBand> NewBand() const { return std::make_unique<TfrxNullBand>(&c_); }
+    TfrxCustomMemoView* MakeHeaderObject(TfrxCrossHeader& node, TfrxComponent* band, bool column);
+    void FireBeforePrint(TfrxCustomMemoView& object, const QString& name, const Variant& value);
+    void CutColumns();
+    void CutRows();
+    // Moves every scratch object that starts before cut into a new part (or
+    // the share of it before the cut), shifted by start along the axis.
+    void MakePart(std::vector<Part>& parts, TfrxNullBand& scratch, bool columns, double start, double cut,
+                  int from, int to, double clip, double bandOffset);
+    void PrintPart(int r, int c, double q);
+    void PrintCorner(double x, double y);
+    void PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, const Part& columnPart, double xOffset,
+                    double clipWidth);
+    void ClipError(bool column, int leaf);
+    bool Terminated() const { return report_.Terminated(); }
+    void Pump() const
+    {
+        if (!report_.EngineOptions()->EnableThreadSafe())
+            platform::ProcessMessages();
+    }
+
+    TfrxCustomCrossView& c_;
+    TfrxReport& report_;
+    TfrxCustomEngine& engine_;
+    TfrxCustomPreviewPages& pages_;
+    std::vector<TfrxCrossHeader*> columnLeaves_;
+    std::vector<TfrxCrossHeader*> rowLeaves_;
+    std::vector<Part> columnParts_;
+    std::vector<Part> rowParts_;
+    double rowHeaderWidth_ = 0;
+    double columnHeaderHeight_ = 0;
+    double cellsRight_ = 0;
+};
+
+void TfrxCrossPrinter::ClipError(bool column, int leaf)
+{
+    report_.Errors() << QStringLiteral("%1: 交叉表的第 %2 %3比页面%4，已在页边截断")
+                            .arg(c_.Name())
+                            .arg(leaf + 1)
+                            .arg(column ? QStringLiteral("栏") : QStringLiteral("列"))
+                            .arg(column ? QStringLiteral("宽") : QStringLiteral("高"));
+}
+
+void TfrxCrossPrinter::FireBeforePrint(TfrxCustomMemoView& object, const QString& name, const Variant& value)
+{
+    report_.SetLocalValue(value);
+    report_.SetCurObject(name);
+    for (TfrxComponent* c : object.AllObjects()) {
+        auto* printable = dynamic_cast<TfrxReportComponent*>(c);
+        if (printable == nullptr)
+            continue;
+        report_.DoBeforePrint(printable);
+        // The engine asks again as it shows the band; the script has had
+        // its say for this object.
+        printable->OnBeforePrint = QString();
+    }
+}
+
+TfrxCustomMemoView* TfrxCrossPrinter::MakeHeaderObject(TfrxCrossHeader& node, TfrxComponent* band, bool column)
+{
+    TfrxCustomMemoView& source = *node.Memo;
+    TfrxCustomMemoView* object = CopyOf(source, band, true);
+    object->SetText(source.FormatData(node.Value));
+    object->Value = node.Value.IsNull() ? Variant(0) : node.Value;
+    for (int i = 0; i < object->Highlights()->Count(); ++i)
+        object->Highlights()->Items(i)->SetCondition(QString());
+    const TfrxCrossRect& r = node.Bounds;
+    SetBoundsOf(*object, r.Left, r.Top, r.Width, r.Height, c_.dotMatrix_);
+    object->SetVisible(source.Visible() && r.Width != 0 && r.Height != 0);
+    c_.DoPrintHeader(column, object, node);
+    FireBeforePrint(*object, source.Name(), node.Value);
+    return object;
+}
+
+void TfrxCrossPrinter::MakePart(std::vector<Part>& parts, TfrxNullBand& scratch, bool columns, double start,
+                                double cut, int from, int to, double clip, double bandOffset)
+{
+    Part part;
+    part.Band = NewBand();
+    part.FromIndex = from;
+    part.ToIndex = to;
+    part.Clip = clip;
+    if (columns)
+        part.Band->SetLeft(bandOffset);
+    else
+        part.Band->SetTop(bandOffset);
+    const std::vector<TfrxComponent*> objects = scratch.Objects();
+    for (TfrxComponent* object : objects) {
+        const double begin = columns ? object->Left() : object->Top();
+        const double length = columns ? object->Width() : object->Height();
+        if (begin >= cut)
+            continue;
+        TfrxComponent* moved = object;
+        if (begin + length > cut + kCutTolerance) {
+            auto& memo = static_cast<TfrxCustomMemoView&>(*object);
+            TfrxCustomMemoView* share = CopyOf(memo, part.Band.get(), true);
+            share->OnBeforePrint = QString();
+            share->Value = memo.Value;
+            share->SetVisible(memo.Visible());
+            const double shareLength = cut - begin;
+            if (columns) {
+                share->SetBounds(begin, object->Top(), shareLength, object->Height());
+                RemoveFrameLine(*share, ftRight);
+                object->SetBounds(cut, object->Top(), length - shareLength, object->Height());
+                RemoveFrameLine(*object, ftLeft);
+            } else {
+                share->SetBounds(object->Left(), begin, object->Width(), shareLength);
+                RemoveFrameLine(*share, ftBottom);
+                object->SetBounds(object->Left(), cut, object->Width(), length - shareLength);
+                RemoveFrameLine(*object, ftTop);
+            }
+            if (auto* dmp = dynamic_cast<TfrxDMPMemoView*>(object)) {
+                if (columns)
+                    dmp->SetBoundsDirect(dmp->Left() + frxCharWidth, dmp->Top(), dmp->Width() - frxCharWidth,
+                                         dmp->Height());
+                else
+                    dmp->SetBoundsDirect(dmp->Left(), dmp->Top() + frxCharHeight, dmp->Width(),
+                                         dmp->Height() - frxCharHeight);
+            }
+            moved = share;
+        } else {
+            object->SetParent(part.Band.get());
+            if (columns && length <= 0)
+                object->SetVisible(false);
+        }
+        auto* dmp = dynamic_cast<TfrxDMPMemoView*>(moved);
+        const auto place = [&](double left, double top, double width, double height) {
+            if (dmp != nullptr)
+                dmp->SetBoundsDirect(left, top, width, height);
+            else
+                moved->SetBounds(left, top, width, height);
+        };
+        double left = moved->Left();
+        double top = moved->Top();
+        double width = moved->Width();
+        double height = moved->Height();
+        if (columns)
+            left -= start;
+        else
+            top -= start;
+        // A leaf longer than the page is cut at the page's edge.
+        if (clip > 0) {
+            if (columns && left + width > clip)
+                width = std::max(clip - left, 0.0);
+            if (!columns && top + height > clip)
+                height = std::max(clip - top, 0.0);
+        }
+        place(left, top, width, height);
+    }
+    parts.push_back(std::move(part));
+}
+
+void TfrxCrossPrinter::CutColumns()
+{
+    std::unique_ptr<TfrxNullBand> scratch = NewBand();
+    TfrxCrossHeader& header = *c_.ColumnHeader();
+    for (TfrxCrossHeader* node : header.AllItems()) {
+        if (node == &header && !c_.ShowTitle())
+            continue;
+        MakeHeaderObject(*node, scratch.get(), true);
+    }
+    const double pageWidth = engine_.PageWidth();
+    const double later = pageWidth - (c_.RepeatHeaders() ? rowHeaderWidth_ : 0);
+    const double laterOffset = c_.RepeatHeaders() ? rowHeaderWidth_ : 0;
+    double start = -c_.Left();
+    double free = pageWidth - rowHeaderWidth_;
+    double offset = rowHeaderWidth_;
+    int first = 0;
+    const int count = int(columnLeaves_.size());
+    const auto page = dynamic_cast<TfrxReportPage*>(c_.Page());
+    if (page != nullptr && page->EndlessWidth()) {
+        const double full = (count > 0 ? columnLeaves_.back()->Bounds.Right() : 0) - start + rowHeaderWidth_;
+        if (full > engine_.PageWidth())
+            engine_.SetPageWidth(full);
+        MakePart(columnParts_, *scratch, true, start, std::numeric_limits<double>::max(), 0, count - 1, 0, offset);
+        return;
+    }
+    for (int j = 0; j < count; ++j) {
+        const TfrxCrossRect& leaf = columnLeaves_[size_t(j)]->Bounds;
+        if (leaf.Right() <= start + free)
+            continue;
+        if (j > first) {
+            MakePart(columnParts_, *scratch, true, start, leaf.Left, first, j - 1, 0, offset);
+            start = leaf.Left;
+            free = later;
+            offset = laterOffset;
+            first = j;
+        }
+        if (leaf.Right() > start + free) {
+            ClipError(true, j);
+            MakePart(columnParts_, *scratch, true, start, leaf.Right(), j, j, free, offset);
+            start = leaf.Right();
+            free = later;
+            offset = laterOffset;
+            first = j + 1;
+        }
+    }
+    if (first < count || columnParts_.empty())
+        MakePart(columnParts_, *scratch, true, start, std::numeric_limits<double>::max(), first, count - 1, 0, offset);
+}
+
+void TfrxCrossPrinter::CutRows()
+{
+    std::unique_ptr<TfrxNullBand> scratch = NewBand();
+    double lowest = 0;
+    for (TfrxCrossHeader* node : c_.RowHeader()->AllItems()) {
+        MakeHeaderObject(*node, scratch.get(), false);
+        lowest = std::max(lowest, node->Bounds.Bottom());
+    }
+    double free = engine_.FreeSpace() - columnHeaderHeight_;
+    if (lowest > free && c_.KeepTogether()) {
+        engine_.NewPage();
+        free = engine_.FreeSpace() - columnHeaderHeight_;
+    }
+    const double allowance = c_.RepeatHeaders() ? columnHeaderHeight_ : 0;
+    double later = engine_.PageHeight() - engine_.HeaderHeight() - engine_.FooterHeight() - allowance;
+    if (auto* band = dynamic_cast<TfrxDataBand*>(c_.Parent()); band != nullptr && band->Header != nullptr)
+        if (auto* header = dynamic_cast<TfrxHeader*>(band->Header); header != nullptr && header->ReprintOnNewPage())
+            later -= header->Height();
+    double start = 0;
+    double offset = columnHeaderHeight_;
+    int first = 0;
+    const int count = int(rowLeaves_.size());
+    const auto groupOf = [](TfrxCrossHeader* leaf) {
+        TfrxCrossHeader* group = leaf;
+        while (group->Parent() != nullptr && group->Parent()->Parent() != nullptr)
+            group = group->Parent();
+        return group;
+    };
+    for (int i = 0; i < count; ++i) {
+        const TfrxCrossRect& leaf = rowLeaves_[size_t(i)]->Bounds;
+        bool cut = leaf.Bottom() > start + free;
+        if (!cut && c_.KeepRowsTogether()) {
+            const TfrxCrossRect& group = groupOf(rowLeaves_[size_t(i)])->Bounds;
+            cut = group.Height < free && group.Bottom() - start > free;
+        }
+        if (!cut)
+            continue;
+        if (i > first) {
+            MakePart(rowParts_, *scratch, false, start, leaf.Top, first, i - 1, 0, offset);
+            start = leaf.Top;
+            free = later;
+            offset = allowance;
+            first = i;
+        }
+        if (leaf.Bottom() > start + free) {
+            ClipError(false, i);
+            MakePart(rowParts_, *scratch, false, start, leaf.Bottom(), i, i, free, offset);
+            start = leaf.Bottom();
+            free = later;
+            offset = allowance;
+            first = i + 1;
+        }
+    }
+    if (first < count || rowParts_.empty())
+        MakePart(rowParts_, *scratch, false, start, std::numeric_limits<double>::max(), first, count - 1, 0, offset);
+}
+
+void TfrxCrossPrinter::PrintCorner(double x, double y)
+{
+    if (!c_.ShowRowHeader() || !c_.ShowColumnHeader() || !c_.ShowCorner() || rowLeaves_.empty())
+        return;
+    for (TfrxCrossHeader* node : c_.Corner()->AllItems()) {
+        TfrxCustomMemoView& memo = *node->Memo;
+        memo.BeforePrint();
+        memo.SetText(platform::VarToStr(node->Value));
+        memo.Value = node->Value.IsNull() ? Variant(0) : node->Value;
+        const TfrxCrossRect& r = node->Bounds;
+        SetBoundsOf(memo, r.Left + x, r.Top + y, r.Width, r.Height, c_.dotMatrix_);
+        pages_.AddObject(&memo);
+        memo.AfterPrint();
+    }
+}
+
+void TfrxCrossPrinter::PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, const Part& columnPart, double xOffset,
+                                  double clipWidth)
+{
+    std::unique_ptr<TfrxNullBand> band = NewBand();
+    band->SetHeight(rowLeaf.Bounds.Height);
+    const double x0 = columnLeaves_[size_t(columnPart.FromIndex)]->Bounds.Left;
+    const int lastRow = int(rowLeaves_.size()) - 1;
+    const int lastColumn = int(columnLeaves_.size()) - 1;
+    const int cellLevels = c_.Rows()->CellLevels();
+    std::vector<TfrxCustomMemoView*> joinSlots(size_t(std::max(cellLevels, 1)), nullptr);
+    TfrxVariables& globals = frxSharedVariables();
+    for (int j = columnPart.FromIndex; j <= columnPart.ToIndex; ++j) {
+        TfrxCrossHeader& columnLeaf = *columnLeaves_[size_t(j)];
+        const TfrxCustomCrossView::TCellRef ref = c_.CellOf(rowLeaf, columnLeaf);
+        const Variant value = c_.GetValue(ref.Row, ref.Column, ref.Level);
+        TfrxCustomMemoView& source = *c_.CellTemplate(rowLeaf.TotalIndex, columnLeaf.TotalIndex, ref.Level);
+        TfrxCustomMemoView* cell = CopyOf(source, band.get(), false);
+        cell->Value = value.IsNull() ? Variant(0) : value;
+        const bool zero = !value.IsString() && (value.IsNull() || cell->Value == Variant(0));
+        cell->SetText(source.HideZeros() && zero ? QString()
+                                                 : c_.cellMemos_[size_t(ref.Level)]->FormatData(value));
+        cell->SetRotation(0);
+        double left = columnLeaf.Bounds.Left - x0 + xOffset;
+        double width = columnLeaf.Bounds.Width;
+        if (clipWidth > 0 && left + width > clipWidth + xOffset)
+            width = std::max(clipWidth + xOffset - left, 0.0);
+        const double height = rowLeaf.Bounds.Height;
+        SetBoundsOf(*cell, left, 0, width, height, c_.dotMatrix_);
+        cellsRight_ = std::max(cellsRight_, left + width);
+        cell->SetVisible(source.Visible() && width != 0 && height != 0);
+        const Variant rowKey = c_.GetRowIndexes(ref.Row);
+        const Variant columnKey = c_.GetColumnIndexes(ref.Column);
+        c_.DoPrintCell(cell, ref.Row, ref.Column, ref.Level, rowKey, columnKey, value);
+        if (c_.Border()) {
+            if (rowLeafIndex == 0)
+                AddFrameLine(*cell, ftTop);
+            if (rowLeafIndex == lastRow)
+                AddFrameLine(*cell, ftBottom);
+            if (j == 0)
+                AddFrameLine(*cell, ftLeft);
+            if (j == lastColumn)
+                AddFrameLine(*cell, ftRight);
+        }
+        if (c_.JoinEqualCells()) {
+            TfrxCustomMemoView*& slot = joinSlots[size_t(c_.PlainCells() ? 0 : ref.Level)];
+            if (rowLeaf.IsTotal || columnLeaf.IsTotal) {
+                slot = nullptr;
+            } else if (slot != nullptr && slot->Value.VarType() == cell->Value.VarType() && slot->Value == cell->Value) {
+                slot->SetWidth(slot->Width() + cell->Width());
+                slot->SetHAlign(TfrxHAlign::haCenter);
+                delete cell;
+                continue;
+            } else {
+                slot = cell;
+            }
+        }
+        globals.SetVariable(QStringLiteral("RowIndex"), Variant(ref.Row));
+        globals.SetVariable(QStringLiteral("ColumnIndex"), Variant(ref.Column));
+        FireBeforePrint(*cell, source.Name(), value);
+        for (TfrxComponent* inside : source.Objects()) {
+            auto* made = dynamic_cast<TfrxComponent*>(inside->ClassInfo().CreateComponent(nullptr));
+            if (made == nullptr)
+                continue;
+            made->AssignAll(inside);
+            for (TfrxComponent* object : made->AllObjects())
+                object->SetName(QString());
+            made->SetBounds(made->Left() + cell->Left(), made->Top() + cell->Top(), made->Width(), made->Height());
+            made->SetParent(band.get());
+            for (TfrxComponent* object : made->AllObjects())
+                if (auto* printable = dynamic_cast<TfrxReportComponent*>(object)) {
+                    report_.DoBeforePrint(printable);
+                    printable->OnBeforePrint = QString();
+                }
+        }
+    }
+    band->SetTop(engine_.CurY());
+    engine_.ShowBand(band.get());
+}
+
+void TfrxCrossPrinter::PrintPart(int r, int c, double q)
+{
+    const Part& rowPart = rowParts_[size_t(r)];
+    const Part& columnPart = columnParts_[size_t(c)];
+    const bool headers = c_.RepeatHeaders() || r == 0;
+    if (c_.ShowColumnHeader() && headers) {
+        columnPart.Band->SetTop(q);
+        engine_.ShowBand(columnPart.Band.get());
+    }
+    if (c_.ShowRowHeader() && (c_.RepeatHeaders() || c == 0) && !rowLeaves_.empty()) {
+        TfrxNullBand& band = *rowPart.Band;
+        band.SetLeft(c == 0 ? c_.Left() : 0);
+        band.SetTop(band.Top() + q);
+        engine_.ShowBand(&band);
+        band.SetTop(band.Top() - q);
+        if (c_.ShowColumnHeader() && headers)
+            PrintCorner(band.Left(), q + band.Top() - columnHeaderHeight_);
+    }
+    engine_.SetCurY(headers ? q + columnHeaderHeight_ : q);
+    const double xOffset =
+        c_.RepeatHeaders() || c == 0 ? rowHeaderWidth_ + (c == 0 ? c_.Left() : 0) : 0;
+    for (int i = rowPart.FromIndex; i <= rowPart.ToIndex; ++i) {
+        TfrxCrossHeader& leaf = *rowLeaves_[size_t(i)];
+        if (rowPart.Clip > 0 && leaf.Bounds.Height > rowPart.Clip)
+            leaf.Bounds.Height = rowPart.Clip;
+        PrintCells(leaf, i, columnPart, xOffset, columnPart.Clip);
+    }
+}
+
+void TfrxCrossPrinter::Print()
+{
+    columnLeaves_ = c_.ColumnHeader()->TerminalItems();
+    rowLeaves_ = c_.RowHeader()->TerminalItems();
+    rowHeaderWidth_ = c_.RowHeaderWidth();
+    columnHeaderHeight_ = c_.ColumnHeaderHeight();
+    if (columnHeaderHeight_ >= engine_.FreeSpace())
+        engine_.NewPage();
+    CutColumns();
+    CutRows();
+    const int p0 = pages_.CurPage();
+    const double y0 = engine_.CurY();
+    TfrxVariables& globals = frxSharedVariables();
+    globals.SetVariable(QStringLiteral("RowIndex"), Variant(0));
+    globals.SetVariable(QStringLiteral("ColumnIndex"), Variant(0));
+    const int rowParts = int(rowParts_.size());
+    const int columnParts = int(columnParts_.size());
+    TfrxCustomCrossView* next = c_.NextCross();
+    const auto placeNext = [&] {
+        if (next != nullptr)
+            next->SetLeft(cellsRight_ + c_.NextCrossGap());
+    };
+    double after = y0;
+    if (!c_.DownThenAcross()) {
+        int p = p0;
+        double q = y0;
+        for (int r = 0; r < rowParts; ++r) {
+            for (int c = 0; c < columnParts; ++c) {
+                pages_.SetCurPage(p + c);
+                PrintPart(r, c, q);
+                if (c == 0)
+                    after = engine_.CurY();
+                if (c == columnParts - 1) {
+                    placeNext();
+                } else {
+                    pages_.SetAddPageAction(apWriteOver);
+                    engine_.NewPage();
+                }
+            }
+            if (r < rowParts - 1) {
+                pages_.SetAddPageAction(apAdd);
+                engine_.BreakAllKeep();
+                engine_.NewPage();
+                p = pages_.CurPage();
+            } else {
+                p += columnParts;
+            }
+            q = engine_.CurY();
+            Pump();
+            if (Terminated())
+                break;
+        }
+    } else {
+        int p = p0;
+        for (int c = 0; c < columnParts; ++c) {
+            double q = y0;
+            for (int r = 0; r < rowParts; ++r) {
+                pages_.SetCurPage(p + r);
+                PrintPart(r, c, q);
+                if (c == 0)
+                    after = engine_.CurY();
+                if (r == rowParts - 1) {
+                    if (columnParts == 1 || c > 0)
+                        placeNext();
+                } else {
+                    engine_.BreakAllKeep();
+                    engine_.NewPage();
+                    q = engine_.CurY();
+                }
+            }
+            if (c < columnParts - 1)
+                engine_.NewPage();
+            p += rowParts;
+            Pump();
+            if (Terminated())
+                break;
+        }
+    }
+    if (columnParts > 1)
+        engine_.EndPage();
+    pages_.SetAddPageAction(apAdd);
+    if (next != nullptr) {
+        pages_.SetCurPage(c_.DownThenAcross() && columnParts > 1 ? p0 + (columnParts - 1) * rowParts
+                                                                   : p0 + columnParts - 1);
+        engine_.SetCurY(y0);
+    } else {
+        // The report goes on below the last row part, on the page of its
+        // first column part.
+        pages_.SetCurPage(p0 + rowParts - 1 + (c_.DownThenAcross() ? 0 : (rowParts - 1) * (columnParts - 1)));
+        engine_.SetCurY(after - (dynamic_cast<TfrxBand*>(c_.Parent()) != nullptr ? c_.Height() : 0));
+    }
+    columnParts_.clear();
+    rowParts_.clear();
+}
+
+void TfrxCustomCrossView::GetData()
+{
+    TfrxView::GetData();
+    TfrxReportBase* base = frxReportOf(this);
+    if (base != nullptr)
+        base->SetProgressMessage(frxResources().Get(QStringLiteral("crFillMx")));
+    if (IsCrossValid())
+        FillMatrix();
+    if (base != nullptr)
+        base->SetProgressMessage(frxResources().Get(QStringLiteral("crBuildMx")));
+    EndMatrix();
+    if (TfrxReport* report = RunningReport(); report != nullptr && report->PreviewPages() != nullptr)
+        TfrxCrossPrinter(*this, *report).Print();
+}
+
+} // namespace vizadivive
