@@ -25,6 +25,9 @@ namespace {
 
 // An object crossing a cut by this much or less stays whole in the earlier part.
 constexpr double kCutTolerance = 5;
+// Lengths in millimetres and pixels meet with rounding: a leaf that ends
+// this close to the page's edge still fits.
+constexpr double kFitTolerance = 0.01;
 
 // A copy of a template, out of every tree while it is made, so that no name
 // it carries meets another: the copies themselves go unnamed.
@@ -273,7 +276,7 @@ void TfrxCrossPrinter::CutColumns()
     }
     for (int j = 0; j < count; ++j) {
         const TfrxCrossRect& leaf = columnLeaves_[size_t(j)]->Bounds;
-        if (leaf.Right() <= start + free)
+        if (leaf.Right() <= start + free + kFitTolerance)
             continue;
         if (j > first) {
             MakePart(columnParts_, *scratch, true, start, leaf.Left, first, j - 1, 0, offset);
@@ -282,7 +285,7 @@ void TfrxCrossPrinter::CutColumns()
             offset = laterOffset;
             first = j;
         }
-        if (leaf.Right() > start + free) {
+        if (leaf.Right() > start + free + kFitTolerance) {
             ClipError(true, j);
             MakePart(columnParts_, *scratch, true, start, leaf.Right(), j, j, free, offset);
             start = leaf.Right();
@@ -304,7 +307,7 @@ void TfrxCrossPrinter::CutRows()
         lowest = std::max(lowest, node->Bounds.Bottom());
     }
     double free = engine_.FreeSpace() - columnHeaderHeight_;
-    if (lowest > free && c_.KeepTogether()) {
+    if (lowest > free + kFitTolerance && c_.KeepTogether()) {
         engine_.NewPage();
         free = engine_.FreeSpace() - columnHeaderHeight_;
     }
@@ -325,10 +328,10 @@ void TfrxCrossPrinter::CutRows()
     };
     for (int i = 0; i < count; ++i) {
         const TfrxCrossRect& leaf = rowLeaves_[size_t(i)]->Bounds;
-        bool cut = leaf.Bottom() > start + free;
+        bool cut = leaf.Bottom() > start + free + kFitTolerance;
         if (!cut && c_.KeepRowsTogether()) {
             const TfrxCrossRect& group = groupOf(rowLeaves_[size_t(i)])->Bounds;
-            cut = group.Height < free && group.Bottom() - start > free;
+            cut = group.Height < free && group.Bottom() - start > free + kFitTolerance;
         }
         if (!cut)
             continue;
@@ -339,7 +342,7 @@ void TfrxCrossPrinter::CutRows()
             offset = allowance;
             first = i;
         }
-        if (leaf.Bottom() > start + free) {
+        if (leaf.Bottom() > start + free + kFitTolerance) {
             ClipError(false, i);
             MakePart(rowParts_, *scratch, false, start, leaf.Bottom(), i, i, free, offset);
             start = leaf.Bottom();
