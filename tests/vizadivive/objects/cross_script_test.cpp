@@ -1,0 +1,166 @@
+#include "cross_test_support.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/shared_objects.h"
+#include "vizadivive/model/variables.h"
+
+#include <algorithm>
+
+// The cross-tab from report scripts in the four languages: a data band's
+// event adds values, the main block begins the matrix and sets a cell
+// function, and the cell event colours the total row and asks for the
+// column count.
+namespace {
+
+using namespace crosstest;
+
+class CrossScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetPaperWidth(200 / fr01cm);
+        page->SetPaperHeight(200 / fr01cm);
+        auto* rows = new TfrxMasterData(page);
+        rows->SetName(QStringLiteral("Rows"));
+        rows->SetBounds(0, 0, 200, 0);
+        rows->SetRowCount(4);
+        rows->OnBeforePrint = QStringLiteral("RowsBefore");
+        auto* summary = new TfrxReportSummary(page);
+        summary->SetName(QStringLiteral("Summary"));
+        summary->SetBounds(0, 40, 200, 20);
+        cross = new TfrxCrossView(summary);
+        cross->SetName(QStringLiteral("Cross1"));
+        cross->SetBounds(0, 0, 20, 20);
+        cross->SetAutoSize(false);
+        cross->SetShowTitle(false);
+        cross->SetOnPrintCell(QStringLiteral("CrossCell"));
+        for (const auto* list : {&cross->CellMemos(), &cross->ColumnMemos(), &cross->ColumnTotalMemos(),
+                                 &cross->CornerMemos(), &cross->RowMemos(), &cross->RowTotalMemos()})
+            for (TfrxCustomMemoView* m : *list)
+                m->SetBounds(0, 0, 40, 20);
+    }
+
+    // The printed cells and row captions in reading order, a red one with "!".
+    QString Run(const char* language, const char* source)
+    {
+        report.SetScriptLanguage(QString::fromLatin1(language));
+        report.ScriptText()->SetText(QString::fromUtf8(source));
+        if (!report.PrepareReport())
+            return QStringLiteral("failed: ") + report.Errors().join(u'\n');
+        struct Placed {
+            double y, x;
+            QString text;
+        };
+        std::vector<Placed> placed;
+        for (TfrxComponent* band : report.PreviewPages()->GetPage(0)->Objects())
+            for (TfrxComponent* c : band->Objects())
+                if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c); memo != nullptr && band->Top() >= 20)
+                    placed.push_back({band->Top() + c->Top(), band->Left() + c->Left(),
+                                      memo->Text().trimmed().remove(QStringLiteral("\r\n"))
+                                          + (memo->Color() == platform::clRed ? QStringLiteral("!") : QString())});
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const Placed& a, const Placed& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        QStringList texts;
+        for (const Placed& p : placed)
+            texts << p.text;
+        return texts.join(u' ');
+    }
+
+    TfrxReport report{nullptr};
+    TfrxCrossView* cross = nullptr;
+};
+
+struct ScriptCase {
+    const char* language;
+    const char* source;
+};
+
+const ScriptCase kScripts[] = {
+    {"PascalScript",
+     "var i, f: Integer;\n"
+     "procedure RowsBefore(Sender: TfrxComponent);\nbegin\n  i := i + 1;\n"
+     "  Cross1.AddValue(['r' + IntToStr(i mod 2)], ['c'], [i]);\nend;\n"
+     "procedure CrossCell(Memo: TfrxMemoView; RowIndex, ColumnIndex, CellIndex: Integer; RowValues, ColumnValues, "
+     "Value: Variant);\nbegin\n  if Cross1.IsTotalRow(RowIndex) then\n  begin\n    Memo.Color := clRed;\n"
+     "    Memo.Text := Memo.Text + '/' + IntToStr(Cross1.ColCount) + '/' + IntToStr(f);\n  end;\nend;\n"
+     "begin\n  i := 0;\n  Cross1.ClearBeforePrint := False;\n  Cross1.BeginMatrix;\n"
+     "  Cross1.CellFunctions[0] := cfMax;\n  f := Cross1.CellFunctions[0];\nend."},
+    {"C++Script",
+     "int i, f;\n"
+     "void RowsBefore(TfrxComponent Sender)\n{\n  i = i + 1;\n"
+     "  Cross1.AddValue([\"r\" + IntToStr(i % 2)], [\"c\"], [i]);\n}\n"
+     "void CrossCell(TfrxMemoView Memo, int RowIndex, int ColumnIndex, int CellIndex, variant RowValues, "
+     "variant ColumnValues, variant Value)\n{\n  if (Cross1.IsTotalRow(RowIndex))\n  {\n    Memo.Color = clRed;\n"
+     "    Memo.Text = Memo.Text + \"/\" + IntToStr(Cross1.ColCount) + \"/\" + IntToStr(f);\n  }\n}\n"
+     "{\n  i = 0;\n  Cross1.ClearBeforePrint = false;\n  Cross1.BeginMatrix;\n"
+     "  Cross1.CellFunctions[0] = cfMax;\n  f = Cross1.CellFunctions[0];\n}"},
+    {"BasicScript",
+     "dim i, f\n"
+     "sub RowsBefore(Sender)\n  i = i + 1\n  Cross1.AddValue([\"r\" + IntToStr(i mod 2)], [\"c\"], [i])\nend sub\n"
+     "sub CrossCell(Memo, RowIndex, ColumnIndex, CellIndex, RowValues, ColumnValues, Value)\n"
+     "  if Cross1.IsTotalRow(RowIndex) then\n    Memo.Color = clRed\n"
+     "    Memo.Text = Memo.Text + \"/\" + IntToStr(Cross1.ColCount) + \"/\" + IntToStr(f)\n  end if\nend sub\n"
+     "i = 0\nCross1.ClearBeforePrint = false\nCross1.BeginMatrix\nCross1.CellFunctions[0] = cfMax\n"
+     "f = Cross1.CellFunctions[0]\n"},
+    {"JScript",
+     "var i = 0;\nvar f;\n"
+     "function RowsBefore(Sender) {\n  i = i + 1;\n  Cross1.AddValue([\"r\" + IntToStr(i % 2)], [\"c\"], [i]);\n}\n"
+     "function CrossCell(Memo, RowIndex, ColumnIndex, CellIndex, RowValues, ColumnValues, Value) {\n"
+     "  if (Cross1.IsTotalRow(RowIndex)) {\n    Memo.Color = clRed;\n"
+     "    Memo.Text = Memo.Text + \"/\" + IntToStr(Cross1.ColCount) + \"/\" + IntToStr(f);\n  }\n}\n"
+     "Cross1.ClearBeforePrint = false;\nCross1.BeginMatrix();\nCross1.CellFunctions[0] = cfMax;\n"
+     "f = Cross1.CellFunctions[0];\n"},
+};
+
+class CrossScriptLanguages : public CrossScript, public ::testing::WithParamInterface<ScriptCase> {};
+
+// r0 gets 2 and 4, r1 gets 1 and 3; the totals take the maximum, and the
+// total row shows the column count and the function the script read back.
+TEST_P(CrossScriptLanguages, ScriptsFillAndPrintTheMatrix)
+{
+    const ScriptCase& c = GetParam();
+    EXPECT_EQ(Run(c.language, c.source), QStringLiteral("r0 6 6 r1 4 4 Grand Total 6/2/3! 6/2/3!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CrossScriptLanguages, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) {
+                             return QString::fromLatin1(info.param.language).remove(u'+').toStdString();
+                         });
+
+// A script passing one key to a cross-tab of two row levels is told the
+// cross-tab is not valid.
+TEST_F(CrossScript, AShortArrayIsRefused)
+{
+    cross->SetRowLevels(2);
+    const QString result = Run("PascalScript",
+                               "procedure RowsBefore(Sender: TfrxComponent);\nbegin\n"
+                               "  Cross1.AddValue(['a'], ['c'], [1]);\nend;\n"
+                               "begin\n  Cross1.ClearBeforePrint := False;\n  Cross1.BeginMatrix;\nend.");
+    EXPECT_TRUE(result.contains(QStringLiteral("Cross-tab is not valid"))) << result.toStdString();
+}
+
+// The cell event sees the cell's row and column, and so do expressions
+// through RowIndex and ColumnIndex.
+TEST_F(CrossScript, CellEventsSeeTheCellsPlace)
+{
+    const QString result =
+        Run("PascalScript",
+            "procedure RowsBefore(Sender: TfrxComponent);\nbegin\nend;\n"
+            "procedure CrossCell(Memo: TfrxMemoView; RowIndex, ColumnIndex, CellIndex: Integer; RowValues, "
+            "ColumnValues, Value: Variant);\nbegin\n"
+            "  Memo.Text := VarToStr(RowValues[0]) + ':' + IntToStr(RowIndex) + '/' + IntToStr(ColumnIndex) + "
+            "'=' + VarToStr(Value);\nend;\n"
+            "begin\n  Cross1.ClearBeforePrint := False;\n  Cross1.BeginMatrix;\n"
+            "  Cross1.AddValue(['a'], ['x'], [1]);\n  Cross1.AddValue(['b'], ['y'], [2]);\nend.");
+    EXPECT_EQ(result, QStringLiteral("a a:0/0=1 a:0/1= a:0/2=1 b b:1/0= b:1/1=2 b:1/2=2 "
+                                     "Grand Total @@@:2/0=1 @@@:2/1=2 @@@:2/2=3"));
+    EXPECT_EQ(frxSharedVariables().GetVariable(QStringLiteral("RowIndex")).AsInteger(), 2);
+    EXPECT_EQ(frxSharedVariables().GetVariable(QStringLiteral("ColumnIndex")).AsInteger(), 2);
+}
+
+} // namespace
