@@ -10,6 +10,7 @@
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
+#include "vizadivive/objects/cross_view.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -178,6 +179,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCSVExport1->Separator = QStringLiteral(",");
     frxSimpleTextExport1 = std::make_unique<vizadivive::TfrxSimpleTextExport>(nullptr);
     frxSimpleTextExport1->SetName(QStringLiteral("frxSimpleTextExport1"));
+    frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
+    frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace vizadivive {
 class TfrxCSVExport;
+class TfrxCrossObject;
 class TfrxPDFExport;
 class TfrxSimpleTextExport;
 class TfrxXLSExport;
@@ -106,6 +107,9 @@ public:
     std::unique_ptr<vizadivive::TfrxSimpleTextExport> frxSimpleTextExport1;
     std::unique_ptr<vizadivive::TfrxPDFExport> frxPDFExport1;
     std::unique_ptr<vizadivive::TfrxXLSExport> frxXLSExport1;
+    // The report objects' components, which have nothing of their own: they
+    // stand for their objects in the program.
+    std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;
