@@ -1,4 +1,4 @@
-// The CSV and plain-text exports of the orders list report (A4, a page
+// The CSV, plain-text and PDF exports of the orders list report (A4, a page
 // header with the title and the column captions, a 5-mm data band of five
 // fields, a page footer with the page number, a summary with the total) over
 // 100,000 rows: 2,001 prepared pages, built once, then exported through the
@@ -6,17 +6,25 @@
 // its peak memory above what the prepared report already held (the peak is
 // reset before the export through /proc/self/clear_refs), which stays flat
 // because the matrix is cleared page by page. The floor, in the same run, is
-// the same rows written as CSV straight from SQLite. The data comes from the
-// shared generator (orders/gen_data.py beside the project, or
-// KELVORA_ORDERS_DIR), written once into the temporary folder.
+// the same rows written as CSV straight from SQLite.
+//
+// The spreadsheet export, with each fill procedure, runs over 10,000 rows
+// (about 200 pages) beside the CSV export of the same pages and the bare
+// BIFF8 writer storing the same data cells; it keeps all pages in one matrix
+// and one sheet, so its peak grows with the report.
+//
+// The data comes from the shared generator (orders/gen_data.py beside the
+// project, or KELVORA_ORDERS_DIR), written once into the temporary folder.
 #include "child_process.h"
 #include "orders_report.h"
+#include "platform/biff8_writer.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
+#include "vizadivive/exports/xls_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
@@ -36,6 +44,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,7 +92,7 @@ PreparedOrders* Prepared(int rows)
 }
 
 template <typename Filter>
-void ExportOrders(benchmark::State& state)
+void ExportOrders(benchmark::State& state, const std::function<void(Filter&)>& configure = {})
 {
     const int rows = int(state.range(0));
     PreparedOrders* prepared = Prepared(rows);
@@ -100,6 +109,8 @@ void ExportOrders(benchmark::State& state)
         filter->ShowDialog = false;
         filter->ShowProgress = false;
         filter->FileName = target;
+        if (configure)
+            configure(*filter);
         QFile::remove(target);
         bench::ResetPeakMemory();
         baseline = bench::StatusMiB("VmRSS");
@@ -128,6 +139,71 @@ void BM_ExportOrdersPdf(benchmark::State& state)
 {
     ExportOrders<TfrxPDFExport>(state);
 }
+// The spreadsheet export with each of its fill procedures.
+void BM_ExportOrdersXlsFast(benchmark::State& state)
+{
+    ExportOrders<TfrxXLSExport>(state, [](TfrxXLSExport& f) { f.FastExport = true; });
+}
+void BM_ExportOrdersXlsStandard(benchmark::State& state)
+{
+    ExportOrders<TfrxXLSExport>(state, [](TfrxXLSExport& f) { f.FastExport = false; });
+}
+
+// The bare BIFF8 writer storing the report's data cells (the five fields of
+// every row, numbers as numbers, with their page breaks), built once from
+// SQLite: the least any spreadsheet export of this report must do. Page
+// headers and footers, about 3% of the cells, are left out.
+void BM_ExportOrdersXlsFloor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QString db = Database(rows);
+    if (db.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated");
+        return;
+    }
+    platform::TwawXLSWorkbook book;
+    platform::TwawXLSWorksheet& sheet = book.AddSheet();
+    {
+        sqlite3* handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(handle, bench::kOrdersQuery, -1, &stmt, nullptr);
+        int r = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c) {
+                platform::TwawXLSRange& range = sheet.GetRangeSp(c, r, c, r);
+                if (c == 0 || c == 3)
+                    range.SetValue(platform::Variant(sqlite3_column_double(stmt, c)));
+                else
+                    range.SetValue(platform::Variant(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)))));
+                range.Borders.SetAttributes(platform::BorderBit(platform::TwawXLSBorderType::wawxlEdgeBottom),
+                                            platform::clBlack, platform::TwawXLSLineStyleType::wawlsThin,
+                                            platform::TwawXLSWeightType::wawxlThin);
+            }
+            sheet.GetRow(r).SetExcelHeight(14.25);
+            if (r > 0 && r % 50 == 0)
+                sheet.AddPageBreakAfterRow(r);
+            ++r;
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(handle);
+    }
+    const QString target = QDir::temp().filePath(QStringLiteral("kelvora-orders/floor.xls"));
+    double baseline = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        bench::ResetPeakMemory();
+        baseline = bench::StatusMiB("VmRSS");
+        platform::TwawExcelWriter writer;
+        writer.Save(book, target);
+        peak = bench::StatusMiB("VmHWM");
+    }
+    state.counters["cells"] = 5.0 * sheet.RowsCount();
+    state.counters["MiB_written"] = double(QFileInfo(target).size()) / (1024.0 * 1024.0);
+    state.counters["peak_above_model_MiB"] = peak - baseline;
+}
+
 // The driver's walk through a filter that writes nothing: the part of the
 // figures above that the prepared pages' walk itself takes.
 void BM_ExportOrdersWalkOnly(benchmark::State& state)
@@ -166,7 +242,22 @@ void BM_ExportOrdersCsvFloor(benchmark::State& state)
 
 BENCHMARK(BM_ExportOrdersCsvFloor)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportOrdersCsv)
+    ->Arg(10000)
     ->Arg(100000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersXlsFloor)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportOrdersXlsFast)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersXlsStandard)
+    ->Arg(10000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
