@@ -170,13 +170,14 @@ void Patch16(QByteArray& data, qsizetype at, quint16 value)
 }
 
 // The default palette (indexes 8 to 63) as red, green, blue.
-constexpr quint32 kDefaultPalette[56] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
-    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
-    0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
-    0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
-    0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+constexpr quint32 kDefaultPalette[56] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF,
+                                         0x00FFFF, 0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080,
+                                         0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066,
+                                         0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF,
+                                         0x800080, 0x800000, 0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC,
+                                         0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99, 0x3366FF, 0x33CCCC,
+                                         0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366,
+                                         0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
 
 // White, black, silver, grey, red, maroon, yellow, olive, lime, green, aqua,
 // teal, blue, navy, fuchsia and purple keep their entries.
@@ -545,12 +546,12 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
         b.Record(rtXF, styleXFFor(font));
     b.Record(rtXF, Hex("00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 C0 20"));
     for (const char* format : {"2C", "2A", "09", "2B", "29"})
-        b.Record(rtXF, Hex((QByteArray("01 00 ") + format + " 00 F5 FF 20 00 00 F8 00 00 00 00 00 00 00 00 C0 20")
-                               .constData()));
+        b.Record(rtXF,
+                 Hex((QByteArray("01 00 ") + format + " 00 F5 FF 20 00 00 F8 00 00 00 00 00 00 00 00 C0 20")
+                         .constData()));
     for (const QByteArray& xf : xfs_)
         b.Record(rtXF, xf);
-    for (const char* style : {"10 80 04 FF", "11 80 07 FF", "00 80 00 FF", "12 80 05 FF", "13 80 03 FF",
-                              "14 80 06 FF"})
+    for (const char* style : {"10 80 04 FF", "11 80 07 FF", "00 80 00 FF", "12 80 05 FF", "13 80 03 FF", "14 80 06 FF"})
         b.Record(rtStyle, Hex(style));
     if (paletteModified_) {
         Bytes palette;
@@ -610,9 +611,10 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
                 entries += StoreEntry(p);
             content += ArtRecord(0xF, int(store.size()), 0xF001, entries);
             content += ArtRecord(
-                3, 3, 0xF00B, Bytes().U16(0x00BF).U32(0x00080008).U16(0x0181).U32(0x08000041).U16(0x01C0).U32(0x08000040).Data());
-            content += ArtRecord(
-                0, 4, 0xF11E, Bytes().U32(0x0800000D).U32(0x0800000C).U32(0x08000017).U32(0x100000F7).Data());
+                3, 3, 0xF00B,
+                Bytes().U16(0x00BF).U32(0x00080008).U16(0x0181).U32(0x08000041).U16(0x01C0).U32(0x08000040).Data());
+            content +=
+                ArtRecord(0, 4, 0xF11E, Bytes().U32(0x0800000D).U32(0x0800000C).U32(0x08000017).U32(0x100000F7).Data());
             b.Record(rtMsoDrawingGroup, ArtRecord(0xF, 0, 0xF000, content));
         }
     }
@@ -793,12 +795,19 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
             for (int i = 0; i < sheet.ColsCount(); ++i)
                 if (sheet.GetColByIndex(i).Ind() >= 0 && sheet.GetColByIndex(i).Ind() < kMaxCols)
                     cols.push_back(&sheet.GetColByIndex(i));
-            std::sort(cols.begin(), cols.end(), [](const TwawXLSCol* a, const TwawXLSCol* c) { return a->Ind() < c->Ind(); });
+            std::sort(cols.begin(), cols.end(),
+                      [](const TwawXLSCol* a, const TwawXLSCol* c) { return a->Ind() < c->Ind(); });
             for (const TwawXLSCol* col : cols) {
                 firstCol = firstCol < 0 ? col->Ind() : std::min(firstCol, col->Ind());
                 lastCol = std::max(lastCol, col->Ind());
-                b.Record(rtColInfo, Bytes().U16(col->Ind()).U16(col->Ind()).U16(col->Width()).U16(15).U16(
-                                                col->Width() == 0 ? 3 : 2).U16(2));
+                b.Record(rtColInfo,
+                         Bytes()
+                             .U16(col->Ind())
+                             .U16(col->Ind())
+                             .U16(col->Width())
+                             .U16(15)
+                             .U16(col->Width() == 0 ? 3 : 2)
+                             .U16(2));
             }
         }
         if (hasRows && firstCol >= 0)
@@ -972,11 +981,9 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
             group += ArtRecord(2, 0, 0xF00A, Bytes().U32(drawing.firstSpid).U32(0x00000005).Data());
             group = ArtHeader(0xF, 0, 0xF004, quint32(group.size())) + group;
             const quint32 groupLength = quint32(group.size()) + shapesLength;
-            QByteArray head = ArtRecord(0, drawing.id, 0xF008,
-                                        Bytes()
-                                            .U32(quint32(drawing.shapes))
-                                            .U32(drawing.firstSpid + quint32(drawing.shapes) - 1)
-                                            .Data());
+            QByteArray head = ArtRecord(
+                0, drawing.id, 0xF008,
+                Bytes().U32(quint32(drawing.shapes)).U32(drawing.firstSpid + quint32(drawing.shapes) - 1).Data());
             head += ArtHeader(0xF, 0, 0xF003, groupLength) + group;
             head = ArtHeader(0xF, 0, 0xF002, quint32(head.size()) + shapesLength) + head;
             for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -1000,12 +1007,13 @@ QByteArray TwawExcelWriter::SaveAsBIFF(const TwawXLSWorkbook& workbook)
         for (const Item& item : items) {
             if (item.place.width() == 1 && item.place.height() == 1)
                 continue;
-            b.Record(rtMergedCells, Bytes()
-                                        .U16(1)
-                                        .U16(item.place.top())
-                                        .U16(item.place.bottom())
-                                        .U16(item.place.left())
-                                        .U16(item.place.right()));
+            b.Record(rtMergedCells,
+                     Bytes()
+                         .U16(1)
+                         .U16(item.place.top())
+                         .U16(item.place.bottom())
+                         .U16(item.place.left())
+                         .U16(item.place.right()));
         }
         b.Empty(rtEOF);
     }

@@ -97,8 +97,8 @@ void WriteCompoundFile(TStream& out, const QString& streamName, const QByteArray
     Put16(header, 24, 0x003E); // minor version
     Put16(header, 26, 0x0003); // major version 3: 512-byte sectors
     Put16(header, 28, 0xFFFE); // little-endian
-    Put16(header, 30, 9);      // sector size 2^9
-    Put16(header, 32, 6);      // mini sector size 2^6
+    Put16(header, 30, 9); // sector size 2^9
+    Put16(header, 32, 6); // mini sector size 2^6
     Put32(header, 44, fatSectors);
     Put32(header, 48, dirStart);
     Put32(header, 56, kMiniStreamCutoff);

@@ -66,10 +66,8 @@ TwawCellDataType TwawXLSRange::CellDataType() const
     case varWord:
     case varLongWord:
     case varInt64:
-    case varUInt64:
-        return TwawCellDataType::wawcdtNumber;
-    default:
-        return TwawCellDataType::wawcdtString;
+    case varUInt64: return TwawCellDataType::wawcdtNumber;
+    default: return TwawCellDataType::wawcdtString;
     }
 }
 

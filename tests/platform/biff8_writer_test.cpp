@@ -121,7 +121,8 @@ TEST(Biff8Writer, RowsComeInBlocksOfThirtyTwo)
         const QByteArray stream = writer.SaveAsBIFF(book);
         const auto records = Records(stream);
         EXPECT_EQ(Count(records, 0x00D7), blocks) << rows << " rows";
-        const auto index = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.type == 0x020B; });
+        const auto index =
+            std::find_if(records.begin(), records.end(), [](const Record& r) { return r.type == 0x020B; });
         ASSERT_NE(index, records.end());
         EXPECT_EQ(U32(index->data, 4), 0u);
         EXPECT_EQ(U32(index->data, 8), quint32(rows));
@@ -147,7 +148,9 @@ TEST(Biff8Writer, AMergedRangeWritesItsValueOnceAndBlanksTheRest)
     EXPECT_EQ(Count(records, 0x00BE), 2) << "the other two rows";
     ASSERT_EQ(Count(records, 0x00E5), 1);
     const auto merged = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.type == 0x00E5; });
-    EXPECT_EQ(merged->data, QByteArray::fromHex("0100020004000100" "0200"));
+    EXPECT_EQ(merged->data,
+              QByteArray::fromHex("0100020004000100"
+                                  "0200"));
 }
 
 // A colour outside the palette takes the first entry that is neither a basic
@@ -243,8 +246,9 @@ TEST(Biff8Writer, AReaderSeesWhatTheModelHolds)
     const auto csv = testsupport::SsconvertSheetsToCsv(file);
     ASSERT_TRUE(csv.ok) << csv.messages.toStdString();
     EXPECT_EQ(csv.messages, QString());
-    EXPECT_EQ(csv.outputs, QStringList({QStringLiteral("\"=SUM(A1) 金额\",1234.5,,,,,\nrotated,,,,,,\n,,,,,,\n,,,,,,\n"),
-                                        QStringLiteral("second\n")}));
+    EXPECT_EQ(csv.outputs,
+              QStringList({QStringLiteral("\"=SUM(A1) 金额\",1234.5,,,,,\nrotated,,,,,,\n,,,,,,\n,,,,,,\n"),
+                           QStringLiteral("second\n")}));
     const auto xml = testsupport::SsconvertToXml(file);
     ASSERT_TRUE(xml.ok) << xml.messages.toStdString();
     EXPECT_EQ(xml.messages, QString());

@@ -159,8 +159,7 @@ QList<GnumericSheet> ReadGnumericXml(const QString& xml)
         } else if (name == QLatin1String("Merge")) {
             sheet->merges << reader.readElementText();
         } else if (name.startsWith(QLatin1String("SheetObject"))) {
-            sheet->objects.append(
-                {name, attr("ObjectBound"), attr("ObjectOffset"), attr("AnchorMode"), QString()});
+            sheet->objects.append({name, attr("ObjectBound"), attr("ObjectOffset"), attr("AnchorMode"), QString()});
         } else if (name == QLatin1String("Content") && !sheet->objects.isEmpty()) {
             sheet->objects.last().imageType = attr("image-type");
         }

@@ -29,21 +29,24 @@ Variant TypedValue(const Variant& value)
 {
     if (!value.IsString())
         return value;
-    QString text = value.AsString();
+    const QString text = value.AsString();
     if (text.startsWith(QLatin1Char('\'')))
         return Variant(text.mid(1));
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (number.match(text).hasMatch()) {
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (ok && std::isfinite(v))
-            return Variant(v);
-    }
-    return value;
+    double number = 0;
+    return frxIsPlainNumber(text, number) ? Variant(number) : value;
 }
 
 } // namespace
+
+bool frxIsPlainNumber(const QString& text, double& value)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
 
 // --- arrays ---
 
@@ -94,26 +97,17 @@ void TfrxExcelRange::SetBorderLineStyle(int edge, int lineStyle) const
         return;
     quint8 bit = 0;
     switch (edge) {
-    case xlEdgeLeft:
-        bit = 1;
-        break;
-    case xlEdgeRight:
-        bit = 2;
-        break;
-    case xlEdgeTop:
-        bit = 4;
-        break;
-    case xlEdgeBottom:
-        bit = 8;
-        break;
-    default:
-        throw EfrxExcelError(QStringLiteral("无效的边框编号 %1").arg(edge));
+    case xlEdgeLeft: bit = 1; break;
+    case xlEdgeRight: bit = 2; break;
+    case xlEdgeTop: bit = 4; break;
+    case xlEdgeBottom: bit = 8; break;
+    default: throw EfrxExcelError(QStringLiteral("无效的边框编号 %1").arg(edge));
     }
     for (const QRect& area : areas_) {
         for (int r = area.top(); r <= area.bottom(); ++r) {
             for (int c = area.left(); c <= area.right(); ++c) {
                 const bool onEdge = (bit == 1 && c == area.left()) || (bit == 2 && c == area.right())
-                                    || (bit == 4 && r == area.top()) || (bit == 8 && r == area.bottom());
+                    || (bit == 4 && r == area.top()) || (bit == 8 && r == area.bottom());
                 if (!onEdge)
                     continue;
                 auto& cell = sheet_->CellRef(r, c);
@@ -330,30 +324,21 @@ using platform::TwawXLSVerticalAlignmentType;
 TwawXLSHorizontalAlignmentType HorizontalOf(int constant)
 {
     switch (constant) {
-    case xlLeft:
-        return TwawXLSHorizontalAlignmentType::wawxlHAlignLeft;
-    case xlRight:
-        return TwawXLSHorizontalAlignmentType::wawxlHAlignRight;
-    case xlCenter:
-        return TwawXLSHorizontalAlignmentType::wawxlHAlignCenter;
-    case xlJustify:
-        return TwawXLSHorizontalAlignmentType::wawxlHAlignJustify;
-    default:
-        return TwawXLSHorizontalAlignmentType::wawxlHAlignGeneral;
+    case xlLeft: return TwawXLSHorizontalAlignmentType::wawxlHAlignLeft;
+    case xlRight: return TwawXLSHorizontalAlignmentType::wawxlHAlignRight;
+    case xlCenter: return TwawXLSHorizontalAlignmentType::wawxlHAlignCenter;
+    case xlJustify: return TwawXLSHorizontalAlignmentType::wawxlHAlignJustify;
+    default: return TwawXLSHorizontalAlignmentType::wawxlHAlignGeneral;
     }
 }
 
 TwawXLSVerticalAlignmentType VerticalOf(int constant)
 {
     switch (constant) {
-    case xlTop:
-        return TwawXLSVerticalAlignmentType::wawxlVAlignTop;
-    case xlCenter:
-        return TwawXLSVerticalAlignmentType::wawxlVAlignCenter;
-    case xlJustify:
-        return TwawXLSVerticalAlignmentType::wawxlVAlignJustify;
-    default:
-        return TwawXLSVerticalAlignmentType::wawxlVAlignBottom;
+    case xlTop: return TwawXLSVerticalAlignmentType::wawxlVAlignTop;
+    case xlCenter: return TwawXLSVerticalAlignmentType::wawxlVAlignCenter;
+    case xlJustify: return TwawXLSVerticalAlignmentType::wawxlVAlignJustify;
+    default: return TwawXLSVerticalAlignmentType::wawxlVAlignBottom;
     }
 }
 
@@ -442,8 +427,8 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
         const int last = s + 1 < starts.size() ? starts[s + 1] - 1 : lastRow;
         TwawXLSWorksheet& out = book->AddSheet();
         out.DisplayGridLines = DisplayGridlines;
-        out.PageSetup.Orientation =
-            sheet.Orientation == xlLandscape ? TwawXLSOrientationType::wawxlLandscape : TwawXLSOrientationType::wawxlPortrait;
+        out.PageSetup.Orientation = sheet.Orientation == xlLandscape ? TwawXLSOrientationType::wawxlLandscape
+                                                                     : TwawXLSOrientationType::wawxlPortrait;
         out.PageSetup.LeftMargin = sheet.LeftMargin / 72;
         out.PageSetup.RightMargin = sheet.RightMargin / 72;
         out.PageSetup.TopMargin = sheet.TopMargin / 72;
@@ -481,8 +466,10 @@ std::unique_ptr<platform::TwawXLSWorkbook> TfrxExcelWorkbook::ToWorkbook() const
                 range.Format = formats_.at(cell.format);
             range.WrapText = cell.wrap;
             using BT = TwawXLSBorderType;
-            const std::pair<quint8, BT> sides[] = {
-                {1, BT::wawxlEdgeLeft}, {2, BT::wawxlEdgeRight}, {4, BT::wawxlEdgeTop}, {8, BT::wawxlEdgeBottom}};
+            const std::pair<quint8, BT> sides[] = {{1, BT::wawxlEdgeLeft},
+                                                   {2, BT::wawxlEdgeRight},
+                                                   {4, BT::wawxlEdgeTop},
+                                                   {8, BT::wawxlEdgeBottom}};
             for (const auto& [bit, type] : sides)
                 if (borders & bit)
                     range.Borders.SetAttributes(BorderBit(type), clBlack, TwawXLSLineStyleType::wawlsThin,
@@ -692,8 +679,10 @@ void TfrxExcel::ApplyGroupedRanges(const std::vector<Entry>& list, GroupKind kin
                 range.SetStyle(QStringLiteral("S") + QString::number(key));
             } else if (kind == gkBorders) {
                 const quint8 sides = quint8(key);
-                const std::pair<quint8, int> edges[] = {
-                    {1, xlEdgeLeft}, {2, xlEdgeRight}, {4, xlEdgeTop}, {8, xlEdgeBottom}};
+                const std::pair<quint8, int> edges[] = {{1, xlEdgeLeft},
+                                                        {2, xlEdgeRight},
+                                                        {4, xlEdgeTop},
+                                                        {8, xlEdgeBottom}};
                 for (const auto& [bit, edge] : edges)
                     if (sides & bit)
                         range.SetBorderLineStyle(edge, xlContinuous);

@@ -6,8 +6,8 @@
 #include "platform/workbook.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -58,6 +58,10 @@ enum : int {
     xlLandscape = 2,
 };
 
+// Whether the text is a plain number as the sheet takes one when typed
+// ("-12.5", ".5", "1e3"; no separators, signs only in front), and its value.
+bool frxIsPlainNumber(const QString& text, double& value);
+
 // A named style: what a cell takes when the style is applied.
 struct TfrxExcelStyle {
     bool Bold = false;
@@ -100,10 +104,7 @@ public:
     int Columns() const { return columns_; }
     void Put(int row, int column, platform::Variant value);
     // The row's set elements, by column, in the order they were put.
-    const std::vector<std::pair<int, platform::Variant>>& Row(int row) const
-    {
-        return data_[std::size_t(row - 1)];
-    }
+    const std::vector<std::pair<int, platform::Variant>>& Row(int row) const { return data_[std::size_t(row - 1)]; }
 
 private:
     int rows_;

@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -35,26 +34,19 @@ QString Res(const char* key)
 int HorizontalConstant(TfrxHAlign align)
 {
     switch (align) {
-    case TfrxHAlign::haRight:
-        return xlRight;
-    case TfrxHAlign::haCenter:
-        return xlCenter;
-    case TfrxHAlign::haBlock:
-        return xlJustify;
-    default:
-        return xlLeft;
+    case TfrxHAlign::haRight: return xlRight;
+    case TfrxHAlign::haCenter: return xlCenter;
+    case TfrxHAlign::haBlock: return xlJustify;
+    default: return xlLeft;
     }
 }
 
 int VerticalConstant(TfrxVAlign align)
 {
     switch (align) {
-    case TfrxVAlign::vaBottom:
-        return xlBottom;
-    case TfrxVAlign::vaCenter:
-        return xlCenter;
-    default:
-        return xlTop;
+    case TfrxVAlign::vaBottom: return xlBottom;
+    case TfrxVAlign::vaCenter: return xlCenter;
+    default: return xlTop;
     }
 }
 
@@ -65,25 +57,27 @@ const platform::TClassInfo& TfrxXLSExport::StaticClassInfo()
     using P = platform::TPropBuilder<TfrxXLSExport>;
     using F = TfrxXLSExport;
 #define XLS_BOOL(name, value)                                                                                          \
-    P::Bool(#name, [](const F& f) { return f.name; }, [](F& f, bool v) { f.name = v; }).Default(value)
-    static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TfrxXLSExport"), TfrxCustomExportFilter::StaticClassInfo(),
-        {
-            XLS_BOOL(ExportStyles, true),
-            XLS_BOOL(ExportPictures, true),
-            XLS_BOOL(MergeCells, true),
-            XLS_BOOL(OpenExcelAfterExport, false),
-            XLS_BOOL(Wysiwyg, true),
-            XLS_BOOL(AsText, false),
-            XLS_BOOL(Background, true),
-            XLS_BOOL(FastExport, true),
-            XLS_BOOL(PageBreaks, true),
-            XLS_BOOL(EmptyLines, true),
-            XLS_BOOL(ExportEMF, true),
-            XLS_BOOL(TruncateLongTexts, true),
-            XLS_BOOL(GridLines, true),
-            XLS_BOOL(SuppressPageHeadersFooters, false),
-        });
+    P::Bool(                                                                                                           \
+        #name, [](const F& f) { return f.name; }, [](F& f, bool v) { f.name = v; })                                    \
+        .Default(value)
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TfrxXLSExport"), TfrxCustomExportFilter::StaticClassInfo(),
+                                    {
+                                        XLS_BOOL(ExportStyles, true),
+                                        XLS_BOOL(ExportPictures, true),
+                                        XLS_BOOL(MergeCells, true),
+                                        XLS_BOOL(OpenExcelAfterExport, false),
+                                        XLS_BOOL(Wysiwyg, true),
+                                        XLS_BOOL(AsText, false),
+                                        XLS_BOOL(Background, true),
+                                        XLS_BOOL(FastExport, true),
+                                        XLS_BOOL(PageBreaks, true),
+                                        XLS_BOOL(EmptyLines, true),
+                                        XLS_BOOL(ExportEMF, true),
+                                        XLS_BOOL(TruncateLongTexts, true),
+                                        XLS_BOOL(GridLines, true),
+                                        XLS_BOOL(SuppressPageHeadersFooters, false),
+                                    });
 #undef XLS_BOOL
     return info;
 }
@@ -316,7 +310,8 @@ void TfrxXLSExport::DefineStyle(int index, const TfrxIEMStyle& style, bool fast)
     s.FontName = style.Font->Name();
     s.FontSize = style.Font->Size();
     s.FontColor = platform::ColorToRGB(style.Font->Color());
-    const platform::TColor fill = style.Color == platform::clNone ? platform::clNone : platform::ColorToRGB(style.Color);
+    const platform::TColor fill =
+        style.Color == platform::clNone ? platform::clNone : platform::ColorToRGB(style.Color);
     if (!fast) {
         s.HasInterior = true;
         s.InteriorColor = fill == platform::clNone ? platform::clWhite : fill;
@@ -334,19 +329,23 @@ void TfrxXLSExport::DefineStyle(int index, const TfrxIEMStyle& style, bool fast)
     // Rotated text turns the axes: the text's own horizontal alignment runs
     // up or down the cell.
     if (rotation == 90) {
-        static const std::map<TfrxHAlign, int> vertical = {
-            {TfrxHAlign::haLeft, xlBottom}, {TfrxHAlign::haRight, xlTop}, {TfrxHAlign::haCenter, xlCenter},
-            {TfrxHAlign::haBlock, xlJustify}};
-        static const std::map<TfrxVAlign, int> horizontal = {
-            {TfrxVAlign::vaTop, xlLeft}, {TfrxVAlign::vaBottom, xlRight}, {TfrxVAlign::vaCenter, xlCenter}};
+        static const std::map<TfrxHAlign, int> vertical = {{TfrxHAlign::haLeft, xlBottom},
+                                                           {TfrxHAlign::haRight, xlTop},
+                                                           {TfrxHAlign::haCenter, xlCenter},
+                                                           {TfrxHAlign::haBlock, xlJustify}};
+        static const std::map<TfrxVAlign, int> horizontal = {{TfrxVAlign::vaTop, xlLeft},
+                                                             {TfrxVAlign::vaBottom, xlRight},
+                                                             {TfrxVAlign::vaCenter, xlCenter}};
         s.VerticalAlignment = vertical.at(style.HAlign);
         s.HorizontalAlignment = horizontal.at(style.VAlign);
     } else if (rotation == 270) {
-        static const std::map<TfrxHAlign, int> vertical = {
-            {TfrxHAlign::haLeft, xlTop}, {TfrxHAlign::haRight, xlBottom}, {TfrxHAlign::haCenter, xlCenter},
-            {TfrxHAlign::haBlock, xlJustify}};
-        static const std::map<TfrxVAlign, int> horizontal = {
-            {TfrxVAlign::vaTop, xlRight}, {TfrxVAlign::vaBottom, xlLeft}, {TfrxVAlign::vaCenter, xlCenter}};
+        static const std::map<TfrxHAlign, int> vertical = {{TfrxHAlign::haLeft, xlTop},
+                                                           {TfrxHAlign::haRight, xlBottom},
+                                                           {TfrxHAlign::haCenter, xlCenter},
+                                                           {TfrxHAlign::haBlock, xlJustify}};
+        static const std::map<TfrxVAlign, int> horizontal = {{TfrxVAlign::vaTop, xlRight},
+                                                             {TfrxVAlign::vaBottom, xlLeft},
+                                                             {TfrxVAlign::vaCenter, xlCenter}};
         s.VerticalAlignment = vertical.at(style.HAlign);
         s.HorizontalAlignment = horizontal.at(style.VAlign);
     } else {
@@ -382,30 +381,21 @@ bool TfrxXLSExport::PastePicture(TfrxIEMObject& obj, int c, int r, int dx, int d
     return true;
 }
 
-// --- the standard procedure: cell by cell ---
-
-void TfrxXLSExport::FillSheetStandard()
+void TfrxXLSExport::ColumnsAndStyles(bool fast)
 {
     TfrxIEMatrix& m = *FMatrix;
-    TfrxExcel& excel = *FExcel;
-    excel.SetPageMargin(FPageLeft, FPageRight, FPageTop, FPageBottom, FPageOrientation == poLandscape);
-
-    auto stop = ProgressStep(Res("ProgressRows"), m.Height() - 1);
-    int counter = 0;
-    for (int i = 1; i < m.Height() && !stop(); ++i) {
-        excel.SetRowSize(i, (m.GetCellYPos(i) - m.GetCellYPos(i - 1)) / 1.315);
-        PageBreakTest(i, counter);
-    }
-    stop = ProgressStep(Res("ProgressColumns"), m.Width() - 1);
+    auto stop = ProgressStep(Res("ProgressColumns"), m.Width());
     for (int i = 1; i < m.Width() && !cancelled_ && !stop(); ++i)
-        excel.SetColSize(i, (m.GetCellXPos(i) - m.GetCellXPos(i - 1)) / 8);
-    stop = ProgressStep(Res("ProgressStyles"), m.StylesCount() - 1);
+        FExcel->SetColSize(i, (m.GetCellXPos(i) - m.GetCellXPos(i - 1)) / 8);
+    stop = ProgressStep(Res("ProgressStyles"), m.StylesCount());
     for (int s = 0; s < m.StylesCount() && !cancelled_ && !stop(); ++s)
-        DefineStyle(s, *m.GetStyleById(s), false);
+        DefineStyle(s, *m.GetStyleById(s), fast);
+}
 
-    stop = ProgressStep(Res("ProgressObjects"), m.Height());
-    const int width = std::min(m.Width(), kMaxSheetColumns);
-    TfrxExcelArray values(m.Height(), width);
+void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObject*, int, int, int, int)>& visit)
+{
+    TfrxIEMatrix& m = *FMatrix;
+    const auto stop = ProgressStep(Res("ProgressObjects"), m.Height());
     for (int r = 1; r <= m.Height() && !cancelled_ && !stop(); ++r) {
         for (int c = 1; c <= width; ++c) {
             const int id = m.GetCell(c - 1, r - 1);
@@ -420,23 +410,45 @@ void TfrxXLSExport::FillSheetStandard()
             int dx = 1;
             int dy = 1;
             m.GetObjectPos(id, x, y, dx, dy);
-            dx = std::min(dx, kMaxSheetColumns - c + 1);
-            excel.SetRange(c, r, dx, dy);
-            if (obj->IsText) {
-                if (ExportStyles && obj->StyleIndex >= 0)
-                    excel.Range.SetStyle(QStringLiteral("S") + QString::number(obj->StyleIndex));
-                if (MergeCells && (dx > 1 || dy > 1))
-                    excel.MergeCells();
-                if (ExportStyles && obj->Style != nullptr)
-                    excel.SetCellFrame(obj->Style->FrameTyp);
-                const QString text = CellValueText(*obj);
-                if (!text.isEmpty())
-                    values.Put(r, c, platform::Variant(AsText ? QLatin1Char('\'') + text : text));
-            } else {
-                PastePicture(*obj, c, r, dx, dy, false);
-            }
+            visit(obj, c, r, std::min(dx, kMaxSheetColumns - c + 1), dy);
         }
     }
+}
+
+// --- the standard procedure: cell by cell ---
+
+void TfrxXLSExport::FillSheetStandard()
+{
+    TfrxIEMatrix& m = *FMatrix;
+    TfrxExcel& excel = *FExcel;
+    excel.SetPageMargin(FPageLeft, FPageRight, FPageTop, FPageBottom, FPageOrientation == poLandscape);
+
+    auto stop = ProgressStep(Res("ProgressRows"), m.Height() - 1);
+    int counter = 0;
+    for (int i = 1; i < m.Height() && !stop(); ++i) {
+        excel.SetRowSize(i, (m.GetCellYPos(i) - m.GetCellYPos(i - 1)) / 1.315);
+        PageBreakTest(i, counter);
+    }
+    ColumnsAndStyles(false);
+
+    const int width = std::min(m.Width(), kMaxSheetColumns);
+    TfrxExcelArray values(m.Height(), width);
+    WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
+        excel.SetRange(c, r, dx, dy);
+        if (obj->IsText) {
+            if (ExportStyles && obj->StyleIndex >= 0)
+                excel.Range.SetStyle(QStringLiteral("S") + QString::number(obj->StyleIndex));
+            if (MergeCells && (dx > 1 || dy > 1))
+                excel.MergeCells();
+            if (ExportStyles && obj->Style != nullptr)
+                excel.SetCellFrame(obj->Style->FrameTyp);
+            const QString text = CellValueText(*obj);
+            if (!text.isEmpty())
+                values.Put(r, c, platform::Variant(AsText ? QLatin1Char('\'') + text : text));
+        } else {
+            PastePicture(*obj, c, r, dx, dy, false);
+        }
+    });
     excel.SetRange(1, 1, width, m.Height());
     excel.Range.SetValue(values);
     excel.WorkSheet->Cells().SetWrapText(true);
@@ -468,8 +480,8 @@ QString TfrxXLSExport::ExcelNumberFormat(const QString& formatStr)
     return {};
 }
 
-bool TfrxXLSExport::ParseNumber(const QString& text, const QString& decimalSeparator,
-                                const QString& thousandSeparator, bool currency, double& value)
+bool TfrxXLSExport::ParseNumber(const QString& text, const QString& decimalSeparator, const QString& thousandSeparator,
+                                bool currency, double& value)
 {
     const platform::TFormatSettings& fs = platform::FormatSettings();
     const QString decimal = decimalSeparator.isEmpty() ? QString(fs.DecimalSeparator) : decimalSeparator;
@@ -483,12 +495,7 @@ bool TfrxXLSExport::ParseNumber(const QString& text, const QString& decimalSepar
     s = s.trimmed();
     if (s.endsWith(QLatin1Char('.')))
         s.chop(1);
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(s).hasMatch())
-        return false;
-    bool ok = false;
-    value = s.toDouble(&ok);
-    return ok && std::isfinite(value);
+    return frxIsPlainNumber(s, value);
 }
 
 void TfrxXLSExport::FillSheetFast()
@@ -549,74 +556,53 @@ void TfrxXLSExport::FillSheetFast()
                               ProgressStep(Res("ProgressRows") + QStringLiteral(" - 2"), int(rows.size())));
     }
 
-    stop = ProgressStep(Res("ProgressColumns"), m.Width());
-    for (int i = 1; i < m.Width() && !cancelled_ && !stop(); ++i)
-        excel.SetColSize(i, (m.GetCellXPos(i) - m.GetCellXPos(i - 1)) / 8);
-    stop = ProgressStep(Res("ProgressStyles"), m.StylesCount());
-    for (int s = 0; s < m.StylesCount() && !cancelled_ && !stop(); ++s)
-        DefineStyle(s, *m.GetStyleById(s), true);
+    ColumnsAndStyles(true);
 
-    stop = ProgressStep(Res("ProgressObjects"), m.Height());
     const int width = std::min(m.Width(), kMaxSheetColumns);
     TfrxExcelArray values(m.Height(), width);
     std::vector<TfrxExcel::Entry> styles;
     std::vector<TfrxExcel::Entry> borders;
     std::vector<TfrxExcel::Entry> merges;
     QStringList formats;
-    for (int r = 1; r <= m.Height() && !cancelled_ && !stop(); ++r) {
-        for (int c = 1; c <= width; ++c) {
-            const int id = m.GetCell(c - 1, r - 1);
-            if (id < 0)
-                continue;
-            TfrxIEMObject* obj = m.GetObjectById(id);
-            if (obj == nullptr || obj->Counter != 0)
-                continue;
-            obj->Counter = 1;
-            int x = 0;
-            int y = 0;
-            int dx = 1;
-            int dy = 1;
-            m.GetObjectPos(id, x, y, dx, dy);
-            dx = std::min(dx, kMaxSheetColumns - c + 1);
-            const bool span = dx > 1 || dy > 1;
-            QString address = TfrxExcel::CellAddress(c, r);
-            if (span)
-                address += QLatin1Char(':') + TfrxExcel::CellAddress(c + dx - 1, r + dy - 1);
-            const TfrxIEMStyle* style = obj->Style;
-            if (ExportStyles && obj->StyleIndex >= 0) {
-                styles.push_back({address, obj->StyleIndex});
-                if (style != nullptr && style->FrameTyp != 0)
-                    borders.push_back({address, style->FrameTyp});
-            }
-            if (MergeCells && span)
-                merges.push_back({address, 0});
-
-            const QString text = CellValueText(*obj);
-            const TfrxFormat* format = style != nullptr ? style->DisplayFormat.get() : nullptr;
-            const TfrxFormatKind kind = format != nullptr ? format->Kind() : TfrxFormatKind::fkText;
-            platform::Variant value;
-            if (text.isEmpty()) {
-                // An empty cell gets no value and no number format.
-            } else if (AsText || kind == TfrxFormatKind::fkText) {
-                value = platform::Variant(QLatin1Char('\'') + text);
-            } else if (kind == TfrxFormatKind::fkNumeric) {
-                if (!format->FormatStr().isEmpty())
-                    formats << ExcelNumberFormat(format->FormatStr()) + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
-                double number = 0;
-                const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
-                // A text that is no plain number stays as it was shown.
-                if (ParseNumber(text, format->DecimalSeparator(), format->ThousandSeparator(), money, number))
-                    value = platform::Variant(number);
-                else
-                    value = platform::Variant(QLatin1Char('\'') + text);
-            } else {
-                value = platform::Variant(text);
-            }
-            if (!value.IsEmpty())
-                values.Put(r, c, std::move(value));
-            PastePicture(*obj, c, r, dx, dy, true);
+    WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
+        const bool span = dx > 1 || dy > 1;
+        QString address = TfrxExcel::CellAddress(c, r);
+        if (span)
+            address += QLatin1Char(':') + TfrxExcel::CellAddress(c + dx - 1, r + dy - 1);
+        const TfrxIEMStyle* style = obj->Style;
+        if (ExportStyles && obj->StyleIndex >= 0) {
+            styles.push_back({address, obj->StyleIndex});
+            if (style != nullptr && style->FrameTyp != 0)
+                borders.push_back({address, style->FrameTyp});
         }
-    }
+        if (MergeCells && span)
+            merges.push_back({address, 0});
+
+        const QString text = CellValueText(*obj);
+        const TfrxFormat* format = style != nullptr ? style->DisplayFormat.get() : nullptr;
+        const TfrxFormatKind kind = format != nullptr ? format->Kind() : TfrxFormatKind::fkText;
+        platform::Variant value;
+        if (text.isEmpty()) {
+            // An empty cell gets no value and no number format.
+        } else if (AsText || kind == TfrxFormatKind::fkText) {
+            value = platform::Variant(QLatin1Char('\'') + text);
+        } else if (kind == TfrxFormatKind::fkNumeric) {
+            if (!format->FormatStr().isEmpty())
+                formats << ExcelNumberFormat(format->FormatStr()) + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
+            double number = 0;
+            const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
+            // A text that is no plain number stays as it was shown.
+            if (ParseNumber(text, format->DecimalSeparator(), format->ThousandSeparator(), money, number))
+                value = platform::Variant(number);
+            else
+                value = platform::Variant(QLatin1Char('\'') + text);
+        } else {
+            value = platform::Variant(text);
+        }
+        if (!value.IsEmpty())
+            values.Put(r, c, std::move(value));
+        PastePicture(*obj, c, r, dx, dy, true);
+    });
 
     const auto byKey = [](const TfrxExcel::Entry& a, const TfrxExcel::Entry& b) { return a.key < b.key; };
     if (ExportStyles) {

@@ -79,6 +79,11 @@ private:
     // where the next report page begins.
     void PageBreakTest(int i, int& counter);
     void DefineStyle(int index, const TfrxIEMStyle& style, bool fast);
+    // Column widths and the named styles, as both procedures set them.
+    void ColumnsAndStyles(bool fast);
+    // Visits every object once, at its top-left cell (sheet column c, row
+    // r), with the columns and rows it spans, cut at the sheet's last column.
+    void WalkObjects(int width, const std::function<void(TfrxIEMObject*, int c, int r, int dx, int dy)>& visit);
     // The picture of a non-text object, or none.
     bool PastePicture(TfrxIEMObject& obj, int c, int r, int dx, int dy, bool fast);
     QString CellValueText(const TfrxIEMObject& obj);

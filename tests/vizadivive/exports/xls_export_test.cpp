@@ -157,7 +157,9 @@ const XlsCase kCases[] = {
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 0012"));
      }},
     {"the standard fill writes plain numbers as numbers and formulas as text", Fill::Standard, nullptr,
-     [](TestPages& p) { Row(p.AddPage(), 0, {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)")}); },
+     [](TestPages& p) {
+         Row(p.AddPage(), 0, {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)")});
+     },
      [](const XlsRead& r, bool) {
          EXPECT_EQ(r.Cell(0, 0), QStringLiteral("40 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 =SUM(A1)"));
@@ -215,8 +217,7 @@ const XlsCase kCases[] = {
      }},
     {"fonts, borders and alignments", Fill::Both, nullptr,
      [](TestPages& p) {
-         TfrxMemoView* memo =
-             TestPages::Memo(p.AddPage(), 0, 0, 160, 40, QStringLiteral("styled"), ftLeft | ftBottom);
+         TfrxMemoView* memo = TestPages::Memo(p.AddPage(), 0, 0, 160, 40, QStringLiteral("styled"), ftLeft | ftBottom);
          memo->Font()->SetName(QStringLiteral("Courier New"));
          memo->Font()->SetSize(14);
          memo->Font()->SetStyle(platform::fsBold | platform::fsItalic | platform::fsUnderline | platform::fsStrikeOut);
@@ -423,13 +424,12 @@ TEST_P(XlsExport, ASpreadsheetReaderSeesThePages)
     run.c->check(read, run.fast);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, XlsExport, ::testing::ValuesIn(Runs()),
-                         [](const ::testing::TestParamInfo<XlsRun>& info) {
-                             QString name = QString::fromUtf8(info.param.c->name);
-                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-                             return (name + (info.param.fast ? QStringLiteral("_fast") : QStringLiteral("_standard")))
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, XlsExport, ::testing::ValuesIn(Runs()), [](const ::testing::TestParamInfo<XlsRun>& info) {
+        QString name = QString::fromUtf8(info.param.c->name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return (name + (info.param.fast ? QStringLiteral("_fast") : QStringLiteral("_standard"))).toStdString();
+    });
 
 // More rows than a sheet holds: the sheet ends before the report page that
 // would cross the limit and the rest follows on a second sheet; every row
@@ -533,9 +533,17 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
     const struct {
         const char* format;
         const char* sheet;
-    } formats[] = {{"%2.2f", "0.00"}, {"%2.1n", "#,##0.0"}, {"%2.0n", "#,##0"}, {"%n", "#,##0.00"},
-                   {"%f", "0.00"},    {"%2.2m", "#,##0.00"}, {"%d", "0"},       {"%.3d", "000"},
-                   {"%g", ""},        {"%2.2e", ""},         {"", ""}};
+    } formats[] = {{"%2.2f", "0.00"},
+                   {"%2.1n", "#,##0.0"},
+                   {"%2.0n", "#,##0"},
+                   {"%n", "#,##0.00"},
+                   {"%f", "0.00"},
+                   {"%2.2m", "#,##0.00"},
+                   {"%d", "0"},
+                   {"%.3d", "000"},
+                   {"%g", ""},
+                   {"%2.2e", ""},
+                   {"", ""}};
     for (const auto& f : formats)
         EXPECT_EQ(TfrxXLSExport::ExcelNumberFormat(QString::fromLatin1(f.format)), QString::fromLatin1(f.sheet))
             << f.format;
@@ -548,11 +556,16 @@ TEST(XlsExportFormats, NumberFormatsAndParsing)
         bool ok;
         double value;
     } numbers[] = {
-        {"1.234,5", ",", ".", false, true, 1234.5},  {"1,234.50", "", "", false, true, 1234.5},
-        {"-12.", "", "", false, true, -12},           {"1e3", "", "", false, true, 1000},
-        {"12 kg (3)", "", "", false, false, 0},       {"1.2.3", "", "", false, false, 0},
-        {"", "", "", false, false, 0},                {"￥1,234.00", "", "", true, true, 1234},
-        {"￥1,234.00", "", "", false, false, 0},      {" 42 ", "", "", false, true, 42},
+        {"1.234,5", ",", ".", false, true, 1234.5},
+        {"1,234.50", "", "", false, true, 1234.5},
+        {"-12.", "", "", false, true, -12},
+        {"1e3", "", "", false, true, 1000},
+        {"12 kg (3)", "", "", false, false, 0},
+        {"1.2.3", "", "", false, false, 0},
+        {"", "", "", false, false, 0},
+        {"￥1,234.00", "", "", true, true, 1234},
+        {"￥1,234.00", "", "", false, false, 0},
+        {" 42 ", "", "", false, true, 42},
     };
     for (const auto& n : numbers) {
         double value = 0;
