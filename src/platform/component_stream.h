@@ -1,20 +1,36 @@
 #pragma once
 
 #include "platform/components.h"
+#include "platform/object_lists.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
-// The component stream of defined properties: the bytes a TPersistent's
-// DefineProperties produces through a TWriter and consumes through a
-// TReader. Templates keep these bytes, as hexadecimal text, in their
-// "PropData" attributes.
+// The component stream: the bytes a TPersistent's DefineProperties produces
+// through a TWriter and consumes through a TReader, and the whole form in
+// which a component is stored with its published properties.
 //
-// Layout: property records one after another, with no count and no end
-// marker; a record is the property name (one length byte, that many UTF-8
-// bytes) and one value, whose first byte is its TValueType. All numbers are
-// little-endian.
+// Defined properties (templates keep these bytes, as hexadecimal text, in
+// their "PropData" attributes): property records one after another, with no
+// count and no end marker; a record is the property name (one length byte,
+// that many UTF-8 bytes) and one value, whose first byte is its TValueType.
+// All numbers are little-endian.
+//
+// A component (WriteComponent/ReadComponent): "TPF0", then its record: the
+// class name and the component name as short strings (a length byte and the
+// bytes), its property records ended by vaNull, its children's records (see
+// TComponent::GetChildren) ended by vaNull. Published properties are written
+// unless their stored test says no or they hold their default (an ordinal's
+// declared default, 0, the empty text, Empty, nil, an empty collection):
+// ordinals as integers, enumerations as identifiers (vaIdent; Boolean as
+// vaFalse/vaTrue), sets as vaSet and member identifiers ended by an empty
+// one, floats as 10-byte extended values, 64-bit integers as vaInt64 where
+// 32 bits do not hold them, variants by their own type, component
+// references as the referenced component's name, nested persistents as
+// their own properties under dotted names ("Font.Name"), collections as
+// vaCollection and one list of properties per item. Event properties are not
+// streamed.
 namespace platform {
 
 class TReader;
@@ -26,11 +42,23 @@ enum class TValueType : quint8 {
     vaInt8 = 0x02,
     vaInt16 = 0x03,
     vaInt32 = 0x04,
+    vaExtended = 0x05, // 10-byte extended float
     vaString = 0x06, // ASCII, one length byte
+    vaIdent = 0x07, // an identifier, one length byte
+    vaFalse = 0x08,
+    vaTrue = 0x09,
     vaBinary = 0x0A, // 32-bit length, bytes
+    vaSet = 0x0B, // identifiers, ended by an empty one
     vaLString = 0x0C, // ASCII longer than 255 bytes, 32-bit length
+    vaNil = 0x0D, // no object; an Empty variant
+    vaCollection = 0x0E, // items, each a list of properties, ended by vaNull
+    vaSingle = 0x0F,
+    vaCurrency = 0x10, // 64-bit integer scaled by 10,000
+    vaDate = 0x11, // 8-byte double, days
     vaWString = 0x12, // 32-bit count of UTF-16 units
+    vaInt64 = 0x13,
     vaUTF8String = 0x14, // 32-bit length, UTF-8 bytes
+    vaDouble = 0x15,
 };
 
 // What DefineProperties talks to: the writer asks each defined property for
@@ -62,6 +90,9 @@ class TWriter final : public TFiler {
 public:
     // Appends the defined properties of object to the bytes.
     void WriteProperties(TPersistent& object);
+    // Appends component in the whole component form, with its children.
+    // A reference to a component without a name raises EWriteError.
+    void WriteComponent(TComponent& component);
 
     void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,
                         bool hasData) override;
@@ -76,12 +107,20 @@ public:
     void WriteBinary(const QByteArray& value);
     void WriteListBegin();
     void WriteListEnd();
+    void WriteIdent(const QString& ident);
+    void WriteInt64(qint64 value);
+    void WriteFloat(double value);
+    void WriteVariant(const Variant& value);
 
     const QByteArray& Bytes() const { return bytes_; }
     void Clear() { bytes_.clear(); }
 
 private:
     void WriteUInt32(quint32 value);
+    void WriteShortString(const QString& text);
+    void WriteComponentRecord(TComponent& component, int depth);
+    void WritePublished(TPersistent& object, const QString& prefix, int depth);
+    void WriteCollection(const TCollection& collection, int depth);
     QByteArray bytes_;
 };
 
@@ -96,6 +135,12 @@ public:
     // property of its name. A name the object does not define raises
     // EReadError "Property %s does not exist".
     void ReadProperties(TPersistent& object);
+    // Reads a whole component record into component, which keeps its class
+    // (a stream of another class raises EReadError "Invalid stream format"),
+    // and creates its children by their registered classes. Property names
+    // may be dotted paths through nested persistents. Damaged data raises
+    // EReadError; what was read before the damage stays in place.
+    void ReadComponent(TComponent& component);
 
     void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,
                         bool hasData) override;
@@ -110,6 +155,11 @@ public:
     TValueType NextValue() const;
     TValueType ReadValue();
     qint32 ReadInteger();
+    // Any integer form, vaInt64 included.
+    qint64 ReadInt64();
+    double ReadFloat();
+    QString ReadIdent();
+    Variant ReadVariant();
     QString ReadString();
     // The next string value as bytes: the 8-bit forms exactly as stored, the
     // wide forms as UTF-8. For callers whose 8-bit strings are known to hold
@@ -130,6 +180,12 @@ private:
     QByteArray Take(qint64 count);
     void SkipValue(int depth);
     [[noreturn]] void InvalidValue(TValueType type) const;
+    QString ReadShortString();
+    void ReadComponentRecord(TComponent& component, int depth);
+    void ReadPublished(TPersistent& object, const QString& path, int depth);
+    void ReadPropertyValue(TPersistent& object, const TPropInfo& prop, int depth);
+    void ReadCollection(TCollection& collection, int depth);
+    TComponent* FindReference(const QString& name) const;
 
     QByteArray bytes_;
     qint64 position_ = 0;

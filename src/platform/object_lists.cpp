@@ -1,5 +1,6 @@
 #include "platform/object_lists.h"
 
+#include "platform/down_cast.h"
 #include "platform/exceptions.h"
 #include "platform/typeinfo.h"
 
@@ -80,18 +81,108 @@ const TClassInfo& TCollectionItem::StaticClassInfo()
     return info;
 }
 
+int TCollectionItem::Index() const
+{
+    if (collection_ == nullptr)
+        return -1;
+    for (int i = 0; i < collection_->Count(); ++i)
+        if (collection_->items_[size_t(i)].get() == this)
+            return i;
+    return -1;
+}
+
+void TCollectionItem::SetIndex(int index)
+{
+    const int current = Index();
+    if (current < 0 || index == current)
+        return;
+    auto& items = collection_->items_;
+    if (index < 0 || index >= int(items.size()))
+        RaiseIndex(index);
+    std::unique_ptr<TCollectionItem> self = std::move(items[size_t(current)]);
+    items.erase(items.begin() + current);
+    items.insert(items.begin() + index, std::move(self));
+    Changed(true);
+}
+
+QString TCollectionItem::DisplayName() const
+{
+    return ClassName();
+}
+
+void TCollectionItem::SetDisplayName(const QString&)
+{
+    Changed(false);
+}
+
+void TCollectionItem::Changed(bool allItems)
+{
+    if (collection_ != nullptr)
+        collection_->Changed(allItems ? nullptr : this);
+}
+
 const TClassInfo& TCollection::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCollection"), TPersistent::StaticClassInfo(), {});
     return info;
 }
 
-TCollection::~TCollection() = default;
+TCollection::TCollection() : itemClass_([] { return std::make_unique<TCollectionItem>(); }) {}
+
+TCollection::TCollection(ItemFactory itemClass, TPersistent* owner) : itemClass_(std::move(itemClass)), owner_(owner) {}
+
+TCollection::~TCollection()
+{
+    // Items outlive their place in the list while they are freed.
+    updateCount_ = 1;
+    items_.clear();
+}
+
+TCollectionItem* TCollection::Add()
+{
+    return Add(itemClass_());
+}
 
 TCollectionItem* TCollection::Add(std::unique_ptr<TCollectionItem> item)
 {
+    item->collection_ = this;
+    item->id_ = nextId_++;
     items_.push_back(std::move(item));
-    return items_.back().get();
+    TCollectionItem* added = items_.back().get();
+    Changed(nullptr);
+    return added;
+}
+
+TCollectionItem* TCollection::Insert(int index)
+{
+    if (index < 0 || index > Count())
+        RaiseIndex(index);
+    BeginUpdate();
+    TCollectionItem* item = Add();
+    item->SetIndex(index);
+    EndUpdate();
+    return item;
+}
+
+void TCollection::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        RaiseIndex(index);
+    std::unique_ptr<TCollectionItem> item = std::move(items_[size_t(index)]);
+    items_.erase(items_.begin() + index);
+    item.reset();
+    Changed(nullptr);
+}
+
+void TCollection::Clear()
+{
+    if (items_.empty())
+        return;
+    BeginUpdate();
+    while (!items_.empty())
+        items_.pop_back();
+    pending_ = true;
+    EndUpdate();
 }
 
 TCollectionItem* TCollection::Items(int index) const
@@ -99,6 +190,54 @@ TCollectionItem* TCollection::Items(int index) const
     if (index < 0 || index >= Count())
         RaiseIndex(index);
     return items_[size_t(index)].get();
+}
+
+TCollectionItem* TCollection::FindItemID(int id) const
+{
+    for (const auto& item : items_)
+        if (item->id_ == id)
+            return item.get();
+    return nullptr;
+}
+
+void TCollection::Assign(const TPersistent* source)
+{
+    const auto* other = DownCast<const TCollection>(source);
+    if (other == nullptr) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this)
+        return;
+    BeginUpdate();
+    Clear();
+    for (const auto& item : other->items_)
+        Add()->Assign(item.get());
+    EndUpdate();
+}
+
+void TCollection::BeginUpdate()
+{
+    ++updateCount_;
+}
+
+void TCollection::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0 && pending_) {
+        pending_ = false;
+        Update(nullptr);
+    }
+}
+
+void TCollection::Update(TCollectionItem*) {}
+
+void TCollection::Changed(TCollectionItem* item)
+{
+    if (updateCount_ > 0) {
+        pending_ = true;
+        return;
+    }
+    Update(item);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,27 +34,90 @@ private:
     std::vector<quint64> items_;
 };
 
+class TCollection;
+
+// An item of a collection, which owns it. Its index is its place in the
+// collection; its ID is given by the collection when it joins and never
+// reused there, so a reference by ID survives reordering.
 class TCollectionItem : public TPersistent {
 public:
     KELVORA_CLASS(TCollectionItem)
     TCollectionItem() = default;
+
+    TCollection* Collection() const { return collection_; }
+    // -1 while the item is in no collection.
+    int Index() const;
+    // Moves the item to index within its collection.
+    void SetIndex(int index);
+    int ID() const { return id_; }
+    // The name editors show: the class name unless a class says otherwise.
+    virtual QString DisplayName() const;
+    virtual void SetDisplayName(const QString& value);
+
+protected:
+    // Tells the collection that this item (or, with allItems, every item)
+    // changed.
+    void Changed(bool allItems);
+
+private:
+    friend class TCollection;
+    TCollection* collection_ = nullptr;
+    int id_ = 0;
 };
 
-// Owns its items; Clear frees them.
+// Owns its items, which are of one item class. Every change (an item added,
+// deleted, moved or changed, the collection cleared) reaches Update once the
+// outermost BeginUpdate/EndUpdate bracket has closed.
 class TCollection : public TPersistent {
 public:
     KELVORA_CLASS(TCollection)
-    TCollection() = default;
+    // Makes a new item of the collection's item class.
+    using ItemFactory = std::function<std::unique_ptr<TCollectionItem>()>;
+
+    // A collection of plain TCollectionItem.
+    TCollection();
+    explicit TCollection(ItemFactory itemClass, TPersistent* owner = nullptr);
     ~TCollection() override;
 
     int Count() const { return int(items_.size()); }
+    // A new item of the item class, appended.
+    TCollectionItem* Add();
     TCollectionItem* Add(std::unique_ptr<TCollectionItem> item);
-    void Clear() { items_.clear(); }
+    // A new item of the item class at index.
+    TCollectionItem* Insert(int index);
     // Out-of-range indices raise EListError "List index out of bounds (%d)".
+    void Delete(int index);
+    void Clear();
     TCollectionItem* Items(int index) const;
+    // The item of that ID, or nullptr.
+    TCollectionItem* FindItemID(int id) const;
+    // Replaces the items with copies (new items of this collection's item
+    // class, each assigned from the source's item).
+    void Assign(const TPersistent* source) override;
+
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return updateCount_; }
+
+    // The object the collection belongs to (the owner of a collection
+    // property), or nullptr.
+    TPersistent* Owner() const { return owner_; }
+
+protected:
+    // A change: item is the item that changed, nullptr when the whole
+    // collection did. The base does nothing.
+    virtual void Update(TCollectionItem* item);
 
 private:
+    friend class TCollectionItem;
+    void Changed(TCollectionItem* item);
+
+    ItemFactory itemClass_;
+    TPersistent* owner_ = nullptr;
     std::vector<std::unique_ptr<TCollectionItem>> items_;
+    int nextId_ = 0;
+    int updateCount_ = 0;
+    bool pending_ = false;
 };
 
 } // namespace platform
