@@ -1,0 +1,179 @@
+#pragma once
+
+#include "platform/components.h"
+#include "platform/streams.h"
+#include "platform/variant.h"
+#include "zivurozuzidev/core/units.h"
+
+#include <QRecursiveMutex>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// The two roots of every report item: TRMPersistent for plain objects
+// (printable objects, bands, pages, styles, the parser) and TRMComponent for
+// components (the report, datasets). Both keep the item's event bindings
+// (event property name → script procedure name) and let scripts reach the
+// item's published properties by name, through dotted paths
+// ("FONT.SIZE").
+namespace zivurozuzidev {
+
+class TRMVariables;
+
+// Script arguments handed to GetPropValue (indexed properties).
+using TRMPropArguments = std::vector<platform::Variant>;
+
+class TRMPersistent : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TRMPersistent)
+    TRMPersistent();
+    ~TRMPersistent() override;
+
+    const QString& Name() const { return name_; }
+    virtual void SetName(const QString& value);
+
+    // The event bindings, made on first use.
+    TRMVariables* EventPropVars();
+    bool HasEventPropVars() const { return eventPropVars_ != nullptr; }
+
+    // A script's read of a property of object by (dotted) name; false when
+    // there is none or its kind is not handled. Derived classes answer
+    // their own names first and fall back to this.
+    virtual bool GetPropValue(platform::TObject* object, const QString& name, const TRMPropArguments& arguments,
+                              platform::Variant& value);
+    virtual bool SetPropValue(platform::TObject* object, const QString& name, const platform::Variant& value);
+
+    // Whether the class publishes a property of that name.
+    bool HasProperty(const QString& name) const;
+
+    // The bindings as a word count and pairs of strings (event name,
+    // procedure name). Reading adds each pair, replacing a binding of the
+    // same event; a count the stream cannot hold raises EReadError.
+    void LoadEventPropVars(platform::TStream& stream);
+    void SaveEventPropVars(platform::TStream& stream);
+
+private:
+    std::unique_ptr<TRMVariables> eventPropVars_;
+    QString name_;
+};
+
+class TRMComponent : public platform::TComponent {
+public:
+    KELVORA_CLASS(TRMComponent)
+    explicit TRMComponent(platform::TComponent* owner);
+    ~TRMComponent() override;
+
+    TRMVariables* EventPropVars();
+    bool HasEventPropVars() const { return eventPropVars_ != nullptr; }
+
+    // Components handle no names of their own here.
+    virtual bool GetPropValue(platform::TObject* object, const QString& name, const TRMPropArguments& arguments,
+                              platform::Variant& value);
+    virtual bool SetPropValue(platform::TObject* object, const QString& name, const platform::Variant& value);
+
+private:
+    std::unique_ptr<TRMVariables> eventPropVars_;
+};
+
+// Base of the printable objects.
+class TRMCustomView : public TRMPersistent {
+public:
+    KELVORA_CLASS(TRMCustomView)
+
+    virtual bool CanPlaceOnGridView() const { return true; }
+    // The size of a new object in the designer, in screen pixels.
+    virtual void DefaultSize(int& width, int& height) const;
+    // The unit the object's sizes are shown in: its report's unit type while
+    // the report is designed, screen pixels otherwise and without a report.
+    virtual TRMUnitType ShownUnits() const { return TRMUnitType::rmutScreenPixels; }
+};
+
+class TRMCustomReport : public TRMComponent {
+public:
+    KELVORA_CLASS(TRMCustomReport)
+    explicit TRMCustomReport(platform::TComponent* owner) : TRMComponent(owner) {}
+
+    // A build or print is to stop.
+    bool Terminated() const { return terminated_; }
+    void SetTerminated(bool value) { terminated_ = value; }
+    // Null field values read as the empty text or 0.
+    bool ConvertNulls() const { return convertNulls_; }
+    void SetConvertNulls(bool value) { convertNulls_ = value; }
+
+private:
+    bool terminated_ = false;
+    bool convertNulls_ = false;
+};
+
+// The expression evaluator's contract.
+class TRMCustomParser : public TRMPersistent {
+public:
+    KELVORA_CLASS(TRMCustomParser)
+
+    // Infix text to the evaluator's reverse-Polish text.
+    virtual QString Str2OPZ(const QString& text) = 0;
+    virtual platform::Variant Calc(const platform::Variant& value) = 0;
+    // The identifier or the bracketed parameters starting at position (from
+    // 1); position moves past them.
+    virtual QString GetIdentify(const QString& text, int& position) = 0;
+    virtual QString GetParameters(const QString& text, int& position) = 0;
+
+    // The report whose value and function callbacks the parser uses.
+    platform::TComponent* ParentReport() const { return parentReport_; }
+    void SetParentReport(platform::TComponent* report) { parentReport_ = report; }
+
+private:
+    platform::TComponent* parentReport_ = nullptr;
+};
+
+class TRMCustomExportFilter : public platform::TComponent {
+public:
+    KELVORA_CLASS(TRMCustomExportFilter)
+    explicit TRMCustomExportFilter(platform::TComponent* owner) : platform::TComponent(owner) {}
+};
+
+// Reads a published property of object: ordinals (integers, characters,
+// enumerations, sets as bit masks) as integers, objects as handles, floats,
+// texts, 64-bit integers and variants as they are, event properties as the
+// name of their type. False when there is no such property or its kind is
+// not handled.
+bool RMGetPublishedPropValue(platform::TObject* object, const QString& name, platform::Variant& value);
+// Writes one: numbers truncated toward zero for ordinals, an enumeration
+// also by member name or from a Boolean, a set from its mask or its text
+// "[a,b]". False for objects, events and kinds not handled. Text that is not
+// a number raises the variant conversion error; an ordinal outside an
+// enumeration raises EPropertyError.
+bool RMSetPublishedPropValue(platform::TObject* object, const QString& name, const platform::Variant& value);
+
+// The bracketed expression that starts at or after start (positions from
+// 1): start moves to its "[", end is its matching "]" and inner what lies
+// between. Brackets inside quotes do not count; an unbalanced expression
+// gives an empty inner text.
+void RMNextBracketedExpr(const QString& text, int& start, int& end, QString& inner);
+
+// Names compare under the one name fold of the system (ASCII letters ignore
+// case), never the locale.
+bool RMSameText(const QString& a, const QString& b);
+
+// Every report dataset, which enters when it is created and leaves when it
+// is destroyed. Adding and removing take the lock; a walk over the list
+// holds it too.
+class TRMDataSetList {
+public:
+    void Add(TRMComponent* dataset);
+    void Remove(TRMComponent* dataset);
+    void Clear();
+    int Count() const { return int(items_.size()); }
+    TRMComponent* Items(int index) const { return items_.at(size_t(index)); }
+    QRecursiveMutex& Lock() { return lock_; }
+
+private:
+    std::vector<TRMComponent*> items_;
+    QRecursiveMutex lock_;
+};
+
+// Made on first use; RMCoreShutdown frees it.
+TRMDataSetList& RMDataSetList();
+void RMFreeDataSetList();
+
+} // namespace zivurozuzidev
