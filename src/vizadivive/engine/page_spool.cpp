@@ -64,7 +64,8 @@ void TfrxPageSpool::SetFileCache(bool useFile, const QString& tempDir)
 void TfrxPageSpool::Clear()
 {
     stream_.reset();
-    lengths_.clear();
+    slots_.clear();
+    given_.clear();
     usesFile_ = false;
 }
 
@@ -82,17 +83,67 @@ void TfrxPageSpool::Open()
     }
 }
 
+QByteArray TfrxPageSpool::ReadAt(qint64 offset, qint64 length)
+{
+    stream_->SetPosition(offset);
+    return stream_->ReadBytes(length);
+}
+
+void TfrxPageSpool::WriteAt(qint64 offset, const QByteArray& bytes)
+{
+    stream_->SetPosition(offset);
+    stream_->WriteBuffer(bytes);
+}
+
+qint64 TfrxPageSpool::Place(const QByteArray& bytes)
+{
+    const qint64 length = bytes.size();
+    for (auto it = given_.begin(); it != given_.end(); ++it) {
+        if (it->second >= length) {
+            const auto [offset, room] = *it;
+            given_.erase(it);
+            WriteAt(offset, bytes);
+            slots_.insert(offset, Slot{length, room});
+            return offset;
+        }
+    }
+    const qint64 offset = stream_->Seek(0, platform::soEnd);
+    WriteAt(offset, bytes);
+    slots_.insert(offset, Slot{length, length});
+    return offset;
+}
+
 void TfrxPageSpool::Unload(TfrxXMLItem* item)
 {
     if (!item->Loaded() || !item->Unloadable())
         return;
     Open();
-    const qint64 offset = stream_->Seek(0, platform::soEnd);
+    platform::TMemoryStream written;
     {
-        TfrxXMLWriter writer(*stream_);
+        TfrxXMLWriter writer(written);
         writer.WriteRootItem(item);
     }
-    lengths_.insert(offset, stream_->Size() - offset);
+    const QByteArray bytes = written.Bytes();
+    qint64 offset = -1;
+    // An element read back from here still knows its slot: browsing,
+    // printing and exporting put pages away unchanged, again and again.
+    if (item->Data() == this) {
+        const auto slot = slots_.find(item->Offset());
+        if (slot != slots_.end()) {
+            if (slot->length == bytes.size() && ReadAt(slot.key(), slot->length) == bytes) {
+                offset = slot.key();
+            } else if (slot->room >= bytes.size()) {
+                WriteAt(slot.key(), bytes);
+                slot->length = bytes.size();
+                offset = slot.key();
+            } else {
+                given_.emplace_back(slot.key(), slot->room);
+                slots_.erase(slot);
+            }
+        }
+    }
+    if (offset < 0)
+        offset = Place(bytes);
     item->SetOffset(offset);
     item->SetData(this);
     // An unloadable element counts as unloaded once its children are gone.
@@ -101,7 +152,7 @@ void TfrxPageSpool::Unload(TfrxXMLItem* item)
 
 bool TfrxPageSpool::Holds(const TfrxXMLItem* item) const
 {
-    return item->Data() == this && !item->Loaded() && lengths_.contains(item->Offset());
+    return item->Data() == this && !item->Loaded() && slots_.contains(item->Offset());
 }
 
 void TfrxPageSpool::Load(TfrxXMLItem* item)
@@ -113,16 +164,16 @@ void TfrxPageSpool::Load(TfrxXMLItem* item)
         reader.SetPosition(item->Offset());
         reader.ReadRootItem(item, true);
     }
+    // The element keeps its slot (Data and Offset) for when it is put away
+    // again.
     item->SetLoaded(true);
-    item->SetData(nullptr);
 }
 
 QByteArray TfrxPageSpool::Bytes(const TfrxXMLItem* item)
 {
     if (!Holds(item))
         return {};
-    stream_->SetPosition(item->Offset());
-    return stream_->ReadBytes(lengths_.value(item->Offset()));
+    return ReadAt(item->Offset(), slots_.value(item->Offset()).length);
 }
 
 qint64 TfrxPageSpool::Size() const

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Finished pages of the prepared-pages store, kept serialized: each unloaded
 // page element is written once as the bytes it has in a `.fp3`, and read back
@@ -29,7 +31,10 @@ public:
     // Drops every stored page; elements still unloaded lose their content.
     void Clear();
 
-    // Writes a loaded, unloadable element at the end and frees its children.
+    // Stores a loaded, unloadable element and frees its children. An element
+    // read back from this spool and unchanged keeps its stored bytes; a
+    // changed one is written over them when it fits, else into a slot given
+    // up before or at the end.
     void Unload(TfrxXMLItem* item);
     // Reads an element this spool unloaded back into it.
     void Load(TfrxXMLItem* item);
@@ -37,15 +42,26 @@ public:
     // The stored bytes of an element this spool unloaded, exactly as a
     // prepared-report file holds it.
     QByteArray Bytes(const TfrxXMLItem* item);
-    // Bytes written so far, garbage of reloaded pages included.
+    // The size of the store, slots given up included.
     qint64 Size() const;
 
 private:
+    // Where an element is stored: its length and the room there.
+    struct Slot {
+        qint64 length = 0;
+        qint64 room = 0;
+    };
+
     void Open();
+    QByteArray ReadAt(qint64 offset, qint64 length);
+    void WriteAt(qint64 offset, const QByteArray& bytes);
+    // The offset for bytes that cannot stay where their element was.
+    qint64 Place(const QByteArray& bytes);
 
     std::unique_ptr<platform::TStream> stream_;
-    // Length of the element stored at each offset.
-    QHash<qint64, qint64> lengths_;
+    QHash<qint64, Slot> slots_;
+    // Slots whose element moved elsewhere, by offset, with their room.
+    std::vector<std::pair<qint64, qint64>> given_;
     bool useFile_ = false;
     bool usesFile_ = false;
     QString tempDir_;

@@ -204,6 +204,74 @@ protected:
     int afterPrint = 0;
 };
 
+// Browsing, printing and exporting read the stored pages back and put them
+// away again: the unchanged pages keep their bytes, so the store does not
+// grow by the report at each walk, and the saved report stays the same.
+TEST_F(PreviewPagesPrintTest, WalkingThePagesAgainDoesNotGrowTheirStore)
+{
+    report->EngineOptions()->SetMaxMemSize(0);
+    report->PreviewOptions()->PagesInCache = 5;
+    BuildA4(400);
+    const auto walk = [this] {
+        for (int i = 0; i < store->Count(); ++i)
+            ASSERT_NE(store->GetPage(i), nullptr);
+    };
+    const auto saved = [this] {
+        platform::TMemoryStream stream;
+        store->SaveToStream(stream);
+        return stream.Bytes();
+    };
+    walk();
+    const qint64 size = store->Spool().Size();
+    const QByteArray bytes = saved();
+    ASSERT_GT(size, 0);
+    walk();
+    walk();
+    ASSERT_TRUE(store->Print());
+    for (int i = 0; i < 2; ++i) {
+        auto filter = TfrxCustomExportFilter::CreateNoRegister();
+        filter->ShowDialog = false;
+        ASSERT_TRUE(store->Export(filter.get()));
+    }
+    EXPECT_EQ(store->Spool().Size(), size);
+    EXPECT_EQ(saved(), bytes);
+    EXPECT_EQ(printed.size(), 400);
+}
+
+// A stored page that is written to again is stored with its additions when
+// it leaves the page cache, each time, and its neighbours stay as they were.
+TEST_F(PreviewPagesPrintTest, AStoredPageWrittenToAgainKeepsWhatWasAdded)
+{
+    report->EngineOptions()->SetMaxMemSize(0);
+    report->PreviewOptions()->PagesInCache = 1;
+    BuildA4(6);
+    TfrxComponent* data = a4->FindObject(QStringLiteral("PageA4Data"));
+    ASSERT_NE(data, nullptr);
+    const auto labels = [this](int index) {
+        QStringList texts;
+        for (TfrxComponent* object : store->GetPage(index)->AllObjects()) {
+            if (object->Name().endsWith(QStringLiteral("Label")))
+                texts << static_cast<TfrxMemoView*>(object)->Text().trimmed();
+        }
+        return texts.join(u' ');
+    };
+    ASSERT_TRUE(store->PageUnloaded(4));
+    QString expected = QStringLiteral("P5");
+    for (int edit = 1; edit <= 2; ++edit) {
+        SCOPED_TRACE(edit);
+        LabelMemo(data)->SetText(QStringLiteral("more%1").arg(edit));
+        store->SetCurPage(4);
+        store->AddObject(data);
+        expected += QStringLiteral(" more%1").arg(edit);
+        for (int i = 0; i < store->Count(); ++i)
+            store->GetPage(i);
+        EXPECT_TRUE(store->PageUnloaded(4));
+        EXPECT_EQ(labels(4), expected);
+        EXPECT_EQ(labels(3), QStringLiteral("P4"));
+        EXPECT_EQ(labels(5), QStringLiteral("P6"));
+    }
+}
+
 TEST_F(PreviewPagesPrintTest, PagesPrintInTheOrderTheOptionsAsk)
 {
     const struct {
