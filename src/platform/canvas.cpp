@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 namespace platform {
 
@@ -1368,6 +1370,206 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
     bkColor_ = bk;
 }
 
+namespace {
+
+// Right-to-left scripts and the controls that embed or isolate runs: a line
+// without any of them (and without right-to-left reading) is drawn in its
+// logical order without asking the bidirectional algorithm.
+bool NeedsReordering(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFE)
+            || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
+            || u == 0xD802 || u == 0xD803 || u == 0xD83A || u == 0xD83B)
+            return true;
+    }
+    return false;
+}
+
+// One character of a line where it is drawn: the index of its first code
+// unit, the code point (mirrored in a right-to-left run), its left edge from
+// the line's left end and its advance.
+struct TVisualChar {
+    qsizetype At;
+    char32_t Code;
+    qint64 X;
+    int Step;
+};
+
+// The characters in the order they appear from left to right: by the
+// Unicode bidirectional algorithm when the line needs it, with a
+// right-to-left paragraph level for right-to-left reading, so right-to-left
+// scripts run from the right and left-to-right runs keep their order.
+void VisualOrder(const QString& text, const std::vector<int>& advances, bool rtl, std::vector<TVisualChar>& out)
+{
+    const qsizetype n = text.size();
+    out.clear();
+    out.reserve(size_t(n));
+    auto codeAt = [&](qsizetype i, qsizetype& units) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            units = 2;
+            return QChar::surrogateToUcs4(u, text[i + 1].unicode());
+        }
+        units = 1;
+        return char32_t(u);
+    };
+    qint64 pen = 0;
+    auto place = [&](qsizetype i, char32_t code, qsizetype units) {
+        const int step = advances[size_t(i)] + (units == 2 ? advances[size_t(i + 1)] : 0);
+        out.push_back({i, code, pen, step});
+        pen += step;
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = (rtl || NeedsReordering(text)) && n <= INT32_MAX ? ubidi_open() : nullptr;
+    std::vector<int32_t> map;
+    if (bidi != nullptr) {
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.utf16()), int32_t(n), rtl ? UBIDI_RTL : UBIDI_DEFAULT_LTR,
+                      nullptr, &status);
+        map.resize(size_t(n));
+        if (U_SUCCESS(status))
+            ubidi_getVisualMap(bidi, map.data(), &status);
+    }
+    if (bidi == nullptr || U_FAILURE(status)) {
+        for (qsizetype i = 0, units = 1; i < n; i += units)
+            place(i, codeAt(i, units), units);
+    } else {
+        // A right-to-left run lists a surrogate pair low half first: the
+        // pair is placed where either half comes first.
+        std::vector<bool> placed(size_t(n), false);
+        for (const int32_t logical : map) {
+            qsizetype i = logical;
+            if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+                --i;
+            if (placed[size_t(i)])
+                continue;
+            placed[size_t(i)] = true;
+            qsizetype units = 1;
+            char32_t code = codeAt(i, units);
+            if (ubidi_getLevelAt(bidi, int32_t(i)) & 1)
+                code = char32_t(u_charMirror(UChar32(code)));
+            place(i, code, units);
+        }
+    }
+    if (bidi != nullptr)
+        ubidi_close(bidi);
+}
+
+// Fills a glyph outline by pixel centres, without antialiasing, and with
+// dropout control: where a stroke is too thin to cover a pixel centre, in a
+// row or in a column, the pixel nearest its middle is set, so small text
+// loses no stroke.
+template <class SpanFn>
+void FillGlyph(const QPainterPath& path, const QRect& bounds, SpanFn&& span)
+{
+    struct Edge {
+        double x0, y0, x1, y1;
+        int dir;
+    };
+    std::vector<Edge> edges;
+    const QList<QPolygonF> polys = path.toSubpathPolygons();
+    for (const QPolygonF& poly : polys) {
+        const qsizetype n = poly.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF a = poly[i];
+            const QPointF b = poly[(i + 1) % n];
+            if (a != b)
+                edges.push_back({a.x(), a.y(), b.x(), b.y(), 0});
+        }
+    }
+    if (edges.empty())
+        return;
+    const QRectF box = path.boundingRect();
+    std::vector<std::pair<double, int>> xs;
+    // Inside intervals along one scan line, by the non-zero rule.
+    auto intervals = [&](auto&& interval) {
+        std::sort(xs.begin(), xs.end());
+        int winding = 0;
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            winding += xs[k].second;
+            if (winding != 0)
+                interval(xs[k].first, xs[k + 1].first);
+        }
+    };
+    const int yStart = std::max(bounds.top(), int(std::floor(box.top() - 0.5)));
+    const int yEnd = std::min(bounds.bottom() + 1, int(std::ceil(box.bottom() + 0.5)));
+    for (int y = yStart; y < yEnd; ++y) {
+        const double yc = y + 0.5;
+        xs.clear();
+        for (const Edge& e : edges) {
+            const bool down = e.y0 < e.y1;
+            const double top = down ? e.y0 : e.y1, bottom = down ? e.y1 : e.y0;
+            if (e.y0 != e.y1 && yc >= top && yc < bottom)
+                xs.emplace_back(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), down ? 1 : -1);
+        }
+        intervals([&](double a, double b) {
+            const int i0 = int(std::ceil(a - 0.5));
+            const int i1 = int(std::ceil(b - 0.5));
+            if (i1 > i0) {
+                span(y, i0, i1);
+            } else {
+                const int x = int(std::floor((a + b) / 2));
+                span(y, x, x + 1);
+            }
+        });
+    }
+    // Columns: only strokes that fall between two row centres are missing.
+    const int xStart = std::max(bounds.left(), int(std::floor(box.left() - 0.5)));
+    const int xEnd = std::min(bounds.right() + 1, int(std::ceil(box.right() + 0.5)));
+    for (int x = xStart; x < xEnd; ++x) {
+        const double xc = x + 0.5;
+        xs.clear();
+        for (const Edge& e : edges) {
+            const bool right = e.x0 < e.x1;
+            const double left = right ? e.x0 : e.x1, end = right ? e.x1 : e.x0;
+            if (e.x0 != e.x1 && xc >= left && xc < end)
+                xs.emplace_back(e.y0 + (xc - e.x0) * (e.y1 - e.y0) / (e.x1 - e.x0), right ? 1 : -1);
+        }
+        intervals([&](double a, double b) {
+            if (int(std::ceil(b - 0.5)) > int(std::ceil(a - 0.5)))
+                return;
+            const int y = int(std::floor((a + b) / 2));
+            if (y >= bounds.top() && y <= bounds.bottom())
+                span(y, x, x + 1);
+        });
+    }
+}
+
+// Faces without a style of their own are slanted and thickened alike on
+// every device (the PDF export writes the same slant and stroke).
+constexpr double kSyntheticSlant = 0.3333;
+
+double SyntheticBoldWidth(int em)
+{
+    return std::max(1.0, em / 35.0);
+}
+
+} // namespace
+
+TRect TCanvas::VisibleRect() const
+{
+    QRectF box(-1e9, -1e9, 2e9, 2e9);
+    if (image_ != nullptr) {
+        box = QRectF(image_->rect());
+    } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
+        const QPaintDevice* device = externalPainter_->device();
+        bool invertible = false;
+        const QTransform toLogical = externalPainter_->combinedTransform().inverted(&invertible);
+        if (device->width() > 0 && device->height() > 0 && invertible)
+            box = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+        if (externalPainter_->hasClipping())
+            box &= externalPainter_->clipBoundingRect();
+    }
+    if (hasClip_)
+        box &= QRectF(clip_.boundingRect());
+    if (box.isEmpty())
+        return {};
+    const auto edge = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    return {edge(std::floor(box.left())), edge(std::floor(box.top())), edge(std::ceil(box.right())),
+            edge(std::ceil(box.bottom()))};
+}
+
 void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text,
                          std::span<const int> advances)
 {
@@ -1389,7 +1591,6 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         y = penPos_.Y;
     }
     const double angle = font_->Escapement() / 10.0;
-    const bool rtl = (options & ETO_RTLREADING) != 0;
     // Reference point to the left end of the base line.
     double dx = 0;
     const quint32 h = textAlign_ & TA_CENTER;
@@ -1408,64 +1609,77 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
     t.translate(x, y);
     t.rotate(-angle);
     t.translate(dx, dy);
-    // Glyph positions along the base line, one run per face of the chain.
+
+    const QRegion savedClip = clip_;
+    const bool savedHasClip = hasClip_;
+    if ((options & ETO_CLIPPED) && rect != nullptr)
+        IntersectClipRect(*rect);
+
+    // Only the characters that can reach the visible box are looked up and
+    // drawn: a line far longer than its box costs what is seen.
+    const int em = sized->Em();
+    const TRect visible = VisibleRect();
+    const QRectF seen = t.inverted().mapRect(
+        QRectF(visible.Left, visible.Top, double(visible.Width()), double(visible.Height())));
+    const double reach = 2.0 * em; // slant, overhang and synthetic bold beyond the advance
+    const bool lineSeen = !visible.IsEmpty() && seen.bottom() >= -sized->Ascent() - reach
+        && seen.top() <= sized->Descent() + reach;
     struct TGlyph {
         int Face;
         quint32 Index;
         double X;
     };
     std::vector<TGlyph> glyphs;
-    qint64 pen = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text[i].unicode();
-        const qsizetype at = i;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
-            ++i;
+    if (lineSeen) {
+        std::vector<TVisualChar> chars;
+        VisualOrder(text, adv, (options & ETO_RTLREADING) != 0, chars);
+        for (const TVisualChar& c : chars) {
+            if (c.Code < 0x20 || IsDefaultIgnorable(c.Code) || double(c.X + c.Step) + reach < seen.left()
+                || double(c.X) - reach > seen.right())
+                continue;
+            const int fi = sized->FaceIndexFor(c.Code);
+            glyphs.push_back({fi, sized->GlyphIndex(fi, c.Code), double(c.X)});
         }
-        const int step = adv[size_t(at)] + (i != at ? adv[size_t(i)] : 0);
-        if (c >= 0x20) {
-            const int fi = sized->FaceIndexFor(c);
-            glyphs.push_back({fi, sized->GlyphIndex(fi, c), rtl ? double(total - pen - step) : double(pen)});
-        }
-        pen += step;
     }
     QPainterPath cell;
     if (bkMode_ == TBackgroundMode::bmOpaque && !(options & ETO_OPAQUE) && total > 0)
         cell.addRect(QRectF(0, -sized->Ascent(), double(total), sized->Height()));
+    const QTransform slant(1, 0, -kSyntheticSlant, 1, 0, 0);
+    const double boldWidth = SyntheticBoldWidth(em);
 
-    const QRegion savedClip = clip_;
-    const bool savedHasClip = hasClip_;
-    if ((options & ETO_CLIPPED) && rect != nullptr)
-        IntersectClipRect(*rect);
     const quint32 fore = Rgb(font_->Color());
     const quint32 back = Rgb(bkColor_);
     if (image_ != nullptr) {
-        // Glyph outlines filled by pixel centres: aliased, and the same on every machine.
-        QPainterPath ink;
-        ink.setFillRule(Qt::WindingFill);
-        const bool italic = sized->SyntheticItalic();
-        for (const TGlyph& g : glyphs) {
-            QPainterPath outline = sized->GlyphPath(g.Face, g.Index);
-            if (italic)
-                outline = QTransform(1, 0, -0.2, 1, 0, 0).map(outline);
-            ink.addPath(outline.translated(g.X, 0));
-            if (sized->SyntheticBold())
-                ink.addPath(outline.translated(g.X + 1, 0));
-        }
-        if (font_->Style() & fsUnderline)
-            ink.addRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()));
-        if (font_->Style() & fsStrikeOut)
-            ink.addRect(QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize()));
         TRaster raster(*image_, clip_, hasClip_);
+        const QRect bounds(visible.Left, visible.Top, visible.Width(), visible.Height());
+        const auto ink = [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return fore; }); };
         if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
             for (int yy = rect->Top; yy < rect->Bottom; ++yy)
                 raster.Span(yy, rect->Left, rect->Right, [&](int, int, quint32) { return back; });
         if (!cell.isEmpty())
             ScanFill(t.map(cell), Qt::WindingFill, 0, image_->height(),
                      [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return back; }); });
-        ScanFill(t.map(ink), Qt::WindingFill, 0, image_->height(),
-                 [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return fore; }); });
+        // Pixels cannot be thickened by a fraction: a face without bold is
+        // drawn again a whole pixel further along the line for each pixel of
+        // the width, which keeps the gaps between horizontal strokes open.
+        const int overstrike = int(std::lround(boldWidth));
+        for (const TGlyph& g : glyphs) {
+            QPainterPath outline = sized->GlyphPath(g.Face, g.Index);
+            if (outline.isEmpty())
+                continue;
+            if (sized->SyntheticItalic(g.Face))
+                outline = slant.map(outline);
+            const int copies = sized->SyntheticBold(g.Face) ? overstrike : 0;
+            for (int k = 0; k <= copies; ++k)
+                FillGlyph((QTransform::fromTranslate(g.X + k, 0) * t).map(outline), bounds, ink);
+        }
+        QPainterPath lines;
+        if (font_->Style() & fsUnderline)
+            lines.addRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()));
+        if (font_->Style() & fsStrikeOut)
+            lines.addRect(QRectF(0, -sized->StrikeoutPosition(), double(total), sized->StrikeoutSize()));
+        if (!lines.isEmpty())
+            ScanFill(t.map(lines), Qt::WindingFill, 0, image_->height(), ink);
     } else {
         // Devices without pixels get real glyph runs, so text stays text.
         QPainter& p = Painter();
@@ -1476,27 +1690,35 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
         p.setTransform(t, true);
         if (!cell.isEmpty())
             p.fillPath(cell, ColorToQColor(bkColor_));
-        p.setPen(ColorToQColor(font_->Color()));
-        for (int fi = 0; fi < 3; ++fi) {
+        const QColor inkColor = ColorToQColor(font_->Color());
+        p.setPen(inkColor);
+        for (int fi = 0; fi < sized->FaceCount(); ++fi) {
             QList<quint32> indexes;
             QList<QPointF> positions;
+            QPainterPath outlines;
+            const bool bold = sized->SyntheticBold(fi);
             for (const TGlyph& g : glyphs) {
                 if (g.Face == fi) {
                     indexes.append(g.Index);
                     positions.append(QPointF(g.X, 0));
+                    if (bold)
+                        outlines.addPath(sized->GlyphPath(fi, g.Index).translated(g.X, 0));
                 }
             }
             if (indexes.isEmpty())
                 continue;
+            p.save();
+            if (sized->SyntheticItalic(fi))
+                p.setTransform(slant, true);
             QGlyphRun run;
             run.setRawFont(sized->DeviceFont(fi));
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             p.drawGlyphRun(QPointF(0, 0), run);
-            if (sized->SyntheticBold())
-                p.drawGlyphRun(QPointF(1, 0), run);
+            if (bold)
+                p.strokePath(outlines, QPen(inkColor, boldWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.restore();
         }
-        const QColor inkColor = ColorToQColor(font_->Color());
         if (font_->Style() & fsUnderline)
             p.fillRect(QRectF(0, sized->UnderlinePosition(), double(total), sized->UnderlineThickness()), inkColor);
         if (font_->Style() & fsStrikeOut)

@@ -47,7 +47,9 @@ class QPainter;
 //   hatch brush                       8 × 8 pattern anchored at the device origin; lines in the
 //                                     brush colour; gaps in the background colour when
 //                                     BackgroundMode is opaque, untouched when transparent
-//   antialiasing                      none: glyph outlines are filled by pixel centres too
+//   antialiasing                      none: glyph outlines are filled by pixel centres too, and
+//                                     a stroke thinner than a pixel sets the pixel nearest its
+//                                     middle in each row and column it crosses (no stroke lost)
 //   device coordinates                computed by callers with ties to even (RoundTiesToEven)
 //
 // Devices: a canvas knows its kind (bitmap, printer, metafile) and resolution
@@ -249,6 +251,11 @@ public:
     // Draws the image through its own alpha channel.
     virtual void DrawAlpha(const TRect& dest, const QImage& source);
 
+    // The box of device pixels drawing can reach: the bitmap, or the painter
+    // device's page, cut by the clip. A canvas without pixels or a page (a
+    // recording) reaches as far as its clip lets it.
+    TRect VisibleRect() const;
+
     // Text at (x, y) by TextAlign, opaque or transparent by BackgroundMode.
     virtual void TextOut(int x, int y, const QString& text);
     // Text clipped to the box, at (x, y).
@@ -256,6 +263,11 @@ public:
     // Positioned text output: options ETO_*, an optional box (clip with
     // ETO_CLIPPED, fill with ETO_OPAQUE), and optional per-character
     // advances (one per UTF-16 unit; a surrogate pair's on its first unit).
+    // Characters are placed in the order of the Unicode bidirectional
+    // algorithm; ETO_RTLREADING makes the paragraph right-to-left, which
+    // orders right-to-left scripts but never reverses a left-to-right run.
+    // A face without the bold or italic style asked for is thickened or
+    // slanted, face by face along the fallback chain.
     virtual void ExtTextOut(int x, int y, quint32 options, const TRect* rect, const QString& text,
                             std::span<const int> advances = {});
     // DrawText with the DT_* flags; with DT_CALCRECT it only sets r to the

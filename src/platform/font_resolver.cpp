@@ -127,18 +127,15 @@ std::shared_ptr<TFontFace> MatchFace(const QString& family, bool bold, bool ital
     std::shared_ptr<TFontFace> face;
     FcChar8* file = nullptr;
     int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
+    // The match's weight and slant are not read: fontconfig marks a family
+    // without styled faces as bold or oblique when asked so, meaning that
+    // the renderer should simulate the style. The face's own file says.
     if (PatternHasFamily(match, family) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
         face = std::make_shared<TFontFace>();
         face->Family = FamilyOf(match);
         face->File = QString::fromUtf8(reinterpret_cast<const char*>(file));
         face->FaceIndex = index;
-        face->Bold = weight >= FC_WEIGHT_DEMIBOLD;
-        face->Italic = slant != FC_SLANT_ROMAN;
     }
     FcPatternDestroy(match);
     return face;
@@ -171,6 +168,17 @@ bool LoadFace(TFontFace& face)
     }
     face.UnderlinePosition = S16(post, 8);
     face.UnderlineThickness = S16(post, 10);
+    // Style: the OS/2 selection bits (italic, bold, oblique) and weight
+    // class, else the head table's style bits.
+    const quint16 macStyle = U16(head, 44);
+    if (os2.size() >= 64) {
+        const quint16 selection = U16(os2, 62);
+        face.Bold = (selection & 0x20) != 0 || U16(os2, 4) >= 600;
+        face.Italic = (selection & 0x201) != 0;
+    } else {
+        face.Bold = (macStyle & 1) != 0;
+        face.Italic = (macStyle & 2) != 0;
+    }
     // Advances read at an em of UnitsPerEm come out in font units.
     face.Raw.setPixelSize(face.UnitsPerEm);
     return true;

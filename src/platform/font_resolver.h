@@ -39,8 +39,8 @@ struct TFontFace {
     QString Family;
     QString File;
     int FaceIndex = 0;
-    bool Bold = false; // the face itself is bold
-    bool Italic = false; // the face itself is italic or oblique
+    bool Bold = false; // the face itself is bold, by its file's style bits and weight
+    bool Italic = false; // the face itself is italic or oblique, by its file's style bits
     QByteArray Data; // a single-face sfnt file
     int UnitsPerEm = 2048;
     int WinAscent = 0;
@@ -64,8 +64,10 @@ public:
 
     const TFontFace& Face() const { return *faces_[0]; }
     int Em() const { return em_; }
-    bool SyntheticBold() const { return bold_ && !faces_[0]->Bold; }
-    bool SyntheticItalic() const { return italic_ && !faces_[0]->Italic; }
+    // Whether a face of the chain must be thickened or slanted to show the
+    // style asked for: it lacks that style itself.
+    bool SyntheticBold(int faceIndex = 0) const { return bold_ && !faces_[size_t(faceIndex)]->Bold; }
+    bool SyntheticItalic(int faceIndex = 0) const { return italic_ && !faces_[size_t(faceIndex)]->Italic; }
     // Cell metrics in pixels (from the face's win ascent and descent).
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }

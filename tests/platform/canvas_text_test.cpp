@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 
 using namespace platform;
@@ -148,23 +150,194 @@ TEST(CanvasText, OpaqueBackgroundFillsTheCell)
     EXPECT_EQ(ink.Bottom, 10 + c.TextHeight(QStringLiteral("i")) - 1);
 }
 
-TEST(CanvasText, RightToLeftPutsTheFirstCharacterOnTheRight)
+// The x of each character's ink: the leftmost inked column inside its own
+// advance, for characters drawn at explicit advances of 30 pixels.
+std::vector<int> InkStarts(const QString& text, const QString& font, quint32 options)
 {
-    TBitmap left, right;
-    const int advances[] = {30, 30};
-    Prepared(left, 80, 40).ExtTextOut(0, 5, 0, nullptr, QStringLiteral("I."), advances);
-    Prepared(right, 80, 40).ExtTextOut(0, 5, ETO_RTLREADING, nullptr, QStringLiteral("I."), advances);
-    // The tall stroke of "I" reaches the top of the ink; find its column.
-    auto stroke = [](TBitmap& b) {
-        const TInk ink = InkOf(b);
-        const QImage image = b.ToImage();
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, ink.Top) & 0xFFFFFF) != 0xFFFFFF)
-                return x;
-        return -1;
+    TBitmap bitmap;
+    TCanvas& c = Prepared(bitmap, 40 * int(text.size()), 40);
+    c.Font()->SetName(font);
+    const std::vector<int> advances(size_t(text.size()), 30);
+    c.ExtTextOut(0, 5, options, nullptr, text, advances);
+    const QImage image = bitmap.ToImage();
+    std::vector<int> starts;
+    for (qsizetype cell = 0; cell < text.size(); ++cell) {
+        int start = -1;
+        for (int x = int(cell) * 30; x < int(cell + 1) * 30 && start < 0; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    start = x;
+                    break;
+                }
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+// Characters are ordered by the bidirectional algorithm: a right-to-left
+// script runs from the right, a left-to-right run keeps its order even in
+// right-to-left reading, and a neutral at the paragraph's end goes to the
+// side right-to-left reading ends on. Cells hold the characters from left to
+// right ("." for a blank, whose cell stays empty).
+TEST(CanvasText, CharactersAreOrderedByTheBidirectionalAlgorithm)
+{
+    struct TCase {
+        QString Text;
+        quint32 Options;
+        QString Cells; // which character each 30-pixel cell shows, left to right
+    } cases[] = {
+        {QStringLiteral("I."), 0, QStringLiteral("I.")},
+        {QStringLiteral("I."), ETO_RTLREADING, QStringLiteral(".I")},
+        {QStringLiteral("AB"), ETO_RTLREADING, QStringLiteral("AB")},
+        {QStringLiteral("אב"), 0, QStringLiteral("בא")},
+        {QStringLiteral("אב"), ETO_RTLREADING, QStringLiteral("בא")},
+        {QStringLiteral("AB אב 12"), ETO_RTLREADING, QStringLiteral("12 בא AB")},
+        {QStringLiteral("AB אב 12"), 0, QStringLiteral("AB 12 בא")}, // numbers after Hebrew join its run
     };
-    EXPECT_LT(stroke(left), 30);
-    EXPECT_GE(stroke(right), 30);
+    for (const TCase& t : cases) {
+        // Each character drawn alone gives the ink start it has in its cell.
+        std::vector<int> expected;
+        for (qsizetype i = 0; i < t.Cells.size(); ++i) {
+            const std::vector<int> alone = InkStarts(t.Cells.mid(i, 1), QStringLiteral("DejaVu Sans"), 0);
+            expected.push_back(alone[0] < 0 ? -1 : alone[0] + 30 * int(i));
+        }
+        EXPECT_EQ(InkStarts(t.Text, QStringLiteral("DejaVu Sans"), t.Options), expected)
+            << t.Text.toStdString() << " " << t.Options;
+    }
+}
+
+// Chinese at screen sizes keeps every stroke: the reference is the outline
+// filled at eight times the resolution and reduced, a pixel counting when a
+// quarter of it is covered; each such pixel has ink within one pixel. The
+// middle column of 一, 二 and 三 crosses one, two and three strokes.
+TEST(CanvasText, SmallChineseLosesNoStroke)
+{
+    const QString characters = QStringLiteral("一二三十正确中国报表");
+    for (const char* family : {"宋体", "黑体"}) {
+        for (const int em : {12, 14, 16}) { // 9, 10.5 and 12 points at 96 dpi
+            for (const QChar ch : characters) {
+                const QString text(ch);
+                SCOPED_TRACE(QStringLiteral("%1 %2 px %3").arg(QString::fromUtf8(family)).arg(em).arg(text).toStdString());
+                TBitmap bitmap;
+                TCanvas& c = Prepared(bitmap, 2 * em, 2 * em);
+                c.Font()->SetName(QString::fromUtf8(family));
+                c.Font()->SetHeight(-em);
+                const int x0 = 4, y0 = 4;
+                c.TextOut(x0, y0, text);
+                const QImage drawn = bitmap.ToImage();
+                const auto inked = [&](int x, int y) {
+                    return x >= 0 && y >= 0 && x < drawn.width() && y < drawn.height()
+                        && (drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+                };
+
+                const auto sized = SizedFont(*c.Font());
+                const int face = sized->FaceIndexFor(ch.unicode());
+                const QPainterPath outline = sized->GlyphPath(face, sized->GlyphIndex(face, ch.unicode()));
+                QImage fine(drawn.width() * 8, drawn.height() * 8, QImage::Format_RGB32);
+                fine.fill(Qt::white);
+                {
+                    QPainter p(&fine);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.scale(8, 8);
+                    p.translate(x0, y0 + sized->Ascent());
+                    p.fillPath(outline, Qt::black);
+                }
+                int references = 0;
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        int covered = 0;
+                        for (int fy = 0; fy < 8; ++fy)
+                            for (int fx = 0; fx < 8; ++fx)
+                                covered += (fine.pixel(8 * x + fx, 8 * y + fy) & 0xFFFFFF) != 0xFFFFFF;
+                        if (covered < 16)
+                            continue;
+                        ++references;
+                        bool near = false;
+                        for (int dy = -1; dy <= 1 && !near; ++dy)
+                            for (int dx = -1; dx <= 1 && !near; ++dx)
+                                near = inked(x + dx, y + dy);
+                        EXPECT_TRUE(near) << "no ink near " << x << "," << y;
+                    }
+                EXPECT_GT(references, 0);
+
+                const int strokes = int(characters.indexOf(ch)) + 1;
+                if (strokes <= 3) {
+                    const int middle = x0 + c.TextWidth(text) / 2;
+                    int bands = 0;
+                    for (int y = 0; y < drawn.height(); ++y)
+                        bands += inked(middle, y) && !inked(middle, y - 1);
+                    EXPECT_EQ(bands, strokes);
+                }
+            }
+        }
+    }
+}
+
+// Styles come from the faces' own files: a family with a bold or italic face
+// draws it, one without is thickened or slanted, face by face (Chinese in
+// bold Arial falls back to a face without bold). On the screen and on a
+// printer's bitmap the bold text has clearly more ink and the italic leans
+// to the right.
+TEST(CanvasText, BoldAndItalicShowOnEveryFace)
+{
+    struct TCase {
+        const char* Family;
+        QString Text;
+        bool RealBold;
+        bool RealItalic;
+    } cases[] = {
+        {"宋体", QStringLiteral("报表中国"), false, false},
+        {"黑体", QStringLiteral("报表中国"), false, false},
+        {"Arial", QStringLiteral("Report"), true, true},
+        {"Arial", QStringLiteral("报表中国"), false, false},
+    };
+    struct TInkShape {
+        qint64 Pixels = 0;
+        double Lean = 0; // mean x of the upper half's ink less the lower half's
+    };
+    const auto draw = [](const TCase& t, quint8 style, int dpi) {
+        TBitmap bitmap;
+        const int em = 13 * dpi / 96;
+        TCanvas& c = Prepared(bitmap, 8 * em, 2 * em);
+        if (dpi != 96) {
+            c.SetKind(TCanvasKind::ckPrinter);
+            c.SetDpi(dpi, dpi);
+        }
+        c.Font()->SetName(QString::fromUtf8(t.Family));
+        c.Font()->SetHeight(-em);
+        c.Font()->SetStyle(style);
+        c.TextOut(em / 4, em / 4, t.Text);
+        const QImage image = bitmap.ToImage();
+        TInkShape ink;
+        double upper = 0, lower = 0;
+        qint64 upperCount = 0, lowerCount = 0;
+        const int half = em / 4 + SizedFont(*c.Font())->Ascent() / 2;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    continue;
+                ++ink.Pixels;
+                (y < half ? upper : lower) += x;
+                ++(y < half ? upperCount : lowerCount);
+            }
+        if (upperCount > 0 && lowerCount > 0)
+            ink.Lean = upper / double(upperCount) - lower / double(lowerCount);
+        return ink;
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(t.Family), t.Text).toStdString());
+        const char32_t first = t.Text.at(0).unicode();
+        const auto bold = SizedFont(QString::fromUtf8(t.Family), fsBold, 20);
+        const auto italic = SizedFont(QString::fromUtf8(t.Family), fsItalic, 20);
+        EXPECT_EQ(bold->SyntheticBold(bold->FaceIndexFor(first)), !t.RealBold);
+        EXPECT_EQ(italic->SyntheticItalic(italic->FaceIndexFor(first)), !t.RealItalic);
+        for (const int dpi : {96, 600}) {
+            SCOPED_TRACE(dpi);
+            const TInkShape regular = draw(t, 0, dpi);
+            EXPECT_GE(double(draw(t, fsBold, dpi).Pixels), 1.15 * double(regular.Pixels));
+            EXPECT_GT(draw(t, fsItalic, dpi).Lean, regular.Lean + 0.05 * 13 * dpi / 96);
+        }
+    }
 }
 
 TEST(CanvasDrawText, CalcRectMeasuresWithoutDrawing)

@@ -1545,6 +1545,7 @@ const TfrxPDFExport::GlyphSlot& TfrxPDFExport::Glyph(GlyphCache& cache, char32_t
     int faceIndex = sized.FaceIndexFor(cp);
     const quint32 glyph = sized.GlyphIndex(faceIndex, cp);
     const QString text = QString::fromUcs4(&cp, 1);
+    slot.Face = faceIndex;
     if (glyph == 0) {
         faceIndex = 0;
         NoteMissing(text);
@@ -1769,8 +1770,12 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
         const int em = Rnd(size * kLayoutPerPoint);
         const std::shared_ptr<const platform::TSizedFont> layout = platform::SizedFont(font.Name(), font.Style(), em);
         const QByteArray sizeText = Num(em / kLayoutPerPoint);
-        const bool bold = (font.Style() & platform::fsBold) && layout->SyntheticBold();
-        const bool italic = (font.Style() & platform::fsItalic) && layout->SyntheticItalic();
+        // Each face of the fallback chain that lacks the style asked for is
+        // thickened or slanted on its own.
+        const auto synthetic = [&](int face) {
+            return quint8(((font.Style() & platform::fsBold) && layout->SyntheticBold(face) ? 1 : 0)
+                          | ((font.Style() & platform::fsItalic) && layout->SyntheticItalic(face) ? 2 : 0));
+        };
         if (cs != 0)
             content_ += Num(cs) + " Tc\r\n";
         content_ += fontColorText + " rg\r\n";
@@ -1812,7 +1817,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                     const char32_t first = g.Text.isEmpty() ? 0 : g.Text.toUcs4().front();
                     const auto [fontIndex, glyph] = Settle(*layout, g.Face, uint16_t(g.Index), first);
                     fonts_[size_t(fontIndex)]->Use(glyph, g.Text);
-                    placed_.push_back(Placed{fontIndex, glyph, g.X, g.Y, g.Text == QLatin1String(" "), 0});
+                    placed_.push_back(
+                        Placed{fontIndex, glyph, g.X, g.Y, g.Text == QLatin1String(" "), 0, synthetic(g.Face)});
                 }
                 if (shaped > 0 && measured > 0)
                     stretch = measured / shaped;
@@ -1821,7 +1827,8 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 for (const char32_t cp : cps) {
                     const GlyphSlot& slot = Glyph(cache, cp);
                     if (slot.Shown)
-                        placed_.push_back(Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale});
+                        placed_.push_back(
+                            Placed{slot.Font, slot.Glyph, measured, 0, cp == ' ', slot.Scale, synthetic(slot.Face)});
                     measured += slot.Advance;
                 }
             }
@@ -1873,15 +1880,6 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                     v = -LH * lineCount / 2 + (k + 1) * LH;
                 Y = size * 0.4 - v * 0.75;
             }
-            content_ += "BT\r\n";
-            PutNums(content_, {X, Y});
-            content_ += "Td\r\n";
-            if (italic)
-                content_ += "1 0 0.3333 1 " + Num(X) + " " + Num(Y) + " Tm\r\n";
-            if (bold)
-                content_ += "2 Tr " + Num(size / 35.0) + " w " + fontColorText + " RG\r\n";
-            if (stretch != 1)
-                content_ += Num(stretch * 100) + " Tz\r\n";
             const bool justify =
                 memo.HAlign() == TfrxHAlign::haBlock && !ownLines && !(flags & 2) && spaces > 0 && rotation == 0;
             double extra = 0; // per blank, in layout pixels
@@ -1889,12 +1887,55 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo)
                 extra = ((aw0 - (chars - 1) * memo.CharSpacing()) * kLayoutPerPixel - measured) / spaces;
                 lw = aw0;
             }
-            WriteGlyphs(em, sizeText, extra);
-            content_ += "ET\r\n";
-            if (stretch != 1)
-                content_ += "100 Tz\r\n";
-            if (bold)
-                content_ += "0 Tr\r\n";
+            const auto writeText = [&](quint8 simulated, double blankExtra) {
+                content_ += "BT\r\n";
+                PutNums(content_, {X, Y});
+                content_ += "Td\r\n";
+                if (simulated & 2)
+                    content_ += "1 0 0.3333 1 " + Num(X) + " " + Num(Y) + " Tm\r\n";
+                if (simulated & 1)
+                    content_ += "2 Tr " + Num(size / 35.0) + " w " + fontColorText + " RG\r\n";
+                if (stretch != 1)
+                    content_ += Num(stretch * 100) + " Tz\r\n";
+                WriteGlyphs(em, sizeText, blankExtra);
+                content_ += "ET\r\n";
+                if (stretch != 1)
+                    content_ += "100 Tz\r\n";
+                if (simulated & 1)
+                    content_ += "0 Tr\r\n";
+            };
+            quint8 classes = 0;
+            for (const Placed& g : placed_)
+                classes |= quint8(1 << g.Synthetic);
+            if ((classes & (classes - 1)) == 0) {
+                writeText(placed_.front().Synthetic, extra);
+            } else {
+                // Faces simulated differently go out as text objects of their
+                // own. Each glyph keeps its place in the whole line: the blanks'
+                // extra space before it, and the character spacing the viewer
+                // adds after every glyph of the line before it.
+                const double spacing = cs * kLayoutPerPoint;
+                std::vector<Placed> line = std::move(placed_);
+                double blanks = 0;
+                for (Placed& g : line) {
+                    g.X += blanks;
+                    if (g.Blank)
+                        blanks += extra;
+                }
+                for (quint8 simulated = 0; simulated < 4; ++simulated) {
+                    if (!(classes & (1 << simulated)))
+                        continue;
+                    placed_.clear();
+                    for (size_t k = 0; k < line.size(); ++k) {
+                        if (line[k].Synthetic != simulated)
+                            continue;
+                        Placed g = line[k];
+                        g.X += double(k - placed_.size()) * spacing;
+                        placed_.push_back(g);
+                    }
+                    writeText(simulated, 0);
+                }
+            }
             if (font.Style() & platform::fsUnderline)
                 content_ += "[] 0 d\r\n" + fontColorText + " RG\r\n" + Num(size * 0.08) + " w\r\n" + Num(X) + " "
                     + Num(Y - size * 0.12) + " m\r\n" + Num(X + lw * 0.75) + " " + Num(Y - size * 0.12) + " l\r\nS\r\n";

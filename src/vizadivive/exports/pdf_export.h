@@ -103,6 +103,7 @@ private:
         double Y;
         bool Blank;
         double Scale;
+        quint8 Synthetic = 0; // the face lacks the style: 1 thickened, 2 slanted
     };
     // What a character of one sized font becomes: font, glyph and the
     // layout's advance, looked up once per document. A character that is
@@ -110,6 +111,7 @@ private:
     struct GlyphSlot {
         bool Ready = false;
         bool Shown = true;
+        int Face = 0; // in the sized font's fallback chain
         int Font = -1;
         uint16_t Glyph = 0;
         int Advance = 0;

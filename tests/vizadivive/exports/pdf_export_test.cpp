@@ -554,6 +554,73 @@ TEST(PdfExportText, LinesSpanTheWidthTheLayoutMeasured)
     }
 }
 
+// Bold and italic show in the PDF as on the canvas: faces without the style
+// are thickened and slanted, each face of a line on its own. Rendered by
+// pdftoppm, bold text has clearly more ink than regular and italic leans to
+// the right.
+TEST(PdfExportText, BoldAndItalicShowOnEveryFace)
+{
+    const struct {
+        const char* font;
+        const char* text;
+    } cases[] = {
+        {"宋体", "报表中国"},
+        {"黑体", "报表中国"},
+        {"Arial", "Report"},
+        {"Arial", "报表中国"},
+        {"Arial", "Total 合计"},
+    };
+    const quint8 styles[] = {0, platform::fsBold, platform::fsItalic};
+    TestPages pages;
+    TfrxReportPage* page = pages.AddPage();
+    for (size_t row = 0; row < std::size(cases); ++row)
+        for (size_t column = 0; column < std::size(styles); ++column) {
+            auto* memo = TestPages::Memo(page, 20 + 200 * double(column), 20 + 40 * double(row), 180, 30,
+                                         QString::fromUtf8(cases[row].text));
+            memo->Font()->SetName(QString::fromUtf8(cases[row].font));
+            memo->Font()->SetSize(12);
+            memo->Font()->SetStyle(styles[column]);
+        }
+    QTemporaryDir dir;
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    pdf->ShowDialog = false;
+    pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(RunExport(*pdf, pages));
+    EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf->FileName}).exitCode, 0);
+    // One device pixel per report pixel.
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+             pdf->FileName, dir.filePath(QStringLiteral("page"))});
+    const QImage image(dir.filePath(QStringLiteral("page.pgm")));
+    ASSERT_FALSE(image.isNull());
+    struct TInk {
+        double Amount = 0;
+        double Lean = 0; // mean x of the upper half's ink less the lower half's
+    };
+    const auto inkOf = [&](size_t row, size_t column) {
+        const int left = 20 + 200 * int(column), top = 20 + 40 * int(row);
+        TInk ink;
+        double upper = 0, lower = 0, upperAmount = 0, lowerAmount = 0;
+        for (int y = top; y < top + 30; ++y)
+            for (int x = left; x < left + 180; ++x) {
+                const double dark = (255 - qGray(image.pixel(x, y))) / 255.0;
+                ink.Amount += dark;
+                (y < top + 12 ? upper : lower) += dark * x;
+                (y < top + 12 ? upperAmount : lowerAmount) += dark;
+            }
+        if (upperAmount > 0 && lowerAmount > 0)
+            ink.Lean = upper / upperAmount - lower / lowerAmount;
+        return ink;
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(std::string(cases[row].font) + " " + cases[row].text);
+        const TInk regular = inkOf(row, 0);
+        ASSERT_GT(regular.Amount, 0);
+        EXPECT_GE(inkOf(row, 1).Amount, 1.15 * regular.Amount);
+        EXPECT_GT(inkOf(row, 2).Lean, regular.Lean + 0.5);
+    }
+}
+
 TEST(PdfExportLinks, EachLinkGoesWhereItSaysOrIsLeftOut)
 {
     const struct {
