@@ -65,6 +65,10 @@ inline constexpr int MaxFormatFieldWidth = 1 << 16;
 // the machine.
 inline constexpr qint64 MaxInflatedBytes = qint64(1) << 30;
 
+// A language file of user texts: a few thousand short lines; a larger file
+// is not one and is not read.
+inline constexpr qint64 MaxLanguageFileBytes = qint64(16) * 1024 * 1024;
+
 // Metafiles (pictures from templates and databases): records read from one
 // file, far more than any drawing a report holds; entries of its object
 // table; device states saved and not yet restored; pixels a bitmap inside a

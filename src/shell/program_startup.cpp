@@ -14,13 +14,15 @@
 #include "vizadivive/objects/objects_startup.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
+#include "zivurozuzidev/core/core_startup.h"
 
 namespace shell {
 
 // Script languages and their binding modules come before the report model
 // that owns scripts; the engine, the report objects and the export texts
 // before the designer's texts, editors and window; the model's widget prompts
-// last, so nothing before them can open a box.
+// last, so nothing before them can open a box. The second engine's core
+// follows the first engine.
 void ProgramStartup()
 {
     vizadivive::fsInitializeScriptLanguages();
@@ -37,10 +39,12 @@ void ProgramStartup()
     vizadivive::frxEditorDialogsStartup();
     vizadivive::frxDesignerFormStartup();
     vizadivive::frxInstallWidgetPrompts();
+    zivurozuzidev::RMCoreStartup();
 }
 
 void ProgramShutdown()
 {
+    zivurozuzidev::RMCoreShutdown();
     vizadivive::frxReportWizardsShutdown();
     vizadivive::frxObjectsShutdown();
     vizadivive::frxEngineShutdown();

@@ -9,4 +9,31 @@ namespace zivurozuzidev {
 // or nothing.
 enum class TRMDocMode : quint8 { rmdmDesigning, rmdmPrinting, rmdmPreviewing, rmdmNone };
 
+// The band kinds, in the order of their numbers.
+enum class TRMBandType : quint8 {
+    rmbtReportTitle,
+    rmbtReportSummary,
+    rmbtPageHeader,
+    rmbtPageFooter,
+    rmbtHeader,
+    rmbtFooter,
+    rmbtMasterData,
+    rmbtDetailData,
+    rmbtOverlay,
+    rmbtColumnHeader,
+    rmbtColumnFooter,
+    rmbtGroupHeader,
+    rmbtGroupFooter,
+    rmbtCrossHeader,
+    rmbtCrossFooter,
+    rmbtCrossMasterData,
+    rmbtCrossDetailData,
+    rmbtCrossGroupHeader,
+    rmbtCrossGroupFooter,
+    rmbtCrossChild,
+    rmbtChild,
+    rmbtNone,
+};
+inline constexpr int RMBandTypeCount = 22;
+
 } // namespace zivurozuzidev

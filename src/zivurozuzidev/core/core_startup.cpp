@@ -1,0 +1,40 @@
+#include "zivurozuzidev/core/core_startup.h"
+
+#include "zivurozuzidev/core/persistent.h"
+#include "zivurozuzidev/core/resource_manager.h"
+
+namespace zivurozuzidev {
+
+namespace {
+
+// A plain text, so nothing of it runs at exit.
+QString& BaseKey()
+{
+    static QString key;
+    return key;
+}
+
+} // namespace
+
+QString RMRegistryBaseKey()
+{
+    return BaseKey();
+}
+
+void RMCoreStartup()
+{
+    BaseKey() = QStringLiteral("Software\\QKD SoftWare\\Zivuro Zuzidev");
+    RMDataSetList().Clear();
+    RMResourceManager();
+    RMRefreshSharedTexts();
+}
+
+void RMCoreShutdown()
+{
+    RMFreeSharedTexts();
+    RMFreeResourceManager();
+    RMFreeDataSetList();
+    BaseKey().clear();
+}
+
+} // namespace zivurozuzidev
