@@ -336,8 +336,10 @@ void TField::SetAsString(const QString& text)
         return;
     }
     if (IsDateKind(def_.DataType)) {
+        // The fixed settings' form first, then the ISO form stores and
+        // sample data are written in.
         double value = 0;
-        if (!TryStrToDateTime(text, value))
+        if (!TryStrToDateTime(text, value) && !TryIsoStrToDateTime(text, value))
             RaiseConvertError(SInvalidDateTime, text);
         Store(value);
         return;

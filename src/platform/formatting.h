@@ -136,6 +136,10 @@ bool TryStrToDateTime(const QString& text, double& value);
 bool TryStrToDate(const QString& text, double& value, const TFormatSettings& settings);
 bool TryStrToTime(const QString& text, double& value, const TFormatSettings& settings);
 bool TryStrToDateTime(const QString& text, double& value, const TFormatSettings& settings);
+// ISO 8601 without a zone, as stores and other programs write it: "yyyy-M-d",
+// optionally followed by "T" or a blank and "H:m[:s[.fff]]"; month, day and
+// time fields with or without their leading zero.
+bool TryIsoStrToDateTime(const QString& text, double& value);
 double StrToDate(const QString& text);
 double StrToTime(const QString& text);
 double StrToDateTime(const QString& text);

@@ -525,6 +525,55 @@ bool TryStrToDateTime(const QString& text, double& value, const TFormatSettings&
     return true;
 }
 
+bool TryIsoStrToDateTime(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    qsizetype pos = 0;
+    const auto digit = [&t, &pos] { return pos < t.size() && t[pos] >= QLatin1Char('0') && t[pos] <= QLatin1Char('9'); };
+    const auto number = [&](int minDigits, int maxDigits, int& out) {
+        const qsizetype start = pos;
+        out = 0;
+        while (pos - start < maxDigits && digit())
+            out = out * 10 + (t[pos++].unicode() - '0');
+        return pos - start >= minDigits;
+    };
+    const auto next = [&t, &pos](char c) {
+        if (pos >= t.size() || t[pos] != QLatin1Char(c))
+            return false;
+        ++pos;
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (!number(4, 4, year) || !next('-') || !number(1, 2, month) || !next('-') || !number(1, 2, day))
+        return false;
+    if (pos < t.size()) {
+        if (!(next('T') || next(' ')) || !number(1, 2, hour) || !next(':') || !number(1, 2, minute))
+            return false;
+        if (next(':')) {
+            if (!number(1, 2, second))
+                return false;
+            if (next('.')) {
+                const qsizetype start = pos;
+                if (!number(1, 3, msec))
+                    return false;
+                for (qsizetype scale = pos - start; scale < 3; ++scale)
+                    msec *= 10;
+                // Finer fractions than milliseconds are dropped.
+                while (digit())
+                    ++pos;
+            }
+        }
+        if (pos != t.size())
+            return false;
+    }
+    double date = 0;
+    double time = 0;
+    if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, msec, time))
+        return false;
+    value = CombineDateTime(date, time);
+    return true;
+}
+
 bool TryStrToDate(const QString& text, double& value)
 {
     return TryStrToDate(text, value, FormatSettings());

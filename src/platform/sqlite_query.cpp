@@ -135,47 +135,9 @@ bool TryCanonicalIsoText(const char* p, int size, double& value)
     return true;
 }
 
-double IsoTextToDateTime(const QString& text)
-{
-    // yyyy-MM-dd, optionally followed by " HH:mm[:ss[.zzz]]" or "T…".
-    const QString t = text.trimmed();
-    bool ok = t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-');
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (ok) {
-        bool a = false, b = false, c = false;
-        y = t.mid(0, 4).toInt(&a);
-        mo = t.mid(5, 2).toInt(&b);
-        d = t.mid(8, 2).toInt(&c);
-        ok = a && b && c;
-    }
-    if (ok && t.size() > 10) {
-        const QString time = t.mid(11);
-        ok =
-            (t[10] == QLatin1Char(' ') || t[10] == QLatin1Char('T')) && time.size() >= 5 && time[2] == QLatin1Char(':');
-        if (ok) {
-            bool a = false, b = false;
-            h = time.mid(0, 2).toInt(&a);
-            mi = time.mid(3, 2).toInt(&b);
-            ok = a && b;
-            if (ok && time.size() > 5) {
-                ok = time.size() >= 8 && time[5] == QLatin1Char(':');
-                s = time.mid(6, 2).toInt(&a);
-                ok = ok && a;
-                if (ok && time.size() > 8) {
-                    ok = time[8] == QLatin1Char('.');
-                    ms = time.mid(9, 3).toInt(&a);
-                    ok = ok && a;
-                }
-            }
-        }
-    }
-    double date = 0, clock = 0;
-    if (!ok || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, ms, clock))
-        RaiseConvertError(SInvalidDateTime, text);
-    return date < 0 ? date - clock : date + clock;
-}
-
-TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type)
+// A date cell whose text is no date the store, ISO 8601 or the fixed
+// settings know reads as Null; its text is given back for the report.
+TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type, QString& unreadDate)
 {
     const int storage = sqlite3_column_type(stmt, column);
     if (storage == SQLITE_NULL)
@@ -189,7 +151,11 @@ TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type)
             double value = 0;
             if (TryCanonicalIsoText(text, size, value))
                 return value;
-            return IsoTextToDateTime(QString::fromUtf8(text, size));
+            const QString decoded = QString::fromUtf8(text, size);
+            if (TryIsoStrToDateTime(decoded, value) || TryStrToDateTime(decoded, value))
+                return value;
+            unreadDate = decoded;
+            return std::monostate();
         }
         return sqlite3_column_double(stmt, column);
     }
@@ -370,13 +336,27 @@ void TSQLiteQuery::InternalOpen()
     ReadFieldDefs(stmt.Get());
     const auto& defs = FieldDefs();
     const int columns = static_cast<int>(defs.size());
-    while (stmt.Step()) {
+    readProblem_.clear();
+    int unreadCells = 0;
+    for (int row = 1; stmt.Step(); ++row) {
         std::vector<TFieldValue> record;
         record.reserve(defs.size());
-        for (int c = 0; c < columns; ++c)
-            record.push_back(ReadColumn(stmt.Get(), c, defs[static_cast<std::size_t>(c)].DataType));
+        for (int c = 0; c < columns; ++c) {
+            QString unreadDate;
+            record.push_back(ReadColumn(stmt.Get(), c, defs[static_cast<std::size_t>(c)].DataType, unreadDate));
+            if (unreadDate.isNull() || ++unreadCells > 1)
+                continue;
+            const char* table = sqlite3_column_table_name(stmt.Get(), c);
+            readProblem_ = QStringLiteral("表 %1 列 %2 第 %3 行的日期时间“%4”无法识别，读作空值")
+                               .arg(table != nullptr ? QString::fromUtf8(table) : updateTable_,
+                                    defs[static_cast<std::size_t>(c)].Name)
+                               .arg(row)
+                               .arg(unreadDate);
+        }
         AddRecord(std::move(record));
     }
+    if (unreadCells > 1)
+        readProblem_ += QStringLiteral("（共 %1 处）").arg(unreadCells);
 }
 
 void TSQLiteQuery::InternalPost(const std::vector<TFieldValue>& record)

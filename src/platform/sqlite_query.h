@@ -82,6 +82,12 @@ public:
     // becomes the update table.
     void OpenTable(const QString& table);
 
+    // A date text of the last Open that is no date (a store another program
+    // wrote) reads as Null instead of failing the query: the first such cell
+    // by table, column and row, with the count when there are more; empty
+    // when every cell was read.
+    const QString& ReadProblem() const { return readProblem_; }
+
 protected:
     void InternalOpen() override;
     void InternalInitFieldDefs() override;
@@ -94,6 +100,7 @@ private:
     QString sql_;
     QString updateTable_;
     std::vector<TSQLParam> params_;
+    QString readProblem_;
 };
 
 // name between double quotes, with inner double quotes doubled.

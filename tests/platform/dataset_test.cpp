@@ -36,6 +36,15 @@ TEST(DataSet, TextConvertsByTheFieldTypeWithTheFixedSettings)
         {ftCurrency, "12.3456", true, "12.3456"},
         {ftDateTime, "2024/3/5 14:07:09", true, "2024/3/5 14:07:09"},
         {ftDateTime, "not a date", false, ""},
+        // ISO 8601 as stores and sample data write it, padded or not.
+        {ftDateTime, "2024-03-05", true, "2024/3/5"},
+        {ftDateTime, "2024-03-05T14:07:09", true, "2024/3/5 14:07:09"},
+        {ftDateTime, "2024-3-5 8:07", true, "2024/3/5 8:07:00"},
+        {ftDate, "2024-02-29", true, "2024/2/29"},
+        {ftDateTime, "2024-02-30", false, ""},
+        {ftDateTime, "2024-03-05 25:00", false, ""},
+        {ftDateTime, "2024-03-05x", false, ""},
+        {ftDateTime, "05.03.2024", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));

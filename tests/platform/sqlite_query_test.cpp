@@ -69,6 +69,42 @@ TEST_F(SQLiteQueryTest, MissingFileIsCreatedAndTypedColumnsRoundTrip)
     EXPECT_EQ(raw.Fields(3).AsString(), QStringLiteral("0001FE"));
 }
 
+// Date texts another program stored: the store's own form, ISO padded or
+// not and the fixed settings' form read as dates; any other text reads as
+// Null and is reported once, the rest of the query loading as it is.
+TEST_F(SQLiteQueryTest, DateTextsOfOtherProgramsReadOrBecomeNullWithOneReport)
+{
+    const struct {
+        const char* stored;
+        const char* read; // as text; empty for Null
+    } cases[] = {
+        {"2024-03-05 14:07:09", "2024/3/5 14:07:09"}, {"2024-03-05", "2024/3/5"},
+        {"2024-3-5 8:05", "2024/3/5 8:05:00"},        {"2024-03-05T14:07:09.250", "2024/3/5 14:07:09"},
+        {"2024/3/5 14:07:09", "2024/3/5 14:07:09"},   {"05.03.2024", ""},
+        {"soon", ""},
+    };
+    conn.ExecSQL(QStringLiteral("create table T(n INTEGER, d DATETIME)"));
+    qint64 n = 0;
+    for (const auto& c : cases)
+        conn.ExecSQL(QStringLiteral("insert into T values (?, ?)"), {++n, QString::fromLatin1(c.stored)});
+
+    TSQLiteQuery q(conn);
+    q.SetSQL(QStringLiteral("select n, d from T order by n"));
+    ASSERT_NO_THROW(q.Open());
+    ASSERT_EQ(q.RecordCount(), int(std::size(cases)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(q.Fields(1).IsNull(), *c.read == '\0');
+        EXPECT_EQ(q.Fields(1).AsString(), QString::fromLatin1(c.read));
+        q.Next();
+    }
+    EXPECT_EQ(q.ReadProblem(), QStringLiteral("表 T 列 d 第 6 行的日期时间“05.03.2024”无法识别，读作空值（共 2 处）"));
+
+    q.SetSQL(QStringLiteral("select d from T where n < 6"));
+    q.Open();
+    EXPECT_EQ(q.ReadProblem(), QString());
+}
+
 TEST_F(SQLiteQueryTest, ValuesAndNamesNeverBecomeSQL)
 {
     const QString hostile = QStringLiteral("x'); drop table T; --");

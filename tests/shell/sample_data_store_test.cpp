@@ -113,12 +113,13 @@ TEST_F(SampleDataStoreTest, EveryFieldTypeReachesItsColumn)
       "AData": [
         {"s":"C:\temp\new","i":42,"b":true,"f":1.50,"c":"12.3456","d":"2024/3/5 14:07:09","x":"AAH+","we`ird name":"q"},
         {"s":"NULL","i":"null","b":null,"f":"Null","c":null,"d":null,"x":null},
-        {"s":"x'); drop table A; --","i":-7,"b":"False","f":2,"c":0,"d":"2000/1/1","x":""}]
+        {"s":"x'); drop table A; --","i":-7,"b":"False","f":2,"c":0,"d":"2000/1/1","x":""},
+        {"s":"iso","d":"2024-03-05"}]
     })");
     QStringList events;
     const BuildResult r = Build(json, &events);
     ASSERT_FALSE(r.Stopped()) << r.message.toStdString();
-    EXPECT_EQ(events, (QStringList{QStringLiteral("field A"), QStringLiteral("rows A 3")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("field A"), QStringLiteral("rows A 4")}));
     EXPECT_TRUE(r.hasFieldList[0]);
     EXPECT_TRUE(r.hasRows[0]);
     EXPECT_FALSE(r.hasFieldList[1]);
@@ -131,7 +132,8 @@ TEST_F(SampleDataStoreTest, EveryFieldTypeReachesItsColumn)
     EXPECT_EQ(Query(db, "select s, i, b, f, c, d, hex(x), typeof(x), \"we`ird name\" from A order by rowid"),
               (QStringList{QStringLiteral("C:\\temp\\new|42|1|1.5|12.3456|2024-03-05 14:07:09|0001FE|blob|q"),
                            QStringLiteral("NULL|NULL|NULL|NULL|NULL|NULL||null|NULL"),
-                           QStringLiteral("x'); drop table A; --|-7|0|2.0|0.0|2000-01-01 00:00:00||blob|NULL")}));
+                           QStringLiteral("x'); drop table A; --|-7|0|2.0|0.0|2000-01-01 00:00:00||blob|NULL"),
+                           QStringLiteral("iso|NULL|NULL|NULL|NULL|2024-03-05 00:00:00||null|NULL")}));
     EXPECT_EQ(Query(db, "select typeof(i), typeof(f) from A where rowid = 1"),
               QStringList{QStringLiteral("integer|real")});
 
