@@ -46,8 +46,8 @@ bool HoldsDefault(const TObject& object, const TPropInfo& prop)
         return prop.GetFloat(object) == 0;
     if (IsStringKind(kind))
         return prop.GetStr(object).isEmpty();
-    if (kind == TTypeKind::tkVariant)
-        return prop.GetVariant(object).IsEmpty();
+    // Variants are always written: a new object's variant need not start
+    // Empty, so leaving Empty out would not read back as Empty.
     return false;
 }
 
@@ -250,7 +250,13 @@ void TWriter::WriteComponentRecord(TComponent& component, int depth)
     WritePublished(component, QString(), depth);
     WriteProperties(component);
     WriteListEnd();
-    component.GetChildren([&](TComponent* child) { WriteComponentRecord(*child, depth + 1); }, Root());
+    // One component with its properties: children would need their classes
+    // created by name on reading, which no stream of ours asks for.
+    component.GetChildren(
+        [&](TComponent* child) {
+            throw EWriteError(QStringLiteral("Cannot write %1 with its child %2").arg(component.Name(), child->Name()));
+        },
+        Root());
     WriteListEnd();
 }
 
@@ -611,19 +617,8 @@ void TReader::ReadComponentRecord(TComponent& component, int depth)
             throw EReadError(QStringLiteral("Property %1 does not exist").arg(path));
     }
     ReadListEnd();
-    TComponent* owner = component.GetChildOwner();
-    if (owner == nullptr)
-        owner = Root();
-    while (!EndOfList()) {
-        const qint64 at = position_;
-        const QString childClass = ReadShortString();
-        position_ = at;
-        const TClassInfo* info = GetClass(childClass);
-        if (info == nullptr || !info->CanCreate())
-            throw EReadError(QStringLiteral("Class %1 not found").arg(childClass));
-        TComponent* child = info->CreateComponent(owner);
-        ReadComponentRecord(*child, depth + 1);
-    }
+    if (!EndOfList())
+        throw EReadError(QStringLiteral("Invalid stream format: child components"));
     ReadListEnd();
 }
 

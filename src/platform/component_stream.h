@@ -19,10 +19,11 @@
 //
 // A component (WriteComponent/ReadComponent): "TPF0", then its record: the
 // class name and the component name as short strings (a length byte and the
-// bytes), its property records ended by vaNull, its children's records (see
-// TComponent::GetChildren) ended by vaNull. Published properties are written
-// unless their stored test says no or they hold their default (an ordinal's
-// declared default, 0, the empty text, Empty, nil, an empty collection):
+// bytes), its property records ended by vaNull, and an empty list of
+// children (vaNull): a component with children is neither written nor read.
+// Published properties are written unless their stored test says no or they
+// hold their default (an ordinal's declared default, 0, the empty text, nil,
+// an empty collection; variants are always written):
 // ordinals as integers, enumerations as identifiers (vaIdent; Boolean as
 // vaFalse/vaTrue), sets as vaSet and member identifiers ended by an empty
 // one, floats as 10-byte extended values, 64-bit integers as vaInt64 where
@@ -90,8 +91,9 @@ class TWriter final : public TFiler {
 public:
     // Appends the defined properties of object to the bytes.
     void WriteProperties(TPersistent& object);
-    // Appends component in the whole component form, with its children.
-    // A reference to a component without a name raises EWriteError.
+    // Appends component in the whole component form. A component with
+    // children, or a reference to a component without a name, raises
+    // EWriteError.
     void WriteComponent(TComponent& component);
 
     void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,
@@ -136,10 +138,10 @@ public:
     // EReadError "Property %s does not exist".
     void ReadProperties(TPersistent& object);
     // Reads a whole component record into component, which keeps its class
-    // (a stream of another class raises EReadError "Invalid stream format"),
-    // and creates its children by their registered classes. Property names
-    // may be dotted paths through nested persistents. Damaged data raises
-    // EReadError; what was read before the damage stays in place.
+    // (a stream of another class, or one with children, raises EReadError
+    // "Invalid stream format"). Property names may be dotted paths through
+    // nested persistents. Damaged data raises EReadError; what was read
+    // before the damage stays in place.
     void ReadComponent(TComponent& component);
 
     void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,

@@ -188,9 +188,11 @@ TEST(ComponentForm, PublishedPropertiesOfEveryKindRoundTrip)
     // Written again, the same bytes.
     EXPECT_EQ(Written(back).toHex(), bytes.toHex());
 
-    // Defaults are left out; an ordinal without a declared default is always written.
+    // Defaults are left out; an ordinal without a declared default and a
+    // variant are always written.
     TBox plain(nullptr);
-    EXPECT_EQ(Written(plain).toHex(), B("TPF0\x04TBox\x00\x05" "Count\x02\x00\x00\x00").toHex());
+    EXPECT_EQ(Written(plain).toHex(),
+              B("TPF0\x04TBox\x00\x05" "Count\x02\x00\x05Value\x0D\x00\x00").toHex());
 }
 
 TEST(ComponentForm, DamagedBlocksRaiseTheReadError)
@@ -218,7 +220,7 @@ TEST(ComponentForm, DamagedBlocksRaiseTheReadError)
         {"collection for a nested object", B("TPF0\x04TBox\x00\x03Pad\x0E\x00\x00\x00")},
         {"unresolved reference", B("TPF0\x04TBox\x00\x04Link\x07\x02Zz\x00\x00")},
         {"invalid name", B("TPF0\x04TBox\x02" "1x\x00\x00")},
-        {"child of an unknown class", B("TPF0\x04TBox\x00\x00\x07TNoSuch\x00\x00\x00\x00")},
+        {"a child", B("TPF0\x04TBox\x00\x00\x04TBox\x00\x00\x00\x00")},
     };
     for (const auto& c : cases) {
         TComponent root(nullptr);

@@ -274,6 +274,10 @@ void RMReadFont(TStream& stream, platform::TFont& font)
     const quint16 style = stream.ReadUInt16();
     const qint32 color = stream.ReadInt32();
     const quint16 charset = stream.ReadUInt16();
+    // A stored point size past any real font is damage, and would not fit
+    // the font's height.
+    if (height > RMMaxFontPoints)
+        ReadError();
     font.SetName(name);
     if (height < 0)
         font.SetHeight(height);

@@ -24,6 +24,9 @@ namespace zivurozuzidev {
 // Code units of the longest text the string form holds (its length word
 // counts two more).
 constexpr int RMMaxStringChars = 65533;
+// The largest point size a font record may store (older files stored sizes
+// instead of heights).
+constexpr int RMMaxFontPoints = 32767;
 // Files of older versions stored 8-bit text in this code page.
 constexpr int RMLegacyCodePage = 936;
 
@@ -71,8 +74,8 @@ quint8 RMIntToFontStyles(int mask);
 int RMFontStylesToInt(quint8 styles);
 
 // Name, height (pixels at 96 per inch; a stored height of 0 or more is a
-// point size), style bits, colour and character set. font should be a
-// 96-per-inch font.
+// point size, up to RMMaxFontPoints), style bits, colour and character set.
+// font should be a 96-per-inch font.
 void RMReadFont(platform::TStream& stream, platform::TFont& font);
 void RMWriteFont(platform::TStream& stream, const platform::TFont& font);
 

@@ -206,6 +206,8 @@ TEST(StreamPrimitives, HostileCountsAndCutStreamsRaiseTheReadError)
         {"long memo UTF-16 too long", Hex("10000000ffff4100"), [](TStream& s) { TStringList l; RMReadLongMemo(s, l); }},
         {"long 8-bit string negative", Hex("f0ffffff41"), [](TStream& s) { RMReadLongAnsiString(s); }},
         {"long 8-bit string too long", Hex("0000001041"), [](TStream& s) { RMReadLongAnsiString(s); }},
+        {"font size past any font", Hex("0000" "00000100" "0000" "00000000" "0000"),
+         [](TStream& s) { platform::TFont f; RMReadFont(s, f); }},
         {"font cut after its name", Hex("0300ffff4100f3ff"), [](TStream& s) { platform::TFont f; RMReadFont(s, f); }},
         {"end offset behind the reader", Hex("0000000000"), [](TStream& s) { RMReadEndOffset(s); }},
         {"end offset past the end", Hex("0900000000"), [](TStream& s) { RMReadEndOffset(s); }},
