@@ -1479,8 +1479,16 @@ void TfrxPreview::Edit()
         const platform::TClassInfo& kind = dynamic_cast<TfrxDMPPage*>(prepared) != nullptr
             ? TfrxDMPPage::StaticClassInfo()
             : TfrxReportPage::StaticClassInfo();
-        auto* page = dynamic_cast<TfrxReportPage*>(kind.CreateComponent(&temporary));
-        page->AssignAll(prepared);
+        // The copy is read outside any report: a report would merge the
+        // objects of equal names, and the rows of a prepared page share the
+        // names of their source objects.
+        std::unique_ptr<TfrxReportPage> copy(dynamic_cast<TfrxReportPage*>(kind.CreateComponent(nullptr)));
+        if (!copy)
+            return;
+        copy->AssignAll(prepared);
+        TfrxReportPage* page = copy.get();
+        page->SetParent(&temporary);
+        copy.release();
         FlattenPreparedPage(*page);
         if (!temporary.DesignPreviewPage())
             return;

@@ -2,6 +2,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/ini_files.h"
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
@@ -14,6 +15,7 @@
 #include "vizadivive/designer/property_editors.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/designer/report_tree.h"
 #include "vizadivive/designer/undo_buffer.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
@@ -1009,4 +1011,82 @@ TEST_F(DesignerFormTest, APreviewDesignerWritesNothing)
     prompts->answers = {platform::mrNo};
     form->close();
     EXPECT_FALSE(QFileInfo::exists(report->IniFile()));
+}
+
+// A previewed page of eleven rows edited in the designer from the preview:
+// the report tree lists every row's object, one is dragged by the mouse,
+// and saving on closing keeps all the rows with the moved one.
+TEST_F(DesignerFormTest, EditingAPreviewedPageKeepsEveryRow)
+{
+    TfrxReport built(nullptr);
+    built.SetShowProgress(false);
+    built.EngineOptions()->SetSilentMode(true);
+    built.PreviewOptions()->Modal = false;
+    built.PreviewOptions()->Maximized = false;
+    built.PreviewOptions()->AllowEdit = true;
+    auto* page = new TfrxReportPage(&built);
+    page->SetName(QStringLiteral("Page1"));
+    auto* rows = new TfrxMasterData(page);
+    rows->SetName(QStringLiteral("Rows"));
+    rows->SetBounds(0, 0, 600, 40);
+    rows->SetRowCount(11);
+    auto* memo = new TfrxMemoView(rows);
+    memo->SetName(QStringLiteral("Cell"));
+    memo->SetBounds(20, 10, 200, 20);
+    memo->SetText(QStringLiteral("row [Line]"));
+    ASSERT_TRUE(built.PrepareReport());
+    built.ShowPreparedReport();
+    QPointer<QWidget> preview = built.PreviewForm();
+    ASSERT_FALSE(preview.isNull());
+    auto* designerButton = preview->findChild<QToolButton*>(QStringLiteral("DesignerB"));
+    ASSERT_NE(designerButton, nullptr);
+    const platform::TScopeExit closePreview([&preview] { delete preview.data(); });
+
+    prompts->answers = {platform::mrYes};
+    QStringList treeCells;
+    bool edited = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        TfrxDesignerForm* designer = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = dynamic_cast<TfrxDesignerForm*>(w); d != nullptr && d->isVisible())
+                designer = d;
+        }
+        if (designer == nullptr || edited)
+            return;
+        edited = true;
+        for (QTreeWidgetItemIterator it(designer->ReportTree()->findChild<QTreeWidget*>()); *it; ++it) {
+            if ((*it)->text(0) == QStringLiteral("Cell"))
+                treeCells << (*it)->text(0);
+        }
+        TfrxComponent* fifth = designer->Page()->Objects().at(4);
+        const double s = designer->Workspace()->Scale();
+        const auto at = [s](double x, double y) { return QPoint(qRound(x * s), qRound(y * s)); };
+        const QPoint from = at(fifth->Left() + 5, fifth->Top() + 5);
+        const QPoint to = at(fifth->Left() + 105, fifth->Top() + 5);
+        TDesignerWorkspace* ws = designer->Workspace();
+        QTest::mouseMove(ws, from);
+        QTest::mousePress(ws, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), ws->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(ws, &move);
+        QTest::mouseRelease(ws, Qt::LeftButton, {}, to);
+        designer->close();
+    });
+    driver.start();
+    QTest::mouseClick(designerButton, Qt::LeftButton);
+    driver.stop();
+
+    ASSERT_TRUE(edited) << "the designer never showed";
+    EXPECT_EQ(treeCells.size(), 11);
+    QStringList cells;
+    for (TfrxComponent* c : built.PreviewPages()->GetPage(0)->AllObjects()) {
+        if (auto* cell = dynamic_cast<TfrxCustomMemoView*>(c))
+            cells << cell->Text().trimmed() + (cell->Left() > 100 ? QStringLiteral(" moved") : QString());
+    }
+    QStringList expected;
+    for (int i = 1; i <= 11; ++i)
+        expected << QStringLiteral("row %1").arg(i) + (i == 5 ? QStringLiteral(" moved") : QString());
+    EXPECT_EQ(cells, expected);
 }

@@ -336,6 +336,45 @@ TEST_F(PreviewFormTest, DesignerButtonEditsTheCurrentPageFlattenedOntoItsOwnPage
     }
 }
 
+// The rows of a page share their objects' names: the edited copy keeps
+// every one of them, and the edit stores them all.
+TEST_F(PreviewFormTest, EditingAPageKeepsEveryRowOfIt)
+{
+    report->PreviewOptions()->AllowEdit = true;
+    data->SetBounds(0, 0, 600, 40);
+    data->SetRowCount(11);
+    static_cast<TfrxMemoView*>(data->Objects().front())->SetText(QStringLiteral("row [Line]"));
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Preview()->PreviewPages()->Count(), 1);
+    frxRegisteredDesignerClass() = &CreateStepDesigner;
+    const platform::TScopeExit unregister([] { frxRegisteredDesignerClass() = nullptr; });
+    const auto rows = [](TfrxComponent* page) {
+        QStringList texts;
+        for (TfrxComponent* c : page->AllObjects()) {
+            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+                texts << QStringLiteral("%1@%2").arg(memo->Text().trimmed()).arg(memo->Left());
+        }
+        return texts;
+    };
+    QStringList expected;
+    for (int i = 1; i <= 11; ++i)
+        expected << QStringLiteral("row %1@20").arg(i);
+    QStringList seen;
+    StepDesigner::Step = [&](StepDesigner& designer) {
+        TfrxComponent* page = designer.Report()->Objects().front();
+        seen = rows(page);
+        page->Objects().at(4)->SetLeft(100);
+        designer.SetModified(true);
+    };
+    ErrorPrompts prompts;
+    QTest::mouseClick(form->DesignerB, Qt::LeftButton);
+    EXPECT_EQ(seen, expected);
+    expected[4] = QStringLiteral("row 5@100");
+    EXPECT_EQ(rows(form->Preview()->PreviewPages()->GetPage(0)), expected);
+    EXPECT_EQ(prompts.errors, QStringList());
+}
+
 TEST_F(PreviewFormTest, ShowTemplateLendsTheSourcePagesToTheDesigner)
 {
     report->PreviewOptions()->AllowEdit = true;
