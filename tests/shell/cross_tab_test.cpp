@@ -1,15 +1,28 @@
 #include "platform/sqlite_query.h"
 #include "platform/streams.h"
 #include "shell/program_startup.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
+#include "vizadivive/designer/property_editors.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/objects/cross_view.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMap>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -219,4 +232,132 @@ TEST_F(CrossTabProgram, TheOrdersCrossTabsTotalsEqualSQLitesGroupingAndItsPdfSho
     }
     EXPECT_TRUE(words.contains(QStringLiteral("Oslo")));
     EXPECT_TRUE(words.contains(QStringLiteral("2023")));
+}
+
+// In the designer: the palette places a cross-tab, the workspace draws its
+// sample matrix, the inspector lists its properties, copy and paste keep its
+// templates, a double-click opens nothing yet, and the preview shows it.
+TEST_F(CrossTabProgram, ACrossTabFromThePaletteIsDrawnInspectedCopiedAndPreviewed)
+{
+    QTemporaryDir dir;
+    TfrxReport report(nullptr);
+    report.EngineOptions()->SetSilentMode(true);
+    report.SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    auto* band = new TfrxReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 20, 700, 300);
+    report.ScriptText()->SetText(QStringLiteral("begin\n  Cross1.ClearBeforePrint := False;\n  Cross1.BeginMatrix;\n"
+                                                "  Cross1.AddValue(['Oslo'], ['2023'], [42]);\nend."));
+
+    auto form = std::make_unique<TfrxDesignerForm>(&report, false);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TDesignerWorkspace* ws = form->Workspace();
+    const QImage before = ws->grab().toImage();
+
+    auto* button = form->findChild<QToolButton*>(QStringLiteral("TfrxCrossView"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(form->findChild<QToolButton*>(QStringLiteral("TfrxDBCrossView")), nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const double s = ws->Scale();
+    const QPoint p(qRound(100 * s), qRound((band->Top() + 10) * s));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(p), ws->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(ws, &hover);
+    QTest::mouseClick(ws, Qt::LeftButton, {}, p);
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* cross = dynamic_cast<TfrxCrossView*>(form->SelectedObjects().front());
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->Parent(), band);
+    EXPECT_EQ(cross->Name(), QStringLiteral("Cross1"));
+
+    // Drawing lays the sample out: the object takes its size and the
+    // workspace shows it.
+    const QImage after = ws->grab().toImage();
+    EXPECT_GT(cross->Width(), 100);
+    EXPECT_FALSE(cross->LaidOutObjects().empty());
+    int changed = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 1000);
+
+    form->SelectionChanged(form.get());
+    TfrxObjectInspector* inspector = form->Inspector();
+    const auto rowNames = [inspector] {
+        QStringList rows;
+        for (int r = 0; r < inspector->RowCount(); ++r)
+            rows << inspector->RowEditor(r)->GetName();
+        return rows;
+    };
+    for (const char* name : {"CellLevels", "RowLevels", "ColumnLevels", "DownThenAcross", "ShowColumnTotal", "MaxWidth"})
+        EXPECT_TRUE(rowNames().contains(QLatin1String(name))) << name;
+    auto* tabs = inspector->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    for (const char* name : {"OnCalcHeight", "OnCalcWidth", "OnPrintCell", "OnPrintColumnHeader", "OnPrintRowHeader"})
+        EXPECT_TRUE(rowNames().contains(QLatin1String(name))) << name;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+
+    cross->CornerMemos()[1]->SetText(QStringLiteral("title"));
+    cross->SetCellFunctions(0, cfMax);
+    form->Action(QStringLiteral("CopyCmd"))->trigger();
+    form->Action(QStringLiteral("PasteCmd"))->trigger();
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* pasted = dynamic_cast<TfrxCrossView*>(form->SelectedObjects().front());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted, cross);
+    EXPECT_EQ(pasted->CornerMemos()[1]->Text(), QStringLiteral("title\r\n"));
+    EXPECT_EQ(pasted->GetCellFunctions(0), cfMax);
+    // The pasted copy follows the mouse until a click places it.
+    const QPoint below(qRound(400 * s), qRound((band->Top() + 250) * s));
+    QMouseEvent follow(QEvent::MouseMove, QPointF(below), ws->mapToGlobal(QPointF(below)), Qt::NoButton,
+                       Qt::NoButton, {});
+    QCoreApplication::sendEvent(ws, &follow);
+    QTest::mouseClick(ws, Qt::LeftButton, {}, below);
+    EXPECT_EQ(pasted->Name(), QStringLiteral("Cross2"));
+
+    // No editor yet: a double-click on the cross-tab opens no window.
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start();
+    const QPoint inside(qRound((cross->AbsLeft() + 10) * s), qRound((cross->AbsTop() + 10) * s));
+    QTest::mouseDClick(ws, Qt::LeftButton, {}, inside);
+    QTest::qWait(150);
+    closer.stop();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+
+    QStringList previewed;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrxReport* shown = form->FReport();
+        QWidget* preview = shown->PreviewForm();
+        if (preview == nullptr || !preview->isVisible() || shown->Engine().Running()
+            || shown->PreviewPages()->Count() == 0)
+            return;
+        for (TfrxComponent* b : shown->PreviewPages()->GetPage(0)->Objects())
+            for (TfrxComponent* c : b->Objects())
+                if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+                    previewed << memo->Text().trimmed();
+        preview->close();
+    });
+    poll.start();
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    poll.stop();
+    EXPECT_TRUE(previewed.contains(QStringLiteral("Oslo"))) << previewed.join(u' ').toStdString();
+    EXPECT_TRUE(previewed.contains(QStringLiteral("2023")));
+    EXPECT_TRUE(previewed.contains(QStringLiteral("42")));
+    form->SetModified(false);
+    form->close();
 }
