@@ -4,6 +4,8 @@
 // (the bare cumulative 600-dpi measuring of the same lines) and a peer
 // (QTextLayout breaking them at the same width), and the memory one memo of
 // all 100,000 lines keeps.
+#include "child_process.h"
+#include "platform/bitmap.h"
 #include "platform/font_resolver.h"
 #include "vizadivive/model/draw_text.h"
 
@@ -155,5 +157,40 @@ void BM_DrawTextOneBigMemo(benchmark::State& state)
     state.counters["resident MiB"] = double(grown) / 1024.0;
 }
 BENCHMARK(BM_DrawTextOneBigMemo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A text of megabytes in an object of 100 × 100 pixels drawn on a bitmap
+// of that size: wrapping is linear in the text (one record per character),
+// drawing follows what shows. Arguments: megabytes, word wrap.
+void BM_DrawTextHugeInASmallBox(benchmark::State& state)
+{
+    const qsizetype characters = state.range(0) * 1000000;
+    QString source;
+    source.reserve(characters);
+    while (source.size() < characters)
+        source += QStringLiteral("报表 word ");
+    platform::TFont font;
+    font.SetName(QStringLiteral("Arial"));
+    font.SetSize(10);
+    double peak = 0;
+    for (auto _ : state) {
+        bench::ResetPeakMemory();
+        const double before = bench::StatusMiB("VmRSS");
+        vizadivive::TfrxDrawText text;
+        text.SetFont(font);
+        text.SetOptions(state.range(1) != 0, false, false, false, true, true, 0);
+        text.SetDimensions(1, 1, 1, {0, 0, 100, 100}, {0, 0, 100, 100});
+        text.SetText({source});
+        platform::TBitmap bitmap;
+        bitmap.SetSize(100, 100);
+        text.DrawText(*bitmap.Canvas(), vizadivive::TfrxHAlign::haLeft, vizadivive::TfrxVAlign::vaTop);
+        peak = bench::StatusMiB("VmHWM") - before;
+    }
+    state.counters["peak MiB"] = peak;
+}
+BENCHMARK(BM_DrawTextHugeInASmallBox)
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"MB", "wrap"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

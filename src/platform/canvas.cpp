@@ -1370,11 +1370,6 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
     bkColor_ = bk;
 }
 
-namespace {
-
-// Right-to-left scripts and the controls that embed or isolate runs: a line
-// without any of them (and without right-to-left reading) is drawn in its
-// logical order without asking the bidirectional algorithm.
 bool NeedsReordering(QStringView text)
 {
     for (const QChar c : text) {
@@ -1386,6 +1381,8 @@ bool NeedsReordering(QStringView text)
     }
     return false;
 }
+
+namespace {
 
 // One character of a line where it is drawn: the index of its first code
 // unit, the code point (mirrored in a right-to-left run), its left edge from
@@ -1550,7 +1547,9 @@ double SyntheticBoldWidth(int em)
 TRect TCanvas::VisibleRect() const
 {
     QRectF box(-1e9, -1e9, 2e9, 2e9);
-    if (image_ != nullptr) {
+    if (kind_ == TCanvasKind::ckMetafile) {
+        // A recording keeps what lies beyond its stand-in pixels.
+    } else if (image_ != nullptr) {
         box = QRectF(image_->rect());
     } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
         const QPaintDevice* device = externalPainter_->device();
@@ -1651,7 +1650,8 @@ void TCanvas::ExtTextOut(int x, int y, quint32 options, const TRect* rect, const
     const quint32 back = Rgb(bkColor_);
     if (image_ != nullptr) {
         TRaster raster(*image_, clip_, hasClip_);
-        const QRect bounds(visible.Left, visible.Top, visible.Width(), visible.Height());
+        const QRect bounds =
+            QRect(visible.Left, visible.Top, visible.Width(), visible.Height()).intersected(image_->rect());
         const auto ink = [&](int yy, int a, int b) { raster.Span(yy, a, b, [&](int, int, quint32) { return fore; }); };
         if ((options & ETO_OPAQUE) && rect != nullptr && !rect->IsEmpty())
             for (int yy = rect->Top; yy < rect->Bottom; ++yy)

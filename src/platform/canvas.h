@@ -135,6 +135,11 @@ enum class TStretchMode : quint8 { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCO
 enum class TFillMode : quint8 { ALTERNATE = 1, WINDING = 2 };
 enum class TFloodFillStyle : quint8 { fsSurface, fsBorder };
 
+// Whether a line holds right-to-left text or the controls that embed or
+// isolate runs; a line without them and without right-to-left reading is
+// drawn in its logical order.
+bool NeedsReordering(QStringView text);
+
 class TCanvas : public TPersistent {
 public:
     KELVORA_CLASS(TCanvas)
@@ -252,8 +257,8 @@ public:
     virtual void DrawAlpha(const TRect& dest, const QImage& source);
 
     // The box of device pixels drawing can reach: the bitmap, or the painter
-    // device's page, cut by the clip. A canvas without pixels or a page (a
-    // recording) reaches as far as its clip lets it.
+    // device's page, cut by the clip. A recording (metafile kind) or a
+    // device without a page reaches as far as its clip lets it.
     TRect VisibleRect() const;
 
     // Text at (x, y) by TextAlign, opaque or transparent by BackgroundMode.

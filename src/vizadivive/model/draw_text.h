@@ -6,8 +6,10 @@
 #include "vizadivive/model/html_tags.h"
 #include "vizadivive/model/utils.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -111,6 +113,8 @@ private:
     void ApplyDeviceFont(platform::TCanvas& canvas, const TfrxHTMLTag& tag) const;
     int DeviceFontHeight(platform::TCanvas& canvas, int size) const;
     bool IsPrinter(const platform::TCanvas& canvas) const;
+    // The corners of what the canvas can show of this text.
+    std::array<QPointF, 4> VisibleCorners(const platform::TCanvas& canvas) const;
 
     std::unique_ptr<platform::TCanvas> canvas_;
     TfrxHTMLTagsList tags_;

@@ -5,8 +5,12 @@
 #include "platform/font_resolver.h"
 #include "platform/formatting.h"
 
+#include <QPointF>
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 // Drawing the wrapped lines on a device: the block is placed for the
@@ -64,7 +68,39 @@ private:
     platform::TFont saved_;
 };
 
+// The corners of the box a canvas can still show, clipped to the text's
+// own box when the text is clipped.
+std::array<QPointF, 4> VisibleCornersOf(const platform::TRect& r)
+{
+    return {QPointF(r.Left, r.Top), QPointF(r.Right, r.Top), QPointF(r.Left, r.Bottom), QPointF(r.Right, r.Bottom)};
+}
+
+// Moves a pen along a line by a width in pixels, as runs follow each other.
+void MoveAlong(int& x, int& y, qint64 width, double cosR, double sinR)
+{
+    if (sinR == 0 && cosR == 1) {
+        x += int(std::clamp<qint64>(width, INT_MIN, INT_MAX));
+        return;
+    }
+    x += RoundInt(double(width) * cosR);
+    y -= RoundInt(double(width) * sinR);
+}
+
 } // namespace
+
+std::array<QPointF, 4> TfrxDrawText::VisibleCorners(const platform::TCanvas& canvas) const
+{
+    platform::TRect box = canvas.VisibleRect();
+    if (options_ & platform::ETO_CLIPPED) {
+        box.Left = std::max(box.Left, scaledRect_.Left);
+        box.Top = std::max(box.Top, scaledRect_.Top);
+        box.Right = std::min(box.Right, scaledRect_.Right);
+        box.Bottom = std::min(box.Bottom, scaledRect_.Bottom);
+    }
+    if (box.IsEmpty())
+        box = {};
+    return VisibleCornersOf(box);
+}
 
 void SpreadIncrements(std::vector<int>& values, int first, int last, int step, int n)
 {
@@ -185,7 +221,24 @@ void TfrxDrawText::DrawText(platform::TCanvas& canvas, TfrxHAlign hAlign, TfrxVA
     }
 
     canvas.SetBackgroundMode(platform::TBackgroundMode::bmTransparent);
+    // Only the lines that can reach the visible box are measured and drawn,
+    // so a long text in a small object costs what is seen. A line lies
+    // across the normal (sin, cos) of its direction, from its start point
+    // down one line; the margin takes overhangs and raised runs.
+    const std::array<QPointF, 4> corners = VisibleCorners(canvas);
+    const double reach = 3.0 * std::abs(c);
     for (int i = 0; i < n; ++i) {
+        double nearest = std::numeric_limits<double>::max(), farthest = std::numeric_limits<double>::lowest();
+        for (const QPointF& corner : corners) {
+            const double d = (corner.x() - x) * sinR + (corner.y() - y) * cosR;
+            nearest = std::min(nearest, d);
+            farthest = std::max(farthest, d);
+        }
+        if (farthest < -reach || nearest > reach) {
+            y += RoundInt(advance[size_t(i)] * cosR);
+            x += RoundInt(advance[size_t(i)] * sinR);
+            continue;
+        }
         const int flags = flags_[size_t(i)];
         const int indent = (flags & 1) && (hAlign == TfrxHAlign::haLeft || hAlign == TfrxHAlign::haBlock)
             ? RoundInt(paragraphGap_ * scaleX_)
@@ -263,30 +316,65 @@ void TfrxDrawText::DrawTextLine(platform::TCanvas& canvas, const QString& text, 
         Distribute(device, 0, count - 1, diff);
     }
 
+    // The part of the line that can be seen, as distances along it from
+    // where it starts; a line in logical order is cut to it, run by run.
+    double seenFrom = std::numeric_limits<double>::lowest(), seenTo = std::numeric_limits<double>::max();
+    if (!rtlReading_ && !platform::NeedsReordering(text)) {
+        seenFrom = std::numeric_limits<double>::max();
+        seenTo = std::numeric_limits<double>::lowest();
+        for (const QPointF& corner : VisibleCorners(canvas)) {
+            const double along = (corner.x() - x) * cosR - (corner.y() - y) * sinR;
+            seenFrom = std::min(seenFrom, along);
+            seenTo = std::max(seenTo, along);
+        }
+        const double reach = 2.0 * std::abs(font.Height());
+        seenFrom -= reach;
+        seenTo += reach;
+    }
     const int recordCount = int(records.size());
+    qint64 along = 0; // from the line's start to the run's
     int start = 0;
     while (start < count) {
         int end = start + 1;
         while (end < count && (end >= recordCount || records[size_t(end)].Default))
             ++end;
+        qint64 runWidth = 0;
+        for (int k = start; k < end; ++k)
+            runWidth += device[size_t(k)];
+        if (double(along + runWidth) < seenFrom || double(along) > seenTo) {
+            MoveAlong(x, y, runWidth, cosR, sinR);
+            along += runWidth;
+            start = end;
+            continue;
+        }
+        // Characters before and after the seen part are left out; a
+        // surrogate pair stays whole (its second unit has no advance).
+        int first = start, last = end;
+        qint64 skipped = 0;
+        while (first < end - 1 && double(along + skipped + device[size_t(first)]) < seenFrom) {
+            skipped += device[size_t(first)];
+            ++first;
+        }
+        if (text.at(first).isLowSurrogate() && first > start)
+            skipped -= device[size_t(--first)];
+        qint64 upTo = skipped;
+        for (last = first; last < end && double(along + upTo) <= seenTo; ++last)
+            upTo += device[size_t(last)];
+        if (last < end && text.at(last).isLowSurrogate())
+            ++last;
+        int rx = x, ry = y;
+        MoveAlong(rx, ry, skipped, cosR, sinR);
         int dy = 0;
         if (start < recordCount) {
             const TfrxHTMLTag& tag = records[size_t(start)];
             ApplyDeviceFont(canvas, tag);
             dy = RoundInt(tag.AddY * tag.Size * scaleY_);
         }
-        const std::span<const int> advances(device.data() + start, size_t(end - start));
-        canvas.ExtTextOut(x + RoundInt(dy * sinR), y + RoundInt(dy * cosR), options_, &scaledRect_,
-                          text.mid(start, end - start), wysiwyg_ ? advances : std::span<const int>());
-        qint64 runWidth = 0;
-        for (int a : advances)
-            runWidth += a;
-        if (rotation_ == 0) {
-            x += int(runWidth);
-        } else {
-            x += RoundInt(double(runWidth) * cosR);
-            y -= RoundInt(double(runWidth) * sinR);
-        }
+        const std::span<const int> advances(device.data() + first, size_t(last - first));
+        canvas.ExtTextOut(rx + RoundInt(dy * sinR), ry + RoundInt(dy * cosR), options_, &scaledRect_,
+                          text.mid(first, last - first), wysiwyg_ ? advances : std::span<const int>());
+        MoveAlong(x, y, runWidth, cosR, sinR);
+        along += runWidth;
         start = end;
     }
 }

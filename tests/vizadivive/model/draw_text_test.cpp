@@ -6,6 +6,7 @@
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/model_startup.h"
 
+#include <QImage>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -550,6 +551,74 @@ TEST_F(Renderer, ALineAfterASubscriptIsMeasuredInTheBaseSize)
     ASSERT_EQ(log.runs[2].advances.size(), device.size());
     for (size_t i = 0; i < device.size(); ++i)
         EXPECT_LE(std::abs(log.runs[2].advances[i] - device[i]), 1) << i;
+}
+
+// A bitmap canvas that counts the text it is asked to draw.
+class TCountingCanvas : public platform::TCanvas {
+public:
+    TCountingCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32)
+    {
+        image_.fill(Qt::white);
+        SetImageDevice(&image_);
+    }
+    void ExtTextOut(int x, int y, quint32 options, const platform::TRect* rect, const QString& text,
+                    std::span<const int> advances) override
+    {
+        ++Runs;
+        Characters += text.size();
+        TCanvas::ExtTextOut(x, y, options, rect, text, advances);
+    }
+    const QImage& Image() const { return image_; }
+    qint64 Runs = 0;
+    qint64 Characters = 0;
+
+private:
+    QImage image_;
+};
+
+// A text far larger than what shows of it costs what shows: on a small
+// bitmap only the lines and characters that can reach it are drawn, and the
+// pixels are those of the visible part drawn alone.
+TEST_F(Renderer, AHugeTextCostsOnlyWhatIsSeen)
+{
+    struct Case {
+        const char* name;
+        QStringList text;
+        QStringList seen; // a prefix of the text that fills the bitmap
+        bool wordWrap;
+        int rotation;
+        double width, height; // of the text's box; a turned text starts at one of its edges
+    };
+    QStringList manyLines, fewLines;
+    for (int i = 0; i < 100000; ++i)
+        manyLines << QStringLiteral("line %1 of the text").arg(i);
+    fewLines = manyLines.mid(0, 20);
+    const Case cases[] = {
+        {"many lines", manyLines, fewLines, true, 0, 400, 400},
+        {"many lines turned up", manyLines, fewLines, true, 90, 400, 80},
+        {"one long line", {QString(1000000, u'x')}, {QString(200, u'x')}, false, 0, 400, 400},
+        {"one long line turned down", {QString(1000000, u'x')}, {QString(200, u'x')}, false, 270, 100, 400},
+        {"a long line of Chinese", {QString(300000, QChar(0x8868))}, {QString(60, QChar(0x8868))}, false, 0, 400,
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Device advances as measured, so a line's first characters land
+        // where they do in the whole line.
+        Options(c.wordWrap, false, false, c.rotation, false);
+        Rect(c.width, c.height);
+        text.SetText(c.text);
+        TCountingCanvas whole(120, 90);
+        text.DrawText(whole, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+        EXPECT_LT(whole.Runs, 30);
+        EXPECT_LT(whole.Characters, 2000);
+
+        text.SetText(c.seen);
+        TCountingCanvas part(120, 90);
+        text.DrawText(part, TfrxHAlign::haLeft, TfrxVAlign::vaTop);
+        EXPECT_GT(part.Characters, 0);
+        EXPECT_TRUE(whole.Image() == part.Image());
+    }
 }
 
 TEST(DrawTextLock, IsProcessWideAndReentrant)
