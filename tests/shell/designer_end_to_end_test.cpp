@@ -1,20 +1,16 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "shell/main_window.h"
+#include "shell/program_startup.h"
 #include "test_support.h"
 #include "vizadivive/designer/designer_form.h"
-#include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/inspector.h"
 #include "vizadivive/designer/property_editors.h"
-#include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
-#include "vizadivive/script/binding_modules.h"
-#include "vizadivive/script/script_languages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,20 +73,8 @@ public:
 
 class DesignerEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxDesignerTextsStartup();
-        frxDesignerFormStartup();
-    }
-    static void TearDownTestSuite()
-    {
-        frxEngineShutdown();
-        frxModelShutdown();
-    }
+    static void SetUpTestSuite() { ProgramStartup(); }
+    static void TearDownTestSuite() { ProgramShutdown(); }
 
     template <typename T>
     static T* Child(QWidget* parent, const char* name)

@@ -522,8 +522,9 @@ void TfrxDesignerCommands::RefreshCommandStates()
     for (const char* name : {"RunToCursorKey", "BreakPointKey", "EvaluateKey", "StepScriptKey"})
         if (QAction* key = keys_.value(QLatin1String(name)))
             key->setEnabled(code);
+    // Ctrl+Y deletes a line in the code editor.
     if (QAction* key = keys_.value(QStringLiteral("RedoKey")))
-        key->setEnabled(dynamic_cast<TfrxDialogPage*>(situation.Page) != nullptr);
+        key->setEnabled(!code);
 }
 
 void TfrxDesignerCommands::ShowSelectionFormatting(const std::vector<TfrxComponent*>& selected)
@@ -1197,7 +1198,7 @@ void TfrxDesignerCommands::AddKeys()
     key("RunScriptKey", {QKeySequence(Qt::Key_F9)}, [this] { form_.RunScript(false, false); });
     key("StepScriptKey", {QKeySequence(Qt::Key_F7), QKeySequence(Qt::Key_F8)},
         [this] { form_.RunScript(true, false); });
-    key("RedoKey", {QKeySequence(Qt::CTRL | Qt::Key_Y)}, [this] {
+    key("RedoKey", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, [this] {
         if (QAction* redo = form_.Action(QStringLiteral("RedoCmd")); redo != nullptr && redo->isEnabled())
             redo->trigger();
     });

@@ -5,6 +5,7 @@
 #include "platform/formatting.h"
 #include "platform/image_list.h"
 #include "vizadivive/designer/clipboard.h"
+#include "vizadivive/designer/component_editors.h"
 #include "vizadivive/designer/code_completion.h"
 #include "vizadivive/designer/code_templates.h"
 #include "vizadivive/designer/data_tree.h"
@@ -1783,6 +1784,25 @@ void frxDesignerFormStartup()
         return new TfrxDesignerForm(static_cast<TfrxReport*>(report), previewDesigner);
     };
     platform::RegisterClass(TfrxDesigner::StaticClassInfo());
+
+    // What the component and property editors ask of the window they work in.
+    TfrxEditorEntries& entries = frxEditorEntries();
+    entries.SwitchToCodeWindow = [](TfrxCustomDesigner* designer) {
+        if (auto* form = dynamic_cast<TfrxDesignerForm*>(designer))
+            form->SwitchToCodeWindow();
+    };
+    entries.SetPos = [](TfrxCustomDesigner* designer, int x, int y) {
+        if (auto* form = dynamic_cast<TfrxDesignerForm*>(designer); form != nullptr && form->CodeWindow() != nullptr)
+            form->CodeWindow()->SetPos(x, y);
+    };
+    entries.Units = [](TfrxCustomDesigner* designer) {
+        auto* form = dynamic_cast<TfrxDesignerForm*>(designer);
+        return form != nullptr ? int(form->Units()) : int(TfrxDesignerUnits::duCM);
+    };
+    entries.AddToPictureCache = [](TfrxCustomDesigner* designer, TfrxPictureView* view) {
+        if (auto* form = dynamic_cast<TfrxDesignerForm*>(designer); form != nullptr && form->PictureCache() != nullptr)
+            form->PictureCache()->AddPicture(view);
+    };
 }
 
 } // namespace vizadivive

@@ -255,8 +255,12 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
     const bool dmp = dynamic_cast<TfrxDMPPage*>(page) != nullptr;
     const platform::TClassInfo& memoClass = dmp ? TfrxDMPMemoView::StaticClassInfo() : TfrxMemoView::StaticClassInfo();
     const auto r8 = [](double v) { return std::round(v * 1e8) / 1e8; };
-    const TfrxInsertion ins = Insertion();
+    TfrxInsertion ins = Insertion();
     const bool armed = ins.ComponentClass != nullptr;
+    // A field dropped near the right margin gets the room left before it, at
+    // least one grid step, never a width past the margin.
+    if (armed && ins.Left + ins.Width > page->Width())
+        ins.Width = std::max(GridX(), std::floor((page->Width() - ins.Left) / GridX() + 1e-9) * GridX());
     auto& selection = *SelectedObjects();
     selection.clear();
     // Dataset nodes become data bands, which their fields then go into.
@@ -714,7 +718,9 @@ void TDesignerWorkspace::SimulateMove()
         const TfrxRect b = SelectionBounds();
         const double s = Scale();
         SetMode(TfrxDesignMode1::dmMove);
-        MouseDown(frxRound(b.Left * s) + 20, frxRound(b.Top * s) + 20, Qt::LeftButton, {});
+        // They hang by their top-left corner, so the click that places them
+        // puts that corner, and with it the band that takes them, under the pointer.
+        MouseDown(frxRound(b.Left * s), frxRound(b.Top * s), Qt::LeftButton, {});
     }
     // The objects are placed by the click that ends the move, a change even
     // when they did not move; without a move they are placed where they are.

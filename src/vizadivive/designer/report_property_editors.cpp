@@ -188,6 +188,11 @@ bool TfrxPictureProperty::Edit()
     if (!entry(Designer(), copy))
         return false;
     picture->Assign(&copy);
+    // Undo snapshots and the clipboard keep a picture object's image number,
+    // not its bytes: the loaded picture needs its own cache entry.
+    if (auto* view = dynamic_cast<TfrxPictureView*>(Component());
+        view != nullptr && view->Picture() == picture && frxEditorEntries().AddToPictureCache)
+        frxEditorEntries().AddToPictureCache(Designer(), view);
     return true;
 }
 

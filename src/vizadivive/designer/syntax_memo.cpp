@@ -46,6 +46,14 @@ bool IsWordChar(QChar c)
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u >= 127;
 }
 
+// True when column x (from 1) stands between the two halves of a surrogate
+// pair: the caret never stops there, and no edit takes one half alone.
+bool InsidePair(const QString& line, int x)
+{
+    const int i = x - 1;
+    return i > 0 && i < line.size() && line.at(i).isLowSurrogate() && line.at(i - 1).isHighSurrogate();
+}
+
 int TrimmedLength(const QString& s)
 {
     int n = int(s.size());
@@ -297,6 +305,8 @@ void TfrxSyntaxMemo::SetPos(int x, int y)
         viewport()->update();
     }
     pos_ = {std::clamp(x, 1, kMaxLength), std::clamp(y, 1, LineCount())};
+    if (InsidePair(Line(pos_.y() - 1), pos_.x()))
+        pos_.rx() -= 1;
     if (windowSize_.x() <= 0 || windowSize_.y() <= 0) {
         if (OnChangePos)
             OnChangePos(this);
@@ -887,19 +897,24 @@ void TfrxSyntaxMemo::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     // Ctrl is the Ctrl modifier alone; characters composed with AltGr arrive
     // without it and are typed.
-    if (!consumed && !ctrl) {
-        for (const QChar c : typed) {
-            if (c.unicode() >= 32 && c.unicode() != 127)
-                TypeChar(c);
-        }
-    }
+    if (!consumed && !ctrl)
+        TypeText(typed);
     event->accept();
 }
 
-void TfrxSyntaxMemo::TypeChar(QChar c)
+void TfrxSyntaxMemo::TypeText(const QString& typed)
 {
-    SetSelText(QString(c));
-    moved_ = false;
+    for (qsizetype i = 0; i < typed.size();) {
+        const qsizetype length =
+            i + 1 < typed.size() && typed.at(i).isHighSurrogate() && typed.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = typed.mid(i, length);
+        i += length;
+        const char32_t code = character.toUcs4().value(0);
+        if (code >= 32 && code != 127) {
+            SetSelText(character);
+            moved_ = false;
+        }
+    }
 }
 
 namespace {
@@ -972,7 +987,8 @@ void TfrxSyntaxMemo::DoKey(QKeyEvent* event, bool& consumed)
         break;
     }
     case Qt::Key_Right: {
-        const QPoint p = ctrl ? WordRight(pos_) : QPoint(pos_.x() + 1, pos_.y());
+        const int step = InsidePair(Line(pos_.y() - 1), pos_.x() + 1) ? 2 : 1;
+        const QPoint p = ctrl ? WordRight(pos_) : QPoint(pos_.x() + step, pos_.y());
         SetPos(p.x(), p.y());
         navigation = true;
         break;
@@ -1153,7 +1169,7 @@ void TfrxSyntaxMemo::DoBackspace(bool ctrl)
         if (FirstNonBlank(line) == 0 || FirstNonBlank(line) == pos_.x()) {
             Unindent();
         } else {
-            selStart_ = {pos_.x() - 1, pos_.y()};
+            selStart_ = {pos_.x() - (InsidePair(line, pos_.x() - 1) ? 2 : 1), pos_.y()};
             selEnd_ = pos_;
             SetSelText(QString());
         }
@@ -1234,7 +1250,7 @@ void TfrxSyntaxMemo::DoDelete(bool ctrl, bool shift)
         UpdateCaret();
     } else {
         selStart_ = pos_;
-        selEnd_ = {pos_.x() + 1, y};
+        selEnd_ = {pos_.x() + (InsidePair(line, pos_.x() + 1) ? 2 : 1), y};
         SetSelText(QString());
     }
 }
@@ -1438,11 +1454,8 @@ void TfrxSyntaxMemo::inputMethodEvent(QInputMethodEvent* event)
     } else if (composing_) {
         EndComposition(true);
     }
-    for (const QChar c : commit) {
-        allowLinesChange_ = false;
-        if (c.unicode() == ' ' || c.unicode() >= 33)
-            TypeChar(c);
-    }
+    allowLinesChange_ = false;
+    TypeText(commit);
     event->accept();
 }
 
@@ -1595,8 +1608,12 @@ void TfrxSyntaxMemo::PaintOn(QPainter& painter, QSize client)
                 if (isMonoType_ && narrow) {
                     painter.drawText(x, baseline, run);
                 } else {
-                    for (int i = 0; i < run.size(); ++i)
-                        painter.drawText(x + i * charWidth_, baseline, QString(run.at(i)));
+                    // One cell per UTF-16 unit; a surrogate pair is drawn whole in its first cell.
+                    for (int i = 0; i < run.size(); ++i) {
+                        const int length = InsidePair(run, i + 2) ? 2 : 1;
+                        painter.drawText(x + i * charWidth_, baseline, run.mid(i, length));
+                        i += length - 1;
+                    }
                 }
                 x += int(run.size()) * charWidth_;
                 lastState = state;

@@ -194,7 +194,8 @@ private:
     void ReplaceLines(int first, int last, const QStringList& with);
 
     void DoKey(QKeyEvent* event, bool& consumed);
-    void TypeChar(QChar c);
+    // Types each printable character of typed, a surrogate pair as one.
+    void TypeText(const QString& typed);
     void DoBackspace(bool ctrl);
     void DoDelete(bool ctrl, bool shift);
     void DoEnter();

@@ -7,6 +7,7 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -716,6 +717,10 @@ void TfrxDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
     mouseDown_ = true;
     downButton_ = event->button();
     EditObject();
+    // A modal editor took the release while it was open: the press ended
+    // there, and the pointer moving afterwards must not drag the object.
+    if (!QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+        mouseDown_ = false;
 }
 
 // --- keyboard ---

@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -193,6 +194,15 @@ TEST_F(DesignerCommands, KeysRunOneCommandWithExactModifiers)
         Qt::KeyboardModifiers mods;
         std::function<void(DesignerCommands&)> expect;
     };
+    // A move of Memo1 on the report page, undone.
+    const auto UndoAMove = [](DesignerCommands& t) {
+        TfrxComponent* memo = t.Find("Memo1");
+        memo->SetLeft(memo->Left() + 8);
+        t.Form().SetModified(true);
+        t.Run("UndoCmd");
+        ASSERT_EQ(t.Form().UndoBuffer()->RedoCount(), 1);
+    };
+    const auto RedoneMove = [](DesignerCommands& t) { EXPECT_EQ(t.Form().UndoBuffer()->RedoCount(), 0); };
     const Case cases[] = {
         {"Ctrl+Insert copies the selection", [](DesignerCommands& t) { t.Select({t.Find("Memo1")}); }, Qt::Key_Insert,
          Qt::ControlModifier,
@@ -239,6 +249,9 @@ TEST_F(DesignerCommands, KeysRunOneCommandWithExactModifiers)
              EXPECT_EQ(t.Form().UndoBuffer()->RedoCount(), 1);
          },
          Qt::Key_Y, Qt::ControlModifier, [](DesignerCommands& t) { EXPECT_EQ(t.Form().UndoBuffer()->RedoCount(), 0); }},
+        {"Ctrl+Y on a report page redoes", UndoAMove, Qt::Key_Y, Qt::ControlModifier, RedoneMove},
+        {"Ctrl+Shift+Z on a report page redoes", UndoAMove, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
+         RedoneMove},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,6 +339,46 @@ TEST_F(DesignerCommands, CopyInOneDesignerPasteInAnother)
     QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
     Select({Find("Memo1")});
     EXPECT_FALSE(Form().Action(QStringLiteral("PasteCmd"))->isEnabled());
+}
+
+// The pasted objects hang at the pointer by their top-left corner: the band
+// under the click that places them takes them, and outside every band they
+// stay on the page.
+TEST_F(DesignerCommands, APasteIsFiledWithTheBandUnderTheClick)
+{
+    struct Row {
+        const char* where;
+        const char* band;
+        double below; // the click's distance below the band's top
+        const char* parent;
+    };
+    const Row rows[] = {
+        {"just inside the data band", "MasterData1", 2, "MasterData1"},
+        {"just inside the footer", "PageFooter1", 1, "PageFooter1"},
+        {"below the last band", "PageFooter1", 60, "Page1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        Select({Find("Memo1")});
+        Run("CopyCmd");
+        Select({Find("Page1")});
+        Run("PasteCmd");
+        ASSERT_TRUE(form.Workspace()->SimulatingMove());
+        TfrxComponent* pasted = form.SelectedObjects().front();
+        const double s = form.Workspace()->Scale();
+        const double top = Find(row.band)->Top() + row.below;
+        const QPoint click(qRound(300 * s), qRound(top * s));
+        QMouseEvent move(QEvent::MouseMove, QPointF(click), form.Workspace()->mapToGlobal(QPointF(click)),
+                         Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(form.Workspace(), &move);
+        QTest::mouseClick(form.Workspace(), Qt::LeftButton, {}, click);
+        ASSERT_FALSE(form.Workspace()->SimulatingMove());
+        EXPECT_EQ(pasted->Parent()->Name(), QLatin1String(row.parent));
+        EXPECT_NEAR(pasted->AbsTop(), top, form.Workspace()->GridY());
+    }
 }
 
 TEST_F(DesignerCommands, SelectAllTakesTheBandsObjects)

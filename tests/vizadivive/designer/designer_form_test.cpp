@@ -901,6 +901,27 @@ TEST_F(DesignerFormTest, AFieldDroppedFromTheDataTreeBecomesABoundTextObject)
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(ws->DesignMode(), TfrxDesignMode::dmSelect);
 
+    // Dropped near the right margin, the field gets the room left before it.
+    const double right = Find("Page1")->Width();
+    {
+        // The drop refreshed the tree: the field is picked again.
+        QTreeWidgetItem* again =
+            view->findItems(QStringLiteral("Text"), Qt::MatchExactly | Qt::MatchRecursive).front();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(again).center());
+        const QPoint near = At(right - 30, Find("MasterData1")->Top() + 12);
+        QDragEnterEvent enterNear(near, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(ws, &enterNear);
+        QDragMoveEvent moveNear(near, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(ws, &moveNear);
+        QDropEvent dropNear(QPointF(near), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(ws, &dropNear);
+        ASSERT_EQ(form->SelectedObjects().size(), 1u);
+        TfrxComponent* dropped = form->SelectedObjects().front();
+        ASSERT_NE(dropped, memo);
+        EXPECT_LE(dropped->Left() + dropped->Width(), right + 1e-6);
+        EXPECT_GE(dropped->Width(), ws->GridX() - 1e-6);
+    }
+
     // Another drag type is refused.
     QMimeData text;
     text.setText(QStringLiteral("x"));

@@ -166,6 +166,59 @@ TEST(SyntaxMemoKeys, EachKeyEditsMovesAndKeepsMarksAsTheTableSays)
     }
 }
 
+// Characters outside the basic plane take two columns: the caret steps over
+// them and every edit takes or gives them whole, so the text stays valid and
+// saves as typed.
+TEST(SyntaxMemoKeys, CharactersOutsideTheBasicPlaneAreEditedWhole)
+{
+    const QString line = QStringLiteral("a😀b𠀀c"); // columns: a 1, 😀 2-3, b 4, 𠀀 5-6, c 7
+    struct Row {
+        const char* name;
+        QPoint caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString typed; // a key carrying this text, or an input method committing it with Key_unknown
+        QString expectLine;
+        QPoint expectCaret;
+        QPoint expectSelEnd;
+    };
+    const QPoint none(0, 0);
+    const std::vector<Row> rows = {
+        {"right steps over a pair", {2, 1}, Qt::Key_Right, Qt::NoModifier, {}, line, {4, 1}, none},
+        {"left steps back over a pair", {4, 1}, Qt::Key_Left, Qt::NoModifier, {}, line, {2, 1}, none},
+        {"shift+right selects the pair whole", {5, 1}, Qt::Key_Right, Qt::ShiftModifier, {}, line, {7, 1}, {7, 1}},
+        {"backspace takes the pair", {4, 1}, Qt::Key_Backspace, Qt::NoModifier, {}, QStringLiteral("ab𠀀c"),
+         {2, 1}, none},
+        {"delete takes the pair", {5, 1}, Qt::Key_Delete, Qt::NoModifier, {}, QStringLiteral("a😀bc"), {5, 1}, none},
+        {"up into the middle of a pair stops before it", {3, 2}, Qt::Key_Up, Qt::NoModifier, {}, line, {2, 1}, none},
+        {"a key typing a pair", {1, 1}, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("😀"),
+         QStringLiteral("😀a😀b𠀀c"), {3, 1}, none},
+        {"an input method committing a pair", {8, 1}, Qt::Key_Any, Qt::NoModifier, QStringLiteral("𠀀"),
+         QStringLiteral("a😀b𠀀c𠀀  "), {10, 1}, none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto memo = MakeMemo({line, QStringLiteral("abcdef")});
+        memo->SetPos(row.caret.x(), row.caret.y());
+        if (row.key == Qt::Key_Any) {
+            QInputMethodEvent commit;
+            commit.setCommitString(row.typed);
+            QApplication::sendEvent(memo.get(), &commit);
+        } else if (!row.typed.isEmpty()) {
+            QKeyEvent press(QEvent::KeyPress, row.key, row.mods, row.typed);
+            QApplication::sendEvent(memo.get(), &press);
+        } else {
+            QTest::keyClick(memo.get(), row.key, row.mods);
+        }
+        EXPECT_EQ(memo->Text().Strings(0), row.expectLine);
+        EXPECT_TRUE(memo->Text().Strings(0).isValidUtf16());
+        EXPECT_EQ(memo->GetPos(), row.expectCaret);
+        if (row.expectSelEnd != none) {
+            EXPECT_EQ(memo->SelEnd(), row.expectSelEnd);
+        }
+    }
+}
+
 TEST(SyntaxMemoUndo, TypedRunIsOneSnapshotTheOldestDropsAndAssigningLinesClears)
 {
     auto memo = MakeMemo({"abc"});

@@ -3,6 +3,9 @@
 #include "vizadivive/model/dot_matrix.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWindow>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -559,6 +562,45 @@ TEST_F(Workspace, ARightClickWithAMenuSelectsAndShowsIt)
     EXPECT_EQ(Selection(), std::vector<TfrxComponent*>{a});
     window->Release({110, 110}, {}, Qt::RightButton);
     EXPECT_EQ(a->Left(), 100);
+}
+
+// An editor opened by a double click is modal: the release of that click
+// reaches the editor's window, so the workspace never sees it. Every event
+// here goes through the window system, as a user's would.
+TEST_F(Workspace, AnEditorOpenedByDoubleClickEndsThePressWithIt)
+{
+    auto* memo = Add<TfrxMemoView>(page, "M", 100, 100, 80, 20);
+    Show();
+    QWindow* box = window->box.windowHandle();
+    ASSERT_NE(box, nullptr);
+    auto at = [&](double x, double y) { return box->mapFromGlobal(ws().mapToGlobal(window->At(x, y))); };
+    static ulong timestamp = 1ul << 30;
+    auto send = [&](QWindow* w, QPoint p, Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type) {
+        timestamp += 10;
+        qt_handleMouseEvent(w, p, w->mapToGlobal(p), state, button, type, {}, int(timestamp));
+        QCoreApplication::processEvents();
+    };
+    int edits = 0;
+    ws().OnEdit = [&](TfrxDesignerWorkspace*) {
+        ++edits;
+        QDialog editor;
+        editor.resize(200, 100);
+        QTimer::singleShot(0, &editor, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+            send(editor.windowHandle(), {20, 20}, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            editor.accept();
+        });
+        editor.exec();
+    };
+    const QPoint on = at(140, 110);
+    send(box, on, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    send(box, on, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    send(box, on, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    ASSERT_EQ(edits, 1) << "the second press is a double click";
+    EXPECT_FALSE(ws().IsMouseDown());
+    send(box, at(260, 200), Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    EXPECT_EQ(memo->Left(), 100);
+    EXPECT_EQ(memo->Top(), 100);
 }
 
 TEST_F(Workspace, TabCyclesThroughABandsObjectsInTheScrollBox)
