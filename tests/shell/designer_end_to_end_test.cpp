@@ -189,9 +189,10 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
         auto* edit = Child<QLineEdit>(inspector, "Edit1");
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
-        QTest::keyClicks(edit, QStringLiteral("250"));
+        // The designer works in centimetres unless told otherwise.
+        QTest::keyClicks(edit, QStringLiteral("5"));
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(memo->Left(), 250);
+        EXPECT_NEAR(memo->Left(), 5 * 96 / 2.54, 1e-6);
 
         form->activateWindow();
         QTimer poll;
@@ -228,12 +229,14 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     EXPECT_FALSE(QImage(screenshot).isNull());
 
     TfrxReport saved(nullptr);
+    // Read alone, the template misses the shell's letter datasets: no box about it.
+    saved.EngineOptions()->SetSilentMode(true);
     ASSERT_TRUE(saved.LoadFromFile(path));
     auto* memo = dynamic_cast<TfrxMemoView*>(saved.FindObject(memoName));
     ASSERT_NE(memo, nullptr) << memoName.toStdString();
     EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Customer"));
     EXPECT_EQ(memo->Parent()->Name(), QStringLiteral("MasterData1"));
-    EXPECT_EQ(memo->Left(), 250);
+    EXPECT_NEAR(memo->Left(), 5 * 96 / 2.54, 1e-4);
     auto* title = dynamic_cast<TfrxMemoView*>(saved.FindObject(QStringLiteral("Memo1")));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->Text().trimmed(), QStringLiteral("Orders"));

@@ -463,7 +463,9 @@ void TfrxPalette::InsertObject()
         form_.ModifiedBy = nullptr;
         form_.SetModified(true);
         form_.SelectionChanged(&form_);
-        if (form_.EditAfterInsert && dynamic_cast<TfrxDialogControl*>(made) == nullptr
+        // The text tool edits what it drew in place: no editor window over it.
+        if (form_.EditAfterInsert && ws->Tool() != TfrxDesignTool::dtText
+            && dynamic_cast<TfrxDialogControl*>(made) == nullptr
             && dynamic_cast<TfrxDialogComponent*>(made) == nullptr)
             form_.EditSelectedObject();
     }
