@@ -445,16 +445,16 @@ TEST_F(DesignerGuides, PastedObjectsFollowTheMouseUntilAClick)
         End end;
         double left, top; // where the pasted object ends
     };
-    // The copy of Memo1 is pasted at (0, 0), the move's reference 20 pixels in.
+    // The copy of Memo1 is pasted at (0, 0) and hangs at the mouse by its top-left corner.
     const Case cases[] = {
-        {"a click places them where the mouse took them", {100, 100}, End::Click, GridCells(80), GridCells(80)},
+        {"a click places them where the mouse took them", {100, 100}, End::Click, GridCells(100), GridCells(100)},
         {"a click without a move places them where they were pasted", {}, End::Click, 0, 0},
         {"Esc throws them away", {100, 100}, End::Escape, 0, 0},
         {"a click on another page's tab places them before the page changes",
          {100, 100},
          End::OtherTab,
-         GridCells(80),
-         GridCells(80)},
+         GridCells(100),
+         GridCells(100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,7 +473,7 @@ TEST_F(DesignerGuides, PastedObjectsFollowTheMouseUntilAClick)
         EXPECT_FALSE(form->Modified());
         if (!c.mouse.isNull()) {
             Hover(c.mouse);
-            EXPECT_NEAR(pasted->Left(), GridCells(80), 1e-6);
+            EXPECT_NEAR(pasted->Left(), GridCells(100), 1e-6);
         }
         QTabBar* tabs = form->Tabs();
         switch (c.end) {
