@@ -34,6 +34,17 @@ inline constexpr qint64 MaxScriptStackBytes = qint64(4) * 1024 * 1024;
 // recursively, and "1 + 1 + 1 …" is as deep as it is long.
 inline constexpr int MaxScriptExpressionItems = 4096;
 
+// ZivuroZuzidev scripts: the arguments of one call (the interpreter's
+// argument record has this many slots, and a record type as many fields, a
+// unit as many used units); the dimensions of one script array; the entries
+// of the evaluator's value stack and of its parser-state stack, past which an
+// expression is "too complex".
+inline constexpr int MaxZsScriptArguments = 33;
+inline constexpr int MaxZsScriptRecordFields = 33;
+inline constexpr int MaxZsScriptUsedUnits = 33;
+inline constexpr int MaxZsScriptArrayDimensions = 10;
+inline constexpr int MaxZsScriptStackEntries = 200;
+
 // --- work: a compile is given up past this many rule steps per character of
 // the text (and never below the floor), so no text makes the parser loop.
 inline constexpr qint64 MaxGrammarStepsPerCharacter = 250;

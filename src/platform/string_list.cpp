@@ -18,9 +18,8 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
-// Reads one quoted item starting at the opening quote: doubled quotes stand
-// for one, a single quote ends the item. An item whose closing quote is
-// missing runs to the end of the text and keeps all its characters.
+} // namespace
+
 QString ExtractQuotedItem(const QString& text, qsizetype& pos, QChar quote)
 {
     QString item;
@@ -38,6 +37,8 @@ QString ExtractQuotedItem(const QString& text, qsizetype& pos, QChar quote)
     }
     return item;
 }
+
+namespace {
 
 bool IsBlankOrControl(QChar c)
 {

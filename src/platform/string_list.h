@@ -15,6 +15,12 @@ namespace platform {
 
 class TStream;
 
+// Reads one quoted item starting at text[pos], the opening quote: doubled
+// quotes stand for one, a single quote ends the item. An item whose closing
+// quote is missing runs to the end of the text and keeps all its
+// characters. pos moves past the item.
+QString ExtractQuotedItem(const QString& text, qsizetype& pos, QChar quote);
+
 // A fixed underlying type, because scripts store any number here unchecked.
 enum TDuplicates : int { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 

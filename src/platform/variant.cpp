@@ -780,6 +780,20 @@ TVarType RegisterCustomVariantType(std::unique_ptr<TCustomVariantType> type)
     return static_cast<TVarType>(next);
 }
 
+void UnregisterCustomVariantType(TVarType code)
+{
+    if (code < kFirstCustomCode || code > kLastCustomCode)
+        return;
+    std::unique_ptr<TCustomVariantType> freed;
+    {
+        CustomRegistry& registry = Registry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        const std::size_t index = code - kFirstCustomCode;
+        if (index < registry.types.size())
+            freed = std::move(registry.types[index]);
+    }
+}
+
 const TCustomVariantType* FindCustomVariantType(TVarType code)
 {
     if (code < kFirstCustomCode || code > kLastCustomCode)

@@ -360,8 +360,12 @@ private:
     TVarType code_ = 0;
 };
 
-// Takes the type for the rest of the process and returns its new code.
+// Takes the type and returns its new code.
 TVarType RegisterCustomVariantType(std::unique_ptr<TCustomVariantType> type);
+// Frees a registered type, for a module's shut-down; its code is never given
+// out again, so FindCustomVariantType answers nullptr for it. No value of
+// the type may outlive it.
+void UnregisterCustomVariantType(TVarType code);
 const TCustomVariantType* FindCustomVariantType(TVarType code);
 
 TVarType VarType(const Variant& value);

@@ -15,6 +15,7 @@
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 #include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 
 namespace shell {
 
@@ -45,6 +46,7 @@ void ProgramStartup()
 void ProgramShutdown()
 {
     zivurozuzidev::RMCoreShutdown();
+    zivurozuzidev::zsInterpreterShutdown();
     vizadivive::frxReportWizardsShutdown();
     vizadivive::frxObjectsShutdown();
     vizadivive::frxEngineShutdown();

@@ -620,6 +620,17 @@ TEST(VariantCustom, DefaultsRefuseWithThePlatformErrors)
     Check([&] { return -bare; }, Fails("EVariantInvalidOpError", "Invalid variant operation"));
 }
 
+TEST(VariantCustom, AnUnregisteredTypeIsGoneAndItsCodeNeverReturns)
+{
+    const platform::TVarType first = platform::RegisterCustomVariantType(std::make_unique<BareType>());
+    platform::UnregisterCustomVariantType(first);
+    EXPECT_EQ(platform::FindCustomVariantType(first), nullptr);
+    const platform::TVarType second = platform::RegisterCustomVariantType(std::make_unique<BareType>());
+    EXPECT_NE(second, first);
+    EXPECT_NE(platform::FindCustomVariantType(second), nullptr);
+    platform::UnregisterCustomVariantType(second);
+}
+
 TEST(VariantCustom, CopiesShareThePayload)
 {
     auto holder = std::make_shared<Holder>();

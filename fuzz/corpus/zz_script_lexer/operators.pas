@@ -1,0 +1,1 @@
+while i <= 100 do begin try i := i shl 2 xor $F; except on E: Exception do raise; end; end; // 99999999999999999999 #65#$41 }

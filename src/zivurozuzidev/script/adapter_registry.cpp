@@ -1,0 +1,938 @@
+#include "zivurozuzidev/script/adapter_registry.h"
+
+#include "platform/messages.h"
+#include "platform/names.h"
+#include "zivurozuzidev/script/interpreter_errors.h"
+
+#include <QScopedValueRollback>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace zivurozuzidev {
+
+using platform::SameName;
+using platform::TClassInfo;
+using platform::TObject;
+using platform::TPropInfo;
+using platform::TTypeKind;
+
+namespace {
+
+template <class T, class... A>
+std::shared_ptr<T> Entry(A&&... args)
+{
+    return std::make_shared<T>(std::forward<A>(args)...);
+}
+
+// Whether an entry of entryClass serves the value: an object of that class
+// or a descendant, or that class itself as a class value.
+bool Serves(const TClassInfo* entryClass, const TObject* object, const TClassInfo* classValue)
+{
+    if (entryClass == nullptr)
+        return false;
+    if (object != nullptr)
+        return object->ClassInfo().InheritsFrom(*entryClass);
+    return classValue == entryClass;
+}
+
+// Published properties, read and written by their kind.
+bool ReadPublished(const TObject& object, const QString& name, Variant& value)
+{
+    const TPropInfo* p = object.ClassInfo().FindProperty(name);
+    if (p == nullptr)
+        return false;
+    switch (p->Kind()) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkEnumeration: {
+        const qint64 n = p->GetOrd(object);
+        if (SameName(p->PropType().Name(), QStringLiteral("Boolean")))
+            value = Variant(n != 0);
+        else
+            value = n == qint64(int(n)) ? Variant(int(n)) : Variant(n);
+        return true;
+    }
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar: value = Variant(QString(QChar(char16_t(p->GetOrd(object))))); return true;
+    case TTypeKind::tkFloat: value = Variant(p->GetFloat(object)); return true;
+    case TTypeKind::tkString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkWString:
+    case TTypeKind::tkUString: value = Variant(p->GetStr(object)); return true;
+    case TTypeKind::tkSet: value = ZsSetToVariant(qint32(p->GetOrd(object))); return true;
+    case TTypeKind::tkClass: value = ZsObjectToVariant(p->GetObject(object)); return true;
+    default: return false;
+    }
+}
+
+bool WritePublished(TObject& object, const QString& name, const Variant& value)
+{
+    const TPropInfo* p = object.ClassInfo().FindProperty(name);
+    if (p == nullptr || !p->HasSetter())
+        return false;
+    switch (p->Kind()) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkEnumeration:
+        p->SetOrd(object, value.VarType() == platform::varBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64());
+        return true;
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar: {
+        const QString s = ZsVarAsType(value, platform::varString).AsString();
+        p->SetOrd(object, s.isEmpty() ? 0 : s[0].unicode());
+        return true;
+    }
+    case TTypeKind::tkFloat: p->SetFloat(object, value.AsDouble()); return true;
+    case TTypeKind::tkString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkWString:
+    case TTypeKind::tkUString: p->SetStr(object, ZsVarAsType(value, platform::varString).AsString()); return true;
+    case TTypeKind::tkSet: p->SetOrd(object, quint32(ZsVariantToSet(value))); return true;
+    case TTypeKind::tkClass: p->SetObject(object, ZsVariantToObject(value)); return true;
+    default: return false;
+    }
+}
+
+// A direct-call method passes integers, objects, pointers, Booleans and
+// smallints, and strings as its first two arguments; it returns nothing or
+// one of those but strings.
+bool PassesDirect(TVarType typ, int index)
+{
+    switch (typ) {
+    case platform::varSmallint:
+    case platform::varInteger:
+    case platform::varBoolean: return true;
+    case platform::varOleStr:
+    case platform::varString:
+    case platform::varUString: return index < 2;
+    default: return typ == ZsObjectVarType() || typ == ZsPointerVarType();
+    }
+}
+
+bool ReturnsDirect(TVarType typ)
+{
+    return typ == 0 || (typ != platform::varOleStr && typ != platform::varString && typ != platform::varUString
+                        && PassesDirect(typ, 2));
+}
+
+Variant DirectResult(const Variant& raw, TVarType resTyp)
+{
+    switch (resTyp) {
+    case 0: return Variant::Null();
+    case platform::varSmallint: return Variant::FromSmallint(qint16(raw.AsInt64()));
+    case platform::varInteger: return Variant(int(raw.AsInt64()));
+    case platform::varBoolean: return Variant((raw.AsInt64() & 0xFF) != 0);
+    default:
+        // Objects stay objects: a handle as a bare number would be of no use.
+        return resTyp == ZsPointerVarType() ? ZsPointerToVariant(ZsVariantToPointer(raw))
+                                            : ZsVarAsType(raw, ZsObjectVarType());
+    }
+}
+
+// ---- objects script constructors made
+
+struct ScriptObjects {
+    std::unordered_map<quint64, std::unique_ptr<TObject>> adopted;
+    std::unordered_set<quint64> owned;
+};
+
+// Never destroyed by a static destructor: shut-down frees what it holds.
+ScriptObjects& Made()
+{
+    static ScriptObjects* const made = new ScriptObjects;
+    return *made;
+}
+
+TZsInterpreterAdapter*& GlobalAdapter()
+{
+    static TZsInterpreterAdapter* global = nullptr;
+    return global;
+}
+
+} // namespace
+
+void TZsInterpreterSignature::SetParams(int paramCount, const TZsParamTypes& paramTypes)
+{
+    ParamCount = paramCount;
+    ParamTypes.fill(0);
+    for (size_t i = 0; i < paramTypes.size() && i < ParamTypes.size(); ++i)
+        ParamTypes[i] = paramTypes[i];
+}
+
+TZsInterpreterAdapter::~TZsInterpreterAdapter() = default;
+
+// ---- registration ---------------------------------------------------------------
+
+void TZsInterpreterAdapter::AddSrcUnitEx(const QString& identifier, const QString& source, const QString& usesList,
+                                         void* data)
+{
+    auto* unit = static_cast<TZsInterpreterSrcUnit*>(srcUnitList_.IndexOf(QString(), identifier));
+    if (unit == nullptr) {
+        auto entry = Entry<TZsInterpreterSrcUnit>(QString(), identifier, data);
+        unit = entry.get();
+        srcUnitList_.Add(std::move(entry));
+    }
+    if (!unit->FSource.isEmpty())
+        return;
+    QStringList uses;
+    for (const QString& name : usesList.split(u','))
+        if (!name.trimmed().isEmpty())
+            uses << name.trimmed();
+    if (uses.size() > platform::MaxZsScriptUsedUnits)
+        ZsRaiseError(zeInternal, -1, QStringLiteral("too many units used by %1").arg(identifier));
+    unit->FSource = source;
+    unit->FUsesList = uses;
+}
+
+void TZsInterpreterAdapter::AddExtUnitEx(const QString& identifier, void* data)
+{
+    extUnitList_.Add(Entry<TZsInterpreterIdentifier>(QString(), identifier, data));
+}
+
+void TZsInterpreterAdapter::AddClassEx(const QString& unitName, const TClassInfo& classType, const QString& identifier,
+                                       void* data)
+{
+    auto entry = Entry<TZsInterpreterClass>(unitName, identifier, data);
+    entry->FClassType = &classType;
+    classList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+namespace {
+
+std::shared_ptr<TZsInterpreterMethod> Method(const TClassInfo* classType, const QString& identifier, int paramCount,
+                                             const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Entry<TZsInterpreterMethod>(QString(), identifier, data);
+    entry->FClassType = classType;
+    entry->SetParams(paramCount, paramTypes);
+    entry->ResTyp = resTyp;
+    return entry;
+}
+
+} // namespace
+
+void TZsInterpreterAdapter::AddGetEx(const TClassInfo& classType, const QString& identifier,
+                                     TZsInterpreterAdapterGetValue getFunc, int paramCount,
+                                     const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Method(&classType, identifier, paramCount, paramTypes, resTyp, data);
+    entry->GetFunc = std::move(getFunc);
+    getList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddSetEx(const TClassInfo& classType, const QString& identifier,
+                                     TZsInterpreterAdapterSetValue setFunc, int paramCount,
+                                     const TZsParamTypes& paramTypes, void* data)
+{
+    auto entry = Method(&classType, identifier, paramCount, paramTypes, 0, data);
+    entry->SetFunc = std::move(setFunc);
+    setList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddIGetEx(const TClassInfo& classType, const QString& identifier,
+                                      TZsInterpreterAdapterGetValue getFunc, int paramCount,
+                                      const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Method(&classType, identifier, paramCount, paramTypes, resTyp, data);
+    entry->GetFunc = std::move(getFunc);
+    iGetList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddISetEx(const TClassInfo& classType, const QString& identifier,
+                                      TZsInterpreterAdapterSetValue setFunc, int paramCount,
+                                      const TZsParamTypes& paramTypes, void* data)
+{
+    auto entry = Method(&classType, identifier, paramCount, paramTypes, 0, data);
+    entry->SetFunc = std::move(setFunc);
+    iSetList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddIDGetEx(const TClassInfo& classType, TZsInterpreterAdapterGetValue getFunc,
+                                       int paramCount, const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Method(&classType, QString(), paramCount, paramTypes, resTyp, data);
+    entry->GetFunc = std::move(getFunc);
+    idGetList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddIDSetEx(const TClassInfo& classType, TZsInterpreterAdapterSetValue setFunc,
+                                       int paramCount, const TZsParamTypes& paramTypes, void* data)
+{
+    auto entry = Method(&classType, QString(), paramCount, paramTypes, 0, data);
+    entry->SetFunc = std::move(setFunc);
+    idSetList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddIntfGetEx(const QString& iid, const QString& identifier,
+                                         TZsInterpreterAdapterGetValue getFunc, int paramCount,
+                                         const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Entry<TZsInterpreterIntfMethod>(QString(), identifier, data);
+    entry->IID = iid;
+    entry->SetParams(paramCount, paramTypes);
+    entry->ResTyp = resTyp;
+    entry->GetFunc = std::move(getFunc);
+    intfGetList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddDGetEx(const TClassInfo& classType, const QString& identifier,
+                                      TZsInterpreterDirectMethod getFunc, int paramCount,
+                                      const TZsParamTypes& paramTypes, TVarType resTyp, quint8 callConvention,
+                                      void* data)
+{
+    auto entry = Entry<TZsInterpreterDMethod>(QString(), identifier, data);
+    entry->FClassType = &classType;
+    entry->SetParams(paramCount, paramTypes);
+    entry->ResTyp = resTyp;
+    entry->CallConvention = callConvention;
+    entry->DirectFunc = std::move(getFunc);
+    directGetList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddFunctionEx(const QString& unitName, const QString& identifier,
+                                          TZsInterpreterAdapterGetValue getFunc, int paramCount,
+                                          const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Method(nullptr, identifier, paramCount, paramTypes, resTyp, data);
+    entry->UnitName = unitName;
+    entry->GetFunc = std::move(getFunc);
+    functionList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddRecEx(const QString& unitName, const QString& identifier, qint32 recordSize,
+                                     const std::vector<TZsInterpreterRecField>& fields,
+                                     TZsRecordCreateFunc createFunc, TZsRecordDestroyFunc destroyFunc,
+                                     TZsRecordCopyFunc copyFunc, void* data)
+{
+    if (qsizetype(fields.size()) > platform::MaxZsScriptRecordFields)
+        ZsRaiseError(zeInternal, -1, QStringLiteral("too many fields in record %1").arg(identifier));
+    for (const TZsInterpreterRecField& f : fields) {
+        // Variant and string fields are kept beside the bytes.
+        const TVarType t = f.Typ;
+        const bool boxed = t == 0 || t == platform::varVariant || t == platform::varOleStr || t == platform::varString;
+        if (f.Offset < 0 || qint64(f.Offset) + (boxed ? 0 : ZsTypeSize(t)) > recordSize)
+            ZsRaiseError(zeInternal, -1, QStringLiteral("field %1 lies outside record %2").arg(f.Identifier, identifier));
+    }
+    auto entry = Entry<TZsInterpreterRecord>(unitName, identifier, data);
+    entry->RecordSize = recordSize;
+    entry->Fields = fields;
+    entry->CreateFunc = std::move(createFunc);
+    entry->DestroyFunc = std::move(destroyFunc);
+    entry->CopyFunc = std::move(copyFunc);
+    recordList_.Add(std::move(entry));
+}
+
+TZsRecordRef TZsInterpreterAdapter::FindRecord(const QString& recordType) const
+{
+    for (int i = 0; i < recordList_.Count(); ++i)
+        if (SameName(recordList_.Items(i)->Identifier, recordType))
+            return std::static_pointer_cast<const TZsInterpreterRecord>(recordList_.Shared(i));
+    return nullptr;
+}
+
+void TZsInterpreterAdapter::AddRecGetEx(const QString& unitName, const QString& recordType, const QString& identifier,
+                                        TZsInterpreterAdapterGetValue getFunc, int paramCount,
+                                        const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    TZsRecordRef record = FindRecord(recordType);
+    if (record == nullptr)
+        ZsRaiseError(zeRecordNotDefined, -1, recordType);
+    auto entry = Entry<TZsInterpreterRecMethod>(unitName, identifier, data);
+    entry->ZsInterpreterRecord = std::move(record);
+    entry->SetParams(paramCount, paramTypes);
+    entry->ResTyp = resTyp;
+    entry->GetFunc = std::move(getFunc);
+    recordGetList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddRecSetEx(const QString& unitName, const QString& recordType, const QString& identifier,
+                                        TZsInterpreterAdapterSetValue setFunc, int paramCount,
+                                        const TZsParamTypes& paramTypes, void* data)
+{
+    TZsRecordRef record = FindRecord(recordType);
+    if (record == nullptr)
+        ZsRaiseError(zeRecordNotDefined, -1, recordType);
+    auto entry = Entry<TZsInterpreterRecMethod>(unitName, identifier, data);
+    entry->ZsInterpreterRecord = std::move(record);
+    entry->SetParams(paramCount, paramTypes);
+    entry->SetFunc = std::move(setFunc);
+    recordSetList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddConstEx(const QString& unitName, const QString& identifier, const Variant& value,
+                                       void* data)
+{
+    auto entry = Entry<TZsInterpreterConst>(unitName, identifier, data);
+    entry->Value = ZsScriptValue(value);
+    constList_.Add(std::move(entry));
+    sorted_ = false;
+}
+
+void TZsInterpreterAdapter::AddExtFunEx(const QString& unitName, const QString& identifier, qint64 dllInstance,
+                                        const QString& dllName, const QString& functionName, qint32 functionIndex,
+                                        int paramCount, const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+{
+    auto entry = Entry<TZsInterpreterExtFunction>(unitName, identifier, data);
+    entry->DllInstance = dllInstance;
+    entry->DllName = dllName;
+    entry->FunctionName = functionName;
+    entry->FunctionIndex = functionIndex;
+    TZsInterpreterFunctionDesc& d = entry->FFunctionDesc;
+    d.FUnitName = unitName;
+    d.FIdentifier = identifier;
+    d.FParamCount = paramCount;
+    for (size_t i = 0; i < paramTypes.size() && i < d.FParamTypes.size(); ++i)
+        d.FParamTypes[i] = paramTypes[i];
+    d.FResTyp = resTyp;
+    extFunctionList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddSrcFunEx(const TZsInterpreterFunctionDesc& desc, void* data)
+{
+    auto entry = Entry<TZsInterpreterSrcFunction>(desc.FUnitName, desc.FIdentifier, data);
+    entry->FFunctionDesc = desc;
+    srcFunctionList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddEventEx(const QString& unitName, const TClassInfo& classType,
+                                       const QString& identifier, void* data)
+{
+    auto entry = Entry<TZsInterpreterEventName>(unitName, identifier, data);
+    entry->FClassType = &classType;
+    eventList_.Add(std::move(entry));
+}
+
+void TZsInterpreterAdapter::AddSrcVar(const QString& unitName, const QString& identifier, const QString& typ,
+                                      TVarType vTyp, const Variant& value, TZsDataTypeRef dataType)
+{
+    srcVarList_.AddVar(unitName, identifier, typ, vTyp, value, std::move(dataType));
+}
+
+// ---- clearing and copying -------------------------------------------------------
+
+void TZsInterpreterAdapter::Clear()
+{
+    ClearSource();
+    ClearNonSource();
+}
+
+void TZsInterpreterAdapter::ClearSource()
+{
+    srcUnitList_.Clear();
+    srcFunctionList_.Clear();
+    srcVarList_.Clear();
+    for (int i = 0; i < srcClassList_.Count(); ++i)
+        srcClassList_.Item<TZsInterpreterClass>(i)->FClassFields.Clear();
+    srcClassList_.Clear();
+}
+
+void TZsInterpreterAdapter::ClearNonSource()
+{
+    for (TZsInterpreterIdentifierList* list : std::initializer_list<TZsInterpreterIdentifierList*>{
+             &extUnitList_, &getList_, &setList_, &iGetList_, &iSetList_, &idGetList_, &idSetList_, &intfGetList_,
+             &directGetList_, &classList_, &constList_, &functionList_, &recordList_, &recordGetList_,
+             &recordSetList_, &extFunctionList_, &eventList_})
+        list->Clear();
+    onGetList_.clear();
+    onSetList_.clear();
+    sorted_ = true;
+}
+
+void TZsInterpreterAdapter::SortLists()
+{
+    constList_.Sort();
+    classList_.Sort();
+    functionList_.Sort();
+    getList_.Sort();
+    intfGetList_.Sort();
+    setList_.Sort();
+    iGetList_.Sort();
+    iSetList_.Sort();
+    sorted_ = true;
+}
+
+void TZsInterpreterAdapter::Assign(const TZsInterpreterAdapter& source)
+{
+    if (&source == this)
+        return;
+    // Source units change as they get their text, so they are registered
+    // afresh; every other entry stays as registered and is shared.
+    for (int i = 0; i < source.srcUnitList_.Count(); ++i) {
+        const auto* unit = source.srcUnitList_.Item<TZsInterpreterSrcUnit>(i);
+        AddSrcUnitEx(unit->Identifier, unit->FSource, unit->FUsesList.join(u','), unit->Data);
+    }
+    const auto share = [](TZsInterpreterIdentifierList& to, const TZsInterpreterIdentifierList& from) {
+        for (int i = 0; i < from.Count(); ++i)
+            to.Add(from.Shared(i));
+    };
+    share(extUnitList_, source.extUnitList_);
+    share(classList_, source.classList_);
+    share(getList_, source.getList_);
+    share(setList_, source.setList_);
+    share(iGetList_, source.iGetList_);
+    share(iSetList_, source.iSetList_);
+    share(idGetList_, source.idGetList_);
+    share(idSetList_, source.idSetList_);
+    share(intfGetList_, source.intfGetList_);
+    share(directGetList_, source.directGetList_);
+    share(functionList_, source.functionList_);
+    share(recordList_, source.recordList_);
+    share(recordGetList_, source.recordGetList_);
+    share(recordSetList_, source.recordSetList_);
+    share(constList_, source.constList_);
+    share(extFunctionList_, source.extFunctionList_);
+    share(srcFunctionList_, source.srcFunctionList_);
+    share(eventList_, source.eventList_);
+    sorted_ = false;
+}
+
+// ---- look-up --------------------------------------------------------------------
+
+void TZsInterpreterAdapter::BeforeDispatch(IZsInterpreter*, TZsInterpreterArgs&, void*) {}
+
+void TZsInterpreterAdapter::Prepare(IZsInterpreter* interpreter, const TZsInterpreterIdentifier& entry,
+                                    const TZsInterpreterSignature& signature, const QString& identifier,
+                                    TZsInterpreterArgs& args)
+{
+    args.Identifier = identifier;
+    if (signature.ParamCount != -1) {
+        if (args.Count > signature.ParamCount)
+            ZsRaiseError(zeTooManyParameters, -1);
+        if (args.Count < signature.ParamCount)
+            ZsRaiseError(zeNotEnoughParameters, -1);
+    }
+    args.Types = signature.ParamTypes;
+    args.HasVars = false;
+    for (int i = 0; i < args.Count; ++i)
+        if (!args.VarNames[size_t(i)].isEmpty() && (args.Types[size_t(i)] & ztfVarParam) != 0)
+            args.HasVars = true;
+    BeforeDispatch(interpreter, args, entry.Data);
+}
+
+bool TZsInterpreterAdapter::CallGetter(IZsInterpreter* interpreter, const TZsInterpreterMethodList& list,
+                                       const QString& identifier, TZsInterpreterArgs& args, Variant& value)
+{
+    int i = list.FindFirst(identifier);
+    if (i < 0)
+        return false;
+    const TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
+    const TClassInfo* classValue = ZsVariantToClass(args.Obj);
+    for (; i < list.Count() && SameName(list.Items(i)->Identifier, identifier); ++i) {
+        const auto* m = list.Item<TZsInterpreterMethod>(i);
+        if (!m->GetFunc || !Serves(m->FClassType, object, classValue))
+            continue;
+        Prepare(interpreter, *m, *m, identifier, args);
+        value = Variant();
+        m->GetFunc(value, args);
+        value = ZsScriptValue(value);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::CallSetter(IZsInterpreter* interpreter, const TZsInterpreterMethodList& list,
+                                       const QString& identifier, TZsInterpreterArgs& args, const Variant& value)
+{
+    int i = list.FindFirst(identifier);
+    if (i < 0)
+        return false;
+    const TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
+    const TClassInfo* classValue = ZsVariantToClass(args.Obj);
+    for (; i < list.Count() && SameName(list.Items(i)->Identifier, identifier); ++i) {
+        const auto* m = list.Item<TZsInterpreterMethod>(i);
+        if (!m->SetFunc || !Serves(m->FClassType, object, classValue))
+            continue;
+        Prepare(interpreter, *m, *m, identifier, args);
+        m->SetFunc(value, args);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::CallDirect(IZsInterpreter* interpreter, const QString& identifier,
+                                       TZsInterpreterArgs& args, Variant& value)
+{
+    TObject* object = ZsVariantToObject(args.Obj);
+    if (object == nullptr)
+        return false;
+    for (int i = 0; i < directGetList_.Count(); ++i) {
+        const auto* m = directGetList_.Item<TZsInterpreterDMethod>(i);
+        if (!SameName(m->Identifier, identifier) || !m->DirectFunc || !Serves(m->FClassType, object, nullptr))
+            continue;
+        if ((m->CallConvention & ccRegister) == 0)
+            ZsRaiseError(zeDirectCallingConvention, -1, identifier);
+        for (int p = 0; p < m->ParamCount && p < platform::MaxZsScriptArguments; ++p)
+            if (!PassesDirect(ZsBaseType(m->ParamTypes[size_t(p)]), p))
+                ZsRaiseError(zeDirectArgumentType, -1, identifier);
+        if (!ReturnsDirect(m->ResTyp))
+            ZsRaiseError(zeDirectResultType, -1, identifier);
+        Prepare(interpreter, *m, *m, identifier, args);
+        value = DirectResult(m->DirectFunc(*object, args), m->ResTyp);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::GetRecordMember(IZsInterpreter* interpreter, const QString& identifier,
+                                            TZsInterpreterArgs& args, Variant& value)
+{
+    const TZsInterpreterRecHolder* holder = ZsRecordHolder(args.Obj);
+    if (ZsRecordGetField(*holder, identifier, value))
+        return true;
+    for (int i = 0; i < recordGetList_.Count(); ++i) {
+        const auto* m = recordGetList_.Item<TZsInterpreterRecMethod>(i);
+        if (!m->GetFunc || !SameName(m->Identifier, identifier)
+            || !SameName(m->ZsInterpreterRecord->Identifier, holder->RecordType()))
+            continue;
+        Prepare(interpreter, *m, *m, identifier, args);
+        value = Variant();
+        m->GetFunc(value, args);
+        value = ZsScriptValue(value);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::GetOnValue(IZsInterpreter* interpreter, const QString& identifier,
+                                       TZsInterpreterArgs& args, Variant& value, bool indexed)
+{
+    if (args.ObjTyp == platform::varDispatch)
+        ZsNotImplemented(QStringLiteral("Ole automation call"));
+    if (ZsIsRecord(args.Obj)) {
+        if (indexed)
+            args.ReturnIndexed = false;
+        return GetRecordMember(interpreter, identifier, args, value);
+    }
+    const bool isObject = ZsIsObject(args.Obj);
+    if (!isObject && !ZsIsClass(args.Obj))
+        return false;
+    if (indexed && CallGetter(interpreter, iGetList_, identifier, args, value)) {
+        args.ReturnIndexed = true;
+        return true;
+    }
+    // Read without the index, which the interpreter then applies to the value.
+    std::optional<QScopedValueRollback<int>> noIndex;
+    if (indexed)
+        noIndex.emplace(args.Count, 0);
+    TObject* object = isObject ? ZsVariantToObject(args.Obj) : nullptr;
+    if (object != nullptr && ReadPublished(*object, identifier, value))
+        return true;
+    if (CallGetter(interpreter, getList_, identifier, args, value))
+        return true;
+    if (isObject && SameName(identifier, QStringLiteral("Free"))) {
+        if (object != nullptr && !ZsFreeScriptObject(object))
+            throw platform::EInvalidPointer(QString::fromLatin1(platform::SInvalidPointer));
+        args.Obj = Variant();
+        args.ObjTyp = 0;
+        value = Variant::Null();
+        return true;
+    }
+    return isObject && CallDirect(interpreter, identifier, args, value);
+}
+
+bool TZsInterpreterAdapter::GetGlobal(IZsInterpreter* interpreter, const QString& identifier,
+                                      TZsInterpreterArgs& args, Variant& value)
+{
+    if (const int i = classList_.FindFirst(identifier); i >= 0) {
+        if (args.Count > 1)
+            ZsRaiseError(zeTooManyParameters, -1);
+        if (args.Count == 0) {
+            value = ZsClassToVariant(classList_.Item<TZsInterpreterClass>(i)->FClassType);
+        } else {
+            // A cast: the argument as an object, a class staying a class.
+            const Variant& arg = args.Values[0];
+            value = ZsIsClass(arg) ? arg : ZsVarAsType(arg, ZsObjectVarType());
+        }
+        return true;
+    }
+    if (SameName(identifier, QStringLiteral("nil"))) {
+        value = ZsPointerToVariant(0);
+        return true;
+    }
+    if (SameName(identifier, QStringLiteral("Null"))) {
+        value = Variant::Null();
+        return true;
+    }
+    if (const int i = constList_.FindFirst(identifier); i >= 0) {
+        value = constList_.Item<TZsInterpreterConst>(i)->Value;
+        return true;
+    }
+    if (const int i = functionList_.FindFirst(identifier); i >= 0) {
+        const auto* f = functionList_.Item<TZsInterpreterMethod>(i);
+        Prepare(interpreter, *f, *f, identifier, args);
+        value = Variant();
+        f->GetFunc(value, args);
+        value = ZsScriptValue(value);
+        return true;
+    }
+    if (!disableExternalFunctions_) {
+        for (int i = 0; i < extFunctionList_.Count(); ++i) {
+            const auto* f = extFunctionList_.Item<TZsInterpreterExtFunction>(i);
+            if (!SameName(f->Identifier, identifier))
+                continue;
+            TZsInterpreterSignature signature;
+            signature.ParamCount = f->FFunctionDesc.FParamCount;
+            signature.ParamTypes = f->FFunctionDesc.FParamTypes;
+            Prepare(interpreter, *f, signature, identifier, args);
+            // This system loads no native code.
+            ZsNotImplemented(f->DllName + u'.'
+                             + (f->FunctionName.isEmpty() ? QString::number(f->FunctionIndex) : f->FunctionName));
+        }
+    }
+    if (const TVarType code = ZsTypeNameToVarType(identifier); code != 0 && args.Count > 0) {
+        if (args.Count > 1)
+            ZsRaiseError(zeTooManyParameters, -1);
+        // A type name as a function converts its argument: reinterpreting
+        // the bits of a Variant would give garbage here.
+        value = ZsVariantToType(args.Values[0], code);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::GetValue(IZsInterpreter* interpreter, const QString& identifier,
+                                     TZsInterpreterArgs& args, Variant& value)
+{
+    if (!sorted_)
+        SortLists();
+    args.Obj = ZsScriptValue(args.Obj);
+    const bool onValue =
+        !args.Obj.IsEmpty() || args.ObjTyp == platform::varDispatch || args.ObjTyp == platform::varUnknown;
+    if (onValue ? GetOnValue(interpreter, identifier, args, value, args.Indexed)
+                : GetGlobal(interpreter, identifier, args, value))
+        return true;
+    if (srcVarList_.GetValue(identifier, value, args))
+        return true;
+    if (!onValue) {
+        if (const TZsInterpreterIdentifier* unit = srcUnitList_.IndexOf(QString(), identifier)) {
+            value = ZsObjectToVariant(unit);
+            return true;
+        }
+    }
+    for (const TZsInterpreterGetValue& hook : onGetList_) {
+        bool done = false;
+        hook(interpreter, identifier, value, args, done);
+        if (done)
+            return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::SetValue(IZsInterpreter* interpreter, const QString& identifier,
+                                     TZsInterpreterArgs& args, const Variant& value)
+{
+    if (!sorted_)
+        SortLists();
+    args.Obj = ZsScriptValue(args.Obj);
+    if (args.ObjTyp == platform::varDispatch)
+        ZsNotImplemented(QStringLiteral("Ole automation call"));
+    if (ZsIsObject(args.Obj) || ZsIsClass(args.Obj)) {
+        if (args.Indexed && CallSetter(interpreter, iSetList_, identifier, args, value)) {
+            args.ReturnIndexed = true;
+            return true;
+        }
+        TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
+        if (object != nullptr && WritePublished(*object, identifier, value))
+            return true;
+        if (CallSetter(interpreter, setList_, identifier, args, value))
+            return true;
+    } else if (TZsInterpreterRecHolder* holder = ZsRecordHolder(args.Obj)) {
+        if (ZsRecordSetField(*holder, identifier, value))
+            return true;
+        for (int i = 0; i < recordSetList_.Count(); ++i) {
+            const auto* m = recordSetList_.Item<TZsInterpreterRecMethod>(i);
+            if (!m->SetFunc || !SameName(m->Identifier, identifier)
+                || !SameName(m->ZsInterpreterRecord->Identifier, holder->RecordType()))
+                continue;
+            Prepare(interpreter, *m, *m, identifier, args);
+            m->SetFunc(value, args);
+            return true;
+        }
+    }
+    if (srcVarList_.SetValue(identifier, value, args))
+        return true;
+    for (const TZsInterpreterSetValue& hook : onSetList_) {
+        bool done = false;
+        hook(interpreter, identifier, value, args, done);
+        if (done)
+            return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::GetElement(IZsInterpreter* interpreter, const Variant& variable,
+                                       TZsInterpreterArgs& args, Variant& value)
+{
+    const Variant target = ZsScriptValue(variable);
+    const TObject* object = ZsIsObject(target) ? ZsVariantToObject(target) : nullptr;
+    if (object == nullptr)
+        return false;
+    for (int i = 0; i < idGetList_.Count(); ++i) {
+        const auto* m = idGetList_.Item<TZsInterpreterMethod>(i);
+        if (!m->GetFunc || !Serves(m->FClassType, object, nullptr))
+            continue;
+        args.Obj = target;
+        args.ObjTyp = ZsObjectVarType();
+        Prepare(interpreter, *m, *m, QString(), args);
+        value = Variant();
+        m->GetFunc(value, args);
+        value = ZsScriptValue(value);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::SetElement(IZsInterpreter* interpreter, const Variant& variable,
+                                       TZsInterpreterArgs& args, const Variant& value)
+{
+    const Variant target = ZsScriptValue(variable);
+    const TObject* object = ZsIsObject(target) ? ZsVariantToObject(target) : nullptr;
+    if (object == nullptr)
+        return false;
+    for (int i = 0; i < idSetList_.Count(); ++i) {
+        const auto* m = idSetList_.Item<TZsInterpreterMethod>(i);
+        if (!m->SetFunc || !Serves(m->FClassType, object, nullptr))
+            continue;
+        args.Obj = target;
+        args.ObjTyp = ZsObjectVarType();
+        Prepare(interpreter, *m, *m, QString(), args);
+        m->SetFunc(value, args);
+        return true;
+    }
+    return false;
+}
+
+bool TZsInterpreterAdapter::NewRecord(const QString& recordType, Variant& value)
+{
+    const TZsRecordRef record = FindRecord(recordType);
+    if (record == nullptr)
+        return false;
+    value = ZsNewRecord(record);
+    return true;
+}
+
+const TZsInterpreterFunctionDesc* TZsInterpreterAdapter::FindFunDesc(const QString& unitName,
+                                                                     const QString& identifier,
+                                                                     const QString& classIdentifier) const
+{
+    const auto find = [&](const QString& unit) -> const TZsInterpreterFunctionDesc* {
+        for (int i = srcFunctionList_.Count(); i-- > 0;) {
+            const TZsInterpreterFunctionDesc& d = srcFunctionList_.Item<TZsInterpreterSrcFunction>(i)->FFunctionDesc;
+            if (SameName(d.FIdentifier, identifier)
+                && (classIdentifier.isEmpty() || SameName(d.FClassIdentifier, classIdentifier))
+                && (unit.isEmpty() || SameName(d.FUnitName, unit)))
+                return &d;
+        }
+        return nullptr;
+    };
+    const TZsInterpreterFunctionDesc* found = find(unitName);
+    if (found == nullptr && !unitName.isEmpty() && classIdentifier.isEmpty())
+        found = find(QString());
+    return found;
+}
+
+QString TZsInterpreterAdapter::GetSrcUnitSource(const QString& unitName) const
+{
+    const auto* unit = static_cast<const TZsInterpreterSrcUnit*>(srcUnitList_.IndexOf(QString(), unitName));
+    return unit != nullptr ? unit->FSource : QString();
+}
+
+bool TZsInterpreterAdapter::UnitExists(const QString& unitName) const
+{
+    return srcUnitList_.IndexOf(QString(), unitName) != nullptr || extUnitList_.IndexOf(QString(), unitName) != nullptr;
+}
+
+bool TZsInterpreterAdapter::IsEvent(const TObject* obj, const QString& identifier) const
+{
+    if (obj == nullptr)
+        return false;
+    for (int i = 0; i < eventList_.Count(); ++i) {
+        const auto* e = eventList_.Item<TZsInterpreterEventName>(i);
+        if (SameName(e->Identifier, identifier) && Serves(e->FClassType, obj, nullptr))
+            return true;
+    }
+    return false;
+}
+
+void TZsInterpreterAdapter::AddSrcClass(std::shared_ptr<TZsInterpreterClass> item)
+{
+    srcClassList_.Add(std::move(item));
+}
+
+TZsInterpreterClass* TZsInterpreterAdapter::FindSrcClass(const QString& identifier) const
+{
+    return static_cast<TZsInterpreterClass*>(srcClassList_.IndexOf(QString(), identifier));
+}
+
+bool TZsInterpreterAdapter::SetRecord(Variant& value)
+{
+    TZsInterpreterRecHolder* holder = ZsRecordHolder(value);
+    if (holder == nullptr)
+        return false;
+    TZsRecordRef record = FindRecord(holder->RecordType());
+    if (record == nullptr)
+        return false;
+    holder->SetZsInterpreterRecord(std::move(record));
+    return true;
+}
+
+// ---- the global adapter and shut-down ---------------------------------------------
+
+TZsInterpreterAdapter& ZsGlobalAdapter()
+{
+    TZsInterpreterAdapter*& global = GlobalAdapter();
+    if (global == nullptr)
+        global = new TZsInterpreterAdapter;
+    return *global;
+}
+
+Variant ZsAdoptObject(std::unique_ptr<TObject> object)
+{
+    const Variant value = ZsObjectToVariant(object.get());
+    if (object)
+        Made().adopted.emplace(platform::HandleOf(object.get()), std::move(object));
+    return value;
+}
+
+Variant ZsAdoptOwnedComponent(platform::TComponent* component)
+{
+    if (component != nullptr)
+        Made().owned.insert(platform::HandleOf(component));
+    return ZsObjectToVariant(component);
+}
+
+bool ZsFreeScriptObject(TObject* object)
+{
+    ScriptObjects& made = Made();
+    const quint64 handle = platform::HandleOf(object);
+    if (const auto it = made.adopted.find(handle); it != made.adopted.end()) {
+        const std::unique_ptr<TObject> freed = std::move(it->second);
+        made.adopted.erase(it);
+        return true;
+    }
+    if (made.owned.erase(handle) != 0) {
+        delete object;
+        return true;
+    }
+    return false;
+}
+
+void zsInterpreterShutdown()
+{
+    delete std::exchange(GlobalAdapter(), nullptr);
+    ScriptObjects& made = Made();
+    const auto adopted = std::move(made.adopted);
+    made.adopted.clear();
+    made.owned.clear();
+    ZsFreeVariantTypes();
+}
+
+} // namespace zivurozuzidev
