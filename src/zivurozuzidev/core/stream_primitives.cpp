@@ -327,16 +327,46 @@ int RMCompressionLevel(int index)
     return i < 13 ? levels[i] : -1;
 }
 
+namespace {
+
+// All of a stream from its start: a memory stream's own contents, else a
+// copy in holder. Prepared pages are megabytes, so copies show.
+QByteArrayView WholeStream(TStream& stream, QByteArray& holder)
+{
+    stream.SetPosition(0);
+    if (auto* memory = dynamic_cast<platform::TCustomMemoryStream*>(&stream)) {
+        stream.Seek(0, platform::soEnd);
+        return QByteArrayView(memory->Memory(), memory->Size());
+    }
+    holder = stream.ReadAll();
+    return holder;
+}
+
+// Appends bytes at dest's position; an empty memory stream takes them over
+// without a copy.
+void WriteWhole(TStream& dest, QByteArray&& bytes)
+{
+    auto* memory = dynamic_cast<platform::TCustomMemoryStream*>(&dest);
+    if (memory != nullptr && memory->Size() == 0 && memory->Position() == 0) {
+        memory->SetBytes(std::move(bytes));
+        memory->Seek(0, platform::soEnd);
+        return;
+    }
+    dest.WriteBuffer(bytes);
+}
+
+} // namespace
+
 void RMCompressStream(TStream& source, TStream& dest, int levelIndex)
 {
-    source.SetPosition(0);
-    dest.WriteBuffer(platform::ZlibDeflate(source.ReadAll(), RMCompressionLevel(levelIndex)));
+    QByteArray holder;
+    WriteWhole(dest, platform::ZlibDeflate(WholeStream(source, holder), RMCompressionLevel(levelIndex)));
 }
 
 void RMDecompressStream(TStream& source, TStream& dest, qint64 maxSize)
 {
-    source.SetPosition(0);
-    dest.WriteBuffer(platform::ZlibInflate(source.ReadAll(), platform::TZlibFormat::Zlib, maxSize));
+    QByteArray holder;
+    WriteWhole(dest, platform::ZlibInflate(WholeStream(source, holder), platform::TZlibFormat::Zlib, maxSize));
 }
 
 bool RMCharInSet(char16_t code, const TRMCharSet& set)
