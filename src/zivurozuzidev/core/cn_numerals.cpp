@@ -46,13 +46,15 @@ double NumberOf(const QString& text)
 }
 
 // As NumberOf, for the routines that write every digit with its unit.
-// -0 reads as 0.
-double FiniteNumberOf(const QString& text)
+// The amount in text without its sign, which starts result as "负"; -0
+// reads as 0.
+double Magnitude(const QString& text, QString& result)
 {
-    const double value = NumberOf(text);
+    const double value = NumberOf(text) + 0.0;
     if (!std::isfinite(value))
         TooLarge(text);
-    return value + 0.0;
+    result = value < 0 ? QStringLiteral("负") : QString();
+    return std::fabs(value);
 }
 
 // x with two decimals, right-aligned in width characters.
@@ -143,12 +145,8 @@ QString RMCurrToBigNum(qint64 currency)
 
 QString RMCNumber(const QString& text)
 {
-    double x = FiniteNumberOf(text);
     QString result;
-    if (x < 0) {
-        x = -x;
-        result = QStringLiteral("负");
-    }
+    const double x = Magnitude(text, result);
     QString s = Fixed2(x, 12);
     // Nine integer digits unless the amount needs more: then twelve, each
     // with its unit; beyond that the amount has no written form here.
@@ -218,12 +216,8 @@ QString RMCNumber(const QString& text)
 
 QString RMCNumberA(const QString& text)
 {
-    double x = FiniteNumberOf(text);
     QString result;
-    if (x < 0) {
-        x = -x;
-        result = QStringLiteral("负");
-    }
+    const double x = Magnitude(text, result);
     const QString s = Fixed2(x, 12);
     if (!FitsLayout(s, 9))
         TooLarge(text);

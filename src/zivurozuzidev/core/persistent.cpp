@@ -4,6 +4,7 @@
 #include "platform/names.h"
 #include "platform/typeinfo.h"
 #include "zivurozuzidev/core/named_items.h"
+#include "zivurozuzidev/core/process_object.h"
 #include "zivurozuzidev/core/stream_primitives.h"
 
 #include <QMutexLocker>
@@ -324,25 +325,18 @@ void TRMDataSetList::Clear()
 
 namespace {
 
-std::unique_ptr<TRMDataSetList>& DataSetListSlot()
-{
-    static std::unique_ptr<TRMDataSetList> list;
-    return list;
-}
+TRMProcessObject<TRMDataSetList> dataSetList;
 
 } // namespace
 
 TRMDataSetList& RMDataSetList()
 {
-    std::unique_ptr<TRMDataSetList>& list = DataSetListSlot();
-    if (!list)
-        list = std::make_unique<TRMDataSetList>();
-    return *list;
+    return dataSetList.Get();
 }
 
 void RMFreeDataSetList()
 {
-    DataSetListSlot().reset();
+    dataSetList.Free();
 }
 
 } // namespace zivurozuzidev

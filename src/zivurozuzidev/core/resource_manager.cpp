@@ -2,6 +2,7 @@
 
 #include "platform/formatting.h"
 #include "platform/limits.h"
+#include "zivurozuzidev/core/process_object.h"
 #include "zivurozuzidev/core/report_types.h"
 
 #include <QFile>
@@ -128,17 +129,8 @@ void TRMResourceManager::RemoveReloadSubscriber(int id)
 
 namespace {
 
-std::unique_ptr<TRMResourceManager>& ManagerSlot()
-{
-    static std::unique_ptr<TRMResourceManager> manager;
-    return manager;
-}
-
-std::unique_ptr<TRMSharedTexts>& SharedSlot()
-{
-    static std::unique_ptr<TRMSharedTexts> shared;
-    return shared;
-}
+TRMProcessObject<TRMResourceManager> manager;
+TRMProcessObject<TRMSharedTexts> sharedTexts;
 
 QStringList TextRange(int first, int last)
 {
@@ -152,15 +144,12 @@ QStringList TextRange(int first, int last)
 
 TRMResourceManager& RMResourceManager()
 {
-    std::unique_ptr<TRMResourceManager>& manager = ManagerSlot();
-    if (!manager)
-        manager = std::make_unique<TRMResourceManager>();
-    return *manager;
+    return manager.Get();
 }
 
 void RMFreeResourceManager()
 {
-    ManagerSlot().reset();
+    manager.Free();
 }
 
 QString RMLoadStr(int id)
@@ -170,7 +159,8 @@ QString RMLoadStr(int id)
 
 void RMRefreshSharedTexts()
 {
-    auto texts = std::make_unique<TRMSharedTexts>();
+    // Filled in place, so references to the tables stay valid.
+    TRMSharedTexts* texts = &sharedTexts.Get();
     texts->DefaultCharset = platform::StrToIntDef(RMLoadStr(47337), 134);
     texts->DefaultFontName = RMLoadStr(47444);
     texts->BooleanFormats = TextRange(47169, 47172);
@@ -186,23 +176,18 @@ void RMRefreshSharedTexts()
     names << nameOf(B::rmbtHeader) << nameOf(B::rmbtFooter) << nameOf(B::rmbtMasterData)
           << nameOf(B::rmbtDetailData) << nameOf(B::rmbtGroupHeader) << nameOf(B::rmbtGroupFooter) << child << child
           << QString();
-    // Filled in place, so references to the tables stay valid.
-    if (SharedSlot())
-        *SharedSlot() = std::move(*texts);
-    else
-        SharedSlot() = std::move(texts);
 }
 
 const TRMSharedTexts& RMSharedTexts()
 {
-    if (!SharedSlot())
+    if (!sharedTexts.Exists())
         RMRefreshSharedTexts();
-    return *SharedSlot();
+    return sharedTexts.Get();
 }
 
 void RMFreeSharedTexts()
 {
-    SharedSlot().reset();
+    sharedTexts.Free();
 }
 
 } // namespace zivurozuzidev

@@ -46,6 +46,33 @@ const platform::TTypeInfo& TypeInfoTRMVAlign()
     return t;
 }
 
+// --- TRMViewWidth ------------------------------------------------------------
+
+TRMUnitType TRMViewWidth::Units() const
+{
+    return UnitsOf(parentView_);
+}
+
+double TRMViewWidth::Width() const
+{
+    return RMConvertFromMMThousandths(nmWidth_, Units());
+}
+
+void TRMViewWidth::SetWidth(double value)
+{
+    nmWidth_ = RMConvertToMMThousandths(Units(), value);
+}
+
+int TRMViewWidth::spWidth() const
+{
+    return RoundedPixels(nmWidth_);
+}
+
+void TRMViewWidth::SetspWidth(int value)
+{
+    nmWidth_ = FromPixels(value);
+}
+
 // --- TRMHighlight ------------------------------------------------------------
 
 const platform::TClassInfo& TRMHighlight::StaticClassInfo()
@@ -98,32 +125,7 @@ const platform::TClassInfo& TRMFrameLine::StaticClassInfo()
     return info;
 }
 
-TRMFrameLine::TRMFrameLine(TRMCustomView* parentView) : parentView_(parentView) {}
-
-TRMUnitType TRMFrameLine::Units() const
-{
-    return UnitsOf(parentView_);
-}
-
-double TRMFrameLine::Width() const
-{
-    return RMConvertFromMMThousandths(nmWidth_, Units());
-}
-
-void TRMFrameLine::SetWidth(double value)
-{
-    nmWidth_ = RMConvertToMMThousandths(Units(), value);
-}
-
-int TRMFrameLine::spWidth() const
-{
-    return RoundedPixels(nmWidth_);
-}
-
-void TRMFrameLine::SetspWidth(int value)
-{
-    nmWidth_ = FromPixels(value);
-}
+TRMFrameLine::TRMFrameLine(TRMCustomView* parentView) : TRMViewWidth(parentView, 265) {}
 
 void TRMFrameLine::Assign(const platform::TPersistent* source)
 {
@@ -159,39 +161,14 @@ const platform::TClassInfo& TRMShadowStyle::StaticClassInfo()
     return info;
 }
 
-TRMShadowStyle::TRMShadowStyle(TRMCustomView* parentView) : parentView_(parentView) {}
-
-TRMUnitType TRMShadowStyle::Units() const
-{
-    return UnitsOf(parentView_);
-}
-
-double TRMShadowStyle::Width() const
-{
-    return RMConvertFromMMThousandths(nmWidth_, Units());
-}
-
-void TRMShadowStyle::SetWidth(double value)
-{
-    nmWidth_ = RMConvertToMMThousandths(Units(), value);
-}
-
-int TRMShadowStyle::spWidth() const
-{
-    return RoundedPixels(nmWidth_);
-}
-
-void TRMShadowStyle::SetspWidth(int value)
-{
-    nmWidth_ = FromPixels(value);
-}
+TRMShadowStyle::TRMShadowStyle(TRMCustomView* parentView) : TRMViewWidth(parentView, 1058) {}
 
 void TRMShadowStyle::Assign(const platform::TPersistent* source)
 {
     if (const auto* other = platform::DownCast<const TRMShadowStyle>(source)) {
         visible_ = other->visible_;
         color_ = other->color_;
-        nmWidth_ = other->nmWidth_;
+        SetnmWidth(other->nmWidth());
         return;
     }
     platform::TPersistent::Assign(source);

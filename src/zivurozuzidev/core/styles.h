@@ -45,7 +45,30 @@ private:
     QString condition_;
 };
 
-class TRMFrameLine : public TRMPersistent {
+// A width kept in thousandths of a millimetre and shown in the unit of the
+// object it belongs to: frame lines and shadows have one.
+class TRMViewWidth {
+public:
+    TRMViewWidth(TRMCustomView* parentView, qint32 nmWidth) : parentView_(parentView), nmWidth_(nmWidth) {}
+
+    // In the owning object's unit.
+    double Width() const;
+    void SetWidth(double value);
+    qint32 nmWidth() const { return nmWidth_; }
+    void SetnmWidth(qint32 value) { nmWidth_ = value; }
+    // Rounded screen pixels.
+    int spWidth() const;
+    void SetspWidth(int value);
+    TRMCustomView* ParentView() const { return parentView_; }
+
+private:
+    TRMUnitType Units() const;
+
+    TRMCustomView* parentView_;
+    qint32 nmWidth_;
+};
+
+class TRMFrameLine : public TRMPersistent, public TRMViewWidth {
 public:
     KELVORA_CLASS(TRMFrameLine)
     // An invisible, black, solid, single line one screen pixel wide.
@@ -59,15 +82,6 @@ public:
     void SetColor(platform::TColor value) { color_ = value; }
     bool DoubleFrame() const { return doubleFrame_; }
     void SetDoubleFrame(bool value) { doubleFrame_ = value; }
-    // The width in the owning object's unit.
-    double Width() const;
-    void SetWidth(double value);
-    qint32 nmWidth() const { return nmWidth_; }
-    void SetnmWidth(qint32 value) { nmWidth_ = value; }
-    // Rounded screen pixels.
-    int spWidth() const;
-    void SetspWidth(int value);
-    TRMCustomView* ParentView() const { return parentView_; }
 
     // Copies the width through Width, so in the unit of each line's object.
     void Assign(const platform::TPersistent* source) override;
@@ -75,17 +89,13 @@ public:
     bool IsEqual(const TRMFrameLine& other) const;
 
 private:
-    TRMUnitType Units() const;
-
     bool visible_ = false;
     platform::TPenStyle style_ = platform::TPenStyle::psSolid;
     platform::TColor color_ = platform::clBlack;
-    qint32 nmWidth_ = 265;
     bool doubleFrame_ = false;
-    TRMCustomView* parentView_;
 };
 
-class TRMShadowStyle : public platform::TPersistent {
+class TRMShadowStyle : public platform::TPersistent, public TRMViewWidth {
 public:
     KELVORA_CLASS(TRMShadowStyle)
     // An invisible, black shadow four screen pixels wide.
@@ -95,23 +105,13 @@ public:
     void SetVisible(bool value) { visible_ = value; }
     platform::TColor Color() const { return color_; }
     void SetColor(platform::TColor value) { color_ = value; }
-    double Width() const;
-    void SetWidth(double value);
-    qint32 nmWidth() const { return nmWidth_; }
-    void SetnmWidth(qint32 value) { nmWidth_ = value; }
-    int spWidth() const;
-    void SetspWidth(int value);
 
     // Visibility, colour and the stored width.
     void Assign(const platform::TPersistent* source) override;
 
 private:
-    TRMUnitType Units() const;
-
-    TRMCustomView* parentView_;
     bool visible_ = false;
     platform::TColor color_ = platform::clBlack;
-    qint32 nmWidth_ = 1058;
 };
 
 class TRMTextStyle : public platform::TCollectionItem {
