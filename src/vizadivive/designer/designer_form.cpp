@@ -646,6 +646,8 @@ void TfrxDesignerForm::WireEvents()
     workspace_->OnEdit = [this](TfrxDesignerWorkspace*) { EditSelectedObject(); };
     workspace_->OnNotifyPosition = [this](const TfrxRect& r) { NotifyPosition(r); };
     workspace_->OnTopLeftChanged = [this](TfrxDesignerWorkspace*) { AlignRulers(); };
+    connect(scrollBox_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignRulers(); });
+    connect(scrollBox_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignRulers(); });
     topRuler_->SetDropTarget(workspace_);
     leftRuler_->SetDropTarget(workspace_);
     codeWindow_->OnChangeText = [this](TfrxSyntaxMemo*) {
@@ -1540,22 +1542,14 @@ QString TfrxDesignerForm::StatusDescription()
 
 void TfrxDesignerForm::AlignRulers()
 {
-    const QPoint pos = workspace_->pos()
-        - QPoint(scrollBox_->horizontalScrollBar()->value(), scrollBox_->verticalScrollBar()->value());
-    if (pos.x() < 0) {
-        topRuler_->SetOffset(leftRuler_->width() + 2);
-        topRuler_->SetStart(-pos.x());
-    } else {
-        topRuler_->SetOffset(leftRuler_->width() + pos.x() + 2);
-        topRuler_->SetStart(0);
-    }
-    if (pos.y() < 0) {
-        leftRuler_->SetOffset(2);
-        leftRuler_->SetStart(-pos.y());
-    } else {
-        leftRuler_->SetOffset(pos.y() + 2);
-        leftRuler_->SetStart(0);
-    }
+    // The top ruler spans the scroll box's columns and the left ruler its
+    // rows, and the scroll box has no frame: a ruler's 0 lies where the
+    // workspace (the page's printable area) begins in the box's viewport.
+    const QPoint pos = workspace_->mapTo(scrollBox_->viewport(), QPoint(0, 0));
+    topRuler_->SetOffset(std::max(pos.x(), 0));
+    topRuler_->SetStart(std::max(-pos.x(), 0));
+    leftRuler_->SetOffset(std::max(pos.y(), 0));
+    leftRuler_->SetStart(std::max(-pos.y(), 0));
 }
 
 void TfrxDesignerForm::StorePagePosition()

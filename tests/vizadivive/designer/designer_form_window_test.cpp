@@ -408,6 +408,37 @@ TEST_F(DesignerWindowTest, TheStatusBarShowsTheSelectionsPositionAndSize)
     EXPECT_EQ(description->text(), QStringLiteral("Memo3: one two"));
 }
 
+// The top ruler's 0 lies at the page's printable left edge: with the mouse
+// over it the status bar reads 0.00 cm, at any zoom and after a scroll.
+TEST_F(DesignerWindowTest, TheTopRulersZeroIsWhereTheStatusBarReadsZero)
+{
+    Open();
+    form->SetUserUnits(TfrxDesignerUnits::duCM);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(400, 500));
+    ASSERT_EQ(form->SelectedObjects(), std::vector<TfrxComponent*>{Find("Page1")});
+    const struct {
+        double scale;
+        int scroll; // pixels the page is scrolled to the left
+    } rows[] = {{1, 0}, {1.5, 0}, {1.5, 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scale);
+        SCOPED_TRACE(row.scroll);
+        form->SetScale(row.scale);
+        form->ScrollBox()->horizontalScrollBar()->setValue(row.scroll);
+        ASSERT_EQ(form->ScrollBox()->horizontalScrollBar()->value(), row.scroll);
+        QApplication::processEvents();
+        const TfrxRuler* ruler = form->TopRuler();
+        const int zero = ruler->Offset() - ruler->Start();
+        ASSERT_GE(zero, 0) << "the printable edge is in view";
+        const int x = ruler->mapToGlobal(QPoint(zero, 0)).x();
+        QWidget* workspace = form->Workspace();
+        const QPoint over = workspace->mapFromGlobal(QPoint(x, workspace->mapToGlobal(QPoint(0, 200)).y()));
+        QTest::mouseMove(workspace, over);
+        const double cm = form->StatusCoord(0).section(QLatin1Char(';'), 0, 0).toDouble();
+        EXPECT_LE(std::abs(cm), 2.54 / 96 / row.scale + 0.005) << form->StatusCoord(0).toStdString();
+    }
+}
+
 TEST_F(DesignerWindowTest, TheWheelMovesThePageByAFixedStep)
 {
     Open();
