@@ -3,11 +3,10 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/font_resolver.h"
+#include "text_strokes.h"
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QSet>
 
 using namespace platform;
@@ -225,43 +224,15 @@ TEST(CanvasText, SmallChineseLosesNoStroke)
                 const int x0 = 4, y0 = 4;
                 c.TextOut(x0, y0, text);
                 const QImage drawn = bitmap.ToImage();
-                const auto inked = [&](int x, int y) {
-                    return x >= 0 && y >= 0 && x < drawn.width() && y < drawn.height()
-                        && (drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-                };
-
-                const auto sized = SizedFont(*c.Font());
-                const int face = sized->FaceIndexFor(ch.unicode());
-                const QPainterPath outline = sized->GlyphPath(face, sized->GlyphIndex(face, ch.unicode()));
-                QImage fine(drawn.width() * 8, drawn.height() * 8, QImage::Format_RGB32);
-                fine.fill(Qt::white);
-                {
-                    QPainter p(&fine);
-                    p.setRenderHint(QPainter::Antialiasing, false);
-                    p.scale(8, 8);
-                    p.translate(x0, y0 + sized->Ascent());
-                    p.fillPath(outline, Qt::black);
-                }
-                int references = 0;
-                for (int y = 0; y < drawn.height(); ++y)
-                    for (int x = 0; x < drawn.width(); ++x) {
-                        int covered = 0;
-                        for (int fy = 0; fy < 8; ++fy)
-                            for (int fx = 0; fx < 8; ++fx)
-                                covered += (fine.pixel(8 * x + fx, 8 * y + fy) & 0xFFFFFF) != 0xFFFFFF;
-                        if (covered < 16)
-                            continue;
-                        ++references;
-                        bool near = false;
-                        for (int dy = -1; dy <= 1 && !near; ++dy)
-                            for (int dx = -1; dx <= 1 && !near; ++dx)
-                                near = inked(x + dx, y + dy);
-                        EXPECT_TRUE(near) << "no ink near " << x << "," << y;
-                    }
-                EXPECT_GT(references, 0);
+                const testsupport::TStrokeCheck check = testsupport::CheckStrokes(drawn, {x0, y0}, *c.Font(), text);
+                EXPECT_GT(check.References, 0);
+                EXPECT_TRUE(check.Missing.isEmpty()) << check.Missing.join(QLatin1Char(' ')).toStdString();
 
                 const int strokes = int(characters.indexOf(ch)) + 1;
                 if (strokes <= 3) {
+                    const auto inked = [&](int x, int y) {
+                        return y >= 0 && y < drawn.height() && (drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+                    };
                     const int middle = x0 + c.TextWidth(text) / 2;
                     int bands = 0;
                     for (int y = 0; y < drawn.height(); ++y)

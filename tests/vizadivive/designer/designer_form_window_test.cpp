@@ -7,6 +7,7 @@
 #include "platform/image_list.h"
 #include "platform/ini_files.h"
 #include "test_support.h"
+#include "text_strokes.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_docking.h"
@@ -406,6 +407,49 @@ TEST_F(DesignerWindowTest, TheStatusBarShowsTheSelectionsPositionAndSize)
     lines->SetText(QStringLiteral("one\r\ntwo\r\n"));
     QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, At(lines->AbsLeft() + 40, lines->AbsTop() + 8));
     EXPECT_EQ(description->text(), QStringLiteral("Memo3: one two"));
+}
+
+// Chinese on the designer's surface keeps every stroke: the band caption in
+// its small bold type and a bold 黑体 title, as the window shows them.
+TEST_F(DesignerWindowTest, ABandCaptionAndABoldChineseTitleShowEveryStroke)
+{
+    Open();
+    auto* title = static_cast<TfrxMemoView*>(Find("Memo1"));
+    title->SetText(QStringLiteral("报表标题"));
+    title->SetWidth(200);
+    title->SetWysiwyg(false);
+    title->Font()->SetName(QStringLiteral("黑体"));
+    title->Font()->SetSize(12);
+    title->Font()->SetStyle(platform::fsBold);
+    form->Workspace()->update();
+    QApplication::processEvents();
+    const QImage shown = form->Workspace()->grab().toImage();
+
+    auto* band = static_cast<TfrxBand*>(Find("ReportTitle1"));
+    platform::TFont caption;
+    caption.SetName(QStringLiteral("Tahoma"));
+    caption.SetSize(8);
+    caption.SetStyle(platform::fsBold);
+    platform::TFont heading;
+    heading.SetName(QStringLiteral("黑体"));
+    heading.SetHeight(-16);
+    heading.SetStyle(platform::fsBold);
+    const struct {
+        const char* what;
+        const platform::TFont& font;
+        QString text;
+        QPoint near; // where the drawing puts the text, give or take a few pixels
+    } rows[] = {
+        {"band caption", caption, frxResources().Get(band->BandName()), At(6, band->Top() - 18)},
+        {"title", heading, QStringLiteral("报表标题"), At(title->AbsLeft() + title->GapX(), title->AbsTop() + title->GapY())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QPoint origin = testsupport::MatchingOrigin(shown, row.near, 6, row.font, row.text);
+        const testsupport::TStrokeCheck check = testsupport::CheckStrokes(shown, origin, row.font, row.text);
+        EXPECT_GT(check.References, 20);
+        EXPECT_TRUE(check.Missing.isEmpty()) << check.Missing.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The top ruler's 0 lies at the page's printable left edge: with the mouse

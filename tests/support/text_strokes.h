@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/font.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+// Whether drawn text shows every stroke of its glyphs. The reference is the
+// glyph outlines filled at eight times the resolution and reduced, a pixel
+// counting when a quarter of it is covered; each reference pixel must have
+// ink (a dark pixel) within one pixel in the drawing.
+namespace testsupport {
+
+struct TStrokeCheck {
+    int References = 0; // pixels of the reference
+    QStringList Missing; // "x,y" of the reference pixels without ink near them
+};
+
+// Text drawn with its cell's top left corner at origin (image pixels), in the
+// font's own height, at the font's natural advances.
+TStrokeCheck CheckStrokes(const QImage& drawn, QPoint origin, const platform::TFont& font, const QString& text);
+
+// The origin within reach pixels of a guess where the reference meets the
+// most ink, for text whose exact place the drawing code decides.
+QPoint MatchingOrigin(const QImage& drawn, QPoint guess, int reach, const platform::TFont& font, const QString& text);
+
+} // namespace testsupport
