@@ -236,6 +236,9 @@ enum : quint32 {
     CreateMonoBrush = 93,
     CreateDIBPatternBrushPt = 94,
     ExtCreatePen = 95,
+    AlphaBlend = 114,
+    TransparentBlt = 116,
+    GradientFill = 118,
 };
 } // namespace emr
 

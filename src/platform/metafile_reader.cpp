@@ -165,6 +165,111 @@ QImage DecodeDib(const TRecordData& bmi, const TRecordData& bits)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// An alpha-blended bitmap as an image drawn through its alpha channel: the
+// blend function's constant alpha (third byte) applies to every pixel, and
+// with per-pixel alpha (fourth byte 1) the bitmap holds colours already
+// multiplied by their own alpha.
+QImage Blended(const QImage& source, quint32 blend)
+{
+    const int constant = int((blend >> 16) & 0xFF);
+    const bool perPixel = ((blend >> 24) & 0xFF) == 1 && source.hasAlphaChannel();
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb p = in[x];
+            const int a = perPixel ? qAlpha(p) : 255;
+            // Premultiplied colours beyond their alpha are damage: held to it.
+            const auto scaled = [&](int v) { return std::min(perPixel ? v : v * a / 255, a) * constant / 255; };
+            line[x] = qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), a * constant / 255);
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A bitmap with the pixels of one colour (a colour reference) left out.
+QImage KeyedOut(const QImage& source, quint32 key)
+{
+    const QRgb keyRgb = qRgb(int(key & 0xFF), int((key >> 8) & 0xFF), int((key >> 16) & 0xFF)) & 0xFFFFFF;
+    QImage out = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = (line[x] & 0xFFFFFF) == keyRgb ? 0 : (line[x] | 0xFF000000u);
+    }
+    return out;
+}
+
+struct TGradientVertex {
+    QPoint At; // logical units
+    QRgb Color = 0;
+};
+
+// One shape of a gradient fill as an image over its box (logical units),
+// at scale device pixels per logical unit: a rectangle shading from its
+// first corner's colour to its second's, across (mode 0) or down (mode 1),
+// or a triangle shading between its three corners, transparent outside.
+QImage GradientImage(const std::vector<TGradientVertex>& corners, quint32 mode, double scale, QRect& box,
+                     qint64& budget)
+{
+    if (mode > 2)
+        return {};
+    int left = corners[0].At.x(), top = corners[0].At.y(), right = left, bottom = top;
+    for (const TGradientVertex& v : corners) {
+        left = std::min(left, v.At.x());
+        top = std::min(top, v.At.y());
+        right = std::max(right, v.At.x());
+        bottom = std::max(bottom, v.At.y());
+    }
+    box = QRect(left, top, right - left, bottom - top);
+    if (box.width() <= 0 || box.height() <= 0 || !(scale > 0))
+        return {};
+    const int side = 4096;
+    const int w = std::clamp(int(std::ceil(box.width() * scale)), 1, side);
+    const int h = std::clamp(int(std::ceil(box.height() * scale)), 1, side);
+    if (qint64(w) * h > budget)
+        return {};
+    budget -= qint64(w) * h;
+    QImage image(w, h, QImage::Format_ARGB32);
+    const auto mix = [](QRgb a, QRgb b, double t) {
+        const auto channel = [&](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+        return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)));
+    };
+    const QPointF a = corners[0].At, b = corners[1].At, c = mode == 2 ? QPointF(corners[2].At) : QPointF();
+    const double area = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+    for (int j = 0; j < h; ++j) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(j));
+        const double y = box.top() + (j + 0.5) * box.height() / h;
+        for (int i = 0; i < w; ++i) {
+            const double x = box.left() + (i + 0.5) * box.width() / w;
+            if (mode == 0) {
+                line[i] = mix(corners[0].Color, corners[1].Color, std::clamp((x - a.x()) / (b.x() - a.x()), 0.0, 1.0));
+            } else if (mode == 1) {
+                line[i] = mix(corners[0].Color, corners[1].Color, std::clamp((y - a.y()) / (b.y() - a.y()), 0.0, 1.0));
+            } else if (area == 0) {
+                line[i] = 0;
+            } else {
+                // Barycentric weights of the three corners.
+                const double wb = ((x - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (y - a.y())) / area;
+                const double wc = ((b.x() - a.x()) * (y - a.y()) - (x - a.x()) * (b.y() - a.y())) / area;
+                const double wa = 1 - wb - wc;
+                if (wa < 0 || wb < 0 || wc < 0) {
+                    line[i] = 0;
+                    continue;
+                }
+                const auto channel = [&](int (*part)(QRgb)) {
+                    return std::clamp(int(std::lround(wa * part(corners[0].Color) + wb * part(corners[1].Color)
+                                                      + wc * part(corners[2].Color))),
+                                      0, 255);
+                };
+                line[i] = qRgb(channel(qRed), channel(qGreen), channel(qBlue));
+            }
+        }
+    }
+    return image;
+}
+
 // GDI objects of the object table.
 struct TRegionObject {
     QPainterPath path; // device units
@@ -232,6 +337,10 @@ private:
     bool oldStyle_ = false;
     int oldMapMode_ = 8;
     QSizeF oldExtent_;
+    // Pixels the gradient fills of one file may still be shaded into: as
+    // many as one bitmap of a record may hold, so a file of many huge
+    // shapes cannot exhaust memory.
+    qint64 shadingBudget_ = MaxMetafileBitmapPixels;
 };
 
 void TInterpreter::SetOldStyleFrame(int mapMode, int xExt, int yExt)
@@ -1009,6 +1118,51 @@ void TInterpreter::Emf(const TRawRecord& raw, const TRecordData& d, int number)
         const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 32), CoordAt(d, 36));
         const QRect source(CoordAt(d, 24), CoordAt(d, 28), CoordAt(d, 32), CoordAt(d, 36));
         AddImage(dest, DecodeDib(bmi, bits), source, 0x00CC0020, number);
+        break;
+    }
+    case emr::AlphaBlend:
+    case emr::TransparentBlt: {
+        // Laid out as StretchBlt, with the blend function or the colour key
+        // in place of the raster operation.
+        const QRect dest(CoordAt(d, 16), CoordAt(d, 20), CoordAt(d, 24), CoordAt(d, 28));
+        const quint32 how = U32At(d, 32);
+        TRecordData bmi, bits;
+        Need(d.Slice(qint64(U32At(d, 76)) - 8, U32At(d, 80), bmi) && d.Slice(qint64(U32At(d, 84)) - 8, U32At(d, 88), bits));
+        QImage image = DecodeDib(bmi, bits);
+        if (image.isNull())
+            break;
+        image = raw.type == emr::AlphaBlend ? Blended(image, how) : KeyedOut(image, how);
+        const QRect source(CoordAt(d, 36), CoordAt(d, 40), CoordAt(d, 92), CoordAt(d, 96));
+        AddImage(dest, std::move(image), source, 0x00CC0020, number);
+        break;
+    }
+    case emr::GradientFill: {
+        const quint32 vertices = U32At(d, 16), shapes = U32At(d, 20), mode = U32At(d, 24);
+        Need(vertices <= quint32(d.Size() / 16) && shapes <= quint32(d.Size() / 8));
+        std::vector<TGradientVertex> vertex(vertices);
+        for (quint32 i = 0; i < vertices; ++i) {
+            const qint64 at = 28 + 16 * qint64(i);
+            vertex[i].At = QPoint(CoordAt(d, at), CoordAt(d, at + 4));
+            vertex[i].Color = qRgb(U16At(d, at + 8) >> 8, U16At(d, at + 10) >> 8, U16At(d, at + 12) >> 8);
+        }
+        const qint64 objects = 28 + 16 * qint64(vertices);
+        // Shaded at the resolution of the picture's pixels.
+        const QTransform toPicture = Page() * dc_.world * deviceToPicture_;
+        const double scale = std::max(std::hypot(toPicture.m11(), toPicture.m12()),
+                                      std::hypot(toPicture.m21(), toPicture.m22()));
+        for (quint32 k = 0; k < shapes; ++k) {
+            std::vector<TGradientVertex> corners;
+            const int count = mode == 2 ? 3 : 2;
+            for (int c = 0; c < count; ++c) {
+                const quint32 index = U32At(d, objects + qint64(k) * 4 * count + 4 * c);
+                Need(index < vertices);
+                corners.push_back(vertex[index]);
+            }
+            QRect box;
+            QImage image = GradientImage(corners, mode, scale, box, shadingBudget_);
+            if (!image.isNull())
+                AddImage(box, std::move(image), image.rect(), 0x00CC0020, number);
+        }
         break;
     }
     case emr::ExtTextOutA:

@@ -65,6 +65,47 @@ TEST(MetafilePicture, FixturesPlayAsTheirGoldens)
     }
 }
 
+// Pictures from drawing and office programs blend bitmaps, leave a colour
+// of a bitmap out and shade gradients; each is played (the fixture's
+// make_fixtures.py tells what it holds).
+TEST(MetafilePicture, BlendsColourKeysAndGradientsArePlayed)
+{
+    TMetafile metafile;
+    metafile.LoadFromBytes(Fixture("blends.emf"));
+    const QImage image = Play(metafile, 200, 100);
+    const auto near = [&](QPoint p, QRgb expected, int tolerance) {
+        const QRgb got = image.pixel(p);
+        return std::abs(qRed(got) - qRed(expected)) <= tolerance && std::abs(qGreen(got) - qGreen(expected)) <= tolerance
+            && std::abs(qBlue(got) - qBlue(expected)) <= tolerance;
+    };
+    const struct {
+        const char* what;
+        QPoint at;
+        QRgb colour;
+        int tolerance;
+    } rows[] = {
+        {"red at constant alpha 128 over white", {30, 25}, qRgb(255, 127, 127), 1},
+        {"opaque blue of per-pixel alpha", {70, 25}, qRgb(0, 0, 255), 1},
+        {"half-transparent blue of per-pixel alpha", {90, 25}, qRgb(127, 127, 255), 1},
+        {"the gradient's dark end", {111, 25}, qRgb(0, 0, 0), 6},
+        {"the gradient's light end", {189, 25}, qRgb(255, 255, 255), 6},
+        {"the triangle near its red corner", {14, 61}, qRgb(255, 0, 0), 40},
+        {"the triangle near its blue corner", {50, 93}, qRgb(0, 0, 255), 40},
+        {"outside the triangle", {12, 93}, qRgb(255, 255, 255), 0},
+        {"a kept pixel of the keyed bitmap", {120, 60}, qRgb(255, 0, 0), 0},
+        {"a keyed-out pixel leaves the yellow", {180, 60}, qRgb(255, 255, 0), 0},
+        {"another keyed-out pixel", {120, 90}, qRgb(255, 255, 0), 0},
+        {"the keyed bitmap's last pixel", {180, 90}, qRgb(0, 0, 255), 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(near(row.at, row.colour, row.tolerance))
+            << row.what << ": " << std::hex << (image.pixel(row.at) & 0xFFFFFF);
+    // The gradient rises from left to right all along.
+    for (int x = 111; x < 189; ++x)
+        EXPECT_LE(qGray(image.pixel(x, 25)), qGray(image.pixel(x + 1, 25))) << x;
+    EXPECT_GT(qGray(image.pixel(170, 25)), qGray(image.pixel(130, 25)) + 80);
+}
+
 TEST(MetafilePicture, LoadedBytesAreSavedUnchanged)
 {
     for (const char* file : {"placeable.wmf", "transform.emf"}) {

@@ -127,3 +127,59 @@ bits_wmf = wmf_file([
     wmf_record(0x0418, 450, 900, 50, 100),                   # Ellipse bottom, right, top, left
 ], objects=2)
 open("old_style.bits", "wb").write(struct.pack("<hhhH", 8, 2646, 1323, 0) + bits_wmf)
+
+# Blends, colour keys and gradients in an EMF of 200 x 100 pixels:
+# - red at constant alpha 128 into (10,10) 40 x 30;
+# - per-pixel alpha: a 2 x 1 bitmap of opaque blue and half-transparent blue
+#   (colours multiplied by their alpha) into (60,10) 40 x 30;
+# - a black-to-white gradient across (110,10)-(190,40);
+# - a triangle shaded red, green, blue at (10,60), (90,60), (50,95);
+# - a yellow rectangle (110,55)-(190,95), then a colour-keyed 2 x 2 bitmap
+#   (red, green / green, blue; green left out) over it.
+def blt_record(kind, x, y, cx, cy, how, info, bits, src_cx, src_cy):
+    head = 108  # the fixed part, from the record's start
+    return emf_record(kind, rectl(0, 0, -1, -1) + struct.pack(
+        "<iiiiIii", x, y, cx, cy, how, 0, 0) + struct.pack("<ffffff", 1, 0, 0, 1, 0, 0) + struct.pack(
+        "<IIIIIIii", 0, 0, head, len(info), head + len(info), len(bits), src_cx, src_cy) + info + bits)
+
+
+def dib32(width, height, pixels):  # pixels: rows top to bottom of (b, g, r, a)
+    info = struct.pack("<IiiHHIIiiII", 40, width, -height, 1, 32, 0, 0, 3780, 3780, 0, 0)
+    return info, b"".join(bytes(p) for row in pixels for p in row)
+
+
+def dib24(width, height, pixels):  # rows top to bottom of (b, g, r)
+    info = struct.pack("<IiiHHIIiiII", 40, width, -height, 1, 24, 0, 0, 3780, 3780, 0, 0)
+    rows = b""
+    for row in pixels:
+        line = b"".join(bytes(p) for p in row)
+        rows += line + b"\0" * (-len(line) % 4)
+    return info, rows
+
+
+def vertex(x, y, r, g, b):
+    return struct.pack("<iiHHHH", x, y, r << 8, g << 8, b << 8, 0)
+
+
+red_info, red_bits = dib24(1, 1, [[(0, 0, 255)]])
+half_info, half_bits = dib32(2, 1, [[(255, 0, 0, 255), (128, 0, 0, 128)]])
+key_info, key_bits = dib24(2, 2, [[(0, 0, 255), (0, 255, 0)], [(0, 255, 0), (255, 0, 0)]])
+blend_constant = 128 << 16            # AC_SRC_OVER, constant alpha 128
+blend_per_pixel = 255 << 16 | 1 << 24  # constant alpha 255, AC_SRC_ALPHA
+gradient_rect = emf_record(118, rectl(110, 10, 190, 40) + struct.pack("<III", 2, 1, 0)
+                           + vertex(110, 10, 0, 0, 0) + vertex(190, 40, 255, 255, 255) + struct.pack("<II", 0, 1))
+gradient_triangle = emf_record(118, rectl(10, 60, 90, 95) + struct.pack("<III", 3, 1, 2)
+                               + vertex(10, 60, 255, 0, 0) + vertex(90, 60, 0, 255, 0) + vertex(50, 95, 0, 0, 255)
+                               + struct.pack("<III", 0, 1, 2))
+blends = [
+    blt_record(114, 10, 10, 40, 30, blend_constant, red_info, red_bits, 1, 1),
+    blt_record(114, 60, 10, 40, 30, blend_per_pixel, half_info, half_bits, 2, 1),
+    gradient_rect,
+    gradient_triangle,
+    emf_record(39, struct.pack("<II", 1, 0) + colorref(255, 255, 0) + struct.pack("<I", 0)),  # brush handle 1
+    emf_record(37, struct.pack("<I", 1)),
+    emf_record(37, struct.pack("<I", 0x80000008)),                        # NULL_PEN
+    emf_record(43, rectl(110, 55, 191, 96)),                              # Rectangle (no pen: to 190, 95)
+    blt_record(116, 110, 55, 80, 40, 0x0000FF00, key_info, key_bits, 2, 2),  # TransparentBlt, key green
+]
+open("blends.emf", "wb").write(emf_file(blends, handles=2, width_px=200, height_px=100))
