@@ -1,6 +1,7 @@
 #include "vizadivive/model/engine_base.h"
 
 #include "vizadivive/model/component.h"
+#include "vizadivive/model/report.h"
 
 namespace vizadivive {
 
@@ -15,6 +16,7 @@ const platform::TClassInfo& TfrxCustomEngine::StaticClassInfo()
                                         P::Integer("CurVColumn", &E::CurVColumn, &E::SetCurVColumn),
                                         P::Float("CurX", &E::CurX, &E::SetCurX),
                                         P::Float("CurY", &E::CurY, &E::SetCurY),
+                                        P::Bool("DoublePass", &E::DoublePass),
                                         P::Bool("FinalPass", &E::FinalPass, &E::SetFinalPass),
                                         P::Float("PageHeight", &E::PageHeight, &E::SetPageHeight),
                                         P::Float("PageWidth", &E::PageWidth, &E::SetPageWidth),
@@ -31,6 +33,12 @@ const platform::TClassInfo& TfrxCustomEngine::StaticClassInfo()
 TfrxCustomEngine::TfrxCustomEngine(TfrxComponent* report) : report_(report) {}
 
 TfrxCustomEngine::~TfrxCustomEngine() = default;
+
+bool TfrxCustomEngine::DoublePass() const
+{
+    const auto* report = dynamic_cast<const TfrxReport*>(report_);
+    return report != nullptr && report->EngineOptions()->DoublePass();
+}
 
 void TfrxCustomEngine::ShowBandByName(const QString& bandName)
 {

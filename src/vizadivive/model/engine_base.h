@@ -55,6 +55,8 @@ public:
     void SetCurX(double value) { curX_ = value; }
     double CurY() const { return curY_; }
     void SetCurY(double value) { curY_ = value; }
+    // The report's EngineOptions.DoublePass, read only.
+    bool DoublePass() const;
     bool FinalPass() const { return finalPass_; }
     void SetFinalPass(bool value) { finalPass_ = value; }
     // Read through GetPageHeight, written to the field.

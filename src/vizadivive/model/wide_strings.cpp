@@ -3,8 +3,11 @@
 #include "platform/code_pages.h"
 #include "platform/component_stream.h"
 #include "platform/exceptions.h"
+#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/resources.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <new>
@@ -285,8 +288,13 @@ int frxLocaleOfCharset(int charset)
 void frxShowHelpTopic(QWidget* /*window*/, const QString& path)
 {
     const QString file = path.section(QLatin1String("::/"), 0, 0);
-    if (!file.isEmpty() && QFileInfo(file).isFile())
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return;
+    }
+    // No help is installed beside the program: F1 says so instead of doing nothing.
+    frxModelPrompts().ErrorMessage(frxResources().Get(QStringLiteral("clHelpFileMissing"))
+                                   + QDir::toNativeSeparators(file));
 }
 
 } // namespace vizadivive

@@ -165,6 +165,11 @@ struct ModuleCase {
 };
 
 const ModuleCase kCases[] = {
+    {"Engine.DoublePass reads the report's engine options",
+     "var r: String;\nbegin\n  r := BoolToStr(Engine.DoublePass);\n  Report.EngineOptions.DoublePass := True;\n"
+     "  r := r + BoolToStr(Engine.DoublePass);\nend.",
+     "r = BoolToStr(Engine.DoublePass);\nReport.EngineOptions.DoublePass = true;\nr = r + BoolToStr(Engine.DoublePass);",
+     "0-1"},
     {"FindObject finds a descendant by name or none",
      "var r: String;\nbegin\n  r := TfrxMemoView(Report.FindObject('Memo1')).TagStr;\n"
      "  if Report.FindObject('Nothing') = nil then r := r + '-none';\nend.",
