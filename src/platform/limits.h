@@ -104,6 +104,11 @@ inline constexpr int MaxFontCompositeDepth = 16;
 // each kind a template may name would ask for 270,400 text objects.
 inline constexpr int MaxCrossTemplates = 65'536;
 
+// Paper: the longest side a page may have where its size becomes a count of
+// pixels (the preview's page list, printing, exports): 100 m of roll paper.
+// A template's larger or negative paper is kept as read and clamped there.
+inline constexpr double MaxPaperSideMillimetres = 100'000;
+
 // Cells of one export grid (columns × rows of the coordinates of a page's
 // objects, 4 bytes each): a page of thousands of objects at odd positions
 // stays far below it, while a grid past it would exhaust memory.

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/limits.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "vizadivive/engine/outline.h"
@@ -691,13 +692,19 @@ QPoint TfrxPreviewPages::GetPageSize(int index)
 {
     if (index < 0 || index >= GetCount())
         return {0, 0};
+    // Paper sizes come from templates: whatever they hold, a page is between
+    // nothing and the longest paper there is.
+    const auto pixels = [](double size) {
+        constexpr double longest = platform::MaxPaperSideMillimetres * fr01cm;
+        return size > 0 ? int(platform::RoundTiesToEven(std::min(size, longest))) : 0;
+    };
     TfrxXMLItem* item = PagesItem()->Items(index);
     if (TfrxReportPage* source = SourcePage(SourceIndexOf(item)))
-        return {int(platform::RoundTiesToEven(source->Width())), int(platform::RoundTiesToEven(source->Height()))};
+        return {pixels(source->Width()), pixels(source->Height())};
     TfrxComponent* page = GetPage(index);
     if (page == nullptr)
         return {0, 0};
-    return {int(platform::RoundTiesToEven(page->Width())), int(platform::RoundTiesToEven(page->Height()))};
+    return {pixels(page->Width()), pixels(page->Height())};
 }
 
 // --- the current page ---------------------------------------------------------------

@@ -1125,6 +1125,10 @@ bool frxFloatsDiffer(double a, double b)
 
 double frxRoundTo8Decimals(double x)
 {
+    // Past 1e15 a double holds no decimals to round, and scaling could
+    // overflow: such values stay as they are.
+    if (!(std::abs(x) < 1e15))
+        return x;
     return std::nearbyint(x * 100000000.0) / 100000000.0;
 }
 

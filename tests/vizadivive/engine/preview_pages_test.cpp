@@ -165,6 +165,28 @@ TEST_F(PreviewPagesTest, NewStoreHasNoPages)
     EXPECT_EQ(store->GetPageSize(0), QPoint(qRound(page->Width()), qRound(page->Height())));
 }
 
+// Paper comes from templates: a page size in pixels is never negative nor
+// past the longest paper, while the template keeps the paper it was given.
+TEST_F(PreviewPagesTest, PageSizesStayBetweenNothingAndTheLongestPaper)
+{
+    const struct {
+        double width, height;
+        QPoint size;
+    } cases[] = {
+        {1e12, 297, {377953, 1123}},
+        {-210, -1e12, {0, 0}},
+        {1e308, 0.0001, {377953, 0}},
+    };
+    for (const auto& c : cases) {
+        page->SetPaperWidth(c.width);
+        page->SetPaperHeight(c.height);
+        store->Clear();
+        Build(1, 1);
+        EXPECT_EQ(store->GetPageSize(0), c.size) << c.width << " x " << c.height;
+        EXPECT_EQ(page->PaperWidth(), c.width);
+    }
+}
+
 TEST_F(PreviewPagesTest, PagesRebuildFromTheirSourcePageAndTheStoredDifferences)
 {
     Build(2, 2);
