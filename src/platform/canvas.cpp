@@ -342,6 +342,44 @@ QPainter& TCanvas::Painter()
     return *ownPainter_;
 }
 
+namespace {
+
+// A box of canvas coordinates; far beyond any device, so callers can step
+// through it with int arithmetic.
+TRect CanvasBox(const QRectF& r)
+{
+    static constexpr double limit = 1 << 30;
+    const auto at = [](double v) { return int(std::clamp(std::floor(v), -limit, limit)); };
+    const auto past = [](double v) { return int(std::clamp(std::ceil(v), -limit, limit)); };
+    if (r.isEmpty())
+        return {};
+    return {at(r.left()), at(r.top()), past(r.right()), past(r.bottom())};
+}
+
+} // namespace
+
+TRect TCanvas::VisibleArea() const
+{
+    QRectF area;
+    if (image_ != nullptr) {
+        area = QRectF(image_->rect());
+    } else if (externalPainter_ != nullptr && externalPainter_->device() != nullptr) {
+        const QPaintDevice& device = *externalPainter_->device();
+        bool invertible = false;
+        const QTransform back = externalPainter_->combinedTransform().inverted(&invertible);
+        if (!invertible)
+            return {};
+        area = back.mapRect(QRectF(0, 0, device.width(), device.height()));
+        if (externalPainter_->hasClipping())
+            area &= externalPainter_->clipBoundingRect();
+    } else {
+        return {};
+    }
+    if (hasClip_)
+        area &= QRectF(clip_.boundingRect());
+    return CanvasBox(area);
+}
+
 void TCanvas::ApplyClip(QPainter& painter) const
 {
     if (hasClip_)

@@ -238,6 +238,10 @@ public:
     virtual void ResetClip();
     QRegion ClipRegion() const { return clip_; }
     bool HasClip() const { return hasClip_; }
+    // The box of canvas coordinates that drawing can still change: the
+    // device's extent within the clip, empty without a device. Shapes drawn
+    // step by step (gradients, shadows) loop over this part only.
+    virtual TRect VisibleArea() const;
 
     virtual TColor Pixel(int x, int y) const;
     virtual void SetPixel(int x, int y, TColor color);

@@ -579,6 +579,16 @@ void TMetafileCanvas::ResetClip()
     SetClip(false, {});
 }
 
+TRect TMetafileCanvas::VisibleArea() const
+{
+    QRect area = drawing_.size.isEmpty() ? QRect(-32768, -32768, 65536, 65536) : QRect(QPoint(0, 0), drawing_.size);
+    if (clipped_)
+        area &= clip_.boundingRect().toAlignedRect();
+    if (area.isEmpty())
+        return {};
+    return {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+}
+
 void TMetafileCanvas::SetPixel(int x, int y, TColor color)
 {
     TDrawRecord& r = Add(TRecordKind::Pixel);

@@ -110,6 +110,9 @@ public:
     void SelectClipPath() override;
     void SetClipRegion(const QRegion& region) override;
     void ResetClip() override;
+    // The drawing's size within the clip, or what the records can address
+    // when the metafile has no size yet.
+    TRect VisibleArea() const override;
     void SetPixel(int x, int y, TColor color) override;
     void StretchBlt(const TRect& dest, const QImage& source, const TRect& sourceRect, TCopyMode rop) override;
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) override;

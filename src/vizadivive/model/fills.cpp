@@ -2,10 +2,14 @@
 
 #include "platform/bitmap.h"
 #include "platform/down_cast.h"
+#include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "vizadivive/model/diff_attributes.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 namespace vizadivive {
 
@@ -185,6 +189,35 @@ private:
     int delta_[3] = {};
 };
 
+// The steps of a centre gradient over length lines from start: step i
+// draws line start + i and line start + length - i - 1. Only the steps with
+// a line inside [visibleStart, visibleEnd) run, in the order of the whole
+// loop, so a box far larger than the device costs what the device shows.
+template <class Step>
+void CentreSteps(int start, int length, int visibleStart, int visibleEnd, Step step)
+{
+    const qint64 half = length / 2;
+    const auto steps = [&](qint64 from, qint64 to) { return std::pair{std::max<qint64>(from, 0), std::min(to, half)}; };
+    std::vector<std::pair<qint64, qint64>> runs;
+    for (const auto& run : {steps(qint64(visibleStart) - start, qint64(visibleEnd) - 1 - start),
+                            steps(qint64(start) + length - visibleEnd, qint64(start) + length - 1 - visibleStart)})
+        if (run.first <= run.second)
+            runs.push_back(run);
+    std::sort(runs.begin(), runs.end());
+    if (runs.size() == 2 && runs[1].first <= runs[0].second + 1) {
+        runs[0].second = std::max(runs[0].second, runs[1].second);
+        runs.pop_back();
+    }
+    for (const auto& [from, to] : runs)
+        for (qint64 i = from; i <= to; ++i)
+            step(int(i), int(half));
+}
+
+int Saturated(qint64 value)
+{
+    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 // --- brush ---------------------------------------------------------------
@@ -241,8 +274,8 @@ TColor TfrxGradientFill::GetColor() const
 
 void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, double, double) const
 {
-    const int w = x1 - x;
-    const int h = y1 - y;
+    const int w = Saturated(qint64(x1) - x);
+    const int h = Saturated(qint64(y1) - y);
     const TGradientSteps steps(startColor_, endColor_);
     TToolsState keep(canvas);
     canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -260,11 +293,29 @@ void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, doubl
     case TfrxGradientStyle::gsElliptic: {
         if (w <= 0 || h <= 0)
             break;
+        // The rings are drawn into a bitmap of the visible part of the box;
+        // the bitmap's origin lies at (left, top) of the canvas.
+        const platform::TRect visible = canvas.VisibleArea();
+        const int left = std::max(x, visible.Left);
+        const int top = std::max(y, visible.Top);
+        const int right = Saturated(std::min<qint64>(qint64(x) + w, visible.Right));
+        const int bottom = Saturated(std::min<qint64>(qint64(y) + h, visible.Bottom));
+        if (right <= left || bottom <= top)
+            break;
         platform::TBitmap bitmap;
-        bitmap.SetSize(w, h);
+        try {
+            bitmap.SetSize(right - left, bottom - top);
+        } catch (const platform::Exception&) {
+            // A device too large for a bitmap gets the gradient's middle colour.
+            FillBox(canvas, GetColor(), left, top, right, bottom);
+            break;
+        }
         TCanvas& b = *bitmap.Canvas();
         b.Pen()->SetStyle(TPenStyle::psClear);
         b.Brush()->SetStyle(TBrushStyle::bsSolid);
+        const qint64 shiftX = qint64(x) - left;
+        const qint64 shiftY = qint64(y) - top;
+        const auto at = [](double v, qint64 shift) { return Saturated(qint64(v) + shift); };
         double l = -w / 4.0, t = -h / 4.0, r = w + w / 4.0, bo = h + h / 4.0;
         const double dx = (w / 4.0 + w / 2.0) / 155, dy = (h / 4.0 + h / 2.0) / 155;
         for (int i = 0; i <= 155; ++i) {
@@ -273,9 +324,9 @@ void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, doubl
             t += dy;
             bo -= dy;
             b.Brush()->SetColor(steps.Step(i, 155));
-            b.Ellipse(int(l), int(t), int(r), int(bo));
+            b.Ellipse(at(l, shiftX), at(t, shiftY), at(r, shiftX), at(bo, shiftY));
         }
-        canvas.Draw(x, y, &bitmap);
+        canvas.Draw(left, top, &bitmap);
         break;
     }
     case TfrxGradientStyle::gsRectangle: {
@@ -292,21 +343,21 @@ void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, doubl
         break;
     }
     case TfrxGradientStyle::gsVertCenter: {
-        const int half = h / 2;
-        for (int i = 0; i <= half; ++i) {
+        const platform::TRect visible = canvas.VisibleArea();
+        CentreSteps(y, h, visible.Top, visible.Bottom, [&](int i, int half) {
             const TColor c = steps.Step(i, half);
             FillBox(canvas, c, x, y + i, x1, y + i + 1);
             FillBox(canvas, c, x, y + h - i - 1, x1, y + h - i);
-        }
+        });
         break;
     }
     case TfrxGradientStyle::gsHorizCenter: {
-        const int half = w / 2;
-        for (int i = 0; i <= half; ++i) {
+        const platform::TRect visible = canvas.VisibleArea();
+        CentreSteps(x, w, visible.Left, visible.Right, [&](int i, int half) {
             const TColor c = steps.Step(i, half);
             FillBox(canvas, c, x + i, y, x + i + 1, y1);
             FillBox(canvas, c, x + w - i - 1, y, x + w - i, y1);
-        }
+        });
         break;
     }
     }

@@ -4,6 +4,9 @@
 #include "vizadivive/model/component.h"
 #include "vizadivive/model/diff_attributes.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vizadivive {
 
 using platform::TCanvas;
@@ -189,10 +192,16 @@ QString TfrxFrame::Diff(const TfrxFrame& frame) const
 
 namespace {
 
+// Pixel counts from template values, kept inside the integer range.
 int RoundPixels(double value)
 {
-    return int(platform::RoundTiesToEven(value));
+    if (!(value == value))
+        return 0;
+    return int(platform::RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
 }
+
+// A shadow wider than any device is as good as one as wide as the largest.
+constexpr int kMaxShadowPixels = 1 << 20;
 
 // A line from a to b, or its parallel offset by d across it.
 void Line(TCanvas& canvas, platform::TPoint a, platform::TPoint b)
@@ -209,12 +218,29 @@ void TfrxFrame::Draw(TCanvas& canvas, int fx, int fy, int fx1, int fy1, double s
     if (dropShadow_) {
         pen.SetStyle(TPenStyle::psSolid);
         pen.SetColor(shadowColor_);
-        const int s = RoundPixels(shadowWidth_ * scaleX);
-        for (int i = 0; i < s; ++i)
-            Line(canvas, {fx1 + i, fy + s}, {fx1 + i, fy1});
-        const int t = RoundPixels(shadowWidth_ * scaleY);
-        for (int i = 0; i < t; ++i)
-            Line(canvas, {fx + t, fy1 + i}, {fx1 + t, fy1 + i});
+        // The shadow is two bands of one-pixel lines, right and below the
+        // box, whatever pen earlier drawing left: two filled boxes. A line
+        // runs up to its end point, which it leaves out.
+        const auto span = [](int from, int to) {
+            return to >= from ? std::pair{from, to} : std::pair{to + 1, from + 1};
+        };
+        platform::TBrush& brush = *canvas.Brush();
+        const platform::TColor brushColor = brush.Color();
+        const platform::TBrushStyle brushStyle = brush.Style();
+        brush.SetStyle(platform::TBrushStyle::bsSolid);
+        brush.SetColor(shadowColor_);
+        const int s = std::clamp(RoundPixels(shadowWidth_ * scaleX), 0, kMaxShadowPixels);
+        if (s > 0) {
+            const auto [top, bottom] = span(fy + s, fy1);
+            canvas.FillRect({fx1, top, fx1 + s, bottom});
+        }
+        const int t = std::clamp(RoundPixels(shadowWidth_ * scaleY), 0, kMaxShadowPixels);
+        if (t > 0) {
+            const auto [left, right] = span(fx + t, fx1 + t);
+            canvas.FillRect({left, fy1, right, fy1 + t});
+        }
+        brush.SetColor(brushColor);
+        brush.SetStyle(brushStyle);
     }
     if (typ_ == 0 || color_ == platform::clNone || width_ == 0)
         return;

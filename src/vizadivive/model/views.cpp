@@ -25,9 +25,13 @@ using platform::TPropBuilder;
 
 namespace {
 
+// Device coordinates from template values, kept inside the integer range
+// with room for the sums drawing makes of them.
 int RoundInt(double value)
 {
-    return int(std::nearbyint(value));
+    if (!(value == value))
+        return 0;
+    return int(std::nearbyint(std::clamp(value, -1e9, 1e9)));
 }
 
 QString Attr(const char* name, const QString& value)

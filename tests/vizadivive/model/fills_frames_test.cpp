@@ -66,6 +66,78 @@ TEST(GradientFill, CentreStylesHaveTheStartColourAtBothEdges)
     EXPECT_EQ(b.Pixel(5, 10), platform::clBlack);
 }
 
+// A box only partly on the device is drawn as the part of the whole box the
+// device shows: the same pixels as on a device large enough for all of it.
+// (The rectangle style's rings add up fractions from the box's position, so
+// its pixels move with the box; it draws 256 rings whatever the size.)
+TEST(GradientFill, StylesClippedToTheDeviceDrawTheSamePixels)
+{
+    for (const TfrxGradientStyle style :
+         {TfrxGradientStyle::gsHorizontal, TfrxGradientStyle::gsVertical, TfrxGradientStyle::gsElliptic,
+          TfrxGradientStyle::gsVertCenter, TfrxGradientStyle::gsHorizCenter}) {
+        TfrxGradientFill fill;
+        fill.SetStartColor(0x2040F0);
+        fill.SetEndColor(0xF08010);
+        fill.SetGradientStyle(style);
+        TestBitmap part(60, 50);
+        part.Canvas().SetClipRect({25, 15, 60, 45});
+        fill.Draw(part.Canvas(), 20, 10, 140, 91, 1, 1);
+        TestBitmap whole(300, 300);
+        fill.Draw(whole.Canvas(), 120, 110, 240, 191, 1, 1);
+        int differing = 0;
+        for (int y = 15; y < 45; ++y)
+            for (int x = 25; x < 60; ++x)
+                differing += part.Pixel(x, y) != whole.Pixel(x + 100, y + 100);
+        EXPECT_EQ(differing, 0) << "style " << int(style);
+        EXPECT_EQ(part.Pixel(22, 20), platform::clWhite) << "style " << int(style) << " drew outside the clip";
+    }
+}
+
+// A canvas on a small bitmap that counts the boxes filled on it.
+class FillCount : public platform::TCanvas {
+public:
+    FillCount() { SetImageDevice(&image); }
+    ~FillCount() override { ReleaseDevice(); }
+    void FillRect(const platform::TRect& r) override
+    {
+        ++fills;
+        platform::TCanvas::FillRect(r);
+    }
+    QImage image{100, 100, QImage::Format_RGB32};
+    int fills = 0;
+};
+
+// Boxes from damaged templates reach far past any device: drawing costs what
+// the device shows, and nothing raises out of Draw.
+TEST(GradientFill, HugeBoxesCostWhatTheDeviceShows)
+{
+    const struct {
+        TfrxGradientStyle style;
+        int x, y, x1, y1;
+        int maxFills;
+    } cases[] = {
+        {TfrxGradientStyle::gsVertCenter, 0, -50'000'000, 100, 50'000'000, 2 * 101},
+        {TfrxGradientStyle::gsHorizCenter, -1'000'000'000, 0, 1'000'000'000, 100, 2 * 101},
+        {TfrxGradientStyle::gsElliptic, -19'950, -19'950, 20'050, 20'050, 0},
+        {TfrxGradientStyle::gsElliptic, -1'000'000'000, -1'000'000'000, 1'000'000'000, 1'000'000'000, 0},
+    };
+    for (const auto& c : cases) {
+        FillCount canvas;
+        canvas.image.fill(Qt::white);
+        TfrxGradientFill fill;
+        fill.SetStartColor(platform::clWhite);
+        fill.SetEndColor(platform::clBlack);
+        fill.SetGradientStyle(c.style);
+        EXPECT_NO_THROW(fill.Draw(canvas, c.x, c.y, c.x1, c.y1, 1, 1)) << int(c.style);
+        EXPECT_LE(canvas.fills, c.maxFills) << int(c.style);
+        // The middle of each box lies on the device: the end colour is there.
+        const int mx = int((qint64(c.x) + c.x1) / 2), my = int((qint64(c.y) + c.y1) / 2);
+        if (mx >= 0 && mx < 100 && my >= 0 && my < 100) {
+            EXPECT_EQ(canvas.Pixel(mx, my), platform::clBlack) << int(c.style);
+        }
+    }
+}
+
 TEST(GlassFill, BlendSetsTheLightHalf)
 {
     struct Case {
@@ -242,18 +314,27 @@ TEST(Frame, DiffAfterAFrameChangeWritesOnlyDeviatingLines)
     }
 }
 
+// The shadow is a band right of the box from the shadow's width down and a
+// band below it from the shadow's width across, whatever pen was left wide
+// by earlier drawing.
 TEST(Frame, ShadowWithoutSidesDrawsOnlyTheShadow)
 {
-    LineLog log;
+    TestBitmap b(60, 40);
+    b.Canvas().Pen()->SetWidth(9);
     TfrxFrame frame;
     frame.SetDropShadow(true);
     frame.SetShadowWidth(2);
-    frame.Draw(log, 10, 10, 50, 30, 1, 1);
-    const std::vector<LineLog::Segment> expected = {{{50, 12}, {50, 30}, 1},
-                                                    {{51, 12}, {51, 30}, 1},
-                                                    {{12, 30}, {52, 30}, 1},
-                                                    {{12, 31}, {52, 31}, 1}};
-    EXPECT_EQ(log.lines, expected);
+    frame.SetShadowColor(platform::clRed);
+    frame.Draw(b.Canvas(), 10, 10, 50, 30, 1, 1);
+    const struct {
+        int x, y;
+        bool shadow;
+    } pixels[] = {
+        {50, 12, true},  {51, 29, true},  {50, 11, false}, {52, 20, false}, {53, 20, false}, {12, 30, true},
+        {51, 31, true},  {11, 30, false}, {52, 31, false}, {30, 32, false}, {30, 29, false}, {49, 20, false},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(b.Pixel(p.x, p.y) == platform::clRed, p.shadow) << p.x << "," << p.y;
 }
 
 TEST(Frame, DoubleFrameOfWidthOneDrawsEightLinesWithOuterCornersMeeting)
