@@ -2,6 +2,7 @@
 
 #include "platform/control_events.h"
 #include "platform/cursors.h"
+#include "platform/dialogs.h"
 #include "platform/image_list.h"
 #include "platform/metafile.h"
 #include "platform/process.h"
@@ -22,7 +23,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QElapsedTimer>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1289,6 +1290,19 @@ void TfrxPreview::Cancel()
     }
 }
 
+bool TfrxPreview::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const platform::Exception& e) {
+        frxModelPrompts().ErrorMessage(e.Message());
+    } catch (const std::exception& e) {
+        frxModelPrompts().ErrorMessage(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 void TfrxPreview::Print()
 {
     if (running_ || PreviewPages() == nullptr)
@@ -1311,25 +1325,20 @@ void TfrxPreview::SaveToFile()
 {
     if (running_ || PreviewPages() == nullptr)
         return;
-    const QString plain = frxResources().Get(QStringLiteral("clFP3files")) + QStringLiteral(" (*.fp3)");
-    QStringList filters{plain};
+    const QString plain = frxResources().Get(QStringLiteral("clFP3files")) + QStringLiteral(" (*.fp3)|*.fp3");
     const bool compressorKnown = frxRegisteredCompressorClass() != nullptr;
-    QString compressed;
-    if (compressorKnown) {
-        // The resource holds "name (*.fp3)|*.fp3"; the dialog wants the part before the bar.
-        compressed = frxResources().Get(QStringLiteral("clComprPreparedRepFilter")).section(QChar('|'), 0, 0);
-        filters << compressed;
-    }
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("fp3"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    platform::TSaveDialog dialog(nullptr);
+    // The resource holds "name (*.fp3)|*.fp3", the second filter.
+    dialog.SetFilter(compressorKnown
+                         ? plain + QLatin1Char('|') + frxResources().Get(QStringLiteral("clComprPreparedRepFilter"))
+                         : plain);
+    dialog.SetDefaultExt(QStringLiteral("fp3"));
+    if (!dialog.Execute() || dialog.FileName().isEmpty())
         return;
     workspace_->viewport()->update();
     if (TfrxReport* report = OwnReport())
-        report->ReportOptions()->SetCompressed(compressorKnown && dialog.selectedNameFilter() == compressed);
-    const QFileInfo chosen(dialog.selectedFiles().first());
+        report->ReportOptions()->SetCompressed(compressorKnown && dialog.FilterIndex() == 2);
+    const QFileInfo chosen(dialog.FileName());
     SaveToFile(chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral(".fp3")));
 }
 
@@ -1347,14 +1356,22 @@ void TfrxPreview::LoadFromFile()
 {
     if (running_ || PreviewPages() == nullptr)
         return;
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(frxResources().Get(QStringLiteral("clFP3files")) + QStringLiteral(" (*.fp3)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    platform::TOpenDialog dialog(nullptr);
+    dialog.SetFilter(frxResources().Get(QStringLiteral("clFP3files")) + QStringLiteral(" (*.fp3)|*.fp3"));
+    dialog.SetOptions(dialog.Options() | (1u << platform::ofFileMustExist));
+    if (!dialog.Execute() || dialog.FileName().isEmpty())
         return;
     workspace_->viewport()->update();
-    LoadFromFile(dialog.selectedFiles().first());
+    // A file that cannot be read leaves the window with the pages it showed.
+    platform::TMemoryStream shown;
+    PreviewPages()->SaveToStream(shown);
+    try {
+        LoadFromFile(dialog.FileName());
+    } catch (...) {
+        shown.SetPosition(0);
+        LoadFromStream(shown);
+        throw;
+    }
 }
 
 void TfrxPreview::LoadFromFile(const QString& fileName)
@@ -1474,7 +1491,8 @@ void TfrxPreview::Edit()
     TfrxComponent* prepared = store->GetPage(pageNo_ - 1);
     if (prepared == nullptr)
         return;
-    try {
+    // The store keeps the page it had when the designer fails.
+    RunCommand([&] {
         TfrxReport temporary(nullptr);
         const platform::TClassInfo& kind = dynamic_cast<TfrxDMPPage*>(prepared) != nullptr
             ? TfrxDMPPage::StaticClassInfo()
@@ -1495,12 +1513,7 @@ void TfrxPreview::Edit()
         Lock();
         const platform::TScopeExit unlock([this] { Unlock(); });
         store->ModifyPage(pageNo_ - 1, page);
-    } catch (const platform::Exception& e) {
-        // The store keeps the page it had.
-        frxModelPrompts().ErrorMessage(e.Message());
-    } catch (const std::exception& e) {
-        frxModelPrompts().ErrorMessage(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TfrxPreview::ShowTemplate()
@@ -1515,15 +1528,11 @@ void TfrxPreview::ShowTemplate()
         while (!temporary.Objects().empty())
             temporary.Objects().back()->SetParent(nullptr);
     });
-    try {
+    RunCommand([&] {
         for (int i = 0; i < store->SourcePageCount(); ++i)
             store->SourcePage(i)->SetParent(&temporary);
         temporary.DesignReport(true);
-    } catch (const platform::Exception& e) {
-        frxModelPrompts().ErrorMessage(e.Message());
-    } catch (const std::exception& e) {
-        frxModelPrompts().ErrorMessage(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TfrxPreview::PageSetupDlg()
@@ -1682,13 +1691,13 @@ bool TfrxPreview::HandleKey(QKeyEvent* event)
         return true;
     case Qt::Key_P:
         if (ctrl && HasButton(pbPrint)) {
-            Print();
+            RunCommand([this] { Print(); });
             return true;
         }
         return false;
     case Qt::Key_S:
         if (ctrl && HasButton(pbSave)) {
-            SaveToFile();
+            RunCommand([this] { SaveToFile(); });
             return true;
         }
         return false;
@@ -1700,7 +1709,7 @@ bool TfrxPreview::HandleKey(QKeyEvent* event)
         return false;
     case Qt::Key_O:
         if (ctrl && HasButton(pbLoad)) {
-            LoadFromFile();
+            RunCommand([this] { LoadFromFile(); });
             return true;
         }
         return false;

@@ -243,12 +243,17 @@ public:
     // The store's pages as laid out at the current zoom.
     void UpdatePages();
     void UpdateOutline();
+    // These raise what fails, to their caller; the window's buttons and
+    // keys run them through RunCommand.
     void Print();
     void Export(TfrxCustomExportFilter* filter);
     void SaveToFile();
     void SaveToFile(const QString& fileName);
     void LoadFromFile();
     void LoadFromFile(const QString& fileName);
+    // Runs a command of the window: a failure is shown as a message and the
+    // window stays as it was, usable. False when it failed.
+    static bool RunCommand(const std::function<void()>& command);
     void LoadFromStream(platform::TStream& stream);
     void Find();
     void FindNext();

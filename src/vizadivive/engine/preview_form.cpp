@@ -200,16 +200,16 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
         ThumbB->setChecked(FPreview->ThumbnailVisible());
     };
 
-    connect(PrintB, &QToolButton::clicked, this, [this] { FPreview->Print(); });
+    connect(PrintB, &QToolButton::clicked, this, [this] { TfrxPreview::RunCommand([this] { FPreview->Print(); }); });
     connect(OpenB, &QToolButton::clicked, this, [this] {
-        FPreview->LoadFromFile();
+        TfrxPreview::RunCommand([this] { FPreview->LoadFromFile(); });
         TfrxReport* report = Report();
         const QString name = report ? report->ReportOptions()->Name() : QString();
         setWindowTitle(name.isEmpty() ? frxGetResourceByID(100) : name);
     });
     connect(PdfB, &QToolButton::clicked, this, [this] {
         if (FPDFExport != nullptr)
-            FPreview->Export(FPDFExport);
+            TfrxPreview::RunCommand([this] { FPreview->Export(FPDFExport); });
     });
     connect(FindB, &QToolButton::clicked, this, [this] { FPreview->Find(); });
     connect(ZoomPlusB, &QToolButton::clicked, this, [this] {
@@ -324,7 +324,7 @@ void TfrxPreviewForm::Init()
     ExportPopup->clear();
     if (buttons & pbSave) {
         QAction* save = ExportPopup->addAction(Res("clFP3files") + QStringLiteral("..."), this,
-                                               [this] { FPreview->SaveToFile(); });
+                                               [this] { TfrxPreview::RunCommand([this] { FPreview->SaveToFile(); }); });
         save->setObjectName(QStringLiteral("SaveMI"));
         if (buttons & pbExport)
             ExportPopup->addSeparator();
@@ -338,7 +338,7 @@ void TfrxPreviewForm::Init()
         if (buttons & pbExport) {
             QAction* item = ExportPopup->addAction(filter->GetDescription() + QStringLiteral("..."), this, [this, i] {
                 if (i < frxExportFilters().size())
-                    FPreview->Export(frxExportFilters()[i]);
+                    TfrxPreview::RunCommand([this, i] { FPreview->Export(frxExportFilters()[i]); });
             });
             item->setData(int(i));
         }

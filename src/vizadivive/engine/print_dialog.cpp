@@ -3,9 +3,11 @@
 #include "platform/dialogs.h"
 #include "platform/file_utils.h"
 #include "vizadivive/engine/printers.h"
+#include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/utils.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -349,6 +351,14 @@ int TfrxPrintDialog::SelectedSheetPaper() const
 
 void TfrxPrintDialog::done(int result)
 {
+    // A page range that cannot be read is said at once; the dialog stays.
+    if (result == QDialog::Accepted && PageNumbersRB->isChecked()) {
+        if (const QString error = frxPageNumbersError(PageNumbersE->text()); !error.isEmpty()) {
+            frxModelPrompts().ErrorMessage(error);
+            PageNumbersE->setFocus();
+            return;
+        }
+    }
     TfrxCustomPrinter* printer = frxPrinters().Printer();
     if (result == QDialog::Accepted && printer) {
         printer->SetFileName(QString());

@@ -4,8 +4,10 @@
 #include "platform/file_utils.h"
 #include "platform/font_resolver.h"
 #include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/utils.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -158,6 +160,18 @@ int TfrxExportDialog::Execute()
             result = mrCancel;
     }
     return result;
+}
+
+void TfrxExportDialog::done(int result)
+{
+    if (result == QDialog::Accepted && PageNumbersRB->isChecked()) {
+        if (const QString error = frxPageNumbersError(PageNumbersE->text()); !error.isEmpty()) {
+            frxModelPrompts().ErrorMessage(error);
+            PageNumbersE->setFocus();
+            return;
+        }
+    }
+    QDialog::done(result);
 }
 
 void TfrxExportDialog::keyPressEvent(QKeyEvent* event)

@@ -67,6 +67,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // OK with a page range that cannot be read says so and keeps the dialog.
+    void done(int result) override;
 
     TfrxCustomExportFilter& Filter;
 

@@ -216,6 +216,17 @@ void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage)
     }
 }
 
+QString frxPageNumbersError(const QString& s)
+{
+    try {
+        QStringList pages;
+        frxParsePageNumbers(s, pages, 1);
+    } catch (const platform::Exception& e) {
+        return QStringLiteral("页码范围“%1”无效：%2").arg(s, e.Message());
+    }
+    return {};
+}
+
 QString frxColorToHTML(quint32 color)
 {
     const quint32 rgb = quint32(platform::ColorToRGB(platform::TColor(color)));

@@ -82,6 +82,9 @@ void frxExtractBracketedText(const QString& s, const QString& openBracket, const
 // "1,3-5,8-" with last page 10 gives 1, 3, 4, 5, 8, 9, 10. Raises
 // EConvertError for a part that is not a number.
 void frxParsePageNumbers(const QString& s, QStringList& list, int lastPage);
+// The message for a page-range text that frxParsePageNumbers refuses, which
+// the print and export dialogs show on OK; empty when the text is good.
+QString frxPageNumbersError(const QString& s);
 
 // Colours are the platform's: 0x00BBGGRR, or a system colour with the top bit set.
 constexpr quint32 clNone = 0x1FFFFFFF;

@@ -1,8 +1,14 @@
 #include "null_designer.h"
+#include "platform/dialogs.h"
 #include "platform/scope_guards.h"
+#include "print_prompts_fake.h"
+#include "printer_system_fake.h"
+#include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_form.h"
 #include "vizadivive/engine/preview_pages.h"
+#include "vizadivive/engine/print_dialog.h"
+#include "vizadivive/engine/printers.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/designer_base.h"
 #include "vizadivive/model/export_filter_base.h"
@@ -18,6 +24,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -373,6 +381,115 @@ TEST_F(PreviewFormTest, EditingAPageKeepsEveryRowOfIt)
     expected[4] = QStringLiteral("row 5@100");
     EXPECT_EQ(rows(form->Preview()->PreviewPages()->GetPage(0)), expected);
     EXPECT_EQ(prompts.errors, QStringList());
+}
+
+// Runs step on the next modal window of the given kind once it shows; one
+// that never shows fails the test.
+template <class Window>
+void WhenModal(std::function<void(Window*)> step, int triesLeft = 1000)
+{
+    QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (window != nullptr && window->isVisible()) {
+            step(window);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenModal<Window>(std::move(step), triesLeft - 1);
+        else
+            ADD_FAILURE() << "the dialog was never shown";
+    });
+}
+
+// Answers the file dialogs with one name, counting them.
+class FileAnswer : public platform::TPromptService {
+public:
+    QString fileName;
+    int asked = 0;
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        ++asked;
+        dialog.Accept({fileName}, 1);
+        return true;
+    }
+};
+
+// Opening a damaged prepared report and saving into a folder that is a
+// plain file, from the buttons and the keys: each says what failed once and
+// the window stays with its pages.
+TEST_F(PreviewFormTest, FileCommandsThatFailLeaveTheWindowWithItsPages)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.fp3"));
+    testsupport::WriteFileBytes(damaged, "<?xml version=\"1.0\"?><preparedreport><previewpages><page0><TfrxMemo");
+    const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+    testsupport::WriteFileBytes(notAFolder, "a file");
+    auto owned = std::make_unique<FileAnswer>();
+    FileAnswer* files = owned.get();
+    auto previous = platform::SetPromptService(std::move(owned));
+    const platform::TScopeExit restore([&previous] { platform::SetPromptService(std::move(previous)); });
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    const int pages = form->Preview()->PreviewPages()->Count();
+    const struct {
+        const char* command;
+        QString answer;
+    } cases[] = {
+        {"OpenB", damaged},
+        {"Ctrl+O", damaged},
+        {"Ctrl+S", notAFolder + QStringLiteral("/report.fp3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ErrorPrompts prompts;
+        files->fileName = c.answer;
+        files->asked = 0;
+        if (QLatin1String(c.command) == QLatin1String("OpenB"))
+            QTest::mouseClick(form->OpenB, Qt::LeftButton);
+        else
+            QTest::keyClick(form->Preview(), c.command[5] == 'O' ? Qt::Key_O : Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(files->asked, 1);
+        EXPECT_EQ(prompts.errors.size(), 1) << prompts.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->Preview()->PreviewPages()->Count(), pages);
+    }
+}
+
+// A page range that cannot be read, typed into the print dialog: OK says so
+// once and the dialog stays open; nothing is printed and the window stays.
+TEST_F(PreviewFormTest, ThePrintDialogRefusesAPageRangeItCannotRead)
+{
+    testsupport::FakePrinterSystem printers;
+    printers.destinations = {QStringLiteral("Office")};
+    printers.defaultDestination = QStringLiteral("Office");
+    platform::PrinterCapabilities office;
+    office.papers = {{QStringLiteral("A4"), QPageSize(QPageSize::A4)}};
+    office.dpiX = office.dpiY = 300;
+    office.defaultPaper = QPageSize(QPageSize::A4);
+    printers.capabilities[QStringLiteral("Office")] = office;
+    const ScopedPrinterSystem scoped(printers);
+    report->PrintOptions()->ShowDialog = true;
+    TfrxPreviewForm* form = ShowBuilt();
+    ASSERT_NE(form, nullptr);
+    ErrorPrompts prompts;
+    QStringList stayedOpen;
+    WhenModal<TfrxPrintDialog>([&](TfrxPrintDialog* dialog) {
+        for (const char* range : {"1,,3", "-", ","}) {
+            QTest::mouseClick(dialog->PageNumbersE, Qt::LeftButton, {}, QPoint(4, 4));
+            dialog->PageNumbersE->selectAll();
+            QTest::keyClicks(dialog->PageNumbersE, QString::fromLatin1(range));
+            QTest::mouseClick(dialog->OkB, Qt::LeftButton);
+            if (dialog->isVisible())
+                stayedOpen << QString::fromLatin1(range);
+        }
+        QTest::mouseClick(dialog->CancelB, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->PrintB, Qt::LeftButton);
+    EXPECT_EQ(stayedOpen, (QStringList{QStringLiteral("1,,3"), QStringLiteral("-"), QStringLiteral(",")}));
+    EXPECT_EQ(prompts.errors.size(), 3) << prompts.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(printers.jobs.isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Preview()->PreviewPages()->Count(), 3);
 }
 
 TEST_F(PreviewFormTest, ShowTemplateLendsTheSourcePagesToTheDesigner)

@@ -4,6 +4,7 @@
 #include "vizadivive/exports/xls_export.h"
 
 #include "export_harness.h"
+#include "vizadivive/model/model_prompts.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
@@ -135,6 +136,40 @@ TEST_F(ExportDialog, CsvDialogShowsItsControlsByNameAndStoresOptionsOnOk)
     EXPECT_EQ(prompt.asked, 1);
     EXPECT_EQ(prompt.filter, QStringLiteral("CSV file (*.csv)|*.csv"));
     EXPECT_EQ(prompt.proposed, QStringLiteral("orders.csv"));
+}
+
+// Page ranges that cannot be read: OK says so once each and the dialog
+// stays open, in the dialogs of the filters that have one of their own too.
+TEST_F(ExportDialog, OkWithAPageRangeThatCannotBeReadKeepsTheDialogOpen)
+{
+    struct Messages : TfrxModelPrompts {
+        QStringList shown;
+        Messages() { frxSetModelPrompts(this); }
+        ~Messages() override { frxSetModelPrompts(nullptr); }
+        void ErrorMessage(const QString& text) override { shown << text; }
+    };
+    pdf->Report = pages.report.get();
+    for (TfrxCustomExportFilter* filter : std::initializer_list<TfrxCustomExportFilter*>{csv.get(), pdf.get()}) {
+        SCOPED_TRACE(filter->ClassInfo().ClassName().toStdString());
+        SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen"));
+        Messages messages;
+        QStringList stayedOpen;
+        const int result = RunDialog(*filter, [&stayedOpen](QDialog& d) {
+            QLineEdit* pagesE = Find<QLineEdit>(d, "PageNumbersE");
+            for (const char* range : {"1,,3", "-", ","}) {
+                pagesE->selectAll();
+                QTest::keyClicks(pagesE, QString::fromLatin1(range));
+                QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+                if (d.isVisible())
+                    stayedOpen << pagesE->text();
+            }
+            QTest::mouseClick(Find<QPushButton>(d, "CancelB"), Qt::LeftButton);
+        });
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(stayedOpen, (QStringList{QStringLiteral("1,,3"), QStringLiteral("-"), QStringLiteral(",")}));
+        EXPECT_EQ(messages.shown.size(), 3) << messages.shown.join(u'\n').toStdString();
+        EXPECT_EQ(prompt.asked, 0);
+    }
 }
 
 TEST_F(ExportDialog, CurrentPageAndOverwritePromptReachTheFilterAndTheSaveDialog)
