@@ -1498,77 +1498,62 @@ void VisualOrder(const QString& text, const std::vector<int>& advances, bool rtl
 template <class SpanFn>
 void FillGlyph(const QPainterPath& path, const QRect& bounds, SpanFn&& span)
 {
+    // Edges as (u0, v0, u1, v1): u along the scan (y for rows, x for
+    // columns), v across it.
     struct Edge {
-        double x0, y0, x1, y1;
-        int dir;
+        double u0, v0, u1, v1;
     };
-    std::vector<Edge> edges;
-    const QList<QPolygonF> polys = path.toSubpathPolygons();
-    for (const QPolygonF& poly : polys) {
+    std::vector<Edge> rows, columns;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
         const qsizetype n = poly.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QPointF a = poly[i];
             const QPointF b = poly[(i + 1) % n];
-            if (a != b)
-                edges.push_back({a.x(), a.y(), b.x(), b.y(), 0});
+            if (a.y() != b.y())
+                rows.push_back({a.y(), a.x(), b.y(), b.x()});
+            if (a.x() != b.x())
+                columns.push_back({a.x(), a.y(), b.x(), b.y()});
         }
     }
-    if (edges.empty())
-        return;
     const QRectF box = path.boundingRect();
-    std::vector<std::pair<double, int>> xs;
-    // Inside intervals along one scan line, by the non-zero rule.
-    auto intervals = [&](auto&& interval) {
-        std::sort(xs.begin(), xs.end());
-        int winding = 0;
-        for (size_t k = 0; k + 1 < xs.size(); ++k) {
-            winding += xs[k].second;
-            if (winding != 0)
-                interval(xs[k].first, xs[k + 1].first);
+    std::vector<std::pair<double, int>> crossings;
+    // Scan lines from first to last (exclusive) at their pixel centres; each
+    // inside interval, by the non-zero rule, goes to interval(line, from, to).
+    const auto scan = [&](const std::vector<Edge>& edges, int first, int last, auto&& interval) {
+        for (int line = first; line < last; ++line) {
+            const double centre = line + 0.5;
+            crossings.clear();
+            for (const Edge& e : edges) {
+                const bool forward = e.u0 < e.u1;
+                if (centre >= (forward ? e.u0 : e.u1) && centre < (forward ? e.u1 : e.u0))
+                    crossings.emplace_back(e.v0 + (centre - e.u0) * (e.v1 - e.v0) / (e.u1 - e.u0), forward ? 1 : -1);
+            }
+            std::sort(crossings.begin(), crossings.end());
+            int winding = 0;
+            for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+                winding += crossings[k].second;
+                if (winding != 0)
+                    interval(line, crossings[k].first, crossings[k + 1].first);
+            }
         }
     };
-    const int yStart = std::max(bounds.top(), int(std::floor(box.top() - 0.5)));
-    const int yEnd = std::min(bounds.bottom() + 1, int(std::ceil(box.bottom() + 0.5)));
-    for (int y = yStart; y < yEnd; ++y) {
-        const double yc = y + 0.5;
-        xs.clear();
-        for (const Edge& e : edges) {
-            const bool down = e.y0 < e.y1;
-            const double top = down ? e.y0 : e.y1, bottom = down ? e.y1 : e.y0;
-            if (e.y0 != e.y1 && yc >= top && yc < bottom)
-                xs.emplace_back(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), down ? 1 : -1);
-        }
-        intervals([&](double a, double b) {
-            const int i0 = int(std::ceil(a - 0.5));
-            const int i1 = int(std::ceil(b - 0.5));
-            if (i1 > i0) {
-                span(y, i0, i1);
-            } else {
-                const int x = int(std::floor((a + b) / 2));
-                span(y, x, x + 1);
-            }
-        });
-    }
+    const auto centres = [](double from, double to) { return int(std::ceil(to - 0.5)) - int(std::ceil(from - 0.5)); };
+    scan(rows, std::max(bounds.top(), int(std::floor(box.top() - 0.5))),
+         std::min(bounds.bottom() + 1, int(std::ceil(box.bottom() + 0.5))), [&](int y, double a, double b) {
+             if (centres(a, b) > 0) {
+                 span(y, int(std::ceil(a - 0.5)), int(std::ceil(b - 0.5)));
+             } else {
+                 const int x = int(std::floor((a + b) / 2));
+                 span(y, x, x + 1);
+             }
+         });
     // Columns: only strokes that fall between two row centres are missing.
-    const int xStart = std::max(bounds.left(), int(std::floor(box.left() - 0.5)));
-    const int xEnd = std::min(bounds.right() + 1, int(std::ceil(box.right() + 0.5)));
-    for (int x = xStart; x < xEnd; ++x) {
-        const double xc = x + 0.5;
-        xs.clear();
-        for (const Edge& e : edges) {
-            const bool right = e.x0 < e.x1;
-            const double left = right ? e.x0 : e.x1, end = right ? e.x1 : e.x0;
-            if (e.x0 != e.x1 && xc >= left && xc < end)
-                xs.emplace_back(e.y0 + (xc - e.x0) * (e.y1 - e.y0) / (e.x1 - e.x0), right ? 1 : -1);
-        }
-        intervals([&](double a, double b) {
-            if (int(std::ceil(b - 0.5)) > int(std::ceil(a - 0.5)))
-                return;
-            const int y = int(std::floor((a + b) / 2));
-            if (y >= bounds.top() && y <= bounds.bottom())
-                span(y, x, x + 1);
-        });
-    }
+    scan(columns, std::max(bounds.left(), int(std::floor(box.left() - 0.5))),
+         std::min(bounds.right() + 1, int(std::ceil(box.right() + 0.5))), [&](int x, double a, double b) {
+             const int y = int(std::floor((a + b) / 2));
+             if (centres(a, b) == 0 && y >= bounds.top() && y <= bounds.bottom())
+                 span(y, x, x + 1);
+         });
 }
 
 // Faces without a style of their own are slanted and thickened alike on
