@@ -402,6 +402,15 @@ void TZsInterpreterAdapter::AddSrcFunEx(const TZsInterpreterFunctionDesc& desc, 
     srcFunctionList_.Add(std::move(entry));
 }
 
+void TZsInterpreterAdapter::AddHandlerEx(const QString& unitName, const QString& identifier,
+                                         TZsEventClass eventClass, TZsEventCode code, void* data)
+{
+    auto entry = Entry<TZsInterpreterEventDesc>(unitName, identifier, data);
+    entry->EventClass = std::move(eventClass);
+    entry->Code = std::move(code);
+    eventHandlerList_.Add(std::move(entry));
+}
+
 void TZsInterpreterAdapter::AddEventEx(const QString& unitName, const TClassInfo& classType,
                                        const QString& identifier, void* data)
 {
@@ -439,7 +448,7 @@ void TZsInterpreterAdapter::ClearNonSource()
     for (TZsInterpreterIdentifierList* list : std::initializer_list<TZsInterpreterIdentifierList*>{
              &extUnitList_, &getList_, &setList_, &iGetList_, &iSetList_, &idGetList_, &idSetList_, &intfGetList_,
              &directGetList_, &classList_, &constList_, &functionList_, &recordList_, &recordGetList_,
-             &recordSetList_, &extFunctionList_, &eventList_})
+             &recordSetList_, &extFunctionList_, &eventHandlerList_, &eventList_})
         list->Clear();
     onGetList_.clear();
     onSetList_.clear();
@@ -490,6 +499,7 @@ void TZsInterpreterAdapter::Assign(const TZsInterpreterAdapter& source)
     share(constList_, source.constList_);
     share(extFunctionList_, source.extFunctionList_);
     share(srcFunctionList_, source.srcFunctionList_);
+    share(eventHandlerList_, source.eventHandlerList_);
     share(eventList_, source.eventList_);
     sorted_ = false;
 }
@@ -860,6 +870,25 @@ bool TZsInterpreterAdapter::IsEvent(const TObject* obj, const QString& identifie
             return true;
     }
     return false;
+}
+
+std::unique_ptr<TZsInterpreterEvent> TZsInterpreterAdapter::NewEvent(const QString& unitName,
+                                                                    const QString& functionName,
+                                                                    const QString& eventType,
+                                                                    TObject* instance, IZsInterpreter* owner,
+                                                                    const QString& propName,
+                                                                    platform::TMethod& method)
+{
+    method = platform::TMethod();
+    for (int i = 0; i < eventHandlerList_.Count(); ++i) {
+        const auto* e = eventHandlerList_.Item<TZsInterpreterEventDesc>(i);
+        if (!SameName(e->Identifier, eventType) || !e->EventClass)
+            continue;
+        std::unique_ptr<TZsInterpreterEvent> event = e->EventClass(owner, instance, unitName, functionName, propName);
+        method = event->MakeMethod(e->Code);
+        return event;
+    }
+    return nullptr;
 }
 
 void TZsInterpreterAdapter::AddSrcClass(std::shared_ptr<TZsInterpreterClass> item)

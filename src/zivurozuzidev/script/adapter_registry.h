@@ -3,6 +3,7 @@
 #include "platform/components.h"
 #include "zivurozuzidev/script/identifier_lists.h"
 #include "zivurozuzidev/script/interpreter_args.h"
+#include "zivurozuzidev/script/interpreter_events.h"
 #include "zivurozuzidev/script/script_records.h"
 
 #include <QString>
@@ -25,8 +26,6 @@
 // and its own host events last. Unknown names are no error here: the
 // lookups answer false and the interpreter raises "Undeclared Identifier".
 namespace zivurozuzidev {
-
-class IZsInterpreter;
 
 // A getter, method or function: the result slot and the argument record.
 using TZsInterpreterAdapterGetValue = std::function<void(Variant& result, TZsInterpreterArgs& args)>;
@@ -143,6 +142,16 @@ public:
     const platform::TClassInfo* EntryClass() const override { return FClassType; }
 
     const platform::TClassInfo* FClassType = nullptr;
+};
+
+// The event class and handler that bind script procedures to event
+// properties of one event type (the entry's name).
+class TZsInterpreterEventDesc : public TZsInterpreterIdentifier {
+public:
+    using TZsInterpreterIdentifier::TZsInterpreterIdentifier;
+
+    TZsEventClass EventClass;
+    TZsEventCode Code;
 };
 
 class TZsInterpreterAdapter {
@@ -290,6 +299,13 @@ public:
     // A script function: its header and where its body lies.
     void AddSrcFun(const TZsInterpreterFunctionDesc& desc) { AddSrcFunEx(desc, nullptr); }
     void AddSrcFunEx(const TZsInterpreterFunctionDesc& desc, void* data);
+    // identifier is the event type's name (TNotifyEvent …).
+    void AddHandler(const QString& unitName, const QString& identifier, TZsEventClass eventClass, TZsEventCode code)
+    {
+        AddHandlerEx(unitName, identifier, std::move(eventClass), std::move(code), nullptr);
+    }
+    void AddHandlerEx(const QString& unitName, const QString& identifier, TZsEventClass eventClass, TZsEventCode code,
+                      void* data);
     void AddEvent(const QString& unitName, const platform::TClassInfo& classType, const QString& identifier)
     {
         AddEventEx(unitName, classType, identifier, nullptr);
@@ -321,6 +337,7 @@ public:
     const TZsInterpreterIdentifierList& RecordSetList() const { return recordSetList_; }
     const TZsInterpreterIdentifierList& SrcFunctionList() const { return srcFunctionList_; }
     const TZsInterpreterIdentifierList& ExtFunctionList() const { return extFunctionList_; }
+    const TZsInterpreterIdentifierList& EventHandlerList() const { return eventHandlerList_; }
     const TZsInterpreterIdentifierList& EventList() const { return eventList_; }
     const TZsInterpreterVarList& SrcVarList() const { return srcVarList_; }
     TZsInterpreterVarList& SrcVarList() { return srcVarList_; }
@@ -366,6 +383,15 @@ public:
     virtual bool UnitExists(const QString& unitName) const;
     // An event name registered for obj's class or an ancestor.
     virtual bool IsEvent(const platform::TObject* obj, const QString& identifier) const;
+    // Binds a script procedure to an event property of instance: an object
+    // of the event class registered first for eventType, and in method the
+    // handler the property is to hold. The caller owns the object; freeing
+    // it unbinds the procedure. nullptr and an empty method when no event
+    // class handles the type.
+    virtual std::unique_ptr<TZsInterpreterEvent> NewEvent(const QString& unitName, const QString& functionName,
+                                                          const QString& eventType, platform::TObject* instance,
+                                                          IZsInterpreter* owner, const QString& propName,
+                                                          platform::TMethod& method);
     virtual void AddSrcClass(std::shared_ptr<TZsInterpreterClass> item);
     virtual TZsInterpreterClass* FindSrcClass(const QString& identifier) const;
     // Gives a record value the description of its type; false when it is
@@ -409,6 +435,7 @@ private:
     std::vector<TZsInterpreterSetValue> onSetList_;
     TZsInterpreterIdentifierList srcFunctionList_;
     TZsInterpreterIdentifierList extFunctionList_;
+    TZsInterpreterIdentifierList eventHandlerList_;
     TZsInterpreterIdentifierList eventList_;
     TZsInterpreterVarList srcVarList_;
     TZsInterpreterIdentifierList srcClassList_;

@@ -17,6 +17,16 @@ const platform::TTypeInfo& StyleSet()
     return info;
 }
 
+// procedure (Sender: TObject; var Value: Integer)
+const platform::TTypeInfo& ChangeEvent()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Method(
+        QStringLiteral("TZsTestChangeEvent"), platform::TMethodKind::mkProcedure,
+        {{0, QStringLiteral("Sender"), QStringLiteral("TObject")},
+         {platform::pfVar, QStringLiteral("Value"), QStringLiteral("Integer")}});
+    return info;
+}
+
 } // namespace
 
 const platform::TClassInfo& TZsTestBase::StaticClassInfo()
@@ -34,6 +44,7 @@ const platform::TClassInfo& TZsTestBase::StaticClassInfo()
             P::Object("Child", &TZsTestBase::Child, &TZsTestBase::SetChild),
             P::Int64("Big", &TZsTestBase::Big),
             P::Integer("ReadOnly", &TZsTestBase::ReadOnly),
+            P::Method("OnChange", ChangeEvent(), &TZsTestBase::OnChange, &TZsTestBase::SetOnChange),
         });
     return info;
 }

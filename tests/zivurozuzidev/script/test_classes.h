@@ -28,6 +28,8 @@ public:
     TZsTestBase* Child() const { return child; }
     void SetChild(TZsTestBase* v) { child = v; }
     qint64 Big() const { return big; }
+    platform::TMethod OnChange() const { return onChange; }
+    void SetOnChange(const platform::TMethod& v) { onChange = v; }
     int ReadOnly() const { return 3; }
 
     int count = 0;
@@ -38,6 +40,7 @@ public:
     quint32 style = 0;
     TZsTestBase* child = nullptr;
     qint64 big = 0;
+    platform::TMethod onChange;
 };
 
 class TZsTestDerived : public TZsTestBase {
