@@ -130,6 +130,22 @@ Variant DirectResult(const Variant& raw, TVarType resTyp)
     }
 }
 
+// The first entry of that name with a routine of the kind asked for that
+// serves the value; descendants sort first, so it is the most specific.
+const TZsInterpreterMethod* FindMember(const TZsInterpreterMethodList& list, const QString& identifier,
+                                       const TObject* object, const TClassInfo* classValue, bool setter)
+{
+    int i = list.FindFirst(identifier);
+    if (i < 0)
+        return nullptr;
+    for (; i < list.Count() && SameName(list.Items(i)->Identifier, identifier); ++i) {
+        const auto* m = list.Item<TZsInterpreterMethod>(i);
+        if ((setter ? bool(m->SetFunc) : bool(m->GetFunc)) && Serves(m->FClassType, object, classValue))
+            return m;
+    }
+    return nullptr;
+}
+
 // ---- objects script constructors made
 
 struct ScriptObjects {
@@ -199,74 +215,59 @@ void TZsInterpreterAdapter::AddClassEx(const QString& unitName, const TClassInfo
     sorted_ = false;
 }
 
-namespace {
-
-std::shared_ptr<TZsInterpreterMethod> Method(const TClassInfo* classType, const QString& identifier, int paramCount,
-                                             const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
+void TZsInterpreterAdapter::AddMember(TZsInterpreterIdentifierList& list, const TClassInfo* classType,
+                                      const QString& identifier, TZsInterpreterAdapterGetValue getFunc,
+                                      TZsInterpreterAdapterSetValue setFunc, int paramCount,
+                                      const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
     auto entry = Entry<TZsInterpreterMethod>(QString(), identifier, data);
     entry->FClassType = classType;
     entry->SetParams(paramCount, paramTypes);
     entry->ResTyp = resTyp;
-    return entry;
+    entry->GetFunc = std::move(getFunc);
+    entry->SetFunc = std::move(setFunc);
+    list.Add(std::move(entry));
+    sorted_ = false;
 }
-
-} // namespace
 
 void TZsInterpreterAdapter::AddGetEx(const TClassInfo& classType, const QString& identifier,
                                      TZsInterpreterAdapterGetValue getFunc, int paramCount,
                                      const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
-    auto entry = Method(&classType, identifier, paramCount, paramTypes, resTyp, data);
-    entry->GetFunc = std::move(getFunc);
-    getList_.Add(std::move(entry));
-    sorted_ = false;
+    AddMember(getList_, &classType, identifier, std::move(getFunc), {}, paramCount, paramTypes, resTyp, data);
 }
 
 void TZsInterpreterAdapter::AddSetEx(const TClassInfo& classType, const QString& identifier,
                                      TZsInterpreterAdapterSetValue setFunc, int paramCount,
                                      const TZsParamTypes& paramTypes, void* data)
 {
-    auto entry = Method(&classType, identifier, paramCount, paramTypes, 0, data);
-    entry->SetFunc = std::move(setFunc);
-    setList_.Add(std::move(entry));
-    sorted_ = false;
+    AddMember(setList_, &classType, identifier, {}, std::move(setFunc), paramCount, paramTypes, 0, data);
 }
 
 void TZsInterpreterAdapter::AddIGetEx(const TClassInfo& classType, const QString& identifier,
                                       TZsInterpreterAdapterGetValue getFunc, int paramCount,
                                       const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
-    auto entry = Method(&classType, identifier, paramCount, paramTypes, resTyp, data);
-    entry->GetFunc = std::move(getFunc);
-    iGetList_.Add(std::move(entry));
-    sorted_ = false;
+    AddMember(iGetList_, &classType, identifier, std::move(getFunc), {}, paramCount, paramTypes, resTyp, data);
 }
 
 void TZsInterpreterAdapter::AddISetEx(const TClassInfo& classType, const QString& identifier,
                                       TZsInterpreterAdapterSetValue setFunc, int paramCount,
                                       const TZsParamTypes& paramTypes, void* data)
 {
-    auto entry = Method(&classType, identifier, paramCount, paramTypes, 0, data);
-    entry->SetFunc = std::move(setFunc);
-    iSetList_.Add(std::move(entry));
-    sorted_ = false;
+    AddMember(iSetList_, &classType, identifier, {}, std::move(setFunc), paramCount, paramTypes, 0, data);
 }
 
 void TZsInterpreterAdapter::AddIDGetEx(const TClassInfo& classType, TZsInterpreterAdapterGetValue getFunc,
                                        int paramCount, const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
-    auto entry = Method(&classType, QString(), paramCount, paramTypes, resTyp, data);
-    entry->GetFunc = std::move(getFunc);
-    idGetList_.Add(std::move(entry));
+    AddMember(idGetList_, &classType, QString(), std::move(getFunc), {}, paramCount, paramTypes, resTyp, data);
 }
 
 void TZsInterpreterAdapter::AddIDSetEx(const TClassInfo& classType, TZsInterpreterAdapterSetValue setFunc,
                                        int paramCount, const TZsParamTypes& paramTypes, void* data)
 {
-    auto entry = Method(&classType, QString(), paramCount, paramTypes, 0, data);
-    entry->SetFunc = std::move(setFunc);
-    idSetList_.Add(std::move(entry));
+    AddMember(idSetList_, &classType, QString(), {}, std::move(setFunc), paramCount, paramTypes, 0, data);
 }
 
 void TZsInterpreterAdapter::AddIntfGetEx(const QString& iid, const QString& identifier,
@@ -300,11 +301,8 @@ void TZsInterpreterAdapter::AddFunctionEx(const QString& unitName, const QString
                                           TZsInterpreterAdapterGetValue getFunc, int paramCount,
                                           const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
-    auto entry = Method(nullptr, identifier, paramCount, paramTypes, resTyp, data);
-    entry->UnitName = unitName;
-    entry->GetFunc = std::move(getFunc);
-    functionList_.Add(std::move(entry));
-    sorted_ = false;
+    AddMember(functionList_, nullptr, identifier, std::move(getFunc), {}, paramCount, paramTypes, resTyp, data);
+    functionList_.Items(functionList_.Count() - 1)->UnitName = unitName;
 }
 
 void TZsInterpreterAdapter::AddRecEx(const QString& unitName, const QString& identifier, qint32 recordSize,
@@ -528,49 +526,34 @@ void TZsInterpreterAdapter::Prepare(IZsInterpreter* interpreter, const TZsInterp
 }
 
 bool TZsInterpreterAdapter::CallGetter(IZsInterpreter* interpreter, const TZsInterpreterMethodList& list,
-                                       const QString& identifier, TZsInterpreterArgs& args, Variant& value)
+                                       const QString& identifier, TZsInterpreterArgs& args, Variant& value,
+                                       const TObject* object, const TClassInfo* classValue)
 {
-    int i = list.FindFirst(identifier);
-    if (i < 0)
+    const TZsInterpreterMethod* m = FindMember(list, identifier, object, classValue, false);
+    if (m == nullptr)
         return false;
-    const TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
-    const TClassInfo* classValue = ZsVariantToClass(args.Obj);
-    for (; i < list.Count() && SameName(list.Items(i)->Identifier, identifier); ++i) {
-        const auto* m = list.Item<TZsInterpreterMethod>(i);
-        if (!m->GetFunc || !Serves(m->FClassType, object, classValue))
-            continue;
-        Prepare(interpreter, *m, *m, identifier, args);
-        value = Variant();
-        m->GetFunc(value, args);
-        value = ZsScriptValue(value);
-        return true;
-    }
-    return false;
+    Prepare(interpreter, *m, *m, identifier, args);
+    value = Variant();
+    m->GetFunc(value, args);
+    value = ZsScriptValue(value);
+    return true;
 }
 
 bool TZsInterpreterAdapter::CallSetter(IZsInterpreter* interpreter, const TZsInterpreterMethodList& list,
-                                       const QString& identifier, TZsInterpreterArgs& args, const Variant& value)
+                                       const QString& identifier, TZsInterpreterArgs& args, const Variant& value,
+                                       const TObject* object, const TClassInfo* classValue)
 {
-    int i = list.FindFirst(identifier);
-    if (i < 0)
+    const TZsInterpreterMethod* m = FindMember(list, identifier, object, classValue, true);
+    if (m == nullptr)
         return false;
-    const TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
-    const TClassInfo* classValue = ZsVariantToClass(args.Obj);
-    for (; i < list.Count() && SameName(list.Items(i)->Identifier, identifier); ++i) {
-        const auto* m = list.Item<TZsInterpreterMethod>(i);
-        if (!m->SetFunc || !Serves(m->FClassType, object, classValue))
-            continue;
-        Prepare(interpreter, *m, *m, identifier, args);
-        m->SetFunc(value, args);
-        return true;
-    }
-    return false;
+    Prepare(interpreter, *m, *m, identifier, args);
+    m->SetFunc(value, args);
+    return true;
 }
 
 bool TZsInterpreterAdapter::CallDirect(IZsInterpreter* interpreter, const QString& identifier,
-                                       TZsInterpreterArgs& args, Variant& value)
+                                       TZsInterpreterArgs& args, Variant& value, TObject* object)
 {
-    TObject* object = ZsVariantToObject(args.Obj);
     if (object == nullptr)
         return false;
     for (int i = 0; i < directGetList_.Count(); ++i) {
@@ -622,9 +605,12 @@ bool TZsInterpreterAdapter::GetOnValue(IZsInterpreter* interpreter, const QStrin
         return GetRecordMember(interpreter, identifier, args, value);
     }
     const bool isObject = ZsIsObject(args.Obj);
-    if (!isObject && !ZsIsClass(args.Obj))
+    const TClassInfo* classValue = ZsVariantToClass(args.Obj);
+    if (!isObject && classValue == nullptr)
         return false;
-    if (indexed && CallGetter(interpreter, iGetList_, identifier, args, value)) {
+    // Resolved once: every use of the handle takes the handle table's lock.
+    TObject* object = isObject ? ZsVariantToObject(args.Obj) : nullptr;
+    if (indexed && CallGetter(interpreter, iGetList_, identifier, args, value, object, classValue)) {
         args.ReturnIndexed = true;
         return true;
     }
@@ -632,10 +618,9 @@ bool TZsInterpreterAdapter::GetOnValue(IZsInterpreter* interpreter, const QStrin
     std::optional<QScopedValueRollback<int>> noIndex;
     if (indexed)
         noIndex.emplace(args.Count, 0);
-    TObject* object = isObject ? ZsVariantToObject(args.Obj) : nullptr;
     if (object != nullptr && ReadPublished(*object, identifier, value))
         return true;
-    if (CallGetter(interpreter, getList_, identifier, args, value))
+    if (CallGetter(interpreter, getList_, identifier, args, value, object, classValue))
         return true;
     if (isObject && SameName(identifier, QStringLiteral("Free"))) {
         if (object != nullptr && !ZsFreeScriptObject(object))
@@ -645,7 +630,7 @@ bool TZsInterpreterAdapter::GetOnValue(IZsInterpreter* interpreter, const QStrin
         value = Variant::Null();
         return true;
     }
-    return isObject && CallDirect(interpreter, identifier, args, value);
+    return CallDirect(interpreter, identifier, args, value, object);
 }
 
 bool TZsInterpreterAdapter::GetGlobal(IZsInterpreter* interpreter, const QString& identifier,
@@ -744,15 +729,16 @@ bool TZsInterpreterAdapter::SetValue(IZsInterpreter* interpreter, const QString&
     args.Obj = ZsScriptValue(args.Obj);
     if (args.ObjTyp == platform::varDispatch)
         ZsNotImplemented(QStringLiteral("Ole automation call"));
-    if (ZsIsObject(args.Obj) || ZsIsClass(args.Obj)) {
-        if (args.Indexed && CallSetter(interpreter, iSetList_, identifier, args, value)) {
+    const TClassInfo* classValue = ZsVariantToClass(args.Obj);
+    if (ZsIsObject(args.Obj) || classValue != nullptr) {
+        TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
+        if (args.Indexed && CallSetter(interpreter, iSetList_, identifier, args, value, object, classValue)) {
             args.ReturnIndexed = true;
             return true;
         }
-        TObject* object = ZsIsObject(args.Obj) ? ZsVariantToObject(args.Obj) : nullptr;
         if (object != nullptr && WritePublished(*object, identifier, value))
             return true;
-        if (CallSetter(interpreter, setList_, identifier, args, value))
+        if (CallSetter(interpreter, setList_, identifier, args, value, object, classValue))
             return true;
     } else if (TZsInterpreterRecHolder* holder = ZsRecordHolder(args.Obj)) {
         if (ZsRecordSetField(*holder, identifier, value))
@@ -778,46 +764,47 @@ bool TZsInterpreterAdapter::SetValue(IZsInterpreter* interpreter, const QString&
     return false;
 }
 
-bool TZsInterpreterAdapter::GetElement(IZsInterpreter* interpreter, const Variant& variable,
-                                       TZsInterpreterArgs& args, Variant& value)
+const TZsInterpreterMethod* TZsInterpreterAdapter::PrepareElement(IZsInterpreter* interpreter,
+                                                                  const TZsInterpreterIdentifierList& list,
+                                                                  const Variant& variable, TZsInterpreterArgs& args,
+                                                                  bool setter)
 {
     const Variant target = ZsScriptValue(variable);
     const TObject* object = ZsIsObject(target) ? ZsVariantToObject(target) : nullptr;
     if (object == nullptr)
-        return false;
-    for (int i = 0; i < idGetList_.Count(); ++i) {
-        const auto* m = idGetList_.Item<TZsInterpreterMethod>(i);
-        if (!m->GetFunc || !Serves(m->FClassType, object, nullptr))
+        return nullptr;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto* m = list.Item<TZsInterpreterMethod>(i);
+        if (!(setter ? bool(m->SetFunc) : bool(m->GetFunc)) || !Serves(m->FClassType, object, nullptr))
             continue;
         args.Obj = target;
         args.ObjTyp = ZsObjectVarType();
         Prepare(interpreter, *m, *m, QString(), args);
-        value = Variant();
-        m->GetFunc(value, args);
-        value = ZsScriptValue(value);
-        return true;
+        return m;
     }
-    return false;
+    return nullptr;
+}
+
+bool TZsInterpreterAdapter::GetElement(IZsInterpreter* interpreter, const Variant& variable,
+                                       TZsInterpreterArgs& args, Variant& value)
+{
+    const TZsInterpreterMethod* m = PrepareElement(interpreter, idGetList_, variable, args, false);
+    if (m == nullptr)
+        return false;
+    value = Variant();
+    m->GetFunc(value, args);
+    value = ZsScriptValue(value);
+    return true;
 }
 
 bool TZsInterpreterAdapter::SetElement(IZsInterpreter* interpreter, const Variant& variable,
                                        TZsInterpreterArgs& args, const Variant& value)
 {
-    const Variant target = ZsScriptValue(variable);
-    const TObject* object = ZsIsObject(target) ? ZsVariantToObject(target) : nullptr;
-    if (object == nullptr)
+    const TZsInterpreterMethod* m = PrepareElement(interpreter, idSetList_, variable, args, true);
+    if (m == nullptr)
         return false;
-    for (int i = 0; i < idSetList_.Count(); ++i) {
-        const auto* m = idSetList_.Item<TZsInterpreterMethod>(i);
-        if (!m->SetFunc || !Serves(m->FClassType, object, nullptr))
-            continue;
-        args.Obj = target;
-        args.ObjTyp = ZsObjectVarType();
-        Prepare(interpreter, *m, *m, QString(), args);
-        m->SetFunc(value, args);
-        return true;
-    }
-    return false;
+    m->SetFunc(value, args);
+    return true;
 }
 
 bool TZsInterpreterAdapter::NewRecord(const QString& recordType, Variant& value)

@@ -399,15 +399,28 @@ public:
     virtual bool SetRecord(Variant& value);
 
 private:
+    // One member entry (getter or setter) into list; the lists are sorted
+    // again before the next look-up.
+    void AddMember(TZsInterpreterIdentifierList& list, const platform::TClassInfo* classType,
+                   const QString& identifier, TZsInterpreterAdapterGetValue getFunc,
+                   TZsInterpreterAdapterSetValue setFunc, int paramCount, const TZsParamTypes& paramTypes,
+                   TVarType resTyp, void* data);
     bool GetOnValue(IZsInterpreter* interpreter, const QString& identifier, TZsInterpreterArgs& args,
                     Variant& value, bool indexed);
     bool GetGlobal(IZsInterpreter* interpreter, const QString& identifier, TZsInterpreterArgs& args, Variant& value);
+    // object and classValue: the value whose member is used (one of them, or neither).
     bool CallGetter(IZsInterpreter* interpreter, const TZsInterpreterMethodList& list, const QString& identifier,
-                    TZsInterpreterArgs& args, Variant& value);
+                    TZsInterpreterArgs& args, Variant& value, const platform::TObject* object,
+                    const platform::TClassInfo* classValue);
     bool CallSetter(IZsInterpreter* interpreter, const TZsInterpreterMethodList& list, const QString& identifier,
-                    TZsInterpreterArgs& args, const Variant& value);
+                    TZsInterpreterArgs& args, const Variant& value, const platform::TObject* object,
+                    const platform::TClassInfo* classValue);
     bool CallDirect(IZsInterpreter* interpreter, const QString& identifier, TZsInterpreterArgs& args,
-                    Variant& value);
+                    Variant& value, platform::TObject* object);
+    // The default indexed property's entry that serves variable, with args
+    // prepared for its call; nullptr when none does.
+    const TZsInterpreterMethod* PrepareElement(IZsInterpreter* interpreter, const TZsInterpreterIdentifierList& list,
+                                               const Variant& variable, TZsInterpreterArgs& args, bool setter);
     bool GetRecordMember(IZsInterpreter* interpreter, const QString& identifier, TZsInterpreterArgs& args,
                          Variant& value);
     TZsRecordRef FindRecord(const QString& recordType) const;

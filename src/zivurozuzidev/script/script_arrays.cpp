@@ -13,20 +13,14 @@ ElementKind KindOf(TVarType itemType)
     switch (itemType) {
     case platform::varOleStr:
     case platform::varString: return ElementKind::String;
-    case platform::varSmallint:
-    case platform::varInteger:
     case platform::varSingle:
     case platform::varDouble:
     case platform::varCurrency:
     case platform::varDate:
-    case platform::varBoolean:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-    case platform::varUInt64: return ElementKind::Typed;
-    default: return itemType != 0 && itemType == ZsObjectVarType() ? ElementKind::Typed : ElementKind::Variant;
+    case platform::varBoolean: return ElementKind::Typed;
+    default:
+        return ZsIsIntegerType(itemType) || (itemType != 0 && itemType == ZsObjectVarType()) ? ElementKind::Typed
+                                                                                               : ElementKind::Variant;
     }
 }
 
@@ -82,15 +76,9 @@ void CheckWithin(const TZsInterpreterArrayRec& a, qint32 index)
 
 TZsOpenArrayItem OpenArrayItem(const Variant& v)
 {
+    if (ZsIsIntegerType(v.VarType()))
+        return {TZsOpenArrayKind::vtInteger, v};
     switch (v.VarType()) {
-    case platform::varSmallint:
-    case platform::varInteger:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-    case platform::varUInt64: return {TZsOpenArrayKind::vtInteger, v};
     case platform::varSingle:
     case platform::varDouble: return {TZsOpenArrayKind::vtExtended, Variant(v.AsDouble())};
     case platform::varBoolean: return {TZsOpenArrayKind::vtBoolean, v};

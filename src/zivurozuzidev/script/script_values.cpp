@@ -19,21 +19,6 @@ namespace {
 // classes, sets and pointers: the handle, the class, the mask, the token.
 bool PayloadWord(const Variant& v, qint64& word);
 
-bool IsIntegerKind(TVarType code)
-{
-    switch (code) {
-    case platform::varSmallint:
-    case platform::varInteger:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-    case platform::varUInt64: return true;
-    default: return false;
-    }
-}
-
 // The base of the six kinds. Values compare equal when they stand for the
 // same thing, so obj = nil and a = b work on objects, classes, sets and
 // pointers; no other operator applies to them.
@@ -74,7 +59,7 @@ public:
             return Variant::FromCustom(*this, qint64(source.AsObjectHandle()));
         if (source.IsEmpty() || source.IsNull() || (ZsIsPointer(source) && source.CustomWord() == 0))
             return Variant::FromCustom(*this, 0);
-        if (IsIntegerKind(source.VarType()))
+        if (ZsIsIntegerType(source.VarType()))
             return Variant::FromCustom(*this, source.AsInt64());
         return TZsWordVariantType::CastFrom(source);
     }
@@ -87,7 +72,7 @@ public:
     {
         if (source.IsEmpty() || source.IsNull())
             return Variant::FromCustom(*this, 0);
-        if (IsIntegerKind(source.VarType()))
+        if (ZsIsIntegerType(source.VarType()))
             return Variant::FromCustom(*this, source.AsInt64());
         return TZsWordVariantType::CastFrom(source);
     }
@@ -182,7 +167,7 @@ bool PayloadWord(const Variant& v, qint64& word)
         word = qint64(v.AsObjectHandle());
     } else if (v.IsEmpty()) {
         word = 0;
-    } else if (IsIntegerKind(v.VarType())) {
+    } else if (ZsIsIntegerType(v.VarType())) {
         word = v.AsInt64();
     } else {
         return false;
@@ -197,6 +182,21 @@ bool PayloadWord(const Variant& v, qint64& word)
 }
 
 } // namespace
+
+bool ZsIsIntegerType(TVarType code)
+{
+    switch (code) {
+    case platform::varSmallint:
+    case platform::varInteger:
+    case platform::varShortInt:
+    case platform::varByte:
+    case platform::varWord:
+    case platform::varLongWord:
+    case platform::varInt64:
+    case platform::varUInt64: return true;
+    default: return false;
+    }
+}
 
 TVarType ZsObjectVarType()
 {
@@ -280,7 +280,7 @@ TObject* ZsVariantToObject(const Variant& v)
     quint64 handle = 0;
     if (objectKind.Holds(v) || v.IsObject())
         handle = ZsObjectHandle(v);
-    else if (IsIntegerKind(v.VarType()))
+    else if (ZsIsIntegerType(v.VarType()))
         handle = quint64(v.AsInt64());
     else if (!(v.IsEmpty() || v.IsNull() || (pointerKind.Holds(v) && v.CustomWord() == 0)))
         throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));

@@ -43,6 +43,9 @@ inline TVarType ZsBaseType(TVarType code)
     return TVarType(code & ~(ztfVarParam | ztfConstParam));
 }
 
+// The platform's integer kinds, Smallint to UInt64.
+bool ZsIsIntegerType(TVarType code);
+
 // The six kinds' codes.
 TVarType ZsObjectVarType();
 TVarType ZsClassVarType();
