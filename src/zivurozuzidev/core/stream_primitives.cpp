@@ -52,7 +52,7 @@ QByteArrayView ReadView(TStream& stream, qint64 count, QByteArray& buffer)
     if (auto* memory = dynamic_cast<platform::TCustomMemoryStream*>(&stream)) {
         const qint64 at = memory->Position();
         memory->Seek(count, platform::soCurrent);
-        return QByteArrayView(memory->Memory() + at, qsizetype(count));
+        return QByteArrayView(memory->Bytes().constData() + at, qsizetype(count));
     }
     buffer = stream.ReadBytes(count);
     return buffer;
@@ -336,7 +336,7 @@ QByteArrayView WholeStream(TStream& stream, QByteArray& holder)
     stream.SetPosition(0);
     if (auto* memory = dynamic_cast<platform::TCustomMemoryStream*>(&stream)) {
         stream.Seek(0, platform::soEnd);
-        return QByteArrayView(memory->Memory(), memory->Size());
+        return QByteArrayView(memory->Bytes().constData(), memory->Size());
     }
     holder = stream.ReadAll();
     return holder;
