@@ -114,4 +114,9 @@ inline constexpr double MaxPaperSideMillimetres = 100'000;
 // stays far below it, while a grid past it would exhaust memory.
 inline constexpr qint64 MaxExportGridCells = qint64(64) << 20;
 
+// One picture an image export draws, at 32 bits per pixel: an A4 page at
+// 600 dpi is 139 MB, while all pages of a report drawn one below another
+// could ask for gigabytes. A combined picture past it is saved page by page.
+inline constexpr qint64 MaxExportPictureBytes = qint64(256) << 20;
+
 } // namespace platform

@@ -7,6 +7,8 @@
 #include "shell/unicode_ini_file.h"
 #include "shell/vizadivive_report.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/html_export.h"
+#include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
@@ -174,6 +176,12 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     // page breaks, empty lines and page headers and footers.
     frxXLSExport1 = std::make_unique<vizadivive::TfrxXLSExport>(nullptr);
     frxXLSExport1->SetName(QStringLiteral("frxXLSExport1"));
+    // The HTML and JPEG exports keep their defaults: fixed width, empty
+    // lines and PNG pictures, no background, centring or print script.
+    frxHTMLExport1 = std::make_unique<vizadivive::TfrxHTMLExport>(nullptr);
+    frxHTMLExport1->SetName(QStringLiteral("frxHTMLExport1"));
+    frxJPEGExport1 = std::make_unique<vizadivive::TfrxJPEGExport>(nullptr);
+    frxJPEGExport1->SetName(QStringLiteral("frxJPEGExport1"));
     frxCSVExport1 = std::make_unique<vizadivive::TfrxCSVExport>(nullptr);
     frxCSVExport1->SetName(QStringLiteral("frxCSVExport1"));
     frxCSVExport1->Separator = QStringLiteral(",");

@@ -21,6 +21,8 @@ class QTimer;
 
 namespace vizadivive {
 class TfrxCSVExport;
+class TfrxHTMLExport;
+class TfrxJPEGExport;
 class TfrxCrossObject;
 class TfrxPDFExport;
 class TfrxSimpleTextExport;
@@ -107,6 +109,8 @@ public:
     std::unique_ptr<vizadivive::TfrxSimpleTextExport> frxSimpleTextExport1;
     std::unique_ptr<vizadivive::TfrxPDFExport> frxPDFExport1;
     std::unique_ptr<vizadivive::TfrxXLSExport> frxXLSExport1;
+    std::unique_ptr<vizadivive::TfrxHTMLExport> frxHTMLExport1;
+    std::unique_ptr<vizadivive::TfrxJPEGExport> frxJPEGExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

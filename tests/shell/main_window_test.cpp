@@ -5,6 +5,8 @@
 #include "test_support.h"
 #include "unchangeable_file.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/html_export.h"
+#include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
@@ -264,11 +266,20 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_TRUE(w.frxSimpleTextExport1->DeleteEmptyColumns);
     EXPECT_FALSE(w.frxSimpleTextExport1->Frames);
     EXPECT_TRUE(csv->UseFileCache && csv->ShowProgress && !csv->OverwritePrompt && !csv->DataOnly);
+    const vizadivive::TfrxCustomExportFilter* htmlFilter = w.frxHTMLExport1.get();
+    const vizadivive::TfrxHTMLExport& html = *w.frxHTMLExport1;
+    EXPECT_EQ(listed(htmlFilter), 1);
+    EXPECT_TRUE(html.FixedWidth && !html.Background && !html.Centered && html.EmptyLines && !html.Print);
+    EXPECT_EQ(html.PictureType, vizadivive::gpPNG);
+    const vizadivive::TfrxCustomExportFilter* jpegFilter = w.frxJPEGExport1.get();
+    EXPECT_EQ(listed(jpegFilter), 1);
     window.reset();
     EXPECT_EQ(listed(csv), 0);
     EXPECT_EQ(listed(text), 0);
     EXPECT_EQ(listed(pdfFilter), 0);
     EXPECT_EQ(listed(xlsFilter), 0);
+    EXPECT_EQ(listed(htmlFilter), 0);
+    EXPECT_EQ(listed(jpegFilter), 0);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)

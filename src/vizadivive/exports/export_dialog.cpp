@@ -93,7 +93,10 @@ TfrxExportDialog::TfrxExportDialog(TfrxCustomExportFilter& filter, const char* c
     OkB->setDefault(true);
     CancelB = Named(new QPushButton(Text("2"), this), "CancelB");
     CancelB->setGeometry(clientWidth - 80, clientHeight - 34, 75, 25);
-    connect(OkB, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(OkB, &QPushButton::clicked, this, [this] {
+        if (CanClose())
+            done(mrOk);
+    });
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     SaveDialog1->SetFilter(Text(filterKey));

@@ -61,6 +61,9 @@ protected:
     // The filter's options into the controls, and back after OK.
     virtual void LoadOptions() = 0;
     virtual void StoreOptions() = 0;
+    // Whether OK may close the dialog: a dialog with typed values checks
+    // them here, says what is wrong and stays open.
+    virtual bool CanClose() { return true; }
     // Puts every child at its mirrored place when the application reads
     // right to left; descendants call it once their controls exist.
     void MirrorForRightToLeft();

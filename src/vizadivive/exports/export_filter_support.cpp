@@ -2,7 +2,9 @@
 
 #include "vizadivive/exports/export_matrix.h"
 #include "vizadivive/model/export_filter_base.h"
+#include "platform/exceptions.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/utils.h"
 
 namespace vizadivive {
 
@@ -25,6 +27,23 @@ std::unique_ptr<TfrxIEMatrix> frxNewTextMatrix(const TfrxCustomExportFilter& fil
     matrix->ShowProgress = false;
     matrix->FramesOptimization = true;
     return matrix;
+}
+
+void frxReportExportError(const TfrxCustomExportFilter& filter, const platform::Exception& error)
+{
+    auto* report = dynamic_cast<TfrxReport*>(filter.Report);
+    const TfrxSilentMode mode = report != nullptr ? report->EngineOptions()->NewSilentMode() : simReThrow;
+    switch (mode) {
+    case simMessageBoxes: frxErrorMessageBox(error.Message()); break;
+    case simSilent: report->Errors().append(error.Message()); break;
+    case simReThrow: throw;
+    }
+}
+
+void frxAddExportNote(const TfrxCustomExportFilter& filter, const QString& note)
+{
+    if (auto* report = dynamic_cast<TfrxReport*>(filter.Report))
+        report->Errors().append(note);
 }
 
 bool frxExportTerminated(const TfrxCustomExportFilter& filter)

@@ -5,6 +5,10 @@
 
 // What the table exports share beside the target: the matrix settings they
 // all use and the report's settings they read.
+namespace platform {
+class Exception;
+}
+
 namespace vizadivive {
 
 class TfrxComponent;
@@ -14,6 +18,14 @@ class TfrxIEMatrix;
 // A matrix for an export that writes text cells: no pictures, no page
 // background, rich text and tags as plain text, wrapped as displayed.
 std::unique_ptr<TfrxIEMatrix> frxNewTextMatrix(const TfrxCustomExportFilter& filter);
+
+// Reports a failure of one file of an export as the report's silent mode
+// says: a message box, a line in the report's errors, or the exception
+// raised again. Call it from the handler that caught the exception.
+void frxReportExportError(const TfrxCustomExportFilter& filter, const platform::Exception& error);
+
+// Adds a note to the report's errors without stopping anything.
+void frxAddExportNote(const TfrxCustomExportFilter& filter, const QString& note);
 
 // Whether the user stopped the export of the filter's report.
 bool frxExportTerminated(const TfrxCustomExportFilter& filter);

@@ -8,9 +8,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
 
 namespace vizadivive {
 
@@ -97,6 +100,145 @@ bool TfrxExportTarget::Close()
     }
     file->Commit();
     return true;
+}
+
+// --- file sets ---------------------------------------------------------------
+
+// A new file under a unique temporary name, created with the permissions a
+// new file of the user gets.
+class TfrxExportFileSet::TTempFileStream : public platform::TStream {
+public:
+    explicit TTempFileStream(const QString& target)
+    {
+        const QFileInfo info(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file_.setFileName(info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.')
+                              + QString::number(QRandomGenerator::global()->generate(), 36)
+                              + QLatin1String(".part"));
+            if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return;
+            if (!QFileInfo::exists(file_.fileName()))
+                break;
+        }
+        platform::RaiseFileCreateError(target);
+    }
+
+    qint64 Read(void*, qint64) override { return 0; }
+    qint64 Write(const void* buffer, qint64 count) override
+    {
+        return count <= 0 ? 0 : std::max<qint64>(0, file_.write(static_cast<const char*>(buffer), count));
+    }
+    qint64 Seek(qint64 offset, platform::TSeekOrigin origin) override
+    {
+        qint64 base = 0;
+        if (origin == platform::soCurrent)
+            base = file_.pos();
+        else if (origin == platform::soEnd)
+            base = file_.size();
+        file_.seek(std::max<qint64>(0, base + offset));
+        return file_.pos();
+    }
+    qint64 Position() const override { return file_.pos(); }
+    qint64 Size() const override { return file_.size(); }
+    void SetSize(qint64 newSize) override { file_.resize(newSize); }
+
+    QString FileName() const { return file_.fileName(); }
+    // Flushes and closes; false when the bytes did not all reach the disk.
+    bool Finish()
+    {
+        const bool flushed = file_.flush();
+        file_.close();
+        return flushed && file_.error() == QFileDevice::NoError;
+    }
+
+private:
+    QFile file_;
+};
+
+TfrxExportFileSet::TfrxExportFileSet() = default;
+
+TfrxExportFileSet::~TfrxExportFileSet()
+{
+    Discard();
+}
+
+platform::TStream& TfrxExportFileSet::Create(const QString& fileName)
+{
+    CloseFile(false);
+    const QString target = platform::NormalizePathDelimiters(fileName);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        // Every level made here is removed again when the set is discarded.
+        QStringList missing;
+        for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
+            missing.prepend(f);
+            if (QFileInfo(f).absolutePath() == f)
+                break;
+        }
+        if (!QDir().mkpath(folder))
+            platform::RaiseFileCreateError(target);
+        madeFolders_ += missing;
+    }
+    current_ = std::make_unique<TTempFileStream>(target);
+    currentTarget_ = target;
+    return *current_;
+}
+
+void TfrxExportFileSet::CloseFile(bool complete)
+{
+    if (!current_)
+        return;
+    const std::unique_ptr<TTempFileStream> file = std::move(current_);
+    const bool written = file->Finish();
+    if (complete && written) {
+        kept_.push_back({file->FileName(), currentTarget_});
+    } else {
+        QFile::remove(file->FileName());
+        if (complete)
+            platform::RaiseFileCreateError(currentTarget_);
+    }
+}
+
+QStringList TfrxExportFileSet::Names() const
+{
+    QStringList names;
+    for (const TPending& p : kept_)
+        names << p.target;
+    return names;
+}
+
+bool TfrxExportFileSet::Commit()
+{
+    CloseFile(false);
+    if (failed_) {
+        Discard();
+        return false;
+    }
+    while (!kept_.empty()) {
+        const TPending next = kept_.front();
+        kept_.erase(kept_.begin());
+        if (std::rename(QFile::encodeName(next.temporary).constData(), QFile::encodeName(next.target).constData())
+            != 0) {
+            QFile::remove(next.temporary);
+            Discard();
+            platform::RaiseFileCreateError(next.target);
+        }
+    }
+    madeFolders_.clear();
+    return true;
+}
+
+void TfrxExportFileSet::Discard()
+{
+    CloseFile(false);
+    for (const TPending& p : kept_)
+        QFile::remove(p.temporary);
+    kept_.clear();
+    // Innermost first; a folder that holds anything else stays.
+    for (auto it = madeFolders_.crbegin(); it != madeFolders_.crend(); ++it)
+        QDir().rmdir(*it);
+    madeFolders_.clear();
+    failed_ = false;
 }
 
 QString frxPrivateExportFolder()

@@ -3,9 +3,11 @@
 #include "platform/streams.h"
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Where a file-writing export puts its bytes. Every such filter settles its
 // target in Start through TfrxExportTarget and hands it over in Finish, so
@@ -69,6 +71,51 @@ public:
 private:
     TfrxExportTarget& target_;
     int unwinding_;
+};
+
+// The files of an export that writes several (an HTML page set with its
+// pictures, one picture per page): each file is written beside its target
+// under a temporary name, and only Commit renames them all over their
+// targets, so an export that fails or is cancelled leaves the old files
+// whole. Folders a file needs are made when it is created, and removed
+// again when the set is discarded and they stayed empty.
+class TfrxExportFileSet {
+public:
+    TfrxExportFileSet();
+    // Discards what was not committed.
+    ~TfrxExportFileSet();
+    TfrxExportFileSet(const TfrxExportFileSet&) = delete;
+    TfrxExportFileSet& operator=(const TfrxExportFileSet&) = delete;
+
+    // Starts the next file (the one before must be closed); raises
+    // EFCreateError when it cannot be created.
+    platform::TStream& Create(const QString& fileName);
+    // Ends the current file: kept for the commit when complete, else dropped
+    // (the set goes on with its other files).
+    void CloseFile(bool complete);
+    // Marks the whole set as failed: Commit then drops every file.
+    void Fail() { failed_ = true; }
+    bool Failed() const { return failed_; }
+    // The target names of the kept files, in creation order.
+    QStringList Names() const;
+    // Renames every kept file over its target unless the set failed, and
+    // ends the set; true when the files were put in place. A rename that
+    // fails raises EFCreateError after the files not yet renamed are dropped.
+    bool Commit();
+    // Drops every file of the set.
+    void Discard();
+
+private:
+    struct TPending {
+        QString temporary;
+        QString target;
+    };
+    class TTempFileStream;
+    std::unique_ptr<TTempFileStream> current_;
+    QString currentTarget_;
+    std::vector<TPending> kept_;
+    QStringList madeFolders_;
+    bool failed_ = false;
 };
 
 // The folder of this process for slave exports without a file name:
