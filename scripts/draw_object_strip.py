@@ -191,6 +191,15 @@ def cross(c, header):
         c.line(1, v, 14, v, DARK)
 
 
+def barcode(c):
+    # Bars of one and two pixels over a white label.
+    c.fill(1, 3, 14, 12, WHITE)
+    x = 2
+    for w in (1, 2, 1, 1, 2, 1, 2, 1):
+        c.fill(x, 4, x + w - 1, 11, BLACK)
+        x += w + 1
+
+
 def generic(c, index):
     # Objects without a drawing of their own: a frame with a pattern that
     # tells the neighbouring images apart.
@@ -204,7 +213,7 @@ def generic(c, index):
 
 DRAWINGS = {
     3: picture, 12: label, 13: edit, 14: memo, 15: button, 16: check_box, 17: radio, 18: list_box, 19: combo,
-    20: date_edit, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
+    20: date_edit, 23: barcode, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
     46: speed_button, 47: mask_edit, 48: check_list, 49: lambda c: cross(c, GREY),
 }
 

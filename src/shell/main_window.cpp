@@ -12,6 +12,7 @@
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
+#include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <QCoreApplication>
@@ -189,6 +190,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxSimpleTextExport1->SetName(QStringLiteral("frxSimpleTextExport1"));
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
+    frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);
+    frxBarCodeObject1->SetName(QStringLiteral("frxBarCodeObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

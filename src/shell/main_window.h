@@ -20,6 +20,7 @@ class QTabWidget;
 class QTimer;
 
 namespace vizadivive {
+class TfrxBarCodeObject;
 class TfrxCSVExport;
 class TfrxHTMLExport;
 class TfrxJPEGExport;
@@ -114,6 +115,7 @@ public:
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;
+    std::unique_ptr<vizadivive::TfrxBarCodeObject> frxBarCodeObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -654,7 +654,8 @@ void TfrxPDFExport::DrawPicture(TfrxView& view)
     // above about nine megapixels. Barcodes are known by class name, since
     // their objects are not linked here.
     constexpr double kMaxPixels = 9.0e6;
-    const bool barcode = view.ClassName() == QLatin1String("TfrxBarCodeView");
+    const bool barcode = view.ClassName() == QLatin1String("TfrxBarCodeView")
+        || view.ClassName() == QLatin1String("TfrxBarcode2DView");
     const TfrxRect real = view.GetRealBounds();
     double rw = real.Right - real.Left, rh = real.Bottom - real.Top;
     if (!std::isfinite(rw) || !std::isfinite(rh) || rw < 1 || rh < 1) {

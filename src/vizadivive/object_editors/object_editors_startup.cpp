@@ -1,8 +1,13 @@
 #include "vizadivive/object_editors/object_editors_startup.h"
 
+#include "vizadivive/object_editors/barcode_editors.h"
+
 namespace vizadivive {
 
 // Each object's editors add their registrations here as the object joins.
-void frxObjectEditorsStartup() {}
+void frxObjectEditorsStartup()
+{
+    frxBarcodeEditorsStartup();
+}
 
 } // namespace vizadivive

@@ -1,5 +1,6 @@
 #include "vizadivive/objects/objects_startup.h"
 
+#include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/cross_view.h"
 
 namespace vizadivive {
@@ -8,10 +9,12 @@ namespace vizadivive {
 void frxObjectsStartup()
 {
     frxCrossStartup();
+    frxBarcodeStartup();
 }
 
 void frxObjectsShutdown()
 {
+    frxBarcodeShutdown();
     frxCrossShutdown();
 }
 

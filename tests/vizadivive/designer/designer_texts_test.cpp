@@ -28,7 +28,7 @@ const char* const kDesignerKeys =
     "prPict mvExpr mvStretch mvStretchToMax mvShift mvShiftOver mvVisible mvPrintable mvFont mvFormat mvClear "
     "mvAutoWidth mvWWrap mvSuppress mvHideZ mvHTML lvDiagonal pvAutoSize pvCenter pvAspect bvSplit "
     "bvKeepChild bvPrintChild bvStartPage bvPrintIfEmpty bvKeepDetail bvKeepFooter bvReprint bvOnFirst "
-    "bvOnLast bvKeepGroup bvFooterAfterEach bvDrillDown bvResetPageNo srParent obCatDraw obCatOther "
+    "bvOnLast bvKeepGroup bvFooterAfterEach bvDrillDown bvResetPageNo srParent obCatDraw obCatOther obCatBarcode "
     "obCatOtherControls obDiagLine obRect obRoundRect obEllipse obTrian obDiamond obLabel obEdit obMemoC "
     "obButton obChBoxC obRButton obLBox obCBox obDateEdit obImageC obPanel obGrBox obBBtn obSBtn obMEdit "
     "obChLB obDBLookup obBevel obShape obText obSysText obLine obPicture obBand obDataBand obSubRep obDlgPage "
@@ -128,7 +128,7 @@ QStringList KeysOf(const QString& xml)
 TEST(DesignerTexts, TheTablesHoldExactlyTheirKeysInOrder)
 {
     const QStringList designer = KeysOf(TableXml("designer_texts.xml"));
-    EXPECT_EQ(designer.size(), 911);
+    EXPECT_EQ(designer.size(), 912);
     EXPECT_EQ(designer, Expand(kDesignerKeys));
     const QStringList descriptions = KeysOf(TableXml("property_descriptions.xml"));
     EXPECT_EQ(descriptions.size(), 271);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "vizadivive/designer/component_editors.h"
+#include "vizadivive/designer/editor_dialog_support.h"
+#include "vizadivive/designer/property_editors.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+// The barcode objects in the designer: the editor dialog a double-click on a
+// one-dimensional barcode opens, the two check commands of its context menu,
+// and the inspector's editor of the two-dimensional kinds' settings.
+namespace vizadivive {
+
+class TfrxBarCodeView;
+class TfrxComboEdit;
+
+class TfrxBarcodeEditorForm : public TfrxEditorDialog {
+public:
+    explicit TfrxBarcodeEditorForm(QWidget* owner);
+
+    // The object the dialog shows; OK writes the choices back into it.
+    void SetBarcode(TfrxBarCodeView* view);
+    void done(int result) override;
+
+private:
+    void PaintExample(QWidget& box);
+
+    TfrxBarCodeView* barcode_ = nullptr;
+    TfrxComboEdit* codeE_;
+    QComboBox* typeCB_;
+    QCheckBox* calcCheckSumCB_;
+    QCheckBox* viewTextCB_;
+    QLineEdit* zoomE_;
+    QRadioButton* rotations_[4];
+    QWidget* examplePB_;
+};
+
+class TfrxBarcodeEditor : public TfrxViewEditor {
+public:
+    using TfrxViewEditor::TfrxViewEditor;
+    bool HasEditor() const override { return true; }
+    bool Edit() override;
+    void GetMenuItems() override;
+    bool Execute(int tag, bool checked) override;
+};
+
+// Shows the settings object by its class name and lists its members.
+class TfrxBarcode2DPropertiesProperty : public TfrxClassProperty {
+public:
+    using TfrxClassProperty::TfrxClassProperty;
+    TfrxPropertyAttributes GetAttributes() const override { return paSubProperties | paReadOnly; }
+};
+
+// The barcode objects' component editor, property editor and hidden
+// properties into the designer's registries.
+void frxBarcodeEditorsStartup();
+
+} // namespace vizadivive
