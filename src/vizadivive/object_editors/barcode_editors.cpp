@@ -216,8 +216,9 @@ bool TfrxBarcodeEditor::Edit()
 void TfrxBarcodeEditor::GetMenuItems()
 {
     auto* view = static_cast<TfrxBarCodeView*>(Component);
-    frxAddMenuItem(Menu, frxResources().Get(QStringLiteral("bcCalcChecksum")), 1, view->CalcCheckSum());
-    frxAddMenuItem(Menu, frxResources().Get(QStringLiteral("bcShowText")), 2, view->ShowText());
+    frxAddMenuItem(Menu, frxDesignerText(QStringLiteral("bcCalcChecksum"), QStringLiteral("计算检查码")), 1,
+                   view->CalcCheckSum());
+    frxAddMenuItem(Menu, frxDesignerText(QStringLiteral("bcShowText"), QStringLiteral("显示文本")), 2, view->ShowText());
     TfrxViewEditor::GetMenuItems();
 }
 

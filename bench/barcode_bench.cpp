@@ -1,0 +1,186 @@
+// Barcodes: element strings of 20-character Code 128 texts and of EAN-13
+// numbers (goal: 500,000 a second each), PDF417 symbols of 30 characters
+// (goal: 20,000 a second), a preview page of 50 barcodes drawn (goal: under
+// 20 ms), and the orders report with a Code 128 of the id and a PDF417 of
+// the customer in every row, built and exported to PDF, beside the same
+// report with two text objects in their place, in the same run (goal: at
+// most three times as long). The machine is shared: the figures are
+// indicative, read them beside the load average.
+#include "orders_report.h"
+#include "platform/bitmap.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/objects/barcode_2d.h"
+#include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_view.h"
+#include "vizadivive/objects/objects_startup.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vizadivive;
+
+void BM_BarcodeElementsCode128(benchmark::State& state)
+{
+    TfrxBarcode barcode(nullptr);
+    barcode.SetTyp(TfrxBarcodeType::bcCode128);
+    const QByteArray texts[] = {"ORDER-2024-000123-AB", "Invoice 98765432 x/y", "ab12cd34ef56gh78ij90"};
+    size_t i = 0;
+    for (auto _ : state) {
+        barcode.SetText(texts[i++ % 3]);
+        benchmark::DoNotOptimize(barcode.BuildBarString());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BarcodeElementsCode128);
+
+void BM_BarcodeElementsEAN13(benchmark::State& state)
+{
+    TfrxBarcode barcode(nullptr);
+    barcode.SetTyp(TfrxBarcodeType::bcCodeEAN13);
+    barcode.SetChecksum(true);
+    const QByteArray texts[] = {"400638133393", "123456789012", "978020137962"};
+    size_t i = 0;
+    for (auto _ : state) {
+        barcode.SetText(texts[i++ % 3]);
+        benchmark::DoNotOptimize(barcode.BuildBarString());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BarcodeElementsEAN13);
+
+void BM_BarcodePDF417(benchmark::State& state)
+{
+    TfrxBarcodePDF417 symbol;
+    const QString texts[] = {QStringLiteral("Customer 000123, Shanghai 2024"), QStringLiteral("李明 上海市浦东新区 订单 00012345"),
+                             QStringLiteral("ID:12345678901234567890 ABCDE")};
+    size_t i = 0;
+    for (auto _ : state) {
+        symbol.SetText(texts[i++ % 3]);
+        benchmark::DoNotOptimize(symbol.Columns2D());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BarcodePDF417);
+
+// Fifty objects on a page as the preview draws them: 25 Code 128 and 25
+// PDF417, at 100%.
+void BM_BarcodePreviewPage(benchmark::State& state)
+{
+    TfrxReportPage page(nullptr);
+    for (int i = 0; i < 50; ++i) {
+        const double x = 20 + (i % 2) * 360, y = 20 + (i / 2) * 40;
+        if (i % 2 == 0) {
+            auto* view = new TfrxBarCodeView(&page);
+            view->ApplyDesignFlags(quint16(TfrxBarcodeType::bcCode128));
+            view->SetBounds(x, y, 200, 36);
+            view->SetText(QStringLiteral("ORDER-%1").arg(100000 + i));
+        } else {
+            auto* view = new TfrxBarcode2DView(&page);
+            view->SetBounds(x, y, 0, 0);
+            view->SetText(QStringLiteral("Customer %1").arg(i));
+        }
+    }
+    platform::TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    for (auto _ : state) {
+        for (TfrxComponent* object : page.Objects())
+            static_cast<TfrxView*>(object)->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_BarcodePreviewPage)->Unit(benchmark::kMillisecond);
+
+// Seconds to build the orders report with the two barcodes (or two text
+// objects) in its data band and export it to PDF.
+double BuildAndExport(const QString& database, const QString& pdf, bool barcodes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bench::OrdersReport orders(database);
+    TfrxReport& report = orders.Report();
+    auto* band = static_cast<TfrxBand*>(report.FindObject(QStringLiteral("MasterData1")));
+    band->SetHeight(40);
+    TfrxDataSet* dataSet = report.GetDataset(QStringLiteral("orders"));
+    if (barcodes) {
+        auto* id = new TfrxBarCodeView(band);
+        id->SetName(QStringLiteral("IdBarcode"));
+        id->ApplyDesignFlags(quint16(TfrxBarcodeType::bcCode128));
+        id->SetBounds(480, 0, 150, 38);
+        id->SetDataSet(dataSet);
+        id->SetDataField(QStringLiteral("id"));
+        auto* customer = new TfrxBarcode2DView(band);
+        customer->SetName(QStringLiteral("CustomerPDF417"));
+        customer->SetBounds(560, 0, 0, 0);
+        customer->SetShowText(false);
+        customer->SetDataSet(dataSet);
+        customer->SetDataField(QStringLiteral("customer"));
+    } else {
+        for (const char* field : {"id", "customer"}) {
+            auto* text = new TfrxMemoView(band);
+            text->SetName(QStringLiteral("Extra_%1").arg(QLatin1String(field)));
+            text->SetBounds(field[0] == 'i' ? 480 : 560, 0, 80, 38);
+            text->SetText(QStringLiteral("[orders.\"%1\"]").arg(QLatin1String(field)));
+        }
+    }
+    if (!report.PrepareReport())
+        return 0;
+    auto filter = TfrxPDFExport::CreateNoRegister();
+    filter->ShowDialog = false;
+    filter->ShowProgress = false;
+    filter->FileName = pdf;
+    if (!report.PreviewPages()->Export(filter.get()))
+        return 0;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_BarcodeOrdersPdf(benchmark::State& state)
+{
+    static const bool started = [] {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+        frxObjectsStartup();
+        frxExportsStartup();
+        return true;
+    }();
+    (void)started;
+    const int rows = int(state.range(0));
+    const QString folder = bench::OrdersDataFolder(rows);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    const QString database = bench::OrdersFile(folder, rows, "db");
+    double withBarcodes = 0, withTexts = 0;
+    for (auto _ : state) {
+        withTexts = BuildAndExport(database, QDir(folder).filePath(QStringLiteral("orders_texts.pdf")), false);
+        withBarcodes = BuildAndExport(database, QDir(folder).filePath(QStringLiteral("orders_barcodes.pdf")), true);
+        if (withTexts <= 0 || withBarcodes <= 0) {
+            state.SkipWithError("a build or an export failed");
+            return;
+        }
+        state.SetIterationTime(withBarcodes);
+    }
+    state.counters["barcodes_ms"] = withBarcodes * 1000;
+    state.counters["texts_ms"] = withTexts * 1000;
+    state.counters["x_texts"] = withBarcodes / withTexts;
+}
+BENCHMARK(BM_BarcodeOrdersPdf)->Arg(10000)->ArgName("rows")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

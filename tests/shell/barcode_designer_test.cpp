@@ -1,0 +1,260 @@
+#include "barcode_reader.h"
+#include "platform/streams.h"
+#include "shell/program_startup.h"
+#include "vizadivive/designer/component_editors.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/design_registries.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/objects/barcode_2d.h"
+#include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+// The barcode objects in the running program: every entry of the palette's
+// Barcode category inserts its kind, the editor dialog is driven by its
+// controls' names, the context-menu commands leave restricted objects alone,
+// templates keep them byte for byte, and a PDF of them scans.
+namespace {
+
+using namespace vizadivive;
+
+class BarcodeDesigner : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        report = std::make_unique<TfrxReport>(nullptr);
+        auto* page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 100, 700, 200);
+    }
+    void Open()
+    {
+        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        report.reset();
+    }
+    QPoint At(double x, double y) const
+    {
+        const double s = form->Workspace()->Scale();
+        return QPoint(qRound(x * s), qRound(y * s));
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    TfrxBand* band = nullptr;
+    std::unique_ptr<TfrxDesignerForm> form;
+};
+
+TEST_F(BarcodeDesigner, EveryBarcodeEntryOfThePaletteInsertsItsKind)
+{
+    Open();
+    // The editor's dialog after each insertion is another test's.
+    form->EditAfterInsert = false;
+    auto* category = form->findChild<QToolButton*>(QStringLiteral("Barcode"));
+    ASSERT_NE(category, nullptr);
+    QTest::mouseClick(category, Qt::LeftButton);
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("ObjectsPopup"));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 26);
+    menu->hide();
+    for (int i = 0; i < entries.size(); ++i) {
+        QTest::mouseClick(category, Qt::LeftButton);
+        QAction* entry = menu->actions().at(i);
+        const QString caption = entry->text();
+        entry->trigger();
+        const QPoint p = At(20 + (i % 5) * 130, 110 + (i / 5) * 30);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(p), form->Workspace()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                          Qt::NoButton, {});
+        QCoreApplication::sendEvent(form->Workspace(), &hover);
+        QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, p);
+        ASSERT_EQ(form->SelectedObjects().size(), 1u) << caption.toStdString();
+        TfrxComponent* inserted = form->SelectedObjects().front();
+        if (i < frxBarcodeTypeCount) {
+            auto* view = dynamic_cast<TfrxBarCodeView*>(inserted);
+            ASSERT_NE(view, nullptr) << caption.toStdString();
+            EXPECT_EQ(int(view->BarType()), i) << caption.toStdString();
+        } else {
+            auto* view = dynamic_cast<TfrxBarcode2DView*>(inserted);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->BarType(), TfrxBarcode2DType::bcCodePDF417);
+            EXPECT_EQ(caption, QStringLiteral("PDF417"));
+        }
+    }
+}
+
+TEST_F(BarcodeDesigner, EditorDialogStoresOnOkAndChangesNothingOnCancel)
+{
+    auto* view = new TfrxBarCodeView(band);
+    view->SetName(QStringLiteral("BarCode1"));
+    view->SetBounds(10, 10, 100, 50);
+    Open();
+    form->SelectedObjects() = {view};
+    const auto answer = [](const std::function<void(QDialog&)>& fill, const char* button) {
+        QTimer::singleShot(0, [fill, button] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("BarcodeEditorForm"));
+            fill(*dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        });
+    };
+    const auto change = [](QDialog& dialog) {
+        dialog.findChild<QComboBox*>(QStringLiteral("TypeCB"))->setCurrentIndex(int(TfrxBarcodeType::bcCodeEAN13));
+        for (const char* name : {"CalcCheckSumCB", "ViewTextCB"}) {
+            auto* box = dialog.findChild<QCheckBox*>(QLatin1String(name));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        }
+        auto* zoom = dialog.findChild<QLineEdit*>(QStringLiteral("ZoomE"));
+        zoom->selectAll();
+        QTest::keyClicks(zoom, QStringLiteral("2,5"));
+        QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Rotation90RB")), Qt::LeftButton);
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("CodeE")), QStringLiteral("[A.\"n\"]"));
+    };
+    answer(change, "CancelB");
+    form->EditSelectedObject();
+    EXPECT_EQ(view->BarType(), TfrxBarcodeType::bcCode39);
+    EXPECT_FALSE(view->CalcCheckSum());
+    EXPECT_TRUE(view->ShowText());
+    EXPECT_EQ(view->Zoom(), 1);
+    EXPECT_EQ(view->Rotation(), 0);
+    EXPECT_EQ(view->Expression(), QString());
+
+    answer(change, "OKB");
+    form->EditSelectedObject();
+    EXPECT_EQ(view->BarType(), TfrxBarcodeType::bcCodeEAN13);
+    EXPECT_TRUE(view->CalcCheckSum());
+    EXPECT_FALSE(view->ShowText());
+    EXPECT_EQ(view->Zoom(), 2.5);
+    EXPECT_EQ(view->Rotation(), 90);
+    EXPECT_EQ(view->Expression(), QStringLiteral("[A.\"n\"]"));
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(BarcodeDesigner, MenuCommandsLeaveRestrictedObjectsAlone)
+{
+    auto* free = new TfrxBarCodeView(band);
+    free->SetName(QStringLiteral("Free"));
+    auto* locked = new TfrxBarCodeView(band);
+    locked->SetName(QStringLiteral("Locked"));
+    locked->SetRestrictions(rfDontModify);
+    Open();
+    form->SelectedObjects() = {free, locked};
+    QMenu menu;
+    auto editor = frxComponentEditors().GetComponentEditor(free, form.get(), &menu);
+    ASSERT_TRUE(editor);
+    editor->GetMenuItems();
+    QStringList captions;
+    for (QAction* a : menu.actions())
+        captions << a->text();
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions[0], QStringLiteral("计算检查码"));
+    EXPECT_EQ(captions[1], QStringLiteral("显示文本"));
+    EXPECT_TRUE(editor->Execute(1, true));
+    EXPECT_TRUE(editor->Execute(2, false));
+    EXPECT_TRUE(free->CalcCheckSum());
+    EXPECT_FALSE(free->ShowText());
+    EXPECT_FALSE(locked->CalcCheckSum());
+    EXPECT_TRUE(locked->ShowText());
+}
+
+// A template with both kinds, their settings away from the defaults.
+const QByteArray kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="5.6.1" ScriptLanguage="PascalScript">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Height="300" Left="0" Top="0" Width="718">
+      <TfrxBarCodeView Name="BarCode1" Left="20" Top="10" Width="200" Height="60" BarType="bcCode128" CalcCheckSum="True" Rotation="0" Text="Kelvora-53" WideBarRatio="2" Zoom="2"/>
+      <TfrxBarcode2DView Name="BarCode2D1" Left="20" Top="120" Width="0" Height="0" BarType="bcCodePDF417" BarProperties.AspectRatio="0.5" BarProperties.Columns="4" BarProperties.Rows="10" BarProperties.ErrorCorrection="Level4" BarProperties.CodePage="0" BarProperties.CompactionMode="AutoCompaction" BarProperties.PixelWidth="2" BarProperties.PixelHeight="6" Rotation="0" ShowText="False" Text="Customer 条码 42" Zoom="2" QuietZone="4"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+QByteArray Saved(TfrxReport& report)
+{
+    platform::TMemoryStream out;
+    report.SaveToStream(out);
+    return out.Bytes();
+}
+
+TEST_F(BarcodeDesigner, TemplatesKeepTheBarcodesByteForByte)
+{
+    TfrxReport first(nullptr);
+    platform::TMemoryStream in;
+    in.WriteBuffer(kTemplate.constData(), kTemplate.size());
+    in.SetPosition(0);
+    first.LoadFromStream(in);
+    auto* symbol = dynamic_cast<TfrxBarcode2DView*>(first.FindObject(QStringLiteral("BarCode2D1")));
+    ASSERT_NE(symbol, nullptr);
+    auto* pdf417 = dynamic_cast<TfrxBarcodePDF417*>(symbol->BarCode());
+    ASSERT_NE(pdf417, nullptr);
+    EXPECT_EQ(pdf417->Columns(), 4);
+    EXPECT_EQ(pdf417->Rows(), 10);
+    EXPECT_EQ(pdf417->ErrorCorrection(), PDF417ErrorCorrection::Level4);
+    EXPECT_EQ(pdf417->PixelHeight(), 6);
+    EXPECT_EQ(symbol->QuietZone(), 4);
+    const QByteArray once = Saved(first);
+    TfrxReport second(nullptr);
+    platform::TMemoryStream again;
+    again.WriteBuffer(once.constData(), once.size());
+    again.SetPosition(0);
+    second.LoadFromStream(again);
+    EXPECT_EQ(Saved(second), once);
+}
+
+TEST_F(BarcodeDesigner, ExportedPdfScans)
+{
+    platform::TMemoryStream in;
+    in.WriteBuffer(kTemplate.constData(), kTemplate.size());
+    in.SetPosition(0);
+    report->LoadFromStream(in);
+    ASSERT_TRUE(report->PrepareReport());
+    QTemporaryDir dir;
+    auto filter = TfrxPDFExport::CreateNoRegister();
+    filter->ShowDialog = false;
+    filter->ShowProgress = false;
+    filter->FileName = dir.filePath(QStringLiteral("barcodes.pdf"));
+    ASSERT_TRUE(report->PreviewPages()->Export(filter.get()));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), filter->FileName,
+                                              dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    const auto code128 = testsupport::ReadBarcodesFromFile(png, QStringLiteral("Code128"));
+    ASSERT_EQ(code128.size(), 1u);
+    EXPECT_EQ(code128[0].text, QStringLiteral("Kelvora-53"));
+    const auto pdf417 = testsupport::ReadBarcodesFromFile(png, QStringLiteral("PDF417"));
+    ASSERT_EQ(pdf417.size(), 1u);
+    EXPECT_EQ(pdf417[0].bytes, QByteArray("Customer \xcc\xf5\xc2\xeb 42"));
+}
+
+} // namespace
