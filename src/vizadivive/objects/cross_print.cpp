@@ -3,6 +3,7 @@
 // one row at a time, and a matrix wider or higher than the page is cut into
 // column parts and row parts printed on several pages, the headers repeated.
 #include "platform/process.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace vizadivive {
 
@@ -29,18 +31,63 @@ constexpr double kCutTolerance = 5;
 // this close to the page's edge still fits.
 constexpr double kFitTolerance = 0.01;
 
+// What a template stores, copied property by property through its type
+// information (every stored published property, its formats and
+// highlights, its text), without a round trip through XML: a matrix makes a
+// text object per header and per cell.
+void CopyProperties(const TfrxCustomMemoView& from, TfrxCustomMemoView& to)
+{
+    for (const platform::TPropInfo* prop : from.ClassInfo().Properties()) {
+        if (!prop->HasSetter() || !prop->IsStored(from))
+            continue;
+        const QString& name = prop->Name();
+        if (name == QLatin1String("Name") || name == QLatin1String("DisplayFormat")
+            || name == QLatin1String("Highlight"))
+            continue;
+        const platform::TTypeKind kind = prop->Kind();
+        if (platform::IsOrdinalKind(kind)) {
+            prop->SetOrd(to, prop->GetOrd(from));
+        } else if (kind == platform::TTypeKind::tkFloat) {
+            prop->SetFloat(to, prop->GetFloat(from));
+        } else if (platform::IsStringKind(kind)) {
+            prop->SetStr(to, prop->GetStr(from));
+        } else if (kind == platform::TTypeKind::tkVariant) {
+            prop->SetVariant(to, prop->GetVariant(from));
+        } else if (kind == platform::TTypeKind::tkClass) {
+            platform::TObject* value = prop->GetObject(from);
+            auto* persistent = dynamic_cast<platform::TPersistent*>(value);
+            if (value == nullptr || dynamic_cast<platform::TComponent*>(value) != nullptr || persistent == nullptr) {
+                prop->SetObject(to, value);
+            } else if (auto* target = dynamic_cast<platform::TPersistent*>(prop->GetObject(to))) {
+                target->Assign(persistent);
+            }
+        }
+    }
+    if (from.Formats()->Count() > 0)
+        to.Formats()->Assign(from.Formats());
+    if (from.Highlights()->Count() > 0)
+        to.Highlights()->Assign(from.Highlights());
+    to.SetText(from.Text());
+}
+
 // A copy of a template, out of every tree while it is made, so that no name
 // it carries meets another: the copies themselves go unnamed.
 TfrxCustomMemoView* CopyOf(const TfrxCustomMemoView& source, TfrxComponent* parent, bool withChildren)
 {
     std::unique_ptr<platform::TComponent> made(source.ClassInfo().CreateComponent(nullptr));
     auto* copy = dynamic_cast<TfrxCustomMemoView*>(made.get());
-    if (withChildren)
-        copy->AssignAll(&source);
-    else
-        copy->Assign(&source);
-    for (TfrxComponent* object : copy->AllObjects())
-        object->SetName(QString());
+    CopyProperties(source, *copy);
+    if (withChildren) {
+        for (TfrxComponent* child : source.Objects()) {
+            auto* inside = dynamic_cast<TfrxComponent*>(child->ClassInfo().CreateComponent(nullptr));
+            if (inside == nullptr)
+                continue;
+            inside->AssignAll(child);
+            for (TfrxComponent* object : inside->AllObjects())
+                object->SetName(QString());
+            inside->SetParent(copy);
+        }
+    }
     copy->FOriginalComponent = source.FOriginalComponent;
     copy->FAliasName = source.FAliasName;
     copy->SetParent(parent);
@@ -110,6 +157,11 @@ private:
     void PrintCorner(double x, double y);
     void PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, const Part& columnPart, double xOffset,
                     double clipWidth);
+    // A cell object for the template: one used before when nothing but the
+    // printer changes cells, else a new copy.
+    TfrxCustomMemoView* TakeCell(const TfrxCustomMemoView& source, TfrxComponent* band);
+    // Back to its pool, or freed when it is not pooled.
+    void ReleaseCell(TfrxCustomMemoView* cell);
     void ClipError(bool column, int leaf);
     bool Terminated() const { return report_.Terminated(); }
     void Pump() const
@@ -129,6 +181,10 @@ private:
     double rowHeaderWidth_ = 0;
     double columnHeaderHeight_ = 0;
     double cellsRight_ = 0;
+    bool reuseCells_ = false;
+    std::vector<std::unique_ptr<TfrxCustomMemoView>> ownedCells_;
+    std::unordered_map<const TfrxCustomMemoView*, std::vector<TfrxCustomMemoView*>> freeCells_;
+    std::unordered_map<const TfrxCustomMemoView*, const TfrxCustomMemoView*> cellSources_;
 };
 
 void TfrxCrossPrinter::ClipError(bool column, int leaf)
@@ -371,10 +427,52 @@ void TfrxCrossPrinter::PrintCorner(double x, double y)
     }
 }
 
+TfrxCustomMemoView* TfrxCrossPrinter::TakeCell(const TfrxCustomMemoView& source, TfrxComponent* band)
+{
+    // A cell that nothing but this printer changes is used again for the
+    // next row once its band is on the page; a script or an event may
+    // change anything in a cell, so then every cell is a new copy.
+    const bool reusable = reuseCells_ && source.OnBeforePrint.isEmpty() && source.Objects().empty();
+    if (!reusable)
+        return CopyOf(source, band, false);
+    std::vector<TfrxCustomMemoView*>& free = freeCells_[&source];
+    if (free.empty()) {
+        TfrxCustomMemoView* cell = CopyOf(source, nullptr, false);
+        ownedCells_.emplace_back(cell);
+        cellSources_[cell] = &source;
+        free.push_back(cell);
+    }
+    TfrxCustomMemoView* cell = free.back();
+    free.pop_back();
+    cell->Frame()->SetTyp(source.Frame()->Typ());
+    cell->SetHAlign(source.HAlign());
+    cell->LastValue = Variant::Null();
+    cell->SetParent(band);
+    return cell;
+}
+
+void TfrxCrossPrinter::ReleaseCell(TfrxCustomMemoView* cell)
+{
+    const auto found = cellSources_.find(cell);
+    if (found == cellSources_.end()) {
+        delete cell;
+        return;
+    }
+    cell->SetParent(nullptr);
+    freeCells_[found->second].push_back(cell);
+}
+
 void TfrxCrossPrinter::PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, const Part& columnPart, double xOffset,
                                   double clipWidth)
 {
     std::unique_ptr<TfrxNullBand> band = NewBand();
+    // Cells used again go back to their pool before the band frees what it holds.
+    const platform::TScopeExit release([&] {
+        const std::vector<TfrxComponent*> objects = band->Objects();
+        for (TfrxComponent* object : objects)
+            if (auto* cell = dynamic_cast<TfrxCustomMemoView*>(object); cell != nullptr && cellSources_.contains(cell))
+                ReleaseCell(cell);
+    });
     band->SetHeight(rowLeaf.Bounds.Height);
     const double x0 = columnLeaves_[size_t(columnPart.FromIndex)]->Bounds.Left;
     const int lastRow = int(rowLeaves_.size()) - 1;
@@ -382,12 +480,13 @@ void TfrxCrossPrinter::PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, co
     const int cellLevels = c_.Rows()->CellLevels();
     std::vector<TfrxCustomMemoView*> joinSlots(size_t(std::max(cellLevels, 1)), nullptr);
     TfrxVariables& globals = frxSharedVariables();
+    const bool cellEvents = !c_.OnPrintCell().isEmpty() || bool(c_.OnBeforePrintCell);
     for (int j = columnPart.FromIndex; j <= columnPart.ToIndex; ++j) {
         TfrxCrossHeader& columnLeaf = *columnLeaves_[size_t(j)];
         const TfrxCustomCrossView::TCellRef ref = c_.CellOf(rowLeaf, columnLeaf);
         const Variant value = c_.GetValue(ref.Row, ref.Column, ref.Level);
         TfrxCustomMemoView& source = *c_.CellTemplate(rowLeaf.TotalIndex, columnLeaf.TotalIndex, ref.Level);
-        TfrxCustomMemoView* cell = CopyOf(source, band.get(), false);
+        TfrxCustomMemoView* cell = TakeCell(source, band.get());
         cell->Value = value.IsNull() ? Variant(0) : value;
         const bool zero = !value.IsString() && (value.IsNull() || cell->Value == Variant(0));
         cell->SetText(source.HideZeros() && zero ? QString()
@@ -401,9 +500,9 @@ void TfrxCrossPrinter::PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, co
         SetBoundsOf(*cell, left, 0, width, height, c_.dotMatrix_);
         cellsRight_ = std::max(cellsRight_, left + width);
         cell->SetVisible(source.Visible() && width != 0 && height != 0);
-        const Variant rowKey = c_.GetRowIndexes(ref.Row);
-        const Variant columnKey = c_.GetColumnIndexes(ref.Column);
-        c_.DoPrintCell(cell, ref.Row, ref.Column, ref.Level, rowKey, columnKey, value);
+        if (cellEvents)
+            c_.DoPrintCell(cell, ref.Row, ref.Column, ref.Level, c_.GetRowIndexes(ref.Row),
+                           c_.GetColumnIndexes(ref.Column), value);
         if (c_.Border()) {
             if (rowLeafIndex == 0)
                 AddFrameLine(*cell, ftTop);
@@ -421,7 +520,7 @@ void TfrxCrossPrinter::PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, co
             } else if (slot != nullptr && slot->Value.VarType() == cell->Value.VarType() && slot->Value == cell->Value) {
                 slot->SetWidth(slot->Width() + cell->Width());
                 slot->SetHAlign(TfrxHAlign::haCenter);
-                delete cell;
+                ReleaseCell(cell);
                 continue;
             } else {
                 slot = cell;
@@ -483,6 +582,7 @@ void TfrxCrossPrinter::Print()
 {
     columnLeaves_ = c_.ColumnHeader()->TerminalItems();
     rowLeaves_ = c_.RowHeader()->TerminalItems();
+    reuseCells_ = c_.OnPrintCell().isEmpty() && !c_.OnBeforePrintCell;
     rowHeaderWidth_ = c_.RowHeaderWidth();
     columnHeaderHeight_ = c_.ColumnHeaderHeight();
     if (columnHeaderHeight_ >= engine_.FreeSpace())

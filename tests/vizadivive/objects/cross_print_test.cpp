@@ -6,6 +6,9 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/xml_serializer.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -521,6 +524,59 @@ TEST_F(CrossPrint, OnADotMatrixPageObjectsStandOneCharacterCellIn)
     for (TfrxComponent* b : store->GetPage(0)->Objects())
         for (TfrxComponent* c : b->Objects())
             EXPECT_EQ(c->ClassName(), QStringLiteral("TfrxDMPMemoView"));
+}
+
+// A printed cell is a full copy of its template: every property a template
+// stores reaches it, its formats and highlights too; only its place and
+// text are its own.
+TEST_F(CrossPrint, APrintedCellCarriesEveryPropertyOfItsTemplate)
+{
+    TfrxCustomMemoView& t = *cross->CellMemos()[0];
+    t.Font()->SetName(QStringLiteral("Courier New"));
+    t.Font()->SetSize(13);
+    t.Font()->SetStyle(platform::fsItalic);
+    t.SetColor(platform::clAqua);
+    t.Frame()->SetWidth(2.5);
+    t.Frame()->SetColor(platform::clBlue);
+    t.Frame()->SetStyle(TfrxFrameStyle::fsDash);
+    t.SetGapX(7);
+    t.SetGapY(5);
+    t.SetWordWrap(false);
+    t.SetCharSpacing(1.5);
+    t.SetLineSpacing(4);
+    t.SetVAlign(TfrxVAlign::vaBottom);
+    t.SetUnderlines(true);
+    t.SetAllowHTMLTags(true);
+    t.SetHideZeros(true);
+    t.SetTagStr(QStringLiteral("tag"));
+    t.SetHint(QStringLiteral("hint"));
+    t.Formats()->Add()->SetFormatStr(QStringLiteral("%d"));
+    t.Formats()->Add()->SetFormatStr(QStringLiteral("%2.2f"));
+    t.Highlights()->Add()->SetCondition(QStringLiteral("Value > 1"));
+    t.Highlights()->Add()->SetCondition(QStringLiteral("Value > 2"));
+    cross->SetBorder(false);
+    cross->SetShowTitle(false);
+    cross->SetShowColumnTotal(false);
+    cross->SetShowRowTotal(false);
+    QString templateXml;
+    QString cellXml;
+    QStringList conditions;
+    cross->OnBeforePrintCell = [&](TfrxCustomMemoView* memo, int, int, int, const Variant&, const Variant&,
+                                   const Variant&) {
+        platform::TMemoryStream scratch;
+        TfrxXMLSerializer serializer(&scratch);
+        const QRegularExpression own(QStringLiteral(R"( (Name|Left|Top|Width|Height|Text)="[^"]*")"));
+        templateXml = serializer.ObjToXML(&t).remove(own);
+        cellXml = serializer.ObjToXML(memo).remove(own);
+        for (int i = 0; i < memo->Highlights()->Count(); ++i)
+            conditions << memo->Highlights()->Items(i)->Condition();
+        conditions << memo->Formats()->Items(memo->Formats()->Count() - 1)->FormatStr();
+    };
+    Add(*cross, {{{V("r")}, {V("c")}, {5}}});
+    ASSERT_TRUE(Run()) << report->Errors().join(u'\n').toStdString();
+    EXPECT_FALSE(templateXml.isEmpty());
+    EXPECT_EQ(cellXml, templateXml);
+    EXPECT_EQ(conditions, QStringList({"Value > 1", "Value > 2", "%2.2f"}));
 }
 
 } // namespace
