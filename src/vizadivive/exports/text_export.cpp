@@ -9,35 +9,59 @@
 #include "vizadivive/model/views.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vizadivive {
 
 namespace {
 
+// Characters and lines from positions in pixels: only finite values in
+// range are converted; the rest stand far outside any grid.
 int Rnd(double value)
 {
-    return int(platform::RoundTiesToEven(value));
+    if (!(value == value))
+        return 0;
+    return int(platform::RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
 }
 
-// The line padded with spaces to width characters by the alignment; a line
-// of width or more characters stays as it is.
-QByteArray Aligned(const QByteArray& line, int width, TfrxHAlign align)
+// A line padded with spaces to width characters by the alignment (a line of
+// width or more characters stays as it is), written at column x of a grid
+// cols wide: only the padding that lands on the grid is made, so the cost
+// follows the grid, not the object's width.
+void WriteAligned(TfrxTextGrid& grid, int x, int y, const QByteArray& line, int width, TfrxHAlign align)
 {
-    const int length = int(line.size());
-    if (length >= width)
-        return line;
-    QByteArray result;
-    if (align == TfrxHAlign::haRight) {
-        result = QByteArray(width - length, ' ') + line;
-    } else if (align == TfrxHAlign::haCenter) {
-        result = QByteArray(std::max(0, width / 2 - length / 2), ' ') + line;
-        if (result.size() < width)
-            result += QByteArray(width - result.size(), ' ');
-    } else {
-        result = line + QByteArray(width - length, ' ');
+    const qint64 length = line.size();
+    qint64 before = 0;
+    qint64 after = 0;
+    if (length < width) {
+        if (align == TfrxHAlign::haRight) {
+            before = width - length;
+        } else if (align == TfrxHAlign::haCenter) {
+            before = std::max(0, width / 2 - int(length / 2));
+            after = std::max<qint64>(0, width - before - length);
+        } else {
+            after = width - length;
+        }
     }
-    return result;
+    // Spaces left of the grid write nothing; spaces past its right edge
+    // neither, and nor does a line that starts there.
+    qint64 start = x;
+    const qint64 skipped = std::clamp<qint64>(-start, 0, before);
+    start += skipped;
+    before -= skipped;
+    const qint64 cols = grid.Cols();
+    before = std::min(before, std::max<qint64>(0, cols - start));
+    const qint64 lineAt = start + before;
+    if (lineAt >= cols) {
+        if (before > 0)
+            grid.Write(int(start), y, QByteArray(qsizetype(before), ' '));
+        return;
+    }
+    after = std::min(after, std::max<qint64>(0, cols - lineAt - length));
+    grid.Write(int(start), y, QByteArray(qsizetype(before), ' ') + line + QByteArray(qsizetype(after), ' '));
 }
 
 } // namespace
@@ -256,22 +280,33 @@ void TfrxSimpleTextExport::DrawObject(TfrxTextGrid& grid, TfrxIEMObject& obj) co
     const int w = Rnd(obj.Width / pX_);
     const int h = Rnd(obj.Height / pY_);
     const TfrxHAlign align = obj.Style != nullptr ? obj.Style->HAlign : TfrxHAlign::haLeft;
-    for (int i = 0; i < obj.Memo.size(); ++i)
-        grid.Write(x0, y0 + i, Aligned(platform::UnicodeToCodePage(obj.Memo[i], CodePage()), w - 1, align));
+    // Lines below the grid write nothing.
+    const int lines = int(std::clamp<qint64>(qint64(grid.Rows()) - y0, 0, obj.Memo.size()));
+    for (int i = std::max(0, -y0); i < lines; ++i)
+        WriteAligned(grid, x0, y0 + i, platform::UnicodeToCodePage(obj.Memo[i], CodePage()), w - 1, align);
     if (!Frames || obj.Style == nullptr)
         return;
+    // Frame lines run along the grid's part of the object only.
+    const auto rows = [&](qint64 from, qint64 to) {
+        return std::pair{int(std::max<qint64>(from, 0)), int(std::min<qint64>(to, grid.Rows()))};
+    };
+    const auto cols = [&](qint64 from, qint64 to) {
+        return std::pair{int(std::max<qint64>(from, 0)), int(std::min<qint64>(to, grid.Cols()))};
+    };
     const quint8 sides = obj.Style->FrameTyp;
+    const auto [top, bottom] = rows(y0, qint64(y0) + h);
+    const auto [left, right] = cols(qint64(x0) - 1, qint64(x0) + w - 1);
     if (sides & ftLeft)
-        for (int y = y0; y < y0 + h; ++y)
+        for (int y = top; y < bottom; ++y)
             grid.Write(x0 - 1, y, "|");
     if (sides & ftRight)
-        for (int y = y0; y < y0 + h; ++y)
+        for (int y = top; y < bottom; ++y)
             grid.Write(x0 + w - 2, y, "|");
     if (sides & ftTop)
-        for (int x = x0 - 1; x <= x0 + w - 2; ++x)
+        for (int x = left; x < right; ++x)
             grid.Write(x, y0 - 1, "-");
     if (sides & ftBottom)
-        for (int x = x0 - 1; x <= x0 + w - 2; ++x)
+        for (int x = left; x < right; ++x)
             grid.Write(x, y0 + h - 1, "-");
 }
 
@@ -305,10 +340,25 @@ void TfrxSimpleTextExport::WritePageText(TfrxComponent* page)
                                       .arg(rows)
                                       .arg(platform::MaxExportGridCells));
     TfrxTextGrid grid(cols, rows, CodePage());
+    // An object covers many cells; drawn once, at its last cell in reading
+    // order, it leaves the grid as drawing it at every cell would.
+    std::vector<std::pair<qint64, TfrxIEMObject*>> lastCell;
+    QHash<TfrxIEMObject*, qsizetype> index;
     for (int r = 0; r < matrix_->Height() - 1; ++r)
         for (int c = 0; c < matrix_->Width(); ++c)
-            if (TfrxIEMObject* obj = matrix_->GetObject(c, r))
-                DrawObject(grid, *obj);
+            if (TfrxIEMObject* obj = matrix_->GetObject(c, r)) {
+                const qint64 cell = qint64(r) * matrix_->Width() + c;
+                const auto it = index.constFind(obj);
+                if (it == index.constEnd()) {
+                    index.insert(obj, qsizetype(lastCell.size()));
+                    lastCell.emplace_back(cell, obj);
+                } else {
+                    lastCell[std::size_t(*it)].first = cell;
+                }
+            }
+    std::sort(lastCell.begin(), lastCell.end());
+    for (const auto& [cell, obj] : lastCell)
+        DrawObject(grid, *obj);
 
     if (DeleteEmptyColumns) {
         int count = grid.Cols();

@@ -74,6 +74,23 @@ const TextCase kTextCases[] = {
          TestPages::Memo(p, 0, 20, 100, 20, QStringLiteral("abcdefghij"));
      },
      "\r\n\r\nabcdefghij\r\n\r\n\f"},
+    {"objects far wider than the page keep what lies on the page", nullptr,
+     [](TfrxReportPage* p) {
+         TestPages::Memo(p, 0, 0, 100, 20, QStringLiteral("abcdefghij"));
+         TestPages::Memo(p, 0, 20, 2e9, 20, QStringLiteral("wide"));
+         TestPages::Memo(p, 0, 40, 2e9, 2e9, QStringLiteral("tall"))->SetHAlign(TfrxHAlign::haCenter);
+         // The export grid moves objects left of the page to its edge.
+         TestPages::Memo(p, -1e308, 60, 1e308, 20, QStringLiteral("left of the page"));
+         TestPages::Memo(p, 12, 80, 2e9, 20, QStringLiteral("right"))->SetHAlign(TfrxHAlign::haRight);
+     },
+     "abcdefghij\r\nwide\r\nleft of the page\r\n\f"},
+    {"frames of an object far wider than the page stop at its edge", [](TfrxSimpleTextExport& f) { f.Frames = true; },
+     [](TfrxReportPage* p) {
+         p->SetWidth(120);
+         TestPages::Memo(p, 0, 0, 100, 20, QStringLiteral("abcdefghij"));
+         TestPages::Memo(p, 60, 20, 2e9, 40, QStringLiteral("abc"), ftLeft | ftRight | ftTop | ftBottom);
+     },
+     "abcdefghij\r\n         -----------\r\n         |abc\r\n         |\r\n         |\r\n         -----------\r\n\f"},
     {"a byte over half of a double-byte character blanks the other half", nullptr,
      [](TfrxReportPage* p) {
          p->SetWidth(50);
