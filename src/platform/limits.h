@@ -95,6 +95,12 @@ inline constexpr qint64 MaxMetafileBitmapPixels = qint64(64) << 20;
 inline constexpr int MaxPictureSidePixels = 32768;
 inline constexpr qint64 MaxPictureDecodedBytes = qint64(512) * 1024 * 1024;
 
+// Decoded raster pictures held at once by the process (every copy of one
+// picture shares a decode): a report of many large photographs stays within
+// it, as each is kept at the size it is drawn, not at its full size. Past it
+// pictures are drawn from a smaller decode that is not kept.
+inline constexpr qint64 MaxDecodedPicturesBytes = qint64(256) * 1024 * 1024;
+
 // TrueType composite glyphs: components of components, followed when a font
 // is subset. Real fonts nest two or three levels; a cycle must end.
 inline constexpr int MaxFontCompositeDepth = 16;

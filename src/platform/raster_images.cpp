@@ -2,12 +2,15 @@
 
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
+#include "platform/limits.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <csetjmp>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -35,8 +38,9 @@ void JpegSilence(j_common_ptr, int) {}
     throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
 }
 
-// Reads the header only; false on bad data.
-bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* message)
+// Reads the header only, giving the size a decode at 1/divisor has; false
+// on bad data.
+bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* message, int divisor = 1)
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
@@ -52,14 +56,18 @@ bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* messa
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    width = int(info.image_width);
-    height = int(info.image_height);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(divisor);
+    jpeg_calc_output_dimensions(&info);
+    width = int(info.output_width);
+    height = int(info.output_height);
     jpeg_destroy_decompress(&info);
     return true;
 }
 
-// Decodes into a 32-bit image that the caller has sized from the header.
-bool DecodeJpeg(const QByteArray& data, QImage& image, char* message)
+// Decodes at 1/divisor of the size into a 32-bit image that the caller has
+// sized from the header; without an image the data is only checked.
+bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* message)
 {
     jpeg_decompress_struct info{};
     TJpegError error{};
@@ -79,16 +87,18 @@ bool DecodeJpeg(const QByteArray& data, QImage& image, char* message)
     jpeg_read_header(&info, TRUE);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(divisor);
     jpeg_start_decompress(&info);
     const int channels = info.output_components;
     row = static_cast<unsigned char*>(std::malloc(size_t(info.output_width) * size_t(channels)));
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
         jpeg_read_scanlines(&info, &row, 1);
-        if (y >= image.height())
+        if (image == nullptr || y >= image->height())
             continue;
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < image.width() && x < int(info.output_width); ++x) {
+        auto* out = reinterpret_cast<quint32*>(image->scanLine(y));
+        for (int x = 0; x < image->width() && x < int(info.output_width); ++x) {
             const unsigned char* p = row + size_t(x) * channels;
             if (cmyk) {
                 // Inverted CMYK as image editors write it.
@@ -157,6 +167,62 @@ bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progress
     return true;
 }
 
+// The decodes of JPEG data alive in the process, one per data and scale,
+// and the bytes they hold together.
+class TSharedDecodes {
+public:
+    static TSharedDecodes& Instance()
+    {
+        static TSharedDecodes* decodes = new TSharedDecodes;
+        return *decodes;
+    }
+
+    std::shared_ptr<const QImage> Find(const QByteArray& data, size_t hash, int divisor)
+    {
+        std::lock_guard guard(mutex_);
+        for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
+            if (it->second.Divisor == divisor && it->second.Data == data)
+                if (std::shared_ptr<const QImage> image = it->second.Image.lock())
+                    return image;
+        return nullptr;
+    }
+
+    // Whether bytes more can be held within the budget.
+    bool Fits(qint64 bytes)
+    {
+        std::lock_guard guard(mutex_);
+        return held_ + bytes <= MaxDecodedPicturesBytes;
+    }
+
+    // Shares image as the decode of data at 1/divisor; it counts against the
+    // budget until its last holder lets it go.
+    std::shared_ptr<const QImage> Add(const QByteArray& data, size_t hash, int divisor, QImage image)
+    {
+        const qint64 bytes = image.sizeInBytes();
+        std::shared_ptr<const QImage> shared(new QImage(std::move(image)), [this, bytes](const QImage* p) {
+            delete p;
+            std::lock_guard guard(mutex_);
+            held_ -= bytes;
+        });
+        std::lock_guard guard(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = it->second.Image.expired() ? entries_.erase(it) : std::next(it);
+        held_ += bytes;
+        entries_.emplace(hash, TEntry{data, divisor, shared});
+        return shared;
+    }
+
+private:
+    struct TEntry {
+        QByteArray Data;
+        int Divisor;
+        std::weak_ptr<const QImage> Image;
+    };
+    std::mutex mutex_;
+    std::multimap<size_t, TEntry> entries_;
+    qint64 held_ = 0;
+};
+
 QImage OpaqueOnWhite(const QImage& image)
 {
     QImage out(image.size(), QImage::Format_RGB32);
@@ -185,7 +251,9 @@ void TJPEGImage::Assign(const TPersistent* source)
         quality_ = other->quality_;
         grayscale_ = other->grayscale_;
         progressive_ = other->progressive_;
+        dataHash_ = other->dataHash_;
         decoded_ = other->decoded_;
+        decodedDivisor_ = other->decodedDivisor_;
         Changed();
         return;
     }
@@ -211,32 +279,71 @@ void TJPEGImage::SetProgressiveEncoding(bool value)
     progressive_ = value;
 }
 
-void TJPEGImage::Decode() const
+std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHeight) const
 {
-    if (!decoded_.isNull() || data_.isEmpty())
-        return;
-    QImage image(width_, height_, QImage::Format_RGB32);
+    if (data_.isEmpty())
+        return std::make_shared<const QImage>();
+    const auto side = [](int length, int divisor) { return (qint64(length) + divisor - 1) / divisor; };
+    const auto bytes = [&](int divisor) { return side(width_, divisor) * side(height_, divisor) * 4; };
+    int divisor = 1;
+    if (bytes(1) > WholePictureBytes) {
+        const qint64 w = boxWidth > 0 ? boxWidth : width_;
+        const qint64 h = boxHeight > 0 ? boxHeight : height_;
+        while (divisor < 8 && side(width_, divisor * 2) >= w && side(height_, divisor * 2) >= h)
+            divisor *= 2;
+    }
+    if (decoded_ != nullptr && decodedDivisor_ <= divisor)
+        return decoded_;
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, dataHash_, divisor)) {
+        decoded_ = found;
+        decodedDivisor_ = divisor;
+        return found;
+    }
+    // Past the budget a smaller decode serves this drawing and is let go.
+    bool keep = shared.Fits(bytes(divisor));
+    while (!keep && divisor < 8) {
+        divisor *= 2;
+        keep = shared.Fits(bytes(divisor));
+    }
+    int w = 0, h = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!ReadJpegHeader(data_, w, h, message, divisor))
+        JpegFailure(message);
+    QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory"));
     image.fill(0xFFFFFFFF);
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!DecodeJpeg(data_, image, message))
+    if (!DecodeJpeg(data_, divisor, &image, message))
         JpegFailure(message);
-    decoded_ = image;
+    if (!keep)
+        return std::make_shared<const QImage>(std::move(image));
+    decoded_ = shared.Add(data_, dataHash_, divisor, std::move(image));
+    decodedDivisor_ = divisor;
+    return decoded_;
 }
 
 QImage TJPEGImage::ToImage() const
 {
-    Decode();
-    return decoded_;
+    return *Decoded(0, 0);
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
 {
     if (Empty())
         return;
-    Decode();
-    canvas.StretchBlt(r, decoded_, Rect(0, 0, width_, height_), cmSrcCopy);
+    const std::shared_ptr<const QImage> image = Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
+    canvas.StretchBlt(r, *image, Rect(0, 0, image->width(), image->height()), cmSrcCopy);
+}
+
+void TJPEGImage::SetData(QByteArray data, int width, int height)
+{
+    data_ = std::move(data);
+    dataHash_ = qHash(data_);
+    width_ = width;
+    height_ = height;
+    decoded_ = nullptr;
+    decodedDivisor_ = 0;
 }
 
 void TJPEGImage::Encode(const QImage& image)
@@ -247,19 +354,14 @@ void TJPEGImage::Encode(const QImage& image)
     char message[JMSG_LENGTH_MAX] = {};
     if (!EncodeJpeg(rgb, quality_, grayscale_, progressive_, out, message))
         JpegFailure(message);
-    data_ = out;
-    width_ = rgb.width();
-    height_ = rgb.height();
-    decoded_ = QImage();
+    SetData(out, rgb.width(), rgb.height());
     KeepOriginal(QByteArray());
 }
 
 void TJPEGImage::SetImage(const QImage& image)
 {
     if (image.isNull()) {
-        data_.clear();
-        width_ = height_ = 0;
-        decoded_ = QImage();
+        SetData(QByteArray(), 0, 0);
     } else {
         Encode(image);
     }
@@ -276,17 +378,11 @@ void TJPEGImage::LoadFromStream(TStream& stream)
     if (w <= 0 || h <= 0)
         JpegFailure("empty image");
     CheckPictureSize(w, h);
-    // Decode now, so bad data is reported by the load and not by a later draw.
-    QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory"));
-    image.fill(0xFFFFFFFF);
-    if (!DecodeJpeg(bytes, image, message))
+    // Check the data whole now, so bad data is reported by the load and not
+    // by a later draw; the eighth-size decode reads every block.
+    if (!DecodeJpeg(bytes, 8, nullptr, message))
         JpegFailure(message);
-    data_ = bytes;
-    width_ = w;
-    height_ = h;
-    decoded_ = image;
+    SetData(bytes, w, h);
     Changed();
     SetModified(false);
 }

@@ -2,10 +2,22 @@
 
 #include "platform/graphic.h"
 
+#include <memory>
+
 // The compressed raster pictures: JPEG (through libjpeg), PNG and icons
 // (through Qt). Each keeps the file it was loaded from and writes it back
 // unchanged until it is modified; the pixels are decoded on first use.
+//
+// A JPEG is checked whole when it is loaded but decoded only when drawn: a
+// picture of up to 4096 × 4096 pixels whole, a larger one at the smallest of
+// 1/2, 1/4 or 1/8 of its size that still covers the box it is drawn into. One
+// decode serves every picture of the same bytes while any of them holds it,
+// and the decodes held stay within MaxDecodedPicturesBytes (limits.h).
 namespace platform {
+
+// Pictures up to this decoded size are drawn whole; larger ones at the size
+// of the box they are drawn into.
+inline constexpr qint64 WholePictureBytes = qint64(4096) * 4096 * 4;
 
 class TJPEGImage : public TGraphic {
 public:
@@ -37,16 +49,22 @@ public:
     void WriteData(TStream& stream) const override;
 
 private:
-    void Decode() const;
+    // The pixels for drawing into a box of the given size (the whole picture
+    // for 0 × 0), raising EInvalidGraphic for bad data.
+    std::shared_ptr<const QImage> Decoded(qint64 boxWidth, qint64 boxHeight) const;
     void Encode(const QImage& image);
+    void SetData(QByteArray data, int width, int height);
 
     QByteArray data_;
+    size_t dataHash_ = 0;
     int width_ = 0;
     int height_ = 0;
     int quality_ = 90;
     bool grayscale_ = false;
     bool progressive_ = false;
-    mutable QImage decoded_;
+    // The decode last drawn from, shared with copies; its scale's divisor.
+    mutable std::shared_ptr<const QImage> decoded_;
+    mutable int decodedDivisor_ = 0;
 };
 
 // PNG or icon: a file Qt decodes, kept as loaded.

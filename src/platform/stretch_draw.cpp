@@ -1,6 +1,10 @@
 #include "platform/stretch_draw.h"
 
 #include "platform/metafile.h"
+#include "platform/raster_images.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -56,14 +60,22 @@ void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor t
     if (!isMetafile && (useDIB || (transparent && !bitmap) || forceBitmap)) {
         TBitmap temp;
         temp.SetPixelFormat(useDIB ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-        temp.SetSize(graphic.Width(), graphic.Height());
+        // A picture larger than any ordinary one goes through a bitmap of
+        // the box, not of its own size.
+        const bool whole = qint64(graphic.Width()) * graphic.Height() * 4 <= WholePictureBytes;
+        const int boxWidth = int(std::clamp<qint64>(std::abs(qint64(r.Right) - r.Left), 1, graphic.Width()));
+        const int boxHeight = int(std::clamp<qint64>(std::abs(qint64(r.Bottom) - r.Top), 1, graphic.Height()));
+        temp.SetSize(whole ? graphic.Width() : boxWidth, whole ? graphic.Height() : boxHeight);
         TCanvas* tc = temp.Canvas();
         if (transparentColor != clNone) {
             tc->Brush()->SetStyle(TBrushStyle::bsSolid);
             tc->Brush()->SetColor(transparentColor);
             tc->FillRect({0, 0, temp.Width(), temp.Height()});
         }
-        tc->Draw(0, 0, &graphic);
+        if (whole)
+            tc->Draw(0, 0, &graphic);
+        else
+            tc->StretchDraw({0, 0, temp.Width(), temp.Height()}, &graphic);
         if (transparent && transparentColor != clNone)
             frxStretchDrawTransparent(canvas, r, temp, useDIB, transparentColor);
         else if (useDIB)

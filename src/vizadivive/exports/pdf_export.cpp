@@ -5,6 +5,7 @@
 #include "platform/font.h"
 #include "platform/font_resolver.h"
 #include "platform/formatting.h"
+#include "platform/limits.h"
 #include "platform/raster_images.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/exports/crypto.h"
@@ -74,10 +75,15 @@ char* FormatNum(double value, char* end)
     return p;
 }
 
+// Readers take numbers far beyond any page, but not infinities nor hundreds
+// of digits: a value past this limit is written as the limit, which lies as
+// far off every page as the value did.
+constexpr double kMaxNumber = 1e12;
+
 QByteArray Num(double value)
 {
-    if (!(std::abs(value) < 1e13))
-        return QByteArray::number(value, 'f', 2);
+    if (!(std::abs(value) < kMaxNumber))
+        value = value == value ? std::copysign(kMaxNumber, value) : 0;
     char text[24];
     const char* p = FormatNum(value, text + sizeof text);
     return QByteArray(p, text + sizeof text - p);
@@ -87,7 +93,7 @@ QByteArray Num(double value)
 void PutNums(QByteArray& out, std::initializer_list<double> values)
 {
     for (const double value : values) {
-        if (!(std::abs(value) < 1e13)) {
+        if (!(std::abs(value) < kMaxNumber)) {
             out += Num(value) + ' ';
             continue;
         }
@@ -101,7 +107,9 @@ void PutNums(QByteArray& out, std::initializer_list<double> values)
 
 int Rnd(double value)
 {
-    return int(platform::RoundTiesToEven(value));
+    if (!(value == value))
+        return 0;
+    return int(platform::RoundTiesToEven(std::clamp(value, -1e9, 1e9)));
 }
 
 void AppendHex4(QByteArray& out, uint value)
@@ -138,10 +146,17 @@ quint32 Rgb(quint32 color)
     return platform::ColorToRgb(platform::TColor(color == quint32(platform::clNone) ? platform::clWhite : color));
 }
 
-bool Finite(const TfrxView& v)
+// Whether a view can be placed on a page: its position, size and frame are
+// numbers, and its edges lie within a distance of the page that its
+// coordinates, scaled for pictures and shifted by margins, stay well inside
+// what readers take. A text far wider than its page still prints the part
+// on the page.
+bool Placeable(const TfrxView& v)
 {
-    return std::isfinite(v.AbsLeft()) && std::isfinite(v.AbsTop()) && std::isfinite(v.Width())
-        && std::isfinite(v.Height()) && std::isfinite(v.Frame()->Width());
+    constexpr double reach = 1e10;
+    const auto near = [](double value) { return std::abs(value) < reach; };
+    return near(v.AbsLeft()) && near(v.AbsTop()) && near(v.Width()) && near(v.Height())
+        && near(v.AbsLeft() + v.Width()) && near(v.AbsTop() + v.Height()) && near(v.Frame()->Width());
 }
 
 // The characters a line shows: control characters give no glyph, a tab is a
@@ -599,8 +614,10 @@ void TfrxPDFExport::StartPage(TfrxComponent* page, int index)
     auto* reportPage = dynamic_cast<TfrxReportPage*>(page);
     const double w = page != nullptr ? page->Width() : 0;
     const double h = page != nullptr ? page->Height() : 0;
-    width_ = std::isfinite(w) && w > 0 ? w * 0.75 : 595.28;
-    height_ = std::isfinite(h) && h > 0 ? h * 0.75 : 841.89;
+    // Paper comes from templates: a page is at most the longest paper there is.
+    constexpr double longest = platform::MaxPaperSideMillimetres * fr01cm;
+    width_ = std::isfinite(w) && w > 0 ? std::min(w, longest) * 0.75 : 595.28;
+    height_ = std::isfinite(h) && h > 0 ? std::min(h, longest) * 0.75 : 841.89;
     marginLeft_ = reportPage != nullptr ? reportPage->LeftMargin() * 0.05 : 0;
     marginTop_ = reportPage != nullptr ? reportPage->TopMargin() * 0.05 : 0;
     if (!std::isfinite(marginLeft_))
@@ -622,8 +639,8 @@ void TfrxPDFExport::ExportObject(TfrxComponent* obj)
     if (view == nullptr || (view->Visibility() & vsExport) == 0 || dynamic_cast<TfrxBand*>(obj) != nullptr)
         return;
     TfrxExportFailGuard guard(target_);
-    if (!Finite(*view)) {
-        Note(QStringLiteral("%1 has a size or position that is not a number and was left out").arg(view->Name()));
+    if (!Placeable(*view)) {
+        Note(QStringLiteral("%1 的位置或大小无法放到页面上，已略去").arg(view->Name()));
         return;
     }
     AddLinks(*view);

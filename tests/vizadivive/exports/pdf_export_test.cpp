@@ -277,7 +277,7 @@ const PdfCase kCases[] = {
      },
      nullptr,
      {"tab here", "end", "NoSuchFont text", "Wingdings text"},
-     {"U+E000", "not a number"},
+     {"U+E000", "无法放到页面上"},
      {}},
     {"pictures, two above the size cap, with a frame",
      [](TestPages& t) {

@@ -1,0 +1,323 @@
+#include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/exports/text_export.h"
+
+#include "platform/bitmap.h"
+#include "platform/raster_images.h"
+#include "platform/streams.h"
+#include "printer_system_fake.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/engine/printers.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/fills.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/views.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Templates whose sizes and pictures no report needs, built in code, go the
+// whole way a user takes them: saved and loaded again, built, exported as
+// text, CSV and PDF, painted as the preview does and printed. Each row runs
+// in a child process, which reports its own peak memory: whatever a row
+// holds, it finishes, its peak stays near an ordinary page's, and its PDF is
+// one that readers accept.
+namespace vizadivive {
+namespace {
+
+const char* const kCaseVariable = "KELVORA_HOSTILE_CASE";
+const char* const kDirVariable = "KELVORA_HOSTILE_DIR";
+
+TfrxMemoView* Memo(TfrxComponent* band, double l, double t, double w, double h, const QString& text)
+{
+    auto* memo = new TfrxMemoView(band);
+    memo->SetBounds(l, t, w, h);
+    memo->SetText(text);
+    return memo;
+}
+
+void GradientMemo(TfrxComponent* band, double w, double h, TfrxGradientStyle style)
+{
+    TfrxMemoView* memo = Memo(band, 10, 30, w, h, QStringLiteral("gradient"));
+    memo->SetFillType(TfrxFillType::ftGradient);
+    auto* fill = dynamic_cast<TfrxGradientFill*>(memo->Fill());
+    fill->SetGradientStyle(style);
+    fill->SetStartColor(platform::clWhite);
+    fill->SetEndColor(platform::clNavy);
+}
+
+// A JPEG of a few hundred bytes whose header claims side × side pixels: its
+// data ends early, which the decoder fills in.
+QByteArray ClaimingJpeg(int side)
+{
+    platform::TJPEGImage jpeg;
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    jpeg.SetImage(small);
+    platform::TMemoryStream bytes;
+    jpeg.SaveToStream(bytes);
+    QByteArray data = bytes.Bytes();
+    const qsizetype frame = data.indexOf("\xFF\xC0");
+    data[frame + 5] = char(side >> 8);
+    data[frame + 6] = char(side);
+    data[frame + 7] = char(side >> 8);
+    data[frame + 8] = char(side);
+    return data;
+}
+
+void Pictures(TfrxComponent* band, int count)
+{
+    platform::TMemoryStream jpeg(ClaimingJpeg(11585));
+    for (int i = 0; i < count; ++i) {
+        auto* picture = new TfrxPictureView(band);
+        picture->SetBounds(10 + 160 * i, 30, 150, 150);
+        jpeg.SetPosition(0);
+        picture->LoadPictureFromStream(jpeg);
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    // Adds the row's objects to the title band, or changes the page.
+    void (*build)(TfrxReportPage& page, TfrxBand& band);
+};
+
+const HostileCase kCases[] = {
+    {"ordinary", [](TfrxReportPage&, TfrxBand&) {}},
+    {"text 2e9 px wide", [](TfrxReportPage&, TfrxBand& b) { Memo(&b, 0, 30, 2e9, 20, QStringLiteral("wide")); }},
+    {"text 2e9 px square", [](TfrxReportPage&, TfrxBand& b) { Memo(&b, 0, 30, 2e9, 2e9, QStringLiteral("square")); }},
+    {"text from -1e308 to 0",
+     [](TfrxReportPage&, TfrxBand& b) { Memo(&b, -1e308, 30, 1e308, 20, QStringLiteral("far left")); }},
+    {"paper of 1e12 mm",
+     [](TfrxReportPage& p, TfrxBand&) {
+         p.SetPaperWidth(1e12);
+         p.SetPaperHeight(1e12);
+     }},
+    {"negative paper",
+     [](TfrxReportPage& p, TfrxBand&) {
+         p.SetPaperWidth(-210);
+         p.SetPaperHeight(-297);
+     }},
+    {"centre gradient 1e8 px high",
+     [](TfrxReportPage&, TfrxBand& b) { GradientMemo(&b, 200, 1e8, TfrxGradientStyle::gsVertCenter); }},
+    {"elliptic gradient 40000 px square",
+     [](TfrxReportPage&, TfrxBand& b) { GradientMemo(&b, 40000, 40000, TfrxGradientStyle::gsElliptic); }},
+    {"double frame and shadow 3000 px wide",
+     [](TfrxReportPage&, TfrxBand& b) {
+         TfrxMemoView* memo = Memo(&b, 10, 30, 200, 40, QStringLiteral("framed"));
+         memo->Frame()->SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+         memo->Frame()->SetStyle(TfrxFrameStyle::fsDouble);
+         memo->Frame()->SetWidth(3000);
+         memo->Frame()->SetDropShadow(true);
+         memo->Frame()->SetShadowWidth(3000);
+     }},
+    {"a JPEG claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 1); }},
+    {"four JPEGs claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 4); }},
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const HostileCase* FindCase(const QString& name)
+{
+    for (const HostileCase& c : kCases)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+// Runs a row in this process, writing its files and its peak memory (KiB)
+// into dir.
+void RunCase(const HostileCase& c, const QDir& dir)
+{
+    fsInitializeScriptLanguages();
+    frxModelStartup();
+    frxEngineStartup();
+    frxExportsStartup();
+    testsupport::FakePrinterSystem printers;
+    printers.destinations = {QStringLiteral("Office")};
+    printers.defaultDestination = QStringLiteral("Office");
+    platform::PrinterCapabilities caps;
+    caps.papers = {{QStringLiteral("A4"), QPageSize(QPageSize::A4)}};
+    caps.dpiX = caps.dpiY = 300;
+    caps.defaultPaper = QPageSize(QPageSize::A4);
+    printers.capabilities[QStringLiteral("Office")] = caps;
+    frxSetPrinterSystem(&printers);
+
+    platform::TMemoryStream saved;
+    {
+        TfrxReport built(nullptr);
+        auto* page = new TfrxReportPage(&built);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TfrxReportTitle(page);
+        band->SetName(QStringLiteral("Title"));
+        band->SetBounds(0, 0, 700, 200);
+        Memo(band, 10, 5, 200, 20, QStringLiteral("Hello"));
+        c.build(*page, *band);
+        built.SaveToStream(saved);
+    }
+    saved.SetPosition(0);
+    TfrxReport report(nullptr);
+    report.LoadFromStream(saved);
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.SetShowProgress(false);
+    report.PrintOptions()->ShowDialog = false;
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(QLatin1Char('\n')).toStdString();
+    TfrxCustomPreviewPages& pages = *report.PreviewPages();
+
+    auto text = TfrxSimpleTextExport::CreateNoRegister();
+    auto csv = TfrxCSVExport::CreateNoRegister();
+    auto pdf = TfrxPDFExport::CreateNoRegister();
+    const std::pair<TfrxCustomExportFilter*, const char*> filters[] = {
+        {text.get(), "out.txt"}, {csv.get(), "out.csv"}, {pdf.get(), "out.pdf"}};
+    for (const auto& [filter, file] : filters) {
+        filter->ShowDialog = false;
+        filter->FileName = dir.filePath(QLatin1String(file));
+        pages.Export(filter);
+    }
+    for (int i = 0; i < std::min(pages.Count(), 2); ++i) {
+        platform::TBitmap screen;
+        screen.SetSize(800, 1100);
+        pages.DrawPage(i, screen.Canvas(), 1, 1, 0, 0);
+    }
+    pages.Print();
+    frxSetPrinterSystem(nullptr);
+
+    QFile errors(dir.filePath(QStringLiteral("errors.txt")));
+    ASSERT_TRUE(errors.open(QIODevice::WriteOnly));
+    errors.write(report.Errors().join(QLatin1Char('\n')).toUtf8());
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) {
+            QFile peak(dir.filePath(QStringLiteral("peak")));
+            ASSERT_TRUE(peak.open(QIODevice::WriteOnly));
+            peak.write(line.mid(6).trimmed().split(' ').front());
+        }
+}
+
+// Run by RunInChild only.
+TEST(HostileInputChild, DISABLED_Run)
+{
+    const HostileCase* c = FindCase(qEnvironmentVariable(kCaseVariable));
+    ASSERT_NE(c, nullptr);
+    RunCase(*c, QDir(qEnvironmentVariable(kDirVariable)));
+}
+
+struct ChildResult {
+    bool finished = false;
+    QString output;
+    double peakMiB = 0;
+};
+
+ChildResult RunInChild(const HostileCase& c, const QDir& dir)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kCaseVariable), QLatin1String(c.name));
+    env.insert(QLatin1String(kDirVariable), dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=HostileInputChild.DISABLED_Run"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ChildResult result;
+    result.finished = child.waitForFinished(120'000);
+    if (!result.finished)
+        child.kill();
+    child.waitForFinished();
+    result.output = QString::fromLocal8Bit(child.readAll());
+    result.finished = result.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    QFile peak(dir.filePath(QStringLiteral("peak")));
+    if (peak.open(QIODevice::ReadOnly))
+        result.peakMiB = peak.readAll().toDouble() / 1024;
+    return result;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments, int* exitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(60'000);
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+// Numbers of the PDF, its streams unpacked, that are not finite or have
+// more integer digits than any page needs.
+QStringList OutlandishNumbers(const QString& pdf, const QString& plain)
+{
+    int exitCode = 0;
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, plain},
+            &exitCode);
+    QFile file(plain);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(qpdf could not unpack the file)")};
+    static const QRegularExpression outlandish(QStringLiteral("^[-+]?(inf|nan|\\d{14,}(\\.\\d*)?)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QByteArray& token : file.readAll().simplified().split(' '))
+        if (const QString t = QString::fromLatin1(token); outlandish.match(t).hasMatch() && !found.contains(t))
+            found << t.left(40);
+    return found;
+}
+
+class HostileInput : public ::testing::TestWithParam<HostileCase> {
+protected:
+    // An ordinary page's peak, measured the same way once per test program.
+    static double OrdinaryMiB()
+    {
+        static const double peak = [] {
+            QTemporaryDir dir;
+            const ChildResult result = RunInChild(kCases[0], QDir(dir.path()));
+            EXPECT_TRUE(result.finished) << result.output.right(3000).toStdString();
+            return result.peakMiB;
+        }();
+        return peak;
+    }
+};
+
+TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
+{
+    // Above an ordinary page's peak: room for one reduced picture and the
+    // allocator's slack, far below any row's cost before its mend.
+    constexpr double kSlackMiB = 24;
+    const HostileCase& c = GetParam();
+    QTemporaryDir dir;
+    const ChildResult result = RunInChild(c, QDir(dir.path()));
+    ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
+    EXPECT_LT(result.peakMiB, OrdinaryMiB() + kSlackMiB) << "an ordinary page's peak is " << OrdinaryMiB() << " MiB";
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    int exitCode = 0;
+    const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << check.toStdString();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(text.contains(QLatin1String("Syntax Error"))) << text.toStdString();
+    for (const QString& number : OutlandishNumbers(pdf, QDir(dir.path()).filePath(QStringLiteral("plain.pdf"))))
+        ADD_FAILURE() << "the PDF holds the number " << number.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileInput, ::testing::ValuesIn(std::begin(kCases) + 1, std::end(kCases)),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             QString name = QString::fromUtf8(info.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+                             return name.toStdString();
+                         });
+
+} // namespace
+} // namespace vizadivive
