@@ -182,10 +182,23 @@ QString TField::AsString() const
 
 QString TField::DisplayText() const
 {
+    if (OnGetText) {
+        QString text = AsString();
+        OnGetText(const_cast<TField&>(*this), text, true);
+        return text;
+    }
     if (!IsBlob())
         return AsString();
     const QString kind = BlobKindName(def_.DataType);
     return QLatin1Char('(') + (IsNull() ? kind.toLower() : kind) + QLatin1Char(')');
+}
+
+QString TField::Text() const
+{
+    QString text = AsString();
+    if (OnGetText)
+        OnGetText(const_cast<TField&>(*this), text, false);
+    return text;
 }
 
 qint64 TField::AsInteger() const
@@ -565,6 +578,28 @@ void TDataSet::Prior()
     } else {
         bof_ = true;
     }
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !eof_) {
+        const int before = current_;
+        Next();
+        if (current_ == before)
+            break;
+        ++moved;
+        --distance;
+    }
+    while (distance < 0 && !bof_) {
+        const int before = current_;
+        Prior();
+        if (current_ == before)
+            break;
+        --moved;
+        ++distance;
+    }
+    return moved;
 }
 
 TBookmark TDataSet::GetBookmark() const

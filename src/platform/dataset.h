@@ -99,6 +99,11 @@ using TBookmark = QByteArray;
 
 class TDataSet;
 class TDataSource;
+class TField;
+
+// Gives the text of a field instead of its value's own: displayText is true
+// for the text a report or grid shows, false for the text an editor edits.
+using TFieldGetTextEvent = std::function<void(TField& sender, QString& text, bool displayText)>;
 
 class TField : public TObject {
 public:
@@ -111,6 +116,11 @@ public:
     TDataSet& DataSet() const { return dataSet_; }
     bool IsBlob() const { return IsBlobFieldType(def_.DataType); }
     int DisplayWidth() const { return DisplayWidthOf(def_.DataType, def_.Size); }
+    // The caption a user sees for the field: the field name until one is set.
+    QString DisplayLabel() const { return displayLabel_.isEmpty() ? def_.Name : displayLabel_; }
+    void SetDisplayLabel(const QString& value) { displayLabel_ = value; }
+    // When set, DisplayText and Text come from the handler.
+    TFieldGetTextEvent OnGetText;
 
     // Value of the current record (of the record being appended while the
     // dataset is in insert mode).
@@ -122,8 +132,10 @@ public:
     QString AsString() const;
     // The text a grid shows: AsString, except that a blob shows its kind in
     // brackets, upper case when it holds a value and lower case when null
-    // ("(BLOB)", "(memo)").
+    // ("(BLOB)", "(memo)"); the OnGetText handler's text when one is set.
     QString DisplayText() const;
+    // The text an editor edits: AsString, or the OnGetText handler's.
+    QString Text() const;
     qint64 AsInteger() const;
     double AsFloat() const;
     bool AsBoolean() const;
@@ -154,6 +166,7 @@ private:
     TDataSet& dataSet_;
     int index_;
     TFieldDef def_;
+    QString displayLabel_;
 };
 
 using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
@@ -207,6 +220,10 @@ public:
     void Next();
     void Prior();
     void Last();
+    // Moves distance records forward (backward when negative), stopping at
+    // either end, which sets Eof or Bof; the number of records moved, with
+    // the sign of the direction.
+    int MoveBy(int distance);
 
     // The current record's bookmark; empty on a closed or empty dataset.
     TBookmark GetBookmark() const;

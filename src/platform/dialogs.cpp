@@ -85,6 +85,36 @@ int MsgDlgEscapeResult(TMsgDlgButtons buttons)
     return mrCancel;
 }
 
+std::vector<TMessageBoxButton> MessageBoxButtonList(quint32 flags)
+{
+    const TMessageBoxButton ok{IDOK, QStringLiteral("确定")};
+    const TMessageBoxButton cancel{IDCANCEL, QStringLiteral("取消")};
+    const TMessageBoxButton yes{IDYES, QStringLiteral("是(&Y)")};
+    const TMessageBoxButton no{IDNO, QStringLiteral("否(&N)")};
+    const TMessageBoxButton retry{IDRETRY, QStringLiteral("重试(&R)")};
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, QStringLiteral("中止(&A)")}, retry, {IDIGNORE, QStringLiteral("忽略(&I)")}};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+    }
+}
+
+int MessageBoxEscapeResult(quint32 flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+    }
+}
+
 QString MsgDlgCaption(TMsgDlgType type)
 {
     switch (type) {
@@ -351,6 +381,34 @@ int TPromptService::MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButt
     return results.value(box.clickedButton(), escape);
 }
 
+int TPromptService::MessageBox(const QString& text, const QString& caption, quint32 flags)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox box(icon, caption, text);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    QHash<QAbstractButton*, int> results;
+    const int escape = MessageBoxEscapeResult(flags);
+    const std::vector<TMessageBoxButton> buttons = MessageBoxButtonList(flags);
+    const std::size_t defaultIndex = (flags & MB_DEFMASK) >> 8;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box.addButton(buttons[i].caption, QMessageBox::ActionRole);
+        results.insert(button, buttons[i].id);
+        if (buttons[i].id == escape)
+            box.setEscapeButton(button);
+        if (i == defaultIndex)
+            box.setDefaultButton(button);
+    }
+    box.exec();
+    return results.value(box.clickedButton(), escape);
+}
+
 bool TPromptService::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     QInputDialog dialog;
@@ -509,6 +567,11 @@ std::unique_ptr<TPromptService> SetPromptService(std::unique_ptr<TPromptService>
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)
 {
     return Prompts().MessageDlg(msg, type, buttons, helpCtx);
+}
+
+int MessageBox(const QString& text, const QString& caption, quint32 flags)
+{
+    return Prompts().MessageBox(text, caption, flags);
 }
 
 void ShowMessage(const QString& msg)

@@ -27,6 +27,49 @@ constexpr TMsgDlgButtons MsgDlgSet(std::initializer_list<TMsgDlgBtn> buttons)
     return set;
 }
 
+// The message box: flags choose the buttons (low four bits), the icon (next
+// four) and the default button (next four), in the platform's numbers; the
+// answer is the ID of the button pressed.
+inline constexpr quint32 MB_OK = 0x0;
+inline constexpr quint32 MB_OKCANCEL = 0x1;
+inline constexpr quint32 MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr quint32 MB_YESNOCANCEL = 0x3;
+inline constexpr quint32 MB_YESNO = 0x4;
+inline constexpr quint32 MB_RETRYCANCEL = 0x5;
+inline constexpr quint32 MB_ICONHAND = 0x10;
+inline constexpr quint32 MB_ICONERROR = MB_ICONHAND;
+inline constexpr quint32 MB_ICONSTOP = MB_ICONHAND;
+inline constexpr quint32 MB_ICONQUESTION = 0x20;
+inline constexpr quint32 MB_ICONEXCLAMATION = 0x30;
+inline constexpr quint32 MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr quint32 MB_ICONASTERISK = 0x40;
+inline constexpr quint32 MB_ICONINFORMATION = MB_ICONASTERISK;
+inline constexpr quint32 MB_DEFBUTTON1 = 0x000;
+inline constexpr quint32 MB_DEFBUTTON2 = 0x100;
+inline constexpr quint32 MB_DEFBUTTON3 = 0x200;
+inline constexpr quint32 MB_TYPEMASK = 0x0F;
+inline constexpr quint32 MB_ICONMASK = 0xF0;
+inline constexpr quint32 MB_DEFMASK = 0xF00;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// A button of a message box: its ID and caption.
+struct TMessageBoxButton {
+    int id;
+    QString caption;
+};
+// The buttons the flags ask for, in the order the box shows them; a button
+// set the platform does not know shows OK.
+std::vector<TMessageBoxButton> MessageBoxButtonList(quint32 flags);
+// What closing the box without a button gives: Cancel when it has one, else
+// OK for the OK box, No for Yes/No, Abort for Abort/Retry/Ignore.
+int MessageBoxEscapeResult(quint32 flags);
+
 // A button of a message dialog: its modal result and caption.
 struct TMsgDlgButtonInfo {
     TMsgDlgBtn button;
@@ -255,6 +298,8 @@ public:
     virtual ~TPromptService() = default;
     // The modal result of the button pressed.
     virtual int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
+    // The ID of the button pressed (IDOK …).
+    virtual int MessageBox(const QString& text, const QString& caption, quint32 flags);
     // True when confirmed; value holds the text then.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value);
     // The chosen files go back through dialog.Accept.
@@ -270,6 +315,8 @@ TPromptService& Prompts();
 std::unique_ptr<TPromptService> SetPromptService(std::unique_ptr<TPromptService> service);
 
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
+// The message box with its own caption, through the prompt service.
+int MessageBox(const QString& text, const QString& caption, quint32 flags);
 void ShowMessage(const QString& msg);
 // The text entered, or default when the box was cancelled.
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue);

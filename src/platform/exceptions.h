@@ -81,5 +81,7 @@ KELVORA_DECLARE_EXCEPTION(EOleError, Exception)
 KELVORA_DECLARE_EXCEPTION(EPrinter, Exception)
 KELVORA_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 KELVORA_DECLARE_EXCEPTION(EDatabaseError, Exception)
+// A dataset adapter that has no dataset to read.
+KELVORA_DECLARE_EXCEPTION(EDSError, EDatabaseError)
 
 } // namespace platform

@@ -198,6 +198,62 @@ TEST(DataSet, FieldKindsKeepThePlatformNumbersWidthsAndBlobFlags)
     }
 }
 
+TEST(DataSet, MoveByStopsAtEitherEndAndCountsTheRecordsMoved)
+{
+    TDataSet ds;
+    ds.FieldDefs() = {{QStringLiteral("N"), ftInteger, 0}};
+    ds.Open();
+    EXPECT_EQ(ds.MoveBy(3), 0); // empty
+    for (int i = 1; i <= 5; ++i) {
+        ds.Append();
+        ds.Fields(0).SetAsInteger(i);
+        ds.Post();
+    }
+    struct Row {
+        int from; // record number after First and moves
+        int distance;
+        int moved;
+        int to;
+        bool eof;
+        bool bof;
+    };
+    const Row rows[] = {
+        {1, 2, 2, 3, false, false}, {1, 4, 4, 5, false, false}, {1, 9, 4, 5, true, false},
+        {5, -3, -3, 2, false, false}, {5, -9, -4, 1, false, true}, {3, 0, 0, 3, false, false},
+        {1, -1, 0, 1, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.from << " by " << r.distance);
+        ds.First();
+        ds.MoveBy(r.from - 1);
+        EXPECT_EQ(ds.MoveBy(r.distance), r.moved);
+        EXPECT_EQ(ds.RecNo(), r.to);
+        EXPECT_EQ(ds.Eof(), r.eof);
+        EXPECT_EQ(ds.Bof(), r.bof);
+    }
+}
+
+TEST(DataSet, GetTextHandlerAndDisplayLabelReplaceTheFieldsOwnTexts)
+{
+    TDataSet ds;
+    ds.FieldDefs() = {{QStringLiteral("Amount"), ftInteger, 0}};
+    ds.Open();
+    ds.Append();
+    ds.Fields(0).SetAsInteger(7);
+    ds.Post();
+    TField& field = ds.Fields(0);
+    EXPECT_EQ(field.DisplayLabel(), QStringLiteral("Amount"));
+    field.SetDisplayLabel(QStringLiteral("金额"));
+    EXPECT_EQ(field.DisplayLabel(), QStringLiteral("金额"));
+    EXPECT_EQ(field.Text(), QStringLiteral("7"));
+    field.OnGetText = [](TField& f, QString& text, bool display) {
+        text = (display ? QStringLiteral("shown ") : QStringLiteral("edit ")) + f.AsString();
+    };
+    EXPECT_EQ(field.DisplayText(), QStringLiteral("shown 7"));
+    EXPECT_EQ(field.Text(), QStringLiteral("edit 7"));
+    EXPECT_EQ(field.AsString(), QStringLiteral("7")); // the value itself is untouched
+}
+
 TEST(DataSet, DisplayTextShowsBlobsByKindAndValuesAsText)
 {
     TDataSet ds;

@@ -17,6 +17,12 @@ using namespace platform;
 // Answers every prompt from its fields, and records what it was asked.
 class FakePrompts : public TPromptService {
 public:
+    int MessageBox(const QString& text, const QString& caption, quint32 flags) override
+    {
+        asked << caption + QLatin1Char('|') + text;
+        lastFlags = flags;
+        return answer;
+    }
     int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) override
     {
         asked << msg;
@@ -41,6 +47,7 @@ public:
     QStringList asked;
     TMsgDlgType lastType = mtCustom;
     TMsgDlgButtons lastButtons = 0;
+    quint32 lastFlags = 0;
     int answer = mrNone;
     QString typed;
     bool confirm = true;
@@ -123,6 +130,49 @@ TEST(DialogButtons, TheDefaultMessageDialogReturnsThePressedButtonsResult)
     }
 }
 
+TEST(DialogButtons, MessageBoxFlagsGiveTheirButtonsInOrder)
+{
+    struct Row {
+        quint32 flags;
+        std::vector<int> ids;
+        int escape;
+    };
+    const Row rows[] = {
+        {MB_OK, {IDOK}, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDABORT},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {MB_YESNO | MB_ICONERROR, {IDYES, IDNO}, IDNO},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
+        {0x0E, {IDOK}, IDOK}, // a set the platform does not know
+    };
+    for (const Row& r : rows) {
+        std::vector<int> ids;
+        for (const TMessageBoxButton& b : MessageBoxButtonList(r.flags))
+            ids.push_back(b.id);
+        EXPECT_EQ(ids, r.ids) << r.flags;
+        EXPECT_EQ(MessageBoxEscapeResult(r.flags), r.escape) << r.flags;
+    }
+}
+
+TEST(DialogButtons, TheDefaultMessageBoxShowsItsCaptionAndReturnsThePressedButtonsId)
+{
+    QString shownCaption;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "MessageBox") {
+                shownCaption = box->windowTitle();
+                shownText = box->text();
+                EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("否(&N)"));
+                box->defaultButton()->click();
+            }
+    });
+    EXPECT_EQ(MessageBox(QStringLiteral("覆盖吗？"), QStringLiteral("错误"), MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(shownCaption, QStringLiteral("错误"));
+    EXPECT_EQ(shownText, QStringLiteral("覆盖吗？"));
+}
+
 // Runs answer on the first top-level dialog of class D once it is shown.
 template <class D>
 void AnswerNextDialog(std::function<void(D&)> answer)
@@ -174,6 +224,10 @@ TEST(DefaultPrompts, CustomColorsAreBlueGreenRedHexadecimal)
 
 TEST_F(Dialogs, MessageDlgShowMessageAndInputsGoThroughThePromptService)
 {
+    prompts->answer = IDRETRY;
+    EXPECT_EQ(MessageBox(QStringLiteral("Again?"), QStringLiteral("Box"), MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(prompts->lastFlags, MB_RETRYCANCEL);
+    prompts->asked.clear();
     prompts->answer = mrYes;
     EXPECT_EQ(MessageDlg(QStringLiteral("Sure?"), mtConfirmation, 3), mrYes);
     EXPECT_EQ(prompts->lastButtons, 3);
