@@ -145,7 +145,7 @@ TEST(VizaDiviveShellReport, ATemplateThatCannotBeReadIsOneMessageAndNoDesigner)
     } templates[] = {
         {"truncated.fr3", "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData"},
         {"empty.fr3", ""},
-        {"garbage.fr3", QByteArray("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff garbage", 22)},
+        {"garbage.fr3", QByteArray("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff garbage", 20)},
     };
     for (const auto& t : templates) {
         for (const bool commandLine : {false, true}) {

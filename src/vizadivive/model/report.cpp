@@ -696,6 +696,7 @@ TfrxReport::TfrxReport(platform::TComponent* owner)
     reportOptions_->SetReport(this);
     script_->SetExtendedCharset(true);
     script_->AddRTTI();
+    script_->SetOnBusy([this] { ScriptBusy(); });
     if (PreviewPagesFactory())
         mainPreviewPages_ = PreviewPagesFactory()(this);
     if (!mainPreviewPages_)
@@ -1298,6 +1299,7 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
 {
     errors_.clear();
     terminated_ = false;
+    scriptStopped_ = false;
     if (clearLastReport && previewPages_)
         previewPages_->Clear();
     for (int i = 0; i < dataSets_->Count(); ++i) {
@@ -1336,6 +1338,8 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
         } catch (const platform::Exception& e) {
             AddError(e.Message());
         }
+        if (scriptStopped_)
+            AddError(QStringLiteral("报表脚本运行时被停止，报表没有生成完"));
         if (destroyForms) {
             // The template as it was before the run: whatever the script or
             // the engine changed in it is dropped.
@@ -1366,6 +1370,24 @@ void TfrxReport::StopReport()
 {
     terminated_ = true;
     script_->Terminate();
+}
+
+void TfrxReport::SetTerminated(bool v)
+{
+    terminated_ = v;
+    if (v)
+        script_->Terminate();
+}
+
+void TfrxReport::ScriptBusy()
+{
+    if (engineOptions_->EnableThreadSafe())
+        return;
+    platform::ProcessMessages();
+    if (progress_ != nullptr && progress_->Terminated())
+        SetTerminated(true);
+    if (terminated_)
+        scriptStopped_ = true;
 }
 
 void TfrxReport::CheckDataPage()

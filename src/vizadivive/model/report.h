@@ -471,7 +471,8 @@ public:
     bool Reloading() const { return reloading_; }
     void SetReloading(bool v) { reloading_ = v; }
     bool Terminated() const { return terminated_; }
-    void SetTerminated(bool v) { terminated_ = v; }
+    // Writing true also terminates the running script.
+    void SetTerminated(bool v);
     int PagesCount() const { return static_cast<int>(Objects().size()); }
     TfrxComponent* Pages(int index) const { return Objects().at(static_cast<size_t>(index)); }
 
@@ -597,6 +598,11 @@ private:
     bool modified_ = false;
     bool reloading_ = false;
     bool terminated_ = false;
+    // The build was stopped while its script ran; it ends with a message.
+    bool scriptStopped_ = false;
+    // Every few milliseconds of a long script: windows take input, and a
+    // Cancel there stops the build.
+    void ScriptBusy();
     TfrxXMLSerializer* serializer_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "vizadivive/script/script.h"
 
+
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/names.h"
@@ -12,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -615,6 +617,25 @@ bool TfsScript::IsExecutableLine(int LineN, const QString& UnitName) const
 {
     auto it = unitLines_.constFind(UnitName);
     return it != unitLines_.constEnd() && it->contains(LineN);
+}
+
+void TfsScript::LoopPassed()
+{
+    // The clock is read every 64 passes, the handler called every 20 ms.
+    if ((++loopPasses_ & 63) != 0)
+        return;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (now - lastBusyMs_ < 20)
+        return;
+    lastBusyMs_ = now;
+    for (TfsScript* s = this; s; s = s->parent_) {
+        if (s->onBusy_) {
+            s->onBusy_();
+            return;
+        }
+    }
 }
 
 void TfsScript::NotifyRunLine(const QString& UnitName, const QString& SourcePos)

@@ -149,6 +149,12 @@ public:
     static constexpr int EvaluateCacheSize = 256;
     Variant Variables(const QString& Name) const;
     void SetVariables(const QString& Name, const Variant& Value);
+    // Long runs: every pass of a loop comes here, and every few milliseconds
+    // of a run the nearest OnBusy handler up the parent chain is called (a
+    // report lets its windows take input there, where a Cancel can
+    // terminate the script).
+    void LoopPassed();
+    void SetOnBusy(std::function<void()> handler) { onBusy_ = std::move(handler); }
     void AddCodeLine(const QString& UnitName, const QString& APos);
     bool IsExecutableLine(int LineN, const QString& UnitName = QString()) const;
     void NotifyRunLine(const QString& UnitName, const QString& SourcePos);
@@ -276,6 +282,9 @@ private:
     TfsGetUnitEvent onGetILUnit_;
     TfsGetUnitEvent onGetUnit_;
     TfsRunLineEvent onRunLine_;
+    std::function<void()> onBusy_;
+    unsigned loopPasses_ = 0;
+    qint64 lastBusyMs_ = 0;
     TfsGetVariableValueEvent onGetVarValue_;
     TfsScript* parent_ = nullptr;
     TfsScript* progRunning_ = nullptr;

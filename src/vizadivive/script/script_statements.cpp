@@ -50,6 +50,7 @@ void TfsStatement::Execute()
 
 bool TfsStatement::LoopShouldEnd()
 {
+    program_->LoopPassed();
     if (program_->BreakCalled() || program_->ExitCalled())
         return true;
     program_->SetContinueCalled(false);

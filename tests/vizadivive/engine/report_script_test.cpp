@@ -12,6 +12,11 @@
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,4 +169,42 @@ TEST_F(ReportScript, FreeAndParentChangesThatWouldBreakTheBuildAreRefused)
     ASSERT_NE(built, nullptr);
     for (TfrxComponent* object : built->AllObjects())
         EXPECT_NE(object->Name(), QStringLiteral("MemoD"));
+}
+
+// A script that never ends can be stopped as a user stops a build: the
+// window takes input while the script runs, the stop reaches the script, and
+// the build ends with a message instead of hanging.
+TEST_F(ReportScript, AnEndlessScriptStopsWhenTheUserStopsTheBuild)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        std::function<void(TfrxReport&)> stop;
+    } cases[] = {
+        {"the preview's Cancel during the main block", "begin\n  while True do ;\nend.",
+         [](TfrxReport& r) { r.SetTerminated(true); }},
+        {"the progress window's Cancel during a band's event",
+         "procedure RowsBefore(Sender: TfrxComponent);\nbegin\n  repeat until False;\nend;\n\nbegin\nend.",
+         [](TfrxReport&) {
+             for (QWidget* window : QApplication::topLevelWidgets())
+                 if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("CancelB"));
+                     cancel != nullptr && cancel->isVisible())
+                     QTest::mouseClick(cancel, Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report.ScriptText()->SetText(QString::fromLatin1(c.script));
+        report.EngineOptions()->SetNewSilentMode(simSilent);
+        report.SetShowProgress(true);
+        report.SetOldStyleProgress(true);
+        QTimer stop;
+        stop.setInterval(100);
+        QObject::connect(&stop, &QTimer::timeout, [&] { c.stop(report); });
+        stop.start();
+        EXPECT_FALSE(report.PrepareReport());
+        EXPECT_TRUE(report.Terminated());
+        EXPECT_TRUE(report.Errors().join(u'\n').contains(QStringLiteral("报表脚本运行时被停止")))
+            << report.Errors().join(u'\n').toStdString();
+    }
 }
