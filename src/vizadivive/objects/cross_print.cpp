@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -147,8 +148,23 @@ private:
     std::unique_ptr<TfrxNullBand> NewBand() const { return std::make_unique<TfrxNullBand>(&c_); }
     TfrxCustomMemoView* MakeHeaderObject(TfrxCrossHeader& node, TfrxComponent* band, bool column);
     void FireBeforePrint(TfrxCustomMemoView& object, const QString& name, const Variant& value);
+    // Where an axis is cut: the first part's start, free length and band
+    // offset, and the free length and offset of the parts after it.
+    struct TCutAxis {
+        bool columns;
+        double start;
+        double free;
+        double offset;
+        double later;
+        double laterOffset;
+    };
     void CutColumns();
     void CutRows();
+    // Cuts before a leaf that ends beyond its part's free length (or that
+    // keepTogether sends on), a leaf longer than a page making a part of
+    // its own.
+    void Cut(TfrxNullBand& scratch, const std::vector<TfrxCrossHeader*>& leaves, std::vector<Part>& parts,
+             TCutAxis axis, const std::function<bool(int leaf, double start, double free)>& keepTogether);
     // Moves every scratch object that starts before cut into a new part (or
     // the share of it before the cut), shifted by start along the axis.
     void MakePart(std::vector<Part>& parts, TfrxNullBand& scratch, bool columns, double start, double cut,
@@ -305,6 +321,47 @@ void TfrxCrossPrinter::MakePart(std::vector<Part>& parts, TfrxNullBand& scratch,
     parts.push_back(std::move(part));
 }
 
+void TfrxCrossPrinter::Cut(TfrxNullBand& scratch, const std::vector<TfrxCrossHeader*>& leaves,
+                           std::vector<Part>& parts, TCutAxis axis,
+                           const std::function<bool(int leaf, double start, double free)>& keepTogether)
+{
+    const auto begin = [&](int i) {
+        const TfrxCrossRect& r = leaves[size_t(i)]->Bounds;
+        return axis.columns ? r.Left : r.Top;
+    };
+    const auto end = [&](int i) {
+        const TfrxCrossRect& r = leaves[size_t(i)]->Bounds;
+        return axis.columns ? r.Right() : r.Bottom();
+    };
+    const auto next = [&](double at) {
+        axis.start = at;
+        axis.free = axis.later;
+        axis.offset = axis.laterOffset;
+    };
+    int first = 0;
+    const int count = int(leaves.size());
+    for (int i = 0; i < count; ++i) {
+        const bool fits = end(i) <= axis.start + axis.free + kFitTolerance;
+        if (fits && !(keepTogether && keepTogether(i, axis.start, axis.free)))
+            continue;
+        if (i > first) {
+            MakePart(parts, scratch, axis.columns, axis.start, begin(i), first, i - 1, 0, axis.offset);
+            next(begin(i));
+            first = i;
+        }
+        // A leaf longer than the page alone is cut at the page's edge.
+        if (end(i) > axis.start + axis.free + kFitTolerance) {
+            ClipError(axis.columns, i);
+            MakePart(parts, scratch, axis.columns, axis.start, end(i), i, i, axis.free, axis.offset);
+            next(end(i));
+            first = i + 1;
+        }
+    }
+    if (first < count || parts.empty())
+        MakePart(parts, scratch, axis.columns, axis.start, std::numeric_limits<double>::max(), first, count - 1, 0,
+                 axis.offset);
+}
+
 void TfrxCrossPrinter::CutColumns()
 {
     std::unique_ptr<TfrxNullBand> scratch = NewBand();
@@ -315,43 +372,20 @@ void TfrxCrossPrinter::CutColumns()
         MakeHeaderObject(*node, scratch.get(), true);
     }
     const double pageWidth = engine_.PageWidth();
-    const double later = pageWidth - (c_.RepeatHeaders() ? rowHeaderWidth_ : 0);
-    const double laterOffset = c_.RepeatHeaders() ? rowHeaderWidth_ : 0;
-    double start = -c_.Left();
-    double free = pageWidth - rowHeaderWidth_;
-    double offset = rowHeaderWidth_;
-    int first = 0;
-    const int count = int(columnLeaves_.size());
+    const double start = -c_.Left();
     const auto page = dynamic_cast<TfrxReportPage*>(c_.Page());
     if (page != nullptr && page->EndlessWidth()) {
-        const double full = (count > 0 ? columnLeaves_.back()->Bounds.Right() : 0) - start + rowHeaderWidth_;
+        const double full =
+            (columnLeaves_.empty() ? 0 : columnLeaves_.back()->Bounds.Right()) - start + rowHeaderWidth_;
         if (full > engine_.PageWidth())
             engine_.SetPageWidth(full);
-        MakePart(columnParts_, *scratch, true, start, std::numeric_limits<double>::max(), 0, count - 1, 0, offset);
+        MakePart(columnParts_, *scratch, true, start, std::numeric_limits<double>::max(), 0,
+                 int(columnLeaves_.size()) - 1, 0, rowHeaderWidth_);
         return;
     }
-    for (int j = 0; j < count; ++j) {
-        const TfrxCrossRect& leaf = columnLeaves_[size_t(j)]->Bounds;
-        if (leaf.Right() <= start + free + kFitTolerance)
-            continue;
-        if (j > first) {
-            MakePart(columnParts_, *scratch, true, start, leaf.Left, first, j - 1, 0, offset);
-            start = leaf.Left;
-            free = later;
-            offset = laterOffset;
-            first = j;
-        }
-        if (leaf.Right() > start + free + kFitTolerance) {
-            ClipError(true, j);
-            MakePart(columnParts_, *scratch, true, start, leaf.Right(), j, j, free, offset);
-            start = leaf.Right();
-            free = later;
-            offset = laterOffset;
-            first = j + 1;
-        }
-    }
-    if (first < count || columnParts_.empty())
-        MakePart(columnParts_, *scratch, true, start, std::numeric_limits<double>::max(), first, count - 1, 0, offset);
+    const double repeated = c_.RepeatHeaders() ? rowHeaderWidth_ : 0;
+    Cut(*scratch, columnLeaves_, columnParts_,
+        {true, start, pageWidth - rowHeaderWidth_, rowHeaderWidth_, pageWidth - repeated, repeated}, nullptr);
 }
 
 void TfrxCrossPrinter::CutRows()
@@ -372,43 +406,15 @@ void TfrxCrossPrinter::CutRows()
     if (auto* band = dynamic_cast<TfrxDataBand*>(c_.Parent()); band != nullptr && band->Header != nullptr)
         if (auto* header = dynamic_cast<TfrxHeader*>(band->Header); header != nullptr && header->ReprintOnNewPage())
             later -= header->Height();
-    double start = 0;
-    double offset = columnHeaderHeight_;
-    int first = 0;
-    const int count = int(rowLeaves_.size());
-    const auto groupOf = [](TfrxCrossHeader* leaf) {
-        TfrxCrossHeader* group = leaf;
+    // A level-0 group that fits on a page is not split between parts.
+    const auto keepGroup = [this](int leaf, double start, double free) {
+        const TfrxCrossHeader* group = rowLeaves_[size_t(leaf)];
         while (group->Parent() != nullptr && group->Parent()->Parent() != nullptr)
             group = group->Parent();
-        return group;
+        return group->Bounds.Height < free && group->Bounds.Bottom() - start > free + kFitTolerance;
     };
-    for (int i = 0; i < count; ++i) {
-        const TfrxCrossRect& leaf = rowLeaves_[size_t(i)]->Bounds;
-        bool cut = leaf.Bottom() > start + free + kFitTolerance;
-        if (!cut && c_.KeepRowsTogether()) {
-            const TfrxCrossRect& group = groupOf(rowLeaves_[size_t(i)])->Bounds;
-            cut = group.Height < free && group.Bottom() - start > free + kFitTolerance;
-        }
-        if (!cut)
-            continue;
-        if (i > first) {
-            MakePart(rowParts_, *scratch, false, start, leaf.Top, first, i - 1, 0, offset);
-            start = leaf.Top;
-            free = later;
-            offset = allowance;
-            first = i;
-        }
-        if (leaf.Bottom() > start + free + kFitTolerance) {
-            ClipError(false, i);
-            MakePart(rowParts_, *scratch, false, start, leaf.Bottom(), i, i, free, offset);
-            start = leaf.Bottom();
-            free = later;
-            offset = allowance;
-            first = i + 1;
-        }
-    }
-    if (first < count || rowParts_.empty())
-        MakePart(rowParts_, *scratch, false, start, std::numeric_limits<double>::max(), first, count - 1, 0, offset);
+    Cut(*scratch, rowLeaves_, rowParts_, {false, 0, free, columnHeaderHeight_, later, allowance},
+        c_.KeepRowsTogether() ? std::function<bool(int, double, double)>(keepGroup) : nullptr);
 }
 
 void TfrxCrossPrinter::PrintCorner(double x, double y)
