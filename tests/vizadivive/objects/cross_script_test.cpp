@@ -1,9 +1,11 @@
 #include "cross_test_support.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/variables.h"
 
@@ -161,6 +163,41 @@ TEST_F(CrossScript, CellEventsSeeTheCellsPlace)
                                      "Grand Total @@@:2/0=1 @@@:2/1=2 @@@:2/2=3"));
     EXPECT_EQ(frxSharedVariables().GetVariable(QStringLiteral("RowIndex")).AsInteger(), 2);
     EXPECT_EQ(frxSharedVariables().GetVariable(QStringLiteral("ColumnIndex")).AsInteger(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The start-up puts both kinds on the palette for report and dot-matrix
+// pages and gives the event types their parameter lists; the shut-down
+// takes the palette entries back.
+TEST(CrossStartup, PaletteEntriesAndEventTextsComeAndGo)
+{
+    const struct {
+        const platform::TClassInfo& cls;
+        int image;
+    } kinds[] = {{TfrxCrossView::StaticClassInfo(), 42}, {TfrxDBCrossView::StaticClassInfo(), 49}};
+    for (const auto& kind : kinds) {
+        const TfrxObjectItem* item = frxObjectCollection().FindClassItem(kind.cls);
+        ASSERT_NE(item, nullptr) << kind.cls.ClassName().toStdString();
+        EXPECT_EQ(item->ButtonImageIndex, kind.image);
+        EXPECT_EQ(item->Category, ctReport | ctDMP);
+        EXPECT_TRUE(item->CategoryName.isEmpty());
+        EXPECT_EQ(platform::GetClass(kind.cls.ClassName()), &kind.cls);
+    }
+    EXPECT_EQ(frxResources().Get(QStringLiteral("TfrxCalcWidthEvent")),
+              QStringLiteral("PascalScript=(ColumnIndex: Integer; ColumnValues: Variant; var Width: Extended);\r\n"
+                             "C++Script=(int ColumnIndex, variant ColumnValues, float &Width)\r\n"
+                             "BasicScript=(ColumnIndex, ColumnValues, byref Width)\r\n"
+                             "JScript=(ColumnIndex, ColumnValues, &Width)"));
+    for (const char* type : {"TfrxPrintCellEvent", "TfrxPrintHeaderEvent", "TfrxCalcHeightEvent"})
+        EXPECT_TRUE(frxResources().Get(QLatin1String(type)).startsWith(QLatin1String("PascalScript=(")));
+    frxCrossShutdown();
+    EXPECT_EQ(frxObjectCollection().FindClassItem(TfrxCrossView::StaticClassInfo()), nullptr);
+    EXPECT_EQ(frxObjectCollection().FindClassItem(TfrxDBCrossView::StaticClassInfo()), nullptr);
+    frxCrossStartup();
+    EXPECT_NE(frxObjectCollection().FindClassItem(TfrxCrossView::StaticClassInfo()), nullptr);
 }
 
 } // namespace
