@@ -45,6 +45,15 @@ inline constexpr int MaxZsScriptUsedUnits = 33;
 inline constexpr int MaxZsScriptArrayDimensions = 10;
 inline constexpr int MaxZsScriptStackEntries = 200;
 
+// ZivuroZuzidev report expressions: the evaluator's value stack and the
+// arguments of one function call (templates were written for 11 of each;
+// the cap only stops a hostile text from asking for unbounded memory), and
+// the nesting of evaluations through brackets, function arguments and
+// dictionary variables, which recurse on the native stack.
+inline constexpr int MaxRMExpressionStackEntries = 4096;
+inline constexpr int MaxRMFunctionArguments = 256;
+inline constexpr int MaxRMExpressionDepth = 200;
+
 // --- work: a compile is given up past this many rule steps per character of
 // the text (and never below the floor), so no text makes the parser loop.
 inline constexpr qint64 MaxGrammarStepsPerCharacter = 250;

@@ -1,6 +1,8 @@
 #include "zivurozuzidev/core/core_startup.h"
 
+#include "zivurozuzidev/core/library_objects.h"
 #include "zivurozuzidev/core/persistent.h"
+#include "zivurozuzidev/core/report_parts.h"
 #include "zivurozuzidev/core/resource_manager.h"
 
 namespace zivurozuzidev {
@@ -27,10 +29,14 @@ void RMCoreStartup()
     RMDataSetList().Clear();
     RMResourceManager();
     RMRefreshSharedTexts();
+    RMVariables();
+    RMDefaultTextStyles();
 }
 
 void RMCoreShutdown()
 {
+    RMFreeFunctionLibraries();
+    RMFreeLibraryObjects();
     RMFreeSharedTexts();
     RMFreeResourceManager();
     RMFreeDataSetList();

@@ -11,8 +11,9 @@ namespace zivurozuzidev {
 // below it. Empty before start-up.
 QString RMRegistryBaseKey();
 
-// Sets the base key, empties the report dataset list and loads the user
-// texts with the tables kept from them.
+// Sets the base key, empties the report dataset list, loads the user texts
+// with the tables kept from them and makes the library's variables and
+// default text styles.
 void RMCoreStartup();
 // Frees every process-wide object of the core, in reverse order.
 void RMCoreShutdown();

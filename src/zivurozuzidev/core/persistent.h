@@ -2,7 +2,9 @@
 
 #include "platform/components.h"
 #include "platform/streams.h"
+#include "platform/string_list.h"
 #include "platform/variant.h"
+#include "zivurozuzidev/core/display_formats.h"
 #include "zivurozuzidev/core/units.h"
 
 #include <QRecursiveMutex>
@@ -86,6 +88,25 @@ public:
     // The unit the object's sizes are shown in: its report's unit type while
     // the report is designed, screen pixels otherwise and without a report.
     virtual TRMUnitType ShownUnits() const { return TRMUnitType::rmutScreenPixels; }
+
+    // What the report asks of an object while it prints it; printable
+    // objects answer from their own fields.
+    // Made for output only: no events, no blob loading.
+    virtual bool OutputOnly() const { return false; }
+    // Reloads content bound to a blob field.
+    virtual void LoadBlobData() {}
+    // The object's display format, as text and parsed.
+    virtual void GetDisplayFormat(QString& formatText, TRMFormat& format) const
+    {
+        formatText.clear();
+        format = TRMFormat();
+    }
+    // A value equal to 0 prints as nothing.
+    virtual bool HideZeros() const { return false; }
+    // Whether the value being printed is text.
+    virtual void SetHoldsString(bool) {}
+    // The object's text lines, for messages; none for objects without text.
+    virtual const platform::TStrings* Memo() const { return nullptr; }
 };
 
 class TRMCustomReport : public TRMComponent {
@@ -105,6 +126,10 @@ private:
     bool convertNulls_ = false;
 };
 
+// The argument texts of a function call in an expression (entry i holds
+// argument i + 1, Null after the last), at least 11 entries.
+using TRMParamArray = std::vector<platform::Variant>;
+
 // The expression evaluator's contract.
 class TRMCustomParser : public TRMPersistent {
 public:
@@ -113,10 +138,13 @@ public:
     // Infix text to the evaluator's reverse-Polish text.
     virtual QString Str2OPZ(const QString& text) = 0;
     virtual platform::Variant Calc(const platform::Variant& value) = 0;
-    // The identifier or the bracketed parameters starting at position (from
-    // 1); position moves past them.
+    // The token starting at position (from 1); position ends on the
+    // delimiter after it.
     virtual QString GetIdentify(const QString& text, int& position) = 0;
-    virtual QString GetParameters(const QString& text, int& position) = 0;
+    // The argument texts of the call whose "(" is at position; position
+    // ends after the matching ")". Entries from the argument count up to
+    // maximum are Null.
+    virtual void GetParameters(const QString& text, int& position, int maximum, TRMParamArray& params) = 0;
 
     // The report whose value and function callbacks the parser uses.
     platform::TComponent* ParentReport() const { return parentReport_; }

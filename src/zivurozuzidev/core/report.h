@@ -1,0 +1,340 @@
+#pragma once
+
+#include "platform/string_list.h"
+#include "zivurozuzidev/core/named_items.h"
+#include "zivurozuzidev/core/parser.h"
+#include "zivurozuzidev/core/persistent.h"
+#include "zivurozuzidev/core/report_parts.h"
+#include "zivurozuzidev/core/report_types.h"
+#include "zivurozuzidev/core/units.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace platform {
+class TForm;
+}
+
+// The report of the second engine: its pages, dictionary, text styles,
+// event bindings, options for building, preview, printing and export, and
+// its error state (one flag and one message). Expressions in it are
+// evaluated by its parser, whose names and function calls come back to the
+// report (ParserGetValue, ParserCallFunction).
+namespace zivurozuzidev {
+
+class TRMCustomPreview;
+class TRMDataDictionary;
+class TRMDataset;
+class TRMDictionary;
+class TRMTextStyles;
+
+enum class TRMPreviewZoom : quint8 { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
+enum TRMPreviewButton : quint8 {
+    rmpbZoom,
+    rmpbLoad,
+    rmpbSave,
+    rmpbPrint,
+    rmpbFind,
+    rmpbPageSetup,
+    rmpbExit,
+    rmpbDesign,
+    rmpbSaveToXLS,
+    rmpbExport,
+    rmpbNavigator,
+};
+// A set of TRMPreviewButton: bit k for button k.
+using TRMPreviewButtons = quint16;
+enum class TRMReportType : quint8 { rmrtSimple, rmrtMultiple };
+enum class TRMCompressionLevel : quint8 { rmzcNone, rmzcFastest, rmzcDefault, rmzcMax };
+enum class TRMCompositeMode : quint8 { rmReportPerReport, rmPagePerPage };
+enum class TRMReportStatus : quint8 { rmrsReady, rmrsBusy, rmrsFinished };
+
+// (name, value): a value left non-empty answers the name.
+using TRMGetValueEvent = std::function<void(const QString& name, platform::Variant& value)>;
+// (name, argument texts, value, found).
+using TRMUserFunctionEvent =
+    std::function<void(const QString& name, TRMParamArray& params, platform::Variant& value, bool& found)>;
+using TRMBeforePrintEvent = std::function<void(platform::TStrings* memo, TRMCustomView* view)>;
+using TRMAfterPrintEvent = std::function<void(TRMCustomView* view)>;
+using TRMBandEvent = std::function<void(TRMPersistent* band)>;
+using TRMPrintColumnEvent = std::function<void(int columnNo, int& width)>;
+using TRMBeforePrintBandEvent = std::function<void(TRMPersistent* band, bool& print)>;
+
+class TRMReport : public TRMCustomReport {
+public:
+    KELVORA_CLASS(TRMReport)
+    explicit TRMReport(platform::TComponent* owner);
+    ~TRMReport() override;
+
+    // --- published options
+    TRMUnitType UnitType() const { return unitType_; }
+    void SetUnitType(TRMUnitType value) { unitType_ = value; }
+    bool ThreadPrepareReport() const { return threadPrepareReport_; }
+    void SetThreadPrepareReport(bool value) { threadPrepareReport_ = value; }
+    TRMDataDictionary* DataDictionary() const { return dataDictionary_; }
+    void SetDataDictionary(TRMDataDictionary* value);
+    bool ModifyPrepared() const { return modifyPrepared_; }
+    void SetModifyPrepared(bool value) { modifyPrepared_ = value; }
+    TRMPreviewZoom InitialZoom() const { return initialZoom_; }
+    void SetInitialZoom(TRMPreviewZoom value) { initialZoom_ = value; }
+    TRMPreviewButtons PreviewButtons() const { return previewButtons_; }
+    void SetPreviewButtons(TRMPreviewButtons value) { previewButtons_ = value; }
+    bool ModalPreview() const { return modalPreview_; }
+    void SetModalPreview(bool value) { modalPreview_ = value; }
+    bool MDIPreview() const { return mdiPreview_; }
+    void SetMDIPreview(bool value) { mdiPreview_ = value; }
+    bool ShowProgress() const { return showProgress_; }
+    void SetShowProgress(bool value) { showProgress_ = value; }
+    const QString& PreviewInitialDir() const { return previewInitialDir_; }
+    void SetPreviewInitialDir(const QString& value) { previewInitialDir_ = value; }
+    int DefaultCopies() const { return defaultCopies_; }
+    void SetDefaultCopies(int value) { defaultCopies_ = value; }
+    bool DefaultCollate() const { return defaultCollate_; }
+    void SetDefaultCollate(bool value) { defaultCollate_ = value; }
+    bool ShowPrintDialog() const { return showPrintDialog_; }
+    void SetShowPrintDialog(bool value) { showPrintDialog_ = value; }
+    TRMSaveReportOptions* SaveReportOptions() const { return saveReportOptions_.get(); }
+    void SetSaveReportOptions(TRMSaveReportOptions* value);
+    TRMCustomPreview* Preview() const { return preview_; }
+    // The previous control is disconnected (Connect with none); the new one
+    // is told to let the report know when it is freed.
+    void SetPreview(TRMCustomPreview* value);
+    TRMPreviewOptions* PreviewOptions() const { return previewOptions_.get(); }
+    void SetPreviewOptions(TRMPreviewOptions* value);
+    // The report's own dataset: a multiple report builds once per record.
+    TRMDataset* Dataset() const { return dataset_; }
+    void SetDataset(TRMDataset* value);
+    bool StoreInDFM() const { return storeInDFM_; }
+    void SetStoreInDFM(bool value) { storeInDFM_ = value; }
+    TRMReportType ReportType() const { return reportType_; }
+    void SetReportType(TRMReportType value) { reportType_ = value; }
+    TRMCompressionLevel CompressLevel() const { return compressLevel_; }
+    void SetCompressLevel(TRMCompressionLevel value) { compressLevel_ = value; }
+    bool CompressThread() const { return compressThread_; }
+    void SetCompressThread(bool value) { compressThread_ = value; }
+    bool LaterBuildEvents() const { return laterBuildEvents_; }
+    void SetLaterBuildEvents(bool value) { laterBuildEvents_ = value; }
+    // Dataset lookup by alias keeps to the datasets of the report's owner.
+    bool OnlyOwnerDataSet() const { return onlyOwnerDataSet_; }
+    void SetOnlyOwnerDataSet(bool value) { onlyOwnerDataSet_ = value; }
+
+    // --- events
+    TRMGetValueEvent OnGetValue;
+    TRMUserFunctionEvent OnUserFunction;
+    TRMBeforePrintEvent OnBeforePrint;
+    TRMAfterPrintEvent OnAfterPrint;
+    TRMBandEvent OnBeginColumn;
+    TRMPrintColumnEvent OnPrintColumn;
+    TRMBeforePrintBandEvent OnBeforePrintBand;
+
+    // --- owned objects and state
+    TRMParser* Parser() const { return parser_.get(); }
+    TRMPages& Pages() { return pages_; }
+    const TRMPages& Pages() const { return pages_; }
+    TRMEndPages* EndPages() const { return endPages_.get(); }
+    platform::TStrings* Script() const { return script_.get(); }
+    void SetScript(platform::TStrings* value);
+    TRMVariables* Variables() const { return variables_.get(); }
+    TRMDictionary* Dictionary() const { return dictionary_.get(); }
+    TRMTextStyles* TextStyles() const { return textStyles_.get(); }
+    void SetTextStyles(TRMTextStyles* value);
+    TRMDrawCanvas* DrawCanvas() const { return drawCanvas_.get(); }
+    TRMCustomFunctionLibrary* FunctionLibrary() const { return functionLibrary_.get(); }
+    TRMEventPropVars* ReportEventVars() const { return reportEventVars_.get(); }
+
+    TRMDocMode DocMode() const { return docMode_; }
+    void SetDocMode(TRMDocMode value) { docMode_ = value; }
+    bool DoublePass() const { return doublePass_; }
+    void SetDoublePass(bool value) { doublePass_ = value; }
+    bool FinalPass() const { return finalPass_; }
+    void SetFinalPass(bool value) { finalPass_ = value; }
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& value) { fileName_ = value; }
+    bool PrintbackgroundPicture() const { return printBackgroundPicture_; }
+    void SetPrintbackgroundPicture(bool value) { printBackgroundPicture_ = value; }
+    bool ColorPrint() const { return colorPrint_; }
+    void SetColorPrint(bool value) { colorPrint_ = value; }
+    qint32 nmPrintOffsetLeft() const { return printOffsetLeft_; }
+    void SetnmPrintOffsetLeft(qint32 value) { printOffsetLeft_ = value; }
+    qint32 nmPrintOffsetTop() const { return printOffsetTop_; }
+    void SetnmPrintOffsetTop(qint32 value) { printOffsetTop_ = value; }
+    // The print offsets in screen pixels.
+    int spPrintOffsetLeft() const;
+    void SetspPrintOffsetLeft(int value);
+    int spPrintOffsetTop() const;
+    void SetspPrintOffsetTop(int value);
+    bool Modified() const { return modified_; }
+    void SetModified(bool value) { modified_ = value; }
+    TRMCompositeMode PageCompositeMode() const { return pageCompositeMode_; }
+    void SetPageCompositeMode(TRMCompositeMode value) { pageCompositeMode_ = value; }
+    TRMReportStatus Status() const { return status_; }
+    void SetStatus(TRMReportStatus value) { status_ = value; }
+    bool ShowErrorMsg() const { return showErrorMsg_; }
+    void SetShowErrorMsg(bool value) { showErrorMsg_ = value; }
+    bool Busy() const { return busy_; }
+    void SetBusy(bool value) { busy_ = value; }
+    bool CanExport() const { return canExport_; }
+    void SetCanExport(bool value) { canExport_ = value; }
+    // The report whose counters and prepared pages a build uses.
+    TRMReport* MasterReport() const { return masterReport_; }
+    void SetMasterReport(TRMReport* value) { masterReport_ = value != nullptr ? value : this; }
+    // Report flag bits: 1 AutoSetPageLength, 2 UseTempFile.
+    quint32 ReportFlags() const { return reportFlags_; }
+    void SetReportFlags(quint32 value) { reportFlags_ = value; }
+    bool AutoSetPageLength() const { return (reportFlags_ & 2) != 0; }
+    void SetAutoSetPageLength(bool value);
+    bool UseTempFile() const { return (reportFlags_ & 4) != 0; }
+    void SetUseTempFile(bool value);
+
+    // The report information saved with the report.
+    QString Title, Author, Company, Copyright, Comment;
+
+    // The number of the prepared page being built, from 0.
+    int PageNo = 0;
+    // The page, band and object being built, set by the building steps.
+    TRMCustomPage* CurrentPage = nullptr;
+    TRMPersistent* CurrentBand = nullptr;
+    TRMCustomView* CurrentView = nullptr;
+    // The dataset an unqualified field name reads while a band prints.
+    TRMDataset* CurrentDataset = nullptr;
+    // A data band has no rows: values are not fetched.
+    bool Flag_TableEmpty = false;
+    bool Flag_TableEmpty2 = false;
+    // Unresolved names become "[name]" instead of Null.
+    bool NeedAddBreakedVariable = false;
+    // The name and value of the expression last expanded for an object.
+    QString CurrentVariable;
+    platform::Variant CurrentValue;
+
+    // --- error state
+    bool ErrorFlag() const { return errorFlag_; }
+    const QString& ErrorMsg() const { return errorMsg_; }
+    void SetError(const QString& message);
+    void ClearError();
+    // Records a failure of a calculation: the message names the report, the
+    // current object and its text, and the master report stops building.
+    void HandleBuildError(const std::exception& failure);
+
+    // --- operations
+    // Frees the pages and empties dictionary, script, text styles and event
+    // bindings.
+    void Clear();
+    // Clear, then the defaults of a new report; the text styles become the
+    // library's defaults. The printer choice stays.
+    void NewReport();
+    // The first object of that name on any page; nullptr for an empty name.
+    TRMCustomView* FindObject(const QString& name) const;
+    TRMCustomView* Items(const QString& name) const { return FindObject(name); }
+    // The report itself for "Self" or its own name, a page, an object, or a
+    // component found from the owner; none raises EClassNotFound
+    // "Missing " + name.
+    virtual platform::TObject* FindGlobalObject(const QString& name);
+    // The first data page, made and appended when there is none.
+    TRMCustomPage* DataPage();
+    // The hidden host of dialog controls, made on first use.
+    platform::TForm* DialogForm();
+    bool InSecondPass() const;
+    virtual QString ReportFileExtend() const { return QStringLiteral(".rls"); }
+    virtual QString ReportFileFilter() const { return QStringLiteral("ZivuroZuzidev File(*.rls)|*.rls"); }
+    virtual bool ReportClassType() const { return true; }
+
+    // Script access: "APPENDBLANKING" (read only), "SPPRINTOFFSETLEFT",
+    // "SPPRINTOFFSETTOP".
+    bool GetPropValue(platform::TObject* object, const QString& name, const TRMPropArguments& arguments,
+                      platform::Variant& value) override;
+    bool SetPropValue(platform::TObject* object, const QString& name, const platform::Variant& value) override;
+
+    // --- relays of the page builder and the drawing code
+    void DoBeforePrint(platform::TStrings* memo, TRMCustomView* view);
+    void DoAfterPrint(TRMCustomView* view);
+    void DoBeginColumn(TRMPersistent* band);
+    // width in thousandths of a millimetre; the handler sees screen pixels.
+    void DoPrintColumn(int columnNo, qint32& width);
+    bool DoBeforePrintBand(TRMPersistent* band);
+
+    // --- value resolution
+    // The value of a name an expression uses: OnGetValue, the dictionary, the
+    // library's variables, an object property, a sub-expression, and last the
+    // report's own variables.
+    void ParserGetValue(const QString& name, platform::Variant& value);
+    void ParserCallFunction(const QString& name, TRMParamArray& params, platform::Variant& value, bool& found);
+    // One bracketed expression of an object ("expr #format"), formatted.
+    void GetFormattedValue(TRMCustomView* view, const QString& expression, QString& text);
+    // A dataset field for an object, formatted with the object's format.
+    void GetFormattedFieldValue(TRMCustomView* view, TRMDataset* dataset, QString& text, const QString& fieldName);
+    // An object property by dotted path ("Memo1.Left", "Self.Title").
+    bool GetObjectPropValue(const QString& name, platform::Variant& value);
+    // Writes a property of the object of that name; nothing when none.
+    void SetObjectPropValue(const QString& objectName, const QString& propName, const platform::Variant& value);
+    void AddAnchor(const QString& name);
+    // -1 without such an anchor.
+    int GetAnchorPage(const QString& name) const;
+
+    // The name being resolved as a sub-expression.
+    QString SubValue;
+    // Set while the dictionary evaluates a variable's expression.
+    bool InDictionary = false;
+protected:
+    void Notification(platform::TComponent* component, platform::TOperation operation) override;
+
+private:
+    TRMUnitType unitType_ = TRMUnitType::rmutScreenPixels;
+    bool threadPrepareReport_ = true;
+    TRMDataDictionary* dataDictionary_ = nullptr;
+    bool modifyPrepared_ = false;
+    TRMPreviewZoom initialZoom_ = TRMPreviewZoom::pzDefault;
+    TRMPreviewButtons previewButtons_ = 0x67F;
+    bool modalPreview_ = true;
+    bool mdiPreview_ = false;
+    bool showProgress_ = true;
+    QString previewInitialDir_;
+    int defaultCopies_ = 1;
+    bool defaultCollate_ = true;
+    bool showPrintDialog_ = true;
+    TRMCustomPreview* preview_ = nullptr;
+    TRMDataset* dataset_ = nullptr;
+    bool storeInDFM_ = false;
+    TRMReportType reportType_ = TRMReportType::rmrtSimple;
+    TRMCompressionLevel compressLevel_ = TRMCompressionLevel::rmzcFastest;
+    bool compressThread_ = false;
+    bool laterBuildEvents_ = true;
+    bool onlyOwnerDataSet_ = false;
+
+    std::unique_ptr<TRMParser> parser_;
+    TRMPages pages_;
+    std::unique_ptr<TRMEndPages> endPages_;
+    std::unique_ptr<TRMSaveReportOptions> saveReportOptions_;
+    std::unique_ptr<platform::TStringList> script_;
+    std::unique_ptr<TRMVariables> variables_;
+    std::unique_ptr<TRMDictionary> dictionary_;
+    std::unique_ptr<TRMPreviewOptions> previewOptions_;
+    std::unique_ptr<TRMTextStyles> textStyles_;
+    std::unique_ptr<TRMDrawCanvas> drawCanvas_;
+    std::unique_ptr<TRMCustomFunctionLibrary> functionLibrary_;
+    std::unique_ptr<TRMEventPropVars> reportEventVars_;
+    std::unique_ptr<TRMVariables> anchorList_;
+    std::unique_ptr<platform::TForm, void (*)(platform::TForm*)> dialogForm_;
+
+    TRMDocMode docMode_ = TRMDocMode::rmdmNone;
+    bool doublePass_ = false;
+    bool finalPass_ = false;
+    QString fileName_;
+    bool printBackgroundPicture_ = false;
+    bool colorPrint_ = true;
+    qint32 printOffsetLeft_ = 0;
+    qint32 printOffsetTop_ = 0;
+    bool modified_ = false;
+    TRMCompositeMode pageCompositeMode_ = TRMCompositeMode::rmReportPerReport;
+    TRMReportStatus status_ = TRMReportStatus::rmrsReady;
+    bool showErrorMsg_ = true;
+    bool busy_ = false;
+    bool canExport_ = true;
+    TRMReport* masterReport_ = this;
+    quint32 reportFlags_ = 0;
+    bool errorFlag_ = false;
+    QString errorMsg_;
+};
+
+} // namespace zivurozuzidev

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/components.h"
+#include "zivurozuzidev/core/persistent.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What a report owns beside its dictionary and datasets: its pages, the
+// prepared pages, the settings store, the preview options, the drawing
+// canvas and the function libraries. Each is the part the report itself
+// relies on; building, preview, printing and the standard functions extend
+// them.
+namespace zivurozuzidev {
+
+class TRMReport;
+class TRMParser;
+
+// One page of a report definition: its objects, in stream order, owned.
+class TRMCustomPage : public TRMPersistent {
+public:
+    KELVORA_CLASS(TRMCustomPage)
+    explicit TRMCustomPage(TRMReport* report);
+    ~TRMCustomPage() override;
+
+    TRMReport* ParentReport() const { return report_; }
+    // The page is built.
+    bool Visible() const { return visible_; }
+    void SetVisible(bool value) { visible_ = value; }
+    // A data page holds the data components of a report.
+    virtual bool IsDataPage() const { return false; }
+
+    int Count() const { return int(objects_.size()); }
+    TRMCustomView* Objects(int index) const { return objects_.at(size_t(index)).get(); }
+    // Takes the object over and appends it.
+    TRMCustomView* AddObject(std::unique_ptr<TRMCustomView> object);
+    // -1 when no object has the name.
+    int IndexOf(const QString& objectName) const;
+    // nullptr for an empty name or when none has it.
+    TRMCustomView* FindObject(const QString& objectName) const;
+    // Frees the object at index; a negative index does nothing.
+    void Delete(int index);
+    void Clear();
+
+    // The paper in screen pixels, as the printer gives it.
+    int ScreenPageWidth() const { return screenPageWidth_; }
+    int ScreenPageHeight() const { return screenPageHeight_; }
+    void SetScreenPageSize(int width, int height);
+    // Margins in thousandths of a millimetre.
+    qint32 mmMarginLeft() const { return margins_[0]; }
+    qint32 mmMarginTop() const { return margins_[1]; }
+    qint32 mmMarginRight() const { return margins_[2]; }
+    qint32 mmMarginBottom() const { return margins_[3]; }
+    void SetMargins(qint32 left, qint32 top, qint32 right, qint32 bottom);
+
+    // The current print position while the page is built.
+    qint32 nmCurrentY = 0;
+
+private:
+    TRMReport* report_;
+    bool visible_ = true;
+    std::vector<std::unique_ptr<TRMCustomView>> objects_;
+    int screenPageWidth_ = 0;
+    int screenPageHeight_ = 0;
+    qint32 margins_[4] = {0, 0, 0, 0};
+};
+
+class TRMDataPage : public TRMCustomPage {
+public:
+    KELVORA_CLASS(TRMDataPage)
+    using TRMCustomPage::TRMCustomPage;
+    bool IsDataPage() const override { return true; }
+};
+
+// The pages of a report definition, owned, in order.
+class TRMPages {
+public:
+    int Count() const { return int(pages_.size()); }
+    TRMCustomPage* Pages(int index) const { return pages_.at(size_t(index)).get(); }
+    TRMCustomPage* Add(std::unique_ptr<TRMCustomPage> page);
+    void Delete(int index);
+    void Clear() { pages_.clear(); }
+    // The first page of that name (ASCII case ignored), or nullptr.
+    TRMCustomPage* FindPage(const QString& name) const;
+
+private:
+    std::vector<std::unique_ptr<TRMCustomPage>> pages_;
+};
+
+// The built pages of a report.
+class TRMEndPages {
+public:
+    virtual ~TRMEndPages() = default;
+    virtual int Count() const { return 0; }
+    virtual void Clear() {}
+};
+
+// Where a report keeps its per-report settings.
+class TRMSaveReportOptions : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TRMSaveReportOptions)
+    explicit TRMSaveReportOptions(TRMReport* report) : report_(report) {}
+    TRMReport* ParentReport() const { return report_; }
+    void Assign(const platform::TPersistent* source) override;
+
+private:
+    TRMReport* report_;
+};
+
+// The settings a report hands its preview window.
+class TRMPreviewOptions : public platform::TPersistent {
+public:
+    KELVORA_CLASS(TRMPreviewOptions)
+    void Assign(const platform::TPersistent* source) override;
+};
+
+// The canvas prepared pages are measured and drawn with.
+class TRMDrawCanvas {
+public:
+    virtual ~TRMDrawCanvas() = default;
+};
+
+// A library of functions of report expressions: the names it computes (a
+// name's position is its function number), looked up ignoring case.
+class TRMCustomFunctionLibrary : public platform::TObject {
+public:
+    KELVORA_CLASS(TRMCustomFunctionLibrary)
+
+    QStringList& List() { return list_; }
+    // False when the name is not the library's; otherwise DoFunction
+    // computes the value from the argument texts.
+    bool OnFunction(TRMParser& parser, const QString& name, platform::Variant& value, TRMParamArray& params);
+
+protected:
+    virtual void DoFunction(TRMParser& parser, int number, platform::Variant& value, TRMParamArray& params);
+
+private:
+    QStringList list_;
+};
+
+// The registered function libraries, asked in registration order. A
+// library whose class name (its KELVORA_CLASS) is registered already is not
+// added again. RMCoreShutdown frees them.
+void RMRegisterFunctionLibrary(std::unique_ptr<TRMCustomFunctionLibrary> library);
+void RMUnregisterFunctionLibrary(const QString& className);
+int RMFunctionLibraryCount();
+// nullptr out of range.
+TRMCustomFunctionLibrary* RMFunctionLibraryItem(int index);
+void RMFreeFunctionLibraries();
+
+} // namespace zivurozuzidev
