@@ -15,6 +15,8 @@
 #include "zivurozuzidev/core/stream_primitives.h"
 
 #include <QFileInfo>
+#include <cfloat>
+#include <cmath>
 #include <QScopedValueRollback>
 #include <algorithm>
 
@@ -69,7 +71,13 @@ Variant ValueFromText(const QString& name, const QString& text, platform::TVarTy
         QString normal = text.trimmed();
         normal.replace(QLatin1Char(','), QLatin1Char('.'));
         double value = 0;
-        if (!platform::TryStrToFloat(normal, value, FixedSettings()))
+        if (!platform::TryStrToFloat(normal, value, FixedSettings()) || !std::isfinite(value))
+            BadValue(name, text);
+        return value;
+    };
+    // A number the type cannot hold is damage, not a value to wrap.
+    const auto within = [&](double value, double limit) {
+        if (std::fabs(value) > limit)
             BadValue(name, text);
         return value;
     };
@@ -77,9 +85,9 @@ Variant ValueFromText(const QString& name, const QString& text, platform::TVarTy
         switch (type) {
         case platform::varEmpty: return {};
         case platform::varNull: return Variant::Null();
-        case platform::varSingle: return Variant::FromSingle(float(number()));
+        case platform::varSingle: return Variant::FromSingle(float(within(number(), FLT_MAX)));
         case platform::varDouble: return Variant(number());
-        case platform::varCurrency: return Variant::FromCurrency(platform::Round(number() * 10000));
+        case platform::varCurrency: return Variant::FromCurrency(platform::Round(within(number(), 9.2e14) * 10000));
         case platform::varDate: {
             double days = 0;
             if (platform::TryStrToDateTime(text, days))
