@@ -3,10 +3,12 @@
 // row fetched and walked through TfrxDBDataset with First/Next/Eof, each field
 // read by name with GetValue. The floor is the same walk with the SQLite C
 // API; the adapter's benchmark reports its time as a multiple of the floor
-// ("x_floor", aim: at most 3) and the peak memory per row it added.
+// ("x_floor", aim: at most 3) and the peak memory per row it added. The
+// second engine's TRMDBDataSet walks the same rows beside it.
 #include "child_process.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/model/datasets.h"
+#include "zivurozuzidev/core/datasets.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,5 +124,42 @@ void BM_DataWalkTfrxDBDataset(benchmark::State& state)
     state.counters["peak_bytes_per_row"] = bytesPerRow;
 }
 BENCHMARK(BM_DataWalkTfrxDBDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same walk through the second engine's report dataset.
+void BM_DataWalkTRMDBDataSet(benchmark::State& state)
+{
+    const QString path = DatabasePath();
+    const QString names[] = {QStringLiteral("i"), QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("d"),
+                             QStringLiteral("b")};
+    double best = 0;
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const long before = bench::StatusKiB("VmRSS");
+        bench::ResetPeakMemory();
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(path);
+        platform::TSQLiteQuery query(connection);
+        query.SetSQL(QString::fromLatin1(kSelect));
+        zivurozuzidev::TRMDBDataSet data(nullptr);
+        data.SetDataSet(&query);
+        data.Init();
+        qint64 count = 0;
+        for (data.First(); !data.Eof(); data.Next())
+            for (const QString& name : names)
+                count += data.GetFieldValue(name).VarType();
+        benchmark::DoNotOptimize(count);
+        bytesPerRow = double(bench::StatusKiB("VmHWM") - before) * 1024 / kRows;
+        data.Exit();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    if (floorSeconds > 0)
+        state.counters["x_floor"] = best / floorSeconds;
+    state.counters["peak_bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_DataWalkTRMDBDataSet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

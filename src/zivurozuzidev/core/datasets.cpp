@@ -315,11 +315,11 @@ TField* TRMDBDataSet::Field(const QString& name)
     }
     if (!data.Active())
         return data.FindField(FindField(name));
-    const auto known = fieldIndexes_.constFind(name);
-    if (known != fieldIndexes_.constEnd())
-        return *known < 0 ? nullptr : &data.Fields(*known);
+    for (const auto& [known, index] : fieldIndexes_)
+        if (known == name)
+            return index < 0 ? nullptr : &data.Fields(index);
     TField* field = data.FindField(FindField(name));
-    fieldIndexes_.insert(name, field != nullptr ? field->Index() : -1);
+    fieldIndexes_.emplace_back(name, field != nullptr ? field->Index() : -1);
     return field;
 }
 
@@ -413,35 +413,40 @@ void TRMDBDataSet::MoveBy(int distance)
     Bound().MoveBy(distance);
 }
 
+namespace {
+
+// A field's value as a report reads it: 64-bit integers, time stamps as
+// date-times, BCD as floats, wide texts as text.
+Variant ReportValue(const TField& field)
+{
+    if (field.OnGetText)
+        return Variant(field.DisplayText());
+    if (field.IsNull())
+        return Variant::Null();
+    switch (field.DataType()) {
+    case platform::ftLargeint: return Variant(field.AsInteger());
+    case platform::ftTimeStamp: return Variant::FromDateTime(field.AsDateTime());
+    case platform::ftFMTBcd: return Variant(field.AsFloat());
+    default: return platform::IsWideFieldType(field.DataType()) ? Variant(field.AsString()) : field.AsVariant();
+    }
+}
+
+} // namespace
+
 Variant TRMDBDataSet::GetFieldValue(const QString& name)
 {
     const TField* field = Field(name);
     if (field == nullptr)
         return {};
-    Variant value;
-    if (field->OnGetText) {
-        value = Variant(field->DisplayText());
-    } else if (field->IsNull()) {
-        value = Variant::Null();
-    } else {
-        switch (field->DataType()) {
-        case platform::ftLargeint: value = Variant(field->AsInteger()); break;
-        case platform::ftTimeStamp: value = Variant::FromDateTime(field->AsDateTime()); break;
-        case platform::ftFMTBcd: value = Variant(field->AsFloat()); break;
-        default:
-            value = platform::IsWideFieldType(field->DataType()) ? Variant(field->AsString()) : field->AsVariant();
-            break;
-        }
+    const Variant value = ReportValue(*field);
+    if (!ConvertNulls() || !value.IsNull())
+        return value;
+    switch (field->DataType()) {
+    case platform::ftString:
+    case platform::ftWideString: return Variant(QString());
+    case platform::ftBoolean: return Variant(false);
+    default: return Variant(0);
     }
-    if (ConvertNulls() && value.IsNull()) {
-        switch (field->DataType()) {
-        case platform::ftString:
-        case platform::ftWideString: value = Variant(QString()); break;
-        case platform::ftBoolean: value = Variant(false); break;
-        default: value = Variant(0); break;
-        }
-    }
-    return value;
 }
 
 QString TRMDBDataSet::GetFieldDisplayText(const QString& name)

@@ -4,10 +4,11 @@
 #include "platform/string_list.h"
 #include "zivurozuzidev/core/persistent.h"
 
-#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The report's datasets: every row a report reads comes through a
 // TRMDataset, a cursor over a run of records with values by field name.
@@ -199,9 +200,11 @@ private:
     bool closeDataSet_ = false;
     platform::TBookmark bookmark_;
     bool eof_ = false;
-    // Positions of the fields by the names looked up, valid while the same
-    // dataset stays open: a reopen makes new fields, maybe in another order.
-    QHash<QString, int> fieldIndexes_;
+    // Positions of the fields by the names looked up (-1: no such field),
+    // valid while the same dataset stays open: a reopen makes new fields,
+    // maybe in another order. A band asks for a handful of names per row, so
+    // a short list searched in order beats hashing each name.
+    std::vector<std::pair<QString, int>> fieldIndexes_;
     quint64 indexedOpenCount_ = 0;
     const platform::TDataSet* indexedDataSet_ = nullptr;
 };

@@ -149,6 +149,7 @@ void TRMDictionary::Clear()
 void TRMDictionary::ClearCaches()
 {
     cache_.clear();
+    recent_.clear();
     exprCache_.clear();
 }
 
@@ -318,12 +319,32 @@ bool TRMDictionary::ResolveAndCache(const QString& name, const QString& referenc
     if (dataset == nullptr || field.isEmpty())
         return false;
     cache_.insert(platform::NameKey(name), TFieldRef{dataset, field});
+    recent_.clear();
     return true;
+}
+
+const TRMDictionary::TFieldRef* TRMDictionary::CachedField(const QString& name)
+{
+    constexpr size_t kRecent = 32;
+    for (size_t i = 0; i < recent_.size(); ++i) {
+        if (recent_[i].first != name)
+            continue;
+        if (i > 0)
+            std::swap(recent_[i], recent_[i - 1]);
+        return &recent_[i > 0 ? i - 1 : 0].second;
+    }
+    const auto cached = cache_.constFind(platform::NameKey(name));
+    if (cached == cache_.constEnd())
+        return nullptr;
+    if (recent_.size() == kRecent)
+        recent_.pop_back();
+    recent_.insert(recent_.begin(), {name, *cached});
+    return &recent_.front().second;
 }
 
 bool TRMDictionary::IsVariable(const QString& name)
 {
-    if (cache_.contains(platform::NameKey(name)))
+    if (CachedField(name) != nullptr)
         return true;
     const int index = variables_->IndexOfName(name);
     if (index >= 0) {
@@ -421,8 +442,7 @@ Variant TRMDictionary::EvaluateVariable(const QString& name, const QString& text
 
 Variant TRMDictionary::GetValue(const QString& name)
 {
-    const auto cached = cache_.constFind(platform::NameKey(name));
-    if (cached != cache_.constEnd())
+    if (const TFieldRef* cached = CachedField(name))
         return FieldValue(*cached);
     const int index = variables_->IndexOfName(name);
     if (index >= 0) {

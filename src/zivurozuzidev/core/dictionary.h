@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The report's dictionary: named variables (values or expression texts,
 // grouped under category headers), the field aliases that give datasets
@@ -117,6 +119,7 @@ private:
     void ApplyRecord(TRecord& record, bool merge);
     // Resolves a field reference and caches it under name.
     bool ResolveAndCache(const QString& name, const QString& reference);
+    const TFieldRef* CachedField(const QString& name);
     platform::Variant FieldValue(const TFieldRef& ref) const;
     platform::Variant EvaluateVariable(const QString& name, const QString& text);
     bool IsDisabled(const QString& name) const;
@@ -126,8 +129,12 @@ private:
     std::unique_ptr<TRMVariables> fieldAliases_;
     std::unique_ptr<platform::TStringList> disabledDatasets_;
     std::unique_ptr<platform::TStringList> enabledDatasets_;
-    // Names resolved to a dataset field, by their upper-case form.
+    // Names resolved to a dataset field, by their folded form.
     QHash<QString, TFieldRef> cache_;
+    // The texts expressions recently asked with and what they resolved to,
+    // the latest first: a band asks for the same few names on every row, so
+    // they are found without folding or hashing them.
+    std::vector<std::pair<QString, TFieldRef>> recent_;
     // Expression texts and their reverse-Polish form.
     QHash<QString, QString> exprCache_;
     // Variables whose expressions are being evaluated, so that one reached

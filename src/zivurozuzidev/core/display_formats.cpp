@@ -116,29 +116,38 @@ QString RMFormatValue(const Variant& value, const TRMFormat& format, const QStri
         return {};
     if (value.IsString() && value.AsString().trimmed().isEmpty())
         return value.AsString();
-    platform::TFormatSettings settings = platform::FormatSettings();
+    // The process's settings serve as they are; a copy is made only where
+    // the format changes a separator, as texts and numbers are formatted once
+    // per printed object.
+    const platform::TFormatSettings& current = platform::FormatSettings();
     const TRMSharedTexts& tables = RMSharedTexts();
     try {
         switch (format.FormatIndex1) {
         case fkText:
             if (value.VarType() == platform::varSingle || value.VarType() == platform::varDouble)
-                return platform::FloatToStr(value.AsDouble(), settings);
+                return platform::FloatToStr(value.AsDouble(), current);
             return platform::VarToStr(value);
-        case fkNumber:
+        case fkNumber: {
+            if (format.FormatdelimiterChar == current.DecimalSeparator)
+                return FormatNumber(value, format, formatText, current);
+            platform::TFormatSettings settings = current;
             settings.DecimalSeparator = format.FormatdelimiterChar;
             return FormatNumber(value, format, formatText, settings);
+        }
         case fkDate: {
             const QString pattern = format.FormatIndex2 <= 6 ? TableOrCustom(tables.DateFormats, format.FormatIndex2, formatText)
                                                              : formatText;
             const double date = value.IsString() ? platform::StrToDateTime(value.AsString()) : value.AsDateTime();
-            if (pattern.contains(u'/'))
-                settings.DateSeparator = QLatin1Char('/');
+            if (!pattern.contains(u'/') || current.DateSeparator == u'/')
+                return platform::FormatDateTime(pattern, date, current);
+            platform::TFormatSettings settings = current;
+            settings.DateSeparator = QLatin1Char('/');
             return platform::FormatDateTime(pattern, date, settings);
         }
         case fkTime: {
             const QString pattern = format.FormatIndex2 <= 3 ? TableOrCustom(tables.TimeFormats, format.FormatIndex2, formatText)
                                                              : formatText;
-            return platform::FormatDateTime(pattern, value.AsDateTime(), settings);
+            return platform::FormatDateTime(pattern, value.AsDateTime(), current);
         }
         case fkBoolean: {
             const QString pattern = format.FormatIndex2 <= 3

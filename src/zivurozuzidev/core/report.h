@@ -11,7 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <set>
+#include <vector>
 
 namespace platform {
 class TForm;
@@ -280,6 +280,20 @@ protected:
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
 private:
+    // An expression text split into the bare expression and the display
+    // format it carries, if any.
+    struct TSplitExpression {
+        QString expression;
+        QString bare;
+        bool hasFormat = false;
+        QString formatText;
+        TRMFormat format;
+    };
+    // The split of an expression, from the recently split ones (a band's
+    // objects split the same texts on every row).
+    const TSplitExpression& SplitExpression(const QString& expression);
+
+    std::vector<TSplitExpression> recentSplits_;
     TRMUnitType unitType_ = TRMUnitType::rmutScreenPixels;
     bool threadPrepareReport_ = true;
     TRMDataDictionary* dataDictionary_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QScopedValueRollback>
 #include <cmath>
+#include <utility>
 
 using platform::Variant;
 
@@ -172,15 +173,36 @@ void TRMReport::SetObjectPropValue(const QString& objectName, const QString& pro
         view->SetPropValue(view, propName.toUpper(), value);
 }
 
+const TRMReport::TSplitExpression& TRMReport::SplitExpression(const QString& expression)
+{
+    constexpr size_t kRecent = 32;
+    for (size_t i = 0; i < recentSplits_.size(); ++i) {
+        if (recentSplits_[i].expression != expression)
+            continue;
+        if (i > 0)
+            std::swap(recentSplits_[i], recentSplits_[i - 1]);
+        return recentSplits_[i > 0 ? i - 1 : 0];
+    }
+    TSplitExpression split;
+    split.expression = expression;
+    split.bare = expression;
+    RMExtractDisplayFormat(split.bare, split.formatText, split.format);
+    split.hasFormat = split.bare.size() != expression.size();
+    if (recentSplits_.size() == kRecent)
+        recentSplits_.pop_back();
+    recentSplits_.insert(recentSplits_.begin(), std::move(split));
+    return recentSplits_.front();
+}
+
 void TRMReport::GetFormattedValue(TRMCustomView* view, const QString& expression, QString& text)
 {
     SubValue.clear();
-    QString bare = expression;
-    QString formatText;
-    TRMFormat format;
-    if (view != nullptr)
+    const TSplitExpression& split = SplitExpression(expression);
+    const QString bare = split.bare;
+    QString formatText = split.formatText;
+    TRMFormat format = split.format;
+    if (!split.hasFormat && view != nullptr)
         view->GetDisplayFormat(formatText, format);
-    RMExtractDisplayFormat(bare, formatText, format);
     CurrentVariable = bare;
     Variant value;
     if (!Flag_TableEmpty) {
