@@ -318,6 +318,10 @@ bool TRMDictionary::ResolveAndCache(const QString& name, const QString& referenc
     RMResolveDatasetAndField(report_, reference, dataset, field);
     if (dataset == nullptr || field.isEmpty())
         return false;
+    if (const quint64 removals = RMDataSetList().Removals(); removals != removalsSeen_) {
+        cache_.clear();
+        removalsSeen_ = removals;
+    }
     cache_.insert(platform::NameKey(name), TFieldRef{dataset, field});
     recent_.clear();
     return true;
@@ -326,6 +330,11 @@ bool TRMDictionary::ResolveAndCache(const QString& name, const QString& referenc
 const TRMDictionary::TFieldRef* TRMDictionary::CachedField(const QString& name)
 {
     constexpr size_t kRecent = 32;
+    if (const quint64 removals = RMDataSetList().Removals(); removals != removalsSeen_) {
+        cache_.clear();
+        recent_.clear();
+        removalsSeen_ = removals;
+    }
     for (size_t i = 0; i < recent_.size(); ++i) {
         if (recent_[i].first != name)
             continue;

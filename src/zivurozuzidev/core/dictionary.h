@@ -135,6 +135,9 @@ private:
     // the latest first: a band asks for the same few names on every row, so
     // they are found without folding or hashing them.
     std::vector<std::pair<QString, TFieldRef>> recent_;
+    // RMDataSetList's removal count when the caches were filled: once a
+    // dataset has gone they are emptied before their next use.
+    quint64 removalsSeen_ = 0;
     // Expression texts and their reverse-Polish form.
     QHash<QString, QString> exprCache_;
     // Variables whose expressions are being evaluated, so that one reached

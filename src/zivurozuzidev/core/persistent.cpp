@@ -315,6 +315,7 @@ void TRMDataSetList::Remove(TRMComponent* dataset)
 {
     QMutexLocker guard(&lock_);
     items_.erase(std::remove(items_.begin(), items_.end(), dataset), items_.end());
+    ++removals_;
 }
 
 void TRMDataSetList::Clear()

@@ -194,9 +194,13 @@ public:
     int Count() const { return int(items_.size()); }
     TRMComponent* Items(int index) const { return items_.at(size_t(index)); }
     QRecursiveMutex& Lock() { return lock_; }
+    // Counts the datasets that left, so that whoever keeps pointers to
+    // datasets can tell when one of them may be gone.
+    quint64 Removals() const { return removals_; }
 
 private:
     std::vector<TRMComponent*> items_;
+    quint64 removals_ = 0;
     QRecursiveMutex lock_;
 };
 

@@ -243,6 +243,21 @@ TEST_F(DictionaryTest, AFailingDottedNameIsNotFoundAndKeepsTheAliases)
     EXPECT_EQ(Names(*dictionary.FieldAliases()), QStringList{"A.\"amount\""});
 }
 
+TEST_F(DictionaryTest, AFieldOfAFreedDatasetIsResolvedAgain)
+{
+    auto* first = zztest::MakeRowsDataset(owner.get(), QStringLiteral("First"), QStringLiteral("A"),
+                                          {{{"amount", Variant(1)}}}, {QStringLiteral("amount")});
+    const QString name = QStringLiteral("A.\"amount\"");
+    ASSERT_TRUE(dictionary.IsVariable(name));
+    EXPECT_EQ(dictionary.GetValue(name).AsInteger(), 1);
+    delete first;
+    EXPECT_FALSE(dictionary.IsVariable(name));
+    zztest::MakeRowsDataset(owner.get(), QStringLiteral("Second"), QStringLiteral("A"), {{{"amount", Variant(2)}}},
+                            {QStringLiteral("amount")});
+    ASSERT_TRUE(dictionary.IsVariable(name));
+    EXPECT_EQ(dictionary.GetValue(name).AsInteger(), 2);
+}
+
 TEST_F(DictionaryTest, AVariableReachedAgainWhileItIsEvaluatedStopsWithAnErrorNamingIt)
 {
     dictionary.Variables()->SetVariable(QStringLiteral("A"), Variant(QStringLiteral("B")));
