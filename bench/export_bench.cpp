@@ -13,15 +13,25 @@
 // BIFF8 writer storing the same data cells; it keeps all pages in one matrix
 // and one sheet, so its peak grows with the report.
 //
+// The HTML export of the same 10,000 rows into one file runs beside a CSV
+// export of the same pages (html_over_csv: the ratio of their times in the
+// same iteration); the JPEG export of those pages at 96 dpi reports pages
+// per second; WriteGIF encodes a 2,000 × 2,000 drawing, reduced to 8 bits
+// first, and once more already reduced (the encoder alone).
+//
 // The data comes from the shared generator (orders/gen_data.py beside the
 // project, or KELVORA_ORDERS_DIR), written once into the temporary folder.
 #include "child_process.h"
 #include "orders_report.h"
 #include "platform/biff8_writer.h"
+#include "platform/bitmap.h"
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/export_texts.h"
+#include "vizadivive/exports/html_export.h"
+#include "vizadivive/exports/image_converter.h"
+#include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
@@ -204,6 +214,125 @@ void BM_ExportOrdersXlsFloor(benchmark::State& state)
     state.counters["peak_above_model_MiB"] = peak - baseline;
 }
 
+// The HTML export into one file, timed beside the CSV export of the same
+// pages in the same iteration.
+void BM_ExportOrdersHtml(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    PreparedOrders* prepared = Prepared(rows);
+    if (prepared == nullptr) {
+        state.SkipWithError("the orders report could not be prepared (gen_data.py not found?)");
+        return;
+    }
+    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
+    double htmlSeconds = 0;
+    double csvSeconds = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto html = TfrxHTMLExport::CreateNoRegister();
+        html->ShowDialog = false;
+        html->ShowProgress = false;
+        html->FileName = folder + QStringLiteral("/orders_%1.html").arg(rows);
+        QElapsedTimer timer;
+        timer.start();
+        const bool htmlDone = prepared->report->PreviewPages()->Export(html.get());
+        htmlSeconds += timer.nsecsElapsed() / 1e9;
+        bytes = QFileInfo(html->FileName).size();
+        state.PauseTiming();
+        auto csv = TfrxCSVExport::CreateNoRegister();
+        csv->ShowDialog = false;
+        csv->ShowProgress = false;
+        csv->FileName = folder + QStringLiteral("/orders_%1.csv").arg(rows);
+        timer.restart();
+        const bool csvDone = prepared->report->PreviewPages()->Export(csv.get());
+        csvSeconds += timer.nsecsElapsed() / 1e9;
+        state.ResumeTiming();
+        if (!htmlDone || !csvDone) {
+            state.SkipWithError("an export failed");
+            return;
+        }
+    }
+    state.counters["pages"] = prepared->report->PreviewPages()->Count();
+    state.counters["MiB_written"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["csv_ms"] = 1000 * csvSeconds / double(state.iterations());
+    state.counters["html_over_csv"] = csvSeconds > 0 ? htmlSeconds / csvSeconds : 0;
+}
+
+// Every page as a JPEG picture at 96 dpi.
+void BM_ExportOrdersJpeg(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    PreparedOrders* prepared = Prepared(rows);
+    if (prepared == nullptr) {
+        state.SkipWithError("the orders report could not be prepared (gen_data.py not found?)");
+        return;
+    }
+    const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders/jpeg"));
+    QDir().mkpath(folder);
+    for (auto _ : state) {
+        auto jpeg = TfrxJPEGExport::CreateNoRegister();
+        jpeg->ShowDialog = false;
+        jpeg->ShowProgress = false;
+        jpeg->FileName = folder + QStringLiteral("/orders.jpg");
+        if (!prepared->report->PreviewPages()->Export(jpeg.get())) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+    }
+    const int pages = prepared->report->PreviewPages()->Count();
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    QDir(folder).removeRecursively();
+}
+
+// A 2,000 × 2,000 drawing of the kind a report holds: a few colours, boxes,
+// lines and text.
+std::unique_ptr<platform::TBitmap> ReportDrawing()
+{
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetSize(2000, 2000);
+    platform::TCanvas* canvas = bitmap->Canvas();
+    const platform::TColor colors[] = {platform::clNavy, platform::clRed, platform::clSilver, platform::clTeal};
+    for (int i = 0; i < 40; ++i) {
+        canvas->Brush()->SetColor(colors[i % 4]);
+        canvas->Rectangle(20 + i * 45, 30 + (i * 37) % 1500, 120 + i * 45, 400 + (i * 37) % 1500);
+    }
+    canvas->Brush()->SetStyle(platform::TBrushStyle::bsClear);
+    canvas->Font()->SetSize(12);
+    for (int y = 0; y < 2000; y += 24)
+        canvas->TextOut(10, y, QStringLiteral("订单 %1  客户 Orders 2024-01-%2  1,234.50").arg(y).arg(y % 28 + 1));
+    return bitmap;
+}
+
+void WriteGifBench(benchmark::State& state, bool reduced)
+{
+    const auto drawing = ReportDrawing();
+    if (reduced)
+        drawing->SetPixelFormat(platform::TPixelFormat::pf8bit);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::TBitmap bitmap;
+        bitmap.Assign(drawing.get());
+        platform::TMemoryStream stream;
+        state.ResumeTiming();
+        WriteGIF(stream, bitmap);
+        bytes = stream.Size();
+    }
+    state.counters["Mpx_per_s"] = benchmark::Counter(4.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["KiB_written"] = double(bytes) / 1024.0;
+}
+
+void BM_WriteGIF(benchmark::State& state)
+{
+    WriteGifBench(state, false);
+}
+void BM_WriteGIFReduced(benchmark::State& state)
+{
+    WriteGifBench(state, true);
+}
+
 // The driver's walk through a filter that writes nothing: the part of the
 // figures above that the prepared pages' walk itself takes.
 void BM_ExportOrdersWalkOnly(benchmark::State& state)
@@ -262,6 +391,15 @@ BENCHMARK(BM_ExportOrdersXlsStandard)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersHtml)
+    ->Arg(10000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersJpeg)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteGIF)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteGIFReduced)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExportOrdersWalkOnly)
     ->Arg(100000)
     ->ArgName("rows")

@@ -351,8 +351,16 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     if (!(shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle))
         SetStyle(*item, StyleFromView(*obj));
     item->URL = obj->URL();
-    if (item->URL.isEmpty() && obj->Hyperlink()->Kind() == TfrxHyperlinkKind::hkURL)
-        item->URL = obj->Hyperlink()->Value();
+    // Page and anchor hyperlinks travel in the URL's own forms, "@page" and
+    // "#anchor", so the exports can link pages as the preview does.
+    if (const QString value = obj->Hyperlink()->Value(); item->URL.isEmpty() && !value.isEmpty()) {
+        switch (obj->Hyperlink()->Kind()) {
+        case TfrxHyperlinkKind::hkURL: item->URL = value; break;
+        case TfrxHyperlinkKind::hkPageNumber: item->URL = QLatin1Char('@') + value; break;
+        case TfrxHyperlinkKind::hkAnchor: item->URL = QLatin1Char('#') + value; break;
+        default: break;
+        }
+    }
     if (AnchorPage && item->URL.startsWith(QLatin1Char('#'))) {
         if (const int page = AnchorPage(item->URL.mid(1)); page > 0)
             item->URL = QLatin1Char('@') + QString::number(page);

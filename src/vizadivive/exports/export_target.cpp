@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 namespace vizadivive {
@@ -104,11 +105,11 @@ bool TfrxExportTarget::Close()
 
 // --- file sets ---------------------------------------------------------------
 
-// A new file under a unique temporary name, created with the permissions a
-// new file of the user gets.
+// A new file under a unique temporary name beside its target, created with
+// the permissions a new file of the user gets.
 class TfrxExportFileSet::TTempFileStream : public platform::TStream {
 public:
-    explicit TTempFileStream(const QString& target)
+    explicit TTempFileStream(const QString& target) : target_(target)
     {
         const QFileInfo info(target);
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -143,6 +144,7 @@ public:
     void SetSize(qint64 newSize) override { file_.resize(newSize); }
 
     QString FileName() const { return file_.fileName(); }
+    const QString& Target() const { return target_; }
     // Flushes and closes; false when the bytes did not all reach the disk.
     bool Finish()
     {
@@ -153,6 +155,7 @@ public:
 
 private:
     QFile file_;
+    QString target_;
 };
 
 TfrxExportFileSet::TfrxExportFileSet() = default;
@@ -164,13 +167,12 @@ TfrxExportFileSet::~TfrxExportFileSet()
 
 platform::TStream& TfrxExportFileSet::Create(const QString& fileName)
 {
-    CloseFile(false);
     const QString target = platform::NormalizePathDelimiters(fileName);
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         // Every level made here is removed again when the set is discarded.
         QStringList missing;
-        for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
+        for (QString f = folder; !QFileInfo::exists(f); f = QFileInfo(f).absolutePath()) {
             missing.prepend(f);
             if (QFileInfo(f).absolutePath() == f)
                 break;
@@ -179,58 +181,107 @@ platform::TStream& TfrxExportFileSet::Create(const QString& fileName)
             platform::RaiseFileCreateError(target);
         madeFolders_ += missing;
     }
-    current_ = std::make_unique<TTempFileStream>(target);
-    currentTarget_ = target;
-    return *current_;
+    open_.push_back(std::make_unique<TTempFileStream>(target));
+    return *open_.back();
 }
 
-void TfrxExportFileSet::CloseFile(bool complete)
+void TfrxExportFileSet::CloseFile(platform::TStream& file, bool complete)
 {
-    if (!current_)
+    const auto it = std::find_if(open_.begin(), open_.end(), [&file](const auto& f) { return f.get() == &file; });
+    if (it == open_.end())
         return;
-    const std::unique_ptr<TTempFileStream> file = std::move(current_);
-    const bool written = file->Finish();
+    const std::unique_ptr<TTempFileStream> closing = std::move(*it);
+    open_.erase(it);
+    const bool written = closing->Finish();
     if (complete && written) {
-        kept_.push_back({file->FileName(), currentTarget_});
-    } else {
-        QFile::remove(file->FileName());
-        if (complete)
-            platform::RaiseFileCreateError(currentTarget_);
+        kept_.push_back({closing->FileName(), closing->Target()});
+        return;
     }
+    QFile::remove(closing->FileName());
+    if (complete)
+        platform::RaiseFileCreateError(closing->Target());
 }
 
-QStringList TfrxExportFileSet::Names() const
+namespace {
+
+bool Rename(const QString& from, const QString& to)
 {
-    QStringList names;
-    for (const TPending& p : kept_)
-        names << p.target;
-    return names;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+// A free name beside a file, for keeping it aside.
+QString AsideName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    QString name;
+    do {
+        name = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".old");
+    } while (QFileInfo::exists(name));
+    return name;
+}
+
+} // namespace
 
 bool TfrxExportFileSet::Commit()
 {
-    CloseFile(false);
+    for (const auto& file : open_) {
+        file->Finish();
+        QFile::remove(file->FileName());
+    }
+    open_.clear();
     if (failed_) {
         Discard();
         return false;
     }
-    while (!kept_.empty()) {
-        const TPending next = kept_.front();
-        kept_.erase(kept_.begin());
-        if (std::rename(QFile::encodeName(next.temporary).constData(), QFile::encodeName(next.target).constData())
-            != 0) {
-            QFile::remove(next.temporary);
-            Discard();
-            platform::RaiseFileCreateError(next.target);
+    // The old files are moved aside first and brought back when any new one
+    // cannot take its place, so the set changes whole or not at all.
+    const auto fail = [this](const QString& target) {
+        Discard();
+        platform::RaiseFileCreateError(target);
+    };
+    for (const TPending& p : kept_) {
+        const QFileInfo info(p.target);
+        if (info.exists() && !info.isFile())
+            fail(p.target);
+    }
+    std::vector<std::pair<QString, QString>> aside;
+    const auto restore = [&aside] {
+        for (const auto& [old, target] : aside)
+            Rename(old, target);
+    };
+    for (const TPending& p : kept_) {
+        if (!QFileInfo::exists(p.target))
+            continue;
+        const QString old = AsideName(p.target);
+        if (!Rename(p.target, old)) {
+            restore();
+            fail(p.target);
+        }
+        aside.emplace_back(old, p.target);
+    }
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (!Rename(kept_[i].temporary, kept_[i].target)) {
+            for (std::size_t j = 0; j < i; ++j)
+                QFile::remove(kept_[j].target);
+            restore();
+            fail(kept_[i].target);
         }
     }
+    for (const auto& entry : aside)
+        QFile::remove(entry.first);
+    kept_.clear();
     madeFolders_.clear();
     return true;
 }
 
 void TfrxExportFileSet::Discard()
 {
-    CloseFile(false);
+    for (const auto& file : open_) {
+        file->Finish();
+        QFile::remove(file->FileName());
+    }
+    open_.clear();
     for (const TPending& p : kept_)
         QFile::remove(p.temporary);
     kept_.clear();

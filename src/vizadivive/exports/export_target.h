@@ -77,8 +77,9 @@ private:
 // pictures, one picture per page): each file is written beside its target
 // under a temporary name, and only Commit renames them all over their
 // targets, so an export that fails or is cancelled leaves the old files
-// whole. Folders a file needs are made when it is created, and removed
-// again when the set is discarded and they stayed empty.
+// whole. Several files may be open at once (a page and its pictures).
+// Folders a file needs are made when it is created, and removed again when
+// the set is discarded and they stayed empty.
 class TfrxExportFileSet {
 public:
     TfrxExportFileSet();
@@ -87,17 +88,16 @@ public:
     TfrxExportFileSet(const TfrxExportFileSet&) = delete;
     TfrxExportFileSet& operator=(const TfrxExportFileSet&) = delete;
 
-    // Starts the next file (the one before must be closed); raises
-    // EFCreateError when it cannot be created.
+    // Starts a file; raises EFCreateError when it cannot be created. The
+    // stream stays valid until the file is closed.
     platform::TStream& Create(const QString& fileName);
-    // Ends the current file: kept for the commit when complete, else dropped
-    // (the set goes on with its other files).
-    void CloseFile(bool complete);
+    // Ends a file of the set: kept for the commit when complete (raising
+    // EFCreateError when its bytes did not all reach the disk), else dropped
+    // while the set goes on with its other files.
+    void CloseFile(platform::TStream& file, bool complete);
     // Marks the whole set as failed: Commit then drops every file.
     void Fail() { failed_ = true; }
     bool Failed() const { return failed_; }
-    // The target names of the kept files, in creation order.
-    QStringList Names() const;
     // Renames every kept file over its target unless the set failed, and
     // ends the set; true when the files were put in place. A rename that
     // fails raises EFCreateError after the files not yet renamed are dropped.
@@ -106,13 +106,12 @@ public:
     void Discard();
 
 private:
+    class TTempFileStream;
     struct TPending {
         QString temporary;
         QString target;
     };
-    class TTempFileStream;
-    std::unique_ptr<TTempFileStream> current_;
-    QString currentTarget_;
+    std::vector<std::unique_ptr<TTempFileStream>> open_;
     std::vector<TPending> kept_;
     QStringList madeFolders_;
     bool failed_ = false;

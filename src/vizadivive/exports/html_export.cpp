@@ -504,10 +504,10 @@ void TfrxHTMLExport::WriteFile(const QString& fileName, const std::function<void
         try {
             write(out);
         } catch (...) {
-            files_.CloseFile(false);
+            files_.CloseFile(out, false);
             throw;
         }
-        files_.CloseFile(true);
+        files_.CloseFile(out, true);
     } catch (const platform::Exception& e) {
         files_.Fail();
         frxReportExportError(*this, e);
@@ -577,8 +577,13 @@ void TfrxHTMLExport::Finish()
     FMatrix.reset();
     if (Stream != nullptr)
         return;
-    if (!files_.Commit())
+    try {
+        if (!files_.Commit())
+            return;
+    } catch (const platform::Exception& e) {
+        frxReportExportError(*this, e);
         return;
+    }
     if (OpenAfterExport)
         frxOpenExportedFile(Multipage && !Navigator ? GetPicturePrefix() + QLatin1String("1.html") : FileName);
 }
@@ -717,7 +722,9 @@ QString TfrxHTMLExport::CellHtml(TfrxIEMObject& obj, int id)
                 link = Multipage ? ToURL(GetLinkPrefix() + QString::number(pageNo) + QLatin1String(".html"))
                                  : QStringLiteral("#PageN%1").arg(pageNo);
         } else if (IsSafeLink(obj.URL.trimmed())) {
-            link = obj.URL.trimmed();
+            // Characters a link may not hold (blanks, quotes, brackets, any
+            // beyond ASCII) are percent-encoded, as a browser would send them.
+            link = QString::fromLatin1(QUrl(obj.URL.trimmed(), QUrl::TolerantMode).toEncoded());
         }
     }
     if (!link.isEmpty()) {
@@ -744,6 +751,18 @@ QString TfrxHTMLExport::CellHtml(TfrxIEMObject& obj, int id)
     return cell + QLatin1String("</td>");
 }
 
+void TfrxHTMLExport::WritePicture(const platform::TGraphic& picture, const QString& fileName)
+{
+    platform::TStream& out = CreateFile(fileName);
+    try {
+        frxSaveGraphicToStream(picture, out, PictureType);
+    } catch (...) {
+        files_.CloseFile(out, false);
+        throw;
+    }
+    files_.CloseFile(out, true);
+}
+
 QString TfrxHTMLExport::PictureLink(const platform::TBitmap& bitmap)
 {
     QString link;
@@ -755,8 +774,7 @@ QString TfrxHTMLExport::PictureLink(const platform::TBitmap& bitmap)
     const QString name =
         QLatin1String("img") + QString::number(FPicturesCount) + QLatin1Char('.') + frxPictureTypeExt(PictureType);
     const QString fileName = GetPicturePrefix() + name;
-    frxSaveGraphicToStream(bitmap, CreateFile(fileName), PictureType);
-    files_.CloseFile(true);
+    WritePicture(bitmap, fileName);
     if (Server)
         link = QFileInfo(fileName).dir().dirName() + QLatin1Char('/');
     ++FPicturesCount;
@@ -769,9 +787,7 @@ QString TfrxHTMLExport::WriteBackground()
     // showing its own.
     const QString name = QLatin1String("backgrnd") + QString::number(FCurrentPage) + QLatin1Char('.')
         + frxPictureTypeExt(PictureType);
-    platform::TStream& out = CreateFile(GetPicturePrefix() + name);
-    frxSaveGraphicToStream(*background_, out, PictureType);
-    files_.CloseFile(true);
+    WritePicture(*background_, GetPicturePrefix() + name);
     return ToURL(GetLinkPrefix() + name);
 }
 

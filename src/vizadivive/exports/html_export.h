@@ -119,6 +119,7 @@ private:
     void WriteMatrixPage(platform::TStream& out);
     QString CellHtml(TfrxIEMObject& obj, int id);
     QString PictureLink(const platform::TBitmap& bitmap);
+    void WritePicture(const platform::TGraphic& picture, const QString& fileName);
     QString WriteBackground();
     void WriteNavigator(platform::TStream& out);
     void WriteFrameset(platform::TStream& out);

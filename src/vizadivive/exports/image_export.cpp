@@ -212,10 +212,7 @@ void TfrxCustomImageExport::Finish()
     if (!separate_ && !frxExportTerminated(*this))
         FinishImage();
     FBitmap.reset();
-    if (frxExportTerminated(*this))
-        files_.Discard();
-    else
-        files_.Commit();
+    files_.Discard();
 }
 
 void TfrxCustomImageExport::FinishImage()
@@ -250,10 +247,12 @@ platform::TStream& TfrxCustomImageExport::PictureStream(const QString& extension
     return files_.Create(platform::ChangeFileExt(FileName, FFileSuffix + extension));
 }
 
-void TfrxCustomImageExport::ClosePicture(bool complete)
+void TfrxCustomImageExport::ClosePicture(platform::TStream& out, bool complete)
 {
-    if (Stream == nullptr)
-        files_.CloseFile(complete);
+    if (&out != Stream) {
+        files_.CloseFile(out, complete);
+        files_.Commit();
+    }
 }
 
 // --- JPEG -------------------------------------------------------------------
@@ -316,10 +315,10 @@ void TfrxJPEGExport::Save()
         try {
             jpeg.SaveToStream(out);
         } catch (...) {
-            ClosePicture(false);
+            ClosePicture(out, false);
             throw;
         }
-        ClosePicture(true);
+        ClosePicture(out, true);
     } catch (const platform::Exception& e) {
         frxReportExportError(*this, e);
     }

@@ -47,11 +47,12 @@ public:
 protected:
     explicit TfrxCustomImageExport(Unregistered tag);
 
-    // Where the picture of the current page goes: a new file in the export's
-    // set, or the caller's Stream. Raises when the file cannot be created.
+    // Where the picture of the current page goes: a new file beside its
+    // target, or the caller's Stream. Raises when the file cannot be created.
     platform::TStream& PictureStream(const QString& extension);
-    // Ends the picture's file: kept when complete.
-    void ClosePicture(bool complete);
+    // Ends the picture's file: put in place when complete, else dropped.
+    // Raises when it cannot be put in place.
+    void ClosePicture(platform::TStream& out, bool complete);
 
     std::unique_ptr<platform::TBitmap> FBitmap;
     int FCurrentRes = 96;

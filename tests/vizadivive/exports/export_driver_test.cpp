@@ -1,4 +1,6 @@
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/html_export.h"
+#include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
@@ -21,6 +23,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QImage>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -305,6 +309,108 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesASpreadsheet)
     ASSERT_TRUE(read.ok && read.messages.isEmpty()) << read.messages.toStdString();
     EXPECT_TRUE(read.outputs.value(0).startsWith(QStringLiteral("1,客户1\n"))) << read.outputs.value(0).toStdString();
     EXPECT_TRUE(read.outputs.value(0).contains(QStringLiteral("20,客户20\n")));
+}
+
+// Chooses the filter's entry in the preview's export menu.
+void ChooseFromExportMenu(TfrxReport& report, const TfrxCustomExportFilter& filter)
+{
+    report.PreviewOptions()->Modal = false;
+    report.PreviewOptions()->Maximized = false;
+    report.ShowPreparedReport();
+    std::unique_ptr<TfrxPreviewForm> form(dynamic_cast<TfrxPreviewForm*>(report.PreviewForm()));
+    ASSERT_NE(form, nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* action : form->ExportPopup->actions())
+        if (action->text() == filter.GetDescription() + QStringLiteral("..."))
+            chosen = action;
+    ASSERT_NE(chosen, nullptr) << filter.GetDescription().toStdString();
+    chosen->trigger();
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Export → HTML from the preview's menu: one file with every row, or one
+// file per page with that page's rows; Tidy finds no error in either.
+TEST_F(ExportDriver, ThePreviewsExportMenuWritesHtml)
+{
+    TfrxHTMLExport html(&owner);
+    html.ShowDialog = false;
+    html.ShowProgress = false;
+    html.FileName = dir.filePath(QStringLiteral("html/orders.html"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("html")));
+    ChooseFromExportMenu(*report, html);
+    const QString single = QString::fromUtf8(ReadFileBytes(html.FileName));
+    EXPECT_TRUE(single.contains(QStringLiteral(">客户1<")) && single.contains(QStringLiteral(">客户20<")))
+        << single.toStdString();
+    EXPECT_EQ(single.count(QStringLiteral("class=\"page_break\"")), 2);
+
+    html.Multipage = true;
+    ChooseFromExportMenu(*report, html);
+    EXPECT_EQ(FilesIn(dir.filePath(QStringLiteral("html"))),
+              QStringList({"orders.files/1.html", "orders.files/2.html", "orders.files/3.html", "orders.html"}));
+    const QString third = QString::fromUtf8(ReadFileBytes(dir.filePath(QStringLiteral("html/orders.files/3.html"))));
+    EXPECT_TRUE(third.contains(QStringLiteral(">客户15<")) && !third.contains(QStringLiteral(">客户14<")));
+    for (const QString& file : {html.FileName, dir.filePath(QStringLiteral("html/orders.files/2.html"))}) {
+        QProcess tidy;
+        tidy.start(QStringLiteral("tidy"), {QStringLiteral("-e"), QStringLiteral("-q"), file});
+        ASSERT_TRUE(tidy.waitForFinished(60000));
+        EXPECT_LT(tidy.exitCode(), 2) << tidy.readAllStandardError().toStdString();
+    }
+}
+
+// Export → JPEG from the preview's menu: a picture per page, or all pages
+// in one, at the page's size.
+TEST_F(ExportDriver, ThePreviewsExportMenuWritesJpegPictures)
+{
+    TfrxJPEGExport jpeg(&owner);
+    jpeg.ShowDialog = false;
+    jpeg.FileName = dir.filePath(QStringLiteral("orders.jpg"));
+    const QPoint page = report->PreviewPages()->GetPageSize(0);
+    ChooseFromExportMenu(*report, jpeg);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("orders.%1.jpg").arg(i))).size(), QSize(page.x(), page.y())) << i;
+    jpeg.SeparateFiles = false;
+    ChooseFromExportMenu(*report, jpeg);
+    EXPECT_EQ(QImage(jpeg.FileName).size(), QSize(page.x(), 3 * page.y()));
+}
+
+// A page file that cannot be written (its place is taken by a folder):
+// the error is reported and the HTML set of the export before stays whole.
+TEST_F(ExportDriver, AnHtmlSetThatCannotBeWrittenLeavesTheOldOne)
+{
+    auto html = TfrxHTMLExport::CreateNoRegister();
+    html->ShowDialog = false;
+    html->ShowProgress = false;
+    html->Multipage = true;
+    html->Navigator = true;
+    html->FileName = dir.filePath(QStringLiteral("html/orders.html"));
+    ASSERT_TRUE(Export(*html));
+    const QString folder = dir.filePath(QStringLiteral("html"));
+    const QStringList files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 5);
+    QStringList before;
+    for (const QString& f : files)
+        before << QString::fromLatin1(ReadFileBytes(folder + QLatin1Char('/') + f).toBase64());
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("html/orders.files/2.html"))));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("orders.files/2.html")));
+
+    html->PageNumbers = QStringLiteral("1,3");
+    EXPECT_TRUE(Export(*html));
+    ASSERT_FALSE(report->Errors().isEmpty());
+    EXPECT_TRUE(report->Errors().last().contains(QStringLiteral("2.html"))) << report->Errors().last().toStdString();
+    QStringList after;
+    for (const QString& f : FilesIn(folder))
+        after << QString::fromLatin1(ReadFileBytes(folder + QLatin1Char('/') + f).toBase64());
+    before.removeAt(files.indexOf(QStringLiteral("orders.files/2.html")));
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -184,6 +184,19 @@ TEST_F(MatrixTest, AnchorHyperlinkBecomesPageNumber)
     EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("nowhere")))->URL, QStringLiteral("#none"));
 }
 
+// Page and anchor hyperlinks reach the exports as "@page" and "#anchor".
+TEST_F(MatrixTest, PageAndAnchorHyperlinksKeepTheirKind)
+{
+    Memo(0, 0, 100, 20, QStringLiteral("page"))->SetURL(QStringLiteral("@12"));
+    Memo(0, 40, 100, 20, QStringLiteral("anchor"))->SetURL(QStringLiteral("#totals"));
+    Memo(0, 80, 100, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/"));
+    matrix.AnchorPage = [](const QString& name) { return name == QLatin1String("totals") ? 3 : 0; };
+    Prepare();
+    EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("page")))->URL, QStringLiteral("@12"));
+    EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("anchor")))->URL, QStringLiteral("@3"));
+    EXPECT_EQ(matrix.GetObjectById(EntryWithText(QStringLiteral("web")))->URL, QStringLiteral("https://example.com/"));
+}
+
 TEST_F(MatrixTest, EmptyLinesOffRemovesEmptyRowsAndMovesCoordinatesUp)
 {
     matrix.EmptyLines = false;
