@@ -459,20 +459,6 @@ protected:
             c.TextOut(40, 150, QStringLiteral("Kelvora"));
         }
     }
-
-    // The box of the pixels near a colour, in pixels.
-    static QRect ColourBox(const QImage& image, QRgb colour)
-    {
-        QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60
-                    && std::abs(qBlue(p) - qBlue(colour)) < 60)
-                    box = box.united(QRect(x, y, 1, 1));
-            }
-        return box;
-    }
 };
 
 // LibreOffice puts the picture at its own size somewhere on a page: every
@@ -500,7 +486,8 @@ TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
         ASSERT_TRUE(convert.waitForFinished(180000));
         const QImage png(out + QStringLiteral("/ours.png"));
         ASSERT_FALSE(png.isNull()) << convert.readAllStandardError().toStdString();
-        const QRect red = ColourBox(png, qRgb(255, 0, 0)), blue = ColourBox(png, qRgb(0, 0, 255));
+        const QRect red = testsupport::ColourBox(png, qRgb(255, 0, 0));
+        const QRect blue = testsupport::ColourBox(png, qRgb(0, 0, 255));
         ASSERT_FALSE(red.isEmpty());
         ASSERT_FALSE(blue.isEmpty());
         const int near = 3;
@@ -512,7 +499,7 @@ TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
         EXPECT_NEAR(blue.height(), 101, near);
         // The text's ink starts at the red box's left edge, below it.
         const QRect below(red.left() - 10, red.bottom() + 20, 200, 40);
-        const QRect text = ColourBox(png.copy(below), qRgb(0, 0, 0)).translated(below.topLeft());
+        const QRect text = testsupport::ColourBox(png.copy(below), qRgb(0, 0, 0)).translated(below.topLeft());
         ASSERT_FALSE(text.isEmpty());
         EXPECT_NEAR(text.left() - red.left(), 1, near);
         EXPECT_NEAR(text.top() - red.top(), 114, 2 * near);

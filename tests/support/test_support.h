@@ -3,7 +3,10 @@
 #include "platform/string_list.h"
 
 #include <QByteArray>
+#include <cstdlib>
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +43,21 @@ inline QStringList Lines(const platform::TStrings& list)
     for (int i = 0; i < list.Count(); ++i)
         lines << list.Strings(i);
     return lines;
+}
+
+// The box of the pixels within 60 of a colour in each channel; empty when
+// there is none.
+inline QRect ColourBox(const QImage& image, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60
+                && std::abs(qBlue(p) - qBlue(colour)) < 60)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
 }
 
 } // namespace testsupport

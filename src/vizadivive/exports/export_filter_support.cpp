@@ -8,11 +8,16 @@
 
 namespace vizadivive {
 
-std::unique_ptr<TfrxIEMatrix> frxNewTextMatrix(const TfrxCustomExportFilter& filter)
+std::unique_ptr<TfrxIEMatrix> frxNewExportMatrix(const TfrxCustomExportFilter& filter)
 {
     const auto* report = dynamic_cast<const TfrxReport*>(filter.Report);
-    auto matrix = std::make_unique<TfrxIEMatrix>(filter.UseFileCache,
-                                                 report != nullptr ? report->EngineOptions()->TempDir() : QString());
+    return std::make_unique<TfrxIEMatrix>(filter.UseFileCache,
+                                          report != nullptr ? report->EngineOptions()->TempDir() : QString());
+}
+
+std::unique_ptr<TfrxIEMatrix> frxNewTextMatrix(const TfrxCustomExportFilter& filter)
+{
+    auto matrix = frxNewExportMatrix(filter);
     matrix->Background = false;
     matrix->BackgroundImage = false;
     matrix->Printable = filter.ExportNotPrintable;

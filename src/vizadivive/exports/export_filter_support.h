@@ -15,6 +15,9 @@ class TfrxComponent;
 class TfrxCustomExportFilter;
 class TfrxIEMatrix;
 
+// A matrix with the filter's file cache in the report's temporary folder.
+std::unique_ptr<TfrxIEMatrix> frxNewExportMatrix(const TfrxCustomExportFilter& filter);
+
 // A matrix for an export that writes text cells: no pictures, no page
 // background, rich text and tags as plain text, wrapped as displayed.
 std::unique_ptr<TfrxIEMatrix> frxNewTextMatrix(const TfrxCustomExportFilter& filter);

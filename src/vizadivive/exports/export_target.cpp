@@ -18,15 +18,12 @@
 
 namespace vizadivive {
 
-// A file written under a temporary name beside its target; Commit renames it
-// into place, and destroying it uncommitted removes the temporary file.
-class TfrxExportTarget::TSaveFileStream : public platform::TStream {
+namespace {
+
+// The stream operations over an open file of Qt's: writing only.
+class TFileDeviceStream : public platform::TStream {
 public:
-    explicit TSaveFileStream(const QString& fileName) : file_(fileName)
-    {
-        if (!file_.open(QIODevice::WriteOnly))
-            platform::RaiseFileCreateError(fileName);
-    }
+    explicit TFileDeviceStream(QFileDevice& file) : file_(file) {}
 
     qint64 Read(void*, qint64) override { return 0; }
     qint64 Write(const void* buffer, qint64 count) override
@@ -47,6 +44,22 @@ public:
     qint64 Size() const override { return file_.size(); }
     void SetSize(qint64 newSize) override { file_.resize(newSize); }
 
+private:
+    QFileDevice& file_;
+};
+
+} // namespace
+
+// A file written under a temporary name beside its target; Commit renames it
+// into place, and destroying it uncommitted removes the temporary file.
+class TfrxExportTarget::TSaveFileStream : public TFileDeviceStream {
+public:
+    explicit TSaveFileStream(const QString& fileName) : TFileDeviceStream(file_), file_(fileName)
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            platform::RaiseFileCreateError(fileName);
+    }
+
     void Commit()
     {
         if (!file_.commit())
@@ -65,16 +78,8 @@ TfrxExportTarget::~TfrxExportTarget() = default;
 bool TfrxExportTarget::Open(TfrxCustomExportFilter& filter, bool makeSlaveName)
 {
     failed_ = false;
-    if (makeSlaveName && filter.SlaveExport && filter.FileName.isEmpty()) {
-        const auto* report = dynamic_cast<const TfrxReport*>(filter.Report);
-        QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
-        if (name.isEmpty()) {
-            const QString fresh = frxGetTempFileNameIn(frxPrivateExportFolder());
-            platform::DeleteFile(fresh);
-            name = platform::ExtractFileName(fresh);
-        }
-        filter.FileName = frxPrivateExportFolder() + platform::ChangeFileExt(name, filter.DefaultExt);
-    }
+    if (makeSlaveName && filter.SlaveExport && filter.FileName.isEmpty())
+        filter.FileName = frxSlaveExportFileName(filter, filter.DefaultExt);
     if (filter.FileName.isEmpty() && filter.Stream == nullptr)
         return false;
     if (!filter.FileName.isEmpty() && platform::ExtractFilePath(filter.FileName).isEmpty()
@@ -107,9 +112,9 @@ bool TfrxExportTarget::Close()
 
 // A new file under a unique temporary name beside its target, created with
 // the permissions a new file of the user gets.
-class TfrxExportFileSet::TTempFileStream : public platform::TStream {
+class TfrxExportFileSet::TTempFileStream : public TFileDeviceStream {
 public:
-    explicit TTempFileStream(const QString& target) : target_(target)
+    explicit TTempFileStream(const QString& target) : TFileDeviceStream(file_), target_(target)
     {
         const QFileInfo info(target);
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -123,25 +128,6 @@ public:
         }
         platform::RaiseFileCreateError(target);
     }
-
-    qint64 Read(void*, qint64) override { return 0; }
-    qint64 Write(const void* buffer, qint64 count) override
-    {
-        return count <= 0 ? 0 : std::max<qint64>(0, file_.write(static_cast<const char*>(buffer), count));
-    }
-    qint64 Seek(qint64 offset, platform::TSeekOrigin origin) override
-    {
-        qint64 base = 0;
-        if (origin == platform::soCurrent)
-            base = file_.pos();
-        else if (origin == platform::soEnd)
-            base = file_.size();
-        file_.seek(std::max<qint64>(0, base + offset));
-        return file_.pos();
-    }
-    qint64 Position() const override { return file_.pos(); }
-    qint64 Size() const override { return file_.size(); }
-    void SetSize(qint64 newSize) override { file_.resize(newSize); }
 
     QString FileName() const { return file_.fileName(); }
     const QString& Target() const { return target_; }
@@ -290,6 +276,18 @@ void TfrxExportFileSet::Discard()
         QDir().rmdir(*it);
     madeFolders_.clear();
     failed_ = false;
+}
+
+QString frxSlaveExportFileName(const TfrxCustomExportFilter& filter, const QString& extension)
+{
+    const auto* report = dynamic_cast<const TfrxReport*>(filter.Report);
+    QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
+    if (name.isEmpty()) {
+        const QString fresh = frxGetTempFileNameIn(frxPrivateExportFolder());
+        platform::DeleteFile(fresh);
+        name = platform::ExtractFileName(fresh);
+    }
+    return frxPrivateExportFolder() + platform::ChangeFileExt(name, extension);
 }
 
 QString frxPrivateExportFolder()

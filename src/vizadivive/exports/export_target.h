@@ -121,6 +121,10 @@ private:
 // created on first use, readable only by its user, with a trailing "/".
 QString frxPrivateExportFolder();
 
+// The file a slave export without a file name writes: the report's file
+// name (or a fresh one) with the extension, in the private folder.
+QString frxSlaveExportFileName(const TfrxCustomExportFilter& filter, const QString& extension);
+
 // Hands a written file to the desktop's program for its kind. Tests replace
 // the opener; setting none restores the desktop's.
 void frxOpenExportedFile(const QString& fileName);

@@ -343,6 +343,16 @@ QString TfrxHTMLExport::GetDescription() const
     return Res("HTMLexport");
 }
 
+void TfrxHTMLExport::SetSlaveOptions()
+{
+    OpenAfterExport = false;
+    Navigator = false;
+    Multipage = false;
+    Background = false;
+    ExportPictures = true;
+    PicsInSameFolder = true;
+}
+
 // --- names ---------------------------------------------------------------------
 
 QString TfrxHTMLExport::GetPicturePrefix() const
@@ -404,19 +414,8 @@ bool TfrxHTMLExport::Start()
     started_ = false;
     auto* report = dynamic_cast<TfrxReport*>(Report);
     if (SlaveExport && FileName.isEmpty()) {
-        OpenAfterExport = false;
-        Navigator = false;
-        Multipage = false;
-        Background = false;
-        ExportPictures = true;
-        PicsInSameFolder = true;
-        QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
-        if (name.isEmpty()) {
-            const QString fresh = frxGetTempFileNameIn(frxPrivateExportFolder());
-            platform::DeleteFile(fresh);
-            name = platform::ExtractFileName(fresh);
-        }
-        FileName = frxPrivateExportFolder() + platform::ChangeFileExt(name, Res("8211"));
+        SetSlaveOptions();
+        FileName = frxSlaveExportFileName(*this, Res("8211"));
     }
     if (FileName.isEmpty() && Stream == nullptr)
         return false;
@@ -424,8 +423,7 @@ bool TfrxHTMLExport::Start()
         FileName = platform::IncludeTrailingPathDelimiter(DefaultPath) + FileName;
     FCurrentPage = 0;
     FPicturesCount = 0;
-    FMatrix = std::make_unique<TfrxIEMatrix>(UseFileCache,
-                                             report != nullptr ? report->EngineOptions()->TempDir() : QString());
+    FMatrix = frxNewExportMatrix(*this);
     FMatrix->SetReport(report);
     FMatrix->ShowProgress = !Multipage && ShowProgress;
     FMatrix->Inaccuracy = 0.5;
@@ -997,14 +995,8 @@ int TfrxHTMLExport::ShowModal()
 {
     if (Stream != nullptr)
         return mrOk;
-    if (SlaveExport) {
-        OpenAfterExport = false;
-        Navigator = false;
-        Multipage = false;
-        Background = false;
-        ExportPictures = true;
-        PicsInSameFolder = true;
-    }
+    if (SlaveExport)
+        SetSlaveOptions();
     TfrxHTMLExportDialog dialog(*this);
     return dialog.Execute();
 }

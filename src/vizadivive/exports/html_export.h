@@ -105,6 +105,8 @@ public:
 private:
     explicit TfrxHTMLExport(Unregistered);
     void Init();
+    // What a slave export writes: one file with its pictures beside it.
+    void SetSlaveOptions();
 
     // The picture prefix: where pages and pictures are written.
     QString GetPicturePrefix() const;

@@ -57,22 +57,11 @@ const platform::TClassInfo& TfrxCustomImageExport::StaticClassInfo()
     return info;
 }
 
-TfrxCustomImageExport::TfrxCustomImageExport(platform::TComponent* owner) : TfrxCustomExportFilter(owner)
-{
-    SetDefaults();
-}
+TfrxCustomImageExport::TfrxCustomImageExport(platform::TComponent* owner) : TfrxCustomExportFilter(owner) {}
 
-TfrxCustomImageExport::TfrxCustomImageExport(Unregistered tag) : TfrxCustomExportFilter(tag)
-{
-    SetDefaults();
-}
+TfrxCustomImageExport::TfrxCustomImageExport(Unregistered tag) : TfrxCustomExportFilter(tag) {}
 
 TfrxCustomImageExport::~TfrxCustomImageExport() = default;
-
-void TfrxCustomImageExport::SetDefaults()
-{
-    ShowDialog = true;
-}
 
 int TfrxCustomImageExport::ShowModal()
 {
@@ -83,14 +72,7 @@ int TfrxCustomImageExport::ShowModal()
 bool TfrxCustomImageExport::Start()
 {
     if (SlaveExport && FileName.isEmpty()) {
-        const auto* report = dynamic_cast<const TfrxReport*>(Report);
-        QString name = report != nullptr ? platform::ExtractFileName(report->FileName()) : QString();
-        if (name.isEmpty()) {
-            const QString fresh = frxGetTempFileNameIn(frxPrivateExportFolder());
-            platform::DeleteFile(fresh);
-            name = platform::ExtractFileName(fresh);
-        }
-        FileName = frxPrivateExportFolder() + platform::ChangeFileExt(name, DefaultExt);
+        FileName = frxSlaveExportFileName(*this, DefaultExt);
         SeparateFiles = false;
     }
     CurPage = false;

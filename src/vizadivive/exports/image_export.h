@@ -67,7 +67,6 @@ protected:
     bool FFirstPage = true;
 
 private:
-    void SetDefaults();
     // A new picture of width × height pixels, or none (reported) when it
     // cannot be made.
     void NewBitmap(qint64 width, qint64 height);

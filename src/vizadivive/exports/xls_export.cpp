@@ -125,8 +125,7 @@ bool TfrxXLSExport::Start()
     pictureCount_ = 0;
     longTexts_ = 0;
     cancelled_ = false;
-    FMatrix = std::make_unique<TfrxIEMatrix>(UseFileCache,
-                                             report != nullptr ? report->EngineOptions()->TempDir() : QString());
+    FMatrix = frxNewExportMatrix(*this);
     FMatrix->DotMatrix = report != nullptr && report->DotMatrixReport();
     FMatrix->ShowProgress = ShowProgress;
     // 409 points, the sheet's tallest row.
@@ -185,8 +184,7 @@ void TfrxXLSExport::FinishPage(TfrxComponent* page, int index)
 
 void TfrxXLSExport::AddNote(const QString& note)
 {
-    if (auto* report = dynamic_cast<TfrxReport*>(Report))
-        report->Errors().append(note);
+    frxAddExportNote(*this, note);
 }
 
 void TfrxXLSExport::Finish()

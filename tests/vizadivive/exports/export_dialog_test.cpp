@@ -23,32 +23,7 @@
 namespace vizadivive {
 namespace {
 
-// Answers the save dialog: records what it was asked and picks a file, or
-// cancels when no file is given.
-class SavePrompt : public platform::TPromptService {
-public:
-    explicit SavePrompt(QString answer) : answer_(std::move(answer)) {}
-    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
-    {
-        ++asked;
-        filter = dialog.Filter();
-        proposed = dialog.FileName();
-        initialDir = dialog.InitialDir();
-        overwritePrompt = dialog.HasOption(platform::ofOverwritePrompt);
-        if (answer_.isEmpty())
-            return false;
-        dialog.Accept({answer_}, 1);
-        return true;
-    }
-    int asked = 0;
-    QString filter;
-    QString proposed;
-    QString initialDir;
-    bool overwritePrompt = false;
-
-private:
-    QString answer_;
-};
+using testing::SavePrompt;
 
 // Runs the filter's dialog, letting the user act once it is shown.
 int RunDialog(TfrxCustomExportFilter& filter, const std::function<void(QDialog&)>& user)

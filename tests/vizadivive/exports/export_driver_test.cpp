@@ -5,6 +5,7 @@
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 
+#include "export_harness.h"
 #include "platform/code_pages.h"
 #include "platform/dialogs.h"
 #include "platform/sqlite_query.h"
@@ -44,21 +45,7 @@ using testsupport::WriteFileBytes;
 
 // A list of 20 orders from SQLite, seven to a page, built by the engine and
 // exported through the prepared pages' driver.
-class ExportDriver : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        frxModelStartup();
-        frxEngineStartup();
-        frxExportsStartup();
-    }
-    static void TearDownTestSuite()
-    {
-        frxEngineShutdown();
-        frxModelShutdown();
-    }
-
+class ExportDriver : public testing::EngineSuite<> {
 protected:
     void SetUp() override
     {

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/exceptions.h"
+#include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/export_filter_base.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/utils.h"
+#include "vizadivive/script/script_languages.h"
 
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 // Pages of views built in code and the walk an export goes through: the
 // filter's operations in the order the prepared-pages driver calls them
 // (dialog, Start, per page StartPage, every band and its objects, FinishPage,
-// then Finish), so the filters are tested before the driver exists.
+// then Finish), so the filters are tested before the driver exists; and an
+// answer to the save dialog the export dialogs open.
 namespace vizadivive::testing {
 
 // A report whose pages are the "prepared" pages of the tests: each page
@@ -55,6 +61,53 @@ public:
 
     std::unique_ptr<TfrxReport> report;
     std::vector<TfrxReportPage*> pages;
+};
+
+// Answers the save dialog: records what it was asked and picks a file, or
+// cancels when no file is given.
+class SavePrompt : public platform::TPromptService {
+public:
+    explicit SavePrompt(QString answer) : answer_(std::move(answer)) {}
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        ++asked;
+        filter = dialog.Filter();
+        proposed = dialog.FileName();
+        initialDir = dialog.InitialDir();
+        overwritePrompt = dialog.HasOption(platform::ofOverwritePrompt);
+        if (answer_.isEmpty())
+            return false;
+        dialog.Accept({answer_}, 1);
+        return true;
+    }
+    int asked = 0;
+    QString filter;
+    QString proposed;
+    QString initialDir;
+    bool overwritePrompt = false;
+
+private:
+    QString answer_;
+};
+
+// A suite of tests over prepared reports: the script languages, the model,
+// the engine and the export texts start before its first test and stop
+// after its last.
+template <class Base = ::testing::Test>
+class EngineSuite : public Base {
+public:
+    static void SetUpTestSuite()
+    {
+        fsInitializeScriptLanguages();
+        frxModelStartup();
+        frxEngineStartup();
+        frxExportsStartup();
+    }
+    static void TearDownTestSuite()
+    {
+        frxEngineShutdown();
+        frxModelShutdown();
+    }
 };
 
 // The driver's walk over pages; false when the dialog was cancelled or an

@@ -592,17 +592,6 @@ TEST(HtmlExportFiles, ServerModeAsksTheEventsForTemplatesAndPictures)
 
 // --- the dialog ---
 
-class SaveAs : public platform::TPromptService {
-public:
-    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
-    {
-        proposed = dialog.FileName();
-        dialog.Accept({QStringLiteral("/tmp/chosen.html")}, 1);
-        return true;
-    }
-    QString proposed;
-};
-
 template <typename T>
 T* Find(QWidget& dialog, const char* name)
 {
@@ -619,8 +608,8 @@ TEST(HtmlExportDialog, ShowsTheOptionsAndStoresTheChoices)
     html->Report = pages.report.get();
     html->PictureType = gpGIF;
     html->Navigator = true;
-    auto prompt = std::make_unique<SaveAs>();
-    SaveAs& saveAs = *prompt;
+    auto prompt = std::make_unique<testing::SavePrompt>(QStringLiteral("/tmp/chosen.html"));
+    testing::SavePrompt& saveAs = *prompt;
     platform::SetPromptService(std::move(prompt));
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());

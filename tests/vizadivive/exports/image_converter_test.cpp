@@ -340,19 +340,6 @@ TEST(ImageConverter, MetafilesReadBackByThePlatform)
     }
 }
 
-QRect ColourBox(const QImage& image, QRgb colour)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60
-                && std::abs(qBlue(p) - qBlue(colour)) < 60)
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    return box;
-}
-
 // LibreOffice draws both converted files, and wmf2svg the WMF, with the
 // shapes where they were.
 TEST(ImageConverter, MetafilesReadBackByOutsideReaders)
@@ -376,8 +363,8 @@ TEST(ImageConverter, MetafilesReadBackByOutsideReaders)
         SCOPED_TRACE(name);
         const QImage png(dir.filePath(QStringLiteral("out/%1.png").arg(QLatin1String(name))));
         ASSERT_FALSE(png.isNull()) << convert.readAllStandardError().toStdString();
-        const QRect red = ColourBox(png, qRgb(255, 0, 0));
-        const QRect blue = ColourBox(png, qRgb(0, 0, 255));
+        const QRect red = testsupport::ColourBox(png, qRgb(255, 0, 0));
+        const QRect blue = testsupport::ColourBox(png, qRgb(0, 0, 255));
         EXPECT_NEAR(red.width(), 161, 3);
         EXPECT_NEAR(red.height(), 81, 3);
         EXPECT_NEAR(blue.left() - red.left(), 200, 3);

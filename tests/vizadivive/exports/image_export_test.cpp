@@ -194,21 +194,7 @@ TEST_F(ImageExport, APictureThatCannotBeWrittenIsReportedAndTheOthersAreSaved)
 // Prepared reports, so a combined picture knows every page: a page of
 // width × height pixels without margins holds one row of a band as tall as
 // the page, and the report has as many pages as rows.
-class CombinedImageExport : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        frxModelStartup();
-        frxEngineStartup();
-        frxExportsStartup();
-    }
-    static void TearDownTestSuite()
-    {
-        frxEngineShutdown();
-        frxModelShutdown();
-    }
-
+class CombinedImageExport : public testing::EngineSuite<> {
 protected:
     void Prepare(int pagesCount, double width, double height)
     {
@@ -295,23 +281,6 @@ public:
     QStringList errors;
 };
 
-class SaveAs : public platform::TPromptService {
-public:
-    explicit SaveAs(QString answer) : answer_(std::move(answer)) {}
-    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
-    {
-        filter = dialog.Filter();
-        proposed = dialog.FileName();
-        dialog.Accept({answer_}, 1);
-        return true;
-    }
-    QString filter;
-    QString proposed;
-
-private:
-    QString answer_;
-};
-
 template <typename T>
 T* Find(QWidget& dialog, const char* name)
 {
@@ -334,8 +303,8 @@ TEST_F(ImageExport, TheDialogChecksItsNumbersBeforeStoringAnything)
 {
     Messages messages;
     frxSetModelPrompts(&messages);
-    auto saveAs = std::make_unique<SaveAs>(dir.filePath(QStringLiteral("chosen.jpg")));
-    SaveAs& answered = *saveAs;
+    auto saveAs = std::make_unique<testing::SavePrompt>(dir.filePath(QStringLiteral("chosen.jpg")));
+    testing::SavePrompt& answered = *saveAs;
     platform::SetPromptService(std::move(saveAs));
     pages.report->SetFileName(QStringLiteral("/reports/orders.fr3"));
     jpeg->Report = pages.report.get();

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/pdf_export.h"
 
+#include "export_harness.h"
 #include "platform/dialogs.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_form.h"
@@ -105,21 +106,7 @@ const Route kRoutes[] = {
      }},
 };
 
-class PdfFromPreview : public ::testing::TestWithParam<Route> {
-public:
-    static void SetUpTestSuite()
-    {
-        fsInitializeScriptLanguages();
-        frxModelStartup();
-        frxEngineStartup();
-        frxExportsStartup();
-    }
-    static void TearDownTestSuite()
-    {
-        frxEngineShutdown();
-        frxModelShutdown();
-    }
-
+class PdfFromPreview : public testing::EngineSuite<::testing::TestWithParam<Route>> {
 protected:
     void SetUp() override
     {
