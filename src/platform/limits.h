@@ -84,6 +84,11 @@ inline constexpr int MaxFormatFieldWidth = 1 << 16;
 // stream that would expand further is refused rather than allowed to exhaust
 // the machine.
 inline constexpr qint64 MaxInflatedBytes = qint64(1) << 30;
+// What a compressed prepared report may expand to: its text stays in memory
+// while its pages are read, next to the pages themselves, so a prepared
+// report needs far less room than a template may take; thousands of full
+// pages fit.
+inline constexpr qint64 MaxPreparedReportBytes = qint64(256) << 20;
 
 // A language file of user texts: a few thousand short lines; a larger file
 // is not one and is not read.

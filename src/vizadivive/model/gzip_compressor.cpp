@@ -120,7 +120,7 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
     // The trailer's size (exact below 4 GiB) sizes the output at once.
     const qint64 expected = size - pos >= 8 ? qint64(LE32(p + size - 4)) : -1;
     platform::TInflateTail tail;
-    const QByteArray out = platform::ZlibInflate(QByteArrayView(file).sliced(pos), platform::TZlibFormat::Raw, maxSize,
+    QByteArray out = platform::ZlibInflate(QByteArrayView(file).sliced(pos), platform::TZlibFormat::Raw, maxSize,
                                                  expected, &tail);
     const qsizetype trailer = pos + tail.consumed;
     if (size - trailer < 8)
@@ -133,7 +133,14 @@ QString frxGZipRead(platform::TStream& source, platform::TStream& dest, qint64 m
         if (platform::Adler32(out) != headerAdler)
             Damaged(QStringLiteral("incorrect data check"));
     }
-    dest.WriteBuffer(out);
+    // An empty memory stream takes the data over instead of a copy of it.
+    if (auto* memory = dynamic_cast<platform::TCustomMemoryStream*>(&dest); memory != nullptr && memory->Size() == 0) {
+        const qint64 size = out.size();
+        memory->SetBytes(std::move(out));
+        memory->SetPosition(size);
+    } else {
+        dest.WriteBuffer(out);
+    }
     return platform::CodePageToUnicode(name, platform::CP_ACP);
 }
 
@@ -161,7 +168,7 @@ bool TfrxGZipCompressor::Decompress(platform::TStream& source)
     const bool gzip = frxIsGZipStream(source);
     if (gzip) {
         Stream()->SetSize(0);
-        frxGZipRead(source, *Stream());
+        frxGZipRead(source, *Stream(), IsFR3File() ? platform::MaxInflatedBytes : platform::MaxPreparedReportBytes);
     }
     Stream()->SetPosition(0);
     return gzip;

@@ -52,7 +52,8 @@ public:
     void Compress(platform::TStream& dest) override;
     // True when the source, at its position, is a gzip file: Stream() then
     // holds the plain data. Otherwise the source is left where it was.
-    // Either way Stream() is at position 0.
+    // Either way Stream() is at position 0. A prepared report may expand to
+    // MaxPreparedReportBytes, a template to MaxInflatedBytes.
     bool Decompress(platform::TStream& source) override;
 };
 

@@ -3,6 +3,7 @@
 #include "vizadivive/exports/text_export.h"
 
 #include "platform/bitmap.h"
+#include "platform/limits.h"
 #include "platform/raster_images.h"
 #include "platform/streams.h"
 #include "printer_system_fake.h"
@@ -86,10 +87,70 @@ void Pictures(TfrxComponent* band, int count)
     }
 }
 
+// Raw deflate data, bit by bit: Huffman codes go most significant bit first.
+class DeflateBits {
+public:
+    void Put(quint32 value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Bit((value >> i) & 1);
+    }
+    void Code(quint32 code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    QByteArray Finish()
+    {
+        if (used_ != 0)
+            bytes_.append(char(byte_));
+        return bytes_;
+    }
+
+private:
+    void Bit(quint32 bit)
+    {
+        byte_ |= bit << used_;
+        if (++used_ == 8) {
+            bytes_.append(char(byte_));
+            byte_ = 0;
+            used_ = 0;
+        }
+    }
+    QByteArray bytes_;
+    quint32 byte_ = 0;
+    int used_ = 0;
+};
+
+// A gzip prepared report of a few megabytes whose text expands to 1 GiB of
+// blanks: one fixed-code block of a blank and then copies of 258 bytes.
+QByteArray ExpandingPreparedReport()
+{
+    DeflateBits bits;
+    bits.Put(1, 1); // the last block
+    bits.Put(1, 2); // fixed codes
+    bits.Code(0x30 + ' ', 8);
+    for (qint64 made = 1; made < (qint64(1) << 30); made += 258) {
+        bits.Code(0xC5, 8); // length 258
+        bits.Code(0, 5);    // distance 1
+    }
+    bits.Code(0, 7); // end of block
+    QByteArray file("\x1F\x8B\x08\x08\0\0\0\0\0\0" "1.fp3", 15);
+    file += '\0';
+    file += bits.Finish();
+    file += QByteArray(8, '\0');
+    return file;
+}
+
 struct HostileCase {
     const char* name;
     // Adds the row's objects to the title band, or changes the page.
     void (*build)(TfrxReportPage& page, TfrxBand& band);
+    // A prepared report opened in place of building the template.
+    QByteArray (*prepared)() = nullptr;
+    // The peak this row may take above an ordinary page's, when it may
+    // hold more than pictures drawn small.
+    double allowanceMiB = 0;
 };
 
 const HostileCase kCases[] = {
@@ -123,6 +184,8 @@ const HostileCase kCases[] = {
      }},
     {"a JPEG claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 1); }},
     {"four JPEGs claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 4); }},
+    {"a prepared report expanding to 1 GiB", [](TfrxReportPage&, TfrxBand&) {}, ExpandingPreparedReport,
+     double(platform::MaxPreparedReportBytes >> 20)},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -174,8 +237,13 @@ void RunCase(const HostileCase& c, const QDir& dir)
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.SetShowProgress(false);
     report.PrintOptions()->ShowDialog = false;
-    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(QLatin1Char('\n')).toStdString();
     TfrxCustomPreviewPages& pages = *report.PreviewPages();
+    if (c.prepared != nullptr) {
+        platform::TMemoryStream file(c.prepared());
+        pages.LoadFromStream(file, false);
+    } else {
+        ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(QLatin1Char('\n')).toStdString();
+    }
 
     auto text = TfrxSimpleTextExport::CreateNoRegister();
     auto csv = TfrxCSVExport::CreateNoRegister();
@@ -299,7 +367,8 @@ TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
     QTemporaryDir dir;
     const ChildResult result = RunInChild(c, QDir(dir.path()));
     ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
-    EXPECT_LT(result.peakMiB, OrdinaryMiB() + kSlackMiB) << "an ordinary page's peak is " << OrdinaryMiB() << " MiB";
+    EXPECT_LT(result.peakMiB, OrdinaryMiB() + c.allowanceMiB + kSlackMiB)
+        << "an ordinary page's peak is " << OrdinaryMiB() << " MiB";
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
     int exitCode = 0;
