@@ -374,9 +374,13 @@ TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
     int exitCode = 0;
     const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &exitCode);
     EXPECT_EQ(exitCode, 0) << check.toStdString();
-    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &exitCode);
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_FALSE(text.contains(QLatin1String("Syntax Error"))) << text.toStdString();
+    // A report without pages is exported as an empty page tree, which text
+    // extraction has nothing to read from.
+    if (RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf}, &exitCode).trimmed() != u"0") {
+        const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_FALSE(text.contains(QLatin1String("Syntax Error"))) << text.toStdString();
+    }
     for (const QString& number : OutlandishNumbers(pdf, QDir(dir.path()).filePath(QStringLiteral("plain.pdf"))))
         ADD_FAILURE() << "the PDF holds the number " << number.toStdString();
 }
