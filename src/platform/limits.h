@@ -21,6 +21,11 @@ inline constexpr int MaxScriptXmlDepth = 2048;
 inline constexpr int MaxJsonDepth = 256;
 // Lists in component streams nest only as deep as the data a class writes.
 inline constexpr int MaxComponentListDepth = 64;
+
+// Component names in templates: scripts, the inspector and the object lists
+// handle names of a few dozen characters; a name of 100,000 froze the
+// designer for half a minute. A longer name is replaced by a fresh one.
+inline constexpr int MaxComponentNameChars = 256;
 // Rule steps of the grammar-driven parser, so deeply bracketed script text
 // cannot exhaust the stack.
 inline constexpr int MaxGrammarRuleDepth = 1500;

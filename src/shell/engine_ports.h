@@ -34,6 +34,9 @@ public:
     virtual void BindDataSet(int letter, platform::TDataSet* dataSet) = 0;
     // Shows the engine's designer and returns when the user has closed it.
     virtual void DesignReport() = 0;
+    // False for an engine that is not in the program, whose templates can
+    // be listed but not designed.
+    virtual bool HasDesigner() const { return true; }
 };
 
 // The VizaDivive report adds the datasets' Enabled flags and the report's
@@ -62,6 +65,7 @@ public:
     void SetFileName(const QString&) override {}
     void BindDataSet(int, platform::TDataSet*) override {}
     void DesignReport() override {}
+    bool HasDesigner() const override { return false; }
     void SetDataSetEnabled(int, bool) override {}
     void ClearDataSets() override {}
     void AddDataSet(int) override {}

@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/process.h"
+#include "platform/scope_guards.h"
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
@@ -15,6 +16,7 @@
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/cross_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -271,6 +274,14 @@ void TfrmMain::BuildTab(TemplateTab& tab, int index)
     connect(tab.del, &QPushButton::clicked, this, [this, kind] { DelClick(kind); });
     connect(tab.copy, &QPushButton::clicked, this, [this, kind] { CopyClick(kind); });
     connect(tab.list, &QListWidget::itemDoubleClicked, this, [this, kind] { ListDblClick(kind); });
+    // Enter on the list opens the current template as a double-click does.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* open = new QShortcut(key, tab.list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this, kind] {
+            if (Tab(kind).list->currentItem() != nullptr)
+                ListDblClick(kind);
+        });
+    }
     if (kind == TemplateKind::GridReport)
         return;
 
@@ -345,6 +356,11 @@ void TfrmMain::FormCreate()
         if (!ForceFolder(folder))
             services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_CreateDir")) + QLatin1Char(' ') + folder
                                            + texts_.Text(QStringLiteral("ini_FailPleaseCheck")));
+    // Exports start in the export folder, not in the program's.
+    for (vizadivive::TfrxCustomExportFilter* filter :
+         std::initializer_list<vizadivive::TfrxCustomExportFilter*>{frxPDFExport1.get(), frxXLSExport1.get(),
+                                                                    frxCSVExport1.get(), frxSimpleTextExport1.get()})
+        filter->DefaultPath = exportPath_;
 
     Guarded([this] { get_report_list(); });
 }
@@ -520,6 +536,10 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
         return false;
     const bool viza = kind == TemplateKind::VizaDivive;
     ReportEnginePort& report = viza ? static_cast<ReportEnginePort&>(*services_.frxReport1) : *services_.RMGridReport1;
+    if (!report.HasDesigner()) {
+        services_.prompts->ShowMessage(texts_.Text(QStringLiteral("ini_EngineNotInProgram")));
+        return false;
+    }
     for (int i = 0; i < LetterCount; ++i)
         report.BindDataSet(i, &LetterQuery(i));
     const ListDisabled disabled(Tab(kind).list);
@@ -554,9 +574,21 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
             report.BindDataSet(i, nullptr);
         hooks.rows = [this, &report](int letter) { report.BindDataSet(letter, &LetterQuery(letter)); };
     }
+    // Large samples take a while: a wait cursor, and the rows done in the status line.
+    hooks.progress = [this](int letter, int done, int rows) {
+        statusBar()->showMessage(
+            texts_.Text(QStringLiteral("ini_StoringSampleRows")).arg(LetterAt(letter)).arg(done).arg(rows));
+    };
     BuildResult built;
-    InStoreStep(texts_, "ini_SampleDataError",
-                [&] { built = store_->build_sample_tables(sampleText, hooks, *services_.prompts); });
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const platform::TScopeExit restore([this] {
+            QApplication::restoreOverrideCursor();
+            statusBar()->clearMessage();
+        });
+        InStoreStep(texts_, "ini_SampleDataError",
+                    [&] { built = store_->build_sample_tables(sampleText, hooks, *services_.prompts); });
+    }
     if (built.Stopped())
         return false;
     report.DesignReport();

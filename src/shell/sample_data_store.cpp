@@ -6,6 +6,7 @@
 #include "platform/scope_guards.h"
 #include "shell/shell_prompts.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -149,12 +150,17 @@ LayoutOrStop LayoutOf(const TJsonValue& fields, BuildPlace& place, const std::fu
 }
 
 // Appends and posts one record per row, each column from the row's member
-// named by its field.
+// named by its field. The window's events run at the first row and then every
+// 50 ms, not per row and field, which made large samples take seconds.
 void FillRows(TSQLiteQuery& query, const TJsonValue& rows, const TableLayout& layout, BuildPlace& place,
-              const std::function<void()>& processMessages, const TUserTexts& texts)
+              const std::function<void(int done, int rows)>& progress, const TUserTexts& texts)
 {
+    QElapsedTimer sinceEvents;
     for (int r = 0; r < rows.Count(); ++r) {
-        processMessages();
+        if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 50) {
+            progress(r, rows.Count());
+            sinceEvents.start();
+        }
         place.row = r + 1;
         place.field.reset();
         const TJsonValue& rowValue = rows.Item(r);
@@ -162,7 +168,6 @@ void FillRows(TSQLiteQuery& query, const TJsonValue& rows, const TableLayout& la
             throw platform::EConvertError(texts.Text(QStringLiteral("ini_RowIsNotAnObject")));
         query.Append();
         for (int f = 0; f < layout.names.size(); ++f) {
-            processMessages();
             place.field = layout.names[f];
             const TJsonValue* value = rowValue.Member(layout.names[f]);
             if (!value)
@@ -377,7 +382,13 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
     const auto rows = platform::TryParseJson(dataMember->Text());
     if (!rows || !rows->IsArray())
         return arrayMessage("Data");
-    FillRows(query, *rows, layout, place, processMessages, texts_);
+    const auto progress = [&hooks, i](int done, int count) {
+        if (hooks.progress)
+            hooks.progress(i, done, count);
+        if (hooks.processMessages)
+            hooks.processMessages();
+    };
+    FillRows(query, *rows, layout, place, progress, texts_);
     result.hasRows[i] = true;
     if (hooks.rows)
         hooks.rows(i);

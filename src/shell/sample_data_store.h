@@ -31,8 +31,12 @@ struct BuildHooks {
     std::function<void(int letter)> fieldList;
     // A letter's rows are stored; its query is open on its table.
     std::function<void(int letter)> rows;
-    // Runs before each field entry and each row, so the window can repaint.
+    // Runs before each field entry, and every 50 ms while rows are stored,
+    // so the window can repaint.
     std::function<void()> processMessages;
+    // Rows stored: the letter, the rows done and all its rows; called with
+    // processMessages while rows are stored.
+    std::function<void(int letter, int done, int rows)> progress;
 };
 
 struct BuildResult {

@@ -66,6 +66,8 @@ const UserTextEntry kAddedTable[] = {
     {"ini_FieldEntryHasNoName", "Entry %1 of %2Field has no \"name\""},
     {"ini_RowIsNotAnObject", "The row is not an object"},
     {"ini_NotBase64", "'%1' is not valid Base64 text"},
+    {"ini_StoringSampleRows", "Storing sample data: table %1, row %2 of %3"},
+    {"ini_EngineNotInProgram", "The ZivuroZuzidev report engine is not in this program: its templates cannot be designed."},
 };
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/graphic.h"
 #include "platform/string_list.h"
 #include "shell/program_startup.h"
@@ -15,17 +17,28 @@
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/model/engine_base.h"
 #include "vizadivive/model/views.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // The designer window as the program starts it: every module's start-up has
@@ -235,4 +248,211 @@ TEST_F(DesignerInProgram, F1SaysTheHelpFileIsMissing)
     EXPECT_TRUE(prompts.shown.front().startsWith(frxResources().Get(QStringLiteral("clHelpFileMissing"))))
         << prompts.shown.front().toStdString();
     EXPECT_TRUE(prompts.shown.front().contains(QFileInfo(frxResources().HelpFile()).fileName()));
+}
+
+namespace {
+
+bool HasChinese(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
+}
+
+// Texts that stay as they are: the quoted file filters and "Other...", the
+// program's name, file names and paths, object, class and property names
+// (an object's name may lead its own text), and font families.
+bool Allowed(const QString& text)
+{
+    static const QRegularExpression identifier(QStringLiteral("^(T[A-Za-z]+|[A-Za-z]+[0-9]+)(: .*)?$"));
+    static const QRegularExpression file(QStringLiteral("(^|[ /])[^ /]+\\.[A-Za-z0-9]{2,4}$"));
+    static const QStringList quoted = {QStringLiteral("Other..."), QStringLiteral("Sort by Name"),
+                                       QStringLiteral("Hyperlink..."), QStringLiteral("Grouping"),
+                                       QStringLiteral("Specified URL will be opened.")};
+    QString rest = text;
+    rest.remove(QStringLiteral("VizaDivive"));
+    rest.remove(QRegularExpression(QStringLiteral("^[ -]+")));
+    return rest.isEmpty() || text.contains(QLatin1String("|*.")) || quoted.contains(text)
+        || identifier.match(rest).hasMatch() || file.match(rest).hasMatch() || QFontDatabase::families().contains(text);
+}
+
+// Collects what is wrong with the texts of window and its children: a bare
+// resource key, "(unused)", a text in another language, or a caption wider
+// than its control.
+QStringList TextFaults(QWidget* window)
+{
+    QStringList faults;
+    const auto check = [&](const QString& where, QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        static const QRegularExpression letters(QStringLiteral("[A-Za-z]"));
+        // A numeric key, or a named one: a short lower-case prefix, then a capital.
+        static const QRegularExpression bareKey(QStringLiteral("^([0-9]{3,4}|[a-z]{2,5}[A-Z][A-Za-z0-9]*)$"));
+        if (text.isEmpty())
+            return;
+        if (bareKey.match(text).hasMatch())
+            faults << where + QStringLiteral(": bare key ") + text;
+        else if (text.contains(QLatin1String("unused")))
+            faults << where + QStringLiteral(": ") + text;
+        else if (!HasChinese(text) && letters.match(text).hasMatch() && !Allowed(text))
+            faults << where + QStringLiteral(": not Chinese: ") + text;
+    };
+    const auto fits = [&](const QString& where, const QString& text, const QFontMetrics& metrics, int room) {
+        if (!text.isEmpty() && metrics.horizontalAdvance(text) > room)
+            faults << where + QStringLiteral(": cut: ") + text;
+    };
+    const auto name = [](const QObject* o) { return QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName(); };
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a->isSeparator())
+            continue;
+        check(name(a), a->text());
+        check(name(a) + QStringLiteral(" tip"), a->toolTip());
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        // A tool button showing its picture shows no text; the formatting
+        // buttons' letters (B, I, U…) are glyphs.
+        auto* tool = qobject_cast<QToolButton*>(b);
+        const bool glyph = tool != nullptr && b->text().size() == 1;
+        if (!glyph && (tool == nullptr || tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly))
+            check(name(b), b->text());
+        check(name(b) + QStringLiteral(" tip"), b->toolTip());
+        if (b->isVisible() && !b->text().isEmpty() && qobject_cast<QToolButton*>(b) == nullptr)
+            fits(name(b), b->text().remove(u'&'), b->fontMetrics(), b->width() - 4);
+    }
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        // The inspector's label names the property, an identifier.
+        if (l->textFormat() == Qt::RichText || l->text().startsWith(u'<') || l->objectName() == QLatin1String("PropL"))
+            continue;
+        check(name(l), l->text());
+        if (l->isVisible() && !l->wordWrap())
+            fits(name(l), l->text().remove(u'&'), l->fontMetrics(), l->contentsRect().width());
+    }
+    for (QTabBar* t : window->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i) {
+            check(name(t), t->tabText(i));
+            if (t->isVisible())
+                fits(name(t), t->tabText(i), t->fontMetrics(), t->tabRect(i).width());
+        }
+    for (QTabWidget* t : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            check(name(t), t->tabText(i));
+    for (QComboBox* c : window->findChildren<QComboBox*>())
+        if (c->isVisible() && c->isEditable() && c->lineEdit() != nullptr)
+            fits(name(c), c->currentText(), c->fontMetrics(), c->lineEdit()->width());
+    for (QDockWidget* d : window->findChildren<QDockWidget*>())
+        check(name(d), d->windowTitle());
+    check(name(window), window->windowTitle());
+    return faults;
+}
+
+} // namespace
+
+// One language throughout: every menu, hint, tab, label and property
+// description of the designer and its preview is Chinese (or a quoted text,
+// a name or a filter) and fits its control.
+TEST_F(DesignerInProgram, EveryTextOfTheDesignerAndItsPreviewIsChineseAndFits)
+{
+    ShowPageOf(Find("Memo1"));
+    Select(Find("Memo1"));
+    QStringList faults = TextFaults(form.get());
+    // The inspector's descriptions of the text object's properties.
+    TfrxObjectInspector* inspector = form->Inspector();
+    for (int r = 0; r < inspector->RowCount(); ++r) {
+        const QString property = inspector->RowEditor(r)->GetName();
+        const QString description = frxResources().Get(QStringLiteral("prop") + property);
+        if (description != QStringLiteral("prop") + property && !description.isEmpty() && !HasChinese(description))
+            faults << QStringLiteral("description of ") + property + QStringLiteral(": ") + description;
+    }
+    QTimer poll;
+    bool previewed = false;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = report->PreviewForm();
+        if (preview == nullptr || !preview->isVisible() || report->Engine().Running())
+            return;
+        poll.stop();
+        previewed = true;
+        faults << TextFaults(preview);
+        preview->close();
+    });
+    poll.start();
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    poll.stop();
+    EXPECT_TRUE(previewed);
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
+}
+
+// The watch list lives in its dock under the code window: never a window of
+// its own over the menus, and closing its dock hides it.
+TEST_F(DesignerInProgram, TheWatchListIsAWidgetOfItsDock)
+{
+    QDockWidget* dock = form->ToolWindow(QStringLiteral("frxWatchForm"));
+    ASSERT_NE(dock, nullptr);
+    QWidget* watches = form->findChild<QWidget*>(QStringLiteral("WatchList"));
+    ASSERT_NE(watches, nullptr);
+    EXPECT_FALSE(watches->isWindow());
+    EXPECT_EQ(watches->window(), form.get());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) << w->objectName().toStdString();
+    dock->setFloating(true);
+    dock->show();
+    EXPECT_TRUE(dock->close());
+    EXPECT_FALSE(dock->isVisible());
+}
+
+namespace {
+
+// Records the file dialogs the designer opens and cancels them.
+class RecordingFileDialogs : public platform::TPromptService {
+public:
+    int MessageDlg(const QString&, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        return platform::mrCancel;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        folders << dialog.InitialDir();
+        names << dialog.FileName();
+        return false;
+    }
+    QStringList folders, names;
+};
+
+} // namespace
+
+// Open and Save As start in the template's folder, Save As with its name.
+TEST_F(DesignerInProgram, FileDialogsStartAtTheTemplate)
+{
+    auto recording = std::make_unique<RecordingFileDialogs>();
+    RecordingFileDialogs* dialogs = recording.get();
+    std::unique_ptr<platform::TPromptService> previous = platform::SetPromptService(std::move(recording));
+    const auto restore = qScopeGuard([&] { platform::SetPromptService(std::move(previous)); });
+    form->Action(QStringLiteral("OpenCmd"))->trigger();
+    form->Action(QStringLiteral("SaveAsCmd"))->trigger();
+    const QString folder = QFileInfo(path).absolutePath();
+    EXPECT_EQ(dialogs->folders, (QStringList{folder, folder}));
+    ASSERT_EQ(dialogs->names.size(), 2);
+    EXPECT_EQ(dialogs->names[1], QStringLiteral("t.fr3"));
+}
+
+// The dot-matrix objects are in the palette on dot-matrix pages, and only there.
+TEST_F(DesignerInProgram, DotMatrixObjectsAreOfferedOnDotMatrixPages)
+{
+    const char* const classes[] = {"TfrxDMPMemoView", "TfrxDMPLineView", "TfrxDMPCommand"};
+    for (const char* page : {"DMPMemo1", "Memo1"}) {
+        SCOPED_TRACE(page);
+        ShowPageOf(Find(page));
+        const bool dotMatrix = QLatin1String(page) == QLatin1String("DMPMemo1");
+        for (const char* cls : classes) {
+            // Offered is the button's place on the bar; a short bar may move it into its extension menu.
+            auto* button = form->findChild<QToolButton*>(QLatin1String(cls));
+            ASSERT_NE(button, nullptr) << cls;
+            auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+            ASSERT_NE(bar, nullptr);
+            bool offered = false;
+            for (QAction* a : bar->actions())
+                offered = offered || (bar->widgetForAction(a) == button && a->isVisible());
+            EXPECT_EQ(offered, dotMatrix) << cls;
+        }
+    }
 }

@@ -135,17 +135,20 @@ protected:
         return path;
     }
 
-    TfrmMain& Make(const QStringList& args = {})
+    // Without zivuroEngine the window runs as the program does, with no
+    // ZivuroZuzidev engine.
+    TfrmMain& Make(const QStringList& args = {}, bool zivuroEngine = true)
     {
         ShellServices services;
         auto frx = std::make_unique<FakeReport>(log);
         auto rm = std::make_unique<FakeReport>(log);
         auto prompts = std::make_unique<RecordingPrompts>(log);
         frxReport = frx.get();
-        rmReport = rm.get();
+        rmReport = zivuroEngine ? rm.get() : nullptr;
         this->prompts = prompts.get();
         services.frxReport1 = std::move(frx);
-        services.RMGridReport1 = std::move(rm);
+        if (zivuroEngine)
+            services.RMGridReport1 = std::move(rm);
         services.gridDesigner = std::make_unique<FakeLauncher>(log);
         services.prompts = std::move(prompts);
         services.exitProcess = [this](int code) { exitCodes << code; };
@@ -676,6 +679,81 @@ TEST_F(MainWindowTest, ZivuroZuzidevBindsOnlyLettersWithRows)
     EXPECT_EQ(log.filter(QStringLiteral("binds")), QStringList{QStringLiteral("binds ABCDEFGHIJ----------A")});
     EXPECT_EQ(log.last(), QStringLiteral("design A=2"));
     EXPECT_EQ(rmReport->bound[2], nullptr);
+}
+
+// Enter on a list opens its current template as a double-click does; the
+// ZivuroZuzidev engine is not in the program, which its tab and its command
+// line say instead of doing nothing.
+TEST_F(MainWindowTest, EnterOpensTheTemplateAndTheMissingEngineIsSaid)
+{
+    PutTemplate("vizadivive", "t.fr3");
+    const QString zivuro = PutTemplate("zivurozuzidev", "z.rls");
+    const QString missing = QStringLiteral("message ") + TUserTexts().Text(QStringLiteral("ini_EngineNotInProgram"));
+    Make({}, false);
+    for (const auto& [tab, name, key, expected] :
+         {std::tuple{1, "lb_vizadivive", Qt::Key_Return, QStringLiteral("design ")},
+          std::tuple{2, "lb_zivurozuzidev", Qt::Key_Enter, missing}}) {
+        SCOPED_TRACE(name);
+        QListWidget* list = ShowTab(tab, name);
+        ClickRow(list, 0);
+        log.clear();
+        QTest::keyClick(list, key);
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.last(), expected);
+        EXPECT_TRUE(list->isEnabled());
+    }
+    log.clear();
+    TfrmMain& w = Make({QStringLiteral("zivurozuzidev"), zivuro}, false);
+    w.show();
+    w.Timer_showreportTimer();
+    EXPECT_EQ(log.filter(QStringLiteral("message")), QStringList{missing});
+    EXPECT_EQ(exitCodes, QList<int>{1});
+}
+
+// Storing many sample rows shows a wait cursor and the rows done in the
+// status line, and both go when the designer opens.
+TEST_F(MainWindowTest, ManySampleRowsShowTheWaitCursorAndTheirProgress)
+{
+    QByteArray sample = R"({"AField":[{"type":"ftString","name":"n"}],"AData":[)";
+    for (int r = 0; r < 10000; ++r)
+        sample += (r > 0 ? "," : "") + QByteArray(R"({"n":"row"})");
+    sample += "]}";
+    PutTemplate("vizadivive", "t.fr3", sample);
+    Make();
+    QListWidget* list = ShowTab(1, "lb_vizadivive");
+    ClickRow(list, 0);
+    bool waiting = false;
+    QStringList status;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        waiting = waiting || (QApplication::overrideCursor() != nullptr
+                              && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        status << window->statusBar()->currentMessage();
+    });
+    probe.start();
+    log.clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    probe.stop();
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(status.contains(TUserTexts().Text(QStringLiteral("ini_StoringSampleRows")).arg(QStringLiteral("A")).arg(0).arg(10000)))
+        << status.join(u'|').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("design A=10000"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// The export filters the window owns start in the export folder.
+TEST_F(MainWindowTest, ExportsStartInTheExportFolder)
+{
+    WriteConfig("[config]\r\nexport_path=" + dir.filePath(QStringLiteral("out")).toUtf8() + "\r\n");
+    Make();
+    EXPECT_EQ(window->ExportPath(), dir.filePath(QStringLiteral("out")));
+    for (const vizadivive::TfrxCustomExportFilter* filter :
+         std::initializer_list<const vizadivive::TfrxCustomExportFilter*>{
+             window->frxPDFExport1.get(), window->frxXLSExport1.get(), window->frxCSVExport1.get(),
+             window->frxSimpleTextExport1.get()})
+        EXPECT_EQ(filter->DefaultPath, window->ExportPath()) << filter->Name().toStdString();
 }
 
 TEST_F(MainWindowTest, SampleTextThatIsNotJsonIsReportedAndTheDesignerOpensWithoutData)

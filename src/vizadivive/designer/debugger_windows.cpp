@@ -138,7 +138,9 @@ platform::TObject* TfrxWatchForm::EnabledMark()
 }
 
 TfrxWatchForm::TfrxWatchForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint),
+    // A plain widget: its dock is the tool window, under the code window or
+    // floated like any other tool window, and closing that hides it.
+    : QWidget(owner),
       toolBar1_(new QToolBar(this)),
       addB_(new QToolButton(this)),
       deleteB_(new QToolButton(this)),
@@ -187,12 +189,6 @@ void TfrxWatchForm::showEvent(QShowEvent* event)
         if (images && index < images->Count())
             button->setIcon(QIcon(QPixmap::fromImage(images->Image(index))));
     }
-}
-
-void TfrxWatchForm::closeEvent(QCloseEvent* event)
-{
-    // The host shows and hides the list; the user cannot close it.
-    event->ignore();
 }
 
 void TfrxWatchForm::keyPressEvent(QKeyEvent* event)

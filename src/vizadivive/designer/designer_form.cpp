@@ -368,54 +368,54 @@ void TfrxDesignerForm::BuildMenus()
     bandsPopup_ = subMenu(this, "BandsPopup");
     static const struct {
         const char* name;
-        const char* caption;
+        int caption; // the text's key
         int tag;
     } kBands[] = {
-        {"ReportTitleMI", "Report Title", 0},
-        {"ReportSummaryMI", "Report Summary", 1},
-        {"PageHeaderMI", "Page Header", 2},
-        {"PageFooterMI", "Page Footer", 3},
-        {"HeaderMI", "Header", 4},
-        {"FooterMI", "Footer", 5},
-        {"MasterDataMI", "Master Data", 6},
-        {"DetailDataMI", "Detail Data", 7},
-        {"SubdetailDataMI", "Subdetail Data", 8},
-        {"Data4levelMI", "Data 4 level", 9},
-        {"Data5levelMI", "Data 5 level", 10},
-        {"Data6levelMI", "Data 6 level", 11},
-        {"GroupHeaderMI", "Group Header", 12},
-        {"GroupFooterMI", "Group Footer", 13},
-        {"ChildMI", "Child", 14},
-        {"ColumnHeaderMI", "Column Header", 15},
-        {"ColumnFooterMI", "Column Footer", 16},
-        {"OverlayMI", "Overlay", 17},
+        {"ReportTitleMI", 2429, 0},
+        {"ReportSummaryMI", 2430, 1},
+        {"PageHeaderMI", 2431, 2},
+        {"PageFooterMI", 2432, 3},
+        {"HeaderMI", 2433, 4},
+        {"FooterMI", 2434, 5},
+        {"MasterDataMI", 2435, 6},
+        {"DetailDataMI", 2436, 7},
+        {"SubdetailDataMI", 2437, 8},
+        {"Data4levelMI", 2438, 9},
+        {"Data5levelMI", 2439, 10},
+        {"Data6levelMI", 2440, 11},
+        {"GroupHeaderMI", 2441, 12},
+        {"GroupFooterMI", 2442, 13},
+        {"ChildMI", 2443, 14},
+        {"ColumnHeaderMI", 2444, 15},
+        {"ColumnFooterMI", 2445, 16},
+        {"OverlayMI", 2446, 17},
     };
     for (const auto& b : kBands) {
-        QAction* a = bandsPopup_->addAction(QString::fromLatin1(b.caption));
+        QAction* a = bandsPopup_->addAction(Res(QString::number(b.caption)));
         a->setObjectName(QString::fromLatin1(b.name));
         const int tag = b.tag;
         connect(a, &QAction::triggered, this, [this, tag] { palette_->InsertBand(tag); });
     }
     QMenu* vertical = subMenu(bandsPopup_, "VerticalbandsMI");
-    vertical->setTitle(QStringLiteral("Vertical bands"));
+    vertical->setTitle(Res(QStringLiteral("2447")));
     vertical->menuAction()->setObjectName(QStringLiteral("VerticalbandsMI"));
     bandsPopup_->addMenu(vertical);
     static const struct {
         const char* name;
-        const char* caption;
+        int caption; // the text's key
         int tag;
     } kVertical[] = {
-        {"HeaderMI1", "Header", 104},
-        {"FooterMI1", "Footer", 105},
-        {"MasterDataMI1", "Master Data", 106},
-        {"DetailDataMI1", "Detail Data", 107},
-        {"SubdetailDataMI1", "Subdetail Data", 108},
-        {"GroupHeaderMI1", "Group Header", 112},
-        {"GroupFooterMI1", "Group Footer", 113},
-        {"ChildMI1", "Child", 114},
+        {"HeaderMI1", 2448, 104},
+        {"FooterMI1", 2449, 105},
+        {"MasterDataMI1", 2450, 106},
+        {"DetailDataMI1", 2451, 107},
+        {"SubdetailDataMI1", 2452, 108},
+        {"GroupHeaderMI1", 2453, 112},
+        {"GroupFooterMI1", 2454, 113},
+        {"ChildMI1", 2455, 114},
     };
     for (const auto& b : kVertical) {
-        QAction* a = vertical->addAction(QString::fromLatin1(b.caption));
+        QAction* a = vertical->addAction(Res(QString::number(b.caption)));
         a->setObjectName(QString::fromLatin1(b.name));
         const int tag = b.tag;
         connect(a, &QAction::triggered, this, [this, tag] { palette_->InsertBand(tag); });
@@ -477,6 +477,7 @@ void TfrxDesignerForm::BuildToolbars()
     Q_UNUSED(frame);
     Q_UNUSED(align);
     objectsTB_ = bar("ObjectsTB1", "Objects", Qt::LeftToolBarArea);
+    objectsTB_->setWindowTitle(Res(QStringLiteral("dsObjectsToolBar")));
     objectsTB_->setMovable(false);
 }
 

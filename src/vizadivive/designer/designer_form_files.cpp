@@ -36,6 +36,13 @@ namespace vizadivive {
 
 namespace {
 
+// The folder the open and save dialogs start in when none is set: the
+// template's own, not the program's.
+QString FolderOf(const QString& templateFile)
+{
+    return templateFile.isEmpty() ? QString() : QFileInfo(templateFile).absolutePath();
+}
+
 QString Res(const QString& key)
 {
     return frxResources().Get(key);
@@ -135,8 +142,7 @@ void TfrxDesignerForm::LoadFile(const QString& fileName, bool useEvent)
         platform::TOpenDialog dialog(nullptr);
         dialog.SetFilter(Res(QStringLiteral("2471")));
         dialog.SetOptions(dialog.Options() | (1u << platform::ofNoChangeDir));
-        if (comp != nullptr)
-            dialog.SetInitialDir(comp->OpenDir);
+        dialog.SetInitialDir(comp != nullptr && !comp->OpenDir.isEmpty() ? comp->OpenDir : FolderOf(report_->FileName()));
         if (!dialog.Execute())
             return;
         name = dialog.FileName();
@@ -214,8 +220,9 @@ bool TfrxDesignerForm::SaveFile(bool saveAs, bool useEvent)
         dialog.SetFilter(filter);
         dialog.SetFilterIndex(report_->ReportOptions()->Compressed() && compressor ? 2 : 1);
         dialog.SetOptions(dialog.Options() | (1u << platform::ofOverwritePrompt) | (1u << platform::ofNoChangeDir));
-        if (comp != nullptr)
-            dialog.SetInitialDir(comp->SaveDir);
+        dialog.SetInitialDir(comp != nullptr && !comp->SaveDir.isEmpty() ? comp->SaveDir : FolderOf(report_->FileName()));
+        if (!report_->FileName().isEmpty())
+            dialog.SetFileName(QFileInfo(report_->FileName()).fileName());
         if (!dialog.Execute())
             return false;
         report_->ReportOptions()->SetCompressed(dialog.FilterIndex() == 2);

@@ -20,10 +20,10 @@ double ReadFloat(const platform::TCustomIniFile& ini, const QString& key, double
     return platform::StrToFloatDef(ini.ReadString(S(), key, QString()), fallback);
 }
 
-double ReadStep(const platform::TCustomIniFile& ini, const QString& key, double fallback)
+double ReadStep(const platform::TCustomIniFile& ini, const QString& key, double fallback, TfrxGridBounds bounds)
 {
     const double v = ReadFloat(ini, key, fallback);
-    return v == 0 ? fallback : v;
+    return bounds.Holds(v) ? v : fallback;
 }
 
 void WriteFloat(platform::TCustomIniFile& ini, const QString& key, double v)
@@ -46,10 +46,10 @@ TfrxDesignerSettings TfrxDesignerSettings::Read(const platform::TCustomIniFile& 
     s.GridAlign = ini.ReadBool(S(), QStringLiteral("GridAlign"), true);
     s.ShowRulers = ini.ReadBool(S(), QStringLiteral("ShowRulers"), true);
     s.ShowGuides = ini.ReadBool(S(), QStringLiteral("ShowGuides"), true);
-    s.GridSize1 = ReadStep(ini, QStringLiteral("Grid1"), 0.1);
-    s.GridSize2 = ReadStep(ini, QStringLiteral("Grid2"), 0.1);
-    s.GridSize3 = ReadStep(ini, QStringLiteral("Grid3"), 4);
-    s.GridSize4 = ReadStep(ini, QStringLiteral("Grid4"), 4);
+    s.GridSize1 = ReadStep(ini, QStringLiteral("Grid1"), 0.1, kGridBounds[0]);
+    s.GridSize2 = ReadStep(ini, QStringLiteral("Grid2"), 0.1, kGridBounds[1]);
+    s.GridSize3 = ReadStep(ini, QStringLiteral("Grid3"), 4, kGridBounds[2]);
+    s.GridSize4 = ReadStep(ini, QStringLiteral("Grid4"), 4, kGridBounds[2]);
     s.Units = ini.ReadInteger(S(), QStringLiteral("Units"), 0);
     s.ScriptFontName = ini.ReadString(S(), QStringLiteral("ScriptFontName"), s.ScriptFontName);
     s.ScriptFontSize = ini.ReadInteger(S(), QStringLiteral("ScriptFontSize"), 10);

@@ -14,6 +14,16 @@ namespace vizadivive {
 inline const QString kDesignerFormSection = QStringLiteral("Form5.TfrxDesignerForm");
 inline const QString kInspectorSection = QStringLiteral("Form5.TfrxObjectInspector");
 
+// The grid steps the designer takes, smallest and largest: in centimetres,
+// in inches and in pixels (the pixel bounds also hold the dialog pages'
+// grid). A smaller step put bands above the page; the options dialog refuses
+// others and the settings file reads the default instead.
+struct TfrxGridBounds {
+    double min, max;
+    bool Holds(double value) const { return value >= min && value <= max; }
+};
+inline constexpr TfrxGridBounds kGridBounds[3] = {{0.01, 5}, {0.01, 2}, {1, 200}};
+
 struct TfrxDesignerSettings {
     double Scale = 1;
     bool ShowGrid = true;

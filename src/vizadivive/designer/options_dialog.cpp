@@ -287,12 +287,19 @@ bool TfrxOptionsEditor::ReadNumbers(Numbers& numbers) const
 {
     QWidget* entry = dialogE_;
     try {
-        numbers.grid[3] = frxTextToFloat(dialogE_->text());
+        const auto step = [](QLineEdit* edit, TfrxGridBounds bounds) {
+            const double value = frxTextToFloat(edit->text());
+            if (!bounds.Holds(value))
+                throw platform::EConvertError(frxDesignerText(QStringLiteral("dsGridOutOfRange"), QString())
+                                                  .arg(platform::FloatToStr(bounds.min), platform::FloatToStr(bounds.max)));
+            return value;
+        };
+        numbers.grid[3] = step(dialogE_, kGridBounds[2]);
         if (cm_->isEnabled()) {
             QLineEdit* steps[] = {cmE_, inchesE_, pixelsE_};
             for (int i = 0; i < 3; ++i) {
                 entry = steps[i];
-                numbers.grid[i] = frxTextToFloat(steps[i]->text());
+                numbers.grid[i] = step(steps[i], kGridBounds[i]);
             }
         }
         entry = gap_;

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace vizadivive {
 
@@ -102,11 +103,14 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
     ZoomPlusB = AddButton("ZoomPlusB", 15, 124, 125);
     Sep3 = new QWidget(ToolBar);
     Sep3->setObjectName(QStringLiteral("Sep3"));
-    Sep3->setFixedWidth(56);
     ZoomCB = new TfrxComboBox(Sep3);
     ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
     ZoomCB->setEditable(true);
-    ZoomCB->setGeometry(3, 0, 49, 21);
+    // Wide enough for "1000%" beside the arrow: the toolbar's pixel size was
+    // a minimum, and it cut "100%".
+    const int zoomWidth = std::max(49, ZoomCB->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 32);
+    ZoomCB->setGeometry(3, 0, zoomWidth, 21);
+    Sep3->setFixedWidth(zoomWidth + 7);
     ZoomCB->SetListWidth(100);
     ZoomCB->setToolTip(frxGetResourceByID(119));
     ZoomCB->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
@@ -173,7 +177,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QMainWindow(parent)
 
     HiddenMenu = new QMenu(this);
     HiddenMenu->setObjectName(QStringLiteral("HiddenMenu"));
-    Showtemplate1 = HiddenMenu->addAction(QStringLiteral("Show template"));
+    Showtemplate1 = HiddenMenu->addAction(frxResources().Get(QStringLiteral("prShowTemplate")));
     Showtemplate1->setObjectName(QStringLiteral("Showtemplate1"));
     RightMenu = new QMenu(this);
     RightMenu->setObjectName(QStringLiteral("RightMenu"));

@@ -8,6 +8,7 @@
 #include "vizadivive/model/draw_text.h"
 #include "vizadivive/model/frame.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/object_registry.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_base.h"
 #include "vizadivive/model/report.h"
@@ -72,10 +73,13 @@ void frxModelStartup()
     platform::RegisterCursor(crFormat, platform::DrawnCursor(platform::TDrawnCursor::Format));
     for (const platform::TClassInfo* cls : frxStreamedClasses())
         platform::RegisterClass(*cls);
-    // The dot-matrix objects are entered by name only; their palette entries
-    // come with the designer's registry.
     for (const platform::TClassInfo* cls : frxDotMatrixClasses())
         platform::RegisterClass(*cls);
+    // The dot-matrix objects are offered on dot-matrix pages only.
+    TfrxObjectCollection& palette = frxObjectCollection();
+    palette.RegisterObject1(&TfrxDMPMemoView::StaticClassInfo(), nullptr, QString(), QString(), 0, 2, ctDMP);
+    palette.RegisterObject1(&TfrxDMPLineView::StaticClassInfo(), nullptr, QString(), QString(), 0, 5, ctDMP);
+    palette.RegisterObject1(&TfrxDMPCommand::StaticClassInfo(), nullptr, QString(), QString(), 0, 21, ctDMP);
     frxSetScriptMessagesHandler([](const QStringList& texts) {
         const QStringList& keys = frxScriptMessageKeys();
         for (int i = 0; i < texts.size() && i < keys.size(); ++i)

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
+#include "platform/limits.h"
 #include "platform/names.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
@@ -1230,6 +1231,17 @@ bool TfrxReport::LoadTemplate(platform::TStream& stream)
             AddError(e.Message());
         }
     }
+    // A template's names stay short enough for scripts, the inspector and
+    // the object lists: a longer one is one error line and a fresh name.
+    for (TfrxComponent* c : AllObjects())
+        if (c->Name().size() > platform::MaxComponentNameChars) {
+            c->SetName(QString());
+            c->CreateUniqueName();
+            AddError(frxResources()
+                         .Get(QStringLiteral("xrNameTooLong"))
+                         .arg(platform::MaxComponentNameChars)
+                         .arg(c->Name()));
+        }
 
     if (reportOptions_->Info) {
         Clear();

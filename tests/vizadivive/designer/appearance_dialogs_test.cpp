@@ -450,7 +450,7 @@ TEST_F(AppearanceDialogs, FormatDialogEditsTheFormatOfEachExpression)
         ClickItem(categories, category);
         EXPECT_EQ(formats->count(), count) << "category " << category;
     }
-    EXPECT_EQ(formats->item(1)->text(), QStringLiteral("No,Yes")) << "entries show their sample";
+    EXPECT_EQ(formats->item(1)->text(), QStringLiteral("否,是")) << "entries show their sample";
 
     ClickItem(categories, 1);
     ClickItem(formats, 1);

@@ -161,8 +161,9 @@ TEST_F(DebuggerWindows, WatchListAddsEditsChecksAndDeletesWatches)
     QTest::mouseClick(watches.findChild<QToolButton*>(QStringLiteral("DeleteB")), Qt::LeftButton);
     EXPECT_EQ(list->count(), 1) << "delete without a selection does nothing";
 
-    EXPECT_FALSE(watches.close());
-    EXPECT_TRUE(watches.isVisible());
+    // Standing alone it is an ordinary window: closing hides it.
+    EXPECT_TRUE(watches.close());
+    EXPECT_FALSE(watches.isVisible());
 }
 
 TEST_F(DebuggerWindows, RestoredWatchesStartDisabled)

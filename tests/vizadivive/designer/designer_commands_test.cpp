@@ -414,7 +414,7 @@ TEST_F(DesignerCommands, FindAndReplaceWalkTheTextObjects)
     EXPECT_EQ(Text("Memo1"), QStringLiteral("TitlE"));
     EXPECT_EQ(Text("Memo4"), QStringLiteral("[PagE#]"));
     EXPECT_EQ(Text("Memo3"), QStringLiteral("Data"));
-    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Replace this occurrence of \"e\"?")});
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("替换此处的“e”吗？")});
     EXPECT_TRUE(form.Modified());
 
     prompts->asked.clear();
@@ -422,11 +422,11 @@ TEST_F(DesignerCommands, FindAndReplaceWalkTheTextObjects)
     EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{Find("Memo3")});
     EXPECT_TRUE(form.Action(QStringLiteral("FindNextCmd"))->isEnabled());
     Run("FindNextCmd");
-    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Text \"Dat\" not found")});
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("找不到文本“Dat”")});
 
     prompts->asked.clear();
     SearchFor("FindCmd", QStringLiteral("zzz"));
-    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("Text \"zzz\" not found")});
+    EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("找不到文本“zzz”")});
 }
 
 TEST_F(DesignerCommands, ReplaceAllOnTheCodePageEndsWhenTheReplacementHoldsTheText)
@@ -542,7 +542,7 @@ TEST_F(DesignerCommands, OptionsChangeTheUnitsShown)
     Run("OptionsCmd");
     EXPECT_EQ(form.Units(), TfrxDesignerUnits::duInches);
     EXPECT_EQ(form.UserUnits(), TfrxDesignerUnits::duInches);
-    EXPECT_EQ(form.StatusUnitsText(), QStringLiteral("Inches"));
+    EXPECT_EQ(form.StatusUnitsText(), QStringLiteral("英寸"));
 }
 
 TEST_F(DesignerCommands, AboutAndConnectionsOpenTheirWindows)

@@ -179,7 +179,7 @@ protected:
 TEST_F(DesignerFormTest, OpensOnTheFirstReportPageWithTheCodeAndDataTabs)
 {
     Open();
-    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("代码"), QStringLiteral("数据"), QStringLiteral("Page1")}));
     EXPECT_EQ(form->Tabs()->currentIndex(), 2);
     EXPECT_EQ(form->Page(), Find("Page1"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - page.fr3"));
@@ -216,7 +216,7 @@ TEST_F(DesignerFormTest, RenamingThePageInTheInspectorRenamesItsTab)
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Orders"));
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Orders")}));
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("代码"), QStringLiteral("数据"), QStringLiteral("Orders")}));
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(form->Page()->Name(), QStringLiteral("Orders"));
 }
@@ -226,7 +226,7 @@ TEST_F(DesignerFormTest, AReportWithoutPagesGetsDataAndPage1)
     report = std::make_unique<TfrxReport>(nullptr);
     report->SetIniFile(dir.filePath(QStringLiteral("designer.ini")));
     Open();
-    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("代码"), QStringLiteral("数据"), QStringLiteral("Page1")}));
     EXPECT_EQ(form->Page()->Name(), QStringLiteral("Page1"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("VizaDivive - Untitled.fr3"));
 }
@@ -290,13 +290,13 @@ TEST_F(DesignerFormTest, UnitsPanelDoubleClickCyclesTheUnits)
     const struct {
         TfrxDesignerUnits after;
         const char* text;
-    } rows[] = {{TfrxDesignerUnits::duInches, "Inches"},
-                {TfrxDesignerUnits::duPixels, "Pixels"},
-                {TfrxDesignerUnits::duCM, "Centimeters"}};
+    } rows[] = {{TfrxDesignerUnits::duInches, "英寸"},
+                {TfrxDesignerUnits::duPixels, "像素"},
+                {TfrxDesignerUnits::duCM, "厘米"}};
     for (const auto& row : rows) {
         QTest::mouseDClick(panel, Qt::LeftButton);
         EXPECT_EQ(form->Units(), row.after);
-        EXPECT_EQ(panel->text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(panel->text(), QString::fromUtf8(row.text));
     }
     // The data page's dialog grid keeps its pixels.
     QTest::mouseClick(form->Tabs(), Qt::LeftButton, {}, form->Tabs()->tabRect(1).center());
@@ -469,7 +469,7 @@ TEST_F(DesignerFormTest, ClosingAsksOnlyWhenModified)
         EXPECT_EQ(!form->isVisible(), row.closes) << row.answer;
         EXPECT_EQ(!prompts->asked.isEmpty(), row.asked) << row.answer;
         if (row.asked) {
-            EXPECT_EQ(prompts->asked.front(), QStringLiteral("Save changes to  page.fr3?"));
+            EXPECT_EQ(prompts->asked.front(), QStringLiteral("保存修改到  page.fr3?"));
         }
         if (row.closes) {
             EXPECT_EQ(report->Modified(), row.reportModified) << row.answer;
@@ -539,11 +539,11 @@ TEST_F(DesignerFormTest, AFileThatCannotBeReadLeavesTheReportAsItWas)
     form->SetModified(true);
     prompts->answers = {platform::mrNo, platform::mrOk};
     form->LoadFile(broken, true);
-    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("代码"), QStringLiteral("数据"), QStringLiteral("Page1")}));
     EXPECT_EQ(report->FileName(), templatePath);
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(prompts->asked.size(), 2);
-    EXPECT_TRUE(prompts->asked.back().startsWith(QStringLiteral("Could not load the file")));
+    EXPECT_TRUE(prompts->asked.back().startsWith(QStringLiteral("无法载入该文件")));
     EXPECT_FALSE(form->Objects().empty()) << "the window is not left locked";
 }
 
@@ -609,7 +609,7 @@ TEST_F(DesignerFormTest, NewReportMakesTitleMasterDataAndFooter)
     form->SetModified(true);
     form->Action(QStringLiteral("NewReportCmd"))->trigger();
     EXPECT_EQ(report->FileName(), QString());
-    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("Code"), QStringLiteral("Data"), QStringLiteral("Page1")}));
+    EXPECT_EQ(TabTexts(), (QStringList{QStringLiteral("代码"), QStringLiteral("数据"), QStringLiteral("Page1")}));
     for (const char* name : {"ReportTitle1", "MasterData1", "PageFooter1"})
         EXPECT_NE(dynamic_cast<TfrxBand*>(Find(name)), nullptr) << name;
     auto* memo = dynamic_cast<TfrxMemoView*>(Find("Memo1"));

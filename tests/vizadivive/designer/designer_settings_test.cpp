@@ -2,6 +2,7 @@
 #include "vizadivive/designer/designer_settings.h"
 
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +59,16 @@ TEST(DesignerSettings, DefaultLayoutDocksTheToolWindowsAndMaximizes)
 
 TEST(DesignerSettings, BadOrZeroValuesReadAsDefaults)
 {
+    // Grid steps outside their bounds read as defaults; the bounds themselves are kept.
+    const TfrxDesignerSettings outside = TfrxDesignerSettings::Read(*Store(QStringLiteral(
+        "[Form5.TfrxDesignerForm]\r\nGrid1=1e-9\r\nGrid2=2.5\r\nGrid3=201\r\nGrid4=0.5\r\n")));
+    EXPECT_EQ((std::array{outside.GridSize1, outside.GridSize2, outside.GridSize3, outside.GridSize4}),
+              (std::array{0.1, 0.1, 4.0, 4.0}));
+    const TfrxDesignerSettings edges = TfrxDesignerSettings::Read(
+        *Store(QStringLiteral("[Form5.TfrxDesignerForm]\r\nGrid1=5\r\nGrid2=0.01\r\nGrid3=1\r\nGrid4=200\r\n")));
+    EXPECT_EQ((std::array{edges.GridSize1, edges.GridSize2, edges.GridSize3, edges.GridSize4}),
+              (std::array{5.0, 0.01, 1.0, 200.0}));
+
     auto ini = Store(QStringLiteral("[Form5.TfrxDesignerForm]\r\nScale=abc\r\nGrid1=0\r\nGrid2=0\r\nGrid3=0\r\n"
                                     "Grid4=2\r\nBandsGap=x\r\nShowGrid=maybe\r\n"
                                     "[Form5.TfrxObjectInspector]\r\nSplitPos=155\r\nSplit1Pos=5\r\n"));

@@ -45,7 +45,9 @@ const char* const kDesignerKeys =
     "bvKeepHeader startCreateNew startCreateBlank startOpenReport startOpenLast startEditAliases startHelp "
     "dsColorOth bsSolid bsClear bsHorizontal bsVertical bsFDiagonal bsBDiagonal bsCross bsDiagCross "
     "gsHorizontal gsVertical gsElliptic gsRectangle gsVertCenter gsHorizCenter foVertical foHorizontal "
-    "foVerticalMirror foHorizontalMirror mvHyperlink obDataBases obTables obQueries crGroup";
+    "foVerticalMirror foHorizontalMirror mvHyperlink obDataBases obTables obQueries crGroup "
+    // Ours: the options dialog's grid bounds and the objects toolbar's title.
+    "dsGridOutOfRange dsObjectsToolBar";
 
 // The inspector's description keys in table order.
 const char* const kDescriptionKeys =
@@ -128,7 +130,7 @@ QStringList KeysOf(const QString& xml)
 TEST(DesignerTexts, TheTablesHoldExactlyTheirKeysInOrder)
 {
     const QStringList designer = KeysOf(TableXml("designer_texts.xml"));
-    EXPECT_EQ(designer.size(), 912);
+    EXPECT_EQ(designer.size(), 914);
     EXPECT_EQ(designer, Expand(kDesignerKeys));
     const QStringList descriptions = KeysOf(TableXml("property_descriptions.xml"));
     EXPECT_EQ(descriptions.size(), 271);

@@ -291,7 +291,7 @@ TEST_F(FormattingToolbars, LineStyleRotationAndStyleBoxChangeTextObjects)
     Open();
     auto* box = Control<QComboBox>("StyleCB");
     ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->itemText(0), QStringLiteral("No style"));
+    EXPECT_EQ(box->itemText(0), QStringLiteral("无样式"));
     EXPECT_EQ(box->itemText(1), QStringLiteral("Title"));
     TfrxMemoView* memo2 = Memo("Memo2");
     TfrxMemoView* memo3 = Memo("Memo3");

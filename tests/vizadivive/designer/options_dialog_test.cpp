@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_files.h"
 #include "vizadivive/designer/about_window.h"
+#include "vizadivive/designer/appearance_dialogs.h"
 #include "vizadivive/designer/designer_prompts.h"
 #include "vizadivive/designer/designer_texts.h"
 #include "vizadivive/designer/options_dialog.h"
@@ -232,16 +233,22 @@ TEST_F(OptionsDialog, CancelKeepsTheSettings)
 
 TEST_F(OptionsDialog, ABadNumberKeepsTheDialogOpenAndWritesNothing)
 {
+    const QString outside = frxDesignerText(QStringLiteral("dsGridOutOfRange"), QString());
     const struct {
         const char* field;
         const char* text;
-        const char* message;
+        QString message;
     } cases[] = {
-        {"DialogFormE", "abc", "'abc' is not a valid floating point value"},
-        {"CME", "1x", "'1x' is not a valid floating point value"},
-        {"GapE", "4.5", "'4.5' is not a valid integer value"},
-        {"CodeWindowSizeCB", "", "'' is not a valid integer value"},
-        {"MemoEditorSizeCB", "big", "'big' is not a valid integer value"},
+        {"DialogFormE", "abc", QStringLiteral("'abc' is not a valid floating point value")},
+        {"CME", "1x", QStringLiteral("'1x' is not a valid floating point value")},
+        {"GapE", "4.5", QStringLiteral("'4.5' is not a valid integer value")},
+        {"CodeWindowSizeCB", "", QStringLiteral("'' is not a valid integer value")},
+        {"MemoEditorSizeCB", "big", QStringLiteral("'big' is not a valid integer value")},
+        // Grid steps past their bounds.
+        {"CME", "0.001", outside.arg(QStringLiteral("0.01"), QStringLiteral("5"))},
+        {"InchesE", "2.5", outside.arg(QStringLiteral("0.01"), QStringLiteral("2"))},
+        {"PixelsE", "201", outside.arg(QStringLiteral("1"), QStringLiteral("200"))},
+        {"DialogFormE", "0.5", outside.arg(QStringLiteral("1"), QStringLiteral("200"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -262,7 +269,7 @@ TEST_F(OptionsDialog, ABadNumberKeepsTheDialogOpenAndWritesNothing)
             QWidget* field = Child<QWidget>(dialog, c.field);
             EXPECT_TRUE(focused == field || focused->parentWidget() == field);
         }
-        EXPECT_EQ(prompts.errors, QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(prompts.errors, QStringList{c.message});
     }
 }
 

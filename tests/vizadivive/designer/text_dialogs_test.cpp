@@ -534,7 +534,7 @@ TEST_F(TextDialogs, PictureStatusPasteAndClear)
     EditPicture(
         [this](TfrxPictureEditorForm& d) {
             auto* status = Child<QStatusBar>(d, "StatusBar");
-            EXPECT_EQ(status->currentMessage(), QStringLiteral("Empty"));
+            EXPECT_EQ(status->currentMessage(), QStringLiteral("空"));
             QApplication::clipboard()->setText(QStringLiteral("no picture"));
             Click(d, "PasteB");
             EXPECT_EQ(prompts.errors, QStringList{QStringLiteral("Invalid image format")});
@@ -549,7 +549,7 @@ TEST_F(TextDialogs, PictureStatusPasteAndClear)
             Click(d, "PasteB");
             EXPECT_EQ(status->currentMessage(), QStringLiteral("30 x 20")) << "a failed paste keeps the picture";
             Click(d, "ClearB");
-            EXPECT_EQ(status->currentMessage(), QStringLiteral("Empty"));
+            EXPECT_EQ(status->currentMessage(), QStringLiteral("空"));
         },
         "OkB");
     EXPECT_EQ(picture->Picture()->Graphic(), nullptr);
@@ -590,8 +590,8 @@ TEST_F(TextDialogs, PictureLoadsFilesAndKeepsItsPictureOnABadOne)
         },
         "OkB");
     EXPECT_EQ(files.prompts->filters.first(),
-              QStringLiteral("Pictures (*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf)|*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|"
-                             "All files|*.*"));
+              QStringLiteral("图片 (*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf)|*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|"
+                             "所有文件|*.*"));
     EXPECT_EQ(picture->Picture()->Width(), 12);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "platform/limits.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "test_support.h"
@@ -76,6 +77,29 @@ protected:
 };
 
 } // namespace
+
+// A name past the limit is one error line and a fresh unique name; a name of
+// exactly the limit stays.
+TEST_F(ReportFiles, ANameLongerThanTheLimitIsReplacedWithOneLine)
+{
+    const QByteArray atLimit(platform::MaxComponentNameChars, 'K');
+    const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport>\r\n"
+                             "  <TfrxReportPage Name=\"Page1\">\r\n    <TfrxMemoView Name=\""
+        + QByteArray(100000, 'M') + "\" Height=\"5\"/>\r\n    <TfrxMemoView Name=\"" + atLimit
+        + "\"/>\r\n  </TfrxReportPage>\r\n</TfrxReport>\r\n";
+    report.EngineOptions()->SetSilentMode(true);
+    platform::TMemoryStream stream(bytes);
+    report.LoadFromStream(stream);
+    ASSERT_EQ(report.Errors().size(), 1) << report.Errors().join(u'\n').left(300).toStdString();
+    EXPECT_EQ(report.Errors()[0], frxResources()
+                                      .Get(QStringLiteral("xrNameTooLong"))
+                                      .arg(platform::MaxComponentNameChars)
+                                      .arg(QStringLiteral("Memo1")));
+    TfrxComponent* renamed = report.FindObject(QStringLiteral("Memo1"));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->Height(), 5);
+    EXPECT_NE(report.FindObject(QString::fromLatin1(atLimit)), nullptr);
+}
 
 TEST_F(ReportFiles, FixturesLoadAndSaveBackByteForByte)
 {
