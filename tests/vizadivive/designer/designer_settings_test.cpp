@@ -1,9 +1,12 @@
 #include "vizadivive/designer/designer_component.h"
 #include "vizadivive/designer/designer_settings.h"
+#include "vizadivive/designer/designer_units.h"
 
 #include <QTemporaryDir>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -84,6 +87,23 @@ TEST(DesignerSettings, BadOrZeroValuesReadAsDefaults)
     EXPECT_EQ(frxReadInspectorSplitPos(*ini, 160), 80); // 155 > 160 - 10
     EXPECT_EQ(frxReadInspectorSplitPos(*ini, 300), 155);
     EXPECT_EQ(frxReadInspectorSplitPos(*Store(QString()), 200), 100);
+}
+
+// Positions far outside any page round to the ends of int, not past them.
+TEST(DesignerUnits, RoundingStaysInsideTheIntRange)
+{
+    const struct {
+        double value;
+        int rounded;
+    } rows[] = {
+        {2.5, 2},
+        {-3.5, -4},
+        {1e300, std::numeric_limits<int>::max()},
+        {-1e300, std::numeric_limits<int>::min()},
+        {std::nan(""), 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(frxRound(row.value), row.rounded) << row.value;
 }
 
 TEST(DesignerSettings, WrittenStateReadsBackAndRecentFilesAreQuotedInAnIniFile)
