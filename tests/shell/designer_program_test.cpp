@@ -313,7 +313,11 @@ QStringList TextFaults(QWidget* window)
         const bool glyph = tool != nullptr && b->text().size() == 1;
         if (!glyph && (tool == nullptr || tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly))
             check(name(b), b->text());
-        check(name(b) + QStringLiteral(" tip"), b->toolTip());
+        // A hint is never a class name.
+        if (b->toolTip().startsWith(QLatin1String("Tfrx")))
+            faults << name(b) + QStringLiteral(" tip: class name ") + b->toolTip();
+        else
+            check(name(b) + QStringLiteral(" tip"), b->toolTip());
         if (b->isVisible() && !b->text().isEmpty() && qobject_cast<QToolButton*>(b) == nullptr)
             fits(name(b), b->text().remove(u'&'), b->fontMetrics(), b->width() - 4);
     }

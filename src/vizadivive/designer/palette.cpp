@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 
 namespace vizadivive {
 
@@ -54,8 +55,13 @@ QString EntryHint(const TfrxObjectItem& item)
 {
     if (!item.ButtonHint.isEmpty())
         return frxResources().Get(item.ButtonHint);
-    if (item.ClassRef != nullptr)
+    if (item.ClassRef != nullptr) {
+        // The object's own description ("文本对象"), not its class name.
+        const std::unique_ptr<platform::TComponent> probe(item.ClassRef->CreateComponent(nullptr));
+        if (const auto* object = dynamic_cast<const TfrxComponent*>(probe.get()))
+            return object->GetDescription();
         return item.ClassRef->ClassName();
+    }
     return item.CategoryName;
 }
 

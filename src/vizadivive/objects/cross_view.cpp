@@ -245,6 +245,16 @@ bool TfrxCrossView::IsCrossValid() const
 
 TfrxDBCrossView::TfrxDBCrossView(platform::TComponent* owner) : TfrxCustomCrossView(owner) {}
 
+QString TfrxDBCrossView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obDBCross"));
+}
+
+QString TfrxCrossView::GetDescription() const
+{
+    return frxResources().Get(QStringLiteral("obCross"));
+}
+
 bool TfrxDBCrossView::IsCrossValid() const
 {
     return DataSet() != nullptr && CellLevels() > 0 && RowFields()->Count() == RowLevels()

@@ -376,6 +376,7 @@ public:
     KELVORA_CLASS(TfrxCrossView)
     explicit TfrxCrossView(platform::TComponent* owner);
 
+    QString GetDescription() const override;
     void SetCellLevels(int value) override;
     void SetColumnLevels(int value) override;
     void SetRowLevels(int value) override;
@@ -387,6 +388,7 @@ public:
     KELVORA_CLASS(TfrxDBCrossView)
     explicit TfrxDBCrossView(platform::TComponent* owner);
 
+    QString GetDescription() const override;
     void FillMatrix() override;
     bool IsCrossValid() const override;
 };
