@@ -125,23 +125,6 @@ protected:
     }
 };
 
-// A text object takes a style's name and, as far as the style says, its
-// font, fill and frame; none removes the style.
-void ApplyStyle(TfrxCustomMemoView& memo, const TfrxStyleItem* style)
-{
-    if (style == nullptr) {
-        memo.SetStyle(QString());
-        return;
-    }
-    memo.SetStyle(style->Name());
-    if (style->ApplyFont())
-        memo.SetFont(style->Font());
-    if (style->ApplyFill())
-        memo.SetFill(style->Fill());
-    if (style->ApplyFrame())
-        memo.SetFrame(style->Frame());
-}
-
 } // namespace
 
 // --- the formatting sample -----------------------------------------------------
@@ -1027,10 +1010,9 @@ void TfrxPalette::Dispatch(int tag, QObject* sender)
                 frame->Assign(editedFrame.get());
             break;
         case 33:
+            // The text object takes the style's look itself; none removes the style.
             if (memo != nullptr && styleBox != nullptr)
-                ApplyStyle(*memo,
-                           styleBox->currentIndex() == 0 ? nullptr
-                                                         : form_.FReport()->Styles().Find(styleBox->currentText()));
+                memo->SetStyle(styleBox->currentIndex() == 0 ? QString() : styleBox->currentText());
             break;
         case 34:
         case 35:

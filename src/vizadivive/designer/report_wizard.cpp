@@ -163,12 +163,7 @@ void ApplyStyle(TfrxCustomMemoView& memo, TfrxStyles* set, const QString& name)
     if (item == nullptr)
         return;
     memo.SetStyle(item->Name());
-    if (item->ApplyFont())
-        memo.SetFont(item->Font());
-    if (item->ApplyFill())
-        memo.SetFill(item->Fill());
-    if (item->ApplyFrame())
-        memo.SetFrame(item->Frame());
+    memo.ApplyStyle(item);
 }
 
 void StyleSample(TfrxReport& sample, TfrxStyles* set)

@@ -2,7 +2,9 @@
 
 #include "platform/formatting.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/report.h"
 #include "vizadivive/model/report_base.h"
+#include "vizadivive/model/styles.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/shared_objects.h"
 #include "vizadivive/model/utils.h"
@@ -903,6 +905,25 @@ void TfrxCustomMemoView::ApplyHighlight(const TfrxHighlight* highlight)
     if (highlight->ApplyFrame())
         SetFrame(highlight->Frame());
     SetVisible(highlight->Visible());
+}
+
+void TfrxCustomMemoView::SetStyle(const QString& value)
+{
+    style_ = value;
+    if (auto* report = dynamic_cast<TfrxReport*>(Report()))
+        ApplyStyle(report->Styles().Find(value));
+}
+
+void TfrxCustomMemoView::ApplyStyle(const TfrxStyleItem* style)
+{
+    if (style == nullptr)
+        return;
+    if (style->ApplyFill())
+        SetFill(style->Fill());
+    if (style->ApplyFont())
+        SetFont(style->Font());
+    if (style->ApplyFrame())
+        SetFrame(style->Frame());
 }
 
 void TfrxCustomMemoView::ApplyPreviewHighlight()

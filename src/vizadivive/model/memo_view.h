@@ -26,6 +26,7 @@ const platform::TTypeInfo& TypeInfoTfrxVAlign();
 const platform::TTypeInfo& TypeInfoTfrxScaleFontSize();
 
 class TfrxCustomMemoView;
+class TfrxStyleItem;
 
 // LastValue starts as Null, which suppressing repeated values tells from
 // any value, the empty string included.
@@ -148,6 +149,9 @@ public:
     // aFormat none means DisplayFormat.
     QString FormatData(const platform::Variant& value, TfrxFormat* aFormat = nullptr);
     void ApplyHighlight(const TfrxHighlight* highlight);
+    // The style's font, fill and frame, as far as its flags say; none
+    // changes nothing.
+    void ApplyStyle(const TfrxStyleItem* style);
     void ApplyPreviewHighlight();
     void ExtractMacros();
     void ResetSuppress() { LastValue = platform::Variant(QString()); }
@@ -210,7 +214,9 @@ public:
     bool RTLReading() const { return rtlReading_; }
     void SetRTLReading(bool value) { rtlReading_ = value; }
     const QString& Style() const { return style_; }
-    void SetStyle(const QString& value) { style_ = value; }
+    // Stores the name and, in a report, gives the object that style of the
+    // report's set (a name the set lacks changes nothing else).
+    void SetStyle(const QString& value);
     bool SuppressRepeated() const { return suppressRepeated_; }
     void SetSuppressRepeated(bool value) { suppressRepeated_ = value; }
     bool Underlines() const { return underlines_; }

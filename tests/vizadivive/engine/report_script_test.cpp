@@ -8,6 +8,7 @@
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/report_module.h"
+#include "vizadivive/model/styles.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
@@ -207,4 +208,31 @@ TEST_F(ReportScript, AnEndlessScriptStopsWhenTheUserStopsTheBuild)
         EXPECT_TRUE(report.Errors().join(u'\n').contains(QStringLiteral("报表脚本运行时被停止")))
             << report.Errors().join(u'\n').toStdString();
     }
+}
+
+// A style named by a script while the report builds shows in what is
+// printed, as one set before the build does.
+TEST_F(ReportScript, StylesSetBeforeOrDuringTheBuildArePrinted)
+{
+    TfrxStyleItem* big = report.Styles().Add();
+    big->SetName(QStringLiteral("Big"));
+    big->Font()->SetSize(16);
+    TfrxComponent* rowsBand = report.FindObject(QStringLiteral("Rows"));
+    auto* before = new TfrxMemoView(rowsBand);
+    before->SetName(QStringLiteral("Before"));
+    before->SetBounds(0, 0, 100, 20);
+    before->SetStyle(QStringLiteral("Big"));
+    auto* during = new TfrxMemoView(rowsBand);
+    during->SetName(QStringLiteral("During"));
+    during->SetBounds(200, 0, 100, 20);
+    report.ScriptText()->SetText(QStringLiteral(
+        "procedure RowsBefore(Sender: TfrxComponent);\nbegin\n  During.Style := 'Big';\nend;\n\nbegin\nend."));
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join(u'\n').toStdString();
+    QStringList sizes;
+    for (TfrxComponent* object : report.PreviewPages()->GetPage(0)->AllObjects()) {
+        if (auto* memo = dynamic_cast<TfrxMemoView*>(object))
+            sizes << QStringLiteral("%1 %2").arg(memo->Name()).arg(memo->Font()->Size());
+    }
+    EXPECT_EQ(sizes.count(QStringLiteral("Before 16")), 3) << sizes.join(u',').toStdString();
+    EXPECT_EQ(sizes.count(QStringLiteral("During 16")), 3) << sizes.join(u',').toStdString();
 }

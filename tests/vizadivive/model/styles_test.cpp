@@ -10,6 +10,7 @@
 #include "vizadivive/model/styles.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vizadivive;
@@ -70,6 +71,93 @@ TEST(Styles, ApplyClearsStylesMissingFromTheSet)
     report.Styles().Apply();
     EXPECT_EQ(known->Style(), QStringLiteral("Title"));
     EXPECT_EQ(missing->Style(), QString());
+}
+
+// A text object of a style looks like it: its template names the style
+// after its own font, a script or the designer sets the name, the set is
+// applied again or loaded. The style "Big" is 16 pt with a frame and leaves
+// the fill to the object; "Other" is 8 pt with no fill.
+TEST(Styles, TextObjectsTakeTheLookOfTheirStyle)
+{
+    const platform::TScopedClassRegistration classes{frxStreamedClasses()};
+    const char* const kTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport>
+  <Styles>
+    <item Name="Big" Font.Name="Arial" Font.Height="-21" Frame.Typ="15" ApplyFill="False"/>
+    <item Name="Other" Font.Name="Arial" Font.Height="-11"/>
+  </Styles>
+  <TfrxReportPage Name="Page1">
+    <TfrxMasterData Name="MasterData1" Top="20" Width="700" Height="30">
+      <TfrxMemoView Name="Memo1" Width="200" Height="20" Font.Name="Arial" Font.Height="-13" ParentFont="False" Fill.BackColor="255" Style="Big" Text="a"/>
+      <TfrxMemoView Name="Memo2" Left="300" Width="200" Height="20" Text="b"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    struct Case {
+        const char* name;
+        std::function<void(TfrxReport&)> act;
+        const char* memo;
+        int size;
+        const char* style;
+        bool ownFill; // Memo1 keeps its own fill: no style with ApplyFill reached it
+    };
+    const auto memo = [](TfrxReport& r, const char* name) {
+        return static_cast<TfrxMemoView*>(r.FindObject(QString::fromLatin1(name)));
+    };
+    const Case cases[] = {
+        {"loaded", [](TfrxReport&) {}, "Memo1", 16, "Big", true},
+        {"style set", [&](TfrxReport& r) { memo(r, "Memo2")->SetStyle(QStringLiteral("big")); }, "Memo2", 16, "big",
+         true},
+        {"another style", [&](TfrxReport& r) { memo(r, "Memo1")->SetStyle(QStringLiteral("Other")); }, "Memo1", 8,
+         "Other", false},
+        {"unknown name", [&](TfrxReport& r) { memo(r, "Memo2")->SetStyle(QStringLiteral("Nope")); }, "Memo2", 10,
+         "Nope", true},
+        {"set applied again",
+         [](TfrxReport& r) {
+             r.Styles().Find(QStringLiteral("Big"))->Font()->SetSize(20);
+             r.Styles().Apply();
+         },
+         "Memo1", 20, "Big", true},
+        {"name gone from the set",
+         [](TfrxReport& r) {
+             r.Styles().Find(QStringLiteral("Big"))->SetName(QStringLiteral("Huge"));
+             r.Styles().Apply();
+         },
+         "Memo1", 16, "", true},
+        {"set loaded",
+         [](TfrxReport& r) {
+             platform::TMemoryStream set(
+                 QByteArray(R"(<?xml version="1.0"?><style Name="s"><item Name="Big" Font.Height="-32"/></style>)"));
+             r.Styles().LoadFromStream(set);
+         },
+         "Memo1", 24, "Big", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report(nullptr);
+        platform::TMemoryStream stream{QByteArray(kTemplate)};
+        ASSERT_TRUE(report.LoadTemplate(stream)) << report.Errors().join(u'\n').toStdString();
+        c.act(report);
+        TfrxMemoView* m = memo(report, c.memo);
+        EXPECT_EQ(m->Font()->Size(), c.size);
+        EXPECT_EQ(m->Style(), QString::fromLatin1(c.style));
+        EXPECT_EQ(memo(report, "Memo1")->Color() == platform::TColor(255), c.ownFill);
+    }
+    // The frame came with the style and goes into the template as the
+    // object's own, so the template reads back the same.
+    TfrxReport report(nullptr);
+    platform::TMemoryStream stream{QByteArray(kTemplate)};
+    ASSERT_TRUE(report.LoadTemplate(stream));
+    EXPECT_EQ(memo(report, "Memo1")->Frame()->Typ(), 15);
+    platform::TMemoryStream saved;
+    report.SaveToStream(saved);
+    TfrxReport again(nullptr);
+    saved.SetPosition(0);
+    ASSERT_TRUE(again.LoadTemplate(saved));
+    platform::TMemoryStream savedAgain;
+    again.SaveToStream(savedAgain);
+    EXPECT_EQ(savedAgain.Bytes(), saved.Bytes());
 }
 
 TEST(Styles, TheReportsSetTravelsInItsTemplate)
