@@ -200,6 +200,18 @@ def barcode(c):
         x += w + 1
 
 
+def rich_text(c):
+    # A sheet with a bold red capital and lines of text in two colours.
+    c.fill(2, 1, 13, 14, WHITE)
+    c.frame(2, 1, 13, 14, DARK)
+    c.fill(4, 3, 5, 8, RED)
+    c.fill(6, 3, 7, 3, RED)
+    c.fill(6, 5, 7, 5, RED)
+    c.fill(8, 3, 8, 8, RED)
+    for y, col, end in ((4, NAVY, 11), (6, NAVY, 11), (8, NAVY, 11), (10, BLUE, 11), (12, GREEN, 8)):
+        c.line(10 if y < 10 else 4, y, end, y, col)
+
+
 def generic(c, index):
     # Objects without a drawing of their own: a frame with a pattern that
     # tells the neighbouring images apart.
@@ -213,7 +225,7 @@ def generic(c, index):
 
 DRAWINGS = {
     3: picture, 12: label, 13: edit, 14: memo, 15: button, 16: check_box, 17: radio, 18: list_box, 19: combo,
-    20: date_edit, 23: barcode, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
+    20: date_edit, 23: barcode, 26: rich_text, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
     46: speed_button, 47: mask_edit, 48: check_list, 49: lambda c: cross(c, GREY),
 }
 

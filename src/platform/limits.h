@@ -144,4 +144,12 @@ inline constexpr qint64 MaxExportGridCells = qint64(64) << 20;
 // could ask for gigabytes. A combined picture past it is saved page by page.
 inline constexpr qint64 MaxExportPictureBytes = qint64(256) << 20;
 
+// Rich text (RTF from templates, data fields and files): groups nested inside
+// each other, far deeper than any writer nests its destinations; the bytes of
+// one picture after its hexadecimal or binary form is decoded; characters of
+// one text, the rich-edit control's own largest text.
+inline constexpr int MaxRtfGroupDepth = 512;
+inline constexpr qint64 MaxRtfPictureBytes = qint64(32) << 20;
+inline constexpr qint64 MaxRichTextChars = 16'777'215;
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/cross_view.h"
+#include "vizadivive/objects/rich_view.h"
 
 namespace vizadivive {
 
@@ -10,10 +11,12 @@ void frxObjectsStartup()
 {
     frxCrossStartup();
     frxBarcodeStartup();
+    frxRichStartup();
 }
 
 void frxObjectsShutdown()
 {
+    frxRichShutdown();
     frxBarcodeShutdown();
     frxCrossShutdown();
 }
