@@ -15,6 +15,7 @@
 #include "vizadivive/exports/xls_export.h"
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/cross_view.h"
+#include "vizadivive/objects/rich_view.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -195,6 +196,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);
     frxBarCodeObject1->SetName(QStringLiteral("frxBarCodeObject1"));
+    frxRichObject1 = std::make_unique<vizadivive::TfrxRichObject>(nullptr);
+    frxRichObject1->SetName(QStringLiteral("frxRichObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

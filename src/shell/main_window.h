@@ -26,6 +26,7 @@ class TfrxHTMLExport;
 class TfrxJPEGExport;
 class TfrxCrossObject;
 class TfrxPDFExport;
+class TfrxRichObject;
 class TfrxSimpleTextExport;
 class TfrxXLSExport;
 } // namespace vizadivive
@@ -116,6 +117,7 @@ public:
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;
     std::unique_ptr<vizadivive::TfrxBarCodeObject> frxBarCodeObject1;
+    std::unique_ptr<vizadivive::TfrxRichObject> frxRichObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -229,9 +229,12 @@ void TfrxRichView::ExpandExpressions()
     QString text = richEdit_->Text();
     int i = int(text.indexOf(open)) + 1;
     while (i > 0) {
+        // A sentinel after the text: a bracket that never closes takes all
+        // of the rest, its last character too.
         QString expression;
         int j = 0;
-        frxExtractBracketedText(text, open, close, expression, j, i);
+        frxExtractBracketedText(text + QChar(0), open, close, expression, j, i);
+        j = std::min(j, int(text.size()));
         const int start = ControlPosition(text, i);
         // The selection covers the bracket in the control's own count, also
         // where it spans a paragraph break.
