@@ -1,6 +1,7 @@
 #include "vizadivive/object_editors/object_editors_startup.h"
 
 #include "vizadivive/object_editors/barcode_editors.h"
+#include "vizadivive/object_editors/rich_editor.h"
 
 namespace vizadivive {
 
@@ -8,6 +9,7 @@ namespace vizadivive {
 void frxObjectEditorsStartup()
 {
     frxBarcodeEditorsStartup();
+    frxRichEditorsStartup();
 }
 
 } // namespace vizadivive

@@ -784,7 +784,8 @@ void TRxTextAttributes::SetSizeF(double value)
 
 int TRxTextAttributes::Size() const
 {
-    return int(std::lround(SizeF()));
+    // Twips to points as the control divides: 250 twips are 12 points.
+    return int(std::lround(SizeF() * 20)) / 20;
 }
 
 void TRxTextAttributes::SetSize(int value)
