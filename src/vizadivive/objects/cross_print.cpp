@@ -471,6 +471,8 @@ void TfrxCrossPrinter::ReleaseCell(TfrxCustomMemoView* cell)
 void TfrxCrossPrinter::PrintCells(TfrxCrossHeader& rowLeaf, int rowLeafIndex, const Part& columnPart, double xOffset,
                                   double clipWidth)
 {
+    if (columnPart.FromIndex > columnPart.ToIndex || c_.Rows()->CellLevels() < 1)
+        return;
     std::unique_ptr<TfrxNullBand> band = NewBand();
     // Cells used again go back to their pool before the band frees what it holds.
     const platform::TScopeExit release([&] {

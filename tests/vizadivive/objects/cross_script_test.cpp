@@ -167,6 +167,47 @@ TEST_F(CrossScript, CellEventsSeeTheCellsPlace)
 
 } // namespace
 
+// The header events rename headers from their indexes and values, the
+// height event hides a row and the width event widens a column.
+TEST_F(CrossScript, HeaderAndSizeEventsReachTheScript)
+{
+    cross->SetAutoSize(true);
+    cross->SetMaxWidth(40);
+    cross->SetMinWidth(40);
+    cross->SetOnPrintColumnHeader(QStringLiteral("ColumnHeader"));
+    cross->SetOnPrintRowHeader(QStringLiteral("RowHeader"));
+    cross->SetOnCalcHeight(QStringLiteral("CalcHeight"));
+    cross->SetOnCalcWidth(QStringLiteral("CalcWidth"));
+    cross->SetOnPrintCell(QString());
+    // The program's event comes after the script's and sees what it did.
+    double widened = 0;
+    QStringList columnHeaders;
+    cross->OnBeforePrintColumnHeader = [&](TfrxCustomMemoView* memo, const Variant&, const Variant&,
+                                           const Variant&) {
+        columnHeaders << memo->Text().trimmed();
+        if (memo->Text().startsWith(QLatin1String("Cx")))
+            widened = memo->Width();
+    };
+    const QString result =
+        Run("PascalScript",
+            "procedure RowsBefore(Sender: TfrxComponent);\nbegin\nend;\n"
+            "procedure ColumnHeader(Memo: TfrxMemoView; HeaderIndexes, HeaderValues, Value: Variant);\nbegin\n"
+            "  Memo.Text := 'C' + VarToStr(Value) + '@' + VarToStr(HeaderIndexes[0]);\nend;\n"
+            "procedure RowHeader(Memo: TfrxMemoView; HeaderIndexes, HeaderValues, Value: Variant);\nbegin\n"
+            "  Memo.Text := 'R' + VarToStr(HeaderValues[0]);\nend;\n"
+            "procedure CalcHeight(RowIndex: Integer; RowValues: Variant; var Height: Extended);\nbegin\n"
+            "  if RowIndex = 1 then Height := 0;\nend;\n"
+            "procedure CalcWidth(ColumnIndex: Integer; ColumnValues: Variant; var Width: Extended);\nbegin\n"
+            "  if ColumnIndex = 0 then Width := 55;\nend;\n"
+            "begin\n  Cross1.ClearBeforePrint := False;\n  Cross1.BeginMatrix;\n"
+            "  Cross1.AddValue(['a'], ['x'], [1]);\n  Cross1.AddValue(['b'], ['y'], [2]);\n"
+            "  Cross1.AddValue(['c'], ['x'], [3]);\nend.");
+    EXPECT_EQ(columnHeaders.join(u' '), QStringLiteral("Cx@0 Cy@1 CGrand Total@2"));
+    EXPECT_TRUE(result.contains(QStringLiteral("Ra 1  1 Rc 3  3 RGrand Total 4 2 6"))) << result.toStdString();
+    EXPECT_FALSE(result.contains(QStringLiteral("Rb"))) << result.toStdString();
+    EXPECT_EQ(widened, 55);
+}
+
 namespace {
 
 // The start-up puts both kinds on the palette for report and dot-matrix
