@@ -71,6 +71,25 @@ public:
     QStringList messages;
 };
 
+// The main window's services with the real VizaDivive report, whose
+// messages and exit codes the test reads.
+struct RecordedServices {
+    ShellServices services;
+    QuietPrompts* shown = nullptr;
+    QList<int> exits;
+
+    RecordedServices()
+    {
+        auto port = std::make_unique<VizaDiviveShellReport>();
+        Record().port = port.get();
+        services.frxReport1 = std::move(port);
+        auto prompts = std::make_unique<QuietPrompts>();
+        shown = prompts.get();
+        services.prompts = std::move(prompts);
+        services.exitProcess = [this](int code) { exits << code; };
+    }
+};
+
 } // namespace
 
 TEST(VizaDiviveShellReport, CommandLineOpensTheSeedTemplateWithItsLetterDatasetsInTheDesigner)
@@ -87,22 +106,14 @@ TEST(VizaDiviveShellReport, CommandLineOpensTheSeedTemplateWithItsLetterDatasets
                                 R"({"AField":[{"type":"ftString","name":"name"}],"AData":[{"name":"x"}],)"
                                 R"("CField":[{"type":"ftInteger","name":"n"}]})");
 
-    ShellServices services;
-    auto port = std::make_unique<VizaDiviveShellReport>();
-    Record().port = port.get();
-    services.frxReport1 = std::move(port);
-    auto prompts = std::make_unique<QuietPrompts>();
-    QuietPrompts* shown = prompts.get();
-    services.prompts = std::move(prompts);
-    QList<int> exits;
-    services.exitProcess = [&exits](int code) { exits << code; };
+    RecordedServices recorded;
     {
-        TfrmMain window(ShellEnvironment{exe, {QStringLiteral("vizadivive"), path}}, std::move(services));
+        TfrmMain window(ShellEnvironment{exe, {QStringLiteral("vizadivive"), path}}, std::move(recorded.services));
         ASSERT_TRUE(window.CommandLineMode());
         window.show();
         window.Timer_showreportTimer();
-        EXPECT_EQ(shown->messages, QStringList());
-        EXPECT_EQ(exits, QList<int>{0});
+        EXPECT_EQ(recorded.shown->messages, QStringList());
+        EXPECT_EQ(recorded.exits, QList<int>{0});
     }
     vizadivive::frxRegisteredDesignerClass() = nullptr;
 
@@ -157,18 +168,12 @@ TEST(VizaDiviveShellReport, ATemplateThatCannotBeReadIsOneMessageAndNoDesigner)
             QDir().mkpath(QFileInfo(path).absolutePath());
             testsupport::WriteFileBytes(path, t.bytes);
 
-            ShellServices services;
-            auto port = std::make_unique<VizaDiviveShellReport>();
-            Record().port = port.get();
-            services.frxReport1 = std::move(port);
-            auto prompts = std::make_unique<QuietPrompts>();
-            QuietPrompts* shown = prompts.get();
-            services.prompts = std::move(prompts);
-            QList<int> exits;
-            services.exitProcess = [&exits](int code) { exits << code; };
+            RecordedServices recorded;
+            const QList<int>& exits = recorded.exits;
+            const QuietPrompts* shown = recorded.shown;
             const QStringList args =
                 commandLine ? QStringList{QStringLiteral("vizadivive"), path} : QStringList();
-            TfrmMain window(ShellEnvironment{exe, args}, std::move(services));
+            TfrmMain window(ShellEnvironment{exe, args}, std::move(recorded.services));
             window.show();
             if (commandLine) {
                 window.Timer_showreportTimer();

@@ -894,16 +894,27 @@ void TfrxCustomMemoView::AfterPrint()
     TfrxStretcheable::AfterPrint();
 }
 
+namespace {
+
+// A highlight's or a style's font, fill and frame, as far as its flags say.
+template <class Look>
+void CopyLook(TfrxCustomMemoView& memo, const Look& look)
+{
+    if (look.ApplyFont())
+        memo.SetFont(look.Font());
+    if (look.ApplyFill())
+        memo.SetFill(look.Fill());
+    if (look.ApplyFrame())
+        memo.SetFrame(look.Frame());
+}
+
+} // namespace
+
 void TfrxCustomMemoView::ApplyHighlight(const TfrxHighlight* highlight)
 {
     if (highlight == nullptr)
         return;
-    if (highlight->ApplyFont())
-        SetFont(highlight->Font());
-    if (highlight->ApplyFill())
-        SetFill(highlight->Fill());
-    if (highlight->ApplyFrame())
-        SetFrame(highlight->Frame());
+    CopyLook(*this, *highlight);
     SetVisible(highlight->Visible());
 }
 
@@ -916,14 +927,8 @@ void TfrxCustomMemoView::SetStyle(const QString& value)
 
 void TfrxCustomMemoView::ApplyStyle(const TfrxStyleItem* style)
 {
-    if (style == nullptr)
-        return;
-    if (style->ApplyFill())
-        SetFill(style->Fill());
-    if (style->ApplyFont())
-        SetFont(style->Font());
-    if (style->ApplyFrame())
-        SetFrame(style->Frame());
+    if (style != nullptr)
+        CopyLook(*this, *style);
 }
 
 void TfrxCustomMemoView::ApplyPreviewHighlight()

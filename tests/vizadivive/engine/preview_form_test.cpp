@@ -401,19 +401,6 @@ void WhenModal(std::function<void(Window*)> step, int triesLeft = 1000)
     });
 }
 
-// Answers the file dialogs with one name, counting them.
-class FileAnswer : public platform::TPromptService {
-public:
-    QString fileName;
-    int asked = 0;
-    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
-    {
-        ++asked;
-        dialog.Accept({fileName}, 1);
-        return true;
-    }
-};
-
 // Opening a damaged prepared report and saving into a folder that is a
 // plain file, from the buttons and the keys: each says what failed once and
 // the window stays with its pages.

@@ -35,21 +35,6 @@ PrinterCapabilities Capabilities(QList<platform::PrinterPaper> papers)
     return caps;
 }
 
-// The file dialog's answer: the name chosen, or cancelled when empty.
-class FileAnswer : public platform::TPromptService {
-public:
-    QString fileName;
-    int asked = 0;
-    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
-    {
-        ++asked;
-        if (fileName.isEmpty())
-            return false;
-        dialog.Accept({fileName}, 1);
-        return true;
-    }
-};
-
 // Two printers: "Office" (A4, Letter, A5) is the default, "Plotter" has A3
 // and A5 but no A4.
 struct PrintDialogTest : ::testing::Test {

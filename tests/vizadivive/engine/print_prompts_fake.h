@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dialogs.h"
 #include "vizadivive/engine/printers.h"
 
 #include <QDialog>
@@ -34,6 +35,22 @@ public:
         return dialog.result();
     }
     void OpenUrl(const QUrl& url) override { openedUrls << url.toString(); }
+};
+
+// The file dialog's answer: the name chosen, or cancelled when empty; the
+// dialogs asked are counted.
+class FileAnswer : public platform::TPromptService {
+public:
+    QString fileName;
+    int asked = 0;
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        ++asked;
+        if (fileName.isEmpty())
+            return false;
+        dialog.Accept({fileName}, 1);
+        return true;
+    }
 };
 
 // Puts a spooler behind frxPrinters() for the fixture's lifetime.
