@@ -240,6 +240,7 @@ void TPicture::SetGraphic(const TGraphic* value)
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> value)
 {
+    unread_.clear();
     graphic_ = std::move(value);
     if (graphic_ != nullptr)
         graphic_->OnChange = [this] { Changed(); };
@@ -254,6 +255,7 @@ void TPicture::Assign(const TPersistent* source)
     }
     if (const auto* picture = dynamic_cast<const TPicture*>(source)) {
         SetGraphic(picture->Graphic());
+        unread_ = picture->unread_;
         return;
     }
     if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
@@ -267,7 +269,7 @@ void TPicture::DefineProperties(TFiler& filer)
 {
     filer.DefineBinaryProperty(
         QStringLiteral("Data"), [this](const QByteArray& bytes) { SetDataBytes(bytes); },
-        [this] { return DataBytes(); }, graphic_ != nullptr && !graphic_->Empty());
+        [this] { return DataBytes(); }, (graphic_ != nullptr && !graphic_->Empty()) || !unread_.isEmpty());
 }
 
 void TPicture::LoadFromFile(const QString& fileName)
@@ -332,6 +334,8 @@ void TPicture::WriteData(TStream& stream) const
 
 QByteArray TPicture::DataBytes() const
 {
+    if (graphic_ == nullptr && !unread_.isEmpty())
+        return unread_;
     TMemoryStream stream;
     WriteData(stream);
     return stream.Bytes();
@@ -342,7 +346,13 @@ void TPicture::SetDataBytes(const QByteArray& bytes)
     TMemoryStream stream;
     stream.WriteBuffer(bytes);
     stream.SetPosition(0);
-    ReadData(stream);
+    try {
+        ReadData(stream);
+    } catch (const Exception&) {
+        SetGraphic(std::unique_ptr<TGraphic>());
+        unread_ = bytes;
+        throw;
+    }
 }
 
 } // namespace platform

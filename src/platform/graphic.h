@@ -118,7 +118,11 @@ public:
     void ReadData(TStream& stream);
     void WriteData(TStream& stream) const;
     QByteArray DataBytes() const;
+    // A payload that cannot be read raises as ReadData does, but is kept: the
+    // picture has no graphic, and writes the payload back unchanged until a
+    // graphic is set, so saving loses nothing.
     void SetDataBytes(const QByteArray& bytes);
+    const QByteArray& UnreadData() const { return unread_; }
 
     std::function<void()> OnChange;
 
@@ -126,6 +130,7 @@ private:
     void Changed();
 
     std::unique_ptr<TGraphic> graphic_;
+    QByteArray unread_;
 };
 
 } // namespace platform

@@ -455,6 +455,8 @@ void TQtRasterGraphic::LoadFromStream(TStream& stream)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    // The toolkit's own cap on a decoded image is lower than ours.
+    QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
     QImageReader reader(&buffer, format_);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
@@ -464,7 +466,7 @@ void TQtRasterGraphic::LoadFromStream(TStream& stream)
     QImage image = reader.read();
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
-    image_ = image.convertToFormat(QImage::Format_ARGB32);
+    image_ = std::move(image).convertToFormat(QImage::Format_ARGB32);
     KeepOriginal(bytes);
     Changed();
     SetModified(false);

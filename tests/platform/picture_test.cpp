@@ -5,6 +5,8 @@
 #include "platform/exceptions.h"
 #include "platform/graphic.h"
 #include "platform/raster_images.h"
+#include "platform/streams.h"
+#include "platform/zlib_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +115,46 @@ TEST(PicturePayload, UnknownOrDamagedPayloadsRaise)
     for (const QByteArray& payload : cases) {
         TPicture picture;
         EXPECT_THROW(picture.SetDataBytes(payload), Exception) << payload.toHex().toStdString();
+        // Nothing is lost: the payload is written back as it came, copies too.
+        EXPECT_EQ(picture.Graphic(), nullptr);
+        EXPECT_EQ(picture.DataBytes(), payload) << payload.toHex().toStdString();
+        TPicture copy;
+        copy.Assign(&picture);
+        EXPECT_EQ(copy.DataBytes(), payload) << payload.toHex().toStdString();
+        // A graphic set later replaces it.
+        TBitmap bitmap;
+        bitmap.SetImage(Sample());
+        copy.SetGraphic(&bitmap);
+        EXPECT_TRUE(copy.UnreadData().isEmpty());
     }
+}
+
+// A PNG whose pixels take more than the toolkit's own decoding cap (128 MiB)
+// but fewer than ours: an A4 page scanned at 600 dpi, in colour.
+TEST(PictureLimits, PngsPastTheToolkitsDecodingCapLoad)
+{
+    constexpr int width = 4960, height = 7016;
+    auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        return be32(quint32(data.size())) + body + be32(Crc32(body));
+    };
+    QByteArray header = be32(width) + be32(height);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    // White rows, each behind its filter byte (none).
+    QByteArray rows(qsizetype(height) * (1 + 3 * width), '\xFF');
+    for (int y = 0; y < height; ++y)
+        rows[qsizetype(y) * (1 + 3 * width)] = 0;
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    png += chunk("IHDR", header) + chunk("IDAT", ZlibDeflate(rows, 1)) + chunk("IEND", {});
+    TPngImage image;
+    TMemoryStream stream(png);
+    ASSERT_NO_THROW(image.LoadFromStream(stream));
+    EXPECT_EQ(image.Width(), width);
+    EXPECT_EQ(image.Height(), height);
 }
 
 TEST(PictureLoading, UnknownExtensionAndContentRaise)

@@ -225,6 +225,43 @@ TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
     }
 }
 
+// A picture that cannot be decoded (here a PNG whose header was damaged) is
+// one error line naming it, and the template saves it back unchanged:
+// nothing is lost on save.
+TEST_F(Fr3Objects, APictureThatCannotBeDecodedIsSavedBackUnchanged)
+{
+    QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "PNG");
+    }
+    TfrxReport source(nullptr);
+    source.CheckDataPage();
+    auto* page = new TfrxReportPage(&source);
+    page->SetName(QStringLiteral("Page1"));
+    auto* picture = new TfrxPictureView(page);
+    picture->SetName(QStringLiteral("Picture1"));
+    platform::TMemoryStream stream(png);
+    ASSERT_EQ(picture->LoadPictureFromStream(stream), 0u);
+    QByteArray wide = png;
+    wide.replace(16, 4, QByteArray("\x00\x00\x9C\x40", 4)); // the header's width, its checksum left
+    QByteArray saved = Save(source);
+    ASSERT_TRUE(saved.contains(png.toHex().toUpper())) << saved.toStdString();
+    saved.replace(png.toHex().toUpper(), wide.toHex().toUpper());
+
+    TfrxReport copy(nullptr);
+    Load(copy, saved);
+    EXPECT_EQ(copy.Errors(),
+              QStringList{QStringLiteral("Picture1.Picture.PropData: PNG image is not valid")});
+    auto* back = dynamic_cast<TfrxPictureView*>(copy.FindObject(QStringLiteral("Picture1")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(Save(copy), saved);
+}
+
 namespace {
 
 // A template read as the report reads it, from its stream, and read from the
