@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "platform/scope_guards.h"
 #include "vizadivive/engine/engine.h"
+#include "vizadivive/engine/shift_tree.h"
 #include "vizadivive/model/aggregates.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
@@ -58,21 +59,6 @@ void SetBandObjects(TfrxBand* band, const std::vector<TfrxComponent*>& objects)
         object->SetParent(nullptr);
     for (TfrxComponent* object : objects)
         object->SetParent(band);
-}
-
-struct TShiftEntry {
-    TfrxReportComponent* Object;
-    double X, Y, X1, Y1;
-};
-
-bool OverlapsY(const TShiftEntry& a, const TShiftEntry& b)
-{
-    return b.Y < a.Y1 - 0.0001 && b.Y1 > a.Y + 0.0001;
-}
-
-bool OverlapsX(const TShiftEntry& a, const TShiftEntry& b)
-{
-    return b.X < a.X1 - 0.0001 && b.X1 > a.X + 0.0001;
 }
 
 } // namespace
@@ -283,36 +269,24 @@ void TfrxEngine::PrepareShiftTree(TfrxBand* band)
     if (keyed.empty())
         return;
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<TShiftEntry> entries;
-    entries.reserve(keyed.size() + 1);
-    // Above everything, so the objects with nothing over them become its
-    // children: the band's own shift list.
-    entries.push_back({nullptr, 0, band->Top() - 2, band->Width(), band->Top() - 1});
+    // The band's own entry lies above everything, so the objects with
+    // nothing over them become its children: the band's own shift list.
+    std::vector<TShiftBox> boxes;
+    boxes.reserve(keyed.size() + 1);
+    boxes.push_back({0, band->Top() - 2, band->Width(), band->Top() - 1});
     for (const auto& [key, object] : keyed) {
         const double x = object->AbsLeft();
         const double y = object->AbsTop();
-        entries.push_back({object, x, y, x + object->Width(), y + object->Height()});
+        boxes.push_back({x, y, x + object->Width(), y + object->Height()});
     }
+    const std::vector<std::vector<int>> children = frxShiftChildren(boxes);
+    const auto objectAt = [&](int index) { return keyed[size_t(index) - 1].second; };
+    for (size_t i = 1; i < boxes.size(); ++i)
+        for (const int child : children[i])
+            objectAt(int(i))->ShiftChildren.push_back(objectAt(child));
     std::vector<TfrxReportComponent*> top;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const TShiftEntry& a = entries[i];
-        std::vector<TfrxReportComponent*>& children = a.Object != nullptr ? a.Object->ShiftChildren : top;
-        for (size_t j = i + 1; j < entries.size(); ++j) {
-            const TShiftEntry& b = entries[j];
-            if (OverlapsY(a, b) || !(a.Y < b.Y) || !OverlapsX(a, b))
-                continue;
-            const double commonX = std::max(a.X, b.X);
-            const double commonX1 = std::min(a.X1, b.X1);
-            bool blocked = false;
-            for (size_t k = j - 1; k > i && !blocked; --k) {
-                const TShiftEntry& c = entries[k];
-                if (!OverlapsY(a, c) && !OverlapsY(b, c) && c.X < commonX1 - 0.0001 && c.X1 > commonX + 0.0001)
-                    blocked = true;
-            }
-            if (!blocked)
-                children.push_back(b.Object);
-        }
-    }
+    for (const int child : children[0])
+        top.push_back(objectAt(child));
     band->ShiftChildren = std::move(top);
 }
 

@@ -171,6 +171,7 @@ void WriteItem(platform::TStream& stream, TfrxXMLItem* item)
 
 void TfrxDictionary::Add(const QString& name, const QString& sourceName, TfrxComponent* obj)
 {
+    nextNumber_.clear();
     Entry& entry = entries_[name.toLower()];
     entry.name = name;
     entry.sourceName = sourceName;
@@ -181,12 +182,26 @@ void TfrxDictionary::Add(const QString& name, const QString& sourceName, TfrxCom
 QString TfrxDictionary::AddUnique(const QString& base, const QString& sourceName, TfrxComponent* obj)
 {
     const QString name = CreateUniqueName(base);
+    QHash<QString, int> next = std::move(nextNumber_);
     Add(name, sourceName, obj);
+    // The new name may be another base's name too ("m1" + "2" is "m" + "12"):
+    // that base counts afresh.
+    next.removeIf([&](const auto& entry) {
+        return entry.key() != base && name.startsWith(entry.key(), Qt::CaseInsensitive);
+    });
+    next.insert(base, name.mid(base.size()).toInt() + 1);
+    nextNumber_ = std::move(next);
     return name;
 }
 
 QString TfrxDictionary::CreateUniqueName(const QString& base) const
 {
+    if (const auto it = nextNumber_.constFind(base); it != nextNumber_.constEnd()) {
+        int n = *it;
+        while (Contains(base + QString::number(n)))
+            ++n;
+        return base + QString::number(n);
+    }
     int n = 10000;
     while (n > 1 && !Contains(base + QString::number(n)))
         n /= 2;
@@ -236,6 +251,7 @@ void TfrxDictionary::SetBaseForm(const QString& name, const QString& form)
 void TfrxDictionary::Clear()
 {
     entries_.clear();
+    nextNumber_.clear();
 }
 
 std::vector<std::pair<QString, QString>> TfrxDictionary::Aliases() const

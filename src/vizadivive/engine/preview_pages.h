@@ -40,7 +40,9 @@ public:
     // A new alias from base (see CreateUniqueName), registered.
     QString AddUnique(const QString& base, const QString& sourceName, TfrxComponent* obj);
     // base followed by the first free number, found by halving from 10000 and
-    // then counting up: "m1", "m2", … in an empty dictionary.
+    // then counting up: "m1", "m2", … in an empty dictionary. After AddUnique
+    // the count goes on from the last number it gave for base, which finds
+    // the same name without counting up through all the names before it.
     QString CreateUniqueName(const QString& base) const;
     // Case-insensitive; none or an empty text for an unknown alias.
     TfrxComponent* GetObject(const QString& name) const;
@@ -66,6 +68,9 @@ private:
 
     // Sorted by the lower-case alias.
     std::map<QString, Entry> entries_;
+    // Per base, the number after the last one AddUnique gave, while only
+    // AddUnique has added names.
+    QHash<QString, int> nextNumber_;
 };
 
 class TfrxPreviewPages : public TfrxCustomPreviewPages {

@@ -925,3 +925,36 @@ TEST_F(PreviewPagesTest, DeletingAPageKeepsTheOutlineItemsBelowItsOwn)
     store->SetCurPage(0);
     EXPECT_EQ(store->GetLogicalPageNo(), 1) << "a blank page without a number counts by its place";
 }
+
+// Names made one after another continue from the last one instead of
+// counting up through them all, and come out as the search over the whole
+// dictionary gives them: with names added by hand in between, and with one
+// base's names that are another base's as well ("m1" + "2" is "m" + "12").
+TEST(PreviewDictionary, UniqueNamesAreThoseTheWholeSearchGives)
+{
+    TfrxDictionary made;
+    TfrxDictionary searched; // every name added by hand: each look-up searches
+    const auto addUnique = [&](const QString& base) {
+        const QString expected = searched.CreateUniqueName(base);
+        searched.Add(expected, QString(), nullptr);
+        EXPECT_EQ(made.AddUnique(base, QString(), nullptr), expected) << base.toStdString();
+    };
+    for (int i = 0; i < 4; ++i)
+        addUnique(QStringLiteral("m"));
+    for (int i = 0; i < 9; ++i)
+        addUnique(QStringLiteral("m1"));
+    for (int i = 0; i < 30; ++i)
+        addUnique(QStringLiteral("m"));
+    for (const char* name : {"M60", "m51", "b7"}) {
+        made.Add(QString::fromLatin1(name), QString(), nullptr);
+        searched.Add(QString::fromLatin1(name), QString(), nullptr);
+    }
+    for (int i = 0; i < 30; ++i) {
+        addUnique(QStringLiteral("m"));
+        addUnique(QStringLiteral("m1"));
+        addUnique(QStringLiteral("b"));
+    }
+    made.Clear();
+    searched.Clear();
+    addUnique(QStringLiteral("m"));
+}

@@ -1,0 +1,54 @@
+// One band holding N text objects in a grid (50 across, the rest in rows
+// below), N = 5,000, 10,000 and 20,000, built once per iteration: the band's
+// shift tree and the prepared pages' names for its objects, whose cost used
+// to grow with the cube of N. The goal is 20,000 objects in under a second.
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vizadivive;
+
+void BM_BandOfManyObjects(benchmark::State& state)
+{
+    fsInitializeScriptLanguages();
+    frxModelStartup();
+    frxEngineStartup();
+    const platform::TScopedClassRegistration classes{frxStreamedClasses()};
+    const int count = int(state.range(0));
+    constexpr int across = 50;
+    const int rows = (count + across - 1) / across;
+    TfrxReport report(nullptr);
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.SetShowProgress(false);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetPaperHeight(10 + rows * 5.0 / 3.78);
+    auto* band = new TfrxReportTitle(page);
+    band->SetName(QStringLiteral("Title"));
+    band->SetBounds(0, 0, 700, rows * 5.0);
+    for (int i = 0; i < count; ++i) {
+        auto* memo = new TfrxMemoView(band);
+        memo->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        memo->SetBounds(14.0 * (i % across), 5.0 * (i / across), 14, 5);
+        memo->SetText(QStringLiteral("x"));
+    }
+    for (auto _ : state) {
+        if (!report.PrepareReport())
+            state.SkipWithError("the report did not build");
+        benchmark::DoNotOptimize(report.PreviewPages()->Count());
+    }
+    state.counters["objects"] = count;
+}
+
+BENCHMARK(BM_BandOfManyObjects)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
