@@ -1,3 +1,4 @@
+#include "script_loop.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 
@@ -20,27 +21,11 @@ namespace {
 
 using namespace vizadivive;
 
-const char* const kPascal = "var i, n: Integer; s: String;\n"
-                            "function Step(a, b: Integer): Integer;\n"
-                            "begin\n  Result := a + b * 3 mod 7;\nend;\n"
-                            "begin\n"
-                            "  n := 0;\n"
-                            "  for i := 1 to 1000000 do\n"
-                            "  begin\n"
-                            "    n := Step(n, i) mod 100000;\n"
-                            "    s := 'n' + IntToStr(i mod 10);\n"
-                            "  end;\n"
-                            "end.";
-
-const char* const kJavaScript = "(function () {\n"
-                                "  function step(a, b) { return a + b * 3 % 7; }\n"
-                                "  var n = 0, s = '';\n"
-                                "  for (var i = 1; i <= 1000000; i++) {\n"
-                                "    n = step(n, i) % 100000;\n"
-                                "    s = 'n' + String(i % 10);\n"
-                                "  }\n"
-                                "  return n;\n"
-                                "})()";
+using scriptloop::kJavaScript;
+using scriptloop::kPascal;
+using scriptloop::Median;
+using scriptloop::Minimum;
+using scriptloop::Seconds;
 
 struct CompiledPascal {
     CompiledPascal()
@@ -53,13 +38,6 @@ struct CompiledPascal {
     }
     TfsScript script;
 };
-
-double Seconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_PascalScriptLoop(benchmark::State& state)
 {
@@ -91,20 +69,6 @@ void BM_QJSEngineLoop(benchmark::State& state)
         benchmark::DoNotOptimize(engine.evaluate(QString::fromUtf8(kJavaScript)).toInt());
 }
 BENCHMARK(BM_QJSEngineLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-double Minimum(std::vector<double> values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Each iteration runs both programs once; the ratio is ours over QJSEngine's
 // (below 1: ours is faster), per run, as minimum and median.

@@ -16,6 +16,7 @@
 #include "vizadivive/script/script_languages.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/script/adapter_registry.h"
+#include "zivurozuzidev/script/library_adapters.h"
 
 namespace shell {
 
@@ -23,7 +24,7 @@ namespace shell {
 // that owns scripts; the engine, the report objects and the export texts
 // before the designer's texts, editors and window; the model's widget prompts
 // last, so nothing before them can open a box. The second engine's core
-// follows the first engine.
+// follows the first engine, its scripts' library units before it.
 void ProgramStartup()
 {
     vizadivive::fsInitializeScriptLanguages();
@@ -40,12 +41,14 @@ void ProgramStartup()
     vizadivive::frxEditorDialogsStartup();
     vizadivive::frxDesignerFormStartup();
     vizadivive::frxInstallWidgetPrompts();
+    zivurozuzidev::zsLibraryAdaptersStartup();
     zivurozuzidev::RMCoreStartup();
 }
 
 void ProgramShutdown()
 {
     zivurozuzidev::RMCoreShutdown();
+    zivurozuzidev::zsLibraryAdaptersShutdown();
     zivurozuzidev::zsInterpreterShutdown();
     vizadivive::frxReportWizardsShutdown();
     vizadivive::frxObjectsShutdown();

@@ -2,6 +2,7 @@
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/persistent.h"
 #include "zivurozuzidev/core/resource_manager.h"
+#include "zivurozuzidev/script/interpreter_program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,23 @@ TEST(ProgramStartup, StartsAndStopsTheSecondEnginesCore)
     EXPECT_EQ(RMDefaultFontName(), QStringLiteral("宋体"));
     shell::ProgramShutdown();
     EXPECT_TRUE(RMRegistryBaseKey().isEmpty());
+}
+
+// The start-up registers the script library units, so that report scripts
+// reach System's and Windows' names; the shut-down takes them out again.
+TEST(ProgramStartup, RegistersTheScriptLibraryUnits)
+{
+    using namespace zivurozuzidev;
+    const auto run = [] {
+        TZsInterpreterProgram program;
+        program.SetSource(QStringLiteral("Bounds(1, 2, 3, 4).Right + Length('abc') + MB_ICONQUESTION"));
+        program.Run();
+        return program.VResult();
+    };
+    shell::ProgramStartup();
+    EXPECT_TRUE(run() == platform::Variant(39));
+    shell::ProgramShutdown();
+    EXPECT_THROW(run(), EZsInterpreterError);
 }
 
 } // namespace

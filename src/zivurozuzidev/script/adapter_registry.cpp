@@ -5,6 +5,7 @@
 #include "zivurozuzidev/script/interpreter_errors.h"
 
 #include <QScopedValueRollback>
+#include <atomic>
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
@@ -178,11 +179,30 @@ void TZsInterpreterSignature::SetParams(int paramCount, const TZsParamTypes& par
 
 TZsInterpreterAdapter::~TZsInterpreterAdapter() = default;
 
+void TZsInterpreterAdapter::Changed()
+{
+    // Numbers unique among all adapters, so that an answer remembered from
+    // one adapter never passes for one of another.
+    static std::atomic<quint64> counter{0};
+    generation_ = ++counter;
+}
+
+bool TZsInterpreterAdapter::CallFunctionEntry(IZsInterpreter* interpreter, const TZsInterpreterMethod& function,
+                                              TZsInterpreterArgs& args, Variant& value)
+{
+    Prepare(interpreter, function, function, function.Identifier, args);
+    value = Variant();
+    function.GetFunc(value, args);
+    value = ZsScriptValue(value);
+    return true;
+}
+
 // ---- registration ---------------------------------------------------------------
 
 void TZsInterpreterAdapter::AddSrcUnitEx(const QString& identifier, const QString& source, const QString& usesList,
                                          void* data)
 {
+    Changed();
     auto* unit = static_cast<TZsInterpreterSrcUnit*>(srcUnitList_.IndexOf(QString(), identifier));
     if (unit == nullptr) {
         auto entry = Entry<TZsInterpreterSrcUnit>(QString(), identifier, data);
@@ -203,12 +223,14 @@ void TZsInterpreterAdapter::AddSrcUnitEx(const QString& identifier, const QStrin
 
 void TZsInterpreterAdapter::AddExtUnitEx(const QString& identifier, void* data)
 {
+    Changed();
     extUnitList_.Add(Entry<TZsInterpreterIdentifier>(QString(), identifier, data));
 }
 
 void TZsInterpreterAdapter::AddClassEx(const QString& unitName, const TClassInfo& classType, const QString& identifier,
                                        void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterClass>(unitName, identifier, data);
     entry->FClassType = &classType;
     classList_.Add(std::move(entry));
@@ -220,6 +242,7 @@ void TZsInterpreterAdapter::AddMember(TZsInterpreterIdentifierList& list, const 
                                       TZsInterpreterAdapterSetValue setFunc, int paramCount,
                                       const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterMethod>(QString(), identifier, data);
     entry->FClassType = classType;
     entry->SetParams(paramCount, paramTypes);
@@ -274,6 +297,7 @@ void TZsInterpreterAdapter::AddIntfGetEx(const QString& iid, const QString& iden
                                          TZsInterpreterAdapterGetValue getFunc, int paramCount,
                                          const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterIntfMethod>(QString(), identifier, data);
     entry->IID = iid;
     entry->SetParams(paramCount, paramTypes);
@@ -288,6 +312,7 @@ void TZsInterpreterAdapter::AddDGetEx(const TClassInfo& classType, const QString
                                       const TZsParamTypes& paramTypes, TVarType resTyp, quint8 callConvention,
                                       void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterDMethod>(QString(), identifier, data);
     entry->FClassType = &classType;
     entry->SetParams(paramCount, paramTypes);
@@ -310,6 +335,7 @@ void TZsInterpreterAdapter::AddRecEx(const QString& unitName, const QString& ide
                                      TZsRecordCreateFunc createFunc, TZsRecordDestroyFunc destroyFunc,
                                      TZsRecordCopyFunc copyFunc, void* data)
 {
+    Changed();
     if (qsizetype(fields.size()) > platform::MaxZsScriptRecordFields)
         ZsRaiseError(zeInternal, -1, QStringLiteral("too many fields in record %1").arg(identifier));
     for (const TZsInterpreterRecField& f : fields) {
@@ -340,6 +366,7 @@ void TZsInterpreterAdapter::AddRecGetEx(const QString& unitName, const QString& 
                                         TZsInterpreterAdapterGetValue getFunc, int paramCount,
                                         const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
+    Changed();
     TZsRecordRef record = FindRecord(recordType);
     if (record == nullptr)
         ZsRaiseError(zeRecordNotDefined, -1, recordType);
@@ -355,6 +382,7 @@ void TZsInterpreterAdapter::AddRecSetEx(const QString& unitName, const QString& 
                                         TZsInterpreterAdapterSetValue setFunc, int paramCount,
                                         const TZsParamTypes& paramTypes, void* data)
 {
+    Changed();
     TZsRecordRef record = FindRecord(recordType);
     if (record == nullptr)
         ZsRaiseError(zeRecordNotDefined, -1, recordType);
@@ -368,6 +396,7 @@ void TZsInterpreterAdapter::AddRecSetEx(const QString& unitName, const QString& 
 void TZsInterpreterAdapter::AddConstEx(const QString& unitName, const QString& identifier, const Variant& value,
                                        void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterConst>(unitName, identifier, data);
     entry->Value = ZsScriptValue(value);
     constList_.Add(std::move(entry));
@@ -378,6 +407,7 @@ void TZsInterpreterAdapter::AddExtFunEx(const QString& unitName, const QString& 
                                         const QString& dllName, const QString& functionName, qint32 functionIndex,
                                         int paramCount, const TZsParamTypes& paramTypes, TVarType resTyp, void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterExtFunction>(unitName, identifier, data);
     entry->DllInstance = dllInstance;
     entry->DllName = dllName;
@@ -395,6 +425,7 @@ void TZsInterpreterAdapter::AddExtFunEx(const QString& unitName, const QString& 
 
 void TZsInterpreterAdapter::AddSrcFunEx(const TZsInterpreterFunctionDesc& desc, void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterSrcFunction>(desc.FUnitName, desc.FIdentifier, data);
     entry->FFunctionDesc = desc;
     srcFunctionList_.Add(std::move(entry));
@@ -403,6 +434,7 @@ void TZsInterpreterAdapter::AddSrcFunEx(const TZsInterpreterFunctionDesc& desc, 
 void TZsInterpreterAdapter::AddHandlerEx(const QString& unitName, const QString& identifier,
                                          TZsEventClass eventClass, TZsEventCode code, void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterEventDesc>(unitName, identifier, data);
     entry->EventClass = std::move(eventClass);
     entry->Code = std::move(code);
@@ -412,6 +444,7 @@ void TZsInterpreterAdapter::AddHandlerEx(const QString& unitName, const QString&
 void TZsInterpreterAdapter::AddEventEx(const QString& unitName, const TClassInfo& classType,
                                        const QString& identifier, void* data)
 {
+    Changed();
     auto entry = Entry<TZsInterpreterEventName>(unitName, identifier, data);
     entry->FClassType = &classType;
     eventList_.Add(std::move(entry));
@@ -420,6 +453,7 @@ void TZsInterpreterAdapter::AddEventEx(const QString& unitName, const TClassInfo
 void TZsInterpreterAdapter::AddSrcVar(const QString& unitName, const QString& identifier, const QString& typ,
                                       TVarType vTyp, const Variant& value, TZsDataTypeRef dataType)
 {
+    Changed();
     srcVarList_.AddVar(unitName, identifier, typ, vTyp, value, std::move(dataType));
 }
 
@@ -433,6 +467,7 @@ void TZsInterpreterAdapter::Clear()
 
 void TZsInterpreterAdapter::ClearSource()
 {
+    Changed();
     srcUnitList_.Clear();
     srcFunctionList_.Clear();
     srcVarList_.Clear();
@@ -443,6 +478,7 @@ void TZsInterpreterAdapter::ClearSource()
 
 void TZsInterpreterAdapter::ClearNonSource()
 {
+    Changed();
     for (TZsInterpreterIdentifierList* list : std::initializer_list<TZsInterpreterIdentifierList*>{
              &extUnitList_, &getList_, &setList_, &iGetList_, &iSetList_, &idGetList_, &idSetList_, &intfGetList_,
              &directGetList_, &classList_, &constList_, &functionList_, &recordList_, &recordGetList_,
@@ -468,6 +504,7 @@ void TZsInterpreterAdapter::SortLists()
 
 void TZsInterpreterAdapter::Assign(const TZsInterpreterAdapter& source)
 {
+    Changed();
     if (&source == this)
         return;
     // Source units change as they get their text, so they are registered
@@ -657,7 +694,9 @@ bool TZsInterpreterAdapter::GetGlobal(IZsInterpreter* interpreter, const QString
         return true;
     }
     if (const int i = constList_.FindFirst(identifier); i >= 0) {
-        value = constList_.Item<TZsInterpreterConst>(i)->Value;
+        const auto* c = constList_.Item<TZsInterpreterConst>(i);
+        value = c->Value;
+        lastResolution_ = {TZsResolution::rkConst, c};
         return true;
     }
     if (const int i = functionList_.FindFirst(identifier); i >= 0) {
@@ -666,6 +705,8 @@ bool TZsInterpreterAdapter::GetGlobal(IZsInterpreter* interpreter, const QString
         value = Variant();
         f->GetFunc(value, args);
         value = ZsScriptValue(value);
+        // Noted after the call: the routine may have looked names up itself.
+        lastResolution_ = {TZsResolution::rkFunction, f};
         return true;
     }
     if (!disableExternalFunctions_) {
@@ -682,7 +723,10 @@ bool TZsInterpreterAdapter::GetGlobal(IZsInterpreter* interpreter, const QString
                              + (f->FunctionName.isEmpty() ? QString::number(f->FunctionIndex) : f->FunctionName));
         }
     }
-    if (const TVarType code = ZsTypeNameToVarType(identifier); code != 0 && args.Count > 0) {
+    if (args.Count > 0) {
+        const TVarType code = ZsTypeNameToVarType(identifier);
+        if (code == 0)
+            return false;
         if (args.Count > 1)
             ZsRaiseError(zeTooManyParameters, -1);
         // A type name as a function converts its argument: reinterpreting
@@ -698,14 +742,18 @@ bool TZsInterpreterAdapter::GetValue(IZsInterpreter* interpreter, const QString&
 {
     if (!sorted_)
         SortLists();
+    lastResolution_ = {};
     args.Obj = ZsScriptValue(args.Obj);
     const bool onValue =
         !args.Obj.IsEmpty() || args.ObjTyp == platform::varDispatch || args.ObjTyp == platform::varUnknown;
     if (onValue ? GetOnValue(interpreter, identifier, args, value, args.Indexed)
                 : GetGlobal(interpreter, identifier, args, value))
         return true;
-    if (srcVarList_.GetValue(identifier, value, args))
+    if (srcVarList_.GetValue(identifier, value, args)) {
+        if (!onValue)
+            lastResolution_ = {TZsResolution::rkSrcVar, srcVarList_.FindVar(QString(), identifier)};
         return true;
+    }
     if (!onValue) {
         if (const TZsInterpreterIdentifier* unit = srcUnitList_.IndexOf(QString(), identifier)) {
             value = ZsObjectToVariant(unit);
@@ -726,6 +774,7 @@ bool TZsInterpreterAdapter::SetValue(IZsInterpreter* interpreter, const QString&
 {
     if (!sorted_)
         SortLists();
+    lastResolution_ = {};
     args.Obj = ZsScriptValue(args.Obj);
     if (args.ObjTyp == platform::varDispatch)
         ZsNotImplemented(QStringLiteral("Ole automation call"));
@@ -753,8 +802,10 @@ bool TZsInterpreterAdapter::SetValue(IZsInterpreter* interpreter, const QString&
             return true;
         }
     }
-    if (srcVarList_.SetValue(identifier, value, args))
+    if (srcVarList_.SetValue(identifier, value, args)) {
+        lastResolution_ = {TZsResolution::rkSrcVar, srcVarList_.FindVar(QString(), identifier)};
         return true;
+    }
     for (const TZsInterpreterSetValue& hook : onSetList_) {
         bool done = false;
         hook(interpreter, identifier, value, args, done);
@@ -820,17 +871,25 @@ const TZsInterpreterFunctionDesc* TZsInterpreterAdapter::FindFunDesc(const QStri
                                                                      const QString& identifier,
                                                                      const QString& classIdentifier) const
 {
-    const auto find = [&](const QString& unit) -> const TZsInterpreterFunctionDesc* {
+    const std::shared_ptr<const TZsInterpreterSrcFunction> found =
+        FindSrcFunction(unitName, identifier, classIdentifier);
+    return found ? &found->FFunctionDesc : nullptr;
+}
+
+std::shared_ptr<const TZsInterpreterSrcFunction> TZsInterpreterAdapter::FindSrcFunction(
+    const QString& unitName, const QString& identifier, const QString& classIdentifier) const
+{
+    const auto find = [&](const QString& unit) -> std::shared_ptr<const TZsInterpreterSrcFunction> {
         for (int i = srcFunctionList_.Count(); i-- > 0;) {
             const TZsInterpreterFunctionDesc& d = srcFunctionList_.Item<TZsInterpreterSrcFunction>(i)->FFunctionDesc;
             if (SameName(d.FIdentifier, identifier)
                 && (classIdentifier.isEmpty() || SameName(d.FClassIdentifier, classIdentifier))
                 && (unit.isEmpty() || SameName(d.FUnitName, unit)))
-                return &d;
+                return std::static_pointer_cast<const TZsInterpreterSrcFunction>(srcFunctionList_.Shared(i));
         }
         return nullptr;
     };
-    const TZsInterpreterFunctionDesc* found = find(unitName);
+    std::shared_ptr<const TZsInterpreterSrcFunction> found = find(unitName);
     if (found == nullptr && !unitName.isEmpty() && classIdentifier.isEmpty())
         found = find(QString());
     return found;
@@ -880,6 +939,7 @@ std::unique_ptr<TZsInterpreterEvent> TZsInterpreterAdapter::NewEvent(const QStri
 
 void TZsInterpreterAdapter::AddSrcClass(std::shared_ptr<TZsInterpreterClass> item)
 {
+    Changed();
     srcClassList_.Add(std::move(item));
 }
 

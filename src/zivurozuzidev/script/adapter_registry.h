@@ -157,7 +157,7 @@ public:
 class TZsInterpreterAdapter {
 public:
     // owner is the interpreter of a private adapter, nullptr for the global one.
-    explicit TZsInterpreterAdapter(IZsInterpreter* owner = nullptr) : owner_(owner) {}
+    explicit TZsInterpreterAdapter(IZsInterpreter* owner = nullptr) : owner_(owner) { Changed(); }
     virtual ~TZsInterpreterAdapter();
     TZsInterpreterAdapter(const TZsInterpreterAdapter&) = delete;
     TZsInterpreterAdapter& operator=(const TZsInterpreterAdapter&) = delete;
@@ -315,8 +315,16 @@ public:
     // A unit-level variable; script error 111 when its unit has the name.
     void AddSrcVar(const QString& unitName, const QString& identifier, const QString& typ, TVarType vTyp,
                    const Variant& value, TZsDataTypeRef dataType);
-    void AddOnGet(TZsInterpreterGetValue hook) { onGetList_.push_back(std::move(hook)); }
-    void AddOnSet(TZsInterpreterSetValue hook) { onSetList_.push_back(std::move(hook)); }
+    void AddOnGet(TZsInterpreterGetValue hook)
+    {
+        Changed();
+        onGetList_.push_back(std::move(hook));
+    }
+    void AddOnSet(TZsInterpreterSetValue hook)
+    {
+        Changed();
+        onSetList_.push_back(std::move(hook));
+    }
 
     // ---- the lists
     const TZsInterpreterIdentifierList& SrcUnitList() const { return srcUnitList_; }
@@ -344,7 +352,11 @@ public:
     const TZsInterpreterIdentifierList& SrcClassList() const { return srcClassList_; }
 
     bool DisableExternalFunctions() const { return disableExternalFunctions_; }
-    void SetDisableExternalFunctions(bool value) { disableExternalFunctions_ = value; }
+    void SetDisableExternalFunctions(bool value)
+    {
+        Changed();
+        disableExternalFunctions_ = value;
+    }
     bool Sorted() const { return sorted_; }
 
     // ---- clearing and copying
@@ -359,6 +371,24 @@ public:
     virtual void SortLists();
     // Every entry of source that has a registration operation, list by list.
     void Assign(const TZsInterpreterAdapter& source);
+
+    // A number that changes with every registration and every clearing:
+    // an interpreter that remembers where a name was found asks again once
+    // it has changed.
+    quint64 Generation() const { return generation_; }
+    bool HasHooks() const { return !onGetList_.empty() || !onSetList_.empty(); }
+    // What answered the last plain name GetValue or SetValue resolved: a
+    // constant, a function or a unit variable (the entry), or something an
+    // interpreter must ask for again every time (none).
+    struct TZsResolution {
+        enum TKind : quint8 { rkNone, rkConst, rkFunction, rkSrcVar };
+        TKind Kind = rkNone;
+        const void* Entry = nullptr;
+    };
+    const TZsResolution& LastResolution() const { return lastResolution_; }
+    // Calls a function entry found before, as GetValue would.
+    bool CallFunctionEntry(IZsInterpreter* interpreter, const TZsInterpreterMethod& function,
+                           TZsInterpreterArgs& args, Variant& value);
 
     // ---- look-up
     // Called with an entry's Data before its routine runs.
@@ -379,6 +409,11 @@ public:
     // given; a unit that has none is searched again without the unit).
     virtual const TZsInterpreterFunctionDesc* FindFunDesc(const QString& unitName, const QString& identifier,
                                                           const QString& classIdentifier) const;
+    // The same search, giving the entry itself: a caller keeps it while the
+    // function runs, whatever the registry does meanwhile.
+    std::shared_ptr<const TZsInterpreterSrcFunction> FindSrcFunction(const QString& unitName,
+                                                                     const QString& identifier,
+                                                                     const QString& classIdentifier) const;
     virtual QString GetSrcUnitSource(const QString& unitName) const;
     virtual bool UnitExists(const QString& unitName) const;
     // An event name registered for obj's class or an ancestor.
@@ -397,8 +432,12 @@ public:
     // Gives a record value the description of its type; false when it is
     // no record value or the type is not registered here.
     virtual bool SetRecord(Variant& value);
+    // The record type of that name (registration order, ASCII case
+    // ignored), or nullptr.
+    TZsRecordRef FindRecord(const QString& recordType) const;
 
 private:
+    void Changed();
     // One member entry (getter or setter) into list; the lists are sorted
     // again before the next look-up.
     void AddMember(TZsInterpreterIdentifierList& list, const platform::TClassInfo* classType,
@@ -423,7 +462,6 @@ private:
                                                const Variant& variable, TZsInterpreterArgs& args, bool setter);
     bool GetRecordMember(IZsInterpreter* interpreter, const QString& identifier, TZsInterpreterArgs& args,
                          Variant& value);
-    TZsRecordRef FindRecord(const QString& recordType) const;
     void Prepare(IZsInterpreter* interpreter, const TZsInterpreterIdentifier& entry,
                  const TZsInterpreterSignature& signature, const QString& identifier, TZsInterpreterArgs& args);
 
@@ -454,6 +492,8 @@ private:
     TZsInterpreterIdentifierList srcClassList_;
     bool disableExternalFunctions_ = false;
     bool sorted_ = true;
+    quint64 generation_ = 0;
+    TZsResolution lastResolution_;
 };
 
 // The process-wide adapter, made on first use; shut-down frees it.

@@ -165,36 +165,53 @@ TZsInterpreterVar* TZsInterpreterVarList::AddVar(const QString& unitName, const 
 {
     if (FindVar(unitName, identifier) != nullptr)
         ZsRaiseError(zeIdentifierRedeclared, -1, identifier);
-    auto var = std::make_unique<TZsInterpreterVar>();
+    if (count_ == vars_.size())
+        vars_.push_back(std::make_unique<TZsInterpreterVar>());
+    TZsInterpreterVar* var = vars_[count_++].get();
     var->UnitName = unitName;
     var->Identifier = identifier;
     var->Typ = typ;
     var->VTyp = vTyp;
     ZsVarCopy(var->Value, value);
     var->DataType = std::move(dataType);
-    vars_.push_back(std::move(var));
-    return vars_.back().get();
+    return var;
+}
+
+void TZsInterpreterVarList::Clear()
+{
+    // Values go now: records and arrays they hold are freed with them.
+    for (size_t i = 0; i < count_; ++i) {
+        vars_[i]->Value = Variant();
+        vars_[i]->DataType.reset();
+    }
+    count_ = 0;
 }
 
 TZsInterpreterVar* TZsInterpreterVarList::FindVar(const QString& unitName, const QString& identifier) const
 {
-    for (size_t i = vars_.size(); i-- > 0;) {
-        TZsInterpreterVar* var = vars_[i].get();
+    const int i = IndexOfVar(unitName, identifier);
+    return i >= 0 ? vars_[size_t(i)].get() : nullptr;
+}
+
+int TZsInterpreterVarList::IndexOfVar(const QString& unitName, const QString& identifier) const
+{
+    for (size_t i = count_; i-- > 0;) {
+        const TZsInterpreterVar* var = vars_[i].get();
         if (SameName(var->Identifier, identifier) && (unitName.isEmpty() || SameName(var->UnitName, unitName)))
-            return var;
+            return int(i);
     }
-    return nullptr;
+    return -1;
 }
 
 void TZsInterpreterVarList::DeleteVar(const QString& unitName, const QString& identifier)
 {
-    for (size_t i = vars_.size(); i-- > 0;) {
-        const TZsInterpreterVar* var = vars_[i].get();
-        if (SameName(var->Identifier, identifier) && (unitName.isEmpty() || SameName(var->UnitName, unitName))) {
-            vars_.erase(vars_.begin() + qsizetype(i));
-            return;
-        }
-    }
+    const int i = IndexOfVar(unitName, identifier);
+    if (i < 0)
+        return;
+    vars_[size_t(i)]->Value = Variant();
+    vars_[size_t(i)]->DataType.reset();
+    std::rotate(vars_.begin() + i, vars_.begin() + i + 1, vars_.begin() + qsizetype(count_));
+    --count_;
 }
 
 bool TZsInterpreterVarList::GetValue(const QString& identifier, Variant& value, const TZsInterpreterArgs& args) const
@@ -221,12 +238,17 @@ bool TZsInterpreterVarList::SetValue(const QString& identifier, const Variant& v
     TZsInterpreterVar* var = FindVar(QString(), identifier);
     if (var == nullptr)
         return false;
-    const TVarType declared = ZsBaseType(var->VTyp);
-    if (declared == 0 || declared == platform::varVariant || value.VarType() == declared)
-        ZsVarAssign(var->Value, value);
-    else
-        ZsVarAssign(var->Value, ZsVarAsType(value, declared));
+    ZsAssignVar(*var, value);
     return true;
+}
+
+void ZsAssignVar(TZsInterpreterVar& var, const Variant& value)
+{
+    const TVarType declared = ZsBaseType(var.VTyp);
+    if (declared == 0 || declared == platform::varVariant || value.VarType() == declared)
+        ZsVarAssign(var.Value, value);
+    else
+        ZsVarAssign(var.Value, ZsVarAsType(value, declared));
 }
 
 void TZsInterpreterVarList::Assign(const TZsInterpreterVarList& source)
@@ -234,8 +256,10 @@ void TZsInterpreterVarList::Assign(const TZsInterpreterVarList& source)
     if (&source == this)
         return;
     Clear();
-    for (const auto& v : source.vars_)
-        AddVar(v->UnitName, v->Identifier, v->Typ, v->VTyp, v->Value, nullptr);
+    for (size_t i = 0; i < source.count_; ++i) {
+        const TZsInterpreterVar& v = *source.vars_[i];
+        AddVar(v.UnitName, v.Identifier, v.Typ, v.VTyp, v.Value, nullptr);
+    }
 }
 
 // ---- function descriptions -----------------------------------------------------

@@ -94,9 +94,9 @@ public:
 // The variables of one scope, newest first; the list owns them.
 class TZsInterpreterVarList {
 public:
-    int Count() const { return int(vars_.size()); }
+    int Count() const { return int(count_); }
     // 0 is the newest.
-    TZsInterpreterVar* Items(int index) const { return vars_[vars_.size() - 1 - size_t(index)].get(); }
+    TZsInterpreterVar* Items(int index) const { return vars_[count_ - 1 - size_t(index)].get(); }
 
     // Script error 111 when unitName already has the name; otherwise a new
     // variable sharing value goes in front.
@@ -104,6 +104,10 @@ public:
                               const Variant& value, TZsDataTypeRef dataType);
     // The first (newest) match; an empty unitName matches every unit.
     TZsInterpreterVar* FindVar(const QString& unitName, const QString& identifier) const;
+    // The same search giving the place of the variable counted from the
+    // oldest, which stays while later ones come and go; -1 when none.
+    int IndexOfVar(const QString& unitName, const QString& identifier) const;
+    TZsInterpreterVar* VarAt(int indexFromOldest) const { return vars_[size_t(indexFromOldest)].get(); }
     void DeleteVar(const QString& unitName, const QString& identifier);
     // Read by the registry: a member of a source unit value reads that
     // unit's variable, a member of any other value nothing, a plain name
@@ -115,12 +119,20 @@ public:
     bool SetValue(const QString& identifier, const Variant& value, const TZsInterpreterArgs& args);
     // Clears the list and adds every variable of source (without data types).
     void Assign(const TZsInterpreterVarList& source);
-    void Clear() { vars_.clear(); }
+    void Clear();
 
 private:
     // Oldest first: adding is an append.
+    // The first count_ are the variables; the rest are kept for the next
+    // ones: the locals of a function are made afresh for every call.
     std::vector<std::unique_ptr<TZsInterpreterVar>> vars_;
+    size_t count_ = 0;
 };
+
+// Assigns to a variable as scripts do: converted to its declared type
+// unless it is untyped or the value already has that type, then by the
+// assignment rule.
+void ZsAssignVar(TZsInterpreterVar& var, const Variant& value);
 
 // The header of a script function and where its body lies in the text.
 class TZsInterpreterFunctionDesc {

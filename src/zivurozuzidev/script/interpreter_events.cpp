@@ -52,7 +52,9 @@ Variant TZsInterpreterEvent::CallScriptFunction(TZsInterpreterArgs* args, const 
 
 Variant TZsInterpreterEvent::Forward(TZsInterpreterEvent& event, std::vector<Variant>& args)
 {
-    TZsInterpreterArgs& a = event.GetArgs();
+    // A record of the call's own: the procedure may re-bind the event and
+    // so free this object before the results are copied back.
+    TZsInterpreterArgs a;
     const Variant result = event.CallScriptFunction(&a, args);
     const size_t n = std::min(args.size(), size_t(TZsInterpreterArgs::kMaxArgs));
     for (size_t i = 0; i < n; ++i)

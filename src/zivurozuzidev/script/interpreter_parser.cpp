@@ -214,6 +214,7 @@ void TZsInterpreterParser::SetSource(const QString& source)
     if (source_.data_ptr().data() != source.data_ptr().data() || source_ != source) {
         source_ = source;
         entries_.clear();
+        tokens_.clear();
         tokenAt_.clear();
         last_ = -1;
     }
@@ -329,28 +330,35 @@ TZsInterpreterParser::Entry TZsInterpreterParser::Scan(qint32 from) const
     return e;
 }
 
-const TZsToken& TZsInterpreterParser::NextToken()
+const TZsToken& TZsInterpreterParser::ReadToken()
 {
     if (tokenAt_.empty())
         tokenAt_.assign(source_.size() + 1, -1);
-    qint32 index = tokenAt_[pos_];
+    qint32 index = tokenAt_[size_t(pos_)];
     if (index < 0) {
         entries_.push_back(Scan(pos_));
         index = qint32(entries_.size()) - 1;
-        tokenAt_[pos_] = index;
+        tokenAt_[size_t(pos_)] = index;
+        tokens_.push_back(&entries_.back().token);
     }
     last_ = index;
-    const TZsToken& token = entries_[index].token;
+    const TZsToken& token = *tokens_[size_t(index)];
     pos_ = token.End;
     return token;
 }
 
-const Variant& TZsInterpreterParser::TokenValue()
+const TZsToken& TZsInterpreterParser::NoToken()
+{
+    static const TZsToken none;
+    return none;
+}
+
+const Variant& TZsInterpreterParser::TokenValueAt(qint32 index)
 {
     static const Variant none;
-    if (last_ < 0)
+    if (index < 0 || size_t(index) >= entries_.size())
         return none;
-    Entry& e = entries_[last_];
+    Entry& e = entries_[size_t(index)];
     if (!e.valueKnown) {
         const TZsToken& t = e.token;
         switch (t.Kind) {
@@ -431,29 +439,5 @@ TTokenKind TZsInterpreterParser::KeywordKind(QStringView word)
     return Keywords().Find(word);
 }
 
-int TZsInterpreterParser::TokenPriority(TTokenKind kind)
-{
-    switch (kind) {
-    case ztNot: return 8;
-    case ztMultiply:
-    case ztDivide:
-    case ztDiv:
-    case ztMod:
-    case ztShl:
-    case ztShr: return 6;
-    case ztAnd: return 5;
-    case ztPlus:
-    case ztMinus:
-    case ztOr: return 4;
-    case ztEqual:
-    case ztLess:
-    case ztGreater:
-    case ztNotEqual:
-    case ztXor: return 3;
-    case ztGreaterEqual:
-    case ztLessEqual: return 2;
-    default: return 0;
-    }
-}
 
 } // namespace zivurozuzidev

@@ -131,27 +131,58 @@ public:
     QString Token() { return NextToken().Text; }
     // The same with the token's kind and place; the reference stays valid
     // while the source is unchanged.
-    const TZsToken& NextToken();
+    const TZsToken& NextToken()
+    {
+        // Code read again is a look-up in what was read before.
+        if (size_t(pos_) < tokenAt_.size()) {
+            const qint32 index = tokenAt_[size_t(pos_)];
+            if (index >= 0) {
+                last_ = index;
+                const TZsToken& token = *tokens_[size_t(index)];
+                pos_ = token.End;
+                return token;
+            }
+        }
+        return ReadToken();
+    }
     // The value of the token read last: the identifier's text, the integer
     // (32-bit where it fits, else 64-bit), the float, the string between its
     // quotes, the Boolean of true and false; Empty for the other kinds and
     // before the first token. An unreadable number raises script error 2.
-    const platform::Variant& TokenValue();
+    const platform::Variant& TokenValue() { return TokenValueAt(last_); }
+    // Tokens by the index NextToken read them under: the same code read
+    // again gives the same index, so a reader may keep indexes instead of
+    // tokens. LastIndex is -1 before the first token. An index this text
+    // never gave (kept across a change of text) is an empty token.
+    qint32 LastIndex() const { return last_; }
+    const TZsToken& TokenAt(qint32 index) const
+    {
+        return index >= 0 && size_t(index) < tokens_.size() ? *tokens_[size_t(index)] : NoToken();
+    }
+    const platform::Variant& TokenValueAt(qint32 index);
 
     static TTokenKind TokenKindOf(QStringView text);
     // The keyword kind of a word (ASCII letter case ignored), or -1.
     static TTokenKind KeywordKind(QStringView word);
     // Operator priority for the evaluator: larger binds tighter, 0 for
     // every kind that is no operator.
-    static int TokenPriority(TTokenKind kind);
+    static int TokenPriority(TTokenKind kind)
+    {
+        return kind >= ztNot && kind <= ztXor ? kPriorities[kind - ztNot] : 0;
+    }
 
 private:
+    // From not to xor.
+    static constexpr int kPriorities[] = {8, 6, 6, 6, 6, 5, 4, 4, 4, 3, 3, 3, 3, 2, 2, 6, 6, 3};
+
     struct Entry {
         TZsToken token;
         platform::Variant value;
         bool valueKnown = false;
     };
 
+    const TZsToken& ReadToken();
+    static const TZsToken& NoToken();
     // Position after blanks and comments from pos.
     qint32 SkipBlanks(qint32 pos) const;
     Entry Scan(qint32 from) const;
@@ -162,6 +193,8 @@ private:
     // Tokens read so far, and for each position of the text the token read
     // from there (-1: not read yet). The deque keeps references stable.
     std::deque<Entry> entries_;
+    // The tokens of entries_ by index, for reading without the deque's arithmetic.
+    std::vector<const TZsToken*> tokens_;
     std::vector<qint32> tokenAt_;
 };
 

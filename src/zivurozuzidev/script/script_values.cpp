@@ -369,19 +369,24 @@ qint32 ZsVariantToSet(const Variant& v)
 TVarType ZsTypeNameToVarType(const QString& name)
 {
     struct Name {
-        const char* name;
+        QString name;
         TVarType code;
     };
+    // Every name evaluated that no registry knows is tried here, so the
+    // table is made once.
     static const Name names[] = {
-        {"integer", platform::varInteger}, {"longint", platform::varInteger}, {"dword", platform::varInteger},
-        {"smallint", platform::varSmallint}, {"word", platform::varSmallint}, {"byte", platform::varByte},
-        {"boolean", platform::varBoolean}, {"bool", platform::varBoolean}, {"longbool", platform::varBoolean},
-        {"wordbool", platform::varBoolean}, {"double", platform::varDouble}, {"tdatetime", platform::varDate},
-        {"string", platform::varString}, {"AnsiString", platform::varString}, {"ShortString", platform::varString},
-        {"PChar", platform::varString}, {"char", platform::varString},
+        {QStringLiteral("integer"), platform::varInteger}, {QStringLiteral("longint"), platform::varInteger},
+        {QStringLiteral("dword"), platform::varInteger},    {QStringLiteral("smallint"), platform::varSmallint},
+        {QStringLiteral("word"), platform::varSmallint},    {QStringLiteral("byte"), platform::varByte},
+        {QStringLiteral("boolean"), platform::varBoolean},  {QStringLiteral("bool"), platform::varBoolean},
+        {QStringLiteral("longbool"), platform::varBoolean}, {QStringLiteral("wordbool"), platform::varBoolean},
+        {QStringLiteral("double"), platform::varDouble},    {QStringLiteral("tdatetime"), platform::varDate},
+        {QStringLiteral("string"), platform::varString},    {QStringLiteral("AnsiString"), platform::varString},
+        {QStringLiteral("ShortString"), platform::varString}, {QStringLiteral("PChar"), platform::varString},
+        {QStringLiteral("char"), platform::varString},
     };
     for (const Name& n : names)
-        if (platform::SameName(name, QLatin1String(n.name)))
+        if (platform::SameName(name, n.name))
             return n.code;
     if (platform::SameName(name, QStringLiteral("TObject")))
         return ZsObjectVarType();

@@ -1,0 +1,141 @@
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/exceptions.h"
+#include "zivurozuzidev/script/interpreter_parser.h"
+#include "zivurozuzidev/script/interpreter_program.h"
+#include "zivurozuzidev/script/library_adapters.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define ZZ_FUZZ_ASAN 1
+#endif
+#endif
+
+// Compiles and runs arbitrary ZivuroZuzidev script text. The input up to
+// the first form feed is the script; the rest is the text the host gives
+// for every unit the script uses. A run must end with a result or a
+// script error: no crash, no native stack overflow, no exception of another
+// kind. Arbitrary text may loop for ever, so the statement hook stops a run
+// after a budget of statements, of time or of memory; the only loop the
+// hook never sees, a repeat with nothing between repeat and until, is not
+// run, and neither are texts with integer literals past 65535, whose
+// arrays alone would be the memory a run may take.
+namespace {
+
+using namespace zivurozuzidev;
+
+constexpr int kStatementBudget = 20000;
+constexpr qint64 kTimeBudgetMs = 2000;
+constexpr qint64 kMemoryBudgetBytes = qint64(1536) * 1024 * 1024;
+
+qint64 AllocatedBytes()
+{
+#ifdef ZZ_FUZZ_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+// Whether the text is one the target runs (see above).
+bool Runnable(const QString& text)
+{
+    TZsInterpreterParser parser;
+    parser.SetSource(text);
+    TTokenKind previous = ztEnd;
+    try {
+        for (;;) {
+            const TZsToken& t = parser.NextToken();
+            if (t.Kind == ztEnd)
+                return true;
+            if (previous == ztRepeat && t.Kind == ztUntil)
+                return false;
+            if (t.Kind == ztInteger && parser.TokenValue().AsInt64() > 65535)
+                return false;
+            previous = t.Kind;
+        }
+    } catch (const platform::Exception&) {
+        // The interpreter meets the same error and raises it.
+        return true;
+    }
+}
+
+// Message boxes answer at once: nobody is there to press a button.
+class Unattended : public platform::TPromptService {
+public:
+    int MessageBox(const QString&, const QString&, quint32) override { return platform::IDOK; }
+    int MessageDlg(const QString&, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        return platform::mrOk;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = [] {
+        zsLibraryAdaptersStartup();
+        platform::SetPromptService(std::make_unique<Unattended>());
+        return true;
+    }();
+    Q_UNUSED(started);
+    if (size > 8192)
+        return 0;
+    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype split = input.indexOf(QChar(u'\f'));
+    const QString script = split < 0 ? input : input.left(split);
+    const QString unit = split < 0 ? QString() : input.mid(split + 1);
+    if (!Runnable(script) || !Runnable(unit))
+        return 0;
+
+    TZsInterpreterProgram program;
+    program.OnGetUnitSource = [&unit](const QString&, QString& source, bool& done) {
+        source = unit;
+        done = true;
+    };
+    // The host takes whatever an unknown name is given and answers unknown
+    // names that look like its own with a number.
+    program.OnSetValue = [](IZsInterpreter*, const QString&, const platform::Variant&, TZsInterpreterArgs&,
+                            bool& done) { done = true; };
+    program.OnGetValue = [](IZsInterpreter*, const QString& name, platform::Variant& value, TZsInterpreterArgs&,
+                            bool& done) {
+        if (name.startsWith(QLatin1Char('_'))) {
+            value = platform::Variant(int(name.size()));
+            done = true;
+        }
+    };
+    int statements = 0;
+    QElapsedTimer clock;
+    clock.start();
+    program.OnStatement = [&](platform::TObject*) {
+        if (++statements > kStatementBudget || clock.elapsed() > kTimeBudgetMs || AllocatedBytes() > kMemoryBudgetBytes)
+            throw platform::EAbort(QStringLiteral("Operation aborted"));
+    };
+    program.SetSource(script);
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            if (pass == 0)
+                program.Compile();
+            else
+                program.Run();
+        } catch (const platform::Exception&) {
+            // Script errors and the platform's, as the host reports them.
+        }
+    }
+    if (program.Compiled() && program.LastError().ErrCode() == -1) {
+        try {
+            program.CallFunction(QStringLiteral("main"));
+        } catch (const platform::Exception&) {
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/exceptions.h"
+#include "platform/typeinfo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// Exceptions as script objects. A handler (try … except) sees the exception
+// it caught as an object of the exception's class, with the class hierarchy
+// of the platform's exceptions, so that "on E: EConvertError do" tests the
+// class and E.Message reads the text; "raise E" raises it again.
+namespace zivurozuzidev {
+
+// The class of an exception class name (Exception, EConvertError,
+// EZsInterpreterError …), with its ancestors up to Exception and TObject. A
+// name this table does not know gets a class of its own, derived from
+// Exception.
+const platform::TClassInfo& ZsExceptionClassInfo(const QString& className);
+
+// An exception raised from a script object that did not come from a caught
+// exception: it carries the object's class.
+class EZsScriptException : public platform::Exception {
+public:
+    EZsScriptException(const platform::TClassInfo& classInfo, const QString& message);
+    const char* ClassName() const override { return className_.constData(); }
+    const platform::TClassInfo& ClassInfo() const { return *classInfo_; }
+
+private:
+    const platform::TClassInfo* classInfo_;
+    QByteArray className_;
+};
+
+class TZsExceptionObject : public platform::TObject {
+public:
+    // The object of a caught exception: its class from the exception's
+    // class name, its message from the exception.
+    explicit TZsExceptionObject(std::exception_ptr error);
+    TZsExceptionObject(const platform::TClassInfo& classInfo, QString message);
+
+    const platform::TClassInfo& ClassInfo() const override { return *classInfo_; }
+    const QString& Message() const { return message_; }
+    void SetMessage(const QString& message) { message_ = message; }
+    // Raises the exception again, with the message the object holds now.
+    [[noreturn]] void Raise() const;
+
+private:
+    std::exception_ptr error_;
+    const platform::TClassInfo* classInfo_;
+    QString message_;
+};
+
+// The exception a handler deals with: memory that ran out is EOutOfMemory
+// "Out of memory", like any other script-visible failure.
+std::exception_ptr ZsCurrentException();
+
+} // namespace zivurozuzidev
