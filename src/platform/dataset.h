@@ -240,6 +240,14 @@ public:
     TDataSource* MasterSource() const { return masterSource_; }
     void SetMasterSource(TDataSource* value);
 
+    // The filter chosen for the rows, as text, and whether it is on: what a
+    // report's data-filter dialog sets and the report puts back after a
+    // build.
+    const QString& Filter() const { return filter_; }
+    void SetFilter(const QString& value) { filter_ = value; }
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool value) { filtered_ = value; }
+
     // Append starts a new, all-null record; Post stores it (for a query, in
     // its table too) and makes it current; Cancel drops it.
     void Append();
@@ -278,6 +286,8 @@ private:
     bool fieldDefsUpdated_ = true;
     quint64 openCount_ = 0;
     TDataSource* masterSource_ = nullptr;
+    QString filter_;
+    bool filtered_ = false;
 };
 
 // Links a dataset to whatever shows or follows it. Not the dataset's owner:

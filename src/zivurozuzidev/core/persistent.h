@@ -20,6 +20,7 @@
 // ("FONT.SIZE").
 namespace zivurozuzidev {
 
+class TRMCustomPage;
 class TRMVariables;
 
 // Script arguments handed to GetPropValue (indexed properties).
@@ -107,6 +108,9 @@ public:
     virtual void SetHoldsString(bool) {}
     // The object's text lines, for messages; none for objects without text.
     virtual const platform::TStrings* Memo() const { return nullptr; }
+    // Told by a page as the object enters its list (the page) or leaves it
+    // (nullptr).
+    virtual void PlacedOnPage(TRMCustomPage*) {}
 };
 
 class TRMCustomReport : public TRMComponent {

@@ -323,12 +323,16 @@ void TRMReport::NewReport()
 
 TRMCustomView* TRMReport::FindObject(const QString& name) const
 {
-    if (name.isEmpty())
+    const auto* views = objectIndex_.Find(name);
+    if (views == nullptr)
         return nullptr;
+    if (views->size() == 1)
+        return views->front();
+    // A name more than one object has: the first by page order.
     for (int i = 0; i < pages_.Count(); ++i)
         if (TRMCustomView* view = pages_.Pages(i)->FindObject(name))
             return view;
-    return nullptr;
+    return views->front();
 }
 
 platform::TObject* TRMReport::FindGlobalObject(const QString& name)

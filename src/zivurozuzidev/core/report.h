@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/units.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@ class TRMCustomPreview;
 class TRMDataDictionary;
 class TRMDataset;
 class TRMDictionary;
+class TRMKelvoraer;
 class TRMTextStyles;
 
 enum class TRMPreviewZoom : quint8 { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
@@ -208,6 +210,22 @@ public:
     QString CurrentVariable;
     platform::Variant CurrentValue;
 
+    // --- objects by name and design state
+    TRMObjectIndex& ObjectIndex() { return objectIndex_; }
+    // The number last used for a generated object name.
+    int LastID = 0;
+    // Frames and background pictures are printed (off when printing onto
+    // pre-printed forms).
+    bool Flag_PrintBackGroundPicture = true;
+    // The report is open in the designer, which is Designer.
+    bool Designing() const { return designing_; }
+    void SetDesigning(bool value) { designing_ = value; }
+    TRMKelvoraer* Designer = nullptr;
+    // Problems met while reading the report that did not stop it, a line each.
+    const QStringList& LoadErrors() const { return loadErrors_; }
+    void AddLoadError(const QString& line) { loadErrors_.append(line); }
+    void ClearLoadErrors() { loadErrors_.clear(); }
+
     // --- error state
     bool ErrorFlag() const { return errorFlag_; }
     const QString& ErrorMsg() const { return errorMsg_; }
@@ -317,6 +335,8 @@ private:
     bool onlyOwnerDataSet_ = false;
 
     std::unique_ptr<TRMParser> parser_;
+    // Before the pages, which leave it as they go.
+    TRMObjectIndex objectIndex_;
     TRMPages pages_;
     std::unique_ptr<TRMEndPages> endPages_;
     std::unique_ptr<TRMSaveReportOptions> saveReportOptions_;
@@ -349,6 +369,8 @@ private:
     quint32 reportFlags_ = 0;
     bool errorFlag_ = false;
     QString errorMsg_;
+    bool designing_ = false;
+    QStringList loadErrors_;
 };
 
 } // namespace zivurozuzidev

@@ -5,6 +5,7 @@
 #include "platform/typeinfo.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/process_object.h"
+#include "zivurozuzidev/core/report.h"
 
 #include <algorithm>
 
@@ -25,12 +26,33 @@ const platform::TClassInfo& TRMCustomPage::StaticClassInfo()
 
 TRMCustomPage::TRMCustomPage(TRMReport* report) : report_(report) {}
 
-TRMCustomPage::~TRMCustomPage() = default;
+TRMCustomPage::~TRMCustomPage()
+{
+    Clear();
+}
 
 TRMCustomView* TRMCustomPage::AddObject(std::unique_ptr<TRMCustomView> object)
 {
     objects_.push_back(std::move(object));
-    return objects_.back().get();
+    TRMCustomView* view = objects_.back().get();
+    if (report_ != nullptr)
+        report_->ObjectIndex().Add(view);
+    view->PlacedOnPage(this);
+    return view;
+}
+
+std::unique_ptr<TRMCustomView> TRMCustomPage::ReleaseObject(TRMCustomView* object)
+{
+    const auto found =
+        std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
+    if (found == objects_.end())
+        return nullptr;
+    std::unique_ptr<TRMCustomView> released = std::move(*found);
+    objects_.erase(found);
+    if (report_ != nullptr)
+        report_->ObjectIndex().Remove(object);
+    object->PlacedOnPage(nullptr);
+    return released;
 }
 
 int TRMCustomPage::IndexOf(const QString& objectName) const
@@ -51,13 +73,21 @@ TRMCustomView* TRMCustomPage::FindObject(const QString& objectName) const
 
 void TRMCustomPage::Delete(int index)
 {
-    if (index >= 0 && index < Count())
-        objects_.erase(objects_.begin() + index);
+    if (index < 0 || index >= Count())
+        return;
+    if (report_ != nullptr)
+        report_->ObjectIndex().Remove(objects_[size_t(index)].get());
+    objects_.erase(objects_.begin() + index);
 }
 
 void TRMCustomPage::Clear()
 {
-    objects_.clear();
+    if (report_ != nullptr)
+        for (const auto& object : objects_)
+            report_->ObjectIndex().Remove(object.get());
+    // Freed last first, as they were made.
+    while (!objects_.empty())
+        objects_.pop_back();
 }
 
 void TRMCustomPage::SetScreenPageSize(int width, int height)
@@ -79,6 +109,48 @@ const platform::TClassInfo& TRMDataPage::StaticClassInfo()
     static const platform::TClassInfo info =
         platform::TClassInfo::Plain(QStringLiteral("TRMDataPage"), TRMCustomPage::StaticClassInfo(), {});
     return info;
+}
+
+// --- objects by name -----------------------------------------------------------
+
+void TRMObjectIndex::Add(TRMCustomView* view)
+{
+    if (!view->Name().isEmpty())
+        names_[platform::TNameKey(view->Name())].append(view);
+}
+
+void TRMObjectIndex::Remove(TRMCustomView* view)
+{
+    if (view->Name().isEmpty())
+        return;
+    const auto entry = names_.find(platform::TNameKey(view->Name()));
+    if (entry == names_.end())
+        return;
+    QVarLengthArray<TRMCustomView*, 1>& views = entry.value();
+    views.removeOne(view);
+    if (views.isEmpty())
+        names_.erase(entry);
+}
+
+void TRMObjectIndex::Rename(TRMCustomView* view, const QString& oldName)
+{
+    if (!oldName.isEmpty()) {
+        const auto entry = names_.find(platform::TNameKey(oldName));
+        if (entry != names_.end()) {
+            entry.value().removeOne(view);
+            if (entry.value().isEmpty())
+                names_.erase(entry);
+        }
+    }
+    Add(view);
+}
+
+const QVarLengthArray<TRMCustomView*, 1>* TRMObjectIndex::Find(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    const auto entry = names_.constFind(platform::TNameKey(name));
+    return entry == names_.cend() ? nullptr : &entry.value();
 }
 
 TRMCustomPage* TRMPages::Add(std::unique_ptr<TRMCustomPage> page)

@@ -3,8 +3,10 @@
 #include "platform/components.h"
 #include "zivurozuzidev/core/persistent.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +16,10 @@
 // canvas and the function libraries. Each is the part the report itself
 // relies on; building, preview, printing and the standard functions extend
 // them.
+namespace platform {
+class TCanvas;
+}
+
 namespace zivurozuzidev {
 
 class TRMReport;
@@ -33,10 +39,19 @@ public:
     // A data page holds the data components of a report.
     virtual bool IsDataPage() const { return false; }
 
+    // A page of bands and printed objects (not a dialog or data page).
+    virtual bool IsReportPage() const { return false; }
+    // The page shows a background picture in the designer.
+    virtual bool HasBackgroundPicture() const { return false; }
+
     int Count() const { return int(objects_.size()); }
     TRMCustomView* Objects(int index) const { return objects_.at(size_t(index)).get(); }
-    // Takes the object over and appends it.
+    // Takes the object over and appends it; the object is told its page and
+    // the report finds it by name.
     TRMCustomView* AddObject(std::unique_ptr<TRMCustomView> object);
+    // Gives the object up: it leaves the list and the caller owns it.
+    // nullptr when the page does not hold it.
+    std::unique_ptr<TRMCustomView> ReleaseObject(TRMCustomView* object);
     // -1 when no object has the name.
     int IndexOf(const QString& objectName) const;
     // nullptr for an empty name or when none has it.
@@ -73,6 +88,24 @@ public:
     KELVORA_CLASS(TRMDataPage)
     using TRMCustomPage::TRMCustomPage;
     bool IsDataPage() const override { return true; }
+};
+
+// The objects of a report's pages by name (ASCII case ignored), so that
+// finding an object or a free name takes no walk over the pages. The page
+// lists and the name writer keep it: an object is in it under its current
+// name while it stands on a page of the report.
+class TRMObjectIndex {
+public:
+    void Add(TRMCustomView* view);
+    void Remove(TRMCustomView* view);
+    // view was in under oldName and now has its current name.
+    void Rename(TRMCustomView* view, const QString& oldName);
+    // The objects of that name (several only where names repeat), or none.
+    const QVarLengthArray<TRMCustomView*, 1>* Find(const QString& name) const;
+    void Clear() { names_.clear(); }
+
+private:
+    QHash<platform::TNameKey, QVarLengthArray<TRMCustomView*, 1>> names_;
 };
 
 // The pages of a report definition, owned, in order.
@@ -121,6 +154,8 @@ public:
 class TRMDrawCanvas {
 public:
     virtual ~TRMDrawCanvas() = default;
+    // The canvas objects draw on for an export; none until there is one.
+    virtual platform::TCanvas* Canvas() { return nullptr; }
 };
 
 // A library of functions of report expressions: the names it computes (a
