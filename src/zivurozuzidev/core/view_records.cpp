@@ -162,10 +162,13 @@ void TRMReportView::LoadFromStream(TStream& stream)
         if (version > 8)
             SetTabOrder(RMReadInt32(stream));
     } else {
+        // A prepared page's text is the object's output; it is both what the
+        // object shows and what it writes again.
         if (version >= 11)
             RMReadMemo(stream, *Memo());
         else
             ReadOldText(stream, *Memo());
+        Memo1()->Assign(Memo());
         if (version > 4)
             SetBrushStyle(platform::TBrushStyle(ReadEnumByte(stream, 8, 0, "BrushStyle")));
         if (version > 5) {
