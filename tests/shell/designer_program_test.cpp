@@ -460,3 +460,26 @@ TEST_F(DesignerInProgram, DotMatrixObjectsAreOfferedOnDotMatrixPages)
         }
     }
 }
+
+// Each opening reads the layout the last closing wrote: the inspector's grid
+// keeps its height however often the designer opens.
+TEST_F(DesignerInProgram, TheInspectorGridKeepsItsHeightOverOpenings)
+{
+    QList<int> heights;
+    for (int opening = 0; opening < 3; ++opening) {
+        if (opening > 0) {
+            form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        }
+        // The dock layout is applied once the window has its final size.
+        QTest::qWait(20);
+        auto* grid = form->Inspector()->findChild<QWidget*>(QStringLiteral("Box"));
+        ASSERT_NE(grid, nullptr);
+        heights << grid->height();
+        ASSERT_TRUE(form->close());
+        form.reset();
+    }
+    EXPECT_EQ(heights[1], heights[0]);
+    EXPECT_EQ(heights[2], heights[0]);
+}

@@ -47,6 +47,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -64,6 +65,17 @@ namespace {
 QString Res(const QString& key)
 {
     return frxResources().Get(key);
+}
+
+// A maximized window whose window system has not yet given it the screen.
+bool WaitsForMaximizedSize(const QWidget* window)
+{
+    if (!window->isWindow() || !window->isMaximized() || window->screen() == nullptr)
+        return false;
+    const QSize screen = window->screen()->availableGeometry().size();
+    const QSize frame = window->frameGeometry().size();
+    // A window manager may keep a panel's or a border's room.
+    return frame.width() < screen.width() * 9 / 10 || frame.height() < screen.height() * 9 / 10;
 }
 
 QIcon ButtonIcon(int index)
@@ -722,6 +734,13 @@ void TfrxDesignerForm::showEvent(QShowEvent* event)
     }
 }
 
+void TfrxDesignerForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (dockLayoutPending_ && shown_ && !WaitsForMaximizedSize(this))
+        ApplyPendingDockLayout();
+}
+
 void TfrxDesignerForm::FormShow()
 {
     if (IsPreviewDesigner()) {
@@ -771,10 +790,17 @@ void TfrxDesignerForm::FormShow()
     scaleCB_->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                         QStringLiteral("150%"), QStringLiteral("200%"), Res(QStringLiteral("zmPageWidth")),
                         Res(QStringLiteral("zmWholePage"))});
+    // A dock site's layout squeezed into the window's first, smaller frame
+    // would be kept and saved squeezed: it waits for the final size.
+    dockLayoutPending_ = true;
     RestoreState(false, false);
     palette_->BuildExtraTools(findChild<QToolBar*>(QStringLiteral("ExtraToolsTB")));
     ReloadReport();
     RestoreState(false, true);
+    if (!WaitsForMaximizedSize(this))
+        ApplyPendingDockLayout();
+    else // a window manager that never maximizes leaves the size as it is
+        QTimer::singleShot(1000, this, [this] { ApplyPendingDockLayout(); });
     TfrxDesigner* comp = frxDesignerComp();
     if (QAction* connections = findChild<QAction*>(QStringLiteral("ConnectionsMI")))
         connections->setVisible(comp != nullptr && comp->Standalone);
@@ -1693,9 +1719,8 @@ void TfrxDesignerForm::RestoreState(bool restoreDefault, bool restoreMainForm)
                     frxRestoreToolbarLayout(*ini, tb);
                     tb->setIconSize(QSize(16, 16));
                 }
-            if (!IsPreviewDesigner())
-                for (TfrxDockSite* site : {leftDockSite1_, leftDockSite2_, rightDockSite_, codeDockSite_})
-                    frxRestoreDockSiteLayout(*ini, site);
+            if (!dockLayoutPending_)
+                RestoreDockSites(*ini);
             break;
         } catch (const std::exception&) {
             if (attempt == 1 || ini == defaults.get())
@@ -1708,6 +1733,43 @@ void TfrxDesignerForm::RestoreState(bool restoreDefault, bool restoreMainForm)
     watch->setVisible(true);
     if (watch->isFloating() || !codeDockSite_->Hosts(watch))
         codeDockSite_->Dock(watch);
+}
+
+void TfrxDesignerForm::RestoreDockSites(const platform::TCustomIniFile& ini)
+{
+    if (IsPreviewDesigner())
+        return;
+    // Each site reads its sizes from the laid-out docks: every host is laid
+    // out before a site is restored, and once more after the last.
+    const auto layOut = [this] {
+        for (QMainWindow* host : {static_cast<QMainWindow*>(this), backPanel_, codePanel_})
+            host->layout()->activate();
+    };
+    for (TfrxDockSite* site : {leftDockSite1_, leftDockSite2_, rightDockSite_, codeDockSite_}) {
+        layOut();
+        frxRestoreDockSiteLayout(ini, site);
+    }
+    layOut();
+    QDockWidget* watch = toolWindows_.value(QStringLiteral("frxWatchForm"));
+    if (watch->isFloating() || !codeDockSite_->Hosts(watch))
+        codeDockSite_->Dock(watch);
+}
+
+void TfrxDesignerForm::ApplyPendingDockLayout()
+{
+    if (!dockLayoutPending_)
+        return;
+    dockLayoutPending_ = false;
+    std::unique_ptr<platform::TCustomIniFile> store = report_->GetIniFile();
+    if (!frxDesignerStateUnusable(*store)) {
+        try {
+            RestoreDockSites(*store);
+            return;
+        } catch (const std::exception&) {
+            // Docking data that does not read gives the first start's layout.
+        }
+    }
+    RestoreDockSites(*frxDefaultDesignerLayout());
 }
 
 void TfrxDesignerForm::StoreLayoutState()
@@ -1764,7 +1826,8 @@ void TfrxDesignerForm::StoreLayoutState()
     bool namesKept = true;
     for (const char* name : kToolWindowNames)
         namesKept = namesKept && toolWindows_.value(QString::fromLatin1(name))->objectName() == QLatin1String(name);
-    if (namesKept)
+    // Until the window's final size the sites still show their stored layout.
+    if (namesKept && !dockLayoutPending_)
         for (TfrxDockSite* site : {leftDockSite1_, leftDockSite2_, rightDockSite_, codeDockSite_})
             frxSaveDockSiteLayout(*ini, site);
     ini->UpdateFile();

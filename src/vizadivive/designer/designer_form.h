@@ -23,6 +23,10 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 
+namespace platform {
+class TCustomIniFile;
+}
+
 // The designer window of a template: the page tabs with the code page, the
 // workspace with its rulers, the palette, the toolbars and menus, the tool
 // windows in their dock sites and the status bar. The report creates it
@@ -203,6 +207,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -213,6 +218,11 @@ private:
     void BuildWorkArea();
     void BuildToolWindows();
     void FormShow();
+    // The dock sites' layout from the settings, or the first start's. Their
+    // sizes are measured in the window, so the opening applies them once the
+    // window has its final size (ApplyPendingDockLayout).
+    void RestoreDockSites(const platform::TCustomIniFile& ini);
+    void ApplyPendingDockLayout();
     void ApplyTexts();
     void BuildLanguageMenu();
     void ChooseLanguage(const QString& language);
@@ -300,6 +310,7 @@ private:
     platform::TColor workspaceColor_ = platform::clWindow;
     platform::TColor toolsColor_ = platform::clWindow;
     bool shown_ = false;
+    bool dockLayoutPending_ = false;
     bool lockSelectionChanged_ = false;
     bool updatingTabs_ = false;
     bool closing_ = false;
