@@ -182,6 +182,13 @@ const HostileCase kCases[] = {
          memo->Frame()->SetDropShadow(true);
          memo->Frame()->SetShadowWidth(3000);
      }},
+    {"5000 text objects on one band",
+     [](TfrxReportPage&, TfrxBand& b) {
+         for (int i = 0; i < 5000; ++i)
+             Memo(&b, 14.0 * (i % 50), 30 + 1.5 * (i / 50), 14, 1.5, QStringLiteral("x"))
+                 ->SetName(QStringLiteral("Many%1").arg(i));
+     },
+     nullptr, 64}, // every object is really drawn and written
     {"a JPEG claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 1); }},
     {"four JPEGs claiming 11585 px square", [](TfrxReportPage&, TfrxBand& b) { Pictures(&b, 4); }},
     {"a prepared report expanding to 1 GiB", [](TfrxReportPage&, TfrxBand&) {}, ExpandingPreparedReport,
