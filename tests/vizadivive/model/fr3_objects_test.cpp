@@ -33,6 +33,26 @@ protected:
         platform::TMemoryStream stream(bytes);
         root.LoadFromStream(stream);
     }
+    static QByteArray Encoded(const QImage& image, const char* format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+    // A template of one page holding "Picture1" with the picture file's bytes.
+    static TfrxPictureView* PictureTemplate(TfrxReport& source, const QByteArray& file)
+    {
+        source.CheckDataPage();
+        auto* page = new TfrxReportPage(&source);
+        page->SetName(QStringLiteral("Page1"));
+        auto* picture = new TfrxPictureView(page);
+        picture->SetName(QStringLiteral("Picture1"));
+        platform::TMemoryStream stream(file);
+        EXPECT_EQ(picture->LoadPictureFromStream(stream), 0u);
+        return picture;
+    }
 
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
     TfrxReport report{nullptr};
@@ -183,34 +203,11 @@ TEST_F(Fr3Objects, PictureDataOfEachKindRoundTripsByteForByte)
     bitmap.SetSize(3, 2);
     bitmap.Canvas()->Brush()->SetColor(0x0000FF);
     bitmap.Canvas()->FillRect({0, 0, 3, 2});
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        bitmap.ToImage().save(&buffer, "PNG");
-    }
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        bitmap.ToImage().save(&buffer, "JPEG");
-    }
-    QByteArray icon;
-    {
-        QBuffer buffer(&icon);
-        buffer.open(QIODevice::WriteOnly);
-        bitmap.ToImage().save(&buffer, "ICO");
-    }
-    const QByteArray kinds[] = {bitmap.SaveToBytes(), png, jpeg, icon};
+    const QByteArray kinds[] = {bitmap.SaveToBytes(), Encoded(bitmap.ToImage(), "PNG"),
+                                Encoded(bitmap.ToImage(), "JPEG"), Encoded(bitmap.ToImage(), "ICO")};
     for (const QByteArray& bytes : kinds) {
         TfrxReport source(nullptr);
-        source.CheckDataPage();
-        auto* page = new TfrxReportPage(&source);
-        page->SetName(QStringLiteral("Page1"));
-        auto* picture = new TfrxPictureView(page);
-        picture->SetName(QStringLiteral("Picture1"));
-        platform::TMemoryStream stream(bytes);
-        ASSERT_EQ(picture->LoadPictureFromStream(stream), 0u);
+        TfrxPictureView* picture = PictureTemplate(source, bytes);
         const QByteArray saved = Save(source);
         ASSERT_TRUE(saved.contains("Picture.PropData")) << saved.toStdString();
 
@@ -232,20 +229,9 @@ TEST_F(Fr3Objects, APictureThatCannotBeDecodedIsSavedBackUnchanged)
 {
     QImage small(3, 2, QImage::Format_RGB32);
     small.fill(Qt::red);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        small.save(&buffer, "PNG");
-    }
+    const QByteArray png = Encoded(small, "PNG");
     TfrxReport source(nullptr);
-    source.CheckDataPage();
-    auto* page = new TfrxReportPage(&source);
-    page->SetName(QStringLiteral("Page1"));
-    auto* picture = new TfrxPictureView(page);
-    picture->SetName(QStringLiteral("Picture1"));
-    platform::TMemoryStream stream(png);
-    ASSERT_EQ(picture->LoadPictureFromStream(stream), 0u);
+    PictureTemplate(source, png);
     QByteArray wide = png;
     wide.replace(16, 4, QByteArray("\x00\x00\x9C\x40", 4)); // the header's width, its checksum left
     QByteArray saved = Save(source);
