@@ -11,8 +11,11 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 # Warnings stay on but not fatal: the compiler's flow analysis reports false
 # array-bounds faults inside Qt's headers once the sanitizers instrument them.
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g"
+# Line tables only (-g1): reports still name files and lines, and the build
+# takes a fraction of the disk full debug information would.
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -g1"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DKELVORA_BENCH=OFF -DKELVORA_TESTS=ON -DKELVORA_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" -j "$jobs"
