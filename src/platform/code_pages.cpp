@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -120,6 +123,22 @@ QByteArray EncodeEachCodePoint(const QString& text, const char* name)
     return bytes;
 }
 
+// Converters are costly to make and cheap to use again: each thread keeps the
+// ones it made, by converter name, and resets one before each use.
+template <class Converter>
+Converter& CachedConverter(const char* name, QStringConverter::Flags flags)
+{
+    thread_local std::vector<std::pair<const char*, std::unique_ptr<Converter>>> converters;
+    for (auto& [kept, converter] : converters) {
+        if (kept == name) {
+            converter->resetState();
+            return *converter;
+        }
+    }
+    converters.emplace_back(name, std::make_unique<Converter>(name, flags));
+    return *converters.back().second;
+}
+
 } // namespace
 
 int AnsiCodePage()
@@ -158,7 +177,7 @@ QString CodePageToUnicode(const QByteArray& bytes, int codePage)
     const int resolved = Resolve(codePage);
     if (resolved == CP_SYMBOL)
         return SymbolToUnicode(bytes);
-    QStringDecoder decoder(CheckedName(resolved), QStringConverter::Flag::Stateless);
+    QStringDecoder& decoder = CachedConverter<QStringDecoder>(CheckedName(resolved), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         Unsupported(resolved);
     // The decoder drops a lead byte cut off at the end instead of marking it.
@@ -182,7 +201,8 @@ QByteArray UnicodeToCodePage(const QString& text, int codePage)
     if (resolved == CP_SYMBOL)
         return UnicodeToSymbol(text);
     const char* name = CheckedName(resolved);
-    QStringEncoder encoder(name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInvalidToNull);
+    QStringEncoder& encoder = CachedConverter<QStringEncoder>(
+        name, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInvalidToNull);
     if (!encoder.isValid())
         Unsupported(resolved);
     QByteArray bytes = encoder(text);

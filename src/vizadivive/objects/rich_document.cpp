@@ -1,4 +1,5 @@
 #include "vizadivive/objects/rich_document.h"
+#include "vizadivive/objects/rich_picture_handler.h"
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -20,6 +21,9 @@
 #include <QUrl>
 #include <cmath>
 #include <mutex>
+
+// The screen's resolution as Qt's text layout scales by it.
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace vizadivive {
 
@@ -118,7 +122,9 @@ TRxDocument::TRxDocument(double twipsPerUnit, QObject* parent)
     const int dpm = DotsPerMeter(1440.0 / twipsPerUnit_);
     device_.setDotsPerMeterX(dpm);
     device_.setDotsPerMeterY(dpm);
-    documentLayout()->setPaintDevice(&device_);
+    pictures_ = new TRxPictureHandler(this);
+    ResumeLayout();
+    qtScale_ = double(device_.logicalDpiY()) / std::max(1, qt_defaultDpiY());
     setUseDesignMetrics(true);
     setDocumentMargin(0);
     setUndoRedoEnabled(false);
@@ -133,7 +139,7 @@ TRxDocument::TRxDocument(double twipsPerUnit, QObject* parent)
     font.setKerning(false);
     setDefaultFont(font);
     QTextOption option = defaultTextOption();
-    option.setTabStopDistance(ToUnits(720));
+    option.setTabStopDistance(ToScaledUnits(720));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setDefaultTextOption(option);
     Reset();
@@ -178,6 +184,23 @@ void TRxDocument::ApplyBlockLayout(QTextBlockFormat& format, bool numbered) cons
         format.setLineHeight(ToUnits(-spacing), QTextBlockFormat::FixedHeight);
 }
 
+void TRxDocument::SuspendLayout()
+{
+    setDocumentLayout(nullptr);
+}
+
+void TRxDocument::ResumeLayout()
+{
+    // A new layout would lay the text out at once, for the screen: it is
+    // made with no page, and given the page once it knows its device.
+    const QSizeF page = pageSize();
+    setPageSize(QSizeF());
+    QAbstractTextDocumentLayout* layout = documentLayout();
+    layout->setPaintDevice(&device_);
+    layout->registerHandler(QTextFormat::ImageObject, pictures_);
+    setPageSize(page);
+}
+
 void TRxDocument::Reset()
 {
     clear();
@@ -189,18 +212,23 @@ void TRxDocument::Reset()
     cursor.setCharFormat(defaultFormat_);
 }
 
-QVariant TRxDocument::loadResource(int type, const QUrl& name)
+QSizeF TRxPictureHandler::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
 {
-    if (type == QTextDocument::ImageResource) {
-        for (const QTextFormat& format : allFormats()) {
-            if (format.isImageFormat() && format.toImageFormat().name() == name.toString()) {
-                const QImage image = frxRichPictureImage(format.toImageFormat());
-                addResource(type, name, image);
-                return image;
-            }
-        }
+    const QTextImageFormat image = format.toImageFormat();
+    return {std::max(0.0, image.width()), std::max(0.0, image.height())};
+}
+
+void TRxPictureHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                                   const QTextFormat& format)
+{
+    const QTextImageFormat image = format.toImageFormat();
+    auto it = images_.find(image.name());
+    if (it == images_.end()) {
+        if (images_.size() > 64)
+            images_.clear();
+        it = images_.insert(image.name(), frxRichPictureImage(image));
     }
-    return QTextDocument::loadResource(type, name);
+    painter->drawImage(rect, *it);
 }
 
 QTextImageFormat frxRichPictureFormat(const TRxDocument& document, TRxPictureKind kind, const QByteArray& data,

@@ -102,6 +102,11 @@ public:
     double TwipsPerUnit() const { return twipsPerUnit_; }
     double ToUnits(double twips) const { return twips / twipsPerUnit_; }
     int ToTwips(double units) const;
+    // Tab positions and the sizes of tables Qt scales by the document
+    // device's resolution over the screen's; these two undo that, so a
+    // layout does not depend on the screen either.
+    double ToScaledUnits(double twips) const { return ToUnits(twips) / qtScale_; }
+    int FromScaledUnits(double units) const { return ToTwips(units * qtScale_); }
 
     // The format text takes when nothing else is said: 宋体 of 9 points.
     QTextCharFormat DefaultCharFormat() const { return defaultFormat_; }
@@ -115,13 +120,16 @@ public:
     // Empties the document and puts the default formats back.
     void Reset();
 
-protected:
-    // Pictures for a QTextEdit that shows the document: decoded from the
-    // bytes their format carries.
-    QVariant loadResource(int type, const QUrl& name) override;
+    // While the text is put together, nothing is laid out: Qt would lay the
+    // document out again after every insertion. Resuming makes the layout
+    // once, when it is next needed.
+    void SuspendLayout();
+    void ResumeLayout();
 
 private:
     double twipsPerUnit_;
+    double qtScale_ = 1;
+    QObject* pictures_ = nullptr;
     QImage device_;
     QTextCharFormat defaultFormat_;
 };

@@ -1286,14 +1286,14 @@ int TRxParaAttributes::Tab(int index) const
     const QList<QTextOption::Tab> tabs = Read().tabPositions();
     if (index < 0 || index >= tabs.size())
         return 0;
-    return Points(owner_->Document()->ToTwips(tabs[index].position));
+    return Points(owner_->Document()->FromScaledUnits(tabs[index].position));
 }
 
 void TRxParaAttributes::SetTab(int index, int value)
 {
     if (index < 0 || index > 31)
         return;
-    const double position = owner_->Document()->ToUnits(value * kTwipsPerPoint);
+    const double position = owner_->Document()->ToScaledUnits(value * kTwipsPerPoint);
     Write([index, position](QTextBlockFormat& format) {
         QList<QTextOption::Tab> tabs = format.tabPositions();
         while (tabs.size() <= index)

@@ -6,6 +6,7 @@
 #include "platform/code_pages.h"
 #include "platform/exceptions.h"
 #include "platform/limits.h"
+#include "platform/scope_guards.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_rtf_support.h"
 
@@ -108,6 +109,7 @@ struct TFontEntry {
     int Charset = -1; // -1: none given
     int Family = 0;
     int Pitch = 0;
+    int CodePage = 0;
 };
 
 struct TPicture {
@@ -167,7 +169,7 @@ private:
     TParaState& P() { return G().Para; }
 
     // --- text ------------------------------------------------------------------------
-    int CodePageOfFont(int number) const;
+    int CodePageOfFont(int number);
     void DecodePending();
     void AppendToDestination(const QString& text);
     void AppendText(const QString& text);
@@ -200,11 +202,13 @@ private:
     std::vector<TGroup> groups_;
     TGroup outer_;
     int ansiCodePage_ = platform::AnsiCodePage();
+    int defaultCodePage_ = 0;
     int defaultFont_ = 0;
     QHash<int, TFontEntry> fonts_;
     TFontEntry fontEntry_;
     int fontNumber_ = -1;
     QByteArray fontName_;
+    QString fontNameText_;
     std::vector<QColor> colors_;
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colorSet_ = false;
@@ -216,9 +220,7 @@ private:
     QString runText_;
     TCharState runState_;
     bool runOpen_ = false;
-    TCharState formatState_;
-    QTextCharFormat format_;
-    bool formatValid_ = false;
+    std::vector<std::pair<TCharState, QTextCharFormat>> formats_;
     TParagraph paragraph_;
     bool paragraphHasContent_ = false;
     qint64 characters_ = 0;
@@ -244,6 +246,8 @@ void TRtfReader::Read()
         throw platform::EReadError(QStringLiteral("这不是 RTF 文本"));
     doc_.Reset();
     cursor_ = QTextCursor(&doc_);
+    // One edit: the cursor places itself once, at the end.
+    cursor_.beginEditBlock();
     const char* data = rtf_.constData();
     const qsizetype size = rtf_.size();
     while (pos_ < size) {
@@ -278,6 +282,7 @@ void TRtfReader::Read()
     if (!paragraph_.Runs.empty())
         EmitParagraph(TakeParagraph());
     FlushTable();
+    cursor_.endEditBlock();
 }
 
 // --- the byte stream ---------------------------------------------------------------------
@@ -433,9 +438,11 @@ void TRtfReader::Byte(char c)
         pending_.append(c);
         return;
     case TDest::FontTable:
-        if (c == ';') {
+        if (skip_ > 0) {
+            --skip_;
+        } else if (c == ';') {
             EndFontEntry();
-        } else if (fontNumber_ >= 0) {
+        } else if (fontNumber_ >= 0 && fontName_.size() < 256) {
             fontName_.append(c);
         }
         return;
@@ -536,6 +543,12 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
         SkipGroup();
         return;
     }
+    if (w == "u") {
+        DecodePending();
+        AppendToDestination(QString(QChar(ushort(n < 0 ? n + 65536 : n))));
+        skip_ = group.UnicodeSkip;
+        return;
+    }
     if (w == "bin" && group.Dest != TDest::Picture) {
         pos_ = std::min<qsizetype>(rtf_.size(), pos_ + std::max(0, n));
         return;
@@ -552,6 +565,7 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
             fontNumber_ = n;
             fontEntry_ = TFontEntry{};
             fontName_.clear();
+            fontNameText_.clear();
         } else if (w == "fcharset") {
             fontEntry_.Charset = n;
         } else if (w == "fprq") {
@@ -624,18 +638,14 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
     default: break;
     }
 
-    if (w == "u") {
-        DecodePending();
-        AppendToDestination(QString(QChar(ushort(n < 0 ? n + 65536 : n))));
-        skip_ = group.UnicodeSkip;
-        return;
-    }
     skip_ = 0;
     if (w == "uc") {
         group.UnicodeSkip = std::clamp(n, 0, 16);
     } else if (w == "ansicpg") {
-        if (hasParam && platform::IsCodePageSupported(n))
+        if (hasParam && platform::IsCodePageSupported(n)) {
             ansiCodePage_ = n;
+            defaultCodePage_ = 0;
+        }
     } else if (w == "deff") {
         defaultFont_ = n;
         C().Font = n;
@@ -768,10 +778,14 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
 
 // --- text ----------------------------------------------------------------------------------
 
-int TRtfReader::CodePageOfFont(int number) const
+int TRtfReader::CodePageOfFont(int number)
 {
     const auto it = fonts_.constFind(number);
-    return CodePageOfCharset(it == fonts_.constEnd() ? -1 : it->Charset, ansiCodePage_);
+    if (it != fonts_.constEnd())
+        return it->CodePage;
+    if (defaultCodePage_ == 0)
+        defaultCodePage_ = CodePageOfCharset(-1, ansiCodePage_);
+    return defaultCodePage_;
 }
 
 void TRtfReader::DecodePending()
@@ -795,6 +809,14 @@ void TRtfReader::AppendToDestination(const QString& text)
             numberingText_ += text;
         break;
     case TDest::Text: AppendText(text); break;
+    case TDest::FontTable:
+        // A character of a font's name: the bytes before it in the font's
+        // own code page.
+        if (fontNumber_ >= 0 && fontNameText_.size() < 256) {
+            fontNameText_ += DecodeBytes(fontName_, CodePageOfCharset(fontEntry_.Charset, ansiCodePage_)) + text;
+            fontName_.clear();
+        }
+        break;
     default: break;
     }
 }
@@ -859,8 +881,10 @@ QColor TRtfReader::ColorAt(int index) const
 
 QTextCharFormat TRtfReader::FormatOf(const TCharState& state)
 {
-    if (formatValid_ && state == formatState_)
-        return format_;
+    // A text switches between a few formats again and again.
+    for (const auto& [known, format] : formats_)
+        if (known == state)
+            return format;
     QTextCharFormat format;
     format.setFontHintingPreference(QFont::PreferNoHinting);
     format.setFontKerning(false);
@@ -884,9 +908,9 @@ QTextCharFormat TRtfReader::FormatOf(const TCharState& state)
         format.setForeground(fore);
     if (const QColor back = ColorAt(state.Back); back.isValid())
         format.setBackground(back);
-    format_ = format;
-    formatState_ = state;
-    formatValid_ = true;
+    if (formats_.size() >= 32)
+        formats_.erase(formats_.begin());
+    formats_.emplace_back(state, format);
     return format;
 }
 
@@ -915,7 +939,7 @@ QTextBlockFormat TRtfReader::BlockFormatOf(const TParaState& state) const
         static const QTextOption::TabType kinds[] = {QTextOption::LeftTab, QTextOption::RightTab,
                                                      QTextOption::CenterTab, QTextOption::DelimiterTab};
         for (const TTabStop& tab : state.Tabs)
-            tabs.append(QTextOption::Tab(doc_.ToUnits(tab.Position), kinds[tab.Kind],
+            tabs.append(QTextOption::Tab(doc_.ToScaledUnits(tab.Position), kinds[tab.Kind],
                                          tab.Kind == 3 ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
@@ -1071,14 +1095,17 @@ void TRtfReader::EndFontEntry()
 {
     if (fontNumber_ >= 0) {
         const int codePage = CodePageOfCharset(fontEntry_.Charset, ansiCodePage_);
-        fontEntry_.Name = DecodeBytes(fontName_, codePage).trimmed();
-        if (fontEntry_.Name.size() > 31)
-            fontEntry_.Name.truncate(31);
-        if (!fonts_.contains(fontNumber_))
+        fontEntry_.CodePage = codePage;
+        QString name = fontNameText_ + DecodeBytes(fontName_, codePage);
+        name.removeIf([](QChar c) { return c.unicode() < 0x20; });
+        fontEntry_.Name = name.trimmed().left(31);
+        // A font without a name is no font: its text takes the default one.
+        if (!fontEntry_.Name.isEmpty() && !fonts_.contains(fontNumber_))
             fonts_.insert(fontNumber_, fontEntry_);
     }
     fontNumber_ = -1;
     fontName_.clear();
+    fontNameText_.clear();
     fontEntry_ = TFontEntry{};
 }
 
@@ -1109,7 +1136,7 @@ void TRtfReader::EmbeddedObject()
         return;
     }
     const qsizetype end = GroupEnd(group.Start);
-    const QByteArray raw = rtf_.mid(group.Start, end + 1 - group.Start);
+    const QByteArray raw = BalancedGroup(rtf_, group.Start);
     const TObjectInfo info = ScanObject(raw);
     TRxPictureKind kind = TRxPictureKind::pkNone;
     QByteArray data;
@@ -1162,6 +1189,8 @@ bool frxIsRtf(const QString& text)
 
 void frxReadRtf(const QByteArray& rtf, TRxDocument& document, bool restricted)
 {
+    document.SuspendLayout();
+    const platform::TScopeExit resume([&document] { document.ResumeLayout(); });
     try {
         TRtfReader reader(rtf, document, restricted);
         reader.Read();

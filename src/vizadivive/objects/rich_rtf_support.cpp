@@ -3,6 +3,7 @@
 #include "platform/code_pages.h"
 #include "platform/exceptions.h"
 
+#include <QHash>
 #include <QTextTable>
 #include <QTextTableCellFormat>
 #include <algorithm>
@@ -26,7 +27,12 @@ int CodePageOfCharset(int charset, int ansiCodePage)
             return ansiCodePage;
         }
     }
-    return platform::IsCodePageSupported(codePage) ? codePage : ansiCodePage;
+    // Asking whether a page is supported makes converters: the answers are kept.
+    thread_local QHash<int, bool> supported;
+    auto it = supported.constFind(codePage);
+    if (it == supported.constEnd())
+        it = supported.insert(codePage, platform::IsCodePageSupported(codePage));
+    return *it ? codePage : ansiCodePage;
 }
 
 QString DecodeBytes(const QByteArray& bytes, int codePage)
@@ -212,19 +218,19 @@ QTextTableFormat TableFormatOf(const TRxDocument& document, const std::vector<in
                                int border)
 {
     QTextTableFormat format;
-    format.setBorder(document.ToUnits(border));
+    format.setBorder(document.ToScaledUnits(border));
     format.setBorderStyle(border > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
     format.setBorderCollapse(true);
     format.setCellSpacing(0);
     format.setCellPadding(0);
     format.setMargin(0);
-    format.setLeftMargin(document.ToUnits(std::max(0, left)));
+    format.setLeftMargin(document.ToScaledUnits(std::max(0, left)));
     format.setAlignment(Qt::AlignLeft);
     QList<QTextLength> widths;
     QList<int> stored;
     int previous = left;
     for (int edge : edges) {
-        widths.append(QTextLength(QTextLength::FixedLength, document.ToUnits(std::max(1, edge - previous))));
+        widths.append(QTextLength(QTextLength::FixedLength, document.ToScaledUnits(std::max(1, edge - previous))));
         stored.append(edge);
         previous = std::max(previous + 1, edge);
     }
@@ -253,8 +259,8 @@ std::vector<int> TableEdges(const QTextTableFormat& format)
 void SetCellPadding(const TRxDocument& document, QTextTableCell& cell, int gap)
 {
     QTextTableCellFormat format = cell.format().toTableCellFormat();
-    format.setLeftPadding(document.ToUnits(gap));
-    format.setRightPadding(document.ToUnits(gap));
+    format.setLeftPadding(document.ToScaledUnits(gap));
+    format.setRightPadding(document.ToScaledUnits(gap));
     format.setTopPadding(0);
     format.setBottomPadding(0);
     cell.setFormat(format);
@@ -287,6 +293,39 @@ qsizetype GroupEnd(const QByteArray& rtf, qsizetype open)
         }
     }
     return size;
+}
+
+QByteArray BalancedGroup(const QByteArray& rtf, qsizetype open)
+{
+    int depth = 0;
+    const qsizetype size = rtf.size();
+    for (qsizetype i = open; i < size; ++i) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            if (i + 1 >= size)
+                return rtf.mid(open, i - open) + QByteArray(depth, '}');
+            if (rtf[i + 1] == '{' || rtf[i + 1] == '}' || rtf[i + 1] == '\\') {
+                ++i;
+            } else if (QByteArrayView(rtf).sliced(i + 1).startsWith("bin")) {
+                qsizetype j = i + 4;
+                qint64 n = 0;
+                while (j < size && rtf[j] >= '0' && rtf[j] <= '9' && n < (qint64(1) << 40))
+                    n = n * 10 + (rtf[j++] - '0');
+                if (j < size && rtf[j] == ' ')
+                    ++j;
+                // Binary data cut off by the end of the input goes.
+                if (j + n > size)
+                    return rtf.mid(open, i - open) + QByteArray(depth, '}');
+                i = j + n - 1;
+            }
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0)
+                return rtf.mid(open, i + 1 - open);
+        }
+    }
+    return rtf.mid(open) + QByteArray(depth, '}');
 }
 
 TObjectInfo ScanObject(const QByteArray& group)

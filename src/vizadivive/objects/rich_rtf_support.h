@@ -91,6 +91,10 @@ void SetCellPadding(const TRxDocument& document, QTextTableCell& cell, int gap);
 // when it never closes); \bin data is passed over.
 qsizetype GroupEnd(const QByteArray& rtf, qsizetype open);
 
+// The group opened at open, "{" to "}"; a group the input cuts off is
+// closed, so that it can be written into other RTF as it stands.
+QByteArray BalancedGroup(const QByteArray& rtf, qsizetype open);
+
 // What an embedded object's group says of its size and the result it shows.
 struct TObjectInfo {
     int Width = 0; // twips

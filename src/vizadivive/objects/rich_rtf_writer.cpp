@@ -14,6 +14,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace vizadivive {
@@ -78,7 +79,8 @@ private:
     void WriteParagraphFormat(const QTextBlock& block, bool inTable);
     void WriteNumbering(const QTextBlock& block);
     void WriteRuns(const QTextBlock& block);
-    void WriteCharFormat(const QTextCharFormat& format);
+    // index: the format's number in the document, by which its key is kept.
+    void WriteCharFormat(const QTextCharFormat& format, int index);
     void WritePicture(const QTextImageFormat& format);
     void WriteText(const QString& text, const QTextCharFormat& format);
 
@@ -88,7 +90,7 @@ private:
     int FontIndex(const QTextCharFormat& format);
     int FontIndex(const TFontKey& key);
     int ColorIndex(const QColor& color);
-    TCharKey KeyOf(const QTextCharFormat& format);
+    TCharKey KeyOf(const QTextCharFormat& format, int index);
 
     const TRxDocument& doc_;
     int from_;
@@ -102,9 +104,8 @@ private:
     std::vector<QRgb> colors_;
     QHash<QRgb, int> colorIndex_;
     TCharKey state_;
-    QTextCharFormat lastFormat_;
-    TCharKey lastKey_;
-    bool lastValid_ = false;
+    // The key of each format of the document, by its number.
+    std::vector<std::optional<TCharKey>> keys_;
 };
 
 void TRtfWriter::Control(const char* word)
@@ -164,10 +165,10 @@ int TRtfWriter::ColorIndex(const QColor& color)
     return int(colors_.size());
 }
 
-TCharKey TRtfWriter::KeyOf(const QTextCharFormat& format)
+TCharKey TRtfWriter::KeyOf(const QTextCharFormat& format, int index)
 {
-    if (lastValid_ && format == lastFormat_)
-        return lastKey_;
+    if (index >= 0 && index < int(keys_.size()) && keys_[size_t(index)].has_value())
+        return *keys_[size_t(index)];
     TCharKey key;
     key.Font = FontIndex(format);
     const double points =
@@ -187,15 +188,17 @@ TCharKey TRtfWriter::KeyOf(const QTextCharFormat& format)
         key.Fore = ColorIndex(format.foreground().color());
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
         key.Back = ColorIndex(format.background().color());
-    lastFormat_ = format;
-    lastKey_ = key;
-    lastValid_ = true;
+    if (index >= 0 && index < (1 << 20)) {
+        if (index >= int(keys_.size()))
+            keys_.resize(size_t(index) + 1);
+        keys_[size_t(index)] = key;
+    }
     return key;
 }
 
-void TRtfWriter::WriteCharFormat(const QTextCharFormat& format)
+void TRtfWriter::WriteCharFormat(const QTextCharFormat& format, int index)
 {
-    const TCharKey key = KeyOf(format);
+    const TCharKey key = KeyOf(format, index);
     if (key == state_)
         return;
     const auto flag = [this](bool now, bool before, const char* word) {
@@ -357,23 +360,31 @@ void TRtfWriter::WritePicture(const QTextImageFormat& format)
 
 void TRtfWriter::WriteRuns(const QTextBlock& block)
 {
+    const int blockStart = block.position();
+    const bool whole = from_ <= blockStart && to_ >= blockStart + block.length() - 1;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
             continue;
         // Only what lies in the range.
-        const int from = std::max(from_, fragment.position());
-        const int to = std::min(to_, fragment.position() + fragment.length());
-        if (from >= to)
-            continue;
+        int from = 0, to = fragment.length();
+        if (!whole) {
+            const int position = fragment.position();
+            from = std::max(from_, position) - position;
+            to = std::min(to_, position + fragment.length()) - position;
+            if (from >= to)
+                continue;
+        }
+        const int index = fragment.charFormatIndex();
         const QTextCharFormat format = fragment.charFormat();
-        WriteCharFormat(format);
+        WriteCharFormat(format, index);
         if (format.isImageFormat()) {
             for (int k = from; k < to; ++k)
                 WritePicture(format.toImageFormat());
             continue;
         }
-        WriteText(fragment.text().mid(from - fragment.position(), to - from), format);
+        const QString text = fragment.text();
+        WriteText(from == 0 && to == text.size() ? text : text.mid(from, to - from), format);
     }
 }
 
@@ -456,7 +467,7 @@ void TRtfWriter::WriteParagraphFormat(const QTextBlock& block, bool inTable)
         case QTextOption::DelimiterTab: Control("\\tqdec"); break;
         default: break;
         }
-        Control("\\tx", doc_.ToTwips(tab.position));
+        Control("\\tx", doc_.FromScaledUnits(tab.position));
     }
     WriteNumbering(block);
 }
@@ -465,7 +476,7 @@ void TRtfWriter::WriteBlock(const QTextBlock& block, bool inTable, const char* e
 {
     WriteParagraphFormat(block, inTable);
     if (block.length() <= 1 || std::max(from_, block.position()) >= std::min(to_, block.position() + block.length() - 1))
-        WriteCharFormat(block.charFormat());
+        WriteCharFormat(block.charFormat(), block.charFormatIndex());
     else
         WriteRuns(block);
     Control(end);

@@ -101,7 +101,7 @@ std::vector<TReadCase> ReadCases()
              const QList<QTextOption::Tab> tabs = d.begin().next().blockFormat().tabPositions();
              ASSERT_EQ(tabs.size(), 1);
              EXPECT_EQ(tabs[0].type, QTextOption::RightTab);
-             EXPECT_DOUBLE_EQ(tabs[0].position, 2880);
+             EXPECT_EQ(d.FromScaledUnits(tabs[0].position), 2880);
          }},
         {"BulletsAndNumbers",
          "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"

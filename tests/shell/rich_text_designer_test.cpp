@@ -1,0 +1,290 @@
+#include "platform/dialogs.h"
+#include "shell/program_startup.h"
+#include "vizadivive/designer/component_editors.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/design_registries.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/object_editors/rich_editor.h"
+#include "vizadivive/objects/rich_view.h"
+
+#include "null_designer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+// The rich text object in the running program: the palette inserts it, a
+// double-click opens its RTF editor, the editor is driven by its controls'
+// names (toolbar, font boxes, ruler markers, expressions, files), and the
+// context menu's commands skip restricted objects.
+namespace {
+
+using namespace vizadivive;
+
+const QByteArray kRtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+                        "\\pard\\li240\\fi120\\f0\\fs20 plain {\\i italic} text\\par}";
+
+// Answers the save dialog with a file name.
+class SavePrompt : public platform::TPromptService {
+public:
+    explicit SavePrompt(QString file) : file_(std::move(file)) {}
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        dialog.Accept({file_}, 2);
+        return true;
+    }
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        messages << msg;
+        return platform::mrYes;
+    }
+    QStringList messages;
+
+private:
+    QString file_;
+};
+
+// A designer whose expression dialog answers with the next expression.
+class ExpressionDesigner : public testsupport::NullDesigner {
+public:
+    using NullDesigner::NullDesigner;
+    QString InsertExpression(const QString&) override { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+    QStringList answers;
+};
+
+class RichDesigner : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        report = std::make_unique<TfrxReport>(nullptr);
+        auto* page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 100, 700, 200);
+    }
+    void TearDown() override
+    {
+        platform::SetPromptService(nullptr);
+        form.reset();
+        report.reset();
+    }
+    void Open()
+    {
+        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QPoint At(double x, double y) const
+    {
+        const double s = form->Workspace()->Scale();
+        return QPoint(qRound(x * s), qRound(y * s));
+    }
+    TfrxRichView* NewRich()
+    {
+        auto* view = new TfrxRichView(band);
+        view->SetName(QStringLiteral("Rich1"));
+        view->SetBounds(10, 10, 300, 60);
+        view->SetRichEditData(kRtf);
+        return view;
+    }
+    // An editor on view, shown, with a designer of its own.
+    std::unique_ptr<TfrxRichEditorForm> Editor(TfrxRichView* view)
+    {
+        designer = std::make_unique<ExpressionDesigner>(nullptr, report.get());
+        auto editor = std::make_unique<TfrxRichEditorForm>(nullptr);
+        editor->SetDesigner(designer.get());
+        editor->SetRichView(view);
+        editor->show();
+        return editor;
+    }
+    static QToolButton* Button(QWidget& form, const char* name)
+    {
+        auto* button = form.findChild<QToolButton*>(QLatin1String(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    TfrxBand* band = nullptr;
+    std::unique_ptr<TfrxDesignerForm> form;
+    std::unique_ptr<ExpressionDesigner> designer;
+};
+
+TEST_F(RichDesigner, ThePaletteInsertsItAndADoubleClickOpensTheEditor)
+{
+    Open();
+    form->EditAfterInsert = false;
+    auto* entry = form->findChild<QToolButton*>(QStringLiteral("TfrxRichView"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    const QPoint p = At(40, 130);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(p), form->Workspace()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QCoreApplication::sendEvent(form->Workspace(), &hover);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* view = dynamic_cast<TfrxRichView*>(form->SelectedObjects().front());
+    ASSERT_NE(view, nullptr);
+    const double x = view->AbsLeft() + 5, y = view->AbsTop() + 5;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TfrxRichEditorForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->objectName() == QLatin1String("RichEditorForm");
+        QTest::keyClicks(dialog->Editor(), QStringLiteral("Typed [Date]"));
+        QTest::mouseClick(Button(*dialog, "OkB"), Qt::LeftButton);
+    });
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, At(x, y));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(view->RichEdit()->Text(), QStringLiteral("Typed [Date]"));
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(RichDesigner, CancelLeavesTheTextByteForByte)
+{
+    TfrxRichView* view = NewRich();
+    const QByteArray before = view->RichEditData();
+    auto editor = Editor(view);
+    QTest::keyClicks(editor->Editor(), QStringLiteral("changed"));
+    QTest::mouseClick(Button(*editor, "BoldB"), Qt::LeftButton);
+    QTest::mouseClick(Button(*editor, "CancelB"), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(view->RichEditData(), before);
+}
+
+TEST_F(RichDesigner, SavingUnderATextNameWritesRtf)
+{
+    QTemporaryDir dir;
+    TfrxRichView* view = NewRich();
+    auto prompt = std::make_unique<SavePrompt>(dir.filePath(QStringLiteral("report.txt")));
+    platform::SetPromptService(std::move(prompt));
+    auto editor = Editor(view);
+    QTest::mouseClick(Button(*editor, "SaveB"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("report.txt"))));
+    QFile file(dir.filePath(QStringLiteral("report.rtf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("{\\rtf1\\ansi"));
+}
+
+TEST_F(RichDesigner, InsertedExpressionsTakeTheObjectsDelimiters)
+{
+    TfrxRichView* view = NewRich();
+    view->SetRichEditData("{\\rtf1 }");
+    auto editor = Editor(view);
+    designer->answers = {QStringLiteral("<Date>"), QStringLiteral("<a<b>"), QString(), QStringLiteral("Time")};
+    TRxRichEdit& edit = *editor->Editor()->RichEdit();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(Button(*editor, "ExprB"), Qt::LeftButton);
+        edit.SetSelStart(edit.GetTextLen());
+    }
+    EXPECT_EQ(edit.Text(), QStringLiteral("[Date][<a<b>]"));
+    view->SetExpressionDelimiters(QStringLiteral("<%,%>"));
+    QTest::mouseClick(Button(*editor, "ExprB"), Qt::LeftButton);
+    EXPECT_EQ(edit.SelText(), QStringLiteral("<%Time%>"));
+}
+
+TEST_F(RichDesigner, StyleButtonsSetTheirStylesOnly)
+{
+    TfrxRichView* view = NewRich();
+    auto editor = Editor(view);
+    TRxRichEdit& edit = *editor->Editor()->RichEdit();
+    edit.SetSelection(6, 12); // "italic"
+    EXPECT_TRUE(Button(*editor, "ItalicB")->isChecked());
+    QTest::mouseClick(Button(*editor, "BoldB"), Qt::LeftButton);
+    EXPECT_EQ(edit.SelAttributes()->Style(), platform::fsBold | platform::fsItalic);
+    QTest::mouseClick(Button(*editor, "ItalicB"), Qt::LeftButton);
+    EXPECT_EQ(edit.SelAttributes()->Style(), platform::fsBold);
+    // A size that is no whole number is refused with the conversion message.
+    auto prompt = std::make_unique<SavePrompt>(QString());
+    SavePrompt* seen = prompt.get();
+    platform::SetPromptService(std::move(prompt));
+    auto* size = editor->findChild<QComboBox*>(QStringLiteral("FontSizeCB"));
+    size->setCurrentText(QStringLiteral("x"));
+    emit size->textActivated(QStringLiteral("x"));
+    EXPECT_EQ(seen->messages, QStringList{QStringLiteral("'x' is not a valid integer value")});
+    emit size->textActivated(QStringLiteral("16"));
+    EXPECT_EQ(edit.SelAttributes()->Size(), 16);
+    QTest::mouseClick(Button(*editor, "CenterAlignB"), Qt::LeftButton);
+    EXPECT_EQ(edit.Paragraph()->Alignment(), TParaAlignment::paCenter);
+    QTest::mouseClick(Button(*editor, "BulletsB"), Qt::LeftButton);
+    EXPECT_EQ(edit.Paragraph()->Numbering(), TRxNumbering::nsBullet);
+}
+
+TEST_F(RichDesigner, DraggingTheFirstIndentLeavesTheLeftMarkerWhereItWas)
+{
+    TfrxRichView* view = NewRich();
+    auto editor = Editor(view);
+    TRxParaAttributes& paragraph = *editor->Editor()->RichEdit()->Paragraph();
+    // \li240\fi120: the first line at 18 points, the following lines 6 points left of it.
+    ASSERT_EQ(paragraph.FirstIndent(), 18);
+    ASSERT_EQ(paragraph.LeftIndent(), -6);
+    auto* first = editor->findChild<QWidget*>(QStringLiteral("FirstInd"));
+    auto* left = editor->findChild<QWidget*>(QStringLiteral("LeftInd"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(left, nullptr);
+    const int leftBefore = left->x();
+    EXPECT_EQ(first->x(), 26); // Trunc(18 × 4/3) + 2
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(5, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(45, 4), first->mapToGlobal(QPointF(45, 4)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(first, &move);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(45, 4));
+    // The marker's middle went 40 pixels right: 30 points more.
+    EXPECT_EQ(paragraph.FirstIndent(), 48);
+    EXPECT_EQ(left->x(), leftBefore);
+    EXPECT_EQ(paragraph.FirstIndent() + paragraph.LeftIndent(), 12);
+    auto* right = editor->findChild<QWidget*>(QStringLiteral("RightInd"));
+    QTest::mousePress(right, Qt::LeftButton, {}, QPoint(5, 6));
+    QMouseEvent back(QEvent::MouseMove, QPointF(-35, 6), right->mapToGlobal(QPointF(-35, 6)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(right, &back);
+    QTest::mouseRelease(right, Qt::LeftButton, {}, QPoint(-35, 6));
+    EXPECT_EQ(paragraph.RightIndent(), 30);
+}
+
+TEST_F(RichDesigner, MenuCommandsCheckTheirModesAndSkipRestrictedObjects)
+{
+    auto* free = NewRich();
+    auto* locked = new TfrxRichView(band);
+    locked->SetName(QStringLiteral("Locked"));
+    locked->SetRestrictions(rfDontModify);
+    free->SetStretchMode(TfrxStretchMode::smMaxHeight);
+    Open();
+    form->SelectedObjects() = {free, locked};
+    QMenu menu;
+    auto editor = frxComponentEditors().GetComponentEditor(free, form.get(), &menu);
+    ASSERT_TRUE(editor);
+    editor->GetMenuItems();
+    QStringList captions;
+    QList<bool> checks;
+    for (QAction* a : menu.actions()) {
+        captions << a->text();
+        checks << a->isChecked();
+    }
+    ASSERT_GE(captions.size(), 5);
+    EXPECT_EQ(captions.mid(0, 5), (QStringList{QStringLiteral("Hyperlink..."), QStringLiteral("-"),
+                                               QStringLiteral("允许表达式"), QStringLiteral("伸缩"),
+                                               QStringLiteral("伸缩到最大高度")}));
+    EXPECT_EQ(checks.mid(2, 3), (QList<bool>{true, false, true}));
+    EXPECT_TRUE(editor->Execute(2, true));
+    EXPECT_EQ(free->StretchMode(), TfrxStretchMode::smActualHeight);
+    EXPECT_TRUE(editor->Execute(1, false));
+    EXPECT_FALSE(free->AllowExpressions());
+    EXPECT_TRUE(locked->AllowExpressions());
+    EXPECT_EQ(locked->StretchMode(), TfrxStretchMode::smDontStretch);
+}
+
+} // namespace
