@@ -6,6 +6,7 @@
 #include "vizadivive/objects/barcode_2d.h"
 #include "vizadivive/objects/barcode_pdf417.h"
 #include "vizadivive/objects/barcode_view.h"
+#include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script.h"
 
 namespace vizadivive {
@@ -68,21 +69,9 @@ const char* const kCaptions[frxBarcodeTypeCount] = {
 
 void frxBarcodeStartup()
 {
-    static bool listed = false;
     Enrolled() = true;
-    if (std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules(); modules != nullptr && !listed) {
-        listed = true;
-        modules->push_back([](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
-            if (Enrolled())
-                return std::make_unique<TfrxBarcodeModule>(script);
-            return std::make_unique<TfsRTTIModule>(script);
-        });
-        modules->push_back([](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
-            if (Enrolled())
-                return std::make_unique<TfrxBarcode2DModule>(script);
-            return std::make_unique<TfsRTTIModule>(script);
-        });
-    }
+    fsEnrollObjectModule<TfrxBarcodeModule>(Enrolled());
+    fsEnrollObjectModule<TfrxBarcode2DModule>(Enrolled());
     platform::RegisterClass(TfrxBarCodeObject::StaticClassInfo());
     TfrxObjectCollection& palette = frxObjectCollection();
     palette.RegisterCategory(QStringLiteral("Barcode"), nullptr, QStringLiteral("obCatBarcode"), 23);

@@ -7,6 +7,7 @@
 #include "vizadivive/model/resources.h"
 #include "vizadivive/objects/cross_view.h"
 #include "vizadivive/script/module_support.h"
+#include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 
@@ -139,16 +140,8 @@ const TEventText kEventTexts[] = {
 
 void frxCrossStartup()
 {
-    static bool listed = false;
     Enrolled() = true;
-    if (std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules(); modules != nullptr && !listed) {
-        listed = true;
-        modules->push_back([](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
-            if (Enrolled())
-                return std::make_unique<TfrxCrossModule>(script);
-            return std::make_unique<TfsRTTIModule>(script);
-        });
-    }
+    fsEnrollObjectModule<TfrxCrossModule>(Enrolled());
     platform::RegisterClass(TfrxCrossObject::StaticClassInfo());
     frxObjectCollection().RegisterObject1(&TfrxCrossView::StaticClassInfo(), nullptr, QString(), QString(), 0, 42,
                                           ctReport | ctDMP);

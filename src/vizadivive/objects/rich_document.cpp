@@ -4,6 +4,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
+#include "platform/font.h"
 #include "platform/font_resolver.h"
 #include "platform/formatting.h"
 #include "platform/metafile.h"
@@ -160,6 +161,29 @@ void TRxDocument::SetFont(QTextCharFormat& format, const QString& name, int char
     format.setProperty(rtf::FontName, name);
     format.setProperty(rtf::Charset, charset);
     format.setFontFamilies(frxRichFontFamilies(name));
+}
+
+QString TRxDocument::FontNameOf(const QTextCharFormat& format) const
+{
+    const QString name = format.stringProperty(rtf::FontName);
+    if (!name.isEmpty())
+        return name;
+    const QStringList families = format.fontFamilies().toStringList();
+    return families.isEmpty() ? defaultFormat_.stringProperty(rtf::FontName) : families.front();
+}
+
+quint8 TRxDocument::FontStyleOf(const QTextCharFormat& format)
+{
+    quint8 style = 0;
+    if (format.fontWeight() >= QFont::DemiBold)
+        style |= platform::fsBold;
+    if (format.fontItalic())
+        style |= platform::fsItalic;
+    if (format.underlineStyle() != QTextCharFormat::NoUnderline)
+        style |= platform::fsUnderline;
+    if (format.fontStrikeOut())
+        style |= platform::fsStrikeOut;
+    return style;
 }
 
 void TRxDocument::ApplyBlockLayout(QTextBlockFormat& format, bool numbered) const

@@ -114,8 +114,12 @@ public:
     // Puts the geometry kept in twips into Qt's layout properties: margins,
     // first-line indent (none where a number hangs in it), spacing, tabs.
     void ApplyBlockLayout(QTextBlockFormat& format, bool numbered) const;
-    // A character format for a font name, size in half points and style.
+    // Puts the font a name stands for into a character format.
     static void SetFont(QTextCharFormat& format, const QString& name, int charset);
+    // The font name a character format's text asks for.
+    QString FontNameOf(const QTextCharFormat& format) const;
+    // Bold, italic, underline and strike-out as platform::TFontStyle bits.
+    static quint8 FontStyleOf(const QTextCharFormat& format);
 
     // Empties the document and puts the default formats back.
     void Reset();

@@ -754,12 +754,7 @@ void TRxTextAttributes::AssignTo(platform::TFont& font) const
 
 QString TRxTextAttributes::Name() const
 {
-    const QTextCharFormat format = Read();
-    const QString name = format.stringProperty(rtf::FontName);
-    if (!name.isEmpty())
-        return name;
-    const QStringList families = format.fontFamilies().toStringList();
-    return families.isEmpty() ? QString() : families.front();
+    return owner_->Document()->FontNameOf(Read());
 }
 
 void TRxTextAttributes::SetName(const QString& value)
@@ -805,17 +800,7 @@ void TRxTextAttributes::SetHeight(int value)
 
 quint8 TRxTextAttributes::Style() const
 {
-    const QTextCharFormat format = Read();
-    quint8 style = 0;
-    if (format.fontWeight() >= QFont::DemiBold)
-        style |= platform::fsBold;
-    if (format.fontItalic())
-        style |= platform::fsItalic;
-    if (format.underlineStyle() != QTextCharFormat::NoUnderline)
-        style |= platform::fsUnderline;
-    if (format.fontStrikeOut())
-        style |= platform::fsStrikeOut;
-    return style;
+    return TRxDocument::FontStyleOf(Read());
 }
 
 void TRxTextAttributes::SetStyle(quint8 value)
@@ -837,8 +822,7 @@ platform::TColor TRxTextAttributes::Color() const
     const QTextCharFormat format = Read();
     if (!format.hasProperty(QTextFormat::ForegroundBrush) || format.foreground().style() == Qt::NoBrush)
         return platform::clWindowText;
-    const QColor c = format.foreground().color();
-    return platform::TColor(c.red() | c.green() << 8 | c.blue() << 16);
+    return platform::QColorToColor(format.foreground().color());
 }
 
 void TRxTextAttributes::SetColor(platform::TColor value)
@@ -912,8 +896,7 @@ platform::TColor TRxTextAttributes::BackColor() const
     const QTextCharFormat format = Read();
     if (!format.hasProperty(QTextFormat::BackgroundBrush) || format.background().style() == Qt::NoBrush)
         return platform::clWindow;
-    const QColor c = format.background().color();
-    return platform::TColor(c.red() | c.green() << 8 | c.blue() << 16);
+    return platform::QColorToColor(format.background().color());
 }
 
 void TRxTextAttributes::SetBackColor(platform::TColor value)

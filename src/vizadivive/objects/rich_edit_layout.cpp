@@ -141,28 +141,12 @@ private:
 void TPainter::SetFont(const QTextCharFormat& format, double emTwips)
 {
     platform::TFont& font = *canvas_.Font();
-    QString name = format.stringProperty(rtf::FontName);
-    if (name.isEmpty()) {
-        const QStringList families = format.fontFamilies().toStringList();
-        name = families.isEmpty() ? doc_.DefaultCharFormat().stringProperty(rtf::FontName) : families.front();
-    }
-    font.SetName(name);
+    font.SetName(doc_.FontNameOf(format));
     font.SetHeight(-std::max(1, Pixel(emTwips * range_.PixelsPerTwipY)));
-    quint8 style = 0;
-    if (format.fontWeight() >= QFont::DemiBold)
-        style |= platform::fsBold;
-    if (format.fontItalic())
-        style |= platform::fsItalic;
-    if (format.underlineStyle() != QTextCharFormat::NoUnderline)
-        style |= platform::fsUnderline;
-    if (format.fontStrikeOut())
-        style |= platform::fsStrikeOut;
-    font.SetStyle(style);
+    font.SetStyle(TRxDocument::FontStyleOf(format));
     font.SetEscapement(0);
-    QColor color(Qt::black);
-    if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
-        color = format.foreground().color();
-    font.SetColor(platform::TColor(color.red() | color.green() << 8 | color.blue() << 16));
+    const bool colored = format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush;
+    font.SetColor(colored ? platform::QColorToColor(format.foreground().color()) : platform::clBlack);
 }
 
 void TPainter::Run(const QTextLine& line, QPointF origin, int from, const QString& text,
@@ -196,9 +180,8 @@ void TPainter::Run(const QTextLine& line, QPointF origin, int from, const QStrin
     }
     const int x = Pixel(xs.front());
     if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush) {
-        const QColor back = format.background().color();
         canvas_.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
-        canvas_.Brush()->SetColor(platform::TColor(back.red() | back.green() << 8 | back.blue() << 16));
+        canvas_.Brush()->SetColor(platform::QColorToColor(format.background().color()));
         canvas_.FillRect({x, Pixel(Y(origin.y() + line.y())), Pixel(xs.back()),
                           Pixel(Y(origin.y() + line.y() + line.height()))});
     }

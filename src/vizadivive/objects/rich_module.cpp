@@ -5,6 +5,7 @@
 #include "vizadivive/model/object_registry.h"
 #include "vizadivive/objects/rich_view.h"
 #include "vizadivive/script/module_support.h"
+#include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 
@@ -40,16 +41,8 @@ bool& Enrolled()
 
 void frxRichStartup()
 {
-    static bool listed = false;
     Enrolled() = true;
-    if (std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules(); modules != nullptr && !listed) {
-        listed = true;
-        modules->push_back([](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
-            if (Enrolled())
-                return std::make_unique<TfrxRichModule>(script);
-            return std::make_unique<TfsRTTIModule>(script);
-        });
-    }
+    fsEnrollObjectModule<TfrxRichModule>(Enrolled());
     platform::RegisterClass(TfrxRichObject::StaticClassInfo());
     frxObjectCollection().RegisterObject1(&TfrxRichView::StaticClassInfo(), nullptr, QString(), QString(), 0, 26, 0);
 }

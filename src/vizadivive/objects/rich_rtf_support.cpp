@@ -266,36 +266,18 @@ void SetCellPadding(const TRxDocument& document, QTextTableCell& cell, int gap)
     cell.setFormat(format);
 }
 
-qsizetype GroupEnd(const QByteArray& rtf, qsizetype open)
-{
-    int depth = 0;
-    const qsizetype size = rtf.size();
-    for (qsizetype i = open; i < size; ++i) {
-        const char c = rtf[i];
-        if (c == '\\') {
-            if (i + 1 < size && (rtf[i + 1] == '{' || rtf[i + 1] == '}' || rtf[i + 1] == '\\')) {
-                ++i;
-            } else if (QByteArrayView(rtf).sliced(i + 1).startsWith("bin")) {
-                // Binary data may hold braces of its own.
-                qsizetype j = i + 4;
-                qint64 n = 0;
-                while (j < size && rtf[j] >= '0' && rtf[j] <= '9' && n < (qint64(1) << 40))
-                    n = n * 10 + (rtf[j++] - '0');
-                if (j < size && rtf[j] == ' ')
-                    ++j;
-                i = std::min<qint64>(size, j + n) - 1;
-            }
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth == 0)
-                return i;
-        }
-    }
-    return size;
-}
+namespace {
 
-QByteArray BalancedGroup(const QByteArray& rtf, qsizetype open)
+// Where the group opened at open closes, passing over escaped braces and
+// \bin data. An input that ends first gives its size, the depth still open
+// and, where the end cuts a control word or binary data, where that starts.
+struct TGroupScan {
+    qsizetype End;
+    int Depth = 0;
+    qsizetype Cut = -1;
+};
+
+TGroupScan ScanGroup(const QByteArray& rtf, qsizetype open)
 {
     int depth = 0;
     const qsizetype size = rtf.size();
@@ -303,7 +285,7 @@ QByteArray BalancedGroup(const QByteArray& rtf, qsizetype open)
         const char c = rtf[i];
         if (c == '\\') {
             if (i + 1 >= size)
-                return rtf.mid(open, i - open) + QByteArray(depth, '}');
+                return {size, depth, i};
             if (rtf[i + 1] == '{' || rtf[i + 1] == '}' || rtf[i + 1] == '\\') {
                 ++i;
             } else if (QByteArrayView(rtf).sliced(i + 1).startsWith("bin")) {
@@ -313,19 +295,35 @@ QByteArray BalancedGroup(const QByteArray& rtf, qsizetype open)
                     n = n * 10 + (rtf[j++] - '0');
                 if (j < size && rtf[j] == ' ')
                     ++j;
-                // Binary data cut off by the end of the input goes.
                 if (j + n > size)
-                    return rtf.mid(open, i - open) + QByteArray(depth, '}');
+                    return {size, depth, i};
                 i = j + n - 1;
             }
         } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
             if (--depth == 0)
-                return rtf.mid(open, i + 1 - open);
+                return {i, 0};
         }
     }
-    return rtf.mid(open) + QByteArray(depth, '}');
+    return {size, depth};
+}
+
+} // namespace
+
+qsizetype GroupEnd(const QByteArray& rtf, qsizetype open)
+{
+    return ScanGroup(rtf, open).End;
+}
+
+QByteArray BalancedGroup(const QByteArray& rtf, qsizetype open)
+{
+    const TGroupScan scan = ScanGroup(rtf, open);
+    if (scan.End < rtf.size())
+        return rtf.mid(open, scan.End + 1 - open);
+    // What the end cuts off goes; the groups still open are closed.
+    const qsizetype end = scan.Cut >= 0 ? scan.Cut : rtf.size();
+    return rtf.mid(open, end - open) + QByteArray(scan.Depth, '}');
 }
 
 TObjectInfo ScanObject(const QByteArray& group)

@@ -143,11 +143,7 @@ int TRtfWriter::FontIndex(const TFontKey& key)
 int TRtfWriter::FontIndex(const QTextCharFormat& format)
 {
     TFontKey key;
-    key.Name = format.stringProperty(rtf::FontName);
-    if (key.Name.isEmpty()) {
-        const QStringList families = format.fontFamilies().toStringList();
-        key.Name = families.isEmpty() ? doc_.DefaultCharFormat().stringProperty(rtf::FontName) : families.front();
-    }
+    key.Name = doc_.FontNameOf(format);
     key.Charset = format.hasProperty(rtf::Charset) ? format.intProperty(rtf::Charset) : platform::DEFAULT_CHARSET;
     key.Family = format.intProperty(rtf::FontFamily);
     key.Pitch = format.intProperty(rtf::FontPitch);

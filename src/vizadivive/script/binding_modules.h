@@ -15,4 +15,22 @@ void fsInitializeBindingModules();
 // back with nullptr, the place registers nothing.
 void fsSetReportModelModule(TfsRTTIModuleClass moduleClass);
 
+// Puts the binding module of a family of report objects into the module list
+// once. The family's start-up and shut-down switch enrolled on and off; while
+// it is off, a script made meanwhile gets an empty module in its place.
+template <class Module>
+void fsEnrollObjectModule(const bool& enrolled)
+{
+    static bool listed = false;
+    std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
+    if (modules == nullptr || listed)
+        return;
+    listed = true;
+    modules->push_back([&enrolled](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
+        if (enrolled)
+            return std::make_unique<Module>(script);
+        return std::make_unique<TfsRTTIModule>(script);
+    });
+}
+
 } // namespace vizadivive
