@@ -89,11 +89,12 @@ void BM_DataWalkSQLiteFloor(benchmark::State& state)
 }
 BENCHMARK(BM_DataWalkSQLiteFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DataWalkTfrxDBDataset(benchmark::State& state)
+// Times walk over a query of the rows (the best of the iterations) against
+// the floor, with the peak memory per row it added.
+template <class Walk>
+void TimeWalk(benchmark::State& state, Walk&& walk)
 {
     const QString path = DatabasePath();
-    const QString names[] = {QStringLiteral("i"), QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("d"),
-                             QStringLiteral("b")};
     double best = 0;
     double bytesPerRow = 0;
     for (auto _ : state) {
@@ -104,16 +105,8 @@ void BM_DataWalkTfrxDBDataset(benchmark::State& state)
         connection.SetDatabase(path);
         platform::TSQLiteQuery query(connection);
         query.SetSQL(QString::fromLatin1(kSelect));
-        vizadivive::TfrxDBDataset data(nullptr);
-        data.SetDataSet(&query);
-        data.Initialize();
-        qint64 count = 0;
-        for (data.First(); !data.Eof(); data.Next())
-            for (const QString& name : names)
-                count += data.GetValue(name).VarType();
-        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(walk(query));
         bytesPerRow = double(bench::StatusKiB("VmHWM") - before) * 1024 / kRows;
-        data.Finalize();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (best == 0 || seconds < best)
             best = seconds;
@@ -123,42 +116,40 @@ void BM_DataWalkTfrxDBDataset(benchmark::State& state)
         state.counters["x_floor"] = best / floorSeconds;
     state.counters["peak_bytes_per_row"] = bytesPerRow;
 }
+
+const QString kNames[] = {QStringLiteral("i"), QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("d"),
+                          QStringLiteral("b")};
+
+void BM_DataWalkTfrxDBDataset(benchmark::State& state)
+{
+    TimeWalk(state, [](platform::TSQLiteQuery& query) {
+        vizadivive::TfrxDBDataset data(nullptr);
+        data.SetDataSet(&query);
+        data.Initialize();
+        qint64 count = 0;
+        for (data.First(); !data.Eof(); data.Next())
+            for (const QString& name : kNames)
+                count += data.GetValue(name).VarType();
+        data.Finalize();
+        return count;
+    });
+}
 BENCHMARK(BM_DataWalkTfrxDBDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same walk through the second engine's report dataset.
 void BM_DataWalkTRMDBDataSet(benchmark::State& state)
 {
-    const QString path = DatabasePath();
-    const QString names[] = {QStringLiteral("i"), QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("d"),
-                             QStringLiteral("b")};
-    double best = 0;
-    double bytesPerRow = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const long before = bench::StatusKiB("VmRSS");
-        bench::ResetPeakMemory();
-        platform::TSQLiteConnection connection;
-        connection.SetDatabase(path);
-        platform::TSQLiteQuery query(connection);
-        query.SetSQL(QString::fromLatin1(kSelect));
+    TimeWalk(state, [](platform::TSQLiteQuery& query) {
         zivurozuzidev::TRMDBDataSet data(nullptr);
         data.SetDataSet(&query);
         data.Init();
         qint64 count = 0;
         for (data.First(); !data.Eof(); data.Next())
-            for (const QString& name : names)
+            for (const QString& name : kNames)
                 count += data.GetFieldValue(name).VarType();
-        benchmark::DoNotOptimize(count);
-        bytesPerRow = double(bench::StatusKiB("VmHWM") - before) * 1024 / kRows;
         data.Exit();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    if (floorSeconds > 0)
-        state.counters["x_floor"] = best / floorSeconds;
-    state.counters["peak_bytes_per_row"] = bytesPerRow;
+        return count;
+    });
 }
 BENCHMARK(BM_DataWalkTRMDBDataSet)->Unit(benchmark::kMillisecond)->Iterations(3);
 

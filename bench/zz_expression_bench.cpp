@@ -79,34 +79,71 @@ const QString kExpressions[] = {
 
 double floorSeconds = 0;
 
-void Report(benchmark::State& state, double best)
-{
-    state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["rows_per_s"] = kRows / best;
-    if (floorSeconds > 0)
-        state.counters["x_floor"] = best / floorSeconds;
-}
+// The orders read through a TRMDBDataSet with the alias "orders", beside a
+// report of the same owner.
+struct ZzOrders {
+    explicit ZzOrders(const QString& path)
+    {
+        connection.SetDatabase(path);
+        query.SetSQL(QString::fromLatin1(kSelect));
+        orders->SetAliasName(QStringLiteral("orders"));
+        orders->SetDataSet(&query);
+    }
+    platform::TSQLiteConnection connection;
+    platform::TSQLiteQuery query{connection};
+    platform::TComponent window{nullptr};
+    zivurozuzidev::TRMDBDataSet* orders = new zivurozuzidev::TRMDBDataSet(&window);
+    zivurozuzidev::TRMReport* report = new zivurozuzidev::TRMReport(&window);
+};
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ZzOrdersFloor(benchmark::State& state)
+// Runs walk over the rows once per iteration and reports the best wall time
+// as rows per second, with its multiple of the floor; walk hands every text
+// it makes to keep, and the start of the first row becomes the label, so
+// the engines' texts can be compared.
+template <class Walk>
+double TimeRows(benchmark::State& state, Walk&& walk)
 {
-    const QByteArray path = QFile::encodeName(DatabasePath());
+    const QString path = DatabasePath();
     if (path.isEmpty()) {
         state.SkipWithError("the orders generator was not found");
-        return;
+        return 0;
     }
     double best = 0;
+    qint64 length = 0;
+    QString firstRow;
+    const auto keep = [&length, &firstRow](const QString& text) {
+        length += text.size();
+        if (firstRow.size() < 60)
+            firstRow += text + QLatin1Char('|');
+    };
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        walk(path, keep);
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    benchmark::DoNotOptimize(length);
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["rows_per_s"] = kRows / best;
+    if (floorSeconds > 0)
+        state.counters["x_floor"] = best / floorSeconds;
+    state.SetLabel(firstRow.left(60).toStdString());
+    return best;
+}
+
+void BM_ZzOrdersFloor(benchmark::State& state)
+{
+    floorSeconds = TimeRows(state, [](const QString& path, const auto& keep) {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
-        qint64 length = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const auto text = [stmt](int column) {
                 return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
@@ -115,61 +152,33 @@ void BM_ZzOrdersFloor(benchmark::State& state)
             const char* created = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 4));
             int year = 0, month = 0, day = 0;
             std::sscanf(created, "%4d-%2d-%2d", &year, &month, &day);
-            length += platform::IntToStr(sqlite3_column_int64(stmt, 0)).size() + text(1).size() + text(2).size()
-                + platform::FormatFloat(QStringLiteral("0.00"), sqlite3_column_double(stmt, 3)).size()
-                + platform::FormatDateTime(QStringLiteral("yyyy/m/d"), platform::EncodeDate(year, month, day)).size();
+            keep(platform::IntToStr(sqlite3_column_int64(stmt, 0)));
+            keep(text(1));
+            keep(text(2));
+            keep(platform::FormatFloat(QStringLiteral("0.00"), sqlite3_column_double(stmt, 3)));
+            keep(platform::FormatDateTime(QStringLiteral("yyyy/m/d"), platform::EncodeDate(year, month, day)));
         }
         sqlite3_finalize(stmt);
         sqlite3_close(db);
-        benchmark::DoNotOptimize(length);
-        const double seconds = Seconds(start);
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
-    floorSeconds = best;
-    Report(state, best);
+    });
 }
 BENCHMARK(BM_ZzOrdersFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ZzOrdersFormattedValues(benchmark::State& state)
 {
-    const QString path = DatabasePath();
-    if (path.isEmpty()) {
-        state.SkipWithError("the orders generator was not found");
-        return;
-    }
-    double best = 0;
-    QString firstRow;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        platform::TSQLiteConnection connection;
-        connection.SetDatabase(path);
-        platform::TSQLiteQuery query(connection);
-        query.SetSQL(QString::fromLatin1(kSelect));
-        platform::TComponent window(nullptr);
-        auto* orders = new zivurozuzidev::TRMDBDataSet(&window);
-        orders->SetAliasName(QStringLiteral("orders"));
-        orders->SetDataSet(&query);
-        auto* report = new zivurozuzidev::TRMReport(&window);
+    TimeRows(state, [](const QString& path, const auto& keep) {
+        ZzOrders data(path);
+        zivurozuzidev::TRMDBDataSet* orders = data.orders;
         orders->Init();
-        qint64 length = 0;
         QString text;
         for (orders->First(); !orders->Eof(); orders->Next()) {
             for (const QString& expression : kExpressions) {
-                report->GetFormattedValue(nullptr, expression, text);
-                length += text.size();
-                if (firstRow.size() < 60)
-                    firstRow += text + QLatin1Char('|');
+                data.report->GetFormattedValue(nullptr, expression, text);
+                keep(text);
             }
         }
         orders->Exit();
-        benchmark::DoNotOptimize(length);
-        const double seconds = Seconds(start);
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
-    Report(state, best);
-    state.SetLabel(firstRow.left(60).toStdString());
+    });
 }
 BENCHMARK(BM_ZzOrdersFormattedValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -177,19 +186,11 @@ BENCHMARK(BM_ZzOrdersFormattedValues)->Unit(benchmark::kMillisecond)->Iterations
 // evaluates one: a report with its script prepared.
 void BM_ZzOrdersCalcFieldPeer(benchmark::State& state)
 {
-    const QString path = DatabasePath();
-    if (path.isEmpty()) {
-        state.SkipWithError("the orders generator was not found");
-        return;
-    }
-    const QString fields[] = {QStringLiteral("orders.\"id\""), QStringLiteral("orders.\"customer\""),
-                              QStringLiteral("orders.\"city\""), QStringLiteral("orders.\"amount\""),
-                              QStringLiteral("orders.\"created\"")};
     vizadivive::fsInitializeScriptLanguages();
-    double best = 0;
-    QString firstRow;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    TimeRows(state, [](const QString& path, const auto& keep) {
+        const QString fields[] = {QStringLiteral("orders.\"id\""), QStringLiteral("orders.\"customer\""),
+                                  QStringLiteral("orders.\"city\""), QStringLiteral("orders.\"amount\""),
+                                  QStringLiteral("orders.\"created\"")};
         platform::TSQLiteConnection connection;
         connection.SetDatabase(path);
         platform::TSQLiteQuery query(connection);
@@ -204,29 +205,15 @@ void BM_ZzOrdersCalcFieldPeer(benchmark::State& state)
         report.PrepareScript();
         report.Script().Execute();
         orders.Initialize();
-        qint64 length = 0;
         for (orders.First(); !orders.Eof(); orders.Next()) {
-            const QString texts[] = {
-                platform::VarToStr(report.Calc(fields[0])),
-                platform::VarToStr(report.Calc(fields[1])),
-                platform::VarToStr(report.Calc(fields[2])),
-                platform::FormatFloat(QStringLiteral("0.00"), report.Calc(fields[3]).AsDouble()),
-                platform::FormatDateTime(QStringLiteral("yyyy/m/d"), report.Calc(fields[4]).AsDateTime()),
-            };
-            for (const QString& text : texts) {
-                length += text.size();
-                if (firstRow.size() < 60)
-                    firstRow += text + QLatin1Char('|');
-            }
+            keep(platform::VarToStr(report.Calc(fields[0])));
+            keep(platform::VarToStr(report.Calc(fields[1])));
+            keep(platform::VarToStr(report.Calc(fields[2])));
+            keep(platform::FormatFloat(QStringLiteral("0.00"), report.Calc(fields[3]).AsDouble()));
+            keep(platform::FormatDateTime(QStringLiteral("yyyy/m/d"), report.Calc(fields[4]).AsDateTime()));
         }
         orders.Finalize();
-        benchmark::DoNotOptimize(length);
-        const double seconds = Seconds(start);
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
-    Report(state, best);
-    state.SetLabel(firstRow.left(60).toStdString());
+    });
 }
 BENCHMARK(BM_ZzOrdersCalcFieldPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -238,15 +225,9 @@ void BM_ZzCalcOPZCondition(benchmark::State& state)
         state.SkipWithError("the orders generator was not found");
         return;
     }
-    platform::TSQLiteConnection connection;
-    connection.SetDatabase(path);
-    platform::TSQLiteQuery query(connection);
-    query.SetSQL(QString::fromLatin1(kSelect));
-    platform::TComponent window(nullptr);
-    auto* orders = new zivurozuzidev::TRMDBDataSet(&window);
-    orders->SetAliasName(QStringLiteral("orders"));
-    orders->SetDataSet(&query);
-    auto* report = new zivurozuzidev::TRMReport(&window);
+    ZzOrders data(path);
+    zivurozuzidev::TRMDBDataSet* orders = data.orders;
+    zivurozuzidev::TRMReport* report = data.report;
     const QString condition =
         report->Parser()->Str2OPZ(QStringLiteral("([orders.\"amount\"] > 500) and ([orders.\"city\"] <> 'Oslo')"));
     orders->Init();

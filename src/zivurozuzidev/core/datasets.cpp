@@ -17,14 +17,6 @@ namespace zivurozuzidev {
 
 namespace {
 
-QStringList Identifiers(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names)
-        list << QLatin1String(name);
-    return list;
-}
-
 // A picture stored by the platform's database controls carries an 8-byte
 // header: the words 1 and 0x0100, then the size of what follows.
 bool HasPictureHeader(const QByteArray& bytes)
@@ -64,14 +56,14 @@ void AssignBlobBytes(const QByteArray& bytes, platform::TObject* destination)
 const platform::TTypeInfo& TypeInfoTRMRangeBegin()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TRMRangeBegin"), Identifiers({"rmrbFirst", "rmrbCurrent", "rmrbDefault"}));
+        QStringLiteral("TRMRangeBegin"), QStringList({"rmrbFirst", "rmrbCurrent", "rmrbDefault"}));
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTRMRangeEnd()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TRMRangeEnd"), Identifiers({"rmreLast", "rmreCurrent", "rmreCount", "rmreDefault"}));
+        QStringLiteral("TRMRangeEnd"), QStringList({"rmreLast", "rmreCurrent", "rmreCount", "rmreDefault"}));
     return info;
 }
 
@@ -278,13 +270,7 @@ TRMDBDataSet::~TRMDBDataSet() = default;
 
 void TRMDBDataSet::SetDataSet(platform::TDataSet* value)
 {
-    if (dataSet_ == value)
-        return;
-    if (dataSet_ != nullptr)
-        dataSet_->RemoveFreeNotification(this);
-    dataSet_ = value;
-    if (value != nullptr)
-        value->FreeNotification(this);
+    RMReplaceReference(this, dataSet_, value);
 }
 
 void TRMDBDataSet::Notification(platform::TComponent* component, platform::TOperation operation)

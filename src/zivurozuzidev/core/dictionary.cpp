@@ -770,14 +770,9 @@ void TRMDataDictionary::SetFieldFieldNames(TRMFieldFieldNames* value)
 
 void TRMDataDictionary::SetDataSet(platform::TDataSet* value)
 {
-    platform::TDataSet* old = fieldFieldNames_->DataSet();
-    if (old == value)
-        return;
-    if (old != nullptr)
-        old->RemoveFreeNotification(this);
-    fieldFieldNames_->SetDataSet(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    platform::TDataSet* table = fieldFieldNames_->DataSet();
+    RMReplaceReference(this, table, value);
+    fieldFieldNames_->SetDataSet(table);
 }
 
 void TRMDataDictionary::Notification(platform::TComponent* component, platform::TOperation operation)

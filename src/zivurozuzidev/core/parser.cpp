@@ -219,15 +219,8 @@ bool IsBinary(QChar c)
     case rmpNotEqual:
     case rmpOr:
     case rmpAnd:
-    case rmpMod:
-    case u'*':
-    case u'+':
-    case u'-':
-    case u'/':
-    case u'<':
-    case u'=':
-    case u'>': return true;
-    default: return false;
+    case rmpMod: return true;
+    default: return IsOperatorChar(c);
     }
 }
 

@@ -164,6 +164,22 @@ public:
     explicit TRMCustomExportFilter(platform::TComponent* owner) : platform::TComponent(owner) {}
 };
 
+// Points field at value (a component some object only refers to), asking
+// that owner be told when value is freed and no longer told of the previous
+// one. False when field already held value.
+template <class T>
+bool RMReplaceReference(platform::TComponent* owner, T*& field, T* value)
+{
+    if (field == value)
+        return false;
+    if (field != nullptr)
+        field->RemoveFreeNotification(owner);
+    field = value;
+    if (value != nullptr)
+        value->FreeNotification(owner);
+    return true;
+}
+
 // Reads a published property of object: ordinals (integers, characters,
 // enumerations, sets as bit masks) as integers, objects as handles, floats,
 // texts, 64-bit integers and variants as they are, event properties as the

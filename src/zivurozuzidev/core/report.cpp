@@ -21,26 +21,18 @@ namespace zivurozuzidev {
 
 namespace {
 
-QStringList Identifiers(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names)
-        list << QLatin1String(name);
-    return list;
-}
-
 const platform::TTypeInfo& TypeInfoTRMUnitType()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
         QStringLiteral("TRMUnitType"),
-        Identifiers({"rmutScreenPixels", "rmutInches", "rmutCentimeters", "rmutMMThousandths"}));
+        QStringList({"rmutScreenPixels", "rmutInches", "rmutCentimeters", "rmutMMThousandths"}));
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTRMPreviewZoom()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TRMPreviewZoom"), Identifiers({"pzDefault", "pzPageWidth", "pzOnePage", "pzTwoPages"}));
+        QStringLiteral("TRMPreviewZoom"), QStringList({"pzDefault", "pzPageWidth", "pzOnePage", "pzTwoPages"}));
     return info;
 }
 
@@ -48,7 +40,7 @@ const platform::TTypeInfo& TypeInfoTRMPreviewButtons()
 {
     static const platform::TTypeInfo element = platform::TTypeInfo::Enumeration(
         QStringLiteral("TRMPreviewButton"),
-        Identifiers({"rmpbZoom", "rmpbLoad", "rmpbSave", "rmpbPrint", "rmpbFind", "rmpbPageSetup", "rmpbExit",
+        QStringList({"rmpbZoom", "rmpbLoad", "rmpbSave", "rmpbPrint", "rmpbFind", "rmpbPageSetup", "rmpbExit",
                      "rmpbDesign", "rmpbSaveToXLS", "rmpbExport", "rmpbNavigator"}));
     static const platform::TTypeInfo info = platform::TTypeInfo::Set(QStringLiteral("TRMPreviewButtons"), element);
     return info;
@@ -57,14 +49,14 @@ const platform::TTypeInfo& TypeInfoTRMPreviewButtons()
 const platform::TTypeInfo& TypeInfoTRMReportType()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TRMReportType"), Identifiers({"rmrtSimple", "rmrtMultiple"}));
+        QStringLiteral("TRMReportType"), QStringList({"rmrtSimple", "rmrtMultiple"}));
     return info;
 }
 
 const platform::TTypeInfo& TypeInfoTRMCompressionLevel()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TRMCompressionLevel"), Identifiers({"rmzcNone", "rmzcFastest", "rmzcDefault", "rmzcMax"}));
+        QStringLiteral("TRMCompressionLevel"), QStringList({"rmzcNone", "rmzcFastest", "rmzcDefault", "rmzcMax"}));
     return info;
 }
 
@@ -165,13 +157,7 @@ TRMReport::~TRMReport()
 
 void TRMReport::SetDataDictionary(TRMDataDictionary* value)
 {
-    if (dataDictionary_ == value)
-        return;
-    if (dataDictionary_ != nullptr)
-        dataDictionary_->RemoveFreeNotification(this);
-    dataDictionary_ = value;
-    if (value != nullptr)
-        value->FreeNotification(this);
+    RMReplaceReference(this, dataDictionary_, value);
 }
 
 void TRMReport::SetSaveReportOptions(TRMSaveReportOptions* value)
@@ -182,15 +168,9 @@ void TRMReport::SetSaveReportOptions(TRMSaveReportOptions* value)
 
 void TRMReport::SetPreview(TRMCustomPreview* value)
 {
-    if (preview_ == value)
-        return;
-    if (preview_ != nullptr) {
-        preview_->RemoveFreeNotification(this);
-        preview_->Connect(nullptr);
-    }
-    preview_ = value;
-    if (value != nullptr)
-        value->FreeNotification(this);
+    TRMCustomPreview* previous = preview_;
+    if (RMReplaceReference(this, preview_, value) && previous != nullptr)
+        previous->Connect(nullptr);
 }
 
 void TRMReport::SetPreviewOptions(TRMPreviewOptions* value)
@@ -201,13 +181,7 @@ void TRMReport::SetPreviewOptions(TRMPreviewOptions* value)
 
 void TRMReport::SetDataset(TRMDataset* value)
 {
-    if (dataset_ == value)
-        return;
-    if (dataset_ != nullptr)
-        dataset_->RemoveFreeNotification(this);
-    dataset_ = value;
-    if (value != nullptr)
-        value->FreeNotification(this);
+    RMReplaceReference(this, dataset_, value);
 }
 
 void TRMReport::SetScript(platform::TStrings* value)
@@ -346,6 +320,13 @@ platform::TObject* TRMReport::FindGlobalObject(const QString& name)
     if (platform::TComponent* component = RMFindComponent(Owner(), name))
         return component;
     throw platform::EClassNotFound(QStringLiteral("Missing ") + name);
+}
+
+void TRMReport::AddFunction(const QString& name, const QString& category, const QString& parameters,
+                            const QString& description)
+{
+    functionLibrary_->List() << name;
+    functionLibrary_->AddFunctionDesc(name, category, parameters, description);
 }
 
 TRMCustomPage* TRMReport::DataPage()

@@ -249,6 +249,9 @@ public:
     // component found from the owner; none raises EClassNotFound
     // "Missing " + name.
     virtual platform::TObject* FindGlobalObject(const QString& name);
+    // A function of the report's own library, for the expression builder.
+    void AddFunction(const QString& name, const QString& category, const QString& parameters,
+                     const QString& description);
     // The first data page, made and appended when there is none.
     TRMCustomPage* DataPage();
     // The hidden host of dialog controls, made on first use.

@@ -225,6 +225,12 @@ bool TRMCustomFunctionLibrary::OnFunction(TRMParser& parser, const QString& name
     return true;
 }
 
+void TRMCustomFunctionLibrary::AddFunctionDesc(const QString& name, const QString& category,
+                                               const QString& parameters, const QString& description)
+{
+    descriptions_.push_back({name, category, description, parameters});
+}
+
 void TRMCustomFunctionLibrary::DoFunction(TRMParser&, int, platform::Variant&, TRMParamArray&) {}
 
 namespace {

@@ -158,13 +158,27 @@ public:
     virtual platform::TCanvas* Canvas() { return nullptr; }
 };
 
+// What the expression builder shows of a function: its name, category,
+// parameter code (one letter per parameter) and "signature|explanation".
+struct TRMFunctionDesc {
+    QString FuncName;
+    QString Category;
+    QString Description;
+    QString FuncPara;
+};
+
 // A library of functions of report expressions: the names it computes (a
-// name's position is its function number), looked up ignoring case.
+// name's position is its function number), looked up ignoring case, and the
+// descriptions of the functions it offers.
 class TRMCustomFunctionLibrary : public platform::TObject {
 public:
     KELVORA_CLASS(TRMCustomFunctionLibrary)
 
     QStringList& List() { return list_; }
+    const std::vector<TRMFunctionDesc>& FunctionList() const { return descriptions_; }
+    // A described name need not be one the library computes.
+    void AddFunctionDesc(const QString& name, const QString& category, const QString& parameters,
+                         const QString& description);
     // False when the name is not the library's; otherwise DoFunction
     // computes the value from the argument texts.
     bool OnFunction(TRMParser& parser, const QString& name, platform::Variant& value, TRMParamArray& params);
@@ -174,6 +188,7 @@ protected:
 
 private:
     QStringList list_;
+    std::vector<TRMFunctionDesc> descriptions_;
 };
 
 // The registered function libraries, asked in registration order. A

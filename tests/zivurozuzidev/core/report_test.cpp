@@ -140,6 +140,11 @@ TEST_F(ReportTest, GlobalObjectsAreTheReportItsPagesObjectsAndTheOwnersComponent
     ExpectRaises<platform::EClassNotFound>([&] { report->FindGlobalObject(QStringLiteral("Nothing")); },
                                            QStringLiteral("Missing Nothing"));
     EXPECT_EQ(report->FindObject(QString()), nullptr);
+    report->AddFunction(QStringLiteral("TAX"), QStringLiteral("Money"), QStringLiteral("N"),
+                        QStringLiteral("TAX(<X>)|the tax on X"));
+    EXPECT_EQ(report->FunctionLibrary()->List(), QStringList{"TAX"});
+    ASSERT_EQ(report->FunctionLibrary()->FunctionList().size(), 1u);
+    EXPECT_EQ(report->FunctionLibrary()->FunctionList()[0].FuncPara, QStringLiteral("N"));
     TRMCustomPage* data = report->DataPage();
     EXPECT_TRUE(data->IsDataPage());
     EXPECT_EQ(report->DataPage(), data);
