@@ -594,6 +594,13 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
     }
     if (built.Stopped())
         return false;
+    // A letter the sample data gave no rows says why when the report reads it.
+    if (viza)
+        for (int i = 0; i < LetterCount; ++i)
+            if (const auto letter = static_cast<std::size_t>(i); !built.hasRows[letter]) {
+                sampleFaults_[letter].SetFault(built.noRows[letter]);
+                report.BindDataSet(i, &sampleFaults_[letter]);
+            }
     report.DesignReport();
     return true;
 }

@@ -155,6 +155,8 @@ private:
     platform::TSQLiteConnection connection_;
     std::unique_ptr<platform::TSQLiteQuery> textQuery_;
     std::array<std::unique_ptr<platform::TSQLiteQuery>, LetterCount> letterQueries_;
+    // What the letters without sample rows are bound to while the designer is open.
+    std::array<SampleFaultDataSet, LetterCount> sampleFaults_;
     std::unique_ptr<SampleDataStore> store_;
 
     QTabWidget* Pg1 = nullptr;

@@ -353,9 +353,16 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
             + QStringLiteral(" array ") + texts_.Text(QStringLiteral("ini_Error"));
     };
     const QString letter(place.letter);
+    const auto noMember = [&](const QString& member) {
+        result.noRows[static_cast<std::size_t>(i)] =
+            texts_.Text(QStringLiteral("ini_SampleTableHasNoRows"))
+                .arg(templatePath_, letter, texts_.Text(QStringLiteral("ini_NoMember")).arg(member));
+    };
     const TJsonValue* fieldMember = root.Member(letter + QStringLiteral("Field"));
-    if (!fieldMember)
+    if (!fieldMember) {
+        noMember(letter + QStringLiteral("Field"));
         return {};
+    }
     result.hasFieldList[i] = true;
     if (hooks.fieldList)
         hooks.fieldList(i);
@@ -376,8 +383,10 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
     place.field.reset();
 
     const TJsonValue* dataMember = root.Member(letter + QStringLiteral("Data"));
-    if (!dataMember)
+    if (!dataMember) {
+        noMember(letter + QStringLiteral("Data"));
         return {};
+    }
     query.OpenTable(letter);
     const auto rows = platform::TryParseJson(dataMember->Text());
     if (!rows || !rows->IsArray())
@@ -408,15 +417,23 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
     platform::TJsonError parseError;
     const auto root = ParseSampleText(text, &parseError);
     if (!root) {
-        if (!TrimBlanksAndControls(text).isEmpty())
-            prompts.ShowMessage(texts_.Text(QStringLiteral("ini_SampleDataIsNotJson"))
-                                    .arg(templatePath_,
-                                         LineAndColumn(text, StoredIndex(text, parseError.index), texts_),
-                                         parseError.reason));
+        QString fault = texts_.Text(QStringLiteral("ini_NoSampleData")).arg(templatePath_);
+        if (!TrimBlanksAndControls(text).isEmpty()) {
+            fault = texts_.Text(QStringLiteral("ini_SampleDataIsNotJson"))
+                        .arg(templatePath_, LineAndColumn(text, StoredIndex(text, parseError.index), texts_),
+                             parseError.reason);
+            prompts.ShowMessage(fault);
+        }
+        result.noRows.fill(fault);
         return result;
     }
-    if (!root->IsObject())
+    if (!root->IsObject()) {
+        for (int i = 0; i < LetterCount; ++i)
+            result.noRows[static_cast<std::size_t>(i)] =
+                texts_.Text(QStringLiteral("ini_SampleTableHasNoRows"))
+                    .arg(templatePath_, QString(LetterAt(i)), texts_.Text(QStringLiteral("ini_RootIsNotAnObject")));
         return result;
+    }
 
     BuildPlace place{StoreFileOf(templatePath_), QChar(), std::nullopt, 0};
     connection_.StartTransaction();
@@ -447,6 +464,16 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
         throw;
     }
     return result;
+}
+
+void SampleFaultDataSet::InternalOpen()
+{
+    throw platform::EDatabaseError(fault_);
+}
+
+void SampleFaultDataSet::InternalInitFieldDefs()
+{
+    throw platform::EDatabaseError(fault_);
 }
 
 } // namespace shell

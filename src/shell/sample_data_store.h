@@ -45,7 +45,26 @@ struct BuildResult {
     QString message;
     std::array<bool, LetterCount> hasFieldList{};
     std::array<bool, LetterCount> hasRows{};
+    // Why a letter has no stored rows, naming the sample data and the place
+    // of the fault; empty for a letter with rows.
+    std::array<QString, LetterCount> noRows{};
     bool Stopped() const { return !message.isEmpty(); }
+};
+
+// Stands in for the query of a letter the sample data built no rows for:
+// opening it, or asking its fields, raises the reason, so that a report
+// reading the letter says what is wrong with the sample data.
+class SampleFaultDataSet : public platform::TDataSet {
+public:
+    void SetFault(const QString& fault) { fault_ = fault; }
+    const QString& Fault() const { return fault_; }
+
+protected:
+    void InternalOpen() override;
+    void InternalInitFieldDefs() override;
+
+private:
+    QString fault_;
 };
 
 class SampleDataStore {

@@ -67,7 +67,11 @@ const UserTextEntry kAddedTable[] = {
     {"ini_RowIsNotAnObject", "The row is not an object"},
     {"ini_NotBase64", "'%1' is not valid Base64 text"},
     {"ini_StoringSampleRows", "Storing sample data: table %1, row %2 of %3"},
-    {"ini_EngineNotInProgram", "The ZivuroZuzidev report engine is not in this program: its templates cannot be designed."},
+    {"ini_EngineNotInProgram",
+     "The ZivuroZuzidev report engine is not in this program: its templates cannot be designed."},
+    {"ini_NoSampleData", "The template \"%1\" has no sample data"},
+    {"ini_SampleTableHasNoRows", "The sample data of \"%1\" has no rows for table %2: %3"},
+    {"ini_NoMember", "there is no \"%1\""},
 };
 
 } // namespace

@@ -49,7 +49,10 @@ public:
     void BindDataSet(int letter, platform::TDataSet* dataSet) override
     {
         bound[static_cast<std::size_t>(letter)] = dataSet;
-        binds += dataSet ? LetterAt(letter) : QChar(u'-');
+        // A letter bound to its sample fault in lower case.
+        binds += !dataSet                                           ? QChar(u'-')
+            : dynamic_cast<SampleFaultDataSet*>(dataSet) != nullptr ? LetterAt(letter).toLower()
+                                                                    : LetterAt(letter);
     }
     void DesignReport() override
     {
@@ -353,7 +356,7 @@ TEST_F(MainWindowTest, DoubleClickOpensTheVizaDiviveDesignerWithTheLettersThatHa
     EXPECT_EQ(log,
               (QStringList{QStringLiteral("load t.fr3"), QStringLiteral("filename ") + path, QStringLiteral("clear"),
                            QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
-                           QStringLiteral("binds ABCDEFGHIJA"), QStringLiteral("design A=2")}));
+                           QStringLiteral("binds ABCDEFGHIJAbcdefghij"), QStringLiteral("design A=2")}));
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(w.LetterQuery(0).RecordCount(), 2);
 }
@@ -768,7 +771,7 @@ TEST_F(MainWindowTest, SampleTextThatIsNotJsonIsReportedAndTheDesignerOpensWitho
                                           "syntax error while parsing object separator - unexpected string literal; "
                                           "expected ':'")
                                .arg(path),
-                           QStringLiteral("binds ABCDEFGHIJ"), QStringLiteral("design ")}));
+                           QStringLiteral("binds ABCDEFGHIJabcdefghij"), QStringLiteral("design ")}));
 }
 
 TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
@@ -833,7 +836,7 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
          true,
          {QStringLiteral("load t.fr3"), QStringLiteral("filename ") + viza, QStringLiteral("clear"),
           QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
-          QStringLiteral("binds ABCDEFGHIJA"), QStringLiteral("design A=2")},
+          QStringLiteral("binds ABCDEFGHIJAbcdefghij"), QStringLiteral("design A=2")},
          {0}},
         {{QStringLiteral("zivurozuzidev"), QStringLiteral("Z.rls")},
          true,

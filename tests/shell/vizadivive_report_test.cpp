@@ -2,6 +2,7 @@
 #include "platform/scope_guards.h"
 #include "platform/typeinfo.h"
 #include "shell/main_window.h"
+#include "shell/program_startup.h"
 #include "shell/shell_prompts.h"
 #include "shell/vizadivive_report.h"
 #include "test_support.h"
@@ -193,5 +194,85 @@ TEST(VizaDiviveShellReport, ATemplateThatCannotBeReadIsOneMessageAndNoDesigner)
             EXPECT_TRUE(shown->messages[0].contains(path)) << shown->messages[0].toStdString();
             EXPECT_EQ(Record().shown, 0);
         }
+    }
+}
+
+namespace {
+
+QStringList& RunErrors()
+{
+    static QStringList errors;
+    return errors;
+}
+
+// Runs the report as the designer's preview does and keeps its errors.
+class RunningDesigner : public testsupport::NullDesigner {
+public:
+    using NullDesigner::NullDesigner;
+    void ShowDesigner(bool) override
+    {
+        auto& report = static_cast<vizadivive::TfrxReport&>(*Report());
+        report.EngineOptions()->SetSilentMode(true);
+        report.PrepareReport();
+        RunErrors() << report.Errors();
+    }
+};
+
+} // namespace
+
+// A letter the sample data gave no rows, read by the template, says what is
+// wrong with the sample data and where, when the report runs.
+TEST(VizaDiviveShellReport, ALetterWithoutSampleRowsNamesTheSampleFaultWhenTheReportRuns)
+{
+    shell::ProgramStartup();
+    const platform::TScopeExit shutdown([] { shell::ProgramShutdown(); });
+    const auto designer = vizadivive::frxRegisteredDesignerClass();
+    vizadivive::frxRegisteredDesignerClass() = [](platform::TComponent* owner, vizadivive::TfrxComponent* report,
+                                                  bool preview) -> vizadivive::TfrxCustomDesigner* {
+        return new RunningDesigner(owner, report, preview);
+    };
+    const platform::TScopeExit restore([&] { vizadivive::frxRegisteredDesignerClass() = designer; });
+    const char* const field = R"("AField":[{"type":"ftString","name":"n"}])";
+    const struct {
+        QByteArray sample;
+        QString error; // %1: the template's path
+    } cases[] = {
+        {"{\"AField\":[{\"type\":\"ftString\",\n \"name\" \"n\"}]}",
+         QStringLiteral("The sample data of \"%1\" is not valid JSON (line 2, column 11): syntax error while parsing "
+                        "object separator - unexpected string literal; expected ':'")},
+        {"", QStringLiteral("The template \"%1\" has no sample data")},
+        {"[1]", QStringLiteral("The sample data of \"%1\" has no rows for table A: the text is not a JSON object")},
+        {R"({"BField":[{"type":"ftString","name":"n"}]})",
+         QStringLiteral("The sample data of \"%1\" has no rows for table A: there is no \"AField\"")},
+        {QByteArray("{") + field + "}",
+         QStringLiteral("The sample data of \"%1\" has no rows for table A: there is no \"AData\"")},
+        {QByteArray("{") + field + R"(,"AData":[{"n":"x"}]})", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample.toStdString());
+        RunErrors().clear();
+        QTemporaryDir dir;
+        const QString exe = dir.filePath(QStringLiteral("bin/"));
+        const QString path = exe + QStringLiteral("report/vizadivive/t.fr3");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        testsupport::WriteFileBytes(path, R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="5.6.1">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
+    <TfrxMasterData Name="MasterData1" Height="40" Left="0" Top="100" Width="700" DataSetName="A" RowCount="0">
+      <TfrxMemoView Name="Memo1" Left="10" Top="2" Width="120" Height="18" Text="[A.&#34;n&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)");
+        if (!c.sample.isEmpty())
+            testsupport::WriteFileBytes(path + QStringLiteral(".data"), c.sample);
+        ShellServices services;
+        services.prompts = std::make_unique<QuietPrompts>();
+        services.exitProcess = [](int) {};
+        TfrmMain window(ShellEnvironment{exe, {}}, std::move(services));
+        window.findChild<QListWidget*>(QStringLiteral("lb_vizadivive"))->setCurrentRow(0);
+        window.ListClick(TemplateKind::VizaDivive);
+        window.ListDblClick(TemplateKind::VizaDivive);
+        EXPECT_EQ(RunErrors(), c.error.isEmpty() ? QStringList() : QStringList{c.error.arg(path)});
     }
 }
