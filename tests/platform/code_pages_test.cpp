@@ -39,6 +39,9 @@ const CodePageSample samples[] = {
     {10000, "8e", u"é"},
     {65001, "e68aa5", u"报"},
     {1200, "a562", u"报"},
+    {28592, "b9", u"š"},
+    {28595, "bf", u"П"},
+    {28605, "a4", u"€"},
 };
 
 TEST(CodePages, SamplesConvertBothWays)

@@ -83,7 +83,7 @@ TEST_F(BarcodeDesigner, EveryBarcodeEntryOfThePaletteInsertsItsKind)
     auto* menu = form->findChild<QMenu*>(QStringLiteral("ObjectsPopup"));
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> entries = menu->actions();
-    ASSERT_EQ(entries.size(), 26);
+    ASSERT_EQ(entries.size(), 28);
     menu->hide();
     for (int i = 0; i < entries.size(); ++i) {
         QTest::mouseClick(category, Qt::LeftButton);
@@ -102,10 +102,13 @@ TEST_F(BarcodeDesigner, EveryBarcodeEntryOfThePaletteInsertsItsKind)
             ASSERT_NE(view, nullptr) << caption.toStdString();
             EXPECT_EQ(int(view->BarType()), i) << caption.toStdString();
         } else {
+            // The two-dimensional kinds follow, in the order of their numbers.
+            const char* const kinds[] = {"PDF417", "DataMatrix", "QRCode"};
             auto* view = dynamic_cast<TfrxBarcode2DView*>(inserted);
             ASSERT_NE(view, nullptr);
-            EXPECT_EQ(view->BarType(), TfrxBarcode2DType::bcCodePDF417);
-            EXPECT_EQ(caption, QStringLiteral("PDF417"));
+            const int kind = i - frxBarcodeTypeCount;
+            EXPECT_EQ(int(view->BarType()), kind);
+            EXPECT_EQ(caption, QLatin1String(kinds[kind]));
         }
     }
 }

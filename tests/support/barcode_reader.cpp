@@ -20,59 +20,88 @@ QString FieldValue(const QString& line)
     return value;
 }
 
+// The symbols of each file, by the reader's "File:" lines.
+std::vector<std::vector<DecodedBarcode>> ReadFiles(const QStringList& paths, const QString& format)
+{
+    std::vector<std::vector<DecodedBarcode>> found(size_t(paths.size()));
+    QStringList arguments;
+    if (!format.isEmpty())
+        arguments << QStringLiteral("-format") << format;
+    arguments << paths;
+    QProcess reader;
+    reader.start(QStringLiteral("ZXingReader"), arguments);
+    if (!reader.waitForFinished(120000) || reader.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "ZXingReader did not run on " << paths.join(u' ').toStdString();
+        return found;
+    }
+    std::vector<DecodedBarcode>* current = paths.size() == 1 ? &found[0] : nullptr;
+    const QString output = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QString& line : output.split(u'\n')) {
+        if (line.startsWith(QLatin1String("File:"))) {
+            const qsizetype index = paths.indexOf(FieldValue(line));
+            current = index >= 0 ? &found[size_t(index)] : nullptr;
+        } else if (current == nullptr) {
+            continue;
+        } else if (line.startsWith(QLatin1String("Text:"))) {
+            current->push_back({QString(), FieldValue(line), QByteArray(), QString()});
+        } else if (current->empty()) {
+            continue;
+        } else if (line.startsWith(QLatin1String("Format:"))) {
+            current->back().format = FieldValue(line);
+        } else if (line.startsWith(QLatin1String("Identifier:"))) {
+            current->back().identifier = FieldValue(line);
+        } else if (line.startsWith(QLatin1String("Bytes:"))) {
+            current->back().bytes = QByteArray::fromHex(FieldValue(line).remove(u' ').toLatin1());
+        } else if (line.startsWith(QLatin1String("HasECI:"))) {
+            current->back().hasEci = FieldValue(line) == QLatin1String("true");
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 std::vector<DecodedBarcode> ReadBarcodesFromFile(const QString& path, const QString& format)
 {
-    QStringList arguments;
-    if (!format.isEmpty())
-        arguments << QStringLiteral("-format") << format;
-    arguments << path;
-    QProcess reader;
-    reader.start(QStringLiteral("ZXingReader"), arguments);
-    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "ZXingReader did not run on " << path.toStdString();
-        return {};
+    return ReadFiles({path}, format)[0];
+}
+
+std::vector<std::vector<DecodedBarcode>> ReadBarcodesOfImages(const std::vector<QImage>& images, const QString& format,
+                                                              int margin)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    std::vector<QImage> framedImages;
+    for (const QImage& image : images) {
+        QImage framed(image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        {
+            QPainter painter(&framed);
+            painter.drawImage(margin, margin, image);
+        }
+        const QString path = dir.filePath(QStringLiteral("symbol-%1.png").arg(paths.size()));
+        if (!framed.save(path)) {
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+            return std::vector<std::vector<DecodedBarcode>>(images.size());
+        }
+        paths << path;
+        framedImages.push_back(std::move(framed));
     }
-    std::vector<DecodedBarcode> found;
-    const QString output = QString::fromUtf8(reader.readAllStandardOutput());
-    for (const QString& line : output.split(u'\n')) {
-        if (line.startsWith(QLatin1String("Text:")))
-            found.push_back({QString(), FieldValue(line), QByteArray(), QString()});
-        else if (found.empty())
+    std::vector<std::vector<DecodedBarcode>> found = ReadFiles(paths, format);
+    // An image the reader could not read is kept for whoever looks into it.
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!found[i].empty())
             continue;
-        else if (line.startsWith(QLatin1String("Format:")))
-            found.back().format = FieldValue(line);
-        else if (line.startsWith(QLatin1String("Identifier:")))
-            found.back().identifier = FieldValue(line);
-        else if (line.startsWith(QLatin1String("Bytes:")))
-            found.back().bytes = QByteArray::fromHex(FieldValue(line).remove(u' ').toLatin1());
+        static int kept = 0;
+        QDir().mkpath(QStringLiteral(KELVORA_GOLDEN_OUTPUT));
+        framedImages[i].save(QStringLiteral(KELVORA_GOLDEN_OUTPUT "/unread-barcode-%1.png").arg(++kept));
     }
     return found;
 }
 
 std::vector<DecodedBarcode> ReadBarcodes(const QImage& image, const QString& format, int margin)
 {
-    QTemporaryDir dir;
-    QImage framed(image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_RGB32);
-    framed.fill(Qt::white);
-    {
-        QPainter painter(&framed);
-        painter.drawImage(margin, margin, image);
-    }
-    const QString path = dir.filePath(QStringLiteral("symbol.png"));
-    if (!framed.save(path)) {
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-        return {};
-    }
-    std::vector<DecodedBarcode> found = ReadBarcodesFromFile(path, format);
-    // An image the reader could not read is kept for whoever looks into it.
-    if (found.empty()) {
-        static int kept = 0;
-        QDir().mkpath(QStringLiteral(KELVORA_GOLDEN_OUTPUT));
-        framed.save(QStringLiteral(KELVORA_GOLDEN_OUTPUT "/unread-barcode-%1.png").arg(++kept));
-    }
-    return found;
+    return ReadBarcodesOfImages({image}, format, margin)[0];
 }
 
 } // namespace testsupport

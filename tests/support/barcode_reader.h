@@ -18,6 +18,7 @@ struct DecodedBarcode {
     QString text;       // as the reader prints it
     QByteArray bytes;   // the symbol's data bytes
     QString identifier; // the symbology identifier ("]C1" for GS1-128)
+    bool hasEci = false; // the symbol carries ECI designators
 };
 
 // The symbols ZXingReader finds in the image, saved as a PNG with a white
@@ -27,5 +28,9 @@ struct DecodedBarcode {
 // <build>/golden-output/unread-barcode-<n>.png.
 std::vector<DecodedBarcode> ReadBarcodes(const QImage& image, const QString& format = {}, int margin = 60);
 std::vector<DecodedBarcode> ReadBarcodesFromFile(const QString& path, const QString& format = {});
+// Many images in one run of the reader: the symbols found in each, in the
+// order of the images.
+std::vector<std::vector<DecodedBarcode>> ReadBarcodesOfImages(const std::vector<QImage>& images,
+                                                              const QString& format = {}, int margin = 60);
 
 } // namespace testsupport

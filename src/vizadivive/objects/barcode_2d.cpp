@@ -7,7 +7,9 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/report_base.h"
 #include "vizadivive/model/resources.h"
+#include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
 
 #include <algorithm>
@@ -39,11 +41,13 @@ int NormalRotation(int r)
 }
 
 // A new symbol of the kind and the settings object bound to it; none for a
-// kind that has no encoder here.
+// kind outside the enumeration.
 std::unique_ptr<TfrxBarcode2DBase> NewSymbol(TfrxBarcode2DType type)
 {
     switch (type) {
     case TfrxBarcode2DType::bcCodePDF417: return std::make_unique<TfrxBarcodePDF417>();
+    case TfrxBarcode2DType::bcCodeDataMatrix: return std::make_unique<TfrxBarcodeDataMatrix>();
+    case TfrxBarcode2DType::bcCodeQR: return std::make_unique<TfrxBarcodeQR>();
     default: return nullptr;
     }
 }
@@ -51,8 +55,12 @@ std::unique_ptr<TfrxBarcode2DBase> NewSymbol(TfrxBarcode2DType type)
 std::unique_ptr<TfrxBarcode2DProperties> NewProperties(TfrxBarcode2DType type, TfrxBarcode2DBase* symbol)
 {
     std::unique_ptr<TfrxBarcode2DProperties> properties;
-    if (type == TfrxBarcode2DType::bcCodePDF417)
-        properties = std::make_unique<TfrxPDF417Properties>();
+    switch (type) {
+    case TfrxBarcode2DType::bcCodePDF417: properties = std::make_unique<TfrxPDF417Properties>(); break;
+    case TfrxBarcode2DType::bcCodeDataMatrix: properties = std::make_unique<TfrxDataMatrixProperties>(); break;
+    case TfrxBarcode2DType::bcCodeQR: properties = std::make_unique<TfrxQRProperties>(); break;
+    default: break;
+    }
     if (properties)
         properties->SetWhose(symbol);
     return properties;

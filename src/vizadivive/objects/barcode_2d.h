@@ -146,7 +146,7 @@ public:
     void SetExpression(const QString& value) { expression_ = value; }
     TfrxBarcode2DType BarType() const { return barType_; }
     // Replaces the symbol and its settings object by new ones with default
-    // values; a kind without an encoder here is ignored.
+    // values; a value outside the kinds is ignored.
     void SetBarType(TfrxBarcode2DType value);
     TfrxBarcode2DProperties* BarProperties() const { return properties_.get(); }
     void SetBarProperties(const TfrxBarcode2DProperties* value);

@@ -1,10 +1,12 @@
 // The barcode objects for report scripts and their start-up: the symbology
 // enumerations, the classes, and the palette's "Barcode" category with one
-// entry per one-dimensional symbology and one for PDF417.
+// entry per one-dimensional symbology and one per two-dimensional kind.
 #include "platform/typeinfo.h"
 #include "vizadivive/model/object_registry.h"
 #include "vizadivive/objects/barcode_2d.h"
+#include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script.h"
@@ -48,6 +50,8 @@ public:
             script->AddEnum(QLatin1String(type), QLatin1String(names));
         script->AddClass(TfrxBarcode2DProperties::StaticClassInfo(), QStringLiteral("TPersistent"));
         script->AddClass(TfrxPDF417Properties::StaticClassInfo(), QStringLiteral("TfrxBarcode2DProperties"));
+        script->AddClass(TfrxDataMatrixProperties::StaticClassInfo(), QStringLiteral("TfrxBarcode2DProperties"));
+        script->AddClass(TfrxQRProperties::StaticClassInfo(), QStringLiteral("TfrxBarcode2DProperties"));
         script->AddClass(TfrxBarcode2DView::StaticClassInfo(), QStringLiteral("TfrxView"));
     }
 };
@@ -80,6 +84,10 @@ void frxBarcodeStartup()
                                 QStringLiteral("Barcode"), flags, 23, 0);
     palette.RegisterObject1(&TfrxBarcode2DView::StaticClassInfo(), nullptr, QStringLiteral("PDF417"),
                             QStringLiteral("Barcode"), int(TfrxBarcode2DType::bcCodePDF417), 23, 0);
+    palette.RegisterObject1(&TfrxBarcode2DView::StaticClassInfo(), nullptr, QStringLiteral("DataMatrix"),
+                            QStringLiteral("Barcode"), int(TfrxBarcode2DType::bcCodeDataMatrix), 23, 0);
+    palette.RegisterObject1(&TfrxBarcode2DView::StaticClassInfo(), nullptr, QStringLiteral("QRCode"),
+                            QStringLiteral("Barcode"), int(TfrxBarcode2DType::bcCodeQR), 23, 0);
 }
 
 void frxBarcodeShutdown()

@@ -4,6 +4,7 @@
 #include "platform/variant.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/objects/barcode_2d.h"
+#include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"
 #include "vizadivive/objects/barcode_view.h"
 
@@ -356,7 +357,7 @@ TEST(Barcode2DObject, ErrorTextShowsInRedWithoutBackgroundOrFrame)
     EXPECT_EQ(view->ErrorText(), QString());
 }
 
-TEST(Barcode2DObject, BarTypeOfAKindWithoutEncoderIsIgnored)
+TEST(Barcode2DObject, BarTypeOutsideTheKindsIsIgnored)
 {
     auto view = NewSymbol(QStringLiteral("kept"));
     TfrxBarcode2DBase* before = view->BarCode();
@@ -364,6 +365,52 @@ TEST(Barcode2DObject, BarTypeOfAKindWithoutEncoderIsIgnored)
     EXPECT_EQ(view->BarCode(), before);
     EXPECT_EQ(view->BarType(), TfrxBarcode2DType::bcCodePDF417);
     EXPECT_EQ(view->Text(), QStringLiteral("kept"));
+}
+
+TEST(Barcode2DObject, EachKindBringsItsSymbolAndSettingsWithTheirDefaults)
+{
+    struct Row {
+        TfrxBarcode2DType type;
+        const char* properties;
+        double width, height; // drawn, with the Arial 10 caption strip of 16
+    };
+    const Row rows[] = {
+        {TfrxBarcode2DType::bcCodeQR, "TfrxQRProperties", 84, 84 + 16},
+        {TfrxBarcode2DType::bcCodeDataMatrix, "TfrxDataMatrixProperties", 48, 48 + 16},
+        {TfrxBarcode2DType::bcCodePDF417, "TfrxPDF417Properties", (17 * 30 + 69) * 2, 3 * 8 + 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.properties);
+        auto view = NewSymbol(QStringLiteral("changed"));
+        view->SetBarType(TfrxBarcode2DType::bcCodeQR == row.type ? TfrxBarcode2DType::bcCodeDataMatrix
+                                                                 : TfrxBarcode2DType::bcCodeQR);
+        view->SetZoom(2);
+        view->SetRotation(90);
+        view->SetText(QStringLiteral("changed"));
+        // A new kind starts from the symbol's defaults: nothing is carried over.
+        view->SetBarType(row.type);
+        EXPECT_EQ(view->Text(), QStringLiteral("12345678"));
+        EXPECT_EQ(view->Zoom(), 1);
+        EXPECT_EQ(view->Rotation(), 0);
+        ASSERT_NE(view->BarProperties(), nullptr);
+        EXPECT_EQ(view->BarProperties()->ClassName(), QLatin1String(row.properties));
+        EXPECT_EQ(view->BarProperties()->Whose(), view->BarCode());
+        DrawOn(*view, 1300, 200);
+        EXPECT_DOUBLE_EQ(view->Width(), row.width);
+        EXPECT_DOUBLE_EQ(view->Height(), row.height);
+    }
+}
+
+TEST(Barcode2DObject, DataMatrixThatDoesNotFitShowsItsMessageInRed)
+{
+    auto view = NewSymbol();
+    view->SetBarType(TfrxBarcode2DType::bcCodeDataMatrix);
+    view->SetBounds(10, 10, 100, 100);
+    static_cast<TfrxDataMatrixProperties*>(view->BarProperties())->SetSymbolSize(DatamatrixSymbolSize::Size10x10);
+    const QImage image = DrawOn(*view, 200, 200);
+    EXPECT_EQ(view->ErrorText(), QStringLiteral(" The text is too big."));
+    EXPECT_GT(CountPixels(image, qRgb(255, 0, 0)), 20);
+    EXPECT_EQ(CountPixels(image, qRgb(0, 0, 0)), 0);
 }
 
 } // namespace

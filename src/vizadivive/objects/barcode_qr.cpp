@@ -1,0 +1,829 @@
+#include "vizadivive/objects/barcode_qr.h"
+
+#include "platform/code_pages.h"
+#include "platform/exceptions.h"
+#include "platform/formatting.h"
+#include "platform/typeinfo.h"
+#include "vizadivive/objects/barcode_reed_solomon.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace vizadivive {
+
+using platform::TPropBuilder;
+
+namespace {
+
+[[noreturn]] void TooBig()
+{
+    throw platform::Exception(QStringLiteral("The text is too big."));
+}
+
+[[noreturn]] void DoesNotFit()
+{
+    throw platform::Exception(QStringLiteral("The text does not fit the chosen encoding"));
+}
+
+// --- the symbology's tables ------------------------------------------------------------
+
+// Error-correction codewords per block and the number of blocks, by level
+// (L, M, Q, H) and version 1 .. 40.
+constexpr quint8 kECPerBlock[4][40] = {
+    {7,  10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
+     28, 28, 30, 30, 26, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
+    {10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
+     26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28},
+    {13, 22, 18, 26, 18, 24, 18, 22, 20, 24, 28, 26, 24, 20, 30, 24, 28, 28, 26, 30,
+     28, 30, 30, 30, 30, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
+    {17, 28, 22, 16, 22, 28, 26, 26, 24, 28, 24, 28, 22, 24, 24, 30, 28, 28, 26, 28,
+     30, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
+};
+constexpr quint8 kBlocks[4][40] = {
+    {1, 1, 1, 1, 1, 2, 2, 2, 2, 4,  4,  4,  4,  4,  6,  6,  6,  6,  7,  8,
+     8, 9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
+    {1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
+     17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49},
+    {1,  1,  2,  2,  4,  4,  6,  6,  8,  8,  8,  10, 12, 16, 12, 17, 16, 18, 21, 20,
+     23, 23, 25, 27, 29, 34, 34, 35, 38, 40, 43, 45, 48, 51, 53, 56, 59, 62, 65, 68},
+    {1,  1,  2,  4,  4,  4,  5,  6,  8,  8,  11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
+     25, 34, 30, 32, 35, 37, 40, 42, 45, 48, 51, 54, 57, 60, 63, 66, 70, 74, 77, 81},
+};
+
+// The level's two format bits.
+constexpr int kFormatBits[4] = {1, 0, 3, 2};
+
+int Dimension(int version)
+{
+    return 4 * version + 17;
+}
+
+// The modules left for data once the function patterns and the format and
+// version information have theirs, in whole codewords.
+int TotalCodewords(int version)
+{
+    int modules = (16 * version + 128) * version + 64;
+    if (version >= 2) {
+        const int n = version / 7 + 2;
+        modules -= (25 * n - 10) * n - 55;
+        if (version >= 7)
+            modules -= 36;
+    }
+    return modules / 8;
+}
+
+int DataCodewords(int version, TQRErrorLevels level)
+{
+    const int l = int(level);
+    return TotalCodewords(version) - kECPerBlock[l][version - 1] * kBlocks[l][version - 1];
+}
+
+// The alignment pattern centres of a version, on both axes: 6, then evenly
+// spaced up to seven modules from the far edge.
+std::vector<int> AlignmentCentres(int version)
+{
+    if (version < 2)
+        return {};
+    const int n = version / 7 + 2;
+    const int step = version == 32 ? 26 : (version * 4 + n * 2 + 1) / (2 * n - 2) * 2;
+    std::vector<int> centres(size_t(n), 6);
+    for (int i = n - 1, p = Dimension(version) - 7; i >= 1; --i, p -= step)
+        centres[size_t(i)] = p;
+    return centres;
+}
+
+// Character-count bits of a mode in the three version ranges.
+int CountBits(TQRMode mode, int version)
+{
+    const int range = version <= 9 ? 0 : (version <= 26 ? 1 : 2);
+    static constexpr int widths[4][3] = {{10, 12, 14}, {9, 11, 13}, {8, 16, 16}, {8, 10, 12}};
+    return widths[int(mode)][range];
+}
+
+constexpr int kModeIndicator[5] = {1, 2, 4, 8, 7};
+
+// The smallest version whose data codewords hold the bits; 0 for none.
+int ChooseVersion(int bits, TQRErrorLevels level)
+{
+    const int bytes = (bits + 7) / 8;
+    for (int v = 1; v <= 40; ++v)
+        if (DataCodewords(v, level) >= bytes)
+            return v;
+    return 0;
+}
+
+int AlphanumericValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'Z')
+        return u - 'A' + 10;
+    switch (u) {
+    case ' ': return 36;
+    case '$': return 37;
+    case '%': return 38;
+    case '*': return 39;
+    case '+': return 40;
+    case '-': return 41;
+    case '.': return 42;
+    case '/': return 43;
+    case ':': return 44;
+    default: return -1;
+    }
+}
+
+bool IsDigitChar(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// --- ECI ---------------------------------------------------------------------------------
+
+struct TEciPage {
+    int Eci;
+    int CodePage;
+};
+
+// The ECI numbers and the code pages their bytes are in. ECI 25 is
+// UTF-16 big-endian, the byte order scanners read.
+constexpr TEciPage kEciPages[] = {
+    {3, 28591},  {4, 28592},  {5, 28593},  {6, 28594},  {7, 28595},  {8, 28596},  {9, 28597},
+    {10, 28598}, {11, 28599}, {12, 28600}, {13, 874},   {15, 28603}, {16, 28604}, {17, 28605},
+    {18, 28606}, {20, 932},   {21, 1250},  {22, 1251},  {23, 1252},  {24, 1256},  {25, 1201},
+    {26, 65001}, {27, 20127}, {28, 950},   {29, 936},   {30, 949},
+};
+
+int EciOfCodePage(int codePage)
+{
+    if (codePage == platform::CP_UTF16LE)
+        return 25;
+    for (const TEciPage& p : kEciPages)
+        if (p.CodePage == codePage)
+            return p.Eci;
+    return 3;
+}
+
+int CodePageOfEci(int eci)
+{
+    for (const TEciPage& p : kEciPages)
+        if (p.Eci == eci)
+            return p.CodePage;
+    return platform::AnsiCodePage();
+}
+
+// "&ECI" followed by two characters and ";".
+bool MarkerAt(const QString& text, qsizetype at)
+{
+    return at + 7 <= text.size() && QStringView(text).mid(at, 4) == QLatin1String("&ECI") && text.at(at + 6) == u';';
+}
+
+qsizetype FindMarker(const QString& text, qsizetype from)
+{
+    for (qsizetype i = text.indexOf(QLatin1String("&ECI"), from); i >= 0; i = text.indexOf(QLatin1String("&ECI"), i + 1))
+        if (MarkerAt(text, i))
+            return i;
+    return -1;
+}
+
+// The characters in the code page, refused when one of them is missing there.
+QByteArray Convert(const QString& text, int codePage)
+{
+    if (codePage == platform::CP_UTF8)
+        return text.toUtf8();
+    QByteArray bytes;
+    try {
+        bytes = platform::UnicodeToCodePage(text, codePage);
+        if (platform::CodePageToUnicode(bytes, codePage) != text)
+            DoesNotFit();
+    } catch (const platform::EConvertError&) {
+        DoesNotFit();
+    }
+    return bytes;
+}
+
+struct TSegment {
+    int Eci;
+    QByteArray Bytes;
+};
+
+std::vector<TSegment> EciSegments(const QString& text, int codePage)
+{
+    std::vector<TSegment> segments;
+    int eci = EciOfCodePage(codePage);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype marker = FindMarker(text, at);
+        if (marker == at) {
+            bool ok = false;
+            const int number = text.mid(at + 4, 2).toInt(&ok);
+            eci = ok && number >= 0 ? number : 3;
+            at += 7;
+            continue;
+        }
+        const qsizetype end = marker < 0 ? text.size() : marker;
+        segments.push_back({eci, Convert(text.mid(at, end - at), CodePageOfEci(eci))});
+        at = end;
+    }
+    return segments;
+}
+
+void AppendSegments(TBitArray& bits, const std::vector<TSegment>& segments, int version)
+{
+    const int width = version >= 10 ? 16 : 8;
+    for (const TSegment& s : segments) {
+        bits.AppendBits(7, 4);
+        bits.AppendBits(quint32(s.Eci), 8);
+        bits.AppendBits(4, 4);
+        bits.AppendBits(quint32(s.Bytes.size()), width);
+        for (char b : s.Bytes)
+            bits.AppendBits(quint8(b), 8);
+    }
+}
+
+int SegmentBits(const std::vector<TSegment>& segments, int version)
+{
+    int bits = 0;
+    for (const TSegment& s : segments)
+        bits += 4 + 8 + 4 + (version >= 10 ? 16 : 8) + 8 * int(s.Bytes.size());
+    return bits;
+}
+
+// --- the matrix ----------------------------------------------------------------------------
+
+constexpr quint8 kEmpty = 255;
+
+int FormatInformation(TQRErrorLevels level, int mask)
+{
+    const int data = kFormatBits[int(level)] << 3 | mask;
+    int rem = data;
+    for (int i = 0; i < 10; ++i)
+        rem = (rem << 1) ^ ((rem >> 9) * 0x537);
+    return (data << 10 | (rem & 0x3FF)) ^ 0x5412;
+}
+
+int VersionInformation(int version)
+{
+    int rem = version;
+    for (int i = 0; i < 12; ++i)
+        rem = (rem << 1) ^ ((rem >> 11) * 0x1F25);
+    return version << 12 | (rem & 0xFFF);
+}
+
+class TMatrix {
+public:
+    explicit TMatrix(int n) : n_(n), cells_(size_t(n) * size_t(n), kEmpty) {}
+    int N() const { return n_; }
+    quint8& At(int x, int y) { return cells_[size_t(y) * size_t(n_) + size_t(x)]; }
+    quint8 Get(int x, int y) const { return cells_[size_t(y) * size_t(n_) + size_t(x)]; }
+    const quint8* Get() const { return cells_.data(); }
+    std::vector<quint8>& Cells() { return cells_; }
+
+private:
+    int n_;
+    std::vector<quint8> cells_;
+};
+
+void FinderPattern(TMatrix& m, int left, int top)
+{
+    for (int dy = -1; dy <= 7; ++dy)
+        for (int dx = -1; dx <= 7; ++dx) {
+            const int x = left + dx, y = top + dy;
+            if (x < 0 || y < 0 || x >= m.N() || y >= m.N())
+                continue;
+            const int ring = std::max(std::abs(dx - 3), std::abs(dy - 3));
+            m.At(x, y) = ring == 2 || ring == 4 ? 0 : 1;
+        }
+}
+
+// The function patterns and the dark module; format information cells are
+// reserved (0) and filled per mask.
+TMatrix FunctionPatterns(int version)
+{
+    const int n = Dimension(version);
+    TMatrix m(n);
+    FinderPattern(m, 0, 0);
+    FinderPattern(m, n - 7, 0);
+    FinderPattern(m, 0, n - 7);
+    m.At(8, n - 8) = 1;
+    const std::vector<int> centres = AlignmentCentres(version);
+    for (int cy : centres)
+        for (int cx : centres) {
+            if (m.Get(cx, cy) != kEmpty)
+                continue;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    m.At(cx + dx, cy + dy) = std::max(std::abs(dx), std::abs(dy)) == 1 ? 0 : 1;
+        }
+    for (int i = 8; i < n - 8; ++i) {
+        if (m.Get(i, 6) == kEmpty)
+            m.At(i, 6) = i % 2 == 0 ? 1 : 0;
+        if (m.Get(6, i) == kEmpty)
+            m.At(6, i) = i % 2 == 0 ? 1 : 0;
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (m.Get(8, i) == kEmpty)
+            m.At(8, i) = 0;
+        if (m.Get(i, 8) == kEmpty)
+            m.At(i, 8) = 0;
+    }
+    for (int i = 0; i < 8; ++i) {
+        m.At(n - 1 - i, 8) = 0;
+        if (m.Get(8, n - 1 - i) == kEmpty)
+            m.At(8, n - 1 - i) = 0;
+    }
+    if (version >= 7) {
+        const int info = VersionInformation(version);
+        for (int i = 0; i < 18; ++i) {
+            const quint8 bit = (info >> i) & 1;
+            const int a = n - 11 + i % 3, b = i / 3;
+            m.At(a, b) = bit;
+            m.At(b, a) = bit;
+        }
+    }
+    return m;
+}
+
+void PutFormatInformation(TMatrix& m, TQRErrorLevels level, int mask)
+{
+    const int info = FormatInformation(level, mask);
+    const int n = m.N();
+    for (int i = 0; i < 15; ++i) {
+        const quint8 bit = (info >> i) & 1;
+        if (i < 6)
+            m.At(8, i) = bit;
+        else if (i < 8)
+            m.At(8, i + 1) = bit;
+        else if (i == 8)
+            m.At(7, 8) = bit;
+        else
+            m.At(14 - i, 8) = bit;
+        if (i < 8)
+            m.At(n - 1 - i, 8) = bit;
+        else
+            m.At(8, n - 15 + i) = bit;
+    }
+}
+
+struct TPlaced {
+    TMatrix Matrix;
+    // The cells that hold data bits, which the mask inverts.
+    std::vector<int> DataCells;
+};
+
+// The codewords' bits in the modules that the function patterns leave:
+// from the bottom right, two columns at a time, up and down in turn, the
+// timing column skipped; cells past the last bit stay light.
+TPlaced PlaceCodewords(const std::vector<quint8>& codewords, int version)
+{
+    TPlaced placed{FunctionPatterns(version), {}};
+    TMatrix& m = placed.Matrix;
+    const int n = m.N();
+    const int bits = int(codewords.size()) * 8;
+    placed.DataCells.reserve(size_t(bits) + 7);
+    int bit = 0;
+    for (int right = n - 1; right >= 1; right -= 2) {
+        if (right == 6)
+            right = 5;
+        const bool upward = ((right + 1) & 2) == 0;
+        for (int v = 0; v < n; ++v) {
+            const int y = upward ? n - 1 - v : v;
+            for (int j = 0; j < 2; ++j) {
+                const int x = right - j;
+                if (m.Get(x, y) != kEmpty)
+                    continue;
+                m.At(x, y) = bit < bits && (codewords[size_t(bit / 8)] & (0x80 >> (bit % 8))) != 0 ? 1 : 0;
+                placed.DataCells.push_back(y * n + x);
+                ++bit;
+            }
+        }
+    }
+    return placed;
+}
+
+TMatrix Masked(const TPlaced& placed, TQRErrorLevels level, int mask)
+{
+    TMatrix m = placed.Matrix;
+    const int n = m.N();
+    for (int cell : placed.DataCells)
+        if (frxQRMaskBit(mask, cell % n, cell / n))
+            m.Cells()[size_t(cell)] ^= 1;
+    PutFormatInformation(m, level, mask);
+    return m;
+}
+
+} // namespace
+
+// --- public helpers ------------------------------------------------------------------------
+
+const platform::TTypeInfo& TypeInfoTQRCodeEncoding()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TQRCodeEncoding"),
+        {QStringLiteral("qrAuto"), QStringLiteral("qrNumeric"), QStringLiteral("qrAlphanumeric"),
+         QStringLiteral("qrISO88591"), QStringLiteral("qrUTF8NoBOM"), QStringLiteral("qrUTF8BOM"),
+         QStringLiteral("qrShift_JIS")});
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTQRErrorLevels()
+{
+    static const auto info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TQRErrorLevels"),
+        {QStringLiteral("ecL"), QStringLiteral("ecM"), QStringLiteral("ecQ"), QStringLiteral("ecH")});
+    return info;
+}
+
+void TBitArray::AppendBits(quint32 value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        if (size_ % 8 == 0)
+            bytes_.push_back(0);
+        if ((value >> i) & 1)
+            bytes_.back() |= quint8(0x80 >> (size_ % 8));
+        ++size_;
+    }
+}
+
+bool frxQRMaskBit(int mask, int x, int y)
+{
+    switch (mask) {
+    case 0: return (x + y) % 2 == 0;
+    case 1: return y % 2 == 0;
+    case 2: return x % 3 == 0;
+    case 3: return (x + y) % 3 == 0;
+    case 4: return (x / 3 + y / 2) % 2 == 0;
+    case 5: return (x * y) % 2 + (x * y) % 3 == 0;
+    case 6: return ((x * y) % 2 + (x * y) % 3) % 2 == 0;
+    case 7: return ((x * y) % 3 + (x + y) % 2) % 2 == 0;
+    default: return true;
+    }
+}
+
+TQRPenalty frxQRPenalty(const quint8* m, int n)
+{
+    TQRPenalty p;
+    const auto at = [&](int x, int y) { return m[size_t(y) * size_t(n) + size_t(x)] != 0; };
+    // Rows and columns alike: read line i along its length.
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto cell = [&](int i, int j) { return pass == 0 ? at(j, i) : at(i, j); };
+        for (int i = 0; i < n; ++i) {
+            int run = 0;
+            bool colour = false;
+            for (int j = 0; j < n; ++j) {
+                const bool c = cell(i, j);
+                if (j > 0 && c == colour) {
+                    ++run;
+                } else {
+                    colour = c;
+                    run = 1;
+                }
+                if (run == 5)
+                    p.Rule1 += 3;
+                else if (run > 5)
+                    p.Rule1 += 1;
+            }
+            for (int j = 0; j + 7 <= n; ++j) {
+                if (!(cell(i, j) && !cell(i, j + 1) && cell(i, j + 2) && cell(i, j + 3) && cell(i, j + 4)
+                      && !cell(i, j + 5) && cell(i, j + 6)))
+                    continue;
+                const auto light = [&](int from) {
+                    if (from < 0 || from + 4 > n)
+                        return false;
+                    for (int k = from; k < from + 4; ++k)
+                        if (cell(i, k))
+                            return false;
+                    return true;
+                };
+                if (light(j + 7) || light(j - 4))
+                    p.Rule3 += 40;
+            }
+        }
+    }
+    int dark = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            dark += at(x, y);
+            if (x + 1 < n && y + 1 < n) {
+                const bool c = at(x, y);
+                if (at(x + 1, y) == c && at(x, y + 1) == c && at(x + 1, y + 1) == c)
+                    p.Rule2 += 3;
+            }
+        }
+    // The share's distance from half, over half, rounded with ties to even:
+    // 1 beyond a quarter either way, else 0.
+    if (n > 0) {
+        const double share = 100.0 * dark / (double(n) * n);
+        p.Rule4 = int(platform::RoundTiesToEven(std::abs(share - 50) / 50));
+    }
+    return p;
+}
+
+// --- the encoder -----------------------------------------------------------------------------
+
+TQRCode frxQREncode(const QString& text, TQRCodeEncoding encoding, TQRErrorLevels level, int codePage)
+{
+    using E = TQRCodeEncoding;
+    TQRCode code;
+    code.Level = level;
+
+    // Mode, and the data bits of the whole text in it.
+    TQRMode mode = TQRMode::qmByte;
+    const bool eci = encoding == E::qrAuto && (codePage != 0 || FindMarker(text, 0) >= 0);
+    if (eci) {
+        mode = TQRMode::qmECI;
+    } else if (encoding == E::qrNumeric) {
+        mode = TQRMode::qmNumeric;
+    } else if (encoding == E::qrAlphanumeric) {
+        mode = TQRMode::qmAlphanumeric;
+    } else if (encoding == E::qrShift_JIS) {
+        mode = TQRMode::qmKanji;
+    } else if (encoding == E::qrAuto) {
+        if (!text.isEmpty() && std::all_of(text.begin(), text.end(), IsDigitChar))
+            mode = TQRMode::qmNumeric;
+        else if (!text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return AlphanumericValue(c) >= 0; }))
+            mode = TQRMode::qmAlphanumeric;
+        else
+            encoding = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; }) ? E::qrISO88591
+                                                                                                    : E::qrUTF8NoBOM;
+    }
+    code.Mode = mode;
+
+    TBitArray data;
+    int count = int(text.size());
+    std::vector<TSegment> segments;
+    switch (mode) {
+    case TQRMode::qmNumeric:
+        if (!std::all_of(text.begin(), text.end(), IsDigitChar))
+            DoesNotFit();
+        for (qsizetype i = 0; i < text.size(); i += 3) {
+            const int len = int(std::min<qsizetype>(3, text.size() - i));
+            data.AppendBits(quint32(text.mid(i, len).toInt()), len * 3 + 1);
+        }
+        break;
+    case TQRMode::qmAlphanumeric:
+        for (qsizetype i = 0; i < text.size(); i += 2) {
+            const int a = AlphanumericValue(text.at(i));
+            const int b = i + 1 < text.size() ? AlphanumericValue(text.at(i + 1)) : 0;
+            if (a < 0 || b < 0)
+                DoesNotFit();
+            if (i + 1 < text.size())
+                data.AppendBits(quint32(45 * a + b), 11);
+            else
+                data.AppendBits(quint32(a), 6);
+        }
+        break;
+    case TQRMode::qmKanji: {
+        const QByteArray sjis = Convert(text, 932);
+        if (sjis.size() % 2 != 0)
+            DoesNotFit();
+        for (qsizetype i = 0; i < sjis.size(); i += 2) {
+            const int v = quint8(sjis.at(i)) << 8 | quint8(sjis.at(i + 1));
+            int w = 0;
+            if (v >= 0x8140 && v <= 0x9FFC)
+                w = v - 0x8140;
+            else if (v >= 0xE040 && v <= 0xEBBF)
+                w = v - 0xC140;
+            else
+                DoesNotFit();
+            data.AppendBits(quint32((w >> 8) * 0xC0 + (w & 0xFF)), 13);
+        }
+        count = int(sjis.size() / 2);
+        break;
+    }
+    case TQRMode::qmECI: segments = EciSegments(text, codePage); break;
+    default: {
+        QByteArray bytes;
+        if (encoding == E::qrISO88591) {
+            bytes.reserve(text.size());
+            for (QChar c : text) {
+                if (c.unicode() >= 256)
+                    DoesNotFit();
+                bytes.append(char(c.unicode()));
+            }
+        } else {
+            bytes = text.toUtf8();
+            if (encoding == E::qrUTF8BOM)
+                bytes.prepend("\xEF\xBB\xBF");
+        }
+        for (char b : bytes)
+            data.AppendBits(quint8(b), 8);
+        count = int(bytes.size());
+        break;
+    }
+    }
+
+    // Version: the count's width depends on the version, which depends on
+    // the bits; the widths only grow, so a few rounds settle it.
+    const auto bitsAt = [&](int version) {
+        return mode == TQRMode::qmECI ? SegmentBits(segments, version) : 4 + CountBits(mode, version) + data.GetSize();
+    };
+    int version = ChooseVersion(bitsAt(1), level);
+    for (int next = version; version != 0; version = next) {
+        next = ChooseVersion(bitsAt(version), level);
+        if (next == version)
+            break;
+    }
+    if (version == 0)
+        TooBig();
+    code.Version = version;
+
+    TBitArray& bits = code.Bits;
+    if (mode == TQRMode::qmECI) {
+        AppendSegments(bits, segments, version);
+    } else {
+        bits.AppendBits(quint32(kModeIndicator[int(mode)]), 4);
+        const int width = CountBits(mode, version);
+        if (count >= (1 << width))
+            DoesNotFit();
+        bits.AppendBits(quint32(count), width);
+        for (int i = 0; i < data.GetSize(); ++i)
+            bits.AppendBit(data.Get(i));
+    }
+
+    // Terminator, byte boundary and pad codewords.
+    const int capacity = DataCodewords(version, level);
+    if (bits.GetSize() > capacity * 8)
+        DoesNotFit();
+    TBitArray padded = bits;
+    padded.AppendBits(0, std::min(4, capacity * 8 - padded.GetSize()));
+    std::vector<quint8> dataBytes = padded.Bytes();
+    dataBytes.reserve(size_t(capacity));
+    for (quint8 pad = 0xEC; int(dataBytes.size()) < capacity; pad ^= 0xEC ^ 0x11)
+        dataBytes.push_back(pad);
+
+    // Blocks and their check bytes, interleaved.
+    const int total = TotalCodewords(version);
+    const int blocks = kBlocks[int(level)][version - 1];
+    const int ecPerBlock = kECPerBlock[int(level)][version - 1];
+    code.NumTotalBytes = total;
+    code.NumDataBytes = capacity;
+    code.NumECBytes = total - capacity;
+    code.NumRSBlocks = blocks;
+    std::vector<quint8> ec(size_t(blocks) * size_t(ecPerBlock));
+    std::vector<int> starts(size_t(blocks) + 1, 0);
+    const int longFrom = blocks - total % blocks;
+    for (int b = 0; b < blocks; ++b)
+        starts[size_t(b) + 1] = starts[size_t(b)] + capacity / blocks + (b >= longFrom ? 1 : 0);
+    for (int b = 0; b < blocks; ++b)
+        frxQRCodeField().Encode(dataBytes.data() + starts[size_t(b)], starts[size_t(b) + 1] - starts[size_t(b)],
+                                ec.data() + size_t(b) * size_t(ecPerBlock), ecPerBlock);
+    std::vector<quint8>& cw = code.Codewords;
+    cw.reserve(size_t(total));
+    for (int i = 0; i <= capacity / blocks; ++i)
+        for (int b = 0; b < blocks; ++b)
+            if (starts[size_t(b)] + i < starts[size_t(b) + 1])
+                cw.push_back(dataBytes[size_t(starts[size_t(b)] + i)]);
+    for (int i = 0; i < ecPerBlock; ++i)
+        for (int b = 0; b < blocks; ++b)
+            cw.push_back(ec[size_t(b) * size_t(ecPerBlock) + size_t(i)]);
+
+    const TPlaced placed = PlaceCodewords(cw, version);
+    const int n = placed.Matrix.N();
+
+    // The mask with the lowest penalty; the lower one on a tie.
+    int best = -1, bestScore = 0;
+    for (int mask = 0; mask < 8; ++mask) {
+        const TMatrix trial = Masked(placed, level, mask);
+        const int score = frxQRPenalty(trial.Get(), n).Total();
+        if (best < 0 || score < bestScore)
+            best = mask, bestScore = score;
+    }
+    code.MaskPattern = best;
+    code.Dimension = n;
+    code.Matrix = std::move(Masked(placed, level, best).Cells());
+    return code;
+}
+
+std::vector<quint8> frxQRMatrix(const std::vector<quint8>& codewords, int version, TQRErrorLevels level, int mask)
+{
+    return std::move(Masked(PlaceCodewords(codewords, std::clamp(version, 1, 40)), level, mask).Cells());
+}
+
+// --- TQRCodeSymbol ---------------------------------------------------------------------
+
+void TQRCodeSymbol::SetQuietZone(int value)
+{
+    if (value >= 0 && value <= 100)
+        quietZone_ = value;
+}
+
+void TQRCodeSymbol::Encode()
+{
+    code_ = frxQREncode(data_, encoding_, errorLevels_, codePage_);
+    rows_ = columns_ = code_.Dimension + 2 * quietZone_;
+}
+
+bool TQRCodeSymbol::GetIsBlack(int row, int column) const
+{
+    const int q = (rows_ - code_.Dimension) / 2;
+    const int r = row - q, c = column - q;
+    if (r < 0 || c < 0 || r >= code_.Dimension || c >= code_.Dimension)
+        return false;
+    return code_.IsDark(c, r);
+}
+
+// --- TfrxBarcodeQR -------------------------------------------------------------------------
+
+TfrxBarcodeQR::TfrxBarcodeQR()
+{
+    pixelWidth_ = pixelHeight_ = 4;
+    front_.SetQuietZone(0);
+    front_.SetData(Text());
+    Encode();
+}
+
+void TfrxBarcodeQR::SetText(const QString& value)
+{
+    if (value == Text())
+        return;
+    TfrxBarcode2DBase::SetText(value);
+    front_.SetData(value);
+    Changed();
+}
+
+void TfrxBarcodeQR::SetEncoding(TQRCodeEncoding value)
+{
+    if (value != front_.Encoding())
+        front_.SetEncoding(value), Changed();
+}
+
+void TfrxBarcodeQR::SetErrorLevels(TQRErrorLevels value)
+{
+    front_.SetErrorLevels(value);
+    Changed();
+}
+
+void TfrxBarcodeQR::SetModuleQuietZone(int value)
+{
+    if (value != front_.QuietZone() && value >= 0 && value <= 100)
+        front_.SetQuietZone(value), Changed();
+}
+
+void TfrxBarcodeQR::SetCodePage(int value)
+{
+    if (value != front_.CodePage())
+        front_.SetCodePage(value), Changed();
+}
+
+const TQRCode& TfrxBarcodeQR::Code() const
+{
+    EnsureEncoded();
+    return front_.Code();
+}
+
+void TfrxBarcodeQR::Assign(const TfrxBarcode2DBase& source)
+{
+    TfrxBarcode2DBase::Assign(source);
+    if (const auto* other = dynamic_cast<const TfrxBarcodeQR*>(&source)) {
+        SetEncoding(other->Encoding());
+        SetModuleQuietZone(other->ModuleQuietZone());
+        SetErrorLevels(other->ErrorLevels());
+    }
+}
+
+void TfrxBarcodeQR::DoEncode()
+{
+    front_.Encode();
+    const int rows = front_.Rows(), columns = front_.Columns();
+    const int stride = (columns + 7) / 8;
+    QByteArray image(qsizetype(stride) * rows, '\0');
+    auto* bytes = reinterpret_cast<quint8*>(image.data());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (front_.GetIsBlack(r, c))
+                bytes[qsizetype(r) * stride + c / 8] |= quint8(0x80 >> (c % 8));
+    SetBitmap(columns, rows, std::move(image));
+}
+
+// --- TfrxQRProperties -------------------------------------------------------------------
+
+const platform::TClassInfo& TfrxQRProperties::StaticClassInfo()
+{
+    using P = TPropBuilder<TfrxQRProperties>;
+    using T = TfrxQRProperties;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxQRProperties"), TfrxBarcode2DProperties::StaticClassInfo(),
+        {
+            P::Enum("Encoding", TypeInfoTQRCodeEncoding(), &T::Encoding, &T::SetEncoding),
+            P::Integer("QuietZone", &T::QuietZone, &T::SetQuietZone),
+            P::Enum("ErrorLevels", TypeInfoTQRErrorLevels(), &T::ErrorLevels, &T::SetErrorLevels),
+            P::Integer("PixelSize", &T::PixelSize, &T::SetPixelSize),
+            P::Integer("CodePage", &T::CodePage, &T::SetCodePage),
+        });
+    return info;
+}
+
+void TfrxQRProperties::Assign(const platform::TPersistent* source)
+{
+    const auto* other = dynamic_cast<const TfrxQRProperties*>(source);
+    if (other == nullptr || Whose() == nullptr || other->Whose() == nullptr)
+        return;
+    SetEncoding(other->Encoding());
+    SetQuietZone(other->QuietZone());
+    SetErrorLevels(other->ErrorLevels());
+    SetCodePage(other->CodePage());
+}
+
+} // namespace vizadivive
