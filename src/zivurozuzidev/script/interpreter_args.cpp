@@ -6,13 +6,17 @@ namespace zivurozuzidev {
 
 void TZsInterpreterArgs::Clear()
 {
+    // Records are cleared for every call and name the interpreter reads:
+    // values that are empty already are left alone.
     Count = 0;
-    Obj = Variant();
+    if (!Obj.IsEmpty())
+        Obj = Variant();
     ObjTyp = 0;
     HasVars = false;
     Indexed = false;
     ReturnIndexed = false;
-    ObjRefHolder = Variant();
+    if (!ObjRefHolder.IsEmpty())
+        ObjRefHolder = Variant();
 }
 
 void TZsInterpreterArgs::Add(const Variant& value)

@@ -50,7 +50,7 @@ std::uintptr_t Here()
 } // namespace
 
 // Below this address the script has used its budget.
-thread_local std::uintptr_t TZsInterpreterExpression::stackFloor_ = 0;
+[[gnu::tls_model("initial-exec")]] thread_local std::uintptr_t TZsInterpreterExpression::stackFloor_ = 0;
 
 TZsInterpreterExpression::EntryScope::EntryScope()
 {
@@ -170,19 +170,6 @@ void TZsInterpreterExpression::SetDisableExternalFunctions(bool value)
 }
 
 // ---- tokens ----------------------------------------------------------------------
-
-void TZsInterpreterExpression::NextToken()
-{
-    if (backed_) {
-        backed_ = false;
-        return;
-    }
-    TZsInterpreterParser& parser = Parser();
-    prevTTyp_ = tTyp_;
-    tok_ = &parser.NextToken();
-    tTyp_ = tok_->Kind;
-    tokIndex_ = parser.LastIndex();
-}
 
 void TZsInterpreterExpression::PushBack()
 {
@@ -397,7 +384,8 @@ std::vector<int> TZsInterpreterExpression::ElementIndexes(const Variant& variabl
     for (int i = 0; i < args.Count; ++i) {
         const int index = args.Values[size_t(i)].AsInteger();
         if (variantArray
-            && (index < platform::VarArrayLowBound(variable, i + 1) || index > platform::VarArrayHighBound(variable, i + 1)))
+            && (index < platform::VarArrayLowBound(variable, i + 1)
+                || index > platform::VarArrayHighBound(variable, i + 1)))
             ZsRaiseError(zeArrayIndexOutOfBounds, Position());
         indexes.push_back(index);
     }
@@ -575,7 +563,8 @@ Variant TZsInterpreterExpression::Binary(TTokenKind op, const Variant& left, con
 void TZsInterpreterExpression::Evaluate(TTokenKind opKind, Variant& result)
 {
     CheckStack();
-    result = Variant();
+    if (!result.IsEmpty())
+        result = Variant();
     if (opKind != -1)
         NextToken();
     const bool firstIsIdentifier = tTyp_ == ztIdentifier;
@@ -586,9 +575,11 @@ void TZsInterpreterExpression::Evaluate(TTokenKind opKind, Variant& result)
         const TTokenKind kind = tTyp_;
         if (IsOperand(kind)) {
             if (kind == ztIdentifier) {
-                QString name = TokenText();
-                if (!Designator(name, tokIndex_, TokenStart(), allowAssignment_, result))
-                    result = Variant(name);
+                if (!ReadPlainVariable(result)) {
+                    QString name = TokenText();
+                    if (!Designator(name, tokIndex_, TokenStart(), allowAssignment_, result))
+                        result = Variant(name);
+                }
             } else {
                 result = TokenValue();
             }
@@ -760,7 +751,8 @@ bool TZsInterpreterExpression::Designator(QString& name, qint32 nameToken, qint3
             args.Count = 0;
         }
         args.Indexed = indexed;
-        args.Obj = obj;
+        if (!obj.IsEmpty() || !args.Obj.IsEmpty())
+            args.Obj = obj;
         args.ObjTyp = objTyp;
         if (tTyp_ == ztColon && assignTarget) {
             if (objTyp == platform::varUnknown)
@@ -807,7 +799,8 @@ bool TZsInterpreterExpression::Designator(QString& name, qint32 nameToken, qint3
                 ZsRaiseError(zeArrayTypeRequired, Position());
             value = std::move(element);
         }
-        args.Obj = Variant();
+        if (!args.Obj.IsEmpty())
+            args.Obj = Variant();
         args.ObjTyp = 0;
         args.Count = 0;
         args.Indexed = false;
@@ -831,16 +824,6 @@ bool TZsInterpreterExpression::Designator(QString& name, qint32 nameToken, qint3
 
 // ---- names read again ---------------------------------------------------------------
 
-TZsInterpreterExpression::TNameCacheEntry* TZsInterpreterExpression::CacheEntry(std::vector<TNameCacheEntry>& cache,
-                                                                                qint32 token) const
-{
-    if (token < 0)
-        return nullptr;
-    if (size_t(token) >= cache.size())
-        cache.resize(size_t(token) + 1);
-    return &cache[size_t(token)];
-}
-
 bool TZsInterpreterExpression::UseResolution(const TResolution& r, const QString& name, Variant& value,
                                              TZsInterpreterArgs& args)
 {
@@ -860,6 +843,33 @@ bool TZsInterpreterExpression::UseResolution(const TResolution& r, const QString
     case TResolution::rsNone: break;
     }
     return false;
+}
+
+bool TZsInterpreterExpression::ReadPlainVariable(Variant& value)
+{
+    // Only a name that stands alone: nothing after it makes it a call, a
+    // member access, an index or the target of an assignment.
+    TTokenKind next = ztEnd;
+    if (backed_ || tokIndex_ < 0 || !Parser().PeekKind(next) || next == ztOpenParen || next == ztOpenBracket
+        || next == ztDot || next == ztColon)
+        return false;
+    const TNameCacheEntry* entry = CacheEntry(text_->Reads, tokIndex_);
+    if (entry->PrivateGeneration != adapter_->Generation() || entry->SharedGeneration != sharedAdapter_->Generation()
+        || entry->Locals != LocalsTag())
+        return false;
+    const TResolution& r = entry->Resolution;
+    switch (r.Kind) {
+    case TResolution::rsLocal:
+        if (const TZsInterpreterVar* var = LocalAt(r.LocalIndex);
+            var != nullptr && platform::SameName(var->Identifier, TokenText())) {
+            value = var->Value;
+            return true;
+        }
+        return false;
+    case TResolution::rsUnitVar: value = static_cast<const TZsInterpreterVar*>(r.Entry)->Value; return true;
+    case TResolution::rsConst: value = static_cast<const TZsInterpreterConst*>(r.Entry)->Value; return true;
+    default: return false;
+    }
 }
 
 bool TZsInterpreterExpression::ReadName(qint32 token, const QString& name, Variant& value, TZsInterpreterArgs& args)

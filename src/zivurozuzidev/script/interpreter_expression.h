@@ -76,7 +76,18 @@ public:
 protected:
     // ---- tokens. The current token is the one read last; a pushed-back
     // token is read again by the next NextToken.
-    void NextToken();
+    void NextToken()
+    {
+        if (backed_) {
+            backed_ = false;
+            return;
+        }
+        TZsInterpreterParser& parser = Parser();
+        prevTTyp_ = tTyp_;
+        tok_ = &parser.NextToken();
+        tTyp_ = tok_->Kind;
+        tokIndex_ = parser.LastIndex();
+    }
     void PushBack();
     qint32 Position() const { return Parser().Pos(); }
     void SetPosition(qint32 pos);
@@ -206,6 +217,9 @@ protected:
     };
     // The index of the current token, for the name caches.
     qint32 CurrentToken() const { return tokIndex_; }
+    // The value of the current token when it names a variable or constant
+    // found before and is followed by nothing that makes more of it.
+    bool ReadPlainVariable(Variant& value);
     // GetValue and SetValue of a plain name (no object) read from token.
     bool ReadName(qint32 token, const QString& name, Variant& value, TZsInterpreterArgs& args);
     bool WriteName(qint32 token, const QString& name, const Variant& value, TZsInterpreterArgs& args);
@@ -251,7 +265,9 @@ private:
     TZsInterpreterParser& Parser() const { return text_ ? text_->Parser : AttachSource(); }
     TZsInterpreterParser& AttachSource() const;
     [[noreturn]] void StackExhausted() const;
-    static thread_local std::uintptr_t stackFloor_;
+    // Read at every step of the evaluator: the library is linked into the
+    // program, so the fast thread-local model serves.
+    [[gnu::tls_model("initial-exec")]] static thread_local std::uintptr_t stackFloor_;
     void Attach(const QString& text) const;
 
     // A text being read: its tokens, and where its plain names were found
@@ -261,7 +277,14 @@ private:
         std::vector<TNameCacheEntry> Reads;
         std::vector<TNameCacheEntry> Writes;
     };
-    TNameCacheEntry* CacheEntry(std::vector<TNameCacheEntry>& cache, qint32 token) const;
+    static TNameCacheEntry* CacheEntry(std::vector<TNameCacheEntry>& cache, qint32 token)
+    {
+        if (token < 0)
+            return nullptr;
+        if (size_t(token) >= cache.size())
+            cache.resize(size_t(token) + 1);
+        return &cache[size_t(token)];
+    }
     bool UseResolution(const TResolution& r, const QString& name, Variant& value, TZsInterpreterArgs& args);
 
     QString source_;

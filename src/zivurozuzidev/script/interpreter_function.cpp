@@ -802,18 +802,27 @@ void TZsInterpreterFunction::RunSourceFunction(const std::shared_ptr<const TZsIn
     const TZsInterpreterFunctionDesc& desc = function->FFunctionDesc;
     const int states = StateCount();
     PushState();
-    const QString unit = curUnitName_;
-    const std::shared_ptr<void> text = SaveText();
+    // Most calls stay in the unit that makes them; only a call into another
+    // unit switches texts and comes back.
+    const bool otherUnit = !platform::SameName(desc.FUnitName, curUnitName_);
+    QString unit;
+    std::shared_ptr<void> text;
+    if (otherUnit) {
+        unit = curUnitName_;
+        text = SaveText();
+    }
     const auto restore = [&] {
-        curUnitName_ = unit;
-        RestoreText(text);
+        if (otherUnit) {
+            curUnitName_ = unit;
+            RestoreText(text);
+        }
         // Loops the function left by an exception leave their states behind.
         TrimStates(states + 1);
         PopState();
     };
     try {
         allowAssignment_ = true;
-        if (!SameName(desc.FUnitName, curUnitName_)) {
+        if (otherUnit) {
             curUnitName_ = desc.FUnitName;
             SwitchSource(Adapter().GetSrcUnitSource(desc.FUnitName));
         }

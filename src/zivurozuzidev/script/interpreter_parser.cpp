@@ -339,10 +339,10 @@ const TZsToken& TZsInterpreterParser::ReadToken()
         entries_.push_back(Scan(pos_));
         index = qint32(entries_.size()) - 1;
         tokenAt_[size_t(pos_)] = index;
-        tokens_.push_back(&entries_.back().token);
+        tokens_.push_back(&entries_.back());
     }
     last_ = index;
-    const TZsToken& token = *tokens_[size_t(index)];
+    const TZsToken& token = tokens_[size_t(index)]->token;
     pos_ = token.End;
     return token;
 }
@@ -353,12 +353,14 @@ const TZsToken& TZsInterpreterParser::NoToken()
     return none;
 }
 
-const Variant& TZsInterpreterParser::TokenValueAt(qint32 index)
+const Variant& TZsInterpreterParser::NoValue()
 {
     static const Variant none;
-    if (index < 0 || size_t(index) >= entries_.size())
-        return none;
-    Entry& e = entries_[size_t(index)];
+    return none;
+}
+
+const Variant& TZsInterpreterParser::ValueOf(Entry& e)
+{
     if (!e.valueKnown) {
         const TZsToken& t = e.token;
         switch (t.Kind) {

@@ -138,12 +138,21 @@ public:
             const qint32 index = tokenAt_[size_t(pos_)];
             if (index >= 0) {
                 last_ = index;
-                const TZsToken& token = *tokens_[size_t(index)];
+                const TZsToken& token = tokens_[size_t(index)]->token;
                 pos_ = token.End;
                 return token;
             }
         }
         return ReadToken();
+    }
+    // The kind of the token that NextToken would give now, when it was read
+    // before; false when it was not.
+    bool PeekKind(TTokenKind& kind) const
+    {
+        if (size_t(pos_) >= tokenAt_.size() || tokenAt_[size_t(pos_)] < 0)
+            return false;
+        kind = tokens_[size_t(tokenAt_[size_t(pos_)])]->token.Kind;
+        return true;
     }
     // The value of the token read last: the identifier's text, the integer
     // (32-bit where it fits, else 64-bit), the float, the string between its
@@ -157,9 +166,15 @@ public:
     qint32 LastIndex() const { return last_; }
     const TZsToken& TokenAt(qint32 index) const
     {
-        return index >= 0 && size_t(index) < tokens_.size() ? *tokens_[size_t(index)] : NoToken();
+        return index >= 0 && size_t(index) < tokens_.size() ? tokens_[size_t(index)]->token : NoToken();
     }
-    const platform::Variant& TokenValueAt(qint32 index);
+    const platform::Variant& TokenValueAt(qint32 index)
+    {
+        if (index < 0 || size_t(index) >= tokens_.size())
+            return NoValue();
+        Entry& e = *tokens_[size_t(index)];
+        return e.valueKnown ? e.value : ValueOf(e);
+    }
 
     static TTokenKind TokenKindOf(QStringView text);
     // The keyword kind of a word (ASCII letter case ignored), or -1.
@@ -183,6 +198,8 @@ private:
 
     const TZsToken& ReadToken();
     static const TZsToken& NoToken();
+    static const platform::Variant& NoValue();
+    const platform::Variant& ValueOf(Entry& e);
     // Position after blanks and comments from pos.
     qint32 SkipBlanks(qint32 pos) const;
     Entry Scan(qint32 from) const;
@@ -193,8 +210,8 @@ private:
     // Tokens read so far, and for each position of the text the token read
     // from there (-1: not read yet). The deque keeps references stable.
     std::deque<Entry> entries_;
-    // The tokens of entries_ by index, for reading without the deque's arithmetic.
-    std::vector<const TZsToken*> tokens_;
+    // The entries by index, for reading without the deque's arithmetic.
+    std::vector<Entry*> tokens_;
     std::vector<qint32> tokenAt_;
 };
 
