@@ -8,9 +8,11 @@
 #include "shell/unicode_ini_file.h"
 #include "shell/vizadivive_report.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/dot_matrix_export.h"
 #include "vizadivive/exports/html_export.h"
 #include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 #include "vizadivive/objects/barcode_view.h"
@@ -187,6 +189,13 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxHTMLExport1->SetName(QStringLiteral("frxHTMLExport1"));
     frxJPEGExport1 = std::make_unique<vizadivive::TfrxJPEGExport>(nullptr);
     frxJPEGExport1->SetName(QStringLiteral("frxJPEGExport1"));
+    // The RTF export keeps its defaults: PNG pictures, WYSIWYG, the creator,
+    // headers and footers as text, no auto size; the dot-matrix export its
+    // model 0, text frames, printing and settings from the settings store.
+    frxRTFExport1 = std::make_unique<vizadivive::TfrxRTFExport>(nullptr);
+    frxRTFExport1->SetName(QStringLiteral("frxRTFExport1"));
+    frxDotMatrixExport1 = std::make_unique<vizadivive::TfrxDotMatrixExport>(nullptr);
+    frxDotMatrixExport1->SetName(QStringLiteral("frxDotMatrixExport1"));
     frxCSVExport1 = std::make_unique<vizadivive::TfrxCSVExport>(nullptr);
     frxCSVExport1->SetName(QStringLiteral("frxCSVExport1"));
     frxCSVExport1->Separator = QStringLiteral(",");
@@ -362,7 +371,8 @@ void TfrmMain::FormCreate()
     // Exports start in the export folder, not in the program's.
     for (vizadivive::TfrxCustomExportFilter* filter :
          std::initializer_list<vizadivive::TfrxCustomExportFilter*>{frxPDFExport1.get(), frxXLSExport1.get(),
-                                                                    frxCSVExport1.get(), frxSimpleTextExport1.get()})
+                                                                    frxCSVExport1.get(), frxSimpleTextExport1.get(),
+                                                                    frxRTFExport1.get()})
         filter->DefaultPath = exportPath_;
 
     Guarded([this] { get_report_list(); });

@@ -22,11 +22,13 @@ class QTimer;
 namespace vizadivive {
 class TfrxBarCodeObject;
 class TfrxCSVExport;
+class TfrxDotMatrixExport;
 class TfrxHTMLExport;
 class TfrxJPEGExport;
 class TfrxCrossObject;
 class TfrxPDFExport;
 class TfrxRichObject;
+class TfrxRTFExport;
 class TfrxSimpleTextExport;
 class TfrxXLSExport;
 } // namespace vizadivive
@@ -113,6 +115,9 @@ public:
     std::unique_ptr<vizadivive::TfrxXLSExport> frxXLSExport1;
     std::unique_ptr<vizadivive::TfrxHTMLExport> frxHTMLExport1;
     std::unique_ptr<vizadivive::TfrxJPEGExport> frxJPEGExport1;
+    std::unique_ptr<vizadivive::TfrxRTFExport> frxRTFExport1;
+    // Also the route by which dot-matrix reports print.
+    std::unique_ptr<vizadivive::TfrxDotMatrixExport> frxDotMatrixExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

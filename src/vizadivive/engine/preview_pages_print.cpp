@@ -813,6 +813,14 @@ bool TfrxPreviewPages::Print()
     TfrxReport& report = *report_;
     TfrxPrintOptions& options = *report.PrintOptions();
 
+    // A dot-matrix report goes to its printer as the printer's own commands.
+    if (TfrxCustomExportFilter* dotMatrix = frxDotMatrixExport(); report.DotMatrixReport() && dotMatrix) {
+        report.SelectPrinter();
+        dotMatrix->ShowDialog = options.ShowDialog;
+        dotMatrix->PageNumbers = options.PageNumbers;
+        return Export(dotMatrix);
+    }
+
     TfrxPrintOptions saved;
     saved.Assign(&options);
     TfrxDuplexMode duplex = TfrxDuplexMode(options.Duplex);
@@ -1022,6 +1030,15 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter)
     report.SetTerminated(false);
     QStringList pages;
     frxParsePageNumbers(filter->PageNumbers, pages, Count());
+    // Exporting through the dot-matrix filter is printing: the report hears
+    // of it before the first page and after the last.
+    const bool printing = filter == frxDotMatrixExport();
+    if (printing && report.OnPrintReport)
+        report.OnPrintReport(&report);
+    const platform::TScopeExit printed([&] {
+        if (printing && report.OnAfterPrintReport)
+            report.OnAfterPrintReport(&report);
+    });
     try {
         ExportWalk walk(*this, report, *filter, pages);
         return walk.Run();

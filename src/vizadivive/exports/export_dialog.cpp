@@ -154,7 +154,7 @@ int TfrxExportDialog::Execute()
     else if (PageNumbersRB->isChecked())
         Filter.PageNumbers = PageNumbersE->text();
     StoreOptions();
-    if (!Filter.SlaveExport) {
+    if (AsksForFile()) {
         if (!Filter.DefaultPath.isEmpty())
             SaveDialog1->SetInitialDir(Filter.DefaultPath);
         if (SaveDialog1->Execute())
@@ -163,6 +163,11 @@ int TfrxExportDialog::Execute()
             result = mrCancel;
     }
     return result;
+}
+
+bool TfrxExportDialog::AsksForFile() const
+{
+    return !Filter.SlaveExport;
 }
 
 void TfrxExportDialog::done(int result)

@@ -64,6 +64,8 @@ protected:
     // Whether OK may close the dialog: a dialog with typed values checks
     // them here, says what is wrong and stays open.
     virtual bool CanClose() { return true; }
+    // Whether OK goes on to the save dialog.
+    virtual bool AsksForFile() const;
     // Puts every child at its mirrored place when the application reads
     // right to left; descendants call it once their controls exist.
     void MirrorForRightToLeft();

@@ -1,5 +1,6 @@
 #include "vizadivive/exports/export_texts.h"
 
+#include "vizadivive/exports/dot_matrix_export.h"
 #include "vizadivive/model/resources.h"
 
 #include <QFile>
@@ -19,6 +20,11 @@ void frxExportsStartup()
     QFile file(QStringLiteral(":/vizadivive/exports/resources/export_texts.xml"));
     if (file.open(QIODevice::ReadOnly))
         frxResources().AddXML(file.readAll());
+    static bool printersRead = false;
+    if (!printersRead) {
+        printersRead = true;
+        frxDotMatrixStartup();
+    }
 }
 
 } // namespace vizadivive

@@ -258,8 +258,6 @@ const platform::TClassInfo& TfrxHTMLExport::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TfrxHTMLExport>;
     using F = TfrxHTMLExport;
-    static const platform::TTypeInfo pictureType = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TfrxPictureType"), {"gpPNG", "gpBMP", "gpEMF", "gpWMF", "gpJPG", "gpGIF"});
 #define HTML_BOOL(name, value)                                                                                         \
     P::Bool(                                                                                                           \
         #name, [](const F& f) { return f.name; }, [](F& f, bool v) { f.name = v; })                                    \
@@ -286,7 +284,7 @@ const platform::TClassInfo& TfrxHTMLExport::StaticClassInfo()
                 "URLTarget", [](const F& f) { return f.URLTarget; }, [](F& f, const QString& v) { f.URLTarget = v; }),
             HTML_BOOL(Print, false),
             P::Enum(
-                 "PictureType", pictureType, [](const F& f) { return int(f.PictureType); },
+                 "PictureType", TypeInfoTfrxPictureType(), [](const F& f) { return int(f.PictureType); },
                  [](F& f, int v) { f.PictureType = TfrxPictureType(std::clamp(v, 0, int(gpGIF))); })
                 .Default(gpPNG),
         });

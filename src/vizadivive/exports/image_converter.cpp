@@ -5,12 +5,20 @@
 #include "platform/metafile.h"
 #include "platform/raster_images.h"
 #include "platform/streams.h"
+#include "platform/typeinfo.h"
 
 #include <array>
 #include <cstring>
 #include <memory>
 
 namespace vizadivive {
+
+const platform::TTypeInfo& TypeInfoTfrxPictureType()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TfrxPictureType"), {"gpPNG", "gpBMP", "gpEMF", "gpWMF", "gpJPG", "gpGIF"});
+    return info;
+}
 
 QString frxPictureTypeExt(int picType)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 namespace platform {
+class TTypeInfo;
 class TBitmap;
 class TGraphic;
 class TStream;
@@ -18,6 +19,7 @@ class TStream;
 namespace vizadivive {
 
 enum TfrxPictureType { gpPNG, gpBMP, gpEMF, gpWMF, gpJPG, gpGIF };
+const platform::TTypeInfo& TypeInfoTfrxPictureType();
 
 // The file extension without the dot ("png" … "gif"); "" for any other value.
 QString frxPictureTypeExt(int picType);

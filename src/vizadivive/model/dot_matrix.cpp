@@ -298,7 +298,7 @@ QString TfrxDMPCommand::GetDescription() const
     return frxResources().Get(QStringLiteral("obDMPCmd"));
 }
 
-QString TfrxDMPCommand::ToChr() const
+QString frxDMPCommandToChr(const QString& command)
 {
     const auto character = [](const QString& number) {
         const int code = platform::StrToInt(number);
@@ -307,8 +307,8 @@ QString TfrxDMPCommand::ToChr() const
         return QChar(char16_t(code));
     };
     QString result;
-    if (command_.startsWith(u'#')) {
-        const QString text = command_ + u'#';
+    if (command.startsWith(u'#')) {
+        const QString text = command + u'#';
         QString number;
         for (qsizetype i = 1; i < text.size(); ++i) {
             if (text[i] == u'#') {
@@ -320,8 +320,8 @@ QString TfrxDMPCommand::ToChr() const
         }
         return result;
     }
-    for (qsizetype i = 0; i + 1 < command_.size(); i += 2)
-        result += character(QStringLiteral("$") + command_.mid(i, 2));
+    for (qsizetype i = 0; i + 1 < command.size(); i += 2)
+        result += character(QStringLiteral("$") + command.mid(i, 2));
     return result;
 }
 

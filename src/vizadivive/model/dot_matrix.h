@@ -93,6 +93,12 @@ private:
     quint16 fontStyle_ = 0;
 };
 
+// Printer command text as characters of code 0 … 255: "#"-separated decimal
+// codes after a "#" ("#27#64"), else pairs of hexadecimal digits ("1B40"). A
+// part that is not a number, or a code above 255, raises EConvertError; a
+// last unpaired hexadecimal digit is ignored.
+QString frxDMPCommandToChr(const QString& command);
+
 // Raw printer commands: an escape sequence written as decimal codes after
 // "#" ("#27#64") or as pairs of hexadecimal digits ("1B40").
 class TfrxDMPCommand : public TfrxView {
@@ -104,9 +110,8 @@ public:
     void SetTop(double value) override;
     QString GetDescription() const override;
 
-    // The characters to send. A part that is not a number, or a code above
-    // 255, raises EConvertError; a last unpaired hexadecimal digit is ignored.
-    QString ToChr() const;
+    // The characters to send (frxDMPCommandToChr).
+    QString ToChr() const { return frxDMPCommandToChr(command_); }
 
     const QString& Command() const { return command_; }
     void SetCommand(const QString& value) { command_ = value; }

@@ -1,0 +1,886 @@
+#include "vizadivive/exports/rtf_export.h"
+
+#include "platform/bitmap.h"
+#include "platform/code_pages.h"
+#include "platform/exceptions.h"
+#include "platform/formatting.h"
+#include "platform/metafile.h"
+#include "platform/streams.h"
+#include "vizadivive/engine/progress.h"
+#include "vizadivive/exports/export_filter_support.h"
+#include "vizadivive/exports/export_matrix.h"
+#include "vizadivive/exports/rtf_tree.h"
+#include "vizadivive/model/html_tags.h"
+#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <algorithm>
+
+namespace vizadivive {
+
+namespace {
+
+enum TPass { passHeader, passFooter, passBody };
+
+QString Res(const char* key)
+{
+    return frxResources().Get(QString::fromLatin1(key));
+}
+
+int Rnd(double value)
+{
+    return int(platform::RoundTiesToEven(value));
+}
+
+QByteArray Num(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+QString StripTrailingLineBreak(const QString& text)
+{
+    if (text.size() > 1 && text.endsWith(QLatin1String("\r\n")))
+        return text.left(text.size() - 2);
+    return text;
+}
+
+// A font name for the font table: in the document's code page where it has
+// the characters, otherwise as Unicode escapes, so every reader finds the
+// same face; braces and backslashes cannot end the entry.
+QByteArray FontNameToRTF(const QString& name)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
+            out += char(c.unicode());
+            continue;
+        }
+        if (c.unicode() < 128) {
+            out += char(c.unicode());
+            continue;
+        }
+        const QString one(c);
+        const QByteArray bytes = platform::UnicodeToAnsi(one);
+        if (!bytes.isEmpty() && bytes != "?" && platform::AnsiToUnicode(bytes) == one)
+            out += bytes;
+        else
+            out += TfrxRTFExport::UnicodeToRTF(one);
+    }
+    return out;
+}
+
+QByteArray HAlignToRTF(TfrxHAlign align)
+{
+    switch (align) {
+    case TfrxHAlign::haRight: return "\\qr";
+    case TfrxHAlign::haCenter: return "\\qc";
+    case TfrxHAlign::haBlock: return "\\qj";
+    default: return "\\ql";
+    }
+}
+
+QByteArray VAlignToRTF(TfrxVAlign align)
+{
+    switch (align) {
+    case TfrxVAlign::vaBottom: return "\\clvertalb";
+    case TfrxVAlign::vaCenter: return "\\clvertalc";
+    default: return "\\clvertalt";
+    }
+}
+
+QByteArray FontStyleToRTF(quint8 style)
+{
+    QByteArray out;
+    if (style & platform::fsItalic)
+        out += "\\i";
+    if (style & platform::fsBold)
+        out += "\\b";
+    if (style & platform::fsUnderline)
+        out += "\\ul";
+    if (style & platform::fsStrikeOut)
+        out += "\\strike";
+    return out;
+}
+
+QString ColorToRTF(platform::TColor color)
+{
+    const quint32 c = quint32(platform::ColorToRGB(color));
+    return QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+}
+
+// White, and no colour at all, leave a cell unfilled.
+bool IsWhite(platform::TColor color)
+{
+    return qint32(color) % 16777216 == 16777215;
+}
+
+// Bytes as upper-case hexadecimal, 64 bytes to a line.
+void AppendHexLines(QByteArray& out, const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); i += 64) {
+        out += bytes.mid(i, 64).toHex().toUpper();
+        out += "\r\n";
+    }
+}
+
+QByteArray LittleEndianHex(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += QByteArray::number((value >> (8 * i)) & 0xFF, 16).rightJustified(2, '0').toUpper();
+    return out;
+}
+
+// The bitmap's BMP file wrapped in a Windows metafile that stretches it, as
+// the older picture form that every word processor reads.
+QByteArray BitmapAsMetafile(const platform::TBitmap& bitmap, double width, double height)
+{
+    platform::TMemoryStream bmp;
+    bitmap.SaveToStream(bmp);
+    const QByteArray file = bmp.Bytes();
+    if (file.size() < 14)
+        return {};
+    const quint32 fileSize = quint32(quint8(file[2])) | quint32(quint8(file[3])) << 8
+        | quint32(quint8(file[4])) << 16 | quint32(quint8(file[5])) << 24;
+    const quint32 n = fileSize / 2 + 7;
+    const QByteArray h = LittleEndianHex(quint32(bitmap.Height()), 2);
+    const QByteArray w = LittleEndianHex(quint32(bitmap.Width()), 2);
+    QByteArray out = "{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8\\picw" + Num(Rnd(Rnd(width) * 25.3)) + "\\pich"
+        + Num(Rnd(Rnd(height) * 25.3)) + "\\picbmp\\picbpp4\r\n";
+    out += "010009000003" + LittleEndianHex(n + 36, 4) + "0000" + LittleEndianHex(n, 4)
+        + "0000050000000b0200000000050000000c02" + h + w
+        + "05000000090200000000050000000102ffffff000400000007010300" + LittleEndianHex(n, 4) + "430f2000cc000000" + h
+        + w + "00000000" + h + w + "00000000\r\n";
+    AppendHexLines(out, file.mid(14));
+    out += "030000000000}\\cell}\r\n";
+    return out;
+}
+
+} // namespace
+
+// --- the filter --------------------------------------------------------------------
+
+const platform::TClassInfo& TfrxRTFExport::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TfrxRTFExport>;
+    using F = TfrxRTFExport;
+    static const platform::TTypeInfo headerFooterMode =
+        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxHeaderFooterMode"), {"hfText", "hfPrint", "hfNone"});
+#define RTF_BOOL(name, value)                                                                                          \
+    P::Bool(                                                                                                           \
+        #name, [](const F& f) { return f.name; }, [](F& f, bool v) { f.name = v; })                                    \
+        .Default(value)
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TfrxRTFExport"), TfrxCustomExportFilter::StaticClassInfo(),
+        {
+            P::Enum(
+                 "PictureType", TypeInfoTfrxPictureType(), [](const F& f) { return int(f.PictureType); },
+                 [](F& f, int v) { f.PictureType = TfrxPictureType(std::clamp(v, 0, int(gpGIF))); })
+                .Default(gpPNG),
+            RTF_BOOL(ExportPageBreaks, true),
+            RTF_BOOL(ExportPictures, true),
+            RTF_BOOL(OpenAfterExport, false),
+            RTF_BOOL(Wysiwyg, true),
+            P::String(
+                "Creator", [](const F& f) { return f.Creator; }, [](F& f, const QString& v) { f.Creator = v; }),
+            RTF_BOOL(SuppressPageHeadersFooters, false),
+            P::Enum(
+                 "HeaderFooterMode", headerFooterMode, [](const F& f) { return int(f.HeaderFooterMode); },
+                 [](F& f, int v) { f.HeaderFooterMode = TfrxHeaderFooterMode(std::clamp(v, 0, int(hfNone))); })
+                .Default(hfText),
+            RTF_BOOL(AutoSize, false),
+        });
+#undef RTF_BOOL
+    return info;
+}
+
+TfrxRTFExport::TfrxRTFExport(platform::TComponent* owner) : TfrxCustomExportFilter(owner)
+{
+    SetDefaults();
+}
+
+TfrxRTFExport::TfrxRTFExport(Unregistered tag) : TfrxCustomExportFilter(tag)
+{
+    SetDefaults();
+}
+
+std::unique_ptr<TfrxRTFExport> TfrxRTFExport::CreateNoRegister()
+{
+    return std::unique_ptr<TfrxRTFExport>(new TfrxRTFExport(Unregistered{}));
+}
+
+TfrxRTFExport::~TfrxRTFExport() = default;
+
+void TfrxRTFExport::SetDefaults()
+{
+    FilterDesc = Res("8504");
+    DefaultExt = Res("8505");
+}
+
+QString TfrxRTFExport::GetDescription() const
+{
+    return Res("RTFexport");
+}
+
+bool TfrxRTFExport::Start()
+{
+    started_ = false;
+    if (!target_.Open(*this, true))
+        return false;
+    FMatrix = frxNewExportMatrix(*this);
+    FMatrix->ShowProgress = ShowProgress;
+    FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 10;
+    FMatrix->RotatedAsImage = true;
+    FMatrix->RichText = true;
+    FMatrix->PlainRich = false;
+    FMatrix->AreaFill = true;
+    FMatrix->CropAreaFill = true;
+    FMatrix->DeleteHTMLTags = false;
+    FMatrix->BackgroundImage = false;
+    FMatrix->Background = false;
+    FMatrix->Printable = ExportNotPrintable;
+    FMatrix->EMFPictures = PictureType != gpBMP;
+    FFontTable.clear();
+    FCharsetTable.clear();
+    FColorTable.clear();
+    merged_.clear();
+    started_ = true;
+    return true;
+}
+
+void TfrxRTFExport::StartPage(TfrxComponent*, int) {}
+
+void TfrxRTFExport::ExportObject(TfrxComponent* obj)
+{
+    if (!FMatrix)
+        return;
+    const QString baseName = obj->BaseName();
+    if (baseName == QLatin1String("PageHeader")) {
+        FMatrix->SetPageHeader(obj);
+        return;
+    }
+    if (baseName == QLatin1String("PageFooter")) {
+        FMatrix->SetPageFooter(obj);
+        return;
+    }
+    auto* view = dynamic_cast<TfrxView*>(obj);
+    if (view == nullptr || (view->Visibility() & vsExport) == 0)
+        return;
+    if (dynamic_cast<TfrxCustomMemoView*>(view) != nullptr || ExportPictures) {
+        TfrxExportFailGuard guard(target_);
+        FMatrix->AddObject(view);
+    }
+}
+
+void TfrxRTFExport::FinishPage(TfrxComponent* page, int index)
+{
+    auto* p = dynamic_cast<TfrxReportPage*>(page);
+    if (p == nullptr || !FMatrix)
+        return;
+    FMatrix->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
+                     p->BottomMargin(), p->MirrorMargins(), index);
+}
+
+bool TfrxRTFExport::Cancelled() const
+{
+    return (FProgress && FProgress->Terminated()) || frxExportTerminated(*this);
+}
+
+void TfrxRTFExport::Finish()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    struct Release {
+        TfrxRTFExport& f;
+        ~Release()
+        {
+            f.FProgress.reset();
+            f.FMatrix.reset();
+            f.FFontTable.clear();
+            f.FCharsetTable.clear();
+            f.FColorTable.clear();
+            f.merged_.clear();
+        }
+    } release{*this};
+    bool written = false;
+    try {
+        if (frxExportTerminated(*this)) {
+            target_.Fail();
+        } else {
+            TfrxExportFailGuard guard(target_);
+            FMatrix->Prepare();
+            if (ShowProgress)
+                FProgress = std::make_unique<TfrxProgress>();
+            WriteDocument();
+        }
+        written = target_.Close();
+    } catch (const platform::Exception& e) {
+        target_.Fail();
+        target_.Close();
+        frxReportExportError(*this, e);
+        return;
+    }
+    if (written && OpenAfterExport && Stream == nullptr)
+        frxOpenExportedFile(FileName);
+}
+
+// --- tables --------------------------------------------------------------------------
+
+namespace {
+
+// The tables are short: looked up in order, without regard to case.
+int IndexOfText(const QStringList& list, const QString& text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (QString::compare(list[i], text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+int TfrxRTFExport::GetFontIndex(const QString& name, int charset)
+{
+    const int index = IndexOfText(FFontTable, name);
+    if (index >= 0)
+        return index;
+    FFontTable.append(name);
+    FCharsetTable.append(QString::number(charset));
+    return int(FFontTable.size()) - 1;
+}
+
+int TfrxRTFExport::GetColorIndex(const QString& entry)
+{
+    const int index = IndexOfText(FColorTable, entry);
+    if (index >= 0)
+        return index + 1;
+    FColorTable.append(entry);
+    return int(FColorTable.size());
+}
+
+int TfrxRTFExport::ColorIndex(platform::TColor color)
+{
+    return GetColorIndex(ColorToRTF(color));
+}
+
+QString TfrxRTFExport::MemoText(const TfrxIEMObject& obj) const
+{
+    QString text;
+    for (const QString& line : obj.Memo)
+        text += line + QLatin1String("\r\n");
+    return text;
+}
+
+void TfrxRTFExport::PrepareTables()
+{
+    merged_.assign(std::size_t(FMatrix->ObjectsCount()), {});
+    for (int i = 0; i < FMatrix->ObjectsCount(); ++i) {
+        TfrxIEMObject* obj = FMatrix->GetObjectById(i);
+        obj->Counter = -1;
+        const TfrxIEMStyle* style = obj->Style;
+        if (style == nullptr)
+            continue;
+        ColorIndex(style->Color);
+        for (const TfrxFrameLine* line : {style->LeftLine(), style->RightLine(), style->TopLine(), style->BottomLine()})
+            ColorIndex(line->Color());
+        if (obj->IsRichText || obj->IsText) {
+            // Rich text cells also open with the object's font, and tagged
+            // text switches colours: all of them are in the tables before
+            // the tables are written.
+            ColorIndex(style->Font->Color());
+            GetFontIndex(style->Font->Name(), style->Charset);
+        }
+        if (obj->IsRichText) {
+            merged_[std::size_t(i)] = MergeRichText(platform::UnicodeToAnsi(MemoText(*obj)));
+        } else if (obj->IsText && obj->HTMLTags) {
+            TfrxHTMLTagsList tags;
+            tags.SetDefaults(style->Font->Color(), style->Font->Size(), style->Font->Style());
+            QString text = EscapeRTF(StripTrailingLineBreak(MemoText(*obj)));
+            tags.ExpandHTMLTags(text);
+            for (const TfrxHTMLTags& line : tags.Lines())
+                for (const TfrxHTMLTag& tag : line)
+                    ColorIndex(tag.Color);
+        }
+    }
+}
+
+QByteArray TfrxRTFExport::MergeRichText(const QByteArray& rtf)
+{
+    if (rtf.isEmpty())
+        return {};
+    try {
+        QByteArray text = rtf;
+        if (const qsizetype at = text.indexOf("\\pard"); at >= 0) {
+            QByteArray tail = text.mid(at + 5);
+            tail.replace("\\par\r\n\\pard", "\\par\\ql\\faroman\\fi0\\li0\\lin0\\ri0\\rin0\\sb0\\sa0\\sbauto0\\saauto0");
+            text = text.left(at + 5) + tail;
+        }
+        TGmlRtf doc(text);
+        TGmlRtfNode* first = doc.Root()->Find("pard");
+        if (first == nullptr)
+            throw platform::Exception(QStringLiteral("RTF text in a memo does not contain \\\\pard tags"));
+        TGmlNode* parent = first->Parent();
+        const int index = first->SelfSubIndex();
+        for (TGmlRtfNode* pard : doc.Root()->FindAll("pard"))
+            pard->Remove();
+        TGmlRtfGroup* body = doc.NewGroup();
+        body->SetSubNodes(parent->Select(index, -1));
+
+        std::vector<TGmlRtfNode*> fonts = body->FindAll("f");
+        for (int i = 0; i < doc.FontsCount() && !fonts.empty(); ++i) {
+            const TGmlRtfFont& font = *doc.Font(i);
+            const int number = font.Index();
+            const int mapped = GetFontIndex(platform::AnsiToUnicode(font.Name()), font.Charset());
+            std::erase_if(fonts, [&](TGmlRtfNode* node) {
+                auto* control = static_cast<TGmlRtfControl*>(node);
+                if (control->Value() != number)
+                    return false;
+                control->SetValue(mapped);
+                return true;
+            });
+        }
+        std::vector<TGmlRtfNode*> colors = body->FindAll("cf");
+        for (int i = 0; i < doc.ColorsCount() && !colors.empty(); ++i) {
+            const int mapped = GetColorIndex(QString::fromLatin1(doc.Color(i)->Serialize() + ';'));
+            std::erase_if(colors, [&](TGmlRtfNode* node) {
+                auto* control = static_cast<TGmlRtfControl*>(node);
+                if (control->Value() != i + 1)
+                    return false;
+                control->SetValue(mapped);
+                return true;
+            });
+        }
+        QByteArray out;
+        body->Serialize(out);
+        return out;
+    } catch (const platform::Exception& e) {
+        return '{' + EscapeRTFText(e.Message()) + '}';
+    }
+}
+
+// --- escaping ------------------------------------------------------------------------------
+
+QString TfrxRTFExport::EscapeRTF(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (c == u'{')
+            out += QLatin1String("\\{");
+        else if (c == u'}')
+            out += QLatin1String("\\}");
+        else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' && i < text.size() - 2)
+            out += QLatin1String("\\line\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray TfrxRTFExport::UnicodeToRTF(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            out += char(c.unicode());
+        } else {
+            out += "\\u";
+            out += Num(c.unicode());
+            out += "\\'3f";
+        }
+    }
+    return out;
+}
+
+QByteArray TfrxRTFExport::EscapeRTFText(const QString& text)
+{
+    return UnicodeToRTF(EscapeRTF(text));
+}
+
+// --- the document ----------------------------------------------------------------------------
+
+void TfrxRTFExport::WriteRTFLine(const QByteArray& line)
+{
+    if (line.isEmpty())
+        return;
+    target_.Stream().WriteBuffer(line + "\r\n");
+}
+
+void TfrxRTFExport::WriteRTFLine(const QString& line)
+{
+    WriteRTFLine(platform::UnicodeToAnsi(line));
+}
+
+void TfrxRTFExport::WritePageSetup(int page)
+{
+    WriteRTFLine("\\pgwsxn" + Num(Rnd(FMatrix->GetPageWidth(page) * 15.02)) + "\\pghsxn"
+                 + Num(Rnd(FMatrix->GetPageHeight(page) * 15.02)) + "\\marglsxn"
+                 + Num(Rnd(FMatrix->GetPageLMargin(page) * 56.48)) + "\\margrsxn"
+                 + Num(Rnd(FMatrix->GetPageRMargin(page) * 56.48)) + "\\margtsxn"
+                 + Num(Rnd(FMatrix->GetPageTMargin(page) * 56.48)) + "\\margbsxn"
+                 + Num(Rnd(FMatrix->GetPageBMargin(page) * 56.48)));
+    if (FMatrix->GetPageOrientation(page) == poLandscape)
+        WriteRTFLine(QByteArray("\\lndscpsxn"));
+}
+
+void TfrxRTFExport::WriteDocument()
+{
+    PrepareTables();
+    // The code page lets readers decode the font names written in it.
+    WriteRTFLine("{\\rtf1\\ansi\\ansicpg" + Num(platform::AnsiCodePage()));
+
+    const auto writeTable = [this](QByteArray line, const std::vector<QByteArray>& entries) {
+        for (const QByteArray& entry : entries) {
+            if (line.size() + entry.size() > 254) {
+                WriteRTFLine(line);
+                line = entry;
+            } else {
+                line += entry;
+            }
+        }
+        WriteRTFLine(line + '}');
+    };
+    std::vector<QByteArray> fonts;
+    for (qsizetype i = 0; i < FFontTable.size(); ++i)
+        fonts.push_back("{\\f" + Num(i) + "\\fcharset" + FCharsetTable[i].toLatin1() + ' ' + FontNameToRTF(FFontTable[i])
+                        + '}');
+    writeTable("{\\fonttbl", fonts);
+    std::vector<QByteArray> colors;
+    for (const QString& entry : FColorTable)
+        colors.push_back(entry.toLatin1());
+    writeTable("{\\colortbl;", colors);
+
+    const auto* report = dynamic_cast<const TfrxReport*>(Report);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    platform::DecodeDate(CreationTime, year, month, day);
+    platform::DecodeTime(CreationTime, hour, minute, second, msec);
+    const auto two = [](int v) { return QByteArray::number(v).rightJustified(2, '0'); };
+    WriteRTFLine("{\\info{\\title " + EscapeRTFText(report != nullptr ? report->ReportOptions()->Name() : QString())
+                 + "}{\\author " + EscapeRTFText(Creator) + "}{\\creatim\\yr"
+                 + QByteArray::number(year).rightJustified(4, '0') + "\\mo" + two(month) + "\\dy" + two(day) + "\\hr"
+                 + two(hour) + "\\min" + two(minute) + "}}");
+
+    if (FProgress)
+        FProgress->Execute(FMatrix->Height() - 1, Res("ProgressWait"), true, true);
+    currentPage_ = 0;
+    WritePageSetup(0);
+    rowFactor_ = 15.0;
+    if (HeaderFooterMode == hfPrint) {
+        WriteRTFLine(QByteArray("{\\header "));
+        WriteRows(passHeader);
+        WriteRTFLine(QByteArray("}"));
+        WriteRTFLine(QByteArray("{\\footer "));
+        WriteRows(passFooter);
+        WriteRTFLine(QByteArray("}"));
+    }
+    WriteRows(passBody);
+    WriteRTFLine(QByteArray("}"));
+}
+
+bool TfrxRTFExport::RowHoldsContent(int row)
+{
+    for (int c = 1; c < FMatrix->Width() - 1; ++c) {
+        const int id = FMatrix->GetCell(c, row);
+        if (id < 0)
+            continue;
+        const TfrxIEMObject* obj = FMatrix->GetObjectById(id);
+        const bool hasText = std::any_of(obj->Memo.cbegin(), obj->Memo.cend(),
+                                         [](const QString& line) { return !line.trimmed().isEmpty(); });
+        const bool framed = obj->Style != nullptr && obj->Style->FrameTyp != 0;
+        const bool filled = obj->Style != nullptr && !IsWhite(obj->Style->Color);
+        if (hasText || !obj->IsText || framed || filled)
+            return true;
+    }
+    return false;
+}
+
+void TfrxRTFExport::WriteRows(int pass)
+{
+    if (FMatrix->PagesCount() == 1)
+        rowFactor_ = 14.5;
+    for (int r = 0; r < FMatrix->Height() - 1; ++r) {
+        if (FProgress) {
+            FProgress->Tick();
+            if (FProgress->Terminated())
+                return;
+        }
+        if (pass == passBody && ExportPageBreaks && currentPage_ < FMatrix->PagesCount()
+            && FMatrix->GetYPosById(r) >= FMatrix->GetPageBreak(currentPage_)) {
+            WriteRTFLine(QByteArray("\\pard\\sect"));
+            ++currentPage_;
+            if (currentPage_ < FMatrix->PagesCount())
+                WritePageSetup(currentPage_);
+            if (currentPage_ == FMatrix->PagesCount() - 1)
+                rowFactor_ = 14.5;
+            // The row at the break is the gap of the next page's top margin,
+            // which the section's setup already gives; a page without that
+            // margin starts with its first objects here, and they stay.
+            if (!RowHoldsContent(r))
+                continue;
+        }
+        const double f = rowFactor_;
+        const int h = Rnd((FMatrix->GetYPosById(r + 1) - FMatrix->GetYPosById(r)) * f);
+        QByteArray rowDef = (AutoSize ? "\\trrh" : "\\trrh-") + Num(h) + "\\trgaph15";
+        const int leftOffset = Rnd(FMatrix->GetXPosById(0)) + Rnd(FMatrix->GetPageLMargin(currentPage_) * 56.48 / 15.05);
+        QByteArray cells;
+        for (int c = 1; c < FMatrix->Width() - 1; ++c) {
+            const int id = FMatrix->GetCell(c, r);
+            if (id < 0)
+                continue;
+            TfrxIEMObject* obj = FMatrix->GetObjectById(id);
+            const bool written = pass == passHeader ? obj->Header
+                : pass == passFooter                ? obj->Footer
+                                                    : (!obj->Header && !obj->Footer) || HeaderFooterMode == hfText;
+            if (!written)
+                continue;
+            int x = 0, y = 0, dx = 0, dy = 0;
+            FMatrix->GetObjectPos(id, x, y, dx, dy);
+            const TfrxRect bounds = FMatrix->GetObjectBounds(*obj);
+            const QByteArray cellx = "\\cellx" + Num(Rnd((bounds.Right - leftOffset) * 15.05));
+            const TfrxIEMStyle* style = obj->Style;
+            if (obj->Counter == -1) {
+                if (dy > 1)
+                    rowDef += "\\clvmgf";
+                if (style != nullptr) {
+                    if (!IsWhite(style->Color))
+                        rowDef += "\\clcbpat" + Num(ColorIndex(style->Color));
+                    rowDef += VAlignToRTF(style->VAlign);
+                    rowDef += CellBordersToRTF(*style);
+                }
+                rowDef += "\\cltxlrtb" + cellx;
+                cells += obj->IsText ? TextCell(*obj, id) : PictureCell(*obj);
+                obj->Counter = r + 1;
+            } else if (dy > 1 && obj->Counter != r + 1) {
+                rowDef += "\\clvmrg";
+                if (style != nullptr)
+                    rowDef += CellBordersToRTF(*style);
+                rowDef += "\\cltxlrtb" + cellx;
+                cells += "{\\fs" + Num(std::min(h / 15, 20)) + "\\cell}\r\n";
+                obj->Counter = r + 1;
+            }
+        }
+        if (cells.isEmpty())
+            continue;
+        QByteArray row = "\\trowd" + rowDef + "\\pard\\intbl\r\n" + cells + "\\pard\\intbl{\\trowd" + rowDef + "\\row}\r\n";
+        target_.Stream().WriteBuffer(row);
+    }
+}
+
+QByteArray TfrxRTFExport::FrameLineToRTF(const TfrxFrameLine& line)
+{
+    QByteArray out = "\\brdrs\\brdrw" + Num(Rnd(line.Width() * 20)) + "\\brdrcf" + Num(ColorIndex(line.Color()));
+    if (line.Style() == TfrxFrameStyle::fsDouble)
+        out += "\\brdrdb";
+    else if (line.Style() != TfrxFrameStyle::fsSolid)
+        out += "\\brdrdashsm";
+    return out;
+}
+
+QByteArray TfrxRTFExport::CellBordersToRTF(const TfrxIEMStyle& style)
+{
+    QByteArray out;
+    if (style.FrameTyp & ftTop)
+        out += "\\clbrdrt" + FrameLineToRTF(*style.TopLine());
+    if (style.FrameTyp & ftLeft)
+        out += "\\clbrdrl" + FrameLineToRTF(*style.LeftLine());
+    if (style.FrameTyp & ftBottom)
+        out += "\\clbrdrb" + FrameLineToRTF(*style.BottomLine());
+    if (style.FrameTyp & ftRight)
+        out += "\\clbrdrr" + FrameLineToRTF(*style.RightLine());
+    return out;
+}
+
+QByteArray TfrxRTFExport::TextCell(TfrxIEMObject& obj, int objectIndex)
+{
+    const TfrxIEMStyle* style = obj.Style;
+    static TfrxIEMStyle plainStyle;
+    if (style == nullptr)
+        style = &plainStyle;
+    const platform::TFont& font = *style->Font;
+    const QByteArray fontPart = "\\f" + Num(GetFontIndex(font.Name(), style->Charset)) + "\\fs" + Num(font.Size() * 2)
+        + FontStyleToRTF(font.Style()) + "\\cf" + Num(ColorIndex(font.Color()));
+    QByteArray textPart;
+    if (obj.IsRichText) {
+        textPart = std::size_t(objectIndex) < merged_.size() ? merged_[std::size_t(objectIndex)] : QByteArray();
+    } else if (obj.HTMLTags) {
+        textPart = TaggedText(obj, StripTrailingLineBreak(MemoText(obj)));
+    } else {
+        textPart = EscapeRTFText(StripTrailingLineBreak(MemoText(obj)));
+    }
+    QByteArray paragraph;
+    if (!obj.IsRichText && !textPart.trimmed().isEmpty()) {
+        const double f = rowFactor_;
+        const int c = Rnd(style->CharSpacing * 15);
+        const double g = style->GapY + style->LineSpacing - 1;
+        paragraph = "\\sb" + Num(g <= 0 ? 0 : Rnd(g * f)) + "\\li" + Num(Rnd(style->GapX / 2 * 15.05)) + "\\fi"
+            + Num(Rnd(style->ParagraphGap * 15.05)) + "\\expnd" + Num(c / 5) + "\\expndtw" + Num(c) + "\\sl-"
+            + Num(Rnd((font.Size() * 96.0 / 72 + style->LineSpacing) * f * 0.98)) + "\\slmult0";
+        if (style->WordBreak)
+            paragraph += "\\hyphauto1\\hyphcaps1";
+    }
+    QByteArray cell = HAlignToRTF(style->HAlign) + '{' + fontPart + paragraph + ' ' + textPart + "\\cell}";
+    // A rich text's closing paragraph mark would add an empty line to the cell.
+    while (cell.contains("\\par\r\n\\cell"))
+        cell.replace("\\par\r\n\\cell", "\\cell");
+    return cell + "\r\n";
+}
+
+QByteArray TfrxRTFExport::TaggedText(const TfrxIEMObject& obj, const QString& text)
+{
+    const platform::TFont& font = *obj.Style->Font;
+    TfrxHTMLTagsList tags;
+    tags.SetDefaults(font.Color(), font.Size(), font.Style());
+    const QString held = EscapeRTF(text);
+    QString expanded = held;
+    tags.ExpandHTMLTags(expanded);
+    QByteArray out;
+    bool bold = false, italic = false, underline = false;
+    platform::TColor lastColor = obj.Style->Color;
+    TSubStyle sub = TSubStyle::ssNormal;
+    const auto toggle = [&out](bool on, bool& state, const char* set, const char* reset) {
+        if (on && !state) {
+            out += set;
+            state = true;
+        } else if (!on && state) {
+            out += reset;
+            state = false;
+        }
+    };
+    for (const TfrxHTMLTags& line : tags.Lines()) {
+        for (const TfrxHTMLTag& tag : line) {
+            toggle(tag.Style & platform::fsBold, bold, "\\b ", "\\b0 ");
+            toggle(tag.Style & platform::fsItalic, italic, "\\i ", "\\i0 ");
+            toggle(tag.Style & platform::fsUnderline, underline, "\\ul ", "\\ul0 ");
+            if (tag.Color != lastColor) {
+                out += "\\cf" + Num(ColorIndex(tag.Color)) + ' ';
+                lastColor = tag.Color;
+            }
+            if (tag.SubType != sub) {
+                out += tag.SubType == TSubStyle::ssSubscript ? "\\sub "
+                    : tag.SubType == TSubStyle::ssSuperscript ? "\\super "
+                                                               : "\\nosupersub ";
+                sub = tag.SubType;
+            }
+            if (tag.Position >= 1 && tag.Position <= held.size())
+                out += UnicodeToRTF(held.mid(tag.Position - 1, 1));
+        }
+    }
+    return out + "\\plain";
+}
+
+QByteArray TfrxRTFExport::PictureCell(TfrxIEMObject& obj)
+{
+    if (ExportPictures) {
+        if (PictureType == gpBMP) {
+            if (platform::TBitmap* image = obj.Image(); image != nullptr && !image->Empty())
+                return BitmapAsMetafile(*image, obj.Width, obj.Height);
+        } else if (QByteArray blip = WritePictureBlip(obj); !blip.isEmpty()) {
+            return blip;
+        }
+    }
+    // Every cell definition of the row has its cell, or the row's cells
+    // slide under the wrong definitions.
+    return "\\cell\r\n";
+}
+
+QByteArray TfrxRTFExport::WritePictureBlip(TfrxIEMObject& obj)
+{
+    platform::TMetafile* metafile = obj.Metafile();
+    if (metafile == nullptr || metafile->Width() == 0 || metafile->Height() == 0)
+        return {};
+    int type = gpPNG;
+    QByteArray blip = "pngblip";
+    if (PictureType == gpEMF) {
+        type = gpEMF;
+        blip = "emfblip";
+    } else if (PictureType == gpJPG) {
+        type = gpJPG;
+        blip = "jpegblip";
+    }
+    platform::TMemoryStream picture;
+    frxSaveGraphicToStream(*metafile, picture, type);
+    QByteArray out = "{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw" + Num(Rnd(obj.Width * 25.3)) + "\\pich"
+        + Num(Rnd(obj.Height * 25.3)) + "\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\"
+        + blip + "\r\n";
+    AppendHexLines(out, picture.Bytes());
+    out += "}\\cell}\r\n";
+    return out;
+}
+
+// --- the dialog ----------------------------------------------------------------------
+
+int TfrxRTFExport::ShowModal()
+{
+    if (Stream != nullptr)
+        return mrOk;
+    TfrxRTFExportDialog dialog(*this);
+    return dialog.Execute();
+}
+
+TfrxRTFExportDialog::TfrxRTFExportDialog(TfrxRTFExport& filter)
+    : TfrxExportDialog(filter, "TfrxRTFExportDialog", "8500", 277, 278, "8504", "8505"), rtf_(filter)
+{
+    GroupQuality->setTitle(Res("8"));
+    const auto box = [this](const char* name, const char* key, int left, int top) {
+        QCheckBox* check = AddCheckBox(name, key, left, top);
+        check->setFixedWidth(120);
+        check->setChecked(true);
+        return check;
+    };
+    PicturesCB = box("PicturesCB", "8501", 12, 20);
+    PageBreaksCB = box("PageBreaksCB", "6", 12, 40);
+    WCB = box("WCB", "8502", 140, 20);
+    ContinuousCB = box("ContinuousCB", "8950", 140, 40);
+    HeadFootL = new QLabel(Res("8951"), GroupQuality);
+    HeadFootL->setObjectName(QStringLiteral("HeadFootL"));
+    HeadFootL->setGeometry(12, 66, 90, 17);
+    PColontitulCB = new QComboBox(GroupQuality);
+    PColontitulCB->setObjectName(QStringLiteral("PColontitulCB"));
+    PColontitulCB->setGeometry(104, 63, 140, 21);
+    PColontitulCB->setEditable(false);
+    PColontitulCB->addItems({Res("8952"), Res("8953"), Res("8954")});
+    HeadFootL->setBuddy(PColontitulCB);
+    OpenCB->setText(Res("8503"));
+    OpenCB->setFixedWidth(160);
+    OpenCB->setChecked(true);
+    MirrorForRightToLeft();
+}
+
+void TfrxRTFExportDialog::LoadOptions()
+{
+    if (rtf_.SlaveExport)
+        rtf_.OpenAfterExport = false;
+    ContinuousCB->setChecked(rtf_.SuppressPageHeadersFooters);
+    PicturesCB->setChecked(rtf_.ExportPictures);
+    PageBreaksCB->setChecked(rtf_.ExportPageBreaks);
+    WCB->setChecked(rtf_.Wysiwyg);
+    OpenCB->setChecked(rtf_.OpenAfterExport);
+    PColontitulCB->setCurrentIndex(int(rtf_.HeaderFooterMode));
+}
+
+void TfrxRTFExportDialog::StoreOptions()
+{
+    const int item = PColontitulCB->currentIndex();
+    rtf_.HeaderFooterMode = item == 0 ? hfText : item == 1 ? hfPrint : hfNone;
+    rtf_.SuppressPageHeadersFooters = ContinuousCB->isChecked() || rtf_.HeaderFooterMode == hfPrint;
+    rtf_.ExportPictures = PicturesCB->isChecked();
+    rtf_.ExportPageBreaks = PageBreaksCB->isChecked();
+    rtf_.Wysiwyg = WCB->isChecked();
+    rtf_.OpenAfterExport = OpenCB->isChecked();
+}
+
+} // namespace vizadivive
