@@ -147,8 +147,12 @@ void TfrxDMPrinters::ReadPrinters(const QByteArray& xml)
                 throw platform::EConvertError(QStringLiteral("'%1' is not an earlier printer").arg(inherit));
             printer.Assign(*base);
         }
-        if (item->PropExists(QStringLiteral("Name")))
-            printer.Name = item->Prop(QStringLiteral("Name"));
+        if (item->PropExists(QStringLiteral("Name"))) {
+            // A document in the older form keeps its UTF-8 bytes undecoded.
+            printer.Name = doc.OldVersion() ? frxOldFormatUtf8Text(frxUnescapeXMLText(
+                                                  QString::fromLatin1(item->OldFormatProp(QStringLiteral("Name")))))
+                                            : item->Prop(QStringLiteral("Name"));
+        }
         for (int c = dmpReset; c < dmpCommandCount; ++c) {
             const QString name = QString::fromLatin1(frxDMPCommandNames[std::size_t(c)]);
             if (item->PropExists(name))

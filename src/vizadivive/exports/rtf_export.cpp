@@ -437,7 +437,7 @@ QByteArray TfrxRTFExport::MergeRichText(const QByteArray& rtf)
         body->SetSubNodes(parent->Select(index, -1));
 
         std::vector<TGmlRtfNode*> fonts = body->FindAll("f");
-        for (int i = 0; i < doc.FontsCount() && !fonts.empty(); ++i) {
+        for (int i = 0; i < doc.FontsCount(); ++i) {
             const TGmlRtfFont& font = *doc.Font(i);
             const int number = font.Index();
             const int mapped = GetFontIndex(platform::AnsiToUnicode(font.Name()), font.Charset());
@@ -450,7 +450,7 @@ QByteArray TfrxRTFExport::MergeRichText(const QByteArray& rtf)
             });
         }
         std::vector<TGmlRtfNode*> colors = body->FindAll("cf");
-        for (int i = 0; i < doc.ColorsCount() && !colors.empty(); ++i) {
+        for (int i = 0; i < doc.ColorsCount(); ++i) {
             const int mapped = GetColorIndex(QString::fromLatin1(doc.Color(i)->Serialize() + ';'));
             std::erase_if(colors, [&](TGmlRtfNode* node) {
                 auto* control = static_cast<TGmlRtfControl*>(node);
@@ -593,7 +593,7 @@ void TfrxRTFExport::WriteDocument()
 
 bool TfrxRTFExport::RowHoldsContent(int row)
 {
-    for (int c = 1; c < FMatrix->Width() - 1; ++c) {
+    for (int c = 0; c < FMatrix->Width() - 1; ++c) {
         const int id = FMatrix->GetCell(c, row);
         if (id < 0)
             continue;
@@ -637,7 +637,9 @@ void TfrxRTFExport::WriteRows(int pass)
         QByteArray rowDef = (AutoSize ? "\\trrh" : "\\trrh-") + Num(h) + "\\trgaph15";
         const int leftOffset = Rnd(FMatrix->GetXPosById(0)) + Rnd(FMatrix->GetPageLMargin(currentPage_) * 56.48 / 15.05);
         QByteArray cells;
-        for (int c = 1; c < FMatrix->Width() - 1; ++c) {
+        // The first column is the strip left of the objects when the page
+        // has a margin; without one it holds the leftmost objects.
+        for (int c = 0; c < FMatrix->Width() - 1; ++c) {
             const int id = FMatrix->GetCell(c, r);
             if (id < 0)
                 continue;
