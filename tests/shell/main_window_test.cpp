@@ -5,9 +5,11 @@
 #include "test_support.h"
 #include "unchangeable_file.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/dot_matrix_export.h"
 #include "vizadivive/exports/html_export.h"
 #include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 
@@ -279,7 +281,18 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_EQ(html.PictureType, vizadivive::gpPNG);
     const vizadivive::TfrxCustomExportFilter* jpegFilter = w.frxJPEGExport1.get();
     EXPECT_EQ(listed(jpegFilter), 1);
+    const vizadivive::TfrxCustomExportFilter* rtfFilter = w.frxRTFExport1.get();
+    const vizadivive::TfrxRTFExport& rtf = *w.frxRTFExport1;
+    EXPECT_EQ(listed(rtfFilter), 1);
+    EXPECT_TRUE(rtf.Wysiwyg && !rtf.AutoSize && rtf.HeaderFooterMode == vizadivive::hfText);
+    EXPECT_EQ(rtf.PictureType, vizadivive::gpPNG);
+    EXPECT_EQ(rtf.Creator, QStringLiteral("VizaDivive"));
+    const vizadivive::TfrxDotMatrixExport& dmp = *w.frxDotMatrixExport1;
+    EXPECT_EQ(vizadivive::frxDotMatrixExport(), w.frxDotMatrixExport1.get()) << "dot-matrix reports print through it";
+    EXPECT_TRUE(dmp.EscModel == 0 && !dmp.GraphicFrames && !dmp.SaveToFile && dmp.UseIniSettings);
     window.reset();
+    EXPECT_EQ(vizadivive::frxDotMatrixExport(), nullptr);
+    EXPECT_EQ(listed(rtfFilter), 0);
     EXPECT_EQ(listed(csv), 0);
     EXPECT_EQ(listed(text), 0);
     EXPECT_EQ(listed(pdfFilter), 0);

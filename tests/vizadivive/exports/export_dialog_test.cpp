@@ -1,15 +1,24 @@
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/dot_matrix_export.h"
 #include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 
 #include "export_harness.h"
+#include "platform/ini_files.h"
+#include "printer_system_fake.h"
+#include "vizadivive/engine/printers.h"
 #include "vizadivive/model/model_prompts.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,6 +356,158 @@ TEST_F(ExportDialog, PdfWithAStreamOrAsSlaveAsksForNoFile)
     EXPECT_FALSE(pdf->OpenAfterExport);
     EXPECT_EQ(prompt.asked, 0);
     EXPECT_EQ(pdf->FileName, QStringLiteral("/tmp/kept.pdf"));
+}
+
+TEST_F(ExportDialog, RtfDialogShowsItsControlsAndPrintedHeadersForceContinuous)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.rtf"));
+    auto rtf = TfrxRTFExport::CreateNoRegister();
+    rtf->Report = pages.report.get();
+    rtf->ExportPictures = true;
+    const int result = RunDialog(*rtf, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("导出到 RTF"));
+        EXPECT_EQ(Find<QGroupBox>(d, "GroupQuality")->title(), QStringLiteral("导出设置"));
+        EXPECT_EQ(Find<QCheckBox>(d, "PicturesCB")->text(), QStringLiteral("图像"));
+        EXPECT_EQ(Find<QCheckBox>(d, "WCB")->text(), QStringLiteral("所见即所得"));
+        EXPECT_EQ(Find<QCheckBox>(d, "ContinuousCB")->text(), QStringLiteral("继续"));
+        EXPECT_FALSE(Find<QCheckBox>(d, "ContinuousCB")->isChecked());
+        EXPECT_EQ(Find<QLabel>(d, "HeadFootL")->text(), QStringLiteral("页头/尾"));
+        EXPECT_EQ(Find<QCheckBox>(d, "OpenCB")->text(), QStringLiteral("在导出后打开"));
+        QComboBox* mode = Find<QComboBox>(d, "PColontitulCB");
+        ASSERT_EQ(mode->count(), 3);
+        EXPECT_EQ(mode->itemText(1), QStringLiteral("头/尾"));
+        EXPECT_EQ(mode->currentIndex(), 0);
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Down);
+        Toggle(Find<QCheckBox>(d, "PicturesCB"));
+        Toggle(Find<QCheckBox>(d, "PageBreaksCB"));
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(rtf->HeaderFooterMode, hfPrint);
+    EXPECT_TRUE(rtf->SuppressPageHeadersFooters) << "header and footer groups print once per page";
+    EXPECT_FALSE(rtf->ExportPictures);
+    EXPECT_FALSE(rtf->ExportPageBreaks);
+    EXPECT_TRUE(rtf->Wysiwyg);
+    EXPECT_EQ(rtf->FileName, QStringLiteral("/tmp/chosen.rtf"));
+    EXPECT_EQ(prompt.filter, QStringLiteral("RTF 文件 (*.rtf)|*.rtf"));
+    EXPECT_EQ(prompt.proposed, QStringLiteral("orders.rtf"));
+}
+
+// The dot-matrix print dialog over two printers, with its settings in an INI
+// file of the report.
+class DotMatrixDialog : public ExportDialog {
+protected:
+    DotMatrixDialog()
+    {
+        system.destinations = {QStringLiteral("Alpha"), QStringLiteral("Beta")};
+        system.defaultDestination = QStringLiteral("Alpha");
+        frxSetPrinterSystem(&system);
+        pages.report->SetIniFile(dir.filePath(QStringLiteral("report.ini")));
+        pages.report->PrintOptions()->Copies = 2;
+        dmp.Report = pages.report.get();
+    }
+    ~DotMatrixDialog() override { frxSetPrinterSystem(nullptr); }
+
+    QString Setting(const QString& key) { return pages.report->GetIniFile()->ReadString(QStringLiteral("DMP"), key, {}); }
+
+    testsupport::FakePrinterSystem system;
+    QTemporaryDir dir;
+    TfrxDotMatrixExport dmp{nullptr};
+};
+
+TEST_F(DotMatrixDialog, ShowsPrintersModelsAndCopiesAndWritesTheSettingsBack)
+{
+    SavePrompt& prompt = Answer(QStringLiteral("/tmp/never.prn"));
+    pages.report->GetIniFile()->WriteInteger(QStringLiteral("DMP"), QStringLiteral("PrinterType"), 99);
+    pages.report->GetIniFile()->WriteBool(QStringLiteral("DMP"), QStringLiteral("PageBreaks"), false);
+    const int result = RunDialog(dmp, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("打印t"));
+        EXPECT_EQ(Find<QGroupBox>(d, "PrinterGB")->title(), QStringLiteral("打印机"));
+        EXPECT_EQ(Find<QGroupBox>(d, "EscGB")->title(), QStringLiteral("Escape 指令"));
+        EXPECT_EQ(Find<QGroupBox>(d, "GroupPageRange")->title(), QStringLiteral("页"));
+        EXPECT_EQ(Find<QGroupBox>(d, "GroupQuality")->title(), QStringLiteral("选项"));
+        EXPECT_EQ(Find<QCheckBox>(d, "SaveToFileCB")->text(), QStringLiteral("打印至文件"));
+        EXPECT_EQ(Find<QCheckBox>(d, "OemCB")->text(), QStringLiteral("OEM 页码"));
+        EXPECT_EQ(Find<QCheckBox>(d, "PseudoCB")->text(), QStringLiteral("扩充的图形字元"));
+        EXPECT_FALSE(Find<QCheckBox>(d, "OpenCB")->isVisible());
+        QListWidget* printers = Find<QListWidget>(d, "PrinterL");
+        ASSERT_EQ(printers->count(), 2);
+        EXPECT_EQ(printers->currentRow(), 0);
+        QComboBox* models = Find<QComboBox>(d, "EscCB");
+        EXPECT_EQ(models->itemText(3), QStringLiteral("IBM Generic"));
+        EXPECT_EQ(models->currentIndex(), 0) << "a saved model past the table is model 0";
+        EXPECT_FALSE(Find<QCheckBox>(d, "PageBreaksCB")->isChecked()) << "from the settings";
+        EXPECT_TRUE(Find<QCheckBox>(d, "OemCB")->isChecked());
+        QSpinBox* copies = Find<QSpinBox>(d, "CopiesE");
+        EXPECT_EQ(copies->value(), 2);
+        EXPECT_EQ(copies->minimum(), 1);
+        EXPECT_EQ(copies->maximum(), 9999);
+        copies->selectAll();
+        QTest::keyClicks(copies, QStringLiteral("123456"));
+        EXPECT_EQ(copies->value(), 1234) << "five digits at most, no more than 9999";
+        models->setFocus();
+        QTest::keyClick(models, Qt::Key_Down);
+        QTest::keyClick(models, Qt::Key_Down);
+        Toggle(Find<QCheckBox>(d, "PseudoCB"));
+        Toggle(Find<QCheckBox>(d, "PageBreaksCB"));
+        QTest::mouseClick(Find<QPushButton>(d, "OkB"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(prompt.asked, 0) << "no file unless printing to one";
+    EXPECT_EQ(dmp.Copies(), 1234);
+    EXPECT_EQ(dmp.EscModel, 2);
+    EXPECT_TRUE(dmp.GraphicFrames);
+    EXPECT_TRUE(dmp.PageBreaks);
+    EXPECT_FALSE(dmp.SaveToFile);
+    EXPECT_EQ(Setting(QStringLiteral("PrinterType")), QStringLiteral("2"));
+    EXPECT_EQ(Setting(QStringLiteral("GraphFrame")), QStringLiteral("1"));
+    EXPECT_EQ(Setting(QStringLiteral("PageBreaks")), QStringLiteral("1"));
+    EXPECT_EQ(Setting(QStringLiteral("OEM")), QStringLiteral("1"));
+}
+
+TEST_F(DotMatrixDialog, APickedPrinterIsCurrentAtOnceAndGoesBackUnlessPrinted)
+{
+    struct Ending {
+        const char* name;
+        bool toFile;
+        QString answer;
+        const char* button;
+        int result;
+        int printer;
+    };
+    const Ending endings[] = {
+        {"cancelled", false, {}, "CancelB", mrCancel, 0},
+        {"print to file, save cancelled", true, {}, "OkB", mrCancel, 0},
+        {"print to file", true, QStringLiteral("/tmp/chosen.prn"), "OkB", mrOk, 1},
+        {"printed", false, {}, "OkB", mrOk, 1},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        frxPrinters().SetPrinterIndex(0);
+        SavePrompt& prompt = Answer(e.answer);
+        dmp.FileName.clear();
+        dmp.SaveToFile = false;
+        int during = -1;
+        const int result = RunDialog(dmp, [&](QDialog& d) {
+            QListWidget* printers = Find<QListWidget>(d, "PrinterL");
+            QTest::mouseClick(printers->viewport(), Qt::LeftButton, {},
+                              printers->visualItemRect(printers->item(1)).center());
+            during = frxPrinters().PrinterIndex();
+            if (e.toFile)
+                Toggle(Find<QCheckBox>(d, "SaveToFileCB"));
+            QTest::mouseClick(Find<QPushButton>(d, e.button), Qt::LeftButton);
+        });
+        EXPECT_EQ(during, 1) << "current as soon as it is picked";
+        EXPECT_EQ(result, e.result);
+        EXPECT_EQ(frxPrinters().PrinterIndex(), e.printer);
+        EXPECT_EQ(prompt.asked, e.toFile && std::string(e.button) == "OkB" ? 1 : 0);
+        if (e.toFile && e.result == mrOk) {
+            EXPECT_TRUE(dmp.SaveToFile);
+            EXPECT_EQ(dmp.FileName, QStringLiteral("/tmp/chosen.prn"));
+            EXPECT_EQ(prompt.filter, QStringLiteral("打印机文件 (*.prn)|*.prn"));
+        }
+    }
 }
 
 } // namespace

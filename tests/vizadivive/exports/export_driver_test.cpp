@@ -2,6 +2,7 @@
 #include "vizadivive/exports/html_export.h"
 #include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -367,6 +369,36 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesJpegPictures)
     jpeg.SeparateFiles = false;
     ChooseFromExportMenu(*report, jpeg);
     EXPECT_EQ(QImage(jpeg.FileName).size(), QSize(page.x(), 3 * page.y()));
+}
+
+// Export → RTF from the preview's menu: one document of three sections that
+// LibreOffice Writer reads with every order in its place.
+TEST_F(ExportDriver, ThePreviewsExportMenuWritesRtf)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
+    TfrxRTFExport rtf(&owner);
+    rtf.ShowDialog = false;
+    rtf.ShowProgress = false;
+    rtf.FileName = dir.filePath(QStringLiteral("orders.rtf"));
+    ChooseFromExportMenu(*report, rtf);
+    const QByteArray document = ReadFileBytes(rtf.FileName);
+    EXPECT_EQ(document.count("\\pard\\sect\r\n"), 2) << document.left(2000).toStdString();
+    QProcess convert;
+    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), rtf.FileName});
+    ASSERT_TRUE(convert.waitForFinished(300000));
+    const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath(QStringLiteral("orders.txt"))));
+    QStringList customers;
+    static const QRegularExpression customer(QStringLiteral("客户\\d+"));
+    for (auto it = customer.globalMatch(text); it.hasNext();)
+        customers << it.next().captured();
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i)
+        expected << QStringLiteral("客户%1").arg(i);
+    EXPECT_EQ(customers, expected) << text.toStdString();
 }
 
 // A page file that cannot be written (its place is taken by a folder):
