@@ -13,11 +13,14 @@
 // BIFF8 writer storing the same data cells; it keeps all pages in one matrix
 // and one sheet, so its peak grows with the report.
 //
-// The HTML export of the same 10,000 rows into one file runs beside a CSV
-// export of the same pages (html_over_csv: the ratio of their times in the
-// same iteration); the JPEG export of those pages at 96 dpi reports pages
-// per second; WriteGIF encodes a 2,000 × 2,000 drawing, reduced to 8 bits
-// first, and once more already reduced (the encoder alone).
+// The HTML and RTF exports of the same 10,000 rows into one file run beside a
+// CSV export of the same pages (html_over_csv, rtf_over_csv: the ratio of
+// their times in the same iteration), with their peak memory; the RTF export
+// holds every page in one matrix. A dot-matrix copy of the orders template
+// over the same rows is printed to a .prn file. The JPEG export of those
+// pages at 96 dpi reports pages per second; WriteGIF encodes a 2,000 × 2,000
+// drawing, reduced to 8 bits first, and once more already reduced (the
+// encoder alone).
 //
 // The data comes from the shared generator (orders/gen_data.py beside the
 // project, or KELVORA_ORDERS_DIR), written once into the temporary folder.
@@ -28,11 +31,13 @@
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/csv_export.h"
+#include "vizadivive/exports/dot_matrix_export.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/exports/html_export.h"
 #include "vizadivive/exports/image_converter.h"
 #include "vizadivive/exports/image_export.h"
 #include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 #include "vizadivive/model/bands.h"
@@ -56,6 +61,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -72,13 +78,13 @@ QString Database(int rows)
 
 // A prepared orders report, built once per row count for every benchmark.
 struct PreparedOrders {
-    explicit PreparedOrders(const QString& db)
+    PreparedOrders(const QString& db, bool dotMatrix)
     {
         fsInitializeScriptLanguages();
         frxModelStartup();
         frxEngineStartup();
         frxExportsStartup();
-        orders = std::make_unique<bench::OrdersReport>(db);
+        orders = std::make_unique<bench::OrdersReport>(db, dotMatrix);
         report = &orders->Report();
         built = report->PrepareReport();
     }
@@ -88,15 +94,15 @@ struct PreparedOrders {
     bool built = false;
 };
 
-PreparedOrders* Prepared(int rows)
+PreparedOrders* Prepared(int rows, bool dotMatrix = false)
 {
-    static std::map<int, std::unique_ptr<PreparedOrders>> cache;
-    auto& slot = cache[rows];
+    static std::map<std::pair<int, bool>, std::unique_ptr<PreparedOrders>> cache;
+    auto& slot = cache[{rows, dotMatrix}];
     if (!slot) {
         const QString db = Database(rows);
         if (db.isEmpty())
             return nullptr;
-        slot = std::make_unique<PreparedOrders>(db);
+        slot = std::make_unique<PreparedOrders>(db, dotMatrix);
     }
     return slot->built ? slot.get() : nullptr;
 }
@@ -214,9 +220,11 @@ void BM_ExportOrdersXlsFloor(benchmark::State& state)
     state.counters["peak_above_model_MiB"] = peak - baseline;
 }
 
-// The HTML export into one file, timed beside the CSV export of the same
-// pages in the same iteration.
-void BM_ExportOrdersHtml(benchmark::State& state)
+// An export of the pages into one file timed beside the CSV export of the
+// same pages in the same iteration (<name>_over_csv: the ratio of their
+// times), with its peak memory above what the prepared report already held.
+template <typename Filter>
+void ExportBesideCsv(benchmark::State& state, const char* name, const std::function<void(Filter&)>& configure = {})
 {
     const int rows = int(state.range(0));
     PreparedOrders* prepared = Prepared(rows);
@@ -225,19 +233,26 @@ void BM_ExportOrdersHtml(benchmark::State& state)
         return;
     }
     const QString folder = QDir::temp().filePath(QStringLiteral("kelvora-orders"));
-    double htmlSeconds = 0;
+    double seconds = 0;
     double csvSeconds = 0;
+    double baseline = 0;
+    double peak = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
-        auto html = TfrxHTMLExport::CreateNoRegister();
-        html->ShowDialog = false;
-        html->ShowProgress = false;
-        html->FileName = folder + QStringLiteral("/orders_%1.html").arg(rows);
+        auto filter = Filter::CreateNoRegister();
+        filter->ShowDialog = false;
+        filter->ShowProgress = false;
+        filter->FileName = folder + QStringLiteral("/orders_%1.%2").arg(rows).arg(QLatin1String(name));
+        if (configure)
+            configure(*filter);
+        bench::ResetPeakMemory();
+        baseline = bench::StatusMiB("VmRSS");
         QElapsedTimer timer;
         timer.start();
-        const bool htmlDone = prepared->report->PreviewPages()->Export(html.get());
-        htmlSeconds += timer.nsecsElapsed() / 1e9;
-        bytes = QFileInfo(html->FileName).size();
+        const bool done = prepared->report->PreviewPages()->Export(filter.get());
+        seconds += timer.nsecsElapsed() / 1e9;
+        peak = bench::StatusMiB("VmHWM");
+        bytes = QFileInfo(filter->FileName).size();
         state.PauseTiming();
         auto csv = TfrxCSVExport::CreateNoRegister();
         csv->ShowDialog = false;
@@ -247,7 +262,7 @@ void BM_ExportOrdersHtml(benchmark::State& state)
         const bool csvDone = prepared->report->PreviewPages()->Export(csv.get());
         csvSeconds += timer.nsecsElapsed() / 1e9;
         state.ResumeTiming();
-        if (!htmlDone || !csvDone) {
+        if (!done || !csvDone) {
             state.SkipWithError("an export failed");
             return;
         }
@@ -255,7 +270,50 @@ void BM_ExportOrdersHtml(benchmark::State& state)
     state.counters["pages"] = prepared->report->PreviewPages()->Count();
     state.counters["MiB_written"] = double(bytes) / (1024.0 * 1024.0);
     state.counters["csv_ms"] = 1000 * csvSeconds / double(state.iterations());
-    state.counters["html_over_csv"] = csvSeconds > 0 ? htmlSeconds / csvSeconds : 0;
+    state.counters[std::string(name) + "_over_csv"] = csvSeconds > 0 ? seconds / csvSeconds : 0;
+    state.counters["peak_above_prepared_MiB"] = peak - baseline;
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_ExportOrdersHtml(benchmark::State& state)
+{
+    ExportBesideCsv<TfrxHTMLExport>(state, "html");
+}
+
+// The RTF export keeps every page in one matrix, so its peak grows with the
+// report.
+void BM_ExportOrdersRtf(benchmark::State& state)
+{
+    ExportBesideCsv<TfrxRTFExport>(state, "rtf");
+}
+
+// The dot-matrix copy of the orders template over the same rows, printed to
+// a .prn file.
+void BM_ExportOrdersDotMatrix(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    PreparedOrders* prepared = Prepared(rows, true);
+    if (prepared == nullptr) {
+        state.SkipWithError("the orders report could not be prepared (gen_data.py not found?)");
+        return;
+    }
+    const QString target = QDir::temp().filePath(QStringLiteral("kelvora-orders/orders_%1.prn").arg(rows));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        TfrxDotMatrixExport filter(nullptr);
+        filter.ShowDialog = false;
+        filter.ShowProgress = false;
+        filter.UseIniSettings = false;
+        filter.SaveToFile = true;
+        filter.FileName = target;
+        if (!prepared->report->PreviewPages()->Export(&filter)) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        bytes = QFileInfo(target).size();
+    }
+    state.counters["pages"] = prepared->report->PreviewPages()->Count();
+    state.counters["KiB_written"] = double(bytes) / 1024.0;
 }
 
 // Every page as a JPEG picture at 96 dpi.
@@ -392,6 +450,18 @@ BENCHMARK(BM_ExportOrdersXlsStandard)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_ExportOrdersHtml)
+    ->Arg(10000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersRtf)
+    ->Arg(10000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_ExportOrdersDotMatrix)
     ->Arg(10000)
     ->ArgName("rows")
     ->Unit(benchmark::kMillisecond)

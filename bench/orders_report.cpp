@@ -3,6 +3,7 @@
 #include "platform/sqlite_query.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
+#include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
@@ -141,7 +142,68 @@ void BuildOrdersTemplate(TfrxReport& report, TfrxDataSet* orders)
     Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width, true);
 }
 
-OrdersReport::OrdersReport(const QString& database)
+namespace {
+
+// A text object at a character cell, columns wide and one row high.
+TfrxDMPMemoView* DmpText(TfrxBand* band, const QString& text, int column, int columns, int row = 0)
+{
+    auto* memo = new TfrxDMPMemoView(band);
+    memo->CreateUniqueName();
+    memo->SetBounds(column * frxCharWidth, row * frxCharHeight, columns * frxCharWidth, frxCharHeight);
+    memo->SetWordWrap(false);
+    memo->SetText(text);
+    return memo;
+}
+
+} // namespace
+
+void BuildDotMatrixOrdersTemplate(TfrxReport& report, TfrxDataSet* orders)
+{
+    report.SetDotMatrixReport(true);
+    auto* page = new TfrxDMPPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    // Character columns of the five fields, the last one's right edge at 78.
+    const int columns[] = {0, 8, 30, 46, 58, 78};
+    const double width = 78 * frxCharWidth;
+
+    auto* header = new TfrxPageHeader(page);
+    header->SetName(QStringLiteral("PageHeader1"));
+    header->SetBounds(0, 0, width, 3 * frxCharHeight);
+    DmpText(header, QStringLiteral("Orders list"), 0, 78)->SetFontStyle(fsxBold);
+    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
+                                  QStringLiteral("Amount"), QStringLiteral("Created")};
+    for (int i = 0; i < 5; ++i)
+        DmpText(header, captions[i], columns[i], columns[i + 1] - columns[i], 2);
+
+    auto* data = new TfrxMasterData(page);
+    data->SetName(QStringLiteral("MasterData1"));
+    data->SetBounds(0, 5 * frxCharHeight, width, frxCharHeight);
+    data->SetDataSet(orders);
+    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
+                                QStringLiteral("amount"), QStringLiteral("created")};
+    for (int i = 0; i < 5; ++i) {
+        TfrxDMPMemoView* field = DmpText(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), columns[i],
+                                         columns[i + 1] - columns[i]);
+        if (i == 3) {
+            field->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
+            field->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
+            field->SetHAlign(TfrxHAlign::haRight);
+        }
+    }
+
+    auto* footer = new TfrxPageFooter(page);
+    footer->SetName(QStringLiteral("PageFooter1"));
+    footer->SetBounds(0, 10 * frxCharHeight, width, frxCharHeight);
+    DmpText(footer, QStringLiteral("Page [Page#]"), 0, 78)->SetHAlign(TfrxHAlign::haRight);
+
+    auto* summary = new TfrxReportSummary(page);
+    summary->SetName(QStringLiteral("ReportSummary1"));
+    summary->SetBounds(0, 8 * frxCharHeight, width, frxCharHeight);
+    DmpText(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, 78);
+}
+
+OrdersReport::OrdersReport(const QString& database, bool dotMatrix)
     : connection_(std::make_unique<platform::TSQLiteConnection>())
 {
     connection_->SetDatabase(database);
@@ -154,7 +216,10 @@ OrdersReport::OrdersReport(const QString& database)
     report_ = std::make_unique<TfrxReport>(nullptr);
     report_->EngineOptions()->SetSilentMode(true);
     report_->DataSets().Add(orders_.get());
-    BuildOrdersTemplate(*report_, orders_.get());
+    if (dotMatrix)
+        BuildDotMatrixOrdersTemplate(*report_, orders_.get());
+    else
+        BuildOrdersTemplate(*report_, orders_.get());
 }
 
 OrdersReport::~OrdersReport() = default;

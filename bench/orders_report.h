@@ -43,13 +43,17 @@ double OrdersFloorSeconds(const QString& folder, int rows);
 
 // Adds the report's page, named Page1, to an empty report.
 void BuildOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::TfrxDataSet* orders);
+// The same bands and fields on a dot-matrix page (80 columns of A4), one
+// character row per record; the report becomes a dot-matrix report.
+void BuildDotMatrixOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::TfrxDataSet* orders);
 
 // The orders template over the rows of a database, read through a report
-// dataset named "orders": what the benchmarks build. The report is silent;
-// other options are set before it is prepared.
+// dataset named "orders": what the benchmarks build, as the ordinary or the
+// dot-matrix template. The report is silent; other options are set before it
+// is prepared.
 class OrdersReport {
 public:
-    explicit OrdersReport(const QString& database);
+    explicit OrdersReport(const QString& database, bool dotMatrix = false);
     ~OrdersReport();
     OrdersReport(const OrdersReport&) = delete;
     OrdersReport& operator=(const OrdersReport&) = delete;
