@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace zivurozuzidev {
 
@@ -157,12 +158,33 @@ void TRMView::DrawBackground()
 
 namespace {
 
+// A frame line's pen: geometric with square ends. Dashed styles of one
+// pixel are the canvas's own dashes; wider ones dash in steps of the width,
+// with flat ends so that the gaps stay open.
 void UseFramePen(platform::TCanvas& canvas, const TRMFrameLine& line, int width)
 {
+    using platform::TPenStyle;
     platform::TPen& pen = *canvas.Pen();
-    pen.SetGeometric(platform::TPenEndCap::pecSquare, platform::TPenJoin::pjMiter);
+    const TPenStyle style = line.Style() <= TPenStyle::psInsideFrame ? line.Style() : TPenStyle::psSolid;
+    std::vector<int> dashes;
+    switch (style) {
+    case TPenStyle::psDash: dashes = {3, 1}; break;
+    case TPenStyle::psDot: dashes = {1, 1}; break;
+    case TPenStyle::psDashDot: dashes = {3, 1, 1, 1}; break;
+    case TPenStyle::psDashDotDot: dashes = {3, 1, 1, 1, 1, 1}; break;
+    default: break;
+    }
+    if (dashes.empty()) {
+        pen.SetGeometric(platform::TPenEndCap::pecSquare, platform::TPenJoin::pjMiter);
+    } else if (width <= 1) {
+        pen.SetCosmetic();
+    } else {
+        for (int& dash : dashes)
+            dash *= width;
+        pen.SetGeometric(platform::TPenEndCap::pecFlat, platform::TPenJoin::pjMiter, dashes);
+    }
     pen.SetMode(platform::TPenMode::pmCopy);
-    pen.SetStyle(line.Style() <= platform::TPenStyle::psInsideFrame ? line.Style() : platform::TPenStyle::psSolid);
+    pen.SetStyle(style);
     pen.SetColor(line.Color());
     pen.SetWidth(width);
 }

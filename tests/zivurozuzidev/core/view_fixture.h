@@ -168,8 +168,16 @@ private:
     {
         const platform::TPen& pen = *Pen();
         QString text = QStringLiteral("pen w%1 s%2 c%3").arg(pen.Width()).arg(int(pen.Style())).arg(pen.Color(), 6, 16, QLatin1Char('0'));
-        if (pen.Geometric())
-            text += QStringLiteral(" square");
+        if (pen.Geometric()) {
+            const char* caps[] = {" round", " square", " flat"};
+            text += QLatin1String(caps[int(pen.EndCap())]);
+        }
+        if (!pen.Dashes().empty()) {
+            QStringList dashes;
+            for (int dash : pen.Dashes())
+                dashes << QString::number(dash);
+            text += QStringLiteral(" dashes ") + dashes.join(QLatin1Char(','));
+        }
         return text;
     }
     QString BrushText() const
