@@ -224,6 +224,34 @@ OrdersReport::OrdersReport(const QString& database, bool dotMatrix)
 
 OrdersReport::~OrdersReport() = default;
 
+QString ZzOrdersDatabase(int rows)
+{
+    const QString folder = OrdersDataFolder(rows);
+    if (folder.isEmpty())
+        return {};
+    const QString file = QDir(folder).filePath(QStringLiteral("zz_orders_%1.db").arg(rows));
+    if (QFileInfo::exists(file))
+        return file;
+    const QString building = file + QStringLiteral(".part");
+    QFile::remove(building);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(building).constData(), &db);
+    const QByteArray attach = "attach database '" + QFile::encodeName(OrdersFile(folder, rows, "db")) + "' as source";
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "create table orders(id INTEGER, customer NVARCHAR(40), city NVARCHAR(40), amount FLOAT, "
+                 "created DATETIME)",
+                 nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db,
+                                "insert into orders select id, customer, city, amount, created || ' 00:00:00' "
+                                "from source.orders",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK || !QFile::rename(building, file))
+        return {};
+    return file;
+}
+
 double OrdersFloorSeconds(const QString& folder, int rows)
 {
     QElapsedTimer timer;

@@ -41,6 +41,21 @@ QByteArray ReadAll(const QString& path);
 // zlib at level 6: the least any build of the report must do.
 double OrdersFloorSeconds(const QString& folder, int rows);
 
+// The second engine's copy of orders_N.db, whose created column is a
+// date-time as a template's dataset declares it: made from the generator's
+// file once, beside it, and kept for later runs; empty when it cannot be
+// made.
+QString ZzOrdersDatabase(int rows);
+// The bracketed expressions of the orders band's five text objects in the
+// second engine, over a dataset aliased "orders".
+inline const QString kZzOrdersExpressions[] = {
+    QStringLiteral("orders.\"id\""),
+    QStringLiteral("orders.\"customer\""),
+    QStringLiteral("orders.\"city\""),
+    QStringLiteral("orders.\"amount\" #N0.00"),
+    QStringLiteral("orders.\"created\" #Dyyyy/m/d"),
+};
+
 // Adds the report's page, named Page1, to an empty report.
 void BuildOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::TfrxDataSet* orders);
 // The same bands and fields on a dot-matrix page (80 columns of A4), one

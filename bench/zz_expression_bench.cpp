@@ -19,9 +19,7 @@
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/report.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -32,50 +30,6 @@ namespace {
 
 constexpr int kRows = 100000;
 const char* const kSelect = "select id, customer, city, amount, created from orders order by id";
-
-// The orders with created as a date-time column, as a template's dataset
-// declares it: made from the shared generator's file once, beside it in the
-// orders data folder, and kept for later runs (the benchmark program leaves
-// without running destructors, so a temporary folder would stay behind).
-QString DatabasePath()
-{
-    static const QString path = []() -> QString {
-        const QString folder = bench::OrdersDataFolder(kRows);
-        if (folder.isEmpty())
-            return {};
-        const QString file = QDir(folder).filePath(QStringLiteral("zz_orders_%1.db").arg(kRows));
-        if (QFileInfo::exists(file))
-            return file;
-        const QString building = file + QStringLiteral(".part");
-        QFile::remove(building);
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(building).constData(), &db);
-        const QByteArray attach = "attach database '" + QFile::encodeName(bench::OrdersFile(folder, kRows, "db"))
-            + "' as source";
-        sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db,
-                     "create table orders(id INTEGER, customer NVARCHAR(40), city NVARCHAR(40), amount FLOAT, "
-                     "created DATETIME)",
-                     nullptr, nullptr, nullptr);
-        const int rc = sqlite3_exec(db,
-                                    "insert into orders select id, customer, city, amount, created || ' 00:00:00' "
-                                    "from source.orders",
-                                    nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        if (rc != SQLITE_OK || !QFile::rename(building, file))
-            return {};
-        return file;
-    }();
-    return path;
-}
-
-const QString kExpressions[] = {
-    QStringLiteral("orders.\"id\""),
-    QStringLiteral("orders.\"customer\""),
-    QStringLiteral("orders.\"city\""),
-    QStringLiteral("orders.\"amount\" #N0.00"),
-    QStringLiteral("orders.\"created\" #Dyyyy/m/d"),
-};
 
 double floorSeconds = 0;
 
@@ -108,7 +62,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 template <class Walk>
 double TimeRows(benchmark::State& state, Walk&& walk)
 {
-    const QString path = DatabasePath();
+    const QString path = bench::ZzOrdersDatabase(kRows);
     if (path.isEmpty()) {
         state.SkipWithError("the orders generator was not found");
         return 0;
@@ -172,7 +126,7 @@ void BM_ZzOrdersFormattedValues(benchmark::State& state)
         orders->Init();
         QString text;
         for (orders->First(); !orders->Eof(); orders->Next()) {
-            for (const QString& expression : kExpressions) {
+            for (const QString& expression : bench::kZzOrdersExpressions) {
                 data.report->GetFormattedValue(nullptr, expression, text);
                 keep(text);
             }
@@ -220,7 +174,7 @@ BENCHMARK(BM_ZzOrdersCalcFieldPeer)->Unit(benchmark::kMillisecond)->Iterations(3
 // A band's print condition, compiled once, evaluated per row.
 void BM_ZzCalcOPZCondition(benchmark::State& state)
 {
-    const QString path = DatabasePath();
+    const QString path = bench::ZzOrdersDatabase(kRows);
     if (path.isEmpty()) {
         state.SkipWithError("the orders generator was not found");
         return;

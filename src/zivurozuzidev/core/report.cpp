@@ -297,16 +297,15 @@ void TRMReport::NewReport()
 
 TRMCustomView* TRMReport::FindObject(const QString& name) const
 {
-    const auto* views = objectIndex_.Find(name);
-    if (views == nullptr)
-        return nullptr;
-    if (views->size() == 1)
-        return views->front();
+    int count = 0;
+    TRMCustomView* found = objectIndex_.Find(name, count);
+    if (count <= 1)
+        return found;
     // A name more than one object has: the first by page order.
     for (int i = 0; i < pages_.Count(); ++i)
         if (TRMCustomView* view = pages_.Pages(i)->FindObject(name))
             return view;
-    return views->front();
+    return found;
 }
 
 platform::TObject* TRMReport::FindGlobalObject(const QString& name)

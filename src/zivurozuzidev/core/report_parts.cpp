@@ -113,44 +113,103 @@ const platform::TClassInfo& TRMDataPage::StaticClassInfo()
 
 // --- objects by name -----------------------------------------------------------
 
+namespace {
+
+size_t NameHash(const QString& name)
+{
+    return platform::TNameKey(name).Hash();
+}
+
+} // namespace
+
 void TRMObjectIndex::Add(TRMCustomView* view)
 {
-    if (!view->Name().isEmpty())
-        names_[platform::TNameKey(view->Name())].append(view);
+    if (view->Name().isEmpty())
+        return;
+    // At most three quarters full, so that every probe ends at a free slot.
+    if ((count_ + 1) * 4 > slots_.size() * 3)
+        Rehash(std::max<size_t>(64, slots_.size() * 2));
+    Place(TSlot{NameHash(view->Name()), view});
+    ++count_;
 }
 
 void TRMObjectIndex::Remove(TRMCustomView* view)
 {
-    if (view->Name().isEmpty())
-        return;
-    const auto entry = names_.find(platform::TNameKey(view->Name()));
-    if (entry == names_.end())
-        return;
-    QVarLengthArray<TRMCustomView*, 1>& views = entry.value();
-    views.removeOne(view);
-    if (views.isEmpty())
-        names_.erase(entry);
+    if (!view->Name().isEmpty())
+        RemoveUnder(NameHash(view->Name()), view);
 }
 
 void TRMObjectIndex::Rename(TRMCustomView* view, const QString& oldName)
 {
-    if (!oldName.isEmpty()) {
-        const auto entry = names_.find(platform::TNameKey(oldName));
-        if (entry != names_.end()) {
-            entry.value().removeOne(view);
-            if (entry.value().isEmpty())
-                names_.erase(entry);
-        }
-    }
+    if (!oldName.isEmpty())
+        RemoveUnder(NameHash(oldName), view);
     Add(view);
 }
 
-const QVarLengthArray<TRMCustomView*, 1>* TRMObjectIndex::Find(const QString& name) const
+TRMCustomView* TRMObjectIndex::Find(const QString& name, int& count) const
 {
-    if (name.isEmpty())
+    count = 0;
+    if (count_ == 0 || name.isEmpty())
         return nullptr;
-    const auto entry = names_.constFind(platform::TNameKey(name));
-    return entry == names_.cend() ? nullptr : &entry.value();
+    const size_t hash = NameHash(name);
+    TRMCustomView* first = nullptr;
+    for (size_t i = Home(hash); slots_[i].view != nullptr; i = (i + 1) & (slots_.size() - 1)) {
+        const TSlot& slot = slots_[i];
+        if (slot.hash == hash && platform::SameName(slot.view->Name(), name)) {
+            if (first == nullptr)
+                first = slot.view;
+            ++count;
+        }
+    }
+    return first;
+}
+
+void TRMObjectIndex::RemoveUnder(size_t hash, const TRMCustomView* view)
+{
+    if (count_ == 0)
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = Home(hash);
+    while (slots_[hole].view != view) {
+        if (slots_[hole].view == nullptr)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Entries after the hole move back into it unless their home lies
+    // between the hole and them, so that no probe meets a gap early.
+    for (size_t j = (hole + 1) & mask; slots_[j].view != nullptr; j = (j + 1) & mask) {
+        const size_t home = Home(slots_[j].hash);
+        const bool between = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = TSlot{};
+    --count_;
+}
+
+void TRMObjectIndex::Clear()
+{
+    decltype(slots_)().swap(slots_);
+    count_ = 0;
+}
+
+void TRMObjectIndex::Place(const TSlot& slot)
+{
+    size_t i = Home(slot.hash);
+    while (slots_[i].view != nullptr)
+        i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+}
+
+void TRMObjectIndex::Rehash(size_t size)
+{
+    decltype(slots_) old(size);
+    old.swap(slots_);
+    for (const TSlot& slot : old)
+        if (slot.view != nullptr)
+            Place(slot);
 }
 
 TRMCustomPage* TRMPages::Add(std::unique_ptr<TRMCustomPage> page)

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/component_storage.h"
 #include "platform/components.h"
 #include "zivurozuzidev/core/persistent.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,19 +92,34 @@ public:
 // The objects of a report's pages by name (ASCII case ignored), so that
 // finding an object or a free name takes no walk over the pages. The page
 // lists and the name writer keep it: an object is in it under its current
-// name while it stands on a page of the report.
+// name while it stands on a page of the report. Names may repeat (outside
+// the designer nothing forbids it): each object has a slot of its own.
+//
+// Open addressing with linear probing over slots of a name's hash and its
+// object; the object's own name is compared only where the hashes match,
+// and a freed slot is filled by moving the entries after it back.
 class TRMObjectIndex {
 public:
     void Add(TRMCustomView* view);
     void Remove(TRMCustomView* view);
     // view was in under oldName and now has its current name.
     void Rename(TRMCustomView* view, const QString& oldName);
-    // The objects of that name (several only where names repeat), or none.
-    const QVarLengthArray<TRMCustomView*, 1>* Find(const QString& name) const;
-    void Clear() { names_.clear(); }
+    // The first object entered under that name, and how many there are.
+    TRMCustomView* Find(const QString& name, int& count) const;
+    void Clear();
 
 private:
-    QHash<platform::TNameKey, QVarLengthArray<TRMCustomView*, 1>> names_;
+    struct TSlot {
+        size_t hash = 0;
+        TRMCustomView* view = nullptr;
+    };
+    size_t Home(size_t hash) const { return hash & (slots_.size() - 1); }
+    void RemoveUnder(size_t hash, const TRMCustomView* view);
+    void Place(const TSlot& slot);
+    void Rehash(size_t size);
+
+    std::vector<TSlot, platform::component_storage::TTableAllocator<TSlot>> slots_;
+    size_t count_ = 0;
 };
 
 // The pages of a report definition, owned, in order.

@@ -118,6 +118,12 @@ struct TRMViewRare {
 // The four sides of a frame and the shadow, made with the object.
 struct TRMViewFrame {
     explicit TRMViewFrame(TRMCustomView* view) : Left(view), Top(view), Right(view), Bottom(view), Shadow(view) {}
+    // Beside the objects, in their slabs.
+    static void* operator new(std::size_t size) { return platform::component_storage::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        platform::component_storage::Free(block, size);
+    }
     TRMFrameLine Left;
     TRMFrameLine Top;
     TRMFrameLine Right;

@@ -238,6 +238,49 @@ TEST(ViewNames, ObjectsLeaveTheReportsIndexWithTheirPage)
     EXPECT_EQ(report.FindObject(QStringLiteral("Twice")), nullptr);
 }
 
+// Many objects added, renamed and removed in a mixed order, so that freed
+// slots sit inside runs of other names, and then the index grows: every
+// object stays findable under its name, as the first of its name by page
+// order, and a name no object has is found nowhere.
+TEST(ViewNames, TheIndexFollowsManyAddsRenamesAndRemovals)
+{
+    TRMReport report(nullptr);
+    auto* page = zztest::AddPage(report);
+    std::vector<TRMMemoView*> memos;
+    for (int i = 0; i < 600; ++i)
+        memos.push_back(Place<TRMMemoView>(page, QStringLiteral("M%1").arg(i % 200)));
+    std::vector<TRMMemoView*> kept;
+    auto expectFound = [&](const char* when) {
+        for (TRMMemoView* memo : kept) {
+            TRMCustomView* first = nullptr;
+            for (int i = 0; i < page->Count() && first == nullptr; ++i)
+                if (platform::SameName(page->Objects(i)->Name(), memo->Name()))
+                    first = page->Objects(i);
+            ASSERT_EQ(report.FindObject(memo->Name().toLower()), first) << when << ": " << memo->Name().toStdString();
+        }
+    };
+    // Every third leaves, every fifth takes another name, in page order.
+    for (int i = 0; i < 600; ++i) {
+        if (i % 3 == 0) {
+            page->ReleaseObject(memos[size_t(i)]);
+            continue;
+        }
+        if (i % 5 == 0)
+            memos[size_t(i)]->SetName(QStringLiteral("R%1").arg(i));
+        kept.push_back(memos[size_t(i)]);
+    }
+    expectFound("after the removals");
+    EXPECT_EQ(report.FindObject(QStringLiteral("R15")), nullptr) << "removed, never renamed";
+    EXPECT_EQ(report.FindObject(QStringLiteral("R10")), memos[10]);
+    EXPECT_EQ(report.FindObject(QStringLiteral("M1")), page->Objects(0)) << "the first of three alike";
+    for (int i = 0; i < 600; ++i)
+        kept.push_back(Place<TRMMemoView>(page, QStringLiteral("N%1").arg(i)));
+    expectFound("after the table grew");
+    page->Clear();
+    EXPECT_EQ(report.FindObject(QStringLiteral("N1")), nullptr);
+    EXPECT_EQ(report.FindObject(QStringLiteral("M1")), nullptr);
+}
+
 // --- containers --------------------------------------------------------------------
 
 class TTestControl : public TRMReportView {

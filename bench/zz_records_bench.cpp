@@ -1,0 +1,571 @@
+// The second engine's printable objects: 20,000 memos and 1,000 bands
+// written into one stream and read back, in the template form and the
+// prepared-page form, in MB/s each way, beside the bare stream primitives
+// reading and writing the same bytes from plain structs (the floor; aim 40
+// MB/s read and 100 MB/s write); the memory 10,000 memos and 10,000 bands
+// take, each made in a process of its own; 100,000 memos given generated
+// names on one page and freed, beside the first engine's
+// BM_UniqueNamesAndFree (aim no slower); and the orders band's five memos
+// expanded over the 100,000 orders, in rows/s, beside
+// BM_ZzOrdersFormattedValues, which formats the same five expressions
+// without objects.
+#include "child_process.h"
+#include "orders_report.h"
+
+#include "platform/font.h"
+#include "platform/sqlite_query.h"
+#include "platform/streams.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/stream_primitives.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace zivurozuzidev;
+using platform::TMemoryStream;
+using platform::TStream;
+
+constexpr int kMemos = 20000;
+constexpr int kBands = 1000;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A memo and a band as the orders template has them.
+void FillMemo(TRMMemoView& memo, int i)
+{
+    memo.SetspBounds(4 + i % 5 * 120, 2, 116, 18);
+    memo.Memo()->SetText(QLatin1Char('[') + bench::kZzOrdersExpressions[i % 5] + QLatin1Char(']'));
+    memo.SetFrameVisible(true);
+    memo.SetHAlign(i % 5 == 3 ? TRMHAlign::rmhRight : TRMHAlign::rmhLeft);
+    memo.Memo1()->SetText(QStringLiteral("上海 %1").arg(i));
+}
+
+void FillBand(TRMBand& band, int i)
+{
+    band.SetspBounds(0, 40 + i % 20 * 24, 720, 20);
+    band.SetDataSetName(QStringLiteral("orders"));
+    band.SetGroupCondition(QStringLiteral("[orders.\"city\"]"));
+    band.SetChildBand(QStringLiteral("Child1"));
+}
+
+// Objects on one page of a report, written each with its type byte.
+struct Objects {
+    explicit Objects(int memos, int bands)
+    {
+        page = report.Pages().Add(std::make_unique<TRMCustomPage>(&report));
+        for (int i = 0; i < bands; ++i) {
+            TRMBand* band = RMNewBand(i % 2 ? TRMBandType::rmbtGroupHeader : TRMBandType::rmbtMasterData).release();
+            band->SetParentPage(page);
+            FillBand(*band, i);
+        }
+        for (int i = 0; i < memos; ++i) {
+            auto* memo = new TRMMemoView;
+            memo->SetParentPage(page);
+            FillMemo(*memo, i);
+        }
+    }
+    QByteArray Write(TRMStreamMode mode) const
+    {
+        TMemoryStream stream;
+        for (int i = 0; i < page->Count(); ++i) {
+            auto* view = static_cast<TRMView*>(page->Objects(i));
+            view->StreamMode = mode;
+            RMWriteByte(stream, view->Typ);
+            view->SaveToStream(stream);
+        }
+        return stream.Bytes();
+    }
+
+    TRMReport report{nullptr};
+    TRMCustomPage* page = nullptr;
+};
+
+// Reads objects back as a page loader does: type byte, new object, record.
+int ReadObjects(const QByteArray& bytes, TRMStreamMode mode, TRMCustomPage& page)
+{
+    TMemoryStream stream(bytes);
+    int count = 0;
+    while (stream.Remaining() > 0) {
+        const quint8 type = RMReadByte(stream);
+        TRMReportView* view = nullptr;
+        if (type == 0)
+            view = new TRMMemoView;
+        else
+            view = RMNewBand(type == 58 ? TRMBandType::rmbtGroupHeader : TRMBandType::rmbtMasterData).release();
+        view->NeedCreateName = false;
+        view->StreamMode = mode;
+        view->SetParentPage(&page);
+        view->LoadFromStream(stream);
+        ++count;
+    }
+    return count;
+}
+
+// --- the floor: the same records through the bare primitives -------------------------
+
+struct PlainFont {
+    QString name;
+    qint32 height = 0;
+    quint16 style = 0;
+    qint32 color = 0;
+    quint16 charset = 0;
+};
+
+struct PlainLine {
+    quint8 visible = 0, style = 0, doubled = 0;
+    qint32 color = 0, width = 0;
+};
+
+struct PlainRecord {
+    quint8 type = 0;
+    QString name, formatText, text, shift, stretch, tagText, url, flow, style, delimiters, click, clickUrl;
+    qint32 box[6] = {};
+    quint32 flags = 0, newFlags = 0;
+    qint32 fill = 0, tag = 0, cursor = 0, tabOrder = 0, shadowWidth = 0, shadowColor = 0;
+    quint8 align = 0, restrictions = 0, visible = 0, shadowVisible = 0, parentFont = 0, brush = 0;
+    quint8 format[3] = {};
+    quint16 delimiter = 0, diagonal = 0, objectId = 0, events = 0;
+    PlainLine lines[4];
+    // The memo's part.
+    PlainFont font, highlightFont;
+    quint8 align2[2] = {}, rotation = 0, scale = 0, mergeHeight = 0;
+    qint32 spacing[2] = {}, scaleWidth = 0, highlightColor = 0, displayLines[2] = {};
+    QString master, condition, styleName;
+    // The band's part.
+    QString dataset, newPage, masterBand, group, child, dataBand, outline, drillDown;
+    qint32 band[7] = {};
+    quint8 range[2] = {};
+    quint32 flags1 = 0;
+};
+
+void ReadFont(TStream& s, PlainFont& f)
+{
+    f.name = RMReadString(s);
+    f.height = RMReadInt32(s);
+    f.style = RMReadWord(s);
+    f.color = RMReadInt32(s);
+    f.charset = RMReadWord(s);
+}
+
+void WriteFont(TStream& s, const PlainFont& f)
+{
+    RMWriteString(s, f.name);
+    RMWriteInt32(s, f.height);
+    RMWriteWord(s, f.style);
+    RMWriteInt32(s, f.color);
+    RMWriteWord(s, f.charset);
+}
+
+void ReadPlain(TStream& s, PlainRecord& r, bool designing)
+{
+    RMReadWord(s);
+    r.name = RMReadString(s);
+    for (qint32& v : r.box)
+        v = RMReadInt32(s);
+    r.flags = RMReadLongWord(s);
+    r.newFlags = RMReadLongWord(s);
+    r.fill = RMReadInt32(s);
+    r.align = RMReadByte(s);
+    r.restrictions = RMReadByte(s);
+    for (PlainLine& line : r.lines) {
+        line.visible = RMReadByte(s);
+        line.style = RMReadByte(s);
+        line.color = RMReadInt32(s);
+        line.width = RMReadInt32(s);
+        line.doubled = RMReadByte(s);
+    }
+    r.diagonal = RMReadWord(s);
+    r.visible = RMReadByte(s);
+    r.shadowWidth = RMReadInt32(s);
+    r.shadowColor = RMReadInt32(s);
+    r.shadowVisible = RMReadByte(s);
+    if (designing) {
+        r.objectId = RMReadWord(s);
+        r.formatText = RMReadString(s);
+        r.text = RMReadMemoText(s);
+        r.shift = RMReadString(s);
+        r.stretch = RMReadString(s);
+        for (quint8& b : r.format)
+            b = RMReadByte(s);
+        r.delimiter = RMReadWord(s);
+        r.events = RMReadWord(s);
+        r.parentFont = RMReadByte(s);
+        r.brush = RMReadByte(s);
+        r.tag = RMReadInt32(s);
+        r.tagText = RMReadString(s);
+        r.url = RMReadString(s);
+        r.flow = RMReadString(s);
+        r.style = RMReadString(s);
+        r.cursor = RMReadInt32(s);
+        r.delimiters = RMReadString(s);
+        r.tabOrder = RMReadInt32(s);
+    } else {
+        r.text = RMReadMemoText(s);
+        r.brush = RMReadByte(s);
+        r.cursor = RMReadInt32(s);
+        r.click = RMReadString(s);
+        r.url = RMReadString(s);
+        r.clickUrl = RMReadString(s);
+        for (quint8& b : r.format)
+            b = RMReadByte(s);
+        r.delimiter = RMReadWord(s);
+    }
+    RMReadWord(s);
+    if (r.type == 0) {
+        ReadFont(s, r.font);
+        r.align2[0] = RMReadByte(s);
+        r.align2[1] = RMReadByte(s);
+        r.spacing[0] = RMReadInt32(s);
+        r.spacing[1] = RMReadInt32(s);
+        r.master = RMReadString(s);
+        r.rotation = RMReadByte(s);
+        r.scale = RMReadByte(s);
+        r.scaleWidth = RMReadInt32(s);
+        if (designing) {
+            r.highlightColor = RMReadInt32(s);
+            r.condition = RMReadString(s);
+            ReadFont(s, r.highlightFont);
+            r.mergeHeight = RMReadByte(s);
+            r.styleName = RMReadString(s);
+        }
+        r.displayLines[0] = RMReadInt32(s);
+        r.displayLines[1] = RMReadInt32(s);
+        return;
+    }
+    r.dataset = RMReadString(s);
+    RMReadString(s);
+    RMReadByte(s);
+    ReadFont(s, r.font);
+    r.band[0] = RMReadInt32(s);
+    r.newPage = RMReadString(s);
+    r.masterBand = RMReadString(s);
+    r.range[0] = RMReadByte(s);
+    r.range[1] = RMReadByte(s);
+    for (int i = 1; i <= 4; ++i)
+        r.band[i] = RMReadInt32(s);
+    r.group = RMReadString(s);
+    r.band[5] = RMReadInt32(s);
+    r.child = RMReadString(s);
+    r.flags1 = RMReadLongWord(s);
+    r.dataBand = RMReadString(s);
+    r.outline = RMReadString(s);
+    r.drillDown = RMReadString(s);
+}
+
+void WritePlain(TStream& s, const PlainRecord& r, bool designing)
+{
+    RMWriteByte(s, r.type);
+    RMWriteWord(s, 15);
+    RMWriteString(s, r.name);
+    for (qint32 v : r.box)
+        RMWriteInt32(s, v);
+    RMWriteLongWord(s, r.flags);
+    RMWriteLongWord(s, r.newFlags);
+    RMWriteInt32(s, r.fill);
+    RMWriteByte(s, r.align);
+    RMWriteByte(s, r.restrictions);
+    for (const PlainLine& line : r.lines) {
+        RMWriteByte(s, line.visible);
+        RMWriteByte(s, line.style);
+        RMWriteInt32(s, line.color);
+        RMWriteInt32(s, line.width);
+        RMWriteByte(s, line.doubled);
+    }
+    RMWriteWord(s, r.diagonal);
+    RMWriteByte(s, r.visible);
+    RMWriteInt32(s, r.shadowWidth);
+    RMWriteInt32(s, r.shadowColor);
+    RMWriteByte(s, r.shadowVisible);
+    if (designing) {
+        RMWriteWord(s, r.objectId);
+        RMWriteString(s, r.formatText);
+        RMWriteMemoText(s, r.text);
+        RMWriteString(s, r.shift);
+        RMWriteString(s, r.stretch);
+        for (quint8 b : r.format)
+            RMWriteByte(s, b);
+        RMWriteWord(s, r.delimiter);
+        RMWriteWord(s, r.events);
+        RMWriteByte(s, r.parentFont);
+        RMWriteByte(s, r.brush);
+        RMWriteInt32(s, r.tag);
+        RMWriteString(s, r.tagText);
+        RMWriteString(s, r.url);
+        RMWriteString(s, r.flow);
+        RMWriteString(s, r.style);
+        RMWriteInt32(s, r.cursor);
+        RMWriteString(s, r.delimiters);
+        RMWriteInt32(s, r.tabOrder);
+    } else {
+        RMWriteMemoText(s, r.text);
+        RMWriteByte(s, r.brush);
+        RMWriteInt32(s, r.cursor);
+        RMWriteString(s, r.click);
+        RMWriteString(s, r.url);
+        RMWriteString(s, r.clickUrl);
+        for (quint8 b : r.format)
+            RMWriteByte(s, b);
+        RMWriteWord(s, r.delimiter);
+    }
+    if (r.type == 0) {
+        RMWriteWord(s, 5);
+        WriteFont(s, r.font);
+        RMWriteByte(s, r.align2[0]);
+        RMWriteByte(s, r.align2[1]);
+        RMWriteInt32(s, r.spacing[0]);
+        RMWriteInt32(s, r.spacing[1]);
+        RMWriteString(s, r.master);
+        RMWriteByte(s, r.rotation);
+        RMWriteByte(s, r.scale);
+        RMWriteInt32(s, r.scaleWidth);
+        if (designing) {
+            RMWriteInt32(s, r.highlightColor);
+            RMWriteString(s, r.condition);
+            WriteFont(s, r.highlightFont);
+            RMWriteByte(s, r.mergeHeight);
+            RMWriteString(s, r.styleName);
+        }
+        RMWriteInt32(s, r.displayLines[0]);
+        RMWriteInt32(s, r.displayLines[1]);
+        return;
+    }
+    RMWriteWord(s, 6);
+    RMWriteString(s, r.dataset);
+    RMWriteString(s, QString());
+    RMWriteByte(s, 0);
+    WriteFont(s, r.font);
+    RMWriteInt32(s, r.band[0]);
+    RMWriteString(s, r.newPage);
+    RMWriteString(s, r.masterBand);
+    RMWriteByte(s, r.range[0]);
+    RMWriteByte(s, r.range[1]);
+    for (int i = 1; i <= 4; ++i)
+        RMWriteInt32(s, r.band[i]);
+    RMWriteString(s, r.group);
+    RMWriteInt32(s, r.band[5]);
+    RMWriteString(s, r.child);
+    RMWriteLongWord(s, r.flags1);
+    RMWriteString(s, r.dataBand);
+    RMWriteString(s, r.outline);
+    RMWriteString(s, r.drillDown);
+}
+
+std::vector<PlainRecord> ReadPlainAll(const QByteArray& bytes, bool designing)
+{
+    std::vector<PlainRecord> records;
+    records.reserve(kMemos + kBands);
+    TMemoryStream stream(bytes);
+    while (stream.Remaining() > 0) {
+        PlainRecord& record = records.emplace_back();
+        record.type = RMReadByte(stream);
+        ReadPlain(stream, record, designing);
+    }
+    return records;
+}
+
+// --- reading and writing ----------------------------------------------------------------
+
+struct Figures {
+    double write = 0, read = 0, floorWrite = 0, floorRead = 0;
+};
+
+Figures Measure(TRMStreamMode mode)
+{
+    const bool designing = mode == TRMStreamMode::rmsmDesigning;
+    Objects objects(kMemos, kBands);
+    const QByteArray bytes = objects.Write(mode);
+    const std::vector<PlainRecord> plain = ReadPlainAll(bytes, designing);
+    Figures best;
+    auto keep = [](double& slot, double seconds) {
+        if (slot == 0 || seconds < slot)
+            slot = seconds;
+    };
+    for (int round = 0; round < 3; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        const QByteArray written = objects.Write(mode);
+        keep(best.write, Seconds(start));
+        benchmark::DoNotOptimize(written.size());
+
+        TRMReport report(nullptr);
+        auto* page = report.Pages().Add(std::make_unique<TRMCustomPage>(&report));
+        start = std::chrono::steady_clock::now();
+        const int read = ReadObjects(bytes, mode, *page);
+        keep(best.read, Seconds(start));
+        benchmark::DoNotOptimize(read);
+
+        start = std::chrono::steady_clock::now();
+        TMemoryStream floorStream;
+        for (const PlainRecord& record : plain)
+            WritePlain(floorStream, record, designing);
+        keep(best.floorWrite, Seconds(start));
+        if (floorStream.Bytes() != bytes)
+            std::fprintf(stderr, "the floor wrote other bytes than the objects\n");
+
+        start = std::chrono::steady_clock::now();
+        const std::vector<PlainRecord> again = ReadPlainAll(bytes, designing);
+        keep(best.floorRead, Seconds(start));
+        benchmark::DoNotOptimize(again.size());
+    }
+    return best;
+}
+
+void BM_ZzObjectRecords(benchmark::State& state)
+{
+    const TRMStreamMode mode = state.range(0) == 0 ? TRMStreamMode::rmsmDesigning : TRMStreamMode::rmsmPrinting;
+    Figures figures;
+    qint64 size = 0;
+    for (auto _ : state) {
+        figures = Measure(mode);
+        size = Objects(kMemos, kBands).Write(mode).size();
+    }
+    const double mb = double(size) / 1e6;
+    state.counters["MB"] = mb;
+    state.counters["write_MB_s"] = mb / figures.write;
+    state.counters["read_MB_s"] = mb / figures.read;
+    state.counters["floor_write_MB_s"] = mb / figures.floorWrite;
+    state.counters["floor_read_MB_s"] = mb / figures.floorRead;
+    state.counters["write_x_floor"] = figures.write / figures.floorWrite;
+    state.counters["read_x_floor"] = figures.read / figures.floorRead;
+    state.SetLabel(mode == TRMStreamMode::rmsmDesigning ? "template records" : "prepared-page records");
+}
+BENCHMARK(BM_ZzObjectRecords)->Arg(0)->Arg(1)->ArgName("printing")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- memory per 10,000 objects --------------------------------------------------------
+
+const char* const kChildVariable = "KELVORA_ZZ_OBJECTS_CHILD";
+
+// In the child: the resident growth of making 10,000 memos (argument "memo")
+// or bands from their template records, written to the result file.
+void RunChild(const QStringList& arguments)
+{
+    const bool memos = arguments.value(0) == QLatin1String("memo");
+    QByteArray bytes;
+    {
+        Objects model(memos ? 10000 : 0, memos ? 0 : 10000);
+        bytes = model.Write(TRMStreamMode::rmsmDesigning);
+    }
+    TRMReport report(nullptr);
+    auto* page = report.Pages().Add(std::make_unique<TRMCustomPage>(&report));
+    const double before = bench::StatusMiB("VmRSS");
+    ReadObjects(bytes, TRMStreamMode::rmsmDesigning, *page);
+    const double after = bench::StatusMiB("VmRSS");
+    QFile result(arguments.value(1));
+    if (result.open(QIODevice::WriteOnly))
+        result.write(QByteArray::number(after - before));
+}
+
+void BM_ZzObjectMemory(benchmark::State& state)
+{
+    const QString kind = state.range(0) == 0 ? QStringLiteral("memo") : QStringLiteral("band");
+    const QString resultFile = QDir::temp().filePath(QStringLiteral("zz_objects_memory_%1.txt").arg(kind));
+    double grown = 0;
+    for (auto _ : state) {
+        QFile::remove(resultFile);
+        const bench::ChildRun run = bench::RunChildBenchmark(kChildVariable, {kind, resultFile}, "BM_ZzObjectsChild");
+        if (!run.Exited) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        grown = bench::ReadAll(resultFile).toDouble();
+        state.counters["child_peak_MiB"] = run.PeakMiB;
+    }
+    QFile::remove(resultFile);
+    state.counters["MiB_per_10000"] = grown;
+    state.counters["object_bytes"] = double(kind == QLatin1String("memo") ? sizeof(TRMMemoView) : sizeof(TRMBandMasterData));
+    state.SetLabel(kind.toStdString());
+}
+BENCHMARK(BM_ZzObjectMemory)->Arg(0)->Arg(1)->ArgName("bands")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_ZzObjectsChild", RunChild);
+
+// --- names ---------------------------------------------------------------------------
+
+// 100,000 new memos on one page, each given a generated name, then freed.
+void BM_ZzUniqueNamesAndFree(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        TRMReport report(nullptr);
+        TRMCustomPage* page = report.Pages().Add(std::make_unique<TRMCustomPage>(&report));
+        for (int i = 0; i < count; ++i)
+            (new TRMMemoView)->SetParentPage(page);
+        benchmark::DoNotOptimize(page->Count());
+        report.Pages().Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ZzUniqueNamesAndFree)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// --- the orders band's memos -----------------------------------------------------------
+
+constexpr int kRows = 100000;
+
+void BM_ZzOrdersBandMemos(benchmark::State& state)
+{
+    const QString path = bench::ZzOrdersDatabase(kRows);
+    if (path.isEmpty()) {
+        state.SkipWithError("the orders generator was not found");
+        return;
+    }
+    double best = 0;
+    QString firstRow;
+    for (auto _ : state) {
+        platform::TSQLiteConnection connection;
+        connection.SetDatabase(path);
+        platform::TSQLiteQuery query(connection);
+        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
+        platform::TComponent window(nullptr);
+        auto* orders = new TRMDBDataSet(&window);
+        orders->SetAliasName(QStringLiteral("orders"));
+        orders->SetDataSet(&query);
+        auto* report = new TRMReport(&window);
+        TRMCustomPage* page = report->Pages().Add(std::make_unique<TRMCustomPage>(report));
+        auto* band = new TRMBandMasterData;
+        band->SetParentPage(page);
+        std::vector<TRMMemoView*> memos;
+        for (int i = 0; i < 5; ++i) {
+            auto* memo = new TRMMemoView;
+            memo->SetParentPage(page);
+            FillMemo(*memo, i);
+            memo->ParentBand = band;
+            memo->PrepareObject();
+            memos.push_back(memo);
+        }
+        report->SetDocMode(TRMDocMode::rmdmPreviewing);
+        const auto start = std::chrono::steady_clock::now();
+        orders->Init();
+        qint64 length = 0;
+        for (orders->First(); !orders->Eof(); orders->Next()) {
+            for (TRMMemoView* memo : memos) {
+                memo->PrepareContent();
+                length += memo->Memo1()->Count();
+                if (firstRow.size() < 60)
+                    firstRow += memo->Memo1()->Strings(0) + QLatin1Char('|');
+            }
+        }
+        orders->Exit();
+        benchmark::DoNotOptimize(length);
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["rows_per_s"] = kRows / best;
+    state.SetLabel(firstRow.left(60).toStdString());
+}
+BENCHMARK(BM_ZzOrdersBandMemos)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
