@@ -544,6 +544,11 @@ bool TPromptService::ExecutePrintDialog(TPrintDialog& dialog)
     return true;
 }
 
+int TPromptService::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
 bool TPromptService::ExecutePrinterSetupDialog(TPrinterSetupDialog&)
 {
     QPrinter printer;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
+
 // The standard dialogs (open, save, colour, font, print, printer setup) and
 // the message dialog, input box and input query. Every one of them goes
 // through the one replaceable prompt service, so tests answer them instead
@@ -308,6 +310,9 @@ public:
     virtual bool ExecuteFontDialog(TFontDialog& dialog);
     virtual bool ExecutePrintDialog(TPrintDialog& dialog);
     virtual bool ExecutePrinterSetupDialog(TPrinterSetupDialog& dialog);
+    // Runs a dialog the system built itself (a printer's properties);
+    // QDialog::Accepted or QDialog::Rejected.
+    virtual int ExecDialog(QDialog& dialog);
 };
 
 TPromptService& Prompts();

@@ -173,6 +173,17 @@ QString GraphicClassOfData(const QByteArray& head)
     return {};
 }
 
+int GraphicFieldHeaderSize(const QByteArray& head, qint64 dataSize)
+{
+    if (head.size() < 8 || dataSize < 8)
+        return 0;
+    const auto u8 = [&](int i) { return quint32(quint8(head[i])); };
+    const quint32 w1 = u8(0) | u8(1) << 8;
+    const quint32 w2 = u8(2) | u8(3) << 8;
+    const quint32 len = u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24;
+    return w1 == 1 && w2 == 0x0100 && qint64(len) == dataSize - 8 ? 8 : 0;
+}
+
 // --- TPicture ---------------------------------------------------------------
 
 const TClassInfo& TPicture::StaticClassInfo()

@@ -81,6 +81,10 @@ void RegisterGraphicClass(const QString& className, TGraphicFactory factory, TGr
 std::unique_ptr<TGraphic> CreateGraphic(const QString& className);
 // The registered class whose sniffer recognises the bytes, or an empty name.
 QString GraphicClassOfData(const QByteArray& head);
+// 8 when data of dataSize bytes, whose first bytes are head, starts with the
+// header a database graphic field puts before its picture (16-bit 1, 16-bit
+// 0x0100, 32-bit size of the rest), else 0.
+int GraphicFieldHeaderSize(const QByteArray& head, qint64 dataSize);
 
 class TPicture : public TPersistent {
 public:

@@ -265,6 +265,9 @@ public:
         }
         caps.defaultPaper = info.defaultPageSize();
         caps.defaultTwoSided = FromDuplex(info.defaultDuplexMode());
+        // A printer that names no colour modes is taken to print in colour.
+        const QList<QPrinter::ColorMode> colorModes = info.supportedColorModes();
+        caps.hasColor = colorModes.isEmpty() || colorModes.contains(QPrinter::Color);
         const QPrinter printer(info, QPrinter::HighResolution);
         caps.dpiX = caps.dpiY = printer.resolution();
         caps.defaultOrientation = printer.pageLayout().orientation();

@@ -39,6 +39,7 @@ struct PrinterCapabilities {
     QPageLayout::Orientation defaultOrientation = QPageLayout::Portrait;
     QString defaultSlot; // keyword, empty when the printer names none
     TwoSidedMode defaultTwoSided = TwoSidedMode::OneSided;
+    bool hasColor = true; // false for a printer that prints in black only
 };
 
 // What one job applies to every sheet. A spooled job has one paper, slot and

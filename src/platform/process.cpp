@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <atomic>
@@ -49,6 +50,14 @@ QString GetTempFileName(const QString& prefix, const QString& folder)
     if (!file.open())
         RaiseFileCreateError(file.fileTemplate());
     return file.fileName();
+}
+
+QString PrivateTempDir()
+{
+    // QTemporaryDir makes the folder owner-only and removes it when the
+    // static is destroyed at exit.
+    static QTemporaryDir folder(GetTempDir() + QStringLiteral("kelvora-XXXXXX"));
+    return folder.isValid() ? IncludeTrailingPathDelimiter(folder.path()) : QString();
 }
 
 } // namespace platform

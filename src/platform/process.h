@@ -51,4 +51,9 @@ QString GetTempFileName(const QString& prefix, const QString& folder = QString()
 // The system's temporary folder with a trailing "/".
 QString GetTempDir();
 
+// A folder of this process alone (owner-only rights) inside the temporary
+// folder, with a trailing "/", made on first use and removed with everything
+// in it when the process exits. Empty when it cannot be made.
+QString PrivateTempDir();
+
 } // namespace platform

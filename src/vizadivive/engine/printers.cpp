@@ -3,12 +3,9 @@
 #include "platform/paper_table.h"
 #include "vizadivive/model/resources.h"
 
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QSizeF>
 
 #include <algorithm>
@@ -19,6 +16,11 @@ namespace vizadivive {
 using platform::WholeMillimetres;
 
 namespace {
+
+QPageLayout::Orientation ModeOrientation(TPrinterOrientation orientation)
+{
+    return orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
 
 int IndexOfNumber(const QList<TfrxPrinterItem>& items, int number)
 {
@@ -58,13 +60,6 @@ QString TrimName(const QString& name)
     return name.mid(start, end - start);
 }
 
-bool SameJob(const TfrxDeviceMode& a, const TfrxDeviceMode& b)
-{
-    return a.dmPaperSize == b.dmPaperSize && a.dmPaperLength == b.dmPaperLength && a.dmPaperWidth == b.dmPaperWidth
-        && a.dmOrientation == b.dmOrientation && a.dmCopies == b.dmCopies && a.dmDefaultSource == b.dmDefaultSource
-        && a.dmDuplex == b.dmDuplex && a.dmCollate == b.dmCollate;
-}
-
 TfrxPrintPrompts* installedPrompts = nullptr;
 platform::PrinterSystem* installedSystem = nullptr;
 
@@ -85,17 +80,6 @@ QString DuplexName(int number)
     default:
         return frxResources().Get(QStringLiteral("dupSimpl"));
     }
-}
-
-QComboBox* AddChoice(QDialog& dialog, const char* name, const QString& caption, int top)
-{
-    auto* label = new QLabel(caption, &dialog);
-    label->setGeometry(8, top + 3, 90, 17);
-    auto* box = new QComboBox(&dialog);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(100, top, 180, 21);
-    label->setBuddy(box);
-    return box;
 }
 
 } // namespace
@@ -172,7 +156,7 @@ TfrxPrinter::TfrxPrinter(platform::PrinterSystem& system, const QString& AName, 
 
 TfrxPrinter::~TfrxPrinter()
 {
-    if (FJob)
+    if (FDocument)
         Abort();
 }
 
@@ -210,7 +194,7 @@ void TfrxPrinter::Init()
     FDefOrientation = caps.defaultOrientation == QPageLayout::Landscape ? poLandscape : poPortrait;
 
     FMode.dmPaperSize = FDefPaper;
-    FMode.dmOrientation = FDefOrientation;
+    FMode.dmOrientation = ModeOrientation(FDefOrientation);
     FMode.dmDefaultSource = FDefBin;
     FMode.dmDuplex = FDefDuplex;
     UpdateDeviceCaps();
@@ -236,9 +220,7 @@ QPageSize TfrxPrinter::ModePageSize() const
 
 QPageLayout TfrxPrinter::ModeLayout() const
 {
-    return QPageLayout(ModePageSize(),
-                       FMode.dmOrientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+    return QPageLayout(ModePageSize(), FMode.dmOrientation, QMarginsF());
 }
 
 bool TfrxPrinter::UpdateDeviceCaps()
@@ -260,7 +242,7 @@ void TfrxPrinter::SetViewMode(int APaperSize, TPrinterOrientation AOrientation)
     FMode.dmPaperSize = APaperSize == -1 ? 256 : APaperSize;
     FMode.dmPaperLength = 0;
     FMode.dmPaperWidth = 0;
-    FMode.dmOrientation = AOrientation;
+    FMode.dmOrientation = ModeOrientation(AOrientation);
     UpdateDeviceCaps();
 }
 
@@ -295,7 +277,7 @@ void TfrxPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
         if (AOrientation == poLandscape)
             std::swap(FMode.dmPaperLength, FMode.dmPaperWidth);
     }
-    FMode.dmOrientation = AOrientation;
+    FMode.dmOrientation = ModeOrientation(AOrientation);
     FMode.dmCopies = ACopies;
     FMode.dmCollate = false;
     FMode.dmDefaultSource = ABin != 7 ? ABin : FBin != -1 ? FBin : FDefBin;
@@ -315,39 +297,23 @@ void TfrxPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
 
 void TfrxPrinter::PropertiesDlg()
 {
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("PrinterPropertiesDialog"));
-    dialog.setWindowTitle(FName);
-    dialog.setFixedSize(288, 100);
-    QComboBox* bins = AddChoice(dialog, "BinCB", frxResources().Get(QStringLiteral("prBin")), 8);
-    const int bin = FBin != -1 ? FBin : FDefBin;
-    for (const TfrxPrinterItem& item : FBins) {
-        bins->addItem(item.name, item.number);
-        if (item.number == bin)
-            bins->setCurrentIndex(bins->count() - 1);
-    }
-    QComboBox* duplexes = AddChoice(dialog, "DuplexCB", frxResources().Get(QStringLiteral("216")), 38);
+    platform::TPrinterProperties properties;
+    properties.printerName = FName;
+    properties.trayCaption = frxResources().Get(QStringLiteral("prBin"));
+    properties.twoSidedCaption = frxResources().Get(QStringLiteral("216"));
+    properties.okCaption = frxResources().Get(QStringLiteral("1"));
+    properties.cancelCaption = frxResources().Get(QStringLiteral("2"));
+    for (const TfrxPrinterItem& item : FBins)
+        properties.trays.append({item.name, item.number});
+    for (int mode : FDuplexModes.isEmpty() ? QList<int>{1} : FDuplexModes)
+        properties.twoSidedModes.append({DuplexName(mode), mode});
+    properties.tray = FBin != -1 ? FBin : FDefBin;
     const int duplex = FDuplex != -1 ? FDuplex : FDefDuplex;
-    const QList<int> modes = FDuplexModes.isEmpty() ? QList<int>{1} : FDuplexModes;
-    for (int mode : modes) {
-        duplexes->addItem(DuplexName(mode), mode);
-        if (mode == duplex)
-            duplexes->setCurrentIndex(duplexes->count() - 1);
-    }
-    auto* ok = new QPushButton(frxResources().Get(QStringLiteral("1")), &dialog);
-    ok->setObjectName(QStringLiteral("OkB"));
-    ok->setGeometry(124, 68, 75, 25);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(frxResources().Get(QStringLiteral("2")), &dialog);
-    cancel->setObjectName(QStringLiteral("CancelB"));
-    cancel->setGeometry(205, 68, 75, 25);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-
-    if (frxPrintPrompts().ExecDialog(dialog) != QDialog::Accepted)
+    properties.twoSided = duplex;
+    if (!platform::ExecPrinterProperties(properties,
+                                         [](QDialog& dialog) { return frxPrintPrompts().ExecDialog(dialog); }))
         return;
-    const int chosen = duplexes->currentData().toInt();
-    ApplyProperties(bins->currentData().toInt(), chosen != duplex ? chosen : -1);
+    ApplyProperties(properties.tray, properties.twoSided != duplex ? properties.twoSided : -1);
 }
 
 void TfrxPrinter::ApplyProperties(int ABin, int ADuplex)
@@ -384,16 +350,12 @@ void TfrxPrinter::BeginDoc()
 
 void TfrxPrinter::BeginPage()
 {
-    if (FJob && FFileName.isEmpty() && !SameJob(FMode, FJobMode))
-        FinishJob();
-    if (!FJob) {
-        FJob = FSystem.StartJob(FName, FDPI.x(), JobSettings());
-        FJobMode = FMode;
-    }
-    QPainter* painter = FJob->BeginPage(ModeLayout());
+    if (!FDocument)
+        FDocument = std::make_unique<platform::TSpooledDocument>(FSystem, FName, FDPI.x());
+    QPainter* painter = FDocument->BeginPage(FMode, ModeLayout(), JobSettings());
     if (!painter) {
         if (FLastError.isEmpty())
-            FLastError = FJob->ErrorText();
+            FLastError = FDocument->ErrorText();
         return;
     }
     // Pages are drawn as on a spooler's device, whose origin is the corner
@@ -401,33 +363,24 @@ void TfrxPrinter::BeginPage()
     // unprintable margins, as printing does.
     painter->translate(FLeftMargin * FDPI.x() / 25.4, FTopMargin * FDPI.y() / 25.4);
     FCanvas->SetPainterDevice(painter, platform::TCanvasKind::ckPrinter);
-    FPageOpen = true;
 }
 
 void TfrxPrinter::EndPage()
 {
-    if (!FPageOpen)
+    if (!FDocument || !FDocument->PageOpen())
         return;
     FCanvas->ReleaseDevice();
-    FJob->EndPage();
-    FPageOpen = false;
-}
-
-bool TfrxPrinter::FinishJob()
-{
-    if (!FJob)
-        return true;
-    const bool done = FJob->Finish();
-    if (!done && FLastError.isEmpty())
-        FLastError = FJob->ErrorText();
-    FJob.reset();
-    return done;
+    FDocument->EndPage();
 }
 
 bool TfrxPrinter::EndDoc()
 {
     EndPage();
-    FinishJob();
+    if (FDocument) {
+        if (!FDocument->Finish() && FLastError.isEmpty())
+            FLastError = FDocument->ErrorText();
+        FDocument.reset();
+    }
     FPrinting = false;
     FBin = -1;
     FDuplex = -1;
@@ -438,13 +391,11 @@ bool TfrxPrinter::EndDoc()
 
 void TfrxPrinter::Abort()
 {
-    if (FPageOpen) {
-        FCanvas->ReleaseDevice();
-        FPageOpen = false;
-    }
-    if (FJob) {
-        FJob->Abort();
-        FJob.reset();
+    if (FDocument) {
+        if (FDocument->PageOpen())
+            FCanvas->ReleaseDevice();
+        FDocument->Abort();
+        FDocument.reset();
     }
     EndDoc();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/print_jobs.h"
 #include "platform/printer_system.h"
 #include "vizadivive/model/pages.h"
 
@@ -59,18 +60,8 @@ struct TfrxPrinterItem {
     int number;
 };
 
-// What the next job asks of the printer, in the platform's numbers. Paper
-// length and width are tenths of a millimetre and set for custom paper only.
-struct TfrxDeviceMode {
-    int dmPaperSize = 0;
-    int dmPaperLength = 0;
-    int dmPaperWidth = 0;
-    TPrinterOrientation dmOrientation = poPortrait;
-    int dmCopies = 1;
-    int dmDefaultSource = 7;
-    int dmDuplex = 1;
-    bool dmCollate = false;
-};
+// What the next job asks of the printer, in the platform's numbers.
+using TfrxDeviceMode = platform::TDeviceMode;
 
 class TfrxCustomPrinter {
 public:
@@ -198,7 +189,6 @@ private:
     QPageLayout ModeLayout() const;
     bool UpdateDeviceCaps();
     void SetViewMode(int APaperSize, TPrinterOrientation AOrientation);
-    bool FinishJob();
     platform::PrintJobSettings JobSettings() const;
 
     platform::PrinterSystem& FSystem;
@@ -206,9 +196,7 @@ private:
     QList<QPageSize> FPaperSizes; // beside FPapers, after the custom entry
     QList<QString> FSlotKeywords; // beside FBins, after the default entry
     QList<int> FDuplexModes; // the two-sided numbers the printer offers
-    std::unique_ptr<platform::PrintJob> FJob;
-    TfrxDeviceMode FJobMode; // the mode the open job was started with
-    bool FPageOpen = false;
+    std::unique_ptr<platform::TSpooledDocument> FDocument;
     QByteArray FRawData;
 };
 

@@ -835,16 +835,9 @@ quint32 TfrxPictureView::LoadPictureFromStream(platform::TStream& s, bool resetS
         return frxNoPictureResult;
     }
     qint64 p = p0;
-    if (size >= 8) {
-        const QByteArray head = s.ReadBytes(8);
-        const quint16 w1 = quint8(head[0]) | quint16(quint8(head[1])) << 8;
-        const quint16 w2 = quint8(head[2]) | quint16(quint8(head[3])) << 8;
-        const quint32 len = quint8(head[4]) | quint32(quint8(head[5])) << 8 | quint32(quint8(head[6])) << 16
-            | quint32(quint8(head[7])) << 24;
-        // A database graphic field puts its own header before the picture.
-        if (w1 == 1 && w2 == 0x0100 && qint64(len) == s.Size() - 8)
-            p = p0 + 8;
-    }
+    // A database graphic field puts its own header before the picture.
+    if (size >= 8)
+        p = p0 + platform::GraphicFieldHeaderSize(s.ReadBytes(8), s.Size());
     s.SetPosition(p);
     const qint64 left = s.Size() - p;
     const QByteArray head = s.ReadBytes(std::min<qint64>(left, 108));

@@ -2,6 +2,7 @@
 
 #include "zivurozuzidev/core/library_objects.h"
 #include "zivurozuzidev/core/persistent.h"
+#include "zivurozuzidev/core/printers.h"
 #include "zivurozuzidev/core/report_parts.h"
 #include "zivurozuzidev/core/resource_manager.h"
 
@@ -35,6 +36,7 @@ void RMCoreStartup()
 
 void RMCoreShutdown()
 {
+    RMFreePrinters();
     RMFreeFunctionLibraries();
     RMFreeLibraryObjects();
     RMFreeSharedTexts();

@@ -1,5 +1,12 @@
 #include "zivurozuzidev/core/report.h"
 
+#include "platform/dialogs.h"
+#include "zivurozuzidev/core/printers.h"
+#include "zivurozuzidev/core/resource_manager.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include "platform/down_cast.h"
 #include "platform/exceptions.h"
 #include "platform/forms.h"
@@ -423,6 +430,67 @@ bool TRMReport::DoBeforePrintBand(TRMPersistent* band)
     if (OnBeforePrintBand)
         OnBeforePrintBand(band, print);
     return print;
+}
+
+// --- printer selection ------------------------------------------------------
+
+TRMPrinter* TRMReport::ReportPrinter()
+{
+    if (ownPrinter_)
+        return ownPrinter_.get();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return &RMPrinter();
+    ownPrinter_ = std::make_unique<TRMPrinter>(RMPrinters());
+    ownPrinter_->SetPrinterIndex(0);
+    ownPrinter_->ReadDefaultPaper();
+    return ownPrinter_.get();
+}
+
+int TRMReport::PrinterIndex()
+{
+    return ReportPrinter()->PrinterIndex();
+}
+
+void TRMReport::SetPrinterIndex(int value)
+{
+    TRMPrinter* printer = ReportPrinter();
+    printer->SetPrinterIndex(std::max(0, value));
+    printerName_ = printer->PrinterName();
+}
+
+void TRMReport::SetPrinterName(const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    TRMPrinter* printer = ReportPrinter();
+    int index = 0;
+    if (value.compare(QLatin1String("Virtual Printer"), Qt::CaseInsensitive) == 0)
+        index = 1;
+    else if (value.compare(QLatin1String("Default Printer"), Qt::CaseInsensitive) != 0)
+        index = std::max(0, int(printer->List().Printers().indexOf(value)));
+    printer->SetPrinterIndex(index);
+    printerName_ = value;
+}
+
+bool TRMReport::ChangePrinter(int oldIndex, int newIndex)
+{
+    TRMPrinter* printer = ReportPrinter();
+    const auto select = [&](int index) {
+        printer->SetPrinterIndex(index);
+        printerName_ = printer->PrinterName();
+        printer->PaperSize = -1;
+        for (int i = 0; i < pages_.Count(); ++i)
+            pages_.Pages(i)->ApplyPaperToPrinter();
+    };
+    if (newIndex >= 0 && newIndex < printer->List().Count()) {
+        select(newIndex);
+        if (printer->PrinterIndex() == newIndex)
+            return true;
+    }
+    platform::MessageBox(RMLoadStr(47210), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+    select(oldIndex);
+    return false;
 }
 
 } // namespace zivurozuzidev

@@ -30,6 +30,7 @@ class TRMDataDictionary;
 class TRMDataset;
 class TRMDictionary;
 class TRMKelvoraer;
+class TRMPrinter;
 class TRMTextStyles;
 
 enum class TRMPreviewZoom : quint8 { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
@@ -192,6 +193,24 @@ public:
 
     // The report information saved with the report.
     QString Title, Author, Company, Copyright, Comment;
+
+    // --- printer selection
+    // The report's own printer when it has one, else the shared printer on
+    // the GUI thread; a report built on another thread makes its own printer
+    // on the default entry and keeps it.
+    TRMPrinter* ReportPrinter();
+    int PrinterIndex();
+    // Negative indexes select entry 0; the entry's name becomes PrinterName.
+    void SetPrinterIndex(int value);
+    const QString& PrinterName() const { return printerName_; }
+    // "Default Printer" and "Virtual Printer" (any letter case) select the
+    // pseudo entries, another name its entry (entry 0 when absent); an empty
+    // name changes nothing.
+    void SetPrinterName(const QString& value);
+    // Selects newIndex and lets every page put its paper on the printer
+    // again; false, after a message box and with oldIndex selected again,
+    // when the printer cannot be selected.
+    bool ChangePrinter(int oldIndex, int newIndex);
 
     // The number of the prepared page being built, from 0.
     int PageNo = 0;
@@ -374,6 +393,8 @@ private:
     QString errorMsg_;
     bool designing_ = false;
     QStringList loadErrors_;
+    std::unique_ptr<TRMPrinter> ownPrinter_;
+    QString printerName_;
 };
 
 } // namespace zivurozuzidev

@@ -42,6 +42,9 @@ public:
     virtual bool IsReportPage() const { return false; }
     // The page shows a background picture in the designer.
     virtual bool HasBackgroundPicture() const { return false; }
+    // Puts the page's paper (size, orientation, tray) on the report's
+    // printer again, after the printer changed.
+    virtual void ApplyPaperToPrinter() {}
 
     int Count() const { return int(objects_.size()); }
     TRMCustomView* Objects(int index) const { return objects_.at(size_t(index)).get(); }
