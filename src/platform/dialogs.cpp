@@ -15,6 +15,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 namespace platform {
@@ -33,6 +34,35 @@ std::unique_ptr<TPromptService>& PromptSlot()
 {
     static std::unique_ptr<TPromptService> service = std::make_unique<TPromptService>();
     return service;
+}
+
+TPrinterChoiceHooks& PrinterChoiceSlot()
+{
+    static TPrinterChoiceHooks hooks;
+    return hooks;
+}
+
+// Opens the dialog's printer on the current printer and its paper.
+void StartOnCurrentPrinter(QPrinter& printer)
+{
+    if (!PrinterChoiceSlot().Current)
+        return;
+    const TPrinterChoice current = PrinterChoiceSlot().Current();
+    if (!current.printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(current.printer))
+        printer.setPrinterName(current.printer);
+    if (current.layout.isValid()) {
+        printer.setPageSize(current.layout.pageSize());
+        printer.setPageOrientation(current.layout.orientation());
+    }
+}
+
+// Hands what the user confirmed on to the current printer.
+void KeepPrinterChoice(const QPrinter& printer)
+{
+    if (!PrinterChoiceSlot().Choose)
+        return;
+    PrinterChoiceSlot().Choose(
+        {printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString(), printer.pageLayout()});
 }
 
 QString CustomColorName(int index)
@@ -511,6 +541,7 @@ bool TPromptService::ExecuteFontDialog(TFontDialog& dialog)
 bool TPromptService::ExecutePrintDialog(TPrintDialog& dialog)
 {
     QPrinter printer;
+    StartOnCurrentPrinter(printer);
     printer.setCopyCount(std::max(1, dialog.Copies()));
     printer.setCollateCopies(dialog.Collate());
     QPrintDialog box(&printer);
@@ -541,6 +572,7 @@ bool TPromptService::ExecutePrintDialog(TPrintDialog& dialog)
                              : box.printRange() == QAbstractPrintDialog::PageRange ? prPageNums
                                                                                    : prAllPages);
     dialog.SetPrintToFile(!printer.outputFileName().isEmpty());
+    KeepPrinterChoice(printer);
     return true;
 }
 
@@ -552,9 +584,18 @@ int TPromptService::ExecDialog(QDialog& dialog)
 bool TPromptService::ExecutePrinterSetupDialog(TPrinterSetupDialog&)
 {
     QPrinter printer;
+    StartOnCurrentPrinter(printer);
     QPageSetupDialog box(&printer);
     box.setObjectName(QStringLiteral("PrinterSetupDialog"));
-    return box.exec() == QDialog::Accepted;
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    KeepPrinterChoice(printer);
+    return true;
+}
+
+void SetPrinterChoiceHooks(TPrinterChoiceHooks hooks)
+{
+    PrinterChoiceSlot() = std::move(hooks);
 }
 
 TPromptService& Prompts()

@@ -4,8 +4,10 @@
 #include "platform/font.h"
 #include "platform/string_list.h"
 
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -292,6 +294,25 @@ public:
     using TCommonDialog::TCommonDialog;
     bool Execute() override;
 };
+
+// A printer with its paper and orientation, as the print and printer-setup
+// dialogs show and return it. An empty name is no installed printer (the
+// dialog printed to a file, or the printer list has only its stand-in).
+struct TPrinterChoice {
+    QString printer;
+    QPageLayout layout;
+};
+
+// The report engine's printer list behind the print and printer-setup
+// dialogs: Current is the printer and paper they open on, Choose takes what
+// the user confirmed. Without them the dialogs open on the system's default
+// printer and their choices end with the dialog.
+struct TPrinterChoiceHooks {
+    std::function<TPrinterChoice()> Current;
+    std::function<void(const TPrinterChoice&)> Choose;
+};
+// Installs the hooks (empty ones remove them).
+void SetPrinterChoiceHooks(TPrinterChoiceHooks hooks);
 
 // Asks the user. The default shows Qt's dialogs; tests and embedders replace
 // it with SetPromptService.
