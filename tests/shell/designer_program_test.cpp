@@ -26,11 +26,14 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -482,4 +485,37 @@ TEST_F(DesignerInProgram, TheInspectorGridKeepsItsHeightOverOpenings)
     }
     EXPECT_EQ(heights[1], heights[0]);
     EXPECT_EQ(heights[2], heights[0]);
+}
+
+// At a first start the inspector's name column shows the names whole: it is
+// as wide as they need up to five eighths of the inspector, and on a screen
+// with room the inspector itself widens for them. The program test runs this
+// once more on a wide screen in a real X server.
+TEST_F(DesignerInProgram, TheInspectorShowsItsNamesWhole)
+{
+    // Without a window manager the layout waits a second for a maximized size.
+    QTest::qWait(QGuiApplication::platformName() == QLatin1String("xcb") ? 1200 : 20);
+    TfrxObjectInspector* inspector = form->Inspector();
+    QFont gridFont(QStringLiteral("Tahoma"));
+    gridFont.setPointSize(8);
+    const QFontMetrics metrics(gridFont);
+    const bool wideScreen = form->screen()->availableGeometry().width() >= 1600;
+    if (wideScreen) {
+        EXPECT_GT(inspector->width(), 200);
+    } else {
+        EXPECT_LE(inspector->width(), 165); // about the standard width
+    }
+    const bool columnAtItsLimit = inspector->SplitterPos() >= inspector->width() * 5 / 8;
+    for (const char* name : {"Page1", "Memo1", "MasterData1", "Picture1"}) {
+        Select(Find(name));
+        for (int r = 0; r < inspector->RowCount(); ++r) {
+            const QString property = inspector->RowEditor(r)->GetName();
+            const bool whole = 13 + metrics.horizontalAdvance(property) < inspector->SplitterPos();
+            EXPECT_TRUE(whole || (columnAtItsLimit && !wideScreen))
+                << name << "." << property.toStdString() << " is cut at " << inspector->SplitterPos();
+            if (property == QLatin1String("BackPicture")) {
+                EXPECT_TRUE(whole);
+            }
+        }
+    }
 }

@@ -1662,7 +1662,7 @@ void TfrxDesignerForm::RestoreState(bool restoreDefault, bool restoreMainForm)
     std::unique_ptr<platform::TMemIniFile> defaults;
     const platform::TCustomIniFile* ini = store.get();
     if (restoreDefault || frxDesignerStateUnusable(*store)) {
-        defaults = frxDefaultDesignerLayout();
+        defaults = FirstStartLayout();
         ini = defaults.get();
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -1719,13 +1719,16 @@ void TfrxDesignerForm::RestoreState(bool restoreDefault, bool restoreMainForm)
                     frxRestoreToolbarLayout(*ini, tb);
                     tb->setIconSize(QSize(16, 16));
                 }
-            if (!dockLayoutPending_)
+            if (!dockLayoutPending_) {
                 RestoreDockSites(*ini);
+                if (ini == defaults.get())
+                    FitInspectorNames();
+            }
             break;
         } catch (const std::exception&) {
             if (attempt == 1 || ini == defaults.get())
                 throw;
-            defaults = frxDefaultDesignerLayout();
+            defaults = FirstStartLayout();
             ini = defaults.get();
         }
     }
@@ -1769,7 +1772,29 @@ void TfrxDesignerForm::ApplyPendingDockLayout()
             // Docking data that does not read gives the first start's layout.
         }
     }
-    RestoreDockSites(*frxDefaultDesignerLayout());
+    RestoreDockSites(*FirstStartLayout());
+    FitInspectorNames();
+}
+
+std::unique_ptr<platform::TMemIniFile> TfrxDesignerForm::FirstStartLayout() const
+{
+    return frxDefaultDesignerLayout(FirstStartInspectorWidth());
+}
+
+int TfrxDesignerForm::FirstStartInspectorWidth() const
+{
+    // Room for the names and as much again for the values, as far as a
+    // fifth of the screen allows; never less than the standard width.
+    const int screenShare = screen() != nullptr ? screen()->availableGeometry().width() / 5 : 0;
+    return std::max(kFirstStartInspectorWidth, std::min(2 * inspector_->NameColumnWidth(), screenShare));
+}
+
+void TfrxDesignerForm::FitInspectorNames()
+{
+    // The values keep at least three eighths of the inspector.
+    const int current = inspector_->SplitterPos();
+    const int most = std::max(current, inspector_->width() * 5 / 8);
+    inspector_->SetSplitterPos(std::clamp(inspector_->NameColumnWidth(), current, most));
 }
 
 void TfrxDesignerForm::StoreLayoutState()

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace platform {
 class TCustomIniFile;
+class TMemIniFile;
 }
 
 // The designer window of a template: the page tabs with the code page, the
@@ -223,6 +224,11 @@ private:
     // window has its final size (ApplyPendingDockLayout).
     void RestoreDockSites(const platform::TCustomIniFile& ini);
     void ApplyPendingDockLayout();
+    // The first start's layout, its inspector as wide as its names ask
+    // (FirstStartInspectorWidth); FitInspectorNames then moves the divider.
+    std::unique_ptr<platform::TMemIniFile> FirstStartLayout() const;
+    int FirstStartInspectorWidth() const;
+    void FitInspectorNames();
     void ApplyTexts();
     void BuildLanguageMenu();
     void ChooseLanguage(const QString& language);

@@ -131,7 +131,7 @@ void TfrxDesignerSettings::Write(platform::TCustomIniFile& ini) const
     ini.WriteString(S(), QStringLiteral("WatchList"), watches.CommaText());
 }
 
-std::unique_ptr<platform::TMemIniFile> frxDefaultDesignerLayout()
+std::unique_ptr<platform::TMemIniFile> frxDefaultDesignerLayout(int inspectorWidth)
 {
     // The docking data of the two dock sites is left out: the sites read
     // theirs from another key, so only their widths matter.
@@ -150,6 +150,12 @@ std::unique_ptr<platform::TMemIniFile> frxDefaultDesignerLayout()
         "[Dock5.RightDockSite];Width=160;";
     auto ini = std::make_unique<platform::TMemIniFile>(QString());
     ini->SetText(QString::fromLatin1(kLayout).replace(QLatin1Char(';'), QStringLiteral("\r\n")));
+    if (inspectorWidth > kFirstStartInspectorWidth) {
+        for (const char* form : {"Form5.TfrxObjectInspector", "Form5.TfrxReportTreeForm"})
+            ini->WriteInteger(QString::fromLatin1(form), QStringLiteral("Width"), inspectorWidth);
+        ini->WriteInteger(kInspectorSection, QStringLiteral("SplitPos"), inspectorWidth / 2);
+        ini->WriteInteger(QStringLiteral("Dock5.LeftDockSite2"), QStringLiteral("Width"), inspectorWidth + 1);
+    }
     return ini;
 }
 

@@ -60,8 +60,12 @@ struct TfrxDesignerSettings {
     void Write(platform::TCustomIniFile& ini) const;
 };
 
-// The layout of a first start, as an INI file in memory.
-std::unique_ptr<platform::TMemIniFile> frxDefaultDesignerLayout();
+// The standard width of the inspector and the report tree at a first start.
+inline constexpr int kFirstStartInspectorWidth = 159;
+
+// The layout of a first start, as an INI file in memory. A wider inspector
+// widens its dock site with it and halves the name column's share.
+std::unique_ptr<platform::TMemIniFile> frxDefaultDesignerLayout(int inspectorWidth = kFirstStartInspectorWidth);
 // Whether the stored state is missing ("Scale" absent or 0) or unusable
 // (a "WorkspaceColor" of 0), so that the default layout is read instead.
 bool frxDesignerStateUnusable(const platform::TCustomIniFile& ini);

@@ -719,6 +719,15 @@ void TfrxObjectInspector::SetSplitterPos(int value)
     pb_->update();
 }
 
+int TfrxObjectInspector::NameColumnWidth() const
+{
+    // A name starts 13 pixels into its level and keeps 2 from the divider.
+    int widest = 0;
+    for (const Row& row : rows_)
+        widest = std::max(widest, row.level * 12 + 13 + TextWidth(row.item->Editor->GetName()) + 2);
+    return widest;
+}
+
 void TfrxObjectInspector::SetColor(platform::TColor color)
 {
     color_ = color;

@@ -76,6 +76,8 @@ public:
     // x of the column divider.
     int SplitterPos() const { return splitterPos_; }
     void SetSplitterPos(int value);
+    // The divider's x at which every name of the rows on screen shows whole.
+    int NameColumnWidth() const;
     void DisableUpdate() { disableUpdate_ = true; }
     void EnableUpdate() { disableUpdate_ = false; }
     // Background of the combo and the grid.
