@@ -592,13 +592,6 @@ QString Res(const char* key)
     return frxResources().Get(QString::fromLatin1(key));
 }
 
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 TfrxDMPExportDialog::TfrxDMPExportDialog(TfrxDotMatrixExport& filter)
@@ -606,9 +599,9 @@ TfrxDMPExportDialog::TfrxDMPExportDialog(TfrxDotMatrixExport& filter)
 {
     SaveDialog1->SetDefaultExt(QStringLiteral(".prn"));
 
-    PrinterGB = Named(new QGroupBox(Res("501"), this), "PrinterGB");
+    PrinterGB = frxNamed(new QGroupBox(Res("501"), this), "PrinterGB");
     PrinterGB->setGeometry(4, 4, 233, 160);
-    PrinterL = Named(new QListWidget(PrinterGB), "PrinterL");
+    PrinterL = frxNamed(new QListWidget(PrinterGB), "PrinterL");
     PrinterL->setGeometry(8, 20, 217, 132);
     PrinterL->setIconSize(QSize(18, 16));
     TfrxPrinters& printers = frxPrinters();
@@ -623,19 +616,19 @@ TfrxDMPExportDialog::TfrxDMPExportDialog(TfrxDotMatrixExport& filter)
             frxPrinters().SetPrinterIndex(row);
     });
 
-    EscGB = Named(new QGroupBox(Res("506"), this), "EscGB");
+    EscGB = frxNamed(new QGroupBox(Res("506"), this), "EscGB");
     EscGB->setGeometry(4, 168, 233, 52);
-    EscCB = Named(new QComboBox(EscGB), "EscCB");
+    EscCB = frxNamed(new QComboBox(EscGB), "EscCB");
     EscCB->setGeometry(8, 20, 217, 21);
     EscCB->setEditable(false);
     for (int i = 0; i < frxDMPrinters().Count(); ++i)
         EscCB->addItem(frxDMPrinters().Items(i)->Name);
 
-    CopiesGB = Named(new QGroupBox(Res("503"), this), "CopiesGB");
+    CopiesGB = frxNamed(new QGroupBox(Res("503"), this), "CopiesGB");
     CopiesGB->setGeometry(244, 4, 233, 52);
-    CopiesL = Named(new QLabel(Res("504"), CopiesGB), "CopiesL");
+    CopiesL = frxNamed(new QLabel(Res("504"), CopiesGB), "CopiesL");
     CopiesL->setGeometry(12, 22, 100, 17);
-    CopiesE = Named(new QSpinBox(CopiesGB), "CopiesE");
+    CopiesE = frxNamed(new QSpinBox(CopiesGB), "CopiesE");
     CopiesE->setGeometry(120, 19, 70, 21);
     CopiesE->setRange(1, 9999);
     CopiesL->setBuddy(CopiesE);

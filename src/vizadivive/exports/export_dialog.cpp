@@ -28,13 +28,6 @@ QString Text(const char* key)
     return frxResources().Get(QString::fromLatin1(key));
 }
 
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 void Mirror(QWidget* parent)
 {
     for (QObject* child : parent->children()) {
@@ -66,32 +59,32 @@ TfrxExportDialog::TfrxExportDialog(TfrxCustomExportFilter& filter, const char* c
     setFont(QFont(platform::SubstituteFontFamily(QStringLiteral("Tahoma")), 8));
     setFixedSize(clientWidth, clientHeight);
 
-    GroupPageRange = Named(new QGroupBox(Text("7"), this), "GroupPageRange");
+    GroupPageRange = frxNamed(new QGroupBox(Text("7"), this), "GroupPageRange");
     GroupPageRange->setGeometry(4, 4, clientWidth - 8, 101);
-    AllRB = Named(new QRadioButton(Text("3"), GroupPageRange), "AllRB");
+    AllRB = frxNamed(new QRadioButton(Text("3"), GroupPageRange), "AllRB");
     AllRB->setGeometry(12, 20, 153, 17);
     AllRB->setChecked(true);
-    CurPageRB = Named(new QRadioButton(Text("4"), GroupPageRange), "CurPageRB");
+    CurPageRB = frxNamed(new QRadioButton(Text("4"), GroupPageRange), "CurPageRB");
     CurPageRB->setGeometry(12, 40, 153, 17);
-    PageNumbersRB = Named(new QRadioButton(Text("5"), GroupPageRange), "PageNumbersRB");
+    PageNumbersRB = frxNamed(new QRadioButton(Text("5"), GroupPageRange), "PageNumbersRB");
     PageNumbersRB->setGeometry(12, 60, 77, 17);
-    PageNumbersE = Named(new QLineEdit(GroupPageRange), "PageNumbersE");
+    PageNumbersE = frxNamed(new QLineEdit(GroupPageRange), "PageNumbersE");
     PageNumbersE->setGeometry(92, 58, clientWidth - 112, 21);
     PageNumbersE->installEventFilter(this);
     connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { PageNumbersRB->setChecked(true); });
-    DescrL = Named(new QLabel(Text("9"), GroupPageRange), "DescrL");
+    DescrL = frxNamed(new QLabel(Text("9"), GroupPageRange), "DescrL");
     DescrL->setGeometry(12, 80, clientWidth - 32, 18);
     DescrL->setWordWrap(true);
 
-    GroupQuality = Named(new QGroupBox(Text("8302"), this), "GroupQuality");
+    GroupQuality = frxNamed(new QGroupBox(Text("8302"), this), "GroupQuality");
     GroupQuality->setGeometry(4, 108, clientWidth - 8, clientHeight - 148);
-    OpenCB = Named(new QCheckBox(Text("8706"), this), "OpenCB");
+    OpenCB = frxNamed(new QCheckBox(Text("8706"), this), "OpenCB");
     OpenCB->setGeometry(8, clientHeight - 32, 110, 17);
 
-    OkB = Named(new QPushButton(Text("1"), this), "OkB");
+    OkB = frxNamed(new QPushButton(Text("1"), this), "OkB");
     OkB->setGeometry(clientWidth - 160, clientHeight - 34, 75, 25);
     OkB->setDefault(true);
-    CancelB = Named(new QPushButton(Text("2"), this), "CancelB");
+    CancelB = frxNamed(new QPushButton(Text("2"), this), "CancelB");
     CancelB->setGeometry(clientWidth - 80, clientHeight - 34, 75, 25);
     connect(OkB, &QPushButton::clicked, this, [this] {
         if (CanClose())
@@ -109,7 +102,7 @@ TfrxExportDialog::~TfrxExportDialog() = default;
 
 QCheckBox* TfrxExportDialog::AddCheckBox(const char* name, const char* key, int left, int top)
 {
-    auto* box = Named(new QCheckBox(Text(key), GroupQuality), name);
+    auto* box = frxNamed(new QCheckBox(Text(key), GroupQuality), name);
     box->setGeometry(left, top, GroupQuality->width() - left - 8, 17);
     return box;
 }

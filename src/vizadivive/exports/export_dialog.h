@@ -30,6 +30,14 @@ class TfrxCustomExportFilter;
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
+// The widget with its object name, the name tests and help find it by.
+template <typename T>
+T* frxNamed(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 class TfrxExportDialog : public QDialog {
 public:
     // The form of clientWidth × clientHeight pixels, captioned by the text of

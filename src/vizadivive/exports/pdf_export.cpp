@@ -2050,24 +2050,17 @@ QString Res(const char* key)
     return frxResources().Get(QString::fromLatin1(key));
 }
 
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
     : TfrxExportDialog(filter, "TfrxPDFExportDialog", "8700", 294, 342, "8707", "8708"), pdf_(filter)
 {
-    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+    PageControl1 = frxNamed(new QTabWidget(this), "PageControl1");
     PageControl1->setGeometry(4, 4, 286, 296);
-    ExportPage = Named(new QWidget, "ExportPage");
-    InfoPage = Named(new QWidget, "InfoPage");
-    SecurityPage = Named(new QWidget, "SecurityPage");
-    ViewerPage = Named(new QWidget, "ViewerPage");
+    ExportPage = frxNamed(new QWidget, "ExportPage");
+    InfoPage = frxNamed(new QWidget, "InfoPage");
+    SecurityPage = frxNamed(new QWidget, "SecurityPage");
+    ViewerPage = frxNamed(new QWidget, "ViewerPage");
     PageControl1->addTab(ExportPage, Res("107"));
     PageControl1->addTab(InfoPage, Res("8972"));
     PageControl1->addTab(SecurityPage, Res("8962"));
@@ -2088,17 +2081,17 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
     BackgrCB = AddCheckBox("BackgrCB", "8705", 140, 20);
     TransparentCB = AddCheckBox("TransparentCB", "8705", 140, 40);
     TransparentCB->setText(QStringLiteral("Transparency"));
-    Label2 = Named(new QLabel(QStringLiteral("JPEG Quality"), GroupQuality), "Label2");
+    Label2 = frxNamed(new QLabel(QStringLiteral("JPEG Quality"), GroupQuality), "Label2");
     Label2->setGeometry(140, 62, 80, 17);
-    Quality = Named(new QLineEdit(QStringLiteral("100"), GroupQuality), "Quality");
+    Quality = frxNamed(new QLineEdit(QStringLiteral("100"), GroupQuality), "Quality");
     Quality->setGeometry(220, 60, 40, 21);
 
-    auto* info = Named(new QGroupBox(Res("8971"), InfoPage), "DocInfoGB");
+    auto* info = frxNamed(new QGroupBox(Res("8971"), InfoPage), "DocInfoGB");
     info->setGeometry(4, 4, 272, 190);
     const auto edit = [](QWidget* parent, const char* labelName, const char* key, const char* name, int top) {
-        auto* label = Named(new QLabel(Res(key), parent), labelName);
+        auto* label = frxNamed(new QLabel(Res(key), parent), labelName);
         label->setGeometry(8, top + 2, 90, 17);
-        auto* box = Named(new QLineEdit(parent), name);
+        auto* box = frxNamed(new QLineEdit(parent), name);
         box->setGeometry(100, top, 164, 21);
         return box;
     };
@@ -2109,16 +2102,16 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
     CreatorE = edit(info, "CreatorL", "8977", "CreatorE", 132);
     ProducerE = edit(info, "ProducerL", "8978", "ProducerE", 160);
 
-    auto* sec = Named(new QGroupBox(Res("8979"), SecurityPage), "SecGB");
+    auto* sec = frxNamed(new QGroupBox(Res("8979"), SecurityPage), "SecGB");
     sec->setGeometry(4, 4, 272, 80);
     OwnPassE = edit(sec, "OwnPassL", "8964", "OwnPassE", 20);
     UserPassE = edit(sec, "UserPassL", "8965", "UserPassE", 48);
     OwnPassE->setEchoMode(QLineEdit::Password);
     UserPassE->setEchoMode(QLineEdit::Password);
-    auto* perm = Named(new QGroupBox(Res("8980"), SecurityPage), "PermGB");
+    auto* perm = frxNamed(new QGroupBox(Res("8980"), SecurityPage), "PermGB");
     perm->setGeometry(4, 90, 272, 104);
     const auto box = [](QWidget* parent, const char* name, const char* key, int top) {
-        auto* b = Named(new QCheckBox(Res(key), parent), name);
+        auto* b = frxNamed(new QCheckBox(Res(key), parent), name);
         b->setGeometry(12, top, 250, 17);
         return b;
     };
@@ -2127,7 +2120,7 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
     CopyCB = box(perm, "CopyCB", "8968", 60);
     AnnotCB = box(perm, "AnnotCB", "8969", 80);
 
-    auto* viewer = Named(new QGroupBox(Res("8982"), ViewerPage), "ViewerGB");
+    auto* viewer = frxNamed(new QGroupBox(Res("8982"), ViewerPage), "ViewerGB");
     viewer->setGeometry(4, 4, 272, 144);
     HideToolbarCB = box(viewer, "HideToolbarCB", "8983", 20);
     HideMenubarCB = box(viewer, "HideMenubarCB", "8984", 40);

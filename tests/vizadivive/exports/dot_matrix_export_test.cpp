@@ -3,6 +3,7 @@
 #include "export_harness.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
+#include "vizadivive/engine/preview_form.h"
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/model/bands.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -454,6 +456,46 @@ TEST_F(DotMatrixReportPrint, GoesThroughTheExportNeverTheCanvas)
         EXPECT_TRUE(job.pages.isEmpty());
     }
     EXPECT_FALSE(filter.ShowDialog) << "the print options' choice";
+}
+
+// A built dot-matrix report printed with the preview's print button: raw
+// jobs through the export, one per copy, each with every row, and nothing
+// drawn.
+TEST_F(DotMatrixReportPrint, ThePreviewsPrintButtonSendsRawJobs)
+{
+    TfrxReport report(nullptr);
+    report.SetDotMatrixReport(true);
+    report.SetShowProgress(false);
+    report.EngineOptions()->SetSilentMode(true);
+    report.PrintOptions()->ShowDialog = false;
+    report.PrintOptions()->Copies = 2;
+    report.PreviewOptions()->Modal = false;
+    report.PreviewOptions()->Maximized = false;
+    auto* page = new TfrxDMPPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    auto* band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("Data"));
+    band->SetBounds(0, 0, 20 * frxCharWidth, frxCharHeight);
+    band->SetRowCount(3);
+    auto* memo = new TfrxDMPMemoView(band);
+    memo->SetName(QStringLiteral("Row"));
+    memo->SetBounds(0, 0, 10 * frxCharWidth, frxCharHeight);
+    memo->SetText(QStringLiteral("row [Line#]"));
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join('\n').toStdString();
+    report.ShowPreparedReport();
+    std::unique_ptr<TfrxPreviewForm> form(dynamic_cast<TfrxPreviewForm*>(report.PreviewForm()));
+    ASSERT_NE(form, nullptr);
+
+    QTest::mouseClick(form->PrintB, Qt::LeftButton);
+    EXPECT_TRUE(report.Errors().isEmpty()) << report.Errors().join('\n').toStdString();
+    ASSERT_EQ(system.jobs.size(), 2);
+    for (const testsupport::RecordedJob& job : system.jobs) {
+        EXPECT_TRUE(job.raw.startsWith("\x1b@\x1bx")) << job.raw.toStdString();
+        EXPECT_TRUE(job.raw.contains("\r\n row 1\r\n row 2\r\n row 3\r\n")) << "after the one-cell margins";
+        EXPECT_TRUE(job.raw.endsWith("\x0c"));
+        EXPECT_TRUE(job.pages.isEmpty()) << "nothing is drawn";
+    }
 }
 
 } // namespace
