@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/font_resolver.h"
 #include "vizadivive/model/draw_text.h"
+#include "wrap_lines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QTextLayout>
-#include <random>
 
 namespace {
 
@@ -25,34 +25,7 @@ constexpr double kWidth = 300;
 
 const QStringList& Lines()
 {
-    static const QStringList lines = [] {
-        static const QString ideographs = QStringLiteral(
-            "报表模板设计打印预览导出数据文字换行测量分页中文字体样式颜色宽度高度页面标题合计金额日期客户订单编号");
-        static const char* const words[] = {"report", "invoice", "total", "amount", "customer", "page", "the",
-                                            "of",     "design",  "print", "order",  "2026",     "No.",  "value"};
-        std::mt19937 rng(19);
-        QStringList out;
-        out.reserve(kLines);
-        for (int i = 0; i < kLines; ++i) {
-            const int length = 20 + int(rng() % 101);
-            QString line;
-            while (line.size() < length) {
-                if (rng() % 10 < 4) {
-                    const int n = 1 + int(rng() % 6);
-                    for (int k = 0; k < n; ++k)
-                        line += ideographs.at(qsizetype(rng() % ideographs.size()));
-                } else {
-                    line += QLatin1String(words[rng() % std::size(words)]);
-                    line += QLatin1Char(' ');
-                }
-                if (rng() % 40 == 0)
-                    line += QStringLiteral("<b>粗体</b> ");
-            }
-            out << line.left(length);
-        }
-        return out;
-    }();
-    return lines;
+    return bench::MixedWrapLines();
 }
 
 const platform::TFont& Font()

@@ -17,27 +17,11 @@ namespace zivurozuzidev {
 
 namespace {
 
-// A picture stored by the platform's database controls carries an 8-byte
-// header: the words 1 and 0x0100, then the size of what follows.
-bool HasPictureHeader(const QByteArray& bytes)
-{
-    if (bytes.size() < 8)
-        return false;
-    quint16 first = 0;
-    quint16 second = 0;
-    quint32 size = 0;
-    std::memcpy(&first, bytes.constData(), 2);
-    std::memcpy(&second, bytes.constData() + 2, 2);
-    std::memcpy(&size, bytes.constData() + 4, 4);
-    return qFromLittleEndian(first) == 1 && qFromLittleEndian(second) == 0x0100
-        && qint64(qFromLittleEndian(size)) == bytes.size() - 8;
-}
-
 // Puts blob bytes into a picture or a stream.
 void AssignBlobBytes(const QByteArray& bytes, platform::TObject* destination)
 {
     if (auto* picture = platform::DownCast<platform::TPicture>(destination)) {
-        const QByteArray data = HasPictureHeader(bytes) ? bytes.mid(8) : bytes;
+        const QByteArray data = bytes.mid(platform::GraphicFieldHeaderSize(bytes.left(8), bytes.size()));
         if (data.isEmpty())
             return;
         platform::TMemoryStream stream;
@@ -238,8 +222,7 @@ void TRMUserDataset::AssignBlobFieldTo(const QString& name, platform::TObject* d
     bytes.reserve(qMax(0, high - low + 1));
     for (int i = low; i <= high; ++i)
         bytes.append(char(platform::VarArrayGet(value, {i}).AsInteger()));
-    if (HasPictureHeader(bytes))
-        bytes.remove(0, 8);
+    bytes.remove(0, platform::GraphicFieldHeaderSize(bytes.left(8), bytes.size()));
     if (bytes.isEmpty())
         return;
     AssignBlobBytes(bytes, destination);

@@ -1,0 +1,395 @@
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/colors.h"
+#include "platform/exceptions.h"
+#include "platform/metafile.h"
+#include "platform/raster_images.h"
+#include "platform/streams.h"
+#include "zivurozuzidev/core/graphic_drawing.h"
+#include "zivurozuzidev/core/picture_view.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/stream_primitives.h"
+
+#include "expect_raises.h"
+#include "report_fixture.h"
+#include "view_fixture.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+// The picture stream form, blob decoding, where a picture goes in its box,
+// and the drawing routine for screen and printer canvases.
+namespace {
+
+using namespace zivurozuzidev;
+using platform::TMemoryStream;
+
+QByteArray BitmapBytes(int width = 4, int height = 2, platform::TColor color = platform::clRed)
+{
+    platform::TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    bitmap.Canvas()->Brush()->SetColor(color);
+    bitmap.Canvas()->FillRect(platform::TRect{0, 0, width, height});
+    return bitmap.SaveToBytes();
+}
+
+QByteArray JpegBytes()
+{
+    platform::TBitmap bitmap;
+    bitmap.LoadFromBytes(BitmapBytes(8, 8));
+    platform::TJPEGImage jpeg;
+    jpeg.Assign(&bitmap);
+    return jpeg.SaveToBytes();
+}
+
+// A placeable WMF of one rectangle.
+QByteArray WmfBytes()
+{
+    platform::TMetafile metafile;
+    metafile.SetWidth(40);
+    metafile.SetHeight(20);
+    {
+        platform::TMetafileCanvas canvas(&metafile, 0);
+        canvas.Rectangle(0, 0, 40, 20);
+    }
+    metafile.SetEnhanced(false);
+    return metafile.SaveToBytes();
+}
+
+// A 1 x 1 icon with a 32-bit image and its mask.
+QByteArray IconBytes()
+{
+    QByteArray dib(40, '\0');
+    qToLittleEndian<quint32>(40, dib.data());
+    qToLittleEndian<qint32>(1, dib.data() + 4);
+    qToLittleEndian<qint32>(2, dib.data() + 8);
+    qToLittleEndian<quint16>(1, dib.data() + 12);
+    qToLittleEndian<quint16>(32, dib.data() + 14);
+    dib += QByteArray::fromHex("0000FFFF") + QByteArray(4, '\0');
+    QByteArray icon = QByteArray::fromHex("000001000100") + QByteArray(16, '\0');
+    icon[6] = 1;
+    icon[7] = 1;
+    qToLittleEndian<quint16>(1, icon.data() + 10);
+    qToLittleEndian<quint16>(32, icon.data() + 12);
+    qToLittleEndian<quint32>(quint32(dib.size()), icon.data() + 14);
+    qToLittleEndian<quint32>(22, icon.data() + 18);
+    return icon + dib;
+}
+
+QByteArray FieldHeader(const QByteArray& data)
+{
+    QByteArray header(8, '\0');
+    qToLittleEndian<quint16>(1, header.data());
+    qToLittleEndian<quint16>(0x0100, header.data() + 2);
+    qToLittleEndian<quint32>(quint32(data.size()), header.data() + 4);
+    return header + data;
+}
+
+// An OLE object as a database OLE field keeps it: a 20-byte header, then the
+// object's class name and its native data.
+QByteArray OleObject(const QByteArray& className, const QByteArray& native, int objectType = 3,
+                     int headerSize = 20, int classLength = -1, qint64 nativeLength = -1)
+{
+    QByteArray header(20, '\0');
+    qToLittleEndian<quint16>(0x1C15, header.data());
+    qToLittleEndian<quint16>(quint16(headerSize), header.data() + 2);
+    qToLittleEndian<quint16>(quint16(objectType), header.data() + 4);
+    qToLittleEndian<quint16>(quint16(classLength < 0 ? className.size() : classLength), header.data() + 10);
+    QByteArray body(12, '\0');
+    qToLittleEndian<quint32>(quint32(className.size() + 1), body.data() + 8);
+    body += className + '\0';
+    body += QByteArray(8, '\0');
+    QByteArray length(4, '\0');
+    qToLittleEndian<quint32>(quint32(nativeLength < 0 ? native.size() : nativeLength), length.data());
+    return header + body + length + native;
+}
+
+TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
+{
+    const struct {
+        const char* className;
+        QByteArray bytes;
+        quint8 kind;
+    } cases[] = {
+        {"TBitmap", BitmapBytes(), 1},
+        {"TMetafile", WmfBytes(), 2},
+        {"TIcon", IconBytes(), 3},
+        {"TJPEGImage", JpegBytes(), 4},
+    };
+    for (const auto& c : cases) {
+        platform::TPicture picture;
+        std::unique_ptr<platform::TGraphic> graphic = platform::CreateGraphic(c.className);
+        graphic->LoadFromBytes(c.bytes);
+        picture.SetGraphic(std::move(graphic));
+        TMemoryStream stream;
+        RMSavePictureToStream(stream, picture);
+        RMWriteInt32(stream, 4711);
+        EXPECT_EQ(quint8(stream.Bytes()[0]), c.kind) << c.className;
+        stream.SetPosition(0);
+        platform::TPicture read;
+        RMLoadPictureFromStream(stream, read);
+        ASSERT_NE(read.Graphic(), nullptr) << c.className;
+        EXPECT_EQ(read.Graphic()->ClassName(), c.className);
+        EXPECT_EQ(read.Graphic()->SaveToBytes(), c.bytes) << c.className << ": bytes unchanged";
+        EXPECT_EQ(RMReadInt32(stream), 4711);
+    }
+
+    // No picture, another class (kind 255) and a kind we do not know all
+    // read as no picture, and the reader continues after them.
+    for (quint8 kind : {0, 255, 7}) {
+        TMemoryStream stream;
+        RMWriteByte(stream, kind);
+        if (kind == 255)
+            RMWriteString(stream, QStringLiteral("TPngImage"));
+        const qint64 placeholder = RMBeginEndOffset(stream);
+        stream.WriteBuffer(QByteArray("xyz"));
+        RMEndEndOffset(stream, placeholder);
+        RMWriteInt32(stream, 4711);
+        stream.SetPosition(0);
+        platform::TPicture read;
+        read.SetGraphic(platform::CreateGraphic("TBitmap"));
+        RMLoadPictureFromStream(stream, read);
+        EXPECT_EQ(read.Graphic(), nullptr) << int(kind);
+        EXPECT_EQ(RMReadInt32(stream), 4711) << int(kind);
+    }
+
+    // An end position outside the stream is damage.
+    TMemoryStream damaged;
+    RMWriteByte(damaged, 1);
+    RMWriteInt32(damaged, 1000);
+    damaged.SetPosition(0);
+    platform::TPicture read;
+    EXPECT_THROW(RMLoadPictureFromStream(damaged, read), platform::EReadError);
+}
+
+TEST(PictureBlob, KindsHeadersAndOleObjectsDecodeAndHostileSizesAreRefused)
+{
+    const QByteArray wmf = WmfBytes();
+    const QByteArray bmp = BitmapBytes();
+    const struct {
+        const char* what;
+        QByteArray data;
+        TRMBlobType type;
+        TRMPictureFormat format;
+        const char* className; // nullptr: refused
+    } cases[] = {
+        {"a bitmap", bmp, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, "TBitmap"},
+        {"a JPEG behind the field header", FieldHeader(JpegBytes()), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfBorland, "TJPEGImage"},
+        {"an icon", IconBytes(), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfMicrosoft, "TIcon"},
+        {"a placeable metafile", wmf, TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, "TMetafile"},
+        {"a bitmap named as a metafile is tried as a bitmap", bmp, TRMBlobType::rmbtMetafile,
+         TRMPictureFormat::rmpfBorland, "TBitmap"},
+        {"a GIF has no class and is no bitmap", QByteArray("GIF89a") + QByteArray(20, '\0'), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfAuto, nullptr},
+        {"a JPEG without its end mark is taken for a bitmap", JpegBytes().chopped(2), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfAuto, nullptr},
+        {"a static DIB object", OleObject("DIB", bmp.mid(14)), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto,
+         "TBitmap"},
+        {"a static metafile object", OleObject("METAFILEPICT", QByteArray::fromHex("0800A0002800") + QByteArray(2, '\0')
+                                                                    + wmf.mid(22)),
+         TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfMicrosoft, "TMetafile"},
+        {"an OLE object is left alone in the Borland layout", OleObject("DIB", bmp.mid(14)),
+         TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfBorland, nullptr},
+        {"an OLE header size past the data", OleObject("DIB", bmp.mid(14), 3, 60000), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfAuto, nullptr},
+        {"a class length past the data", OleObject("DIB", bmp.mid(14), 3, 20, 60000), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfAuto, nullptr},
+        {"a native length past the data", OleObject("DIB", bmp.mid(14), 3, 20, -1, 0x7FFFFFF0),
+         TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, nullptr},
+        {"a cut OLE header", OleObject("DIB", bmp.mid(14)).left(12), TRMBlobType::rmbtAuto,
+         TRMPictureFormat::rmpfAuto, nullptr},
+        {"nothing", QByteArray(), TRMBlobType::rmbtAuto, TRMPictureFormat::rmpfAuto, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.className == nullptr) {
+            EXPECT_THROW(RMDecodePictureBlob(c.data, c.type, c.format), platform::EInvalidGraphic) << c.what;
+            continue;
+        }
+        std::unique_ptr<platform::TGraphic> graphic;
+        try {
+            graphic = RMDecodePictureBlob(c.data, c.type, c.format);
+        } catch (const platform::Exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+        }
+        ASSERT_NE(graphic, nullptr) << c.what;
+        EXPECT_EQ(graphic->ClassName(), c.className) << c.what;
+        EXPECT_FALSE(graphic->Empty()) << c.what;
+    }
+}
+
+TEST(PictureView, TheTargetKeepsTheRatioAndCentres)
+{
+    TRMPictureView view;
+    const platform::TRect box{10, 10, 110, 110};
+    const struct {
+        bool stretched, ratio, center;
+        platform::TRect target;
+    } cases[] = {
+        {true, true, false, {10, 10, 110, 60}},  {true, true, true, {10, 35, 110, 85}},
+        {true, false, false, {10, 10, 110, 110}}, {false, false, false, {10, 10, 210, 110}},
+        {false, false, true, {-40, 10, 160, 110}},
+    };
+    for (const auto& c : cases) {
+        view.SetPictureStretched(c.stretched);
+        view.SetPictureRatio(c.ratio);
+        view.SetPictureCenter(c.center);
+        EXPECT_EQ(view.TargetRect(box, 200, 100), c.target) << c.stretched << c.ratio << c.center;
+    }
+    view.FactorX = 2;
+    view.SetPictureCenter(false);
+    EXPECT_EQ(view.TargetRect(box, 200, 100).Width(), 400) << "an unstretched picture follows the factors";
+}
+
+TEST(PictureView, RecordsRoundTripAndATemporaryFileLivesWithItsObject)
+{
+    auto view = std::make_unique<TRMPictureView>();
+    view->SetPictureSource(TRMPictureSource::rmpsFileName);
+    view->SetBlobType(TRMBlobType::rmbtJPEG);
+    view->Picture()->SetGraphic(platform::CreateGraphic("TBitmap"));
+    view->Picture()->Graphic()->LoadFromBytes(BitmapBytes());
+    TMemoryStream stream;
+    view->SaveToStream(stream);
+
+    auto read = std::make_unique<TRMPictureView>();
+    stream.SetPosition(0);
+    read->LoadFromStream(stream);
+    EXPECT_EQ(stream.Position(), stream.Size());
+    EXPECT_EQ(read->PictureSource(), TRMPictureSource::rmpsFileName);
+    EXPECT_EQ(read->BlobType(), TRMBlobType::rmbtJPEG);
+    EXPECT_EQ(read->Picture()->Graphic()->SaveToBytes(), BitmapBytes());
+
+    // Kept on disk between drawings, written all the same, removed with the object.
+    auto kept = std::make_unique<TRMPictureView>();
+    kept->SetUseTempFile(true);
+    TMemoryStream withFlag;
+    read->SetUseTempFile(true);
+    read->SaveToStream(withFlag);
+    withFlag.SetPosition(0);
+    kept->LoadFromStream(withFlag);
+    EXPECT_EQ(kept->Picture()->Graphic(), nullptr);
+    const QString file = kept->TempFileName();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    TMemoryStream again;
+    kept->SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), withFlag.Bytes());
+    kept.reset();
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST(PictureView, AFileNamedByAnExpressionLoadsOnlyWhenItIsThere)
+{
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    auto* page = zztest::AddPage(*report);
+    auto* view = zztest::Place<TRMPictureView>(page, QStringLiteral("Picture1"));
+    view->SetPictureSource(TRMPictureSource::rmpsFileName);
+    view->Picture()->SetGraphic(platform::CreateGraphic("TBitmap"));
+    view->Picture()->Graphic()->LoadFromBytes(BitmapBytes());
+    view->Memo()->SetText(QStringLiteral("/nonexistent/[1+1].bmp"));
+    view->StreamMode = TRMStreamMode::rmsmPrinting;
+    TMemoryStream stream;
+    view->PlaceOnEndPage(stream);
+    EXPECT_EQ(view->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(quint8(stream.Bytes().at(0)), 1) << "the type byte of a picture";
+
+    view->SetPictureSource(TRMPictureSource::rmpsHttp);
+    view->Memo()->SetText(QStringLiteral("http://example.invalid/a.png"));
+    view->PlaceOnEndPage(stream);
+    EXPECT_EQ(view->Picture()->Graphic(), nullptr) << "an address is not fetched";
+}
+
+// A canvas that records what reaches it instead of drawing.
+class RecordingCanvas : public platform::TCanvas {
+public:
+    explicit RecordingCanvas(platform::TCanvasKind kind)
+    {
+        SetImageDevice(&image_, kind);
+    }
+    // Only the calls the routine makes, not those a graphic makes inside them.
+    void StretchDraw(const platform::TRect& r, const platform::TGraphic* graphic) override
+    {
+        Record(QStringLiteral("StretchDraw %1 %2").arg(graphic->ClassName()).arg(CopyMode(), 0, 16));
+        ++depth_;
+        TCanvas::StretchDraw(r, graphic);
+        --depth_;
+    }
+    void StretchBlt(const platform::TRect& dest, const QImage& source, const platform::TRect& sourceRect,
+                    platform::TCopyMode rop) override
+    {
+        Record(QStringLiteral("StretchBlt %1x%2 %3").arg(source.width()).arg(source.height()).arg(rop, 0, 16));
+        ++depth_;
+        TCanvas::StretchBlt(dest, source, sourceRect, rop);
+        --depth_;
+    }
+    void DrawTransparent(const platform::TRect& dest, const QImage& source, platform::TColor color) override
+    {
+        Record(QStringLiteral("DrawTransparent %1x%2").arg(source.width()).arg(source.height()));
+        ++depth_;
+        TCanvas::DrawTransparent(dest, source, color);
+        --depth_;
+    }
+    void Record(const QString& call)
+    {
+        if (depth_ == 0)
+            calls << call;
+    }
+    ~RecordingCanvas() override { ReleaseDevice(); }
+    QStringList calls;
+
+private:
+    int depth_ = 0;
+    QImage image_{200, 200, QImage::Format_ARGB32};
+};
+
+TEST(GraphicDrawing, ScreenStretchesEverythingAndPrintersGetDeviceIndependentBitmaps)
+{
+    platform::TBitmap bitmap;
+    bitmap.LoadFromBytes(BitmapBytes(4, 2));
+    platform::TBitmap mono;
+    mono.LoadFromBytes(BitmapBytes(4, 2));
+    mono.SetMonochrome(true);
+    platform::TMetafile metafile;
+    metafile.LoadFromBytes(WmfBytes());
+    platform::TJPEGImage jpeg;
+    jpeg.LoadFromBytes(JpegBytes());
+    const platform::TRect box{10, 10, 50, 30};
+    const struct {
+        const char* what;
+        const platform::TGraphic* graphic;
+        bool printing, directDraw, transparent;
+        QStringList calls;
+    } cases[] = {
+        {"screen: stretched with the caller's copy mode", &bitmap, false, true, true, {"StretchDraw TBitmap cc0020"}},
+        {"a metafile prints as it is", &metafile, true, false, true, {"StretchDraw TMetafile cc0020"}},
+        {"a bitmap prints as a DIB", &bitmap, true, false, false, {"StretchBlt 4x2 cc0020"}},
+        {"a transparent bitmap prints through its mask", &bitmap, true, false, true, {"DrawTransparent 4x2"}},
+        {"a monochrome bitmap drawn directly", &mono, true, true, true, {"StretchDraw TBitmap 8800c6"}},
+        {"a JPEG becomes a bitmap first", &jpeg, true, false, false, {"StretchBlt 8x8 cc0020"}},
+        {"a JPEG drawn directly", &jpeg, true, true, false, {"StretchDraw TJPEGImage cc0020"}},
+    };
+    for (const auto& c : cases) {
+        RecordingCanvas canvas(c.printing ? platform::TCanvasKind::ckPrinter : platform::TCanvasKind::ckBitmap);
+        RMStretchDrawGraphic(canvas, box, *c.graphic, c.printing, c.directDraw, c.transparent);
+        EXPECT_EQ(canvas.calls, c.calls) << c.what;
+    }
+}
+
+TEST(GraphicDrawing, TheCompatibleCanvasCopiesToAnyPlace)
+{
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    platform::TCanvas target;
+    target.SetImageDevice(&image);
+    TRMDeviceCompatibleCanvas memory(target, 10, 10);
+    memory.Brush()->SetColor(platform::clBlue);
+    memory.FillRect(platform::TRect{0, 0, 10, 10});
+    memory.RenderToDevice(target, platform::TRect{20, 20, 30, 30}, platform::cmSrcCopy);
+    target.ReleaseDevice();
+    EXPECT_EQ(image.pixelColor(25, 25), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(255, 255, 255));
+}
+
+} // namespace
