@@ -216,17 +216,7 @@ void TNameTable::Remove(const TNameKey& key, const TComponent* component)
             return;
         hole = (hole + 1) & mask;
     }
-    // Entries after the hole move back into it unless their home lies
-    // between the hole and them, so that no probe meets a gap early.
-    for (size_t j = (hole + 1) & mask; slots_[j].component != nullptr; j = (j + 1) & mask) {
-        const size_t home = Home(slots_[j].hash);
-        const bool between = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (!between) {
-            slots_[hole] = slots_[j];
-            hole = j;
-        }
-    }
-    slots_[hole] = TSlot{};
+    FreeProbedSlot(slots_, hole, [](const TSlot& slot) { return slot.component == nullptr; });
     --count_;
 }
 

@@ -93,6 +93,26 @@ inline size_t qHash(const TNameKey& key, size_t = 0) noexcept
     return key.Hash();
 }
 
+// Frees slot hole of a table with open addressing and linear probing, whose
+// size is a power of two and whose slots keep their entry's hash in `hash`:
+// the entries after the hole move back into it unless their home lies
+// between the hole and them, so that no probe meets a gap early. isFree
+// tells a free slot; the last slot moved from is left default-made.
+template <class Slots, class IsFree>
+void FreeProbedSlot(Slots& table, size_t hole, IsFree isFree)
+{
+    const size_t mask = table.size() - 1;
+    for (size_t j = (hole + 1) & mask; !isFree(table[j]); j = (j + 1) & mask) {
+        const size_t home = table[j].hash & mask;
+        const bool between = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            table[hole] = table[j];
+            hole = j;
+        }
+    }
+    table[hole] = {};
+}
+
 // Components by name (ASCII case ignored): an owner's name index. A slot
 // holds a name's hash and the component, whose own name is compared only
 // when the hashes match; so growing or dropping the table never touches the

@@ -175,17 +175,7 @@ void TRMObjectIndex::RemoveUnder(size_t hash, const TRMCustomView* view)
             return;
         hole = (hole + 1) & mask;
     }
-    // Entries after the hole move back into it unless their home lies
-    // between the hole and them, so that no probe meets a gap early.
-    for (size_t j = (hole + 1) & mask; slots_[j].view != nullptr; j = (j + 1) & mask) {
-        const size_t home = Home(slots_[j].hash);
-        const bool between = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (!between) {
-            slots_[hole] = slots_[j];
-            hole = j;
-        }
-    }
-    slots_[hole] = TSlot{};
+    platform::FreeProbedSlot(slots_, hole, [](const TSlot& slot) { return slot.view == nullptr; });
     --count_;
 }
 
