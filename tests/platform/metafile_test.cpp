@@ -15,6 +15,7 @@
 #include "canvas_rule_cases.h"
 #include "expect_raises.h"
 #include "golden_image.h"
+#include "office_reader.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -465,8 +466,7 @@ protected:
 // position is compared relative to the red box.
 TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (testsupport::Soffice().isEmpty())
         GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
     QTemporaryDir dir;
     TMetafile m;
@@ -477,15 +477,12 @@ TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
     // Both outputs are named ours.png, so each file is converted into its own folder.
     for (const QString& source : {QStringLiteral("ours.emf"), QStringLiteral("ours.wmf")}) {
         SCOPED_TRACE(source.toStdString());
-        QProcess convert;
         const QString out = dir.filePath(QStringLiteral("out-") + source.right(3));
-        convert.start(soffice,
-                      {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
-                       QStringLiteral("--outdir"), out, dir.filePath(source)});
-        ASSERT_TRUE(convert.waitForFinished(180000));
+        const testsupport::OfficeRun convert = testsupport::OfficeConvert(
+            dir.filePath(QStringLiteral("profile")), QStringLiteral("png"), out, {dir.filePath(source)});
+        ASSERT_TRUE(convert.finished);
         const QImage png(out + QStringLiteral("/ours.png"));
-        ASSERT_FALSE(png.isNull()) << convert.readAllStandardError().toStdString();
+        ASSERT_FALSE(png.isNull()) << convert.messages.toStdString();
         const QRect red = testsupport::ColourBox(png, qRgb(255, 0, 0));
         const QRect blue = testsupport::ColourBox(png, qRgb(0, 0, 255));
         ASSERT_FALSE(red.isEmpty());
@@ -510,9 +507,8 @@ TEST_F(OutsideReaders, LibreOfficeDrawsOurEmfAndWmf)
 // reads it back only when the font record names that code page.
 TEST_F(OutsideReaders, LibreOfficeReadsChineseTextOfOurWmf)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (soffice.isEmpty() || pdftotext.isEmpty())
+    if (testsupport::Soffice().isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "soffice or pdftotext is not installed (scripts/install-deps.sh)";
     QTemporaryDir dir;
     TMetafile m;
@@ -527,16 +523,14 @@ TEST_F(OutsideReaders, LibreOfficeReadsChineseTextOfOurWmf)
     }
     m.SetEnhanced(false);
     m.SaveToFile(dir.filePath(QStringLiteral("chinese.wmf")));
-    QProcess convert;
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                            QStringLiteral("--outdir"), dir.path(), dir.filePath(QStringLiteral("chinese.wmf"))});
-    ASSERT_TRUE(convert.waitForFinished(180000));
+    const testsupport::OfficeRun convert = testsupport::OfficeConvert(
+        dir.filePath(QStringLiteral("profile")), QStringLiteral("pdf"), dir.path(), {dir.filePath(QStringLiteral("chinese.wmf"))});
+    ASSERT_TRUE(convert.finished);
     QProcess text;
     text.start(pdftotext, {dir.filePath(QStringLiteral("chinese.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("中文报表")))
-        << convert.readAllStandardError().toStdString();
+        << convert.messages.toStdString();
 }
 
 // wmf2svg stretches what was drawn onto its page: positions are compared

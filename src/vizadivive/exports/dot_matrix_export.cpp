@@ -269,22 +269,25 @@ void TfrxDotMatrixExport::WriteLine(const QByteArray& bytes)
     target_.Stream().WriteBuffer(bytes + "\r\n");
 }
 
-QByteArray TfrxDotMatrixExport::StylesOn(quint16 style) const
+// The on or off commands of every style in the set: each style has its on
+// and off command side by side, bold's first.
+QByteArray TfrxDotMatrixExport::StyleCommands(quint16 style, int first) const
 {
     QByteArray out;
     for (int bit = 0; bit < 9; ++bit)
         if (style & (1u << bit))
-            out += Command(dmpBoldOn + 2 * bit);
+            out += Command(first + 2 * bit);
     return out;
+}
+
+QByteArray TfrxDotMatrixExport::StylesOn(quint16 style) const
+{
+    return StyleCommands(style, dmpBoldOn);
 }
 
 QByteArray TfrxDotMatrixExport::StylesOff(quint16 style) const
 {
-    QByteArray out;
-    for (int bit = 0; bit < 9; ++bit)
-        if (style & (1u << bit))
-            out += Command(dmpBoldOff + 2 * bit);
-    return out;
+    return StyleCommands(style, dmpBoldOff);
 }
 
 QByteArray TfrxDotMatrixExport::SwitchStyles(quint16 from, quint16 to) const

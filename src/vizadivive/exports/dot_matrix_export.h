@@ -154,6 +154,7 @@ private:
     QByteArray Command(int index) const;
     void WriteCommand(const QByteArray& bytes);
     void WriteLine(const QByteArray& bytes);
+    QByteArray StyleCommands(quint16 style, int first) const;
     QByteArray StylesOn(quint16 style) const;
     QByteArray StylesOff(quint16 style) const;
     QByteArray SwitchStyles(quint16 from, quint16 to) const;

@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/sqlite_query.h"
 #include "platform/streams.h"
+#include "office_reader.h"
 #include "spreadsheet_reader.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -375,8 +376,7 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesJpegPictures)
 // LibreOffice Writer reads with every order in its place.
 TEST_F(ExportDriver, ThePreviewsExportMenuWritesRtf)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (testsupport::Soffice().isEmpty())
         GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
     TfrxRTFExport rtf(&owner);
     rtf.ShowDialog = false;
@@ -385,11 +385,9 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesRtf)
     ChooseFromExportMenu(*report, rtf);
     const QByteArray document = ReadFileBytes(rtf.FileName);
     EXPECT_EQ(document.count("\\pard\\sect\r\n"), 2) << document.left(2000).toStdString();
-    QProcess convert;
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), rtf.FileName});
-    ASSERT_TRUE(convert.waitForFinished(300000));
+    ASSERT_TRUE(testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")),
+                                           QStringLiteral("txt:Text (encoded):UTF8"), dir.path(), {rtf.FileName})
+                    .finished);
     const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath(QStringLiteral("orders.txt"))));
     QStringList customers;
     static const QRegularExpression customer(QStringLiteral("客户\\d+"));

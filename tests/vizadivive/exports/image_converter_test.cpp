@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/metafile.h"
 #include "platform/streams.h"
+#include "office_reader.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -344,25 +345,21 @@ TEST(ImageConverter, MetafilesReadBackByThePlatform)
 // shapes where they were.
 TEST(ImageConverter, MetafilesReadBackByOutsideReaders)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     const QString wmf2svg = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
-    if (soffice.isEmpty() || wmf2svg.isEmpty())
+    if (testsupport::Soffice().isEmpty() || wmf2svg.isEmpty())
         GTEST_SKIP() << "soffice and wmf2svg are needed (scripts/install-deps.sh)";
     QTemporaryDir dir;
     const auto source = Shapes();
     frxSaveGraphicToFile(*source, dir.filePath(QStringLiteral("shapes-emf.emf")), gpEMF);
     frxSaveGraphicToFile(*source, dir.filePath(QStringLiteral("shapes-wmf.wmf")), gpWMF);
-    QProcess convert;
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"),
-                            QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out")),
-                            dir.filePath(QStringLiteral("shapes-emf.emf")),
-                            dir.filePath(QStringLiteral("shapes-wmf.wmf"))});
-    ASSERT_TRUE(convert.waitForFinished(180000));
+    const testsupport::OfficeRun convert = testsupport::OfficeConvert(
+        dir.filePath(QStringLiteral("profile")), QStringLiteral("png"), dir.filePath(QStringLiteral("out")),
+        {dir.filePath(QStringLiteral("shapes-emf.emf")), dir.filePath(QStringLiteral("shapes-wmf.wmf"))});
+    ASSERT_TRUE(convert.finished);
     for (const char* name : {"shapes-emf", "shapes-wmf"}) {
         SCOPED_TRACE(name);
         const QImage png(dir.filePath(QStringLiteral("out/%1.png").arg(QLatin1String(name))));
-        ASSERT_FALSE(png.isNull()) << convert.readAllStandardError().toStdString();
+        ASSERT_FALSE(png.isNull()) << convert.messages.toStdString();
         const QRect red = testsupport::ColourBox(png, qRgb(255, 0, 0));
         const QRect blue = testsupport::ColourBox(png, qRgb(0, 0, 255));
         EXPECT_NEAR(red.width(), 161, 3);

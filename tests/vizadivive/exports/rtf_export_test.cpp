@@ -1,6 +1,7 @@
 #include "vizadivive/exports/rtf_export.h"
 
 #include "export_harness.h"
+#include "office_reader.h"
 #include "test_support.h"
 #include "platform/bitmap.h"
 #include "platform/code_pages.h"
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
@@ -484,8 +484,7 @@ TEST(RtfExport, WritesTheDocumentEachCaseAsks)
 // LibreOffice Writer reads every document: to text and to flat ODF.
 TEST(RtfExport, LibreOfficeReadsEveryDocument)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (testsupport::Soffice().isEmpty())
         GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
     QTemporaryDir dir;
     QStringList files;
@@ -505,11 +504,8 @@ TEST(RtfExport, LibreOfficeReadsEveryDocument)
     std::vector<std::unique_ptr<QProcess>> runs;
     for (const char* format : {"txt:Text (encoded):UTF8", "fodt"}) {
         auto run = std::make_unique<QProcess>();
-        const QString profile = dir.filePath(QStringLiteral("profile-%1").arg(runs.size()));
-        run->start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + profile,
-                                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                        QString::fromLatin1(format), QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out"))}
-                                + files);
+        testsupport::StartOfficeConversion(*run, dir.filePath(QStringLiteral("profile-%1").arg(runs.size())),
+                                           QString::fromLatin1(format), dir.filePath(QStringLiteral("out")), files);
         runs.push_back(std::move(run));
     }
     for (auto& run : runs)

@@ -4,6 +4,7 @@
 // the writer writes read by LibreOffice Writer to the same text, bold runs
 // and sizes.
 #include "golden_image.h"
+#include "office_reader.h"
 #include "platform/bitmap.h"
 #include "platform/metafile.h"
 #include "vizadivive/objects/rich_rtf.h"
@@ -13,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <cmath>
@@ -159,8 +158,7 @@ QList<TRun> OdfRuns(const QString& xml)
 
 TEST(RichOutsideReaders, LibreOfficeReadsTheTextBoldRunsAndSizes)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (testsupport::Soffice().isEmpty())
         GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
     TRxRichEdit edit(nullptr);
     edit.LoadRtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
@@ -172,13 +170,10 @@ TEST(RichOutsideReaders, LibreOfficeReadsTheTextBoldRunsAndSizes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(edit.RtfText());
     file.close();
-    for (const char* format : {"txt:Text (encoded):UTF8", "fodt"}) {
-        QProcess convert;
-        convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QLatin1String(format),
-                                QStringLiteral("--outdir"), dir.path(), file.fileName()});
-        ASSERT_TRUE(convert.waitForFinished(180000));
-    }
+    for (const char* format : {"txt:Text (encoded):UTF8", "fodt"})
+        ASSERT_TRUE(testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QLatin1String(format),
+                                               dir.path(), {file.fileName()})
+                        .finished);
     QFile text(dir.filePath(QStringLiteral("ours.txt")));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << "LibreOffice wrote no text";
     QString converted = QString::fromUtf8(text.readAll());

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// Files checked by LibreOffice headless: soffice converts them into another
+// format (text, flat ODF, PNG, PDF) in an output folder, where the tests read
+// what it made of them.
+namespace testsupport {
+
+// soffice on the PATH; empty when LibreOffice is not installed.
+QString Soffice();
+
+// Starts soffice converting the files into outFolder; format is what
+// --convert-to takes ("txt:Text (encoded):UTF8", "fodt", "png"). Each run
+// gets the profile folder given, so runs side by side never share one. The
+// caller waits for the process.
+void StartOfficeConversion(QProcess& process, const QString& profile, const QString& format,
+                           const QString& outFolder, const QStringList& files);
+
+struct OfficeRun {
+    // The process finished in time.
+    bool finished = false;
+    // What it printed on its error output.
+    QString messages;
+};
+
+// The same, waited for (three minutes at most).
+OfficeRun OfficeConvert(const QString& profile, const QString& format, const QString& outFolder,
+                        const QStringList& files);
+
+} // namespace testsupport
