@@ -212,6 +212,16 @@ def rich_text(c):
         c.line(10 if y < 10 else 4, y, end, y, col)
 
 
+def chart(c):
+    # Three bars of different heights on two axes.
+    c.fill(1, 1, 14, 14, WHITE)
+    c.line(2, 2, 2, 13, BLACK)
+    c.line(2, 13, 14, 13, BLACK)
+    c.fill(4, 8, 5, 12, RED)
+    c.fill(7, 4, 8, 12, BLUE)
+    c.fill(10, 6, 11, 12, GREEN)
+
+
 def generic(c, index):
     # Objects without a drawing of their own: a frame with a pattern that
     # tells the neighbouring images apart.
@@ -225,7 +235,7 @@ def generic(c, index):
 
 DRAWINGS = {
     3: picture, 12: label, 13: edit, 14: memo, 15: button, 16: check_box, 17: radio, 18: list_box, 19: combo,
-    20: date_edit, 23: barcode, 26: rich_text, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
+    20: date_edit, 23: barcode, 25: chart, 26: rich_text, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
     46: speed_button, 47: mask_edit, 48: check_list, 49: lambda c: cross(c, GREY),
 }
 

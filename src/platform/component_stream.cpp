@@ -24,6 +24,13 @@ bool IsAscii(const QString& s)
 
 constexpr char Signature[4] = {'T', 'P', 'F', '0'};
 
+// A property the object does not have: a reader that skips such records
+// notes them and reads on.
+class EUnknownProperty : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
 [[noreturn]] void Nested(const char* what)
 {
     throw EReadError(QStringLiteral("%1 nested too deeply").arg(QLatin1String(what)));
@@ -250,13 +257,7 @@ void TWriter::WriteComponentRecord(TComponent& component, int depth)
     WritePublished(component, QString(), depth);
     WriteProperties(component);
     WriteListEnd();
-    // One component with its properties: children would need their classes
-    // created by name on reading, which no stream of ours asks for.
-    component.GetChildren(
-        [&](TComponent* child) {
-            throw EWriteError(QStringLiteral("Cannot write %1 with its child %2").arg(component.Name(), child->Name()));
-        },
-        Root());
+    component.GetChildren([&](TComponent* child) { WriteComponentRecord(*child, depth + 1); }, Root());
     WriteListEnd();
 }
 
@@ -595,6 +596,11 @@ void TReader::ReadComponentRecord(TComponent& component, int depth)
     const QString className = ReadShortString();
     if (!component.ClassInfo().InheritsFrom(className) && !SameName(component.ClassName(), className))
         throw EReadError(QStringLiteral("Invalid stream format"));
+    ReadComponentBody(component, depth);
+}
+
+void TReader::ReadComponentBody(TComponent& component, int depth)
+{
     const QString name = ReadShortString();
     if (!name.isEmpty() && name != component.Name()) {
         try {
@@ -605,20 +611,56 @@ void TReader::ReadComponentRecord(TComponent& component, int depth)
     }
     while (!EndOfList()) {
         const QString path = ReadPropName();
-        // Published properties first, then what the object defines itself.
-        if (component.ClassInfo().FindProperty(path.section(QLatin1Char('.'), 0, 0)) != nullptr) {
-            ReadPublished(component, path, depth);
-            continue;
+        try {
+            // Published properties first, then what the object defines itself.
+            if (component.ClassInfo().FindProperty(path.section(QLatin1Char('.'), 0, 0)) != nullptr) {
+                ReadPublished(component, path, depth);
+                continue;
+            }
+            currentName_ = path;
+            currentFound_ = false;
+            component.DefineProperties(*this);
+            if (!currentFound_)
+                throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(path));
+        } catch (const EUnknownProperty& e) {
+            if (skipped_ == nullptr)
+                throw;
+            skipped_->append(e.Message());
+            SkipValue();
         }
-        currentName_ = path;
-        currentFound_ = false;
-        component.DefineProperties(*this);
-        if (!currentFound_)
-            throw EReadError(QStringLiteral("Property %1 does not exist").arg(path));
     }
     ReadListEnd();
-    if (!EndOfList())
-        throw EReadError(QStringLiteral("Invalid stream format: child components"));
+    while (!EndOfList()) {
+        const QString className = ReadShortString();
+        const TClassInfo* info = GetClass(className);
+        TComponent* owner = component.GetChildOwner() != nullptr ? component.GetChildOwner() : &component;
+        if (info == nullptr || !info->CanCreate()) {
+            if (skipped_ == nullptr)
+                throw EReadError(QStringLiteral("Class %1 not found").arg(className));
+            skipped_->append(QStringLiteral("Class %1 not found").arg(className));
+            SkipComponentBody(depth + 1);
+            continue;
+        }
+        TComponent* child = info->CreateComponent(owner);
+        ReadComponentBody(*child, depth + 1);
+    }
+    ReadListEnd();
+}
+
+void TReader::SkipComponentBody(int depth)
+{
+    if (depth > MaxComponentListDepth)
+        Nested("Components");
+    ReadShortString();
+    while (!EndOfList()) {
+        ReadPropName();
+        SkipValue();
+    }
+    ReadListEnd();
+    while (!EndOfList()) {
+        ReadShortString();
+        SkipComponentBody(depth + 1);
+    }
     ReadListEnd();
 }
 
@@ -634,12 +676,12 @@ void TReader::ReadPublished(TPersistent& object, const QString& path, int depth)
             ? DownCast<TPersistent>(prop->GetObject(*target))
             : nullptr;
         if (nested == nullptr)
-            throw EReadError(QStringLiteral("Property %1 does not exist").arg(path));
+            throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(path));
         target = nested;
     }
     const TPropInfo* prop = target->ClassInfo().FindProperty(parts.last());
     if (prop == nullptr || prop->Kind() == TTypeKind::tkMethod)
-        throw EReadError(QStringLiteral("Property %1 does not exist").arg(path));
+        throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(path));
     ReadPropertyValue(*target, *prop, depth);
 }
 

@@ -19,8 +19,9 @@
 //
 // A component (WriteComponent/ReadComponent): "TPF0", then its record: the
 // class name and the component name as short strings (a length byte and the
-// bytes), its property records ended by vaNull, and an empty list of
-// children (vaNull): a component with children is neither written nor read.
+// bytes), its property records ended by vaNull, then the records of its
+// children (GetChildren) ended by vaNull. On reading, a child is created by
+// its registered class name, owned by the component's child owner.
 // Published properties are written unless their stored test says no or they
 // hold their default (an ordinal's declared default, 0, the empty text, nil,
 // an empty collection; variants are always written):
@@ -143,6 +144,10 @@ public:
     // nested persistents. Damaged data raises EReadError; what was read
     // before the damage stays in place.
     void ReadComponent(TComponent& component);
+    // With a list given, ReadComponent skips a property the object lacks and
+    // a child of a class not registered, appending a line for each, instead
+    // of raising EReadError. None: the strict reading.
+    void SetSkippedList(QStringList* lines) { skipped_ = lines; }
 
     void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,
                         bool hasData) override;
@@ -184,6 +189,8 @@ private:
     [[noreturn]] void InvalidValue(TValueType type) const;
     QString ReadShortString();
     void ReadComponentRecord(TComponent& component, int depth);
+    void ReadComponentBody(TComponent& component, int depth);
+    void SkipComponentBody(int depth);
     void ReadPublished(TPersistent& object, const QString& path, int depth);
     void ReadPropertyValue(TPersistent& object, const TPropInfo& prop, int depth);
     void ReadCollection(TCollection& collection, int depth);
@@ -193,6 +200,7 @@ private:
     qint64 position_ = 0;
     QString currentName_;
     bool currentFound_ = false;
+    QStringList* skipped_ = nullptr;
 };
 
 } // namespace platform

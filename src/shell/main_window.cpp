@@ -17,6 +17,7 @@
 #include "vizadivive/exports/xls_export.h"
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/cross_view.h"
+#include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/rich_view.h"
 
 #include <QApplication>
@@ -207,6 +208,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxBarCodeObject1->SetName(QStringLiteral("frxBarCodeObject1"));
     frxRichObject1 = std::make_unique<vizadivive::TfrxRichObject>(nullptr);
     frxRichObject1->SetName(QStringLiteral("frxRichObject1"));
+    frxChartObject1 = std::make_unique<vizadivive::TfrxChartObject>(nullptr);
+    frxChartObject1->SetName(QStringLiteral("frxChartObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

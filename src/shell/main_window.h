@@ -28,6 +28,7 @@ class TfrxJPEGExport;
 class TfrxCrossObject;
 class TfrxPDFExport;
 class TfrxRichObject;
+class TfrxChartObject;
 class TfrxRTFExport;
 class TfrxSimpleTextExport;
 class TfrxXLSExport;
@@ -123,6 +124,7 @@ public:
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;
     std::unique_ptr<vizadivive::TfrxBarCodeObject> frxBarCodeObject1;
     std::unique_ptr<vizadivive::TfrxRichObject> frxRichObject1;
+    std::unique_ptr<vizadivive::TfrxChartObject> frxChartObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QStackedBarSeries>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -26,12 +27,23 @@ TEST(ChartSeries, BecomesTheQtSeriesOfItsKind)
     EXPECT_FALSE(xy->isVisible());
 
     TBarSeries bars(nullptr);
-    bars.Add(2, QStringLiteral("x"), clBlue);
+    bars.Add(2, QStringLiteral("x"), clTeeColor);
     std::unique_ptr<QAbstractSeries> qtBars = bars.CreateQtSeries();
     auto* barSeries = dynamic_cast<QBarSeries*>(qtBars.get());
     ASSERT_NE(barSeries, nullptr);
     ASSERT_EQ(barSeries->count(), 1);
     EXPECT_EQ(barSeries->barSets().at(0)->at(0), 2.0);
+
+    // Bars with colours of their own: one stacked set per bar, each coloured.
+    bars.Add(5, QStringLiteral("y"), clBlue);
+    std::unique_ptr<QAbstractSeries> coloured = bars.CreateQtSeries(clRed);
+    auto* stacked = dynamic_cast<QStackedBarSeries*>(coloured.get());
+    ASSERT_NE(stacked, nullptr);
+    ASSERT_EQ(stacked->count(), 2);
+    EXPECT_EQ(stacked->barSets().at(0)->color(), QColor(255, 0, 0));
+    EXPECT_EQ(stacked->barSets().at(1)->color(), QColor(0, 0, 255));
+    EXPECT_EQ(stacked->barSets().at(1)->at(0), 0.0);
+    EXPECT_EQ(stacked->barSets().at(1)->at(1), 5.0);
 
     TPieSeries pie(nullptr);
     pie.Add(3, QStringLiteral("slice"), clGreen);

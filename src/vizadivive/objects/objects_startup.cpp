@@ -1,6 +1,7 @@
 #include "vizadivive/objects/objects_startup.h"
 
 #include "vizadivive/objects/barcode_view.h"
+#include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/cross_view.h"
 #include "vizadivive/objects/rich_view.h"
 
@@ -12,10 +13,12 @@ void frxObjectsStartup()
     frxCrossStartup();
     frxBarcodeStartup();
     frxRichStartup();
+    frxChartStartup();
 }
 
 void frxObjectsShutdown()
 {
+    frxChartShutdown();
     frxRichShutdown();
     frxBarcodeShutdown();
     frxCrossShutdown();

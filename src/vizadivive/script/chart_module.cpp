@@ -1,6 +1,6 @@
 #include "vizadivive/script/chart_module.h"
 
-#include "platform/chart_series.h"
+#include "platform/chart.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/script_classes.h"
 
@@ -9,22 +9,6 @@ namespace vizadivive {
 using platform::TClassInfo;
 using platform::TObject;
 
-namespace {
-
-// The chart controls come with the chart object; scripts name the classes now.
-const TClassInfo& CustomChartInfo()
-{
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomChart"), TObject::StaticClassInfo(), {});
-    return info;
-}
-
-const TClassInfo& ChartInfo()
-{
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TChart"), CustomChartInfo(), {});
-    return info;
-}
-
-} // namespace
 
 const TClassInfo& TfsChartRTTI::StaticClassInfo()
 {
@@ -100,8 +84,12 @@ TfsChartModule::TfsChartModule(TfsScript* AScript) : TfsRTTIModule(AScript)
         {platform::TCircledSeries::StaticClassInfo(), "TChartSeries"},
         {platform::TPieSeries::StaticClassInfo(), "TCircledSeries"},
         {platform::TFastLineSeries::StaticClassInfo(), "TChartSeries"},
-        {CustomChartInfo(), "TWinControl"},
-        {ChartInfo(), "TCustomChart"},
+        {platform::TGanttSeries::StaticClassInfo(), "TPointSeries"},
+        {platform::TArrowSeries::StaticClassInfo(), "TPointSeries"},
+        {platform::TBubbleSeries::StaticClassInfo(), "TPointSeries"},
+        {platform::TChartShape::StaticClassInfo(), "TChartSeries"},
+        {platform::TCustomChart::StaticClassInfo(), "TWinControl"},
+        {platform::TChart::StaticClassInfo(), "TCustomChart"},
     };
     for (const auto& c : classes) {
         TfsClassVariable* item = s->AddClass(c.info, QLatin1String(c.ancestor));

@@ -1,0 +1,167 @@
+// Charts: a preview page of 12 charts of 1,000 points each drawn (goal:
+// under 100 ms), beside the same page with 12 pictures of the same size as
+// the floor; and a group report of 1,000 band-fed charts built and exported
+// to PDF, with the time per chart. The machine is shared: the figures are
+// indicative, read them beside the load average.
+#include "platform/bitmap.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/exports/pdf_export.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/model/views.h"
+#include "vizadivive/objects/chart_view.h"
+#include "vizadivive/objects/objects_startup.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vizadivive;
+
+void StartOnce()
+{
+    static const bool started = [] {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+        frxObjectsStartup();
+        frxExportsStartup();
+        return true;
+    }();
+    (void)started;
+}
+
+// Twelve 360 × 170 objects on an A4 page in two columns: charts of 1,000
+// points (kinds in turn) or pictures.
+void PreviewPage(benchmark::State& state, bool charts)
+{
+    StartOnce();
+    TfrxReportPage page(nullptr);
+    QString labels, values;
+    for (int i = 0; i < 1000; ++i) {
+        labels += QStringLiteral(";p%1").arg(i);
+        values += QStringLiteral(";%1").arg((i * 37) % 101);
+    }
+    platform::TBitmap photo;
+    photo.SetSize(360, 170);
+    photo.Canvas()->FillRect(platform::TRect{0, 0, 360, 170});
+    const TfrxChartSeries kinds[] = {TfrxChartSeries::csBar, TfrxChartSeries::csLine, TfrxChartSeries::csPoint,
+                                     TfrxChartSeries::csArea};
+    for (int i = 0; i < 12; ++i) {
+        const double x = 20 + (i % 2) * 380, y = 20 + (i / 2) * 180;
+        if (charts) {
+            auto* chart = new TfrxChartView(&page);
+            chart->SetBounds(x, y, 360, 170);
+            chart->AddSeries(kinds[i % 4]);
+            chart->SeriesData()->Series(0)->SetValues(1, labels);
+            chart->SeriesData()->Series(0)->SetValues(2, values);
+        } else {
+            auto* picture = new TfrxPictureView(&page);
+            picture->SetBounds(x, y, 360, 170);
+            picture->SetStretched(true);
+            picture->Picture()->SetGraphic(&photo);
+        }
+    }
+    platform::TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    for (auto _ : state)
+        for (TfrxComponent* object : page.Objects())
+            static_cast<TfrxView*>(object)->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    state.SetItemsProcessed(state.iterations() * 12);
+}
+
+void BM_ChartPreviewPage(benchmark::State& state)
+{
+    PreviewPage(state, true);
+}
+BENCHMARK(BM_ChartPreviewPage)->Unit(benchmark::kMillisecond);
+
+void BM_ChartPreviewPagePictures(benchmark::State& state)
+{
+    PreviewPage(state, false);
+}
+BENCHMARK(BM_ChartPreviewPagePictures)->Unit(benchmark::kMillisecond);
+
+// A group per chart: 1,000 groups of five records, each group's footer
+// holding a bar chart fed by the data band, built and exported to PDF.
+void BM_ChartGroupReportPdf(benchmark::State& state)
+{
+    StartOnce();
+    const int groups = int(state.range(0));
+    TfrxReport report(nullptr);
+    report.SetShowProgress(false);
+    report.EngineOptions()->SetSilentMode(true);
+    auto* data = new TfrxUserDataSet(&report);
+    data->SetName(QStringLiteral("Rows"));
+    data->SetUserName(QStringLiteral("R"));
+    for (const char* f : {"group", "name", "amount"})
+        data->Fields()->Add(QLatin1String(f));
+    data->SetRangeEnd(reCount);
+    data->SetRangeEndCount(groups * 5);
+    data->OnGetValue = [data](const QString& field, platform::Variant& value) {
+        const int row = data->RecNo;
+        if (field == u"group")
+            value = platform::Variant(row / 5);
+        else if (field == u"name")
+            value = platform::Variant(QStringLiteral("n%1").arg(row % 5));
+        else
+            value = platform::Variant((row * 7) % 13);
+    };
+    report.DataSets().Add(data);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* header = new TfrxGroupHeader(page);
+    header->SetName(QStringLiteral("GroupHeader1"));
+    header->SetBounds(0, 0, 600, 4);
+    header->SetCondition(QStringLiteral("<R.\"group\">"));
+    auto* master = new TfrxMasterData(page);
+    master->SetName(QStringLiteral("MasterData1"));
+    master->SetBounds(0, 20, 600, 2);
+    master->SetDataSet(data);
+    auto* footer = new TfrxGroupFooter(page);
+    footer->SetName(QStringLiteral("GroupFooter1"));
+    footer->SetBounds(0, 40, 600, 160);
+    auto* chart = new TfrxChartView(footer);
+    chart->SetName(QStringLiteral("Chart1"));
+    chart->SetBounds(0, 0, 300, 150);
+    chart->AddSeries(TfrxChartSeries::csBar);
+    TfrxSeriesItem* item = chart->SeriesData()->Series(0);
+    item->SetDataType(TfrxSeriesDataType::dtBandData);
+    item->SetDataBand(master);
+    item->SetSource(1, QStringLiteral("<R.\"name\">"));
+    item->SetSource(2, QStringLiteral("<R.\"amount\">"));
+    QTemporaryDir folder;
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!report.PrepareReport()) {
+            state.SkipWithError("the report did not build");
+            return;
+        }
+        auto filter = TfrxPDFExport::CreateNoRegister();
+        filter->ShowDialog = false;
+        filter->ShowProgress = false;
+        filter->FileName = folder.filePath(QStringLiteral("charts.pdf"));
+        if (!report.PreviewPages()->Export(filter.get())) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ms_per_chart"] = seconds * 1000 / groups;
+}
+BENCHMARK(BM_ChartGroupReportPdf)->Arg(1000)->ArgName("charts")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
