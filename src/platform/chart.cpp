@@ -11,6 +11,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QSet>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
@@ -130,20 +131,18 @@ QString TCustomChart::NewSeriesName() const
 void TCustomChart::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
-    auto* series = DownCast<TChartSeries>(component);
-    if (series == nullptr)
-        return;
     if (operation == TOperation::opInsert) {
-        if (IndexOfSeries(series) < 0)
+        // A series being constructed is no series yet; AdoptSeries lists it later.
+        if (auto* series = DownCast<TChartSeries>(component); series != nullptr && IndexOfSeries(series) < 0)
             series_.push_back(series);
-    } else {
-        const int i = IndexOfSeries(series);
-        if (i >= 0)
-            series_.erase(series_.begin() + i);
-        for (size_t k = 0; k < shapeOwners_.size(); ++k)
-            if (shapeOwners_[k] == series)
-                shapeOwners_[k] = nullptr;
+        return;
     }
+    // A series being freed is no series any more: it is found by address.
+    const auto same = [component](const TChartSeries* s) { return static_cast<const TComponent*>(s) == component; };
+    series_.erase(std::remove_if(series_.begin(), series_.end(), same), series_.end());
+    for (const TChartSeries*& owner : shapeOwners_)
+        if (owner != nullptr && same(owner))
+            owner = nullptr;
 }
 
 void TCustomChart::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*)
@@ -177,12 +176,14 @@ QColor ColorOf(const TChartPoint& p, TColor seriesColor)
 QStringList UniqueLabels(const TChartSeries& series)
 {
     QStringList labels;
+    QSet<QString> taken;
     for (int i = 0; i < series.Count(); ++i) {
         QString label = series.Points(i).label;
         if (label.isEmpty())
             label = QString::number(i);
-        while (labels.contains(label))
+        while (taken.contains(label))
             label += QChar(0x200B);
+        taken.insert(label);
         labels << label;
     }
     return labels;

@@ -1,6 +1,7 @@
 #include "vizadivive/object_editors/object_editors_startup.h"
 
 #include "vizadivive/object_editors/barcode_editors.h"
+#include "vizadivive/object_editors/chart_editor.h"
 #include "vizadivive/object_editors/rich_editor.h"
 
 namespace vizadivive {
@@ -10,6 +11,7 @@ void frxObjectEditorsStartup()
 {
     frxBarcodeEditorsStartup();
     frxRichEditorsStartup();
+    frxChartEditorsStartup();
 }
 
 } // namespace vizadivive

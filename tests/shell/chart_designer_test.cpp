@@ -1,0 +1,306 @@
+#include "shell/program_startup.h"
+#include "vizadivive/designer/designer_form.h"
+#include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/model/bands.h"
+#include "vizadivive/model/design_registries.h"
+#include "vizadivive/model/pages.h"
+#include "vizadivive/model/report.h"
+#include "vizadivive/object_editors/chart_editor.h"
+#include "vizadivive/objects/chart_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+// The chart editor in the running program: a double-click on a chart opens
+// it; series are added from the gallery, renamed, moved and deleted with
+// tree, chart and items in step; the value rows follow the series' kind;
+// pending values reach the item before another node is shown; Cancel leaves
+// the object as it was and OK writes it back.
+namespace {
+
+using namespace vizadivive;
+
+class ChartDesigner : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        report = std::make_unique<TfrxReport>(nullptr);
+        auto* page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 100, 700, 260);
+        chart = new TfrxChartView(band);
+        chart->SetName(QStringLiteral("Chart1"));
+        chart->SetBounds(20, 20, 300, 200);
+        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        form.reset();
+        report.reset();
+    }
+
+    // The editor as a double-click leaves it, shown without its own loop.
+    void OpenEditor()
+    {
+        editor = std::make_unique<TfrxChartEditorForm>(form.get(), form.get());
+        editor->Chart()->Assign(chart);
+        editor->Start();
+        editor->show();
+    }
+    template <class W>
+    W* Find(const char* name) const
+    {
+        W* w = editor->findChild<W*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QTreeWidget* Tree() const { return Find<QTreeWidget>("SeriesTree"); }
+    void ClickNode(QTreeWidgetItem* node)
+    {
+        QTreeWidget* tree = Tree();
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    }
+    // Adds a series of the gallery row through the add button.
+    void Add(int row)
+    {
+        QTimer::singleShot(0, [row] {
+            auto* gallery = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(gallery, nullptr);
+            EXPECT_EQ(gallery->objectName(), QStringLiteral("ChartGalleryForm"));
+            auto* list = gallery->findChild<QListWidget*>(QStringLiteral("GalleryLB"));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+            QTest::mouseClick(gallery->findChild<QPushButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Find<QToolButton>("AddB"), Qt::LeftButton);
+    }
+    int VisibleValueRows() const
+    {
+        int rows = 0;
+        for (int k = 1; k <= 6; ++k)
+            rows += editor->findChild<QComboBox*>(QStringLiteral("Values%1CB").arg(k))->isVisibleTo(editor.get());
+        return rows;
+    }
+    QStringList Nodes() const
+    {
+        QStringList out;
+        QTreeWidgetItem* root = Tree()->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            out << root->child(i)->text(0);
+        return out;
+    }
+    // The scratch chart's series names and, per item, its first source.
+    QStringList State() const
+    {
+        QStringList out;
+        TfrxChartView& c = *editor->Chart();
+        for (int i = 0; i < c.Chart()->SeriesCount(); ++i)
+            out << c.Chart()->Series(i)->Name() + u'=' + c.SeriesData()->Series(i)->Source(1);
+        return out;
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    TfrxBand* band = nullptr;
+    TfrxChartView* chart = nullptr;
+    std::unique_ptr<TfrxDesignerForm> form;
+    std::unique_ptr<TfrxChartEditorForm> editor;
+};
+
+TEST_F(ChartDesigner, ADoubleClickOnAChartOpensTheEditorAndOkWritesItBack)
+{
+    const double s = form->Workspace()->Scale();
+    const QPoint at(qRound((chart->AbsLeft() + 50) * s), qRound((chart->AbsTop() + 50) * s));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->objectName() == QStringLiteral("ChartEditorForm");
+        QTimer::singleShot(0, [] {
+            auto* gallery = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(gallery, nullptr);
+            auto* list = gallery->findChild<QListWidget*>(QStringLiteral("GalleryLB"));
+            list->setCurrentRow(int(TfrxChartSeries::csBar));
+            QTest::mouseClick(gallery->findChild<QPushButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("AddB")), Qt::LeftButton);
+        auto* fixed = dialog->findChild<QRadioButton*>(QStringLiteral("FixedDataRB"));
+        QTest::mouseClick(fixed, Qt::LeftButton);
+        QTest::keyClicks(dialog->findChild<QComboBox*>(QStringLiteral("Values1CB"))->lineEdit(),
+                         QStringLiteral("a;b"));
+        QTest::keyClicks(dialog->findChild<QComboBox*>(QStringLiteral("Values2CB"))->lineEdit(),
+                         QStringLiteral("1;2"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(chart->Chart()->SeriesCount(), 1);
+    EXPECT_EQ(chart->Chart()->Series(0)->ClassName(), QStringLiteral("TBarSeries"));
+    ASSERT_EQ(chart->SeriesData()->Count(), 1);
+    EXPECT_EQ(chart->SeriesData()->Series(0)->DataType(), TfrxSeriesDataType::dtFixedData);
+    EXPECT_EQ(chart->SeriesData()->Series(0)->Source(1), QStringLiteral("a;b"));
+    EXPECT_EQ(chart->SeriesData()->Series(0)->Source(2), QStringLiteral("1;2"));
+    EXPECT_TRUE(form->Modified());
+}
+
+TEST_F(ChartDesigner, CancelAfterAddingSeriesLeavesTheObjectUnchanged)
+{
+    chart->AddSeries(TfrxChartSeries::csLine)->SetTitle(QStringLiteral("kept"));
+    OpenEditor();
+    Add(int(TfrxChartSeries::csPie));
+    Add(int(TfrxChartSeries::csBar));
+    EXPECT_EQ(editor->Chart()->Chart()->SeriesCount(), 3);
+    QTest::mouseClick(Find<QPushButton>("CancelB"), Qt::LeftButton);
+    ASSERT_EQ(chart->Chart()->SeriesCount(), 1);
+    EXPECT_EQ(chart->Chart()->Series(0)->Title(), QStringLiteral("kept"));
+    EXPECT_EQ(chart->SeriesData()->Count(), 1);
+}
+
+TEST_F(ChartDesigner, ValueRowsFollowTheKindAndPiesSwitchAxesAndWallsOff)
+{
+    OpenEditor();
+    const struct {
+        TfrxChartSeries kind;
+        int rows;
+        const char* secondCaption;
+        bool axes;
+    } cases[] = {
+        {TfrxChartSeries::csLine, 4, "Y", true},
+        {TfrxChartSeries::csPie, 3, "Pie", false},
+        {TfrxChartSeries::csGantt, 5, "Start", true},
+        {TfrxChartSeries::csPie, 3, "Pie", false},
+        {TfrxChartSeries::csBar, 4, "Y", true},
+        {TfrxChartSeries::csArrow, 6, "X0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(frxChartSeriesName(c.kind).toStdString());
+        Add(int(c.kind));
+        EXPECT_EQ(VisibleValueRows(), c.rows);
+        EXPECT_EQ(Find<QLabel>("Values2L")->text(), QLatin1String(c.secondCaption));
+        EXPECT_EQ(editor->Chart()->Chart()->AxisVisible(), c.axes);
+        EXPECT_EQ(editor->Chart()->Chart()->View3DWalls(), c.axes);
+    }
+}
+
+TEST_F(ChartDesigner, SelectingTheRootWritesAPendingValueFirst)
+{
+    OpenEditor();
+    Add(int(TfrxChartSeries::csBar));
+    TfrxSeriesItem* item = editor->CurrentItem();
+    ASSERT_NE(item, nullptr);
+    QTest::keyClicks(Find<QComboBox>("Values2CB")->lineEdit(), QStringLiteral("<R.\"x\">"));
+    QLineEdit* topN = Find<QLineEdit>("TopNE");
+    topN->selectAll();
+    QTest::keyClicks(topN, QStringLiteral("3"));
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(item->Source(2), QString());
+    ClickNode(Tree()->topLevelItem(0));
+    EXPECT_EQ(editor->CurrentItem(), nullptr);
+    EXPECT_EQ(item->Source(2), QStringLiteral("<R.\"x\">"));
+    EXPECT_EQ(item->TopN(), 3);
+    EXPECT_FALSE(Find<QWidget>("SourcePanel")->isVisibleTo(editor.get()));
+    EXPECT_TRUE(Find<QLabel>("HintL")->isVisibleTo(editor.get()));
+}
+
+TEST_F(ChartDesigner, AddDeleteUpAndDownKeepTreeSeriesAndItemsInStep)
+{
+    OpenEditor();
+    for (TfrxChartSeries kind : {TfrxChartSeries::csLine, TfrxChartSeries::csBar, TfrxChartSeries::csPie}) {
+        Add(int(kind));
+        ASSERT_EQ(editor->Chart()->SeriesData()->Count(), editor->Chart()->Chart()->SeriesCount());
+        QTest::mouseClick(Find<QRadioButton>("FixedDataRB"), Qt::LeftButton);
+        QTest::keyClicks(Find<QComboBox>("Values1CB")->lineEdit(), frxChartSeriesName(kind));
+    }
+    ClickNode(Tree()->topLevelItem(0));
+    EXPECT_EQ(Nodes(), (QStringList{"Line - Series1", "Bar - Series2", "Pie - Series3"}));
+    EXPECT_EQ(State(), (QStringList{"Series1=Line", "Series2=Bar", "Series3=Pie"}));
+
+    ClickNode(Tree()->topLevelItem(0)->child(2));
+    EXPECT_FALSE(Find<QToolButton>("DownB")->isEnabled());
+    QTest::mouseClick(Find<QToolButton>("UpB"), Qt::LeftButton);
+    EXPECT_EQ(Nodes(), (QStringList{"Line - Series1", "Pie - Series3", "Bar - Series2"}));
+    EXPECT_EQ(State(), (QStringList{"Series1=Line", "Series3=Pie", "Series2=Bar"}));
+    EXPECT_EQ(Tree()->currentItem()->text(0), QStringLiteral("Pie - Series3"));
+    QTest::mouseClick(Find<QToolButton>("UpB"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QToolButton>("UpB")->isEnabled());
+    QTest::mouseClick(Find<QToolButton>("DownB"), Qt::LeftButton);
+    EXPECT_EQ(State(), (QStringList{"Series1=Line", "Series3=Pie", "Series2=Bar"}));
+
+    ClickNode(Tree()->topLevelItem(0)->child(0));
+    QTest::mouseClick(Find<QToolButton>("DeleteB"), Qt::LeftButton);
+    EXPECT_EQ(Nodes(), (QStringList{"Pie - Series3", "Bar - Series2"}));
+    EXPECT_EQ(State(), (QStringList{"Series3=Pie", "Series2=Bar"}));
+    EXPECT_EQ(Tree()->currentItem(), Tree()->topLevelItem(0));
+    EXPECT_EQ(editor->CurrentItem(), nullptr);
+}
+
+TEST_F(ChartDesigner, SeriesNodesAreRenamedAndTheRootIsNot)
+{
+    OpenEditor();
+    Add(int(TfrxChartSeries::csBar));
+    QTreeWidget* tree = Tree();
+    QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
+    ClickNode(node);
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto* edit = tree->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("Series1"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Sales"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits after the key
+    EXPECT_EQ(node->text(0), QStringLiteral("Bar - Sales"));
+    EXPECT_EQ(editor->Chart()->Chart()->Series(0)->Name(), QStringLiteral("Sales"));
+
+    ClickNode(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_F2);
+    const QList<QLineEdit*> edits = tree->findChildren<QLineEdit*>();
+    for (QLineEdit* e : edits)
+        EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Chart"));
+}
+
+TEST_F(ChartDesigner, TheContextMenuSwitches3DAndAxes)
+{
+    auto* locked = new TfrxChartView(band);
+    locked->SetName(QStringLiteral("Locked"));
+    locked->SetRestrictions(rfDontModify);
+    form->SelectedObjects() = {chart, locked};
+    QMenu menu;
+    auto componentEditor = frxComponentEditors().GetComponentEditor(chart, form.get(), &menu);
+    ASSERT_TRUE(componentEditor);
+    componentEditor->GetMenuItems();
+    QStringList captions;
+    for (QAction* a : menu.actions())
+        captions << a->text();
+    ASSERT_GE(captions.size(), 4);
+    EXPECT_EQ(captions[2], QStringLiteral("3D 查看"));
+    EXPECT_EQ(captions[3], QStringLiteral("显示轴"));
+    EXPECT_TRUE(menu.actions().at(2)->isChecked());
+    EXPECT_TRUE(componentEditor->Execute(1, false));
+    EXPECT_TRUE(componentEditor->Execute(2, false));
+    EXPECT_FALSE(chart->Chart()->View3D());
+    EXPECT_FALSE(chart->Chart()->AxisVisible());
+    EXPECT_TRUE(locked->Chart()->View3D());
+    EXPECT_TRUE(locked->Chart()->AxisVisible());
+}
+
+} // namespace
