@@ -16,6 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
+#include <tuple>
+#include <utility>
+
 namespace {
 
 using namespace vizadivive;
@@ -52,8 +56,8 @@ struct OrdersTemplate {
         memo->SetText(QStringLiteral("[orders.\"%1\"]").arg(name));
         return memo;
     }
-    // Pages of 50 rows; returns the number of objects stored.
-    qint64 Build(TfrxPreviewPages& store, int rows)
+    // Pages of rowsPerPage rows; returns the number of objects stored.
+    qint64 Build(TfrxPreviewPages& store, int rows, int rowsPerPage = 50)
     {
         store.Clear();
         store.Initialize();
@@ -61,14 +65,14 @@ struct OrdersTemplate {
         store.AddSourcePage(page);
         qint64 objects = 0;
         for (int row = 0; row < rows; ++row) {
-            if (row % 50 == 0) {
+            if (row % rowsPerPage == 0) {
                 store.AddPage(page);
                 store.AddObject(header);
                 pageNo->SetText(QStringLiteral("Page %1").arg(store.CurPage() + 1));
                 store.AddObject(footer);
                 objects += 14;
             }
-            data->SetTop(40 + 18.9 * (row % 50));
+            data->SetTop(40 + 18.9 * (row % rowsPerPage));
             fields[0]->SetText(QString::number(row + 1));
             fields[1]->SetText(QStringLiteral("Customer %1").arg(row % 997));
             fields[2]->SetText(QStringLiteral("2026-%1-%2").arg(row % 12 + 1).arg(row % 28 + 1));
@@ -124,5 +128,44 @@ void BM_SaveOrdersReport(benchmark::State& state)
     state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_SaveOrdersReport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One endless-height page holding every row, its data band naming a dataset
+// (as a band of a report does), rebuilt from the store as the preview and
+// the exports rebuild it. x_8000 is the time over that of 8,000 rows in the
+// same run: about the row ratio when rebuilding grows linearly.
+void BM_RebuildEndlessPage(benchmark::State& state)
+{
+    OrdersTemplate orders;
+    orders.data->SetDataSetName(QStringLiteral("orders"));
+    auto& store = dynamic_cast<TfrxPreviewPages&>(*orders.report->PreviewPages());
+    const auto rebuild = [&](int rows) {
+        orders.Build(store, rows, rows);
+        store.ClearPageCache();
+        const auto start = std::chrono::steady_clock::now();
+        TfrxComponent* page = store.GetPage(0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const size_t objects = page != nullptr ? page->AllObjects().size() : 0;
+        store.ClearPageCache();
+        return std::make_pair(seconds, objects);
+    };
+    const int rows = static_cast<int>(state.range(0));
+    double base = 0;
+    double own = 0;
+    size_t objects = 0;
+    for (auto _ : state) {
+        base = rebuild(8000).first;
+        std::tie(own, objects) = rebuild(rows);
+        state.SetIterationTime(own);
+    }
+    state.counters["objects"] = double(objects);
+    state.counters["x_8000"] = base > 0 ? own / base : 0;
+}
+BENCHMARK(BM_RebuildEndlessPage)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

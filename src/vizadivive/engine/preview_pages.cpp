@@ -8,6 +8,7 @@
 #include "vizadivive/engine/outline.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/compressor_base.h"
+#include "vizadivive/model/datasets.h"
 #include "vizadivive/model/dialog_component.h"
 #include "vizadivive/model/dialog_control.h"
 #include "vizadivive/model/gzip_compressor.h"
@@ -661,6 +662,9 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* item)
     page->Assign(source);
     page->SetName(source->Name());
     serializer.SetOwner(page.get());
+    // Bands naming a dataset look for it among the page's objects: one walk
+    // of the page serves them all.
+    const TfrxDataSetScopeLookup dataSets(page.get());
     for (int i = 0; i < item->Count(); ++i)
         BuildObject(serializer, item->Items(i), page.get(), page.get());
     return page;
@@ -690,6 +694,10 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     if (obj == nullptr)
         return;
+    // Placed before it is named: a page repeats its names row after row, and
+    // an unnamed object moves between parents without touching the name index.
+    if (parent != page)
+        obj->SetParent(parent);
     if (source != nullptr) {
         obj->SetName(source->Name());
         if (auto* picture = dynamic_cast<TfrxPictureView*>(obj);
@@ -698,8 +706,9 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     if (auto* memo = dynamic_cast<TfrxMemoView*>(obj))
         memo->ApplyPreviewHighlight();
-    if (parent != page)
-        obj->SetParent(parent);
+    if (platform::DownCast<TfrxDataSet>(obj) != nullptr)
+        if (TfrxDataSetScopeLookup* lookup = TfrxDataSetScopeLookup::For(page))
+            lookup->Forget();
     for (int i = 0; i < item->Count(); ++i)
         BuildObject(serializer, item->Items(i), obj, page);
 }

@@ -988,7 +988,14 @@ enum Alignment { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient 
 
 int AlignmentOf(const TfrxComponent& view)
 {
-    const platform::TPropInfo* p = view.ClassInfo().FindProperty(QStringLiteral("Align"));
+    // Children come in runs of one class.
+    thread_local const platform::TClassInfo* lastClass = nullptr;
+    thread_local const platform::TPropInfo* lastProp = nullptr;
+    if (&view.ClassInfo() != lastClass) {
+        lastProp = view.ClassInfo().FindProperty(QStringLiteral("Align"));
+        lastClass = &view.ClassInfo();
+    }
+    const platform::TPropInfo* p = lastProp;
     if (p == nullptr || p->Kind() != platform::TTypeKind::tkEnumeration)
         return baNone;
     return int(p->GetOrd(view));
@@ -1010,6 +1017,16 @@ void TfrxComponent::AlignChildren()
         size_t order;
         TfrxComponent* view;
     };
+    // Most objects keep their place: then there is nothing to sort or move.
+    bool anyAligned = false;
+    for (TfrxComponent* c : objects_) {
+        if (IsA(c, "TfrxView") && AlignmentOf(*c) != baNone) {
+            anyAligned = true;
+            break;
+        }
+    }
+    if (!anyAligned)
+        return;
     std::vector<Entry> list;
     for (TfrxComponent* c : objects_) {
         if (!IsA(c, "TfrxView"))

@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 
+#include <QHash>
 #include <QString>
 
 namespace vizadivive {
@@ -29,6 +30,32 @@ public:
 private:
     TfrxDataSet* dataSet_ = nullptr;
     QString name_;
+};
+
+// While one lives, links that look for a dataset among the objects of its
+// scope find it through one walk of the scope's tree, made at the first
+// look-up, instead of one walk per link: rebuilding a page of thousands of
+// bands that name a dataset stays linear. The scope's tree must gain no
+// dataset while it lives (a rebuilt prepared page holds none); Forget()
+// drops what the walk found when one might have joined.
+class TfrxDataSetScopeLookup {
+public:
+    explicit TfrxDataSetScopeLookup(const TfrxComponent* scope);
+    ~TfrxDataSetScopeLookup();
+    TfrxDataSetScopeLookup(const TfrxDataSetScopeLookup&) = delete;
+    TfrxDataSetScopeLookup& operator=(const TfrxDataSetScopeLookup&) = delete;
+
+    void Forget() { walked_ = false; }
+    // The one in force for scope, or none.
+    static TfrxDataSetScopeLookup* For(const TfrxComponent* scope);
+    // The first dataset of that user name in the scope's tree, or none.
+    TfrxDataSet* Find(const QString& userName);
+
+private:
+    const TfrxComponent* scope_;
+    TfrxDataSetScopeLookup* outer_;
+    bool walked_ = false;
+    QHash<QString, TfrxDataSet*> byName_;
 };
 
 } // namespace vizadivive

@@ -958,3 +958,37 @@ TEST(PreviewDictionary, UniqueNamesAreThoseTheWholeSearchGives)
     searched.Clear();
     addUnique(QStringLiteral("m"));
 }
+
+// One long page of many rows whose band names a dataset, as an endless page
+// holds them: every object comes back once, under its template name, in
+// order; the band keeps the dataset's name though the page holds none; the
+// name index finds the first of a repeated name and each one's own below
+// its band, also after rows go.
+TEST_F(PreviewPagesTest, ALongPageOfRepeatedNamesRebuildsEveryObjectByItsName)
+{
+    data->SetDataSetName(QStringLiteral("Orders"));
+    Build(1, 400);
+    TfrxComponent* built = store->GetPage(0);
+    ASSERT_NE(built, nullptr);
+    const std::vector<TfrxComponent*> bands = built->Objects();
+    ASSERT_EQ(bands.size(), 402u);
+    for (size_t i = 1; i <= 400; ++i) {
+        auto* band = dynamic_cast<TfrxMasterData*>(bands[i]);
+        ASSERT_NE(band, nullptr) << i;
+        EXPECT_EQ(band->Name(), QStringLiteral("MasterData1"));
+        EXPECT_EQ(band->DataSetName(), QStringLiteral("Orders"));
+        EXPECT_EQ(band->DataSet(), nullptr);
+        ASSERT_EQ(band->Objects().size(), 1u);
+        auto* memo = dynamic_cast<TfrxMemoView*>(band->Objects().front());
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Name(), QStringLiteral("Memo2"));
+        EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Row %1").arg(i));
+    }
+    EXPECT_EQ(built->FindObject(QStringLiteral("Memo2")), bands[1]->Objects().front());
+    EXPECT_EQ(bands[250]->FindObject(QStringLiteral("Memo2")), bands[250]->Objects().front());
+    EXPECT_EQ(built->FindObject(QStringLiteral("Memo3")), bands[401]->Objects().front());
+    delete bands[1];
+    delete bands[2];
+    EXPECT_EQ(built->FindObject(QStringLiteral("Memo2")), bands[3]->Objects().front());
+    EXPECT_EQ(built->FindObject(QStringLiteral("MasterData1")), bands[3]);
+}
