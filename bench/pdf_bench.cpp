@@ -1,5 +1,5 @@
 // The headline, PDF half: the orders list report built and exported to PDF
-// over N rows, N = 1,000, 10,000 and 100,000 (2,001 pages). Each job runs in
+// over N rows, N = 40 (one page), 1,000, 10,000 and 100,000 (2,001 pages). Each job runs in
 // a child process of this program, so its peak memory is its own; the child
 // times the build and the export apart, and the parent checks the file with
 // the shared verify_pdf.py (every id once, the total, the page labels). The
@@ -128,7 +128,10 @@ void BM_PdfOrders(benchmark::State& state)
     state.counters["floor_ms"] = floor * 1000;
     state.counters["x_floor"] = floor > 0 ? (build + exporting) / floor : 0;
 }
+// 40 rows fit on one page: export_ms is then a one-page export in a fresh
+// process, fonts loaded on first use included.
 BENCHMARK(BM_PdfOrders)
+    ->Arg(40)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

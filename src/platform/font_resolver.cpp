@@ -4,13 +4,16 @@
 #include "platform/font.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QHash>
 #include <QTransform>
 #include <QtEndian>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <fontconfig/fontconfig.h>
 
 namespace platform {
@@ -55,16 +58,11 @@ quint32 U32(const QByteArray& d, qsizetype at)
     return at + 4 <= d.size() ? qFromBigEndian<quint32>(d.constData() + at) : 0;
 }
 
-// The sfnt of one face of a collection, rebuilt as a file of its own (a
-// plain font file is returned unchanged for face 0).
-QByteArray ExtractFace(const QByteArray& file, int index)
+// The sfnt whose table directory starts at base, rebuilt as a file of its own
+// with its tables packed after the directory; none when a table lies outside
+// the file.
+QByteArray PackFace(const QByteArray& file, quint32 base)
 {
-    if (file.left(4) != "ttcf")
-        return index == 0 ? file : QByteArray();
-    const quint32 count = U32(file, 8);
-    if (index < 0 || quint32(index) >= count)
-        return {};
-    const quint32 base = U32(file, 12 + 4 * index);
     const int tables = U16(file, base + 4);
     if (qsizetype(base) + 12 + 16 * qsizetype(tables) > file.size())
         return {};
@@ -83,6 +81,99 @@ QByteArray ExtractFace(const QByteArray& file, int index)
             out.append('\0');
     }
     return out;
+}
+
+// The place of face index's table directory in a collection, or none.
+std::optional<quint32> CollectionFaceBase(const QByteArray& file, int index)
+{
+    const quint32 count = U32(file, 8);
+    if (index < 0 || quint32(index) >= count)
+        return std::nullopt;
+    return U32(file, 12 + 4 * index);
+}
+
+// The sfnt of one face of a collection, rebuilt as a file of its own (a
+// plain font file is returned unchanged for face 0).
+QByteArray ExtractFace(const QByteArray& file, int index)
+{
+    if (file.left(4) != "ttcf")
+        return index == 0 ? file : QByteArray();
+    const std::optional<quint32> base = CollectionFaceBase(file, index);
+    return base ? PackFace(file, *base) : QByteArray();
+}
+
+// Font files stay mapped for the life of the process: a face's bytes come
+// from the page cache as its tables are read, are never copied whole, and
+// every user of the face (measuring, drawing, the PDF writer) shares them.
+// A face of a collection has a private mapping of its own whose first bytes,
+// the collection's header, are overwritten with that face's table directory:
+// its tables' offsets count from the start of the file either way, so the
+// mapping reads as a font file of that one face. The mappings are never
+// undone, as the data of a face may outlive the face's cache entry.
+struct TMappedFace {
+    QString File;
+    int Index = 0;
+    // The file as it was mapped: a file written again is mapped afresh.
+    qint64 Size = 0;
+    QDateTime Modified;
+    QByteArray Data;
+    bool Collection = false;
+};
+
+struct TMappedFonts {
+    std::mutex Mutex;
+    std::vector<TMappedFace> Faces;
+    std::vector<QFile*> Files;
+};
+
+TMappedFonts& MappedFonts()
+{
+    static TMappedFonts* fonts = new TMappedFonts;
+    return *fonts;
+}
+
+// The mapped bytes of face index of the file; none when the file cannot be
+// mapped or the face's directory does not fit before its tables (the caller
+// reads the file then).
+QByteArray MappedFace(const QString& path, int index)
+{
+    TMappedFonts& fonts = MappedFonts();
+    std::lock_guard guard(fonts.Mutex);
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    for (const TMappedFace& face : fonts.Faces)
+        if (face.Index == index && face.File == path && face.Size == info.size() && face.Modified == modified)
+            return face.Data;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly) || file->size() < 12)
+        return {};
+    const qint64 size = file->size();
+    uchar* bytes = file->map(0, size, QFileDevice::MapPrivateOption);
+    if (bytes == nullptr)
+        return {};
+    const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    const bool collection = view.startsWith("ttcf");
+    if (collection) {
+        const std::optional<quint32> base = CollectionFaceBase(view, index);
+        if (!base)
+            return {};
+        const int tables = U16(view, *base + 4);
+        const qsizetype directory = 12 + 16 * qsizetype(tables);
+        if (qsizetype(*base) + directory > size)
+            return {};
+        for (int t = 0; t < tables; ++t) {
+            const qsizetype rec = *base + 12 + 16 * t;
+            const quint32 offset = U32(view, rec + 8);
+            if (qsizetype(offset) < directory || qsizetype(offset) + qsizetype(U32(view, rec + 12)) > size)
+                return {};
+        }
+        memmove(bytes, bytes + *base, size_t(directory));
+    } else if (index != 0) {
+        return {};
+    }
+    fonts.Faces.push_back(TMappedFace{path, index, size, modified, view, collection});
+    fonts.Files.push_back(file.release());
+    return view;
 }
 
 QString FamilyOf(FcPattern* pattern)
@@ -143,10 +234,13 @@ std::shared_ptr<TFontFace> MatchFace(const QString& family, bool bold, bool ital
 
 bool LoadFace(TFontFace& face)
 {
-    QFile file(face.File);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    face.Data = ExtractFace(file.readAll(), face.FaceIndex);
+    face.Data = MappedFace(face.File, face.FaceIndex);
+    if (face.Data.isEmpty()) {
+        QFile file(face.File);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        face.Data = ExtractFace(file.readAll(), face.FaceIndex);
+    }
     if (face.Data.isEmpty())
         return false;
     face.Raw.loadFromData(face.Data, 1000, QFont::PreferNoHinting);
@@ -336,6 +430,21 @@ void QueueFontCacheRelease(TFontCaches& caches)
 }
 
 } // namespace
+
+bool IsCollectionFaceData(const QByteArray& data)
+{
+    TMappedFonts& fonts = MappedFonts();
+    std::lock_guard guard(fonts.Mutex);
+    for (const TMappedFace& face : fonts.Faces)
+        if (face.Collection && face.Data.constData() == data.constData())
+            return true;
+    return false;
+}
+
+QByteArray FontFaceFile(const QByteArray& data)
+{
+    return IsCollectionFaceData(data) ? PackFace(data, 0) : data;
+}
 
 std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, bool italic)
 {

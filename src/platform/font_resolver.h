@@ -41,7 +41,8 @@ struct TFontFace {
     int FaceIndex = 0;
     bool Bold = false; // the face itself is bold, by its file's style bits and weight
     bool Italic = false; // the face itself is italic or oblique, by its file's style bits
-    QByteArray Data; // a single-face sfnt file
+    // A single-face sfnt file, mapped from the font file (see FontFaceFile).
+    QByteArray Data;
     int UnitsPerEm = 2048;
     int WinAscent = 0;
     int WinDescent = 0;
@@ -52,6 +53,14 @@ struct TFontFace {
     int StrikeoutSize = 0;
     QRawFont Raw; // at the em of UnitsPerEm: advances read in font units
 };
+
+// Whether a face's Data is a face of a collection read in place: its mapping
+// holds the whole collection behind that face's table directory, so its
+// tables lie where the collection has them rather than in directory order.
+bool IsCollectionFaceData(const QByteArray& data);
+// A face's Data as a font file of its own with nothing else in it: the data
+// itself, except for a face of a collection, whose tables are copied out.
+QByteArray FontFaceFile(const QByteArray& data);
 
 // The face for a family and style (fontconfig's match within the family; the
 // family falls back to Liberation Sans when not installed). Cached; thread-safe.

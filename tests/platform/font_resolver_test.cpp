@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRawFont>
+#include <QtEndian>
 
 using namespace platform;
 
@@ -81,6 +84,50 @@ TEST(FontResolver, MissingCharactersFallBackAlongTheFixedChain)
     EXPECT_EQ(arial->Advance(sign), dejavu->Advance(sign));
     // Latin letters stay with the face itself.
     EXPECT_EQ(arial->FaceIndexFor(U'A'), 0);
+}
+
+// Faces are read from the mapped font file, shared by every user; a face of a
+// collection reads as a font of its own, tables and all, and can still be
+// cut out as one whole file.
+TEST(FontResolver, FacesAreTheMappedFileSharedByTheirUsers)
+{
+    const struct {
+        const char* family;
+        bool collection;
+    } cases[] = {{"Liberation Sans", false}, {"AR PL UMing CN", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        const auto face = FindFontFace(QString::fromLatin1(c.family), false, false);
+        ASSERT_TRUE(face != nullptr && !face->Data.isEmpty());
+        EXPECT_EQ(IsCollectionFaceData(face->Data), c.collection);
+        QFile file(face->File);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        const QByteArray own = FontFaceFile(face->Data);
+        if (!c.collection) {
+            EXPECT_EQ(own, whole);
+            EXPECT_EQ(face->Data, whole);
+            continue;
+        }
+        // Another style of a family without one comes from the same face.
+        const auto bold = FindFontFace(QString::fromLatin1(c.family), true, false);
+        ASSERT_EQ(bold->File, face->File);
+        EXPECT_EQ(bold->Data.constData(), face->Data.constData());
+        EXPECT_LT(own.size(), whole.size());
+        QRawFont inPlace(face->Data, 12);
+        QRawFont cutOut(own, 12);
+        ASSERT_TRUE(inPlace.isValid() && cutOut.isValid());
+        EXPECT_EQ(inPlace.familyName(), QString::fromLatin1(c.family));
+        EXPECT_EQ(cutOut.familyName(), QString::fromLatin1(c.family));
+        const int tables = qFromBigEndian<quint16>(own.constData() + 4);
+        ASSERT_GT(tables, 5);
+        for (int t = 0; t < tables; ++t) {
+            const char* tag = own.constData() + 12 + 16 * t;
+            const QByteArray table = inPlace.fontTable(QByteArray(tag, 4).constData());
+            EXPECT_FALSE(table.isEmpty()) << std::string(tag, 4);
+            EXPECT_EQ(table, cutOut.fontTable(QByteArray(tag, 4).constData())) << std::string(tag, 4);
+        }
+    }
 }
 
 TEST(FontMeasure, HeightsNameTheEmOrTheCell)

@@ -266,6 +266,8 @@ public:
         try {
             collection_.Initialize(Data);
             face_ = collection_.LoadFace(0);
+            if (face_ != nullptr && platform::IsCollectionFaceData(Data))
+                face_->LayOutInDirectoryOrder();
             if (face_ != nullptr)
                 face_->CheckOutlines();
         } catch (const platform::Exception& e) {
@@ -996,7 +998,7 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont& font)
         // Qt drew with these bytes, so viewers can too: embed the face whole.
         Note(QStringLiteral("Font %1 could not be cut to a subset (%2); it is embedded whole")
                  .arg(font.File, font.Problem));
-        program = font.Data;
+        program = platform::FontFaceFile(font.Data);
     }
 
     // A six-letter subset tag, the same for the same file and glyphs.

@@ -488,8 +488,9 @@ QByteArray TrueTypeFont::PackFont(bool glyphIds)
 
     // Tables in the order they had in the file, each on a multiple of 4.
     std::vector<TableEntry> order = tables_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const TableEntry& a, const TableEntry& b) { return a.offset < b.offset; });
+    if (!directoryOrder_)
+        std::stable_sort(order.begin(), order.end(),
+                         [](const TableEntry& a, const TableEntry& b) { return a.offset < b.offset; });
     const qsizetype directorySize = 12 + 16 * qsizetype(order.size());
     QByteArray out(directorySize, '\0');
     qsizetype headAt = -1;

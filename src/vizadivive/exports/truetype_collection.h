@@ -71,8 +71,12 @@ public:
     const std::vector<uint16_t>& UsedGlyphs() const { return used_; }
 
     // The subset: with glyphIds the keep list holds glyph ids, otherwise
-    // character codes mapped through the cmap first.
+    // character codes mapped through the cmap first. Its tables come in the
+    // order they have in the file, or in the order of the face's directory
+    // after LayOutInDirectoryOrder (a face of a collection read in place,
+    // whose own file would hold them so).
     QByteArray PackFont(bool glyphIds);
+    void LayOutInDirectoryOrder() { directoryOrder_ = true; }
     // Raises what packing any subset of the face would raise: every outline
     // and component is walked once, nothing is copied.
     void CheckOutlines();
@@ -105,6 +109,7 @@ private:
     uint32_t directory_ = 0;
     ChecksumFaultAction action_;
     bool prepared_ = false;
+    bool directoryOrder_ = false;
     uint32_t sfntVersion_ = 0;
     std::vector<TableEntry> tables_; // kept tables, directory order
     int unitsPerEm_ = 0;
