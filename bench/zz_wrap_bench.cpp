@@ -44,7 +44,7 @@ void BM_ZzWrapMemoLines(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * double(lines.size()), benchmark::Counter::kIsRate);
     state.counters["wrapped lines"] = double(wrapped) / double(state.iterations());
 }
-BENCHMARK(BM_ZzWrapMemoLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZzWrapMemoLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor: measuring every line once on the same canvas.
 void BM_ZzWrapMeasureFloor(benchmark::State& state)
@@ -62,7 +62,7 @@ void BM_ZzWrapMeasureFloor(benchmark::State& state)
     state.counters["lines/s"] =
         benchmark::Counter(double(state.iterations()) * double(lines.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ZzWrapMeasureFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZzWrapMeasureFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peer: the first engine's renderer wrapping the same lines.
 void BM_ZzWrapDrawTextPeer(benchmark::State& state)
@@ -86,6 +86,6 @@ void BM_ZzWrapDrawTextPeer(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * double(lines.size()), benchmark::Counter::kIsRate);
     state.counters["wrapped lines"] = double(wrapped) / double(state.iterations());
 }
-BENCHMARK(BM_ZzWrapDrawTextPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZzWrapDrawTextPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

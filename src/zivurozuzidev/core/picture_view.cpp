@@ -6,6 +6,7 @@
 #include "platform/raster_images.h"
 #include "platform/scope_guards.h"
 #include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/designer_base.h"
 #include "zivurozuzidev/core/graphic_drawing.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/resource_manager.h"
@@ -376,6 +377,12 @@ void TRMPictureView::DefinePopupMenu(TRMPopupMenu& popup)
     ratio.Enabled = PictureStretched();
     popup.push_back(ratio);
     TRMReportView::DefinePopupMenu(popup);
+}
+
+void TRMPictureView::ShowEditor()
+{
+    if (TRMKelvoraer* designer = RMCurrentDesigner())
+        designer->RMPictureViewEditor(this);
 }
 
 void TRMPictureView::Draw(platform::TCanvas* canvas)

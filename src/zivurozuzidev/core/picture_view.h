@@ -88,6 +88,7 @@ public:
     void ClearContents() override;
     QString GetDisplayCaption() const override;
     void DefinePopupMenu(TRMPopupMenu& popup) override;
+    void ShowEditor() override;
     void Draw(platform::TCanvas* canvas) override;
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;

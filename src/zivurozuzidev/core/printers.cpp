@@ -3,6 +3,7 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/paper_table.h"
+#include "platform/typeinfo.h"
 #include "zivurozuzidev/core/resource_manager.h"
 #include "zivurozuzidev/core/units.h"
 
@@ -1029,12 +1030,61 @@ bool TRMPrinter::PropertiesDlg()
 
 // --- TRMPageSetting ---------------------------------------------------------
 
+const platform::TTypeInfo& TypeInfoTRMPrinterOrientation()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TRMPrinterOrientation"), QStringList({"rmpoPortrait", "rmpoLandscape"}));
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTRMDuplex()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TRMDuplex"), QStringList({"rmdpDefault", "rmdpNone", "rmdpHorizontal", "rmdpVertical"}));
+    return info;
+}
+
+const platform::TClassInfo& TRMPageSetting::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMPageSetting>;
+    using M = TRMPageSetting;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMPageSetting"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::String("PageName", &M::PageName, &M::SetPageName),
+            P::Integer("PageSize", &M::PageSize, &M::SetPageSize).Default(9),
+            P::Integer("PageWidth", &M::PageWidth, &M::SetPageWidth).Default(2100),
+            P::Integer("PageHeight", &M::PageHeight, &M::SetPageHeight).Default(2970),
+            P::Enum("PageOr", TypeInfoTRMPrinterOrientation(), &M::PageOr, &M::SetPageOr),
+            P::Integer("PageBin", &M::PageBin, &M::SetPageBin).Default(RMDefaultBin),
+            P::Bool("PrintToPrevPage", &M::PrintToPrevPage, &M::SetPrintToPrevPage),
+            P::Bool("DoublePass", &M::DoublePass, &M::SetDoublePass),
+            P::Bool("PrintBackGroundPicture", &M::PrintBackGroundPicture, &M::SetPrintBackGroundPicture)
+                .Default(true),
+            P::Bool("ScaleFrameWidth", &M::ScaleFrameWidth, &M::SetScaleFrameWidth),
+            P::Bool("UnlimitedHeight", &M::UnlimitedHeight, &M::SetUnlimitedHeight),
+            P::Integer("ColCount", &M::ColCount, &M::SetColCount).Default(1),
+            P::Float("ColGap", &M::ColGap, &M::SetColGap),
+            P::Float("MarginLeft", &M::MarginLeft, &M::SetMarginLeft),
+            P::Float("MarginTop", &M::MarginTop, &M::SetMarginTop),
+            P::Float("MarginRight", &M::MarginRight, &M::SetMarginRight),
+            P::Float("MarginBottom", &M::MarginBottom, &M::SetMarginBottom),
+            P::String("PrinterName", &M::PrinterName, &M::SetPrinterName),
+            P::Bool("ColorPrint", &M::ColorPrint, &M::SetColorPrint).Default(true),
+            P::Bool("NewPageAfterPrint", &M::NewPageAfterPrint, &M::SetNewPageAfterPrint),
+            P::String("Title", &M::Title, &M::SetTitle),
+            P::Bool("ConvertNulls", &M::ConvertNulls, &M::SetConvertNulls),
+            P::Enum("Duplex", TypeInfoTRMDuplex(), &M::Duplex, &M::SetDuplex),
+        });
+    return info;
+}
+
 void TRMPageSetting::SetPageOr(TRMPrinterOrientation value)
 {
     if (value == FPageOr)
         return;
     FPageOr = value;
-    std::swap(PageWidth, PageHeight);
+    std::swap(FPageWidth, FPageHeight);
 }
 
 void TRMPageSetting::SetMargin(int side, double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/object.h"
 #include "platform/print_jobs.h"
 #include "platform/printer_system.h"
 #include "platform/process.h"
@@ -25,6 +26,9 @@ namespace zivurozuzidev {
 
 enum TRMPrinterOrientation : quint8 { rmpoPortrait, rmpoLandscape };
 enum TRMDuplex : quint8 { rmdpDefault, rmdpNone, rmdpHorizontal, rmdpVertical };
+
+const platform::TTypeInfo& TypeInfoTRMPrinterOrientation();
+const platform::TTypeInfo& TypeInfoTRMDuplex();
 
 // Paper-size code of a size the printer list does not name.
 inline constexpr int RMCustomPaperSize = 256;
@@ -328,40 +332,76 @@ private:
     int FCopies = 1;
 };
 
-// The value the page-setup dialog and the designer edit.
-class TRMPageSetting {
+// The value the page-setup dialog and the designer edit. Margins and the
+// column gap refuse negative values, the column count values below 1; a
+// change of orientation swaps width and height.
+class TRMPageSetting : public platform::TPersistent {
 public:
-    QString Title, PageName, PrinterName;
-    qint16 PageSize = 9;
-    qint32 PageWidth = 2100, PageHeight = 2970;
-    qint32 PageBin = RMDefaultBin;
-    bool PrintBackGroundPicture = true;
-    bool PrintToPrevPage = false, ScaleFrameWidth = false, UnlimitedHeight = false, DoublePass = false;
-    bool ColorPrint = true, NewPageAfterPrint = false, ConvertNulls = false;
-    TRMDuplex Duplex = rmdpDefault;
+    KELVORA_CLASS(TRMPageSetting)
 
+    const QString& Title() const { return FTitle; }
+    void SetTitle(const QString& value) { FTitle = value; }
+    const QString& PageName() const { return FPageName; }
+    void SetPageName(const QString& value) { FPageName = value; }
+    int PageSize() const { return FPageSize; }
+    void SetPageSize(int value) { FPageSize = qint16(value); }
+    int PageWidth() const { return FPageWidth; }
+    void SetPageWidth(int value) { FPageWidth = value; }
+    int PageHeight() const { return FPageHeight; }
+    void SetPageHeight(int value) { FPageHeight = value; }
     TRMPrinterOrientation PageOr() const { return FPageOr; }
     void SetPageOr(TRMPrinterOrientation value);
+    int PageBin() const { return FPageBin; }
+    void SetPageBin(int value) { FPageBin = value; }
+    bool PrintBackGroundPicture() const { return FPrintBackGroundPicture; }
+    void SetPrintBackGroundPicture(bool value) { FPrintBackGroundPicture = value; }
     double MarginLeft() const { return FMargins[0]; }
-    double MarginTop() const { return FMargins[1]; }
-    double MarginRight() const { return FMargins[2]; }
-    double MarginBottom() const { return FMargins[3]; }
     void SetMarginLeft(double value) { SetMargin(0, value); }
+    double MarginTop() const { return FMargins[1]; }
     void SetMarginTop(double value) { SetMargin(1, value); }
+    double MarginRight() const { return FMargins[2]; }
     void SetMarginRight(double value) { SetMargin(2, value); }
+    double MarginBottom() const { return FMargins[3]; }
     void SetMarginBottom(double value) { SetMargin(3, value); }
+    bool PrintToPrevPage() const { return FPrintToPrevPage; }
+    void SetPrintToPrevPage(bool value) { FPrintToPrevPage = value; }
+    bool ScaleFrameWidth() const { return FScaleFrameWidth; }
+    void SetScaleFrameWidth(bool value) { FScaleFrameWidth = value; }
+    bool UnlimitedHeight() const { return FUnlimitedHeight; }
+    void SetUnlimitedHeight(bool value) { FUnlimitedHeight = value; }
+    bool DoublePass() const { return FDoublePass; }
+    void SetDoublePass(bool value) { FDoublePass = value; }
     int ColCount() const { return FColCount; }
     void SetColCount(int value);
     double ColGap() const { return FColGap; }
     void SetColGap(double value);
+    const QString& PrinterName() const { return FPrinterName; }
+    void SetPrinterName(const QString& value) { FPrinterName = value; }
+    bool ColorPrint() const { return FColorPrint; }
+    void SetColorPrint(bool value) { FColorPrint = value; }
+    bool NewPageAfterPrint() const { return FNewPageAfterPrint; }
+    void SetNewPageAfterPrint(bool value) { FNewPageAfterPrint = value; }
+    bool ConvertNulls() const { return FConvertNulls; }
+    void SetConvertNulls(bool value) { FConvertNulls = value; }
+    TRMDuplex Duplex() const { return FDuplex; }
+    void SetDuplex(TRMDuplex value) { FDuplex = value; }
 
 private:
     void SetMargin(int side, double value);
 
+    QString FTitle, FPageName;
+    qint16 FPageSize = 9;
+    qint32 FPageWidth = 2100, FPageHeight = 2970;
     TRMPrinterOrientation FPageOr = rmpoPortrait;
+    qint32 FPageBin = RMDefaultBin;
+    bool FPrintBackGroundPicture = true;
     double FMargins[4] = {0, 0, 0, 0};
+    bool FPrintToPrevPage = false, FScaleFrameWidth = false, FUnlimitedHeight = false, FDoublePass = false;
     int FColCount = 1;
     double FColGap = 0;
+    QString FPrinterName;
+    bool FColorPrint = true, FNewPageAfterPrint = false, FConvertNulls = false;
+    TRMDuplex FDuplex = rmdpDefault;
 };
 
 // The shared list over the installed spooler (or the one RMSetPrinterSystem

@@ -108,10 +108,15 @@ private:
     void WrapLine(const QString& text)
     {
         QString pending;
-        line_.clear();
+        line_.truncate(0);
+        segmentStart_ = segmentEnd_ = 0;
         flushed_ = false;
         justify_ = text.startsWith(RMJustifyMark);
         if (!allowHtmlTag_) {
+            SplitWords(text);
+        } else if (!text.contains(QLatin1Char('<'))) {
+            // One run and no tag: the font stays as the earlier lines left it.
+            lineHeight_ = std::max(lineHeight_, lineSpacing_ - canvas_.Font()->Height());
             SplitWords(text);
         } else {
             TRMHtmlList elements;
@@ -144,15 +149,18 @@ private:
                 ++end;
             end = end < run_.size() ? end + CharLength(end) : end;
             if (wordBreak_ && run_[end - 1].unicode() > 127 && end < run_.size() && lineWidth_ > 0
-                && IsLineStartPunctuation(run_[end]) && lineWidth_ + Extent(start, end + 1) > width_
-                && lineWidth_ + Extent(start, end) + Extent(end, end + 1) > width_) {
-                if (!charWrap_ && addBlank_ && !line_.isEmpty() && !line_.startsWith(RMJustifyMark))
+                && lineWidth_ + Extent(start, end + 1) > width_
+                && lineWidth_ + Extent(start, end) + Extent(end, end + 1) > width_
+                && IsLineStartPunctuation(run_[end])) {
+                if (!charWrap_ && addBlank_ && !LineEmpty() && !LineStartsWithMark())
                     justify_ = true;
                 Flush();
             }
             AddWord(start, end);
             start = end;
         }
+        // The next run replaces run_.
+        Materialize();
     }
 
     void AddWord(qsizetype start, qsizetype end)
@@ -162,26 +170,26 @@ private:
         for (;;) {
             const qint64 extent = Extent(start, end);
             if (lineWidth_ + extent <= width_) {
-                line_ += QStringView(run_).mid(start, end - start);
+                Append(start, end);
                 lineWidth_ += extent;
                 if (end > start)
                     flushed_ = false;
                 return;
             }
-            if (line_.isEmpty()) {
+            if (LineEmpty()) {
                 // Every line takes at least one character; the one that does
                 // not fit behind others starts the next line.
                 while (start < end) {
                     const qsizetype next = start + CharLength(start);
                     const qint64 charExtent = Extent(start, next);
                     if (lineWidth_ + charExtent >= width_) {
-                        if (line_.isEmpty()) {
-                            line_ += QStringView(run_).mid(start, next - start);
+                        if (LineEmpty()) {
+                            Append(start, next);
                             start = next;
                         }
                         break;
                     }
-                    line_ += QStringView(run_).mid(start, next - start);
+                    Append(start, next);
                     lineWidth_ += charExtent;
                     start = next;
                 }
@@ -189,10 +197,10 @@ private:
                 qsizetype fits = start;
                 while (fits + CharLength(fits) < end && lineWidth_ + Extent(start, fits + CharLength(fits)) <= width_)
                     fits += CharLength(fits);
-                line_ += QStringView(run_).mid(start, fits - start);
+                Append(start, fits);
                 lineWidth_ += Extent(start, fits);
                 start = fits;
-            } else if (addBlank_ && !line_.startsWith(RMJustifyMark)) {
+            } else if (addBlank_ && !LineStartsWithMark()) {
                 justify_ = true;
             }
             Flush();
@@ -201,13 +209,43 @@ private:
         }
     }
 
+    void Append(qsizetype from, qsizetype to)
+    {
+        if (from == to)
+            return;
+        if (segmentEnd_ != segmentStart_ && segmentEnd_ != from)
+            Materialize();
+        if (segmentEnd_ == segmentStart_)
+            segmentStart_ = from;
+        segmentEnd_ = to;
+    }
+
+    void Materialize()
+    {
+        line_ += QStringView(run_).mid(segmentStart_, segmentEnd_ - segmentStart_);
+        segmentStart_ = segmentEnd_ = 0;
+    }
+
+    bool LineEmpty() const { return line_.isEmpty() && segmentEnd_ == segmentStart_; }
+
+    bool LineStartsWithMark() const
+    {
+        return line_.isEmpty() ? segmentEnd_ != segmentStart_ && run_[segmentStart_] == RMJustifyMark
+                               : line_.startsWith(RMJustifyMark);
+    }
+
     void Flush()
     {
+        QString out;
+        out.reserve((justify_ ? 1 : 0) + line_.size() + (segmentEnd_ - segmentStart_));
         if (justify_)
-            line_.prepend(RMJustifyMark);
-        dest_.append(line_);
+            out += RMJustifyMark;
+        out += line_;
+        out += QStringView(run_).mid(segmentStart_, segmentEnd_ - segmentStart_);
+        dest_.append(std::move(out));
         total_ += lineHeight_;
-        line_.clear();
+        line_.truncate(0);
+        segmentStart_ = segmentEnd_ = 0;
         lineWidth_ = 0;
         flushed_ = true;
         justify_ = false;
@@ -221,7 +259,11 @@ private:
     QString run_;
     std::vector<int> advances_;
     std::vector<qint64> sums_;
+    // The line so far: line_, then run_[segmentStart_, segmentEnd_), the
+    // part of the current run not yet copied, so that a line made of one run
+    // is copied once.
     QString line_;
+    qsizetype segmentStart_ = 0, segmentEnd_ = 0;
     qint64 lineWidth_ = 0;
     int lineHeight_ = 0;
     int total_ = 0;

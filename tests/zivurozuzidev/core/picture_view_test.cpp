@@ -301,6 +301,43 @@ TEST(PictureView, AFileNamedByAnExpressionLoadsOnlyWhenItIsThere)
     EXPECT_EQ(view->Picture()->Graphic(), nullptr) << "an address is not fetched";
 }
 
+TEST(PictureView, ABlobFieldLoadsThePictureOrNamesObjectAndFieldWhenItCannot)
+{
+    const auto bytesOf = [](const QByteArray& data) {
+        std::vector<platform::Variant> values;
+        for (char c : data)
+            values.push_back(platform::Variant(int(quint8(c))));
+        return platform::VarArrayOf(values);
+    };
+    platform::TComponent owner(nullptr);
+    auto* dataset = zztest::MakeRowsDataset(&owner, QStringLiteral("Pictures"), QStringLiteral("P"),
+                                            {{{"pic", bytesOf(FieldHeader(BitmapBytes()))}},
+                                             {{"pic", bytesOf(QByteArray("not a picture"))}},
+                                             {{"pic", platform::Variant::Null()}}},
+                                            {QStringLiteral("pic")});
+    dataset->OnGetFieldIsNull = [dataset](const QString& field, bool& flag) {
+        flag = dataset->GetFieldValue(field).IsNull();
+    };
+    dataset->Open();
+    dataset->First();
+    TRMPictureView view;
+    view.SetName(QStringLiteral("Picture1"));
+    view.SetDataSet(dataset);
+    view.SetDataFieldName(QStringLiteral("pic"));
+    view.SetPictureFormat(TRMPictureFormat::rmpfAuto);
+    view.LoadBlobData();
+    ASSERT_NE(view.Picture()->Graphic(), nullptr);
+    EXPECT_EQ(view.Picture()->Graphic()->ClassName(), "TBitmap");
+
+    dataset->Next();
+    testsupport::ExpectRaises<platform::EInvalidGraphic>([&] { view.LoadBlobData(); },
+                                                     "Picture1: pic: Bitmap image is not valid");
+    EXPECT_EQ(view.Picture()->Graphic(), nullptr);
+    dataset->Next();
+    view.LoadBlobData();
+    EXPECT_EQ(view.Picture()->Graphic(), nullptr) << "a null field empties the picture";
+}
+
 // A canvas that records what reaches it instead of drawing.
 class RecordingCanvas : public platform::TCanvas {
 public:

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/paper_table.h"
+#include "platform/typeinfo.h"
 #include "zivurozuzidev/core/printers.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/resource_manager.h"
@@ -416,9 +417,14 @@ TEST(PageSetting, MarginsGapsAndColumnsRefuseBadValuesAndOrientationSwapsTheSize
     EXPECT_EQ(setting.ColGap(), 0);
     EXPECT_EQ(setting.ColCount(), 1);
     setting.SetPageOr(rmpoLandscape);
-    EXPECT_EQ(setting.PageWidth, 2970);
+    EXPECT_EQ(setting.PageWidth(), 2970);
     setting.SetPageOr(rmpoLandscape);
-    EXPECT_EQ(setting.PageWidth, 2970);
+    EXPECT_EQ(setting.PageWidth(), 2970);
+    // The dialogs and the inspector reach it by property name.
+    const platform::TPropInfo* duplex = setting.ClassInfo().FindProperty(QStringLiteral("Duplex"));
+    ASSERT_NE(duplex, nullptr);
+    duplex->SetOrd(setting, rmdpVertical);
+    EXPECT_EQ(setting.Duplex(), rmdpVertical);
 }
 
 } // namespace
