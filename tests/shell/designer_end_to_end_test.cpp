@@ -3,26 +3,40 @@
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
 #include "test_support.h"
+#include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/inspector.h"
 #include "vizadivive/designer/property_editors.h"
+#include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/designer/text_dialogs.h"
+#include "vizadivive/exports/export_target.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/model/resources.h"
+#include "vizadivive/model/views.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The whole road of a VizaDivive template: the shell opens it from its list
@@ -89,28 +103,42 @@ protected:
         return QTest::qWaitFor(condition, 10000);
     }
 
+    // The designer's own settings go beside the template, never to the user's.
+    void SetUp() override
+    {
+        configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    }
+
+    // Puts a template with the sample data beside a program folder, as the
+    // shell lists them; its path, or empty when it could not be written.
+    QString InstallTemplate(const QString& fileName, const QByteArray& text)
+    {
+        const QString path = exe + QStringLiteral("report/vizadivive/") + fileName;
+        const bool written = QDir().mkpath(QFileInfo(path).absolutePath()) && testsupport::WriteFileBytes(path, text)
+            && testsupport::WriteFileBytes(path + QStringLiteral(".data"), kSample)
+            && testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n");
+        return written ? path : QString();
+    }
+
     QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QByteArray configHome;
 };
 
 } // namespace
 
 TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
 {
-    const QString exe = dir.filePath(QStringLiteral("bin/"));
-    const QString path = exe + QStringLiteral("report/vizadivive/orders.fr3");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_TRUE(testsupport::WriteFileBytes(path, kTemplate));
-    ASSERT_TRUE(testsupport::WriteFileBytes(path + QStringLiteral(".data"), kSample));
-    // The designer's own settings go beside the template, never to the user's.
-    ASSERT_TRUE(testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n"));
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    const auto restore = qScopeGuard([&] {
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
-    });
+    const QString path = InstallTemplate(QStringLiteral("orders.fr3"), kTemplate);
+    ASSERT_FALSE(path.isEmpty());
 
     auto designerPrompts = std::make_unique<RecordingPrompts>();
     RecordingPrompts* asked = designerPrompts.get();
@@ -244,4 +272,377 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Text().trimmed(), QStringLiteral("[A.\"n\"]"));
     EXPECT_EQ(field->Left(), 10);
+}
+
+namespace {
+
+// The walk's template: a title with a text and a picture, and a data band on
+// the letter dataset "A".
+const QByteArray kWalkTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="5.6.1" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Height="60" Left="0" Top="20" Width="718.1107">
+      <TfrxMemoView Name="Memo1" Left="10" Top="2" Width="200" Height="20" Text="Orders"/>
+      <TfrxPictureView Name="Picture1" Left="500" Top="2" Width="50" Height="50"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Height="60" Left="0" Top="120" Width="718.1107" DataSetName="A" RowCount="0">
+      <TfrxMemoView Name="Memo2" Left="10" Top="2" Width="120" Height="18" Text="[A.&#34;n&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+// Answers the file dialogs of the walk: a picture to open, and for a save the
+// walk's folder with the dialog's default extension.
+class WalkPrompts : public RecordingPrompts {
+public:
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        QString extension = dialog.DefaultExt();
+        if (!extension.startsWith(QLatin1Char('.')))
+            extension.prepend(QLatin1Char('.'));
+        const QString name = dialog.IsSaveDialog() ? folder + QStringLiteral("/walk") + extension : picture;
+        chosen << name;
+        dialog.Accept({name}, 1);
+        return true;
+    }
+    QString folder;
+    QString picture;
+    QStringList chosen;
+};
+
+// What a template holds, object by object: class, name and parent.
+QStringList Objects(TfrxReport& report)
+{
+    QStringList objects;
+    for (TfrxComponent* c : report.AllObjects())
+        if (c->Parent() != nullptr)
+            objects << QStringLiteral("%1 %2 in %3").arg(c->ClassName(), c->Name(), c->Parent()->Name());
+    return objects;
+}
+
+// Finds the shown designer window, if any.
+TfrxDesignerForm* ShownDesigner()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TfrxDesignerForm*>(w); f != nullptr && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+// A user's walk: Enter in the shell opens the template; in the designer a
+// text is dragged, a field dropped, a copy pasted into the data band, a text
+// double-clicked and its editor left with Esc, a handler written, a picture
+// loaded, undone and redone; the preview shows the sample rows and exports
+// them as PDF and CSV; the template is saved, and reopened from the shell it
+// holds all of it.
+TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("walk.fr3"), kWalkTemplate).isEmpty());
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString png = dir.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(png));
+
+    auto walkPrompts = std::make_unique<WalkPrompts>();
+    WalkPrompts* prompts = walkPrompts.get();
+    prompts->folder = dir.path();
+    prompts->picture = png;
+    std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(walkPrompts));
+    const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
+    frxSetExportFileOpener([](const QString&) {});
+    const auto restoreOpener = qScopeGuard([] { frxSetExportFileOpener(nullptr); });
+    // The export dialogs are confirmed as they come.
+    QTimer exportDialogs;
+    exportDialogs.setInterval(20);
+    QObject::connect(&exportDialogs, &QTimer::timeout, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog != nullptr && dialog->objectName().endsWith(QLatin1String("ExportDialog")))
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+    });
+    exportDialogs.start();
+
+    ShellServices services;
+    auto shellPrompts = std::make_unique<QuietShellPrompts>();
+    QuietShellPrompts* shown = shellPrompts.get();
+    services.prompts = std::move(shellPrompts);
+    services.exitProcess = [](int) {};
+    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Child<QTabWidget>(&main, "Pg1")->setCurrentIndex(1);
+    auto* list = Child<QListWidget>(&main, "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    // Picks the template in the shell, opens it with Enter and runs walk in the designer.
+    int walks = 0;
+    const auto openWithEnter = [&](const std::function<void(TfrxDesignerForm*)>& walk) {
+        ASSERT_EQ(list->count(), 1);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            TfrxDesignerForm* form = ShownDesigner();
+            if (form == nullptr)
+                return;
+            driver.stop();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            // The dock layout waits for the window's final size.
+            QTest::qWait(QGuiApplication::platformName() == QLatin1String("xcb") ? 1200 : 20);
+            walk(form);
+            ++walks;
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            QTest::keyClick(form, Qt::Key_X, Qt::AltModifier);
+            // A walk that stopped early must not leave the shell waiting.
+            if (form->isVisible())
+                form->close();
+        });
+        driver.start();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        driver.stop();
+        EXPECT_FALSE(ShownDesigner()) << "the designer closed";
+    };
+
+    QStringList expectedObjects;
+    QString droppedName;
+    QString pastedName;
+    double draggedLeft = 0;
+    int previewPages = -1;
+    openWithEnter([&](TfrxDesignerForm* form) {
+        TfrxReport* report = form->FReport();
+        TDesignerWorkspace* ws = form->Workspace();
+        const double s = ws->Scale();
+        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound(y * s)); };
+        const auto find = [&](const char* name) { return report->FindObject(QString::fromLatin1(name)); };
+        TfrxComponent* title = find("Memo1");
+        TfrxComponent* band = find("MasterData1");
+        TfrxComponent* field = find("Memo2");
+        auto* picture = dynamic_cast<TfrxPictureView*>(find("Picture1"));
+        ASSERT_TRUE(title && band && field && picture);
+
+        // Mouse events through the window system, as a desktop sends them.
+        QWindow* window = form->windowHandle();
+        static ulong timestamp = 1ul << 29;
+        const auto send = [&](QWindow* w, QPoint p, Qt::MouseButtons state, Qt::MouseButton button,
+                              QEvent::Type type) {
+            timestamp += 10;
+            qt_handleMouseEvent(w, p, w->mapToGlobal(p), state, button, type, {}, int(timestamp));
+            QCoreApplication::processEvents();
+        };
+
+        // Drag the title's text one inch to the right.
+        const QPoint grab = at(title->AbsLeft() + 30, title->AbsTop() + 8);
+        QTest::mouseClick(ws, Qt::LeftButton, {}, grab);
+        QTest::mousePress(ws, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(ws, grab + QPoint(qRound(48 * s), 0));
+        QTest::mouseMove(ws, grab + QPoint(qRound(96 * s), 0));
+        QTest::mouseRelease(ws, Qt::LeftButton, {}, grab + QPoint(qRound(96 * s), 0));
+        draggedLeft = title->Left();
+        EXPECT_NEAR(draggedLeft, 10 + 96, ws->GridX() + 1e-6);
+
+        // Drop the field "n" of A from the data tree into the data band.
+        TfrxDataTreeForm* tree = form->DataTree();
+        QTreeWidget* view = nullptr;
+        for (QTreeWidget* t : tree->findChildren<QTreeWidget*>())
+            if (!t->findItems(QStringLiteral("n"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+                view = t;
+        ASSERT_NE(view, nullptr);
+        QTreeWidgetItem* node = view->findItems(QStringLiteral("n"), Qt::MatchExactly | Qt::MatchRecursive).front();
+        view->scrollToItem(node);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+        tree->InsFieldCB()->setChecked(true);
+        tree->InsCaptionCB()->setChecked(false);
+        QMimeData data;
+        data.setData(frxDataTreeMimeType(), tree->GetFieldName().toUtf8());
+        const QPoint drop = at(300, band->Top() + 20);
+        QDragEnterEvent enter(drop, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(ws, &enter);
+        QDragMoveEvent move(drop, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(ws, &move);
+        QDropEvent dropped(QPointF(drop), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(ws, &dropped);
+        ASSERT_EQ(form->SelectedObjects().size(), 1u);
+        droppedName = form->SelectedObjects().front()->Name();
+
+        // Copy the title's text and paste it just inside the data band.
+        QTest::mouseClick(ws, Qt::LeftButton, {}, at(title->AbsLeft() + 30, title->AbsTop() + 8));
+        QTest::keyClick(ws, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(ws, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(ws->SimulatingMove());
+        pastedName = form->SelectedObjects().front()->Name();
+        const QPoint into = at(150, band->Top() + 2);
+        send(window, ws->mapTo(form, into), Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+        QTest::mouseClick(ws, Qt::LeftButton, {}, into);
+
+        EXPECT_FALSE(ws->SimulatingMove());
+
+        // Double-click the data band's text: its editor opens and takes the
+        // release; Esc closes it, and the text stays where it was when the
+        // mouse moves on.
+        const QPoint onField = ws->mapTo(form, at(field->AbsLeft() + 20, field->AbsTop() + 8));
+        const double fieldLeft = field->Left();
+        const double fieldTop = field->Top();
+        // The designer itself is modal over the shell: the editor is the next.
+        bool editorShown = false;
+        QTimer editorWatch;
+        editorWatch.setInterval(10);
+        QObject::connect(&editorWatch, &QTimer::timeout, [&] {
+            QWidget* editor = QApplication::activeModalWidget();
+            if (editor == nullptr || editor == form)
+                return;
+            editorWatch.stop();
+            editorShown = true;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+            send(editor->windowHandle(), {20, 20}, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        editorWatch.start();
+        send(window, onField, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        send(window, onField, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        send(window, onField, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        editorWatch.stop();
+        EXPECT_TRUE(editorShown);
+        send(window, onField + QPoint(120, 60), Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+        EXPECT_EQ(field->Left(), fieldLeft);
+        EXPECT_EQ(field->Top(), fieldTop);
+
+        // An OnBeforePrint handler for it, from the inspector's events.
+        form->SelectedObjects().assign(1, field);
+        form->SelectionChanged(form);
+        TfrxObjectInspector* inspector = form->Inspector();
+        auto* tabs = inspector->findChild<QTabBar*>(QStringLiteral("TabSet"));
+        ASSERT_NE(tabs, nullptr);
+        const auto pickRow = [&](const char* name) -> QLineEdit* {
+            for (int r = 0; r < inspector->RowCount(); ++r)
+                if (inspector->RowEditor(r)->GetName() == QLatin1String(name)) {
+                    inspector->SetItemIndex(r);
+                    return Child<QLineEdit>(inspector, "Edit1");
+                }
+            return nullptr;
+        };
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QLineEdit* event = pickRow("OnBeforePrint");
+        ASSERT_NE(event, nullptr);
+        QTest::mouseDClick(event, Qt::LeftButton);
+        ASSERT_EQ(form->Page(), nullptr) << "the code page is shown";
+        QTest::keyClicks(form->CodeWindow(), QStringLiteral("Memo2.Font.Size := 12;"));
+        QTabBar* pages = form->Tabs();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == QLatin1String("Page1"))
+                QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(i).center());
+        ASSERT_EQ(form->Page(), report->FindObject(QStringLiteral("Page1")));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+
+        // A picture loaded in the picture's editor, undone and redone.
+        form->SelectedObjects().assign(1, picture);
+        form->SelectionChanged(form);
+        ASSERT_NE(pickRow("Picture"), nullptr);
+        bool loaded = false;
+        QTimer::singleShot(0, [&] {
+            auto* editor = dynamic_cast<TfrxPictureEditorForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            QTest::mouseClick(Child<QToolButton>(editor, "LoadB"), Qt::LeftButton);
+            loaded = editor->Picture()->Graphic() != nullptr;
+            QTest::mouseClick(Child<QToolButton>(editor, "OkB"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Child<QToolButton>(inspector, "EditBtn"), Qt::LeftButton);
+        ASSERT_TRUE(loaded);
+        const auto hasPicture = [&] {
+            auto* p = dynamic_cast<TfrxPictureView*>(find("Picture1"));
+            return p != nullptr && p->Picture()->Graphic() != nullptr && !p->Picture()->Graphic()->Empty();
+        };
+        EXPECT_TRUE(hasPicture());
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ws->setFocus();
+        QTest::keyClick(ws, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(hasPicture()) << "undone";
+        QTest::keyClick(ws, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(hasPicture()) << "redone";
+
+        // The preview shows the sample rows; its export menu writes them as
+        // PDF and as CSV.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* preview = report->PreviewForm();
+            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+                || report->PreviewPages()->Count() == 0)
+                return;
+            poll.stop();
+            previewPages = report->PreviewPages()->Count();
+            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+            if (menu != nullptr)
+                for (const char* key : {"PDFexport", "CSVExport"}) {
+                    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+                    for (QAction* action : menu->actions())
+                        if (action->text() == text) {
+                            menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+                            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+                            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                        }
+                }
+            preview->close();
+        });
+        poll.start();
+        form->activateWindow();
+        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+
+        expectedObjects = Objects(*report);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->Modified()) << "saved";
+    });
+
+    EXPECT_GT(previewPages, 0);
+    EXPECT_TRUE(prompts->asked.isEmpty()) << prompts->asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join(QLatin1Char('\n')).toStdString();
+    const QString pdf = dir.filePath(QStringLiteral("walk.pdf"));
+    const QString csv = dir.filePath(QStringLiteral("walk.csv"));
+    EXPECT_EQ(prompts->chosen, (QStringList{png, pdf, csv}));
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.readAll().startsWith("%PDF-"));
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray rows = csvFile.readAll();
+    EXPECT_TRUE(rows.contains("first") && rows.contains("second")) << rows.toStdString();
+
+    // Reopened from the shell, the template holds the walk.
+    openWithEnter([&](TfrxDesignerForm* form) {
+        TfrxReport* report = form->FReport();
+        EXPECT_EQ(Objects(*report), expectedObjects);
+        const auto find = [&](const QString& name) { return report->FindObject(name); };
+        ASSERT_TRUE(find(QStringLiteral("Memo1")) && find(droppedName) && find(pastedName) && find(QStringLiteral("Memo2")));
+        EXPECT_NEAR(find(QStringLiteral("Memo1"))->Left(), draggedLeft, 1e-4);
+        auto* dropped = dynamic_cast<TfrxMemoView*>(find(droppedName));
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_EQ(dropped->DataField(), QStringLiteral("n"));
+        EXPECT_EQ(dropped->Parent()->Name(), QStringLiteral("MasterData1"));
+        EXPECT_EQ(find(pastedName)->Parent()->Name(), QStringLiteral("MasterData1"));
+        auto* field = dynamic_cast<TfrxMemoView*>(find(QStringLiteral("Memo2")));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->OnBeforePrint, QStringLiteral("Memo2OnBeforePrint"));
+        const QString script = report->ScriptText()->Text();
+        EXPECT_TRUE(script.contains(QStringLiteral("procedure Memo2OnBeforePrint(Sender: TfrxComponent);")))
+            << script.toStdString();
+        EXPECT_TRUE(script.contains(QStringLiteral("Memo2.Font.Size := 12;"))) << script.toStdString();
+        auto* picture = dynamic_cast<TfrxPictureView*>(find(QStringLiteral("Picture1")));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->Picture()->Graphic(), nullptr);
+        const QImage image = picture->Picture()->Graphic()->ToImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(image, red);
+    });
+    EXPECT_EQ(walks, 2);
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -1211,10 +1211,12 @@ bool TfrxDesignerCommands::PreviewKey(QKeyEvent& event)
     const bool workspacePage =
         dynamic_cast<TfrxDialogPage*>(page) != nullptr || dynamic_cast<TfrxDataPage*>(page) != nullptr;
     QWidget* focus = QApplication::focusWidget();
-    if (!workspacePage || InInspector() || Within(focus, form_.Workspace()))
+    if (forwardingKey_ || !workspacePage || InInspector() || Within(focus, form_.Workspace()))
         return false;
     QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
                    ushort(event.count()));
+    forwardingKey_ = true;
+    const platform::TScopeExit forwarded([this] { forwardingKey_ = false; });
     QCoreApplication::sendEvent(form_.Workspace(), &copy);
     return true;
 }

@@ -102,6 +102,10 @@ private:
     bool InInspector() const;
 
     TfrxDesignerForm& form_;
+    // Set while PreviewKey hands a key to the workspace: a key the workspace
+    // leaves goes on to its parents, and the focused one among them must not
+    // hand it back.
+    bool forwardingKey_ = false;
     // Where and what the last search looked for.
     QString findText_;
     QString replaceText_;

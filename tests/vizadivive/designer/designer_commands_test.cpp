@@ -670,17 +670,26 @@ TEST_F(DesignerCommands, AReportIsReplacedOnlyAfterASuccessfulSave)
 
 TEST_F(DesignerCommands, OnADialogPageKeysGoToTheWorkspaceWhereverTheFocusIs)
 {
-    TfrxDesignerForm& form = Open();
-    AddDialogPage();
-    auto* button = new TfrxButtonControl(form.Page());
-    button->SetName(QStringLiteral("Button1"));
-    form.ReloadPages(2);
-    Select({Find("Button1")});
-    QWidget* elsewhere = form.findChild<QWidget*>(QStringLiteral("NewB"));
-    elsewhere->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
-    QTest::keyClick(elsewhere, Qt::Key_Delete);
-    EXPECT_EQ(Find("Button1"), nullptr);
+    // The scroll box holds the workspace: a key the workspace leaves comes
+    // back to it as the focused widget.
+    for (const char* focused : {"NewB", "ScrollBox"}) {
+        SCOPED_TRACE(focused);
+        TearDown();
+        SetUp();
+        TfrxDesignerForm& form = Open();
+        AddDialogPage();
+        auto* button = new TfrxButtonControl(form.Page());
+        button->SetName(QStringLiteral("Button1"));
+        form.ReloadPages(2);
+        Select({Find("Button1")});
+        QWidget* elsewhere = form.findChild<QWidget*>(QString::fromLatin1(focused));
+        ASSERT_NE(elsewhere, nullptr);
+        elsewhere->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+        QTest::keyClick(elsewhere, Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(elsewhere, Qt::Key_Delete);
+        EXPECT_EQ(Find("Button1"), nullptr);
+    }
 }
 
 TEST_F(DesignerCommands, APreviewDesignerUndoesOnItsPage)
