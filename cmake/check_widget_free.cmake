@@ -1,8 +1,11 @@
 # The headers of the report models, of the second engine's script interpreter
 # and the platform's non-window headers must not reach a QtWidgets header,
 # directly or through other headers, so model code builds and runs without a
-# window. Preprocesses each header alone and
-# fails naming the first widget header it pulls in.
+# window. Preprocesses one file that includes every such header in turn (one
+# compiler start instead of one per header) and fails naming, for each widget
+# header reached, the header of the list it was reached from. A header the
+# list met earlier is not opened again, so of two headers reaching the same
+# widget header the first is named; the other shows once that one is mended.
 #
 #   cmake -DCXX=<compiler> -DROOT=<source folder> -DINCLUDES=<dir|dir…> -P check_widget_free.cmake
 
@@ -25,24 +28,39 @@ foreach(dir IN LISTS include_dirs)
   list(APPEND flags "-isystem" "${dir}")
 endforeach()
 
-set(faults 0)
+set(listed "")
+set(source "")
 set(checked 0)
 foreach(header IN LISTS model_headers platform_headers)
-  if(NOT EXISTS "${ROOT}/src/${header}")
-    continue()
+  if(EXISTS "${ROOT}/src/${header}")
+    math(EXPR checked "${checked} + 1")
+    list(APPEND listed "${ROOT}/src/${header}")
+    string(APPEND source "#include \"${header}\"\n")
   endif()
-  math(EXPR checked "${checked} + 1")
-  execute_process(COMMAND "${CXX}" ${flags} "${ROOT}/src/${header}"
-    RESULT_VARIABLE result ERROR_VARIABLE trace OUTPUT_QUIET)
-  if(NOT result EQUAL 0)
-    message("${header}: does not preprocess on its own\n${trace}")
-    math(EXPR faults "${faults} + 1")
-    continue()
-  endif()
-  string(REGEX MATCH "[^\n]*/QtWidgets/[^\n]*" widget "${trace}")
-  if(widget)
-    string(REGEX REPLACE "^\\.+ " "" widget "${widget}")
-    message("${header}: reaches the widget header ${widget}")
+endforeach()
+string(RANDOM LENGTH 8 suffix)
+set(unit "${CMAKE_CURRENT_BINARY_DIR}/widget_free_${suffix}.cpp")
+file(WRITE "${unit}" "${source}")
+execute_process(COMMAND "${CXX}" ${flags} "${unit}" RESULT_VARIABLE result ERROR_VARIABLE trace OUTPUT_QUIET)
+file(REMOVE "${unit}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "widget check: the headers do not preprocess\n${trace}")
+endif()
+
+# -H writes one line per opened file, dots for its depth: a line with one dot
+# is a header of the list.
+string(REPLACE ";" "\\;" trace "${trace}")
+string(REPLACE "\n" ";" lines "${trace}")
+set(faults 0)
+set(current "")
+set(named "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^\\. (.*)$")
+    set(current "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^\\.+ (.*/QtWidgets/.*)$" AND NOT current IN_LIST named)
+    string(REPLACE "${ROOT}/src/" "" shown "${current}")
+    message("${shown}: reaches the widget header ${CMAKE_MATCH_1}")
+    list(APPEND named "${current}")
     math(EXPR faults "${faults} + 1")
   endif()
 endforeach()

@@ -3,13 +3,29 @@
 #include "platform/exceptions.h"
 #include "shell/unicode_ini_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
 
+namespace {
+
+// Every input is written and saved again, and a save waits until the disk
+// has it: on a memory file system, where there is one, the saves cost
+// nothing while the reader meets the same files.
+QString FolderTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/kelvora-ini-fuzz-XXXXXX");
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(FolderTemplate());
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     shell::TUnicodeIniFile::is_ANSI_CODE(bytes);
     const QStringList lines = shell::TUnicodeIniFile::DecodeLines(bytes);
