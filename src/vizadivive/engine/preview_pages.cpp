@@ -245,8 +245,31 @@ QString TfrxDictionary::GetBaseForm(const QString& name) const
 
 void TfrxDictionary::SetBaseForm(const QString& name, const QString& form)
 {
-    if (auto it = entries_.find(name.toLower()); it != entries_.end())
+    if (auto it = entries_.find(name.toLower()); it != entries_.end()) {
         it->second.baseForm = form;
+        it->second.baseClass = nullptr;
+        it->second.attributesAt = -1;
+    }
+}
+
+std::optional<TfrxDictionary::TBase> TfrxDictionary::Base(const QString& name) const
+{
+    const Entry* entry = Find(name);
+    if (entry == nullptr || entry->obj == nullptr)
+        return std::nullopt;
+    if (entry->attributesAt < 0) {
+        // As the serializer reads "<class> <attributes>".
+        const QStringView form = QStringView(entry->baseForm).trimmed();
+        const qsizetype blank = form.indexOf(QLatin1Char(' '));
+        const QStringView className = blank < 0 ? form : form.left(blank);
+        if (className.isEmpty())
+            return std::nullopt;
+        entry->baseClass = platform::GetClass(className.toString());
+        entry->attributesAt = blank < 0 ? entry->baseForm.size() : (form.data() - entry->baseForm.data()) + blank;
+    }
+    if (entry->baseClass == nullptr)
+        return std::nullopt;
+    return TBase{entry->obj, entry->baseClass, QStringView(entry->baseForm).mid(entry->attributesAt)};
 }
 
 void TfrxDictionary::Clear()
@@ -673,9 +696,12 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* item)
 void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent,
                                    TfrxComponent* page)
 {
-    TfrxComponent* source = dictionary_.GetObject(item->Name());
+    const std::optional<TfrxDictionary::TBase> base = dictionary_.Base(item->Name());
+    TfrxComponent* source = base ? base->Source : dictionary_.GetObject(item->Name());
     QString form;
-    if (source != nullptr) {
+    if (base) {
+        // Read in place: the base form's attributes, then the element's.
+    } else if (source != nullptr) {
         form = dictionary_.GetBaseForm(item->Name()) + QLatin1Char(' ') + item->Text();
     } else {
         const platform::TClassInfo* cls = platform::GetClass(item->Name());
@@ -687,7 +713,8 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     TfrxComponent* obj = nullptr;
     try {
-        obj = serializer.ReadComponentStr(page, form, true);
+        obj = base ? serializer.ReadComponentOf(page, *base->Class, base->Attributes, item->Text(), true)
+                   : serializer.ReadComponentStr(page, form, true);
     } catch (const platform::Exception& e) {
         AddError(e.Message());
         return;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,15 @@ public:
     // The text a rebuilt object starts from: the source object's class name,
     // or its class name and attributes.
     QString GetBaseForm(const QString& name) const;
+    // What an object of the alias is rebuilt from: its source object, the
+    // class and the attributes of its base form; none for an unknown alias
+    // or a base form whose class is not registered.
+    struct TBase {
+        TfrxComponent* Source = nullptr;
+        const platform::TClassInfo* Class = nullptr;
+        QStringView Attributes;
+    };
+    std::optional<TBase> Base(const QString& name) const;
     void SetBaseForm(const QString& name, const QString& form);
     bool Contains(const QString& name) const { return Find(name) != nullptr; }
     void Clear();
@@ -63,6 +73,10 @@ private:
         QString sourceName;
         TfrxComponent* obj = nullptr;
         QString baseForm;
+        // The base form's class and where its attributes start, found at
+        // the first rebuild.
+        mutable const platform::TClassInfo* baseClass = nullptr;
+        mutable qsizetype attributesAt = -1;
     };
     const Entry* Find(const QString& name) const;
 

@@ -40,6 +40,15 @@ int TfrxCollectionItem::Index() const
 
 void TfrxCollectionItem::CreateUniqueName()
 {
+    // Most collections hold one item, unnamed as yet: the first number is free.
+    bool anyNamed = false;
+    if (collection_)
+        for (int i = 0; i < collection_->Count() && !anyNamed; ++i)
+            anyNamed = !collection_->Items(i)->InheritedName().isEmpty();
+    if (!anyNamed) {
+        inheritedName_ = ClassName() + QLatin1Char('1');
+        return;
+    }
     QSet<QString> used;
     if (collection_)
         for (int i = 0; i < collection_->Count(); ++i)

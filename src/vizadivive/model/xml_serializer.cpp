@@ -707,11 +707,11 @@ void TfrxXMLSerializer::AppendPropData(std::u16string& out, TPersistent& source,
 
 // --- reading attributes ----------------------------------------------------
 
-void TfrxXMLSerializer::XMLToObj(const QString& text, TPersistent* obj)
+void TfrxXMLSerializer::XMLToObj(QStringView text, TPersistent* obj)
 {
     if (obj == nullptr)
         return;
-    ForEachAttribute(QStringView(text), [&](QStringView name, QStringView value) {
+    ForEachAttribute(text, [&](QStringView name, QStringView value) {
         try {
             ApplyAttribute(obj, name, value, nullptr);
         } catch (const platform::Exception& e) {
@@ -1243,7 +1243,12 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QStri
     const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
     const QString className = blank < 0 ? trimmed : trimmed.left(blank);
     const QString attributes = blank < 0 ? QString() : trimmed.mid(blank);
-    const TClassInfo& cls = platform::FindClass(className);
+    return ReadComponentOf(root, platform::FindClass(className), attributes, {}, dontFixup);
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponentOf(TComponent* root, const TClassInfo& cls, QStringView attributes,
+                                                  QStringView more, bool dontFixup)
+{
     TComponent* made = cls.CreateComponent(root);
     auto* obj = platform::DownCast<TfrxComponent>(made);
     if (obj == nullptr) {
@@ -1254,6 +1259,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QStri
         owner_ = root;
     obj->SetIsLoading(true);
     XMLToObj(attributes, obj);
+    XMLToObj(more, obj);
     if (dontFixup)
         fixups_.clear();
     else

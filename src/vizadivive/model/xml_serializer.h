@@ -71,7 +71,7 @@ public:
                      platform::TPersistent* ancestor = nullptr);
     // Applies attribute text; a bad value adds its message to Errors and the
     // other attributes still apply.
-    void XMLToObj(const QString& text, platform::TPersistent* obj);
+    void XMLToObj(QStringView text, platform::TPersistent* obj);
     // The element's attributes; those of an old-format document are decoded
     // value by value, the text of a text object as UTF-8, the others from the
     // 8-bit code page.
@@ -90,6 +90,10 @@ public:
     // A new component of the one-line form, owned by root; an unknown class
     // raises EClassNotFound. Empty text gives nullptr.
     TfrxComponent* ReadComponentStr(platform::TComponent* root, const QString& text, bool dontFixup = false);
+    // As ReadComponentStr for the text "<class> <attributes> <more>", with the
+    // class already found.
+    TfrxComponent* ReadComponentOf(platform::TComponent* root, const platform::TClassInfo& cls,
+                                   QStringView attributes, QStringView more, bool dontFixup = false);
     TfrxComponent* ReadComponent(platform::TComponent* root);
     void ReadPersistentStr(platform::TComponent* root, platform::TPersistent* obj, const QString& text);
     void CopyFixupList(std::vector<TfrxFixupItem>& list) const;
