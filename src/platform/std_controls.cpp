@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -1265,6 +1266,60 @@ void TGroupBox::ApplyCaption()
 {
     if (auto* w = static_cast<QGroupBox*>(Widget()))
         w->setTitle(Caption());
+}
+
+// ---------------------------------------------------------------------------
+// TProgressBar
+
+const TClassInfo& TProgressBar::StaticClassInfo()
+{
+    using P = TPropBuilder<TProgressBar>;
+    static const TClassInfo info =
+        TClassInfo::Component<TProgressBar>(QStringLiteral("TProgressBar"), TWinControl::StaticClassInfo(),
+                                            {
+                                                P::Integer("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0),
+                                                P::Integer("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100),
+                                                P::Integer("Position", &TProgressBar::Position,
+                                                           &TProgressBar::SetPosition)
+                                                    .Default(0),
+                                            });
+    return info;
+}
+
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner, new QProgressBar, 0)
+{
+    SetBounds(0, 0, 150, 16);
+    if (auto* w = static_cast<QProgressBar*>(Widget()))
+        w->setTextVisible(false);
+    Apply();
+}
+
+void TProgressBar::SetMin(int value)
+{
+    min_ = value;
+    max_ = std::max(max_, min_);
+    SetPosition(position_);
+}
+
+void TProgressBar::SetMax(int value)
+{
+    max_ = value;
+    min_ = std::min(min_, max_);
+    SetPosition(position_);
+}
+
+void TProgressBar::SetPosition(int value)
+{
+    position_ = std::clamp(value, min_, max_);
+    Apply();
+}
+
+void TProgressBar::Apply()
+{
+    if (auto* w = static_cast<QProgressBar*>(Widget())) {
+        w->setRange(min_, max_);
+        w->setValue(position_);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -431,6 +431,27 @@ private:
     TBevelStyle bevelStyle_ = bsLowered;
 };
 
+// A bar that fills from Min to Max as Position grows.
+class TProgressBar : public TWinControl {
+public:
+    KELVORA_CLASS(TProgressBar)
+    explicit TProgressBar(TComponent* owner);
+
+    int Min() const { return min_; }
+    void SetMin(int value);
+    int Max() const { return max_; }
+    void SetMax(int value);
+    int Position() const { return position_; }
+    // Kept between Min and Max.
+    void SetPosition(int value);
+
+private:
+    void Apply();
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
+};
+
 // Glyph settings shared by the bit button and the speed button. The glyph
 // holds NumGlyphs images side by side (up, disabled, clicked, down); the
 // colour of its lower-left pixel is left out.

@@ -1,5 +1,6 @@
 #include "zivurozuzidev/core/core_startup.h"
 
+#include "zivurozuzidev/core/class_registries.h"
 #include "zivurozuzidev/core/library_objects.h"
 #include "zivurozuzidev/core/persistent.h"
 #include "zivurozuzidev/core/printers.h"
@@ -37,7 +38,7 @@ void RMCoreStartup()
 void RMCoreShutdown()
 {
     RMFreePrinters();
-    RMFreeFunctionLibraries();
+    RMFreeClassRegistries();
     RMFreeLibraryObjects();
     RMFreeSharedTexts();
     RMFreeResourceManager();

@@ -162,6 +162,8 @@ class TRMCustomExportFilter : public platform::TComponent {
 public:
     KELVORA_CLASS(TRMCustomExportFilter)
     explicit TRMCustomExportFilter(platform::TComponent* owner) : platform::TComponent(owner) {}
+    // Leaves the export-filter list (class_registries.h).
+    ~TRMCustomExportFilter() override;
 };
 
 // Points field at value (a component some object only refers to), asking

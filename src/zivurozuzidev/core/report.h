@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace platform {
+class TBitmap;
 class TForm;
-}
+} // namespace platform
 
 // The report of the second engine: its pages, dictionary, text styles,
 // event bindings, options for building, preview, printing and export, and
@@ -194,6 +195,56 @@ public:
     // The report information saved with the report.
     QString Title, Author, Company, Copyright, Comment;
 
+    // --- report and template files
+    // Reads a report file. A stream under 10 bytes, a wrong signature or a
+    // version above 70 is refused before anything changes: the report stays
+    // as it was, the error is set and, for the last two, shown. Problems
+    // inside a file that was read (objects skipped, an unknown page class,
+    // a damaged part) become load errors, shown in one message. False when
+    // the stream was refused.
+    bool LoadFromStream(platform::TStream& stream);
+    // Writes the report file from the stream's position; raises before
+    // writing anything when an object stands on a page past the 256th.
+    void SaveToStream(platform::TStream& stream);
+    // False while building, for a missing file and for a refused one, which
+    // leaves the report without a file name so nothing saves over it.
+    bool LoadFromFile(const QString& fileName);
+    // Replaces the file in one step. While the report holds load errors of
+    // that very file the user is asked first (default No); false when the
+    // user declined.
+    bool SaveToFile(const QString& fileName);
+    void SaveTemplate(const QString& fileName, const platform::TStrings* description, const platform::TBitmap* bitmap);
+    // Reads a template's pages (the rest of the report stays); false, after
+    // its message, when the file is not a template. A missing file raises
+    // EFOpenError. description and bitmap get what was read, also after a
+    // failure part-way.
+    bool LoadTemplate(const QString& fileName, platform::TStrings* description, platform::TBitmap* bitmap);
+    // The report file image among the program's compiled-in resources,
+    // by name or by number.
+    bool LoadFromResourceName(const QString& name);
+    bool LoadFromResourceID(int id) { return LoadFromResourceName(QString::number(id)); }
+    // The version of the file read last.
+    int FileVersion = 70;
+    // The designer's grid, saved with the report.
+    struct TRMDesignerGrid {
+        bool UnitsPresent = false;
+        bool GridAlign = true;
+        bool ShowGrid = true;
+        double GridSizeCm = 0.5;
+        double GridSizeInch = 0.1;
+        int GridSizePoints = 8;
+        int GridSizeDialog = 8;
+    } DesignerGrid;
+
+    // --- per-report settings
+    // The user's print settings of this report (offsets, overprint, colour,
+    // double pass, printer, margins and bins) from and to the store of
+    // SaveReportOptions; an event handler replaces both unless useDefault.
+    void LoadReportSetting(const QString& name = QString(), bool useDefault = false);
+    void SaveReportSetting(const QString& name = QString(), bool useDefault = false);
+    std::function<void(TRMReport*)> OnLoadReportSetting;
+    std::function<void(TRMReport*)> OnSaveReportSetting;
+
     // --- printer selection
     // The report's own printer when it has one, else the shared printer on
     // the GUI thread; a report built on another thread makes its own printer
@@ -223,6 +274,8 @@ public:
     // A data band has no rows: values are not fetched.
     bool Flag_TableEmpty = false;
     bool Flag_TableEmpty2 = false;
+    // A dialog page was not confirmed: the build ends and nothing is shown.
+    bool NotShowReport = false;
     // Unresolved names become "[name]" instead of Null.
     bool NeedAddBreakedVariable = false;
     // The name and value of the expression last expanded for an object.
@@ -393,6 +446,8 @@ private:
     QString errorMsg_;
     bool designing_ = false;
     QStringList loadErrors_;
+    // The file the load errors came from: saving onto it asks first.
+    QString loadErrorsFile_;
     std::unique_ptr<TRMPrinter> ownPrinter_;
     QString printerName_;
 };

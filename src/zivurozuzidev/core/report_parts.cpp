@@ -228,15 +228,28 @@ TRMCustomPage* TRMPages::FindPage(const QString& name) const
 
 const platform::TClassInfo& TRMSaveReportOptions::StaticClassInfo()
 {
+    using P = platform::TPropBuilder<TRMSaveReportOptions>;
+    using C = TRMSaveReportOptions;
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TRMSaveReportOptions"), platform::TPersistent::StaticClassInfo(), {});
+        QStringLiteral("TRMSaveReportOptions"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::Bool("AutoLoadSaveSetting", &C::AutoLoadSaveSetting, &C::SetAutoLoadSaveSetting).Default(false),
+            P::Bool("UseRegistry", &C::UseRegistry, &C::SetUseRegistry).Default(true),
+            P::String("IniFileName", &C::IniFileName, &C::SetIniFileName),
+            P::String("RegistryPath", &C::RegistryPath, &C::SetRegistryPath),
+        });
     return info;
 }
 
 void TRMSaveReportOptions::Assign(const platform::TPersistent* source)
 {
-    if (platform::DownCast<const TRMSaveReportOptions>(source) != nullptr)
+    if (const auto* other = platform::DownCast<const TRMSaveReportOptions>(source)) {
+        autoLoadSaveSetting_ = other->autoLoadSaveSetting_;
+        useRegistry_ = other->useRegistry_;
+        iniFileName_ = other->iniFileName_;
+        registryPath_ = other->registryPath_;
         return;
+    }
     platform::TPersistent::Assign(source);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/component_storage.h"
 #include "platform/components.h"
+#include "platform/typeinfo.h"
 #include "zivurozuzidev/core/persistent.h"
 
 #include <QString>
@@ -45,6 +46,23 @@ public:
     // Puts the page's paper (size, orientation, tray) on the report's
     // printer again, after the printer changed.
     virtual void ApplyPaperToPrinter() {}
+    // Dialog and data pages: their objects are not printed.
+    virtual bool IsNonReportPage() const { return false; }
+
+    // The page's own record in report streams (its objects follow apart).
+    virtual void LoadFromStream(platform::TStream&) {}
+    virtual void SaveToStream(platform::TStream&) {}
+    // After the whole report was read.
+    virtual void AfterLoad() {}
+    // Before and after each pass of a build.
+    virtual void PreparePage() {}
+    virtual void UnpreparePage() {}
+    // The first free name of the page's kind: "Page"n, "DialogPage"n, "Data"
+    // then "Data"n, "SubReportPage"n.
+    void CreateName(bool isSubReportPage = false);
+    // While the report is designed a name another page has (any case) is
+    // refused without a word.
+    void SetName(const QString& value) override;
 
     int Count() const { return int(objects_.size()); }
     TRMCustomView* Objects(int index) const { return objects_.at(size_t(index)).get(); }
@@ -75,6 +93,9 @@ public:
 
     // The current print position while the page is built.
     qint32 nmCurrentY = 0;
+    // Run as the page starts building (sender: the page).
+    platform::TMethod OnActivate;
+    void RunOnActivate();
 
 private:
     TRMReport* report_;
@@ -88,8 +109,16 @@ private:
 class TRMDataPage : public TRMCustomPage {
 public:
     KELVORA_CLASS(TRMDataPage)
-    using TRMCustomPage::TRMCustomPage;
+    explicit TRMDataPage(TRMReport* report) : TRMCustomPage(report) {}
     bool IsDataPage() const override { return true; }
+    bool IsNonReportPage() const override { return true; }
+    void AfterLoad() override;
+    void LoadFromStream(platform::TStream& stream) override;
+    void SaveToStream(platform::TStream& stream) override;
+    void PreparePage() override;
+
+    int Width = 1000;
+    int Height = 1000;
 };
 
 // The objects of a report's pages by name (ASCII case ignored), so that
@@ -135,6 +164,21 @@ public:
     void Clear() { pages_.clear(); }
     // The first page of that name (ASCII case ignored), or nullptr.
     TRMCustomPage* FindPage(const QString& name) const;
+    // nullptr out of range.
+    TRMCustomPage* PageAt(int index) const
+    {
+        return index >= 0 && index < Count() ? pages_[size_t(index)].get() : nullptr;
+    }
+    int IndexOf(const TRMCustomPage* page) const;
+    void Move(int from, int to);
+
+    // The pages stream of report and template files: the pages, their
+    // objects, the dictionary and the text styles. Reading replaces the
+    // pages; problems that did not stop it become the report's load errors.
+    void LoadFromStream(TRMReport& report, int version, platform::TStream& stream);
+    // Raises before writing anything when an object would need a page index
+    // above 255.
+    void SaveToStream(TRMReport& report, platform::TStream& stream) const;
 
 private:
     std::vector<std::unique_ptr<TRMCustomPage>> pages_;
@@ -154,10 +198,27 @@ public:
     KELVORA_CLASS(TRMSaveReportOptions)
     explicit TRMSaveReportOptions(TRMReport* report) : report_(report) {}
     TRMReport* ParentReport() const { return report_; }
+    // Copies the four published values.
     void Assign(const platform::TPersistent* source) override;
+
+    bool AutoLoadSaveSetting() const { return autoLoadSaveSetting_; }
+    void SetAutoLoadSaveSetting(bool value) { autoLoadSaveSetting_ = value; }
+    // The user's registry store (true) or IniFileName.
+    bool UseRegistry() const { return useRegistry_; }
+    void SetUseRegistry(bool value) { useRegistry_ = value; }
+    const QString& IniFileName() const { return iniFileName_; }
+    void SetIniFileName(const QString& value) { iniFileName_ = value; }
+    const QString& RegistryPath() const { return registryPath_; }
+    void SetRegistryPath(const QString& value) { registryPath_ = value; }
+    // The file that stands for the registry; empty for the user's own store.
+    QString RegistryStoreFile;
 
 private:
     TRMReport* report_;
+    bool autoLoadSaveSetting_ = false;
+    bool useRegistry_ = true;
+    QString iniFileName_;
+    QString registryPath_ = QStringLiteral("Software\\ZivuroZuzidev\\ReportSettings\\");
 };
 
 // The settings a report hands its preview window.

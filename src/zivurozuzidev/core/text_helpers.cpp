@@ -429,6 +429,21 @@ std::unique_ptr<platform::TBitmap> RMLoadBitmapResource(const QString& name)
         canvas->LineTo(13, 13);
         canvas->MoveTo(12, 3);
         canvas->LineTo(2, 13);
+    } else if (name.compare(QLatin1String("RM_DialogComponent"), Qt::CaseInsensitive) == 0) {
+        // A small window with a title bar and two fields on grey, the colour
+        // the dialog components' icons leave out.
+        bitmap->SetSize(24, 24);
+        platform::TCanvas* canvas = bitmap->Canvas();
+        canvas->Brush()->SetColor(platform::TColor(0x808080));
+        canvas->FillRect(platform::TRect{0, 0, 24, 24});
+        canvas->Brush()->SetColor(platform::clWhite);
+        canvas->Pen()->SetColor(platform::clBlack);
+        canvas->Rectangle(2, 3, 22, 21);
+        canvas->Brush()->SetColor(platform::clNavy);
+        canvas->FillRect(platform::TRect{3, 4, 21, 8});
+        canvas->Brush()->SetColor(platform::clSilver);
+        canvas->FillRect(platform::TRect{5, 10, 19, 13});
+        canvas->FillRect(platform::TRect{5, 15, 19, 18});
     }
     return bitmap;
 }

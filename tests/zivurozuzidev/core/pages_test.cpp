@@ -1,0 +1,226 @@
+#include "platform/streams.h"
+#include "zivurozuzidev/core/named_items.h"
+#include "zivurozuzidev/core/object_factory.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/picture_view.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/stream_primitives.h"
+
+#include <gtest/gtest.h>
+
+using namespace zivurozuzidev;
+
+namespace {
+
+TRMReportPage* AddReportPage(TRMReport& report)
+{
+    return static_cast<TRMReportPage*>(
+        report.Pages().Add(RMCreatePageByClassName(&report, QStringLiteral("TRMReportPage"))));
+}
+
+// A report-page record of the given layout version, as older writers made
+// it: A4 portrait, margins 10/11/12/13 mm, duplex byte 2, then only the
+// fields that version has.
+QByteArray ReportPageRecord(quint16 version, qint32 columns, qint32 bin)
+{
+    platform::TMemoryStream stream;
+    RMWriteWord(stream, version);
+    RMWriteString(stream, QStringLiteral("Page1"));
+    RMWriteBoolean(stream, true);
+    for (qint32 value : {9, 2100, 2970, 10000, 11000, 12000, 13000})
+        RMWriteInt32(stream, value);
+    RMWriteByte(stream, 0);
+    RMWriteBoolean(stream, false);
+    RMWriteInt32(stream, bin);
+    RMWriteBoolean(stream, true);
+    RMWriteBoolean(stream, false);
+    platform::TPicture empty;
+    RMSavePictureToStream(stream, empty);
+    for (qint32 value : {0, 0, -1, -1})
+        RMWriteInt32(stream, value);
+    RMWriteByte(stream, 2);
+    if (version >= 1) {
+        RMWriteBoolean(stream, true);
+        RMWriteBoolean(stream, false);
+        RMWriteWord(stream, 0x1234);
+    }
+    if (version >= 2) {
+        RMWriteInt32(stream, columns);
+        RMWriteInt32(stream, 5000);
+    }
+    if (version >= 3)
+        RMWriteWord(stream, 0);
+    if (version >= 4)
+        RMWriteString(stream, QStringLiteral("大纲"));
+    return stream.Bytes();
+}
+
+} // namespace
+
+TEST(ReportPages, ANewReportPage)
+{
+    TRMReport report(nullptr);
+    TRMReportPage* page = AddReportPage(report);
+    EXPECT_EQ(page->mmMarginLeft(), 15000);
+    EXPECT_EQ(page->mmMarginTop(), 15000);
+    EXPECT_EQ(page->mmMarginRight(), 15000);
+    EXPECT_EQ(page->mmMarginBottom(), 15000);
+    EXPECT_EQ(page->ColumnCount(), 1);
+    EXPECT_EQ(page->mmColumnGap(), 0);
+    EXPECT_EQ(page->bkPictureWidth, -1);
+    EXPECT_EQ(page->bkPictureHeight, -1);
+    EXPECT_EQ(page->Duplex(), rmdpDefault);
+    EXPECT_EQ(page->PageBin(), RMDefaultBin);
+    EXPECT_GT(page->ScreenPageWidth(), 0);
+}
+
+TEST(ReportPages, RecordsOfEveryLayoutVersion)
+{
+    struct TRow {
+        quint16 version;
+        qint32 columns;
+        int columnsRead;
+        qint32 gapRead;
+        bool vCenter;
+        quint16 flags;
+        const char* outline;
+        TRMDuplex duplex;
+    };
+    // Before version 5 the duplex byte is read and dropped; a column count
+    // below 1 keeps the one the page had.
+    const TRow rows[] = {
+        {0, 3, 1, 0, false, 0, "", rmdpDefault},
+        {1, 3, 1, 0, true, 0x1234, "", rmdpDefault},
+        {2, 3, 3, 5000, true, 0x1234, "", rmdpDefault},
+        {2, 0, 1, 5000, true, 0x1234, "", rmdpDefault},
+        {4, -2, 1, 5000, true, 0x1234, "大纲", rmdpDefault},
+        {5, 2, 2, 5000, true, 0x1234, "大纲", rmdpHorizontal},
+    };
+    for (const TRow& row : rows) {
+        TRMReport report(nullptr);
+        TRMReportPage* page = AddReportPage(report);
+        platform::TMemoryStream stream;
+        const QByteArray bytes = ReportPageRecord(row.version, row.columns, 7);
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        page->LoadFromStream(stream);
+        EXPECT_EQ(stream.Position(), bytes.size()) << row.version;
+        EXPECT_EQ(page->ColumnCount(), row.columnsRead) << row.version;
+        EXPECT_EQ(page->mmColumnGap(), row.gapRead) << row.version;
+        EXPECT_EQ(page->AutoVCenter(), row.vCenter) << row.version;
+        EXPECT_EQ(page->Flags(), row.flags) << row.version;
+        EXPECT_EQ(page->OutlineText(), QString::fromUtf8(row.outline)) << row.version;
+        EXPECT_EQ(page->Duplex(), row.duplex) << row.version;
+        EXPECT_EQ(page->mmMarginLeft(), 10000);
+        EXPECT_EQ(page->mmMarginBottom(), 13000);
+        EXPECT_TRUE(page->ResetPageNo());
+    }
+}
+
+TEST(ReportPages, BinsAndWrittenRecordsReadBack)
+{
+    struct TRow {
+        qint32 bin;
+        bool defaultBin;
+    };
+    // Any bin whose low 16 bits are 0xFFFF is the printer's default.
+    const TRow rows[] = {{-1, true}, {0xFFFF, true}, {0x1FFFF, true}, {7, false}};
+    for (const TRow& row : rows) {
+        TRMReport report(nullptr);
+        TRMReportPage* page = AddReportPage(report);
+        platform::TMemoryStream stream;
+        const QByteArray bytes = ReportPageRecord(5, 1, row.bin);
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        page->LoadFromStream(stream);
+        if (row.defaultBin)
+            EXPECT_EQ(page->PageBin(), RMDefaultBin) << row.bin;
+        else
+            EXPECT_NE(page->PageBin(), RMDefaultBin) << row.bin;
+
+        platform::TMemoryStream again;
+        page->SaveToStream(again);
+        again.SetPosition(0);
+        TRMReportPage* copy = AddReportPage(report);
+        copy->LoadFromStream(again);
+        platform::TMemoryStream third;
+        copy->SaveToStream(third);
+        EXPECT_EQ(third.Bytes(), again.Bytes()) << row.bin;
+    }
+}
+
+TEST(ReportPages, NamesOfNewPages)
+{
+    TRMReport report(nullptr);
+    report.SetDesigning(true);
+    TRMReportPage* first = AddReportPage(report);
+    first->SetName("Page1");
+    AddReportPage(report)->SetName("Page3");
+    struct TRow {
+        const char* className;
+        bool subReport;
+        const char* name;
+    };
+    const TRow rows[] = {
+        {"TRMReportPage", false, "Page2"},  {"TRMReportPage", false, "Page4"},
+        {"TRMDataPage", false, "Data"},     {"TRMDataPage", false, "Data2"},
+        {"TRMDialogPage", false, "DialogPage1"}, {"TRMReportPage", true, "SubReportPage1"},
+    };
+    for (const TRow& row : rows) {
+        TRMCustomPage* page = report.Pages().Add(RMCreatePageByClassName(&report, row.className));
+        page->CreateName(row.subReport);
+        EXPECT_EQ(page->Name(), QString::fromLatin1(row.name));
+    }
+    // Another page's name, in any case, is refused while designing.
+    first->SetName("PAGE3");
+    EXPECT_EQ(first->Name(), "Page1");
+    first->SetName("Cover");
+    EXPECT_EQ(first->Name(), "Cover");
+}
+
+TEST(ReportPages, DialogAndDataPageRecords)
+{
+    TRMReport report(nullptr);
+    auto* dialog = static_cast<TRMDialogPage*>(report.Pages().Add(std::make_unique<TRMDialogPage>(&report)));
+    EXPECT_EQ(dialog->Caption, "Form");
+    EXPECT_EQ(dialog->Left, 220);
+    EXPECT_EQ(dialog->Width, 380);
+    dialog->SetName("参数");
+    dialog->Caption = "请输入";
+    dialog->Left = 10;
+    dialog->Height = 200;
+    dialog->EventPropVars()->SetVariable("OnActivate", platform::Variant(QStringLiteral("Go")));
+    platform::TMemoryStream stream;
+    dialog->SaveToStream(stream);
+    stream.SetPosition(0);
+    TRMDialogPage copy(&report);
+    copy.LoadFromStream(stream);
+    EXPECT_EQ(copy.Name(), "参数");
+    EXPECT_EQ(copy.Caption, "请输入");
+    EXPECT_EQ(copy.Left, 10);
+    EXPECT_EQ(copy.Height, 200);
+    EXPECT_EQ(copy.EventPropVars()->Count(), 1);
+
+    TRMDataPage data(&report);
+    data.Width = 640;
+    platform::TMemoryStream dataStream;
+    data.SaveToStream(dataStream);
+    dataStream.SetPosition(0);
+    TRMDataPage dataCopy(&report);
+    dataCopy.LoadFromStream(dataStream);
+    EXPECT_EQ(dataCopy.Width, 640);
+    EXPECT_EQ(dataCopy.Height, 1000);
+}
+
+TEST(ReportPages, ScriptValuesInScreenPixels)
+{
+    TRMReport report(nullptr);
+    TRMReportPage* page = AddReportPage(report);
+    page->SetPropValue(page, "spMarginLeft", platform::Variant(96));
+    EXPECT_EQ(page->mmMarginLeft(), 25400);
+    platform::Variant value;
+    ASSERT_TRUE(page->GetPropValue(page, "SPMARGINLEFT", {}, value));
+    EXPECT_EQ(value.AsInteger(), 96);
+    ASSERT_TRUE(page->GetPropValue(page, "PageWidth", {}, value));
+    EXPECT_EQ(value.AsInteger(), page->PageWidth());
+}
