@@ -62,10 +62,10 @@ void ShowError(int textId)
 }
 
 // An offset read from the stream that must point between here and the end.
-qint64 CheckedOffset(platform::TStream& stream, qint64 offset, const char* what)
+qint64 CheckedOffset(platform::TStream& stream, qint64 offset, const QString& what)
 {
     if (offset < stream.Position() || offset > stream.Size())
-        throw platform::EReadError(QStringLiteral("%1 %2 超出文件范围").arg(QLatin1String(what)).arg(offset));
+        throw platform::EReadError(QStringLiteral("%1 %2 超出文件范围").arg(what).arg(offset));
     return offset;
 }
 
@@ -146,11 +146,32 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
 {
     Clear();
     qint64 end = stream.Size();
-    if (version >= 66)
-        end = CheckedOffset(stream, RMReadInt32(stream), "页面流结尾");
+    try {
+        if (version >= 66)
+            end = CheckedOffset(stream, RMReadInt32(stream), QStringLiteral("页面流结尾"));
+    } catch (const std::exception& failure) {
+        report.AddLoadError(LoadErrorLine(QStringLiteral("页面流"), -1, stream.Position(), FailureText(failure)));
+        return;
+    }
 
     bool missingAddIn = false;
     QString missingNames;
+    try {
+        ReadRecords(report, version, stream, end, missingAddIn, missingNames);
+    } catch (const std::exception& failure) {
+        // What was read stays; the rest of the stream cannot be trusted.
+        report.AddLoadError(LoadErrorLine(QStringLiteral("页面流"), -1, stream.Position(), FailureText(failure)));
+    }
+    FinishLoading(report);
+    if (missingAddIn) {
+        report.SetError(report.ErrorMsg() + missingNames);
+        throw platform::EClassNotFound(missingNames);
+    }
+}
+
+void TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& stream, qint64 end, bool& missingAddIn,
+                           QString& missingNames)
+{
     while (stream.Position() < end) {
         const qint64 recordStart = stream.Position();
         const quint8 marker = RMReadByte(stream);
@@ -230,7 +251,10 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
             stream.SetPosition(objectEnd);
         }
     }
+}
 
+void TRMPages::FinishLoading(TRMReport&)
+{
     for (int p = 0; p < Count(); ++p) {
         TRMCustomPage* page = pages_[size_t(p)].get();
         page->AfterLoad();
@@ -245,11 +269,6 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
             for (int i = 0; i < page->Count(); ++i)
                 if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
                     view->AfterLoadNonReportPage();
-
-    if (missingAddIn) {
-        report.SetError(report.ErrorMsg() + missingNames);
-        throw platform::EClassNotFound(missingNames);
-    }
 }
 
 // --- the report file -----------------------------------------------------------
@@ -330,7 +349,7 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         qint64 headerEnd = -1;
         if (version >= 52) {
             unitBlock = RMReadWord(stream);
-            headerEnd = CheckedOffset(stream, RMReadInt32(stream), "文件头结尾");
+            headerEnd = CheckedOffset(stream, RMReadInt32(stream), QStringLiteral("文件头结尾"));
         }
         Title = RMReadString(stream);
         Author = RMReadString(stream);

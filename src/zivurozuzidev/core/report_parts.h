@@ -181,6 +181,10 @@ public:
     void SaveToStream(TRMReport& report, platform::TStream& stream) const;
 
 private:
+    void ReadRecords(TRMReport& report, int version, platform::TStream& stream, qint64 end, bool& missingAddIn,
+                     QString& missingNames);
+    void FinishLoading(TRMReport& report);
+
     std::vector<std::unique_ptr<TRMCustomPage>> pages_;
 };
 
