@@ -264,12 +264,6 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
     }
     chart->setGeometry(QRectF(0, 0, width, height));
     chart->layout()->activate();
-    // The series' items take their geometry from the plot area as it settles.
-    for (int pass = 0; pass < 2; ++pass) {
-        chart->resize(width, height);
-        chart->layout()->invalidate();
-        chart->layout()->activate();
-    }
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -31,18 +31,6 @@ bool Modifiable(const TfrxComponent* object)
     return (object->Restrictions() & rfDontModify) == 0;
 }
 
-// The selected objects of type T that may be modified.
-template <class T>
-std::vector<T*> SelectedOfKind(const TfrxCustomDesigner* designer)
-{
-    std::vector<T*> result;
-    for (TfrxComponent* object : const_cast<TfrxCustomDesigner*>(designer)->SelectedObjects()) {
-        if (auto* typed = dynamic_cast<T*>(object); typed != nullptr && Modifiable(object))
-            result.push_back(typed);
-    }
-    return result;
-}
-
 bool BoolProp(const TfrxComponent* object, const char* name)
 {
     const platform::TPropInfo* prop = object->ClassInfo().FindProperty(QString::fromLatin1(name));
@@ -149,12 +137,12 @@ bool TfrxViewEditor::Execute(int tag, bool checked)
             return false;
         TfrxHyperlink link;
         link.Assign(edited->Hyperlink());
-        for (TfrxView* view : SelectedOfKind<TfrxView>(Designer))
+        for (TfrxView* view : frxSelectedOfKind<TfrxView>(Designer))
             view->Hyperlink()->Assign(&link);
         return true;
     }
     bool result = false;
-    for (TfrxView* view : SelectedOfKind<TfrxView>(Designer)) {
+    for (TfrxView* view : frxSelectedOfKind<TfrxView>(Designer)) {
         switch (tag) {
         case 51: view->SetShiftMode(checked ? TfrxShiftMode::smAlways : TfrxShiftMode::smDontShift); break;
         case 52: view->SetShiftMode(checked ? TfrxShiftMode::smWhenOverlapped : TfrxShiftMode::smDontShift); break;
@@ -203,11 +191,11 @@ bool TfrxCustomMemoEditor::Execute(int tag, bool checked)
             return result;
         TfrxFormatCollection formats;
         formats.Assign(edited->Formats());
-        for (TfrxCustomMemoView* memo : SelectedOfKind<TfrxCustomMemoView>(Designer))
+        for (TfrxCustomMemoView* memo : frxSelectedOfKind<TfrxCustomMemoView>(Designer))
             memo->Formats()->Assign(&formats);
         return true;
     }
-    for (TfrxCustomMemoView* memo : SelectedOfKind<TfrxCustomMemoView>(Designer)) {
+    for (TfrxCustomMemoView* memo : frxSelectedOfKind<TfrxCustomMemoView>(Designer)) {
         switch (tag) {
         case 2: memo->SetText(QString()); break;
         case 40:
@@ -258,7 +246,7 @@ void TfrxLineEditor::GetMenuItems()
 bool TfrxLineEditor::Execute(int tag, bool checked)
 {
     bool result = TfrxViewEditor::Execute(tag, checked);
-    for (TfrxCustomLineView* line : SelectedOfKind<TfrxCustomLineView>(Designer)) {
+    for (TfrxCustomLineView* line : frxSelectedOfKind<TfrxCustomLineView>(Designer)) {
         if (tag == 0)
             line->SetDiagonal(checked);
         else if (tag == 1)
@@ -307,7 +295,7 @@ void TfrxPictureEditor::GetMenuItems()
 bool TfrxPictureEditor::Execute(int tag, bool checked)
 {
     bool result = TfrxViewEditor::Execute(tag, checked);
-    for (TfrxPictureView* picture : SelectedOfKind<TfrxPictureView>(Designer))
+    for (TfrxPictureView* picture : frxSelectedOfKind<TfrxPictureView>(Designer))
         result = ApplyBoolItem(picture, tag, checked, kPictureItems) || result;
     return result;
 }

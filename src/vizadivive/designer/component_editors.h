@@ -1,6 +1,8 @@
 #pragma once
 
+#include "vizadivive/model/component.h"
 #include "vizadivive/model/design_registries.h"
+#include "vizadivive/model/designer_base.h"
 
 #include <QString>
 #include <functional>
@@ -26,6 +28,20 @@ class TfrxGroupHeader;
 class TfrxPictureView;
 class TfrxReportPage;
 class TfrxView;
+
+// The selected objects of type T that may be modified: what a context-menu
+// command acts on.
+template <class T>
+std::vector<T*> frxSelectedOfKind(const TfrxCustomDesigner* designer)
+{
+    std::vector<T*> result;
+    if (designer == nullptr)
+        return result;
+    for (TfrxComponent* object : const_cast<TfrxCustomDesigner*>(designer)->SelectedObjects())
+        if (auto* typed = dynamic_cast<T*>(object); typed != nullptr && (object->Restrictions() & rfDontModify) == 0)
+            result.push_back(typed);
+    return result;
+}
 
 // The designer's dialogs and code page as the editors reach them. The modules
 // that build them fill the entries at start-up; an entry left empty makes the

@@ -225,12 +225,7 @@ void TfrxBarcodeEditor::GetMenuItems()
 bool TfrxBarcodeEditor::Execute(int tag, bool checked)
 {
     bool result = TfrxViewEditor::Execute(tag, checked);
-    if (Designer == nullptr)
-        return result;
-    for (TfrxComponent* object : Designer->SelectedObjects()) {
-        auto* view = dynamic_cast<TfrxBarCodeView*>(object);
-        if (view == nullptr || (view->Restrictions() & rfDontModify) != 0)
-            continue;
+    for (TfrxBarCodeView* view : frxSelectedOfKind<TfrxBarCodeView>(Designer)) {
         if (tag == 1)
             view->SetCalcCheckSum(checked);
         else if (tag == 2)

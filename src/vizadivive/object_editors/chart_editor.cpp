@@ -569,12 +569,7 @@ void TfrxChartEditor::GetMenuItems()
 bool TfrxChartEditor::Execute(int tag, bool checked)
 {
     bool result = TfrxViewEditor::Execute(tag, checked);
-    if (Designer == nullptr)
-        return result;
-    for (TfrxComponent* object : Designer->SelectedObjects()) {
-        auto* view = dynamic_cast<TfrxChartView*>(object);
-        if (view == nullptr || (view->Restrictions() & rfDontModify) != 0)
-            continue;
+    for (TfrxChartView* view : frxSelectedOfKind<TfrxChartView>(Designer)) {
         if (tag == 1)
             view->Chart()->SetView3D(checked);
         else if (tag == 2)

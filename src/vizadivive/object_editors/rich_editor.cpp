@@ -534,12 +534,7 @@ void TfrxRichEditor::GetMenuItems()
 bool TfrxRichEditor::Execute(int tag, bool checked)
 {
     bool result = TfrxViewEditor::Execute(tag, checked);
-    if (Designer == nullptr)
-        return result;
-    for (TfrxComponent* object : Designer->SelectedObjects()) {
-        auto* view = dynamic_cast<TfrxRichView*>(object);
-        if (view == nullptr || (view->Restrictions() & rfDontModify) != 0)
-            continue;
+    for (TfrxRichView* view : frxSelectedOfKind<TfrxRichView>(Designer)) {
         if (tag == 1)
             view->SetAllowExpressions(checked);
         else if (tag == 2)

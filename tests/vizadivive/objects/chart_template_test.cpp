@@ -15,23 +15,6 @@ namespace {
 
 using namespace crosstest;
 
-QByteArray Save(TfrxReport& report)
-{
-    platform::TMemoryStream stream;
-    report.SaveToStream(stream);
-    return stream.Bytes();
-}
-
-std::unique_ptr<TfrxReport> Load(const QByteArray& bytes)
-{
-    auto report = std::make_unique<TfrxReport>(nullptr);
-    platform::TMemoryStream stream;
-    stream.WriteBuffer(bytes.constData(), bytes.size());
-    stream.SetPosition(0);
-    report->LoadFromStream(stream);
-    return report;
-}
-
 TfrxChartView* ChartOf(TfrxReport& report)
 {
     return dynamic_cast<TfrxChartView*>(report.FindObject(QStringLiteral("Chart1")));

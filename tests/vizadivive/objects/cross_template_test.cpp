@@ -14,23 +14,6 @@ namespace {
 using namespace crosstest;
 using testsupport::ExpectRaises;
 
-QByteArray Save(TfrxReport& report)
-{
-    platform::TMemoryStream stream;
-    report.SaveToStream(stream);
-    return stream.Bytes();
-}
-
-std::unique_ptr<TfrxReport> Load(const QByteArray& bytes)
-{
-    auto report = std::make_unique<TfrxReport>(nullptr);
-    platform::TMemoryStream stream;
-    stream.WriteBuffer(bytes.constData(), bytes.size());
-    stream.SetPosition(0);
-    report->LoadFromStream(stream);
-    return report;
-}
-
 // A report page with a band holding one cross-tab of the given class.
 template <class T>
 T* NewCross(TfrxReport& report)

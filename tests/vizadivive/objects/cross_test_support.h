@@ -1,11 +1,14 @@
 #pragma once
 
-// What the cross-tab tests share: the start-ups a cross-tab needs (script
-// languages, model, engine, report objects) once per program, and the
-// matrix written out as text, one line per row.
+// What the report-object tests share: the start-ups the objects need (script
+// languages, model, engine, report objects) once per program, templates
+// saved and loaded, and the cross-tab's matrix written out as text, one line
+// per row.
 
+#include "platform/streams.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/model_startup.h"
+#include "vizadivive/model/report.h"
 #include "vizadivive/objects/cross_view.h"
 #include "vizadivive/objects/objects_startup.h"
 #include "vizadivive/script/binding_modules.h"
@@ -36,6 +39,24 @@ public:
         frxModelShutdown();
     }
 };
+
+// A report as template bytes, and a new report read from them.
+inline QByteArray Save(TfrxReport& report)
+{
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+inline std::unique_ptr<TfrxReport> Load(const QByteArray& bytes)
+{
+    auto report = std::make_unique<TfrxReport>(nullptr);
+    platform::TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    report->LoadFromStream(stream);
+    return report;
+}
 
 // A value as the dumps show it: "." for Null, "~" for a Null key level,
 // line breaks inside a cell as "+".
