@@ -447,16 +447,13 @@ BENCHMARK(BM_ZzObjectRecords)->Arg(0)->Arg(1)->ArgName("printing")->Unit(benchma
 
 const char* const kChildVariable = "KELVORA_ZZ_OBJECTS_CHILD";
 
-// In the child: the resident growth of making 10,000 memos (argument "memo")
-// or bands from their template records, written to the result file.
+// In the child: the resident growth of reading the 10,000 memos or bands
+// whose template records the parent wrote to the file (argument 0): no
+// object was made in the child before, so no freed slab is there to be
+// used again. The growth goes to the result file (argument 1).
 void RunChild(const QStringList& arguments)
 {
-    const bool memos = arguments.value(0) == QLatin1String("memo");
-    QByteArray bytes;
-    {
-        Objects model(memos ? 10000 : 0, memos ? 0 : 10000);
-        bytes = model.Write(TRMStreamMode::rmsmDesigning);
-    }
+    const QByteArray bytes = bench::ReadAll(arguments.value(0));
     TRMReport report(nullptr);
     auto* page = report.Pages().Add(std::make_unique<TRMCustomPage>(&report));
     const double before = bench::StatusMiB("VmRSS");
@@ -469,22 +466,34 @@ void RunChild(const QStringList& arguments)
 
 void BM_ZzObjectMemory(benchmark::State& state)
 {
-    const QString kind = state.range(0) == 0 ? QStringLiteral("memo") : QStringLiteral("band");
+    const bool memos = state.range(0) == 0;
+    const QString kind = memos ? QStringLiteral("memo") : QStringLiteral("band");
+    const QString recordsFile = QDir::temp().filePath(QStringLiteral("zz_objects_%1.bin").arg(kind));
     const QString resultFile = QDir::temp().filePath(QStringLiteral("zz_objects_memory_%1.txt").arg(kind));
+    {
+        QFile records(recordsFile);
+        if (!records.open(QIODevice::WriteOnly)
+            || records.write(Objects(memos ? 10000 : 0, memos ? 0 : 10000).Write(TRMStreamMode::rmsmDesigning)) < 0) {
+            state.SkipWithError("the records could not be written");
+            return;
+        }
+    }
     double grown = 0;
     for (auto _ : state) {
         QFile::remove(resultFile);
-        const bench::ChildRun run = bench::RunChildBenchmark(kChildVariable, {kind, resultFile}, "BM_ZzObjectsChild");
+        const bench::ChildRun run =
+            bench::RunChildBenchmark(kChildVariable, {recordsFile, resultFile}, "BM_ZzObjectsChild");
         if (!run.Exited) {
             state.SkipWithError("the child failed");
-            return;
+            break;
         }
         grown = bench::ReadAll(resultFile).toDouble();
         state.counters["child_peak_MiB"] = run.PeakMiB;
     }
+    QFile::remove(recordsFile);
     QFile::remove(resultFile);
     state.counters["MiB_per_10000"] = grown;
-    state.counters["object_bytes"] = double(kind == QLatin1String("memo") ? sizeof(TRMMemoView) : sizeof(TRMBandMasterData));
+    state.counters["object_bytes"] = double(memos ? sizeof(TRMMemoView) : sizeof(TRMBandMasterData));
     state.SetLabel(kind.toStdString());
 }
 BENCHMARK(BM_ZzObjectMemory)->Arg(0)->Arg(1)->ArgName("bands")->Unit(benchmark::kMillisecond)->Iterations(1);

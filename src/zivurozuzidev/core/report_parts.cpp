@@ -82,9 +82,18 @@ void TRMCustomPage::Delete(int index)
 
 void TRMCustomPage::Clear()
 {
-    if (report_ != nullptr)
-        for (const auto& object : objects_)
-            report_->ObjectIndex().Remove(object.get());
+    if (report_ != nullptr) {
+        // A page holding every named object of its report (the common case
+        // of a report freed) empties the index at once.
+        TRMObjectIndex& index = report_->ObjectIndex();
+        const size_t named = size_t(std::count_if(objects_.begin(), objects_.end(),
+                                                  [](const auto& object) { return !object->Name().isEmpty(); }));
+        if (named == index.Count())
+            index.Clear();
+        else
+            for (const auto& object : objects_)
+                index.Remove(object.get());
+    }
     // Freed last first, as they were made.
     while (!objects_.empty())
         objects_.pop_back();

@@ -138,6 +138,8 @@ public:
     void Rename(TRMCustomView* view, const QString& oldName);
     // The first object entered under that name, and how many there are.
     TRMCustomView* Find(const QString& name, int& count) const;
+    // The objects in it.
+    size_t Count() const { return count_; }
     void Clear();
 
 private:
