@@ -1,11 +1,13 @@
 // Barcodes: element strings of 20-character Code 128 texts and of EAN-13
 // numbers (goal: 500,000 a second each), PDF417 symbols of 30 characters
-// (goal: 20,000 a second), a preview page of 50 barcodes drawn (goal: under
-// 20 ms), and the orders report with a Code 128 of the id and a PDF417 of
-// the customer in every row, built and exported to PDF, beside the same
-// report with two text objects in their place, in the same run (goal: at
-// most three times as long). The machine is shared: the figures are
-// indicative, read them beside the load average.
+// (goal: 20,000 a second), QR Code symbols of 30 characters at level M with
+// all eight masks scored (goal: 20,000 a second), Data Matrix symbols in the
+// automatic encodation (goal: 50,000 a second), a preview page of 50
+// barcodes drawn (goal: under 20 ms), and the orders report with a Code 128
+// of the id, a PDF417 and a QR Code of the customer in every row, built and
+// exported to PDF, beside the same report with text objects in their place,
+// in the same run (goal: at most three times as long). The machine is
+// shared: the figures are indicative, read them beside the load average.
 #include "orders_report.h"
 #include "platform/bitmap.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -19,7 +21,9 @@
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/objects/barcode_2d.h"
+#include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/objects_startup.h"
 #include "vizadivive/script/binding_modules.h"
@@ -77,6 +81,35 @@ void BM_BarcodePDF417(benchmark::State& state)
 }
 BENCHMARK(BM_BarcodePDF417);
 
+void BM_BarcodeQR(benchmark::State& state)
+{
+    TfrxBarcodeQR symbol;
+    symbol.SetErrorLevels(TQRErrorLevels::ecM);
+    const QString texts[] = {QStringLiteral("Customer 000123, Shanghai 2024"), QStringLiteral("https://kelvora.example/o/12345"),
+                             QStringLiteral("ID:12345678901234567890 ABCDE")};
+    size_t i = 0;
+    for (auto _ : state) {
+        symbol.SetText(texts[i++ % 3]);
+        benchmark::DoNotOptimize(symbol.Code().MaskPattern);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BarcodeQR);
+
+void BM_BarcodeDataMatrix(benchmark::State& state)
+{
+    TfrxBarcodeDataMatrix symbol;
+    const QString texts[] = {QStringLiteral("Customer 000123, Shanghai 2024"), QStringLiteral("KELVORA REPORT 2024-05-17"),
+                             QStringLiteral("0109501101020917")};
+    size_t i = 0;
+    for (auto _ : state) {
+        symbol.SetText(texts[i++ % 3]);
+        benchmark::DoNotOptimize(symbol.SymbolCodewords().size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BarcodeDataMatrix);
+
 // Fifty objects on a page as the preview draws them: 25 Code 128 and 25
 // PDF417, at 100%.
 void BM_BarcodePreviewPage(benchmark::State& state)
@@ -105,8 +138,8 @@ void BM_BarcodePreviewPage(benchmark::State& state)
 }
 BENCHMARK(BM_BarcodePreviewPage)->Unit(benchmark::kMillisecond);
 
-// Seconds to build the orders report with the two barcodes (or two text
-// objects) in its data band and export it to PDF.
+// Seconds to build the orders report with the three barcodes (or three
+// text objects) in its data band and export it to PDF.
 double BuildAndExport(const QString& database, const QString& pdf, bool barcodes)
 {
     QElapsedTimer timer;
@@ -129,12 +162,24 @@ double BuildAndExport(const QString& database, const QString& pdf, bool barcodes
         customer->SetShowText(false);
         customer->SetDataSet(dataSet);
         customer->SetDataField(QStringLiteral("customer"));
+        auto* qr = new TfrxBarcode2DView(band);
+        qr->SetName(QStringLiteral("CustomerQR"));
+        qr->SetBarType(TfrxBarcode2DType::bcCodeQR);
+        qr->SetBounds(660, 0, 0, 0);
+        qr->SetShowText(false);
+        qr->SetDataSet(dataSet);
+        qr->SetDataField(QStringLiteral("customer"));
     } else {
-        for (const char* field : {"id", "customer"}) {
+        const struct {
+            const char* name;
+            const char* field;
+            double left;
+        } texts[] = {{"Extra_id", "id", 480}, {"Extra_customer", "customer", 560}, {"Extra_qr", "customer", 660}};
+        for (const auto& t : texts) {
             auto* text = new TfrxMemoView(band);
-            text->SetName(QStringLiteral("Extra_%1").arg(QLatin1String(field)));
-            text->SetBounds(field[0] == 'i' ? 480 : 560, 0, 80, 38);
-            text->SetText(QStringLiteral("[orders.\"%1\"]").arg(QLatin1String(field)));
+            text->SetName(QLatin1String(t.name));
+            text->SetBounds(t.left, 0, 80, 38);
+            text->SetText(QStringLiteral("[orders.\"%1\"]").arg(QLatin1String(t.field)));
         }
     }
     if (!report.PrepareReport())

@@ -1,12 +1,16 @@
 // Barcodes from hostile settings and text: the first bytes choose the
-// symbology (the 25 one-dimensional ones, then PDF417), the ratio, the check
-// options, the rotation and the PDF417 shape, compaction and code page; the
-// rest is the text. Every builder either gives a symbol, which is drawn, or
-// raises its message; PDF417 keeps its failure as the error text.
+// symbology (the 25 one-dimensional ones, then PDF417, Data Matrix and QR
+// Code), the ratio, the check options, the rotation, the PDF417 shape and
+// compaction, the Data Matrix size and encodation, the QR encoding and level,
+// and the code page; the rest is the text. Every builder either gives a
+// symbol, which is drawn, or raises its message; the two-dimensional symbols
+// keep their failure as the error text.
 #include "platform/bitmap.h"
 #include "platform/exceptions.h"
 #include "vizadivive/objects/barcode_engine.h"
+#include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_qr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace vizadivive;
     if (size < 6)
         return 0;
-    const int kind = data[0] % (frxBarcodeTypeCount + 1);
+    const int kind = data[0] % (frxBarcodeTypeCount + 3);
     const QByteArray text(reinterpret_cast<const char*>(data + 6), qsizetype(std::min<size_t>(size - 6, 8000)));
     platform::TBitmap bitmap;
     bitmap.SetSize(64, 48);
@@ -36,16 +40,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
+    const int codePages[] = {0, 1252, 65001, 936, 437, 12345, 932, 28592};
+    const int codePage = codePages[data[4] % std::size(codePages)];
+    const QString wide = codePage == 65001 ? QString::fromUtf8(text) : QString::fromLatin1(text);
+    if (kind == frxBarcodeTypeCount + 1) {
+        TfrxBarcodeDataMatrix symbol;
+        symbol.SetSymbolSize(DatamatrixSymbolSize(data[1] % 31));
+        symbol.SetEncoding(DatamatrixEncoding(data[2] % 7));
+        symbol.SetCodePage(codePage);
+        symbol.SetRotation(rotations[data[5] % 6]);
+        symbol.SetText(wide);
+        symbol.ErrorText();
+        symbol.Draw2DBarcode(*bitmap.Canvas(), 0.25, 0.25, 0, 0);
+        return 0;
+    }
+    if (kind == frxBarcodeTypeCount + 2) {
+        TfrxBarcodeQR symbol;
+        symbol.SetEncoding(TQRCodeEncoding(data[1] % 7));
+        symbol.SetErrorLevels(TQRErrorLevels(data[2] % 4));
+        symbol.SetModuleQuietZone(data[3] % 110 - 5);
+        symbol.SetCodePage(codePage);
+        symbol.SetRotation(rotations[data[5] % 6]);
+        symbol.SetText(wide);
+        symbol.ErrorText();
+        symbol.Draw2DBarcode(*bitmap.Canvas(), 0.25, 0.25, 0, 0);
+        return 0;
+    }
     TfrxBarcodePDF417 symbol;
     symbol.SetColumns(data[1] % 40 - 4);
     symbol.SetRows(data[2] % 100 - 4);
     symbol.SetErrorCorrection(PDF417ErrorCorrection(data[3] % 10));
     symbol.SetCompactionMode(PDF417CompactionMode((data[3] >> 4) % 4));
-    const int codePages[] = {0, 1252, 65001, 936, 437, 12345};
-    symbol.SetCodePage(codePages[data[4] % 6]);
+    symbol.SetCodePage(codePage);
     symbol.SetAspectRatio(data[5] / 16.0 - 2);
     symbol.SetRotation(rotations[data[5] % 6]);
-    symbol.SetText(symbol.CodePage() == 65001 ? QString::fromUtf8(text) : QString::fromLatin1(text));
+    symbol.SetText(wide);
     symbol.ErrorText();
     symbol.Draw2DBarcode(*bitmap.Canvas(), 0.25, 0.25, 0, 0);
     return 0;

@@ -222,6 +222,23 @@ def chart(c):
     c.fill(10, 6, 11, 12, GREEN)
 
 
+def check_mark_box(c):
+    # The report's check box: a framed square with the cross it shows checked.
+    c.fill(2, 2, 13, 13, WHITE)
+    c.frame(2, 2, 13, 13, BLACK)
+    for d in range(4, 12):
+        c.put(d, d, NAVY)
+        c.put(d, 15 - d, NAVY)
+
+
+def gradient(c):
+    # A frame filled from white on the left to blue on the right.
+    for x in range(2, 14):
+        t = (x - 2) / 11
+        c.line(x, 2, x, 13, tuple(int(w + (b - w) * t) for w, b in zip(WHITE, BLUE)))
+    c.frame(1, 1, 14, 14, DARK)
+
+
 def generic(c, index):
     # Objects without a drawing of their own: a frame with a pattern that
     # tells the neighbouring images apart.
@@ -235,8 +252,8 @@ def generic(c, index):
 
 DRAWINGS = {
     3: picture, 12: label, 13: edit, 14: memo, 15: button, 16: check_box, 17: radio, 18: list_box, 19: combo,
-    20: date_edit, 23: barcode, 25: chart, 26: rich_text, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
-    46: speed_button, 47: mask_edit, 48: check_list, 49: lambda c: cross(c, GREY),
+    20: date_edit, 23: barcode, 24: check_mark_box, 25: chart, 26: rich_text, 33: bevel, 42: lambda c: cross(c, LIGHT), 43: group_box, 44: panel, 45: bit_button,
+    46: speed_button, 47: mask_edit, 48: check_list, 49: lambda c: cross(c, GREY), 50: gradient,
 }
 
 

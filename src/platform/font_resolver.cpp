@@ -40,6 +40,15 @@ constexpr TSubstitution kSubstitutions[] = {
     {u"Microsoft YaHei", "WenQuanYi Zen Hei"},
     {u"Tahoma", "DejaVu Sans"},
     {u"MS Sans Serif", "DejaVu Sans"},
+    {u"Wingdings", "DejaVu Sans"},
+};
+
+// Symbol fonts draw their own codes; where one is replaced, the codes this
+// program draws in it become the characters that show the same sign in the
+// face that stands in.
+constexpr TSymbolCharacter kWingdingsCharacters[] = {
+    {0xFB, 0x2717}, // ballot x
+    {0xFC, 0x2713}, // check mark
 };
 
 const char* const kDefaultFamily = "Liberation Sans";
@@ -474,9 +483,14 @@ std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, 
     return face;
 }
 
-TSizedFont::TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic)
+TSizedFont::TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic,
+                       const QString& name)
     : em_(std::max(emPixels, 1)), width_(width), bold_(bold), italic_(italic), bmp_(new std::atomic<qint32>[0x10000])
 {
+    if (name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0) {
+        symbols_ = kWingdingsCharacters;
+        symbolCount_ = std::size(kWingdingsCharacters);
+    }
     faces_.push_back(std::move(face));
     for (const char* family : kFallbackChain) {
         std::shared_ptr<const TFontFace> f = FindFontFace(QLatin1String(family), false, false);
@@ -524,8 +538,17 @@ int TSizedFont::StrikeoutSize() const
     return std::max(1, int(RoundHalfUp(double(faces_[0]->StrikeoutSize) * em_ / faces_[0]->UnitsPerEm)));
 }
 
+char32_t TSizedFont::Mapped(char32_t c) const
+{
+    for (size_t i = 0; i < symbolCount_; ++i)
+        if (symbols_[i].Code == c)
+            return symbols_[i].Character;
+    return c;
+}
+
 int TSizedFont::FaceIndexFor(char32_t c) const
 {
+    c = Mapped(c);
     for (size_t i = 0; i < faces_.size(); ++i) {
         if (faces_[i]->Raw.supportsCharacter(uint(c)))
             return int(i);
@@ -535,6 +558,7 @@ int TSizedFont::FaceIndexFor(char32_t c) const
 
 quint32 TSizedFont::GlyphIndex(int faceIndex, char32_t c) const
 {
+    c = Mapped(c);
     QChar units[2];
     int n = 1;
     if (c > 0xFFFF) {
@@ -688,7 +712,7 @@ std::shared_ptr<const TSizedFont> SizedFont(const QString& name, quint8 style, i
     }
     if (sized == nullptr) {
         sized = std::make_shared<const TSizedFont>(FindFontFace(SubstituteFontFamily(name), bold, italic),
-                                                   std::clamp(emPixels, 1, 20000), width, bold, italic);
+                                                   std::clamp(emPixels, 1, 20000), width, bold, italic, name);
         std::lock_guard guard(caches.SizedMutex);
         // Sizes come from templates: keep the cache bounded.
         if (caches.Sized.size() >= 64)

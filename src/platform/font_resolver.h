@@ -66,10 +66,20 @@ QByteArray FontFaceFile(const QByteArray& data);
 // family falls back to Liberation Sans when not installed). Cached; thread-safe.
 std::shared_ptr<const TFontFace> FindFontFace(const QString& family, bool bold, bool italic);
 
+// A code of a symbol font and the character that shows it in the face that
+// stands in for that font.
+struct TSymbolCharacter {
+    char32_t Code;
+    char32_t Character;
+};
+
 // A face at one em in pixels, with the fallback chain and an advance cache.
 class TSizedFont {
 public:
-    TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic);
+    // name: the font name the face stands in for; a symbol font's codes
+    // are looked up as the characters that show them in the face.
+    TSizedFont(std::shared_ptr<const TFontFace> face, int emPixels, int width, bool bold, bool italic,
+               const QString& name = QString());
 
     const TFontFace& Face() const { return *faces_[0]; }
     int Em() const { return em_; }
@@ -113,8 +123,11 @@ public:
 
 private:
     int ComputeAdvance(char32_t c) const;
+    char32_t Mapped(char32_t c) const;
 
     std::vector<std::shared_ptr<const TFontFace>> faces_;
+    const TSymbolCharacter* symbols_ = nullptr;
+    size_t symbolCount_ = 0;
     int em_;
     int width_;
     bool bold_;

@@ -16,8 +16,10 @@
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 #include "vizadivive/objects/barcode_view.h"
+#include "vizadivive/objects/check_box_view.h"
 #include "vizadivive/objects/cross_view.h"
 #include "vizadivive/objects/chart_view.h"
+#include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
 
 #include <QApplication>
@@ -210,6 +212,10 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxRichObject1->SetName(QStringLiteral("frxRichObject1"));
     frxChartObject1 = std::make_unique<vizadivive::TfrxChartObject>(nullptr);
     frxChartObject1->SetName(QStringLiteral("frxChartObject1"));
+    frxCheckBoxObject1 = std::make_unique<vizadivive::TfrxCheckBoxObject>(nullptr);
+    frxCheckBoxObject1->SetName(QStringLiteral("frxCheckBoxObject1"));
+    frxGradientObject1 = std::make_unique<vizadivive::TfrxGradientObject>(nullptr);
+    frxGradientObject1->SetName(QStringLiteral("frxGradientObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

@@ -22,10 +22,12 @@ class QTimer;
 namespace vizadivive {
 class TfrxBarCodeObject;
 class TfrxCSVExport;
+class TfrxCheckBoxObject;
 class TfrxDotMatrixExport;
 class TfrxHTMLExport;
 class TfrxJPEGExport;
 class TfrxCrossObject;
+class TfrxGradientObject;
 class TfrxPDFExport;
 class TfrxRichObject;
 class TfrxChartObject;
@@ -125,6 +127,8 @@ public:
     std::unique_ptr<vizadivive::TfrxBarCodeObject> frxBarCodeObject1;
     std::unique_ptr<vizadivive::TfrxRichObject> frxRichObject1;
     std::unique_ptr<vizadivive::TfrxChartObject> frxChartObject1;
+    std::unique_ptr<vizadivive::TfrxCheckBoxObject> frxCheckBoxObject1;
+    std::unique_ptr<vizadivive::TfrxGradientObject> frxGradientObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

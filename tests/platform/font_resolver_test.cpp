@@ -37,6 +37,7 @@ const TSubstitutionCase kSubstitutions[] = {
     {u"微软雅黑", 0, "WenQuanYi Zen Hei", "wqy-zenhei.ttc"},
     {u"Tahoma", 0, "DejaVu Sans", "DejaVuSans.ttf"},
     {u"MS Sans Serif", 0, "DejaVu Sans", "DejaVuSans.ttf"},
+    {u"Wingdings", 0, "DejaVu Sans", "DejaVuSans.ttf"},
     // Not in the table: the family itself when installed, else Liberation Sans.
     {u"DejaVu Serif", 0, "DejaVu Serif", "DejaVuSerif.ttf"},
     {u"No Such Face", 0, "Liberation Sans", "LiberationSans-Regular.ttf"},
@@ -128,6 +129,24 @@ TEST(FontResolver, FacesAreTheMappedFileSharedByTheirUsers)
             EXPECT_EQ(table, cutOut.fontTable(QByteArray(tag, 4).constData())) << std::string(tag, 4);
         }
     }
+}
+
+TEST(FontResolver, SymbolFontCodesShowTheSignsTheyStandFor)
+{
+    const auto wingdings = SizedFont(QStringLiteral("Wingdings"), 0, 40);
+    const auto dejavu = SizedFont(QStringLiteral("DejaVu Sans"), 0, 40);
+    const struct {
+        char32_t code;
+        char32_t sign;
+    } cases[] = {{0xFB, U'\u2717'}, {0xFC, U'\u2713'}};
+    for (const auto& c : cases) {
+        const int face = wingdings->FaceIndexFor(c.code);
+        EXPECT_EQ(wingdings->GlyphIndex(face, c.code), dejavu->GlyphIndex(dejavu->FaceIndexFor(c.sign), c.sign));
+        EXPECT_EQ(wingdings->Advance(c.code), dejavu->Advance(c.sign));
+        // The face that stands in keeps its own characters under other names.
+        EXPECT_NE(dejavu->GlyphIndex(0, c.code), dejavu->GlyphIndex(dejavu->FaceIndexFor(c.sign), c.sign));
+    }
+    EXPECT_EQ(wingdings->GlyphIndex(0, U'A'), dejavu->GlyphIndex(0, U'A'));
 }
 
 TEST(FontMeasure, HeightsNameTheEmOrTheCell)

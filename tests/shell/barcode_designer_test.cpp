@@ -4,6 +4,8 @@
 #include "vizadivive/designer/component_editors.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
+#include "vizadivive/designer/property_editors.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/design_registries.h"
@@ -11,12 +13,15 @@
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/objects/barcode_2d.h"
+#include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"
+#include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -189,13 +194,70 @@ TEST_F(BarcodeDesigner, MenuCommandsLeaveRestrictedObjectsAlone)
     EXPECT_TRUE(locked->ShowText());
 }
 
-// A template with both kinds, their settings away from the defaults.
+TEST_F(BarcodeDesigner, InspectorExpandsTheSettingsOfEachKind)
+{
+    auto* view = new TfrxBarcode2DView(band);
+    view->SetName(QStringLiteral("Symbol1"));
+    view->SetBarType(TfrxBarcode2DType::bcCodeQR);
+    // Opened as the program opens it, so the report knows its designer.
+    report->DesignReport(false);
+    auto* designer = dynamic_cast<TfrxDesignerForm*>(report->Designer());
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+    designer->SelectedObjects() = {view};
+    designer->SelectionChanged(designer);
+    TfrxObjectInspector* inspector = designer->Inspector();
+    auto* grid = inspector->findChild<QWidget*>(QStringLiteral("PB"));
+    auto* edit = inspector->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const auto rowOf = [inspector](const char* name) {
+        for (int r = 0; r < inspector->RowCount(); ++r)
+            if (inspector->RowEditor(r)->GetName() == QLatin1String(name))
+                return r;
+        return -1;
+    };
+    // The names of the rows below BarProperties up to the next top-level one.
+    const auto settings = [&] {
+        const int row = rowOf("BarProperties");
+        if (row < 0)
+            return QStringList{QStringLiteral("no BarProperties row")};
+        const int h = inspector->RowHeight();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(5, row * h + h / 2));
+        QStringList names;
+        const QStringList top = {QStringLiteral("BarType"), QStringLiteral("BrushStyle"),
+                                 QStringLiteral("Color"), QStringLiteral("Cursor")};
+        for (int r = row + 1; r < inspector->RowCount() && !top.contains(inspector->RowEditor(r)->GetName()); ++r)
+            names << inspector->RowEditor(r)->GetName();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(5, row * h + h / 2));
+        return names;
+    };
+    EXPECT_EQ(settings(), (QStringList{QStringLiteral("CodePage"), QStringLiteral("Encoding"),
+                                       QStringLiteral("ErrorLevels"), QStringLiteral("PixelSize"),
+                                       QStringLiteral("QuietZone")}));
+    // Another kind typed into the inspector brings its own settings.
+    const int type = rowOf("BarType");
+    ASSERT_GE(type, 0);
+    const int h = inspector->RowHeight();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(20, type * h + h / 2));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("bcCodeDataMatrix"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(view->BarType(), TfrxBarcode2DType::bcCodeDataMatrix);
+    EXPECT_EQ(settings(), (QStringList{QStringLiteral("CodePage"), QStringLiteral("Encoding"),
+                                       QStringLiteral("PixelSize"), QStringLiteral("SymbolSize")}));
+}
+
+// A template with the one-dimensional kind and the three two-dimensional
+// ones, their settings away from the defaults.
 const QByteArray kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
 <TfrxReport Version="5.6.1" ScriptLanguage="PascalScript">
   <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
-    <TfrxReportTitle Name="ReportTitle1" Height="300" Left="0" Top="0" Width="718">
+    <TfrxReportTitle Name="ReportTitle1" Height="800" Left="0" Top="0" Width="718">
       <TfrxBarCodeView Name="BarCode1" Left="20" Top="10" Width="200" Height="60" BarType="bcCode128" CalcCheckSum="True" Rotation="0" Text="Kelvora-53" WideBarRatio="2" Zoom="2"/>
       <TfrxBarcode2DView Name="BarCode2D1" Left="20" Top="120" Width="0" Height="0" BarType="bcCodePDF417" BarProperties.AspectRatio="0.5" BarProperties.Columns="4" BarProperties.Rows="10" BarProperties.ErrorCorrection="Level4" BarProperties.CodePage="0" BarProperties.CompactionMode="AutoCompaction" BarProperties.PixelWidth="2" BarProperties.PixelHeight="6" Rotation="0" ShowText="False" Text="Customer 条码 42" Zoom="2" QuietZone="4"/>
+      <TfrxBarcode2DView Name="QRCode1" Left="20" Top="300" Width="0" Height="0" BarType="bcCodeQR" BarProperties.Encoding="qrAuto" BarProperties.QuietZone="2" BarProperties.ErrorLevels="ecQ" BarProperties.PixelSize="3" BarProperties.CodePage="65001" Rotation="90" ShowText="False" Text="报表 Kelvora 60" Zoom="2" QuietZone="0"/>
+      <TfrxBarcode2DView Name="DataMatrix1" Left="40" Top="520" Width="0" Height="0" BarType="bcCodeDataMatrix" BarProperties.CodePage="1252" BarProperties.PixelSize="3" BarProperties.SymbolSize="Size16x48" BarProperties.Encoding="C40" Rotation="0" ShowText="False" Text="KELVORA 60 &amp;1;DM" Zoom="2" QuietZone="6"/>
     </TfrxReportTitle>
   </TfrxReportPage>
 </TfrxReport>
@@ -224,6 +286,24 @@ TEST_F(BarcodeDesigner, TemplatesKeepTheBarcodesByteForByte)
     EXPECT_EQ(pdf417->ErrorCorrection(), PDF417ErrorCorrection::Level4);
     EXPECT_EQ(pdf417->PixelHeight(), 6);
     EXPECT_EQ(symbol->QuietZone(), 4);
+    auto* qrView = dynamic_cast<TfrxBarcode2DView*>(first.FindObject(QStringLiteral("QRCode1")));
+    ASSERT_NE(qrView, nullptr);
+    auto* qr = dynamic_cast<TfrxBarcodeQR*>(qrView->BarCode());
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->ErrorLevels(), TQRErrorLevels::ecQ);
+    EXPECT_EQ(qr->ModuleQuietZone(), 2);
+    EXPECT_EQ(qr->PixelSize(), 3);
+    EXPECT_EQ(qr->CodePage(), 65001);
+    EXPECT_EQ(qrView->Rotation(), 90);
+    auto* dmView = dynamic_cast<TfrxBarcode2DView*>(first.FindObject(QStringLiteral("DataMatrix1")));
+    ASSERT_NE(dmView, nullptr);
+    auto* dm = dynamic_cast<TfrxBarcodeDataMatrix*>(dmView->BarCode());
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->SymbolSize(), DatamatrixSymbolSize::Size16x48);
+    EXPECT_EQ(dm->Encoding(), DatamatrixEncoding::C40);
+    EXPECT_EQ(dm->CodePage(), 1252);
+    EXPECT_EQ(dm->PixelSize(), 3);
+    EXPECT_EQ(dmView->QuietZone(), 6);
     const QByteArray once = Saved(first);
     TfrxReport second(nullptr);
     platform::TMemoryStream again;
@@ -258,6 +338,14 @@ TEST_F(BarcodeDesigner, ExportedPdfScans)
     const auto pdf417 = testsupport::ReadBarcodesFromFile(png, QStringLiteral("PDF417"));
     ASSERT_EQ(pdf417.size(), 1u);
     EXPECT_EQ(pdf417[0].bytes, QByteArray("Customer \xcc\xf5\xc2\xeb 42"));
+    const auto qr = testsupport::ReadBarcodesFromFile(png, QStringLiteral("QRCode"));
+    ASSERT_EQ(qr.size(), 1u);
+    EXPECT_EQ(qr[0].text, QStringLiteral("报表 Kelvora 60"));
+    // The reader's Data Matrix detector misses a small symbol on a whole
+    // page: it reads the part of the page below the other symbols.
+    const auto dm = testsupport::ReadBarcodes(QImage(png).copy(0, 800, 700, 320), QStringLiteral("DataMatrix"));
+    ASSERT_EQ(dm.size(), 1u);
+    EXPECT_EQ(dm[0].bytes, QByteArray("KELVORA 60 \x1d" "DM"));
 }
 
 } // namespace

@@ -357,8 +357,29 @@ void TfrxObjectInspector::Inspect(const std::vector<platform::TObject*>& objects
     ShowSelection(tempList_);
 }
 
+class TfrxObjectInspector::TWriting {
+public:
+    explicit TWriting(TfrxObjectInspector& inspector) : inspector_(inspector) { ++inspector_.writing_; }
+    ~TWriting()
+    {
+        if (--inspector_.writing_ == 0 && inspector_.refreshPending_) {
+            inspector_.refreshPending_ = false;
+            inspector_.UpdateProperties();
+        }
+    }
+    TWriting(const TWriting&) = delete;
+    TWriting& operator=(const TWriting&) = delete;
+
+private:
+    TfrxObjectInspector& inspector_;
+};
+
 void TfrxObjectInspector::UpdateProperties()
 {
+    if (writing_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
     ShowSelection(SelectedList());
 }
 
@@ -567,6 +588,7 @@ void TfrxObjectInspector::SetItemValue(const QString& value)
     TfrxPropertyEditor* editor = RowEditor(itemIndex_);
     if (!editor)
         return;
+    const TWriting writing(*this);
     const int written = editor->WriteCount();
     try {
         editor->SetValue(value);
@@ -595,6 +617,7 @@ void TfrxObjectInspector::CallEditor()
     TfrxPropertyEditor* editor = RowEditor(itemIndex_);
     if (!editor)
         return;
+    const TWriting writing(*this);
     bool changed = false;
     const int written = editor->WriteCount();
     try {
@@ -892,6 +915,7 @@ void TfrxObjectInspector::GridMousePress(QMouseEvent* event)
     }
     const int r = y / rowHeight_;
     if (x > splitterPos_ && x < splitterPos_ + 15 && IsCheckBoxRow(r)) {
+        const TWriting writing(*this);
         TfrxPropertyEditor& editor = *RowEditor(r);
         try {
             editor.Edit();

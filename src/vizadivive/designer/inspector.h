@@ -122,6 +122,10 @@ private:
     void Layout();
     void CollectRows(TfrxPropertyList* list, int level);
     void SetItemValue(const QString& value);
+    // Marks a write through an editor: a refresh asked for meanwhile (an
+    // object that replaces parts of itself, such as a barcode changing its
+    // kind) would free the editor at work, so it waits until the write ends.
+    class TWriting;
     void Modified();
     void PlaceControls();
     void PaintGrid(platform::TCanvas& canvas);
@@ -152,6 +156,8 @@ private:
     std::vector<TfrxComponent*>* selectedObjects_ = nullptr;
     std::vector<platform::TObject*> tempList_;
     bool inspecting_ = false;
+    int writing_ = 0;
+    bool refreshPending_ = false;
     std::vector<Row> rows_;
     int itemIndex_ = -1;
     QString lastPosition_;

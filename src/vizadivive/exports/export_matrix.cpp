@@ -78,6 +78,16 @@ bool IsRectangle(const TfrxView& view)
         || frxIsClass(view, QStringLiteral("TfrxGradientView"));
 }
 
+// The colour a rectangle is filled with. The gradient object is not linked
+// here: its published Color gives the gradient's middle colour.
+platform::TColor RectangleColor(const TfrxView& view)
+{
+    if (frxIsClass(view, QStringLiteral("TfrxGradientView")))
+        if (const platform::TPropInfo* p = view.ClassInfo().FindProperty(QStringLiteral("Color")))
+            return platform::TColor(p->GetOrd(view));
+    return view.Color();
+}
+
 // A temporary text object with the given name and bounds, as the matrix adds
 // for shadows, filled rectangles and plain rich text.
 std::unique_ptr<TfrxMemoView> TemporaryMemo(const QString& name, double left, double top, double width, double height)
@@ -404,7 +414,8 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
     } else if (isRectangle) {
         const double w = obj->Width();
         const double h = obj->Height();
-        if (obj->Color() == platform::clNone) {
+        const platform::TColor fill = RectangleColor(*obj);
+        if (fill == platform::clNone) {
             struct Side {
                 double left, top, width, height;
             };
@@ -423,7 +434,7 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
             auto rect = TemporaryMemo(QStringLiteral("Rect"), absLeft, absTop, w, h);
             rect->SetFrame(frame);
             rect->Frame()->SetTyp(ftLeft | ftRight | ftTop | ftBottom);
-            rect->SetColor(obj->Color());
+            rect->SetColor(fill);
             rect->Font()->SetSize(1);
             AddTemporary(std::move(rect));
         }

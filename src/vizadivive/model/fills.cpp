@@ -164,13 +164,15 @@ void DrawHatch(TCanvas& canvas, TBrushStyle style, TColor color, int x, int y, i
     canvas.FillRect({x, y, x1, y1});
 }
 
-// Colour step i of n between two RGB colours, each channel kept to its low byte.
+// Colour step i of n between two colours read as raw bytes (red the low
+// byte), each channel kept to its low byte. Step 0 of 0, the one a line one
+// pixel thick gets, is the start colour.
 class TGradientSteps {
 public:
     TGradientSteps(TColor start, TColor end)
     {
-        const quint32 s = quint32(platform::ColorToRGB(start));
-        const quint32 e = quint32(platform::ColorToRGB(end));
+        const quint32 s = quint32(start);
+        const quint32 e = quint32(end);
         for (int c = 0; c < 3; ++c) {
             start_[c] = int((s >> (8 * c)) & 0xFF);
             delta_[c] = int((e >> (8 * c)) & 0xFF) - start_[c];
@@ -178,6 +180,8 @@ public:
     }
     TColor Step(int i, int n) const
     {
+        if (n == 0)
+            return platform::RGB(start_[0], start_[1], start_[2]);
         int ch[3];
         for (int c = 0; c < 3; ++c)
             ch[c] = (start_[c] + platform::MulDiv(i, delta_[c], n)) & 0xFF;
@@ -269,17 +273,28 @@ void TfrxGradientFill::Assign(const platform::TPersistent* source)
 
 TColor TfrxGradientFill::GetColor() const
 {
-    return TGradientSteps(startColor_, endColor_).Step(127, 255);
+    return frxGradientMiddle(platform::ColorToRGB(startColor_), platform::ColorToRGB(endColor_));
 }
 
 void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, double, double) const
 {
+    frxDrawGradient(canvas, gradientStyle_, platform::ColorToRGB(startColor_), platform::ColorToRGB(endColor_), x, y,
+                    x1, y1);
+}
+
+TColor frxGradientMiddle(TColor begin, TColor end)
+{
+    return TGradientSteps(begin, end).Step(127, 255);
+}
+
+void frxDrawGradient(TCanvas& canvas, TfrxGradientStyle style, TColor begin, TColor end, int x, int y, int x1, int y1)
+{
     const int w = Saturated(qint64(x1) - x);
     const int h = Saturated(qint64(y1) - y);
-    const TGradientSteps steps(startColor_, endColor_);
+    const TGradientSteps steps(begin, end);
     TToolsState keep(canvas);
     canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
-    switch (gradientStyle_) {
+    switch (style) {
     case TfrxGradientStyle::gsHorizontal:
         for (int i = 0; i <= 255; ++i)
             FillBox(canvas, steps.Step(i, 255), x + platform::MulDiv(i, w, 256), y, x + platform::MulDiv(i + 1, w, 256),
@@ -307,7 +322,7 @@ void TfrxGradientFill::Draw(TCanvas& canvas, int x, int y, int x1, int y1, doubl
             bitmap.SetSize(right - left, bottom - top);
         } catch (const platform::Exception&) {
             // A device too large for a bitmap gets the gradient's middle colour.
-            FillBox(canvas, GetColor(), left, top, right, bottom);
+            FillBox(canvas, steps.Step(127, 255), left, top, right, bottom);
             break;
         }
         TCanvas& b = *bitmap.Canvas();

@@ -85,6 +85,14 @@ private:
     TfrxGradientStyle gradientStyle_ = TfrxGradientStyle::gsHorizontal;
 };
 
+// A gradient between two colours, each read as raw bytes (red the low
+// byte, no system colours), in one of the six styles over the rectangle
+// (x, y) to (x1, y1), right and bottom edges excluded.
+void frxDrawGradient(platform::TCanvas& canvas, TfrxGradientStyle style, platform::TColor begin, platform::TColor end,
+                     int x, int y, int x1, int y1);
+// Step 127 of 255 between two colours read as raw bytes.
+platform::TColor frxGradientMiddle(platform::TColor begin, platform::TColor end);
+
 class TfrxGlassFill : public TfrxCustomFill {
 public:
     KELVORA_CLASS(TfrxGlassFill)

@@ -1591,6 +1591,12 @@ void TfrxReport::DesignReport(bool modal, bool)
     window->ShowDesigner(true);
 }
 
+void TfrxReport::UpdateInspector()
+{
+    if (designer_ != nullptr)
+        designer_->UpdateInspector();
+}
+
 void TfrxReport::DesignReportInPanel(QWidget* panel)
 {
     const TfrxDesignerClass create = frxRegisteredDesignerClass();

@@ -346,7 +346,8 @@ public:
     // is none of them. A report variable whose value is a one-line string is
     // an expression and evaluated.
     bool LookupValue(const QString& text, platform::Variant& value);
-    void UpdateInspector() override {}
+    // The open designer's inspector shows the objects' properties again.
+    void UpdateInspector() override;
 
     // Registers the report's objects, "Report", "Engine", "Value", "Self"
     // and the report functions in the script, then compiles ScriptText; a

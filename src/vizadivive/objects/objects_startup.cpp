@@ -2,7 +2,9 @@
 
 #include "vizadivive/objects/barcode_view.h"
 #include "vizadivive/objects/chart_view.h"
+#include "vizadivive/objects/check_box_view.h"
 #include "vizadivive/objects/cross_view.h"
+#include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
 
 namespace vizadivive {
@@ -14,10 +16,14 @@ void frxObjectsStartup()
     frxBarcodeStartup();
     frxRichStartup();
     frxChartStartup();
+    frxCheckBoxStartup();
+    frxGradientStartup();
 }
 
 void frxObjectsShutdown()
 {
+    frxGradientShutdown();
+    frxCheckBoxShutdown();
     frxChartShutdown();
     frxRichShutdown();
     frxBarcodeShutdown();

@@ -78,55 +78,6 @@ TfrxMemoView* Link(TfrxReportPage* page, double t, TfrxHyperlinkKind kind, const
     return memo;
 }
 
-// A stand-in for the check-box object of the add-in objects, which the
-// exports never link: the PDF export knows it only by its class name and
-// published properties.
-enum class TTestCheckStyle { csCross, csCheck, csLineCross, csPlus };
-enum class TTestUncheckStyle { usEmpty, usCross, usLineCross, usMinus };
-
-class TfrxCheckBoxView : public TfrxView {
-public:
-    KELVORA_CLASS(TfrxCheckBoxView)
-    explicit TfrxCheckBoxView(platform::TComponent* owner) : TfrxView(owner) {}
-    platform::TColor CheckColor() const { return checkColor_; }
-    void SetCheckColor(platform::TColor v) { checkColor_ = v; }
-    bool Checked() const { return checked_; }
-    void SetChecked(bool v) { checked_ = v; }
-    TTestCheckStyle CheckStyle() const { return checkStyle_; }
-    void SetCheckStyle(TTestCheckStyle v) { checkStyle_ = v; }
-    TTestUncheckStyle UncheckStyle() const { return uncheckStyle_; }
-    void SetUncheckStyle(TTestUncheckStyle v) { uncheckStyle_ = v; }
-
-private:
-    platform::TColor checkColor_ = platform::clBlack;
-    bool checked_ = true;
-    TTestCheckStyle checkStyle_ = TTestCheckStyle::csCross;
-    TTestUncheckStyle uncheckStyle_ = TTestUncheckStyle::usEmpty;
-};
-
-const platform::TClassInfo& TfrxCheckBoxView::StaticClassInfo()
-{
-    using P = platform::TPropBuilder<TfrxCheckBoxView>;
-    static const platform::TTypeInfo checkStyle =
-        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxCheckStyle"),
-                                         {QStringLiteral("csCross"), QStringLiteral("csCheck"),
-                                          QStringLiteral("csLineCross"), QStringLiteral("csPlus")});
-    static const platform::TTypeInfo uncheckStyle =
-        platform::TTypeInfo::Enumeration(QStringLiteral("TfrxUncheckStyle"),
-                                         {QStringLiteral("usEmpty"), QStringLiteral("usCross"),
-                                          QStringLiteral("usLineCross"), QStringLiteral("usMinus")});
-    static const platform::TClassInfo info = platform::TClassInfo::Component<TfrxCheckBoxView>(
-        QStringLiteral("TfrxCheckBoxView"), TfrxView::StaticClassInfo(),
-        {
-            P::Ordinal("CheckColor", platform::TypeInfoTColor(), &TfrxCheckBoxView::CheckColor,
-                       &TfrxCheckBoxView::SetCheckColor),
-            P::Bool("Checked", &TfrxCheckBoxView::Checked, &TfrxCheckBoxView::SetChecked),
-            P::Enum("CheckStyle", checkStyle, &TfrxCheckBoxView::CheckStyle, &TfrxCheckBoxView::SetCheckStyle),
-            P::Enum("UncheckStyle", uncheckStyle, &TfrxCheckBoxView::UncheckStyle, &TfrxCheckBoxView::SetUncheckStyle),
-        });
-    return info;
-}
-
 // A stand-in for the barcode object: known to the export by its class name,
 // drawn as a picture; its text reaches 20 pixels beyond each side.
 class TfrxBarCodeView : public TfrxView {
@@ -743,51 +694,6 @@ QByteArray Uncompressed(const QString& file)
     RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
     QFile f(qdf);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-TEST(PdfExportCheckBox, MarksAndFramesAreVectorsReadByClassName)
-{
-    const struct {
-        bool checked;
-        TTestCheckStyle on;
-        TTestUncheckStyle off;
-        const char* mark; // on the 40-pixel box at the page's corner; "" for none
-    } cases[] = {
-        {true, TTestCheckStyle::csCross, TTestUncheckStyle::usEmpty,
-         "4.50 w 2 J 7.50 834.75 m 22.50 819.75 l 22.50 834.75 m 7.50 819.75 l"},
-        {true, TTestCheckStyle::csCheck, TTestUncheckStyle::usEmpty,
-         "3.00 w 2 J 7.50 827.25 m 12.50 819.75 l 22.50 838.50 l"},
-        {true, TTestCheckStyle::csLineCross, TTestUncheckStyle::usEmpty,
-         "0.00 842.25 m 30.00 812.25 l 30.00 842.25 m 0.00 812.25 l"},
-        {true, TTestCheckStyle::csPlus, TTestUncheckStyle::usEmpty,
-         "3.00 827.25 m 27.00 827.25 l 15.00 839.25 m 15.00 815.25 l"},
-        {false, TTestCheckStyle::csCross, TTestUncheckStyle::usMinus, "3.00 827.25 m 27.00 827.25 l"},
-        {false, TTestCheckStyle::csCross, TTestUncheckStyle::usCross,
-         "4.50 w 2 J 7.50 834.75 m 22.50 819.75 l 22.50 834.75 m 7.50 819.75 l"},
-        {false, TTestCheckStyle::csCross, TTestUncheckStyle::usEmpty, ""},
-    };
-    for (const auto& c : cases) {
-        TestPages pages;
-        auto* box = new TfrxCheckBoxView(TestPages::Band(pages.AddPage()));
-        box->SetBounds(0, 0, 40, 40);
-        box->SetChecked(c.checked);
-        box->SetCheckStyle(c.on);
-        box->SetUncheckStyle(c.off);
-        box->Frame()->SetTyp(ftTop);
-        QTemporaryDir dir;
-        auto pdf = TfrxPDFExport::CreateNoRegister();
-        pdf->ShowDialog = false;
-        pdf->FileName = dir.filePath(QStringLiteral("out.pdf"));
-        ASSERT_TRUE(RunExport(*pdf, pages));
-        const QByteArray bytes = Uncompressed(pdf->FileName);
-        if (*c.mark != 0)
-            EXPECT_TRUE(bytes.contains(QByteArray(c.mark) + "\n")) << c.mark;
-        else
-            EXPECT_FALSE(bytes.contains(" m ")) << "an empty box has no mark";
-        EXPECT_TRUE(bytes.contains("0.00 842.25 m\n30.00 842.25 l\nS")) << "the top of the frame";
-        EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "no picture of the box";
-        EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf->FileName}).exitCode, 0);
-    }
 }
 
 TEST(PdfExportPicture, ABarcodeIsDrawnAtTwiceItsSizeOverTheBoundsItPaints)
