@@ -158,11 +158,12 @@ void TfrxDesignerWorkspace::Hover(int x, int y, Qt::KeyboardModifiers mods)
             }
         }
     }
+    SetCursorNumber(cursor);
+    // A container shows its own cursor over the parts it drags.
     if (mode1_ != TfrxDesignMode1::dmSize && mode1_ != TfrxDesignMode1::dmScale)
         for (TfrxComponent* c : std::vector<TfrxComponent*>(AllObjects()))
             if (IsContainer(c) && NearObject(c, px, py))
                 c->ContainerMouseMove(this, x, y);
-    SetCursorNumber(cursor);
 }
 
 TfrxComponent* TfrxDesignerWorkspace::HitObject(double px, double py, bool& container, int x, int y)

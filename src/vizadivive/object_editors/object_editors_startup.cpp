@@ -2,6 +2,7 @@
 
 #include "vizadivive/object_editors/barcode_editors.h"
 #include "vizadivive/object_editors/chart_editor.h"
+#include "vizadivive/object_editors/cross_editor.h"
 #include "vizadivive/object_editors/rich_editor.h"
 
 namespace vizadivive {
@@ -12,6 +13,7 @@ void frxObjectEditorsStartup()
     frxBarcodeEditorsStartup();
     frxRichEditorsStartup();
     frxChartEditorsStartup();
+    frxCrossEditorsStartup();
 }
 
 } // namespace vizadivive

@@ -2,15 +2,20 @@
 // field names in brackets, with its subtotals and grand totals) laid out
 // from the templates and drawn inside a dotted frame.
 #include "platform/canvas.h"
+#include "platform/cursors.h"
 #include "platform/image_list.h"
+#include "vizadivive/model/bands.h"
 #include "vizadivive/model/dot_matrix.h"
 #include "vizadivive/model/fills.h"
 #include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/objects/cross_view.h"
 
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vizadivive {
 
@@ -23,6 +28,21 @@ namespace {
 constexpr double kSampleMargin = 20;
 constexpr double kDotMatrixMarginX = 2 * frxCharWidth;
 constexpr double kDotMatrixMarginY = frxCharHeight;
+
+double MarginX(bool dotMatrix)
+{
+    return dotMatrix ? kDotMatrixMarginX : kSampleMargin;
+}
+
+double MarginY(bool dotMatrix)
+{
+    return dotMatrix ? kDotMatrixMarginY : kSampleMargin;
+}
+
+// Edges within this many pixels of the mouse are under it.
+constexpr double kEdgeReach = 2;
+// A drag shorter than this in both directions is taken for a click.
+constexpr int kDragThreshold = 5;
 
 int RoundPixel(double value)
 {
@@ -39,9 +59,27 @@ void PlaceDirect(TfrxCustomMemoView& memo, double left, double top, double width
 
 } // namespace
 
+void TfrxGridLines::Add(TfrxComponent* object, double coord)
+{
+    for (TfrxGridLineItem& line : items_)
+        if (std::fabs(line.Coord - coord) <= 1) {
+            line.Coord = coord;
+            line.Objects.push_back(object);
+            return;
+        }
+    items_.push_back({coord, {object}});
+}
+
+void TfrxCustomCrossView::AddGridLines(TfrxCustomMemoView& memo)
+{
+    verticalLines_.Add(&memo, memo.Left() + memo.Width());
+    horizontalLines_.Add(&memo, memo.Top() + memo.Height());
+}
+
 void TfrxCustomCrossView::DrawLaidOut(TfrxCustomMemoView& memo, platform::TCanvas* canvas)
 {
     laidOut_.push_back(&memo);
+    AddGridLines(memo);
     std::vector<TfrxComponent*> inside;
     for (TfrxComponent* c : memo.Objects())
         inside.push_back(c);
@@ -99,6 +137,8 @@ void TfrxCustomCrossView::LayOutTree(TfrxCrossHeader& tree, platform::TCanvas* c
         extent.setY(std::max(extent.y(), r.Bottom() + y));
         if (draw && memo.Visible())
             DrawLaidOut(memo, canvas);
+        else
+            AddGridLines(memo);
         memo.SetText(saved);
         PlaceDirect(memo, r.Left + x, r.Top + y, r.Width, r.Height);
     }
@@ -130,6 +170,8 @@ QPointF TfrxCustomCrossView::DrawCross(platform::TCanvas* canvas, double scaleX,
                                        double originY, double deviceOffsetX, double deviceOffsetY)
 {
     laidOut_.clear();
+    verticalLines_.Clear();
+    horizontalLines_.Clear();
     if (!IsCrossValid())
         return {0, 0};
     drawScaleX_ = scaleX;
@@ -163,6 +205,8 @@ QPointF TfrxCustomCrossView::DrawCross(platform::TCanvas* canvas, double scaleX,
 void TfrxCustomCrossView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX,
                                double offsetY)
 {
+    designScaleX_ = scaleX;
+    designScaleY_ = scaleY;
     const QPointF size = DrawCross(nullptr, 1, 1, AbsLeft(), AbsTop());
     if (size.x() > 0 && size.y() > 0) {
         SetWidth(size.x() + 2 * kSampleMargin);
@@ -177,12 +221,128 @@ void TfrxCustomCrossView::Draw(platform::TCanvas* canvas, double scaleX, double 
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     DrawBackground();
     DrawFrame();
-    const double marginX = dotMatrix_ ? kDotMatrixMarginX : kSampleMargin;
-    const double marginY = dotMatrix_ ? kDotMatrixMarginY : kSampleMargin;
-    DrawCross(canvas, scaleX, scaleY, AbsLeft() + marginX, AbsTop() + marginY, offsetX, offsetY);
+    DrawCross(canvas, scaleX, scaleY, AbsLeft() + MarginX(dotMatrix_), AbsTop() + MarginY(dotMatrix_), offsetX,
+              offsetY);
     if (canvas != nullptr)
         if (platform::TImageList* images = frxResources().ObjectImages())
             images->Draw(*canvas, X + 2, Y + 2, dynamic_cast<TfrxDBCrossView*>(this) != nullptr ? 49 : 42);
+}
+
+// --- the designer's workspace -----------------------------------------------------------
+
+void TfrxCustomCrossView::LayOutInDesigner()
+{
+    DrawCross(nullptr, 1, 1, AbsLeft() + MarginX(dotMatrix_), AbsTop() + MarginY(dotMatrix_));
+}
+
+bool TfrxCustomCrossView::ContainerAdd(TfrxComponent* object)
+{
+    if (object == nullptr || object == this || dynamic_cast<TfrxCustomCrossView*>(object) != nullptr
+        || dynamic_cast<TfrxSubreport*>(object) != nullptr)
+        return false;
+    LayOutInDesigner();
+    const double x = object->AbsLeft();
+    const double y = object->AbsTop();
+    TfrxComponent* target = nullptr;
+    for (TfrxComponent* c : laidOut_)
+        if (c != object && x >= c->AbsLeft() && x <= c->AbsLeft() + c->Width() && y >= c->AbsTop()
+            && y <= c->AbsTop() + c->Height()) {
+            target = c;
+            break;
+        }
+    if (target == nullptr)
+        return false;
+    std::vector<int> taken;
+    for (TfrxCustomMemoView* memo : AllTemplates())
+        for (TfrxComponent* inside : memo->AllObjects())
+            if (inside != memo && inside != object)
+                taken.push_back(inside->Tag());
+    int tag = 1;
+    while (std::find(taken.begin(), taken.end(), tag) != taken.end())
+        ++tag;
+    const double left = x - target->AbsLeft();
+    const double top = y - target->AbsTop();
+    // The template frees what is placed in it, so the report must not.
+    if (platform::TComponent* owner = object->Owner())
+        owner->RemoveComponent(object);
+    object->SetParent(target);
+    object->SetLeft(left);
+    object->SetTop(top);
+    object->SetTag(tag);
+    object->SetName(Name() + QStringLiteral("Object") + QString::number(tag));
+    return true;
+}
+
+bool TfrxCustomCrossView::HitGridLine(int x, int y, std::vector<TfrxComponent*>& objects, bool& vertical) const
+{
+    const double px = x / designScaleX_;
+    const double py = y / designScaleY_;
+    bool hit = false;
+    // The last line hit wins, so a row edge wins over a column edge.
+    for (const TfrxGridLineItem& line : verticalLines_.Items())
+        for (const TfrxComponent* c : line.Objects)
+            if (std::fabs(c->AbsLeft() + c->Width() - px) <= kEdgeReach && py >= c->AbsTop()
+                && py <= c->AbsTop() + c->Height()) {
+                objects = line.Objects;
+                vertical = true;
+                hit = true;
+            }
+    for (const TfrxGridLineItem& line : horizontalLines_.Items())
+        for (const TfrxComponent* c : line.Objects)
+            if (std::fabs(c->AbsTop() + c->Height() - py) <= kEdgeReach && px >= c->AbsLeft()
+                && px <= c->AbsLeft() + c->Width()) {
+                objects = line.Objects;
+                vertical = false;
+                hit = true;
+            }
+    return hit;
+}
+
+bool TfrxCustomCrossView::ContainerMouseDown(platform::TObject*, int x, int y)
+{
+    if (designScaleX_ == 0 || designScaleY_ == 0)
+        return false;
+    LayOutInDesigner();
+    dragObjects_.clear();
+    mouseStart_ = QPoint(x, y);
+    lastMouse_ = mouseStart_;
+    dragging_ = HitGridLine(x, y, dragObjects_, dragVertical_);
+    return dragging_;
+}
+
+void TfrxCustomCrossView::ContainerMouseMove(platform::TObject* sender, int x, int y)
+{
+    if (designScaleX_ == 0 || designScaleY_ == 0)
+        return;
+    if (dragging_) {
+        // The edge follows the mouse at any zoom.
+        for (TfrxComponent* c : dragObjects_) {
+            if (dragVertical_)
+                c->SetWidth(c->Width() + (x - lastMouse_.x()) / designScaleX_);
+            else
+                c->SetHeight(c->Height() + (y - lastMouse_.y()) / designScaleY_);
+        }
+        lastMouse_ = QPoint(x, y);
+        return;
+    }
+    LayOutInDesigner();
+    std::vector<TfrxComponent*> objects;
+    bool vertical = false;
+    if (!HitGridLine(x, y, objects, vertical))
+        return;
+    if (auto* widget = dynamic_cast<QWidget*>(sender))
+        widget->setCursor(platform::CursorOf(vertical ? platform::crHSplit : platform::crVSplit));
+}
+
+void TfrxCustomCrossView::ContainerMouseUp(platform::TObject*, int x, int y)
+{
+    const bool wasDragging = dragging_;
+    dragging_ = false;
+    dragObjects_.clear();
+    // Automatic sizing measures the sample again and drops the dragged size.
+    if (wasDragging && autoSize_
+        && (std::abs(x - mouseStart_.x()) > kDragThreshold || std::abs(y - mouseStart_.y()) > kDragThreshold))
+        frxModelPrompts().InfoMessage(frxResources().Get(QStringLiteral("crResize")));
 }
 
 } // namespace vizadivive

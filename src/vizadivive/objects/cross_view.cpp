@@ -140,7 +140,7 @@ TfrxCustomCrossView::TfrxCustomCrossView(platform::TComponent* owner)
 {
     // The matrix prints as text objects of its own; the object itself never
     // reaches a prepared page.
-    SetfrComponentStyle(frComponentStyle() & ~csPreviewVisible);
+    SetfrComponentStyle((frComponentStyle() & ~csPreviewVisible) | csContainer);
     dotMatrix_ = dynamic_cast<TfrxDMPPage*>(Page()) != nullptr;
     if (dotMatrix_) {
         gapX_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <functional>
@@ -27,6 +28,28 @@ namespace vizadivive {
 class TfrxCustomMemoView;
 class TfrxNullBand;
 class TfrxReport;
+class TfrxStyleSheet;
+class TfrxStyles;
+
+// A line of the laid-out sample that the mouse can drag: the right edge of
+// templates (vertical) or their bottom edge (horizontal), in report pixels,
+// with the templates whose edge lies on it.
+struct TfrxGridLineItem {
+    double Coord = 0;
+    std::vector<TfrxComponent*> Objects;
+};
+
+class TfrxGridLines {
+public:
+    // Joins the first line within one pixel of coord (which moves to coord)
+    // or starts a new one, and lists object on it.
+    void Add(TfrxComponent* object, double coord);
+    void Clear() { items_.clear(); }
+    const std::vector<TfrxGridLineItem>& Items() const { return items_; }
+
+private:
+    std::vector<TfrxGridLineItem> items_;
+};
 
 using TfrxCalcWidthEvent = std::function<void(int columnIndex, const platform::Variant& columnValues, double& width)>;
 using TfrxCalcHeightEvent = std::function<void(int rowIndex, const platform::Variant& rowValues, double& height)>;
@@ -150,6 +173,29 @@ public:
                       double deviceOffsetX = 0, double deviceOffsetY = 0);
     // What the last DrawCross laid out: templates and the objects in them.
     const std::vector<TfrxComponent*>& LaidOutObjects() const { return laidOut_; }
+    const TfrxGridLines& VerticalLines() const { return verticalLines_; }
+    const TfrxGridLines& HorizontalLines() const { return horizontalLines_; }
+
+    // --- styles ---
+    // Gives every template the style of its kind's name in the set, where
+    // the set has one.
+    void ApplyStyle(const TfrxStyles& style);
+    // Writes the look of each kind's first template into the set.
+    void GetStyle(TfrxStyles& style) const;
+
+    // --- the designer's workspace ---
+    // The laid-out sample: templates can be selected, and objects dropped
+    // into them, as if they were children.
+    std::vector<TfrxComponent*> ContainerObjects() const override { return laidOut_; }
+    // Makes object a child of the laid-out template or inside object under
+    // its top-left corner; refuses cross-tabs, subreports and drops beside
+    // the sample.
+    bool ContainerAdd(TfrxComponent* object) override;
+    // x and y are workspace pixels. A press on a template's right or bottom
+    // edge starts dragging that column or row edge.
+    bool ContainerMouseDown(platform::TObject* sender, int x, int y) override;
+    void ContainerMouseMove(platform::TObject* sender, int x, int y) override;
+    void ContainerMouseUp(platform::TObject* sender, int x, int y) override;
 
     // --- TfrxComponent and TfrxView ---
     void AddSourceObjects() override;
@@ -295,6 +341,12 @@ private:
     // Draws a laid-out template and the objects placed in it (with a canvas)
     // and lists them among the laid-out objects.
     void DrawLaidOut(TfrxCustomMemoView& memo, platform::TCanvas* canvas);
+    void AddGridLines(TfrxCustomMemoView& memo);
+    // Lays the sample out where Draw puts it on the page.
+    void LayOutInDesigner();
+    // The edge under the workspace point (x, y), if any: the templates on
+    // it, and whether it is a vertical line.
+    bool HitGridLine(int x, int y, std::vector<TfrxComponent*>& objects, bool& vertical) const;
 
     // The leaves of the row and column trees before cell headers were put
     // under them: one per row and column, in display order.
@@ -327,6 +379,16 @@ private:
     std::unique_ptr<platform::TStringList> rowFields_;
     TfrxCustomCrossView* nextCross_ = nullptr;
     std::vector<TfrxComponent*> laidOut_;
+    TfrxGridLines verticalLines_;
+    TfrxGridLines horizontalLines_;
+    // The workspace's scale at the last Draw, and the edge being dragged.
+    double designScaleX_ = 1;
+    double designScaleY_ = 1;
+    QPoint mouseStart_;
+    QPoint lastMouse_;
+    bool dragging_ = false;
+    bool dragVertical_ = false;
+    std::vector<TfrxComponent*> dragObjects_;
     // The scale and device offset of the drawing DrawCross is making.
     double drawScaleX_ = 1;
     double drawScaleY_ = 1;
@@ -400,6 +462,16 @@ public:
     KELVORA_CLASS(TfrxCrossObject)
     explicit TfrxCrossObject(platform::TComponent* owner) : platform::TComponent(owner) {}
 };
+
+// The named styles offered for cross-tabs. The user's own "crossstyles.xml"
+// lives in the settings folder and is the only one ever written; without
+// it, one beside the program is read, else the built-in sheet. A damaged
+// file leaves the built-in sheet loaded and returns the error's text.
+QString frxCrossStylesUserFile();
+QString frxLoadCrossStyleSheet(TfrxStyleSheet& sheet);
+void frxLoadBuiltInCrossStyleSheet(TfrxStyleSheet& sheet);
+// Saves the whole sheet as the user's file, replacing it in one step.
+void frxSaveCrossStyleSheet(TfrxStyleSheet& sheet);
 
 // Start-up of the cross-tab: its classes, palette entries (images 42 and
 // 49), script bindings and the texts of its script event types; the
