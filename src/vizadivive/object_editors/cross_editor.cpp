@@ -769,21 +769,35 @@ void TfrxCrossEditorForm::PaintPreview(QWidget& box)
 
 void TfrxCrossEditorForm::BuildStyleMenu()
 {
-    styleMenu_->clear();
+    // Everything above the separator is a style set; the save item stays,
+    // so the menu can be rebuilt while that item is being triggered.
+    if (styleMenu_->isEmpty()) {
+        styleMenu_->addSeparator();
+        QAction* save = styleMenu_->addAction(QIcon(ButtonImage(2)), frxKeyText(4313, "保存当前样式..."));
+        save->setObjectName(QStringLiteral("SaveStyleMI"));
+        connect(save, &QAction::triggered, this, [this] { SaveStyle(); });
+    }
+    const QList<QAction*> items = styleMenu_->actions();
+    QAction* separator = nullptr;
+    for (QAction* item : items) {
+        if (item->isSeparator()) {
+            separator = item;
+            break;
+        }
+        styleMenu_->removeAction(item);
+        item->deleteLater();
+    }
     for (int i = 0; i < styleSheet_->Count(); ++i) {
         TfrxStyles* style = styleSheet_->GetItems(i);
-        QAction* item = styleMenu_->addAction(StyleIcon(*style), style->Name());
+        auto* item = new QAction(StyleIcon(*style), style->Name(), styleMenu_);
         connect(item, &QAction::triggered, this, [this, i] {
             if (cross_ == nullptr || i >= styleSheet_->Count())
                 return;
             cross_->ApplyStyle(*styleSheet_->GetItems(i));
             RepaintPreview();
         });
+        styleMenu_->insertAction(separator, item);
     }
-    styleMenu_->addSeparator();
-    QAction* save = styleMenu_->addAction(QIcon(ButtonImage(2)), frxKeyText(4313, "保存当前样式..."));
-    save->setObjectName(QStringLiteral("SaveStyleMI"));
-    connect(save, &QAction::triggered, this, [this] { SaveStyle(); });
 }
 
 void TfrxCrossEditorForm::SaveStyle()

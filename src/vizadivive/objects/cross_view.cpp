@@ -343,6 +343,27 @@ void TfrxCustomCrossView::EnsureList(std::vector<TfrxCustomMemoView*>& list, siz
 
 void TfrxCustomCrossView::EnsureTemplates()
 {
+    const size_t columnPairs = size_t(std::max(columnLevels_, 1));
+    const size_t rowPairs = size_t(std::max(rowLevels_, 1));
+    EnsureTemplates({
+        size_t(cellLevels_) * size_t(rowLevels_ + 1) * size_t(columnLevels_ + 1),
+        size_t(cellLevels_) * size_t(std::max(rowLevels_, columnLevels_) + 1),
+        columnPairs,
+        columnPairs,
+        size_t(rowLevels_ + 3),
+        rowPairs,
+        rowPairs,
+    });
+}
+
+TfrxCustomCrossView::TTemplateCounts TfrxCustomCrossView::TemplateCounts() const
+{
+    return {cellMemos_.size(),   cellHeaderMemos_.size(), columnMemos_.size(), columnTotalMemos_.size(),
+            cornerMemos_.size(), rowMemos_.size(),        rowTotalMemos_.size()};
+}
+
+void TfrxCustomCrossView::EnsureTemplates(const TTemplateCounts& counts)
+{
     const auto centred = [](TfrxCustomMemoView& m) {
         m.SetHAlign(TfrxHAlign::haCenter);
         m.SetVAlign(TfrxVAlign::vaCenter);
@@ -361,29 +382,62 @@ void TfrxCustomCrossView::EnsureTemplates()
         else
             m.Font()->SetStyle(platform::fsBold);
     };
-    const size_t columnPairs = size_t(std::max(columnLevels_, 1));
-    const size_t rowPairs = size_t(std::max(rowLevels_, 1));
-    EnsureList(columnMemos_, columnPairs, header);
-    EnsureList(columnTotalMemos_, columnPairs, total);
-    EnsureList(rowMemos_, rowPairs, header);
-    EnsureList(rowTotalMemos_, rowPairs, total);
-    EnsureList(cornerMemos_, size_t(rowLevels_ + 3), [&centred](TfrxCustomMemoView& m, size_t) {
+    EnsureList(columnMemos_, counts.Column, header);
+    EnsureList(columnTotalMemos_, counts.ColumnTotal, total);
+    EnsureList(rowMemos_, counts.Row, header);
+    EnsureList(rowTotalMemos_, counts.RowTotal, total);
+    EnsureList(cornerMemos_, counts.Corner, [&centred](TfrxCustomMemoView& m, size_t) {
         centred(m);
         m.SetAllowExpressions(false);
     });
-    EnsureList(cellMemos_, size_t(cellLevels_) * size_t(rowLevels_ + 1) * size_t(columnLevels_ + 1),
-               [](TfrxCustomMemoView& m, size_t) {
-                   m.SetHAlign(TfrxHAlign::haRight);
-                   m.SetVAlign(TfrxVAlign::vaCenter);
-                   m.SetAllowExpressions(false);
-                   m.SetRestrictions(rfDontDelete);
-               });
-    EnsureList(cellHeaderMemos_, size_t(cellLevels_) * size_t(std::max(rowLevels_, columnLevels_) + 1),
-               [](TfrxCustomMemoView& m, size_t) {
-                   m.SetVAlign(TfrxVAlign::vaCenter);
-                   m.SetAllowExpressions(false);
-                   m.SetRestrictions(rfDontDelete);
-               });
+    EnsureList(cellMemos_, counts.Cell, [](TfrxCustomMemoView& m, size_t) {
+        m.SetHAlign(TfrxHAlign::haRight);
+        m.SetVAlign(TfrxVAlign::vaCenter);
+        m.SetAllowExpressions(false);
+        m.SetRestrictions(rfDontDelete);
+    });
+    EnsureList(cellHeaderMemos_, counts.CellHeader, [](TfrxCustomMemoView& m, size_t) {
+        m.SetVAlign(TfrxVAlign::vaCenter);
+        m.SetAllowExpressions(false);
+        m.SetRestrictions(rfDontDelete);
+    });
+}
+
+void TfrxCustomCrossView::Assign(const platform::TPersistent* source)
+{
+    const auto* cross = dynamic_cast<const TfrxCustomCrossView*>(source);
+    if (cross == nullptr || cross == this) {
+        TfrxView::Assign(source);
+        return;
+    }
+    // The template lists only grow, and the payload holds all of them: the
+    // copy starts from new templates, as many as the source has, so it
+    // keeps none of its own and reads the source's whole.
+    const TTemplateCounts counts = cross->TemplateCounts();
+    laidOut_.clear();
+    verticalLines_.Clear();
+    horizontalLines_.Clear();
+    dragObjects_.clear();
+    dragging_ = false;
+    for (auto* list : {&cellMemos_, &cellHeaderMemos_, &columnMemos_, &columnTotalMemos_, &cornerMemos_, &rowMemos_,
+                       &rowTotalMemos_})
+        list->clear();
+    templates_.clear();
+    // Reading the levels one by one must not grow the lists for a mix of
+    // the old and the new counts.
+    cellLevels_ = cross->cellLevels_;
+    columnLevels_ = cross->columnLevels_;
+    rowLevels_ = cross->rowLevels_;
+    EnsureTemplates(counts);
+    // The old matrix pointed at the old templates: the copy has none yet.
+    columnHeader_.reset();
+    rowHeader_.reset();
+    corner_.reset();
+    rows_.reset();
+    columns_.reset();
+    rowLeaves_.clear();
+    columnLeaves_.clear();
+    TfrxView::Assign(source);
 }
 
 std::vector<TfrxCustomMemoView*> TfrxCustomCrossView::AllTemplates() const

@@ -205,6 +205,9 @@ public:
     void GetData() override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
     void DefineProperties(platform::TFiler& filer) override;
+    // A copy from another cross-tab takes its templates as they are,
+    // however many its lists hold.
+    void Assign(const platform::TPersistent* source) override;
 
     // --- published properties ---
     double AddHeight() const { return addHeight_; }
@@ -298,6 +301,11 @@ private:
     // Templates: made with the defaults of their list; the lists only grow.
     TfrxCustomMemoView* NewTemplate();
     void EnsureTemplates();
+    struct TTemplateCounts {
+        size_t Cell, CellHeader, Column, ColumnTotal, Corner, Row, RowTotal;
+    };
+    TTemplateCounts TemplateCounts() const;
+    void EnsureTemplates(const TTemplateCounts& counts);
     void EnsureList(std::vector<TfrxCustomMemoView*>& list, size_t count,
                     const std::function<void(TfrxCustomMemoView&, size_t)>& defaults);
     // Every template, list by list in the payload's order.
