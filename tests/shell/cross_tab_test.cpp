@@ -236,7 +236,7 @@ TEST_F(CrossTabProgram, TheOrdersCrossTabsTotalsEqualSQLitesGroupingAndItsPdfSho
 
 // In the designer: the palette places a cross-tab, the workspace draws its
 // sample matrix, the inspector lists its properties, copy and paste keep its
-// templates, a double-click opens nothing yet, and the preview shows it.
+// templates, a double-click opens its dialog, and the preview shows it.
 TEST_F(CrossTabProgram, ACrossTabFromThePaletteIsDrawnInspectedCopiedAndPreviewed)
 {
     QTemporaryDir dir;
@@ -255,6 +255,8 @@ TEST_F(CrossTabProgram, ACrossTabFromThePaletteIsDrawnInspectedCopiedAndPreviewe
     auto form = std::make_unique<TfrxDesignerForm>(&report, false);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // The dialog a new cross-tab opens in is another test's.
+    form->EditAfterInsert = false;
     TDesignerWorkspace* ws = form->Workspace();
     const QImage before = ws->grab().toImage();
 
@@ -319,7 +321,7 @@ TEST_F(CrossTabProgram, ACrossTabFromThePaletteIsDrawnInspectedCopiedAndPreviewe
     QTest::mouseClick(ws, Qt::LeftButton, {}, below);
     EXPECT_EQ(pasted->Name(), QStringLiteral("Cross2"));
 
-    // No editor yet: a double-click on the cross-tab opens no window.
+    // A double-click on the cross-tab opens its dialog; closing it changes nothing.
     QStringList opened;
     QTimer closer;
     closer.setInterval(50);
@@ -334,7 +336,8 @@ TEST_F(CrossTabProgram, ACrossTabFromThePaletteIsDrawnInspectedCopiedAndPreviewe
     QTest::mouseDClick(ws, Qt::LeftButton, {}, inside);
     QTest::qWait(150);
     closer.stop();
-    EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+    EXPECT_EQ(opened, QStringList({"CrossEditorForm"}));
+    EXPECT_EQ(cross->CornerMemos()[1]->Text().trimmed(), QStringLiteral("title"));
 
     QStringList previewed;
     QTimer poll;
@@ -352,7 +355,9 @@ TEST_F(CrossTabProgram, ACrossTabFromThePaletteIsDrawnInspectedCopiedAndPreviewe
         preview->close();
     });
     poll.start();
+    // The dialog had the focus: the designer takes it back first.
     form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
     poll.stop();
     EXPECT_TRUE(previewed.contains(QStringLiteral("Oslo"))) << previewed.join(u' ').toStdString();

@@ -242,3 +242,25 @@ TEST(CrossStartup, PaletteEntriesAndEventTextsComeAndGo)
 }
 
 } // namespace
+
+namespace {
+
+// The dialog's backup: a cross-tab copied out and back, after its lists had
+// grown, prints as before and keeps its templates' looks.
+TEST_F(CrossScript, ACrossTabCopiedOutAndBackPrintsTheSame)
+{
+    const ScriptCase& pascal = kScripts[0];
+    cross->ColumnMemos()[0]->SetColor(platform::clYellow);
+    TfrxDBCrossView backup(nullptr);
+    backup.Assign(cross);
+    cross->SetCellLevels(3);
+    cross->SetRowLevels(2);
+    cross->ColumnMemos()[0]->SetColor(platform::clBlue);
+    cross->Assign(&backup);
+    EXPECT_EQ(cross->CellLevels(), 1);
+    EXPECT_EQ(cross->CellMemos().size(), 4u);
+    EXPECT_EQ(cross->ColumnMemos()[0]->Color(), platform::clYellow);
+    EXPECT_EQ(Run(pascal.language, pascal.source), QStringLiteral("r0 6 6 r1 4 4 Grand Total 6/2/3! 6/2/3!"));
+}
+
+} // namespace
