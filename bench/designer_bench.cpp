@@ -1,7 +1,9 @@
 // The designer workspace under load: paints per second while one object is
-// dragged on a page of 1,000 text objects at 100 %, and one modification (the
+// dragged on a page of 1,000 text objects at 100 %, one modification (the
 // undo snapshot and the band layout) on a template of 5,000 text objects in
-// bands of 100, the shape BM_Fr3Save saves in the same run.
+// bands of 100, the shape BM_Fr3Save saves in the same run, and a cross-tab's
+// hover step and picture.
+#include "platform/canvas.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/designer/rulers.h"
 #include "vizadivive/designer/undo_buffer.h"
@@ -11,11 +13,14 @@
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
+#include "vizadivive/objects/cross_view.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -143,5 +148,67 @@ void BM_DesignerModification(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DesignerModification)->Unit(benchmark::kMillisecond);
+
+// A cross-tab of three row levels, three column levels and two cell levels
+// on a page: the hover step over its sample (which lays the sample out
+// again and hits its edges) and its picture in the workspace.
+TfrxCrossView* CrossOnPage(TfrxReport& report)
+{
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    auto* band = new TfrxReportTitle(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 20, 718, 400);
+    auto* cross = new TfrxCrossView(band);
+    cross->SetName(QStringLiteral("Cross1"));
+    cross->SetBounds(10, 10, 100, 100);
+    cross->SetRowLevels(3);
+    cross->SetColumnLevels(3);
+    cross->SetCellLevels(2);
+    return cross;
+}
+
+void BM_CrossDragStep(benchmark::State& state)
+{
+    if (!EnsureWidgets()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    TfrxReport report(nullptr);
+    TfrxCrossView* cross = CrossOnPage(report);
+    TfrxDesignerWorkspace sender;
+    QImage image(900, 600, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    platform::TCanvas canvas;
+    canvas.SetPainterDevice(&painter, platform::TCanvasKind::ckBitmap);
+    cross->Draw(&canvas, 1, 1, 0, 0);
+    const TfrxComponent* header = cross->ColumnMemos()[0];
+    const int x = int(header->AbsLeft() + header->Width());
+    const int y = int(header->AbsTop() + header->Height() / 2);
+    int step = 0;
+    for (auto _ : state)
+        cross->ContainerMouseMove(&sender, x + (step++ % 2), y);
+    canvas.ReleaseDevice();
+}
+BENCHMARK(BM_CrossDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_CrossWorkspacePaint(benchmark::State& state)
+{
+    if (!EnsureWidgets()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    TfrxReport report(nullptr);
+    TfrxCrossView* cross = CrossOnPage(report);
+    QImage image(900, 600, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    platform::TCanvas canvas;
+    canvas.SetPainterDevice(&painter, platform::TCanvasKind::ckBitmap);
+    for (auto _ : state)
+        cross->Draw(&canvas, 1, 1, 0, 0);
+    canvas.ReleaseDevice();
+}
+BENCHMARK(BM_CrossWorkspacePaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

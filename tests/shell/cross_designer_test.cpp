@@ -3,7 +3,10 @@
 #include "shell/program_startup.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "platform/sqlite_query.h"
 #include "vizadivive/model/bands.h"
+#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
@@ -15,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -220,6 +225,7 @@ TEST_F(CrossDesigner, DraggedEdgesResizeTemplatesUnlessTheCrossTabSizesItself)
         if (c.autoSize) {
             EXPECT_EQ(after, before);
             EXPECT_EQ(prompts.shown, QStringList({frxResources().Get(QStringLiteral("crResize"))}));
+            EXPECT_TRUE(prompts.shown.value(0).contains(QStringLiteral("AutoSize")));
         } else {
             EXPECT_NEAR(after, before + 24, 4);
             EXPECT_TRUE(prompts.shown.isEmpty());
@@ -256,6 +262,99 @@ TEST_F(CrossDesigner, TheWorkspaceShowsTheSampleBeforeAndAfterAStyle)
     frxLoadBuiltInCrossStyleSheet(sheet);
     Cross()->ApplyStyle(*sheet.Find(QStringLiteral("Blue and White")));
     EXPECT_TRUE(testsupport::MatchesGolden(picture(), QStringLiteral("cross/workspace_styled")));
+}
+
+// A dataset cross-tab built in its dialog (fields dragged into the lists, a
+// function chosen) saves, reloads and prints the matrix its sample showed.
+TEST_F(CrossDesigner, ACrossTabBuiltInTheDialogSavesReloadsAndPrints)
+{
+    platform::TSQLiteConnection connection;
+    connection.SetDatabase(dir.filePath(QStringLiteral("orders.db")));
+    connection.ExecSQL(QStringLiteral("create table orders (city text, year integer, amount real)"));
+    const struct {
+        const char* city;
+        int year;
+        double amount;
+    } orders[] = {{"Berlin", 2021, 10}, {"Berlin", 2021, 20}, {"Berlin", 2022, 5}, {"Oslo", 2021, 40}};
+    for (const auto& o : orders)
+        connection.ExecSQL(QStringLiteral("insert into orders values (?, ?, ?)"),
+                           {QString::fromLatin1(o.city), qint64(o.year), o.amount});
+    platform::TSQLiteQuery query(connection);
+    query.SetSQL(QStringLiteral("select city, year, amount from orders"));
+    TfrxDBDataset dataset(nullptr);
+    dataset.SetUserName(QStringLiteral("orders"));
+    dataset.SetDataSet(&query);
+    form->FReport()->DataSets().Add(&dataset);
+    const auto cleanup = qScopeGuard([&] {
+        form->FReport()->DataSets().Clear();
+    });
+
+    TfrxComponent* db = form->FReport()->FindObject(QStringLiteral("DBCross1"));
+    ASSERT_NE(db, nullptr);
+    bool built = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* fields = dialog->findChild<QListWidget*>(QStringLiteral("FieldsLB"));
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(fields->count(), 3);
+        const auto drag = [&](int row, const char* target) {
+            auto* to = dialog->findChild<QListWidget*>(QLatin1String(target));
+            QWidget* source = fields->viewport();
+            const QRect r = fields->visualItemRect(fields->item(row));
+            const QPoint start(r.left() + 20, r.center().y());
+            const QPoint over = source->mapFromGlobal(to->viewport()->mapToGlobal(QPoint(20, 60)));
+            QTest::mousePress(source, Qt::LeftButton, {}, start);
+            for (const QPoint p : {start + QPoint(0, 10), over}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(source->mapToGlobal(p)), Qt::NoButton,
+                                 Qt::LeftButton, {});
+                QCoreApplication::sendEvent(source, &move);
+            }
+            QTest::mouseRelease(source, Qt::LeftButton, {}, over);
+        };
+        drag(0, "RowsLB");
+        drag(1, "ColumnsLB");
+        drag(2, "CellsLB");
+        built = true;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(ws, Qt::LeftButton, {}, At(db->AbsLeft() + 8, db->AbsTop() + 8));
+    ASSERT_TRUE(built);
+    auto* cross = dynamic_cast<TfrxDBCrossView*>(form->FReport()->FindObject(QStringLiteral("DBCross1")));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->DataSet(), &dataset);
+    EXPECT_EQ(cross->RowFields()->Strings(0), QStringLiteral("city"));
+    EXPECT_EQ(cross->CellHeaderMemos()[0]->Text().trimmed(), QStringLiteral("amount"));
+    Repaint();
+    QStringList shown;
+    for (TfrxComponent* c : cross->LaidOutObjects())
+        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c); memo != nullptr && memo->Visible())
+            shown << memo->Text().trimmed();
+    // The sample's corner names the levels the dialog put there.
+    for (const char* caption : {"city", "year", "amount"})
+        EXPECT_TRUE(shown.contains(QLatin1String(caption))) << caption << ": " << shown.join(u' ').toStdString();
+
+    platform::TMemoryStream stream;
+    form->FReport()->SaveToStream(stream);
+    TfrxReport copy(nullptr);
+    copy.EngineOptions()->SetSilentMode(true);
+    stream.SetPosition(0);
+    copy.LoadFromStream(stream);
+    copy.DataSets().Add(&dataset);
+    auto* again = dynamic_cast<TfrxDBCrossView*>(copy.FindObject(QStringLiteral("DBCross1")));
+    ASSERT_NE(again, nullptr);
+    again->SetDataSet(&dataset);
+    auto* other = copy.FindObject(QStringLiteral("Cross1"));
+    delete other;
+    ASSERT_TRUE(copy.PrepareReport()) << copy.Errors().join(u'\n').toStdString();
+    QStringList printed;
+    for (TfrxComponent* band : copy.PreviewPages()->GetPage(0)->Objects())
+        for (TfrxComponent* c : band->Objects())
+            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+                printed << memo->Text().trimmed();
+    for (const char* text : {"Berlin", "Oslo", "2021", "2022", "30", "5", "40", "75", "Grand Total"})
+        EXPECT_TRUE(printed.contains(QLatin1String(text))) << text << ": " << printed.join(u' ').toStdString();
+    copy.DataSets().Clear();
 }
 
 } // namespace

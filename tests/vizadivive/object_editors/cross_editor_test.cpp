@@ -2,11 +2,14 @@
 #include "../objects/cross_test_support.h"
 #include "golden_image.h"
 #include "platform/dialogs.h"
+#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/resources.h"
 #include "vizadivive/model/styles.h"
 #include "vizadivive/object_editors/cross_editor.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -453,6 +456,31 @@ TEST_F(CrossEditorDialog, ThePreviewShowsTheSampleBeforeAndAfterAStyle)
     db->ApplyStyle(*sheet.Find(QStringLiteral("Gray and Orange")));
     Click(*dialog, "BorderCB");
     EXPECT_TRUE(testsupport::MatchesGolden(picture(), QStringLiteral("cross/editor_preview_styled")));
+}
+
+class RecordingModelPrompts : public TfrxModelPrompts {
+public:
+    void ErrorMessage(const QString& text) override { shown << text; }
+    QStringList shown;
+};
+
+TEST_F(CrossEditorDialog, TheDialogMirrorsForRightToLeftAndOpensItsHelpOnF1)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    Open(db);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // Within the structure group, rows and columns change sides.
+    EXPECT_EQ(List("RowsLB")->geometry(), QRect(268, 112, 241, 81));
+    EXPECT_EQ(List("ColumnsLB")->geometry(), QRect(12, 16, 241, 81));
+    EXPECT_EQ(Child<QWidget>(*dialog, "OkB")->geometry().left(), 703 - 540 - 75);
+
+    TfrxModelPrompts* installed = &frxModelPrompts();
+    RecordingModelPrompts help;
+    frxSetModelPrompts(&help);
+    QTest::keyClick(dialog.get(), Qt::Key_F1);
+    frxSetModelPrompts(installed);
+    ASSERT_EQ(help.shown.size(), 1);
+    EXPECT_TRUE(help.shown.front().startsWith(frxResources().Get(QStringLiteral("clHelpFileMissing"))));
 }
 
 } // namespace
