@@ -17,7 +17,9 @@ namespace shell {
 // the messages to show, none when it succeeded.
 struct OperationResult {
     QStringList messages;
-    bool Succeeded() const { return messages.isEmpty(); }
+    // The engine refused and has told the user itself.
+    bool refusedAndShown = false;
+    bool Succeeded() const { return messages.isEmpty() && !refusedAndShown; }
     // The messages as one text, a line each.
     QString Text() const { return messages.join(QLatin1Char('\n')); }
 };

@@ -7,6 +7,7 @@
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
 #include "shell/vizadivive_report.h"
+#include "shell/zivurozuzidev_report.h"
 #include "vizadivive/exports/csv_export.h"
 #include "vizadivive/exports/dot_matrix_export.h"
 #include "vizadivive/exports/html_export.h"
@@ -170,7 +171,7 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     if (!services_.frxReport1)
         services_.frxReport1 = std::make_unique<VizaDiviveShellReport>();
     if (!services_.RMGridReport1)
-        services_.RMGridReport1 = std::make_unique<NoDesignerReport>();
+        services_.RMGridReport1 = std::make_unique<ZivuroZuzidevShellReport>();
     if (!services_.gridDesigner)
         services_.gridDesigner = std::make_unique<GridDesignerLauncher>(env_.exeFolder, texts_);
     if (!services_.prompts)
@@ -574,7 +575,8 @@ bool TfrmMain::OpenTemplate(TemplateKind kind)
     QString sampleText;
     InStoreStep(texts_, "ini_SampleDataError", [&] { sampleText = store_->ReadStoredText(path); });
     if (const OperationResult loaded = report.LoadFromFile(path); !loaded.Succeeded()) {
-        services_.prompts->ShowMessage(loaded.Text());
+        if (!loaded.messages.isEmpty())
+            services_.prompts->ShowMessage(loaded.Text());
         return false;
     }
     report.SetFileName(path);

@@ -698,13 +698,13 @@ TEST_F(MainWindowTest, ZivuroZuzidevBindsOnlyLettersWithRows)
 }
 
 // Enter on a list opens its current template as a double-click does; the
-// ZivuroZuzidev engine is not in the program, which its tab and its command
-// line say instead of doing nothing.
-TEST_F(MainWindowTest, EnterOpensTheTemplateAndTheMissingEngineIsSaid)
+// program's own ZivuroZuzidev report says, from its tab and its command
+// line, that a file too short to be a report cannot be read.
+TEST_F(MainWindowTest, EnterOpensTheTemplateAndAnUnreadableOneIsSaid)
 {
     PutTemplate("vizadivive", "t.fr3");
     const QString zivuro = PutTemplate("zivurozuzidev", "z.rls");
-    const QString missing = QStringLiteral("message ") + TUserTexts().Text(QStringLiteral("ini_EngineNotInProgram"));
+    const QString missing = QStringLiteral("message 无法读取报表模板“%1”：文件太短，不是报表文件").arg(zivuro);
     Make({}, false);
     for (const auto& [tab, name, key, expected] :
          {std::tuple{1, "lb_vizadivive", Qt::Key_Return, QStringLiteral("design ")},

@@ -1,5 +1,6 @@
 #include "zivurozuzidev/core/designer_base.h"
 
+#include "platform/controls.h"
 #include "platform/typeinfo.h"
 
 #include <atomic>
@@ -37,6 +38,11 @@ bool TRMKelvoraer::PreCompile()
     return !Modified() && ScriptCompiled;
 }
 
+int TRMKelvoraer::ShowModal()
+{
+    return platform::mrCancel;
+}
+
 const platform::TClassInfo& TRMObjEditorForm::StaticClassInfo()
 {
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
@@ -52,6 +58,26 @@ TRMKelvoraer* RMCurrentDesigner()
 void RMSetCurrentDesigner(TRMKelvoraer* designer)
 {
     currentDesigner.store(designer, std::memory_order_relaxed);
+}
+
+namespace {
+
+TRMDesignerClass& DesignerClass()
+{
+    static TRMDesignerClass designerClass;
+    return designerClass;
+}
+
+} // namespace
+
+const TRMDesignerClass& RMDesignerClass()
+{
+    return DesignerClass();
+}
+
+void RMSetDesignerClass(TRMDesignerClass designerClass)
+{
+    DesignerClass() = std::move(designerClass);
 }
 
 bool RMShowBandTitles()

@@ -119,6 +119,10 @@ public:
     virtual bool RenameMethod(const QString& currentName, const QString& newName) = 0;
     // The script procedures that fit an event type.
     virtual void GetMethodsList(const platform::TTypeInfo& eventType, platform::TStrings& values) = 0;
+    // Shows the designer window modally for its report; the modal result.
+    // A designer without a window closes at once.
+    virtual int ShowModal();
+
     // Whether the script compiles: at once when nothing changed since the
     // last compilation. Compiling the report's script program comes with
     // report scripting; until then a changed script answers false.
@@ -163,6 +167,13 @@ public:
 // The designer while a report is designed, else none.
 TRMKelvoraer* RMCurrentDesigner();
 void RMSetCurrentDesigner(TRMKelvoraer* designer);
+
+// The designer window's class: makes the window for a report. Set by the
+// designer module at start-up; empty while no designer is in the program,
+// when TRMReport::DesignReport answers false at once.
+using TRMDesignerClass = std::function<std::unique_ptr<TRMKelvoraer>(TRMReport& report)>;
+const TRMDesignerClass& RMDesignerClass();
+void RMSetDesignerClass(TRMDesignerClass designerClass);
 
 // Bands show a title strip above them in the designer (a designer setting).
 bool RMShowBandTitles();

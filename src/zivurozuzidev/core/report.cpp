@@ -12,7 +12,9 @@
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "platform/typeinfo.h"
+#include "platform/scope_guards.h"
 #include "zivurozuzidev/core/data_references.h"
+#include "zivurozuzidev/core/designer_base.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/library_objects.h"
@@ -430,6 +432,40 @@ bool TRMReport::DoBeforePrintBand(TRMPersistent* band)
     if (OnBeforePrintBand)
         OnBeforePrintBand(band, print);
     return print;
+}
+
+// --- designing ----------------------------------------------------------------
+
+bool TRMReport::DesignReport()
+{
+    if (!ReportClassType() || !RMDesignerClass())
+        return false;
+    const bool wasDesigning = designing_;
+    TRMCustomPreview* const preview = preview_;
+    const TRMUnitType unit = unitType_;
+    const TRMDocMode mode = docMode_;
+    designing_ = true;
+    docMode_ = TRMDocMode::rmdmDesigning;
+    std::unique_ptr<TRMKelvoraer> window = RMDesignerClass()(*this);
+    int result = platform::mrCancel;
+    if (window) {
+        window->SetReport(this);
+        Designer = window.get();
+        RMSetCurrentDesigner(window.get());
+        const platform::TScopeExit restore([this] {
+            RMSetCurrentDesigner(nullptr);
+            Designer = nullptr;
+        });
+        result = window->ShowModal();
+    }
+    window.reset();
+    preview_ = preview;
+    designing_ = wasDesigning;
+    unitType_ = unit;
+    docMode_ = mode;
+    if (dialogForm_)
+        dialogForm_->SetVisible(false);
+    return result == platform::mrOk;
 }
 
 // --- printer selection ------------------------------------------------------

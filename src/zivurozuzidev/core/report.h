@@ -219,6 +219,7 @@ public:
     // EFOpenError. description and bitmap get what was read, also after a
     // failure part-way.
     bool LoadTemplate(const QString& fileName, platform::TStrings* description, platform::TBitmap* bitmap);
+    bool LoadTemplateFromStream(platform::TStream& stream, platform::TStrings* description, platform::TBitmap* bitmap);
     // The report file image among the program's compiled-in resources,
     // by name or by number.
     bool LoadFromResourceName(const QString& name);
@@ -235,6 +236,11 @@ public:
         int GridSizePoints = 8;
         int GridSizeDialog = 8;
     } DesignerGrid;
+
+    // Shows the window of RMDesignerClass modally for this report, as the
+    // current designer while it runs; true when it closed with OK. False at
+    // once without a designer class.
+    bool DesignReport();
 
     // --- per-report settings
     // The user's print settings of this report (offsets, overprint, colour,

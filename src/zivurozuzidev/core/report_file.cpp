@@ -490,6 +490,12 @@ bool TRMReport::LoadTemplate(const QString& fileName, platform::TStrings* descri
     if (!QFileInfo::exists(name))
         name = WithExtension(name, QStringLiteral(".rmt"));
     platform::TFileStream file(name, platform::fmOpenRead | platform::fmShareDenyWrite);
+    return LoadTemplateFromStream(file, description, bitmap);
+}
+
+bool TRMReport::LoadTemplateFromStream(platform::TStream& file, platform::TStrings* description,
+                                       platform::TBitmap* bitmap)
+{
     platform::TStringList lines;
     platform::TBitmap picture;
     bool loaded = false;

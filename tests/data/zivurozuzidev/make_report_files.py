@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the report and template file fixtures (files/*.rls, files/*.rmt)
-byte by byte, and copies them as seeds into fuzz/corpus/zz_rls_file/.
+byte by byte, and copies them as seeds into fuzz/corpus/zz_rls_file/ behind the byte that picks
+the reader there.
 
 The object, dictionary and text-style records inside come from the record
 fixtures beside this script (memo_v5_designing.hex, band_v6_designing.hex,
@@ -9,7 +10,6 @@ patched once the record behind them is written.
 Run from this folder: python3 make_report_files.py
 """
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -194,4 +194,6 @@ if __name__ == '__main__':
     for name, data in FILES.items():
         with open(os.path.join(out, name), 'wb') as handle:
             handle.write(data)
-        shutil.copy(os.path.join(out, name), os.path.join(corpus, name))
+        # The fuzz target's first byte picks the reader: even a report, odd a template.
+        with open(os.path.join(corpus, name), 'wb') as handle:
+            handle.write((b'\x01' if name.endswith('.rmt') else b'\x00') + data)

@@ -1,0 +1,71 @@
+#include "shell/zivurozuzidev_report.h"
+
+#include "platform/components.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/report.h"
+
+#include <QFileInfo>
+
+namespace shell {
+
+namespace {
+
+// Shorter than this the report refuses a file without a word.
+constexpr qint64 MinimumReportBytes = 10;
+
+} // namespace
+
+ZivuroZuzidevShellReport::ZivuroZuzidevShellReport()
+    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMReport(form_.get()))
+{
+    report_->SetName(QStringLiteral("RMGridReport1"));
+    report_->SetUnitType(zivurozuzidev::TRMUnitType::rmutScreenPixels);
+    report_->SetThreadPrepareReport(true);
+    report_->SetInitialZoom(zivurozuzidev::TRMPreviewZoom::pzDefault);
+    using namespace zivurozuzidev;
+    report_->SetPreviewButtons(TRMPreviewButtons(1u << rmpbZoom | 1u << rmpbLoad | 1u << rmpbSave | 1u << rmpbPrint |
+                                                 1u << rmpbFind | 1u << rmpbPageSetup | 1u << rmpbExit |
+                                                 1u << rmpbExport | 1u << rmpbNavigator));
+    report_->SaveReportOptions()->SetRegistryPath(QStringLiteral("Software\\ZivuroZuzidev\\ReportSettings\\"));
+    for (int i = 0; i < static_cast<int>(dataSets_.size()); ++i) {
+        const QString letter(QChar(u'A' + i));
+        auto* ds = new zivurozuzidev::TRMDBDataSet(form_.get());
+        ds->SetName(letter + QStringLiteral("RMDBDataSet"));
+        ds->SetAliasName(letter);
+        ds->SetVisible(true);
+        dataSets_[static_cast<std::size_t>(i)] = ds;
+    }
+}
+
+ZivuroZuzidevShellReport::~ZivuroZuzidevShellReport() = default;
+
+OperationResult ZivuroZuzidevShellReport::LoadFromFile(const QString& fileName)
+{
+    loaded_ = report_->LoadFromFile(fileName);
+    if (loaded_)
+        return {};
+    const QFileInfo file(fileName);
+    if (file.isFile() && file.size() < MinimumReportBytes)
+        return {{QStringLiteral("无法读取报表模板“%1”：文件太短，不是报表文件").arg(fileName)}};
+    OperationResult refused;
+    refused.refusedAndShown = true;
+    return refused;
+}
+
+void ZivuroZuzidevShellReport::SetFileName(const QString& fileName)
+{
+    if (loaded_)
+        report_->SetFileName(fileName);
+}
+
+void ZivuroZuzidevShellReport::BindDataSet(int letter, platform::TDataSet* dataSet)
+{
+    DataSet(letter).SetDataSet(dataSet);
+}
+
+void ZivuroZuzidevShellReport::DesignReport()
+{
+    report_->DesignReport();
+}
+
+} // namespace shell

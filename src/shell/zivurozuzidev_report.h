@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/engine_ports.h"
+
+#include <array>
+#include <memory>
+
+namespace platform {
+class TComponent;
+}
+namespace zivurozuzidev {
+class TRMDBDataSet;
+class TRMReport;
+} // namespace zivurozuzidev
+
+// The main window's ZivuroZuzidev report, RMGridReport1, with the ten letter
+// datasets "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on
+// one owner, where templates find them.
+namespace shell {
+
+class ZivuroZuzidevShellReport : public ReportEnginePort {
+public:
+    ZivuroZuzidevShellReport();
+    ~ZivuroZuzidevShellReport() override;
+
+    // The report shows its own messages about a file it read or refused; a
+    // file too short to be a report comes back as a message for the shell.
+    // After a failed load the report keeps no file name, and SetFileName
+    // does not give it one: a template that was not read is never saved over.
+    OperationResult LoadFromFile(const QString& fileName) override;
+    void SetFileName(const QString& fileName) override;
+    void BindDataSet(int letter, platform::TDataSet* dataSet) override;
+    void DesignReport() override;
+
+    zivurozuzidev::TRMReport& Report() const { return *report_; }
+    zivurozuzidev::TRMDBDataSet& DataSet(int letter) const { return *dataSets_.at(static_cast<std::size_t>(letter)); }
+
+private:
+    std::unique_ptr<platform::TComponent> form_;
+    zivurozuzidev::TRMReport* report_;
+    std::array<zivurozuzidev::TRMDBDataSet*, 10> dataSets_{};
+    bool loaded_ = false;
+};
+
+} // namespace shell

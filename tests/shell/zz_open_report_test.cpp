@@ -1,0 +1,199 @@
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "test_support.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/resource_manager.h"
+#include "zz_null_designer.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// A ZivuroZuzidev template opened from the shell's tab and from its command
+// line reaches the designer as a real report with the letter datasets bound.
+// The test also runs in a real X server (see tests/CMakeLists.txt).
+namespace {
+
+using namespace shell;
+using namespace zivurozuzidev;
+
+class QuietShellPrompts : public ShellPrompts {
+public:
+    void ShowMessage(const QString& text) override { messages << text; }
+    bool Confirm(const QString&, const QString&) override { return true; }
+    void ExecDialog(QDialog&) override {}
+    QStringList messages;
+};
+
+class RecordingBoxes : public platform::TPromptService {
+public:
+    int MessageBox(const QString& text, const QString&, quint32) override
+    {
+        boxes << text;
+        return platform::IDOK;
+    }
+    QStringList boxes;
+};
+
+// What the designer saw of the report it was given.
+struct TSeen {
+    int designed = 0;
+    QString fileName;
+    QStringList objects;
+    QString boundAliases;
+    QStringList rowsOfA;
+    bool listDisabled = false;
+};
+
+class TRecordingDesigner : public testsupport::ZzNullDesigner {
+public:
+    TRecordingDesigner(TRMReport& report, TSeen& seen, QListWidget* list)
+    {
+        ++seen.designed;
+        seen.fileName = report.FileName();
+        for (int p = 0; p < report.Pages().Count(); ++p)
+            for (int i = 0; i < report.Pages().Pages(p)->Count(); ++i)
+                seen.objects << report.Pages().Pages(p)->Objects(i)->Name();
+        platform::TComponent* form = report.Owner();
+        for (int c = 0; c < form->ComponentCount(); ++c)
+            if (auto* ds = dynamic_cast<TRMDBDataSet*>(form->Components(c)); ds != nullptr && ds->DataSet() != nullptr)
+                seen.boundAliases += ds->AliasName();
+        for (int c = 0; c < form->ComponentCount(); ++c)
+            if (auto* ds = dynamic_cast<TRMDBDataSet*>(form->Components(c)); ds != nullptr && ds->AliasName() == "A") {
+                ds->Init();
+                for (ds->First(); !ds->Eof(); ds->Next())
+                    seen.rowsOfA << ds->GetFieldDisplayText("name") + '|' + ds->GetFieldDisplayText("qty");
+                ds->Exit();
+            }
+        seen.listDisabled = list != nullptr && !list->isEnabled();
+    }
+    int ShowModal() override { return platform::mrOk; }
+};
+
+class ZzOpenReport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ProgramStartup(); }
+    static void TearDownTestSuite() { ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        auto boxes = std::make_unique<RecordingBoxes>();
+        recorded = boxes.get();
+        previousPrompts = platform::SetPromptService(std::move(boxes));
+        QDir().mkpath(exe + "report/zivurozuzidev");
+        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+        seedPath = exe + "report/zivurozuzidev/test.rls";
+        QFile::copy(seed + "test.rls", seedPath);
+        QFile::copy(seed + "test.rls.data", seedPath + ".data");
+    }
+    void TearDown() override
+    {
+        RMSetDesignerClass({});
+        platform::SetPromptService(std::move(previousPrompts));
+    }
+
+    // The designer class records into seen; list is the tab's list, if any.
+    void UseRecordingDesigner(QListWidget** list)
+    {
+        RMSetDesignerClass([this, list](TRMReport& report) {
+            return std::make_unique<TRecordingDesigner>(report, seen, list ? *list : nullptr);
+        });
+    }
+
+    std::unique_ptr<TfrmMain> Make(const QStringList& args)
+    {
+        ShellServices services;
+        auto prompts = std::make_unique<QuietShellPrompts>();
+        shown = prompts.get();
+        services.prompts = std::move(prompts);
+        services.exitProcess = [this](int code) { exitCodes << code; };
+        return std::make_unique<TfrmMain>(ShellEnvironment{exe, args}, std::move(services));
+    }
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QString seedPath;
+    TSeen seen;
+    RecordingBoxes* recorded = nullptr;
+    QuietShellPrompts* shown = nullptr;
+    QList<int> exitCodes;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+};
+
+const QStringList kSeedObjects = {"MasterData1", "Memo_name", "Memo_qty", "Memo_price", "PageFooter1", "Memo_page"};
+
+} // namespace
+
+TEST_F(ZzOpenReport, ADoubleClickOnTheSeedDesignsItWithTheLettersBound)
+{
+    QListWidget* list = nullptr;
+    UseRecordingDesigner(&list);
+    std::unique_ptr<TfrmMain> main = Make({});
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
+    list = main->findChild<QListWidget*>("lb_zivurozuzidev");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+
+    EXPECT_EQ(seen.designed, 1);
+    EXPECT_EQ(seen.fileName, seedPath);
+    EXPECT_EQ(seen.objects, kSeedObjects);
+    EXPECT_EQ(seen.boundAliases, "A");
+    EXPECT_EQ(seen.rowsOfA, (QStringList{"示例|2", "sample|3"}));
+    EXPECT_TRUE(seen.listDisabled);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+}
+
+TEST_F(ZzOpenReport, TheCommandLineOpensTheSameReport)
+{
+    UseRecordingDesigner(nullptr);
+    std::unique_ptr<TfrmMain> main = Make({"zivurozuzidev", seedPath});
+    main->show();
+    main->Timer_showreportTimer();
+    EXPECT_EQ(seen.designed, 1);
+    EXPECT_EQ(seen.objects, kSeedObjects);
+    EXPECT_EQ(seen.boundAliases, "A");
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+TEST_F(ZzOpenReport, ADamagedReportShowsItsMessageAndOpensNothing)
+{
+    UseRecordingDesigner(nullptr);
+    QByteArray damaged = testsupport::ReadFileBytes(seedPath);
+    damaged[6] = 'X';
+    testsupport::WriteFileBytes(seedPath, damaged);
+    std::unique_ptr<TfrmMain> main = Make({"zivurozuzidev", seedPath});
+    main->show();
+    main->Timer_showreportTimer();
+    EXPECT_EQ(seen.designed, 0);
+    ASSERT_EQ(recorded->boxes.size(), 1);
+    EXPECT_EQ(recorded->boxes[0], RMLoadStr(47499));
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+    EXPECT_EQ(exitCodes, QList<int>{1});
+}
+
+TEST_F(ZzOpenReport, WithoutADesignerNothingWaits)
+{
+    std::unique_ptr<TfrmMain> main = Make({});
+    main->show();
+    main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
+    auto* list = main->findChild<QListWidget*>("lb_zivurozuzidev");
+    list->setCurrentRow(0);
+    main->ListDblClick(TemplateKind::ZivuroZuzidev);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(recorded->boxes.isEmpty());
+}
