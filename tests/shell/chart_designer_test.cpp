@@ -1,21 +1,28 @@
 #include "shell/program_startup.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
+#include "vizadivive/designer/inspector.h"
+#include "vizadivive/designer/property_editors.h"
+#include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/design_registries.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/object_editors/chart_editor.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,7 +33,8 @@
 // it; series are added from the gallery, renamed, moved and deleted with
 // tree, chart and items in step; the value rows follow the series' kind;
 // pending values reach the item before another node is shown; Cancel leaves
-// the object as it was and OK writes it back.
+// the object as it was and OK writes it back; a PDF export draws the chart
+// as a picture.
 namespace {
 
 using namespace vizadivive;
@@ -278,6 +286,41 @@ TEST_F(ChartDesigner, SeriesNodesAreRenamedAndTheRootIsNot)
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Chart"));
 }
 
+TEST_F(ChartDesigner, TheEmbeddedInspectorShowsTheChartOrTheSeriesLessTheHiddenProperties)
+{
+    OpenEditor();
+    auto* inspector = editor->findChild<TfrxObjectInspector*>(QStringLiteral("ObjectInspector"));
+    ASSERT_NE(inspector, nullptr);
+    const auto names = [inspector] {
+        QStringList out;
+        TfrxPropertyList* list = inspector->PropertyList();
+        for (int i = 0; list != nullptr && i < list->Count(); ++i)
+            out << list->Items(i).Editor->GetName();
+        return out;
+    };
+    QStringList shown = names();
+    for (const char* name : {"AxisVisible", "Legend", "Title", "View3D", "View3DOptions", "View3DWalls"})
+        EXPECT_TRUE(shown.contains(QLatin1String(name))) << name;
+    for (const char* name : {"Color", "BevelInner", "BevelOuter", "Name", "Tag"})
+        EXPECT_FALSE(shown.contains(QLatin1String(name))) << name;
+    Add(int(TfrxChartSeries::csBar));
+    shown = names();
+    for (const char* name : {"Active", "Marks", "SeriesColor", "Title"})
+        EXPECT_TRUE(shown.contains(QLatin1String(name))) << name;
+    for (const char* name : {"Name", "Tag"})
+        EXPECT_FALSE(shown.contains(QLatin1String(name))) << name;
+
+    // The designer's own inspector shows the chart object less its series data.
+    form->SelectedObjects() = {chart};
+    const std::unique_ptr<TfrxPropertyList> view = frxBuildPropertyList({chart}, form.get());
+    QStringList own;
+    for (int i = 0; i < view->Count(); ++i)
+        own << view->Items(i).Editor->GetName();
+    EXPECT_TRUE(own.contains(QStringLiteral("IgnoreNulls")));
+    EXPECT_TRUE(own.contains(QStringLiteral("HighlightColor")));
+    EXPECT_FALSE(own.contains(QStringLiteral("BrushStyle")));
+}
+
 TEST_F(ChartDesigner, TheContextMenuSwitches3DAndAxes)
 {
     auto* locked = new TfrxChartView(band);
@@ -301,6 +344,47 @@ TEST_F(ChartDesigner, TheContextMenuSwitches3DAndAxes)
     EXPECT_FALSE(chart->Chart()->AxisVisible());
     EXPECT_TRUE(locked->Chart()->View3D());
     EXPECT_TRUE(locked->Chart()->AxisVisible());
+}
+
+TEST_F(ChartDesigner, APdfExportDrawsTheChartAsAPicture)
+{
+    editor.reset();
+    form.reset();
+    chart->AddSeries(TfrxChartSeries::csBar)->SetSeriesColor(platform::clRed);
+    TfrxSeriesItem* item = chart->SeriesData()->Series(0);
+    item->SetDataType(TfrxSeriesDataType::dtFixedData);
+    item->SetSource(1, QStringLiteral("a;b;c"));
+    item->SetSource(2, QStringLiteral("3;5;4"));
+    static_cast<TfrxMasterData*>(band)->SetRowCount(1);
+    ASSERT_TRUE(report->PrepareReport());
+    QTemporaryDir dir;
+    auto filter = TfrxPDFExport::CreateNoRegister();
+    filter->ShowDialog = false;
+    filter->ShowProgress = false;
+    filter->FileName = dir.filePath(QStringLiteral("chart.pdf"));
+    ASSERT_TRUE(report->PreviewPages()->Export(filter.get()));
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    run(QStringLiteral("qpdf"), {QStringLiteral("--check"), filter->FileName});
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), filter->FileName})
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 3) << images.join(u'\n').toStdString(); // two heading lines and the chart
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), filter->FileName, dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 2000) << "the bars are on the page";
 }
 
 } // namespace
