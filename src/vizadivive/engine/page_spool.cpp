@@ -150,6 +150,15 @@ void TfrxPageSpool::Unload(TfrxXMLItem* item)
     item->Clear();
 }
 
+void TfrxPageSpool::PutBack(TfrxXMLItem* item)
+{
+    if (item->Loaded() && item->Unloadable() && item->Data() == this && slots_.contains(item->Offset())) {
+        item->Clear();
+        return;
+    }
+    Unload(item);
+}
+
 bool TfrxPageSpool::Holds(const TfrxXMLItem* item) const
 {
     return item->Data() == this && !item->Loaded() && slots_.contains(item->Offset());

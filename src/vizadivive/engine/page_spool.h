@@ -38,6 +38,10 @@ public:
     void Unload(TfrxXMLItem* item);
     // Reads an element this spool unloaded back into it.
     void Load(TfrxXMLItem* item);
+    // Puts an element read back from here away again, the caller knowing
+    // that nothing changed it since: its stored bytes stand and only its
+    // children are freed. Any other element is unloaded.
+    void PutBack(TfrxXMLItem* item);
     bool Holds(const TfrxXMLItem* item) const;
     // The stored bytes of an element this spool unloaded, exactly as a
     // prepared-report file holds it.

@@ -178,6 +178,9 @@ void TfrxDictionary::Add(const QString& name, const QString& sourceName, TfrxCom
     entry.sourceName = sourceName;
     entry.obj = obj;
     entry.baseForm.clear();
+    entry.baseRead = false;
+    entry.baseClass = nullptr;
+    entry.baseSteps.reset();
 }
 
 QString TfrxDictionary::AddUnique(const QString& base, const QString& sourceName, TfrxComponent* obj)
@@ -247,8 +250,9 @@ void TfrxDictionary::SetBaseForm(const QString& name, const QString& form)
 {
     if (auto it = entries_.find(name.toLower()); it != entries_.end()) {
         it->second.baseForm = form;
+        it->second.baseRead = false;
         it->second.baseClass = nullptr;
-        it->second.attributesAt = -1;
+        it->second.baseSteps.reset();
     }
 }
 
@@ -257,19 +261,20 @@ std::optional<TfrxDictionary::TBase> TfrxDictionary::Base(const QString& name) c
     const Entry* entry = Find(name);
     if (entry == nullptr || entry->obj == nullptr)
         return std::nullopt;
-    if (entry->attributesAt < 0) {
+    if (!entry->baseRead) {
         // As the serializer reads "<class> <attributes>".
+        entry->baseRead = true;
         const QStringView form = QStringView(entry->baseForm).trimmed();
         const qsizetype blank = form.indexOf(QLatin1Char(' '));
         const QStringView className = blank < 0 ? form : form.left(blank);
-        if (className.isEmpty())
-            return std::nullopt;
-        entry->baseClass = platform::GetClass(className.toString());
-        entry->attributesAt = blank < 0 ? entry->baseForm.size() : (form.data() - entry->baseForm.data()) + blank;
+        entry->baseClass = className.isEmpty() ? nullptr : platform::GetClass(className.toString());
+        if (entry->baseClass != nullptr)
+            entry->baseSteps = TfrxXMLSerializer::ReadAttributeSteps(
+                *entry->baseClass, blank < 0 ? QString() : form.mid(blank).toString());
     }
     if (entry->baseClass == nullptr)
         return std::nullopt;
-    return TBase{entry->obj, entry->baseClass, QStringView(entry->baseForm).mid(entry->attributesAt)};
+    return TBase{entry->obj, entry->baseClass, entry->baseSteps.get()};
 }
 
 void TfrxDictionary::Clear()
@@ -353,6 +358,8 @@ TfrxXMLItem* TfrxPreviewPages::PageItem(int index)
     if (index < 0 || index >= pages->Count())
         return nullptr;
     TfrxXMLItem* item = pages->Items(index);
+    // The caller may change it.
+    readBack_.remove(item);
     spool_.Load(item);
     return item;
 }
@@ -389,6 +396,7 @@ void TfrxPreviewPages::Clear()
 {
     // Everything goes: cached pages are not serialized again first.
     pageCache_.clear();
+    readBack_.clear();
     sourcePages_.clear();
     root_->Clear();
     spool_.Clear();
@@ -626,8 +634,13 @@ void TfrxPreviewPages::DropCacheEntry(size_t entry)
     pageCache_.erase(pageCache_.begin() + static_cast<std::ptrdiff_t>(entry));
     // A page the engine is not writing to goes back to its serialized form.
     TfrxXMLItem* pages = PagesItem();
-    if (index >= 0 && index < pages->Count() && !(EngineRunning() && index == CurPage()))
-        spool_.Unload(pages->Items(index));
+    if (index >= 0 && index < pages->Count() && !(EngineRunning() && index == CurPage())) {
+        TfrxXMLItem* item = pages->Items(index);
+        if (readBack_.remove(item))
+            spool_.PutBack(item);
+        else
+            spool_.Unload(item);
+    }
     lastObjectOver_ = nullptr;
 }
 
@@ -644,7 +657,12 @@ TfrxComponent* TfrxPreviewPages::GetPage(int index)
             }
         }
     }
-    std::unique_ptr<TfrxComponent> page = BuildPage(PageItem(index));
+    TfrxXMLItem* item = PagesItem()->Items(index);
+    if (spool_.Holds(item)) {
+        spool_.Load(item);
+        readBack_.insert(item);
+    }
+    std::unique_ptr<TfrxComponent> page = BuildPage(item);
     page->AlignChildren();
     if (running) {
         for (size_t i = 0; i < pageCache_.size(); ++i) {
@@ -671,6 +689,9 @@ std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* item)
             throw TfrxInvalidXMLException();
         QStringList errors;
         DropUnfitObjects(item, errors);
+        // Objects left out change the element.
+        if (!errors.isEmpty())
+            readBack_.remove(item);
         std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(*cls, nullptr);
         serializer.SetOwner(page.get());
         serializer.ReadRootComponent(page.get(), item);
@@ -713,7 +734,7 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     TfrxComponent* obj = nullptr;
     try {
-        obj = base ? serializer.ReadComponentOf(page, *base->Class, base->Attributes, item->Text(), true)
+        obj = base ? serializer.ReadComponentOf(page, *base->Class, *base->Attributes, item->Text(), true)
                    : serializer.ReadComponentStr(page, form, true);
     } catch (const platform::Exception& e) {
         AddError(e.Message());
@@ -989,6 +1010,7 @@ void TfrxPreviewPages::BeginPass()
 void TfrxPreviewPages::ClearFirstPassPages()
 {
     ClearPageCache();
+    readBack_.clear();
     if (firstPageIndex_ == -1) {
         for (int i = 0; i < root_->Count(); ++i) {
             TfrxXMLItem* section = root_->Items(i);
@@ -1082,6 +1104,7 @@ void TfrxPreviewPages::DeletePage(int index)
     if (pages->Count() < 2 || index < 0 || index >= pages->Count())
         return;
     ClearPageCache();
+    readBack_.remove(pages->Items(index));
     DeleteItem(pages->Items(index));
     ShiftPageReferences(index, -1);
     if (CurPage() >= pages->Count())

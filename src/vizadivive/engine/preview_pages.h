@@ -4,6 +4,7 @@
 #include "vizadivive/model/preview_pages_base.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPoint>
 #include <QString>
 #include <map>
@@ -26,6 +27,7 @@
 // errors and is left out of its page.
 namespace vizadivive {
 
+class TfrxAttributeSteps;
 class TfrxPictureCache;
 class TfrxReport;
 class TfrxReportPage;
@@ -57,7 +59,7 @@ public:
     struct TBase {
         TfrxComponent* Source = nullptr;
         const platform::TClassInfo* Class = nullptr;
-        QStringView Attributes;
+        const TfrxAttributeSteps* Attributes = nullptr;
     };
     std::optional<TBase> Base(const QString& name) const;
     void SetBaseForm(const QString& name, const QString& form);
@@ -75,8 +77,9 @@ private:
         QString baseForm;
         // The base form's class and where its attributes start, found at
         // the first rebuild.
+        mutable bool baseRead = false;
         mutable const platform::TClassInfo* baseClass = nullptr;
-        mutable qsizetype attributesAt = -1;
+        mutable std::shared_ptr<const TfrxAttributeSteps> baseSteps;
     };
     const Entry* Find(const QString& name) const;
 
@@ -220,6 +223,9 @@ private:
     int firstOutlineIndex_ = 0;
     int logicalPageN_ = 0;
     std::vector<CacheEntry> pageCache_;
+    // Page elements read back from the spool only to be rebuilt, unchanged
+    // since: they go back to the spool without being written again.
+    QSet<const TfrxXMLItem*> readBack_;
     std::unique_ptr<TfrxPictureCache> pictureCache_;
     double printScale_ = 1;
     std::vector<std::unique_ptr<TfrxReportPage>> sourcePages_;

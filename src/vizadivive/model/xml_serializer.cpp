@@ -720,6 +720,182 @@ void TfrxXMLSerializer::XMLToObj(QStringView text, TPersistent* obj)
     });
 }
 
+// One attribute of a text read for objects of one class. A plain one (a
+// property of the object, or of the sub-object one of its properties holds,
+// set to a number, enumeration or text) is parsed once and set as a value;
+// every other one, and any whose parse fails, is applied as text, as
+// XMLToObj applies it, so that it fails the same way each time.
+struct TfrxAttributeStep {
+    enum class TSet : quint8 { AsText, Ordinal, Float, String, Variant };
+    QStringView Name;
+    QStringView Value;
+    // The property of the object holding the sub-object set, if any; the
+    // sub-object's class is known once an object gives one, and the step is
+    // worked out again for an object whose sub-object is of another class.
+    const TPropInfo* Holder = nullptr;
+    QStringView HeldName;
+    const TClassInfo* HeldClass = nullptr;
+    const TPropInfo* Prop = nullptr;
+    TSet Set = TSet::AsText;
+    qint64 Ordinal = 0;
+    double Float = 0;
+    QString String;
+};
+
+class TfrxAttributeSteps {
+public:
+    QString Source;
+    const TClassInfo* Class = nullptr;
+    // Filled in for sub-objects as objects come: the steps serve one store.
+    mutable std::vector<TfrxAttributeStep> Steps;
+};
+
+namespace {
+
+// Names XMLToObj reads apart from the properties: the one-letter geometry
+// and text names, Text, PropData and Name.
+bool ReadApart(QStringView name)
+{
+    return name.size() == 1 || Is(name, u"Text") || Is(name, u"PropData") || Is(name, u"Name");
+}
+
+// The value as ApplyValue would set it, parsed; false when the value is
+// applied as text (its parse fails, or the property's kind sets nothing).
+bool ParseStepValue(const TPropInfo& prop, QStringView value, TfrxAttributeStep& step)
+{
+    using TSet = TfrxAttributeStep::TSet;
+    const TTypeKind kind = prop.Kind();
+    try {
+        switch (kind) {
+        case TTypeKind::tkEnumeration: {
+            qint64 v = 0;
+            const bool named =
+                !value.isEmpty() && (value[0].unicode() | 0x20) >= u'a' && (value[0].unicode() | 0x20) <= u'z';
+            bool isNumber = !named && ParsePlainInteger(value, v);
+            if (!named && !isNumber)
+                v = value.trimmed().toLongLong(&isNumber, 10);
+            if (!isNumber)
+                v = prop.PropType().EnumValue(value.trimmed());
+            if (isNumber ? !prop.PropType().HoldsOrdinal(v) : v < 0)
+                return false;
+            step.Ordinal = v;
+            step.Set = TSet::Ordinal;
+            return true;
+        }
+        case TTypeKind::tkInt64:
+            step.Ordinal = qint32(quint32(quint64(ParseInteger(value))));
+            step.Set = TSet::Ordinal;
+            return true;
+        case TTypeKind::tkFloat:
+            step.Float = ParseFloat(value);
+            step.Set = TSet::Float;
+            return true;
+        case TTypeKind::tkVariant:
+            step.String = frxUnescapeXMLText(value);
+            step.Set = TSet::Variant;
+            return true;
+        case TTypeKind::tkClass: return false;
+        default: break;
+        }
+        if (platform::IsOrdinalKind(kind)) {
+            step.Ordinal = ParseInteger(value);
+            step.Set = TSet::Ordinal;
+            return true;
+        }
+        if (platform::IsStringKind(kind)) {
+            step.String = frxUnescapeXMLText(value);
+            step.Set = TSet::String;
+            return true;
+        }
+    } catch (const platform::Exception&) {
+    }
+    return false;
+}
+
+// Works out the property set on an object of class cls (the sub-object's
+// class for a step with a holder).
+void ResolveStep(const TClassInfo& cls, QStringView name, TfrxAttributeStep& step)
+{
+    step.Prop = nullptr;
+    step.Set = TfrxAttributeStep::TSet::AsText;
+    if (ReadApart(name))
+        return;
+    const TPropInfo* prop = cls.FindProperty(name);
+    if (prop == nullptr || !prop->HasSetter() || !ParseStepValue(*prop, step.Value, step))
+        return;
+    step.Prop = prop;
+}
+
+} // namespace
+
+std::shared_ptr<const TfrxAttributeSteps> TfrxXMLSerializer::ReadAttributeSteps(const TClassInfo& cls,
+                                                                               const QString& text)
+{
+    auto steps = std::make_shared<TfrxAttributeSteps>();
+    steps->Source = text;
+    steps->Class = &cls;
+    ForEachAttribute(QStringView(steps->Source), [&](QStringView name, QStringView value) {
+        TfrxAttributeStep& step = steps->Steps.emplace_back();
+        step.Name = name;
+        step.Value = value;
+        const auto dot = std::find(name.begin(), name.end(), u'.');
+        if (dot == name.end()) {
+            ResolveStep(cls, name, step);
+            return;
+        }
+        // One level of sub-object: "Font.Name", "Frame.Typ"; deeper paths as text.
+        const QStringView held = name.mid((dot - name.begin()) + 1);
+        const TPropInfo* holder = cls.FindProperty(name.left(dot - name.begin()));
+        if (held.contains(u'.') || holder == nullptr || holder->Kind() != TTypeKind::tkClass
+            || IsComponentClass(*holder))
+            return;
+        step.Holder = holder;
+        step.HeldName = held;
+    });
+    return steps;
+}
+
+void TfrxXMLSerializer::XMLToObj(const TfrxAttributeSteps& steps, TPersistent* obj)
+{
+    if (obj == nullptr)
+        return;
+    using TSet = TfrxAttributeStep::TSet;
+    const bool ofClass = &obj->ClassInfo() == steps.Class;
+    for (TfrxAttributeStep& step : steps.Steps) {
+        try {
+            TPersistent* target = obj;
+            const TPropInfo* prop = ofClass && step.Holder == nullptr ? step.Prop : nullptr;
+            if (ofClass && step.Holder != nullptr) {
+                platform::TObject* sub = step.Holder->GetObject(*obj);
+                auto* held = platform::DownCast<platform::TStrings>(sub) == nullptr
+                    ? platform::DownCast<TPersistent>(sub)
+                    : nullptr;
+                if (held != nullptr) {
+                    if (step.HeldClass != &held->ClassInfo()) {
+                        ResolveStep(held->ClassInfo(), step.HeldName, step);
+                        step.HeldClass = &held->ClassInfo();
+                    }
+                    prop = step.Prop;
+                    target = held;
+                }
+            }
+            if (prop == nullptr) {
+                ApplyAttribute(obj, step.Name, step.Value, nullptr);
+                continue;
+            }
+            switch (step.Set) {
+            case TSet::Ordinal: prop->SetOrd(*target, step.Ordinal); break;
+            case TSet::Float: prop->SetFloat(*target, step.Float); break;
+            case TSet::String: prop->SetStr(*target, step.String); break;
+            case TSet::Variant: prop->SetVariant(*target, platform::Variant(step.String)); break;
+            case TSet::AsText: ApplyAttribute(obj, step.Name, step.Value, nullptr); break;
+            }
+        } catch (const platform::Exception& e) {
+            AddError(e.Message());
+        }
+    }
+}
+
 void TfrxXMLSerializer::XMLToObj(const TfrxXMLItem& item, TPersistent* obj)
 {
     if (item.OldFormatText().isEmpty()) {
@@ -1243,11 +1419,27 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QStri
     const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
     const QString className = blank < 0 ? trimmed : trimmed.left(blank);
     const QString attributes = blank < 0 ? QString() : trimmed.mid(blank);
-    return ReadComponentOf(root, platform::FindClass(className), attributes, {}, dontFixup);
+    const TClassInfo& cls = platform::FindClass(className);
+    TComponent* made = cls.CreateComponent(root);
+    auto* obj = platform::DownCast<TfrxComponent>(made);
+    if (obj == nullptr) {
+        delete made;
+        throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
+    }
+    if (owner_ == nullptr)
+        owner_ = root;
+    obj->SetIsLoading(true);
+    XMLToObj(attributes, obj);
+    if (dontFixup)
+        fixups_.clear();
+    else
+        FixupReferences();
+    FinishReading(obj);
+    return obj;
 }
 
-TfrxComponent* TfrxXMLSerializer::ReadComponentOf(TComponent* root, const TClassInfo& cls, QStringView attributes,
-                                                  QStringView more, bool dontFixup)
+TfrxComponent* TfrxXMLSerializer::ReadComponentOf(TComponent* root, const TClassInfo& cls,
+                                                  const TfrxAttributeSteps& attributes, QStringView more, bool dontFixup)
 {
     TComponent* made = cls.CreateComponent(root);
     auto* obj = platform::DownCast<TfrxComponent>(made);

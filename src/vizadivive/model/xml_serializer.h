@@ -23,6 +23,7 @@
 // comes from the class's type information (platform/typeinfo.h).
 namespace vizadivive {
 
+class TfrxAttributeSteps;
 class TfrxXMLItem;
 class TfrxXMLReader;
 class TfrxXMLWriter;
@@ -76,6 +77,13 @@ public:
     // value by value, the text of a text object as UTF-8, the others from the
     // 8-bit code page.
     void XMLToObj(const TfrxXMLItem& item, platform::TPersistent* obj);
+    // An attribute text read once for objects of one class (see
+    // TfrxAttributeSteps), to be applied to many.
+    static std::shared_ptr<const TfrxAttributeSteps> ReadAttributeSteps(const platform::TClassInfo& cls,
+                                                                        const QString& text);
+    // Sets on obj what XMLToObj(text) would set, text being the one the steps
+    // were read from.
+    void XMLToObj(const TfrxAttributeSteps& steps, platform::TPersistent* obj);
 
     void WriteRootComponent(TfrxComponent* root, bool saveChildren = true, TfrxXMLItem* item = nullptr,
                             bool streaming = false);
@@ -91,9 +99,9 @@ public:
     // raises EClassNotFound. Empty text gives nullptr.
     TfrxComponent* ReadComponentStr(platform::TComponent* root, const QString& text, bool dontFixup = false);
     // As ReadComponentStr for the text "<class> <attributes> <more>", with the
-    // class already found.
+    // class found and the attributes read before.
     TfrxComponent* ReadComponentOf(platform::TComponent* root, const platform::TClassInfo& cls,
-                                   QStringView attributes, QStringView more, bool dontFixup = false);
+                                   const TfrxAttributeSteps& attributes, QStringView more, bool dontFixup = false);
     TfrxComponent* ReadComponent(platform::TComponent* root);
     void ReadPersistentStr(platform::TComponent* root, platform::TPersistent* obj, const QString& text);
     void CopyFixupList(std::vector<TfrxFixupItem>& list) const;

@@ -992,3 +992,31 @@ TEST_F(PreviewPagesTest, ALongPageOfRepeatedNamesRebuildsEveryObjectByItsName)
     EXPECT_EQ(built->FindObject(QStringLiteral("Memo2")), bands[3]->Objects().front());
     EXPECT_EQ(built->FindObject(QStringLiteral("MasterData1")), bands[3]);
 }
+
+// A page read back from the spool to be rebuilt goes back without being
+// written again; one changed through its element meanwhile is stored with
+// the change.
+TEST_F(PreviewPagesTest, PagesPutBackUnchangedKeepTheirBytesAndChangedOnesAreStoredAgain)
+{
+    report->EngineOptions()->SetMaxMemSize(0);
+    Build(4, 3);
+    ASSERT_TRUE(store->PageUnloaded(3));
+    const QByteArray saved = Saved();
+    const qint64 size = store->Spool().Size();
+    store->GetPage(3);
+    ASSERT_FALSE(store->PageUnloaded(3));
+    store->ClearPageCache();
+    EXPECT_TRUE(store->PageUnloaded(3));
+    EXPECT_EQ(store->Spool().Size(), size);
+    EXPECT_EQ(Saved(), saved);
+
+    store->GetPage(3);
+    TfrxXMLItem* band = store->PageItem(3)->Items(1);
+    band->SetText(band->Text() + QStringLiteral(" t=\"5\""));
+    store->ClearPageCache();
+    EXPECT_TRUE(store->PageUnloaded(3));
+    EXPECT_NE(Saved(), saved);
+    TfrxComponent* page = store->GetPage(3);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Objects()[1]->Top(), 5);
+}
