@@ -17,6 +17,7 @@
 #include <QRawFont>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace vizadivive {
 
@@ -615,20 +616,46 @@ int TfrxIEMatrix::DerivedStyle(int index, const std::function<void(TfrxIEMStyle&
     return FindOrAddStyle(std::move(style));
 }
 
+namespace {
+
+// The character set of the face a font name draws with in that style, or -1
+// without a face. Asking the face for the sample characters is worked out
+// once per name and style in the process, not once per page.
+int FaceCharset(const QString& name, bool bold, bool italic)
+{
+    static std::mutex mutex;
+    static QHash<QString, int> known;
+    const QString key = name + QLatin1Char('|') + QChar(u'0' + (bold ? 1 : 0) + (italic ? 2 : 0));
+    {
+        const std::lock_guard guard(mutex);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return *it;
+    }
+    const auto face = platform::FindFontFace(platform::SubstituteFontFamily(name), bold, italic);
+    int charset = -1;
+    if (face) {
+        // A face that draws these common characters covers the GB2312 repertoire.
+        const bool chinese = std::all_of(std::begin(kChineseSample), std::end(kChineseSample),
+                                         [&face](char32_t c) { return face->Raw.supportsCharacter(c); });
+        charset = chinese ? platform::GB2312_CHARSET : platform::ANSI_CHARSET;
+    }
+    const std::lock_guard guard(mutex);
+    known.insert(key, charset);
+    return charset;
+}
+
+} // namespace
+
 int TfrxIEMatrix::GetFontCharset(const platform::TFont& font)
 {
     const auto it = fontList_.constFind(font.Name());
     if (it != fontList_.constEnd())
         return it.value();
-    const bool bold = (font.Style() & platform::fsBold) != 0;
-    const bool italic = (font.Style() & platform::fsItalic) != 0;
-    const auto face = platform::FindFontFace(platform::SubstituteFontFamily(font.Name()), bold, italic);
-    if (!face)
+    const int charset = FaceCharset(font.Name(), (font.Style() & platform::fsBold) != 0,
+                                    (font.Style() & platform::fsItalic) != 0);
+    if (charset < 0)
         return 0;
-    // A face that draws these common characters covers the GB2312 repertoire.
-    const bool chinese = std::all_of(std::begin(kChineseSample), std::end(kChineseSample),
-                                     [&face](char32_t c) { return face->Raw.supportsCharacter(c); });
-    const int charset = chinese ? platform::GB2312_CHARSET : platform::ANSI_CHARSET;
     fontList_.insert(font.Name(), charset);
     return charset;
 }

@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -58,13 +59,29 @@ bool IsA(const platform::TObject* object, const char* className)
     if (object == nullptr)
         return false;
     thread_local QHash<QPair<const void*, const void*>, bool> answers;
+    // The last answers first: a walk asks the same few again and again.
+    struct TRecent {
+        const void* info = nullptr;
+        const char* name = nullptr;
+        bool answer = false;
+    };
+    thread_local std::array<TRecent, 4> recent;
+    thread_local size_t next = 0;
     const platform::TClassInfo& info = object->ClassInfo();
+    for (const TRecent& r : recent)
+        if (r.info == &info && r.name == className)
+            return r.answer;
     const QPair<const void*, const void*> key{&info, className};
     auto it = answers.constFind(key);
-    if (it != answers.constEnd())
-        return *it;
-    const bool answer = info.InheritsFrom(QString::fromLatin1(className));
-    answers.insert(key, answer);
+    bool answer = false;
+    if (it != answers.constEnd()) {
+        answer = *it;
+    } else {
+        answer = info.InheritsFrom(QString::fromLatin1(className));
+        answers.insert(key, answer);
+    }
+    recent[next] = TRecent{&info, className, answer};
+    next = (next + 1) % recent.size();
     return answer;
 }
 

@@ -344,10 +344,13 @@ void TfrxView::BeginDraw(TCanvas* canvas, double scaleX, double scaleY, double o
     ScaleY = scaleY;
     OffsetX = offsetX;
     OffsetY = offsetY;
-    X = RoundInt(AbsLeft() * scaleX + offsetX);
-    Y = RoundInt(AbsTop() * scaleY + offsetY);
-    X1 = RoundInt((AbsLeft() + Width()) * scaleX + offsetX);
-    Y1 = RoundInt((AbsTop() + Height()) * scaleY + offsetY);
+    // Each walks up the parents: once each.
+    const double left = AbsLeft();
+    const double top = AbsTop();
+    X = RoundInt(left * scaleX + offsetX);
+    Y = RoundInt(top * scaleY + offsetY);
+    X1 = RoundInt((left + Width()) * scaleX + offsetX);
+    Y1 = RoundInt((top + Height()) * scaleY + offsetY);
     if (frame_.DropShadow()) {
         X1 -= RoundInt(frame_.ShadowWidth() * scaleX);
         Y1 -= RoundInt(frame_.ShadowWidth() * scaleY);

@@ -1419,27 +1419,22 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* root, const QStri
     const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
     const QString className = blank < 0 ? trimmed : trimmed.left(blank);
     const QString attributes = blank < 0 ? QString() : trimmed.mid(blank);
-    const TClassInfo& cls = platform::FindClass(className);
-    TComponent* made = cls.CreateComponent(root);
-    auto* obj = platform::DownCast<TfrxComponent>(made);
-    if (obj == nullptr) {
-        delete made;
-        throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
-    }
-    if (owner_ == nullptr)
-        owner_ = root;
-    obj->SetIsLoading(true);
-    XMLToObj(attributes, obj);
-    if (dontFixup)
-        fixups_.clear();
-    else
-        FixupReferences();
-    FinishReading(obj);
-    return obj;
+    return ReadNewComponent(root, platform::FindClass(className), dontFixup,
+                            [&](TfrxComponent* obj) { XMLToObj(attributes, obj); });
 }
 
 TfrxComponent* TfrxXMLSerializer::ReadComponentOf(TComponent* root, const TClassInfo& cls,
                                                   const TfrxAttributeSteps& attributes, QStringView more, bool dontFixup)
+{
+    return ReadNewComponent(root, cls, dontFixup, [&](TfrxComponent* obj) {
+        XMLToObj(attributes, obj);
+        XMLToObj(more, obj);
+    });
+}
+
+template <class Read>
+TfrxComponent* TfrxXMLSerializer::ReadNewComponent(TComponent* root, const TClassInfo& cls, bool dontFixup,
+                                                   const Read& read)
 {
     TComponent* made = cls.CreateComponent(root);
     auto* obj = platform::DownCast<TfrxComponent>(made);
@@ -1450,8 +1445,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentOf(TComponent* root, const TClass
     if (owner_ == nullptr)
         owner_ = root;
     obj->SetIsLoading(true);
-    XMLToObj(attributes, obj);
-    XMLToObj(more, obj);
+    read(obj);
     if (dontFixup)
         fixups_.clear();
     else

@@ -107,6 +107,12 @@ public:
     void CopyFixupList(std::vector<TfrxFixupItem>& list) const;
 
 private:
+    // A new component of the class, owned by root, given its attributes by
+    // read while it loads; its references are fixed up unless dontFixup.
+    template <class Read>
+    TfrxComponent* ReadNewComponent(platform::TComponent* root, const platform::TClassInfo& cls, bool dontFixup,
+                                    const Read& read);
+
     // A property as the save path writes it: how, worked out once per class
     // from its kind and declared type, and for an object property what its
     // value was for the last class of value met (the same for every value of
