@@ -1,4 +1,5 @@
 #include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
 
 #include "platform/down_cast.h"
 #include "platform/forms.h"

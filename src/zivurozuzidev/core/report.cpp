@@ -18,6 +18,7 @@
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/library_objects.h"
+#include "zivurozuzidev/core/prepared_pages.h"
 #include "zivurozuzidev/core/preview_services.h"
 #include "zivurozuzidev/core/resource_manager.h"
 #include "zivurozuzidev/core/styles.h"
@@ -132,7 +133,7 @@ const platform::TClassInfo& TRMReport::StaticClassInfo()
 TRMReport::TRMReport(platform::TComponent* owner)
     : TRMCustomReport(owner)
     , parser_(std::make_unique<TRMParser>())
-    , endPages_(std::make_unique<TRMEndPages>())
+    , endPages_(std::make_unique<TRMEndPages>(this))
     , saveReportOptions_(std::make_unique<TRMSaveReportOptions>(this))
     , script_(std::make_unique<platform::TStringList>())
     , variables_(std::make_unique<TRMVariables>(this))

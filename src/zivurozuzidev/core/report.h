@@ -16,7 +16,9 @@
 
 namespace platform {
 class TBitmap;
+class TCanvas;
 class TForm;
+struct TRect;
 } // namespace platform
 
 // The report of the second engine: its pages, dictionary, text styles,
@@ -271,6 +273,18 @@ public:
 
     // The number of the prepared page being built, from 0.
     int PageNo = 0;
+    // Prepared pages: the compression-type byte carried through files;
+    // false once the pages came from a file rather than a build; the
+    // preview's scale in percent and its scale-to-paper size (negative for
+    // none); the events of page starts, file reading and printed pages.
+    quint8 CompressType = 1;
+    bool CanRebuild = true;
+    int ScaleFactor = 100;
+    int ScalePageSize = -1;
+    std::function<void(int pageNo)> OnBeginPage;
+    std::function<void(int index, int count)> OnReadOneEndPage;
+    std::function<void(platform::TCanvas* canvas, const platform::TRect& printRect, double scaleX, double scaleY)>
+        OnBeginPrintPage;
     // The page, band and object being built, set by the building steps.
     TRMCustomPage* CurrentPage = nullptr;
     TRMPersistent* CurrentBand = nullptr;

@@ -17,8 +17,9 @@
 // relies on; building, preview, printing and the standard functions extend
 // them.
 namespace platform {
+class TBitmap;
 class TCanvas;
-}
+} // namespace platform
 
 namespace zivurozuzidev {
 
@@ -190,13 +191,8 @@ private:
     std::vector<std::unique_ptr<TRMCustomPage>> pages_;
 };
 
-// The built pages of a report.
-class TRMEndPages {
-public:
-    virtual ~TRMEndPages() = default;
-    virtual int Count() const { return 0; }
-    virtual void Clear() {}
-};
+// The built pages of a report (prepared_pages.h).
+class TRMEndPages;
 
 // Where a report keeps its per-report settings.
 class TRMSaveReportOptions : public platform::TPersistent {
@@ -234,12 +230,25 @@ public:
     void Assign(const platform::TPersistent* source) override;
 };
 
-// The canvas prepared pages are measured and drawn with.
+// The report's scratch canvas for measuring text outside any device: an
+// 8 by 8 bitmap made on first use. Callers measure between LockCanvas and
+// UnLockCanvas; a lock taken while the canvas is held (a measurement started
+// from inside another) keeps the outer caller's font and character spacing
+// and gives them back when it ends, so neither caller waits for the other.
 class TRMDrawCanvas {
 public:
-    virtual ~TRMDrawCanvas() = default;
-    // The canvas objects draw on for an export; none until there is one.
-    virtual platform::TCanvas* Canvas() { return nullptr; }
+    TRMDrawCanvas();
+    virtual ~TRMDrawCanvas();
+    virtual platform::TCanvas* Canvas();
+    void LockCanvas();
+    void UnLockCanvas();
+    bool Locked() const { return !saved_.empty() || locked_; }
+
+private:
+    struct TSavedState;
+    std::unique_ptr<platform::TBitmap> bitmap_;
+    bool locked_ = false;
+    std::vector<std::unique_ptr<TSavedState>> saved_;
 };
 
 // What the expression builder shows of a function: its name, category,
