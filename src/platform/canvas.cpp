@@ -428,6 +428,31 @@ private:
     std::vector<QRect> rects_;
 };
 
+// A box in one solid colour on a bitmap: whole pixel rows and columns, the
+// spans a scan of its outline would give, without building the outline.
+// Barcodes fill thousands of them.
+void FillSolidBox(QImage& image, const QRegion& clip, bool hasClip, quint32 color, const TRect& box)
+{
+    TRaster raster(image, clip, hasClip);
+    const int bottom = std::min(box.Bottom, image.height());
+    for (int y = std::max(box.Top, 0); y < bottom; ++y)
+        raster.Span(y, box.Left, box.Right, [color](int, int, quint32) { return color; });
+}
+
+// Whether four corners, in either turn, make a box with sides along the axes.
+bool AxisBox(std::span<const TPoint> points, TRect& box)
+{
+    if (points.size() != 4)
+        return false;
+    const TPoint a = points[0], b = points[1], c = points[2], d = points[3];
+    const bool acrossFirst = a.Y == b.Y && b.X == c.X && c.Y == d.Y && d.X == a.X;
+    const bool downFirst = a.X == b.X && b.Y == c.Y && c.X == d.X && d.Y == a.Y;
+    if (!acrossFirst && !downFirst)
+        return false;
+    box = {std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
+    return true;
+}
+
 } // namespace
 
 void TCanvas::FillShape(const QPainterPath& area)
@@ -731,6 +756,17 @@ void TCanvas::Polygon(std::span<const TPoint> points)
     RequireDevice();
     if (points.empty())
         return;
+    // A box without outline on a bitmap: the corners are pixel centres, so
+    // it covers the pixels from its left and top corner up to, not including,
+    // its right and bottom one.
+    TRect box;
+    if (!pathOpen_ && image_ != nullptr && brush_->Bitmap().isNull() && brush_->Style() == TBrushStyle::bsSolid
+        && pen_->Style() == TPenStyle::psClear && AxisBox(points, box)) {
+        if (!box.IsEmpty())
+            FillSolidBox(*image_, clip_, hasClip_, Rgb(brush_->Color()), box);
+        dashOffset_ = 0;
+        return;
+    }
     QPainterPath shape;
     shape.moveTo(points[0].X + 0.5, points[0].Y + 0.5);
     for (size_t i = 1; i < points.size(); ++i)
@@ -931,6 +967,10 @@ void TCanvas::FillRect(const TRect& r)
     RequireDevice();
     if (r.IsEmpty())
         return;
+    if (image_ != nullptr && brush_->Bitmap().isNull() && brush_->Style() == TBrushStyle::bsSolid) {
+        FillSolidBox(*image_, clip_, hasClip_, Rgb(brush_->Color()), r);
+        return;
+    }
     QPainterPath area;
     area.addRect(QRectF(r.Left, r.Top, double(r.Right) - r.Left, double(r.Bottom) - r.Top));
     FillShape(area);

@@ -145,13 +145,15 @@ bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progress
     if (progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    row = static_cast<unsigned char*>(std::malloc(size_t(source.width()) * 3));
+    const int width = source.width();
+    row = static_cast<unsigned char*>(std::malloc(size_t(width) * 3));
     while (info.next_scanline < info.image_height) {
         const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(int(info.next_scanline)));
-        for (int x = 0; x < source.width(); ++x) {
-            if (grayscale) {
+        if (grayscale) {
+            for (int x = 0; x < width; ++x)
                 row[x] = static_cast<unsigned char>(qGray(in[x]));
-            } else {
+        } else {
+            for (int x = 0; x < width; ++x) {
                 row[3 * x] = static_cast<unsigned char>(qRed(in[x]));
                 row[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
                 row[3 * x + 2] = static_cast<unsigned char>(qBlue(in[x]));

@@ -717,7 +717,11 @@ void TfrxPDFExport::DrawPicture(TfrxView& view)
     }
     platform::TJPEGImage jpeg;
     jpeg.SetCompressionQuality(std::clamp(barcode ? Quality + 5 : Quality, 1, 100));
-    jpeg.SetImage(bitmap.ToImage().convertToFormat(QImage::Format_RGB888));
+    // Opaque pixels go to the encoder as they are; any alpha is dropped first.
+    QImage picture = bitmap.ToImage();
+    if (picture.hasAlphaChannel())
+        picture = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg.SetImage(picture);
     platform::TMemoryStream data;
     jpeg.SaveToStream(data);
 

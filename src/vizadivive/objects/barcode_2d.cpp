@@ -405,7 +405,7 @@ void TfrxBarcode2DView::GetData()
     }
 }
 
-void TfrxBarcode2DView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+void TfrxBarcode2DView::SizeToSymbol()
 {
     TfrxBarcode2DBase& symbol = *barCode_;
     const int rotation = NormalRotation(symbol.Rotation());
@@ -430,6 +430,12 @@ void TfrxBarcode2DView::Draw(platform::TCanvas* canvas, double scaleX, double sc
     }
     SetHeight(height);
     SetWidth(width);
+}
+
+void TfrxBarcode2DView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    SizeToSymbol();
+    TfrxBarcode2DBase& symbol = *barCode_;
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     if (!symbol.ErrorText().isEmpty()) {
         frxDrawBarcodeError(*canvas, {X, Y, X1, Y1}, ScaleY, symbol.ErrorText());
@@ -442,9 +448,8 @@ void TfrxBarcode2DView::Draw(platform::TCanvas* canvas, double scaleX, double sc
 
 TfrxRect TfrxBarcode2DView::GetRealBounds() const
 {
-    platform::TBitmap scratch;
-    scratch.SetSize(1, 1);
-    const_cast<TfrxBarcode2DView*>(this)->Draw(scratch.Canvas(), 1, 1, 0, 0);
+    // Drawing sizes the object; the sizing alone is enough here.
+    const_cast<TfrxBarcode2DView*>(this)->SizeToSymbol();
     return TfrxStretcheable::GetRealBounds();
 }
 

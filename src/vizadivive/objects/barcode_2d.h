@@ -168,6 +168,10 @@ public:
     void SetQuietZone(int value) { barCode_->SetQuietZone(value); }
 
 private:
+    // Brings the rotation to a right angle, hands the font and colour to the
+    // symbol and sizes the object to it, as drawing does first.
+    void SizeToSymbol();
+
     std::unique_ptr<TfrxBarcode2DBase> barCode_;
     std::unique_ptr<TfrxBarcode2DProperties> properties_;
     TfrxBarcode2DType barType_ = TfrxBarcode2DType::bcCodePDF417;

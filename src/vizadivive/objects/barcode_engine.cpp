@@ -203,23 +203,49 @@ int Digit(char c)
 
 // --- Code 128 tokens --------------------------------------------------------------------
 
+// One token of a prepared Code 128 text: an escape ("&A;", "&B;", "&C;",
+// "&S;", "&1;" to "&4;"), known by its letter in upper case, or data, one
+// character (two in set C).
+struct TCode128Token {
+    char Escape = 0;
+    char Data[2] = {0, 0};
+    int Size = 0;
+
+    // The token as it is written in a text.
+    void AppendTo(QByteArray& out) const
+    {
+        if (Escape != 0) {
+            const char escape[] = {'&', Escape, ';'};
+            out.append(escape, 3);
+        } else {
+            out.append(Data, Size);
+        }
+    }
+};
+
 // The next token at p with set in force ('A', 'B', 'C' or 0); p moves past it.
-QByteArray ReadCode128Token(const QByteArray& text, qsizetype& p, char set)
+TCode128Token ReadCode128Token(const QByteArray& text, qsizetype& p, char set)
 {
     const qsizetype n = text.size();
+    TCode128Token token;
     if (text.at(p) == '&' && p + 2 < n && text.at(p + 2) == ';') {
         const char letter = char(std::toupper(quint8(text.at(p + 1))));
         if (letter == 'A' || letter == 'B' || letter == 'C' || letter == 'S' || (letter >= '1' && letter <= '4')) {
             p += 3;
-            return QByteArray("&") + letter + ';';
+            token.Escape = letter;
+            return token;
         }
     }
+    token.Data[0] = text.at(p);
     if (set == 'C' && p + 1 < n) {
+        token.Data[1] = text.at(p + 1);
+        token.Size = 2;
         p += 2;
-        return text.mid(p - 2, 2);
+        return token;
     }
+    token.Size = 1;
     ++p;
-    return text.mid(p - 1, 1);
+    return token;
 }
 
 // 'A' for a character only in set A (or in neither), 'B' only in set B, 0 in both.
@@ -231,65 +257,64 @@ char Code128Class(char c)
     return u >= 96 && u < 128 ? 'B' : 'A';
 }
 
-int Code128Value(const QByteArray& token, char set)
+// The symbol of a data token in a set; -1 when the set has none.
+int Code128Value(const TCode128Token& token, char set)
 {
     if (set == 'C') {
-        if (token.size() == 2 && IsDigit(token.at(0)) && IsDigit(token.at(1)))
-            return (token.at(0) - '0') * 10 + token.at(1) - '0';
+        if (token.Size == 2 && IsDigit(token.Data[0]) && IsDigit(token.Data[1]))
+            return (token.Data[0] - '0') * 10 + token.Data[1] - '0';
         return -1;
     }
-    if (token.size() != 1)
+    if (token.Size != 1)
         return -1;
-    const auto u = quint8(token.at(0));
+    const auto u = quint8(token.Data[0]);
     if (set == 'A')
         return u < 32 ? u + 64 : (u < 96 ? u - 32 : -1);
     return u >= 32 && u < 128 ? u - 32 : -1;
 }
 
-// The width string of a prepared Code 128 text.
-QByteArray EncodeCode128(const QByteArray& text)
+// The element codes of a prepared Code 128 text, appended to out.
+void EncodeCode128(const QByteArray& text, QByteArray& out)
 {
     qsizetype p = 0;
     if (text.isEmpty())
         InvalidBarcode();
-    QByteArray token = ReadCode128Token(text, p, 0);
+    TCode128Token token = ReadCode128Token(text, p, 0);
     char set = 0;
     int value = 0;
-    if (token == "&A;")
-        set = 'A', value = 103;
-    else if (token == "&B;")
-        set = 'B', value = 104;
-    else if (token == "&C;")
-        set = 'C', value = 105;
-    else
-        InvalidBarcode();
-    QByteArray widths = kCode128Widths[value];
+    switch (token.Escape) {
+    case 'A': set = 'A', value = 103; break;
+    case 'B': set = 'B', value = 104; break;
+    case 'C': set = 'C', value = 105; break;
+    default: InvalidBarcode();
+    }
+    AppendWidths(out, kCode128Widths[value]);
     int sum = value;
     int position = 1;
     const auto add = [&](int symbol) {
-        widths += kCode128Widths[symbol];
+        AppendWidths(out, kCode128Widths[symbol]);
         sum += symbol * position++;
     };
     bool shifted = false;
     while (p < text.size()) {
         token = ReadCode128Token(text, p, shifted ? 0 : set);
-        if (token == "&A;" || token == "&B;" || token == "&C;") {
-            const char named = token.at(1);
-            if (named != set)
-                add(named == 'A' ? 101 : (named == 'B' ? 100 : 99));
-            set = named;
-        } else if (token == "&S;") {
+        switch (token.Escape) {
+        case 'A':
+        case 'B':
+        case 'C':
+            if (token.Escape != set)
+                add(token.Escape == 'A' ? 101 : (token.Escape == 'B' ? 100 : 99));
+            set = token.Escape;
+            break;
+        case 'S':
             add(98);
             shifted = true;
-        } else if (token == "&1;") {
-            add(102);
-        } else if (token == "&2;") {
-            add(97);
-        } else if (token == "&3;") {
-            add(96);
-        } else if (token == "&4;") {
-            add(set == 'A' ? 101 : 100);
-        } else {
+            break;
+        case '1': add(102); break;
+        case '2': add(97); break;
+        case '3': add(96); break;
+        case '4': add(set == 'A' ? 101 : 100); break;
+        default: {
             const char lookIn = shifted ? (set == 'A' ? 'B' : 'A') : set;
             shifted = false;
             const int symbol = Code128Value(token, lookIn);
@@ -297,10 +322,10 @@ QByteArray EncodeCode128(const QByteArray& text)
                 InvalidBarcode();
             add(symbol);
         }
+        }
     }
-    widths += kCode128Widths[sum % 103];
-    widths += kCode128Stop;
-    return widths;
+    AppendWidths(out, kCode128Widths[sum % 103]);
+    AppendWidths(out, kCode128Stop);
 }
 
 } // namespace
@@ -398,11 +423,12 @@ QByteArray frxRemoveCode128Escapes(const QByteArray& text, bool all)
     QByteArray out;
     qsizetype p = 0;
     while (p < text.size()) {
-        const QByteArray token = ReadCode128Token(text, p, 0);
-        const bool setSwitch = token == "&A;" || token == "&B;" || token == "&C;" || token == "&S;";
-        const bool function = token.size() == 3 && token.at(0) == '&' && token.at(1) >= '1' && token.at(1) <= '4';
+        const TCode128Token token = ReadCode128Token(text, p, 0);
+        const char e = token.Escape;
+        const bool setSwitch = e == 'A' || e == 'B' || e == 'C' || e == 'S';
+        const bool function = e >= '1' && e <= '4';
         if (!setSwitch && !(all && function))
-            out += token;
+            token.AppendTo(out);
     }
     return out;
 }
@@ -748,7 +774,7 @@ QByteArray TfrxBarcode::Code128()
     if (ean && text.mid(3, 3) != "&1;")
         text.insert(3, "&1;");
     QByteArray out;
-    AppendWidths(out, EncodeCode128(text).constData());
+    EncodeCode128(text, out);
     return out;
 }
 

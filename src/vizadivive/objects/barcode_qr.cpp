@@ -402,13 +402,54 @@ TPlaced PlaceCodewords(const std::vector<quint8>& codewords, int version)
     return placed;
 }
 
+// The eight data masks: whether mask Mask inverts the module at column x,
+// row y (any other number inverts every module).
+template <int Mask>
+bool MaskBit(int x, int y)
+{
+    if constexpr (Mask == 0)
+        return (x + y) % 2 == 0;
+    else if constexpr (Mask == 1)
+        return y % 2 == 0;
+    else if constexpr (Mask == 2)
+        return x % 3 == 0;
+    else if constexpr (Mask == 3)
+        return (x + y) % 3 == 0;
+    else if constexpr (Mask == 4)
+        return (x / 3 + y / 2) % 2 == 0;
+    else if constexpr (Mask == 5)
+        return (x * y) % 2 + (x * y) % 3 == 0;
+    else if constexpr (Mask == 6)
+        return ((x * y) % 2 + (x * y) % 3) % 2 == 0;
+    else if constexpr (Mask == 7)
+        return ((x * y) % 3 + (x + y) % 2) % 2 == 0;
+    else
+        return true;
+}
+
+template <int Mask>
+void FlipDataCells(quint8* cells, const std::vector<int>& dataCells, int n)
+{
+    for (int cell : dataCells)
+        cells[cell] ^= quint8(MaskBit<Mask>(cell % n, cell / n));
+}
+
 TMatrix Masked(const TPlaced& placed, TQRErrorLevels level, int mask)
 {
     TMatrix m = placed.Matrix;
     const int n = m.N();
-    for (int cell : placed.DataCells)
-        if (frxQRMaskBit(mask, cell % n, cell / n))
-            m.Cells()[size_t(cell)] ^= 1;
+    quint8* cells = m.Cells().data();
+    switch (mask) {
+    case 0: FlipDataCells<0>(cells, placed.DataCells, n); break;
+    case 1: FlipDataCells<1>(cells, placed.DataCells, n); break;
+    case 2: FlipDataCells<2>(cells, placed.DataCells, n); break;
+    case 3: FlipDataCells<3>(cells, placed.DataCells, n); break;
+    case 4: FlipDataCells<4>(cells, placed.DataCells, n); break;
+    case 5: FlipDataCells<5>(cells, placed.DataCells, n); break;
+    case 6: FlipDataCells<6>(cells, placed.DataCells, n); break;
+    case 7: FlipDataCells<7>(cells, placed.DataCells, n); break;
+    default: FlipDataCells<8>(cells, placed.DataCells, n); break;
+    }
     PutFormatInformation(m, level, mask);
     return m;
 }
@@ -449,74 +490,89 @@ void TBitArray::AppendBits(quint32 value, int count)
 bool frxQRMaskBit(int mask, int x, int y)
 {
     switch (mask) {
-    case 0: return (x + y) % 2 == 0;
-    case 1: return y % 2 == 0;
-    case 2: return x % 3 == 0;
-    case 3: return (x + y) % 3 == 0;
-    case 4: return (x / 3 + y / 2) % 2 == 0;
-    case 5: return (x * y) % 2 + (x * y) % 3 == 0;
-    case 6: return ((x * y) % 2 + (x * y) % 3) % 2 == 0;
-    case 7: return ((x * y) % 3 + (x + y) % 2) % 2 == 0;
+    case 0: return MaskBit<0>(x, y);
+    case 1: return MaskBit<1>(x, y);
+    case 2: return MaskBit<2>(x, y);
+    case 3: return MaskBit<3>(x, y);
+    case 4: return MaskBit<4>(x, y);
+    case 5: return MaskBit<5>(x, y);
+    case 6: return MaskBit<6>(x, y);
+    case 7: return MaskBit<7>(x, y);
     default: return true;
     }
 }
 
+namespace {
+
+// Rules 1 and 3 along one line of modules (1 dark, 0 light).
+void ScoreLine(const quint8* line, int n, TQRPenalty& p)
+{
+    // Without branches: the modules are random, so a branch would mostly
+    // guess wrong. A run scores 3 at its fifth module and 1 at each after.
+    // The last fifteen modules are kept as bits; a window counts only once
+    // it lies wholly on the line.
+    constexpr unsigned kLightAfter = 0b1011101'0000;     // pattern, four light
+    constexpr unsigned kLightBefore = 0b0000'1011101;    // four light, pattern
+    constexpr unsigned kLightAround = 0b0000'1011101'0000;
+    int run = 0, rule1 = 0, after = 0, before = 0, around = 0;
+    quint8 colour = 2;
+    unsigned window = 0;
+    for (int j = 0; j < n; ++j) {
+        const quint8 c = line[j];
+        run = (run & -int(c == colour)) + 1;
+        colour = c;
+        rule1 += 3 * int(run == 5) + int(run > 5);
+        window = (window << 1) | c;
+        const int eleven = int(j >= 10), fifteen = int(j >= 14);
+        after += eleven & int((window & 0x7FF) == kLightAfter);
+        before += eleven & int((window & 0x7FF) == kLightBefore);
+        around += fifteen & int((window & 0x7FFF) == kLightAround);
+    }
+    p.Rule1 += rule1;
+    // A pattern with light modules on both sides counts once.
+    p.Rule3 += 40 * (after + before - around);
+}
+
+} // namespace
+
 TQRPenalty frxQRPenalty(const quint8* m, int n)
 {
     TQRPenalty p;
-    const auto at = [&](int x, int y) { return m[size_t(y) * size_t(n) + size_t(x)] != 0; };
-    // Rows and columns alike: read line i along its length.
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto cell = [&](int i, int j) { return pass == 0 ? at(j, i) : at(i, j); };
-        for (int i = 0; i < n; ++i) {
-            int run = 0;
-            bool colour = false;
-            for (int j = 0; j < n; ++j) {
-                const bool c = cell(i, j);
-                if (j > 0 && c == colour) {
-                    ++run;
-                } else {
-                    colour = c;
-                    run = 1;
-                }
-                if (run == 5)
-                    p.Rule1 += 3;
-                else if (run > 5)
-                    p.Rule1 += 1;
-            }
-            for (int j = 0; j + 7 <= n; ++j) {
-                if (!(cell(i, j) && !cell(i, j + 1) && cell(i, j + 2) && cell(i, j + 3) && cell(i, j + 4)
-                      && !cell(i, j + 5) && cell(i, j + 6)))
-                    continue;
-                const auto light = [&](int from) {
-                    if (from < 0 || from + 4 > n)
-                        return false;
-                    for (int k = from; k < from + 4; ++k)
-                        if (cell(i, k))
-                            return false;
-                    return true;
-                };
-                if (light(j + 7) || light(j - 4))
-                    p.Rule3 += 40;
-            }
-        }
-    }
-    int dark = 0;
+    if (n <= 0)
+        return p;
+    const size_t cells = size_t(n) * size_t(n);
+    // The matrix as 0 and 1 row by row, and its transpose, so that rows and
+    // columns are both read along memory.
+    std::vector<quint8> rows(cells), columns(cells);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            dark += at(x, y);
-            if (x + 1 < n && y + 1 < n) {
-                const bool c = at(x, y);
-                if (at(x + 1, y) == c && at(x, y + 1) == c && at(x + 1, y + 1) == c)
-                    p.Rule2 += 3;
-            }
+            const quint8 c = m[size_t(y) * size_t(n) + size_t(x)] != 0 ? 1 : 0;
+            rows[size_t(y) * size_t(n) + size_t(x)] = c;
+            columns[size_t(x) * size_t(n) + size_t(y)] = c;
         }
+    for (int i = 0; i < n; ++i) {
+        ScoreLine(rows.data() + size_t(i) * size_t(n), n, p);
+        ScoreLine(columns.data() + size_t(i) * size_t(n), n, p);
+    }
+    int dark = 0;
+    for (int y = 0; y < n; ++y) {
+        const quint8* row = rows.data() + size_t(y) * size_t(n);
+        for (int x = 0; x < n; ++x)
+            dark += row[x];
+        if (y + 1 == n)
+            continue;
+        const quint8* next = row + n;
+        int blocks = 0;
+        for (int x = 0; x + 1 < n; ++x) {
+            const quint8 c = row[x];
+            blocks += int(row[x + 1] == c) & int(next[x] == c) & int(next[x + 1] == c);
+        }
+        p.Rule2 += 3 * blocks;
+    }
     // The share's distance from half, over half, rounded with ties to even:
     // 1 beyond a quarter either way, else 0.
-    if (n > 0) {
-        const double share = 100.0 * dark / (double(n) * n);
-        p.Rule4 = int(platform::RoundTiesToEven(std::abs(share - 50) / 50));
-    }
+    const double share = 100.0 * dark / (double(n) * n);
+    p.Rule4 = int(platform::RoundTiesToEven(std::abs(share - 50) / 50));
     return p;
 }
 
