@@ -27,6 +27,8 @@ namespace {
 
 using namespace vizadivive;
 using vizadivive::testing::RunExport;
+using vizadivive::testing::RunTool;
+using vizadivive::testing::Uncompressed;
 using vizadivive::testing::TestPages;
 
 class CheckBoxGradient : public ::testing::Test {
@@ -120,28 +122,6 @@ TEST_F(CheckBoxGradient, TemplatesKeepThemByteForByte)
     TfrxReport second(nullptr);
     Load(second, once);
     EXPECT_EQ(Saved(second), once);
-}
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-};
-
-Tool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
-}
-
-QByteArray Uncompressed(const QString& file)
-{
-    QTemporaryDir dir;
-    const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
-    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
-    QFile f(qdf);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST_F(CheckBoxGradient, PdfDrawsTheCheckBoxMarksAsVectors)

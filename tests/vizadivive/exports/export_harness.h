@@ -13,7 +13,10 @@
 #include "vizadivive/model/utils.h"
 #include "vizadivive/script/script_languages.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -152,6 +155,33 @@ inline bool RunExport(TfrxCustomExportFilter& filter, TestPages& pages, int curr
         return false;
     }
     return true;
+}
+
+// A command-line tool run to its end (a minute at most): its exit code, -1
+// when it crashed or did not start, and what it printed.
+struct Tool {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline Tool RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A PDF file uncompressed, as qpdf rewrites it (content lines end in LF).
+inline QByteArray Uncompressed(const QString& file)
+{
+    QTemporaryDir dir;
+    const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
+    QFile f(qdf);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace vizadivive::testing

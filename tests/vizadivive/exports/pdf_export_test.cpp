@@ -26,22 +26,10 @@ namespace vizadivive {
 namespace {
 
 using testing::RunExport;
+using testing::RunTool;
+using testing::Tool;
+using testing::Uncompressed;
 using testing::TestPages;
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Tool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 void Line(TfrxReportPage* page, double l, double t, double w, double h)
 {
@@ -684,16 +672,6 @@ TEST(PdfExportArchive, MetadataIsWellFormedAndAgreesWithTheDocumentInformation)
     const QByteArray infoDate = "/CreationDate (D:" + created.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
     EXPECT_TRUE(bytes.contains(infoDate)) << infoDate.toStdString();
     EXPECT_FALSE(bytes.contains("/Encrypt"));
-}
-
-// The uncompressed file, as qpdf rewrites it (content lines end in LF).
-QByteArray Uncompressed(const QString& file)
-{
-    QTemporaryDir dir;
-    const QString qdf = dir.filePath(QStringLiteral("qdf.pdf"));
-    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, qdf});
-    QFile f(qdf);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(PdfExportPicture, ABarcodeIsDrawnAtTwiceItsSizeOverTheBoundsItPaints)

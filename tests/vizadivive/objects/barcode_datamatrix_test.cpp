@@ -3,6 +3,7 @@
 #include "vizadivive/objects/barcode_datamatrix.h"
 
 #include <QImage>
+#include "object_drawing.h"
 #include <gtest/gtest.h>
 
 // The Data Matrix symbol: the codewords of each encodation for known texts,
@@ -17,15 +18,8 @@ using Codewords = std::vector<quint8>;
 
 QImage Drawn(TfrxBarcodeDataMatrix& symbol, int pixels = 4)
 {
-    symbol.SetShowText(false);
     symbol.SetPixelSize(pixels);
-    QImage image(symbol.Width(), symbol.Height(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&image);
-    symbol.Draw2DBarcode(canvas, 1, 1, 0, 0);
-    canvas.ReleaseDevice();
-    return image;
+    return objecttests::DrawSymbol(symbol);
 }
 
 TEST(DataMatrix, SizesHoldTheirCodewordsInTheirMappingMatrix)

@@ -4,6 +4,7 @@
 #include "vizadivive/objects/barcode_pdf417.h"
 
 #include <QImage>
+#include "object_drawing.h"
 #include <gtest/gtest.h>
 
 // The PDF417 symbol: its codewords for known texts, the segments and the
@@ -27,19 +28,6 @@ QImage Modules(const TfrxBarcodePDF417& symbol)
                 for (int y = 0; y < 8; ++y)
                     for (int x = 0; x < 2; ++x)
                         image.setPixel(c * 2 + x, r * 8 + y, qRgb(0, 0, 0));
-    return image;
-}
-
-// The symbol as Draw2DBarcode draws it at full size.
-QImage Drawn(TfrxBarcodePDF417& symbol)
-{
-    symbol.SetShowText(false);
-    QImage image(symbol.Width(), symbol.Height(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&image);
-    symbol.Draw2DBarcode(canvas, 1, 1, 0, 0);
-    canvas.ReleaseDevice();
     return image;
 }
 
@@ -214,7 +202,7 @@ TEST(PDF417, ScannerReadsTheSymbols)
         symbol.SetCodePage(row.codePage);
         symbol.SetText(row.text);
         ASSERT_EQ(symbol.ErrorText(), QString());
-        const auto found = testsupport::ReadBarcodes(Drawn(symbol), QStringLiteral("PDF417"));
+        const auto found = testsupport::ReadBarcodes(objecttests::DrawSymbol(symbol), QStringLiteral("PDF417"));
         ASSERT_EQ(found.size(), 1u) << row.text.toStdString();
         EXPECT_EQ(found[0].bytes.toHex(), row.bytes.toHex()) << row.text.toStdString();
     }

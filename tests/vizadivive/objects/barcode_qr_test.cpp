@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include "object_drawing.h"
 #include <gtest/gtest.h>
 
 // The QR Code symbol: the mode, bits and version chosen for known texts,
@@ -52,19 +53,6 @@ QImage Picture(const std::vector<quint8>& matrix, int n, int scale = 4)
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
                         image.setPixel(x * scale + dx, y * scale + dy, qRgb(0, 0, 0));
-    return image;
-}
-
-// The symbol as Draw2DBarcode draws it, without caption.
-QImage Drawn(TfrxBarcodeQR& symbol)
-{
-    symbol.SetShowText(false);
-    QImage image(symbol.Width(), symbol.Height(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&image);
-    symbol.Draw2DBarcode(canvas, 1, 1, 0, 0);
-    canvas.ReleaseDevice();
     return image;
 }
 
@@ -338,7 +326,7 @@ TEST(QRCode, ScannersReadEveryModeLevelAndVersion)
         if (row.version != 0) {
             EXPECT_EQ(symbol.Code().Version, row.version) << row.name;
         }
-        images.push_back(Drawn(symbol));
+        images.push_back(objecttests::DrawSymbol(symbol));
     }
     const auto found = testsupport::ReadBarcodesOfImages(images, QStringLiteral("QRCode"));
     for (size_t i = 0; i < std::size(rows); ++i) {

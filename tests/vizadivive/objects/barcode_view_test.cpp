@@ -1,5 +1,6 @@
 #include "barcode_reader.h"
 #include "golden_image.h"
+#include "object_drawing.h"
 #include "platform/canvas.h"
 #include "platform/variant.h"
 #include "vizadivive/model/datasets.h"
@@ -18,29 +19,12 @@ namespace {
 
 using namespace vizadivive;
 using T = TfrxBarcodeType;
+using objecttests::Inked;
 
 // The object drawn at scale (offset 0) on a white image of the given size.
 QImage DrawOn(TfrxView& view, int width, int height, double scale = 1)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&image);
-    view.Draw(&canvas, scale, scale, 0, 0);
-    canvas.ReleaseDevice();
-    return image;
-}
-
-// The bounding box of the pixels that are not white, as left, top, right,
-// bottom (exclusive).
-QRect Inked(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                box |= QRect(x, y, 1, 1);
-    return box;
+    return objecttests::DrawViews({&view}, width, height, scale);
 }
 
 int CountPixels(const QImage& image, QRgb colour)

@@ -1,4 +1,5 @@
 #include "golden_image.h"
+#include "object_drawing.h"
 #include "platform/canvas.h"
 #include "platform/typeinfo.h"
 #include "platform/variant.h"
@@ -20,30 +21,8 @@
 namespace {
 
 using namespace vizadivive;
+using objecttests::Inked;
 using platform::Variant;
-
-// Draws the views at scale 1 on one white image.
-QImage DrawAll(const std::vector<TfrxView*>& views, int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    platform::TCanvas canvas;
-    canvas.SetImageDevice(&image);
-    for (TfrxView* view : views)
-        view->Draw(&canvas, 1, 1, 0, 0);
-    canvas.ReleaseDevice();
-    return image;
-}
-
-QRect Inked(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 // --- check box ---------------------------------------------------------------------
 
@@ -83,7 +62,7 @@ TEST(CheckBox, EveryLookMatchesItsGoldenAtFrameWidthsZeroAndTwo)
             views.push_back(box.get());
             boxes.push_back(std::move(box));
         }
-        const QImage image = DrawAll(views, 340, 50);
+        const QImage image = objecttests::DrawViews(views, 340, 50);
         EXPECT_TRUE(testsupport::MatchesGolden(
             image, QStringLiteral("views/check_box_marks_w%1").arg(int(frameWidth))));
     }
@@ -95,7 +74,7 @@ TEST(CheckBox, GlyphsAreAsHighAsTheBoxCentredAndAtItsTop)
         TfrxCheckBoxView box(nullptr);
         box.SetBounds(20, 20, 60, 40);
         box.SetCheckStyle(style);
-        const QRect ink = Inked(DrawAll({&box}, 120, 100));
+        const QRect ink = Inked(objecttests::DrawViews({&box}, 120, 100));
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_TRUE(QRect(20, 20, 60, 40).contains(ink)) << "clipped to the box";
         // A sign of a 40-pixel font: most of the box's height, from near its top.
@@ -179,7 +158,7 @@ TEST(Gradient, SixStylesMatchTheirGolden)
         views.push_back(view.get());
         owned.push_back(std::move(view));
     }
-    EXPECT_TRUE(testsupport::MatchesGolden(DrawAll(views, 340, 160), QStringLiteral("views/gradient_styles")));
+    EXPECT_TRUE(testsupport::MatchesGolden(objecttests::DrawViews(views, 340, 160), QStringLiteral("views/gradient_styles")));
 }
 
 TEST(Gradient, EdgesMiddleAndSliversTakeTheirSteps)
@@ -221,7 +200,7 @@ TEST(Gradient, EdgesMiddleAndSliversTakeTheirSteps)
         view.SetBeginColor(c.begin);
         view.SetEndColor(c.end);
         view.Frame()->SetTyp(0);
-        const QImage image = DrawAll({&view}, c.width, c.height);
+        const QImage image = objecttests::DrawViews({&view}, c.width, c.height);
         EXPECT_EQ(QColor(image.pixel(c.at)), QColor(c.colour));
     }
 }
