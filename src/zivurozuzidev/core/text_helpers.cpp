@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -62,10 +63,11 @@ public:
     int Run(const QStringList& source)
     {
         for (const QString& line : source) {
-            lineHeight_ = lineSpacing_ - canvas_.Font()->Height();
+            lineHeight_ = qint64(lineSpacing_) - canvas_.Font()->Height();
             WrapParagraph(line);
         }
-        return total_;
+        // Tags may ask for fonts of any size; the height stays a number.
+        return int(std::clamp<qint64>(total_, INT_MIN, INT_MAX));
     }
 
 private:
@@ -116,7 +118,7 @@ private:
             SplitWords(text);
         } else if (!text.contains(QLatin1Char('<'))) {
             // One run and no tag: the font stays as the earlier lines left it.
-            lineHeight_ = std::max(lineHeight_, lineSpacing_ - canvas_.Font()->Height());
+            lineHeight_ = std::max(lineHeight_, qint64(lineSpacing_) - canvas_.Font()->Height());
             SplitWords(text);
         } else {
             TRMHtmlList elements;
@@ -128,7 +130,7 @@ private:
                     pending += QLatin1Char('<') + element.H_TagStr + QLatin1Char('>');
                 } else {
                     line_ += pending;
-                    lineHeight_ = std::max(lineHeight_, lineSpacing_ - canvas_.Font()->Height());
+                    lineHeight_ = std::max(lineHeight_, qint64(lineSpacing_) - canvas_.Font()->Height());
                     SplitWords(element.H_str);
                     pending.clear();
                 }
@@ -265,8 +267,8 @@ private:
     QString line_;
     qsizetype segmentStart_ = 0, segmentEnd_ = 0;
     qint64 lineWidth_ = 0;
-    int lineHeight_ = 0;
-    int total_ = 0;
+    qint64 lineHeight_ = 0;
+    qint64 total_ = 0;
     bool flushed_ = false;
     bool justify_ = false;
 };
