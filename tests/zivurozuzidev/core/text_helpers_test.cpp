@@ -3,6 +3,7 @@
 #include "platform/colors.h"
 #include "platform/exceptions.h"
 #include "platform/raster_images.h"
+#include "platform/std_controls.h"
 #include "platform/streams.h"
 #include "zivurozuzidev/core/text_helpers.h"
 
@@ -200,6 +201,53 @@ TEST(TextHelpers, FontSizeNamesBitmapResolutionAndTemporaryFiles)
 
     EXPECT_FALSE(RMLoadBitmapResource("RM_EMPTY")->Empty());
     EXPECT_TRUE(RMLoadBitmapResource("nothing")->Empty());
+}
+
+TEST(TextHelpers, DisabledControlsTakeTheirColoursAndSizeBoxesTheirNames)
+{
+    platform::TComponent owner(nullptr);
+    auto* panel = new platform::TPanel(&owner);
+    auto* inner = new platform::TPanel(&owner);
+    inner->SetParent(panel);
+    auto* edit = new platform::TEdit(&owner);
+    edit->SetParent(inner);
+    auto* check = new platform::TCheckBox(&owner);
+    check->SetParent(panel);
+    auto* label = new platform::TLabel(&owner);
+    label->SetParent(panel);
+
+    RMEnableControls(*panel, false);
+    EXPECT_FALSE(edit->Enabled()) << "children of children too";
+    EXPECT_EQ(edit->Color(), platform::clInactiveBorder);
+    RMEnableControls(*panel, true);
+    EXPECT_EQ(edit->Color(), platform::clWindow);
+
+    const platform::TColor checkColor = check->Color();
+    RMSetControlsEnabled({label, check, edit}, false);
+    EXPECT_EQ(label->Font()->Color(), platform::clGrayText);
+    EXPECT_EQ(check->Color(), checkColor) << "check boxes keep their colour";
+    EXPECT_EQ(edit->Color(), platform::clBtnFace);
+    EXPECT_FALSE(label->Enabled());
+    RMSetControlsEnabled({label, check, edit}, true);
+    EXPECT_EQ(label->Font()->Color(), platform::clWindowText);
+
+    // The default font is 宋体 here: the Chinese names show.
+    auto* combo = new platform::TComboBox(&owner);
+    combo->Items()->SetText(RMFontSizeNames().join(QStringLiteral("\r\n")));
+    RMShowFontSizeInCombo(*combo, -14, 11);
+    EXPECT_EQ(combo->Caption(), "五号");
+    RMShowFontSizeInCombo(*combo, -15, 11);
+    EXPECT_EQ(combo->Caption(), "11");
+    combo->SetItemIndex(10);
+    EXPECT_EQ(RMFontSizeFromCombo(*combo), -14);
+    combo->SetItemIndex(27);
+    EXPECT_EQ(RMFontSizeFromCombo(*combo), 26);
+    auto* list = new platform::TListBox(&owner);
+    list->Items()->SetText(RMFontSizeNames().join(QStringLiteral("\r\n")));
+    RMSelectFontSizeInList(*list, -56);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    RMSelectFontSizeInList(*list, -57);
+    EXPECT_EQ(list->ItemIndex(), 0) << "another size selects nothing new";
 }
 
 } // namespace
