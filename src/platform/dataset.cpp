@@ -1,9 +1,12 @@
 #include "platform/dataset.h"
 
+#include "platform/dataset_filter.h"
+
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
 #include "platform/messages.h"
 #include "platform/names.h"
+#include "platform/scope_guards.h"
 #include "platform/streams.h"
 
 #include <QRegularExpression>
@@ -484,6 +487,17 @@ void TDataSet::Open()
         return;
     records_.clear();
     InternalOpen();
+    bool filterCompiled = false;
+    const TScopeExit undoOpen([&] {
+        if (filterCompiled)
+            return;
+        InternalClose();
+        records_.clear();
+    });
+    const std::unique_ptr<TDataSetFilter> filter = CompileFilter(filter_, filtered_, filterOptions_, fieldDefs_);
+    filterCompiled = true;
+    if (filter != nullptr)
+        KeepMatching(*filter);
     fieldDefsUpdated_ = true;
     fields_.clear();
     for (std::size_t i = 0; i < fieldDefs_.size(); ++i)
@@ -505,12 +519,54 @@ void TDataSet::Close()
     state_ = dsInactive;
     fields_.clear();
     records_.clear();
+    fetched_.clear();
+    filterApplied_ = false;
     insertBuffer_.clear();
     current_ = 0;
     eof_ = bof_ = true;
 }
 
 void TDataSet::InternalOpen() {}
+
+std::unique_ptr<TDataSetFilter> TDataSet::CompileFilter(const QString& text, bool filtered, TFilterOptions options,
+                                                        const std::vector<TFieldDef>& fields)
+{
+    if (!filtered || text.trimmed().isEmpty())
+        return nullptr;
+    return std::make_unique<TDataSetFilter>(text, fields, options);
+}
+
+void TDataSet::KeepMatching(const TDataSetFilter& filter)
+{
+    fetched_ = std::move(records_);
+    records_.clear();
+    for (const auto& record : fetched_)
+        if (filter.Matches(record))
+            records_.push_back(record);
+    filterApplied_ = true;
+}
+
+void TDataSet::ApplyFilter(const QString& text, bool filtered, TFilterOptions options)
+{
+    std::unique_ptr<TDataSetFilter> filter;
+    if (Active())
+        filter = CompileFilter(text, filtered, options, fieldDefs_);
+    filter_ = text;
+    filtered_ = filtered;
+    filterOptions_ = options;
+    if (!Active())
+        return;
+    if (state_ == dsInsert)
+        Cancel();
+    if (filterApplied_) {
+        records_ = std::move(fetched_);
+        fetched_.clear();
+        filterApplied_ = false;
+    }
+    if (filter != nullptr)
+        KeepMatching(*filter);
+    First();
+}
 
 void TDataSet::InternalPost(const std::vector<TFieldValue>&) {}
 
@@ -660,6 +716,8 @@ void TDataSet::Post()
     if (state_ != dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     InternalPost(insertBuffer_);
+    if (filterApplied_)
+        fetched_.push_back(insertBuffer_);
     records_.push_back(std::move(insertBuffer_));
     insertBuffer_.clear();
     state_ = dsBrowse;

@@ -82,6 +82,12 @@ int DisplayWidthOf(TFieldType type, int size);
 
 enum TDataSetState { dsInactive, dsBrowse, dsInsert };
 
+// How a filter compares text: ignoring letter case; whole texts only (a
+// trailing "*" is then an ordinary character).
+enum TFilterOption : quint8 { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+// A set of TFilterOption bits.
+using TFilterOptions = quint8;
+
 struct TFieldDef {
     QString Name;
     TFieldType DataType = ftUnknown;
@@ -98,6 +104,7 @@ using TFieldValue = std::variant<std::monostate, qint64, double, bool, QString, 
 using TBookmark = QByteArray;
 
 class TDataSet;
+class TDataSetFilter;
 class TDataSource;
 class TField;
 
@@ -243,10 +250,18 @@ public:
     // The filter chosen for the rows, as text, and whether it is on: what a
     // report's data-filter dialog sets and the report puts back after a
     // build.
+    // While Filtered is on and the text is not blank, an open dataset shows
+    // only the fetched records the text accepts (dataset_filter.h); the
+    // records come back when it is switched off. Changing any of the three
+    // on an open dataset filters again from the first record; a text that
+    // does not compile raises EDatabaseError and changes nothing, and so
+    // makes Open fail.
     const QString& Filter() const { return filter_; }
-    void SetFilter(const QString& value) { filter_ = value; }
+    void SetFilter(const QString& value) { ApplyFilter(value, filtered_, filterOptions_); }
     bool Filtered() const { return filtered_; }
-    void SetFiltered(bool value) { filtered_ = value; }
+    void SetFiltered(bool value) { ApplyFilter(filter_, value, filterOptions_); }
+    TFilterOptions FilterOptions() const { return filterOptions_; }
+    void SetFilterOptions(TFilterOptions value) { ApplyFilter(filter_, filtered_, value); }
 
     // Append starts a new, all-null record; Post stores it (for a query, in
     // its table too) and makes it current; Cancel drops it.
@@ -273,6 +288,11 @@ protected:
 private:
     friend class TField;
     const TFieldValue& CurrentValue(int index) const;
+    void ApplyFilter(const QString& text, bool filtered, TFilterOptions options);
+    // None when the filter is off or blank.
+    static std::unique_ptr<TDataSetFilter> CompileFilter(const QString& text, bool filtered, TFilterOptions options,
+                                                         const std::vector<TFieldDef>& fields);
+    void KeepMatching(const TDataSetFilter& filter);
     void SetBufferValue(int index, TFieldValue value);
 
     std::vector<TFieldDef> fieldDefs_;
@@ -288,6 +308,10 @@ private:
     TDataSource* masterSource_ = nullptr;
     QString filter_;
     bool filtered_ = false;
+    TFilterOptions filterOptions_ = 0;
+    // Every fetched record while a filter hides some of them.
+    std::vector<std::vector<TFieldValue>> fetched_;
+    bool filterApplied_ = false;
 };
 
 // Links a dataset to whatever shows or follows it. Not the dataset's owner:

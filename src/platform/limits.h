@@ -152,4 +152,9 @@ inline constexpr int MaxRtfGroupDepth = 512;
 inline constexpr qint64 MaxRtfPictureBytes = qint64(32) << 20;
 inline constexpr qint64 MaxRichTextChars = 16'777'215;
 
+// Dataset filter texts: brackets and "not"s nested inside each other; a
+// filter a user types nests a few levels, while the parser recurses once per
+// level.
+inline constexpr int MaxFilterNestingDepth = 256;
+
 } // namespace platform

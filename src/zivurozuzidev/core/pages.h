@@ -101,6 +101,8 @@ public:
     // Build-time start of this page among the prepared pages.
     int StartPageNo = 0;
     int CurPageColumn = 0;
+    // Master records printed on the page so far, from 1.
+    int CurrentPos = 1;
 
 private:
     TRMPrinter* PagePrinter() const;

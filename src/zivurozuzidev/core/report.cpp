@@ -31,14 +31,6 @@ namespace zivurozuzidev {
 
 namespace {
 
-const platform::TTypeInfo& TypeInfoTRMUnitType()
-{
-    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
-        QStringLiteral("TRMUnitType"),
-        QStringList({"rmutScreenPixels", "rmutInches", "rmutCentimeters", "rmutMMThousandths"}));
-    return info;
-}
-
 const platform::TTypeInfo& TypeInfoTRMPreviewZoom()
 {
     static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(

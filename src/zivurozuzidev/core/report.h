@@ -301,6 +301,14 @@ public:
     // The name and value of the expression last expanded for an object.
     QString CurrentVariable;
     platform::Variant CurrentValue;
+    // Build state the built-in names read: the page numbering's start, the
+    // page count of the last finished pass, and the moment the build began
+    // (date, time of day and both, as date-time values).
+    int StartPageNo = 0;
+    int TotalPages = 0;
+    double CurrentDate = 0;
+    double CurrentTime = 0;
+    double CurrentDateTime = 0;
 
     // --- objects by name and design state
     TRMObjectIndex& ObjectIndex() { return objectIndex_; }
@@ -369,9 +377,13 @@ public:
 
     // --- value resolution
     // The value of a name an expression uses: OnGetValue, the dictionary, the
-    // library's variables, an object property, a sub-expression, and last the
+    // built-in names, the library's variables, an object property, a sub-expression, and last the
     // report's own variables.
     void ParserGetValue(const QString& name, platform::Variant& value);
+    // The built-in names ("_RM_Page", "_RM_TotalPages", "_RM_Line", "Value"
+    // and the like, any letter case) answered from the build state; false
+    // for any other name. Report scripts read the same table.
+    bool GetBuiltInValue(const QString& name, platform::Variant& value);
     void ParserCallFunction(const QString& name, TRMParamArray& params, platform::Variant& value, bool& found);
     // One bracketed expression of an object ("expr #format"), formatted.
     void GetFormattedValue(TRMCustomView* view, const QString& expression, QString& text);

@@ -264,15 +264,45 @@ void TRMSaveReportOptions::Assign(const platform::TPersistent* source)
 
 const platform::TClassInfo& TRMPreviewOptions::StaticClassInfo()
 {
+    using P = platform::TPropBuilder<TRMPreviewOptions>;
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
-        QStringLiteral("TRMPreviewOptions"), platform::TPersistent::StaticClassInfo(), {});
+        QStringLiteral("TRMPreviewOptions"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::Enum("RulerUnit", TypeInfoTRMUnitType(), &TRMPreviewOptions::RulerUnit,
+                    &TRMPreviewOptions::SetRulerUnit)
+                .Default(0),
+            P::Bool("RulerVisible", &TRMPreviewOptions::RulerVisible, &TRMPreviewOptions::SetRulerVisible)
+                .Default(false),
+            P::Bool("DrawBorder", &TRMPreviewOptions::DrawBorder, &TRMPreviewOptions::SetDrawBorder)
+                .Default(false),
+            P::Object("BorderPen", &TRMPreviewOptions::BorderPen, &TRMPreviewOptions::SetBorderPen),
+        });
     return info;
+}
+
+TRMPreviewOptions::TRMPreviewOptions() : borderPen_(std::make_unique<platform::TPen>())
+{
+    borderPen_->SetColor(platform::clGray);
+    borderPen_->SetStyle(platform::TPenStyle::psDash);
+    borderPen_->SetWidth(1);
+}
+
+TRMPreviewOptions::~TRMPreviewOptions() = default;
+
+void TRMPreviewOptions::SetBorderPen(platform::TPen* value)
+{
+    borderPen_->Assign(value);
 }
 
 void TRMPreviewOptions::Assign(const platform::TPersistent* source)
 {
-    if (platform::DownCast<const TRMPreviewOptions>(source) != nullptr)
+    if (const auto* other = platform::DownCast<const TRMPreviewOptions>(source)) {
+        rulerUnit_ = other->rulerUnit_;
+        rulerVisible_ = other->rulerVisible_;
+        drawBorder_ = other->drawBorder_;
+        borderPen_->Assign(other->borderPen_.get());
         return;
+    }
     platform::TPersistent::Assign(source);
 }
 

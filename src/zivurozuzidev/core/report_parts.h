@@ -2,8 +2,10 @@
 
 #include "platform/component_storage.h"
 #include "platform/components.h"
+#include "platform/pen_brush.h"
 #include "platform/typeinfo.h"
 #include "zivurozuzidev/core/persistent.h"
+#include "zivurozuzidev/core/units.h"
 
 #include <QString>
 #include <QStringList>
@@ -227,6 +229,27 @@ private:
 class TRMPreviewOptions : public platform::TPersistent {
 public:
     KELVORA_CLASS(TRMPreviewOptions)
+    TRMPreviewOptions();
+    ~TRMPreviewOptions() override;
+
+    TRMUnitType RulerUnit() const { return rulerUnit_; }
+    void SetRulerUnit(TRMUnitType value) { rulerUnit_ = value; }
+    bool RulerVisible() const { return rulerVisible_; }
+    void SetRulerVisible(bool value) { rulerVisible_ = value; }
+    // A border drawn around each page, with BorderPen.
+    bool DrawBorder() const { return drawBorder_; }
+    void SetDrawBorder(bool value) { drawBorder_ = value; }
+    platform::TPen* BorderPen() const { return borderPen_.get(); }
+    // Copies the given pen.
+    void SetBorderPen(platform::TPen* value);
+
+private:
+    TRMUnitType rulerUnit_ = TRMUnitType::rmutScreenPixels;
+    bool rulerVisible_ = false;
+    bool drawBorder_ = false;
+    std::unique_ptr<platform::TPen> borderPen_;
+
+public:
     void Assign(const platform::TPersistent* source) override;
 };
 

@@ -1,14 +1,17 @@
 // How a report answers the names and function calls of its expressions.
 #include "platform/down_cast.h"
 #include "platform/exceptions.h"
+#include "platform/file_utils.h"
 #include "platform/formatting.h"
 #include "platform/names.h"
 #include "platform/scope_guards.h"
+#include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/data_references.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/display_formats.h"
 #include "zivurozuzidev/core/library_objects.h"
+#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/report.h"
 
 #include <QScopedValueRollback>
@@ -60,7 +63,54 @@ QString BlobText(const Variant& value)
     return QString::fromUtf8(bytes);
 }
 
+// The names a report answers from its build state, and how.
+struct TBuiltInName {
+    const char16_t* name;
+    Variant (*read)(TRMReport& report);
+};
+
+int BandCounter(const TRMReport& report, int index)
+{
+    const auto* band = platform::DownCast<TRMBand>(report.CurrentBand);
+    return band != nullptr ? band->Positions[index] : 0;
+}
+
+const TBuiltInName kBuiltInNames[] = {
+    {u"_RM_Page",
+     [](TRMReport& r) { return Variant(r.MasterReport()->PageNo - r.MasterReport()->StartPageNo + 1); }},
+    {u"_RM_TotalPages", [](TRMReport& r) { return Variant(r.MasterReport()->TotalPages); }},
+    // The row counter within the innermost group; "_RM_Column" gives the
+    // same number, which is what templates that print it expect.
+    {u"_RM_Line", [](TRMReport& r) { return Variant(BandCounter(r, 0)); }},
+    {u"_RM_Column", [](TRMReport& r) { return Variant(BandCounter(r, 0)); }},
+    {u"_RM_LineThough", [](TRMReport& r) { return Variant(BandCounter(r, 1)); }},
+    {u"_RM_Current",
+     [](TRMReport& r) {
+         const auto* page = platform::DownCast<TRMReportPage>(r.CurrentPage);
+         return Variant(page != nullptr ? page->CurrentPos : 0);
+     }},
+    {u"_RM_Date", [](TRMReport& r) { return Variant::FromDateTime(r.MasterReport()->CurrentDate); }},
+    {u"_RM_Time", [](TRMReport& r) { return Variant::FromDateTime(r.MasterReport()->CurrentTime); }},
+    {u"_RM_DateTime", [](TRMReport& r) { return Variant::FromDateTime(r.MasterReport()->CurrentDateTime); }},
+    {u"_RM_ApplicationPath", [](TRMReport&) { return Variant(platform::ExeFolder()); }},
+    {u"Value", [](TRMReport& r) { return r.CurrentValue; }},
+};
+
 } // namespace
+
+bool TRMReport::GetBuiltInValue(const QString& name, Variant& value)
+{
+    // Every built-in name is "Value" or starts with "_RM_".
+    if (name.size() != 5 && !name.startsWith(QLatin1Char('_')))
+        return false;
+    for (const TBuiltInName& entry : kBuiltInNames) {
+        if (platform::SameName(name, QStringView(entry.name))) {
+            value = entry.read(*this);
+            return true;
+        }
+    }
+    return false;
+}
 
 void TRMReport::ParserGetValue(const QString& name, Variant& value)
 {
@@ -77,6 +127,8 @@ void TRMReport::ParserGetValue(const QString& name, Variant& value)
         value = dictionary_->GetValue(name);
         return;
     }
+    if (GetBuiltInValue(name, value))
+        return;
     if (const int library = RMVariables().IndexOfName(name); library >= 0) {
         value = RMVariables().Items(library)->Value();
         return;

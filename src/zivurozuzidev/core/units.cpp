@@ -1,8 +1,18 @@
 #include "zivurozuzidev/core/units.h"
 
+#include "platform/typeinfo.h"
+
 #include <cmath>
 
 namespace zivurozuzidev {
+
+const platform::TTypeInfo& TypeInfoTRMUnitType()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TRMUnitType"),
+        QStringList({"rmutScreenPixels", "rmutInches", "rmutCentimeters", "rmutMMThousandths"}));
+    return info;
+}
 
 namespace {
 

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+namespace platform {
+class TTypeInfo;
+}
+
 // Every position, size, gap and line width of a report is a whole number of
 // thousandths of a millimetre; these conversions show them in the report's
 // unit type. The operations run in the order written here (divide by 1000
@@ -10,6 +14,7 @@
 namespace zivurozuzidev {
 
 enum class TRMUnitType : quint8 { rmutScreenPixels, rmutInches, rmutCentimeters, rmutMMThousandths };
+const platform::TTypeInfo& TypeInfoTRMUnitType();
 
 // Inches per millimetre, as the single-precision constant the sizes were
 // computed with (0.03937000036239624 widened).

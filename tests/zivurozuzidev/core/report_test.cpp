@@ -1,12 +1,17 @@
 #include "zivurozuzidev/core/report.h"
 
+#include "platform/down_cast.h"
 #include "platform/exceptions.h"
+#include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/scope_guards.h"
+#include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/data_references.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/library_objects.h"
+#include "zivurozuzidev/core/object_factory.h"
+#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/preview_services.h"
 #include "zivurozuzidev/core/resource_manager.h"
 #include "zivurozuzidev/core/styles.h"
@@ -269,6 +274,72 @@ TEST_F(ReportTest, NamesResolveInTheDocumentedOrder)
     // The name comes back as the expression's callback upper-cased it.
     EXPECT_EQ(Value(QStringLiteral("Unknown")).AsString(), QStringLiteral("[UNKNOWN]"));
     EXPECT_FALSE(report->ErrorFlag());
+}
+
+TEST_F(ReportTest, BuiltInNamesAnswerFromTheBuildStateOfTheReportAndItsMaster)
+{
+    // Page numbers, the page count and the build's moment come from the
+    // master report; band, page and current value from the report itself.
+    TRMReport* master = new TRMReport(window.get());
+    report->SetMasterReport(master);
+    master->PageNo = 6;
+    master->StartPageNo = 2;
+    master->TotalPages = 9;
+    master->CurrentDate = 46000;
+    master->CurrentTime = 0.75;
+    master->CurrentDateTime = 46000.75;
+    report->PageNo = 1;
+    report->TotalPages = 1;
+    report->CurrentDate = 1;
+    std::unique_ptr<TRMBand> band = RMNewBand(TRMBandType::rmbtMasterData);
+    band->Positions[0] = 3;
+    band->Positions[1] = 17;
+    report->CurrentBand = band.get();
+    std::unique_ptr<TRMCustomPage> page = RMCreatePageByClassName(report, QStringLiteral("TRMReportPage"));
+    platform::DownCast<TRMReportPage>(page.get())->CurrentPos = 4;
+    report->CurrentPage = page.get();
+    report->CurrentValue = Variant(QStringLiteral("printed"));
+    // Library-wide and own variables of a built-in name do not hide it.
+    RMVariables().SetVariable(QStringLiteral("_RM_TotalPages"), Variant(QStringLiteral("library")));
+    const platform::TScopeExit clear([] { RMVariables().Clear(); });
+    report->Variables()->SetVariable(QStringLiteral("_RM_Line"), Variant(QStringLiteral("own")));
+
+    const struct {
+        const char* name;
+        Variant expected;
+    } rows[] = {
+        {"_RM_Page", Variant(5)},
+        {"_rm_page", Variant(5)},
+        {"_RM_TotalPages", Variant(9)},
+        {"_RM_Line", Variant(3)},
+        {"_RM_Column", Variant(3)},
+        {"_RM_LineThough", Variant(17)},
+        {"_RM_Current", Variant(4)},
+        {"_RM_Date", Variant::FromDateTime(46000)},
+        {"_RM_Time", Variant::FromDateTime(0.75)},
+        {"_RM_DateTime", Variant::FromDateTime(46000.75)},
+        {"VALUE", Variant(QStringLiteral("printed"))},
+        {"_RM_ApplicationPath", Variant(platform::ExeFolder())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Variant value = Value(QString::fromUtf8(row.name));
+        EXPECT_EQ(value.VarType(), row.expected.VarType());
+        EXPECT_EQ(platform::VarToStr(value), platform::VarToStr(row.expected));
+    }
+
+    // A dictionary variable of the same name comes first; with no band or
+    // no report page being built the counters read 0.
+    report->Dictionary()->Variables()->SetStringVariable(QStringLiteral("_RM_Page"), Variant(QStringLiteral("dict")));
+    EXPECT_EQ(platform::VarToStr(Value(QStringLiteral("_RM_Page"))), QStringLiteral("dict"));
+    report->CurrentBand = nullptr;
+    report->CurrentPage = nullptr;
+    for (const char* name : {"_RM_Line", "_RM_LineThough", "_RM_Column", "_RM_Current"})
+        EXPECT_EQ(Value(QString::fromUtf8(name)).AsInteger(), 0) << name;
+    Variant untouched(QStringLiteral("kept"));
+    EXPECT_FALSE(report->GetBuiltInValue(QStringLiteral("_RM_Nothing"), untouched));
+    EXPECT_FALSE(report->GetBuiltInValue(QStringLiteral("Other"), untouched));
+    EXPECT_EQ(untouched.AsString(), QStringLiteral("kept"));
 }
 
 TEST_F(ReportTest, FormattedValuesUseTheObjectsFormatAndHideZeros)
