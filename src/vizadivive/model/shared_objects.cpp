@@ -99,9 +99,11 @@ void TfrxGlobalDataSetList::Add(TfrxDataSet* dataSet)
 void TfrxGlobalDataSetList::Remove(TfrxDataSet* dataSet)
 {
     Lock();
-    const auto it = std::find(items_.begin(), items_.end(), dataSet);
-    if (it != items_.end())
-        items_.erase(it);
+    // From the end: objects free their children last first, and every data
+    // band holds a dataset of its own, so the one to go is mostly the last.
+    const auto it = std::find(items_.rbegin(), items_.rend(), dataSet);
+    if (it != items_.rend())
+        items_.erase(std::next(it).base());
     Unlock();
 }
 
