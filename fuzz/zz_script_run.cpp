@@ -5,7 +5,9 @@
 #include "zivurozuzidev/script/interpreter_program.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +70,20 @@ bool Runnable(const QString& text)
     }
 }
 
+// Scripts may write, rename and delete files. Relative names land in a
+// folder of the run's own; a text that names a routine that changes the disk
+// and holds a path delimiter is not run, so no absolute name is reached.
+bool ChangesFilesElsewhere(const QString& text)
+{
+    if (!text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\')))
+        return false;
+    for (const char* name : {"DeleteFile", "RenameFile", "RemoveDir", "CreateDir", "FileCreate", "FileOpen",
+                             "FileSetAttr", "FileSetDate", "SetCurrentDir", "SaveToFile", "FindFirst"})
+        if (text.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 // Message boxes answer at once: nobody is there to press a button.
 class Unattended : public platform::TPromptService {
 public:
@@ -84,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = [] {
         zsLibraryAdaptersStartup();
+        static QTemporaryDir folder;
+        QDir::setCurrent(folder.path());
+        ZsSetTemplateFolder(folder.path());
         platform::SetPromptService(std::make_unique<Unattended>());
         return true;
     }();
@@ -94,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype split = input.indexOf(QChar(u'\f'));
     const QString script = split < 0 ? input : input.left(split);
     const QString unit = split < 0 ? QString() : input.mid(split + 1);
-    if (!Runnable(script) || !Runnable(unit))
+    if (!Runnable(script) || !Runnable(unit) || ChangesFilesElsewhere(input))
         return 0;
 
     TZsInterpreterProgram program;

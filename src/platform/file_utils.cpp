@@ -157,3 +157,19 @@ QString ExeFolder()
 }
 
 } // namespace platform
+
+namespace platform {
+
+QString ScriptFilePath(const QString& templateFolder, const QString& fileName)
+{
+    QString name = fileName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    if (templateFolder.isEmpty())
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\": a relative name needs the template's folder").arg(fileName));
+    return QDir(templateFolder).filePath(name);
+}
+
+} // namespace platform

@@ -41,6 +41,11 @@ bool DeleteFile(const QString& fileName);
 // Fails when newName exists already.
 bool RenameFile(const QString& oldName, const QString& newName);
 
+// A file name a report script gives: "\\" and "/" both separate, and a
+// relative name is taken from the template's folder, never the current one
+// (no folder given: raises EFOpenError).
+QString ScriptFilePath(const QString& templateFolder, const QString& fileName);
+
 // The program's folder with a trailing "/".
 QString ExeFolder();
 

@@ -20,6 +20,17 @@ int AnsiCompareText(const QString& a, const QString& b)
     return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
 
+int AnsiCompareStr(const QString& a, const QString& b)
+{
+    thread_local const QCollator collator = [] {
+        QCollator c(TextLocale());
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    const int result = collator.compare(a, b);
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
 QString AnsiUpperCase(const QString& s)
 {
     return TextLocale().toUpper(s);

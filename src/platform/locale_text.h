@@ -15,6 +15,8 @@ const QLocale& TextLocale();
 // Compares without regard to letter case by the profile's collation (Chinese
 // by pinyin, accents counted): -1, 0 or 1.
 int AnsiCompareText(const QString& a, const QString& b);
+// The same collation with letter case counted: -1, 0 or 1.
+int AnsiCompareStr(const QString& a, const QString& b);
 QString AnsiUpperCase(const QString& s);
 QString AnsiLowerCase(const QString& s);
 

@@ -1,6 +1,7 @@
 #include "vizadivive/script/classes_module.h"
 
 #include "platform/exceptions.h"
+#include "platform/file_utils.h"
 #include "platform/object_lists.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
@@ -199,15 +200,7 @@ TfsClassesModule::TfsClassesModule(TfsScript* AScript) : TfsRTTIModule(AScript)
 
 QString fsScriptFilePath(const TfsScript* script, const QString& fileName)
 {
-    QString name = fileName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QFileInfo(name).isAbsolute())
-        return name;
-    const QString folder = script->TemplateFolder();
-    if (folder.isEmpty())
-        throw platform::EFOpenError(
-            QStringLiteral("Cannot open file \"%1\": a relative name needs the template's folder").arg(fileName));
-    return QDir(folder).filePath(name);
+    return platform::ScriptFilePath(script->TemplateFolder(), fileName);
 }
 
 void fsFreeObject(TfsScript* script, TObject& object)

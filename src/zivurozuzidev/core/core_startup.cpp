@@ -1,11 +1,14 @@
 #include "zivurozuzidev/core/core_startup.h"
 
+#include "platform/bitmap.h"
 #include "zivurozuzidev/core/class_registries.h"
 #include "zivurozuzidev/core/library_objects.h"
 #include "zivurozuzidev/core/persistent.h"
 #include "zivurozuzidev/core/printers.h"
 #include "zivurozuzidev/core/report_parts.h"
 #include "zivurozuzidev/core/resource_manager.h"
+#include "zivurozuzidev/core/text_helpers.h"
+#include "zivurozuzidev/script/library_adapters.h"
 
 namespace zivurozuzidev {
 
@@ -30,6 +33,8 @@ void RMCoreStartup()
     BaseKey() = QStringLiteral("Software\\QKD SoftWare\\Zivuro Zuzidev");
     RMDataSetList().Clear();
     RMResourceManager();
+    ZsSetResourceStringLookup(RMLoadStr);
+    ZsSetBitmapResourceLookup(RMLoadBitmapResource);
     RMRefreshSharedTexts();
     RMVariables();
     RMDefaultTextStyles();
@@ -41,6 +46,8 @@ void RMCoreShutdown()
     RMFreeClassRegistries();
     RMFreeLibraryObjects();
     RMFreeSharedTexts();
+    ZsSetResourceStringLookup({});
+    ZsSetBitmapResourceLookup({});
     RMFreeResourceManager();
     RMFreeDataSetList();
     BaseKey().clear();

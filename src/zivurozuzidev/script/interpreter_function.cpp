@@ -458,6 +458,7 @@ void TZsInterpreterFunction::ExecuteTry()
 void TZsInterpreterFunction::ExecuteExceptHandlers(std::exception_ptr caught)
 {
     const auto exception = std::make_unique<TZsExceptionObject>(caught);
+    const TZsHandlingException handling(exception.get());
     const int states = StateCount();
     NextToken();
     bool handled = false;

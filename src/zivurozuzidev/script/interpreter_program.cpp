@@ -1,5 +1,7 @@
 #include "zivurozuzidev/script/interpreter_program.h"
 
+#include "zivurozuzidev/script/library_adapters.h"
+
 namespace zivurozuzidev {
 
 TZsInterpreterProgram::TZsInterpreterProgram(platform::TComponent* owner) : TZsInterpreterUnit(owner)
@@ -13,6 +15,7 @@ TZsInterpreterProgram::TZsInterpreterProgram(platform::TComponent* owner) : TZsI
 TZsInterpreterProgram::~TZsInterpreterProgram()
 {
     pas_.OnChange = nullptr;
+    ZsCloseScriptFiles();
 }
 
 void TZsInterpreterProgram::StatementHook()

@@ -10,9 +10,7 @@ int startups = 0;
 
 // These units register no members in this build; their place in the order
 // stays, so that what each registers later comes in where scripts expect it.
-void ZsRegisterSysUtilsAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterClassesAdapter(TZsInterpreterAdapter&) {}
-void ZsRegisterGraphicsAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterTypesAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterDbAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterFormsAdapter(TZsInterpreterAdapter&) {}
@@ -38,6 +36,7 @@ void zsLibraryAdaptersShutdown()
 {
     if (startups == 0 || --startups > 0)
         return;
+    ZsCloseScriptFiles();
     ZsGlobalAdapter().Clear();
 }
 

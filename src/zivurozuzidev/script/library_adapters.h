@@ -2,6 +2,13 @@
 
 #include "zivurozuzidev/script/adapter_registry.h"
 
+#include <functional>
+#include <memory>
+
+namespace platform {
+class TBitmap;
+}
+
 // The library units of report scripts, each one registration procedure
 // given the adapter to register into, and the start-up routine that
 // registers them all into the global adapter, in their fixed order.
@@ -16,6 +23,27 @@ void ZsRegisterTypesAdapter(TZsInterpreterAdapter& adapter);
 void ZsRegisterDbAdapter(TZsInterpreterAdapter& adapter);
 void ZsRegisterFormsAdapter(TZsInterpreterAdapter& adapter);
 void ZsRegisterDialogsAdapter(TZsInterpreterAdapter& adapter);
+
+// The program's string resources by number, for Exception.CreateRes and
+// LoadStr; the report model's start-up points it at its own table. Without
+// one, every number reads as "".
+void ZsSetResourceStringLookup(std::function<QString(int)> lookup);
+QString ZsResourceString(int ident);
+
+// The folder of the template whose scripts run: relative file names of the
+// SysUtils and Graphics units resolve against it (platform::ScriptFilePath).
+void ZsSetTemplateFolder(const QString& folder);
+const QString& ZsTemplateFolder();
+QString ZsScriptFilePath(const QString& fileName);
+
+// The program's compiled-in pictures by name, for the bitmaps' resource
+// loads; the report model's start-up points it at its own. A lookup that
+// gives nothing or an empty bitmap means no such resource.
+void ZsSetBitmapResourceLookup(std::function<std::unique_ptr<platform::TBitmap>(const QString&)> lookup);
+
+// Closes every file scripts opened with FileOpen or FileCreate; their
+// numbers become bad handles. Programs call it when they are freed.
+void ZsCloseScriptFiles();
 
 // System, SysUtils, Classes, Windows, Graphics, Types, Db, Forms and
 // Dialogs into the global adapter, once however often it is called. The

@@ -56,6 +56,17 @@ constexpr const char* kClasses[][2] = {
     {"EIntOverflow", "EIntError"},
     {"EAccessViolation", "EExternal"},
     {"EStackOverflow", "EExternal"},
+    {"EPrivilege", "EExternal"},
+    {"EControlC", "EExternal"},
+    {"EExternalException", "EExternal"},
+    {"EPropReadOnly", "Exception"},
+    {"EPropWriteOnly", "Exception"},
+    {"EAssertionFailed", "Exception"},
+    {"EIntfCastError", "Exception"},
+    {"EInvalidContainer", "Exception"},
+    {"EInvalidInsert", "Exception"},
+    {"EPackageError", "Exception"},
+    {"EOSError", "Exception"},
     {"ENotImplemented", "Exception"},
     {"EOleError", "Exception"},
     {"EPrinter", "Exception"},
@@ -161,6 +172,27 @@ void TZsExceptionObject::Raise() const
             e.SetMessage(message_);
         throw;
     }
+}
+
+namespace {
+
+thread_local TZsExceptionObject* handled = nullptr;
+
+} // namespace
+
+TZsExceptionObject* ZsHandledException()
+{
+    return handled;
+}
+
+TZsHandlingException::TZsHandlingException(TZsExceptionObject* object) : previous_(handled)
+{
+    handled = object;
+}
+
+TZsHandlingException::~TZsHandlingException()
+{
+    handled = previous_;
 }
 
 std::exception_ptr ZsCurrentException()

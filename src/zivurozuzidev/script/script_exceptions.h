@@ -42,6 +42,8 @@ public:
     const platform::TClassInfo& ClassInfo() const override { return *classInfo_; }
     const QString& Message() const { return message_; }
     void SetMessage(const QString& message) { message_ = message; }
+    qint32 HelpContext() const { return helpContext_; }
+    void SetHelpContext(qint32 value) { helpContext_ = value; }
     // Raises the exception again, with the message the object holds now.
     [[noreturn]] void Raise() const;
 
@@ -49,6 +51,21 @@ private:
     std::exception_ptr error_;
     const platform::TClassInfo* classInfo_;
     QString message_;
+    qint32 helpContext_ = 0;
+};
+
+// The exception object the innermost running handler deals with (nullptr
+// outside handlers); a handler marks itself for its lifetime.
+TZsExceptionObject* ZsHandledException();
+class TZsHandlingException {
+public:
+    explicit TZsHandlingException(TZsExceptionObject* object);
+    ~TZsHandlingException();
+    TZsHandlingException(const TZsHandlingException&) = delete;
+    TZsHandlingException& operator=(const TZsHandlingException&) = delete;
+
+private:
+    TZsExceptionObject* previous_;
 };
 
 // The exception a handler deals with: memory that ran out is EOutOfMemory

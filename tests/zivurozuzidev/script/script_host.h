@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 // What the interpreter's tests run programs with.
 namespace zztest {
@@ -17,8 +18,8 @@ using zivurozuzidev::IZsInterpreter;
 using zivurozuzidev::TZsInterpreterArgs;
 using zivurozuzidev::TZsInterpreterProgram;
 
-// The library units in the global adapter, with the exception classes the
-// test programs name (the program's SysUtils unit registers them), for the
+// The library units in the global adapter, with the interpreter's own
+// exception class that the test programs name, for the
 // lifetime of a test; message boxes answer as a user would.
 class ScriptLibrary {
 public:
@@ -36,11 +37,9 @@ public:
     ScriptLibrary()
     {
         zivurozuzidev::zsLibraryAdaptersStartup();
-        for (const char* name : {"Exception", "EDivByZero", "EOutOfMemory", "EZsInterpreterError", "EConvertError",
-                                 "EMathError", "EVariantError"})
-            zivurozuzidev::ZsGlobalAdapter().AddClass(QStringLiteral("SysUtils"),
-                                                      zivurozuzidev::ZsExceptionClassInfo(QString::fromLatin1(name)),
-                                                      QString::fromLatin1(name));
+        zivurozuzidev::ZsGlobalAdapter().AddClass(
+            QStringLiteral("SysUtils"), zivurozuzidev::ZsExceptionClassInfo(QStringLiteral("EZsInterpreterError")),
+            QStringLiteral("EZsInterpreterError"));
         auto prompts = std::make_unique<Prompts>();
         prompts_ = prompts.get();
         previous_ = platform::SetPromptService(std::move(prompts));
@@ -88,5 +87,35 @@ public:
     Variant r;
     bool assigned = false;
 };
+
+// What a program gave: VarToStr of what it assigned to R (else of its
+// result), or the code, message and line of the error it raised.
+struct Outcome {
+    std::string result;
+    int code = 0;
+    std::string message;
+    int line = -1;
+};
+
+inline Outcome RunProgram(const std::string& source)
+{
+    TZsInterpreterProgram program;
+    Host host(program);
+    program.SetSource(QString::fromStdString(source));
+    Outcome out;
+    try {
+        program.Run();
+        out.result = platform::VarToStr(host.assigned ? host.r : program.VResult()).toStdString();
+    } catch (const zivurozuzidev::EZsInterpreterError& e) {
+        out.code = e.ErrCode();
+        out.message = e.Message().toStdString();
+        out.line = e.ErrLine();
+    } catch (const platform::Exception&) {
+        out.code = program.LastError().ErrCode();
+        out.message = program.LastError().Message().toStdString();
+        out.line = program.LastError().ErrLine();
+    }
+    return out;
+}
 
 } // namespace zztest
