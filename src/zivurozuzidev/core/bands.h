@@ -5,6 +5,7 @@
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/views.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -248,6 +249,8 @@ public:
     qint32 CrossCurX = 0;
     std::vector<TRMBand*> AryAggrBand;
     TRMBand* AggrBand = nullptr;
+    // Records each aggregate entry took in since its last reset, by name.
+    QHash<QString, int> AggrTaken;
     bool DisableBandScript = false;
     TRMBand* NextGroup = nullptr;
     TRMBand* PrevGroup = nullptr;

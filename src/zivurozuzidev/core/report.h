@@ -309,6 +309,8 @@ public:
     double CurrentDate = 0;
     double CurrentTime = 0;
     double CurrentDateTime = 0;
+    // The data band whose record the aggregates took in last.
+    TRMPersistent* AggrBand = nullptr;
 
     // --- objects by name and design state
     TRMObjectIndex& ObjectIndex() { return objectIndex_; }

@@ -1,0 +1,130 @@
+#include "zivurozuzidev/core/band_aggregates.h"
+
+#include "platform/variant.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/named_items.h"
+#include "zivurozuzidev/core/parser.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/report_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+namespace {
+
+// A page with the data band MasterData1 and the footer Footer1 that shows
+// its aggregates; each record's value is the report variable V.
+class AggregateTest : public ::testing::Test {
+protected:
+    AggregateTest()
+    {
+        auto page = std::make_unique<TRMCustomPage>(report.get());
+        data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+        data->SetName(QStringLiteral("MasterData1"));
+        footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
+        footer->SetName(QStringLiteral("Footer1"));
+        report->Pages().Add(std::move(page));
+    }
+
+    QString Register(int function, int options = 0, const QString& filter = QString(),
+                     const QString& showing = QStringLiteral("Footer1"))
+    {
+        TRMAggregateName name;
+        name.ShowingBand = showing;
+        name.Function = function;
+        name.Expression = function == rmafCount ? QString() : QStringLiteral("V");
+        name.Options = options;
+        name.Filter = filter.isEmpty() ? QString() : report->Parser()->Str2OPZ(filter);
+        name.DataBand = QStringLiteral("MasterData1");
+        RMRegisterAggregate(*footer, *data, name.Text());
+        return name.Text();
+    }
+
+    void Print(const std::vector<std::optional<double>>& values)
+    {
+        for (const auto& v : values) {
+            report->Variables()->SetVariable(QStringLiteral("V"), v ? Variant(*v) : Variant::Null());
+            RMUpdateAggregates(*report, *data);
+        }
+    }
+
+    std::unique_ptr<TRMReport> report = std::make_unique<TRMReport>(nullptr);
+    TRMBand* data = nullptr;
+    TRMBand* footer = nullptr;
+};
+
+TEST_F(AggregateTest, EntriesTakeInTheRecordsTheirOptionsAndFiltersAccept)
+{
+    const struct {
+        const char* what;
+        int function;
+        std::vector<std::optional<double>> values;
+        int options;
+        bool visible;
+        const char* filter;
+        double expected;
+    } cases[] = {
+        {"sum", rmafSum, {2, 4, 6, 8}, 0, true, "", 20},
+        {"count", rmafCount, {2, 4, 6}, 0, true, "", 3},
+        {"average", rmafAvg, {2, 4, 6, 8}, 0, true, "", 5},
+        {"null counts as 0", rmafAvg, {std::nullopt, 4}, 0, true, "", 2},
+        {"minimum", rmafMin, {5, 3, 7}, 0, true, "", 3},
+        {"maximum over negative values", rmafMax, {-5, -3}, 0, true, "", -3},
+        {"invisible band left out", rmafAvg, {2, 4, 6, 8}, RMAggregateSkipInvisible, false, "", 0},
+        {"invisible band counted", rmafSum, {2, 4}, 0, false, "", 6},
+        // The average is over the records the filter let in.
+        {"filtered average", rmafAvg, {2, 4, 6, 8}, 0, true, "V > 4", 7},
+        {"filtered count", rmafCount, {2, 4, 6, 8}, 0, true, "V <= 4", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data->AggrValues->Clear();
+        data->AggrTaken.clear();
+        data->AggrCount = 0;
+        data->SetVisible(c.visible);
+        const QString name = Register(c.function, c.options, QString::fromUtf8(c.filter));
+        Print(c.values);
+        EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, name).AsDouble(), c.expected);
+        EXPECT_EQ(data->AggrCount, int(c.values.size()));
+        EXPECT_EQ(report->AggrBand, data);
+    }
+}
+
+TEST_F(AggregateTest, TheShowingBandResetsItsOwnEntriesButNotRunningOnes)
+{
+    const QString sum = Register(rmafSum);
+    const QString running = Register(rmafSum, RMAggregateRunning);
+    const QString max = Register(rmafMax);
+    const QString avg = Register(rmafAvg);
+    const QString other = Register(rmafSum, 0, QString(), QStringLiteral("Footer2"));
+    EXPECT_EQ(footer->AggrBand, data);
+    EXPECT_EQ(footer->AryAggrBand.size(), 1u);
+    Print({-4, -6});
+    RMResetAggregates(*footer);
+    EXPECT_EQ(data->AggrCount, 0);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, sum).AsDouble(), 0);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, running).AsDouble(), -10);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, other).AsDouble(), -10);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, avg).AsDouble(), 0);
+    Print({-7});
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, max).AsDouble(), -7);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, avg).AsDouble(), -7);
+
+    // An empty table takes nothing in; the footer reads the data band's
+    // entry through the page, and a band not on the page gives Null.
+    report->Flag_TableEmpty = true;
+    Print({100});
+    report->Flag_TableEmpty = false;
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*footer, sum).AsDouble(), -7);
+    TRMAggregateName elsewhere;
+    TRMAggregateName::Parse(sum, elsewhere);
+    elsewhere.DataBand = QStringLiteral("MasterData9");
+    EXPECT_TRUE(RMGetAggregateValue(*footer, elsewhere.Text()).IsNull());
+    EXPECT_TRUE(RMGetAggregateValue(*footer, QStringLiteral("not an entry")).IsNull());
+}
+
+} // namespace
