@@ -567,7 +567,7 @@ void TRMCustomPrinter::SetPrinterIndex(int value)
     if (width > 0 && height > 0) {
         PaperSize = RMCustomPaperSize;
         for (int i = 0; i < info->PaperSizesCount(); ++i) {
-            if (std::abs(info->GetPaperWidth(i) - width) <= 1 && std::abs(info->GetPaperHeight(i) - height) <= 1) {
+            if (std::abs(qint64(info->GetPaperWidth(i)) - width) <= 1 && std::abs(qint64(info->GetPaperHeight(i)) - height) <= 1) {
                 PaperSize = info->GetPaperSize(i);
                 break;
             }
@@ -908,7 +908,9 @@ bool TRMPrinter::IsEqual(int paperSize, int width, int height, int bin, TRMPrint
         return false;
     if (bin != Bin && bin != RMDefaultBin)
         return false;
-    return std::abs(PaperWidth() - width) <= 3 && std::abs(PaperHeight() - height) <= 3 && duplex == FDuplex;
+    // Sizes come from files: the differences are taken wide enough for any of them.
+    return std::abs(qint64(PaperWidth()) - width) <= 3 && std::abs(qint64(PaperHeight()) - height) <= 3 &&
+           duplex == FDuplex;
 }
 
 void TRMPrinter::SetPrinterInfo(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation,
@@ -936,7 +938,7 @@ void TRMPrinter::SetPrinterInfo(int paperSize, int width, int height, int bin, T
     } else {
         const int w = landscape ? info->GetPaperHeight(index) : info->GetPaperWidth(index);
         const int h = landscape ? info->GetPaperWidth(index) : info->GetPaperHeight(index);
-        if (std::abs(w - width) > 1 || std::abs(h - height) > 1)
+        if (std::abs(qint64(w) - width) > 1 || std::abs(qint64(h) - height) > 1)
             paperSize = info->GetPaperSize(last);
     }
     PaperSize = paperSize;

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -403,8 +404,13 @@ public:
     QString SubValue;
     // Set while the dictionary evaluates a variable's expression.
     bool InDictionary = false;
+    // "ReportData": the report file's bytes, carried in a component stream
+    // while StoreInDFM is set; the report reads them once it is loaded.
+    void DefineProperties(platform::TFiler& filer) override;
+
 protected:
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
+    void Loaded() override;
 
 private:
     // An expression text split into the bare expression and the display
@@ -482,6 +488,8 @@ private:
     QStringList loadErrors_;
     // The file the load errors came from: saving onto it asks first.
     QString loadErrorsFile_;
+    // ReportData read from a component stream, until Loaded reads it.
+    std::optional<QByteArray> heldReportData_;
     std::unique_ptr<TRMPrinter> ownPrinter_;
     QString printerName_;
 };

@@ -6,6 +6,7 @@
 // the user instead of dropped in silence.
 
 #include "platform/bitmap.h"
+#include "platform/component_stream.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -455,6 +456,31 @@ bool TRMReport::LoadFromResourceName(const QString& name)
     stream.WriteBuffer(bytes.constData(), bytes.size());
     stream.SetPosition(0);
     return LoadFromStream(stream);
+}
+
+// --- the report inside a component stream ---------------------------------------
+
+void TRMReport::DefineProperties(platform::TFiler& filer)
+{
+    TRMCustomReport::DefineProperties(filer);
+    filer.DefineBinaryProperty(
+        QStringLiteral("ReportData"), [this](const QByteArray& bytes) { heldReportData_ = bytes; },
+        [this] {
+            platform::TMemoryStream stream;
+            SaveToStream(stream);
+            return stream.Bytes();
+        },
+        storeInDFM_);
+}
+
+void TRMReport::Loaded()
+{
+    TRMCustomReport::Loaded();
+    if (!heldReportData_)
+        return;
+    platform::TMemoryStream stream(*heldReportData_);
+    heldReportData_.reset();
+    LoadFromStream(stream);
 }
 
 // --- the template file -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/object_factory.h"
+#include "zivurozuzidev/core/object_streaming.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/picture_view.h"
 #include "zivurozuzidev/core/resource_manager.h"
@@ -399,4 +400,22 @@ TEST(ReportFiles, ObjectsPastThe256thPageAreRefusedBeforeWriting)
     platform::TMemoryStream stream;
     EXPECT_THROW(report.SaveToStream(stream), platform::EWriteError);
     EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST(ReportFiles, AComponentStreamCarriesTheReportOnlyWhenAsked)
+{
+    zztest::TScopedPrompts prompts;
+    for (const bool store : {true, false}) {
+        TRMReport report(nullptr);
+        report.SetName("RMReport1");
+        FillReport(report);
+        report.SetStoreInDFM(store);
+        platform::TMemoryStream stream;
+        RMWriteObjectToStream(stream, &report);
+        stream.SetPosition(0);
+        TRMReport read(nullptr);
+        RMReadObjectFromStream(stream, &read);
+        EXPECT_EQ(read.Pages().Count(), store ? 3 : 0) << store;
+        EXPECT_EQ(read.Title, store ? "销售" : "") << store;
+    }
 }
