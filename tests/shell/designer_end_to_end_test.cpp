@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
+#include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_form.h"
@@ -65,13 +66,7 @@ const QByteArray kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone=
 )";
 const QByteArray kSample = R"({"AField":[{"type":"ftString","name":"n"}],"AData":[{"n":"first"},{"n":"second"}]})";
 
-class QuietShellPrompts : public ShellPrompts {
-public:
-    void ShowMessage(const QString& text) override { messages << text; }
-    bool Confirm(const QString&, const QString&) override { return true; }
-    void ExecDialog(QDialog&) override {}
-    QStringList messages;
-};
+using shelltest::QuietShellPrompts;
 
 // The designer's questions; none is expected on this road.
 class RecordingPrompts : public platform::TPromptService {

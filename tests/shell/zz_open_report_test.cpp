@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
+#include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/datasets.h"
@@ -24,13 +25,7 @@ namespace {
 using namespace shell;
 using namespace zivurozuzidev;
 
-class QuietShellPrompts : public ShellPrompts {
-public:
-    void ShowMessage(const QString& text) override { messages << text; }
-    bool Confirm(const QString&, const QString&) override { return true; }
-    void ExecDialog(QDialog&) override {}
-    QStringList messages;
-};
+using shelltest::QuietShellPrompts;
 
 class RecordingBoxes : public platform::TPromptService {
 public:

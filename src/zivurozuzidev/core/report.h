@@ -17,6 +17,7 @@
 
 namespace platform {
 class TBitmap;
+class TCustomIniFile;
 class TCanvas;
 class TForm;
 struct TRect;
@@ -407,6 +408,13 @@ public:
     // "ReportData": the report file's bytes, carried in a component stream
     // while StoreInDFM is set; the report reads them once it is loaded.
     void DefineProperties(platform::TFiler& filer) override;
+
+private:
+    std::unique_ptr<platform::TCustomIniFile> SettingsStore(const QString& name, bool useDefault,
+                                                            const std::function<void(TRMReport*)>& handler,
+                                                            QString& section);
+
+public:
 
 protected:
     void Notification(platform::TComponent* component, platform::TOperation operation) override;

@@ -44,20 +44,30 @@ QString PageKey(int index, const char* what)
 
 } // namespace
 
+// The store and section the settings of report go to; none when a handler
+// took the call, the settings are switched off or the report has no name.
+std::unique_ptr<platform::TCustomIniFile> TRMReport::SettingsStore(const QString& name, bool useDefault,
+                                                                  const std::function<void(TRMReport*)>& handler,
+                                                                  QString& section)
+{
+    if (!useDefault && handler) {
+        handler(this);
+        return nullptr;
+    }
+    if (!saveReportOptions_->AutoLoadSaveSetting())
+        return nullptr;
+    section = SectionName(*this, name);
+    if (section.isEmpty())
+        return nullptr;
+    return OpenStore(*saveReportOptions_);
+}
+
 void TRMReport::LoadReportSetting(const QString& name, bool useDefault)
 {
-    if (!useDefault && OnLoadReportSetting) {
-        OnLoadReportSetting(this);
-        return;
-    }
-    const TRMSaveReportOptions& options = *saveReportOptions_;
-    if (!options.AutoLoadSaveSetting())
-        return;
-    const QString section = SectionName(*this, name);
-    if (section.isEmpty())
-        return;
-    const std::unique_ptr<platform::TCustomIniFile> store = OpenStore(options);
-    if (!store->SectionExists(section))
+    QString section;
+    const std::unique_ptr<platform::TCustomIniFile> store =
+        SettingsStore(name, useDefault, OnLoadReportSetting, section);
+    if (!store || !store->SectionExists(section))
         return;
     printBackgroundPicture_ = store->ReadBool(section, QStringLiteral("taoda"), printBackgroundPicture_);
     printOffsetTop_ = store->ReadInteger(section, QStringLiteral("mmPrintOffsetTop"), 0);
@@ -80,18 +90,12 @@ void TRMReport::LoadReportSetting(const QString& name, bool useDefault)
 
 void TRMReport::SaveReportSetting(const QString& name, bool useDefault)
 {
-    if (!useDefault && OnSaveReportSetting) {
-        OnSaveReportSetting(this);
+    QString section;
+    const std::unique_ptr<platform::TCustomIniFile> store =
+        SettingsStore(name, useDefault, OnSaveReportSetting, section);
+    if (!store)
         return;
-    }
-    const TRMSaveReportOptions& options = *saveReportOptions_;
-    if (!options.AutoLoadSaveSetting())
-        return;
-    const QString section = SectionName(*this, name);
-    if (section.isEmpty())
-        return;
-    const std::unique_ptr<platform::TCustomIniFile> store = OpenStore(options);
-    store->WriteBool(section, QStringLiteral("AutoLoadSetting"), options.AutoLoadSaveSetting());
+    store->WriteBool(section, QStringLiteral("AutoLoadSetting"), true);
     store->WriteBool(section, QStringLiteral("taoda"), printBackgroundPicture_);
     store->WriteInteger(section, QStringLiteral("mmPrintOffsetTop"), printOffsetTop_);
     store->WriteInteger(section, QStringLiteral("mmPrintOffsetLeft"), printOffsetLeft_);

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/designer_base.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/views.h"
+#include "zz_null_designer.h"
 
 #include <QStringList>
 #include <memory>
@@ -49,39 +50,18 @@ T* Place(zivurozuzidev::TRMCustomPage* page, const QString& name = {})
 
 // A designer that answers with what the test set and records the calls
 // objects make.
-class TFakeDesigner : public zivurozuzidev::TRMKelvoraer {
+class TFakeDesigner : public testsupport::ZzNullDesigner {
 public:
-    TFakeDesigner() : TRMKelvoraer(nullptr) {}
-
     bool Modified() const override { return modified; }
     void SetModified(bool value) override { modified = value; }
-    void SetFactor(int value) override { factor_ = value; }
     zivurozuzidev::TRMDesignerRestrictions DesignerRestrictions() const override { return restrictions; }
     void SetDesignerRestrictions(zivurozuzidev::TRMDesignerRestrictions value) override { restrictions = value; }
     void BeforeChange() override { calls << QStringLiteral("BeforeChange"); }
     void AfterChange() override { calls << QStringLiteral("AfterChange"); }
-    QString InsertDBField(zivurozuzidev::TRMView*) override { return {}; }
-    QString InsertExpression(zivurozuzidev::TRMView*, const QString& text) override { return text; }
     void RMMemoViewEditor(zivurozuzidev::TRMView* view) override { calls << QStringLiteral("MemoEditor ") + view->Name(); }
     void RMFontEditor(platform::TObject*) override { calls << QStringLiteral("FontEditor"); }
     void RMDisplayFormatEditor(platform::TObject*) override { calls << QStringLiteral("DisplayFormatEditor"); }
-    void RMPictureViewEditor(zivurozuzidev::TRMView*) override {}
-    void RMCalcMemoEditor(platform::TObject*) override {}
-    zivurozuzidev::TRMObjEditorForm* EditorForm() override { return nullptr; }
     const std::vector<zivurozuzidev::TRMView*>& PageObjects() override { return objects; }
-    void Editor_SetFocus() override {}
-    void SetFormDockInfo1(QWidget*) override {}
-    int GetEditorScriptPos() override { return 0; }
-    void SetEditorScriptPos(int) override {}
-    platform::TStrings* GetEditorScript() override { return nullptr; }
-    void SetEditorScript(platform::TStrings*) override {}
-    QString GetEditorScriptText() override { return {}; }
-    void SetEditorScriptText(const QString&) override {}
-    bool FunctionExists(const QString&) override { return false; }
-    bool DefineMethod(const QString&, const QString&) override { return false; }
-    bool GotoMethod(const QString&) override { return false; }
-    bool RenameMethod(const QString&, const QString&) override { return false; }
-    void GetMethodsList(const platform::TTypeInfo&, platform::TStrings&) override {}
 
     bool modified = false;
     zivurozuzidev::TRMDesignerRestrictions restrictions = 0;
