@@ -11,14 +11,17 @@
 #include <vector>
 
 using namespace zivurozuzidev;
-using zztest::Outcome;
-using zztest::RunProgram;
+using zztest::Case;
+using zztest::Main;
+using zztest::RunTable;
 using zztest::ScriptLibrary;
 
 namespace {
 
-struct Case {
-    Case(std::string name, std::string body, std::string result, int code = 0, std::string message = {})
+// A main block after the graphics table's set-up: what it gives, or the
+// error it raises there.
+struct Row {
+    Row(std::string name, std::string body, std::string result, int code = 0, std::string message = {})
         : name(std::move(name))
         , body(std::move(body))
         , result(std::move(result))
@@ -29,14 +32,9 @@ struct Case {
     std::string name;
     std::string body;
     std::string result;
-    int code = 0;
+    int code;
     std::string message;
 };
-
-std::string Main(const std::string& declarations, const std::string& body)
-{
-    return "program P;\n" + declarations + "begin\n" + body + "\nend.";
-}
 
 class GraphicsUnit : public ::testing::Test {
 protected:
@@ -69,7 +67,7 @@ TEST_F(GraphicsUnit, RunsFontsPensCanvasesAndPictures)
         "var b: TBitmap; c: TCanvas; f: TFont; p: TPicture; pt: TPoint; rc: TRect; s: string;\n";
     const std::string setup = "  b := TBitmap.Create;\n  b.Width := 50;\n  b.Height := 40;\n  c := b.Canvas;\n"
                               "  f := TFont.Create;\n  p := TPicture.Create;\n";
-    const std::vector<Case> cases = {
+    const std::vector<Row> rows = {
         {"a font's style from an array reads as a set",
          "  f.Style := [fsBold, fsItalic];\n  R := IntToStr(Integer(f.Style)) + ' ' + IntToStr(VarType(f.Style));",
          "3 " + std::to_string(ZsSetVarType())},
@@ -133,15 +131,12 @@ TEST_F(GraphicsUnit, RunsFontsPensCanvasesAndPictures)
          "External error in unit 'P' on line 10 : Resource 77 not found"},
         {"too few arguments", "  c.Ellipse(1, 2, 3);", "", 182, "Error in unit 'P' on line 10 : Not enough parameters"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome out = RunProgram(Main(declarations, setup + c.body));
-        EXPECT_EQ(out.code, c.code) << out.message;
-        if (c.code != 0)
-            EXPECT_EQ(out.message, c.message);
-        else
-            EXPECT_EQ(out.result, c.result);
+    std::vector<Case> cases;
+    for (const Row& r : rows) {
+        const std::string source = Main(declarations, setup + r.body);
+        cases.push_back(r.code == 0 ? Case(r.name, source, r.result) : Case(r.name, source, r.code, r.message, 10));
     }
+    RunTable(cases);
 }
 
 // Handles, palettes, raw rows and clipboard data never reach scripts.
@@ -169,13 +164,7 @@ TEST_F(GraphicsUnit, RefusesHandlesRawPixelsAndTheClipboard)
         {"R := TMetafile.Create.ReleaseHandle", "TMetafile.ReleaseHandle"},
         {"R := TIcon.Create.Handle", "TIcon.Handle"},
     };
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r[0]);
-        const Outcome out = RunProgram(Main("var i, j, k: Integer; f: TFont;\n", std::string("  ") + r[0] + ";"));
-        EXPECT_EQ(out.code, 2);
-        EXPECT_EQ(out.message,
-                  std::string("Error in unit 'P' on line 4 : Internal interpreter error: ") + r[1] + "not implemented");
-    }
+    zztest::ExpectRefused("var i, j, k: Integer; f: TFont;\n", refused);
 }
 
 TEST_F(GraphicsUnit, WebColoursAreTheNamedColoursOfTheWeb)

@@ -134,9 +134,9 @@ TEST(ZsRegistry, FreeFreesOnlyWhatAScriptConstructorMade)
     EXPECT_TRUE(args.Obj.IsEmpty());
     EXPECT_EQ(platform::ObjectFromHandle(handle), nullptr);
     // The value is stale now; using it is an error, not a crash.
-    ExpectRaises<platform::EAccessViolation>(
-        [&] { Read(adapter, made, "Free"); },
-        QStringLiteral("Access violation: object value %1 names no live object").arg(handle));
+    ExpectRaises<platform::EAccessViolation>([&] { Read(adapter, made, "Free"); },
+                                             QStringLiteral("Access violation: object value %1 names no live object")
+                                                 .arg(handle));
 
     // What the host owns (report objects, pages, components) is refused.
     TZsTestBase host;
@@ -153,7 +153,8 @@ TEST(ZsRegistry, FreeFreesOnlyWhatAScriptConstructorMade)
 
     // A class's own Free is a getter like any other.
     bool called = false;
-    adapter.AddGet(Base(), QStringLiteral("Free"), [&](Variant&, TZsInterpreterArgs&) { called = true; }, 0, {}, 0);
+    adapter.AddGet(
+        Base(), QStringLiteral("Free"), [&](Variant&, TZsInterpreterArgs&) { called = true; }, 0, {}, 0);
     Read(adapter, ZsObjectToVariant(&host), "Free");
     EXPECT_TRUE(called);
 }
@@ -179,8 +180,11 @@ TEST(ZsRegistry, AClassNameCastsOneArgument)
         EXPECT_EQ(v.VarType(), c.expected.VarType());
         EXPECT_TRUE(v == c.expected);
     }
-    ExpectScriptError([&] { Read(adapter, Variant(), "TZsTestBase", {Variant(1), Variant(2)}); }, 181,
-                      QStringLiteral("Too many actual parameters"));
+    ExpectScriptError(
+        [&] {
+            Read(adapter, Variant(), "TZsTestBase", {Variant(1), Variant(2)});
+        },
+        181, QStringLiteral("Too many actual parameters"));
 }
 
 TEST(ZsRegistry, ArgumentsAreCheckedBeforeTheRoutineRuns)
@@ -234,9 +238,9 @@ TEST(ZsRegistry, UnitVariables)
 {
     TZsInterpreterAdapter adapter;
     adapter.AddSrcVar(QStringLiteral("A"), QStringLiteral("Total"), QString(), 0, Variant(1), nullptr);
-    ExpectScriptError([&] { adapter.AddSrcVar(QStringLiteral("a"), QStringLiteral("TOTAL"), QString(), 0, Variant(),
-                                              nullptr); },
-                      111, QStringLiteral("Identifier redeclared: 'TOTAL'"));
+    ExpectScriptError(
+        [&] { adapter.AddSrcVar(QStringLiteral("a"), QStringLiteral("TOTAL"), QString(), 0, Variant(), nullptr); }, 111,
+        QStringLiteral("Identifier redeclared: 'TOTAL'"));
     adapter.AddSrcVar(QStringLiteral("B"), QStringLiteral("Total"), QString(), 0, Variant(2), nullptr);
     EXPECT_TRUE(Read(adapter, Variant(), "total") == Variant(2));
     ASSERT_TRUE(Write(adapter, Variant(), "Total", Variant(3)));
@@ -310,15 +314,16 @@ TEST(ZsRegistry, ARecordKeptInAnObjectPropertyOutlivesItsVariable)
     Variant stored;
     adapter.AddSet(Base(), QStringLiteral("Tag"), [&stored](const Variant& v, TZsInterpreterArgs&) { stored = v; }, 0,
                    {});
-    adapter.AddGet(Base(), QStringLiteral("Tag"), [&stored](Variant& r, TZsInterpreterArgs&) { r = stored; }, 0, {},
-                   0);
+    adapter.AddGet(
+        Base(), QStringLiteral("Tag"), [&stored](Variant& r, TZsInterpreterArgs&) { r = stored; }, 0, {}, 0);
     TZsTestBase object;
     const Variant self = ZsObjectToVariant(&object);
     {
         TZsInterpreterVarList locals;
         Variant point;
         ASSERT_TRUE(adapter.NewRecord(QStringLiteral("tpoint"), point));
-        TZsInterpreterVar* p = locals.AddVar(QString(), QStringLiteral("p"), QStringLiteral("TPoint"), 0, point, nullptr);
+        TZsInterpreterVar* p =
+            locals.AddVar(QString(), QStringLiteral("p"), QStringLiteral("TPoint"), 0, point, nullptr);
         ASSERT_TRUE(Write(adapter, p->Value, "X", Variant(11)));
         ASSERT_TRUE(Write(adapter, self, "Tag", p->Value));
         locals.DeleteVar(QString(), QStringLiteral("p"));
@@ -341,18 +346,17 @@ TEST(ZsRegistry, RecordMembers)
             r = Variant(d.Get<qint32>(8) - d.Get<qint32>(0));
         },
         0, {}, 3);
-    adapter.AddRecSet(
-        QStringLiteral("Windows"), QStringLiteral("TRect"), QStringLiteral("Width"),
-        [](const Variant& v, TZsInterpreterArgs& args) {
-            TZsRecordData& d = ZsRecHolderData(args.Obj);
-            d.Set<qint32>(8, d.Get<qint32>(0) + v.AsInteger());
-        },
-        0, {});
-    ExpectScriptError([&] { adapter.AddRecGet(QString(), QStringLiteral("TSize"), QStringLiteral("cx"), Says(""), 0,
-                                              {}, 0); },
-                      31, QStringLiteral("Record 'TSize' not defined"));
-    ExpectScriptError([&] { adapter.AddRec(QString(), QStringLiteral("TBad"), 4, {ZsRecField(QStringLiteral("A"), 2, 3)}); },
-                      2);
+    adapter.AddRecSet(QStringLiteral("Windows"), QStringLiteral("TRect"), QStringLiteral("Width"),
+                      [](const Variant& v, TZsInterpreterArgs& args) {
+                          TZsRecordData& d = ZsRecHolderData(args.Obj);
+                          d.Set<qint32>(8, d.Get<qint32>(0) + v.AsInteger());
+                      },
+                      0, {});
+    ExpectScriptError(
+        [&] { adapter.AddRecGet(QString(), QStringLiteral("TSize"), QStringLiteral("cx"), Says(""), 0, {}, 0); }, 31,
+        QStringLiteral("Record 'TSize' not defined"));
+    ExpectScriptError(
+        [&] { adapter.AddRec(QString(), QStringLiteral("TBad"), 4, {ZsRecField(QStringLiteral("A"), 2, 3)}); }, 2);
 
     Variant r;
     ASSERT_TRUE(adapter.NewRecord(QStringLiteral("TRect"), r));
@@ -377,8 +381,9 @@ TEST(ZsRegistry, GlobalNames)
 {
     TZsInterpreterAdapter adapter;
     adapter.AddConst(QStringLiteral("Graphics"), QStringLiteral("clRed"), Variant(0xFF));
-    adapter.AddFunction(QStringLiteral("System"), QStringLiteral("Twice"),
-                        [](Variant& r, TZsInterpreterArgs& args) { r = args.Values[0] * Variant(2); }, 1, {0}, 12);
+    adapter.AddFunction(
+        QStringLiteral("System"), QStringLiteral("Twice"),
+        [](Variant& r, TZsInterpreterArgs& args) { r = args.Values[0] * Variant(2); }, 1, {0}, 12);
     const struct {
         const char* name;
         std::vector<Variant> arguments;
@@ -414,19 +419,23 @@ TEST(ZsRegistry, IndexedAndDefaultProperties)
         Base(), QStringLiteral("Items"),
         [&items](Variant& r, TZsInterpreterArgs& args) { r = Variant(items[size_t(args.Values[0].AsInteger())]); }, 1,
         {3}, 0);
-    adapter.AddISet(
-        Base(), QStringLiteral("Items"),
-        [&items](const Variant& v, TZsInterpreterArgs& args) { items[size_t(args.Values[0].AsInteger())] = v.AsString(); },
-        1, {3});
+    adapter.AddISet(Base(), QStringLiteral("Items"),
+                    [&items](const Variant& v, TZsInterpreterArgs& args) {
+                        items[size_t(args.Values[0].AsInteger())] = v.AsString();
+                    },
+                    1, {3});
     adapter.AddIDGet(
-        Base(), [&items](Variant& r, TZsInterpreterArgs& args) { r = Variant(items[size_t(args.Values[0].AsInteger())]); },
-        1, {3}, 0);
-    adapter.AddIDSet(
         Base(),
-        [&items](const Variant& v, TZsInterpreterArgs& args) { items[size_t(args.Values[0].AsInteger())] = v.AsString(); },
-        1, {3});
-    adapter.AddGet(Base(), QStringLiteral("List"), [](Variant& r, TZsInterpreterArgs& args) { r = Variant(args.Count); },
-                   0, {}, 0);
+        [&items](Variant& r, TZsInterpreterArgs& args) { r = Variant(items[size_t(args.Values[0].AsInteger())]); }, 1,
+        {3}, 0);
+    adapter.AddIDSet(Base(),
+                     [&items](const Variant& v, TZsInterpreterArgs& args) {
+                         items[size_t(args.Values[0].AsInteger())] = v.AsString();
+                     },
+                     1, {3});
+    adapter.AddGet(
+        Base(), QStringLiteral("List"), [](Variant& r, TZsInterpreterArgs& args) { r = Variant(args.Count); }, 0, {},
+        0);
     TZsTestDerived object;
     const Variant self = ZsObjectToVariant(&object);
 
@@ -463,7 +472,9 @@ TEST(ZsRegistry, IndexedAndDefaultProperties)
 TEST(ZsRegistry, DirectCallMethodsAreCheckedAgainstWhatTheyMayPass)
 {
     TZsInterpreterAdapter adapter;
-    const auto echo = [](platform::TObject&, TZsInterpreterArgs& args) { return args.Count ? args.Values[0] : Variant(); };
+    const auto echo = [](platform::TObject&, TZsInterpreterArgs& args) {
+        return args.Count ? args.Values[0] : Variant();
+    };
     adapter.AddDGet(Base(), QStringLiteral("Ok"), echo, 2, {platform::varString, 3}, platform::varBoolean, ccRegister);
     adapter.AddDGet(Base(), QStringLiteral("Small"), echo, 1, {3}, platform::varSmallint, ccRegister);
     adapter.AddDGet(Base(), QStringLiteral("Self"), echo, 1, {ZsObjectVarType()}, ZsObjectVarType(), ccRegister);

@@ -8,49 +8,14 @@
 #include <vector>
 
 using namespace zivurozuzidev;
+using zztest::Case;
+using zztest::Main;
 using zztest::Outcome;
 using zztest::RunProgram;
+using zztest::RunTable;
 using zztest::ScriptLibrary;
 
 namespace {
-
-// A program and what it gives: its result, or error code, message and line.
-struct Case {
-    Case(std::string name, std::string source, std::string result)
-        : name(std::move(name)), source(std::move(source)), result(std::move(result))
-    {
-    }
-    Case(std::string name, std::string source, int code, std::string message, int line)
-        : name(std::move(name)), source(std::move(source)), code(code), message(std::move(message)), line(line)
-    {
-    }
-    std::string name;
-    std::string source;
-    std::string result;
-    int code = 0;
-    std::string message;
-    int line = -1;
-};
-
-void RunTable(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome out = RunProgram(c.source);
-        EXPECT_EQ(out.code, c.code) << out.message;
-        if (c.code != 0) {
-            EXPECT_EQ(out.message, c.message);
-            EXPECT_EQ(out.line, c.line);
-        } else {
-            EXPECT_EQ(out.result, c.result);
-        }
-    }
-}
-
-std::string Main(const std::string& declarations, const std::string& body)
-{
-    return "program P;\n" + declarations + "begin\n" + body + "\nend.";
-}
 
 class SysUtilsUnit : public ::testing::Test {
 protected:
@@ -217,13 +182,7 @@ TEST_F(SysUtilsUnit, RefusesWhatNeedsRawMemoryOrNativeCode)
         {"Exception.CreateFmtHelp('x', [1], 2)", "Exception.CreateFmtHelp"},
         {"Exception.CreateResFmtHelp(1, [1], 2)", "Exception.CreateResFmtHelp"},
     };
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r[0]);
-        const Outcome out = RunProgram(Main("", std::string("  ") + r[0] + ";"));
-        EXPECT_EQ(out.code, 2);
-        EXPECT_EQ(out.message,
-                  std::string("Error in unit 'P' on line 3 : Internal interpreter error: ") + r[1] + "not implemented");
-    }
+    zztest::ExpectRefused("", refused);
 }
 
 // Files in a folder of their own, which stands for the template's folder.

@@ -7,8 +7,11 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the interpreter's tests run programs with.
 namespace zztest {
@@ -37,9 +40,10 @@ public:
     ScriptLibrary()
     {
         zivurozuzidev::zsLibraryAdaptersStartup();
-        zivurozuzidev::ZsGlobalAdapter().AddClass(
-            QStringLiteral("SysUtils"), zivurozuzidev::ZsExceptionClassInfo(QStringLiteral("EZsInterpreterError")),
-            QStringLiteral("EZsInterpreterError"));
+        zivurozuzidev::ZsGlobalAdapter().AddClass(QStringLiteral("SysUtils"),
+                                                  zivurozuzidev::ZsExceptionClassInfo(
+                                                      QStringLiteral("EZsInterpreterError")),
+                                                  QStringLiteral("EZsInterpreterError"));
         auto prompts = std::make_unique<Prompts>();
         prompts_ = prompts.get();
         previous_ = platform::SetPromptService(std::move(prompts));
@@ -116,6 +120,61 @@ inline Outcome RunProgram(const std::string& source)
         out.line = program.LastError().ErrLine();
     }
     return out;
+}
+
+// A program and what it gives: its result, or error code, message and line.
+struct Case {
+    Case(std::string name, std::string source, std::string result)
+        : name(std::move(name)), source(std::move(source)), result(std::move(result))
+    {
+    }
+    Case(std::string name, std::string source, int code, std::string message, int line)
+        : name(std::move(name)), source(std::move(source)), code(code), message(std::move(message)), line(line)
+    {
+    }
+    std::string name;
+    std::string source;
+    std::string result;
+    int code = 0;
+    std::string message;
+    int line = -1;
+};
+
+inline void RunTable(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = RunProgram(c.source);
+        EXPECT_EQ(out.code, c.code) << out.message;
+        if (c.code != 0) {
+            EXPECT_EQ(out.message, c.message);
+            EXPECT_EQ(out.line, c.line);
+        } else {
+            EXPECT_EQ(out.result, c.result);
+        }
+    }
+}
+
+// A program of the declarations and a main block.
+inline std::string Main(const std::string& declarations, const std::string& body)
+{
+    return "program P;\n" + declarations + "begin\n" + body + "\nend.";
+}
+
+// Each call, alone in a main block after the declarations, fails with the
+// "not implemented" error that names the refused member.
+template <size_t N>
+void ExpectRefused(const std::string& declarations, const char* const (&calls)[N][2])
+{
+    const int line = 3 + int(std::count(declarations.begin(), declarations.end(), '\n'));
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call[0]);
+        const Outcome out = RunProgram(Main(declarations, std::string("  ") + call[0] + ";"));
+        EXPECT_EQ(out.code, 2);
+        EXPECT_EQ(out.message,
+                  "Error in unit 'P' on line " + std::to_string(line) + " : Internal interpreter error: " + call[1]
+                      + "not implemented");
+    }
 }
 
 } // namespace zztest
