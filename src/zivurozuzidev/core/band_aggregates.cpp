@@ -1,6 +1,7 @@
 #include "zivurozuzidev/core/band_aggregates.h"
 
 #include "platform/down_cast.h"
+#include "platform/exceptions.h"
 #include "platform/names.h"
 #include "platform/variant.h"
 #include "zivurozuzidev/core/bands.h"
@@ -137,8 +138,44 @@ void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand)
     ++dataBand.AggrCount;
 }
 
-void RMResetAggregates(TRMBand& showingBand)
+namespace {
+
+Variant GroupValue(TRMReport& report, const TRMBand& group)
 {
+    return report.Parser()->CalcOPZ(group.GroupCondition());
+}
+
+bool SameGroupValue(const Variant& a, const Variant& b)
+{
+    try {
+        return platform::VarCompareValue(a, b) == platform::TVariantRelationship::vrEqual;
+    } catch (const platform::Exception&) {
+        // Values that cannot be compared (text against a number that is no
+        // number) belong to different groups.
+        return false;
+    }
+}
+
+} // namespace
+
+TRMBand* RMChangedGroup(TRMReport& report, const TRMBand& dataBand, bool atEnd)
+{
+    for (TRMBand* group = dataBand.FirstGroup; group != nullptr; group = group->NextGroup) {
+        if (atEnd || IsNothing(group->LastGroupValue))
+            return group;
+        if (!SameGroupValue(GroupValue(report, *group), group->LastGroupValue))
+            return group;
+    }
+    return nullptr;
+}
+
+void RMResetAggregates(TRMReport& report, TRMBand& showingBand)
+{
+    if (showingBand.BandType() == TRMBandType::rmbtGroupHeader) {
+        for (TRMBand* group = &showingBand; group != nullptr; group = group->NextGroup)
+            group->LastGroupValue = GroupValue(report, *group);
+        return;
+    }
     if (showingBand.AggrBand == nullptr)
         return;
     for (TRMBand* dataBand : showingBand.AryAggrBand) {

@@ -7,7 +7,8 @@ namespace platform {
 class Variant;
 }
 
-// The SUM, COUNT, AVG, MIN and MAX values memos show. A data band keeps one
+// The SUM, COUNT, AVG, MIN and MAX values memos show, and the group values
+// that tell when a group ends. A data band keeps one
 // entry per aggregate it feeds, named by six parts each followed by the
 // character 1: the showing band's name, the function code, the expression,
 // the options, the filter (compiled) and the data band's name. Entries add
@@ -50,9 +51,16 @@ void RMRegisterAggregate(TRMBand& showingBand, TRMBand& dataBand, const QString&
 // band and, unless the report has no rows to give, every entry takes the
 // record in (or leaves it out by its options and filter).
 void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand);
-// The showing band printed: its entries in every data band it is tied to go
-// back to their start, except running ones.
-void RMResetAggregates(TRMBand& showingBand);
+// A band printed. A group header records the values of its own and every
+// inner group's condition, which the group change test compares against.
+// Any other band that shows aggregates sets its entries in every data band
+// it is tied to back to their start, except running ones.
+void RMResetAggregates(TRMReport& report, TRMBand& showingBand);
+// After the dataset of a data band with groups moved on: the outermost
+// group whose condition's value differs from the one recorded at its start
+// (or that recorded none); at the end of the data the outermost group. None
+// when no group changed.
+TRMBand* RMChangedGroup(TRMReport& report, const TRMBand& dataBand, bool atEnd);
 // The entry's value; Null when the data band named in the entry is not on
 // the band's page or has no such entry. An average divides by the records
 // the entry took in, and is 0 before the first.

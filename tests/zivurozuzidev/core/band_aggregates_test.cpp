@@ -104,7 +104,7 @@ TEST_F(AggregateTest, TheShowingBandResetsItsOwnEntriesButNotRunningOnes)
     EXPECT_EQ(footer->AggrBand, data);
     EXPECT_EQ(footer->AryAggrBand.size(), 1u);
     Print({-4, -6});
-    RMResetAggregates(*footer);
+    RMResetAggregates(*report, *footer);
     EXPECT_EQ(data->AggrCount, 0);
     EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, sum).AsDouble(), 0);
     EXPECT_DOUBLE_EQ(RMGetAggregateValue(*data, running).AsDouble(), -10);
@@ -125,6 +125,59 @@ TEST_F(AggregateTest, TheShowingBandResetsItsOwnEntriesButNotRunningOnes)
     elsewhere.DataBand = QStringLiteral("MasterData9");
     EXPECT_TRUE(RMGetAggregateValue(*footer, elsewhere.Text()).IsNull());
     EXPECT_TRUE(RMGetAggregateValue(*footer, QStringLiteral("not an entry")).IsNull());
+}
+
+} // namespace
+
+namespace {
+
+// Two groups over the report variables Region and City.
+TEST_F(AggregateTest, GroupsChangeFromTheOutermostWhoseValueDiffers)
+{
+    std::vector<TRMBand*> groups;
+    for (const char* condition : {"Region", "City"}) {
+        auto band = RMNewBand(TRMBandType::rmbtGroupHeader);
+        band->SetGroupCondition(report->Parser()->Str2OPZ(QString::fromUtf8(condition)));
+        groups.push_back(static_cast<TRMBand*>(report->Pages().Pages(0)->AddObject(std::move(band))));
+    }
+    groups[0]->NextGroup = groups[1];
+    groups[1]->PrevGroup = groups[0];
+    data->FirstGroup = groups[0];
+    data->LastGroup = groups[1];
+    auto at = [&](const char* region, const char* city) {
+        report->Variables()->SetVariable(QStringLiteral("Region"), Variant(QString::fromUtf8(region)));
+        report->Variables()->SetVariable(QStringLiteral("City"), Variant(QString::fromUtf8(city)));
+    };
+
+    at("North", "Harbin");
+    // Nothing recorded yet: the outermost group starts.
+    EXPECT_EQ(RMChangedGroup(*report, *data, false), groups[0]);
+    // The outer header records both groups' values.
+    RMResetAggregates(*report, *groups[0]);
+    EXPECT_EQ(groups[1]->LastGroupValue.AsString(), QStringLiteral("Harbin"));
+    const struct {
+        const char* region;
+        const char* city;
+        bool atEnd;
+        int changed; // -1 none
+    } steps[] = {
+        {"North", "Harbin", false, -1},
+        {"North", "Changchun", false, 1},
+        {"South", "Harbin", false, 0},
+        {"South", "Changchun", false, 0},
+        {"North", "Harbin", true, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(step.region), QString::fromUtf8(step.city)).toStdString());
+        at(step.region, step.city);
+        TRMBand* changed = RMChangedGroup(*report, *data, step.atEnd);
+        EXPECT_EQ(changed, step.changed < 0 ? nullptr : groups[std::size_t(step.changed)]);
+    }
+    // The inner header records only its own value.
+    at("East", "Nanjing");
+    RMResetAggregates(*report, *groups[1]);
+    EXPECT_EQ(groups[0]->LastGroupValue.AsString(), QStringLiteral("North"));
+    EXPECT_EQ(groups[1]->LastGroupValue.AsString(), QStringLiteral("Nanjing"));
 }
 
 } // namespace
