@@ -265,6 +265,18 @@ void TfrxDesignerWorkspace::ApplyGeometry()
     update();
 }
 
+void TfrxDesignerWorkspace::SetPage(TfrxComponent* value)
+{
+    page_ = value;
+    if (value != nullptr)
+        return;
+    // A double click can open the code page in the middle of its gesture: the
+    // button's release and any drag after it have no page left to act on.
+    mouseDown_ = false;
+    downButton_ = Qt::NoButton;
+    mode1_ = TfrxDesignMode1::dmNone;
+}
+
 void TfrxDesignerWorkspace::SetPageDimensions(int width, int height, const platform::TRect& margins)
 {
     pageWidth_ = width;

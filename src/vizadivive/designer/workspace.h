@@ -148,7 +148,8 @@ public:
     bool ShowEdges() const { return showEdges_; }
     void SetShowEdges(bool value) { showEdges_ = value; }
     TfrxComponent* Page() const { return page_; }
-    void SetPage(TfrxComponent* value) { page_ = value; }
+    // Taking the page away also ends whatever gesture was under way on it.
+    void SetPage(TfrxComponent* value);
     // All objects of the page and the selection, both kept by the window.
     std::vector<TfrxComponent*>* Objects() const { return objects_; }
     void SetObjects(std::vector<TfrxComponent*>* value) { objects_ = value; }
@@ -260,6 +261,12 @@ private:
         bool vetoed = true;
     };
 
+    // Mouse and keys act only on a page with the window's lists attached, and
+    // not while the window rebuilds them.
+    bool TakesInput() const
+    {
+        return !disableUpdate_ && page_ != nullptr && objects_ != nullptr && selectedObjects_ != nullptr;
+    }
     std::vector<TfrxComponent*>& Selection() const { return *selectedObjects_; }
     std::vector<TfrxComponent*>& AllObjects() const { return *objects_; }
     bool IsSelected(const TfrxComponent* c) const;

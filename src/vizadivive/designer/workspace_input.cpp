@@ -196,7 +196,7 @@ void TfrxDesignerWorkspace::mousePressEvent(QMouseEvent* event)
 
 void TfrxDesignerWorkspace::MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers mods)
 {
-    if (disableUpdate_ || mouseDown_ || objects_ == nullptr || selectedObjects_ == nullptr)
+    if (!TakesInput() || mouseDown_)
         return;
     // Only the left button and the right button's menu begin anything, so no
     // gesture outlives the release of the button that began it.
@@ -371,7 +371,7 @@ void TfrxDesignerWorkspace::ApplySize(TfrxComponent* o, double kx, double ky)
 
 void TfrxDesignerWorkspace::MouseMove(int x, int y, Qt::KeyboardModifiers mods, bool buttonDown)
 {
-    if (disableUpdate_ || objects_ == nullptr || selectedObjects_ == nullptr)
+    if (!TakesInput())
         return;
     if (!buttonDown && mode_ == TfrxDesignMode::dmSelect)
         Hover(x, y, mods);
@@ -653,7 +653,7 @@ void TfrxDesignerWorkspace::SelectLasso()
 
 void TfrxDesignerWorkspace::MouseUp(int x, int y, Qt::KeyboardModifiers)
 {
-    if (disableUpdate_ || objects_ == nullptr || selectedObjects_ == nullptr)
+    if (!TakesInput())
         return;
     const std::vector<TfrxComponent*> before = Selection();
     const bool wasDown = mouseDown_;
@@ -713,7 +713,7 @@ void TfrxDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Qt sends the second press of a double click here instead of a press.
     QWidget::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton || disableUpdate_)
+    if (event->button() != Qt::LeftButton || !TakesInput())
         return;
     mouseDown_ = true;
     downButton_ = event->button();
@@ -728,7 +728,7 @@ void TfrxDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TfrxDesignerWorkspace::keyPressEvent(QKeyEvent* event)
 {
-    if (disableUpdate_ || objects_ == nullptr || selectedObjects_ == nullptr)
+    if (!TakesInput())
         return;
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (mods & Qt::AltModifier)

@@ -1091,3 +1091,32 @@ TEST_F(DesignerCommands, MenusHoldTheirItemsInOrder)
 }
 
 } // namespace
+
+// Ctrl+E leaves the page's surface behind the code page. Clicks that still
+// reach it there (the rest of a double click begun on the page) select
+// nothing, and the page takes clicks again once its tab is back.
+TEST_F(DesignerCommands, TheCodePageLeavesNoSelectionOnThePageBehindIt)
+{
+    TfrxDesignerForm& form = Open();
+    TDesignerWorkspace* workspace = form.Workspace();
+    TfrxComponent* memo = Find("Memo1");
+    const double s = workspace->Scale();
+    const QPoint at(qRound((memo->AbsLeft() + 40) * s), qRound((memo->AbsTop() + 8) * s));
+    QTest::mouseClick(workspace, Qt::LeftButton, {}, at);
+    ASSERT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{memo});
+    workspace->setFocus();
+    QTest::keyClick(workspace, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(form.Page(), nullptr);
+    QTest::mouseDClick(workspace, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(form.SelectedObjects().empty());
+    EXPECT_EQ(form.Page(), nullptr);
+    EXPECT_FALSE(form.Modified());
+
+    ShowTab(2);
+    ASSERT_EQ(form.Page(), Find("Page1"));
+    QTest::mouseClick(workspace, Qt::LeftButton, {}, at);
+    EXPECT_EQ(form.SelectedObjects(), std::vector<TfrxComponent*>{memo});
+    auto* fontName = form.findChild<QComboBox*>(QStringLiteral("FontNameCB"));
+    ASSERT_NE(fontName, nullptr);
+    EXPECT_EQ(fontName->currentText(), dynamic_cast<TfrxMemoView*>(memo)->Font()->Name());
+}
