@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/resource_manager.h"
 #include "zivurozuzidev/core/text_helpers.h"
 #include "zivurozuzidev/script/library_adapters.h"
+#include "zivurozuzidev/script/adapter_classes.h"
 
 namespace zivurozuzidev {
 
@@ -32,6 +33,7 @@ void RMCoreStartup()
 {
     BaseKey() = QStringLiteral("Software\\QKD SoftWare\\Zivuro Zuzidev");
     RMDataSetList().Clear();
+    ZsRegisterRMStringListAdapter(ZsGlobalAdapter());
     RMResourceManager();
     ZsSetResourceStringLookup(RMLoadStr);
     ZsSetBitmapResourceLookup(RMLoadBitmapResource);

@@ -10,7 +10,6 @@ int startups = 0;
 
 // These units register no members in this build; their place in the order
 // stays, so that what each registers later comes in where scripts expect it.
-void ZsRegisterClassesAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterTypesAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterDbAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterFormsAdapter(TZsInterpreterAdapter&) {}

@@ -1,0 +1,463 @@
+#include "zivurozuzidev/script/adapter_classes.h"
+
+#include "platform/components.h"
+#include "platform/string_list.h"
+#include "platform/streams.h"
+#include "zivurozuzidev/script/interpreter_errors.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zivurozuzidev {
+
+using platform::TClassInfo;
+using platform::TObject;
+using platform::TPersistent;
+using platform::TStringList;
+using platform::TStrings;
+
+namespace {
+
+const QString kUnit = QStringLiteral("Classes");
+
+constexpr TVarType kInteger = platform::varInteger;
+constexpr TVarType kString = platform::varString;
+constexpr TVarType kBoolean = platform::varBoolean;
+constexpr TVarType kByRef = ztfVarParam;
+
+using Args = TZsInterpreterArgs;
+using Get = TZsInterpreterAdapterGetValue;
+using Set = TZsInterpreterAdapterSetValue;
+
+// An object argument that must be of class T: nil or another class fails
+// as the platform's checked cast does.
+template <class T>
+T& Cast(const Variant& value)
+{
+    T* object = dynamic_cast<T*>(ZsVariantToObject(value));
+    if (object == nullptr)
+        throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return *object;
+}
+
+// The object whose member runs.
+template <class T>
+T& Self(const Args& args)
+{
+    TObject* object = args.Object();
+    if (object == nullptr)
+        throw platform::EAccessViolation(QStringLiteral("Access violation: nil object"));
+    return Cast<T>(args.Obj);
+}
+
+QString Text(const Args& args, int i)
+{
+    return platform::VarToStr(args.Values[size_t(i)]);
+}
+
+int Int(const Args& args, int i)
+{
+    return args.Values[size_t(i)].AsInteger();
+}
+
+bool Bool(const Variant& v)
+{
+    return !v.IsEmpty() && !v.IsNull() && v.AsBoolean();
+}
+
+// A component's path is its name; other objects answer their class name.
+QString NamePath(const TPersistent& object)
+{
+    if (const auto* component = dynamic_cast<const platform::TComponent*>(&object))
+        return component->Name();
+    return object.ClassInfo().ClassName();
+}
+
+Variant TextResult(const QString& s)
+{
+    return Variant::FromString(s, kString);
+}
+
+// One registered member. Get and Set are read and written plainly,
+// IGet/ISet with an index in brackets, DGet/DSet as the object's default
+// indexed member; New is a constructor, called on the class.
+enum class Kind { Get, Set, IGet, ISet, DGet, DSet };
+
+struct Member {
+    Kind kind;
+    const char* name;
+    int count;
+    TZsParamTypes types;
+    TVarType res;
+    Get get;
+    Set set;
+};
+
+void Register(TZsInterpreterAdapter& a, const TClassInfo& c, const Member& m)
+{
+    const QString name = QString::fromLatin1(m.name);
+    switch (m.kind) {
+    case Kind::Get:
+        a.AddGet(c, name, m.get, m.count, m.types, m.res);
+        break;
+    case Kind::Set:
+        a.AddSet(c, name, m.set, m.count, m.types);
+        break;
+    case Kind::IGet:
+        a.AddIGet(c, name, m.get, m.count, m.types, m.res);
+        break;
+    case Kind::ISet:
+        a.AddISet(c, name, m.set, m.count, m.types);
+        break;
+    case Kind::DGet:
+        a.AddIDGet(c, m.get, m.count, m.types, m.res);
+        break;
+    case Kind::DSet:
+        a.AddIDSet(c, m.set, m.count, m.types);
+        break;
+    }
+}
+
+void RegisterAll(TZsInterpreterAdapter& a, const TClassInfo& c, const std::vector<Member>& members)
+{
+    for (const Member& m : members)
+        Register(a, c, m);
+}
+
+const std::vector<Member>& PersistentMembers()
+{
+    static const std::vector<Member> members = {
+        {Kind::Get, "Assign", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TPersistent>(a).Assign(&Cast<TPersistent>(a.Values[0])); }, {}},
+        {Kind::Get, "GetNamePath", 0, {}, kString,
+         [](Variant& r, Args& a) { r = TextResult(NamePath(Self<TPersistent>(a))); }, {}},
+    };
+    return members;
+}
+
+const std::vector<Member>& StringsMembers()
+{
+    static const std::vector<Member> members = {
+        {Kind::Get, "Add", 1, {0}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).Add(Text(a, 0))); },
+         {}},
+        {Kind::Get, "AddObject", 2, {0, 0}, kInteger,
+         [](Variant& r, Args& a) {
+             r = Variant(Self<TStrings>(a).AddObject(Text(a, 0), ZsVariantToObject(a.Values[1])));
+         },
+         {}},
+        {Kind::Get, "Append", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).Append(Text(a, 0)); }, {}},
+        {Kind::Get, "AddStrings", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TStrings>(a).AddStrings(Cast<TStrings>(a.Values[0])); }, {}},
+        {Kind::Get, "BeginUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TStrings>(a).BeginUpdate(); }, {}},
+        {Kind::Get, "EndUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TStrings>(a).EndUpdate(); }, {}},
+        {Kind::Get, "Clear", 0, {}, 0, [](Variant&, Args& a) { Self<TStrings>(a).Clear(); }, {}},
+        {Kind::Get, "Delete", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).Delete(Int(a, 0)); }, {}},
+        {Kind::Get, "Equals", 1, {0}, kBoolean,
+         [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).Equals(Cast<TStrings>(a.Values[0]))); }, {}},
+        {Kind::Get, "Exchange", 2, {0, 0}, 0,
+         [](Variant&, Args& a) { Self<TStrings>(a).Exchange(Int(a, 0), Int(a, 1)); }, {}},
+        {Kind::Get, "IndexOf", 1, {0}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).IndexOf(Text(a, 0))); }, {}},
+        {Kind::Get, "IndexOfName", 1, {0}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).IndexOfName(Text(a, 0))); }, {}},
+        {Kind::Get, "IndexOfObject", 1, {0}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).IndexOfObject(ZsVariantToObject(a.Values[0]))); },
+         {}},
+        {Kind::Get, "Insert", 2, {0, 0}, 0,
+         [](Variant&, Args& a) { Self<TStrings>(a).Insert(Int(a, 0), Text(a, 1)); }, {}},
+        {Kind::Get, "InsertObject", 3, {0, 0, 0}, 0,
+         [](Variant&, Args& a) {
+             Self<TStrings>(a).InsertObject(Int(a, 0), Text(a, 1), ZsVariantToObject(a.Values[2]));
+         },
+         {}},
+        {Kind::Get, "LoadFromFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).LoadFromFile(Text(a, 0)); },
+         {}},
+        {Kind::Get, "SaveToFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).SaveToFile(Text(a, 0)); }, {}},
+        {Kind::Get, "LoadFromStream", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TStrings>(a).LoadFromStream(Cast<platform::TStream>(a.Values[0])); }, {}},
+        {Kind::Get, "SaveToStream", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TStrings>(a).SaveToStream(Cast<platform::TStream>(a.Values[0])); }, {}},
+        {Kind::Get, "Move", 2, {0, 0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).Move(Int(a, 0), Int(a, 1)); },
+         {}},
+        {Kind::Get, "Capacity", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).Capacity()); },
+         {}},
+        {Kind::Set, "Capacity", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetCapacity(v.AsInteger()); }},
+        {Kind::Get, "CommaText", 0, {}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).CommaText()); }, {}},
+        {Kind::Set, "CommaText", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetCommaText(platform::VarToStr(v)); }},
+        {Kind::Get, "Count", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).Count()); }, {}},
+        {Kind::IGet, "Names", 1, {0}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Names(Int(a, 0))); }, {}},
+        {Kind::IGet, "Values", 1, {0}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Values(Text(a, 0))); }, {}},
+        {Kind::ISet, "Values", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetValues(Text(a, 0), platform::VarToStr(v)); }},
+        {Kind::IGet, "Objects", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TStrings>(a).Objects(Int(a, 0))); }, {}},
+        {Kind::ISet, "Objects", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetObjects(Int(a, 0), ZsVariantToObject(v)); }},
+        {Kind::IGet, "Strings", 1, {0}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Strings(Int(a, 0))); }, {}},
+        {Kind::ISet, "Strings", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetStrings(Int(a, 0), platform::VarToStr(v)); }},
+        {Kind::DGet, "", 1, {0}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Strings(Int(a, 0))); }, {}},
+        {Kind::DSet, "", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetStrings(Int(a, 0), platform::VarToStr(v)); }},
+        {Kind::Get, "Text", 0, {}, kString, [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Text()); }, {}},
+        {Kind::Set, "Text", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStrings>(a).SetText(platform::VarToStr(v)); }},
+        // The lists have no adapter interface here: no script value can be one.
+        {Kind::Get, "StringsAdapter", 0, {}, 0,
+         [](Variant&, Args&) { ZsNotImplemented(QStringLiteral("TStrings.StringsAdapter")); }, {}},
+        {Kind::Set, "StringsAdapter", 0, {}, 0, {},
+         [](const Variant&, Args&) { ZsNotImplemented(QStringLiteral("TStrings.StringsAdapter")); }},
+    };
+    return members;
+}
+
+const std::vector<Member>& StringListMembers()
+{
+    static const std::vector<Member> members = {
+        {Kind::Get, "Create", 0, {}, 0, [](Variant& r, Args&) { r = ZsAdoptObject(std::make_unique<TStringList>()); },
+         {}},
+        {Kind::Get, "Find", 2, {0, kByRef}, kBoolean,
+         [](Variant& r, Args& a) {
+             int index = 0;
+             r = Variant(Self<TStringList>(a).Find(Text(a, 0), index));
+             a.Values[1] = Variant(index);
+         },
+         {}},
+        {Kind::Get, "Sort", 0, {}, 0, [](Variant&, Args& a) { Self<TStringList>(a).Sort(); }, {}},
+        {Kind::Get, "Duplicates", 0, {}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(int(Self<TStringList>(a).Duplicates())); }, {}},
+        {Kind::Set, "Duplicates", 0, {}, 0, {},
+         [](const Variant& v, Args& a) {
+             Self<TStringList>(a).SetDuplicates(platform::TDuplicates(v.AsInteger()));
+         }},
+        {Kind::Get, "Sorted", 0, {}, kBoolean, [](Variant& r, Args& a) { r = Variant(Self<TStringList>(a).Sorted()); },
+         {}},
+        {Kind::Set, "Sorted", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStringList>(a).SetSorted(v.AsBoolean()); }},
+    };
+    return members;
+}
+
+// A stream's buffer argument: a text gives one byte per character (none
+// above 255), an integer up to its 8 bytes, little end first. Anything
+// else, or more bytes than the value holds, is beyond what a script value
+// can carry.
+QByteArray BufferBytes(const Variant& buffer, qint64 count, const char* member)
+{
+    const QString refused = QStringLiteral("TStream.") + QString::fromLatin1(member);
+    count = std::max<qint64>(count, 0);
+    QByteArray bytes;
+    if (buffer.IsString()) {
+        const QString text = buffer.AsString();
+        if (count > text.size())
+            ZsNotImplemented(refused);
+        for (qint64 i = 0; i < count; ++i) {
+            const char16_t c = text[qsizetype(i)].unicode();
+            if (c > 255)
+                throw platform::EConvertError(refused + QStringLiteral(": character above 255"));
+            bytes.append(char(c));
+        }
+    } else if (ZsIsIntegerType(buffer.VarType())) {
+        if (count > 8)
+            ZsNotImplemented(refused);
+        const quint64 value = quint64(buffer.AsInt64());
+        for (qint64 i = 0; i < count; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+    } else {
+        ZsNotImplemented(refused);
+    }
+    return bytes;
+}
+
+// The buffer value with bytes written over its start.
+Variant WithBytes(const Variant& buffer, const QByteArray& bytes)
+{
+    if (buffer.IsString()) {
+        QString text = buffer.AsString();
+        text.replace(0, bytes.size(), QString::fromLatin1(bytes));
+        return Variant::FromString(text, buffer.VarType());
+    }
+    quint64 value = quint64(buffer.AsInt64());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        value &= ~(quint64(0xFF) << (8 * i));
+        value |= quint64(quint8(bytes[i])) << (8 * i);
+    }
+    return ZsVarAsType(Variant(qint64(value)), buffer.VarType());
+}
+
+qint64 Int64(const Args& args, int i)
+{
+    return args.Values[size_t(i)].AsInt64();
+}
+
+// Origins come as numbers or as numeric text.
+platform::TSeekOrigin Origin(const Variant& v)
+{
+    const int origin = v.IsString() ? v.AsString().trimmed().toInt() : v.AsInteger();
+    return platform::TSeekOrigin(origin);
+}
+
+const std::vector<Member>& StreamMembers()
+{
+    using platform::TStream;
+    static const std::vector<Member> members = {
+        {Kind::Get, "Read", 2, {kByRef, 0}, kInteger,
+         [](Variant& r, Args& a) {
+             const qint64 count = BufferBytes(a.Values[0], Int64(a, 1), "Read").size();
+             QByteArray bytes(count, '\0');
+             bytes.truncate(Self<TStream>(a).Read(bytes.data(), count));
+             a.Values[0] = WithBytes(a.Values[0], bytes);
+             r = Variant(qint32(bytes.size()));
+         },
+         {}},
+        {Kind::Get, "Write", 2, {0, 0}, kInteger,
+         [](Variant& r, Args& a) {
+             const QByteArray bytes = BufferBytes(a.Values[0], Int64(a, 1), "Write");
+             r = Variant(qint32(Self<TStream>(a).Write(bytes.constData(), bytes.size())));
+         },
+         {}},
+        {Kind::Get, "Seek", 2, {0, 0}, platform::varInt64,
+         [](Variant& r, Args& a) { r = Variant(Self<TStream>(a).Seek(Int64(a, 0), Origin(a.Values[1]))); }, {}},
+        {Kind::Get, "ReadBuffer", 2, {kByRef, 0}, 0,
+         [](Variant&, Args& a) {
+             QByteArray bytes(std::max<qint64>(Int64(a, 1), 0), '\0');
+             Self<TStream>(a).ReadBuffer(bytes.data(), bytes.size());
+             a.Values[0] = TextResult(QString::fromLatin1(bytes));
+         },
+         {}},
+        {Kind::Get, "WriteBuffer", 2, {0, 0}, 0,
+         [](Variant&, Args& a) { Self<TStream>(a).WriteBuffer(BufferBytes(a.Values[0], Int64(a, 1), "WriteBuffer")); },
+         {}},
+        {Kind::Get, "CopyFrom", 2, {0, 0}, platform::varInt64,
+         [](Variant& r, Args& a) { r = Variant(Self<TStream>(a).CopyFrom(Cast<TStream>(a.Values[0]), Int64(a, 1))); },
+         {}},
+        {Kind::Get, "Position", 0, {}, platform::varInt64,
+         [](Variant& r, Args& a) { r = Variant(Self<TStream>(a).Position()); }, {}},
+        {Kind::Set, "Position", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TStream>(a).SetPosition(v.AsInt64()); }},
+        {Kind::Get, "Size", 0, {}, platform::varInt64, [](Variant& r, Args& a) { r = Variant(Self<TStream>(a).Size()); },
+         {}},
+        {Kind::Set, "Size", 0, {}, 0, {}, [](const Variant& v, Args& a) { Self<TStream>(a).SetSize(v.AsInt64()); }},
+    };
+    return members;
+}
+
+const std::vector<Member>& StringStreamMembers()
+{
+    using platform::TStringStream;
+    static const std::vector<Member> members = {
+        {Kind::Get, "Create", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsAdoptObject(std::make_unique<TStringStream>(Text(a, 0))); }, {}},
+        {Kind::Get, "ReadString", 1, {0}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStringStream>(a).ReadString(Int64(a, 0))); }, {}},
+        {Kind::Get, "WriteString", 1, {0}, 0, [](Variant&, Args& a) { Self<TStringStream>(a).WriteString(Text(a, 0)); },
+         {}},
+        {Kind::Get, "DataString", 0, {}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TStringStream>(a).DataString()); }, {}},
+    };
+    return members;
+}
+
+struct Constant {
+    const char* name;
+    qint32 value;
+};
+
+const Constant kAlignShift[] = {
+    {"taLeftJustify", 0}, {"taRightJustify", 1}, {"taCenter", 2}, {"ssShift", 0}, {"ssAlt", 1},
+    {"ssCtrl", 2},        {"ssLeft", 3},         {"ssRight", 4},  {"ssMiddle", 5}, {"ssDouble", 6},
+};
+const Constant kDuplicates[] = {{"dupIgnore", 0}, {"dupAccept", 1}, {"dupError", 2}};
+const Constant kComponentStates[] = {
+    {"csLoading", 0},   {"csReading", 1},  {"csWriting", 2},       {"csDestroying", 3},    {"csDesigning", 4},
+    {"csAncestor", 5},  {"csUpdating", 6}, {"csFixups", 7},        {"csInheritable", 0},   {"csCheckPropAvail", 1},
+};
+
+template <size_t N>
+void AddConstants(TZsInterpreterAdapter& a, const Constant (&constants)[N])
+{
+    for (const Constant& c : constants)
+        a.AddConst(kUnit, QString::fromLatin1(c.name), Variant(c.value));
+}
+
+} // namespace
+
+Variant TZsInterpreterClassesEvent::NotifyEvent(TZsInterpreterEvent& event, std::vector<Variant>& args)
+{
+    return Forward(event, args);
+}
+
+Variant TZsInterpreterClassesEvent::HelpEvent(TZsInterpreterEvent& event, std::vector<Variant>& args)
+{
+    const Variant result = Forward(event, args);
+    if (args.size() > 2)
+        args[2] = Variant(Bool(args[2]));
+    return Variant(Bool(result));
+}
+
+void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
+{
+    a.AddExtUnit(kUnit);
+    AddConstants(a, kAlignShift);
+    a.AddClass(kUnit, TPersistent::StaticClassInfo(), QStringLiteral("TPersistent"));
+    RegisterAll(a, TPersistent::StaticClassInfo(), PersistentMembers());
+    a.AddClass(kUnit, TStrings::StaticClassInfo(), QStringLiteral("TStrings"));
+    RegisterAll(a, TStrings::StaticClassInfo(), StringsMembers());
+    AddConstants(a, kDuplicates);
+    a.AddClass(kUnit, TStringList::StaticClassInfo(), QStringLiteral("TStringList"));
+    RegisterAll(a, TStringList::StaticClassInfo(), StringListMembers());
+    a.AddClass(kUnit, platform::TStream::StaticClassInfo(), QStringLiteral("TStream"));
+    RegisterAll(a, platform::TStream::StaticClassInfo(), StreamMembers());
+    a.AddClass(kUnit, platform::TFileStream::StaticClassInfo(), QStringLiteral("TFileStream"));
+    a.AddGet(
+        platform::TFileStream::StaticClassInfo(), QStringLiteral("Create"),
+        [](Variant& r, Args& a) {
+            r = ZsAdoptObject(std::make_unique<platform::TFileStream>(Text(a, 0), quint16(Int(a, 1))));
+        },
+        2, {0, 0}, 0);
+    a.AddClass(kUnit, platform::TMemoryStream::StaticClassInfo(), QStringLiteral("TMemoryStream"));
+    a.AddGet(
+        platform::TMemoryStream::StaticClassInfo(), QStringLiteral("Create"),
+        [](Variant& r, Args&) { r = ZsAdoptObject(std::make_unique<platform::TMemoryStream>()); }, 0, {}, 0);
+    a.AddClass(kUnit, platform::TStringStream::StaticClassInfo(), QStringLiteral("TStringStream"));
+    RegisterAll(a, platform::TStringStream::StaticClassInfo(), StringStreamMembers());
+    AddConstants(a, kComponentStates);
+    a.AddHandler(kUnit, QStringLiteral("TNotifyEvent"), ZsEventClassOf<TZsInterpreterClassesEvent>(),
+                 &TZsInterpreterClassesEvent::NotifyEvent);
+    a.AddHandler(kUnit, QStringLiteral("THelpEvent"), ZsEventClassOf<TZsInterpreterClassesEvent>(),
+                 &TZsInterpreterClassesEvent::HelpEvent);
+}
+
+void ZsRegisterRMStringListAdapter(TZsInterpreterAdapter& a)
+{
+    // The members in the order the report library registers them; "" is
+    // the default indexed member.
+    static const char* const kOrder[] = {
+        "Append",  "AddStrings", "Assign", "IndexOfName", "Move",        "CommaText",   "Count",
+        "Names",   "Values",     "Objects", "Strings",    "",            "Text",        "Add",
+        "Clear",   "Delete",     "Exchange", "Find",      "IndexOf",     "Insert",      "Sort",
+        "BeginUpdate", "EndUpdate", "Capacity", "SaveToStream", "LoadFromStream", "IndexOfObject",
+        "InsertObject", "Equals",
+    };
+    // Once per adapter: start-up may run again after a shut-down.
+    const QString name = QStringLiteral("TRMUnicodeStringList");
+    for (int i = 0; i < a.ClassList().Count(); ++i)
+        if (a.ClassList().Items(i)->Identifier == name)
+            return;
+    const TClassInfo& c = TStringList::StaticClassInfo();
+    a.AddClass(QStringLiteral("cZivuroZuzidev"), c, name);
+    for (const char* name : kOrder)
+        for (const auto* table : {&PersistentMembers(), &StringsMembers(), &StringListMembers()})
+            for (const Member& m : *table)
+                if (std::strcmp(m.name, name) == 0)
+                    Register(a, c, m);
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,186 @@
+#include "script_host.h"
+
+#include "zivurozuzidev/script/adapter_classes.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace zivurozuzidev;
+using platform::Variant;
+using zztest::Host;
+using zztest::ScriptLibrary;
+
+namespace {
+
+// One program of the table: what it assigns to R, or the error it raises
+// (code and message).
+struct ListCase {
+    ListCase(std::string name, std::string body, std::string result)
+        : name(std::move(name))
+        , body(std::move(body))
+        , result(std::move(result))
+    {
+    }
+    ListCase(std::string name, std::string body, int code, std::string message)
+        : name(std::move(name))
+        , body(std::move(body))
+        , code(code)
+        , message(std::move(message))
+    {
+    }
+
+    std::string name;
+    // Statements run with L and M, two fresh string lists, S, a fresh memory
+    // stream, and i, x and t, an integer, another and a text.
+    std::string body;
+    std::string result;
+    int code = 0;
+    std::string message;
+};
+
+const std::vector<ListCase>& Cases()
+{
+    static const std::vector<ListCase> cases = {
+        {"text set as three lines counts three", "L.Text := 'a' + #10 + 'b' + #13#10 + 'c';\nR := L.Count;", "3"},
+        {"find in a sorted list gives the insertion point",
+         "L.Sorted := True;\nL.Add('b');\nL.Add('d');\ni := -1;\n"
+         "R := VarToStr(L.Find('c', i)) + ' ' + VarToStr(i) + ' ' + VarToStr(L.Find('d', i)) + ' ' + VarToStr(i);",
+         "False 1 True 1"},
+        {"values: a missing name reads empty, writing adds the line",
+         "L.Add('a=1');\nR := '[' + L.Values['b'] + ']';\nL.Values['b'] := '2';\nL.Values['a'] := '3';\n"
+         "R := R + L.CommaText + ' ' + L.Names[1] + ' ' + VarToStr(L.IndexOfName('b'));",
+         "[]a=3,b=2 b 1"},
+        {"setting Sorted sorts the lines there are", "L.CommaText := 'c,a,b';\nL.Sorted := True;\nR := L.CommaText;",
+         "a,b,c"},
+        {"duplicates ignored in a sorted list",
+         "L.Sorted := True;\nL.Duplicates := dupIgnore;\nL.Add('a');\nL.Add('a');\n"
+         "R := VarToStr(L.Count) + VarToStr(L.Duplicates) + VarToStr(dupError);",
+         "102"},
+        {"default index reads and writes lines", "L.CommaText := 'a,b';\nL[1] := 'B';\nR := L[0] + L.Strings[1];",
+         "aB"},
+        {"edits in place",
+         "L.CommaText := 'a,b,c,d';\nL.Exchange(0, 3);\nL.Move(0, 1);\nL.Insert(0, 'x');\nL.Delete(4);\n"
+         "L.Append('y');\nR := L.CommaText + ' ' + VarToStr(L.IndexOf('b')) + ' ' + VarToStr(L.IndexOf('q'));",
+         "x,b,d,c,y 1 -1"},
+        {"objects with lines",
+         "L.AddObject('m', M);\nL.InsertObject(0, 'n', nil);\nL.Objects[0] := L;\n"
+         "R := VarToStr(L.IndexOfObject(M)) + ' ' + VarToStr(L.Objects[1] = M) + ' ' + VarToStr(L.Objects[0] = L);",
+         "1 True True"},
+        {"assign, add strings and equals",
+         "L.CommaText := 'a,b';\nM.Assign(L);\nR := VarToStr(M.Equals(L));\nM.AddStrings(L);\n"
+         "R := R + ' ' + VarToStr(M.Equals(L)) + ' ' + M.CommaText;",
+         "True False a,b,a,b"},
+        {"clear and capacity", "L.CommaText := 'a,b';\nL.Clear;\nL.Capacity := 10;\nR := VarToStr(L.Count) + ' ' + VarToStr(L.Capacity);",
+         "0 10"},
+        {"update brackets nest", "L.BeginUpdate;\nL.BeginUpdate;\nL.Add('a');\nL.EndUpdate;\nL.EndUpdate;\nR := L.Text;",
+         "a\r\n"},
+        {"the report's name for the list", "M.Free;\nM := TRMUnicodeStringList.Create;\nM.Append('q');\nR := M.ClassName + M[0];",
+         "TStringListq"},
+        {"constants", "R := VarToStr(taCenter) + VarToStr(ssDouble) + VarToStr(csFixups) + VarToStr(csCheckPropAvail);",
+         "2671"},
+        {"an index out of range", "R := L[0];", 6, "List index out of bounds (0)"},
+        {"a list argument that is none", "L.AddStrings(nil);", 6, "Invalid class typecast"},
+        {"the adapter interface is refused", "R := L.StringsAdapter;", 2,
+         "Internal interpreter error: TStrings.StringsAdapternot implemented"},
+
+        // Streams: buffers are texts (a byte a character) or integers (up to 8 bytes).
+        {"texts through a memory stream",
+         "S.WriteBuffer('ABC', 2);\nS.Position := 0;\nt := 'xyz';\nS.ReadBuffer(t, 2);\nR := t + ' ' + VarToStr(S.Size);",
+         "AB 2"},
+        {"integers by their bytes, little end first",
+         "x := $04030201;\nS.Write(x, 4);\nS.Position := 1;\nx := $7F000000;\ni := S.Read(x, 2);\n"
+         "R := VarToStr(i) + ' ' + VarToStr(x) + ' ' + VarToStr(S.Read(x, 8));",
+         "2 2130707202 1"},
+        {"read into a text keeps its tail", "S.WriteBuffer('ab', 2);\nS.Position := 0;\nt := 'xyz';\nS.Read(t, 2);\nR := t;",
+         "abz"},
+        {"seek from the end with a text origin", "S.WriteBuffer('abc', 3);\nR := VarToStr(S.Seek(-1, '2'));", "2"},
+        {"size cuts the stream", "S.WriteBuffer('abc', 3);\nS.Size := 1;\nR := VarToStr(S.Size) + ' ' + VarToStr(S.Position);",
+         "1 1"},
+        {"lists to streams and back",
+         "L.CommaText := 'a,b';\nL.SaveToStream(S);\nS.Position := 0;\nM.LoadFromStream(S);\nR := M.CommaText;", "a,b"},
+        {"string streams hold their text",
+         "S.Free;\nS := TStringStream.Create('hello');\nR := S.ReadString(2);\nS.WriteString('!');\nR := R + S.DataString;",
+         "hehe!lo"},
+        {"copy between streams",
+         "S.WriteBuffer('abcd', 4);\nS.Position := 1;\nL.Free;\nL := TMemoryStream.Create;\n"
+         "R := VarToStr(L.CopyFrom(S, 2)) + VarToStr(L.Size);",
+         "22"},
+        {"a short read fails", "S.ReadBuffer(t, 1);", 6, "Stream read error"},
+        {"more bytes than the text holds", "S.Write('ab', 3);", 2,
+         "Internal interpreter error: TStream.Writenot implemented"},
+        {"more bytes than an integer holds", "x := 1;\nS.Read(x, 9);", 2,
+         "Internal interpreter error: TStream.Readnot implemented"},
+        {"a character above one byte", "S.WriteBuffer('中', 1);", 6, "TStream.WriteBuffer: character above 255"},
+        {"a stream argument that is none", "M.LoadFromStream(L);", 6, "Invalid class typecast"},
+    };
+    return cases;
+}
+
+class ClassesUnit : public ::testing::Test {
+protected:
+    void SetUp() override { ZsRegisterRMStringListAdapter(ZsGlobalAdapter()); }
+
+    ScriptLibrary library;
+};
+
+TEST_F(ClassesUnit, StringListsDoAsTheTableSays)
+{
+    for (const ListCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TZsInterpreterProgram program;
+        Host host(program);
+        program.SetSource(QStringLiteral("program P;\nvar L, M: TStringList;\n  S: TStream;\n  i, x: Integer;\n  t: string;\n"
+                                         "begin\n  L := TStringList.Create;\n  M := TStringList.Create;\n"
+                                         "  S := TMemoryStream.Create;\n  try\n") +
+                          QString::fromStdString(c.body) +
+                          QStringLiteral("\n  finally\n    L.Free;\n    M.Free;\n    S.Free;\n  end;\nend."));
+        int code = 0;
+        QString message;
+        try {
+            program.Run();
+        } catch (const platform::Exception&) {
+            code = program.LastError().ErrCode();
+            message = program.LastError().ErrMessage();
+        }
+        EXPECT_EQ(code, c.code) << message.toStdString();
+        if (c.code != 0)
+            EXPECT_EQ(message.toStdString(), c.message);
+        else
+            EXPECT_EQ(platform::VarToStr(host.r).toStdString(), c.result);
+    }
+}
+
+// A THelpEvent handler gets command, data and flag; the flag comes back as
+// the procedure left it and the result is the procedure's.
+TEST_F(ClassesUnit, HelpEventsGiveTheFlagAndResultBack)
+{
+    TZsInterpreterProgram program;
+    program.Pas().SetText(QStringLiteral(
+        "unit Report;\nfunction Help(Command: Integer; Data: Integer; var CallHelp: Boolean): Boolean;\n"
+        "begin\n  CallHelp := Data > 0;\n  Result := Command = 5;\nend;\n"
+        "procedure Click(Sender: TObject);\nbegin\n  TStringList(Sender).Add('clicked');\nend;\nend."));
+    platform::TStringList sender;
+    platform::TMethod help;
+    auto helpEvent = ZsGlobalAdapter().NewEvent(QStringLiteral("Report"), QStringLiteral("Help"),
+                                                QStringLiteral("THelpEvent"), &sender, &program,
+                                                QStringLiteral("OnHelp"), help);
+    ASSERT_NE(dynamic_cast<TZsInterpreterClassesEvent*>(helpEvent.get()), nullptr);
+    std::vector<Variant> args = {Variant(5), Variant(1), Variant(false)};
+    EXPECT_TRUE(help.Invoke(args) == Variant(true));
+    EXPECT_TRUE(args[2] == Variant(true));
+    args = {Variant(4), Variant(0), Variant(true)};
+    EXPECT_TRUE(help.Invoke(args) == Variant(false));
+    EXPECT_TRUE(args[2] == Variant(false));
+
+    platform::TMethod click;
+    auto clickEvent = ZsGlobalAdapter().NewEvent(QStringLiteral("Report"), QStringLiteral("Click"),
+                                                 QStringLiteral("TNotifyEvent"), &sender, &program,
+                                                 QStringLiteral("OnClick"), click);
+    ASSERT_NE(clickEvent, nullptr);
+    args = {ZsObjectToVariant(&sender)};
+    click.Invoke(args);
+    EXPECT_EQ(sender.Text().toStdString(), "clicked\r\n");
+}
+
+} // namespace
