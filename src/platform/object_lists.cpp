@@ -4,6 +4,8 @@
 #include "platform/exceptions.h"
 #include "platform/typeinfo.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -35,8 +37,13 @@ int TList::Add(const TObject* item)
 
 void TList::Insert(int index, const TObject* item)
 {
+    InsertHandle(index, HandleOf(item));
+}
+
+void TList::InsertHandle(int index, quint64 handle)
+{
     Check(index, Count() + 1);
-    items_.insert(items_.begin() + index, HandleOf(item));
+    items_.insert(items_.begin() + index, handle);
 }
 
 void TList::Delete(int index)
@@ -47,7 +54,11 @@ void TList::Delete(int index)
 
 int TList::IndexOf(const TObject* item) const
 {
-    const quint64 handle = HandleOf(item);
+    return IndexOfHandle(HandleOf(item));
+}
+
+int TList::IndexOfHandle(quint64 handle) const
+{
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i] == handle)
             return int(i);
@@ -70,8 +81,55 @@ TObject* TList::Items(int index) const
 
 void TList::SetItems(int index, const TObject* item)
 {
+    SetHandle(index, HandleOf(item));
+}
+
+quint64 TList::Handle(int index) const
+{
     Check(index, Count());
-    items_[size_t(index)] = HandleOf(item);
+    return items_[size_t(index)];
+}
+
+void TList::SetHandle(int index, quint64 handle)
+{
+    Check(index, Count());
+    items_[size_t(index)] = handle;
+}
+
+void TList::Exchange(int index1, int index2)
+{
+    Check(index1, Count());
+    Check(index2, Count());
+    std::swap(items_[size_t(index1)], items_[size_t(index2)]);
+}
+
+void TList::Move(int curIndex, int newIndex)
+{
+    if (curIndex == newIndex)
+        return;
+    Check(newIndex, Count());
+    const quint64 handle = Handle(curIndex);
+    items_.erase(items_.begin() + curIndex);
+    items_.insert(items_.begin() + newIndex, handle);
+}
+
+void TList::Pack()
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), quint64(0)), items_.end());
+}
+
+void TList::SetCapacity(int capacity)
+{
+    if (capacity < Count() || capacity > MaxItems)
+        throw EListError(QStringLiteral("List capacity out of bounds (%1)").arg(capacity));
+    capacity_ = capacity;
+}
+
+void TList::SetCount(int count)
+{
+    if (count < 0 || count > MaxItems)
+        throw EListError(QStringLiteral("List count out of bounds (%1)").arg(count));
+    items_.resize(size_t(count), 0);
 }
 
 const TClassInfo& TCollectionItem::StaticClassInfo()

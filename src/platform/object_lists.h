@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +17,8 @@ class TList : public TObject {
 public:
     KELVORA_CLASS(TList)
     TList() = default;
+    // Items a list may be set to hold (or reserve room for) at once.
+    static constexpr int MaxItems = 1 << 24;
 
     int Count() const { return int(items_.size()); }
     int Add(const TObject* item);
@@ -28,10 +31,29 @@ public:
     // Out-of-range indices raise EListError "List index out of bounds (%d)".
     TObject* Items(int index) const;
     void SetItems(int index, const TObject* item);
+    void Exchange(int index1, int index2);
+    void Move(int curIndex, int newIndex);
+    // Removes the nil items.
+    void Pack();
+    // Room reserved; below Count raises EListError "List capacity out of
+    // bounds (%d)".
+    int Capacity() const { return std::max(capacity_, Count()); }
+    void SetCapacity(int capacity);
+    // Grows the list with nil items or cuts it; beyond MaxItems or below
+    // 0 raises EListError "List count out of bounds (%d)".
+    void SetCount(int count);
+
+    // The items as the handles they are kept as, for holders of raw
+    // references that need not name a live object (script pointer values).
+    quint64 Handle(int index) const;
+    void SetHandle(int index, quint64 handle);
+    void InsertHandle(int index, quint64 handle);
+    int IndexOfHandle(quint64 handle) const;
 
 private:
     void Check(int index, int count) const;
     std::vector<quint64> items_;
+    int capacity_ = 0;
 };
 
 class TCollection;

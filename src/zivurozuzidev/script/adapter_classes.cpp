@@ -1,6 +1,7 @@
 #include "zivurozuzidev/script/adapter_classes.h"
 
 #include "platform/components.h"
+#include "platform/object_lists.h"
 #include "platform/string_list.h"
 #include "platform/streams.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
@@ -365,6 +366,212 @@ const std::vector<Member>& StringStreamMembers()
     return members;
 }
 
+// A pointer list's item: an object value gives its object's handle, a
+// pointer value its token.
+quint64 ItemHandle(const Variant& v)
+{
+    return ZsIsObject(v) ? ZsObjectHandle(v) : quint64(ZsVariantToPointer(v));
+}
+
+Variant ItemValue(quint64 handle)
+{
+    return ZsPointerToVariant(qint64(handle));
+}
+
+const std::vector<Member>& ListMembers()
+{
+    using platform::TList;
+    static const std::vector<Member> members = {
+        {Kind::Get, "Create", 0, {}, 0, [](Variant& r, Args&) { r = ZsAdoptObject(std::make_unique<TList>()); }, {}},
+        {Kind::Get, "Add", 1, {0}, kInteger,
+         [](Variant& r, Args& a) {
+             TList& list = Self<TList>(a);
+             list.InsertHandle(list.Count(), ItemHandle(a.Values[0]));
+             r = Variant(list.Count() - 1);
+         },
+         {}},
+        {Kind::Get, "Clear", 0, {}, 0, [](Variant&, Args& a) { Self<TList>(a).Clear(); }, {}},
+        {Kind::Get, "Delete", 1, {0}, 0, [](Variant&, Args& a) { Self<TList>(a).Delete(Int(a, 0)); }, {}},
+        {Kind::Get, "Exchange", 2, {0, 0}, 0, [](Variant&, Args& a) { Self<TList>(a).Exchange(Int(a, 0), Int(a, 1)); },
+         {}},
+        // A full list grows by a quarter, at least by 4, 8 or 16 as it grows.
+        {Kind::Get, "Expand", 0, {}, 0,
+         [](Variant& r, Args& a) {
+             TList& list = Self<TList>(a);
+             if (list.Count() == list.Capacity()) {
+                 const int capacity = list.Capacity();
+                 list.SetCapacity(capacity + (capacity > 64 ? capacity / 4 : capacity > 8 ? 16 : 4));
+             }
+             r = a.Obj;
+         },
+         {}},
+        {Kind::Get, "First", 0, {}, 0, [](Variant& r, Args& a) { r = ItemValue(Self<TList>(a).Handle(0)); }, {}},
+        {Kind::Get, "Last", 0, {}, 0,
+         [](Variant& r, Args& a) {
+             const TList& list = Self<TList>(a);
+             r = ItemValue(list.Handle(list.Count() - 1));
+         },
+         {}},
+        {Kind::Get, "IndexOf", 1, {0}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TList>(a).IndexOfHandle(ItemHandle(a.Values[0]))); }, {}},
+        {Kind::Get, "Insert", 2, {0, 0}, 0,
+         [](Variant&, Args& a) { Self<TList>(a).InsertHandle(Int(a, 0), ItemHandle(a.Values[1])); }, {}},
+        {Kind::Get, "Move", 2, {0, 0}, 0, [](Variant&, Args& a) { Self<TList>(a).Move(Int(a, 0), Int(a, 1)); }, {}},
+        {Kind::Get, "Remove", 1, {0}, kInteger,
+         [](Variant& r, Args& a) {
+             TList& list = Self<TList>(a);
+             const int index = list.IndexOfHandle(ItemHandle(a.Values[0]));
+             if (index >= 0)
+                 list.Delete(index);
+             r = Variant(index);
+         },
+         {}},
+        {Kind::Get, "Pack", 0, {}, 0, [](Variant&, Args& a) { Self<TList>(a).Pack(); }, {}},
+        // Raw references have no order a script could give.
+        {Kind::Get, "Sort", 1, {0}, 0, [](Variant&, Args&) { ZsNotImplemented(QStringLiteral("TList.Sort")); }, {}},
+        {Kind::Get, "Capacity", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TList>(a).Capacity()); },
+         {}},
+        {Kind::Set, "Capacity", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TList>(a).SetCapacity(v.AsInteger()); }},
+        {Kind::Get, "Count", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TList>(a).Count()); }, {}},
+        {Kind::Set, "Count", 0, {}, 0, {}, [](const Variant& v, Args& a) { Self<TList>(a).SetCount(v.AsInteger()); }},
+        {Kind::IGet, "Items", 1, {0}, 0, [](Variant& r, Args& a) { r = ItemValue(Self<TList>(a).Handle(Int(a, 0))); },
+         {}},
+        {Kind::ISet, "Items", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) { Self<TList>(a).SetHandle(Int(a, 0), ItemHandle(v)); }},
+        {Kind::DGet, "", 1, {0}, 0, [](Variant& r, Args& a) { r = ItemValue(Self<TList>(a).Handle(Int(a, 0))); }, {}},
+        {Kind::DSet, "", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) { Self<TList>(a).SetHandle(Int(a, 0), ItemHandle(v)); }},
+        // The item storage's address is the platform's own.
+        {Kind::Get, "List", 0, {}, 0, [](Variant&, Args&) { ZsNotImplemented(QStringLiteral("TList.List")); }, {}},
+    };
+    return members;
+}
+
+const std::vector<Member>& CollectionItemMembers()
+{
+    using platform::TCollection;
+    using platform::TCollectionItem;
+    static const std::vector<Member> members = {
+        {Kind::Get, "Create", 1, {0}, 0,
+         [](Variant& r, Args& a) {
+             r = ZsObjectToVariant(
+                 Cast<TCollection>(a.Values[0]).Add(std::make_unique<TCollectionItem>()));
+         },
+         {}},
+        {Kind::Get, "Collection", 0, {}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollectionItem>(a).Collection()); }, {}},
+        {Kind::Get, "ID", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TCollectionItem>(a).ID()); }, {}},
+        {Kind::Get, "Index", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TCollectionItem>(a).Index()); },
+         {}},
+        {Kind::Set, "Index", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TCollectionItem>(a).SetIndex(v.AsInteger()); }},
+        {Kind::Get, "DisplayName", 0, {}, kString,
+         [](Variant& r, Args& a) { r = TextResult(Self<TCollectionItem>(a).DisplayName()); }, {}},
+        {Kind::Set, "DisplayName", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TCollectionItem>(a).SetDisplayName(platform::VarToStr(v)); }},
+    };
+    return members;
+}
+
+const std::vector<Member>& CollectionMembers()
+{
+    using platform::TCollection;
+    using platform::TCollectionItem;
+    static const std::vector<Member> members = {
+        // Collections are made of the base item class; the platform knows
+        // no way to make an item of a class given only its description.
+        {Kind::Get, "Create", 1, {0}, 0,
+         [](Variant& r, Args& a) {
+             const TClassInfo* itemClass = ZsVariantToClass(a.Values[0]);
+             if (itemClass != nullptr && itemClass != &TCollectionItem::StaticClassInfo())
+                 ZsNotImplemented(QStringLiteral("TCollection.Create"));
+             r = ZsAdoptObject(std::make_unique<TCollection>());
+         },
+         {}},
+        {Kind::Get, "Add", 0, {}, 0, [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Add()); }, {}},
+        {Kind::Get, "BeginUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TCollection>(a).BeginUpdate(); }, {}},
+        {Kind::Get, "EndUpdate", 0, {}, 0, [](Variant&, Args& a) { Self<TCollection>(a).EndUpdate(); }, {}},
+        {Kind::Get, "Clear", 0, {}, 0, [](Variant&, Args& a) { Self<TCollection>(a).Clear(); }, {}},
+        {Kind::Get, "FindItemID", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).FindItemID(Int(a, 0))); }, {}},
+        {Kind::Get, "Count", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TCollection>(a).Count()); },
+         {}},
+        {Kind::Get, "ItemClass", 0, {}, 0,
+         [](Variant& r, Args& a) {
+             const TCollection& c = Self<TCollection>(a);
+             r = ZsClassToVariant(c.Count() > 0 ? &c.Items(0)->ClassInfo() : &TCollectionItem::StaticClassInfo());
+         },
+         {}},
+        {Kind::IGet, "Items", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Items(Int(a, 0))); }, {}},
+        {Kind::ISet, "Items", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) {
+             Self<TCollection>(a).Items(Int(a, 0))->Assign(&Cast<TCollectionItem>(v));
+         }},
+        {Kind::DGet, "", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Items(Int(a, 0))); }, {}},
+        {Kind::DSet, "", 1, {0}, 0, {},
+         [](const Variant& v, Args& a) {
+             Self<TCollection>(a).Items(Int(a, 0))->Assign(&Cast<TCollectionItem>(v));
+         }},
+    };
+    return members;
+}
+
+const std::vector<Member>& ComponentMembers()
+{
+    using platform::TComponent;
+    const auto refused = [](const char* member) {
+        return [name = QStringLiteral("TComponent.") + QString::fromLatin1(member)](Variant&, Args&) {
+            ZsNotImplemented(name);
+        };
+    };
+    static const std::vector<Member> members = {
+        {Kind::Get, "Create", 1, {0}, 0,
+         [](Variant& r, Args& a) {
+             if (a.Values[0].IsEmpty() || a.Values[0].IsNull() || ZsVariantToObject(a.Values[0]) == nullptr)
+                 r = ZsAdoptObject(std::unique_ptr<TObject>(new TComponent(nullptr)));
+             else
+                 r = ZsAdoptOwnedComponent(new TComponent(&Cast<TComponent>(a.Values[0])));
+         },
+         {}},
+        {Kind::Get, "DestroyComponents", 0, {}, 0, [](Variant&, Args& a) { Self<TComponent>(a).DestroyComponents(); },
+         {}},
+        {Kind::Get, "FindComponent", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TComponent>(a).FindComponent(Text(a, 0))); }, {}},
+        {Kind::Get, "FreeNotification", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TComponent>(a).FreeNotification(&Cast<TComponent>(a.Values[0])); }, {}},
+        {Kind::Get, "FreeOnRelease", 0, {}, 0, refused("FreeOnRelease"), {}},
+        // Components of this platform have no parent unless a control says so.
+        {Kind::Get, "GetParentComponent", 0, {}, 0, [](Variant& r, Args&) { r = ZsObjectToVariant(nullptr); }, {}},
+        {Kind::Get, "HasParent", 0, {}, kBoolean, [](Variant& r, Args&) { r = Variant(false); }, {}},
+        {Kind::Get, "InsertComponent", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TComponent>(a).InsertComponent(&Cast<TComponent>(a.Values[0])); }, {}},
+        {Kind::Get, "RemoveComponent", 1, {0}, 0,
+         [](Variant&, Args& a) { Self<TComponent>(a).RemoveComponent(&Cast<TComponent>(a.Values[0])); }, {}},
+        {Kind::Get, "SafeCallException", 2, {0, 0}, kInteger, refused("SafeCallException"), {}},
+        {Kind::Get, "ComObject", 0, {}, 0, refused("ComObject"), {}},
+        {Kind::IGet, "Components", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TComponent>(a).Components(Int(a, 0))); }, {}},
+        {Kind::Get, "ComponentCount", 0, {}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TComponent>(a).ComponentCount()); }, {}},
+        {Kind::Get, "ComponentIndex", 0, {}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TComponent>(a).ComponentIndex()); }, {}},
+        {Kind::Get, "ComponentState", 0, {}, 0, refused("ComponentState"), {}},
+        {Kind::Get, "ComponentStyle", 0, {}, 0, refused("ComponentStyle"), {}},
+        {Kind::Get, "Owner", 0, {}, 0, [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TComponent>(a).Owner()); },
+         {}},
+        {Kind::Get, "VCLComObject", 0, {}, 0, refused("VCLComObject"), {}},
+        {Kind::Get, "Name", 0, {}, kString, [](Variant& r, Args& a) { r = TextResult(Self<TComponent>(a).Name()); }, {}},
+        {Kind::Set, "Name", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TComponent>(a).SetName(platform::VarToStr(v)); }},
+        {Kind::Get, "Tag", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TComponent>(a).Tag()); }, {}},
+        {Kind::Set, "Tag", 0, {}, 0, {}, [](const Variant& v, Args& a) { Self<TComponent>(a).SetTag(v.AsInteger()); }},
+    };
+    return members;
+}
+
 struct Constant {
     const char* name;
     qint32 value;
@@ -406,8 +613,14 @@ void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
 {
     a.AddExtUnit(kUnit);
     AddConstants(a, kAlignShift);
+    a.AddClass(kUnit, platform::TList::StaticClassInfo(), QStringLiteral("TList"));
+    RegisterAll(a, platform::TList::StaticClassInfo(), ListMembers());
     a.AddClass(kUnit, TPersistent::StaticClassInfo(), QStringLiteral("TPersistent"));
     RegisterAll(a, TPersistent::StaticClassInfo(), PersistentMembers());
+    a.AddClass(kUnit, platform::TCollectionItem::StaticClassInfo(), QStringLiteral("TCollectionItem"));
+    RegisterAll(a, platform::TCollectionItem::StaticClassInfo(), CollectionItemMembers());
+    a.AddClass(kUnit, platform::TCollection::StaticClassInfo(), QStringLiteral("TCollection"));
+    RegisterAll(a, platform::TCollection::StaticClassInfo(), CollectionMembers());
     a.AddClass(kUnit, TStrings::StaticClassInfo(), QStringLiteral("TStrings"));
     RegisterAll(a, TStrings::StaticClassInfo(), StringsMembers());
     AddConstants(a, kDuplicates);
@@ -429,6 +642,8 @@ void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
     a.AddClass(kUnit, platform::TStringStream::StaticClassInfo(), QStringLiteral("TStringStream"));
     RegisterAll(a, platform::TStringStream::StaticClassInfo(), StringStreamMembers());
     AddConstants(a, kComponentStates);
+    a.AddClass(kUnit, platform::TComponent::StaticClassInfo(), QStringLiteral("TComponent"));
+    RegisterAll(a, platform::TComponent::StaticClassInfo(), ComponentMembers());
     a.AddHandler(kUnit, QStringLiteral("TNotifyEvent"), ZsEventClassOf<TZsInterpreterClassesEvent>(),
                  &TZsInterpreterClassesEvent::NotifyEvent);
     a.AddHandler(kUnit, QStringLiteral("THelpEvent"), ZsEventClassOf<TZsInterpreterClassesEvent>(),

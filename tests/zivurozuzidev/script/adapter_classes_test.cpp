@@ -113,6 +113,35 @@ const std::vector<ListCase>& Cases()
          "Internal interpreter error: TStream.Readnot implemented"},
         {"a character above one byte", "S.WriteBuffer('中', 1);", 6, "TStream.WriteBuffer: character above 255"},
         {"a stream argument that is none", "M.LoadFromStream(L);", 6, "Invalid class typecast"},
+
+        // Pointer lists, collections and components.
+        {"pointer lists hold references",
+         "L.Free;\nL := TList.Create;\nL.Add(M);\nL.Add(nil);\nL.Count := 4;\n"
+         "R := VarToStr(L.Count) + ' ' + VarToStr(L.IndexOf(M)) + ' ' + VarToStr(L[0] = M) + ' '"
+         " + VarToStr(L.Items[3] = nil);\nL.Pack;\nR := R + ' ' + VarToStr(L.Count);",
+         "4 0 True True 1"},
+        {"pointer lists reorder",
+         "L.Free;\nL := TList.Create;\nL.Add(M);\nL.Add(S);\nL.Insert(0, nil);\nL.Exchange(0, 2);\nL.Move(0, 2);\n"
+         "R := VarToStr(L.Remove(S)) + ' ' + VarToStr(L.Count) + ' ' + VarToStr(L.IndexOf(M)) + ' '"
+         " + VarToStr(L.Remove(S));",
+         "2 2 0 -1"},
+        {"pointer lists are not sorted", "L.Free;\nL := TList.Create;\nL.Sort(nil);", 2,
+         "Internal interpreter error: TList.Sortnot implemented"},
+        {"a pointer list's count below zero", "L.Free;\nL := TList.Create;\nL.Count := -1;", 6,
+         "List count out of bounds (-1)"},
+        {"collections make and find their items",
+         "L.Free;\nL := TCollection.Create(TCollectionItem);\nL.Add;\nTCollectionItem.Create(L);\nL.Items[1].Index := 0;\n"
+         "R := VarToStr(L.Count) + ' ' + VarToStr(L.FindItemID(L[0].ID) = L[0]) + ' ' + L[0].DisplayName"
+         " + ' ' + VarToStr(L[0].Collection = L);",
+         "2 True TCollectionItem True"},
+        {"components own components",
+         "L.Free;\nL := TComponent.Create(nil);\nM.Free;\nM := TComponent.Create(L);\nM.Name := 'Inner';\nM.Tag := 7;\n"
+         "R := VarToStr(L.ComponentCount) + ' ' + VarToStr(L.FindComponent('inner').Tag) + ' ' + VarToStr(M.Owner = L)"
+         " + ' ' + L.Components[0].Name + ' ' + VarToStr(M.HasParent);\nM.Free;\nM := TStringList.Create;"
+         "\nR := R + ' ' + VarToStr(L.ComponentCount);",
+         "1 7 True Inner False 0"},
+        {"component state is the platform's", "L.Free;\nL := TComponent.Create(nil);\nR := L.ComponentState;", 2,
+         "Internal interpreter error: TComponent.ComponentStatenot implemented"},
     };
     return cases;
 }
