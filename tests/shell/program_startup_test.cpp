@@ -31,12 +31,13 @@ TEST(ProgramStartup, RegistersTheScriptLibraryUnits)
     using namespace zivurozuzidev;
     const auto run = [] {
         TZsInterpreterProgram program;
-        program.SetSource(QStringLiteral("Bounds(1, 2, 3, 4).Right + Length('abc') + MB_ICONQUESTION"));
+        program.SetSource(QStringLiteral("Bounds(1, 2, 3, 4).Right + Length('abc') + MB_ICONQUESTION + dupError"
+                                         " + TRMUnicodeStringList.Create.Count"));
         program.Run();
         return program.VResult();
     };
     shell::ProgramStartup();
-    EXPECT_TRUE(run() == platform::Variant(39));
+    EXPECT_TRUE(run() == platform::Variant(41));
     shell::ProgramShutdown();
     EXPECT_THROW(run(), EZsInterpreterError);
 }

@@ -32,7 +32,7 @@ struct ListCase {
 
     std::string name;
     // Statements run with L and M, two fresh string lists, S, a fresh memory
-    // stream, and i, x and t, an integer, another and a text.
+    // stream, i and x, two integers, and t and q, two texts.
     std::string body;
     std::string result;
     int code = 0;
@@ -42,14 +42,14 @@ struct ListCase {
 const std::vector<ListCase>& Cases()
 {
     static const std::vector<ListCase> cases = {
-        {"text set as three lines counts three", "L.Text := 'a' + #10 + 'b' + #13#10 + 'c';\nR := L.Count;", "3"},
+        {"text set as three lines counts three", "L.Text := 'a' + #10 + 'b' + Chr(13) + Chr(10) + 'c';\nR := L.Count;", "3"},
         {"find in a sorted list gives the insertion point",
          "L.Sorted := True;\nL.Add('b');\nL.Add('d');\ni := -1;\n"
          "R := VarToStr(L.Find('c', i)) + ' ' + VarToStr(i) + ' ' + VarToStr(L.Find('d', i)) + ' ' + VarToStr(i);",
          "False 1 True 1"},
         {"values: a missing name reads empty, writing adds the line",
-         "L.Add('a=1');\nR := '[' + L.Values['b'] + ']';\nL.Values['b'] := '2';\nL.Values['a'] := '3';\n"
-         "R := R + L.CommaText + ' ' + L.Names[1] + ' ' + VarToStr(L.IndexOfName('b'));",
+         "L.Add('a=1');\nq := '[' + L.Values['b'] + ']';\nL.Values['b'] := '2';\nL.Values['a'] := '3';\n"
+         "R := q + L.CommaText + ' ' + L.Names[1] + ' ' + VarToStr(L.IndexOfName('b'));",
          "[]a=3,b=2 b 1"},
         {"setting Sorted sorts the lines there are", "L.CommaText := 'c,a,b';\nL.Sorted := True;\nR := L.CommaText;",
          "a,b,c"},
@@ -68,8 +68,8 @@ const std::vector<ListCase>& Cases()
          "R := VarToStr(L.IndexOfObject(M)) + ' ' + VarToStr(L.Objects[1] = M) + ' ' + VarToStr(L.Objects[0] = L);",
          "1 True True"},
         {"assign, add strings and equals",
-         "L.CommaText := 'a,b';\nM.Assign(L);\nR := VarToStr(M.Equals(L));\nM.AddStrings(L);\n"
-         "R := R + ' ' + VarToStr(M.Equals(L)) + ' ' + M.CommaText;",
+         "L.CommaText := 'a,b';\nM.Assign(L);\nq := VarToStr(M.Equals(L));\nM.AddStrings(L);\n"
+         "R := q + ' ' + VarToStr(M.Equals(L)) + ' ' + M.CommaText;",
          "True False a,b,a,b"},
         {"clear and capacity", "L.CommaText := 'a,b';\nL.Clear;\nL.Capacity := 10;\nR := VarToStr(L.Count) + ' ' + VarToStr(L.Capacity);",
          "0 10"},
@@ -100,7 +100,7 @@ const std::vector<ListCase>& Cases()
         {"lists to streams and back",
          "L.CommaText := 'a,b';\nL.SaveToStream(S);\nS.Position := 0;\nM.LoadFromStream(S);\nR := M.CommaText;", "a,b"},
         {"string streams hold their text",
-         "S.Free;\nS := TStringStream.Create('hello');\nR := S.ReadString(2);\nS.WriteString('!');\nR := R + S.DataString;",
+         "S.Free;\nS := TStringStream.Create('hello');\nq := S.ReadString(2);\nS.WriteString('!');\nR := q + S.DataString;",
          "hehe!lo"},
         {"copy between streams",
          "S.WriteBuffer('abcd', 4);\nS.Position := 1;\nL.Free;\nL := TMemoryStream.Create;\n"
@@ -117,8 +117,8 @@ const std::vector<ListCase>& Cases()
         // Pointer lists, collections and components.
         {"pointer lists hold references",
          "L.Free;\nL := TList.Create;\nL.Add(M);\nL.Add(nil);\nL.Count := 4;\n"
-         "R := VarToStr(L.Count) + ' ' + VarToStr(L.IndexOf(M)) + ' ' + VarToStr(L[0] = M) + ' '"
-         " + VarToStr(L.Items[3] = nil);\nL.Pack;\nR := R + ' ' + VarToStr(L.Count);",
+         "q := VarToStr(L.Count) + ' ' + VarToStr(L.IndexOf(M)) + ' ' + VarToStr(L[0] = M) + ' '"
+         " + VarToStr(L.Items[3] = nil);\nL.Pack;\nR := q + ' ' + VarToStr(L.Count);",
          "4 0 True True 1"},
         {"pointer lists reorder",
          "L.Free;\nL := TList.Create;\nL.Add(M);\nL.Add(S);\nL.Insert(0, nil);\nL.Exchange(0, 2);\nL.Move(0, 2);\n"
@@ -136,9 +136,9 @@ const std::vector<ListCase>& Cases()
          "2 True TCollectionItem True"},
         {"components own components",
          "L.Free;\nL := TComponent.Create(nil);\nM.Free;\nM := TComponent.Create(L);\nM.Name := 'Inner';\nM.Tag := 7;\n"
-         "R := VarToStr(L.ComponentCount) + ' ' + VarToStr(L.FindComponent('inner').Tag) + ' ' + VarToStr(M.Owner = L)"
+         "q := VarToStr(L.ComponentCount) + ' ' + VarToStr(L.FindComponent('inner').Tag) + ' ' + VarToStr(M.Owner = L)"
          " + ' ' + L.Components[0].Name + ' ' + VarToStr(M.HasParent);\nM.Free;\nM := TStringList.Create;"
-         "\nR := R + ' ' + VarToStr(L.ComponentCount);",
+         "\nR := q + ' ' + VarToStr(L.ComponentCount);",
          "1 7 True Inner False 0"},
         {"component state is the platform's", "L.Free;\nL := TComponent.Create(nil);\nR := L.ComponentState;", 2,
          "Internal interpreter error: TComponent.ComponentStatenot implemented"},
@@ -159,7 +159,7 @@ TEST_F(ClassesUnit, StringListsDoAsTheTableSays)
         SCOPED_TRACE(c.name);
         TZsInterpreterProgram program;
         Host host(program);
-        program.SetSource(QStringLiteral("program P;\nvar L, M: TStringList;\n  S: TStream;\n  i, x: Integer;\n  t: string;\n"
+        program.SetSource(QStringLiteral("program P;\nvar L, M: TStringList;\n  S: TStream;\n  i, x: Integer;\n  t, q: string;\n"
                                          "begin\n  L := TStringList.Create;\n  M := TStringList.Create;\n"
                                          "  S := TMemoryStream.Create;\n  try\n") +
                           QString::fromStdString(c.body) +
