@@ -171,9 +171,9 @@ const std::vector<Member>& StringsMembers()
              Self<TStrings>(a).InsertObject(Int(a, 0), Text(a, 1), ZsVariantToObject(a.Values[2]));
          },
          {}},
-        {Kind::Get, "LoadFromFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).LoadFromFile(Text(a, 0)); },
+        {Kind::Get, "LoadFromFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).LoadFromFile(ZsScriptFilePath(Text(a, 0))); },
          {}},
-        {Kind::Get, "SaveToFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).SaveToFile(Text(a, 0)); }, {}},
+        {Kind::Get, "SaveToFile", 1, {0}, 0, [](Variant&, Args& a) { Self<TStrings>(a).SaveToFile(ZsScriptFilePath(Text(a, 0))); }, {}},
         {Kind::Get, "LoadFromStream", 1, {0}, 0,
          [](Variant&, Args& a) { Self<TStrings>(a).LoadFromStream(Cast<platform::TStream>(a.Values[0])); }, {}},
         {Kind::Get, "SaveToStream", 1, {0}, 0,
@@ -632,7 +632,7 @@ void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
     a.AddGet(
         platform::TFileStream::StaticClassInfo(), QStringLiteral("Create"),
         [](Variant& r, Args& a) {
-            r = ZsAdoptObject(std::make_unique<platform::TFileStream>(Text(a, 0), quint16(Int(a, 1))));
+            r = ZsAdoptObject(std::make_unique<platform::TFileStream>(ZsScriptFilePath(Text(a, 0)), quint16(Int(a, 1))));
         },
         2, {0, 0}, 0);
     a.AddClass(kUnit, platform::TMemoryStream::StaticClassInfo(), QStringLiteral("TMemoryStream"));

@@ -2,6 +2,7 @@
 
 #include "zivurozuzidev/script/adapter_classes.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ const std::vector<ListCase>& Cases()
         {"more bytes than an integer holds", "x := 1;\nS.Read(x, 9);", 2,
          "Internal interpreter error: TStream.Readnot implemented"},
         {"a character above one byte", "S.WriteBuffer('中', 1);", 6, "TStream.WriteBuffer: character above 255"},
+        {"relative file names are the template folder's",
+         "L.CommaText := 'a,b';\nL.SaveToFile('lines.txt');\nM.LoadFromFile('lines.txt');\nS.Free;\n"
+         "S := TFileStream.Create('lines.txt', 0);\nR := M.CommaText + ' ' + VarToStr(S.Size > 2);",
+         "a,b True"},
         {"a stream argument that is none", "M.LoadFromStream(L);", 6, "Invalid class typecast"},
 
         // Pointer lists, collections and components.
@@ -148,7 +153,15 @@ const std::vector<ListCase>& Cases()
 
 class ClassesUnit : public ::testing::Test {
 protected:
-    void SetUp() override { ZsRegisterRMStringListAdapter(ZsGlobalAdapter()); }
+    void SetUp() override
+    {
+        ZsRegisterRMStringListAdapter(ZsGlobalAdapter());
+        ASSERT_TRUE(folder.isValid());
+        ZsSetTemplateFolder(folder.path());
+    }
+    void TearDown() override { ZsSetTemplateFolder(QString()); }
+
+    QTemporaryDir folder;
 
     ScriptLibrary library;
 };
