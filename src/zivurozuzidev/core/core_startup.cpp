@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "zivurozuzidev/core/class_registries.h"
+#include "zivurozuzidev/core/function_library.h"
 #include "zivurozuzidev/core/library_objects.h"
 #include "zivurozuzidev/core/persistent.h"
 #include "zivurozuzidev/core/printers.h"
@@ -40,6 +41,7 @@ void RMCoreStartup()
     RMRefreshSharedTexts();
     RMVariables();
     RMDefaultTextStyles();
+    RMRegisterStdFunctionLibraries();
 }
 
 void RMCoreShutdown()

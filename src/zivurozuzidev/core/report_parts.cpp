@@ -376,6 +376,14 @@ TRMCustomFunctionLibrary* RMFunctionLibraryItem(int index)
     return Libraries()[size_t(index)].get();
 }
 
+void RMRenewFunctionLibraries()
+{
+    for (auto& library : Libraries()) {
+        if (auto fresh = library->NewInstance())
+            library = std::move(fresh);
+    }
+}
+
 void RMFreeFunctionLibraries()
 {
     libraries.Free();

@@ -298,6 +298,9 @@ public:
     // False when the name is not the library's; otherwise DoFunction
     // computes the value from the argument texts.
     bool OnFunction(TRMParser& parser, const QString& name, platform::Variant& value, TRMParamArray& params);
+    // A fresh library of the same class, which rebuilds its descriptions in
+    // the current language; nullptr keeps this one as it is.
+    virtual std::unique_ptr<TRMCustomFunctionLibrary> NewInstance() const { return nullptr; }
 
 protected:
     virtual void DoFunction(TRMParser& parser, int number, platform::Variant& value, TRMParamArray& params);
@@ -316,5 +319,7 @@ int RMFunctionLibraryCount();
 // nullptr out of range.
 TRMCustomFunctionLibrary* RMFunctionLibraryItem(int index);
 void RMFreeFunctionLibraries();
+// Every library replaced by its NewInstance, in place, so the order stays.
+void RMRenewFunctionLibraries();
 
 } // namespace zivurozuzidev
