@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/locale_text.h"
 #include "platform/messages.h"
+#include "platform/text_functions.h"
 #include "vizadivive/script/script_classes.h"
 
 #include <QDateTime>
@@ -64,15 +65,6 @@ int ToInt32(qint64 value)
     return int(value);
 }
 
-QString Copy(const QString& s, qint64 from, qint64 count)
-{
-    if (from < 1)
-        from = 1;
-    if (count <= 0 || from > s.size())
-        return QString();
-    return s.mid(qsizetype(from - 1), qsizetype(std::min<qint64>(count, s.size() - from + 1)));
-}
-
 QString NameCase(const QString& text)
 {
     QString result = text.toLower();
@@ -81,17 +73,6 @@ QString NameCase(const QString& text)
             result[i] = result.at(i).toUpper();
     }
     return result;
-}
-
-QString Trim(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size() - 1;
-    while (first <= last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last >= first && text.at(last).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first + 1);
 }
 
 QString ExtractFilePath(const QString& fileName)
@@ -209,7 +190,7 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
         return length > std::numeric_limits<int>::max() ? Variant(length) : Variant(int(length));
     }
     if (name == QLatin1String("COPY"))
-        return Variant(Copy(a.AsString(), caller->Params(1).AsInt64(), caller->Params(2).AsInt64()));
+        return Variant(platform::Copy(a.AsString(), caller->Params(1).AsInt64(), caller->Params(2).AsInt64()));
     if (name == QLatin1String("POS")) {
         const QString sub = a.AsString();
         return Variant(sub.isEmpty() ? 0 : int(caller->Params(1).AsString().indexOf(sub) + 1));
@@ -237,7 +218,7 @@ Variant Strings(const QString& name, TfsMethodHelper* caller)
     if (name == QLatin1String("LOWERCASE"))
         return Variant(platform::AnsiLowerCase(a.AsString()));
     if (name == QLatin1String("TRIM"))
-        return Variant(Trim(a.AsString()));
+        return Variant(platform::Trim(a.AsString()));
     if (name == QLatin1String("NAMECASE"))
         return Variant(NameCase(a.AsString()));
     if (name == QLatin1String("COMPARETEXT"))

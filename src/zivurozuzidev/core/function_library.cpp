@@ -5,6 +5,7 @@
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
 #include "platform/locale_text.h"
+#include "platform/text_functions.h"
 #include "zivurozuzidev/core/cn_numerals.h"
 #include "zivurozuzidev/core/data_references.h"
 #include "zivurozuzidev/core/datasets.h"
@@ -153,26 +154,6 @@ constexpr TStdDescription kDescriptions[] = {
     {"CNumberC", catText, "N", 47417, ""},
     {"CNumberD", catText, "N", 47417, ""},
 };
-
-QString Copy(const QString& text, qint64 from, qint64 count)
-{
-    if (from < 1)
-        from = 1;
-    if (count <= 0 || from > text.size())
-        return QString();
-    return text.mid(qsizetype(from - 1), qsizetype(std::min<qint64>(count, text.size() - from + 1)));
-}
-
-QString TrimControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size() - 1;
-    while (first <= last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last >= first && text.at(last).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first + 1);
-}
 
 int ToInt32(double value)
 {
@@ -360,7 +341,7 @@ void TRMStdFunctionLibrary::DoFunction(TRMParser& parser, int number, Variant& v
         break;
     }
     case 20:
-        value = Variant(TrimControls(a.String(0)));
+        value = Variant(platform::Trim(a.String(0)));
         break;
     case 21:
         value = Variant(platform::AnsiUpperCase(a.String(0)));
@@ -437,7 +418,7 @@ void TRMStdFunctionLibrary::DoFunction(TRMParser& parser, int number, Variant& v
         value = Variant(RMCNumber(a.String(0)));
         break;
     case 40:
-        value = Variant(Copy(platform::VarToStr(a.Value(0)), a.Value(1, Variant(0)).AsInt64(),
+        value = Variant(platform::Copy(platform::VarToStr(a.Value(0)), a.Value(1, Variant(0)).AsInt64(),
                              a.Value(2, Variant(0)).AsInt64()));
         break;
     case 42:
