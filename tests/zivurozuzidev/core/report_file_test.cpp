@@ -419,3 +419,14 @@ TEST(ReportFiles, AComponentStreamCarriesTheReportOnlyWhenAsked)
         EXPECT_EQ(read.Title, store ? "销售" : "") << store;
     }
 }
+
+TEST(ReportFiles, AResourceTheProgramLacksLoadsNothing)
+{
+    zztest::TScopedPrompts prompts;
+    TRMReport report(nullptr);
+    report.Title = "原来的";
+    EXPECT_FALSE(report.LoadFromResourceName("NoSuchReport"));
+    EXPECT_FALSE(report.LoadFromResourceID(12));
+    EXPECT_EQ(report.Title, "原来的");
+    EXPECT_TRUE(prompts.recorder->boxes.isEmpty());
+}
