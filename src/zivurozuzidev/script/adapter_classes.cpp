@@ -138,6 +138,11 @@ const std::vector<Member>& PersistentMembers()
 
 const std::vector<Member>& StringsMembers()
 {
+    // Strings is also the default indexed member.
+    const Get line = [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Strings(Int(a, 0))); };
+    const Set setLine = [](const Variant& v, Args& a) {
+        Self<TStrings>(a).SetStrings(Int(a, 0), platform::VarToStr(v));
+    };
     static const std::vector<Member> members = {
         {Kind::Get, "Add", 1, {0}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TStrings>(a).Add(Text(a, 0))); },
          {}},
@@ -200,13 +205,13 @@ const std::vector<Member>& StringsMembers()
         {Kind::ISet, "Objects", 1, {0}, 0, {},
          [](const Variant& v, Args& a) { Self<TStrings>(a).SetObjects(Int(a, 0), ZsVariantToObject(v)); }},
         {Kind::IGet, "Strings", 1, {0}, kString,
-         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Strings(Int(a, 0))); }, {}},
+         line, {}},
         {Kind::ISet, "Strings", 1, {0}, 0, {},
-         [](const Variant& v, Args& a) { Self<TStrings>(a).SetStrings(Int(a, 0), platform::VarToStr(v)); }},
+         setLine},
         {Kind::DGet, "", 1, {0}, kString,
-         [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Strings(Int(a, 0))); }, {}},
+         line, {}},
         {Kind::DSet, "", 1, {0}, 0, {},
-         [](const Variant& v, Args& a) { Self<TStrings>(a).SetStrings(Int(a, 0), platform::VarToStr(v)); }},
+         setLine},
         {Kind::Get, "Text", 0, {}, kString, [](Variant& r, Args& a) { r = TextResult(Self<TStrings>(a).Text()); }, {}},
         {Kind::Set, "Text", 0, {}, 0, {},
          [](const Variant& v, Args& a) { Self<TStrings>(a).SetText(platform::VarToStr(v)); }},
@@ -381,6 +386,9 @@ Variant ItemValue(quint64 handle)
 const std::vector<Member>& ListMembers()
 {
     using platform::TList;
+    // Items is also the default indexed member.
+    const Get item = [](Variant& r, Args& a) { r = ItemValue(Self<TList>(a).Handle(Int(a, 0))); };
+    const Set setItem = [](const Variant& v, Args& a) { Self<TList>(a).SetHandle(Int(a, 0), ItemHandle(v)); };
     static const std::vector<Member> members = {
         {Kind::Get, "Create", 0, {}, 0, [](Variant& r, Args&) { r = ZsAdoptObject(std::make_unique<TList>()); }, {}},
         {Kind::Get, "Add", 1, {0}, kInteger,
@@ -435,13 +443,13 @@ const std::vector<Member>& ListMembers()
          [](const Variant& v, Args& a) { Self<TList>(a).SetCapacity(v.AsInteger()); }},
         {Kind::Get, "Count", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TList>(a).Count()); }, {}},
         {Kind::Set, "Count", 0, {}, 0, {}, [](const Variant& v, Args& a) { Self<TList>(a).SetCount(v.AsInteger()); }},
-        {Kind::IGet, "Items", 1, {0}, 0, [](Variant& r, Args& a) { r = ItemValue(Self<TList>(a).Handle(Int(a, 0))); },
+        {Kind::IGet, "Items", 1, {0}, 0, item,
          {}},
         {Kind::ISet, "Items", 1, {0}, 0, {},
-         [](const Variant& v, Args& a) { Self<TList>(a).SetHandle(Int(a, 0), ItemHandle(v)); }},
-        {Kind::DGet, "", 1, {0}, 0, [](Variant& r, Args& a) { r = ItemValue(Self<TList>(a).Handle(Int(a, 0))); }, {}},
+         setItem},
+        {Kind::DGet, "", 1, {0}, 0, item, {}},
         {Kind::DSet, "", 1, {0}, 0, {},
-         [](const Variant& v, Args& a) { Self<TList>(a).SetHandle(Int(a, 0), ItemHandle(v)); }},
+         setItem},
         // The item storage's address is the platform's own.
         {Kind::Get, "List", 0, {}, 0, [](Variant&, Args&) { ZsNotImplemented(QStringLiteral("TList.List")); }, {}},
     };
@@ -478,6 +486,12 @@ const std::vector<Member>& CollectionMembers()
 {
     using platform::TCollection;
     using platform::TCollectionItem;
+    // Items is also the default indexed member; writing one copies the
+    // given item into it.
+    const Get item = [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Items(Int(a, 0))); };
+    const Set setItem = [](const Variant& v, Args& a) {
+        Self<TCollection>(a).Items(Int(a, 0))->Assign(&Cast<TCollectionItem>(v));
+    };
     static const std::vector<Member> members = {
         // Collections are made of the base item class; the platform knows
         // no way to make an item of a class given only its description.
@@ -504,17 +518,13 @@ const std::vector<Member>& CollectionMembers()
          },
          {}},
         {Kind::IGet, "Items", 1, {0}, 0,
-         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Items(Int(a, 0))); }, {}},
+         item, {}},
         {Kind::ISet, "Items", 1, {0}, 0, {},
-         [](const Variant& v, Args& a) {
-             Self<TCollection>(a).Items(Int(a, 0))->Assign(&Cast<TCollectionItem>(v));
-         }},
+         setItem},
         {Kind::DGet, "", 1, {0}, 0,
-         [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollection>(a).Items(Int(a, 0))); }, {}},
+         item, {}},
         {Kind::DSet, "", 1, {0}, 0, {},
-         [](const Variant& v, Args& a) {
-             Self<TCollection>(a).Items(Int(a, 0))->Assign(&Cast<TCollectionItem>(v));
-         }},
+         setItem},
     };
     return members;
 }
