@@ -494,21 +494,6 @@ void TRMCustomMemoView::RestoreExtra()
     fontScaleWidth_ = nmSave.FontWidth;
 }
 
-void TRMCustomMemoView::Draw(platform::TCanvas* canvas)
-{
-    BeginDraw(canvas);
-    ScaleForDraw();
-    const platform::TScopeExit restore([this] { RestoreAfterDraw(); });
-    DrawBackground();
-    DrawFrame();
-}
-
-qint32 TRMCustomMemoView::CalcHeight()
-{
-    CalculatedHeight = nmHeight();
-    return CalculatedHeight;
-}
-
 void TRMCustomMemoView::LoadBlobData()
 {
     TRMReport* report = ParentReport();
@@ -529,20 +514,25 @@ void TRMCustomMemoView::PrepareExport()
     Draw(canvas);
 }
 
-QString TRMCustomMemoView::GetExportText()
-{
-    return sMemo_ ? sMemo_->Text() : QString();
-}
-
 void TRMCustomMemoView::PrepareObject()
 {
     TRMStretcheableView::PrepareObject();
+    LastValueChanged = false;
     TRMReport* report = ParentReport();
-    if (report == nullptr || report->InSecondPass() || !highlight_)
+    if (report == nullptr || report->InSecondPass())
         return;
-    highlight_->Compiled = highlight_->Highlight.Condition().isEmpty()
-        ? QString()
-        : report->Parser()->Str2OPZ(highlight_->Highlight.Condition());
+    if (highlight_)
+        highlight_->Compiled = highlight_->Highlight.Condition().isEmpty()
+            ? QString()
+            : report->Parser()->Str2OPZ(highlight_->Highlight.Condition());
+    // The memo whose change shows a suppressed value again.
+    MasterView = nullptr;
+    const TRMRepeatedOptions& repeated = *RepeatedOptions();
+    if (repeated.SuppressRepeated() && !repeated.MasterMemoView().isEmpty()) {
+        auto* master = dynamic_cast<TRMCustomMemoView*>(report->FindObject(repeated.MasterMemoView()));
+        if (master != nullptr && master != this)
+            MasterView = master;
+    }
 }
 
 // --- TRMHighlightSwap

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 // The memo: lines of text in a rectangle, whose bracketed expressions take
 // their values while a report is built, with a font, alignments, line and
@@ -154,10 +155,15 @@ public:
     // The output lines from the template; blank rows leave them empty
     // unless ShowAtAppendBlank.
     virtual void ExpandMemo();
-    // The measuring and splitting come with the memo's layout; until then a
-    // memo needs its own height and leaves nothing over.
+    // The height the wrapped text needs (a merged repeat keeps the height
+    // it has), and the height of the lines a split left over
+    // (memo_placement.cpp).
     qint32 CalcHeight() override;
-    qint32 RemainHeight() override { return 0; }
+    qint32 RemainHeight() override;
+    // Writes the memo into a prepared page: in part mode only the lines that
+    // fit, carrying the rest; a repeated value left out or joined to the
+    // copy above.
+    void PlaceOnEndPage(platform::TStream& stream) override;
 
     // The highlight condition compiled, once a build starts.
     const QString& CompiledHighlight() const;
@@ -168,8 +174,22 @@ public:
     void DefinePopupMenu(TRMPopupMenu& popup) override;
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;
-    // Background and frame; the text itself is drawn by the memo's layout.
+    // Wraps the output lines, then draws background, frame, underlines and
+    // the text lines by rotation and alignment (memo_layout.cpp).
     void Draw(platform::TCanvas* canvas) override;
+
+    // --- layout (memo_layout.cpp)
+    // Wraps Memo1 to the inner width into SMemo on the report's measuring
+    // canvas, shrinking the font first when the memo scales by width and
+    // after when it scales by height; sets VHeight and LineHeight (pixels at
+    // 96 per inch).
+    void WrapMemo(bool addBlank);
+    // The memo font on canvas at the drawing scale, background transparent.
+    void AssignCanvasFont(platform::TCanvas* canvas);
+    // An upright memo takes the width its template text needs.
+    void ApplyAutoWidth();
+    // The size lines need on a screen canvas, gaps and frames included.
+    void CalcSize(const platform::TStrings& lines, int& width, int& height);
     void LoadBlobData() override;
     void PrepareExport() override;
     TRMExportMode GetExportMode() const override { return TRMExportMode::rmemText; }
@@ -181,6 +201,15 @@ protected:
 
 private:
     friend class TRMHighlightSwap;
+    // Memo1 becomes the wrapped lines, measured at scale 1.
+    void WrapForDraw();
+    // This output may join the copy of the memo written above it.
+    bool MergeTest();
+    void DrawUnderlines();
+    void DrawLines();
+    // The measuring canvas of the report (a private one without a report).
+    platform::TCanvas* MeasureCanvas();
+    void AssignMeasureFont(platform::TCanvas& canvas, bool turned);
     struct THighlightState;
     // Whether the report is in the designer's mode (edits there stop the
     // memo following its style).
@@ -202,6 +231,10 @@ private:
     TRMRotationType rotationType_ = TRMRotationType::rmrtNone;
     TRMScaleFontType scaleFontType_ = TRMScaleFontType::rmstNone;
 };
+
+// Spreads target - sum(advances) pixels over all advances but the last, so
+// that a line measured on one device fills the same width on another.
+void RMFitAdvances(std::vector<int>& advances, int target);
 
 class TRMMemoView : public TRMCustomMemoView {
 public:

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/persistent.h"
 #include "zivurozuzidev/core/picture_view.h"
 #include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/simple_objects.h"
 
 #include <array>
 
@@ -45,6 +46,10 @@ std::unique_ptr<TRMView> RMCreateObject(int type, const QString& className)
     switch (type) {
     case 0: return std::make_unique<TRMMemoView>();
     case 1: return std::make_unique<TRMPictureView>();
+    case 2: return std::make_unique<TRMSubReportView>();
+    case 3: return std::make_unique<TRMLineView>();
+    case 6: return std::make_unique<TRMShapeView>();
+    case 7: return std::make_unique<TRMOutlineView>();
     case AddInTypeId: {
         std::unique_ptr<TRMView> addIn = CreateAddIn(className);
         if (!addIn)

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 // The page classes of a report definition: the report page (paper, margins,
 // page columns, background picture), the dialog page (a form of dialog
@@ -21,6 +22,7 @@ class TForm;
 namespace zivurozuzidev {
 
 class TRMReport;
+class TRMView;
 
 // Margins and offsets of a report page by index, in screen pixels.
 enum TRMPageMarginIndex { pmLeft, pmTop, pmRight, pmBottom, pmBackGroundLeft, pmBackGroundTop, pmColumnGap };
@@ -100,6 +102,15 @@ public:
 
     // Build-time start of this page among the prepared pages.
     int StartPageNo = 0;
+    // Set while the page is printed by a sub-report object: the page and
+    // object that print it, the chain of pages it prints inside (the
+    // outermost last), and the object's place for a fixed sub-report.
+    bool IsSubReportPage = false;
+    TRMReportPage* ParentReportPage = nullptr;
+    TRMView* SubReportView = nullptr;
+    std::vector<TRMReportPage*> ParentPages;
+    qint32 SubReport_MMLeft = 0;
+    qint32 SubReport_MMTop = 0;
     int CurPageColumn = 0;
     // Master records printed on the page so far, from 1.
     int CurrentPos = 1;

@@ -310,9 +310,10 @@ protected:
 
 TEST_F(PreparedPageDrawing, ARectangleTwiceThePageSizeScalesEveryObjectByTwo)
 {
-    zztest::TRecordingCanvas canvas;
+    platform::TBitmap bitmap;
+    bitmap.SetSize(810, 1210);
     report->SetDocMode(TRMDocMode::rmdmDesigning);
-    page->Draw(report, &canvas, platform::TRect{5, 7, 805, 1207});
+    page->Draw(report, bitmap.Canvas(), platform::TRect{5, 7, 805, 1207});
     ASSERT_NE(page->Page(), nullptr);
     for (int i = 0; i < 2; ++i) {
         EXPECT_DOUBLE_EQ(Object(i)->FactorX, 2.0);
@@ -332,14 +333,17 @@ TEST_F(PreparedPageDrawing, TheClipKeepsOffScreenObjectsUndrawnAndTheEventGetsTh
         received = rect;
         scaleX = kx;
     };
-    zztest::TRecordingCanvas canvas;
-    // Only the first memo (y 10 to 30, drawn at 30 + 10) meets the clip.
-    canvas.SetClipRect(platform::TRect{0, 0, 400, 55});
+    platform::TBitmap bitmap;
+    bitmap.SetSize(600, 700);
+    platform::TCanvas& canvas = *bitmap.Canvas();
+    // With the 10-pixel allowance the first memo (y 10 to 30, drawn from
+    // 50 + 30 + 10) meets the clip and the second (y 40 to 60) does not.
+    canvas.SetClipRect(platform::TRect{0, 0, 400, 95});
     page->Draw(report, &canvas, platform::TRect{100, 50, 500, 650});
     EXPECT_DOUBLE_EQ(scaleX, 1.0);
     EXPECT_EQ(received.Left, 20 + 100);
     EXPECT_EQ(received.Top, 30 + 50);
-    EXPECT_EQ(Object(0)->FactorX, 1.0);
+    EXPECT_EQ(Object(0)->OffsetLeft, 100 + 20) << "the first memo was drawn";
     EXPECT_EQ(Object(1)->OffsetLeft, 0) << "the second memo was not drawn";
 }
 

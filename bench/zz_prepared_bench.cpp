@@ -1,0 +1,238 @@
+// Prepared pages of the second engine over the 100,000 orders: five memos a
+// row measured (CalcHeight) and written (PlaceOnEndPage) into 2,001 pages
+// deflated at the fastest level, then saved as a prepared-report file;
+// memos/s and the peak memory beside the floor (the platform's measurer
+// over the same texts plus zlib over the same bytes). Then every page is
+// rebuilt into objects and drawn on a bitmap, pages/s beside the same text
+// runs drawn straight.
+#include "orders_report.h"
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/sqlite_query.h"
+#include "platform/streams.h"
+#include "platform/zlib_streams.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/text_helpers.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+constexpr int kRows = 100000;
+constexpr int kRowsPerPage = 50;
+constexpr int kRowHeight = 19;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// A report over the orders with one page definition and five memos.
+struct TOrdersBuild {
+    explicit TOrdersBuild(const QString& path)
+    {
+        connection.SetDatabase(path);
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QString::fromLatin1(bench::kOrdersQuery));
+        orders = new TRMDBDataSet(&window);
+        orders->SetAliasName(QStringLiteral("orders"));
+        orders->SetDataSet(query.get());
+        report = new TRMReport(&window);
+        report->SetCompressLevel(TRMCompressionLevel::rmzcFastest);
+        report->SetCompressThread(false);
+        report->EndPages()->SetStreamCompressed(true);
+        definition = static_cast<TRMReportPage*>(report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        for (int i = 0; i < 5; ++i) {
+            auto* memo = new TRMMemoView;
+            memo->SetParentPage(definition);
+            memo->SetspBounds(4 + i * 140, 0, 136, 18);
+            memo->Font()->SetName(QStringLiteral("Arial"));
+            memo->Font()->SetSize(9);
+            memo->SetHAlign(i == 3 ? TRMHAlign::rmhRight : TRMHAlign::rmhLeft);
+            memo->Memo()->SetText(QLatin1Char('[') + bench::kZzOrdersExpressions[i] + QLatin1Char(']'));
+            memo->PrepareObject();
+            memos.push_back(memo);
+        }
+        report->SetDocMode(TRMDocMode::rmdmPrinting);
+    }
+
+    // Every row into the prepared pages; the texts written, for the floor.
+    void Run(QStringList* texts)
+    {
+        TRMEndPages& pages = *report->EndPages();
+        orders->Init();
+        int row = 0;
+        TRMEndPage* page = nullptr;
+        for (orders->First(); !orders->Eof(); orders->Next(), ++row) {
+            if (row % kRowsPerPage == 0) {
+                report->PageNo = row / kRowsPerPage;
+                page = pages.Add(definition);
+            }
+            for (TRMMemoView* memo : memos) {
+                memo->SetspTop(row % kRowsPerPage * kRowHeight);
+                memo->CalcHeight();
+                memo->PlaceOnEndPage(page->EndPageStream());
+                if (texts != nullptr)
+                    texts->append(memo->Memo1()->Text());
+            }
+        }
+        orders->Exit();
+        // The summary page a build ends with.
+        pages.Add(definition);
+        pages.Pages(pages.Count() - 1)->CompressStream();
+        saved.Clear();
+        pages.SaveToStream(&saved);
+    }
+
+    platform::TComponent window{nullptr};
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
+    TRMDBDataSet* orders = nullptr;
+    TRMReport* report = nullptr;
+    TRMReportPage* definition = nullptr;
+    std::vector<TRMMemoView*> memos;
+    platform::TMemoryStream saved;
+};
+
+void BM_ZzPreparedPagesBuild(benchmark::State& state)
+{
+    const QString path = bench::ZzOrdersDatabase(kRows);
+    if (path.isEmpty()) {
+        state.SkipWithError("the orders generator was not found");
+        return;
+    }
+    double best = 0;
+    qint64 bytes = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        TOrdersBuild build(path);
+        const auto start = std::chrono::steady_clock::now();
+        build.Run(nullptr);
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+        bytes = build.saved.Size();
+        pages = build.report->EndPages()->Count();
+    }
+    state.counters["memos_per_s"] = 5.0 * kRows / best;
+    state.counters["pages"] = pages;
+    state.counters["rmp_MiB"] = bytes / 1048576.0;
+    state.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_ZzPreparedPagesBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor: the same texts measured by the platform's measurer, and zlib
+// over as many bytes as the pages hold.
+void BM_ZzPreparedPagesFloor(benchmark::State& state)
+{
+    const QString path = bench::ZzOrdersDatabase(kRows);
+    if (path.isEmpty()) {
+        state.SkipWithError("the orders generator was not found");
+        return;
+    }
+    QStringList texts;
+    TOrdersBuild build(path);
+    build.Run(&texts);
+    QByteArray raw;
+    for (const QString& text : texts)
+        raw += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    platform::TFont font(96);
+    font.SetName(QStringLiteral("Arial"));
+    font.SetSize(9);
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        qint64 width = 0;
+        for (const QString& text : texts)
+            width += RMScreenTextWidth(text, font);
+        benchmark::DoNotOptimize(width);
+        benchmark::DoNotOptimize(platform::ZlibDeflate(raw, 1).size());
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    state.counters["memos_per_s"] = texts.size() / best;
+}
+BENCHMARK(BM_ZzPreparedPagesFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ZzPreparedPagesDraw(benchmark::State& state)
+{
+    const QString path = bench::ZzOrdersDatabase(kRows);
+    if (path.isEmpty()) {
+        state.SkipWithError("the orders generator was not found");
+        return;
+    }
+    TOrdersBuild build(path);
+    build.Run(nullptr);
+    TRMEndPages& pages = *build.report->EndPages();
+    platform::TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < pages.Count(); ++i) {
+            TRMEndPage* page = pages.Pages(i);
+            page->PrinterInfo.ScreenPageWidth = 794;
+            page->PrinterInfo.ScreenPageHeight = 1123;
+            page->Draw(build.report, bitmap.Canvas(), platform::TRect{0, 0, 794, 1123});
+            page->RemoveCachePage();
+        }
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    state.counters["pages_per_s"] = pages.Count() / best;
+}
+BENCHMARK(BM_ZzPreparedPagesDraw)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor of drawing: the same text runs straight onto the bitmap.
+void BM_ZzPreparedPagesDrawFloor(benchmark::State& state)
+{
+    const QString path = bench::ZzOrdersDatabase(kRows);
+    if (path.isEmpty()) {
+        state.SkipWithError("the orders generator was not found");
+        return;
+    }
+    QStringList texts;
+    TOrdersBuild build(path);
+    build.Run(&texts);
+    platform::TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    platform::TCanvas& canvas = *bitmap.Canvas();
+    canvas.Font()->SetName(QStringLiteral("Arial"));
+    canvas.Font()->SetHeight(-12);
+    double best = 0;
+    const int pageCount = build.report->EndPages()->Count();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < texts.size(); ++i)
+            canvas.TextOut(4 + i % 5 * 140, i / 5 % kRowsPerPage * kRowHeight, texts[i].trimmed());
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    state.counters["pages_per_s"] = pageCount / best;
+}
+BENCHMARK(BM_ZzPreparedPagesDrawFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
