@@ -39,6 +39,30 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The orders database, or none after marking the benchmark skipped.
+QString OrdersOrSkip(benchmark::State& state)
+{
+    const QString path = bench::ZzOrdersDatabase(kRows);
+    if (path.isEmpty())
+        state.SkipWithError("the orders generator was not found");
+    return path;
+}
+
+// The shortest of the runs of step.
+template <class F>
+double Best(benchmark::State& state, F step)
+{
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
 double PeakMiB()
 {
     rusage usage{};
@@ -116,14 +140,12 @@ struct TOrdersBuild {
 
 void BM_ZzPreparedPagesBuild(benchmark::State& state)
 {
-    const QString path = bench::ZzOrdersDatabase(kRows);
-    if (path.isEmpty()) {
-        state.SkipWithError("the orders generator was not found");
+    const QString path = OrdersOrSkip(state);
+    if (path.isEmpty())
         return;
-    }
-    double best = 0;
     qint64 bytes = 0;
     int pages = 0;
+    double best = 0;
     for (auto _ : state) {
         TOrdersBuild build(path);
         const auto start = std::chrono::steady_clock::now();
@@ -145,11 +167,9 @@ BENCHMARK(BM_ZzPreparedPagesBuild)->Unit(benchmark::kMillisecond)->Iterations(1)
 // over as many bytes as the pages hold.
 void BM_ZzPreparedPagesFloor(benchmark::State& state)
 {
-    const QString path = bench::ZzOrdersDatabase(kRows);
-    if (path.isEmpty()) {
-        state.SkipWithError("the orders generator was not found");
+    const QString path = OrdersOrSkip(state);
+    if (path.isEmpty())
         return;
-    }
     QStringList texts;
     TOrdersBuild build(path);
     build.Run(&texts);
@@ -159,37 +179,28 @@ void BM_ZzPreparedPagesFloor(benchmark::State& state)
     platform::TFont font(96);
     font.SetName(QStringLiteral("Arial"));
     font.SetSize(9);
-    double best = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    const double best = Best(state, [&] {
         qint64 width = 0;
         for (const QString& text : texts)
             width += RMScreenTextWidth(text, font);
         benchmark::DoNotOptimize(width);
         benchmark::DoNotOptimize(platform::ZlibDeflate(raw, 1).size());
-        const double seconds = Seconds(start);
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
+    });
     state.counters["memos_per_s"] = texts.size() / best;
 }
 BENCHMARK(BM_ZzPreparedPagesFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ZzPreparedPagesDraw(benchmark::State& state)
 {
-    const QString path = bench::ZzOrdersDatabase(kRows);
-    if (path.isEmpty()) {
-        state.SkipWithError("the orders generator was not found");
+    const QString path = OrdersOrSkip(state);
+    if (path.isEmpty())
         return;
-    }
     TOrdersBuild build(path);
     build.Run(nullptr);
     TRMEndPages& pages = *build.report->EndPages();
     platform::TBitmap bitmap;
     bitmap.SetSize(794, 1123);
-    double best = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    const double best = Best(state, [&] {
         for (int i = 0; i < pages.Count(); ++i) {
             TRMEndPage* page = pages.Pages(i);
             page->PrinterInfo.ScreenPageWidth = 794;
@@ -197,10 +208,7 @@ void BM_ZzPreparedPagesDraw(benchmark::State& state)
             page->Draw(build.report, bitmap.Canvas(), platform::TRect{0, 0, 794, 1123});
             page->RemoveCachePage();
         }
-        const double seconds = Seconds(start);
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
+    });
     state.counters["pages_per_s"] = pages.Count() / best;
 }
 BENCHMARK(BM_ZzPreparedPagesDraw)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -208,11 +216,9 @@ BENCHMARK(BM_ZzPreparedPagesDraw)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The floor of drawing: the same text runs straight onto the bitmap.
 void BM_ZzPreparedPagesDrawFloor(benchmark::State& state)
 {
-    const QString path = bench::ZzOrdersDatabase(kRows);
-    if (path.isEmpty()) {
-        state.SkipWithError("the orders generator was not found");
+    const QString path = OrdersOrSkip(state);
+    if (path.isEmpty())
         return;
-    }
     QStringList texts;
     TOrdersBuild build(path);
     build.Run(&texts);
@@ -221,16 +227,11 @@ void BM_ZzPreparedPagesDrawFloor(benchmark::State& state)
     platform::TCanvas& canvas = *bitmap.Canvas();
     canvas.Font()->SetName(QStringLiteral("Arial"));
     canvas.Font()->SetHeight(-12);
-    double best = 0;
     const int pageCount = build.report->EndPages()->Count();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    const double best = Best(state, [&] {
         for (int i = 0; i < texts.size(); ++i)
             canvas.TextOut(4 + i % 5 * 140, i / 5 % kRowsPerPage * kRowHeight, texts[i].trimmed());
-        const double seconds = Seconds(start);
-        if (best == 0 || seconds < best)
-            best = seconds;
-    }
+    });
     state.counters["pages_per_s"] = pageCount / best;
 }
 BENCHMARK(BM_ZzPreparedPagesDrawFloor)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -403,28 +403,28 @@ void TRMEndPages::Delete(int index)
         pages_.erase(pages_.begin() + index);
 }
 
+TRMEndPage* TRMEndPages::Place(int index, std::unique_ptr<TRMEndPage> page)
+{
+    TRMEndPage* placed = page.get();
+    if (index >= 0 && index < Count())
+        pages_.insert(pages_.begin() + index, std::move(page));
+    else
+        pages_.push_back(std::move(page));
+    return placed;
+}
+
 TRMEndPage* TRMEndPages::Insert(int index, TRMReportPage* page)
 {
     auto endPage = std::make_unique<TRMEndPage>(this);
     endPage->InitFromReportPage(page, bkPictureCount() - 1);
-    TRMEndPage* placed = endPage.get();
-    if (index >= 0 && index < Count())
-        pages_.insert(pages_.begin() + index, std::move(endPage));
-    else
-        pages_.push_back(std::move(endPage));
-    return placed;
+    return Place(index, std::move(endPage));
 }
 
 TRMEndPage* TRMEndPages::InsertFromEndPage(int index, TRMEndPage* source)
 {
     auto endPage = std::make_unique<TRMEndPage>(this);
     endPage->InitFromEndPage(source);
-    TRMEndPage* placed = endPage.get();
-    if (index >= 0 && index < Count())
-        pages_.insert(pages_.begin() + index, std::move(endPage));
-    else
-        pages_.push_back(std::move(endPage));
-    return placed;
+    return Place(index, std::move(endPage));
 }
 
 TRMEndPage* TRMEndPages::Add(TRMReportPage* page)

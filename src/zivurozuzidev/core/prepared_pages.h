@@ -160,6 +160,8 @@ public:
     static QString Signature();
 
 private:
+    // At index, or appended when index is not below Count.
+    TRMEndPage* Place(int index, std::unique_ptr<TRMEndPage> page);
     void ReadPreparedReport(platform::TStream& stream, bool replace);
     void FinishReading();
 
