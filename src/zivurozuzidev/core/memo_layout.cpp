@@ -150,12 +150,29 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
 
     AssignMeasureFont(canvas, false);
     if (scaleFontType_ == TRMScaleFontType::rmstByWidth && !designing && innerWidth > 9) {
+        // The largest size, one point at a time down from the memo's, at
+        // which every line fits. Widths grow with the size, so the search
+        // halves the range instead of trying each size: a stored size of
+        // thousands of points would take as many measurements.
+        const auto fits = [&](int size) {
+            canvas.Font()->SetHeight(PixelHeight(size));
+            for (const QString& line : source)
+                if (canvas.TextWidth(line) > innerWidth)
+                    return false;
+            return true;
+        };
         int size = font_.Size();
-        for (const QString& line : source) {
-            while (size > 0 && canvas.TextWidth(line) > innerWidth) {
-                --size;
-                canvas.Font()->SetHeight(PixelHeight(size));
+        if (size > 0 && !fits(size)) {
+            int low = 0;
+            int high = size - 1;
+            while (low < high) {
+                const int middle = low + (high - low + 1) / 2;
+                if (fits(middle))
+                    low = middle;
+                else
+                    high = middle - 1;
             }
+            size = low;
         }
         font_.SetSize(size);
     }
@@ -205,8 +222,25 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
     const TRMDocMode mode = GetDocMode();
     if (scaleFontType_ == TRMScaleFontType::rmstByHeight &&
         (mode == TRMDocMode::rmdmPrinting || mode == TRMDocMode::rmdmPreviewing)) {
-        while (spHeight() - 2 * spGapTop() < VHeight && font_.Size() > 4) {
-            font_.SetSize(font_.Size() - 1);
+        // As by width: the largest size from 4 points up that fits, found
+        // by halving, since the wrapped height grows with the size.
+        const int available = spHeight() - 2 * spGapTop();
+        if (available < VHeight && font_.Size() > 4) {
+            const auto fits = [&](int size) {
+                font_.SetSize(size);
+                pass();
+                return available >= VHeight;
+            };
+            int low = 4;
+            int high = font_.Size() - 1;
+            while (low < high) {
+                const int middle = low + (high - low + 1) / 2;
+                if (fits(middle))
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            font_.SetSize(low);
             pass();
         }
     }
