@@ -44,6 +44,15 @@ int FramePixels(const TRMFrameLine* line)
     return line->Visible() ? line->spWidth() : 0;
 }
 
+// Heights of text blocks stay within a range that no sum or scaling of
+// positions can overflow, whatever font size or spacing a file stored.
+constexpr qint64 MaxBlockPixels = qint64(1) << 28;
+
+int ClampedPixels(qint64 value)
+{
+    return int(std::clamp(value, -MaxBlockPixels, MaxBlockPixels));
+}
+
 int PixelHeight(double points)
 {
     return -RMRound(points * 96 / 72);
@@ -181,9 +190,9 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
         const bool turned = IsTurned(rotationType_);
         AssignMeasureFont(canvas, turned);
         QStringList wrapped;
-        int height = 0;
+        qint64 height = 0;
         const int textHeight = canvas.TextHeight(QStringLiteral("H"));
-        LineHeight = lineSpacing_ + textHeight;
+        LineHeight = ClampedPixels(qint64(lineSpacing_) + textHeight);
         const auto takeUnwrapped = [&] {
             for (const QString& line : source) {
                 wrapped.append(line);
@@ -214,7 +223,7 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
         if (upright)
             wrapped.append(EndMarker);
         SetLines(*SMemo(), wrapped);
-        VHeight = height - lineSpacing_;
+        VHeight = ClampedPixels(height - lineSpacing_);
         canvas.SetTextCharacterExtra(0);
     };
     pass();
@@ -274,10 +283,10 @@ void TRMCustomMemoView::WrapForDraw()
         platform::TCanvas& canvas = *MeasureCanvas();
         const TMeasureLock lock(ParentReport());
         AssignMeasureFont(canvas, IsTurned(rotationType_));
-        LineHeight = lineSpacing_ + canvas.TextHeight(QStringLiteral("H"));
+        LineHeight = ClampedPixels(qint64(lineSpacing_) + canvas.TextHeight(QStringLiteral("H")));
         canvas.SetTextCharacterExtra(0);
         SetLines(*SMemo(), lines);
-        VHeight = int(lines.size()) * LineHeight - lineSpacing_;
+        VHeight = ClampedPixels(qint64(lines.size()) * LineHeight - lineSpacing_);
     }
     QStringList wrapped = LinesOf(*SMemo());
     if (!wrapped.isEmpty() && wrapped.last() == EndMarker)
