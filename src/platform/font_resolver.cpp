@@ -634,10 +634,11 @@ qint64 TSizedFont::TextWidth(QStringView text, int extra) const
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            sum += Advance(QChar::surrogateToUcs4(u, text[i + 1].unicode())) + extra;
+            // Widened before adding: a stored spacing may be near the limit.
+            sum += qint64(Advance(QChar::surrogateToUcs4(u, text[i + 1].unicode()))) + extra;
             ++i;
         } else {
-            sum += Advance(u) + extra;
+            sum += qint64(Advance(u)) + extra;
         }
     }
     return sum;
