@@ -99,21 +99,29 @@ void TRMResourceManager::LoadResourceModule(const QString& fileName)
     const QFileInfo info(fileName);
     if (!info.isFile())
         return;
-    UnloadResourceModule();
+    module_.clear();
+    loaded_ = false;
     QFile file(fileName);
     if (info.size() <= platform::MaxLanguageFileBytes && file.open(QIODevice::ReadOnly))
         loaded_ = RMParseTextFile(file.readAll(), module_);
-    RMRefreshSharedTexts();
-    // A copy: a subscriber may subscribe or leave while it is told.
-    const auto subscribers = subscribers_;
-    for (const auto& entry : subscribers)
-        entry.second();
+    TextsChanged();
 }
 
 void TRMResourceManager::UnloadResourceModule()
 {
     module_.clear();
     loaded_ = false;
+    // Back to the built-in texts: everything kept from the old ones follows.
+    TextsChanged();
+}
+
+void TRMResourceManager::TextsChanged()
+{
+    RMRefreshSharedTexts();
+    // A copy: a subscriber may subscribe or leave while it is told.
+    const auto subscribers = subscribers_;
+    for (const auto& entry : subscribers)
+        entry.second();
 }
 
 int TRMResourceManager::AddReloadSubscriber(std::function<void()> subscriber)

@@ -35,14 +35,18 @@ public:
     // file; the shared tables are refreshed and the subscribers told in
     // either case.
     void LoadResourceModule(const QString& fileName);
+    // Back to the built-in texts; the tables are refreshed and the
+    // subscribers told as after a load.
     void UnloadResourceModule();
     bool Loaded() const { return loaded_; }
 
-    // Called after every language file load, in subscription order.
+    // Called after every language file load or unload, in subscription order.
     int AddReloadSubscriber(std::function<void()> subscriber);
     void RemoveReloadSubscriber(int id);
 
 private:
+    void TextsChanged();
+
     QHash<int, QString> builtIn_;
     QHash<int, QString> module_;
     bool loaded_ = false;

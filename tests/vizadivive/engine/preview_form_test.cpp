@@ -383,21 +383,23 @@ TEST_F(PreviewFormTest, EditingAPageKeepsEveryRowOfIt)
     EXPECT_EQ(prompts.errors, QStringList());
 }
 
-// Runs step on the next modal window of the given kind once it shows; one
-// that never shows fails the test.
+// Runs step on the next modal window of the given kind once it is shown and
+// is the active window: until the window system activates it, focus given to
+// one of its controls is only recorded, and the control never sees FocusIn.
+// One that never gets there within the deadline fails the test.
 template <class Window>
-void WhenModal(std::function<void(Window*)> step, int triesLeft = 1000)
+void WhenModal(std::function<void(Window*)> step, QDeadlineTimer deadline = QDeadlineTimer(20000))
 {
-    QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
+    QTimer::singleShot(10, [step = std::move(step), deadline]() mutable {
         auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
-        if (window != nullptr && window->isVisible()) {
+        if (window != nullptr && window->isVisible() && window->isActiveWindow()) {
             step(window);
             return;
         }
-        if (triesLeft > 0)
-            WhenModal<Window>(std::move(step), triesLeft - 1);
+        if (!deadline.hasExpired())
+            WhenModal<Window>(std::move(step), deadline);
         else
-            ADD_FAILURE() << "the dialog was never shown";
+            ADD_FAILURE() << "the dialog was never shown and made active";
     });
 }
 

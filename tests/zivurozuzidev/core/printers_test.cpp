@@ -372,8 +372,8 @@ TEST_F(Printers, PrintersStayValidAcrossALanguageChange)
     EXPECT_EQ(info->PaperNames().at(8), "A4 sheet");
     EXPECT_EQ(RMPaperTable().at(8).Name, "A4 sheet");
     RMResourceManager().UnloadResourceModule();
-    RMPrintersLanguageChanged();
-    EXPECT_EQ(RMPrinters().PrinterName(1), RMLoadStr(47495));
+    EXPECT_EQ(RMPrinters().PrinterName(1), RMLoadStr(47495)) << "the unload is a language change too";
+    EXPECT_EQ(RMPaperTable().at(8).Name, RMLoadStr(47016));
 }
 
 TEST_F(Printers, TheReportChoosesItsPrinterByIndexOrName)

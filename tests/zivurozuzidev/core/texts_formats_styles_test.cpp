@@ -122,6 +122,8 @@ TEST_F(CoreTexts, LanguageFilesReplaceTheTexts)
     manager.LoadResourceModule(good);
     manager.UnloadResourceModule();
     EXPECT_EQ(Utf8(RMLoadStr(47358)), "统计");
+    EXPECT_EQ(Utf8(RMDefaultFontName()), "宋体") << "the tables follow the unload too";
+    EXPECT_EQ(Utf8(RMBandNames().at(int(TRMBandType::rmbtReportTitle))), "标题");
 }
 
 TEST(TextFiles, OnlyWellFormedFilesAreTakenAsLanguageFiles)
