@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QTransform>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <fontconfig/fontconfig.h>
@@ -613,13 +615,18 @@ qint64 TSizedFont::Advances(QStringView text, int extra, int* out) const
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
+        // Each advance is held to the range of its int slot: a stored
+        // spacing may be near the limit.
+        const auto widened = [extra](int advance) {
+            return int(std::clamp<qint64>(qint64(advance) + extra, INT_MIN, INT_MAX));
+        };
         int a;
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            a = Advance(QChar::surrogateToUcs4(u, text[i + 1].unicode())) + extra;
+            a = widened(Advance(QChar::surrogateToUcs4(u, text[i + 1].unicode())));
             out[i] = a;
             out[++i] = 0;
         } else {
-            a = Advance(u) + extra;
+            a = widened(Advance(u));
             out[i] = a;
         }
         sum += a;
