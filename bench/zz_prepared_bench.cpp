@@ -95,6 +95,7 @@ struct TOrdersBuild {
             memo->SetHAlign(i == 3 ? TRMHAlign::rmhRight : TRMHAlign::rmhLeft);
             memo->Memo()->SetText(QLatin1Char('[') + bench::kZzOrdersExpressions[i] + QLatin1Char(']'));
             memo->PrepareObject();
+            memo->StreamMode = TRMStreamMode::rmsmPrinting;
             memos.push_back(memo);
         }
         report->SetDocMode(TRMDocMode::rmdmPrinting);
