@@ -326,8 +326,8 @@ void TRMCustomMemoView::AssignCanvasFont(platform::TCanvas* canvas)
 void TRMCustomMemoView::DrawUnderlines()
 {
     platform::TCanvas& canvas = *Canvas;
-    const int textHeight = LineHeight - lineSpacing_;
-    const int step = RMRound(lineSpacing_ * FactorY) + textHeight;
+    const int textHeight = ClampedPixels(qint64(LineHeight) - lineSpacing_);
+    const int step = ClampedPixels(qint64(ClampedPixels(RMRound(lineSpacing_ * FactorY))) + textHeight);
     if (step <= 0)
         return;
     canvas.Pen()->SetColor(TopFrame()->Color());
@@ -349,7 +349,9 @@ void TRMCustomMemoView::DrawLines()
     if (rotationType_ != TRMRotationType::rmrtNone)
         SetAllowHtmlTag(false);
     AssignCanvasFont(&canvas);
-    const int cs = RMRound(characterSpacing_ * FactorX);
+    // Spacings and steps keep to the range of the block heights, so the
+    // position sums below stay within int whatever a file stored.
+    const int cs = ClampedPixels(RMRound(characterSpacing_ * FactorX));
     canvas.SetTextCharacterExtra(cs);
     const int L = spLeft();
     const int Tp = spTop();
@@ -360,8 +362,8 @@ void TRMCustomMemoView::DrawLines()
     const int G = spGapLeft();
     const int Tg = spGapTop();
     const int vHeight = RMRound(VHeight * FactorY);
-    const int ls = RMRound(lineSpacing_ * FactorX);
-    const int textHeight = LineHeight - lineSpacing_;
+    const int ls = ClampedPixels(RMRound(lineSpacing_ * FactorX));
+    const int textHeight = ClampedPixels(qint64(LineHeight) - lineSpacing_);
 
     QStringList lines = LinesOf(*Memo1());
     int first = 0;
@@ -400,7 +402,7 @@ void TRMCustomMemoView::DrawLines()
         int y = vAlign_ == TRMVAlign::rmvTop      ? Tp + Tg
                 : vAlign_ == TRMVAlign::rmvCenter ? Tp + Halve(H - vHeight - 1)
                                                   : Bm - Tg - vHeight - 1;
-        const int step = RMRound(textHeight * FactorY) + RMRound(lineSpacing_ * FactorY);
+        const int step = ClampedPixels(qint64(RMRound(textHeight * FactorY)) + RMRound(lineSpacing_ * FactorY));
         TRMHtmlFontStack fonts;
         QStringList openTags;
         bool superscript = false;
@@ -448,7 +450,7 @@ void TRMCustomMemoView::DrawLines()
                 if (marked)
                     target = W - 2 * G;
                 else if (hAlign_ == TRMHAlign::rmhCenter)
-                    x = L + Halve(W - mw) + RMRound(characterSpacing_ * FactorX / 2);
+                    x = L + Halve(W - mw) + ClampedPixels(RMRound(characterSpacing_ * FactorX / 2));
                 else if (hAlign_ == TRMHAlign::rmhRight)
                     x = Rt - G - mw + cs;
                 fitted(x, y, text, target);
@@ -463,7 +465,7 @@ void TRMCustomMemoView::DrawLines()
         const bool up = rotationType_ == TRMRotationType::rmrt90;
         canvas.Font()->SetEscapement(up ? 900 : -900);
         const int fontHeight = std::abs(canvas.Font()->Height());
-        const int step = ls + fontHeight;
+        const int step = ClampedPixels(qint64(ls) + fontHeight);
         int x = up ? (vAlign_ == TRMVAlign::rmvTop      ? L + G
                       : vAlign_ == TRMVAlign::rmvCenter ? L + Halve(W - vHeight)
                                                         : Rt - vHeight - G)
@@ -541,7 +543,7 @@ void TRMCustomMemoView::DrawLines()
         // Characters turned a quarter, laid left to right.
         canvas.Font()->SetEscapement(900);
         const int fontHeight = std::abs(canvas.Font()->Height());
-        const int step = ls + fontHeight;
+        const int step = ClampedPixels(qint64(ls) + fontHeight);
         int y = (vAlign_ == TRMVAlign::rmvTop      ? Tp + Tg
                  : vAlign_ == TRMVAlign::rmvCenter ? Tp + Halve(H - vHeight)
                                                    : Bm - Tg - vHeight) -
