@@ -316,14 +316,21 @@ void TZsInterpreterExpression::NoteRegistryAnswer(TZsInterpreterAdapter& registr
     }
 }
 
+template <typename Ask>
+TZsInterpreterAdapter* TZsInterpreterExpression::AskRegistries(Ask&& ask)
+{
+    if (ask(*adapter_))
+        return adapter_.get();
+    if (sharedAdapter_ != adapter_.get() && ask(*sharedAdapter_))
+        return sharedAdapter_;
+    return nullptr;
+}
+
 bool TZsInterpreterExpression::GetValue(const QString& identifier, Variant& value, TZsInterpreterArgs& args)
 {
-    if (adapter_->GetValue(this, identifier, args, value)) {
-        NoteRegistryAnswer(*adapter_, resolution_);
-        return true;
-    }
-    if (sharedAdapter_ != adapter_.get() && sharedAdapter_->GetValue(this, identifier, args, value)) {
-        NoteRegistryAnswer(*sharedAdapter_, resolution_);
+    if (TZsInterpreterAdapter* registry =
+            AskRegistries([&](TZsInterpreterAdapter& r) { return r.GetValue(this, identifier, args, value); })) {
+        NoteRegistryAnswer(*registry, resolution_);
         return true;
     }
     resolution_ = {};
@@ -338,12 +345,9 @@ bool TZsInterpreterExpression::GetValue(const QString& identifier, Variant& valu
 bool TZsInterpreterExpression::SetValue(const QString& identifier, const Variant& value, TZsInterpreterArgs& args)
 {
     try {
-        if (adapter_->SetValue(this, identifier, args, value)) {
-            NoteRegistryAnswer(*adapter_, resolution_);
-            return true;
-        }
-        if (sharedAdapter_ != adapter_.get() && sharedAdapter_->SetValue(this, identifier, args, value)) {
-            NoteRegistryAnswer(*sharedAdapter_, resolution_);
+        if (TZsInterpreterAdapter* registry =
+                AskRegistries([&](TZsInterpreterAdapter& r) { return r.SetValue(this, identifier, args, value); })) {
+            NoteRegistryAnswer(*registry, resolution_);
             return true;
         }
         resolution_ = {};
@@ -411,9 +415,8 @@ bool TZsInterpreterExpression::GetElement(const Variant& variable, Variant& valu
         return true;
     }
     if (ZsIsObject(variable) || ZsIsClass(variable)) {
-        if (adapter_->GetElement(this, variable, args, value))
-            return true;
-        return sharedAdapter_ != adapter_.get() && sharedAdapter_->GetElement(this, variable, args, value);
+        return AskRegistries([&](TZsInterpreterAdapter& r) { return r.GetElement(this, variable, args, value); })
+            != nullptr;
     }
     if (variable.IsArray()) {
         value = ZsScriptValue(platform::VarArrayGet(variable, ElementIndexes(variable, args)));
@@ -445,9 +448,8 @@ bool TZsInterpreterExpression::SetElement(Variant& variable, const Variant& valu
         return true;
     }
     if (ZsIsObject(variable) || ZsIsClass(variable)) {
-        if (adapter_->SetElement(this, variable, args, value))
-            return true;
-        return sharedAdapter_ != adapter_.get() && sharedAdapter_->SetElement(this, variable, args, value);
+        return AskRegistries([&](TZsInterpreterAdapter& r) { return r.SetElement(this, variable, args, value); })
+            != nullptr;
     }
     if (variable.IsArray()) {
         platform::VarArrayPut(variable, value, ElementIndexes(variable, args));
@@ -774,7 +776,7 @@ bool TZsInterpreterExpression::Designator(QString& name, qint32 nameToken, qint3
         if (!found)
             ZsRaiseError(zeUndeclaredIdentifier, nameStart, name);
         if (TZsInterpreterRecHolder* holder = ZsRecordHolder(value); holder && !holder->ZsInterpreterRecord()) {
-            if (!adapter_->SetRecord(value) && !(sharedAdapter_ != adapter_.get() && sharedAdapter_->SetRecord(value)))
+            if (!AskRegistries([&](TZsInterpreterAdapter& r) { return r.SetRecord(value); }))
                 ZsRaiseError(zeRecordNotDefined, nameStart, QStringLiteral("Unknown RecordType"));
         }
         if (args.HasVars) {

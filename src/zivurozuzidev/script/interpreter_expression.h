@@ -227,6 +227,10 @@ protected:
     TResolution resolution_;
     // What a registry's answer to a plain name lets the interpreter remember.
     static void NoteRegistryAnswer(TZsInterpreterAdapter& registry, TResolution& resolution);
+    // Asks the interpreter's own registry, then the shared one when that is
+    // another; the registry that answered, or null.
+    template <typename Ask>
+    TZsInterpreterAdapter* AskRegistries(Ask&& ask);
     // The count of the running function's locals (-1 without one), and one
     // of them by its place from the oldest.
     virtual int LocalsTag() const { return -1; }
