@@ -2,6 +2,7 @@
 
 #include "platform/formatting.h"
 #include "platform/names.h"
+#include "platform/text_functions.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_arrays.h"
 
@@ -268,11 +269,7 @@ void RegisterFunctions(TZsInterpreterAdapter& a)
         }
     });
     fn("Copy", 3, {0, 0, 0}, kString, [](Variant& r, TZsInterpreterArgs& args) {
-        const QString s = Text(args.Values[0]);
-        const qint64 index = std::max<qint64>(args.Values[1].AsInt64(), 1);
-        const qint64 count = std::max<qint64>(args.Values[2].AsInt64(), 0);
-        r = TextResult(index > s.size() ? QString()
-                                        : s.mid(qsizetype(index - 1), qsizetype(std::min<qint64>(count, s.size()))));
+        r = TextResult(platform::Copy(Text(args.Values[0]), args.Values[1].AsInt64(), args.Values[2].AsInt64()));
     });
     fn("Round", 1, {0}, kInteger, [](Variant& r, TZsInterpreterArgs& args) {
         r = IntegerResult(platform::Round(Checked(args.Values[0].AsDouble())));

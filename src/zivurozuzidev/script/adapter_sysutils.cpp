@@ -5,6 +5,7 @@
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
 #include "platform/locale_text.h"
+#include "platform/string_list.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_exceptions.h"
 
@@ -148,21 +149,9 @@ QString Dequote(const QString& s, QChar quote, QString& rest)
     rest = s;
     if (s.isEmpty() || s[0] != quote)
         return {};
-    QString out;
-    qsizetype i = 1;
-    while (i < s.size()) {
-        if (s[i] == quote) {
-            if (i + 1 < s.size() && s[i + 1] == quote) {
-                out += quote;
-                i += 2;
-                continue;
-            }
-            ++i;
-            break;
-        }
-        out += s[i++];
-    }
-    rest = s.mid(i);
+    qsizetype end = 0;
+    const QString out = platform::ExtractQuotedItem(s, end, quote);
+    rest = s.mid(end);
     return out;
 }
 
