@@ -25,10 +25,9 @@
 // for every unit the script uses. A run must end with a result or a
 // script error: no crash, no native stack overflow, no exception of another
 // kind. Arbitrary text may loop for ever, so the statement hook stops a run
-// after a budget of statements, of time or of memory; the only loop the
-// hook never sees, a repeat with nothing between repeat and until, is not
-// run, and neither are texts with integer literals past 65535, whose
-// arrays alone would be the memory a run may take.
+// after a budget of statements, of time or of memory. Texts with integer
+// literals past 65535 are not run: their arrays alone would be the memory a
+// run may take.
 namespace {
 
 using namespace zivurozuzidev;
@@ -52,17 +51,13 @@ bool Runnable(const QString& text)
 {
     TZsInterpreterParser parser;
     parser.SetSource(text);
-    TTokenKind previous = ztEnd;
     try {
         for (;;) {
             const TZsToken& t = parser.NextToken();
             if (t.Kind == ztEnd)
                 return true;
-            if (previous == ztRepeat && t.Kind == ztUntil)
-                return false;
             if (t.Kind == ztInteger && parser.TokenValue().AsInt64() > 65535)
                 return false;
-            previous = t.Kind;
         }
     } catch (const platform::Exception&) {
         // The interpreter meets the same error and raises it.

@@ -285,8 +285,13 @@ void TZsInterpreterFunction::ExecuteRepeat()
 {
     const qint32 loop = Position();
     NextToken();
+    // Nothing between repeat and until is one empty statement, so the
+    // statement hook sees every pass of such a loop too.
+    bool emptyBody = true;
     for (;;) {
         const TTokenKind kind = TTyp();
+        if (kind != ztUntil)
+            emptyBody = false;
         if (IsStatementStart(kind)) {
             break_ = continue_ = false;
             ExecuteStatement();
@@ -304,6 +309,8 @@ void TZsInterpreterFunction::ExecuteRepeat()
             StatementHook();
             NextToken();
         } else if (kind == ztUntil) {
+            if (emptyBody)
+                StatementHook();
             NextToken();
             if (EvaluateTyped(platform::varBoolean).AsBoolean())
                 break;

@@ -129,6 +129,9 @@ TEST_F(ScriptCalls, OnStatementCountsStatementsAndSeparators)
         {"begin\n  if True then R := 1;\nend;", 3},
         // The loop, its body three times, no separator.
         {"var i: Integer;\nbegin\n  for i := 1 to 3 do R := i\nend;", 4},
+        // The loop and its empty body once per pass: a host can stop
+        // "repeat until False".
+        {"begin\n  repeat until True\nend;", 2},
     };
     program.OnSetValue = [](IZsInterpreter*, const QString&, const Variant&, TZsInterpreterArgs&, bool& done) {
         done = true;
