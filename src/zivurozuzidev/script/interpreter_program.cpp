@@ -40,14 +40,7 @@ void TZsInterpreterProgram::Run()
             if (ReadDeclaration(uses))
                 continue;
             if (TTyp() == ztProgram) {
-                NextToken();
-                if (TTyp() != ztIdentifier)
-                    ErrorExpectedText(zeTextIdentifier);
-                curUnitName_ = TokenText();
-                NextToken();
-                if (TTyp() != ztSemicolon)
-                    ErrorExpected(QStringLiteral("';'"));
-                NextToken();
+                ReadHeading();
                 continue;
             }
             if (TTyp() != ztBegin)

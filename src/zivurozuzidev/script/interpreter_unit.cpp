@@ -216,7 +216,7 @@ void TZsInterpreterUnit::CallSourceFunction(const std::shared_ptr<const TZsInter
 
 // ---- reading units ----------------------------------------------------------------
 
-void TZsInterpreterUnit::ReadUnit()
+void TZsInterpreterUnit::ReadHeading()
 {
     NextToken();
     if (TTyp() != ztIdentifier)
@@ -226,6 +226,11 @@ void TZsInterpreterUnit::ReadUnit()
     if (TTyp() != ztSemicolon)
         ErrorExpected(QStringLiteral("';'"));
     NextToken();
+}
+
+void TZsInterpreterUnit::ReadUnit()
+{
+    ReadHeading();
     QStringList uses;
     for (;;) {
         if (ReadDeclaration(uses))

@@ -70,6 +70,9 @@ protected:
 
     // From "unit" to the end of the unit.
     void ReadUnit();
+    // From "unit" or "program" past the name and its ";": the name becomes
+    // the current unit's.
+    void ReadHeading();
     // One declaration of a unit or program; false when the current token
     // starts none. Used units are collected in uses.
     bool ReadDeclaration(QStringList& uses);
