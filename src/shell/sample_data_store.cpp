@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/json_reader.h"
 #include "platform/scope_guards.h"
+#include "platform/text_functions.h"
 #include "shell/shell_prompts.h"
 
 #include <QElapsedTimer>
@@ -216,17 +217,6 @@ QStringList SplitLines(const QString& text)
 
 } // namespace
 
-QString TrimBlanksAndControls(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start].unicode() <= ' ')
-        ++start;
-    while (end > start && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString DecodeDataFile(const QByteArray& bytes)
 {
     QString text;
@@ -270,7 +260,7 @@ QString SampleDataStore::SelectTemplate(const QString& templatePath)
     bool writable = true;
     try {
         connection_.ExecSQL(kCreateReport);
-        text = TrimBlanksAndControls(ReadFirstText());
+        text = platform::Trim(ReadFirstText());
     } catch (const platform::EDatabaseError&) {
         // A store the user may read but not write (a read-only library) still
         // shows its text; saving then says why it cannot.
@@ -307,7 +297,7 @@ QString SampleDataStore::ReadWithoutWriting(const QString& templatePath)
     textQuery_.Open();
     if (textQuery_.IsEmpty())
         return {};
-    return TrimBlanksAndControls(ReadFirstText());
+    return platform::Trim(ReadFirstText());
 }
 
 void SampleDataStore::SaveText(const QString& templatePath, const QString& text)
@@ -326,7 +316,7 @@ QString SampleDataStore::ReadStoredText(const QString& templatePath)
 {
     SetUp(templatePath);
     connection_.ExecSQL(kCreateReport);
-    return TrimBlanksAndControls(ReadFirstText());
+    return platform::Trim(ReadFirstText());
 }
 
 QString SampleDataStore::TextProblem(const QString& text) const
@@ -418,7 +408,7 @@ BuildResult SampleDataStore::build_sample_tables(const QString& text, const Buil
     const auto root = ParseSampleText(text, &parseError);
     if (!root) {
         QString fault = texts_.Text(QStringLiteral("ini_NoSampleData")).arg(templatePath_);
-        if (!TrimBlanksAndControls(text).isEmpty()) {
+        if (!platform::Trim(text).isEmpty()) {
             fault = texts_.Text(QStringLiteral("ini_SampleDataIsNotJson"))
                         .arg(templatePath_, LineAndColumn(text, StoredIndex(text, parseError.index), texts_),
                              parseError.reason);

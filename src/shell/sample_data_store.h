@@ -122,9 +122,6 @@ private:
     QString templatePath_;
 };
 
-// Leading and trailing blanks and control characters removed.
-QString TrimBlanksAndControls(const QString& text);
-
 // The text of an old ".data" file: by its byte-order mark, else ANSI.
 QString DecodeDataFile(const QByteArray& bytes);
 

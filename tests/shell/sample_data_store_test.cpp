@@ -1,4 +1,5 @@
 #include "platform/exceptions.h"
+#include "platform/text_functions.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "test_support.h"
@@ -269,7 +270,7 @@ TEST_F(SampleDataStoreTest, SelectionShowsTheStoredTextOrMigratesTheOldFile)
         EXPECT_EQ(Query(path + QStringLiteral(".sdb"), "select reportvalue from report"), QStringList{expected[i]});
         EXPECT_EQ(store->SelectTemplate(path), expected[i]);
     }
-    EXPECT_EQ(TrimBlanksAndControls(QStringLiteral("\x01 a b \x1f")), QStringLiteral("a b"));
+    EXPECT_EQ(platform::Trim(QStringLiteral("\x01 a b \x1f")), QStringLiteral("a b"));
 }
 
 } // namespace

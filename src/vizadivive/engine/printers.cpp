@@ -1,6 +1,7 @@
 #include "vizadivive/engine/printers.h"
 
 #include "platform/paper_table.h"
+#include "platform/text_functions.h"
 #include "vizadivive/model/resources.h"
 
 #include <QDesktopServices>
@@ -46,18 +47,6 @@ QStringList NamesOf(const QList<TfrxPrinterItem>& items)
     for (const TfrxPrinterItem& item : items)
         names << item.name;
     return names;
-}
-
-// Blanks and control characters around a printer name are not part of it.
-QString TrimName(const QString& name)
-{
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    while (start < end && name[start] <= QChar(' '))
-        ++start;
-    while (end > start && name[end - 1] <= QChar(' '))
-        --end;
-    return name.mid(start, end - start);
 }
 
 TfrxPrintPrompts* installedPrompts = nullptr;
@@ -496,7 +485,7 @@ void TfrxPrinters::FillPrinters()
     }
     if (!FPrinterList.empty()) {
         FHasPhysicalPrinters = true;
-        const int index = IndexOf(TrimName(FSystem.DefaultDestination()));
+        const int index = IndexOf(platform::Trim(FSystem.DefaultDestination()));
         SetPrinterIndex(index != -1 ? index : 0);
     } else {
         const QString name = frxResources().Get(QStringLiteral("prVirtual"));
@@ -525,7 +514,7 @@ TfrxCustomPrinter* TfrxPrinters::Items(int Index) const
 
 void TfrxPrinters::SetPrinterIndex(int Value)
 {
-    FPrinterIndex = Value == -1 ? IndexOf(TrimName(FSystem.DefaultDestination())) : Value;
+    FPrinterIndex = Value == -1 ? IndexOf(platform::Trim(FSystem.DefaultDestination())) : Value;
     if (TfrxCustomPrinter* printer = Items(FPrinterIndex))
         printer->Init();
 }
