@@ -89,6 +89,13 @@ QString LoadErrorLine(const QString& what, int page, qint64 position, const QStr
     return line;
 }
 
+// The load errors of a file that was read, shown in one message box.
+void ShowLoadErrors(const QStringList& errors)
+{
+    if (!errors.isEmpty())
+        platform::MessageBox(errors.join(QLatin1Char('\n')), RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+}
+
 QString PrinterNameToSave(TRMReport& report)
 {
     TRMPrinter* printer = report.ReportPrinter();
@@ -403,9 +410,7 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
     LoadReportSetting();
     if (version < 64)
         pageCompositeMode_ = TRMCompositeMode::rmReportPerReport;
-    if (!loadErrors_.isEmpty())
-        platform::MessageBox(loadErrors_.join(QLatin1Char('\n')), RMLoadStr(47206),
-                             platform::MB_OK | platform::MB_ICONERROR);
+    ShowLoadErrors(loadErrors_);
     return true;
 }
 
@@ -546,14 +551,14 @@ bool TRMReport::LoadTemplateFromStream(platform::TStream& file, platform::TStrin
         FileVersion = version;
         pages_.LoadFromStream(*this, version, file);
     } catch (const std::exception& failure) {
-        if (!loaded) {
+        if (!loaded)
             ShowError(47502);
-        } else {
+        else
             AddLoadError(LoadErrorLine(QStringLiteral("模板页面流"), -1, file.Position(), FailureText(failure)));
-            platform::MessageBox(loadErrors_.join(QLatin1Char('\n')), RMLoadStr(47206),
-                                 platform::MB_OK | platform::MB_ICONERROR);
-        }
     }
+    // What the pages stream lost is shown as a report's losses are.
+    if (loaded)
+        ShowLoadErrors(loadErrors_);
     if (description != nullptr)
         description->Assign(&lines);
     if (bitmap != nullptr)

@@ -221,6 +221,23 @@ TEST(ReportFiles, TemplatesKeepTheReportHeader)
     EXPECT_THROW(report.LoadTemplate(dir.filePath("missing"), nullptr, nullptr), platform::EFOpenError);
 }
 
+TEST(ReportFiles, ADamagedTemplateShowsWhatItLost)
+{
+    // The last byte cut off: the description reads, the pages stream's end
+    // lies past the file.
+    const QByteArray cut = ReadFixture("empty_bitmap.rmt").chopped(1);
+    zztest::TScopedPrompts prompts;
+    TRMReport report(nullptr);
+    platform::TStringList description;
+    platform::TMemoryStream stream(cut);
+    ASSERT_TRUE(report.LoadTemplateFromStream(stream, &description, nullptr));
+    EXPECT_EQ(description.Text(), "订单模板\r\n第二行\r\n");
+    ASSERT_FALSE(report.LoadErrors().isEmpty());
+    EXPECT_TRUE(report.LoadErrors().join('\n').contains("页面流结尾"));
+    ASSERT_EQ(prompts.recorder->boxes.size(), 1);
+    EXPECT_TRUE(prompts.recorder->boxes[0].contains("页面流结尾"));
+}
+
 namespace {
 
 // The v70 fixture with one change at a byte found from its layout.
