@@ -591,8 +591,6 @@ void TReader::ReadComponent(TComponent& component)
 
 void TReader::ReadComponentRecord(TComponent& component, int depth)
 {
-    if (depth > MaxComponentListDepth)
-        Nested("Components");
     const QString className = ReadShortString();
     if (!component.ClassInfo().InheritsFrom(className) && !SameName(component.ClassName(), className))
         throw EReadError(QStringLiteral("Invalid stream format"));
@@ -601,6 +599,10 @@ void TReader::ReadComponentRecord(TComponent& component, int depth)
 
 void TReader::ReadComponentBody(TComponent& component, int depth)
 {
+    // Children nest by recursion: a stream of children inside children
+    // must end before the stack does.
+    if (depth > MaxComponentListDepth)
+        Nested("Components");
     const QString name = ReadShortString();
     if (!name.isEmpty() && name != component.Name()) {
         try {

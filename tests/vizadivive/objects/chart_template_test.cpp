@@ -158,6 +158,10 @@ TEST(ChartTemplate, DamagedPayloadsLeaveAnEmptyChartAndALine)
     const QByteArray good = HandWrittenChart();
     QByteArray unknownClass = good;
     unknownClass.replace("TLineSeries", "TXyzzSeries");
+    // Series inside series, far deeper than the stack allows to recurse.
+    QByteArray nested("TPF0\x06TChart\x00\x00", 13);
+    for (int i = 0; i < 100000; ++i)
+        nested.append("\x0ATPieSeries\x00\x00", 13);
     const struct {
         const char* title;
         QByteArray bytes;
@@ -168,6 +172,7 @@ TEST(ChartTemplate, DamagedPayloadsLeaveAnEmptyChartAndALine)
         {"another component", QByteArray("TPF0\x05TMemo\x00\x00\x00", 11), 0},
         {"empty", QByteArray(), 0},
         {"a series class we lack is skipped", unknownClass, 2},
+        {"series nested in series", nested, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
