@@ -5,6 +5,7 @@
 // over the same texts plus zlib over the same bytes). Then every page is
 // rebuilt into objects and drawn on a bitmap, pages/s beside the same text
 // runs drawn straight.
+#include "child_process.h"
 #include "orders_report.h"
 
 #include "platform/bitmap.h"
@@ -20,7 +21,6 @@
 #include "zivurozuzidev/core/text_helpers.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -61,13 +61,6 @@ double Best(benchmark::State& state, F step)
             best = seconds;
     }
     return best;
-}
-
-double PeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 // A report over the orders with one page definition and five memos.
@@ -147,7 +140,12 @@ void BM_ZzPreparedPagesBuild(benchmark::State& state)
     qint64 bytes = 0;
     int pages = 0;
     double best = 0;
+    double peak = 0;
     for (auto _ : state) {
+        // The peak this build holds above what the process held before it
+        // (other benchmarks of the program ran in it first).
+        bench::ResetPeakMemory();
+        const double before = bench::StatusMiB("VmRSS");
         TOrdersBuild build(path);
         const auto start = std::chrono::steady_clock::now();
         build.Run(nullptr);
@@ -156,11 +154,12 @@ void BM_ZzPreparedPagesBuild(benchmark::State& state)
             best = seconds;
         bytes = build.saved.Size();
         pages = build.report->EndPages()->Count();
+        peak = bench::StatusMiB("VmHWM") - before;
     }
     state.counters["memos_per_s"] = 5.0 * kRows / best;
     state.counters["pages"] = pages;
     state.counters["rmp_MiB"] = bytes / 1048576.0;
-    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_ZzPreparedPagesBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
