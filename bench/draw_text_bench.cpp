@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QTextLayout>
@@ -103,17 +102,6 @@ void BM_DrawTextQTextLayoutPeer(benchmark::State& state)
 }
 BENCHMARK(BM_DrawTextQTextLayoutPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-qint64 ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    return 0;
-}
-
 // The memory one memo of all 100,000 lines keeps after SetText.
 void BM_DrawTextOneBigMemo(benchmark::State& state)
 {
@@ -122,9 +110,9 @@ void BM_DrawTextOneBigMemo(benchmark::State& state)
     for (auto _ : state) {
         auto text = std::make_unique<vizadivive::TfrxDrawText>();
         Configure(*text);
-        const qint64 before = ResidentKiB();
+        const qint64 before = bench::StatusKiB("VmRSS");
         text->SetText(lines);
-        grown = ResidentKiB() - before;
+        grown = bench::StatusKiB("VmRSS") - before;
         benchmark::DoNotOptimize(text->LineCount());
     }
     state.counters["resident MiB"] = double(grown) / 1024.0;

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kRows = 100000;
-const char* const kSelect = "select id, customer, city, amount, created from orders order by id";
 
 double floorSeconds = 0;
 
@@ -39,7 +38,7 @@ struct ZzOrders {
     explicit ZzOrders(const QString& path)
     {
         connection.SetDatabase(path);
-        query.SetSQL(QString::fromLatin1(kSelect));
+        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
         orders->SetAliasName(QStringLiteral("orders"));
         orders->SetDataSet(&query);
     }
@@ -97,7 +96,7 @@ void BM_ZzOrdersFloor(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, bench::kOrdersQuery, -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const auto text = [stmt](int column) {
                 return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
@@ -148,7 +147,7 @@ void BM_ZzOrdersCalcFieldPeer(benchmark::State& state)
         platform::TSQLiteConnection connection;
         connection.SetDatabase(path);
         platform::TSQLiteQuery query(connection);
-        query.SetSQL(QString::fromLatin1(kSelect));
+        query.SetSQL(QString::fromLatin1(bench::kOrdersQuery));
         vizadivive::TfrxDBDataset orders(nullptr);
         orders.SetUserName(QStringLiteral("orders"));
         orders.SetDataSet(&query);
