@@ -10,13 +10,10 @@
 // shared: the figures are indicative, read them beside the load average.
 #include "orders_report.h"
 #include "platform/bitmap.h"
-#include "vizadivive/engine/engine_startup.h"
-#include "vizadivive/exports/export_texts.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
@@ -25,9 +22,6 @@
 #include "vizadivive/objects/barcode_pdf417.h"
 #include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
-#include "vizadivive/objects/objects_startup.h"
-#include "vizadivive/script/binding_modules.h"
-#include "vizadivive/script/script_languages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,16 +189,7 @@ double BuildAndExport(const QString& database, const QString& pdf, bool barcodes
 
 void BM_BarcodeOrdersPdf(benchmark::State& state)
 {
-    static const bool started = [] {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxObjectsStartup();
-        frxExportsStartup();
-        return true;
-    }();
-    (void)started;
+    bench::StartReportModules();
     const int rows = int(state.range(0));
     const QString folder = bench::OrdersDataFolder(rows);
     if (folder.isEmpty()) {

@@ -3,21 +3,16 @@
 // the floor; and a group report of 1,000 band-fed charts built and exported
 // to PDF, with the time per chart. The machine is shared: the figures are
 // indicative, read them beside the load average.
+#include "orders_report.h"
 #include "platform/bitmap.h"
-#include "vizadivive/engine/engine_startup.h"
-#include "vizadivive/exports/export_texts.h"
 #include "vizadivive/exports/pdf_export.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
-#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/views.h"
 #include "vizadivive/objects/chart_view.h"
-#include "vizadivive/objects/objects_startup.h"
-#include "vizadivive/script/binding_modules.h"
-#include "vizadivive/script/script_languages.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -27,25 +22,11 @@ namespace {
 
 using namespace vizadivive;
 
-void StartOnce()
-{
-    static const bool started = [] {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxObjectsStartup();
-        frxExportsStartup();
-        return true;
-    }();
-    (void)started;
-}
-
 // Twelve 360 × 170 objects on an A4 page in two columns: charts of 1,000
 // points (kinds in turn) or pictures.
 void PreviewPage(benchmark::State& state, bool charts)
 {
-    StartOnce();
+    bench::StartReportModules();
     TfrxReportPage page(nullptr);
     QString labels, values;
     for (int i = 0; i < 1000; ++i) {
@@ -96,7 +77,7 @@ BENCHMARK(BM_ChartPreviewPagePictures)->Unit(benchmark::kMillisecond);
 // holding a bar chart fed by the data band, built and exported to PDF.
 void BM_ChartGroupReportPdf(benchmark::State& state)
 {
-    StartOnce();
+    bench::StartReportModules();
     const int groups = int(state.range(0));
     TfrxReport report(nullptr);
     report.SetShowProgress(false);

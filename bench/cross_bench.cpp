@@ -9,18 +9,13 @@
 #include "child_process.h"
 #include "orders_report.h"
 #include "platform/sqlite_query.h"
-#include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/objects/cross_view.h"
-#include "vizadivive/objects/objects_startup.h"
-#include "vizadivive/script/binding_modules.h"
-#include "vizadivive/script/script_languages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,24 +34,11 @@ using platform::Variant;
 const char* const kChildVariable = "KELVORA_CROSS_BENCH_CHILD";
 constexpr int kOrdersRows = 10000;
 
-void StartModules()
-{
-    static const bool started = [] {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxObjectsStartup();
-        return true;
-    }();
-    (void)started;
-}
-
 // One million value sets in a scattered order into 1,000 rows by 100
 // columns, each key a text, rows and columns sorted.
 void BM_CrossAddValue(benchmark::State& state)
 {
-    StartModules();
+    bench::StartReportModules();
     constexpr int kRows = 1000;
     constexpr int kColumns = 100;
     constexpr int kCalls = 1'000'000;
@@ -83,7 +65,7 @@ BENCHMARK(BM_CrossAddValue)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 // The child's build: "seconds pages cells grand-total-ok" into the result file.
 void RunChild(const QStringList& args)
 {
-    StartModules();
+    bench::StartReportModules();
     const bool arrival = args.value(2) == QLatin1String("1");
     QString result = QStringLiteral("0 0 0 0");
     {

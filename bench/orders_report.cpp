@@ -1,6 +1,12 @@
 #include "orders_report.h"
 
 #include "platform/sqlite_query.h"
+#include "vizadivive/engine/engine_startup.h"
+#include "vizadivive/exports/export_texts.h"
+#include "vizadivive/model/model_startup.h"
+#include "vizadivive/objects/objects_startup.h"
+#include "vizadivive/script/binding_modules.h"
+#include "vizadivive/script/script_languages.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/dot_matrix.h"
@@ -25,6 +31,20 @@
 namespace bench {
 
 using namespace vizadivive;
+
+void StartReportModules()
+{
+    static const bool started = [] {
+        fsInitializeScriptLanguages();
+        fsInitializeBindingModules();
+        frxModelStartup();
+        frxEngineStartup();
+        frxObjectsStartup();
+        frxExportsStartup();
+        return true;
+    }();
+    (void)started;
+}
 
 QString OrdersSourceFolder()
 {

@@ -23,6 +23,11 @@ class TfrxReport;
 
 namespace bench {
 
+// Starts, once, the modules the report benchmarks build with: the script
+// languages and their bindings, the model, the engine, the objects and the
+// export filters.
+void StartReportModules();
+
 // The query that reads the rows in the report's order.
 inline constexpr const char* kOrdersQuery = "select id, customer, city, amount, created from orders order by id";
 

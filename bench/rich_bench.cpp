@@ -6,17 +6,12 @@
 // machine is shared: the figures are indicative, read them beside the load
 // average.
 #include "orders_report.h"
-#include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/bands.h"
 #include "vizadivive/model/datasets.h"
 #include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/report.h"
-#include "vizadivive/objects/objects_startup.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_view.h"
-#include "vizadivive/script/binding_modules.h"
-#include "vizadivive/script/script_languages.h"
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -24,19 +19,6 @@
 namespace {
 
 using namespace vizadivive;
-
-void Start()
-{
-    static const bool started = [] {
-        fsInitializeScriptLanguages();
-        fsInitializeBindingModules();
-        frxModelStartup();
-        frxEngineStartup();
-        frxObjectsStartup();
-        return true;
-    }();
-    (void)started;
-}
 
 // About 1 MB of RTF as a word processor writes it: paragraphs of Chinese
 // and Latin text in two fonts, bold and coloured runs, tabs, now and then a
@@ -65,7 +47,7 @@ QByteArray MegabyteOfRtf()
 
 void BM_RichRtfRead(benchmark::State& state)
 {
-    Start();
+    bench::StartReportModules();
     const QByteArray rtf = MegabyteOfRtf();
     for (auto _ : state) {
         TRxDocument document;
@@ -78,7 +60,7 @@ BENCHMARK(BM_RichRtfRead)->Unit(benchmark::kMillisecond);
 
 void BM_RichRtfWrite(benchmark::State& state)
 {
-    Start();
+    bench::StartReportModules();
     TRxDocument document;
     frxReadRtf(MegabyteOfRtf(), document, false);
     qint64 bytes = 0;
@@ -123,7 +105,7 @@ double Build(const QString& database, bool rich)
 
 void BM_RichOrders(benchmark::State& state)
 {
-    Start();
+    bench::StartReportModules();
     const int rows = int(state.range(0));
     const QString folder = bench::OrdersDataFolder(rows);
     if (folder.isEmpty()) {
