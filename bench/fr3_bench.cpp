@@ -2,6 +2,7 @@
 // sizes (growth must be linear), naming and freeing many new objects, and the
 // report's Calc for a field, a system variable and a compiled expression
 // against calling a compiled script function directly.
+#include "timing.h"
 #include "platform/streams.h"
 #include "platform/typeinfo.h"
 #include "vizadivive/model/bands.h"
@@ -15,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <map>
 
 namespace {
 
@@ -55,11 +54,7 @@ QByteArray BigTemplate(int objects)
 
 const QByteArray& Template(int objects)
 {
-    static std::map<int, QByteArray> made;
-    auto it = made.find(objects);
-    if (it == made.end())
-        it = made.emplace(objects, BigTemplate(objects)).first;
-    return it->second;
+    return bench::MadeOnce<BigTemplate>(objects);
 }
 
 void Load(const QByteArray& bytes)
@@ -102,33 +97,15 @@ BENCHMARK(BM_Fr3Save)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 // which the small size's rare runs without that work weigh in.
 void BM_Fr3LoadGrowth(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    struct Runs {
-        double total = 0;
-        double best = 1e9;
-        int count = 0;
-    };
-    auto run = [](const QByteArray& bytes, int warmUps, int times, Runs& runs) {
-        for (int i = 0; i < warmUps; ++i)
-            Load(bytes);
-        for (int i = 0; i < times; ++i) {
-            const auto start = Clock::now();
-            Load(bytes);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            runs.total += seconds;
-            runs.best = std::min(runs.best, seconds);
-            ++runs.count;
-        }
-    };
     const QByteArray& small = Template(kSmall);
     const QByteArray& large = Template(kLarge);
-    Runs smallRuns;
-    Runs largeRuns;
+    bench::TimedRuns smallRuns;
+    bench::TimedRuns largeRuns;
     for (auto _ : state) {
-        run(small, 10, 50, smallRuns);
-        run(large, 3, 5, largeRuns);
+        smallRuns.Time([&] { Load(small); }, 10, 50);
+        largeRuns.Time([&] { Load(large); }, 3, 5);
     }
-    state.counters["ratio"] = (largeRuns.total / largeRuns.count) / (smallRuns.total / smallRuns.count);
+    state.counters["ratio"] = largeRuns.Mean() / smallRuns.Mean();
     state.counters["ratio_best"] = largeRuns.best / smallRuns.best;
 }
 BENCHMARK(BM_Fr3LoadGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);

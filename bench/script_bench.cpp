@@ -1,4 +1,5 @@
 #include "script_loop.h"
+#include "timing.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 
@@ -23,9 +24,9 @@ using namespace vizadivive;
 
 using scriptloop::kJavaScript;
 using scriptloop::kPascal;
-using scriptloop::Median;
-using scriptloop::Minimum;
-using scriptloop::Seconds;
+using bench::Median;
+using bench::Minimum;
+using bench::Seconds;
 
 struct CompiledPascal {
     CompiledPascal()

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <vector>
-
 // The loop program the script engines are measured on, as PascalScript and
 // as JavaScript for QJSEngine: 10^6 iterations of integer arithmetic, a call
-// of a script function and a short string build; n ends at 0. With the
-// timing helpers the script benchmarks share.
+// of a script function and a short string build; n ends at 0.
 namespace scriptloop {
 
 inline const char* const kPascal = "var i, n: Integer; s: String;\n"
@@ -32,26 +26,5 @@ inline const char* const kJavaScript = "(function () {\n"
                                        "  }\n"
                                        "  return n;\n"
                                        "})()";
-
-inline double Seconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-inline double Minimum(std::vector<double> values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-inline double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 } // namespace scriptloop

@@ -9,6 +9,7 @@
 // each as rows per second; and CalcOPZ of a band condition with two
 // comparisons, in nanoseconds.
 #include "orders_report.h"
+#include "timing.h"
 
 #include "platform/formatting.h"
 #include "platform/sqlite_query.h"
@@ -23,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -49,11 +49,6 @@ struct ZzOrders {
     zivurozuzidev::TRMReport* report = new zivurozuzidev::TRMReport(&window);
 };
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Runs walk over the rows once per iteration and reports the best wall time
 // as rows per second, with its multiple of the floor; walk hands every text
 // it makes to keep, and the start of the first row becomes the label, so
@@ -75,9 +70,7 @@ double TimeRows(benchmark::State& state, Walk&& walk)
             firstRow += text + QLatin1Char('|');
     };
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        walk(path, keep);
-        const double seconds = Seconds(start);
+        const double seconds = bench::Seconds([&] { walk(path, keep); });
         if (best == 0 || seconds < best)
             best = seconds;
     }

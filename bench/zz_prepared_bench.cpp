@@ -7,6 +7,7 @@
 // runs drawn straight.
 #include "child_process.h"
 #include "orders_report.h"
+#include "timing.h"
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -22,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -33,11 +33,6 @@ using namespace zivurozuzidev;
 constexpr int kRows = 100000;
 constexpr int kRowsPerPage = 50;
 constexpr int kRowHeight = 19;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The orders database, or none after marking the benchmark skipped.
 QString OrdersOrSkip(benchmark::State& state)
@@ -54,9 +49,7 @@ double Best(benchmark::State& state, F step)
 {
     double best = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        const double seconds = Seconds(start);
+        const double seconds = bench::Seconds(step);
         if (best == 0 || seconds < best)
             best = seconds;
     }
@@ -147,9 +140,7 @@ void BM_ZzPreparedPagesBuild(benchmark::State& state)
         bench::ResetPeakMemory();
         const double before = bench::StatusMiB("VmRSS");
         TOrdersBuild build(path);
-        const auto start = std::chrono::steady_clock::now();
-        build.Run(nullptr);
-        const double seconds = Seconds(start);
+        const double seconds = bench::Seconds([&] { build.Run(nullptr); });
         if (best == 0 || seconds < best)
             best = seconds;
         bytes = build.saved.Size();

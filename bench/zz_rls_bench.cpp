@@ -4,6 +4,7 @@
 // through) and the first engine's template load and save at the same counts
 // (BM_Fr3Load, BM_Fr3Save in fr3_bench.cpp, the peer). The growth benchmark
 // gives the large load's time over the small one's (10 when linear).
+#include "timing.h"
 #include "platform/dialogs.h"
 #include "platform/streams.h"
 #include "zivurozuzidev/core/bands.h"
@@ -15,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <map>
 
 namespace {
 
@@ -56,11 +55,7 @@ QByteArray BigReport(int objects)
 
 const QByteArray& Report(int objects)
 {
-    static std::map<int, QByteArray> made;
-    auto it = made.find(objects);
-    if (it == made.end())
-        it = made.emplace(objects, BigReport(objects)).first;
-    return it->second;
+    return bench::MadeOnce<BigReport>(objects);
 }
 
 void Load(const QByteArray& bytes)
@@ -145,25 +140,15 @@ BENCHMARK(BM_ZzRlsFloor)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond
 // after warm-up loads.
 void BM_ZzRlsLoadGrowth(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    auto run = [](const QByteArray& bytes, int warmUps, int times) {
-        for (int i = 0; i < warmUps; ++i)
-            Load(bytes);
-        double total = 0;
-        for (int i = 0; i < times; ++i) {
-            const auto start = Clock::now();
-            Load(bytes);
-            total += std::chrono::duration<double>(Clock::now() - start).count();
-        }
-        return total / times;
-    };
-    double small = 0;
-    double large = 0;
+    const QByteArray& small = Report(kSmall);
+    const QByteArray& large = Report(kLarge);
+    bench::TimedRuns smallRuns;
+    bench::TimedRuns largeRuns;
     for (auto _ : state) {
-        small = run(Report(kSmall), 3, 10);
-        large = run(Report(kLarge), 1, 3);
+        smallRuns.Time([&] { Load(small); }, 3, 10);
+        largeRuns.Time([&] { Load(large); }, 1, 3);
     }
-    state.counters["ratio"] = large / small;
+    state.counters["ratio"] = largeRuns.Mean() / smallRuns.Mean();
 }
 BENCHMARK(BM_ZzRlsLoadGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 

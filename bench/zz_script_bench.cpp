@@ -1,4 +1,5 @@
 #include "script_loop.h"
+#include "timing.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 #include "zivurozuzidev/script/interpreter_program.h"
@@ -22,9 +23,9 @@ namespace {
 using platform::Variant;
 using scriptloop::kJavaScript;
 using scriptloop::kPascal;
-using scriptloop::Median;
-using scriptloop::Minimum;
-using scriptloop::Seconds;
+using bench::Median;
+using bench::Minimum;
+using bench::Seconds;
 
 const char* const kZivuroZuzidev = "program Bench;\n"
                                    "var i, n: Integer; s: string;\n"
