@@ -88,6 +88,22 @@ bool IsTurned(TRMRotationType type)
     return type == TRMRotationType::rmrt90 || type == TRMRotationType::rmrt270;
 }
 
+// The largest value in [low, high] for which fits holds, or low. A size
+// that fits is followed only by smaller sizes that fit, so the range is
+// halved instead of trying each value.
+template <class Fits>
+int LargestFitting(int low, int high, const Fits& fits)
+{
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 } // namespace
 
 void RMFitAdvances(std::vector<int>& advances, int target)
@@ -159,10 +175,7 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
 
     AssignMeasureFont(canvas, false);
     if (scaleFontType_ == TRMScaleFontType::rmstByWidth && !designing && innerWidth > 9) {
-        // The largest size, one point at a time down from the memo's, at
-        // which every line fits. Widths grow with the size, so the search
-        // halves the range instead of trying each size: a stored size of
-        // thousands of points would take as many measurements.
+        // The largest size up to the memo's at which every line fits.
         const auto fits = [&](int size) {
             canvas.Font()->SetHeight(PixelHeight(size));
             for (const QString& line : source)
@@ -171,18 +184,8 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
             return true;
         };
         int size = font_.Size();
-        if (size > 0 && !fits(size)) {
-            int low = 0;
-            int high = size - 1;
-            while (low < high) {
-                const int middle = low + (high - low + 1) / 2;
-                if (fits(middle))
-                    low = middle;
-                else
-                    high = middle - 1;
-            }
-            size = low;
-        }
+        if (size > 0 && !fits(size))
+            size = LargestFitting(0, size - 1, fits);
         font_.SetSize(size);
     }
 
@@ -231,8 +234,7 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
     const TRMDocMode mode = GetDocMode();
     if (scaleFontType_ == TRMScaleFontType::rmstByHeight &&
         (mode == TRMDocMode::rmdmPrinting || mode == TRMDocMode::rmdmPreviewing)) {
-        // As by width: the largest size from 4 points up that fits, found
-        // by halving, since the wrapped height grows with the size.
+        // As by width: the largest size from 4 points up that fits.
         const int available = spHeight() - 2 * spGapTop();
         if (available < VHeight && font_.Size() > 4) {
             const auto fits = [&](int size) {
@@ -240,16 +242,7 @@ void TRMCustomMemoView::WrapMemo(bool addBlank)
                 pass();
                 return available >= VHeight;
             };
-            int low = 4;
-            int high = font_.Size() - 1;
-            while (low < high) {
-                const int middle = low + (high - low + 1) / 2;
-                if (fits(middle))
-                    low = middle;
-                else
-                    high = middle - 1;
-            }
-            font_.SetSize(low);
+            font_.SetSize(LargestFitting(4, font_.Size() - 1, fits));
             pass();
         }
     }
