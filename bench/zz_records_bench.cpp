@@ -151,216 +151,156 @@ struct PlainRecord {
     quint32 flags1 = 0;
 };
 
-void ReadFont(TStream& s, PlainFont& f)
+// The primitives by field type, one way each: Reader fills the fields from
+// the stream, Writer writes them, so one list of fields serves both ways.
+class Reader {
+public:
+    explicit Reader(TStream& s) : s_(s) {}
+    void operator()(quint8& v) { v = RMReadByte(s_); }
+    void operator()(quint16& v) { v = RMReadWord(s_); }
+    void operator()(qint32& v) { v = RMReadInt32(s_); }
+    void operator()(quint32& v) { v = RMReadLongWord(s_); }
+    void operator()(QString& v) { v = RMReadString(s_); }
+    void Memo(QString& v) { v = RMReadMemoText(s_); }
+    void Version(quint16) { RMReadWord(s_); }
+
+private:
+    TStream& s_;
+};
+
+class Writer {
+public:
+    explicit Writer(TStream& s) : s_(s) {}
+    void operator()(quint8 v) { RMWriteByte(s_, v); }
+    void operator()(quint16 v) { RMWriteWord(s_, v); }
+    void operator()(qint32 v) { RMWriteInt32(s_, v); }
+    void operator()(quint32 v) { RMWriteLongWord(s_, v); }
+    void operator()(const QString& v) { RMWriteString(s_, v); }
+    void Memo(const QString& v) { RMWriteMemoText(s_, v); }
+    void Version(quint16 v) { RMWriteWord(s_, v); }
+
+private:
+    TStream& s_;
+};
+
+template <class Io, class Font>
+void TransferFont(Io& io, Font& f)
 {
-    f.name = RMReadString(s);
-    f.height = RMReadInt32(s);
-    f.style = RMReadWord(s);
-    f.color = RMReadInt32(s);
-    f.charset = RMReadWord(s);
+    io(f.name);
+    io(f.height);
+    io(f.style);
+    io(f.color);
+    io(f.charset);
 }
 
-void WriteFont(TStream& s, const PlainFont& f)
+// One record after its type byte; Record is PlainRecord to read into, or
+// const PlainRecord to write from.
+template <class Io, class Record>
+void Transfer(Io& io, Record& r, bool designing)
 {
-    RMWriteString(s, f.name);
-    RMWriteInt32(s, f.height);
-    RMWriteWord(s, f.style);
-    RMWriteInt32(s, f.color);
-    RMWriteWord(s, f.charset);
-}
-
-void ReadPlain(TStream& s, PlainRecord& r, bool designing)
-{
-    RMReadWord(s);
-    r.name = RMReadString(s);
-    for (qint32& v : r.box)
-        v = RMReadInt32(s);
-    r.flags = RMReadLongWord(s);
-    r.newFlags = RMReadLongWord(s);
-    r.fill = RMReadInt32(s);
-    r.align = RMReadByte(s);
-    r.restrictions = RMReadByte(s);
-    for (PlainLine& line : r.lines) {
-        line.visible = RMReadByte(s);
-        line.style = RMReadByte(s);
-        line.color = RMReadInt32(s);
-        line.width = RMReadInt32(s);
-        line.doubled = RMReadByte(s);
+    io.Version(15);
+    io(r.name);
+    for (auto& v : r.box)
+        io(v);
+    io(r.flags);
+    io(r.newFlags);
+    io(r.fill);
+    io(r.align);
+    io(r.restrictions);
+    for (auto& line : r.lines) {
+        io(line.visible);
+        io(line.style);
+        io(line.color);
+        io(line.width);
+        io(line.doubled);
     }
-    r.diagonal = RMReadWord(s);
-    r.visible = RMReadByte(s);
-    r.shadowWidth = RMReadInt32(s);
-    r.shadowColor = RMReadInt32(s);
-    r.shadowVisible = RMReadByte(s);
+    io(r.diagonal);
+    io(r.visible);
+    io(r.shadowWidth);
+    io(r.shadowColor);
+    io(r.shadowVisible);
     if (designing) {
-        r.objectId = RMReadWord(s);
-        r.formatText = RMReadString(s);
-        r.text = RMReadMemoText(s);
-        r.shift = RMReadString(s);
-        r.stretch = RMReadString(s);
-        for (quint8& b : r.format)
-            b = RMReadByte(s);
-        r.delimiter = RMReadWord(s);
-        r.events = RMReadWord(s);
-        r.parentFont = RMReadByte(s);
-        r.brush = RMReadByte(s);
-        r.tag = RMReadInt32(s);
-        r.tagText = RMReadString(s);
-        r.url = RMReadString(s);
-        r.flow = RMReadString(s);
-        r.style = RMReadString(s);
-        r.cursor = RMReadInt32(s);
-        r.delimiters = RMReadString(s);
-        r.tabOrder = RMReadInt32(s);
+        io(r.objectId);
+        io(r.formatText);
+        io.Memo(r.text);
+        io(r.shift);
+        io(r.stretch);
+        for (auto& b : r.format)
+            io(b);
+        io(r.delimiter);
+        io(r.events);
+        io(r.parentFont);
+        io(r.brush);
+        io(r.tag);
+        io(r.tagText);
+        io(r.url);
+        io(r.flow);
+        io(r.style);
+        io(r.cursor);
+        io(r.delimiters);
+        io(r.tabOrder);
     } else {
-        r.text = RMReadMemoText(s);
-        r.brush = RMReadByte(s);
-        r.cursor = RMReadInt32(s);
-        r.click = RMReadString(s);
-        r.url = RMReadString(s);
-        r.clickUrl = RMReadString(s);
-        for (quint8& b : r.format)
-            b = RMReadByte(s);
-        r.delimiter = RMReadWord(s);
+        io.Memo(r.text);
+        io(r.brush);
+        io(r.cursor);
+        io(r.click);
+        io(r.url);
+        io(r.clickUrl);
+        for (auto& b : r.format)
+            io(b);
+        io(r.delimiter);
     }
-    RMReadWord(s);
     if (r.type == 0) {
-        ReadFont(s, r.font);
-        r.align2[0] = RMReadByte(s);
-        r.align2[1] = RMReadByte(s);
-        r.spacing[0] = RMReadInt32(s);
-        r.spacing[1] = RMReadInt32(s);
-        r.master = RMReadString(s);
-        r.rotation = RMReadByte(s);
-        r.scale = RMReadByte(s);
-        r.scaleWidth = RMReadInt32(s);
+        io.Version(5);
+        TransferFont(io, r.font);
+        io(r.align2[0]);
+        io(r.align2[1]);
+        io(r.spacing[0]);
+        io(r.spacing[1]);
+        io(r.master);
+        io(r.rotation);
+        io(r.scale);
+        io(r.scaleWidth);
         if (designing) {
-            r.highlightColor = RMReadInt32(s);
-            r.condition = RMReadString(s);
-            ReadFont(s, r.highlightFont);
-            r.mergeHeight = RMReadByte(s);
-            r.styleName = RMReadString(s);
+            io(r.highlightColor);
+            io(r.condition);
+            TransferFont(io, r.highlightFont);
+            io(r.mergeHeight);
+            io(r.styleName);
         }
-        r.displayLines[0] = RMReadInt32(s);
-        r.displayLines[1] = RMReadInt32(s);
+        io(r.displayLines[0]);
+        io(r.displayLines[1]);
         return;
     }
-    r.dataset = RMReadString(s);
-    RMReadString(s);
-    RMReadByte(s);
-    ReadFont(s, r.font);
-    r.band[0] = RMReadInt32(s);
-    r.newPage = RMReadString(s);
-    r.masterBand = RMReadString(s);
-    r.range[0] = RMReadByte(s);
-    r.range[1] = RMReadByte(s);
+    io.Version(6);
+    // A field the band no longer uses: an empty text and a zero byte.
+    QString unusedText;
+    quint8 unusedByte = 0;
+    io(r.dataset);
+    io(unusedText);
+    io(unusedByte);
+    TransferFont(io, r.font);
+    io(r.band[0]);
+    io(r.newPage);
+    io(r.masterBand);
+    io(r.range[0]);
+    io(r.range[1]);
     for (int i = 1; i <= 4; ++i)
-        r.band[i] = RMReadInt32(s);
-    r.group = RMReadString(s);
-    r.band[5] = RMReadInt32(s);
-    r.child = RMReadString(s);
-    r.flags1 = RMReadLongWord(s);
-    r.dataBand = RMReadString(s);
-    r.outline = RMReadString(s);
-    r.drillDown = RMReadString(s);
+        io(r.band[i]);
+    io(r.group);
+    io(r.band[5]);
+    io(r.child);
+    io(r.flags1);
+    io(r.dataBand);
+    io(r.outline);
+    io(r.drillDown);
 }
 
 void WritePlain(TStream& s, const PlainRecord& r, bool designing)
 {
-    RMWriteByte(s, r.type);
-    RMWriteWord(s, 15);
-    RMWriteString(s, r.name);
-    for (qint32 v : r.box)
-        RMWriteInt32(s, v);
-    RMWriteLongWord(s, r.flags);
-    RMWriteLongWord(s, r.newFlags);
-    RMWriteInt32(s, r.fill);
-    RMWriteByte(s, r.align);
-    RMWriteByte(s, r.restrictions);
-    for (const PlainLine& line : r.lines) {
-        RMWriteByte(s, line.visible);
-        RMWriteByte(s, line.style);
-        RMWriteInt32(s, line.color);
-        RMWriteInt32(s, line.width);
-        RMWriteByte(s, line.doubled);
-    }
-    RMWriteWord(s, r.diagonal);
-    RMWriteByte(s, r.visible);
-    RMWriteInt32(s, r.shadowWidth);
-    RMWriteInt32(s, r.shadowColor);
-    RMWriteByte(s, r.shadowVisible);
-    if (designing) {
-        RMWriteWord(s, r.objectId);
-        RMWriteString(s, r.formatText);
-        RMWriteMemoText(s, r.text);
-        RMWriteString(s, r.shift);
-        RMWriteString(s, r.stretch);
-        for (quint8 b : r.format)
-            RMWriteByte(s, b);
-        RMWriteWord(s, r.delimiter);
-        RMWriteWord(s, r.events);
-        RMWriteByte(s, r.parentFont);
-        RMWriteByte(s, r.brush);
-        RMWriteInt32(s, r.tag);
-        RMWriteString(s, r.tagText);
-        RMWriteString(s, r.url);
-        RMWriteString(s, r.flow);
-        RMWriteString(s, r.style);
-        RMWriteInt32(s, r.cursor);
-        RMWriteString(s, r.delimiters);
-        RMWriteInt32(s, r.tabOrder);
-    } else {
-        RMWriteMemoText(s, r.text);
-        RMWriteByte(s, r.brush);
-        RMWriteInt32(s, r.cursor);
-        RMWriteString(s, r.click);
-        RMWriteString(s, r.url);
-        RMWriteString(s, r.clickUrl);
-        for (quint8 b : r.format)
-            RMWriteByte(s, b);
-        RMWriteWord(s, r.delimiter);
-    }
-    if (r.type == 0) {
-        RMWriteWord(s, 5);
-        WriteFont(s, r.font);
-        RMWriteByte(s, r.align2[0]);
-        RMWriteByte(s, r.align2[1]);
-        RMWriteInt32(s, r.spacing[0]);
-        RMWriteInt32(s, r.spacing[1]);
-        RMWriteString(s, r.master);
-        RMWriteByte(s, r.rotation);
-        RMWriteByte(s, r.scale);
-        RMWriteInt32(s, r.scaleWidth);
-        if (designing) {
-            RMWriteInt32(s, r.highlightColor);
-            RMWriteString(s, r.condition);
-            WriteFont(s, r.highlightFont);
-            RMWriteByte(s, r.mergeHeight);
-            RMWriteString(s, r.styleName);
-        }
-        RMWriteInt32(s, r.displayLines[0]);
-        RMWriteInt32(s, r.displayLines[1]);
-        return;
-    }
-    RMWriteWord(s, 6);
-    RMWriteString(s, r.dataset);
-    RMWriteString(s, QString());
-    RMWriteByte(s, 0);
-    WriteFont(s, r.font);
-    RMWriteInt32(s, r.band[0]);
-    RMWriteString(s, r.newPage);
-    RMWriteString(s, r.masterBand);
-    RMWriteByte(s, r.range[0]);
-    RMWriteByte(s, r.range[1]);
-    for (int i = 1; i <= 4; ++i)
-        RMWriteInt32(s, r.band[i]);
-    RMWriteString(s, r.group);
-    RMWriteInt32(s, r.band[5]);
-    RMWriteString(s, r.child);
-    RMWriteLongWord(s, r.flags1);
-    RMWriteString(s, r.dataBand);
-    RMWriteString(s, r.outline);
-    RMWriteString(s, r.drillDown);
+    Writer io(s);
+    io(r.type);
+    Transfer(io, r, designing);
 }
 
 std::vector<PlainRecord> ReadPlainAll(const QByteArray& bytes, bool designing)
@@ -370,8 +310,9 @@ std::vector<PlainRecord> ReadPlainAll(const QByteArray& bytes, bool designing)
     TMemoryStream stream(bytes);
     while (stream.Remaining() > 0) {
         PlainRecord& record = records.emplace_back();
-        record.type = RMReadByte(stream);
-        ReadPlain(stream, record, designing);
+        Reader io(stream);
+        io(record.type);
+        Transfer(io, record, designing);
     }
     return records;
 }
