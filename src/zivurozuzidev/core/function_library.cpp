@@ -273,6 +273,7 @@ void TRMStdFunctionLibrary::DoFunction(TRMParser& parser, int number, Variant& v
         // An empty text has no character to repeat: the result is empty.
         const QString text = a.String(0);
         const int count = a.Value(1).AsInteger();
+        platform::CheckStringLength(count);
         value = Variant(text.isEmpty() || count <= 0 ? QString() : QString(count, text.front()));
         break;
     }

@@ -99,6 +99,7 @@ const TFunctionRow kFunctionRows[] = {
     {"EXTRACTFILEPATH('/data/in/orders.db')", platform::varUString, "/data/in/"},
     {"STRINGOFCHAR('ab', 3)", platform::varUString, "aaa"},
     {"STRINGOFCHAR('', 3)", platform::varUString, ""},
+    {"STRINGOFCHAR('a', 2000000000)", platform::varEmpty, "EOutOfMemory"},
     {"MONTHTOENGLISHSHORT(2)", platform::varUString, "Feb"},
     {"MONTHTOENGLISHLONG(13)", platform::varUString, ""},
     {"SINGNUMTOBIG(1234, 2)", platform::varUString, "叁"},
