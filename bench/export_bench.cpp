@@ -20,7 +20,8 @@
 // over the same rows is printed to a .prn file. The JPEG export of those
 // pages at 96 dpi reports pages per second; WriteGIF encodes a 2,000 × 2,000
 // drawing, reduced to 8 bits first, and once more already reduced (the
-// encoder alone).
+// encoder alone). MergeRichText merges one generated rich text of many
+// fonts, colours and paragraphs into an RTF export's tables.
 //
 // The data comes from the shared generator (orders/gen_data.py beside the
 // project, or KELVORA_ORDERS_DIR), written once into the temporary folder.
@@ -287,6 +288,30 @@ void BM_ExportOrdersRtf(benchmark::State& state)
     ExportBesideCsv<TfrxRTFExport>(state, "rtf");
 }
 
+// Rich text merged into an RTF export's tables: a text of N fonts, N colours
+// and N paragraph resets, each font and colour used once. The time grows
+// with N, not with its square.
+void BM_MergeRichText(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray rtf = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < n; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + " Font" + QByteArray::number(i) + ";}";
+    rtf += "}{\\colortbl;";
+    for (int i = 0; i < n; ++i)
+        rtf += "\\red" + QByteArray::number(i % 256) + "\\green" + QByteArray::number(i / 256 % 256) + "\\blue"
+            + QByteArray::number(i / 65536) + ';';
+    rtf += '}';
+    for (int i = 0; i < n; ++i)
+        rtf += "\\pard\\f" + QByteArray::number(i) + "\\cf" + QByteArray::number(i + 1) + " x\\par";
+    rtf += '}';
+    for (auto _ : state) {
+        const auto filter = TfrxRTFExport::CreateNoRegister();
+        benchmark::DoNotOptimize(filter->MergeRichText(rtf));
+    }
+    state.counters["bytes"] = double(rtf.size());
+}
+
 // The dot-matrix copy of the orders template over the same rows, printed to
 // a .prn file.
 void BM_ExportOrdersDotMatrix(benchmark::State& state)
@@ -461,6 +486,7 @@ BENCHMARK(BM_ExportOrdersRtf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
+BENCHMARK(BM_MergeRichText)->Arg(10000)->Arg(40000)->ArgName("entries")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportOrdersDotMatrix)
     ->Arg(10000)
     ->ArgName("rows")

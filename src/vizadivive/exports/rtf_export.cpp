@@ -249,10 +249,7 @@ bool TfrxRTFExport::Start()
     FMatrix->Background = false;
     FMatrix->Printable = ExportNotPrintable;
     FMatrix->EMFPictures = PictureType != gpBMP;
-    FFontTable.clear();
-    FCharsetTable.clear();
-    FColorTable.clear();
-    merged_.clear();
+    ClearTables();
     started_ = true;
     return true;
 }
@@ -306,10 +303,7 @@ void TfrxRTFExport::Finish()
         {
             f.FProgress.reset();
             f.FMatrix.reset();
-            f.FFontTable.clear();
-            f.FCharsetTable.clear();
-            f.FColorTable.clear();
-            f.merged_.clear();
+            f.ClearTables();
         }
     } release{*this};
     bool written = false;
@@ -336,36 +330,34 @@ void TfrxRTFExport::Finish()
 
 // --- tables --------------------------------------------------------------------------
 
-namespace {
-
-// The tables are short: looked up in order, without regard to case.
-int IndexOfText(const QStringList& list, const QString& text)
-{
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (QString::compare(list[i], text, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
-
-} // namespace
-
+// Entries are found without regard to case; rich text can bring thousands,
+// so each table keeps an index by its case-folded entries.
 int TfrxRTFExport::GetFontIndex(const QString& name, int charset)
 {
-    const int index = IndexOfText(FFontTable, name);
-    if (index >= 0)
-        return index;
-    FFontTable.append(name);
-    FCharsetTable.append(QString::number(charset));
-    return int(FFontTable.size()) - 1;
+    const auto [at, added] = fontIndex_.try_emplace(name.toCaseFolded(), int(FFontTable.size()));
+    if (added) {
+        FFontTable.append(name);
+        FCharsetTable.append(QString::number(charset));
+    }
+    return at->second;
 }
 
 int TfrxRTFExport::GetColorIndex(const QString& entry)
 {
-    const int index = IndexOfText(FColorTable, entry);
-    if (index >= 0)
-        return index + 1;
-    FColorTable.append(entry);
-    return int(FColorTable.size());
+    const auto [at, added] = colorIndex_.try_emplace(entry.toCaseFolded(), int(FColorTable.size()) + 1);
+    if (added)
+        FColorTable.append(entry);
+    return at->second;
+}
+
+void TfrxRTFExport::ClearTables()
+{
+    FFontTable.clear();
+    FCharsetTable.clear();
+    FColorTable.clear();
+    fontIndex_.clear();
+    colorIndex_.clear();
+    merged_.clear();
 }
 
 int TfrxRTFExport::ColorIndex(platform::TColor color)
@@ -431,34 +423,38 @@ QByteArray TfrxRTFExport::MergeRichText(const QByteArray& rtf)
             throw platform::Exception(QStringLiteral("RTF text in a memo does not contain \\\\pard tags"));
         TGmlNode* parent = first->Parent();
         const int index = first->SelfSubIndex();
-        for (TGmlRtfNode* pard : doc.Root()->FindAll("pard"))
-            pard->Remove();
+        doc.Root()->RemoveAll("pard");
         TGmlRtfGroup* body = doc.NewGroup();
         body->SetSubNodes(parent->Select(index, -1));
 
-        std::vector<TGmlRtfNode*> fonts = body->FindAll("f");
-        for (int i = 0; i < doc.FontsCount(); ++i) {
-            const TGmlRtfFont& font = *doc.Font(i);
-            const int number = font.Index();
-            const int mapped = GetFontIndex(platform::AnsiToUnicode(font.Name()), font.Charset());
-            std::erase_if(fonts, [&](TGmlRtfNode* node) {
+        // Each font word takes the document's number of the first font in
+        // the text's table with its number; each colour word the number of
+        // its entry. Words are renumbered once, so a new number is never
+        // taken for an old one.
+        if (doc.FontsCount() > 0) {
+            std::unordered_map<int, int> fontNumbers;
+            for (int i = 0; i < doc.FontsCount(); ++i) {
+                const TGmlRtfFont& font = *doc.Font(i);
+                const int number = font.Index();
+                fontNumbers.try_emplace(number,
+                                        GetFontIndex(platform::AnsiToUnicode(font.Name()), font.Charset()));
+            }
+            for (TGmlRtfNode* node : body->FindAll("f")) {
                 auto* control = static_cast<TGmlRtfControl*>(node);
-                if (control->Value() != number)
-                    return false;
-                control->SetValue(mapped);
-                return true;
-            });
+                if (const auto at = fontNumbers.find(control->Value()); at != fontNumbers.end())
+                    control->SetValue(at->second);
+            }
         }
-        std::vector<TGmlRtfNode*> colors = body->FindAll("cf");
-        for (int i = 0; i < doc.ColorsCount(); ++i) {
-            const int mapped = GetColorIndex(QString::fromLatin1(doc.Color(i)->Serialize() + ';'));
-            std::erase_if(colors, [&](TGmlRtfNode* node) {
+        if (doc.ColorsCount() > 0) {
+            std::vector<int> colorNumbers;
+            for (int i = 0; i < doc.ColorsCount(); ++i)
+                colorNumbers.push_back(GetColorIndex(QString::fromLatin1(doc.Color(i)->Serialize() + ';')));
+            for (TGmlRtfNode* node : body->FindAll("cf")) {
                 auto* control = static_cast<TGmlRtfControl*>(node);
-                if (control->Value() != i + 1)
-                    return false;
-                control->SetValue(mapped);
-                return true;
-            });
+                const int value = control->Value();
+                if (value >= 1 && value <= int(colorNumbers.size()))
+                    control->SetValue(colorNumbers[std::size_t(value) - 1]);
+            }
         }
         QByteArray out;
         body->Serialize(out);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QComboBox;
@@ -86,6 +87,7 @@ private:
     QByteArray PictureCell(TfrxIEMObject& obj);
     QByteArray WritePictureBlip(TfrxIEMObject& obj);
     bool RowHoldsContent(int row);
+    void ClearTables();
     int GetFontIndex(const QString& name, int charset);
     int GetColorIndex(const QString& entry);
     int ColorIndex(platform::TColor color);
@@ -98,6 +100,10 @@ private:
     QStringList FFontTable;
     QStringList FCharsetTable;
     QStringList FColorTable;
+    // Case-folded entry to its index in the font table, its number in the
+    // colour table.
+    std::unordered_map<QString, int> fontIndex_;
+    std::unordered_map<QString, int> colorIndex_;
     // The merged RTF of rich text objects, by matrix object.
     std::vector<QByteArray> merged_;
     std::unique_ptr<TfrxProgress> FProgress;

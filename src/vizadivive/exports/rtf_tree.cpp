@@ -65,6 +65,18 @@ void TGmlNode::Remove()
     FParent = nullptr;
 }
 
+void TGmlNode::RemoveAll(const QByteArray& Hdr)
+{
+    std::erase_if(FSubNodes, [&](TGmlNode* child) {
+        if (child->Header() != Hdr)
+            return false;
+        child->FParent = nullptr;
+        return true;
+    });
+    for (TGmlNode* child : FSubNodes)
+        child->RemoveAll(Hdr);
+}
+
 int TGmlNode::SelfSubIndex() const
 {
     if (FParent == nullptr)

@@ -48,6 +48,9 @@ public:
     // Takes the node out of its parent's children (the first occurrence); the
     // document frees it when it goes.
     void Remove();
+    // Takes every node below this one whose header is Hdr out of its
+    // parent's children, each list of children filtered once.
+    void RemoveAll(const QByteArray& Hdr);
     // The index among the parent's children; -1 without a parent.
     int SelfSubIndex() const;
     // Children First to Last (-1: the last one).

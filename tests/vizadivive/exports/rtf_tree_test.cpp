@@ -133,6 +133,14 @@ TEST(RtfTree, SearchesSelectsAndEdits)
     body->Serialize(out);
     EXPECT_EQ(out, "{\\b2 bc\\b0 d}");
     EXPECT_EQ(group->Node(2)->SelfSubIndex(), 2);
+
+    TGmlRtf nested("{\\pard a{\\pard\\pard b{\\pard}}\\pard}");
+    TGmlRtfNode* removed = nested.Root()->Find("pard");
+    nested.Root()->RemoveAll("pard");
+    QByteArray rest;
+    nested.Serialize(rest);
+    EXPECT_EQ(rest, "{a{b{}}}") << "at every depth, side by side and last";
+    EXPECT_EQ(removed->Parent(), nullptr);
 }
 
 TEST(RtfTree, FailuresSayWhatIsWrong)
