@@ -11,6 +11,7 @@
 // without objects.
 #include "child_process.h"
 #include "orders_report.h"
+#include "timing.h"
 
 #include "platform/font.h"
 #include "platform/sqlite_query.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -37,11 +37,6 @@ using platform::TStream;
 
 constexpr int kMemos = 20000;
 constexpr int kBands = 1000;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A memo and a band as the orders template has them.
 void FillMemo(TRMMemoView& memo, int i)
@@ -335,29 +330,25 @@ Figures Measure(TRMStreamMode mode)
             slot = seconds;
     };
     for (int round = 0; round < 3; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        const QByteArray written = objects.Write(mode);
-        keep(best.write, Seconds(start));
+        // What a step makes is freed after its timing, as the objects read are.
+        QByteArray written;
+        keep(best.write, bench::Seconds([&] { written = objects.Write(mode); }));
         benchmark::DoNotOptimize(written.size());
 
         TRMReport report(nullptr);
         auto* page = report.Pages().Add(std::make_unique<TRMCustomPage>(&report));
-        start = std::chrono::steady_clock::now();
-        const int read = ReadObjects(bytes, mode, *page);
-        keep(best.read, Seconds(start));
-        benchmark::DoNotOptimize(read);
+        keep(best.read, bench::Seconds([&] { benchmark::DoNotOptimize(ReadObjects(bytes, mode, *page)); }));
 
-        start = std::chrono::steady_clock::now();
         TMemoryStream floorStream;
-        for (const PlainRecord& record : plain)
-            WritePlain(floorStream, record, designing);
-        keep(best.floorWrite, Seconds(start));
+        keep(best.floorWrite, bench::Seconds([&] {
+                 for (const PlainRecord& record : plain)
+                     WritePlain(floorStream, record, designing);
+             }));
         if (floorStream.Bytes() != bytes)
             std::fprintf(stderr, "the floor wrote other bytes than the objects\n");
 
-        start = std::chrono::steady_clock::now();
-        const std::vector<PlainRecord> again = ReadPlainAll(bytes, designing);
-        keep(best.floorRead, Seconds(start));
+        std::vector<PlainRecord> again;
+        keep(best.floorRead, bench::Seconds([&] { again = ReadPlainAll(bytes, designing); }));
         benchmark::DoNotOptimize(again.size());
     }
     return best;
@@ -495,20 +486,20 @@ void BM_ZzOrdersBandMemos(benchmark::State& state)
             memos.push_back(memo);
         }
         report->SetDocMode(TRMDocMode::rmdmPreviewing);
-        const auto start = std::chrono::steady_clock::now();
-        orders->Init();
-        qint64 length = 0;
-        for (orders->First(); !orders->Eof(); orders->Next()) {
-            for (TRMMemoView* memo : memos) {
-                memo->PrepareContent();
-                length += memo->Memo1()->Count();
-                if (firstRow.size() < 60)
-                    firstRow += memo->Memo1()->Strings(0) + QLatin1Char('|');
+        const double seconds = bench::Seconds([&] {
+            orders->Init();
+            qint64 length = 0;
+            for (orders->First(); !orders->Eof(); orders->Next()) {
+                for (TRMMemoView* memo : memos) {
+                    memo->PrepareContent();
+                    length += memo->Memo1()->Count();
+                    if (firstRow.size() < 60)
+                        firstRow += memo->Memo1()->Strings(0) + QLatin1Char('|');
+                }
             }
-        }
-        orders->Exit();
-        benchmark::DoNotOptimize(length);
-        const double seconds = Seconds(start);
+            orders->Exit();
+            benchmark::DoNotOptimize(length);
+        });
         if (best == 0 || seconds < best)
             best = seconds;
     }
