@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -116,6 +117,51 @@ TEST_F(BarcodeDesigner, EveryBarcodeEntryOfThePaletteInsertsItsKind)
             EXPECT_EQ(caption, QLatin1String(kinds[kind]));
         }
     }
+}
+
+// Every captioned control of a dialog shows whole: at least as tall as it asks and
+// inside its parent, so no caption or box is clipped away.
+void ExpectWholeControls(const QWidget& dialog)
+{
+    for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+        const bool captioned = qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)
+                               || qobject_cast<const QPushButton*>(w) || qobject_cast<const QLabel*>(w);
+        if (!captioned || !w->isVisibleTo(&dialog))
+            continue;
+        const std::string name = (w->objectName() + u' ' + w->metaObject()->className()).toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
+    }
+}
+
+TEST_F(BarcodeDesigner, InsertingABarcodeOpensAnEditorWhoseControlsShowWhole)
+{
+    Open();
+    auto* category = form->findChild<QToolButton*>(QStringLiteral("Barcode"));
+    ASSERT_NE(category, nullptr);
+    QTest::mouseClick(category, Qt::LeftButton);
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("ObjectsPopup"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(int(TfrxBarcodeType::bcCode128))->trigger();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->objectName() == QStringLiteral("BarcodeEditorForm");
+        ExpectWholeControls(*dialog);
+        QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("Rotation90RB")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKB")), Qt::LeftButton);
+    });
+    const QPoint p = At(40, 120);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(p), form->Workspace()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QCoreApplication::sendEvent(form->Workspace(), &hover);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, p);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* view = dynamic_cast<TfrxBarCodeView*>(form->SelectedObjects().front());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Rotation(), 90);
 }
 
 TEST_F(BarcodeDesigner, EditorDialogStoresOnOkAndChangesNothingOnCancel)

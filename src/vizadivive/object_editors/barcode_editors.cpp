@@ -123,7 +123,9 @@ TfrxBarcodeEditorForm::TfrxBarcodeEditorForm(QWidget* owner)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addWidget(examplePB_, 1);
-    setFixedSize(539, 255);
+    // The design size, grown where this platform's fonts and styles need more
+    // room for the groups' boxes and buttons.
+    setFixedSize(QSize(539, 255).expandedTo(layout->totalMinimumSize()));
     if (QGuiApplication::isRightToLeft())
         setLayoutDirection(Qt::RightToLeft);
 
