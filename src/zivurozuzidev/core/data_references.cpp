@@ -71,12 +71,17 @@ TComponent* RMFindComponent(TComponent* owner, const QString& name)
     if (name.isEmpty())
         return nullptr;
     try {
-        const qsizetype dot = name.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            TComponent* global = RMFindGlobalComponent(owner, name.left(dot));
-            return global != nullptr ? RMFindComponent(global, name.mid(dot + 1)) : nullptr;
+        // Each part before a dot names the owner the rest is looked up in.
+        QStringView rest(name);
+        for (qsizetype dot = rest.indexOf(u'.'); dot >= 0; dot = rest.indexOf(u'.')) {
+            owner = RMFindGlobalComponent(owner, rest.left(dot).toString());
+            if (owner == nullptr)
+                return nullptr;
+            rest = rest.mid(dot + 1);
         }
-        return owner != nullptr ? owner->FindComponent(name) : nullptr;
+        if (rest.isEmpty() || owner == nullptr)
+            return nullptr;
+        return owner->FindComponent(rest.toString());
     } catch (const std::exception&) {
         Missing(name);
     }

@@ -444,6 +444,11 @@ TEST_F(ReportTest, ComponentLookupsAndNameHelpers)
     EXPECT_EQ(RMFindComponent(window.get(), QStringLiteral("MainForm.Orders")), orders);
     EXPECT_EQ(RMFindComponent(window.get(), QStringLiteral("Other.Orders")), nullptr);
     EXPECT_EQ(RMFindComponent(window.get(), QString()), nullptr);
+    // A name of very many parts, as a damaged template can hold, is looked
+    // up part by part without growing the stack or copying the rest.
+    const QString longPath = QStringLiteral("MainForm.").repeated(200000);
+    EXPECT_EQ(RMFindComponent(window.get(), longPath + QStringLiteral("Orders")), orders);
+    EXPECT_EQ(RMFindComponent(window.get(), longPath), nullptr);
     EXPECT_EQ(RMFindComponentInTree(QStringLiteral("Orders"), window.get()), orders);
     EXPECT_EQ(RMFindComponentInTree(QStringLiteral("MainForm"), window.get()), window.get());
     EXPECT_EQ(RMFindComponentInTree(QStringLiteral("Orders"), nullptr), nullptr);
