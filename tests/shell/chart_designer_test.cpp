@@ -169,6 +169,24 @@ TEST_F(ChartDesigner, ADoubleClickOnAChartOpensTheEditorAndOkWritesItBack)
     EXPECT_TRUE(form->Modified());
 }
 
+TEST_F(ChartDesigner, TheEditorsInspectorSplitsNamesAndValuesAtHalfItsWidth)
+{
+    const double s = form->Workspace()->Scale();
+    const QPoint at(qRound((chart->AbsLeft() + 50) * s), qRound((chart->AbsTop() + 50) * s));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->objectName() == QStringLiteral("ChartEditorForm");
+        auto* inspector = dialog->findChild<TfrxObjectInspector*>(QStringLiteral("ObjectInspector"));
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_NEAR(inspector->SplitterPos(), inspector->width() / 2, 2);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelB")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(ChartDesigner, CancelAfterAddingSeriesLeavesTheObjectUnchanged)
 {
     chart->AddSeries(TfrxChartSeries::csLine)->SetTitle(QStringLiteral("kept"));

@@ -527,6 +527,17 @@ void TfrxChartEditorForm::Rename(QTreeWidgetItem* node, const QString& name)
     node->setText(0, NodeText(*series));
 }
 
+void TfrxChartEditorForm::showEvent(QShowEvent* event)
+{
+    TfrxEditorDialog::showEvent(event);
+    // The inspector is built before the layout gives it its width; its
+    // divider goes to the middle of that width when the dialog first shows.
+    if (inspector_ != nullptr && !inspectorSplit_) {
+        inspectorSplit_ = true;
+        inspector_->SetSplitterPos(inspector_->width() / 2);
+    }
+}
+
 void TfrxChartEditorForm::done(int result)
 {
     if (result == QDialog::Accepted) {

@@ -61,6 +61,9 @@ public:
     TfrxSeriesItem* CurrentItem() const { return current_; }
     bool Modified() const { return modified_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void LoadSeries();
@@ -85,6 +88,7 @@ private:
     bool modified_ = false;
     bool updating_ = false;
     int valuesHeight_ = 0;
+    bool inspectorSplit_ = false;
 
     QTreeWidget* seriesTree_;
     QTreeWidgetItem* root_;
