@@ -1,6 +1,6 @@
+#include "band_designer.h"
 #include "barcode_reader.h"
 #include "platform/streams.h"
-#include "shell/program_startup.h"
 #include "vizadivive/designer/component_editors.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
@@ -42,41 +42,7 @@ namespace {
 
 using namespace vizadivive;
 
-class BarcodeDesigner : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { shell::ProgramStartup(); }
-    static void TearDownTestSuite() { shell::ProgramShutdown(); }
-
-    void SetUp() override
-    {
-        report = std::make_unique<TfrxReport>(nullptr);
-        auto* page = new TfrxReportPage(report.get());
-        page->SetName(QStringLiteral("Page1"));
-        band = new TfrxMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 100, 700, 200);
-    }
-    void Open()
-    {
-        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        report.reset();
-    }
-    QPoint At(double x, double y) const
-    {
-        const double s = form->Workspace()->Scale();
-        return QPoint(qRound(x * s), qRound(y * s));
-    }
-
-    std::unique_ptr<TfrxReport> report;
-    TfrxBand* band = nullptr;
-    std::unique_ptr<TfrxDesignerForm> form;
-};
+using BarcodeDesigner = shelltest::BandDesigner;
 
 TEST_F(BarcodeDesigner, EveryBarcodeEntryOfThePaletteInsertsItsKind)
 {

@@ -1,4 +1,4 @@
-#include "shell/program_startup.h"
+#include "band_designer.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
 #include "vizadivive/designer/inspector.h"
@@ -39,31 +39,21 @@ namespace {
 
 using namespace vizadivive;
 
-class ChartDesigner : public ::testing::Test {
+class ChartDesigner : public shelltest::BandDesigner {
 protected:
-    static void SetUpTestSuite() { shell::ProgramStartup(); }
-    static void TearDownTestSuite() { shell::ProgramShutdown(); }
-
     void SetUp() override
     {
-        report = std::make_unique<TfrxReport>(nullptr);
-        auto* page = new TfrxReportPage(report.get());
-        page->SetName(QStringLiteral("Page1"));
-        band = new TfrxMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
+        BandDesigner::SetUp();
         band->SetBounds(0, 100, 700, 260);
         chart = new TfrxChartView(band);
         chart->SetName(QStringLiteral("Chart1"));
         chart->SetBounds(20, 20, 300, 200);
-        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        Open();
     }
     void TearDown() override
     {
         editor.reset();
-        form.reset();
-        report.reset();
+        BandDesigner::TearDown();
     }
 
     // The editor as a double-click leaves it, shown without its own loop.
@@ -126,17 +116,13 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TfrxReport> report;
-    TfrxBand* band = nullptr;
     TfrxChartView* chart = nullptr;
-    std::unique_ptr<TfrxDesignerForm> form;
     std::unique_ptr<TfrxChartEditorForm> editor;
 };
 
 TEST_F(ChartDesigner, ADoubleClickOnAChartOpensTheEditorAndOkWritesItBack)
 {
-    const double s = form->Workspace()->Scale();
-    const QPoint at(qRound((chart->AbsLeft() + 50) * s), qRound((chart->AbsTop() + 50) * s));
+    const QPoint at = At(chart->AbsLeft() + 50, chart->AbsTop() + 50);
     bool opened = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());

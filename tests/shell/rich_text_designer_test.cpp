@@ -1,5 +1,4 @@
 #include "platform/dialogs.h"
-#include "shell/program_startup.h"
 #include "vizadivive/designer/component_editors.h"
 #include "vizadivive/designer/designer_form.h"
 #include "vizadivive/designer/designer_workspace.h"
@@ -10,6 +9,7 @@
 #include "vizadivive/object_editors/rich_editor.h"
 #include "vizadivive/objects/rich_view.h"
 
+#include "band_designer.h"
 #include "null_designer.h"
 
 #include <QApplication>
@@ -61,36 +61,12 @@ public:
     QStringList answers;
 };
 
-class RichDesigner : public ::testing::Test {
+class RichDesigner : public shelltest::BandDesigner {
 protected:
-    static void SetUpTestSuite() { shell::ProgramStartup(); }
-    static void TearDownTestSuite() { shell::ProgramShutdown(); }
-
-    void SetUp() override
-    {
-        report = std::make_unique<TfrxReport>(nullptr);
-        auto* page = new TfrxReportPage(report.get());
-        page->SetName(QStringLiteral("Page1"));
-        band = new TfrxMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 100, 700, 200);
-    }
     void TearDown() override
     {
         platform::SetPromptService(nullptr);
-        form.reset();
-        report.reset();
-    }
-    void Open()
-    {
-        form = std::make_unique<TfrxDesignerForm>(report.get(), false);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    QPoint At(double x, double y) const
-    {
-        const double s = form->Workspace()->Scale();
-        return QPoint(qRound(x * s), qRound(y * s));
+        BandDesigner::TearDown();
     }
     TfrxRichView* NewRich()
     {
@@ -117,9 +93,6 @@ protected:
         return button;
     }
 
-    std::unique_ptr<TfrxReport> report;
-    TfrxBand* band = nullptr;
-    std::unique_ptr<TfrxDesignerForm> form;
     std::unique_ptr<ExpressionDesigner> designer;
 };
 
