@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -354,8 +355,15 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
     exportDialogs.setInterval(20);
     QObject::connect(&exportDialogs, &QTimer::timeout, [] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog != nullptr && dialog->objectName().endsWith(QLatin1String("ExportDialog")))
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+        if (dialog == nullptr || !dialog->objectName().endsWith(QLatin1String("ExportDialog")))
+            return;
+        // The page-range hint shows all its lines, inside its group.
+        const auto* hint = dialog->findChild<QLabel*>(QStringLiteral("DescrL"));
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << dialog->objectName().toStdString();
+        EXPECT_TRUE(hint->parentWidget()->rect().contains(hint->geometry()))
+            << dialog->objectName().toStdString() << ' ' << hint->y() << '+' << hint->height() << " in "
+            << hint->parentWidget()->height();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
     });
     exportDialogs.start();
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace vizadivive {
 
@@ -115,6 +116,24 @@ void TfrxExportDialog::MirrorForRightToLeft()
     }
 }
 
+void TfrxExportDialog::FitPageRangeHint()
+{
+    const int more = DescrL->heightForWidth(DescrL->width()) - DescrL->height();
+    if (more <= 0)
+        return;
+    // The room comes from the unused bottom of the export settings below;
+    // the dialog keeps its size.
+    int used = 0;
+    for (const QWidget* child : GroupQuality->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        used = std::max(used, child->geometry().bottom() + 1);
+    const int room = std::min(more, GroupQuality->height() - used - 4);
+    if (room <= 0)
+        return;
+    DescrL->resize(DescrL->width(), DescrL->height() + room);
+    GroupPageRange->resize(GroupPageRange->width(), GroupPageRange->height() + room);
+    GroupQuality->setGeometry(GroupQuality->geometry().adjusted(0, room, 0, 0));
+}
+
 int TfrxExportDialog::Execute()
 {
     if (Filter.SlaveExport) {
@@ -134,6 +153,7 @@ int TfrxExportDialog::Execute()
         PageNumbersE->setText(Filter.PageNumbers);
         PageNumbersRB->setChecked(true);
     }
+    FitPageRangeHint();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -86,6 +86,10 @@ protected:
     TfrxCustomExportFilter& Filter;
 
 private:
+    // Grows the page-range group to the lines its hint wraps to, taking the
+    // room from the export settings below.
+    void FitPageRangeHint();
+
     QString className_;
 };
 

@@ -2075,6 +2075,7 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
     GroupPageRange->setParent(ExportPage);
     GroupPageRange->setGeometry(4, 4, 272, 101);
     PageNumbersE->setGeometry(92, 58, 172, 21);
+    DescrL->setGeometry(12, 80, 248, 18);
     GroupQuality->setParent(ExportPage);
     GroupQuality->setTitle(Res("8"));
     GroupQuality->setGeometry(4, 108, 272, 130);

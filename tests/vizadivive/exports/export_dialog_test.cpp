@@ -358,6 +358,27 @@ TEST_F(ExportDialog, PdfWithAStreamOrAsSlaveAsksForNoFile)
     EXPECT_EQ(pdf->FileName, QStringLiteral("/tmp/kept.pdf"));
 }
 
+TEST_F(ExportDialog, ThePageRangeHintShowsAllItsLinesInEveryDialog)
+{
+    auto rtf = TfrxRTFExport::CreateNoRegister();
+    auto xls = TfrxXLSExport::CreateNoRegister();
+    for (TfrxCustomExportFilter* filter : std::initializer_list<TfrxCustomExportFilter*>{
+             csv.get(), text.get(), pdf.get(), rtf.get(), xls.get()}) {
+        filter->Report = pages.report.get();
+        RunDialog(*filter, [](QDialog& d) {
+            const std::string dialog = d.objectName().toStdString();
+            auto* hint = Find<QLabel>(d, "DescrL");
+            EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << dialog;
+            EXPECT_TRUE(hint->parentWidget()->rect().contains(hint->geometry())) << dialog;
+            // The settings below keep clear of the grown range group.
+            EXPECT_LE(Find<QGroupBox>(d, "GroupPageRange")->geometry().bottom(),
+                      Find<QGroupBox>(d, "GroupQuality")->y())
+                << dialog;
+            QTest::mouseClick(Find<QPushButton>(d, "CancelB"), Qt::LeftButton);
+        });
+    }
+}
+
 TEST_F(ExportDialog, RtfDialogShowsItsControlsAndPrintedHeadersForceContinuous)
 {
     SavePrompt& prompt = Answer(QStringLiteral("/tmp/chosen.rtf"));
