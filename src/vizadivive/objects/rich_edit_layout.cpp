@@ -110,13 +110,29 @@ std::vector<TUnit> Units(const QTextDocument& document)
     return units;
 }
 
-// Draws units on a canvas: document units to device pixels.
+// Draws units on a canvas: document units to device pixels. The canvas's
+// font, pen, brush, background mode and text alignment are put back when it
+// is done, so what is drawn next on the canvas draws as it would have.
 class TPainter {
 public:
     TPainter(const TRxDocument& document, const TRxFormatRange& range, double top)
-        : doc_(document), range_(range), canvas_(*range.Canvas), top_(top)
+        : doc_(document), range_(range), canvas_(*range.Canvas), top_(top),
+          bkMode_(canvas_.BackgroundMode()), textAlign_(canvas_.TextAlign())
     {
+        font_.Assign(canvas_.Font());
+        pen_.Assign(canvas_.Pen());
+        brush_.Assign(canvas_.Brush());
     }
+    ~TPainter()
+    {
+        canvas_.Font()->Assign(&font_);
+        canvas_.Pen()->Assign(&pen_);
+        canvas_.Brush()->Assign(&brush_);
+        canvas_.SetBackgroundMode(bkMode_);
+        canvas_.SetTextAlign(textAlign_);
+    }
+    TPainter(const TPainter&) = delete;
+    TPainter& operator=(const TPainter&) = delete;
 
     void Unit(const TUnit& unit, int end);
 
@@ -136,6 +152,11 @@ private:
     const TRxFormatRange& range_;
     platform::TCanvas& canvas_;
     double top_;
+    platform::TFont font_;
+    platform::TPen pen_;
+    platform::TBrush brush_;
+    platform::TBackgroundMode bkMode_;
+    quint32 textAlign_;
 };
 
 void TPainter::SetFont(const QTextCharFormat& format, double emTwips)

@@ -1,6 +1,7 @@
 // The rich text object: expressions expanded inside formatted text, its
 // height, its parts across pages and to a follower (through the real
 // engine), its template payload and its text for exports.
+#include "platform/bitmap.h"
 #include "platform/streams.h"
 #include "platform/variant.h"
 #include "vizadivive/model/bands.h"
@@ -157,6 +158,31 @@ TEST(RichHeight, EmptyTextMeasuresNothingAndNoRoomGivesTheGaps)
     EXPECT_GT(view.CalcHeight(), one + 5);
     view.SetWidth(2 * view.GapX());
     EXPECT_EQ(view.CalcHeight(), 2 * view.GapY() + 2);
+}
+
+// A rich text leaves the canvas as it found it: a text drawn after it on
+// the same canvas (as the designer and the preview draw a page) comes out
+// the same as when drawn alone.
+TEST(RichDrawing, ATextDrawnAfterItLooksAsWhenDrawnAlone)
+{
+    TfrxRichView rich(nullptr);
+    rich.SetBounds(0, 0, 200, 30);
+    rich.SetRichEditData(Rtf("{\\b\\fs40 big bold} text\\par"));
+    TfrxMemoView memo(nullptr);
+    memo.SetBounds(0, 40, 200, 30);
+    memo.SetText(QStringLiteral("Page 12"));
+    const auto draw = [&](bool withRich) {
+        platform::TBitmap bitmap;
+        bitmap.SetSize(220, 80);
+        platform::TCanvas& canvas = *bitmap.Canvas();
+        canvas.Brush()->SetColor(platform::clWhite);
+        canvas.FillRect({0, 0, 220, 80});
+        if (withRich)
+            rich.Draw(&canvas, 1, 1, 0, 0);
+        memo.Draw(&canvas, 1, 1, 0, 0);
+        return bitmap.ToImage().copy(0, 40, 220, 40);
+    };
+    EXPECT_EQ(draw(true), draw(false));
 }
 
 TEST(RichParts, PartsJoinToTheWholeTextAndTheLastReturnsZero)
