@@ -6,6 +6,7 @@
 #include "platform/graphic.h"
 #include "zivurozuzidev/core/printers.h"
 #include "zivurozuzidev/core/report_parts.h"
+#include "zivurozuzidev/core/report_types.h"
 
 #include <QString>
 #include <memory>
@@ -17,12 +18,46 @@
 // for data components), each with its record in report streams.
 namespace platform {
 class TForm;
-}
+class TMemoryStream;
+class TStream;
+class TStringList;
+} // namespace platform
 
 namespace zivurozuzidev {
 
+class TRMBand;
+class TRMEndPage;
+class TRMEndPages;
 class TRMReport;
+class TRMReportPage;
+class TRMReportView;
+class TRMSubReportView;
 class TRMView;
+
+// Page building: the bands of one kind in page order. SortInsert puts a
+// band before the first entry whose top (cross bands: left) is greater, so
+// equal positions keep the order they came in.
+class TRMSortList {
+public:
+    void SortInsert(TRMBand* band, bool byLeft = false);
+    int Count() const { return int(Items.size()); }
+    TRMBand* operator[](int index) const { return Items[size_t(index)]; }
+    std::vector<TRMBand*> Items;
+};
+
+// Data loops: the bands waiting to print until a record of their detail
+// prints, shared by every level of one page's loops.
+class TRMPendingBands {
+public:
+    // Nothing for no band.
+    void Push(TRMBand* band);
+    // Prints every waiting band through the page's ShowBand and empties the
+    // list, also when a print raises.
+    void Flush(TRMReportPage* page);
+    void DropLast();
+    int Count() const { return int(Items.size()); }
+    std::vector<TRMBand*> Items;
+};
 
 // Margins and offsets of a report page by index, in screen pixels.
 enum TRMPageMarginIndex { pmLeft, pmTop, pmRight, pmBottom, pmBackGroundLeft, pmBackGroundTop, pmColumnGap };
@@ -115,7 +150,117 @@ public:
     // Master records printed on the page so far, from 1.
     int CurrentPos = 1;
 
+    // --- Page building: preparation, the page loop, page and column breaks
+    // Sorts the bands, attaches the objects to them, links headers, footers,
+    // groups and details, and registers aggregates; on the final pass of a
+    // two-pass build only the datasets start again.
+    void PreparePage() override;
+    void UnpreparePage() override;
+    // Builds the page from its current state into prepared pages.
+    void BuildPage();
+    // Prints the band when the report's OnBeforePrintBand agrees; nothing
+    // for no band.
+    void ShowBand(TRMBand* band);
+    // The first band of that name (any case) or of that kind, printed
+    // without asking OnBeforePrintBand.
+    void ShowBandByName(const QString& bandName);
+    void ShowBandByType(TRMBandType bandType);
+    void NewPage();
+    // band did not fit: the next page column, else a new page.
+    void NewColumn(TRMBand* band);
+    // nullptr when the page has no band of the kind (or is not prepared).
+    TRMBand* FirstBand(TRMBandType bandType) const;
+    // The first band of the kind; a child sub-report page takes it from its
+    // parent page.
+    TRMBand* ParentBandOf(TRMBandType bandType) const;
+    // Thousandths of a millimetre.
+    qint32 nmPageWidth() const;
+    qint32 nmPageHeight() const;
+    qint32 nmHeaderHeight() const;
+    qint32 nmFooterHeight() const;
+    qint32 nmFreeSpace() const;
+    // Moves the objects of the prepared page so that its content stands in
+    // the middle of the printable area, as AutoHCenter and AutoVCenter ask.
+    void CenterEndPage(TRMEndPage* endPage);
+    // The prepared pages the page writes into now.
+    TRMEndPages* EndPages() const;
+
+    // The bands by kind while the page is prepared; empty otherwise.
+    std::vector<TRMSortList> Bands;
+    qint32 nmCurrentX = 0;
+    qint32 nmCurrentX1 = 0;
+    qint32 nmCurrentBottomY = 0;
+    qint32 nmLastStaticColumnY = 0;
+    qint32 nmOffsetX = 0;
+    qint32 nmOffsetY = 0;
+    qint32 mmColumnWidth = 0;
+    TRMBand* LastPrintBand = nullptr;
+    bool EmptyPageFlag = false;
+    bool Flag_NewPage = false;
+    bool Flag_ColumnNewPage = false;
+    bool DisableRepeatHeader = false;
+    bool DrawRepeatHeader = false;
+    bool InDrawPageHeader = false;
+    bool HaveDrillDown = false;
+    bool AlwayPlaceOnEndPage = false;
+    int SavePageNo = 0;
+    int BaseOutlineLevel = 0;
+    int NowOutlineLevel = 0;
+    int MaxLevel = 0;
+    int CrossMaxLevel = 0;
+    int ColumnPos = 1;
+    // The 1-based place of the page among the report's pages.
+    int PageNumber = 0;
+    // Objects go here instead of into a prepared page while set.
+    platform::TStream* SubPageStream = nullptr;
+    // Sub-reports: the fixed ones of the page, the band that runs the page
+    // as a child, the page's own prepared pages while it is built into them,
+    // the index it started at, and the list it writes into now.
+    std::vector<TRMSubReportView*> SubReports;
+    TRMBand* SubReport_ParentBand = nullptr;
+    bool PrintChildTypeSubReportPage = false;
+    std::unique_ptr<TRMEndPages> ChildEndPages;
+    int ChildPageNo = 0;
+    int ChildPageBegin = 0;
+    TRMEndPages* CurrentEndPages = nullptr;
+    // Run with the page (sender) and the prepared-page index.
+    platform::TMethod OnBeginPage;
+    platform::TMethod OnEndPage;
+
+    // --- Band printing: one band's print, placing, breaking and its objects
+    void PrintBand(TRMBand* band);
+    void PlaceBand(TRMBand* band);
+    // True when the band must break before top + height.
+    bool CheckBreak(TRMBand* band, qint32 top, qint32 height, bool canMove);
+    void NewColumnOrPage(TRMBand* band);
+    void PlaceObjects(TRMBand* band, bool onlyMarked);
+    void PlaceObject(TRMBand* band, TRMReportView* view);
+    qint32 CalcBandHeight(TRMBand* band);
+
+    // --- Data loops: records, groups and keep-together blocks
+    // master none: the master-data bands of the level in top order.
+    void PrintDataBands(TRMBand* master, TRMBandType bandType, TRMPendingBands& pending, int level);
+    void KeepBegin();
+    void KeepEnd();
+    void KeepMoveOut();
+    void KeepPlaceAgain();
+    int KeepPage_Count = 0;
+    platform::TMemoryStream* KeepPage_SaveStream = nullptr;
+    std::unique_ptr<platform::TMemoryStream> KeepPage_Stream;
+    qint64 KeepPage_SavePos = -1;
+    qint32 KeepPage_OffsetLeft = 0;
+    qint32 KeepPage_OffsetTop = 0;
+    std::unique_ptr<platform::TStringList> KeepPage_OutLines;
+
+    // --- Calc memos: the calculating memos of the page for a build
+    void PrepareCalcMemos();
+    std::vector<TRMView*> AggrList;
+
 private:
+    // Page building: headers, footers, groups and details find their
+    // partners (cross: across the page).
+    void LinkBands(bool cross);
+
     TRMPrinter* PagePrinter() const;
     qint32& IndexedField(TRMPageMarginIndex index);
     qint32 IndexedValue(TRMPageMarginIndex index) const;

@@ -36,6 +36,8 @@ class TRMDataset;
 class TRMDictionary;
 class TRMKelvoraer;
 class TRMPrinter;
+class TRMReportPage;
+class TRMView;
 class TRMTextStyles;
 
 enum class TRMPreviewZoom : quint8 { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
@@ -313,6 +315,32 @@ public:
     double CurrentDateTime = 0;
     // The data band whose record the aggregates took in last.
     TRMPersistent* AggrBand = nullptr;
+
+    // --- Report building: the state one build runs on
+    // The next report page continues on the current prepared page, from
+    // mmPrevY down to mmPrevBottomY; WasPF: that page has its footer.
+    bool AppendFlag = false;
+    qint32 mmPrevY = 0;
+    qint32 mmPrevBottomY = 0;
+    bool WasPF = false;
+    // Objects told about every object written (hook objects).
+    bool HaveHookObject = false;
+    std::vector<TRMView*> HookList;
+    // While set, an aggregate call registers its entry in AggrBand instead
+    // of giving a value; RMNeedAggrBandName is the band it counts by
+    // default.
+    bool InitAggregate = false;
+    QString RMNeedAggrBandName;
+    // OnManualBuild replaces the page's own title, header, data and footer
+    // steps; OnEndPage runs with the prepared-page index.
+    std::function<void(TRMReportPage* page)> OnManualBuild;
+    std::function<void(int pageNo)> OnEndPage;
+    TRMBandEvent OnBeginBand;
+    TRMBandEvent OnEndBand;
+    std::function<void(int pageNo)> OnProgress;
+    // The progress of a build or a print: OnProgress, the preview, the
+    // progress window, then pending window messages.
+    void DoProgress(int pageNo, bool printing);
 
     // --- objects by name and design state
     TRMObjectIndex& ObjectIndex() { return objectIndex_; }

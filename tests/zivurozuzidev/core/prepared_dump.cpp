@@ -1,0 +1,51 @@
+#include "prepared_dump.h"
+
+#include "platform/streams.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/views.h"
+
+#include <QStringList>
+
+namespace zztest {
+
+using namespace zivurozuzidev;
+
+QString DumpPreparedPages(TRMReport* report)
+{
+    QStringList lines;
+    TRMEndPages* pages = report->EndPages();
+    for (int i = 0; i < pages->Count(); ++i) {
+        TRMEndPage* page = pages->Pages(i);
+        lines << QStringLiteral("page %1").arg(i + 1);
+        page->StreamToObjects(report, false);
+        for (int k = 0; page->Page() != nullptr && k < page->Page()->Count(); ++k) {
+            const auto* view = static_cast<const TRMView*>(page->Page()->Objects(k));
+            QString text = view->Memo()->Text();
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+                text.chop(1);
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("|")).replace(QLatin1Char('\n'), QLatin1Char('|'));
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                         .arg(view->ClassName(), view->Name())
+                         .arg(view->nmLeft())
+                         .arg(view->nmTop())
+                         .arg(view->nmWidth())
+                         .arg(view->nmHeight())
+                         .arg(text);
+        }
+        page->RemoveCachePage();
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString DumpAfterFileRoundTrip(TRMReport* report)
+{
+    platform::TMemoryStream file;
+    report->EndPages()->SaveToStream(&file);
+    file.SetPosition(0);
+    report->EndPages()->LoadFromStream(&file);
+    return DumpPreparedPages(report);
+}
+
+} // namespace zztest
