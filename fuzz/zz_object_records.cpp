@@ -1,6 +1,7 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/report.h"
 
@@ -10,8 +11,9 @@
 #include <memory>
 
 // The record of a memo or a band from arbitrary bytes. The first byte picks
-// the object (its value modulo 23: a band kind, or 22 for a memo) and, by
-// its top bit, the prepared-page form; the rest is read. It is refused with
+// the object (127 a calculating memo, else its value modulo 23: a band
+// kind, or 22 for a memo) and, by its top bit, the prepared-page form; the
+// rest is read. It is refused with
 // the reader's error or read; what is read saves, reads back and saves to
 // the same bytes.
 namespace {
@@ -27,8 +29,9 @@ public:
 TRMReportView* NewObject(quint8 choice, TRMCustomPage* page)
 {
     const int kind = (choice & 0x7F) % (RMBandTypeCount + 1);
-    TRMReportView* view = kind == RMBandTypeCount ? static_cast<TRMReportView*>(new TRMMemoView)
-                                                  : RMNewBand(TRMBandType(kind)).release();
+    TRMReportView* view = (choice & 0x7F) == 0x7F ? new TRMCalcMemoView
+                          : kind == RMBandTypeCount ? static_cast<TRMReportView*>(new TRMMemoView)
+                                                    : RMNewBand(TRMBandType(kind)).release();
     view->NeedCreateName = false;
     view->StreamMode = (choice & 0x80) != 0 ? TRMStreamMode::rmsmPrinting : TRMStreamMode::rmsmDesigning;
     view->SetParentPage(page);

@@ -5,6 +5,8 @@
 #include "platform/names.h"
 #include "platform/variant.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
+#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/named_items.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
@@ -82,9 +84,10 @@ void RMRegisterAggregate(TRMBand& showingBand, TRMBand& dataBand, const QString&
         showingBand.AryAggrBand.push_back(&dataBand);
 }
 
-void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand)
+namespace {
+
+void TakeIn(TRMReport& report, TRMBand& dataBand)
 {
-    report.AggrBand = &dataBand;
     if (report.Flag_TableEmpty || dataBand.AggrValues == nullptr) {
         ++dataBand.AggrCount;
         return;
@@ -138,6 +141,16 @@ void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand)
     ++dataBand.AggrCount;
 }
 
+} // namespace
+
+void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand)
+{
+    report.AggrBand = &dataBand;
+    TakeIn(report, dataBand);
+    if (const auto* page = platform::DownCast<TRMReportPage>(dataBand.ParentPage()))
+        RMAccumulateCalcMemos(*page);
+}
+
 namespace {
 
 Variant GroupValue(TRMReport& report, const TRMBand& group)
@@ -174,6 +187,8 @@ void RMResetAggregates(TRMReport& report, TRMBand& showingBand)
     if (showingBand.BandType() == TRMBandType::rmbtGroupHeader) {
         for (TRMBand* group = &showingBand; group != nullptr; group = group->NextGroup)
             group->LastGroupValue = GroupValue(report, *group);
+        if (const auto* page = platform::DownCast<TRMReportPage>(showingBand.ParentPage()))
+            RMResetCalcMemosOf(*page, showingBand);
         return;
     }
     if (showingBand.AggrBand == nullptr)

@@ -49,10 +49,12 @@ void RMSetAggregateEntry(TRMBand& dataBand, const QString& name, const platform:
 void RMRegisterAggregate(TRMBand& showingBand, TRMBand& dataBand, const QString& name);
 // A data band printed a record: the report's aggregate band becomes the
 // band and, unless the report has no rows to give, every entry takes the
-// record in (or leaves it out by its options and filter).
+// record in (or leaves it out by its options and filter); then the
+// calculating memos of the band's page take it in.
 void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand);
 // A band printed. A group header records the values of its own and every
-// inner group's condition, which the group change test compares against.
+// inner group's condition, which the group change test compares against,
+// and restarts the calculating memos it resets.
 // Any other band that shows aggregates sets its entries in every data band
 // it is tied to back to their start, except running ones.
 void RMResetAggregates(TRMReport& report, TRMBand& showingBand);

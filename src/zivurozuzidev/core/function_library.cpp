@@ -1,11 +1,15 @@
 #include "zivurozuzidev/core/function_library.h"
 
 #include "platform/dialogs.h"
+#include "platform/down_cast.h"
 #include "platform/edit_mask.h"
 #include "platform/file_utils.h"
 #include "platform/formatting.h"
 #include "platform/locale_text.h"
+#include "platform/names.h"
 #include "platform/text_functions.h"
+#include "zivurozuzidev/core/band_aggregates.h"
+#include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/cn_numerals.h"
 #include "zivurozuzidev/core/data_references.h"
 #include "zivurozuzidev/core/datasets.h"
@@ -217,6 +221,52 @@ private:
     TRMParamArray& params_;
 };
 
+// SUM, COUNT, AVG, MAX and MIN. Their arguments are texts, never evaluated
+// here: (expression, band, options, condition); COUNT has no expression,
+// and its band also stands in the expression's place. While the page
+// registers aggregates, a call whose band is the one being registered for
+// makes its entry in that data band; while the report builds, it reads the
+// entry's value through the showing band's aggregate band. Outside a build
+// no band has an aggregate band and the result stays.
+void Aggregate(TRMReport& report, TRMParser& parser, int number, Variant& value, const TRMParamArray& params)
+{
+    const auto text = [&params](int index) {
+        return size_t(index) < params.size() ? platform::VarToStr(params[size_t(index)]) : QString();
+    };
+    const bool count = number == 43;
+    const QString bandText = text(count ? 0 : 1).trimmed();
+    const QString condition = text(count ? 2 : 3);
+    TRMAggregateName name;
+    name.Function = number - 32;
+    name.Expression = text(0);
+    name.Options = text(count ? 1 : 2).trimmed().toInt();
+    name.Filter = condition.trimmed().isEmpty() ? QString() : parser.Str2OPZ(condition);
+    auto* current = platform::DownCast<TRMBand>(report.CurrentBand);
+    if (current == nullptr)
+        return;
+    name.ShowingBand = current->Name();
+    if (report.InitAggregate) {
+        auto* dataBand = platform::DownCast<TRMBand>(report.AggrBand);
+        name.DataBand = bandText.isEmpty() ? report.RMNeedAggrBandName : bandText;
+        if (dataBand != nullptr && platform::SameName(dataBand->Name(), name.DataBand))
+            RMRegisterAggregate(*current, *dataBand, name.Text());
+        return;
+    }
+    if (current->AggrBand == nullptr)
+        return;
+    name.DataBand = bandText;
+    if (name.DataBand.isEmpty()) {
+        const TRMBand* header = current->HeaderBand;
+        if (current->BandType() == TRMBandType::rmbtFooter && current->DataBand != nullptr)
+            name.DataBand = current->DataBand->Name();
+        else if (current->BandType() == TRMBandType::rmbtGroupFooter && header != nullptr && header->DataBand != nullptr)
+            name.DataBand = header->DataBand->Name();
+        else
+            name.DataBand = current->AggrBand->Name();
+    }
+    value = RMGetAggregateValue(*current->AggrBand, name.Text());
+}
+
 } // namespace
 
 const platform::TClassInfo& TRMFunctionLibrary::StaticClassInfo()
@@ -427,8 +477,8 @@ void TRMStdFunctionLibrary::DoFunction(TRMParser& parser, int number, Variant& v
     case 44:
     case 45:
     case 46:
-        // The band aggregate machinery answers these while a report builds;
-        // outside a build no band has an aggregate band and the result stays.
+        if (report != nullptr)
+            Aggregate(*report, parser, number, value, params);
         break;
     case 47:
         value = Variant(RMNumToLetters(a.Number(0)));

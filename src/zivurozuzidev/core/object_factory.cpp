@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
 #include "zivurozuzidev/core/class_registries.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
@@ -48,6 +49,7 @@ std::unique_ptr<TRMView> RMCreateObject(int type, const QString& className)
     case 1: return std::make_unique<TRMPictureView>();
     case 2: return std::make_unique<TRMSubReportView>();
     case 3: return std::make_unique<TRMLineView>();
+    case 4: return std::make_unique<TRMCalcMemoView>();
     case 6: return std::make_unique<TRMShapeView>();
     case 7: return std::make_unique<TRMOutlineView>();
     case AddInTypeId: {

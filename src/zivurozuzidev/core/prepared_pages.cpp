@@ -16,6 +16,7 @@
 #include "zivurozuzidev/core/units.h"
 #include "zivurozuzidev/core/views.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -194,7 +195,7 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
         page_->SetMargins(mmMarginLeft, mmMarginTop, mmMarginRight, mmMarginBottom);
         platform::TMemoryStream inflated;
         platform::TMemoryStream* source = stream_.get();
-        if (streamCompressed_ && parent_ != nullptr && parent_->StreamCompressed()) {
+        if (streamCompressed_) {
             inflated.SetBytes(platform::ZlibInflate(stream_->Bytes()));
             source = &inflated;
         }
@@ -360,7 +361,46 @@ TRMEndPages::TRMEndPages(TRMReport* report) : report_(report)
 TRMEndPages::~TRMEndPages()
 {
     // Not OnClearEvent: the pages go with the list whatever a handler does.
+    for (const auto& page : pages_)
+        Release(*page);
     pages_.clear();
+}
+
+void TRMEndPages::Release(TRMEndPage& page)
+{
+    auto& holders = page.holders_;
+    const auto at = std::find(holders.begin(), holders.end(), this);
+    if (at != holders.end())
+        holders.erase(at);
+    if (holders.empty())
+        return;
+    page.WaitForCompression();
+    page.RemoveCachePage();
+    if (page.parent_ == this)
+        page.parent_ = holders.front();
+}
+
+int TRMEndPages::bkPictureIndexOf(const TRMEndPage& page) const
+{
+    for (const auto& [shared, index] : sharedBkPictures_)
+        if (shared == &page)
+            return index;
+    return page.bkPictureIndex;
+}
+
+void TRMEndPages::AddShared(const TRMEndPages& source, int index)
+{
+    if (index < 0 || index >= source.Count() || &source == this)
+        return;
+    std::shared_ptr<TRMEndPage> page = source.pages_[size_t(index)];
+    const int ownIndex = source.bkPictureIndexOf(*page);
+    if (const TRMBkPicture* picture = source.bkPicture(ownIndex)) {
+        AddbkPicture(picture->Left, picture->Top, picture->Width, picture->Height, &picture->Picture());
+        sharedBkPictures_.emplace_back(page.get(), bkPictureCount() - 1);
+    } else {
+        sharedBkPictures_.emplace_back(page.get(), -1);
+    }
+    Place(Count(), std::move(page));
 }
 
 QString TRMEndPages::Signature()
@@ -389,8 +429,16 @@ void TRMEndPages::Clear()
         OnClearEvent(this);
         return;
     }
-    while (!pages_.empty())
+    ClearPages();
+}
+
+void TRMEndPages::ClearPages()
+{
+    while (!pages_.empty()) {
+        Release(*pages_.front());
         pages_.erase(pages_.begin());
+    }
+    sharedBkPictures_.clear();
     bkPictures_.clear();
     outLines_.Clear();
     if (report_ != nullptr && report_->Preview() != nullptr)
@@ -399,13 +447,18 @@ void TRMEndPages::Clear()
 
 void TRMEndPages::Delete(int index)
 {
-    if (index >= 0 && index < Count())
-        pages_.erase(pages_.begin() + index);
+    if (index < 0 || index >= Count())
+        return;
+    TRMEndPage& page = *pages_[size_t(index)];
+    Release(page);
+    std::erase_if(sharedBkPictures_, [&page](const auto& entry) { return entry.first == &page; });
+    pages_.erase(pages_.begin() + index);
 }
 
-TRMEndPage* TRMEndPages::Place(int index, std::unique_ptr<TRMEndPage> page)
+TRMEndPage* TRMEndPages::Place(int index, std::shared_ptr<TRMEndPage> page)
 {
     TRMEndPage* placed = page.get();
+    placed->holders_.push_back(this);
     if (index >= 0 && index < Count())
         pages_.insert(pages_.begin() + index, std::move(page));
     else
@@ -415,14 +468,14 @@ TRMEndPage* TRMEndPages::Place(int index, std::unique_ptr<TRMEndPage> page)
 
 TRMEndPage* TRMEndPages::Insert(int index, TRMReportPage* page)
 {
-    auto endPage = std::make_unique<TRMEndPage>(this);
+    auto endPage = std::make_shared<TRMEndPage>(this);
     endPage->InitFromReportPage(page, bkPictureCount() - 1);
     return Place(index, std::move(endPage));
 }
 
 TRMEndPage* TRMEndPages::InsertFromEndPage(int index, TRMEndPage* source)
 {
-    auto endPage = std::make_unique<TRMEndPage>(this);
+    auto endPage = std::make_shared<TRMEndPage>(this);
     endPage->InitFromEndPage(source);
     return Place(index, std::move(endPage));
 }
@@ -486,7 +539,7 @@ void TRMEndPages::SaveToStream(platform::TStream* stream)
         RMWriteInt32(out, page->mmMarginBottom);
         RMWriteByte(out, quint8(page->Duplex));
         RMWriteBoolean(out, page->NewPrintJob);
-        RMWriteInt32(out, page->bkPictureIndex);
+        RMWriteInt32(out, bkPictureIndexOf(*page));
         if (report_ != nullptr && !report_->CanRebuild) {
             // Pages read from a file are written in the current object
             // form; only the ones that were not loaded before are let go.
@@ -496,7 +549,10 @@ void TRMEndPages::SaveToStream(platform::TStream* stream)
             if (!wasLoaded)
                 page->RemoveCachePage();
         }
-        const QByteArray& bytes = page->EndPageStream().Bytes();
+        QByteArray bytes = page->EndPageStream().Bytes();
+        // A page shared from another list may be stored the other way.
+        if (page->StreamCompressed() != streamCompressed_ && !bytes.isEmpty())
+            bytes = page->StreamCompressed() ? platform::ZlibInflate(bytes) : Deflate(bytes, CompressionIndex(report_));
         out.WriteBuffer(bytes.constData(), bytes.size());
         RMEndEndOffset(out, placeholder);
     }
@@ -599,7 +655,7 @@ void TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
             if (report_ != nullptr && report_->OnReadOneEndPage)
                 report_->OnReadOneEndPage(i + 1, count);
             const qint64 end = RMReadInt32(stream);
-            auto page = std::make_unique<TRMEndPage>(this);
+            auto page = std::make_shared<TRMEndPage>(this);
             page->PageSize = RMReadWord(stream);
             page->PageWidth = RMReadInt32(stream);
             page->PageHeight = RMReadInt32(stream);
@@ -634,7 +690,7 @@ void TRMEndPages::ReadPreparedReport(platform::TStream& stream, bool replace)
                                         page->PageOrientation, false);
                 printer->FillPrinterInfo(page->PrinterInfo);
             }
-            pages_.push_back(std::move(page));
+            Place(Count(), std::move(page));
             ++pageIndex;
             stream.SetPosition(end);
         }

@@ -110,6 +110,9 @@ private:
     void CompressThreadDone();
 
     TRMEndPages* parent_;
+    // Composite reports: every list that holds the page. When its parent
+    // lets it go, the next holder becomes the parent.
+    std::vector<TRMEndPages*> holders_;
     std::unique_ptr<platform::TMemoryStream> stream_;
     bool streamCompressed_ = false;
     std::future<QByteArray> compressing_;
@@ -139,6 +142,9 @@ public:
     quint8 StreamCompressType() const { return streamCompressType_; }
 
     void Clear();
+    // Clear without OnClearEvent: the pages leave the list (pages other
+    // lists share stay with them), background pictures and outline lines go.
+    void ClearPages();
     void Delete(int index);
     // At index, or appended when index is not below Count.
     TRMEndPage* Insert(int index, TRMReportPage* page);
@@ -155,18 +161,31 @@ public:
     void AppendFromStream(platform::TStream* stream);
     void SaveToStream(platform::TStream* stream);
 
+    // Composite reports: a page of another list, shared with it. The page
+    // lives while either list holds it, so either can be freed first; its
+    // background picture is copied into this list.
+    void AddShared(const TRMEndPages& source, int index);
+
     // The version the writer writes, and the signature it starts with.
     static constexpr int FileVersion = 70;
     static QString Signature();
 
 private:
     // At index, or appended when index is not below Count.
-    TRMEndPage* Place(int index, std::unique_ptr<TRMEndPage> page);
+    TRMEndPage* Place(int index, std::shared_ptr<TRMEndPage> page);
+    // The list lets the page go: a page still shared drops its loaded
+    // objects (they may belong to this list's report) and, when this list
+    // was its parent, passes to the next holder.
+    void Release(TRMEndPage& page);
+    // The page's background picture in this list.
+    int bkPictureIndexOf(const TRMEndPage& page) const;
     void ReadPreparedReport(platform::TStream& stream, bool replace);
     void FinishReading();
 
     TRMReport* report_;
-    std::vector<std::unique_ptr<TRMEndPage>> pages_;
+    std::vector<std::shared_ptr<TRMEndPage>> pages_;
+    // Shared pages whose background picture has its own index here.
+    std::vector<std::pair<const TRMEndPage*, int>> sharedBkPictures_;
     std::vector<std::unique_ptr<TRMBkPicture>> bkPictures_;
     platform::TStringList outLines_;
     bool streamCompressed_ = false;

@@ -3,6 +3,8 @@
 #include "platform/components.h"
 #include "platform/exceptions.h"
 #include "platform/formatting.h"
+#include "zivurozuzidev/core/band_aggregates.h"
+#include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
@@ -272,3 +274,68 @@ TEST(FunctionSplitter, FindsTheAggregateCallsOfMemoLines)
     TAggregateFunctionsSplitter splitter(found, report);
     EXPECT_THROW(splitter.SplitMemo({QStringLiteral("[SUM(a]")}), ERMParserError);
 }
+
+namespace {
+
+struct TAggregateCallCase {
+    const char* what;
+    const char* call;
+    std::vector<double> before;
+    std::vector<double> after;
+    Variant expected;
+};
+
+// Aggregate calls in a footer's memo: registered while the page prepares
+// (for the data band it registers for), then read while the report builds,
+// with the footer printed (its entries reset) between two runs of records.
+TEST(AggregateFunctions, RegisterForTheirBandThenAnswerThroughTheShowingBand)
+{
+    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+    const TAggregateCallCase cases[] = {
+        {"sum", "SUM([V])", {1, 2}, {3, 4}, Variant(7.0)},
+        {"count of the band", "COUNT(MasterData1)", {1, 2}, {3, 4, 5}, Variant(3)},
+        {"average of the records its filter accepts", "AVG([V], MasterData1, 0, [V] > 2)", {}, {2, 4, 6, 8},
+         Variant(6.0)},
+        {"maximum over negative values", "MAX([V])", {}, {-5, -3, -9}, Variant(-3.0)},
+        {"running sum is not reset by the footer", "SUM([V], MasterData1, 2)", {1, 2}, {3}, Variant(6.0)},
+        {"names ignore case and blanks", "sum([V],  masterdata1 )", {1}, {2}, Variant(2.0)},
+        {"a call for another band registers nothing", "SUM([V], MasterData2)", {1}, {2}, Variant::Null()},
+    };
+    for (const TAggregateCallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRMReport report(nullptr);
+        auto page = std::make_unique<TRMCustomPage>(&report);
+        auto* data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+        data->SetName(QStringLiteral("MasterData1"));
+        auto* footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
+        footer->SetName(QStringLiteral("Footer1"));
+        report.Pages().Add(std::move(page));
+        const auto calc = [&report, &c] { return report.Parser()->Calc(Variant(QString::fromUtf8(c.call))); };
+
+        report.InitAggregate = true;
+        report.AggrBand = data;
+        report.RMNeedAggrBandName = QStringLiteral("MasterData1");
+        report.CurrentBand = footer;
+        calc();
+        report.InitAggregate = false;
+
+        const auto rows = [&report, data](const std::vector<double>& values) {
+            for (double v : values) {
+                report.Variables()->SetVariable(QStringLiteral("V"), Variant(v));
+                RMUpdateAggregates(report, *data);
+            }
+        };
+        rows(c.before);
+        RMResetAggregates(report, *footer);
+        rows(c.after);
+        report.CurrentBand = footer;
+        const Variant value = calc();
+        if (c.expected.IsNull())
+            EXPECT_EQ(platform::VarToStr(value), QStringLiteral("0")) << "no entry: the result stays";
+        else
+            EXPECT_DOUBLE_EQ(value.AsDouble(), c.expected.AsDouble());
+    }
+    RMFreeFunctionLibraries();
+}
+
+} // namespace

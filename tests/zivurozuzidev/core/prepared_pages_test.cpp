@@ -365,3 +365,72 @@ TEST(DrawCanvas, ANestedLockGivesTheOuterCallerItsFontBack)
 }
 
 } // namespace
+
+namespace {
+
+// A second list showing the first one's pages, as a composite report does:
+// either list and either report can go first, the pages stay readable and
+// save as the showing list stores them.
+TEST_F(PreparedPages, SharedPagesOutliveEitherListAndSaveInTheShowingListsForm)
+{
+    for (const bool ownerFirst : {true, false}) {
+        SCOPED_TRACE(ownerFirst ? "owner freed first" : "showing list freed first");
+        auto owner = std::make_unique<TRMReport>(window.get());
+        auto* ownerPage = static_cast<TRMReportPage*>(owner->Pages().Add(
+            std::make_unique<TRMReportPage>(owner.get(), 9, 2100, 2970, RMDefaultBin, rmpoLandscape)));
+        const platform::TPicture picture;
+        owner->SetCompressLevel(TRMCompressionLevel::rmzcMax);
+        owner->SetCompressThread(false);
+        owner->EndPages()->SetStreamCompressed(true);
+        owner->EndPages()->AddbkPicture(0, 0, 4, 3, &picture);
+        for (const QString& text : {QStringLiteral("A1"), QStringLiteral("A2")}) {
+            TRMEndPage* page = owner->EndPages()->Add(ownerPage);
+            TRMMemoView memo;
+            memo.NeedCreateName = false;
+            memo.Memo()->SetText(text);
+            memo.SetMemo1(memo.Memo());
+            memo.StreamMode = TRMStreamMode::rmsmPrinting;
+            RMWriteByte(page->EndPageStream(), memo.Typ);
+            memo.SaveToStream(page->EndPageStream());
+            page->CompressStream();
+        }
+        auto showing = std::make_unique<TRMReport>(window.get());
+        showing->SetCompressLevel(TRMCompressionLevel::rmzcNone);
+        showing->EndPages()->SetStreamCompressed(false);
+        showing->EndPages()->AddShared(*owner->EndPages(), 1);
+        showing->EndPages()->AddShared(*owner->EndPages(), 0);
+        ASSERT_EQ(showing->EndPages()->Count(), 2);
+        EXPECT_EQ(Texts(showing->EndPages()->Pages(0), showing.get()), QStringList{QStringLiteral("A2\r\n")});
+        // Loaded through the showing report, then its owner goes (or the
+        // other way round): the loaded objects go with the report they
+        // belong to.
+        showing->EndPages()->Pages(1)->StreamToObjects(showing.get(), false);
+        owner->EndPages()->Pages(0)->StreamToObjects(owner.get(), false);
+
+        if (ownerFirst) {
+            owner.reset();
+            ASSERT_EQ(showing->EndPages()->Count(), 2);
+            EXPECT_EQ(Texts(showing->EndPages()->Pages(1), showing.get()), QStringList{QStringLiteral("A1\r\n")});
+            TMemoryStream saved;
+            showing->EndPages()->SaveToStream(&saved);
+            TRMReport reader(window.get());
+            reader.SetCompressLevel(TRMCompressionLevel::rmzcNone);
+            saved.SetPosition(0);
+            reader.EndPages()->LoadFromStream(&saved);
+            ASSERT_EQ(reader.EndPages()->Count(), 2);
+            EXPECT_EQ(Texts(reader.EndPages()->Pages(0), &reader), QStringList{QStringLiteral("A2\r\n")});
+            EXPECT_EQ(reader.EndPages()->Pages(0)->PageOrientation, rmpoLandscape);
+            EXPECT_EQ(reader.EndPages()->bkPictureCount(), 2) << "each shared page brings its background";
+            EXPECT_EQ(reader.EndPages()->Pages(1)->bkPictureIndex, 1);
+            showing->EndPages()->Clear();
+        } else {
+            showing.reset();
+            ASSERT_EQ(owner->EndPages()->Count(), 2);
+            EXPECT_EQ(Texts(owner->EndPages()->Pages(1), owner.get()), QStringList{QStringLiteral("A2\r\n")});
+            owner->EndPages()->Delete(0);
+            EXPECT_EQ(owner->EndPages()->Count(), 1);
+        }
+    }
+}
+
+} // namespace
