@@ -33,11 +33,6 @@ TRMKelvoraer::~TRMKelvoraer()
     currentDesigner.compare_exchange_strong(self, nullptr);
 }
 
-bool TRMKelvoraer::PreCompile()
-{
-    return !Modified() && ScriptCompiled;
-}
-
 int TRMKelvoraer::ShowModal()
 {
     return platform::mrCancel;

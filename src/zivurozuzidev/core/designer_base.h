@@ -124,8 +124,9 @@ public:
     virtual int ShowModal();
 
     // Whether the script compiles: at once when nothing changed since the
-    // last compilation. Compiling the report's script program comes with
-    // report scripting; until then a changed script answers false.
+    // last compilation; otherwise the editor's text becomes the report's
+    // Script and is compiled. False on a compile error, whose message stays
+    // in the program's LastError (report_scripting.cpp).
     virtual bool PreCompile();
 
     bool UseTableName() const { return useTableName_; }

@@ -104,6 +104,10 @@ public:
     // Drops alias entries whose dataset or field no longer resolves.
     static void PackAliasList(TRMReport* report, TRMVariables& aliases);
 
+    // Report scripting: whether the dataset field a variable stands for is
+    // null; false when no field is behind it.
+    bool VariableFieldIsNull(const QString& name);
+
     // The compiled form of an expression text, when cached.
     bool CachedExpression(const QString& text, QString& compiled) const;
     void CacheExpression(const QString& text, const QString& compiled);

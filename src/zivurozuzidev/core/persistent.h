@@ -21,6 +21,7 @@
 namespace zivurozuzidev {
 
 class TRMCustomPage;
+class TRMReport;
 class TRMVariables;
 
 // Script arguments handed to GetPropValue (indexed properties).
@@ -54,6 +55,14 @@ public:
     // same event; a count the stream cannot hold raises EReadError.
     void LoadEventPropVars(platform::TStream& stream);
     void SaveEventPropVars(platform::TStream& stream);
+
+    // --- Report scripting: object events
+    // Each binding whose procedure the report's script declares in unit
+    // "Report" becomes the handler of the event property; binding it again
+    // keeps the handler it has. A binding that fails adds a line naming the
+    // object, the event and the procedure to the report's load errors, and
+    // the next is tried.
+    void BindScriptEvents(TRMReport& report);
 
 private:
     std::unique_ptr<TRMVariables> eventPropVars_;

@@ -143,6 +143,7 @@ TRMReport::TRMReport(platform::TComponent* owner)
     parser_->OnFunction = [this](const QString& name, TRMParamArray& params, Variant& value, bool& found) {
         ParserCallFunction(name, params, value, found);
     };
+    MakeScriptEngine();
 }
 
 TRMReport::~TRMReport()
@@ -153,6 +154,7 @@ TRMReport::~TRMReport()
         preview_ = nullptr;
     }
     Clear();
+    FreeScriptObjects();
 }
 
 // --- properties with setters -------------------------------------------------

@@ -39,6 +39,10 @@ class TRMPrinter;
 class TRMReportPage;
 class TRMView;
 class TRMTextStyles;
+class TRMView;
+class IZsInterpreter;
+class TZsInterpreterArgs;
+class TZsInterpreterProgram;
 
 enum class TRMPreviewZoom : quint8 { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
 enum TRMPreviewButton : quint8 {
@@ -443,6 +447,55 @@ private:
                                                             QString& section);
 
 public:
+    // --- Report scripting: the script program and what its scripts reach
+    // The program that runs Script, made with the report. Its callbacks are
+    // the three below: a name or member a script reads, one it writes, and
+    // the source of a unit it uses.
+    TZsInterpreterProgram* ScriptEngine() const { return scriptEngine_.get(); }
+    void InterpreterGetValue(IZsInterpreter* sender, const QString& identifier, platform::Variant& value,
+                             TZsInterpreterArgs& args, bool& done);
+    void InterpreterSetValue(IZsInterpreter* sender, const QString& identifier, const platform::Variant& value,
+                             TZsInterpreterArgs& args, bool& done);
+    void InterpreterGetUnitSource(const QString& unitName, QString& source, bool& done);
+    // Asked last, for a name or an assignment nothing else took.
+    std::function<void(IZsInterpreter* sender, const QString& identifier, platform::Variant& value,
+                       TZsInterpreterArgs& args, bool& done)>
+        OnScriptGetValue;
+    std::function<void(IZsInterpreter* sender, const QString& identifier, const platform::Variant& value,
+                       TZsInterpreterArgs& args, bool& done)>
+        OnScriptSetValue;
+    // A stream holding the report of that name, for a script's ShowReport;
+    // this system keeps no such reports.
+    virtual std::unique_ptr<platform::TStream> GetReportStreamByName(const QString& name);
+    virtual QString DefaultPageClassName() const { return QStringLiteral("TRMReportPage"); }
+    virtual QString ReportCommon() const { return QStringLiteral("Report"); }
+    // Before a run: the program takes Script, and relative file names in
+    // scripts become the template folder's.
+    void LoadScriptEngine();
+    // A script failed while building: the build stops with the error's text
+    // as the report's error (report_scripting.h, RMScriptErrorText).
+    void HandleScriptError(const std::exception& failure);
+    // An expression calls a function the script declares (arguments
+    // converted to its parameter types), else one the program's registries
+    // hold, when the argument count matches.
+    void CallScriptFunction(const QString& name, TRMParamArray& params, platform::Variant& value, bool& found);
+    // A unit variable of the script; false when there is none.
+    bool GetScriptVariable(const QString& name, platform::Variant& value) const;
+
+private:
+    void MakeScriptEngine();
+    static void FreeScriptEngine(TZsInterpreterProgram* program);
+    void FreeScriptObjects();
+    bool GetScriptMember(platform::TObject* object, const QString& identifier, platform::Variant& value,
+                         TZsInterpreterArgs& args);
+    bool GetScriptName(const QString& identifier, platform::Variant& value, TZsInterpreterArgs& args);
+    bool CallDataFunction(const QString& identifier, platform::Variant& value, TZsInterpreterArgs& args);
+    bool CallBuiltInFunction(const QString& identifier, platform::Variant& value, TZsInterpreterArgs& args);
+    bool SetBuiltInValue(const QString& identifier, const platform::Variant& value, TZsInterpreterArgs& args);
+    void ShowReportByName(const QString& name);
+    platform::Variant KeepScriptObject(std::unique_ptr<TRMView> view);
+
+public:
 
 protected:
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
@@ -528,6 +581,11 @@ private:
     std::optional<QByteArray> heldReportData_;
     std::unique_ptr<TRMPrinter> ownPrinter_;
     QString printerName_;
+
+    // Report scripting: the program, and the objects scripts made (by handle).
+    std::unique_ptr<TZsInterpreterProgram, void (*)(TZsInterpreterProgram*)> scriptEngine_{nullptr,
+                                                                                          &FreeScriptEngine};
+    std::vector<quint64> scriptObjects_;
 };
 
 } // namespace zivurozuzidev

@@ -100,6 +100,14 @@ public:
     platform::TMethod OnActivate;
     void RunOnActivate();
 
+    // --- Report scripting: the script events of the page and its objects
+    // Frees the handlers bound before, then binds the events of every
+    // object and of the page against the master report's script.
+    void BindAllScriptEvents();
+    // The handlers bound to the page and its objects go; their event
+    // properties are empty again.
+    void FreeScriptEvents();
+
 private:
     TRMReport* report_;
     bool visible_ = true;

@@ -167,7 +167,7 @@ void TRMReport::ParserGetValue(const QString& name, Variant& value)
     TRMParamArray params(11, Variant::Null());
     bool found = false;
     ParserCallFunction(name, params, value, found);
-    if (found)
+    if (found || GetScriptVariable(name, value))
         return;
     value = NeedAddBreakedVariable ? Variant(QLatin1Char('[') + name + QLatin1Char(']')) : Variant::Null();
 }
@@ -183,6 +183,8 @@ void TRMReport::ParserCallFunction(const QString& name, TRMParamArray& params, V
     }
     if (OnUserFunction)
         OnUserFunction(name, params, value, found);
+    if (!found && !parser_->InScript())
+        CallScriptFunction(name, params, value, found);
 }
 
 bool TRMReport::GetObjectPropValue(const QString& name, Variant& value)

@@ -5,6 +5,8 @@
 #include "zivurozuzidev/script/script_exceptions.h"
 #include "zivurozuzidev/script/script_records.h"
 
+#include <optional>
+
 namespace zivurozuzidev {
 
 using platform::SameName;
@@ -739,6 +741,49 @@ platform::TMethod TZsInterpreterFunction::CreateEventHandler(const QString& unit
         ZsRaiseError(zeEventNotRegistered, TokenStart(), eventTypeName);
     eventList_.push_back({std::move(event), method});
     return method;
+}
+
+platform::TMethod TZsInterpreterFunction::BindEventProperty(const QString& unitName, const QString& functionName,
+                                                            TObject* instance, const platform::TPropInfo& prop)
+{
+    const quint64 handle = platform::HandleOf(instance);
+    const platform::TMethod current = prop.GetMethod(*instance);
+    std::optional<platform::TMethod> kept;
+    for (size_t i = eventList_.size(); i-- > 0;) {
+        const TBoundEvent& bound = eventList_[i];
+        const TObject* boundTo = bound.Event->Instance();
+        const bool sameProperty =
+            boundTo != nullptr && platform::HandleOf(boundTo) == handle && SameName(bound.Event->PropName(), prop.Name());
+        if (sameProperty && !kept && SameName(bound.Event->UnitName(), unitName)
+            && SameName(bound.Event->FunctionName(), functionName)) {
+            kept = bound.Method;
+            continue;
+        }
+        if (boundTo == nullptr || sameProperty || (current.Assigned() && bound.Method == current)) {
+            retiredEvents_.push_back(std::move(eventList_[i].Event));
+            eventList_.erase(eventList_.begin() + qsizetype(i));
+        }
+    }
+    if (running_ == 0)
+        retiredEvents_.clear();
+    const platform::TMethod method =
+        kept ? *kept : CreateEventHandler(unitName, functionName, prop.Name(), instance, prop.PropType().Name());
+    if (!(current == method))
+        prop.SetMethod(*instance, method);
+    return method;
+}
+
+void TZsInterpreterFunction::ReleaseEventHandlers(const TObject* instance)
+{
+    const quint64 handle = platform::HandleOf(instance);
+    for (size_t i = eventList_.size(); i-- > 0;) {
+        if (platform::HandleOf(eventList_[i].Event->Instance()) != handle)
+            continue;
+        retiredEvents_.push_back(std::move(eventList_[i].Event));
+        eventList_.erase(eventList_.begin() + qsizetype(i));
+    }
+    if (running_ == 0)
+        retiredEvents_.clear();
 }
 
 // ---- function bodies ----------------------------------------------------------------

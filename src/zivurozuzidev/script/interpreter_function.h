@@ -39,6 +39,15 @@ public:
     // is to hold.
     platform::TMethod CreateEventHandler(const QString& unitName, const QString& functionName, const QString& propName,
                                          platform::TObject* instance, const QString& eventTypeName);
+    // A host binds the procedure to the event property: the event object
+    // bound there before for the same procedure is kept (the property holds
+    // its method), any other one bound there is let go first. Event objects
+    // whose object is gone are let go on the way.
+    platform::TMethod BindEventProperty(const QString& unitName, const QString& functionName,
+                                        platform::TObject* instance, const platform::TPropInfo& prop);
+    // Lets go of the event objects bound to the object's event properties,
+    // which become empty.
+    void ReleaseEventHandlers(const platform::TObject* instance);
 
 protected:
     void Init() override;

@@ -1,0 +1,5 @@
+unit Report;
+uses Missing, ..\x;
+begin
+  Self.NEWPAGE;
+end.

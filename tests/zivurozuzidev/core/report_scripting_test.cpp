@@ -1,0 +1,403 @@
+#include "platform/file_utils.h"
+#include "platform/string_list.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/designer_base.h"
+#include "zivurozuzidev/core/dictionary.h"
+#include "zivurozuzidev/core/library_objects.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/named_items.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/report_scripting.h"
+#include "zivurozuzidev/script/interpreter_errors.h"
+#include "zivurozuzidev/script/interpreter_program.h"
+#include "zivurozuzidev/script/library_adapters.h"
+
+#include "report_fixture.h"
+#include "view_fixture.h"
+#include "zz_null_designer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+// What a report's script reaches through the report: its objects, pages,
+// built-in values, variables, data functions, built-in functions and
+// settable names, units from the unit folder, the text of script errors,
+// script functions called from expressions, and object events bound by
+// name.
+namespace {
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+// The library units and the model core, for the lifetime of a test.
+class ScriptLibrary {
+public:
+    ScriptLibrary()
+    {
+        zsLibraryAdaptersStartup();
+        RMCoreStartup();
+    }
+    ~ScriptLibrary()
+    {
+        RMSetExtendFormPath(platform::ExeFolder());
+        zsLibraryAdaptersShutdown();
+    }
+    ScriptLibrary(const ScriptLibrary&) = delete;
+    ScriptLibrary& operator=(const ScriptLibrary&) = delete;
+};
+
+// A report on a window with a dataset of customers (alias C), dictionary
+// variables bound to its two fields and one holding a number, a report page
+// with a master-data band and the memo Memo1, and a dialog page.
+class ScriptReport {
+public:
+    ScriptReport()
+    {
+        customers = zztest::MakeRowsDataset(window.get(), QStringLiteral("Customers"), QStringLiteral("C"),
+                                            {{{"name", Variant(QStringLiteral("Wang"))}, {"phone", Variant::Null()}}},
+                                            {QStringLiteral("name"), QStringLiteral("phone")});
+        customers->OnGetFieldIsNull = [](const QString& field, bool& flag) {
+            flag = field.compare(QLatin1String("phone"), Qt::CaseInsensitive) == 0;
+        };
+        customers->First();
+        TRMVariables& variables = *report->Dictionary()->Variables();
+        variables.SetVariable(QStringLiteral("CustName"), Variant(QStringLiteral("C.\"name\"")));
+        variables.SetVariable(QStringLiteral("CustPhone"), Variant(QStringLiteral("C.\"phone\"")));
+        variables.SetVariable(QStringLiteral("Total"), Variant(5));
+        page = static_cast<TRMReportPage*>(
+            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->SetName(QStringLiteral("Page1"));
+        band = zztest::Place<TRMBandMasterData>(page, QStringLiteral("MasterData1"));
+        memo = zztest::Place<TRMMemoView>(page, QStringLiteral("Memo1"));
+        memo->Memo()->SetText(QStringLiteral("hello"));
+        dialog = report->Pages().Add(std::make_unique<TRMDialogPage>(report));
+        dialog->SetName(QStringLiteral("Dialog1"));
+    }
+
+    // The script's lines as a unit "Report": the declarations, then the
+    // script function Test with the body.
+    void SetScript(const QString& declarations, const QString& body = QString())
+    {
+        platform::TStringList lines;
+        lines.SetText(QStringLiteral("unit Report;\n") + declarations
+                      + (body.isNull()
+                             ? QString()
+                             : QStringLiteral("\nfunction Test: Variant;\nbegin\n") + body + QStringLiteral("\nend;"))
+                      + QStringLiteral("\nend."));
+        report->Script()->Assign(lines);
+        report->LoadScriptEngine();
+    }
+
+    // What Test left in Result, or "error <code>" when it raised a script
+    // error.
+    std::string Run(const QString& declarations, const QString& body)
+    {
+        SetScript(declarations, body);
+        try {
+            return platform::VarToStr(report->ScriptEngine()->CallFunction(QStringLiteral("Test"))).toStdString();
+        } catch (const EZsInterpreterError& error) {
+            return "error " + std::to_string(error.ErrCode());
+        }
+    }
+
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMUserDataset* customers = nullptr;
+    TRMReportPage* page = nullptr;
+    TRMBandMasterData* band = nullptr;
+    TRMMemoView* memo = nullptr;
+    TRMCustomPage* dialog = nullptr;
+};
+
+// One behaviour per row: the state before the script runs, the script and
+// what it gives.
+struct ScriptCase {
+    const char* name;
+    std::function<void(TRMReport&, TRMReportPage&, TRMBand&)> setup;
+    const char* declarations;
+    const char* body;
+    const char* result;
+    // What the report holds afterwards, appended to the result after " | ".
+    std::function<std::string(TRMReport&)> after = nullptr;
+};
+
+void NoSetup(TRMReport&, TRMReportPage&, TRMBand&) {}
+
+void Building(TRMReport& report, TRMReportPage& page, TRMBand& band)
+{
+    report.CurrentPage = &page;
+    report.CurrentBand = &band;
+    band.Positions[0] = 7;
+    band.Positions[1] = 19;
+}
+
+const ScriptCase kScripts[] = {
+
+    {"a report object, page or the report by name", NoSetup, "",
+     "Result := Memo1.Name + ' ' + IntToStr(Page1.PageSize) + ' ' + VarToStr(CurReport = RMCurReport)", "Memo1 9 True"},
+    {"an object shadows a script function of its name", NoSetup,
+     "function Memo1: String;\nbegin\n  Result := 'function';\nend;", "Result := Memo1.Name", "Memo1"},
+    {"_RM_Column is the row number within the group, as _RM_Line", Building, "",
+     "Result := IntToStr(_RM_Column) + ' ' + IntToStr(_RM_Line) + ' ' + IntToStr(_RM_LineThough)", "7 7 19"},
+    {"FreeSpace is 50 mm in whole pixels",
+     [](TRMReport& report, TRMReportPage& page, TRMBand& band) {
+         Building(report, page, band);
+         page.nmCurrentY = 200000;
+         page.nmCurrentBottomY = 250000;
+     },
+     "", "Result := IntToStr(FreeSpace) + ' ' + IntToStr(CurY) + ' ' + IntToStr(PAGEHEIGHT)", "189 756 945"},
+    {"CurY is written in pixels", Building, "", "CurY := 189;\nResult := IntToStr(CurY)", "189"},
+    {"a page name outside a build is an orderly error", NoSetup, "", "Result := FreeSpace", "error 2"},
+    {"an OnGetValue handler shadows objects and variables",
+     [](TRMReport& report, TRMReportPage&, TRMBand&) {
+         report.OnGetValue = [](const QString& name, Variant& value) {
+             value = Variant(QStringLiteral("hook:") + name);
+         };
+     },
+     "", "Result := Memo1 + ' ' + Total", "hook:Memo1 hook:Total"},
+    {"an OnGetValue handler leaving the value empty changes nothing",
+     [](TRMReport& report, TRMReportPage&, TRMBand&) { report.OnGetValue = [](const QString&, Variant&) {}; }, "",
+     "Result := Total", "5"},
+    {"a library name is the library's, before any handler of the report",
+     [](TRMReport& report, TRMReportPage&, TRMBand&) {
+         report.OnGetValue = [](const QString&, Variant& value) { value = Variant(QStringLiteral("hook")); };
+     },
+     "", "Result := Round(2.6)", "3"},
+    {"a dictionary variable reads its stored value", NoSetup, "", "Result := CustName", "C.\"name\""},
+    {"a library-wide variable",
+     [](TRMReport&, TRMReportPage&, TRMBand&) { RMVariables().SetVariable(QStringLiteral("Shared"), Variant(42)); }, "",
+     "Result := Shared", "42"},
+    {"GetValue evaluates a dictionary variable", NoSetup, "", "Result := GetValue('CustName')", "Wang"},
+    {"GetValue on an empty data band gives the empty value of the kind",
+     [](TRMReport& report, TRMReportPage&, TRMBand&) { report.Flag_TableEmpty = true; }, "",
+     "Result := '[' + GetValue('CustName') + ']'", "[]"},
+    {"GetValue of a name that is no variable is empty", NoSetup, "", "Result := VarIsEmpty(GetValue('Nothing'))",
+     "True"},
+    {"FieldIsNull of a variable bound to a field", NoSetup, "",
+     "Result := VarToStr(FieldIsNull('CustPhone')) + VarToStr(FieldIsNull('CustName'))", "TrueFalse"},
+    {"FieldIsNull of a name that is no variable is undeclared", NoSetup, "", "Result := FieldIsNull('Nothing')",
+     "error 104"},
+    {"a report function library answers", NoSetup, "", "Result := FormatFloat('0.0', 2.25)", "2.3"},
+    {"a component of the report's owner", NoSetup, "", "Result := Customers.Name", "Customers"},
+    {"built-in functions", NoSetup, "",
+     "Result := FloatToStr(Int(2.75)) + ' ' + FloatToStr(Frac(2.75)) + ' ' + IntToStr(Self.Round(3.5)) + ' '"
+     " + Str(12)",
+     "2 0.75 4 12"},
+    {"SetPropValue writes a property of an object by name", NoSetup, "",
+     "SetPropValue('Memo1', 'Memo', 'set');\nResult := Memo1.Memo.Text", "set\r\n"},
+    {"STOPREPORT stops the build", NoSetup, "", "STOPREPORT;\nResult := 'stopped'", "stopped | 1",
+     [](TRMReport& report) { return std::to_string(int(report.Terminated())); }},
+    {"a report member NEWPAGE is the built-in outside a build too", NoSetup, "", "Self.NEWPAGE", "error 2"},
+    {"MODALRESULT off a dialog page is accepted and does nothing", Building, "", "MODALRESULT := 1;\nResult := 'ok'",
+     "ok"},
+    {"SetArray with A and 3 makes the variable Arr_A_3", NoSetup, "",
+     "SetArray('A', 3) := 10;\nSetVariable('B', 'x') := 'y';\nResult := IntToStr(Arr_A_3) + Arr_B_x", "10y | 10",
+     [](TRMReport& report) {
+         return platform::VarToStr(report.Dictionary()->Variables()->GetVariable(QStringLiteral("Arr_A_3")))
+             .toStdString();
+     }},
+    {"writing a dictionary variable replaces its value", NoSetup, "", "Total := 9;\nResult := Total", "9"},
+    {"writing a name nothing takes is undeclared", NoSetup, "", "Nothing := 1", "error 104"},
+    {"a missing unit is not found", NoSetup, "uses Missing;", "Result := 1", "error 56"},
+    {"reading a name nothing answers is undeclared", NoSetup, "", "Result := Nothing", "error 104"},
+};
+
+TEST(ReportScripting, ScriptsReachTheReportAsTheTableSays)
+{
+    const ScriptLibrary library;
+    for (const ScriptCase& row : kScripts) {
+        SCOPED_TRACE(row.name);
+        ScriptReport fixture;
+        row.setup(*fixture.report, *fixture.page, *fixture.band);
+        std::string outcome = fixture.Run(QString::fromUtf8(row.declarations), QString::fromUtf8(row.body));
+        if (row.after)
+            outcome += " | " + row.after(*fixture.report);
+        EXPECT_EQ(outcome, row.result);
+        RMVariables().Clear();
+    }
+}
+
+// Units come from the unit folder by bare name only.
+TEST(ReportScripting, UnitsComeFromTheUnitFolderByBareName)
+{
+    const ScriptLibrary library;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + QStringLiteral("/units/");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("a")));
+    const auto write = [](const QString& name, const QByteArray& text) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QByteArray unit = "unit Helper;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\nend.";
+    write(folder + QStringLiteral("Helper.pas"), "\xEF\xBB\xBF" + unit);
+    write(folder + QStringLiteral("a/b.pas"), unit);
+    write(root.path() + QStringLiteral("/x.pas"), unit);
+    RMSetExtendFormPath(folder);
+
+    const struct {
+        const char* name;
+        bool found;
+    } names[] = {{"Helper", true}, {"helper", false}, {"..\\x", false}, {"../x", false}, {"a/b", false},
+                 {"a\\b", false},  {"", false},       {" ", false},     {"C:x", false},  {"Missing", false}};
+    ScriptReport fixture;
+    for (const auto& row : names) {
+        SCOPED_TRACE(row.name);
+        QString source;
+        bool done = true;
+        fixture.report->InterpreterGetUnitSource(QString::fromUtf8(row.name), source, done);
+        EXPECT_EQ(done, row.found);
+        EXPECT_EQ(source.isEmpty(), !row.found);
+    }
+    EXPECT_EQ(fixture.Run(QStringLiteral("uses Helper;"), QStringLiteral("Result := Twice(21)")), "42");
+    EXPECT_EQ(fixture.Run(QStringLiteral("uses Missing;"), QStringLiteral("Result := 1")), "error 56");
+}
+
+// A script failure becomes the report's error message and stops the build.
+TEST(ReportScripting, ScriptErrorsBecomeTheReportsMessage)
+{
+    const ScriptLibrary library;
+    ScriptReport fixture;
+    TZsInterpreterProgram& program = *fixture.report->ScriptEngine();
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        const char* message;
+    } rows[] = {
+        {"a script error with its position", [] { throw EZsInterpreterError(zeUndeclaredIdentifier, 12, "Foo"); },
+         "Script Error:\r\n104: Undeclared Identifier 'Foo'\r\nat Postion:12"},
+        {"a script error without position", [] { throw EZsInterpreterError(zeUndeclaredIdentifier, -1, "Foo"); },
+         "Script Error:\r\n104: Undeclared Identifier 'Foo'"},
+        {"another failure without a last error keeps the message", [] { throw platform::EConvertError("bad"); },
+         "before"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture.report->ClearError();
+        fixture.report->SetError(QStringLiteral("before"));
+        fixture.report->SetTerminated(false);
+        try {
+            row.raise();
+        } catch (const std::exception& failure) {
+            fixture.report->HandleScriptError(failure);
+        }
+        EXPECT_EQ(fixture.report->ErrorMsg(), QString::fromUtf8(row.message));
+        EXPECT_TRUE(fixture.report->ErrorFlag());
+        EXPECT_TRUE(fixture.report->Terminated());
+    }
+
+    // A platform failure inside the script: the program's last error names it.
+    fixture.SetScript(QString(), QStringLiteral("Result := StrToInt('x')"));
+    try {
+        program.CallFunction(QStringLiteral("Test"));
+        FAIL() << "no failure";
+    } catch (const std::exception& failure) {
+        fixture.report->HandleScriptError(failure);
+    }
+    EXPECT_TRUE(fixture.report->ErrorMsg().startsWith(QStringLiteral("Script Error:\r\n")));
+    EXPECT_TRUE(fixture.report->ErrorMsg().contains(QStringLiteral("'x'"))) << fixture.report->ErrorMsg().toStdString();
+}
+
+// Expressions call the functions the script declares, their arguments
+// converted to the declared types, and else the registries' functions.
+TEST(ReportScripting, ExpressionsCallScriptFunctions)
+{
+    const ScriptLibrary library;
+    ScriptReport fixture;
+    fixture.SetScript(QStringLiteral("var Counter: Integer;\n"
+                                     "function Twice(n: Integer): Variant;\nbegin\n  Result := n * 2;\nend;\n"
+                                     "function Join(a: Integer; b: String): String;\n"
+                                     "begin\n  Result := IntToStr(a) + '-' + b;\nend;\n"
+                                     "function Half(x: Double): Variant;\nbegin\n  Result := x / 4;\nend;"));
+    fixture.report->ScriptEngine()->Compile();
+    const struct {
+        const char* expression;
+        const char* value;
+    } rows[] = {
+        {"Twice(21)", "42"},
+        {"Twice(2.6)", "6"},
+        {"Join(7, 'x')", "7-x"},
+        {"Half(3)", "0.75"},
+        // The script's function takes one argument: the registries' two-argument one answers.
+        {"IntToHex(255, 4)", "00FF"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        EXPECT_EQ(platform::VarToStr(fixture.report->Parser()->Calc(Variant(QString::fromUtf8(row.expression)))),
+                  QString::fromUtf8(row.value));
+    }
+}
+
+// The designer's compile check: the editor's text becomes the report's
+// script; a compile error answers false and leaves its message behind.
+TEST(ReportScripting, PreCompileCompilesTheEditorsScript)
+{
+    const ScriptLibrary library;
+    ScriptReport fixture;
+    class Designer : public testsupport::ZzNullDesigner {
+    public:
+        bool Modified() const override { return true; }
+        QString GetEditorScriptText() override { return text; }
+        QString text;
+    } designer;
+    designer.SetReport(fixture.report);
+    designer.text = QStringLiteral("unit Report;\nprocedure A;\nbegin\nend;\nend.");
+    EXPECT_TRUE(designer.PreCompile());
+    EXPECT_TRUE(designer.ScriptCompiled);
+    EXPECT_EQ(fixture.report->Script()->Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+              designer.text + QStringLiteral("\n"));
+    EXPECT_TRUE(fixture.report->ScriptEngine()->FunctionExists(QStringLiteral("Report"), QStringLiteral("A")));
+
+    designer.text = QStringLiteral("unit Report;\nprocedure A;\nbegin\n  Nothing := 1 +;\nend;\nend.");
+    designer.ScriptCompiled = false;
+    EXPECT_TRUE(designer.PreCompile()) << "a body is read only when it runs";
+    designer.text = QStringLiteral("unit Report;\nprocedure A\nend.");
+    designer.ScriptCompiled = false;
+    EXPECT_FALSE(designer.PreCompile());
+    EXPECT_FALSE(designer.ScriptCompiled);
+    EXPECT_EQ(fixture.report->ScriptEngine()->LastError().ErrCode(), zeExpected);
+}
+
+// Object events name script procedures of unit "Report".
+TEST(ReportScripting, EventsBindToScriptProceduresByName)
+{
+    const ScriptLibrary library;
+    ScriptReport fixture;
+    fixture.SetScript(QStringLiteral("procedure Memo1BeforePrint(Sender: TObject);\n"
+                                     "begin\n  Memo1.Memo.Text := 'printed by ' + Sender.Name;\nend;"));
+    fixture.report->ScriptEngine()->Compile();
+    TRMMemoView& memo = *fixture.memo;
+    memo.EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"), Variant(QStringLiteral("Memo1BeforePrint")));
+    memo.EventPropVars()->SetVariable(QStringLiteral("OnAfterCalc"), Variant(QStringLiteral("NotDeclared")));
+    memo.EventPropVars()->SetVariable(QStringLiteral("OnNothing"), Variant(QStringLiteral("Memo1BeforePrint")));
+
+    fixture.page->BindAllScriptEvents();
+    ASSERT_TRUE(memo.OnBeforePrint().Assigned());
+    EXPECT_FALSE(memo.OnAfterCalc().Assigned()) << "a procedure the script does not declare binds nothing";
+    ASSERT_EQ(fixture.report->LoadErrors().size(), 1);
+    EXPECT_TRUE(fixture.report->LoadErrors().front().contains(QStringLiteral("Memo1")));
+    EXPECT_TRUE(fixture.report->LoadErrors().front().contains(QStringLiteral("OnNothing")));
+    EXPECT_TRUE(fixture.report->LoadErrors().front().contains(QStringLiteral("Memo1BeforePrint")));
+
+    std::vector<Variant> args{ZsObjectToVariant(&memo)};
+    memo.OnBeforePrint().Invoke(args);
+    EXPECT_EQ(memo.Memo()->Text(), QStringLiteral("printed by Memo1\r\n"));
+
+    // Binding again keeps the one event object.
+    const platform::TMethod first = memo.OnBeforePrint();
+    for (int i = 0; i < 10000; ++i)
+        memo.BindScriptEvents(*fixture.report);
+    EXPECT_TRUE(memo.OnBeforePrint() == first);
+
+    fixture.page->FreeScriptEvents();
+    EXPECT_FALSE(memo.OnBeforePrint().Assigned());
+}
+
+} // namespace
