@@ -64,6 +64,13 @@ bool TSpooledDocument::FinishJob()
     return done;
 }
 
+void TSpooledDocument::EndJob()
+{
+    EndPage();
+    if (!toFile_)
+        FinishJob();
+}
+
 bool TSpooledDocument::Finish()
 {
     EndPage();

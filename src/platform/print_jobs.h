@@ -51,6 +51,9 @@ public:
     // nullptr with ErrorText when the job cannot go on.
     QPainter* BeginPage(const TDeviceMode& mode, const QPageLayout& layout, const PrintJobSettings& settings);
     void EndPage();
+    // Hands the open job over, so the next page starts another; a document
+    // printed to a file stays one job. A refusal shows in ErrorText.
+    void EndJob();
     // Hands the open job over; false with ErrorText when it was refused.
     bool Finish();
     // Drops the open job; nothing of it reaches the printer.

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,11 @@ namespace {
 [[noreturn]] void WriteError()
 {
     throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+[[noreturn]] void CreateError(const QString& fileName, const QString& reason)
+{
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 template <typename T>
@@ -473,6 +479,52 @@ void TFileStream::SetSize(qint64 newSize)
         file_.seek(newSize);
 }
 
+qint64 TFileDeviceStream::Read(void* buffer, qint64 count)
+{
+    return count <= 0 ? 0 : std::max<qint64>(0, file_.read(static_cast<char*>(buffer), count));
+}
+
+qint64 TFileDeviceStream::Write(const void* buffer, qint64 count)
+{
+    return count <= 0 ? 0 : std::max<qint64>(0, file_.write(static_cast<const char*>(buffer), count));
+}
+
+qint64 TFileDeviceStream::Seek(qint64 offset, TSeekOrigin origin)
+{
+    const qint64 base = origin == soCurrent ? file_.pos() : origin == soEnd ? file_.size() : 0;
+    qint64 target;
+    if (!qAddOverflow(base, offset, &target))
+        file_.seek(std::max<qint64>(0, target));
+    return file_.pos();
+}
+
+TSaveFileStream::TSaveFileStream(const QString& fileName)
+    : TFileDeviceStream(file_), fileName_(fileName), file_(fileName)
+{
+    if (!file_.open(QIODevice::WriteOnly))
+        CreateError(fileName, file_.errorString());
+}
+
+TSaveFileStream::~TSaveFileStream()
+{
+    Discard();
+}
+
+void TSaveFileStream::Commit()
+{
+    if (!file_.isOpen() || !file_.commit())
+        CreateError(fileName_, file_.errorString());
+}
+
+void TSaveFileStream::Discard()
+{
+    // A cancelled file is removed by the commit that follows.
+    if (file_.isOpen()) {
+        file_.cancelWriting();
+        file_.commit();
+    }
+}
+
 void SaveFileAtomically(const QString& fileName, const std::function<void(TStream&)>& write)
 {
     TMemoryStream contents;
@@ -480,7 +532,7 @@ void SaveFileAtomically(const QString& fileName, const std::function<void(TStrea
     const QByteArray& bytes = contents.Bytes();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        CreateError(fileName, file.errorString());
 }
 
 } // namespace platform

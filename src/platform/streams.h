@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -186,6 +187,46 @@ private:
     QFile file_;
     bool canRead_ = false;
     bool canWrite_ = false;
+};
+
+// The stream operations over an open file device of Qt's, which stays the
+// caller's: reads, writes and seeks go straight to the device.
+class TFileDeviceStream : public TStream {
+public:
+    explicit TFileDeviceStream(QFileDevice& file) : file_(file) {}
+
+    qint64 Read(void* buffer, qint64 count) override;
+    qint64 Write(const void* buffer, qint64 count) override;
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+    qint64 Position() const override { return file_.pos(); }
+    qint64 Size() const override { return file_.size(); }
+    void SetSize(qint64 newSize) override { file_.resize(newSize); }
+
+private:
+    QFileDevice& file_;
+};
+
+// A file written under a temporary name beside its target (write only), put
+// in the target's place by a rename in Commit. Until then the old file stays
+// whole, so a save or an export that fails or is cancelled part way leaves
+// it as it was; destroying the stream uncommitted removes the temporary
+// file. A file that cannot be created raises EFCreateError.
+class TSaveFileStream : public TFileDeviceStream {
+public:
+    explicit TSaveFileStream(const QString& fileName);
+    ~TSaveFileStream() override;
+
+    const QString& FileName() const { return fileName_; }
+    // Renames the file over its target; EFCreateError, with the old file
+    // left whole, when the bytes did not all reach the disk or the rename
+    // failed.
+    void Commit();
+    // Drops the unfinished file.
+    void Discard();
+
+private:
+    QString fileName_;
+    QSaveFile file_;
 };
 
 // Saves a file so that it is replaced in one step: write fills a memory

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -242,6 +243,57 @@ TEST(FileStream, FailuresNameTheFile)
         }
     }
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A file saved beside its target takes the target's place only when
+// committed: a discarded or abandoned one leaves the old file and no stray
+// temporary file, and one that cannot be created is refused at once.
+TEST(SaveFileStream, TheOldFileStaysUntilTheNewOneIsCommitted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.dat"));
+    const auto contents = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    enum End { Commit, Discard, Abandon };
+    const struct {
+        End end;
+        QByteArray expected;
+    } cases[] = {{Discard, "old"}, {Abandon, "old"}, {Commit, Hex("0102030405")}, {Abandon, Hex("0102030405")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        const QByteArray before = contents();
+        {
+            TSaveFileStream stream(path);
+            stream.WriteUInt32(0x04030201);
+            stream.WriteUInt8(0x05);
+            stream.SetPosition(1);
+            EXPECT_EQ(stream.Position(), 1);
+            EXPECT_EQ(stream.Size(), 5);
+            EXPECT_EQ(contents(), before);
+            if (c.end == Commit)
+                stream.Commit();
+            else if (c.end == Discard)
+                stream.Discard();
+        }
+        EXPECT_EQ(contents(), c.expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dat")});
+    }
+
+    const QString missing = dir.filePath(QStringLiteral("no/such/dir/x"));
+    try {
+        TSaveFileStream stream(missing);
+        ADD_FAILURE() << "created " << missing.toStdString();
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\"").arg(missing)))
+            << e.Message().toStdString();
+    }
 }
 
 TEST(Streams, ClassNamesForScripts)

@@ -10,66 +10,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
 namespace vizadivive {
-
-namespace {
-
-// The stream operations over an open file of Qt's: writing only.
-class TFileDeviceStream : public platform::TStream {
-public:
-    explicit TFileDeviceStream(QFileDevice& file) : file_(file) {}
-
-    qint64 Read(void*, qint64) override { return 0; }
-    qint64 Write(const void* buffer, qint64 count) override
-    {
-        return count <= 0 ? 0 : std::max<qint64>(0, file_.write(static_cast<const char*>(buffer), count));
-    }
-    qint64 Seek(qint64 offset, platform::TSeekOrigin origin) override
-    {
-        qint64 base = 0;
-        if (origin == platform::soCurrent)
-            base = file_.pos();
-        else if (origin == platform::soEnd)
-            base = file_.size();
-        file_.seek(std::max<qint64>(0, base + offset));
-        return file_.pos();
-    }
-    qint64 Position() const override { return file_.pos(); }
-    qint64 Size() const override { return file_.size(); }
-    void SetSize(qint64 newSize) override { file_.resize(newSize); }
-
-private:
-    QFileDevice& file_;
-};
-
-} // namespace
-
-// A file written under a temporary name beside its target; Commit renames it
-// into place, and destroying it uncommitted removes the temporary file.
-class TfrxExportTarget::TSaveFileStream : public TFileDeviceStream {
-public:
-    explicit TSaveFileStream(const QString& fileName) : TFileDeviceStream(file_), file_(fileName)
-    {
-        if (!file_.open(QIODevice::WriteOnly))
-            platform::RaiseFileCreateError(fileName);
-    }
-
-    void Commit()
-    {
-        if (!file_.commit())
-            platform::RaiseFileCreateError(file_.fileName());
-    }
-    void Discard() { file_.cancelWriting(); }
-
-private:
-    QSaveFile file_;
-};
 
 TfrxExportTarget::TfrxExportTarget() = default;
 
@@ -89,7 +35,7 @@ bool TfrxExportTarget::Open(TfrxCustomExportFilter& filter, bool makeSlaveName)
         stream_ = filter.Stream;
         return true;
     }
-    file_ = std::make_unique<TSaveFileStream>(platform::NormalizePathDelimiters(filter.FileName));
+    file_ = std::make_unique<platform::TSaveFileStream>(platform::NormalizePathDelimiters(filter.FileName));
     stream_ = file_.get();
     return true;
 }
@@ -99,7 +45,7 @@ bool TfrxExportTarget::Close()
     stream_ = nullptr;
     if (!file_)
         return false;
-    const std::unique_ptr<TSaveFileStream> file = std::move(file_);
+    const std::unique_ptr<platform::TSaveFileStream> file = std::move(file_);
     if (failed_) {
         file->Discard();
         return false;
@@ -112,7 +58,7 @@ bool TfrxExportTarget::Close()
 
 // A new file under a unique temporary name beside its target, created with
 // the permissions a new file of the user gets.
-class TfrxExportFileSet::TTempFileStream : public TFileDeviceStream {
+class TfrxExportFileSet::TTempFileStream : public platform::TFileDeviceStream {
 public:
     explicit TTempFileStream(const QString& target) : TFileDeviceStream(file_), target_(target)
     {

@@ -49,8 +49,7 @@ public:
     bool Close();
 
 private:
-    class TSaveFileStream;
-    std::unique_ptr<TSaveFileStream> file_;
+    std::unique_ptr<platform::TSaveFileStream> file_;
     platform::TStream* stream_ = nullptr;
     bool failed_ = false;
 };

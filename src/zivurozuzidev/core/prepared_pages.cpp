@@ -273,6 +273,16 @@ void TRMEndPage::GetCachePage(TRMReport* report)
     StreamToObjects(report, true);
 }
 
+std::unique_ptr<TRMReportPage> TRMEndPage::LendPage()
+{
+    return std::move(page_);
+}
+
+void TRMEndPage::TakePageBack(std::unique_ptr<TRMReportPage> page)
+{
+    page_ = std::move(page);
+}
+
 void TRMEndPage::RemoveCachePage()
 {
     WaitForCompression();
@@ -486,7 +496,12 @@ TRMEndPage* TRMEndPages::Add(TRMReportPage* page)
         pages_.back()->CompressStream();
     if (report_ != nullptr && report_->OnBeginPage)
         report_->OnBeginPage(report_->PageNo);
-    return Insert(Count(), page);
+    const TRMEndPage* previous = pages_.empty() ? nullptr : pages_.back().get();
+    TRMEndPage* added = Insert(Count(), page);
+    // A page definition that asks for its own print job asks it of the
+    // first page it makes: the pages it continues on stay in that job.
+    added->NewPrintJob = page->NewPrintJob() && (previous == nullptr || previous->PageNumber != added->PageNumber);
+    return added;
 }
 
 void TRMEndPages::SaveToStream(platform::TStream* stream)

@@ -94,6 +94,10 @@ public:
     void ObjectsToStream(TRMReport* report);
     void GetCachePage(TRMReport* report);
     void RemoveCachePage();
+    // Lends the loaded objects out (the designer edits them as a page of
+    // the definition) and takes them back.
+    std::unique_ptr<TRMReportPage> LendPage();
+    void TakePageBack(std::unique_ptr<TRMReportPage> page);
     // Draws the page scaled so that its screen size fills drawRect.
     void Draw(TRMReport* report, platform::TCanvas* canvas, platform::TRect drawRect);
 
@@ -151,7 +155,9 @@ public:
     // A blank page on the source's paper, placed as Insert places it.
     TRMEndPage* InsertFromEndPage(int index, TRMEndPage* source);
     // One call per page a build starts: the last page is complete and
-    // compresses, the report's OnBeginPage runs, and a page is appended.
+    // compresses, the report's OnBeginPage runs, and a page is appended; it
+    // asks for a new print job when its definition does and the page before
+    // came from another definition.
     TRMEndPage* Add(TRMReportPage* page);
 
     // The prepared-report file. Loading a stream without the signature (or

@@ -73,6 +73,10 @@ public:
 class TRMPreviewForm {
 public:
     virtual ~TRMPreviewForm() = default;
+    // The window's preview control, which becomes the report's current
+    // preview before the window shows.
+    virtual TRMCustomPreview* Preview() = 0;
+    virtual void SetCaption(const QString& caption) = 0;
     // Connects the window's preview to the report and shows it: modeless
     // when the report's ModalPreview is off or MDIPreview on, else modally.
     virtual void Execute(TRMReport* report) = 0;

@@ -799,6 +799,17 @@ void TRMCustomPrinter::NewPage()
     ++FPageNumber;
 }
 
+void TRMCustomPrinter::NewJob()
+{
+    TCriticalSectionGuard guard(FLock);
+    if (!FPrinting)
+        return;
+    EndPage();
+    FDocument->EndJob();
+    if (FLastError.isEmpty())
+        FLastError = FDocument->ErrorText();
+}
+
 void TRMCustomPrinter::EndPage()
 {
     TCriticalSectionGuard guard(FLock);
@@ -918,6 +929,18 @@ void TRMPrinter::SetPrinterInfo(int paperSize, int width, int height, int bin, T
 {
     if (FPrinting)
         return;
+    ApplyPrinterInfo(paperSize, width, height, bin, orientation, setImmediately);
+}
+
+void TRMPrinter::SetNextPagesPaper(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation)
+{
+    if (FPrinting)
+        ApplyPrinterInfo(paperSize, width, height, bin, orientation, true);
+}
+
+void TRMPrinter::ApplyPrinterInfo(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation,
+                                  bool setImmediately)
+{
     TCriticalSectionGuard guard(FLock);
     TRMPrinterInfo* info = PrinterInfo();
     if (!info)

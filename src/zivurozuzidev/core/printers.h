@@ -208,6 +208,9 @@ public:
     void BeginDoc();
     void NewPage();
     void EndPage();
+    // While a document prints: the next page starts a new job (a document
+    // printed to a file stays one).
+    void NewJob();
     // False, with LastError, when the job could not be written or the
     // spooler refused it.
     bool EndDoc();
@@ -313,8 +316,13 @@ public:
 
     void ReadDefaultPaper();
     void FillPrinterInfo(TRMPageInfo& info);
+    // Nothing while a document prints.
     void SetPrinterInfo(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation,
                         bool setImmediately);
+    // While a document prints: the paper of the pages that follow, applied
+    // as SetPrinterInfo applies it; a page whose paper, tray or two-sided
+    // mode the open job cannot take starts a new job.
+    void SetNextPagesPaper(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation);
     bool IsEqual(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation,
                  TRMDuplex duplex);
     // The printer's trays and two-sided modes through the prompt service;
@@ -327,6 +335,8 @@ public:
     }
 
 private:
+    void ApplyPrinterInfo(int paperSize, int width, int height, int bin, TRMPrinterOrientation orientation,
+                          bool setImmediately);
     void ApplyPaper(int width, int height);
 
     int FCopies = 1;

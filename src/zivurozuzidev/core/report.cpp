@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/down_cast.h"
 #include "platform/exceptions.h"
@@ -148,6 +149,7 @@ TRMReport::TRMReport(platform::TComponent* owner)
 
 TRMReport::~TRMReport()
 {
+    ReleaseOutput();
     if (preview_ != nullptr) {
         preview_->DisconnectReport();
         preview_->RemoveFreeNotification(this);

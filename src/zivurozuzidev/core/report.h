@@ -15,8 +15,11 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace platform {
 class TBitmap;
+class TField;
 class TCustomIniFile;
 class TCanvas;
 class TForm;
@@ -34,6 +37,9 @@ class TRMCustomPreview;
 class TRMDataDictionary;
 class TRMDataset;
 class TRMDictionary;
+class TRMExportFilter;
+class TRMPreviewForm;
+class TRMView;
 class TRMKelvoraer;
 class TRMPrinter;
 class TRMReportPage;
@@ -64,6 +70,7 @@ enum class TRMReportType : quint8 { rmrtSimple, rmrtMultiple };
 enum class TRMCompressionLevel : quint8 { rmzcNone, rmzcFastest, rmzcDefault, rmzcMax };
 enum class TRMCompositeMode : quint8 { rmReportPerReport, rmPagePerPage };
 enum class TRMReportStatus : quint8 { rmrsReady, rmrsBusy, rmrsFinished };
+enum TRMPrintPages : quint8 { rmppAll, rmppOdd, rmppEven };
 
 // (name, value): a value left non-empty answers the name.
 using TRMGetValueEvent = std::function<void(const QString& name, platform::Variant& value)>;
@@ -251,6 +258,69 @@ public:
     // current designer while it runs; true when it closed with OK. False at
     // once without a designer class.
     bool DesignReport();
+
+    // --- Showing, printing and exporting: from a definition or its
+    // prepared pages to the preview, the printer, an export filter and the
+    // prepared-report file, and back into the designer
+    // Builds and shows the report; nothing while a build runs. With
+    // ThreadPrepareReport (and no preview control attached) the preview
+    // window opens first and the pages are built into it from a timer.
+    void ShowReport();
+    // Shows the prepared pages in the attached preview control, or else in
+    // a preview window of its own.
+    void ShowPreparedReport();
+    // Asks for the print options, builds and prints; "no printer" is said
+    // through a message box.
+    void PrintReport();
+    // Prints the prepared pages: through the attached preview control, or
+    // after asking for the print options.
+    void PrintPreparedReportDlg();
+    // Prints the prepared pages: pageNumbers empty for all, else a page text
+    // such as "1,3-5" or "7-" (text that is no such list raises
+    // EConvertError before anything prints); copies made by repeating pages,
+    // collated or page by page; odd or even pages only.
+    void PrintPreparedReport(const QString& pageNumbers, int copies, TRMPrintPages printPages, bool collate);
+    // Walks the prepared pages through the filter. A file the filter wants
+    // created is written beside fileName and takes its place only when the
+    // export completed; a failure still reaches OnEndDoc and then the caller.
+    void ExportTo(TRMExportFilter* filter, const QString& fileName);
+    // A text line an object draws during an export, for the filter at work.
+    void ExportText(platform::TRect& drawRect, int x, int y, const QString& text, TRMView* view);
+    TRMExportFilter* CurrentFilter() const { return currentFilter_; }
+    // The prepared-report file. Saving replaces the file in one step;
+    // loading a missing file does nothing; every load leaves the pages
+    // unable to be rebuilt from the definition.
+    void SavePreparedReport(const QString& fileName);
+    void LoadPreparedReport(const QString& fileName);
+    void LoadPreparedReportFromStream(platform::TStream& stream);
+    void SavePreparedReportToBlobField(platform::TField* field);
+    void LoadPreparedReportFromBlobField(platform::TField* field);
+    // Appends the file's pages; nothing when it does not exist.
+    void AddPreparedReport(const QString& fileName);
+    // Moves the objects of another report's pages onto the pages of the
+    // same index and class here.
+    void AppendReport(platform::TStream& stream);
+    // ".rls" is added to a name without extension; nothing when the file
+    // does not exist.
+    void AppendFromFile(const QString& fileName);
+    // From a preview: designs the report in a new designer window, then
+    // builds it again. False without a designer class or CanPreviewDesign.
+    bool DesignPreviewedReport();
+    // Edits one prepared page in a designer window as the definition's only
+    // page; the definition is as before afterwards. True when the designer
+    // closed with OK.
+    bool EditPreparedReport(int pageIndex);
+
+    // Paper to scale a print to (size -1: none), tenths of a millimetre.
+    int ScalePageWidth = 0;
+    int ScalePageHeight = 0;
+    bool CanPreviewDesign = true;
+    // The designer's auto-save setting while a prepared page is edited.
+    bool SaveDesignerAutoSave = false;
+    // (prepared-page index, new job): setting the flag ends the print job.
+    std::function<void(int pageIndex, bool& newJob)> OnEndPrintPage;
+    std::function<void(TRMReport* report)> OnPrintReportEvent;
+    std::function<void(const QString& fileName)> OnAfterExportReport;
 
     // --- per-report settings
     // The user's print settings of this report (offsets, overprint, colour,
@@ -442,6 +512,14 @@ public:
     void DefineProperties(platform::TFiler& filer) override;
 
 private:
+    // Showing, printing and exporting.
+    bool AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate);
+    void PrepareFromTimer();
+    void ReleaseOutput();
+    TRMExportFilter* currentFilter_ = nullptr;
+    std::unique_ptr<TRMPreviewForm> previewForm_;
+    std::unique_ptr<QTimer> timer_;
+
     std::unique_ptr<platform::TCustomIniFile> SettingsStore(const QString& name, bool useDefault,
                                                             const std::function<void(TRMReport*)>& handler,
                                                             QString& section);

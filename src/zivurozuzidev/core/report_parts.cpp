@@ -223,6 +223,15 @@ void TRMPages::Delete(int index)
         pages_.erase(pages_.begin() + index);
 }
 
+std::unique_ptr<TRMCustomPage> TRMPages::Release(int index)
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    std::unique_ptr<TRMCustomPage> page = std::move(pages_[size_t(index)]);
+    pages_.erase(pages_.begin() + index);
+    return page;
+}
+
 TRMCustomPage* TRMPages::FindPage(const QString& name) const
 {
     if (name.isEmpty())

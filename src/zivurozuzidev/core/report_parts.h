@@ -174,6 +174,9 @@ public:
     TRMCustomPage* Pages(int index) const { return pages_.at(size_t(index)).get(); }
     TRMCustomPage* Add(std::unique_ptr<TRMCustomPage> page);
     void Delete(int index);
+    // Gives the page up: it leaves the list and the caller owns it; nullptr
+    // out of range.
+    std::unique_ptr<TRMCustomPage> Release(int index);
     void Clear() { pages_.clear(); }
     // The first page of that name (ASCII case ignored), or nullptr.
     TRMCustomPage* FindPage(const QString& name) const;

@@ -1,0 +1,188 @@
+#include "platform/exceptions.h"
+#include "platform/file_utils.h"
+#include "zivurozuzidev/core/designer_base.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/report.h"
+
+#include "output_fixture.h"
+#include "view_fixture.h"
+#include "zz_null_designer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A report's prepared-report files, appending another definition, and the
+// designer opened on a prepared page.
+namespace {
+
+using namespace zivurozuzidev;
+using zztest::TOutputFixture;
+
+QByteArray ReadFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class ReportOutput : public ::testing::Test, public TOutputFixture {
+protected:
+    QTemporaryDir dir;
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
+{
+    AddPages(3);
+    WriteFile(Path("r.rmp"), "old");
+    report->SavePreparedReport(Path("r.rmp"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.rmp"});
+
+    TRMReport other(window.get());
+    other.LoadPreparedReport(Path("missing.rmp"));
+    EXPECT_EQ(other.EndPages()->Count(), 0);
+    EXPECT_TRUE(other.CanRebuild);
+    other.LoadPreparedReport(Path("r.rmp"));
+    EXPECT_EQ(Labels(&other), QStringList({"P1", "P2", "P3"}));
+    EXPECT_FALSE(other.CanRebuild);
+    other.AddPreparedReport(Path("r.rmp"));
+    other.AddPreparedReport(Path("missing.rmp"));
+    EXPECT_EQ(Labels(&other), QStringList({"P1", "P2", "P3", "P1", "P2", "P3"}));
+
+    // A file that cannot be written is refused and nothing is left behind.
+    EXPECT_THROW(report->SavePreparedReport(Path("no/such/folder/r.rmp")), platform::EFCreateError);
+    EXPECT_EQ(ReadFile(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
+}
+
+TEST_F(ReportOutput, AppendingMovesObjectsOntoPagesOfTheSameIndexAndClass)
+{
+    zztest::Place<TRMMemoView>(definition, "Memo1");
+    report->Pages().Add(std::make_unique<TRMDialogPage>(report))->SetName("DialogPage1");
+
+    TRMReport other(window.get());
+    auto* first = static_cast<TRMReportPage*>(other.Pages().Add(
+        std::make_unique<TRMReportPage>(&other, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    for (const char* name : {"MemoA", "MemoB", "MemoC"})
+        zztest::Place<TRMMemoView>(first, QString::fromLatin1(name));
+    auto* second = static_cast<TRMReportPage*>(other.Pages().Add(
+        std::make_unique<TRMReportPage>(&other, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    zztest::Place<TRMMemoView>(second, "MemoD");
+    other.Pages().Add(std::make_unique<TRMReportPage>(&other, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+    platform::TMemoryStream stream;
+    other.SaveToStream(stream);
+    stream.SetPosition(0);
+    report->AppendReport(stream);
+
+    const auto names = [](TRMCustomPage* page) {
+        QStringList list;
+        for (int i = 0; i < page->Count(); ++i)
+            list << page->Objects(i)->Name();
+        return list;
+    };
+    EXPECT_EQ(names(definition), QStringList({"Memo1", "MemoA", "MemoB", "MemoC"}));
+    EXPECT_EQ(static_cast<TRMView*>(definition->Objects(3))->ParentReport(), report);
+    EXPECT_EQ(report->FindObject("MemoC"), definition->Objects(3));
+    EXPECT_EQ(names(report->Pages().Pages(1)), QStringList()) << "a dialog page takes no report page's objects";
+    EXPECT_EQ(report->Pages().Count(), 2);
+    EXPECT_EQ(report->DocMode(), TRMDocMode::rmdmDesigning);
+
+    // From a file: ".rls" is added to a bare name; a missing file adds nothing.
+    TRMReport third(window.get());
+    zztest::Place<TRMMemoView>(
+        third.Pages().Add(std::make_unique<TRMReportPage>(&third, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)),
+        "MemoE");
+    {
+        platform::TFileStream file(Path("more.rls"), platform::fmCreate);
+        third.SaveToStream(file);
+    }
+    report->AppendFromFile(Path("more"));
+    report->AppendFromFile(Path("absent"));
+    EXPECT_EQ(names(definition), QStringList({"Memo1", "MemoA", "MemoB", "MemoC", "MemoE"}));
+}
+
+// A designer that records what it was shown and closes with the result set.
+class TRecordingDesigner : public testsupport::ZzNullDesigner {
+public:
+    struct TSeen {
+        bool previewDesign = false, modifyToolbar = false, previewDesignReport = true, autoSave = false;
+        int endPageNo = -1;
+        int pages = 0;
+        QStringList texts;
+        bool current = false;
+    };
+    TRecordingDesigner(TSeen& seen, int result) : seen_(seen), result_(result) {}
+    int ShowModal() override
+    {
+        seen_.previewDesign = IsPreviewDesign;
+        seen_.modifyToolbar = ShowModifyToolbar;
+        seen_.previewDesignReport = IsPreviewDesignReport;
+        seen_.autoSave = AutoSave;
+        seen_.endPageNo = EndPageNo;
+        seen_.pages = Report()->Pages().Count();
+        seen_.current = RMCurrentDesigner() == this && Report()->Designer == this;
+        TRMCustomPage* page = Report()->Pages().PageAt(0);
+        for (int i = 0; page != nullptr && i < page->Count(); ++i)
+            seen_.texts << static_cast<TRMView*>(page->Objects(i))->Memo()->Text().trimmed();
+        AutoSave = !AutoSave;
+        return result_;
+    }
+
+private:
+    TSeen& seen_;
+    int result_;
+};
+
+TEST_F(ReportOutput, EditingAPreparedPageLeavesTheDefinitionAsItWas)
+{
+    zztest::Place<TRMMemoView>(definition, "Memo1")->Memo()->SetText("[A.\"name\"]");
+    report->Pages().Add(std::make_unique<TRMDialogPage>(report))->SetName("DialogPage1");
+    AddPages(2);
+    AddPage({"second", "page"});
+    const QByteArray before = Definition(*report);
+
+    EXPECT_FALSE(report->EditPreparedReport(2)) << "no designer class";
+
+    TRecordingDesigner::TSeen seen;
+    int result = platform::mrOk;
+    const TRMDesignerClass previousClass = RMDesignerClass();
+    RMSetDesignerClass([&](TRMReport&) { return std::make_unique<TRecordingDesigner>(seen, result); });
+    testsupport::ZzNullDesigner open;
+    RMSetCurrentDesigner(&open);
+    open.Page = definition;
+    for (int answer : {platform::mrOk, platform::mrCancel}) {
+        SCOPED_TRACE(answer);
+        result = answer;
+        seen = {};
+        const bool autoSave = report->SaveDesignerAutoSave;
+        EXPECT_EQ(report->EditPreparedReport(2), answer == platform::mrOk);
+        EXPECT_EQ(seen.autoSave, autoSave);
+        EXPECT_NE(report->SaveDesignerAutoSave, autoSave) << "the designer's auto-save setting is taken back";
+        EXPECT_TRUE(seen.previewDesign);
+        EXPECT_TRUE(seen.modifyToolbar);
+        EXPECT_FALSE(seen.previewDesignReport);
+        EXPECT_TRUE(seen.current);
+        EXPECT_EQ(seen.endPageNo, 2);
+        EXPECT_EQ(seen.pages, 1);
+        EXPECT_EQ(seen.texts, QStringList({"second", "page"}));
+        EXPECT_EQ(Definition(*report), before);
+        EXPECT_EQ(RMCurrentDesigner(), &open);
+        EXPECT_EQ(open.Page, nullptr) << "the open designer lets go of its page";
+        EXPECT_FALSE(report->Designing());
+        EXPECT_EQ(Texts(report->EndPages()->Pages(2), report), QStringList({"second", "page"}));
+        open.Page = definition;
+    }
+    EXPECT_FALSE(report->EditPreparedReport(3)) << "no such prepared page";
+    RMSetCurrentDesigner(nullptr);
+    RMSetDesignerClass(previousClass);
+}
+
+} // namespace
