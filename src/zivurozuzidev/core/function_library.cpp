@@ -15,12 +15,14 @@
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/display_formats.h"
+#include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/resource_manager.h"
 #include "zivurozuzidev/core/text_helpers.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -524,6 +526,26 @@ void TRMStdFunctionLibrary::DoFunction(TRMParser& parser, int number, Variant& v
     default:
         break;
     }
+}
+
+void RMRegisterBandAggregateCalls(TRMReport& report, TRMBand& band)
+{
+    QStringList calls;
+    TAggregateFunctionsSplitter splitter(calls, &report);
+    for (TRMReportView* view : band.Objects.Items) {
+        const auto* memo = platform::DownCast<TRMCustomMemoView>(view);
+        if (memo == nullptr)
+            continue;
+        QStringList lines;
+        for (int i = 0; i < memo->Memo()->Count(); ++i)
+            lines << memo->Memo()->Strings(i);
+        splitter.SplitMemo(lines);
+    }
+    if (calls.isEmpty())
+        return;
+    QScopedValueRollback<TRMPersistent*> current(report.CurrentBand, &band);
+    for (const QString& call : calls)
+        report.Parser()->Calc(Variant(call));
 }
 
 // --- splitters ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 // find the aggregate calls of a band's memos before the band prints).
 namespace zivurozuzidev {
 
+class TRMBand;
 class TRMParser;
 class TRMReport;
 class TRMVariables;
@@ -62,6 +63,12 @@ public:
 
     void SplitMemo(const QStringList& memo);
 };
+
+// The page's aggregate registration for one band that shows aggregates:
+// every AVG, COUNT, MAX, MIN and SUM call of the band's memos is evaluated
+// once with the band as the report's current band (the caller turns the
+// report's InitAggregate on, so the calls register their entries).
+void RMRegisterBandAggregateCalls(TRMReport& report, TRMBand& band);
 
 // Registers the standard library and keeps the libraries' descriptions in
 // the current language: after a language file loads, every library is

@@ -6,6 +6,8 @@
 #include "zivurozuzidev/core/band_aggregates.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/dictionary.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/named_items.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/resource_manager.h"
@@ -335,6 +337,32 @@ TEST(AggregateFunctions, RegisterForTheirBandThenAnswerThroughTheShowingBand)
         else
             EXPECT_DOUBLE_EQ(value.AsDouble(), c.expected.AsDouble());
     }
+    RMFreeFunctionLibraries();
+}
+
+// The page's registration step for a footer: the calls of its memos, found
+// in brackets and inside other calls, each register their entry once.
+TEST(AggregateFunctions, ABandsMemosRegisterEveryCallTheyHold)
+{
+    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+    TRMReport report(nullptr);
+    auto page = std::make_unique<TRMCustomPage>(&report);
+    auto* data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    data->SetName(QStringLiteral("MasterData1"));
+    auto* footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
+    footer->SetName(QStringLiteral("Footer1"));
+    auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->Memo()->SetText(QStringLiteral("Total [SUM([V])], rows [COUNT(MasterData1)]\n[IIF(MAX([V]) > 0, 1, 0)] 'SUM(x)'"));
+    footer->Objects.Items.push_back(memo);
+    report.Pages().Add(std::move(page));
+    report.InitAggregate = true;
+    report.AggrBand = data;
+    report.RMNeedAggrBandName = QStringLiteral("MasterData1");
+    RMRegisterBandAggregateCalls(report, *footer);
+    ASSERT_NE(data->AggrValues, nullptr);
+    EXPECT_EQ(data->AggrValues->Count(), 3);
+    EXPECT_EQ(footer->AggrBand, data);
+    EXPECT_EQ(report.CurrentBand, nullptr) << "the current band is put back";
     RMFreeFunctionLibraries();
 }
 
