@@ -726,4 +726,6 @@ void RMStoreCalcMemoValues(const TRMReportPage& page, const TRMBand& band)
     });
 }
 
+void TRMReportPage::StoreCalcMemoValues(TRMBand*) {}
+
 } // namespace zivurozuzidev

@@ -351,6 +351,18 @@ const TRMDictionary::TFieldRef* TRMDictionary::CachedField(const QString& name)
     return &recent_.front().second;
 }
 
+bool TRMDictionary::VariableField(const QString& name, TRMDataset*& dataset, QString& field)
+{
+    if (!IsVariable(name))
+        return false;
+    const TFieldRef* ref = CachedField(name);
+    if (ref == nullptr || ref->dataset == nullptr)
+        return false;
+    dataset = ref->dataset;
+    field = ref->field;
+    return true;
+}
+
 bool TRMDictionary::IsVariable(const QString& name)
 {
     if (CachedField(name) != nullptr)

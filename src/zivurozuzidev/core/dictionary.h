@@ -83,6 +83,9 @@ public:
 
     // A variable or a field reference that resolves.
     bool IsVariable(const QString& name);
+    // The dataset and real field a variable or dotted field name stands
+    // for; false when it names no field.
+    bool VariableField(const QString& name, TRMDataset*& dataset, QString& field);
     bool IsExpr(const QString& text) const { return exprCache_.contains(text); }
     // The value of a variable (its expression evaluated) or a field; then a
     // variable of the library or of the report; Null when none.

@@ -1,10 +1,18 @@
 #include "platform/down_cast.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
+#include "platform/scope_guards.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/data_references.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/dictionary.h"
+#include "zivurozuzidev/core/function_library.h"
+#include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/preview_services.h"
 #include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/stream_primitives.h"
 #include "zivurozuzidev/core/simple_objects.h"
 
 #include <algorithm>
@@ -124,7 +132,7 @@ void TRMReportPage::PreparePage()
     AggrList.clear();
     LastPrintBand = nullptr;
     SubPageStream = nullptr;
-    master->HaveHookObject = false;
+    master->HaveHookObject = master->PrintAtFirstTime;
     CurrentPos = 1;
     ColumnPos = 1;
 
@@ -139,6 +147,15 @@ void TRMReportPage::PreparePage()
         } else if (auto* view = platform::DownCast<TRMView>(object);
                    view != nullptr && platform::DownCast<TRMSubReportView>(object) == nullptr) {
             view->PrepareObject();
+        }
+        if (auto* memo = platform::DownCast<TRMCustomMemoView>(object);
+            memo != nullptr && memo->RepeatedOptions()->MergeStretchedHeight())
+            master->HaveHookObject = true;
+        if (auto* view = platform::DownCast<TRMView>(object); view != nullptr && view->Flag(rmflags::HookObject)) {
+            if (std::find(master->HookList.begin(), master->HookList.end(), view) == master->HookList.end())
+                master->HookList.push_back(view);
+            if (view->Flag(rmflags::NeedsCalculation))
+                master->HaveHookObject = true;
         }
     }
     if (replay)
@@ -283,6 +300,124 @@ void TRMReportPage::PreparePage()
     mmColumnWidth = (RMFromPixels(ScreenPageWidth()) - mmMarginLeft() - mmMarginRight() -
                      (ColumnCount() - 1) * mmColumnGap()) /
                     ColumnCount();
+
+    BindDataFields();
+    RegisterAggregates();
+    RunFilterDialogs();
+}
+
+void TRMReportPage::BindDataFields()
+{
+    TRMReport* report = ParentReport();
+    report->CurrentPage = this;
+    for (int i = 0; i < Count(); ++i) {
+        auto* view = platform::DownCast<TRMReportView>(Objects(i));
+        if (view == nullptr || AsBand(view) != nullptr)
+            continue;
+        view->SetDataSet(nullptr);
+        view->SetDataFieldName(QString());
+        view->IsBlobField = false;
+        const QString text = view->Memo()->Text();
+        const qsizetype close = text.lastIndexOf(QLatin1Char(']'));
+        if (text.size() <= 2 || !text.startsWith(QLatin1Char('[')) || view->TextOnly() || close < 1)
+            continue;
+        const QString name = text.mid(1, close - 1);
+        report->CurrentBand = view->ParentBand;
+        TRMDataset* dataset = nullptr;
+        QString field;
+        if (!report->Dictionary()->VariableField(name, dataset, field)) {
+            dataset = RMGetCurrentDataset(report);
+            RMResolveDatasetAndField(report, name, dataset, field);
+        }
+        if (dataset == nullptr || field.isEmpty())
+            continue;
+        view->SetDataSet(dataset);
+        view->SetDataFieldName(field);
+        view->IsBlobField = dataset->IsBlobField(field);
+    }
+    report->CurrentBand = nullptr;
+}
+
+void TRMReportPage::RegisterAggregates()
+{
+    TRMReport* report = ParentReport();
+    report->InitAggregate = true;
+    const platform::TScopeExit off([report] {
+        report->InitAggregate = false;
+        report->CurrentBand = nullptr;
+        report->CurrentView = nullptr;
+    });
+    std::vector<TRMBand*> dataBands = Bands[size_t(Index(Kind::rmbtMasterData))].Items;
+    const std::vector<TRMBand*>& details = Bands[size_t(Index(Kind::rmbtDetailData))].Items;
+    dataBands.insert(dataBands.end(), details.begin(), details.end());
+    try {
+        for (TRMBand* dataBand : dataBands) {
+            report->AggrBand = dataBand;
+            for (Kind kind : {Kind::rmbtPageFooter, Kind::rmbtColumnFooter, Kind::rmbtFooter, Kind::rmbtGroupFooter,
+                              Kind::rmbtReportSummary})
+                for (TRMBand* showing : Bands[size_t(Index(kind))].Items) {
+                    QString counted = dataBand->Name();
+                    if (kind == Kind::rmbtFooter && showing->DataBand != nullptr)
+                        counted = showing->DataBand->Name();
+                    if (kind == Kind::rmbtGroupFooter && showing->HeaderBand != nullptr &&
+                        showing->HeaderBand->DataBand != nullptr)
+                        counted = showing->HeaderBand->DataBand->Name();
+                    std::vector<TRMBand*> chain;
+                    for (TRMBand* band = showing; band != nullptr &&
+                                                  std::find(chain.begin(), chain.end(), band) == chain.end();
+                         band = band->ResolvedChild())
+                        chain.push_back(band);
+                    for (TRMBand* band : chain) {
+                        report->RMNeedAggrBandName = counted;
+                        report->CurrentBand = band;
+                        for (TRMReportView* view : band->Objects.Items) {
+                            if (platform::DownCast<TRMCustomMemoView>(view) == nullptr)
+                                continue;
+                            QStringList calls;
+                            TAggregateFunctionsSplitter splitter(calls, report);
+                            QStringList lines;
+                            for (int k = 0; k < view->Memo()->Count(); ++k)
+                                lines << view->Memo()->Strings(k);
+                            splitter.SplitMemo(lines);
+                            report->CurrentView = view;
+                            for (const QString& call : calls)
+                                report->Parser()->Calc(platform::Variant(call));
+                        }
+                    }
+                }
+        }
+    } catch (const std::exception&) {
+        // A call that cannot be registered ends the registration of the page.
+    }
+}
+
+void TRMReportPage::RunFilterDialogs()
+{
+    std::unique_ptr<TRMDBFilterDlg> dialog;
+    try {
+        for (TRMBand* band : Bands[size_t(Index(Kind::rmbtMasterData))].Items) {
+            auto* master = platform::DownCast<TRMBandMasterData>(band);
+            auto* wrapped = platform::DownCast<TRMDBDataSet>(band->DataSet());
+            if (master == nullptr || !band->ShowDBFilter() || wrapped == nullptr || wrapped->DataSet() == nullptr)
+                continue;
+            // The band puts this back after the build, also when the dialog
+            // is cancelled.
+            master->SaveFiltered = wrapped->DataSet()->Filtered();
+            master->SaveFilter = wrapped->DataSet()->Filter();
+            if (dialog == nullptr)
+                dialog = RMCreateDBFilterDlg();
+            if (dialog == nullptr)
+                break;
+            dialog->FReport = ParentReport();
+            dialog->FDataSet = wrapped;
+            if (dialog->Execute()) {
+                wrapped->DataSet()->SetFilter(dialog->FFilter);
+                wrapped->DataSet()->SetFiltered(true);
+            }
+        }
+    } catch (const std::exception&) {
+        // A refused filter ends the dialogs of the page.
+    }
 }
 
 void TRMReportPage::LinkBands(bool cross)
@@ -428,12 +563,31 @@ void TRMReportPage::UnpreparePage()
             try {
                 band->UnprepareObject();
             } catch (const std::exception&) {
+                // Clean-up goes on with the next band.
             }
         }
     Bands.clear();
     for (int i = 0; i < Count(); ++i)
         if (auto* view = platform::DownCast<TRMView>(Objects(i)); view != nullptr && AsBand(view) == nullptr)
             view->UnprepareObject();
+}
+
+bool TRMReportPage::IsChildSubReportPage() const
+{
+    const auto* view = platform::DownCast<TRMSubReportView>(SubReportView);
+    return IsSubReportPage && !ParentPages.empty() && view != nullptr &&
+           view->SubReportType() != TRMSubReportType::rmstFixed;
+}
+
+void TRMReportPage::ForgetRepeatedValues()
+{
+    for (Kind kind : {Kind::rmbtMasterData, Kind::rmbtDetailData})
+        for (TRMBand* band : Bands.empty() ? std::vector<TRMBand*>() : Bands[size_t(Index(kind))].Items)
+            for (TRMReportView* view : band->Objects.Items)
+                if (auto* memo = platform::DownCast<TRMCustomMemoView>(view);
+                    memo != nullptr && memo->RepeatedOptions()->SuppressRepeated() &&
+                    memo->RepeatedOptions()->MergeRepeated())
+                    memo->LastValue.clear();
 }
 
 // --- the page loop ------------------------------------------------------------------
@@ -466,34 +620,66 @@ void TRMReportPage::BuildPage()
 {
     TRMReport* report = ParentReport();
     TRMReport* master = report->MasterReport();
-    for (TRMBand* band : Bands.empty() ? std::vector<TRMBand*>() : Bands[size_t(Index(Kind::rmbtMasterData))].Items)
-        if (band->DataSet() != nullptr)
-            band->DataSet()->First();
+    if (Bands.empty())
+        return;
+    try {
+        for (TRMBand* band : Bands[size_t(Index(Kind::rmbtMasterData))].Items)
+            if (band->DataSet() != nullptr)
+                band->DataSet()->First();
+    } catch (const std::exception&) {
+        // The loops meet the dataset's failure again and record it.
+    }
     EmptyPageFlag = true;
     BaseOutlineLevel = 0;
+    NowOutlineLevel = 0;
     KeepPage_Count = 0;
     KeepPage_SavePos = -1;
+    KeepPage_SaveStream = nullptr;
     DisableRepeatHeader = false;
+
+    BuildFixedSubReports();
+
     ChildPageBegin = master->PageNo;
     CurPageColumn = 0;
     RunOnActivate();
     SavePageNo = master->PageNo;
     DrawRepeatHeader = false;
+    InDrawPageHeader = false;
 
-    if (master->AppendFlag && master->mmPrevBottomY == master->mmPrevY)
-        master->AppendFlag = false;
-    nmCurrentX = 0;
-    if (master->AppendFlag) {
-        nmCurrentBottomY = master->mmPrevBottomY;
-        nmCurrentY = master->mmPrevY;
-    } else {
-        EndPages()->Add(this);
+    if (IsSubReportPage) {
+        if (!IsChildSubReportPage()) {
+            nmCurrentX = 0;
+            nmCurrentY = 0;
+        }
+        nmCurrentX1 = nmCurrentX;
         nmCurrentBottomY = nmPageHeight();
-        nmCurrentY = 0;
+        PageOutline();
         ShowBand(FirstBand(Kind::rmbtOverlay));
+    } else {
+        // A page that ended at its very bottom leaves no room to go on.
+        if (master->AppendFlag && master->mmPrevBottomY == master->mmPrevY)
+            master->AppendFlag = false;
+        nmCurrentX = 0;
+        if (master->AppendFlag) {
+            nmCurrentBottomY = master->mmPrevBottomY;
+            nmCurrentY = master->mmPrevY;
+            PageOutline();
+        } else {
+            EndPages()->Add(this);
+            // Also after a cancelled continuation: the page starts on the
+            // prepared page it just added.
+            master->PageNo = EndPages()->Count() - 1;
+            ChildPageBegin = master->PageNo;
+            SavePageNo = master->PageNo;
+            nmCurrentBottomY = nmPageHeight();
+            nmCurrentY = 0;
+            PageOutline();
+            ShowBand(FirstBand(Kind::rmbtOverlay));
+        }
     }
 
-    if (report->OnManualBuild) {
+    const bool manual = bool(report->OnManualBuild);
+    if (manual) {
         report->OnManualBuild(this);
     } else {
         ShowBand(FirstBand(Kind::rmbtReportTitle));
@@ -508,54 +694,383 @@ void TRMReportPage::BuildPage()
 
     DisableRepeatHeader = true;
     LastPrintBand = nullptr;
-    if (!report->OnManualBuild) {
-        ShowBand(FirstBand(Kind::rmbtReportSummary));
+    if (!manual) {
+        TRMBand* columnFooter = FirstBand(Kind::rmbtColumnFooter);
+        TRMBand* summary = FirstBand(Kind::rmbtReportSummary);
+        if (columnFooter != nullptr && columnFooter->PrintBeforeSummaryBand()) {
+            ShowBand(summary);
+            ColumnFooterStep(true);
+        } else {
+            ColumnFooterStep(true);
+            ShowBand(summary);
+        }
     }
     DisableRepeatHeader = false;
+
     master->mmPrevY = nmCurrentY;
     master->mmPrevBottomY = nmCurrentBottomY;
     master->WasPF = false;
     CurPageColumn = 0;
-    if (!report->OnManualBuild)
-        ShowBand(FirstBand(Kind::rmbtPageFooter));
+    const int closingIndex = master->PageNo;
+    if (!manual)
+        PageFooterStep(true);
+
+    // The fixed sub-reports' pages beyond this page's own get pages of
+    // their own.
+    const int lastChild = ChildPageBegin + FixedSubReportPages() - 1;
+    for (int index = master->PageNo; index <= lastChild; ++index) {
+        if (index >= EndPages()->Count())
+            EndPages()->Add(this);
+        MergeFixedSubReports(index);
+    }
+    if (lastChild >= closingIndex)
+        master->PageNo = std::max(master->PageNo, lastChild);
+
+    RunEndPageHandlers();
+
     if (!IsSubReportPage)
-        master->PageNo = master->PageNo + 1;
+        master->PageNo = std::max(closingIndex, master->PageNo) + 1;
     LastPrintBand = nullptr;
+    KeepPage_Count = 0;
+    KeepPage_SavePos = -1;
+    KeepPage_SaveStream = nullptr;
+    KeepPage_Stream.reset();
+    KeepPage_OutLines.reset();
+    for (TRMSubReportView* view : SubReports)
+        if (TRMReportPage* page = view->Page())
+            page->ChildEndPages.reset();
+}
+
+void TRMReportPage::RunEndPageHandlers()
+{
+    TRMReport* report = ParentReport();
+    TRMReport* master = report->MasterReport();
+    const int index = master->PageNo;
+    std::vector<platform::Variant> args{platform::Variant::FromObject(this), platform::Variant(index)};
+    if (report->OnEndPage)
+        report->OnEndPage(index);
+    OnEndPage.Invoke(args);
+    if (master != report) {
+        if (master->OnEndPage)
+            master->OnEndPage(index);
+        OnEndPage.Invoke(args);
+    }
+}
+
+void TRMReportPage::ColumnFooterStep(bool closing)
+{
+    TRMReport* master = ParentReport()->MasterReport();
+    TRMBand* band = closing ? FirstBand(Kind::rmbtColumnFooter) : ParentBandOf(Kind::rmbtColumnFooter);
+    if (master->DoublePass() && !master->FinalPass() && band != nullptr)
+        StoreCalcMemoValues(band);
+    if (IsChildSubReportPage() && !closing && master->PageNo != EndPages()->Count() - 1)
+        return;
+    ShowBand(band);
+}
+
+void TRMReportPage::PageFooterStep(bool lastPage)
+{
+    TRMReport* master = ParentReport()->MasterReport();
+    TRMBand* footer = ParentBandOf(Kind::rmbtPageFooter);
+    if (SubReport_ParentBand != nullptr && SubReport_ParentBand == footer)
+        return;
+    CurPageColumn = 0;
+    nmCurrentX = IsSubReportPage ? nmCurrentX1 : 0;
+    if (master->DoublePass() && !master->FinalPass())
+        if (TRMBand* header = ParentBandOf(Kind::rmbtPageHeader))
+            StoreCalcMemoValues(header);
+    if (IsChildSubReportPage() && !lastPage && master->PageNo != EndPages()->Count() - 1)
+        return;
+    if (footer == nullptr || (master->PageNo == 0 && !footer->PrintOnFirstPage()) ||
+        (lastPage && !footer->PrintOnLastPage()) || (master->AppendFlag && master->WasPF))
+        return;
+    RunEndPageHandlers();
+    ShowBand(footer);
+    master->WasPF = true;
+    master->PageNo = EndPages()->Count() - 1;
+}
+
+void TRMReportPage::PageOutline()
+{
+    if (OutlineText().isEmpty())
+        return;
+    TRMReport* report = ParentReport();
+    TRMReport* master = report->MasterReport();
+    const platform::Variant value = report->Parser()->Calc(platform::Variant(OutlineText()));
+    const QString caption = value.IsNull() ? QStringLiteral("[None]") : platform::VarToStr(value);
+    if (PrintChildTypeSubReportPage) {
+        if (TRMEndPage* endPage = EndPages()->Pages(master->PageNo)) {
+            TRMOutlineView outline;
+            outline.NeedCreateName = false;
+            outline.Caption = caption;
+            outline.PageNo = master->PageNo;
+            outline.SetnmTop(nmCurrentY);
+            outline.Level = 0;
+            platform::TMemoryStream& stream = endPage->EndPageStream();
+            stream.Seek(0, platform::soEnd);
+            outline.PlaceOnEndPage(stream);
+        }
+    } else {
+        const QChar separator(1);
+        EndPages()->OutLines().Add(caption + separator + QString::number(master->PageNo) + separator +
+                                   QString::number(RMRound(RMToPixels(nmCurrentY))) + separator +
+                                   QStringLiteral("0"));
+    }
+    BaseOutlineLevel = 1;
+    NowOutlineLevel = 1;
 }
 
 // --- breaks ---------------------------------------------------------------------------
 
 void TRMReportPage::NewPage()
 {
-    TRMReport* master = ParentReport()->MasterReport();
+    BreakPage(true);
+}
+
+void TRMReportPage::BreakPage(bool placeKeptAgain)
+{
+    TRMReport* report = ParentReport();
+    TRMReport* master = report->MasterReport();
     Flag_NewPage = true;
     KeepMoveOut();
-    ShowBand(FirstBand(Kind::rmbtPageFooter));
+    const bool child = IsChildSubReportPage();
+    if (child)
+        ParentPages.back()->nmCurrentY = nmCurrentY;
+    const int entryIndex = master->PageNo;
+    if (!DisableRepeatHeader)
+        ColumnFooterStep(false);
+    PageFooterStep(false);
+    if (child)
+        master->PageNo = entryIndex;
+
+    if (master->PageNo >= 0) {
+        MergeFixedSubReports(master->PageNo);
+        if (AutoHCenter() || AutoVCenter())
+            CenterEndPage(EndPages()->Pages(master->PageNo));
+    }
+
     master->DoProgress(master->PageNo + 1, false);
     ++master->PageNo;
-    if (master->PageNo >= EndPages()->Count())
+    bool added = false;
+    if (master->PageNo >= EndPages()->Count()) {
         EndPages()->Add(this);
+        added = true;
+    }
+
+    if (LastPrintBand != nullptr && LastPrintBand->CurrentColumn > 1)
+        nmCurrentX = LastPrintBand->SaveXAdjust;
     LastPrintBand = nullptr;
     nmCurrentBottomY = nmPageHeight();
     master->AppendFlag = false;
     ShowBand(FirstBand(Kind::rmbtOverlay));
     nmCurrentY = 0;
+
     if (!InDrawPageHeader) {
-        ShowBand(FirstBand(Kind::rmbtPageHeader));
-        nmLastStaticColumnY = nmCurrentY;
-        ShowBand(FirstBand(Kind::rmbtColumnHeader));
+        if (!child) {
+            ShowBand(FirstBand(Kind::rmbtPageHeader));
+            nmLastStaticColumnY = nmCurrentY;
+            ShowBand(FirstBand(Kind::rmbtColumnHeader));
+        } else if (TRMEndPage* endPage = EndPages()->Pages(master->PageNo)) {
+            if (added) {
+                TRMReportPage* parent = ParentPages.back();
+                parent->nmCurrentY = 0;
+                parent->ShowBand(parent->FirstBand(Kind::rmbtPageHeader));
+                parent->nmLastStaticColumnY = parent->nmCurrentY;
+                parent->ShowBand(parent->FirstBand(Kind::rmbtColumnHeader));
+                endPage->mmSaveCurrentY = parent->nmCurrentY;
+            }
+            nmCurrentY = endPage->mmSaveCurrentY;
+        }
     }
+
+    if (!Bands.empty())
+        for (TRMBand* header : Bands[size_t(Index(Kind::rmbtGroupHeader))].Items)
+            header->NowLine = 0;
+    ForgetRepeatedValues();
     EmptyPageFlag = true;
     Flag_NewPage = false;
+    // Content of an open keep-together block left the old page with the
+    // break; it goes on the new one below the headers.
+    if (placeKeptAgain)
+        KeepPlaceAgain();
 }
 
 void TRMReportPage::NewColumn(TRMBand* band)
 {
-    NewPage();
+    Flag_NewPage = true;
+    if (CurPageColumn < ColumnCount() - 1) {
+        KeepMoveOut();
+        ColumnFooterStep(false);
+        ++CurPageColumn;
+        nmCurrentX += mmColumnWidth + mmColumnGap();
+        nmCurrentY = nmLastStaticColumnY;
+        ShowBand(ParentBandOf(Kind::rmbtColumnHeader));
+        ForgetRepeatedValues();
+    } else {
+        BreakPage(false);
+        Flag_NewPage = true;
+    }
+
+    const auto reprint = [this](TRMBand* header) {
+        if (header == nullptr || !header->ReprintOnNewPage() || DisableRepeatHeader)
+            return;
+        header->DisableBandScript = true;
+        header->CurrentColumn = 1;
+        DrawRepeatHeader = true;
+        ShowBand(header);
+        DrawRepeatHeader = false;
+    };
+    if (!Bands.empty())
+        for (TRMBand* header : Bands[size_t(Index(Kind::rmbtGroupHeader))].Items)
+            if (header != band) {
+                header->NowLine = 0;
+                reprint(header);
+            }
+    if (band != nullptr &&
+        (band->BandType() == Kind::rmbtMasterData || band->BandType() == Kind::rmbtDetailData)) {
+        std::vector<TRMBand*> chain;
+        for (TRMBand* walk = band; walk != nullptr && std::find(chain.begin(), chain.end(), walk) == chain.end();
+             walk = walk->MasterDataBand)
+            chain.push_back(walk);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            reprint((*it)->HeaderBand);
+    }
+
     if (band != nullptr)
         band->SaveLastY = nmCurrentY;
+    EmptyPageFlag = true;
+    Flag_NewPage = false;
+    KeepPlaceAgain();
+    if (!Bands.empty())
+        for (Kind kind : {Kind::rmbtMasterData, Kind::rmbtDetailData})
+            for (TRMBand* data : Bands[size_t(Index(kind))].Items)
+                data->PrintedFlag = false;
 }
 
-void TRMReportPage::CenterEndPage(TRMEndPage*) {}
+// --- centring ------------------------------------------------------------------------------
+
+void TRMReportPage::CenterEndPage(TRMEndPage* endPage)
+{
+    TRMReport* report = ParentReport();
+    if (endPage == nullptr || !report->MasterReport()->FinalPass() || (!AutoHCenter() && !AutoVCenter()))
+        return;
+    endPage->StreamToObjects(report, false);
+    TRMReportPage* loaded = endPage->Page();
+    std::vector<TRMView*> views;
+    for (int i = 0; loaded != nullptr && i < loaded->Count(); ++i)
+        if (auto* view = platform::DownCast<TRMView>(loaded->Objects(i)); view != nullptr && !view->IsBand())
+            views.push_back(view);
+    if (!views.empty()) {
+        if (AutoHCenter()) {
+            int left = views.front()->spLeft();
+            int right = views.front()->spLeft() + views.front()->spWidth();
+            for (const TRMView* view : views) {
+                left = std::min(left, view->spLeft());
+                right = std::max(right, view->spLeft() + view->spWidth());
+            }
+            const int free = ScreenPageWidth() - spMargin(pmLeft) - spMargin(pmRight) - (right - left);
+            const qint32 shift = RMFromPixels(free / 2 - left);
+            for (TRMView* view : views)
+                view->SetnmLeft(view->nmLeft() + shift);
+        }
+        if (AutoVCenter()) {
+            int top = views.front()->spTop();
+            int bottom = views.front()->spTop() + views.front()->spHeight();
+            for (const TRMView* view : views) {
+                top = std::min(top, view->spTop());
+                bottom = std::max(bottom, view->spTop() + view->spHeight());
+            }
+            const int free = ScreenPageHeight() - spMargin(pmTop) - spMargin(pmBottom) - (bottom - top);
+            for (TRMView* view : views)
+                view->SetspTop(free / 2 + view->spTop() - top);
+        }
+    }
+    endPage->ObjectsToStream(report);
+    endPage->RemoveCachePage();
+}
+
+// --- fixed sub-reports -------------------------------------------------------------------
+
+void TRMReportPage::BuildFixedSubReports()
+{
+    TRMReport* report = ParentReport();
+    TRMReport* master = report->MasterReport();
+    const int saved = master->PageNo;
+    for (TRMSubReportView* view : SubReports) {
+        TRMReportPage* page = view->Page();
+        if (page == nullptr || !view->CanPrint() || page->Bands.empty())
+            continue;
+        master->PageNo = 0;
+        report->CurrentPage = page;
+        page->PrintChildTypeSubReportPage = true;
+        page->ChildEndPages = std::make_unique<TRMEndPages>(report);
+        page->CurrentEndPages = page->ChildEndPages.get();
+        if (page->Visible())
+            page->ChildEndPages->AddbkPicture(page->spMargin(pmBackGroundLeft), page->spMargin(pmBackGroundTop),
+                                              page->bkPictureWidth, page->bkPictureHeight, &page->BackPicture());
+        page->ChildEndPages->Add(page);
+        page->BuildPage();
+        page->PrintChildTypeSubReportPage = false;
+        page->IsSubReportPage = true;
+    }
+    report->CurrentPage = this;
+    master->PageNo = std::max(saved, EndPages()->Count() - 1);
+}
+
+int TRMReportPage::FixedSubReportPages() const
+{
+    int pages = 0;
+    for (TRMSubReportView* view : SubReports)
+        if (TRMReportPage* page = view->Page(); page != nullptr && page->ChildEndPages != nullptr)
+            pages = std::max(pages, page->ChildEndPages->Count());
+    return pages;
+}
+
+void TRMReportPage::MergeFixedSubReports(int pageIndex)
+{
+    TRMReport* report = ParentReport();
+    TRMEndPage* target = EndPages()->Pages(pageIndex);
+    if (target == nullptr)
+        return;
+    for (TRMSubReportView* view : SubReports) {
+        TRMReportPage* page = view->Page();
+        if (page == nullptr || page->ChildEndPages == nullptr)
+            continue;
+        TRMEndPages* childPages = page->ChildEndPages.get();
+        const int k = pageIndex - ChildPageBegin;
+        if (k < 0 || childPages->Count() == 0)
+            continue;
+        TRMEndPage* source = k < childPages->Count() ? childPages->Pages(k)
+                             : view->ReprintLastPage() ? childPages->Pages(childPages->Count() - 1)
+                                                       : nullptr;
+        if (source == nullptr)
+            continue;
+        source->StreamToObjects(report, false);
+        TRMReportPage* loaded = source->Page();
+        platform::TMemoryStream& stream = target->EndPageStream();
+        stream.Seek(0, platform::soEnd);
+        const QChar separator(1);
+        for (int i = 0; loaded != nullptr && i < loaded->Count(); ++i) {
+            auto* object = platform::DownCast<TRMView>(loaded->Objects(i));
+            if (object == nullptr)
+                continue;
+            if (auto* outline = platform::DownCast<TRMOutlineView>(object)) {
+                EndPages()->OutLines().Add(outline->Caption + separator + QString::number(pageIndex) + separator +
+                                           QString::number(RMRound(RMToPixels(outline->nmTop() + view->nmTop()))) +
+                                           separator + QString::number(outline->Level));
+                continue;
+            }
+            object->SetnmLeft(object->nmLeft() + view->nmLeft());
+            object->SetnmTop(object->nmTop() + view->nmTop());
+            object->StreamMode = TRMStreamMode::rmsmPrinting;
+            object->SetMemo1(object->Memo());
+            RMWriteByte(stream, object->Typ);
+            if (object->Typ == 100)
+                RMWriteString(stream, object->ClassName());
+            object->SaveToStream(stream);
+        }
+        source->RemoveCachePage();
+    }
+}
 
 } // namespace zivurozuzidev

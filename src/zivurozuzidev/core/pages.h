@@ -184,6 +184,12 @@ public:
     void CenterEndPage(TRMEndPage* endPage);
     // The prepared pages the page writes into now.
     TRMEndPages* EndPages() const;
+    // Memos of master and detail bands that suppress and merge repeated
+    // values print their next value again.
+    void ForgetRepeatedValues();
+    // A child sub-report page: run by a sub-report object inside a band,
+    // with its parent's page header, page footer and column bands.
+    bool IsChildSubReportPage() const;
 
     // The bands by kind while the page is prepared; empty otherwise.
     std::vector<TRMSortList> Bands;
@@ -254,12 +260,30 @@ public:
 
     // --- Calc memos: the calculating memos of the page for a build
     void PrepareCalcMemos();
+    // In a first pass the band's calculating memos keep their values for
+    // the final pass.
+    void StoreCalcMemoValues(TRMBand* band);
     std::vector<TRMView*> AggrList;
 
 private:
     // Page building: headers, footers, groups and details find their
     // partners (cross: across the page).
     void LinkBands(bool cross);
+    void BindDataFields();
+    void RegisterAggregates();
+    void RunFilterDialogs();
+    // A forced break places kept content again; NewColumn places it itself
+    // after its header reprints.
+    void BreakPage(bool placeKeptAgain);
+    void ColumnFooterStep(bool closing);
+    void PageFooterStep(bool lastPage);
+    void RunEndPageHandlers();
+    void PageOutline();
+    void BuildFixedSubReports();
+    // Moves the fixed sub-reports' page of that index into the prepared page.
+    void MergeFixedSubReports(int pageIndex);
+    // The child pages still to merge, counted from ChildPageBegin.
+    int FixedSubReportPages() const;
 
     TRMPrinter* PagePrinter() const;
     qint32& IndexedField(TRMPageMarginIndex index);

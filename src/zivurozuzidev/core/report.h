@@ -399,6 +399,8 @@ public:
     bool WasPF = false;
     // Objects told about every object written (hook objects).
     bool HaveHookObject = false;
+    // Every object is written in a first pass too.
+    bool PrintAtFirstTime = false;
     std::vector<TRMView*> HookList;
     // While set, an aggregate call registers its entry in AggrBand instead
     // of giving a value; RMNeedAggrBandName is the band it counts by
