@@ -45,8 +45,9 @@ Variant TZsInterpreterEvent::CallScriptFunction(TZsInterpreterArgs* args, const 
 {
     TZsInterpreterArgs& a = args != nullptr ? *args : GetArgs();
     a.Clear();
+    // Hosts pass their objects as platform object values.
     for (const Variant& p : params)
-        a.Add(p);
+        a.Add(ZsScriptValue(p));
     return owner_->CallFunctionEx(Instance(), unitName_, functionName_, a);
 }
 

@@ -15,6 +15,7 @@
 #include "zivurozuzidev/script/interpreter_program.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
+#include "prepared_dump.h"
 #include "report_fixture.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"
@@ -398,6 +399,47 @@ TEST(ReportScripting, EventsBindToScriptProceduresByName)
 
     fixture.page->FreeScriptEvents();
     EXPECT_FALSE(memo.OnBeforePrint().Assigned());
+}
+
+// A procedure bound to OnBeforePrint gives the memo its printed text; the
+// definition stays as it was.
+TEST(ReportScripting, ABoundEventChangesThePrintedTextOnly)
+{
+    const ScriptLibrary library;
+    const zztest::TScopedPrompts prompts;
+    ScriptReport fixture;
+    TRMReport& report = *fixture.report;
+    TRMReportPage& page = *fixture.page;
+    page.SetScreenPageSize(400, 400);
+    page.SetMargins(0, 0, 0, 0);
+    auto* title = static_cast<TRMBand*>(page.AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+    title->SetName(QStringLiteral("Title"));
+    title->SetnmHeight(20000);
+    fixture.memo->SetnmLeft(1000);
+    fixture.memo->SetnmTop(2000);
+    fixture.memo->SetnmWidth(30000);
+    fixture.memo->SetnmHeight(5000);
+    fixture.memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                               Variant(QStringLiteral("Memo1BeforePrint")));
+    fixture.SetScript(QStringLiteral("procedure Memo1BeforePrint(Sender: TObject);\n"
+                                     "begin\n  Memo1.Memo.Text := 'printed by ' + Sender.Name;\nend;"));
+    report.ScriptEngine()->Compile();
+    platform::TMemoryStream before;
+    report.SaveToStream(before);
+    page.BindAllScriptEvents();
+    platform::TMemoryStream bound;
+    report.SaveToStream(bound);
+    EXPECT_EQ(bound.Bytes(), before.Bytes()) << "binding writes nothing into the definition";
+
+    report.SetDocMode(TRMDocMode::rmdmPreviewing);
+    report.SetFinalPass(true);
+    page.PreparePage();
+    page.BuildPage();
+    page.UnpreparePage();
+    EXPECT_TRUE(zztest::DumpPreparedPages(&report).contains(
+        QStringLiteral("TRMMemoView Memo1 1000 2000 30000 5000 printed by Memo1")))
+        << zztest::DumpPreparedPages(&report).toStdString();
+    EXPECT_EQ(fixture.memo->Memo()->Text(), QStringLiteral("hello\r\n"));
 }
 
 } // namespace
