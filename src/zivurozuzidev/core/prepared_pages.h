@@ -144,12 +144,15 @@ public:
     bool StreamCompressed() const { return streamCompressed_; }
     void SetStreamCompressed(bool value) { streamCompressed_ = value; }
     quint8 StreamCompressType() const { return streamCompressType_; }
+    void SetStreamCompressType(quint8 value) { streamCompressType_ = value; }
 
     void Clear();
     // Clear without OnClearEvent: the pages leave the list (pages other
     // lists share stay with them), background pictures and outline lines go.
     void ClearPages();
     void Delete(int index);
+    // Swaps two pages; both indexes must be valid.
+    void Exchange(int index1, int index2) { std::swap(pages_.at(size_t(index1)), pages_.at(size_t(index2))); }
     // At index, or appended when index is not below Count.
     TRMEndPage* Insert(int index, TRMReportPage* page);
     // A blank page on the source's paper, placed as Insert places it.

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/report_types.h"
 #include "zivurozuzidev/core/units.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,6 +43,7 @@ class TRMPreviewForm;
 class TRMView;
 class TRMKelvoraer;
 class TRMPrinter;
+class TRMProgressForm;
 class TRMReportPage;
 class TRMView;
 class TRMTextStyles;
@@ -505,6 +507,33 @@ public:
     // -1 without such an anchor.
     int GetAnchorPage(const QString& name) const;
 
+    // --- Build driver: one build of the definition into prepared pages
+    // One pass, or two with DoublePass, each by BuildPass. The definition
+    // is kept before and loaded again after, so whatever scripts changed
+    // is undone; the error state outlives the reload. False at once while a
+    // build runs, and when an error was recorded (shown when ShowErrorMsg).
+    bool PrepareReport();
+    // One pass: the script compiled and started (first pass), every page
+    // prepared and built, the page total taken.
+    virtual void BuildPass(bool firstPass, bool finalPass);
+    // The preview window that shows this build, set by whoever shows it.
+    TRMCustomPreview* CurPreview = nullptr;
+    // Around the passes of a build (sender: the report).
+    std::function<void(TRMReport* sender)> OnBeginDoc;
+    std::function<void(TRMReport* sender)> OnEndDoc;
+    // Set by a script while it runs; a build calls them (sender: the
+    // report) as a pass begins and ends, and forgets them afterwards.
+    platform::TMethod OnScriptBeginReport;
+    platform::TMethod OnScriptEndReport;
+    // Screen pixels added below the content of a page whose length follows
+    // its content (AutoSetPageLength).
+    int IncPageLength = 0;
+    // The progress window of the build or print at work; none otherwise.
+    TRMProgressForm* ProgressForm = nullptr;
+    // Pending window messages, at most once per 10 ms (loops call it per
+    // record): the progress window's Cancel is served here.
+    void ProcessBuildMessages();
+
     // The name being resolved as a sub-expression.
     QString SubValue;
     // Set while the dictionary evaluates a variable's expression.
@@ -578,6 +607,11 @@ private:
 public:
 
 protected:
+    // Build driver: the reports whose definitions a build keeps and loads
+    // again; each one but this report sees OnBeginDoc after it is kept and
+    // OnEndDoc before it is loaded.
+    virtual std::vector<TRMReport*> KeptDefinitions() { return {this}; }
+
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
     void Loaded() override;
 
@@ -666,6 +700,18 @@ private:
     std::unique_ptr<TZsInterpreterProgram, void (*)(TZsInterpreterProgram*)> scriptEngine_{nullptr,
                                                                                           &FreeScriptEngine};
     std::vector<quint64> scriptObjects_;
+
+    // Build driver: the pages bind their script events just before they are
+    // prepared; the last message pump.
+    void StartBuildScript();
+    void BindScriptEventsOf(TRMCustomPage* page);
+    void RecordPassFailure(const std::exception& failure);
+    void BuildPages();
+    void SetUpProgressForm();
+    void ApplyAutoPageLength();
+    void InterleavePages();
+    bool bindEventsLater_ = false;
+    QElapsedTimer messagePump_;
 };
 
 } // namespace zivurozuzidev

@@ -1,0 +1,524 @@
+#include "prepared_dump.h"
+#include "report_fixture.h"
+
+#include "platform/dialogs.h"
+#include "platform/down_cast.h"
+#include "platform/object.h"
+#include "platform/formatting.h"
+#include "platform/forms.h"
+#include "platform/std_controls.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/preview_services.h"
+#include "zivurozuzidev/core/progress_form.h"
+#include "zivurozuzidev/core/simple_objects.h"
+#include "zivurozuzidev/core/units.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+// Building a report as a whole: one or two passes over a kept copy of the
+// definition, what the preview and the progress window are told, the
+// compression a build uses, errors, Cancel and a report per record.
+namespace {
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+// Records what a build tells the preview, one line per call.
+class TRecordingPreview : public TRMCustomPreview {
+public:
+    void BuildProgress(TRMReport*, int pageNo, bool threadPrepare) override
+    {
+        calls << QStringLiteral("progress %1 %2").arg(pageNo).arg(threadPrepare);
+    }
+    void BuildBegin(TRMReport*, bool threadPrepare) override { calls << QStringLiteral("begin %1").arg(threadPrepare); }
+    void BuildEnd(TRMReport*, bool threadPrepare) override { calls << QStringLiteral("end %1").arg(threadPrepare); }
+    void AfterReportClose() override { calls << QStringLiteral("closed"); }
+    void ShowReport(TRMReport*) override {}
+    void Connect(TRMReport*) override {}
+    void Print() override {}
+    void DisconnectReport() override {}
+    void AssignReport(TRMReport*) override {}
+    QStringList calls;
+};
+
+// A report of one page with a title band holding Memo1; the page can be
+// hidden so a build runs its driver steps without printing anything.
+class ReportBuild : public ::testing::Test {
+protected:
+    ReportBuild()
+    {
+        report->SetShowProgress(false);
+        AddPage(QStringLiteral("Memo1"), QStringLiteral("原文"));
+    }
+
+    TRMReportPage* AddPage(const QString& memoName, const QString& text)
+    {
+        auto* page = static_cast<TRMReportPage*>(report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->CreateName();
+        auto band = RMNewBand(TRMBandType::rmbtReportTitle);
+        band->NeedCreateName = false;
+        TRMBand* title = band.get();
+        page->AddObject(std::move(band));
+        title->SetName(page->Name() + QStringLiteral("Title"));
+        title->SetspBounds(0, 20, 600, 40);
+        auto memo = std::make_unique<TRMMemoView>();
+        memo->NeedCreateName = false;
+        TRMMemoView* placed = memo.get();
+        page->AddObject(std::move(memo));
+        placed->SetName(memoName);
+        placed->SetspBounds(10, 25, 200, 20);
+        placed->Memo()->SetText(text);
+        return page;
+    }
+
+    TRMReportPage* Page(int index) const { return static_cast<TRMReportPage*>(report->Pages().Pages(index)); }
+    QString MemoText(const QString& name) const { return report->FindObject(name)->Memo()->Text().trimmed(); }
+
+    // Hidden pages build nothing, but the driver still runs them (OnActivate
+    // runs once per record for a hidden page).
+    void HideAllPages()
+    {
+        for (int i = 0; i < report->Pages().Count(); ++i)
+            report->Pages().Pages(i)->SetVisible(false);
+    }
+
+    zztest::TScopedPrompts prompts;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+};
+
+TEST_F(ReportBuild, ABuildStartedWhileOneRunsIsRefused)
+{
+    HideAllPages();
+    std::vector<bool> nested;
+    report->OnProgress = [&](int) { nested.push_back(report->PrepareReport()); };
+    EXPECT_TRUE(report->PrepareReport());
+    EXPECT_EQ(nested, std::vector<bool>{false});
+    EXPECT_FALSE(report->Busy());
+    EXPECT_TRUE(report->PrepareReport()) << "a finished build leaves the report free again";
+}
+
+TEST_F(ReportBuild, WhatABuildChangesIsUndoneAndItsErrorStays)
+{
+    struct TRow {
+        const char* what;
+        bool fail;
+        bool showErrorMsg;
+    };
+    const TRow rows[] = {
+        {"changes only", false, true},
+        {"a failure inside the pass, shown", true, true},
+        {"a failure inside the pass, not shown", true, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        prompts.recorder->boxes.clear();
+        report->SetShowErrorMsg(row.showErrorMsg);
+        report->OnBeginDoc = [this](TRMReport*) {
+            static_cast<TRMView*>(report->FindObject(QStringLiteral("Memo1")))->Memo()->SetText(QStringLiteral("脚本改过"));
+            report->Title = QStringLiteral("改过的标题");
+        };
+        TRMCustomPage* page = Page(0);
+        page->SetVisible(false);
+        if (row.fail)
+            page->OnActivate = platform::TMethod([](std::vector<Variant>&) -> Variant {
+                throw platform::Exception(QStringLiteral("页面激活失败"));
+            });
+        else
+            page->OnActivate = platform::TMethod();
+
+        EXPECT_EQ(report->PrepareReport(), !row.fail);
+        EXPECT_EQ(MemoText(QStringLiteral("Memo1")), QStringLiteral("原文"));
+        EXPECT_TRUE(report->Title.isEmpty());
+        EXPECT_EQ(report->ErrorFlag(), row.fail);
+        EXPECT_EQ(report->ErrorMsg(), row.fail ? QStringLiteral("页面激活失败") : QString());
+        const QStringList boxes = row.fail && row.showErrorMsg
+                                      ? QStringList{QStringLiteral("错误|页面激活失败|%1").arg(
+                                            platform::MB_OK | platform::MB_ICONERROR)}
+                                      : QStringList{};
+        EXPECT_EQ(prompts.recorder->boxes, boxes);
+        EXPECT_FALSE(report->Busy());
+    }
+}
+
+TEST_F(ReportBuild, CrossBandsAndChildSubReportsBuildUncompressed)
+{
+    struct TRow {
+        const char* object;
+        TRMCompressionLevel level;
+        bool compressed;
+    };
+    const TRow rows[] = {
+        {"none", TRMCompressionLevel::rmzcFastest, true},
+        {"none", TRMCompressionLevel::rmzcNone, false},
+        {"cross band", TRMCompressionLevel::rmzcMax, false},
+        {"child sub-report", TRMCompressionLevel::rmzcDefault, false},
+        {"fixed sub-report", TRMCompressionLevel::rmzcDefault, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.object);
+        report->Pages().Clear();
+        TRMReportPage* page = AddPage(QStringLiteral("Memo1"), QStringLiteral("x"));
+        const QString object = QString::fromLatin1(row.object);
+        if (object == "cross band") {
+            auto band = RMNewBand(TRMBandType::rmbtCrossMasterData);
+            band->NeedCreateName = false;
+            page->AddObject(std::move(band))->SetName(QStringLiteral("Cross1"));
+        } else if (object.endsWith("sub-report")) {
+            auto sub = std::make_unique<TRMSubReportView>();
+            sub->NeedCreateName = false;
+            sub->SetSubReportType(object.startsWith("child") ? TRMSubReportType::rmstChild
+                                                             : TRMSubReportType::rmstFixed);
+            page->AddObject(std::move(sub))->SetName(QStringLiteral("SubReport1"));
+        }
+        page->SetVisible(false);
+        report->SetCompressLevel(row.level);
+        bool compressedDuringBuild = !row.compressed;
+        TRMCompressionLevel levelDuringBuild = row.level;
+        report->OnBeginDoc = [&](TRMReport* sender) {
+            compressedDuringBuild = sender->EndPages()->StreamCompressed();
+            levelDuringBuild = sender->CompressLevel();
+        };
+        EXPECT_TRUE(report->PrepareReport());
+        EXPECT_EQ(compressedDuringBuild, row.compressed);
+        EXPECT_EQ(levelDuringBuild == TRMCompressionLevel::rmzcNone, !row.compressed);
+        EXPECT_EQ(report->CompressLevel(), row.level) << "the level comes back";
+    }
+}
+
+TEST_F(ReportBuild, ThePreviewHearsBeginProgressAndEnd)
+{
+    struct TRow {
+        const char* setting;
+        bool attached;
+        bool current;
+        bool threadPrepare;
+        bool doublePass;
+        QStringList attachedCalls;
+        QStringList currentCalls;
+    };
+    const TRow rows[] = {
+        {"attached control", true, false, true, false, {"begin 0", "progress 1 0", "end 0"}, {}},
+        {"attached control, two passes",
+         true,
+         false,
+         true,
+         true,
+         {"begin 0", "progress 1 0", "begin 0", "progress 1 0", "end 0"},
+         {}},
+        {"window showing the build", false, true, true, false, {}, {"begin 1", "progress 1 1", "end 1"}},
+        {"window without thread preparation", false, true, false, false, {}, {"begin 0", "progress 1 0", "end 0"}},
+        {"both: the window is forgotten", true, true, true, false, {"begin 0", "progress 1 0", "end 0"}, {}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.setting);
+        HideAllPages();
+        TRecordingPreview attached;
+        TRecordingPreview current;
+        report->SetPreview(row.attached ? &attached : nullptr);
+        report->CurPreview = row.current ? &current : nullptr;
+        report->SetThreadPrepareReport(row.threadPrepare);
+        report->SetDoublePass(row.doublePass);
+        EXPECT_TRUE(report->PrepareReport());
+        EXPECT_EQ(attached.calls, row.attachedCalls);
+        EXPECT_EQ(current.calls, row.currentCalls);
+        report->SetPreview(nullptr);
+        report->CurPreview = nullptr;
+    }
+}
+
+TEST_F(ReportBuild, EachPassKnowsWhetherItIsTheFinalOne)
+{
+    for (const bool doublePass : {false, true}) {
+        HideAllPages();
+        report->SetDoublePass(doublePass);
+        std::vector<bool> finalPasses;
+        report->OnScriptBeginReport = platform::TMethod([&](std::vector<Variant>& args) {
+            auto* sender = platform::DownCast<TRMReport>(platform::ObjectFromHandle(args.at(0).AsObjectHandle()));
+            finalPasses.push_back(sender != nullptr && sender->FinalPass());
+            return Variant();
+        });
+        EXPECT_TRUE(report->PrepareReport());
+        EXPECT_EQ(finalPasses, (doublePass ? std::vector<bool>{false, true} : std::vector<bool>{true}));
+        EXPECT_FALSE(report->OnScriptBeginReport.Assigned()) << "a script's handlers end with the build";
+    }
+}
+
+TEST_F(ReportBuild, TheProgressWindowNamesThePassAndThePage)
+{
+    struct TRow {
+        const char* title;
+        bool doublePass;
+        QStringList seen; // caption | label, at the end of each pass
+    };
+    const TRow rows[] = {
+        {"", false, {"正在准备报表|正在处理页:  1"}},
+        {"月报", false, {"正在准备报表 - 月报|正在处理页:  1"}},
+        {"", true, {"正在准备报表|第一次处理:  1", "正在准备报表|正在处理页:  1 从 0"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.title);
+        HideAllPages();
+        report->SetShowProgress(true);
+        report->Title = QString::fromUtf8(row.title);
+        report->SetDoublePass(row.doublePass);
+        QStringList seen;
+        bool shown = false;
+        report->OnScriptEndReport = platform::TMethod([&](std::vector<Variant>&) {
+            TRMProgressForm* form = RMActiveProgressForm();
+            if (form != nullptr) {
+                seen << form->Caption() + QLatin1Char('|') + form->Label1->Caption();
+                shown = form->Visible();
+            }
+            return Variant();
+        });
+        EXPECT_TRUE(report->PrepareReport());
+        EXPECT_EQ(seen, row.seen);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(RMActiveProgressForm(), nullptr) << "the window goes with the build";
+    }
+}
+
+TEST_F(ReportBuild, AnOnProgressHandlerTakesThePlaceOfTheWindow)
+{
+    HideAllPages();
+    report->SetShowProgress(true);
+    std::vector<int> pages;
+    bool windowMade = false;
+    report->OnProgress = [&](int pageNo) {
+        pages.push_back(pageNo);
+        windowMade = windowMade || RMActiveProgressForm() != nullptr;
+    };
+    EXPECT_TRUE(report->PrepareReport());
+    EXPECT_EQ(pages, std::vector<int>{1});
+    EXPECT_FALSE(windowMade);
+}
+
+TEST_F(ReportBuild, CancelInTheProgressWindowStopsTheRecordsQuietly)
+{
+    auto* dataset = zztest::MakeRowsDataset(window.get(), QStringLiteral("Rows"), QStringLiteral("Rows"),
+                                            std::vector<QHash<QString, Variant>>(50, {{"N", Variant(1)}}), {"N"});
+    report->SetDataset(dataset);
+    report->SetReportType(TRMReportType::rmrtMultiple);
+    report->SetShowProgress(true);
+    HideAllPages();
+    int activations = 0;
+    Page(0)->OnActivate = platform::TMethod([&](std::vector<Variant>&) {
+        if (++activations == 2) {
+            TRMProgressForm* form = RMActiveProgressForm();
+            EXPECT_TRUE(form != nullptr && form->Visible());
+            if (form != nullptr)
+                QTest::mouseClick(static_cast<QPushButton*>(form->btnCancel->Widget()), Qt::LeftButton);
+        }
+        return Variant();
+    });
+    EXPECT_TRUE(report->PrepareReport()) << "a cancel is no error";
+    EXPECT_EQ(activations, 2);
+    EXPECT_TRUE(report->Terminated());
+    EXPECT_TRUE(prompts.recorder->boxes.isEmpty());
+}
+
+TEST_F(ReportBuild, AReportPerRecordRunsItsPagesOncePerRecord)
+{
+    auto* dataset = zztest::MakeRowsDataset(window.get(), QStringLiteral("Rows"), QStringLiteral("Rows"),
+                                            std::vector<QHash<QString, Variant>>(3, {{"N", Variant(1)}}), {"N"});
+    report->SetDataset(dataset);
+    for (const TRMReportType type : {TRMReportType::rmrtSimple, TRMReportType::rmrtMultiple}) {
+        HideAllPages();
+        report->SetReportType(type);
+        std::vector<int> records;
+        Page(0)->OnActivate = platform::TMethod([&](std::vector<Variant>&) {
+            records.push_back(dataset->RecordNo());
+            return Variant();
+        });
+        EXPECT_TRUE(report->PrepareReport());
+        if (type == TRMReportType::rmrtMultiple)
+            EXPECT_EQ(records, (std::vector<int>{0, 1, 2}));
+        else
+            EXPECT_EQ(records.size(), 1u) << "the dataset is not walked";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+// Definition pages whose prepared pages are told apart by their memos: a
+// page's manual build prints its child bands one per prepared page.
+class BuiltPages : public ::testing::Test {
+protected:
+    BuiltPages() { report->SetShowProgress(false); }
+
+    // A page named name with `count` child bands name1…, each holding one
+    // memo of that text.
+    TRMReportPage* AddPage(const QString& name, int count)
+    {
+        auto* page = static_cast<TRMReportPage*>(report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->SetName(name);
+        page->SetScreenPageSize(400, 400);
+        page->SetMargins(0, 0, 0, 0);
+        for (int i = 1; i <= count; ++i) {
+            auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtChild)));
+            band->SetName(name + QString::number(i) + QStringLiteral("Band"));
+            band->SetnmTop(i * 20000);
+            band->SetnmHeight(10000);
+            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+            memo->SetName(name + QString::number(i));
+            memo->SetnmLeft(0);
+            memo->SetnmTop(i * 20000);
+            memo->SetnmWidth(30000);
+            memo->SetnmHeight(5000);
+            memo->Memo()->SetText(name + QString::number(i));
+        }
+        return page;
+    }
+
+    // Each page prints its bands name1, name2, … one per prepared page.
+    void PrintOneBandPerPage()
+    {
+        report->OnManualBuild = [](TRMReportPage* page) {
+            for (int i = 1;; ++i) {
+                TRMBand* band = nullptr;
+                const QString name = page->Name() + QString::number(i) + QStringLiteral("Band");
+                for (int k = 0; k < page->Count() && band == nullptr; ++k)
+                    if (page->Objects(k)->Name() == name)
+                        band = static_cast<TRMBand*>(page->Objects(k));
+                if (band == nullptr)
+                    return;
+                if (i > 1)
+                    page->NewPage();
+                page->ShowBand(band);
+            }
+        };
+    }
+
+    // The memo texts of each prepared page, pages joined by " / ".
+    QString PageTexts()
+    {
+        const QString dump = zztest::DumpPreparedPages(report);
+        EXPECT_EQ(zztest::DumpAfterFileRoundTrip(report), dump);
+        QStringList pages;
+        for (const QString& line : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("page ")))
+                pages << QString();
+            else if (!pages.isEmpty())
+                pages.last() += (pages.last().isEmpty() ? QString() : QStringLiteral(" ")) + line.section(' ', -1);
+        }
+        return pages.join(QStringLiteral(" / "));
+    }
+
+    zztest::TScopedPrompts prompts;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+};
+
+TEST_F(BuiltPages, PagePerPageInterleavesTheDefinitionPagesStably)
+{
+    struct TRow {
+        const char* what;
+        int aPages;
+        int bPages;
+        TRMCompositeMode mode;
+        const char* expected;
+    };
+    const TRow rows[] = {
+        {"one after the other", 3, 3, TRMCompositeMode::rmReportPerReport, "A1 / A2 / A3 / B1 / B2 / B3"},
+        {"three pages each", 3, 3, TRMCompositeMode::rmPagePerPage, "A1 / B1 / A2 / B2 / A3 / B3"},
+        {"the shorter drops out", 3, 1, TRMCompositeMode::rmPagePerPage, "A1 / B1 / A2 / A3"},
+        {"the first is shorter", 1, 2, TRMCompositeMode::rmPagePerPage, "A1 / B1 / B2"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        report->Pages().Clear();
+        AddPage(QStringLiteral("A"), row.aPages);
+        AddPage(QStringLiteral("B"), row.bPages);
+        report->SetPageCompositeMode(row.mode);
+        PrintOneBandPerPage();
+        ASSERT_TRUE(report->PrepareReport());
+        EXPECT_EQ(PageTexts(), QString::fromLatin1(row.expected));
+    }
+}
+
+TEST_F(BuiltPages, TheBuildFillsTheCountersPagesAndDates)
+{
+    struct TRow {
+        const char* what;
+        bool printToPrevPage;
+        bool resetPageNo;
+        const char* expected;
+        int startPageNo;
+    };
+    const TRow rows[] = {
+        {"pages in turn", false, false, "A1 / A2 / B1", 0},
+        {"the second continues the first's last page", true, false, "A1 / A2 B1", 0},
+        {"the second restarts the numbering", false, true, "A1 / A2 / B1", 2},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        report->Pages().Clear();
+        AddPage(QStringLiteral("A"), 2);
+        TRMReportPage* second = AddPage(QStringLiteral("B"), 1);
+        second->SetPrintToPrevPage(row.printToPrevPage);
+        second->SetResetPageNo(row.resetPageNo);
+        PrintOneBandPerPage();
+        const double before = platform::Now();
+        ASSERT_TRUE(report->PrepareReport());
+        const double after = platform::Now();
+        EXPECT_EQ(PageTexts(), QString::fromLatin1(row.expected));
+        EXPECT_EQ(report->TotalPages, report->EndPages()->Count());
+        EXPECT_EQ(report->StartPageNo, row.startPageNo);
+        EXPECT_GE(report->CurrentDateTime, before);
+        EXPECT_LE(report->CurrentDateTime, after);
+        EXPECT_DOUBLE_EQ(report->CurrentDate + report->CurrentTime, report->CurrentDateTime);
+        EXPECT_EQ(report->CurrentDate, std::floor(report->CurrentDate));
+    }
+}
+
+TEST_F(BuiltPages, AReportPerRecordMakesItsPagesForEachRecord)
+{
+    auto* dataset = zztest::MakeRowsDataset(window.get(), QStringLiteral("Rows"), QStringLiteral("Rows"),
+                                            std::vector<QHash<QString, Variant>>(3, {{"N", Variant(1)}}), {"N"});
+    AddPage(QStringLiteral("A"), 2);
+    PrintOneBandPerPage();
+    report->SetDataset(dataset);
+    report->SetReportType(TRMReportType::rmrtMultiple);
+    ASSERT_TRUE(report->PrepareReport());
+    EXPECT_EQ(PageTexts(), QStringLiteral("A1 / A2 / A1 / A2 / A1 / A2"));
+}
+
+TEST_F(BuiltPages, APageWhoseLengthFollowsItsContentEndsBelowItsLastObject)
+{
+    for (const int increment : {0, 30}) {
+        report->Pages().Clear();
+        AddPage(QStringLiteral("A"), 2);
+        report->SetAutoSetPageLength(true);
+        report->IncPageLength = increment;
+        PrintOneBandPerPage();
+        ASSERT_TRUE(report->PrepareReport());
+        ASSERT_EQ(report->EndPages()->Count(), 2);
+        TRMEndPage* first = report->EndPages()->Pages(0);
+        TRMEndPage* last = report->EndPages()->Pages(1);
+        EXPECT_EQ(first->PageHeight, 2970) << "only the last page is cut";
+        EXPECT_EQ(last->PageSize, 256);
+        EXPECT_EQ(last->mmMarginBottom, 0);
+        // The band prints at the top: its memo ends 5 mm down.
+        const int screenBottom = RMConvertToScreenPixels(TRMUnitType::rmutMMThousandths, 5000);
+        const int screenHeight = screenBottom + increment + 2;
+        EXPECT_EQ(last->PrinterInfo.ScreenPageHeight, screenHeight);
+        EXPECT_EQ(last->PageHeight, RMConvertToMMThousandths(TRMUnitType::rmutScreenPixels, screenHeight) / 100);
+        EXPECT_EQ(last->Page(), nullptr) << "the objects are released again";
+    }
+}
+
+} // namespace
