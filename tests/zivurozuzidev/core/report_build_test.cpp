@@ -15,9 +15,11 @@
 #include "zivurozuzidev/core/progress_form.h"
 #include "zivurozuzidev/core/simple_objects.h"
 #include "zivurozuzidev/core/units.h"
+#include "zivurozuzidev/script/interpreter_program.h"
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -344,6 +346,61 @@ TEST_F(ReportBuild, AReportPerRecordRunsItsPagesOncePerRecord)
         else
             EXPECT_EQ(records.size(), 1u) << "the dataset is not walked";
     }
+}
+
+TEST_F(ReportBuild, TheScriptRunsForTheBuildAndItsFailuresStopIt)
+{
+    struct TRow {
+        const char* what;
+        const char* script;
+        bool built;
+        const char* printed; // Memo1 on the prepared page
+        const char* error;
+    };
+    const TRow rows[] = {
+        {"Main changes an object for the build", "unit Report;\nprocedure Main;\nbegin\n  SetPropValue('Memo1', 'Memo', 'script');\nend;\nend.",
+         true, "script", ""},
+        {"a one-line script is not run", "SetPropValue('Memo1', 'Memo', 'script')", true, "原文", ""},
+        {"a syntax error", "unit Report;\nprocedure Main;\nbegin\n  Memo1.Visible := ;\nend;\nend.", false, "",
+         "Script Error:\r\n103: Error in unit 'Report' on line 4 : Expression expected but ';' found\r\nat Postion:57"},
+        {"an error while Main runs", "unit Report;\nprocedure Main;\nbegin\n  Nothing := 1;\nend;\nend.", false, "",
+         "Script Error:\r\n104: Error in unit 'Report' on line 4 : Undeclared Identifier 'Nothing'\r\nat Postion:40"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        prompts.recorder->boxes.clear();
+        report->SetShowErrorMsg(false);
+        report->Script()->SetText(QString::fromUtf8(row.script));
+        EXPECT_EQ(report->PrepareReport(), row.built);
+        EXPECT_EQ(report->ErrorMsg(), QString::fromUtf8(row.error));
+        const QString dump = zztest::DumpPreparedPages(report);
+        if (row.built) {
+            EXPECT_TRUE(dump.contains(QStringLiteral(" Memo1 ")) && dump.trimmed().endsWith(QString::fromUtf8(row.printed)))
+                << dump.toStdString();
+        }
+        EXPECT_EQ(MemoText(QStringLiteral("Memo1")), QStringLiteral("原文")) << "the definition is as before";
+        EXPECT_TRUE(prompts.recorder->boxes.isEmpty()) << "no box without ShowErrorMsg";
+    }
+}
+
+TEST_F(ReportBuild, CancelStopsAScriptThatNeverEnds)
+{
+    report->Script()->SetText(
+        QStringLiteral("unit Report;\nprocedure Main;\nbegin\nend;\nprocedure Forever;\nbegin\n  while True do\n  begin\n  end;\nend;\nend."));
+    report->SetShowProgress(true);
+    // The script's end-of-report handler calls the endless procedure, while
+    // the progress window shows.
+    report->OnScriptEndReport = platform::TMethod([this](std::vector<Variant>&) {
+        QTimer::singleShot(30, [] {
+            if (TRMProgressForm* form = RMActiveProgressForm())
+                QTest::mouseClick(static_cast<QPushButton*>(form->btnCancel->Widget()), Qt::LeftButton);
+        });
+        report->ScriptEngine()->CallFunction(QStringLiteral("Forever"));
+        return Variant();
+    });
+    EXPECT_TRUE(report->PrepareReport()) << "a cancel is no error: " << report->ErrorMsg().toStdString();
+    EXPECT_TRUE(report->Terminated());
+    EXPECT_TRUE(prompts.recorder->boxes.isEmpty());
 }
 
 } // namespace
