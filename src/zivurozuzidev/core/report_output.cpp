@@ -1,8 +1,11 @@
 #include "zivurozuzidev/core/report.h"
 
+#include "platform/canvas.h"
 #include "platform/dataset.h"
+#include "platform/dialogs.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
+#include "platform/process.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "zivurozuzidev/core/designer_base.h"
@@ -10,12 +13,53 @@
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
 #include "zivurozuzidev/core/preview_services.h"
+#include "zivurozuzidev/core/printers.h"
+#include "zivurozuzidev/core/progress_form.h"
+#include "zivurozuzidev/core/resource_manager.h"
+#include "zivurozuzidev/core/units.h"
 
 #include <QTimer>
+#include <cmath>
+#include <exception>
 
 // A report on its way out: to the preview, the printer, an export filter,
 // the prepared-report file, and back into the designer.
 namespace zivurozuzidev {
+
+namespace {
+
+// The progress window of a print or an export: the report's title in its
+// caption, firstCaption and the page number in its first line.
+std::unique_ptr<TRMProgressForm> OpenProgressWindow(TRMReport& report, int firstCaption)
+{
+    auto form = std::make_unique<TRMProgressForm>(nullptr);
+    form->Init(&report, false);
+    QString caption = RMLoadStr(47203);
+    if (!report.Title.isEmpty())
+        caption += QStringLiteral(" - ") + report.Title;
+    form->SetCaption(caption);
+    form->FirstCaption = RMLoadStr(firstCaption);
+    form->Label1->SetCaption(form->FirstCaption + QStringLiteral("  1"));
+    form->Show();
+    return form;
+}
+
+// What a print job, a preview window and the like are called: the title,
+// else the file name without folder, else "Untitled".
+QString DocumentName(const TRMReport& report)
+{
+    if (!report.Title.isEmpty())
+        return report.Title;
+    const QString name = platform::ExtractFileName(report.FileName());
+    return name.isEmpty() ? RMLoadStr(47209) : name;
+}
+
+int RoundPixels(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+} // namespace
 
 void TRMReport::ReleaseOutput()
 {
@@ -169,6 +213,304 @@ bool TRMReport::EditPreparedReport(int pageIndex)
     if (dialogForm_)
         dialogForm_->SetVisible(false);
     return result == platform::mrOk;
+}
+
+// --- printing ------------------------------------------------------------------
+
+bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate)
+{
+    ScalePageSize = -1;
+    ScaleFactor = 100;
+    Flag_PrintBackGroundPicture = true;
+    TRMPrinter* printer = ReportPrinter();
+    if (printer->List().Count() <= 2) {
+        // Only the default and the virtual entry: there is nothing to print on.
+        platform::MessageBox(QStringLiteral("没有安装打印机，无法打印。"), RMLoadStr(47206),
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
+    std::unique_ptr<TRMPrintDialogForm> dialog = RMCreatePrintDialog(this);
+    if (!dialog)
+        return false;
+    dialog->CurrentPrinter = printer->PrinterIndex();
+    dialog->CurrentPageEnabled = false;
+    dialog->SetCopies(defaultCopies_);
+    dialog->Collate = defaultCollate_;
+    dialog->Overprint = printBackgroundPicture_;
+    dialog->ColorPrint = colorPrint_;
+    dialog->PrintOffsetLeft = printOffsetLeft_;
+    dialog->PrintOffsetTop = printOffsetTop_;
+    if (showPrintDialog_) {
+        if (!dialog->Execute())
+            return false;
+    } else if (dialog->CurrentPrinter == 1) {
+        dialog->CurrentPrinter = 0;
+        dialog->ChangeVirtualPrinter();
+    }
+    if (dialog->CurrentPrinter != printer->PrinterIndex())
+        SetPrinterIndex(dialog->CurrentPrinter);
+    ScaleFactor = dialog->GetScaleFactor();
+    Flag_PrintBackGroundPicture = !dialog->Overprint;
+    colorPrint_ = dialog->ColorPrint;
+    if (dialog->PrintOffsetLeft != printOffsetLeft_ || dialog->PrintOffsetTop != printOffsetTop_) {
+        printOffsetLeft_ = dialog->PrintOffsetLeft;
+        printOffsetTop_ = dialog->PrintOffsetTop;
+        SaveReportSetting();
+    }
+    int width = ScalePageWidth;
+    int height = ScalePageHeight;
+    int size = -1;
+    dialog->GetPageInfo(width, height, size);
+    ScalePageSize = size;
+    ScalePageWidth = width;
+    ScalePageHeight = height;
+    pageNumbers = dialog->AllPages ? QString() : dialog->PageNumbers;
+    copies = dialog->GetCopies();
+    collate = dialog->Collate;
+    printPages = dialog->OddEven == 1 ? rmppOdd : dialog->OddEven == 2 ? rmppEven : rmppAll;
+    return true;
+}
+
+void TRMReport::PrintPreparedReportDlg()
+{
+    if (EndPages()->Count() == 0)
+        return;
+    if (preview_ != nullptr) {
+        preview_->Print();
+        return;
+    }
+    QString pageNumbers;
+    int copies = 1;
+    TRMPrintPages printPages = rmppAll;
+    bool collate = true;
+    if (AskPrintOptions(pageNumbers, copies, printPages, collate))
+        PrintPreparedReport(pageNumbers, copies, printPages, collate);
+}
+
+void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMPrintPages printPages, bool collate)
+{
+    TRMEndPages* pages = EndPages();
+    if (status_ != TRMReportStatus::rmrsReady || pages->Count() == 0) {
+        ScalePageSize = -1;
+        ScaleFactor = 100;
+        return;
+    }
+    // Read before anything changes: a text that is no page list prints nothing.
+    TRMPageSelection selection;
+    selection.AddText(pageNumbers, pages->Count());
+    const auto selected = [&](int pageNo) {
+        if (!selection.IsEmpty() && !selection.Contains(pageNo))
+            return false;
+        return printPages == rmppAll || (printPages == rmppOdd) == (pageNo % 2 == 1);
+    };
+
+    SetMasterReport(this);
+    SetTerminated(false);
+    status_ = TRMReportStatus::rmrsBusy;
+    TotalPages = pages->Count();
+    TRMPrinter* printer = ReportPrinter();
+    std::unique_ptr<TRMProgressForm> progress;
+    if (!OnProgress && showProgress_)
+        progress = OpenProgressWindow(*this, 47208);
+    const int unwinding = std::uncaught_exceptions();
+    const platform::TScopeExit finish([&] {
+        if (Terminated() || std::uncaught_exceptions() > unwinding)
+            printer->Abort();
+        printer->EndDoc();
+        progress.reset();
+        Flag_PrintBackGroundPicture = true;
+        ScalePageSize = -1;
+        ScaleFactor = 100;
+        status_ = TRMReportStatus::rmrsReady;
+        docMode_ = TRMDocMode::rmdmNone;
+    });
+    printer->SetTitle(DocumentName(*this));
+    if (OnPrintReportEvent)
+        OnPrintReportEvent(this);
+
+    // The paper of a page, or the scale paper in the page's orientation with
+    // the ratios that take the page onto it.
+    struct TPaper {
+        int size, width, height;
+        double ratioX = 1, ratioY = 1;
+    };
+    const auto paperOf = [this](const TRMEndPage* page) {
+        TPaper paper{page->PageSize, page->PageWidth, page->PageHeight};
+        if (ScalePageSize < 0)
+            return paper;
+        const bool landscape = page->PageOrientation == rmpoLandscape;
+        paper.size = ScalePageSize;
+        paper.width = landscape ? ScalePageHeight : ScalePageWidth;
+        paper.height = landscape ? ScalePageWidth : ScalePageHeight;
+        if (page->PageWidth > 0 && page->PageHeight > 0) {
+            paper.ratioX = double(paper.width) / page->PageWidth;
+            paper.ratioY = double(paper.height) / page->PageHeight;
+        }
+        return paper;
+    };
+    const auto putPaper = [&](const TRMEndPage* page) {
+        const TPaper paper = paperOf(page);
+        printer->SetColorPrint(colorPrint_);
+        printer->SetDuplex(page->Duplex);
+        if (printer->Printing())
+            printer->SetNextPagesPaper(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation);
+        else
+            printer->SetPrinterInfo(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation,
+                                    true);
+    };
+
+    printer->SetCopies(1);
+    putPaper(pages->Pages(0));
+    printer->FillPrinterInfo(pages->Pages(0)->PrinterInfo);
+    printer->BeginDoc();
+    const auto printPage = [&](int index) {
+        TRMEndPage* page = pages->Pages(index);
+        const TPaper paper = paperOf(page);
+        // A page that asks for its own job starts one (unless it opens the
+        // print: no job is open then).
+        if (page->NewPrintJob) {
+            printer->NewJob();
+            putPaper(page);
+        } else if (!printer->IsEqual(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation,
+                                     page->Duplex)) {
+            putPaper(page);
+        }
+        printer->EndPage();
+        printer->NewPage();
+        const TRMPageInfo previousInfo = page->PrinterInfo;
+        printer->FillPrinterInfo(page->PrinterInfo);
+        const TRMPageInfo& info = page->PrinterInfo;
+        // Pages print from the paper's corner, where the job puts its
+        // origin: the printer's unprintable margins need no shift.
+        const double scale = ScaleFactor / 100.0;
+        const platform::TRect drawRect{0, 0, RoundPixels(info.PrinterPageWidth * scale * paper.ratioX),
+                                       RoundPixels(info.PrinterPageHeight * scale * paper.ratioY)};
+        const TRMBkPicture* picture = EndPages()->bkPicture(page->bkPictureIndex);
+        if (Flag_PrintBackGroundPicture && picture != nullptr && picture->Picture().Graphic() != nullptr &&
+            info.ScreenPageWidth > 0 && info.ScreenPageHeight > 0) {
+            // The picture scales with the page it lies on.
+            const double kx = double(drawRect.Right) / info.ScreenPageWidth;
+            const double ky = double(drawRect.Bottom) / info.ScreenPageHeight;
+            const auto screen = [](qint32 mm) {
+                return RMConvertFromMMThousandths(mm, TRMUnitType::rmutScreenPixels);
+            };
+            const int left = RoundPixels((picture->Left + screen(page->mmMarginLeft)) * kx);
+            const int top = RoundPixels((picture->Top + screen(page->mmMarginTop)) * ky);
+            printer->Canvas()->StretchDraw(platform::TRect{left, top, left + RoundPixels(picture->Width * kx),
+                                                           top + RoundPixels(picture->Height * ky)},
+                                           picture->Picture().Graphic());
+        }
+        page->Draw(this, printer->Canvas(), drawRect);
+        page->RemoveCachePage();
+        page->PrinterInfo = previousInfo;
+        DoProgress(index + 1, true);
+        platform::ProcessMessages();
+    };
+    const auto endPrintPage = [&](int index) {
+        if (!OnEndPrintPage)
+            return;
+        bool newJob = false;
+        OnEndPrintPage(index, newJob);
+        if (newJob)
+            printer->NewJob();
+    };
+
+    const int count = pages->Count();
+    if (collate) {
+        for (int copy = 0; copy < copies && !Terminated(); ++copy)
+            for (int i = 0; i < count && !Terminated(); ++i)
+                if (selected(i + 1)) {
+                    printPage(i);
+                    endPrintPage(i);
+                }
+    } else {
+        for (int i = 0; i < count && !Terminated(); ++i)
+            if (selected(i + 1)) {
+                for (int copy = 0; copy < copies && !Terminated(); ++copy)
+                    printPage(i);
+                endPrintPage(i);
+            }
+    }
+}
+
+// --- exporting --------------------------------------------------------------------
+
+void TRMReport::ExportTo(TRMExportFilter* filter, const QString& fileName)
+{
+    if (!canExport_ || filter == nullptr)
+        return;
+    docMode_ = TRMDocMode::rmdmPreviewing;
+    currentFilter_ = filter;
+    filter->FileName = fileName;
+    filter->SetParentReport(this);
+    SetTerminated(false);
+    std::unique_ptr<TRMProgressForm> progress;
+    std::unique_ptr<platform::TSaveFileStream> file;
+    bool completed = false;
+    QString target = fileName;
+    {
+        const platform::TScopeExit finish([&] {
+            filter->ExportStream = nullptr;
+            currentFilter_ = nullptr;
+            progress.reset();
+            // The file takes its target's place only when every page went
+            // out; a failed or cancelled export leaves the old file.
+            if (file && completed)
+                file->Commit();
+            file.reset();
+        });
+        bool go = true;
+        if (filter->OnBeforeExport)
+            filter->OnBeforeExport(filter->FileName, go);
+        if (!go || EndPages()->Count() == 0 || filter->ShowModal() != 1)
+            return;
+        TRMEndPages* pages = EndPages();
+        filter->SetPagecount(pages->Count());
+        target = filter->FileName;
+        MasterReport()->TotalPages = pages->Count();
+        if (showProgress_)
+            progress = OpenProgressWindow(*this, 47205);
+        if (filter->CreateFile) {
+            file = std::make_unique<platform::TSaveFileStream>(target);
+            filter->ExportStream = file.get();
+        }
+        filter->OnBeginDoc();
+        try {
+            for (int i = 0; i < pages->Count() && !Terminated(); ++i) {
+                platform::ProcessMessages();
+                if (!filter->ExportPageList().IsEmpty() && !filter->ExportPageList().Contains(i + 1))
+                    continue;
+                DoProgress(i + 1, true);
+                filter->OnBeginPage();
+                TRMEndPage* page = pages->Pages(i);
+                const bool wasLoaded = page->Page() != nullptr;
+                if (!wasLoaded)
+                    page->StreamToObjects(this, false);
+                filter->OnExportPage(page);
+                if (!wasLoaded)
+                    page->RemoveCachePage();
+                filter->OnEndPage();
+            }
+        } catch (...) {
+            // The filter closes what it opened; the page's failure is the one
+            // the caller hears of.
+            try {
+                filter->OnEndDoc();
+            } catch (...) {
+            }
+            throw;
+        }
+        filter->OnEndDoc();
+        completed = !Terminated();
+    }
+    if (!completed)
+        return;
+    if (filter->OnAfterExport) {
+        platform::ProcessMessages();
+        filter->OnAfterExport(target);
+    }
+    if (OnAfterExportReport)
+        OnAfterExportReport(target);
 }
 
 // --- the filter at work -------------------------------------------------------------
