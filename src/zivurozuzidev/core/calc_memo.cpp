@@ -579,16 +579,32 @@ void TRMCalcMemoView::ExpandMemo()
 
 qint32 TRMCalcMemoView::CalcHeight()
 {
+    const QScopedValueRollback<bool> output(inOutput_, true);
     TakeCurrentValue();
     return TRMCustomMemoView::CalcHeight();
 }
 
 void TRMCalcMemoView::PlaceOnEndPage(platform::TStream& stream)
 {
-    TakeCurrentValue();
+    {
+        const QScopedValueRollback<bool> output(inOutput_, true);
+        TakeCurrentValue();
+        StoreValue(false);
+        TRMCustomMemoView::PlaceOnEndPage(stream);
+    }
+    if (ResetsAfterPrint())
+        Reset();
+}
+
+void TRMCalcMemoView::PrepareContent()
+{
+    TRMCustomMemoView::PrepareContent();
+    TRMReport* report = ParentReport();
+    TRMReport* master = report != nullptr ? report->MasterReport() : nullptr;
+    if (inOutput_ || master == nullptr || !master->DoublePass() || master->FinalPass())
+        return;
     StoreValue(false);
-    TRMCustomMemoView::PlaceOnEndPage(stream);
-    if (options_->ResetAfterPrint() && resetGroupBand_ == nullptr)
+    if (ResetsAfterPrint())
         Reset();
 }
 

@@ -131,6 +131,10 @@ public:
     void SaveToStream(platform::TStream& stream) override;
     qint32 CalcHeight() override;
     void PlaceOnEndPage(platform::TStream& stream) override;
+    // Outside measuring and writing, the first pass of a two-pass build
+    // prepares the memo in place of writing it: the memo then keeps its
+    // place among the kept values and restarts, as a written one does.
+    void PrepareContent() override;
     // One output line: the first template line with every bracketed part
     // replaced by the result, formatted by that part's format.
     void ExpandMemo() override;
@@ -140,6 +144,8 @@ private:
     void TakeCurrentValue();
     platform::Variant ShownValue() const;
     void Start();
+    // The result restarts after each output, unless a group restarts it.
+    bool ResetsAfterPrint() const { return options_->ResetAfterPrint() && resetGroupBand_ == nullptr; }
 
     std::unique_ptr<TRMCalcOptions> options_;
     QString resultExpression_;
@@ -163,6 +169,8 @@ private:
     // No record counted yet since the build's preparation: the first one
     // counts whatever its value.
     bool haveLastAgg_ = false;
+    // Set while the memo is measured or written.
+    bool inOutput_ = false;
 };
 
 // The page's calculating memos (its AggrList, where each memo enters when

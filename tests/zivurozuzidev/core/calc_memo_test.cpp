@@ -180,9 +180,15 @@ TEST_F(CalcMemoTest, TwoPassHeadersPrintTheTotalsTheFirstPassKept)
         Prepare();
         QStringList printed;
         for (const auto& group : groups) {
-            printed << Printed();
-            memo->StoreValue(false);
-            memo->Reset();
+            // The header prints: measured and written in the final pass,
+            // only prepared in the first.
+            if (final) {
+                printed << Printed();
+                platform::TMemoryStream page;
+                memo->PlaceOnEndPage(page);
+            } else {
+                memo->PrepareContent();
+            }
             for (double v : group)
                 Rows({v});
             if (!final)
