@@ -342,11 +342,7 @@ void TRMReportPage::RegisterAggregates()
 {
     TRMReport* report = ParentReport();
     report->InitAggregate = true;
-    const platform::TScopeExit off([report] {
-        report->InitAggregate = false;
-        report->CurrentBand = nullptr;
-        report->CurrentView = nullptr;
-    });
+    const platform::TScopeExit off([report] { report->InitAggregate = false; });
     std::vector<TRMBand*> dataBands = Bands[size_t(Index(Kind::rmbtMasterData))].Items;
     const std::vector<TRMBand*>& details = Bands[size_t(Index(Kind::rmbtDetailData))].Items;
     dataBands.insert(dataBands.end(), details.begin(), details.end());
@@ -369,20 +365,7 @@ void TRMReportPage::RegisterAggregates()
                         chain.push_back(band);
                     for (TRMBand* band : chain) {
                         report->RMNeedAggrBandName = counted;
-                        report->CurrentBand = band;
-                        for (TRMReportView* view : band->Objects.Items) {
-                            if (platform::DownCast<TRMCustomMemoView>(view) == nullptr)
-                                continue;
-                            QStringList calls;
-                            TAggregateFunctionsSplitter splitter(calls, report);
-                            QStringList lines;
-                            for (int k = 0; k < view->Memo()->Count(); ++k)
-                                lines << view->Memo()->Strings(k);
-                            splitter.SplitMemo(lines);
-                            report->CurrentView = view;
-                            for (const QString& call : calls)
-                                report->Parser()->Calc(platform::Variant(call));
-                        }
+                        RMRegisterBandAggregateCalls(*report, *band);
                     }
                 }
         }
@@ -410,13 +393,20 @@ void TRMReportPage::RunFilterDialogs()
                 break;
             dialog->FReport = ParentReport();
             dialog->FDataSet = wrapped;
-            if (dialog->Execute()) {
+            if (!dialog->Execute())
+                continue;
+            try {
                 wrapped->DataSet()->SetFilter(dialog->FFilter);
                 wrapped->DataSet()->SetFiltered(true);
+            } catch (const std::exception&) {
+                // A text the dataset refuses leaves its rows as they were.
+                wrapped->DataSet()->SetFilter(master->SaveFilter);
+                wrapped->DataSet()->SetFiltered(master->SaveFiltered);
+                throw;
             }
         }
     } catch (const std::exception&) {
-        // A refused filter ends the dialogs of the page.
+        // A failing dialog or a refused filter ends the dialogs of the page.
     }
 }
 

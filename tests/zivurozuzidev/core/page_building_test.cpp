@@ -1,7 +1,10 @@
 #include "platform/dataset.h"
+#include "zivurozuzidev/core/band_aggregates.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/function_library.h"
 #include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/named_items.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
 #include "zivurozuzidev/core/preview_services.h"
@@ -85,13 +88,13 @@ protected:
     // the dump after a prepared-report file must be the same.
     QString Build()
     {
+        for (int i = 0; i < report->Pages().Count(); ++i)
+            if (auto* each = dynamic_cast<TRMReportPage*>(report->Pages().Pages(i)))
+                each->PreparePage();
         std::vector<TRMReportPage*> pages;
         for (int i = 0; i < report->Pages().Count(); ++i)
             if (auto* each = dynamic_cast<TRMReportPage*>(report->Pages().Pages(i)); each && !each->IsSubReportPage)
                 pages.push_back(each);
-        for (int i = 0; i < report->Pages().Count(); ++i)
-            if (auto* each = dynamic_cast<TRMReportPage*>(report->Pages().Pages(i)))
-                each->PreparePage();
         for (size_t i = 0; i < pages.size(); ++i) {
             report->CurrentPage = pages[i];
             pages[i]->BuildPage();
@@ -103,6 +106,8 @@ protected:
                 report->PageNo = report->EndPages()->Count();
             }
         }
+        if (!pages.empty())
+            pages.back()->CenterEndPage(report->EndPages()->Pages(report->EndPages()->Count() - 1));
         for (int i = 0; i < report->Pages().Count(); ++i)
             if (auto* each = dynamic_cast<TRMReportPage*>(report->Pages().Pages(i)))
                 each->UnpreparePage();
@@ -323,6 +328,203 @@ TEST_F(PageBuilding, ShowBandAsksTheReportAndTheOthersDoNot)
     EXPECT_EQ(Build(), QStringLiteral("page 1\n"
                                       "TRMMemoView TitleText 0 0 1000 5000 t\n"
                                       "TRMMemoView TitleText 0 5000 1000 5000 t\n"));
+}
+
+// Every page is centred as it closes, the last one by the driver.
+TEST_F(PageBuilding, CentringMovesTheContentIntoTheMiddleOfThePrintableArea)
+{
+    const qint32 px100 = RMFromPixels(100);
+    const struct {
+        bool horizontal, vertical;
+        QString dump;
+    } rows[] = {
+        {true, false,
+         QStringLiteral("page 1\nTRMMemoView A %1 0 %2 %2 a\npage 2\nTRMMemoView A %1 0 %2 %2 a\n")
+             .arg(RMFromPixels(150))
+             .arg(px100)},
+        {false, true,
+         QStringLiteral("page 1\nTRMMemoView A 0 %1 %2 %2 a\npage 2\nTRMMemoView A 0 %1 %2 %2 a\n")
+             .arg(RMFromPixels(150))
+             .arg(px100)},
+    };
+    for (const auto& row : rows) {
+        Fresh();
+        page->SetAutoHCenter(row.horizontal);
+        page->SetAutoVCenter(row.vertical);
+        Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, px100);
+        Memo(QStringLiteral("A"), 0, 0, px100, px100, QStringLiteral("a"));
+        report->OnManualBuild = [](TRMReportPage* built) {
+            built->ShowBandByName(QStringLiteral("Title"));
+            built->NewPage();
+            built->ShowBandByName(QStringLiteral("Title"));
+        };
+        EXPECT_EQ(Build(), row.dump) << row.horizontal;
+    }
+}
+
+TEST_F(PageBuilding, APageWithOutlineTextAddsAnEntryPerReportPage)
+{
+    TRMReportPage* second = AddPage();
+    page->SetOutlineText(QStringLiteral("'Orders'"));
+    second->SetOutlineText(QStringLiteral("'Totals'"));
+    Build();
+    const QString one(QChar(1));
+    EXPECT_EQ(report->EndPages()->OutLines().Count(), 2);
+    EXPECT_EQ(report->EndPages()->OutLines().Strings(0), QStringList({"Orders", "0", "0", "0"}).join(one));
+    EXPECT_EQ(report->EndPages()->OutLines().Strings(1), QStringList({"Totals", "1", "0", "0"}).join(one));
+}
+
+// A fixed sub-report builds its page into pages of its own, which join the
+// main pages at the sub-report's place; its second page makes a second
+// main page.
+TEST_F(PageBuilding, AFixedSubReportJoinsThePagesAtItsPlace)
+{
+    TRMReportPage* inner = AddPage();
+    Band(inner, Kind::rmbtReportTitle, QStringLiteral("InnerTitle"), 0, 10000);
+    Memo(inner, QStringLiteral("InnerText"), 1000, 0, 5000, 10000, QStringLiteral("in"));
+    Band(inner, Kind::rmbtReportSummary, QStringLiteral("InnerSummary"), 20000, 15000);
+    Memo(inner, QStringLiteral("InnerSum"), 0, 20000, 5000, 15000, QStringLiteral("sum"));
+    Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 5000);
+    Memo(QStringLiteral("Own"), 0, 0, 5000, 5000, QStringLiteral("own"));
+    auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
+    sub->SetName(QStringLiteral("Sub"));
+    sub->SetSubReportType(TRMSubReportType::rmstFixed);
+    sub->SubPage = 1;
+    sub->SetnmLeft(20000);
+    sub->SetnmTop(30000);
+    sub->SetnmWidth(50000);
+    sub->SetnmHeight(20000);
+    EXPECT_EQ(Build(), QStringLiteral("page 1\n"
+                                      "TRMMemoView Own 0 0 5000 5000 own\n"
+                                      "TRMMemoView InnerText 21000 30000 5000 10000 in\n"
+                                      "page 2\n"
+                                      "TRMMemoView InnerSum 20000 30000 5000 15000 sum\n"));
+}
+
+// A master band asking for the run-time filter shows the dialog; what the
+// user confirms filters the rows, and the filter before it comes back
+// after the build, also when the dialog was cancelled or refused.
+TEST_F(PageBuilding, TheRunTimeFilterDialogFiltersTheMasterRows)
+{
+    struct FakeDialog : TRMDBFilterDlg {
+        explicit FakeDialog(bool ok, QString text) : ok(ok), text(std::move(text)) {}
+        bool Execute() override
+        {
+            FFilter = text;
+            return ok;
+        }
+        bool ok;
+        QString text;
+    };
+    const struct {
+        bool confirm;
+        QString filter;
+        QString during;
+        bool filteredDuring;
+    } rows[] = {
+        {true, QStringLiteral("Name = 'bob'"), QStringLiteral("Name = 'bob'"), true},
+        {false, QString(), QStringLiteral("Name = 'old'"), false},
+        {true, QStringLiteral("Name = "), QStringLiteral("Name = 'old'"), false},
+    };
+    for (const auto& row : rows) {
+        Fresh();
+        platform::TDataSet rowsSource;
+        rowsSource.FieldDefs() = {{QStringLiteral("Name"), platform::ftString, 20}};
+        rowsSource.Open();
+        rowsSource.SetFilter(QStringLiteral("Name = 'old'"));
+        auto* wrapped = new TRMDBDataSet(window.get());
+        wrapped->SetName(QStringLiteral("PeopleDS"));
+        wrapped->SetAliasName(QStringLiteral("People"));
+        wrapped->SetDataSet(&rowsSource);
+        TRMBand* master = Band(Kind::rmbtMasterData, QStringLiteral("Master"), 0, 1000);
+        master->SetDataSetName(QStringLiteral("People"));
+        master->SetShowDBFilter(true);
+        int shown = 0;
+        const auto previous = RMSetDBFilterDlgFactory([&shown, &row] {
+            ++shown;
+            return std::make_unique<FakeDialog>(row.confirm, row.filter);
+        });
+        page->PreparePage();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(rowsSource.Filter(), row.during) << row.filter.toStdString();
+        EXPECT_EQ(rowsSource.Filtered(), row.filteredDuring) << row.filter.toStdString();
+        page->UnpreparePage();
+        EXPECT_EQ(rowsSource.Filter(), QStringLiteral("Name = 'old'")) << row.filter.toStdString();
+        EXPECT_FALSE(rowsSource.Filtered()) << row.filter.toStdString();
+        RMSetDBFilterDlgFactory(previous);
+        delete wrapped;
+    }
+}
+
+// A memo that is one bracketed field knows its dataset and field.
+TEST_F(PageBuilding, AMemoOfOneFieldIsBoundToIt)
+{
+    platform::TDataSet source;
+    source.FieldDefs() = {{QStringLiteral("Name"), platform::ftString, 20}};
+    auto* wrapped = new TRMDBDataSet(window.get());
+    wrapped->SetName(QStringLiteral("PeopleDS"));
+    wrapped->SetAliasName(QStringLiteral("People"));
+    wrapped->SetDataSet(&source);
+    TRMBand* master = Band(Kind::rmbtMasterData, QStringLiteral("Master"), 0, 100000);
+    master->SetDataSetName(QStringLiteral("People"));
+    const struct {
+        QString text;
+        bool textOnly;
+        QString field;
+    } rows[] = {
+        {QStringLiteral("[Name]"), false, QStringLiteral("Name")},
+        {QStringLiteral("[People.\"Name\"]"), false, QStringLiteral("Name")},
+        {QStringLiteral("[Name] (ignored)"), false, QStringLiteral("Name")},
+        {QStringLiteral("[Name]"), true, QString()},
+        {QStringLiteral("Name"), false, QString()},
+        {QStringLiteral("[]"), false, QString()},
+        {QStringLiteral("[Missing]"), false, QString()},
+    };
+    std::vector<TRMMemoView*> memos;
+    for (const auto& row : rows) {
+        TRMMemoView* memo = Memo(QStringLiteral("M%1").arg(memos.size()), 0, 1000 * qint32(memos.size()), 1000, 1000,
+                                 row.text);
+        memo->SetTextOnly(row.textOnly);
+        memos.push_back(memo);
+    }
+    page->PreparePage();
+    for (size_t i = 0; i < memos.size(); ++i) {
+        EXPECT_EQ(memos[i]->DataFieldName(), rows[i].field) << rows[i].text.toStdString();
+        EXPECT_EQ(memos[i]->DataSet(), rows[i].field.isEmpty() ? nullptr : wrapped) << rows[i].text.toStdString();
+    }
+    page->UnpreparePage();
+}
+
+// The aggregates of footers and summaries register in the data band they
+// count: a footer's own data band, a group footer's master, else each one.
+TEST_F(PageBuilding, AggregatesRegisterForTheBandsTheyCount)
+{
+    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+    TRMBand* master = Band(Kind::rmbtMasterData, QStringLiteral("Master"), 20000, 1000);
+    TRMBand* detail = Band(Kind::rmbtDetailData, QStringLiteral("Detail"), 30000, 1000);
+    Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 10000, 1000);
+    Band(Kind::rmbtFooter, QStringLiteral("DetailFooter"), 40000, 1000)->SetDataBandName(QStringLiteral("Detail"));
+    Band(Kind::rmbtGroupFooter, QStringLiteral("GroupFooter"), 50000, 1000);
+    Band(Kind::rmbtReportSummary, QStringLiteral("Summary"), 60000, 1000);
+    Memo(QStringLiteral("F"), 0, 40000, 1000, 1000, QStringLiteral("[SUM([A])]"));
+    Memo(QStringLiteral("G"), 0, 50000, 1000, 1000, QStringLiteral("[COUNT(Master)]"));
+    Memo(QStringLiteral("S"), 0, 60000, 1000, 1000, QStringLiteral("[MAX([B])]"));
+    page->PreparePage();
+    EXPECT_FALSE(report->InitAggregate);
+    const auto entries = [](TRMBand* band) {
+        QStringList names;
+        for (int i = 0; band->AggrValues != nullptr && i < band->AggrValues->Count(); ++i) {
+            TRMAggregateName name;
+            EXPECT_TRUE(TRMAggregateName::Parse(band->AggrValues->Items(i)->Name(), name));
+            names << name.ShowingBand + QLatin1Char('/') + name.DataBand;
+        }
+        names.sort();
+        return names.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(entries(master), QStringLiteral("GroupFooter/Master Summary/Master"));
+    EXPECT_EQ(entries(detail), QStringLiteral("DetailFooter/Detail Summary/Detail"));
+    page->UnpreparePage();
+    RMFreeFunctionLibraries();
 }
 
 } // namespace
