@@ -288,8 +288,18 @@ void TRMReport::StartBuildScript()
             ZsRaiseError(zeUserBreak, -1);
     };
     const bool hasMainBlock = script_->Count() > 1;
-    if (hasMainBlock)
+    // Only a unit compiles. A bare main block ("begin … end.") runs as a
+    // block, which closes with "end;" where a program's closes with "end.".
+    const QString trimmed = script_->Text().trimmed();
+    if (hasMainBlock && trimmed.startsWith(QLatin1String("unit"), Qt::CaseInsensitive)) {
         program->Compile();
+    } else if (hasMainBlock && trimmed.endsWith(QLatin1Char('.')) &&
+               (trimmed.startsWith(QLatin1String("begin"), Qt::CaseInsensitive) ||
+                trimmed.startsWith(QLatin1String("var"), Qt::CaseInsensitive))) {
+        QString block = script_->Text();
+        block[block.lastIndexOf(QLatin1Char('.'))] = QLatin1Char(';');
+        program->Pas().SetText(block);
+    }
     const QString upper = script_->Text().toUpper();
     const auto bindAll = [this] {
         for (int i = 0; i < pages_.Count(); ++i)

@@ -360,6 +360,7 @@ TEST_F(ReportBuild, TheScriptRunsForTheBuildAndItsFailuresStopIt)
     const TRow rows[] = {
         {"Main changes an object for the build", "unit Report;\nprocedure Main;\nbegin\n  SetPropValue('Memo1', 'Memo', 'script');\nend;\nend.",
          true, "script", ""},
+        {"a bare main block runs", "begin\n  SetPropValue('Memo1', 'Memo', 'script');\nend.", true, "script", ""},
         {"a one-line script is not run", "SetPropValue('Memo1', 'Memo', 'script')", true, "原文", ""},
         {"a syntax error", "unit Report;\nprocedure Main;\nbegin\n  Memo1.Visible := ;\nend;\nend.", false, "",
          "Script Error:\r\n103: Error in unit 'Report' on line 4 : Expression expected but ';' found\r\nat Postion:57"},
