@@ -241,6 +241,8 @@ void TRMReport::Notification(platform::TComponent* component, platform::TOperati
         dataset_ = nullptr;
     if (component == preview_)
         preview_ = nullptr;
+    if (component == CurPreview)
+        CurPreview = nullptr;
     if (component == dataDictionary_)
         dataDictionary_ = nullptr;
 }

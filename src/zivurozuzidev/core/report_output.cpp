@@ -29,20 +29,30 @@ namespace zivurozuzidev {
 namespace {
 
 // The progress window of a print or an export: the report's title in its
-// caption, firstCaption and the page number in its first line.
-std::unique_ptr<TRMProgressForm> OpenProgressWindow(TRMReport& report, int firstCaption)
-{
-    auto form = std::make_unique<TRMProgressForm>(nullptr);
-    form->Init(&report, false);
-    QString caption = RMLoadStr(47203);
-    if (!report.Title.isEmpty())
-        caption += QStringLiteral(" - ") + report.Title;
-    form->SetCaption(caption);
-    form->FirstCaption = RMLoadStr(firstCaption);
-    form->Label1->SetCaption(form->FirstCaption + QStringLiteral("  1"));
-    form->Show();
-    return form;
-}
+// caption, firstCaption and the page number in its first line. The report
+// reports its progress there while the window lives.
+class TOutputProgress {
+public:
+    TOutputProgress(TRMReport& report, int firstCaption) : report_(report), form_(nullptr)
+    {
+        form_.Init(&report, false);
+        QString caption = RMLoadStr(47203);
+        if (!report.Title.isEmpty())
+            caption += QStringLiteral(" - ") + report.Title;
+        form_.SetCaption(caption);
+        form_.FirstCaption = RMLoadStr(firstCaption);
+        form_.Label1->SetCaption(form_.FirstCaption + QStringLiteral("  1"));
+        report.ProgressForm = &form_;
+        form_.Show();
+    }
+    ~TOutputProgress() { report_.ProgressForm = nullptr; }
+    TOutputProgress(const TOutputProgress&) = delete;
+    TOutputProgress& operator=(const TOutputProgress&) = delete;
+
+private:
+    TRMReport& report_;
+    TRMProgressForm form_;
+};
 
 // What a print job, a preview window and the like are called: the title,
 // else the file name without folder, else "Untitled".
@@ -65,6 +75,75 @@ void TRMReport::ReleaseOutput()
 {
     timer_.reset();
     previewForm_.reset();
+}
+
+// --- showing ------------------------------------------------------------------------
+
+void TRMReport::ShowReport()
+{
+    if (busy_)
+        return;
+    CurPreview = nullptr;
+    // A composite report, or one shown in an attached control, builds first
+    // and then shows.
+    if (!threadPrepareReport_ || !ReportClassType() || preview_ != nullptr) {
+        const bool threaded = threadPrepareReport_;
+        threadPrepareReport_ = false;
+        const platform::TScopeExit restore([this, threaded] { threadPrepareReport_ = threaded; });
+        PrepareReport();
+        ShowPreparedReport();
+        return;
+    }
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(10);
+        timer_->setSingleShot(true);
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { PrepareFromTimer(); });
+    }
+    EndPages()->Clear();
+    timer_->start();
+    ShowPreparedReport();
+}
+
+void TRMReport::PrepareFromTimer()
+{
+    // The window connects its preview as it opens; a window that is gone
+    // again by now has nothing to show a build in.
+    platform::ProcessMessages();
+    if (CurPreview == nullptr)
+        return;
+    PrepareReport();
+}
+
+void TRMReport::ShowPreparedReport()
+{
+    Flag_PrintBackGroundPicture = true;
+    if (!threadPrepareReport_ && EndPages()->Count() == 0)
+        return;
+    CurrentBand = nullptr;
+    CurrentPage = nullptr;
+    SetMasterReport(this);
+    docMode_ = TRMDocMode::rmdmPreviewing;
+    if (preview_ != nullptr) {
+        CurPreview = preview_;
+        preview_->ShowReport(this);
+        return;
+    }
+    previewForm_.reset();
+    previewForm_ = RMCreatePreviewForm(this);
+    if (!previewForm_)
+        return;
+    CurPreview = previewForm_->Preview();
+    if (CurPreview != nullptr)
+        CurPreview->FreeNotification(this);
+    previewForm_->SetCaption(RMLoadStr(47207) + QStringLiteral(" - ") + DocumentName(*this));
+    const bool modal = modalPreview_ && !mdiPreview_;
+    previewForm_->Execute(this);
+    platform::ProcessMessages();
+    // A modal window is closed by now; a modeless one stays the report's
+    // until the next preview or the report goes.
+    if (modal)
+        previewForm_.reset();
 }
 
 // --- the prepared-report file -----------------------------------------------------
@@ -145,6 +224,43 @@ void TRMReport::AppendFromFile(const QString& fileName)
 }
 
 // --- the designer on prepared pages ------------------------------------------------
+
+bool TRMReport::DesignPreviewedReport()
+{
+    if (!RMDesignerClass() || !CanPreviewDesign)
+        return false;
+    TRMKelvoraer* const previous = RMCurrentDesigner();
+    if (previous != nullptr)
+        previous->Page = nullptr;
+    std::unique_ptr<TRMKelvoraer> window = RMDesignerClass()(*this);
+    if (!window)
+        return false;
+    const bool wasDesigning = designing_;
+    {
+        const platform::TScopeExit restore([&] {
+            RMSetCurrentDesigner(previous);
+            Designer = previous;
+            if (previous != nullptr)
+                previous->Page = pages_.PageAt(0);
+            // Back in the designer the preview was opened from, if any.
+            designing_ = wasDesigning || previous != nullptr;
+            if (dialogForm_)
+                dialogForm_->SetVisible(false);
+        });
+        window->IsPreviewDesign = false;
+        window->ShowModifyToolbar = false;
+        window->IsPreviewDesignReport = true;
+        window->SetReport(this);
+        designing_ = true;
+        docMode_ = TRMDocMode::rmdmDesigning;
+        Designer = window.get();
+        RMSetCurrentDesigner(window.get());
+        window->ShowModal();
+        designing_ = false;
+        PrepareReport();
+    }
+    return true;
+}
 
 bool TRMReport::EditPreparedReport(int pageIndex)
 {
@@ -271,6 +387,44 @@ bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages
     return true;
 }
 
+void TRMReport::PrintReport()
+{
+    if (busy_)
+        return;
+    const QString printerName = printerName_;
+    TRMCustomPreview* const attached = preview_;
+    preview_ = nullptr;
+    const platform::TScopeExit restore([&] {
+        preview_ = attached;
+        if (!printerName.isEmpty())
+            SetPrinterName(printerName);
+    });
+    Flag_PrintBackGroundPicture = true;
+    QString pageNumbers;
+    int copies = 1;
+    TRMPrintPages printPages = rmppAll;
+    bool collate = true;
+    if (!AskPrintOptions(pageNumbers, copies, printPages, collate))
+        return;
+    // A build loads the definition and its settings again: what the user
+    // chose for this print is put back over them.
+    const bool background = Flag_PrintBackGroundPicture;
+    const bool colour = colorPrint_;
+    const qint32 offsetLeft = printOffsetLeft_;
+    const qint32 offsetTop = printOffsetTop_;
+    const int scaleFactor = ScaleFactor;
+    const int scaleSize = ScalePageSize;
+    printerName_ = ReportPrinter()->PrinterName();
+    PrepareReport();
+    Flag_PrintBackGroundPicture = background;
+    colorPrint_ = colour;
+    printOffsetLeft_ = offsetLeft;
+    printOffsetTop_ = offsetTop;
+    ScaleFactor = scaleFactor;
+    ScalePageSize = scaleSize;
+    PrintPreparedReport(pageNumbers, copies, printPages, collate);
+}
+
 void TRMReport::PrintPreparedReportDlg()
 {
     if (EndPages()->Count() == 0)
@@ -309,9 +463,9 @@ void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMP
     status_ = TRMReportStatus::rmrsBusy;
     TotalPages = pages->Count();
     TRMPrinter* printer = ReportPrinter();
-    std::unique_ptr<TRMProgressForm> progress;
+    std::unique_ptr<TOutputProgress> progress;
     if (!OnProgress && showProgress_)
-        progress = OpenProgressWindow(*this, 47208);
+        progress = std::make_unique<TOutputProgress>(*this, 47208);
     const int unwinding = std::uncaught_exceptions();
     const platform::TScopeExit finish([&] {
         if (Terminated() || std::uncaught_exceptions() > unwinding)
@@ -444,7 +598,7 @@ void TRMReport::ExportTo(TRMExportFilter* filter, const QString& fileName)
     filter->FileName = fileName;
     filter->SetParentReport(this);
     SetTerminated(false);
-    std::unique_ptr<TRMProgressForm> progress;
+    std::unique_ptr<TOutputProgress> progress;
     std::unique_ptr<platform::TSaveFileStream> file;
     bool completed = false;
     QString target = fileName;
@@ -469,7 +623,7 @@ void TRMReport::ExportTo(TRMExportFilter* filter, const QString& fileName)
         target = filter->FileName;
         MasterReport()->TotalPages = pages->Count();
         if (showProgress_)
-            progress = OpenProgressWindow(*this, 47205);
+            progress = std::make_unique<TOutputProgress>(*this, 47205);
         if (filter->CreateFile) {
             file = std::make_unique<platform::TSaveFileStream>(target);
             filter->ExportStream = file.get();

@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/streams.h"
+#include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
@@ -50,6 +51,33 @@ public:
     {
         for (int i = 1; i <= count; ++i)
             AddPage({QStringLiteral("P%1").arg(i)});
+    }
+
+    // Replaces the definition by pages that build one prepared page each: a
+    // title band holding a memo with the page's text.
+    void DefineBuiltPages(const QStringList& texts)
+    {
+        report->Pages().Clear();
+        definition = nullptr;
+        for (const QString& text : texts) {
+            auto* page = static_cast<zivurozuzidev::TRMReportPage*>(report->Pages().Add(
+                std::make_unique<zivurozuzidev::TRMReportPage>(report, 9, 2100, 2970, zivurozuzidev::RMDefaultBin,
+                                                               zivurozuzidev::rmpoPortrait)));
+            page->CreateName();
+            auto band = zivurozuzidev::RMNewBand(zivurozuzidev::TRMBandType::rmbtReportTitle);
+            band->NeedCreateName = false;
+            zivurozuzidev::TRMBand* title = band.get();
+            page->AddObject(std::move(band));
+            title->SetName(page->Name() + QStringLiteral("Title"));
+            title->SetspBounds(0, 20, 600, 40);
+            auto memo = std::make_unique<zivurozuzidev::TRMMemoView>();
+            memo->NeedCreateName = false;
+            zivurozuzidev::TRMMemoView* placed = memo.get();
+            page->AddObject(std::move(memo));
+            placed->SetName(page->Name() + QStringLiteral("Memo"));
+            placed->SetspBounds(10, 25, 200, 20);
+            placed->Memo()->SetText(text);
+        }
     }
 
     // The texts of a prepared page's memos, one line each.

@@ -8,6 +8,10 @@
 #include "view_fixture.h"
 #include "zz_null_designer.h"
 
+#include "zivurozuzidev/core/preview_services.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -181,6 +185,161 @@ TEST_F(ReportOutput, EditingAPreparedPageLeavesTheDefinitionAsItWas)
         open.Page = definition;
     }
     EXPECT_FALSE(report->EditPreparedReport(3)) << "no such prepared page";
+    RMSetCurrentDesigner(nullptr);
+    RMSetDesignerClass(previousClass);
+}
+
+// A preview control that logs what it hears, with the report's page count.
+class TLoggingPreview : public TRMCustomPreview {
+public:
+    explicit TLoggingPreview(QStringList& log) : log_(log) {}
+    void BuildProgress(TRMReport* report, int pageNo, bool thread) override
+    {
+        log_ << QStringLiteral("progress %1 %2 pages %3").arg(pageNo).arg(thread).arg(report->EndPages()->Count());
+    }
+    void BuildBegin(TRMReport*, bool thread) override { log_ << QStringLiteral("begin %1").arg(thread); }
+    void BuildEnd(TRMReport*, bool thread) override
+    {
+        log_ << QStringLiteral("end %1").arg(thread);
+        ended = true;
+    }
+    void ShowReport(TRMReport* report) override
+    {
+        log_ << QStringLiteral("show pages %1").arg(report->EndPages()->Count());
+    }
+    void Connect(TRMReport*) override {}
+    void Print() override {}
+    void DisconnectReport() override {}
+    void AssignReport(TRMReport*) override {}
+    bool ended = false;
+
+private:
+    QStringList& log_;
+};
+
+// A preview window over a logging control. Shown modally it serves events,
+// as a modal window does, until a build it shows has ended (or at once when
+// asked to close right away).
+class TLoggingPreviewForm : public TRMPreviewForm {
+public:
+    TLoggingPreviewForm(QStringList& log, bool closeAtOnce) : log_(log), closeAtOnce_(closeAtOnce)
+    {
+        control_ = std::make_unique<TLoggingPreview>(log);
+    }
+    TRMCustomPreview* Preview() override { return control_.get(); }
+    void SetCaption(const QString& caption) override { log_ << caption; }
+    void Execute(TRMReport* report) override
+    {
+        log_ << QStringLiteral("execute pages %1 current %2")
+                    .arg(report->EndPages()->Count())
+                    .arg(report->CurPreview == control_.get());
+        if (closeAtOnce_ || !report->ModalPreview())
+            return;
+        const QDeadlineTimer deadline(5000);
+        while (report->ThreadPrepareReport() && !control_->ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+private:
+    QStringList& log_;
+    bool closeAtOnce_;
+    std::unique_ptr<TLoggingPreview> control_;
+};
+
+class ReportShow : public ReportOutput {
+protected:
+    ReportShow()
+    {
+        report->SetShowProgress(false);
+        DefineBuiltPages({"P1", "P2", "P3"});
+        previous = RMSetPreviewFormFactory(
+            [this](TRMReport*) { return std::make_unique<TLoggingPreviewForm>(log, closeAtOnce); });
+    }
+    ~ReportShow() override { RMSetPreviewFormFactory(previous); }
+
+    QStringList log;
+    bool closeAtOnce = false;
+    TRMPreviewFormFactory previous;
+};
+
+TEST_F(ReportShow, WithoutThreadPreparationTheReportBuildsThenShows)
+{
+    report->SetThreadPrepareReport(false);
+    report->ShowReport();
+    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 3 current 1"}));
+    EXPECT_EQ(report->CurPreview, nullptr) << "the modal window is gone";
+
+    // An attached control shows the build instead of a window.
+    log.clear();
+    report->Title = QStringLiteral("销售");
+    report->SetThreadPrepareReport(true);
+    QStringList attachedLog;
+    TLoggingPreview attached(attachedLog);
+    report->SetPreview(&attached);
+    report->ShowReport();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(attachedLog, QStringList({"begin 0", "progress 1 0 pages 0", "progress 1 0 pages 1",
+                                        "progress 2 0 pages 2", "progress 3 0 pages 3", "end 0", "show pages 3"}));
+    EXPECT_TRUE(report->ThreadPrepareReport()) << "the option is back";
+    report->SetPreview(nullptr);
+}
+
+TEST_F(ReportShow, WithThreadPreparationTheWindowOpensFirstAndItsPagesGrow)
+{
+    report->ShowReport();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log[1], "execute pages 0 current 1");
+    EXPECT_EQ(log[2], "begin 1");
+    EXPECT_EQ(log.filter("progress").join('|'),
+              "progress 1 1 pages 0|progress 1 1 pages 1|progress 2 1 pages 2|progress 3 1 pages 3");
+    EXPECT_EQ(log.last(), "end 1");
+    EXPECT_EQ(Labels(report), QStringList({"P1", "P2", "P3"}));
+
+    // A window closed before the timer came builds nothing.
+    log.clear();
+    closeAtOnce = true;
+    report->ShowReport();
+    const QDeadlineTimer deadline(200);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 0 current 1"}));
+    EXPECT_EQ(report->EndPages()->Count(), 0);
+}
+
+TEST_F(ReportShow, ShowingWhileABuildRunsDoesNothing)
+{
+    report->SetThreadPrepareReport(false);
+    int shown = 0;
+    report->OnProgress = [&](int) {
+        if (shown++ == 0)
+            report->ShowReport();
+    };
+    EXPECT_TRUE(report->PrepareReport());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(ReportShow, DesigningFromThePreviewBuildsAgainAndReturnsToTheOpenDesigner)
+{
+    EXPECT_FALSE(report->DesignPreviewedReport()) << "no designer class";
+    TRecordingDesigner::TSeen seen;
+    const TRMDesignerClass previousClass = RMDesignerClass();
+    RMSetDesignerClass([&](TRMReport&) { return std::make_unique<TRecordingDesigner>(seen, platform::mrOk); });
+    testsupport::ZzNullDesigner open;
+    RMSetCurrentDesigner(&open);
+    report->CanPreviewDesign = false;
+    EXPECT_FALSE(report->DesignPreviewedReport());
+    report->CanPreviewDesign = true;
+    EXPECT_TRUE(report->DesignPreviewedReport());
+    EXPECT_TRUE(seen.previewDesignReport);
+    EXPECT_FALSE(seen.previewDesign);
+    EXPECT_FALSE(seen.modifyToolbar);
+    EXPECT_TRUE(seen.current);
+    EXPECT_EQ(seen.pages, 3);
+    EXPECT_EQ(Labels(report), QStringList({"P1", "P2", "P3"})) << "built again";
+    EXPECT_EQ(RMCurrentDesigner(), &open);
+    EXPECT_EQ(report->Designer, &open);
+    EXPECT_EQ(open.Page, report->Pages().Pages(0));
+    EXPECT_TRUE(report->Designing());
     RMSetCurrentDesigner(nullptr);
     RMSetDesignerClass(previousClass);
 }

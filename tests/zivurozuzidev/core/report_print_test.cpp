@@ -288,6 +288,28 @@ TEST_F(ReportPrint, ThePrintDialogGivesTheOptionsAndWithoutPrinterTheUserIsTold)
         << prompts.recorder->boxes[0].toStdString();
 }
 
+TEST_F(ReportPrint, PrintingAReportBuildsItWithTheChosenOptions)
+{
+    DefineBuiltPages({"P1", "P2", "P3"});
+    answers.pageNumbers = QStringLiteral("2-");
+    report->SetColorPrint(true);
+    answers.calls.clear();
+    report->PrintReport();
+    EXPECT_EQ(answers.calls, QStringList{"Execute"});
+    EXPECT_EQ(printed.join(' '), "P2 P3");
+    EXPECT_EQ(report->EndPages()->Count(), 3) << "the prepared pages stay";
+
+    // Without a printer nothing is built.
+    printed.clear();
+    report->EndPages()->Clear();
+    system.destinations.clear();
+    RMSetPrinterSystem(&system);
+    report->PrintReport();
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(report->EndPages()->Count(), 0);
+    EXPECT_EQ(prompts.recorder->boxes.size(), 1);
+}
+
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {
     QProcess process;
