@@ -47,6 +47,7 @@ public:
     ~ScriptLibrary()
     {
         RMSetExtendFormPath(platform::ExeFolder());
+        ZsSetTemplateFolder(QString());
         zsLibraryAdaptersShutdown();
     }
     ScriptLibrary(const ScriptLibrary&) = delete;
@@ -440,6 +441,25 @@ TEST(ReportScripting, ABoundEventChangesThePrintedTextOnly)
         QStringLiteral("TRMMemoView Memo1 1000 2000 30000 5000 printed by Memo1")))
         << zztest::DumpPreparedPages(&report).toStdString();
     EXPECT_EQ(fixture.memo->Memo()->Text(), QStringLiteral("hello\r\n"));
+}
+
+// Relative file names in scripts are the template's folder's: the report
+// gives its folder to the program before a run.
+TEST(ReportScripting, RelativeFileNamesAreTheTemplatesFolders)
+{
+    const ScriptLibrary library;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ScriptReport fixture;
+    fixture.report->SetFileName(folder.filePath(QStringLiteral("letter.rls")));
+    EXPECT_EQ(fixture.Run(QStringLiteral("var Lines: TStringList;"),
+                          QStringLiteral("Lines := TStringList.Create;\ntry\n  Lines.Text := 'kept';\n"
+                                         "  Lines.SaveToFile('out.txt');\nfinally\n  Lines.Free;\nend;\n"
+                                         "Result := 'saved'")),
+              "saved");
+    QFile saved(folder.filePath(QStringLiteral("out.txt")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("kept"));
 }
 
 } // namespace
