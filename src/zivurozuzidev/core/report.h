@@ -259,7 +259,7 @@ public:
     // Shows the window of RMDesignerClass modally for this report, as the
     // current designer while it runs; true when it closed with OK. False at
     // once without a designer class.
-    bool DesignReport();
+    virtual bool DesignReport();
 
     // --- Showing, printing and exporting: from a definition or its
     // prepared pages to the preview, the printer, an export filter and the
