@@ -404,7 +404,7 @@ void TRMCustomMemoView::DrawLines()
                 SetLines(*SaveHtmlTagList(), openTags);
         });
         for (int i = first; i <= last; ++i) {
-            if (FlagPlaceOnEndPage && y + step > Bm)
+            if (FlagPlaceOnEndPage && y + step > Bm && !(PlaceFirstLineAlways && i == first))
                 break;
             QString text = lines[i];
             const bool marked = text.startsWith(RMJustifyMark);

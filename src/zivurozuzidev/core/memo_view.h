@@ -130,6 +130,9 @@ public:
     qint32 mmLastTop = 0;
     bool FMergeEmpty = false;
     int CurStrNo = 0;
+    // Part drawing writes the first line even when it is taller than the
+    // part (a line taller than a whole page, cut at its foot).
+    bool PlaceFirstLineAlways = false;
     bool MergeEmpty = false;
     int LineHeight = 0;
     bool FlagPlaceOnEndPage = false;

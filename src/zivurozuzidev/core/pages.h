@@ -31,6 +31,7 @@ class TRMEndPages;
 class TRMReport;
 class TRMReportPage;
 class TRMReportView;
+class TRMStretcheableView;
 class TRMSubReportView;
 class TRMView;
 
@@ -265,6 +266,12 @@ public:
     void StoreCalcMemoValues(TRMBand* band);
     std::vector<TRMView*> AggrList;
 
+    // --- Cross bands: the columns that cross a band's print
+    // Some object of the band's list belongs to a cross band (a cell).
+    bool HasCrossObjects(const TRMBand* band) const;
+    // Every cross band printed for one print of the band.
+    void PrintCrossBands(TRMBand* band);
+
 private:
     // Page building: headers, footers, groups and details find their
     // partners (cross: across the page).
@@ -284,6 +291,28 @@ private:
     void MergeFixedSubReports(int pageIndex);
     // The child pages still to merge, counted from ChildPageBegin.
     int FixedSubReportPages() const;
+
+    // Band printing: the steps of one band's print.
+    void ApplyDrillDown(TRMBand* band);
+    void ApplyBandHeight(TRMBand* band);
+    void RestoreBandObjects(TRMBand* band);
+    void PlaceWhole(TRMBand* band, qint32 height);
+    void NextColumnAcross(TRMBand* band);
+    qint32 ColumnX(const TRMBand* band) const;
+    void ReprintHeadersInColumn(TRMBand* band);
+    void ForgetRepeatedValues();
+    bool KeepWithChildAndFooter(TRMBand* band);
+    void PrintSplit(TRMBand* band, qint32 height, bool breakFirst);
+    void PrepareForParts(TRMStretcheableView* view);
+    void NextPieceLayout(TRMBand* band);
+    // The sub-page stream, else the current prepared page's stream at its end.
+    platform::TStream* TargetStream() const;
+    void AddBandOutline(TRMBand* band);
+    void GiveSubReportPaper(TRMReportPage* subPage) const;
+    void PrintChildSubReports(TRMBand* band);
+    qint64 StretchableSubReportsBottom(TRMBand* band);
+    // Cross bands: a stretched band's height over every cross column.
+    qint32 CalcCrossBandHeight(TRMBand* band);
 
     TRMPrinter* PagePrinter() const;
     qint32& IndexedField(TRMPageMarginIndex index);

@@ -420,6 +420,11 @@ public:
     // progress window, then pending window messages.
     void DoProgress(int pageNo, bool printing);
 
+    // --- Band printing: what the preview asks of drill-down groups
+    // The keys (band name, ".", drill-down tag) of the groups shown the
+    // other way round from their ExpandDrillDown.
+    QStringList DrillDownList;
+
     // --- objects by name and design state
     TRMObjectIndex& ObjectIndex() { return objectIndex_; }
     // The number last used for a generated object name.

@@ -1,0 +1,304 @@
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/simple_objects.h"
+
+#include "prepared_dump.h"
+#include "report_fixture.h"
+
+#include <gtest/gtest.h>
+
+// Printing one band: whether it fits, moving it whole or splitting it across
+// pages, band columns down and across, stretching to its text, keeping with
+// what follows, and its events; each shown by the prepared pages it makes,
+// also after they went through a prepared-report file.
+namespace {
+
+using namespace zivurozuzidev;
+using Kind = TRMBandType;
+
+// A report of one page, 400 × 400 screen pixels without margins (105834
+// thousandths of a millimetre high), whose bands a test prints itself.
+class TBandReport {
+public:
+    TBandReport()
+    {
+        page = static_cast<TRMReportPage*>(report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->SetScreenPageSize(400, 400);
+        page->SetMargins(0, 0, 0, 0);
+        report->SetDocMode(TRMDocMode::rmdmPreviewing);
+        report->SetFinalPass(true);
+        report->OnGetValue = [this](const QString& name, platform::Variant& value) {
+            if (name.compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0)
+                value = record;
+        };
+    }
+
+    TRMBand* Band(Kind kind, const QString& name, qint32 top, qint32 height)
+    {
+        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
+        band->SetName(name);
+        band->SetnmTop(top);
+        band->SetnmHeight(height);
+        return band;
+    }
+
+    TRMMemoView* Memo(const QString& name, qint32 left, qint32 top, qint32 width, qint32 height, const QString& text)
+    {
+        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        memo->SetName(name);
+        memo->SetnmLeft(left);
+        memo->SetnmTop(top);
+        memo->SetnmWidth(width);
+        memo->SetnmHeight(height);
+        memo->Memo()->SetText(text);
+        return memo;
+    }
+
+    TRMShapeView* Shape(const QString& name, qint32 top, qint32 height)
+    {
+        auto* shape = static_cast<TRMShapeView*>(page->AddObject(std::make_unique<TRMShapeView>()));
+        shape->SetName(name);
+        shape->SetnmWidth(10000);
+        shape->SetnmTop(top);
+        shape->SetnmHeight(height);
+        return shape;
+    }
+
+    // The page built as the driver does, its bands printed by build in
+    // place of the page's own loop; the dump after a prepared-report file
+    // must be the same.
+    QString Build(const std::function<void()>& build)
+    {
+        report->OnManualBuild = [&build](TRMReportPage*) { build(); };
+        page->PreparePage();
+        page->BuildPage();
+        page->UnpreparePage();
+        QString dump = zztest::DumpPreparedPages(report);
+        EXPECT_EQ(zztest::DumpAfterFileRoundTrip(report), dump);
+        // A text written part by part keeps the mark that it is wrapped.
+        return dump.replace(QChar(1), QLatin1Char('~'));
+    }
+
+    // Prints the band once per record, the record number answering [N].
+    void Records(TRMBand* band, int count)
+    {
+        for (record = 1; record <= count; ++record)
+            page->ShowBand(band);
+    }
+
+    zztest::TScopedPrompts prompts;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMReportPage* page = nullptr;
+    int record = 0;
+};
+
+// A band 5 cm high meets 3.3 cm of room at the foot of the first page,
+// below a title; the second page starts with a 1 cm page header.
+TEST(BandPrinting, ABandThatDoesNotFitMovesWholeOrSplitsByAllowSplit)
+{
+    struct TCase {
+        bool allowSplit;
+        const char* pages;
+    };
+    const TCase cases[] = {
+        {false, "page 1\n"
+                "page 2\n"
+                "TRMMemoView Head 0 0 10000 10000 Head\n"
+                "TRMMemoView A 0 10000 10000 10000 A\n"
+                "TRMShapeView Cut 0 35000 10000 20000 \n"
+                "TRMMemoView B 0 30000 10000 10000 B\n"
+                "TRMMemoView C 0 50000 10000 10000 C\n"},
+        // The shape crossing the line prints cut there and does not go on.
+        {true, "page 1\n"
+               "TRMMemoView A 0 72834 10000 10000 A|~\n"
+               "TRMShapeView Cut 0 97834 10000 8000 \n"
+               "TRMMemoView B 0 92834 10000 10000 B|~\n"
+               "page 2\n"
+               "TRMMemoView Head 0 0 10000 10000 Head\n"
+               "TRMMemoView C 0 17000 10000 10000 C|~\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.allowSplit);
+        TBandReport r;
+        TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 72834);
+        r.Band(Kind::rmbtPageHeader, QStringLiteral("Header"), 80000, 10000);
+        r.Memo(QStringLiteral("Head"), 0, 80000, 10000, 10000, QStringLiteral("Head"));
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 100000, 50000);
+        band->SetAllowSplit(c.allowSplit);
+        r.Memo(QStringLiteral("A"), 0, 100000, 10000, 10000, QStringLiteral("A"));
+        r.Shape(QStringLiteral("Cut"), 125000, 20000);
+        r.Memo(QStringLiteral("B"), 0, 120000, 10000, 10000, QStringLiteral("B"));
+        r.Memo(QStringLiteral("C"), 0, 140000, 10000, 10000, QStringLiteral("C"));
+        EXPECT_EQ(r.Build([&] {
+            r.page->ShowBand(title);
+            r.page->ShowBand(band);
+        }),
+                  QString::fromLatin1(c.pages));
+    }
+}
+
+TEST(BandPrinting, ABandTallerThanAPageIsSplitOnTheNewPageAfterAll)
+{
+    TBandReport r;
+    r.Band(Kind::rmbtPageHeader, QStringLiteral("Header"), 0, 10000);
+    r.Memo(QStringLiteral("Head"), 0, 0, 10000, 10000, QStringLiteral("Head"));
+    TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 20000, 50000);
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 100000, 120000);
+    r.Memo(QStringLiteral("Top"), 0, 100000, 10000, 10000, QStringLiteral("Top"));
+    r.Memo(QStringLiteral("Low"), 0, 200000, 10000, 10000, QStringLiteral("Low"));
+    // The room below the header is 95834: the lower memo starts 4166 into
+    // the third page's room.
+    EXPECT_EQ(r.Build([&] {
+        r.page->ShowBand(title);
+        r.page->ShowBand(band);
+    }),
+              QStringLiteral("page 1\n"
+                             "page 2\n"
+                             "TRMMemoView Head 0 0 10000 10000 Head\n"
+                             "TRMMemoView Top 0 10000 10000 10000 Top|~\n"
+                             "page 3\n"
+                             "TRMMemoView Head 0 0 10000 10000 Head\n"
+                             "TRMMemoView Low 0 14166 10000 10000 Low|~\n"));
+}
+
+// Three band columns of 30000 with a gap of 5000: printed down, two rows a
+// column; printed across, one record a column and the next row below the
+// record printed last. The caption left of nothing but marked not to show
+// in new columns prints in the first column only.
+TEST(BandPrinting, BandColumnsFillDownByLinesPerPageOrAcrossByRows)
+{
+    {
+        TBandReport r;
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 5000);
+        band->SetColumns(3);
+        band->SetmmColumnWidth(30000);
+        band->SetmmColumnGap(5000);
+        band->SetPrintColumnFirst(false);
+        band->SetLinesPerPage(2);
+        r.Memo(QStringLiteral("V"), 0, 0, 10000, 5000, QStringLiteral("[N]"));
+        r.Memo(QStringLiteral("Cap"), 15000, 0, 10000, 5000, QStringLiteral("c"))->SetShowAtNewColumn(false);
+        EXPECT_EQ(r.Build([&] { r.Records(band, 7); }), QStringLiteral("page 1\n"
+                                                                       "TRMMemoView V 0 0 10000 5000 1\n"
+                                                                       "TRMMemoView Cap 15000 0 10000 5000 c\n"
+                                                                       "TRMMemoView V 0 5000 10000 5000 2\n"
+                                                                       "TRMMemoView Cap 15000 5000 10000 5000 c\n"
+                                                                       "TRMMemoView V 35000 0 10000 5000 3\n"
+                                                                       "TRMMemoView V 35000 5000 10000 5000 4\n"
+                                                                       "TRMMemoView V 70000 0 10000 5000 5\n"
+                                                                       "TRMMemoView V 70000 5000 10000 5000 6\n"
+                                                                       "page 2\n"
+                                                                       "TRMMemoView V 0 0 10000 5000 7\n"
+                                                                       "TRMMemoView Cap 15000 0 10000 5000 c\n"));
+    }
+    {
+        TBandReport r;
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 5000);
+        band->SetColumns(3);
+        band->SetmmColumnWidth(30000);
+        band->SetmmColumnGap(5000);
+        band->SetPrintColumnFirst(true);
+        r.Memo(QStringLiteral("V"), 0, 0, 10000, 5000, QStringLiteral("[N]"));
+        const qint32 heights[] = {10000, 20000, 5000, 5000};
+        EXPECT_EQ(r.Build([&] {
+            for (r.record = 1; r.record <= 4; ++r.record) {
+                band->SetnmHeight(heights[r.record - 1]);
+                r.page->ShowBand(band);
+            }
+        }),
+                  QStringLiteral("page 1\n"
+                                 "TRMMemoView V 0 0 10000 5000 1\n"
+                                 "TRMMemoView V 35000 0 10000 5000 2\n"
+                                 "TRMMemoView V 70000 0 10000 5000 3\n"
+                                 "TRMMemoView V 0 5000 10000 5000 4\n"));
+    }
+}
+
+TEST(BandPrinting, FootersOverlaysAndObjectsOutsideBandsNeverBreakThePage)
+{
+    struct TCase {
+        Kind kind;
+        bool breaks;
+    };
+    const TCase cases[] = {
+        {Kind::rmbtPageFooter, false}, {Kind::rmbtColumnFooter, false}, {Kind::rmbtOverlay, false},
+        {Kind::rmbtNone, false},       {Kind::rmbtMasterData, true},     {Kind::rmbtReportSummary, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        TBandReport r;
+        TRMBand* band = r.Band(c.kind, QStringLiteral("Band"), 0, 10000);
+        r.page->nmCurrentBottomY = 50000;
+        EXPECT_EQ(r.page->CheckBreak(band, 45000, 10000, true), c.breaks);
+        // Nothing written into a sub-report's stream ever breaks.
+        platform::TMemoryStream stream;
+        r.page->SubPageStream = &stream;
+        EXPECT_FALSE(r.page->CheckBreak(band, 45000, 10000, true));
+    }
+}
+
+// 25000 or 30000 are left for a group header, its first record and its
+// footer, 10000 each.
+TEST(BandPrinting, AGroupHeaderKeepingWithItsFooterMovesWhenTheyDoNotFitTogether)
+{
+    struct TCase {
+        bool keepFooter;
+        qint32 room;
+        int headerPage;
+    };
+    const TCase cases[] = {{true, 25000, 2}, {true, 30000, 1}, {false, 25000, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.keepFooter);
+        SCOPED_TRACE(c.room);
+        TBandReport r;
+        TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 105834 - c.room);
+        TRMBand* group = r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 200000, 10000);
+        group->SetKeepFooter(c.keepFooter);
+        r.Memo(QStringLiteral("G"), 0, 200000, 10000, 10000, QStringLiteral("G"));
+        r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 220000, 10000);
+        r.Band(Kind::rmbtGroupFooter, QStringLiteral("Foot"), 240000, 10000);
+        const QString dump = r.Build([&] {
+            r.page->ShowBand(title);
+            r.page->ShowBand(group);
+        });
+        const QString expected = c.headerPage == 1 ? QStringLiteral("page 1\nTRMMemoView G 0 %1 10000 10000 G\n")
+                                                         .arg(105834 - c.room)
+                                                   : QStringLiteral("page 1\npage 2\nTRMMemoView G 0 0 10000 10000 G\n");
+        EXPECT_EQ(dump, expected);
+    }
+}
+
+TEST(BandPrinting, ABandItsHandlerHidesRunsOnlyItsAfterPrintAndAChildAskedFor)
+{
+    for (bool childIfInvisible : {false, true}) {
+        SCOPED_TRACE(childIfInvisible);
+        TBandReport r;
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 10000);
+        band->SetChildBand(QStringLiteral("Child"));
+        band->SetPrintChildIfInvisible(childIfInvisible);
+        r.Memo(QStringLiteral("D"), 0, 0, 10000, 10000, QStringLiteral("D"));
+        r.Band(Kind::rmbtChild, QStringLiteral("Child"), 20000, 10000);
+        r.Memo(QStringLiteral("C"), 0, 20000, 10000, 10000, QStringLiteral("C"));
+        int afterPrint = 0;
+        band->SetOnBeforePrint(platform::TMethod([band](std::vector<platform::Variant>&) {
+            band->SetVisible(false);
+            return platform::Variant();
+        }));
+        band->SetOnAfterPrint(platform::TMethod([&afterPrint](std::vector<platform::Variant>&) {
+            ++afterPrint;
+            return platform::Variant();
+        }));
+        EXPECT_EQ(r.Build([&] { r.page->ShowBand(band); }),
+                  childIfInvisible ? QStringLiteral("page 1\nTRMMemoView C 0 0 10000 10000 C\n")
+                                   : QStringLiteral("page 1\n"));
+        EXPECT_EQ(afterPrint, 1);
+        // Hidden for that print only.
+        EXPECT_TRUE(band->Visible());
+    }
+}
+
+} // namespace
