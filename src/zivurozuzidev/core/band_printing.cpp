@@ -463,20 +463,6 @@ void TRMReportPage::ReprintHeadersInColumn(TRMBand* band)
     }
 }
 
-// Memos of data bands show their next value again, as on a new page.
-void TRMReportPage::ForgetRepeatedValues()
-{
-    if (Bands.empty())
-        return;
-    for (Kind kind : {Kind::rmbtMasterData, Kind::rmbtDetailData})
-        for (TRMBand* band : Bands[size_t(kind)].Items)
-            for (TRMReportView* view : band->Objects.Items)
-                if (auto* memo = platform::DownCast<TRMCustomMemoView>(view)) {
-                    memo->LastValue.clear();
-                    memo->LastValuePage = -1;
-                }
-}
-
 // A band that keeps with its children, or a group header that keeps with
 // its first record and the footers, moves on first when they do not fit
 // together.

@@ -300,7 +300,6 @@ private:
     void NextColumnAcross(TRMBand* band);
     qint32 ColumnX(const TRMBand* band) const;
     void ReprintHeadersInColumn(TRMBand* band);
-    void ForgetRepeatedValues();
     bool KeepWithChildAndFooter(TRMBand* band);
     void PrintSplit(TRMBand* band, qint32 height, bool breakFirst);
     void PrepareForParts(TRMStretcheableView* view);
