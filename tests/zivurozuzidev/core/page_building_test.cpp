@@ -527,4 +527,31 @@ TEST_F(PageBuilding, AggregatesRegisterForTheBandsTheyCount)
     RMFreeFunctionLibraries();
 }
 
+// A break forced while a keep-together block is open (a script's NewPage)
+// takes what the block printed to the new page, below its header.
+TEST_F(PageBuilding, AForcedBreakPlacesTheKeptContentOnTheNewPage)
+{
+    Band(Kind::rmbtPageHeader, QStringLiteral("Head"), 0, 2000);
+    Memo(QStringLiteral("HeadText"), 0, 0, 1000, 2000, QStringLiteral("head"));
+    for (const char* name : {"A", "B", "C"}) {
+        const qint32 top = 10000 * (1 + (name[0] - 'A'));
+        Band(Kind::rmbtChild, QString::fromLatin1(name), top, 3000);
+        Memo(QStringLiteral("%1Text").arg(QLatin1String(name)), 0, top, 1000, 3000, QString::fromLatin1(name));
+    }
+    report->OnManualBuild = [](TRMReportPage* built) {
+        built->ShowBandByName(QStringLiteral("A"));
+        built->KeepBegin();
+        built->ShowBandByName(QStringLiteral("B"));
+        built->NewPage();
+        built->ShowBandByName(QStringLiteral("C"));
+        built->KeepEnd();
+    };
+    EXPECT_EQ(Build(), QStringLiteral("page 1\n"
+                                      "TRMMemoView AText 0 0 1000 3000 A\n"
+                                      "page 2\n"
+                                      "TRMMemoView HeadText 0 0 1000 2000 head\n"
+                                      "TRMMemoView BText 0 2000 1000 3000 B\n"
+                                      "TRMMemoView CText 0 5000 1000 3000 C\n"));
+}
+
 } // namespace
