@@ -4,10 +4,13 @@
 #include "platform/dialogs.h"
 #include "platform/down_cast.h"
 #include "platform/object.h"
+#include "platform/scope_guards.h"
 #include "platform/formatting.h"
 #include "platform/forms.h"
 #include "platform/std_controls.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/class_registries.h"
+#include "zivurozuzidev/core/dialog_components.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
@@ -17,6 +20,7 @@
 #include "zivurozuzidev/core/units.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -404,7 +408,75 @@ TEST_F(ReportBuild, CancelStopsAScriptThatNeverEnds)
     EXPECT_TRUE(prompts.recorder->boxes.isEmpty());
 }
 
+// A button a dialog page can hold, known to the object factory so the
+// definition reads back after a build.
+class TBuildTestButton : public TRMDialogControl {
+public:
+    KELVORA_CLASS(TBuildTestButton)
+    TBuildTestButton()
+    {
+        button_ = std::make_unique<platform::TButton>(nullptr);
+        SetComponent(button_.get());
+    }
+    ~TBuildTestButton() override { SetComponent(nullptr); }
+    void AfterNameChange() override { button_->SetName(Name()); }
+    platform::TButton* Button() const { return button_.get(); }
+
+private:
+    std::unique_ptr<platform::TButton> button_;
+};
+
+TEST_F(ReportBuild, ADialogPageAnsweredWithCancelBuildsNoPages)
+{
+    RMRegisterControl(RMViewClass<TBuildTestButton>(), QString(), 0);
+    const platform::TScopeExit unregister([] { RMUnregisterClass(QStringLiteral("TBuildTestButton")); });
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        report->Pages().Clear();
+        auto* dialog = static_cast<TRMDialogPage*>(report->Pages().Add(std::make_unique<TRMDialogPage>(report)));
+        dialog->SetName(QStringLiteral("DialogPage1"));
+        for (const auto& [name, result] : {std::pair{"OkButton", platform::mrOk}, {"CancelButton", platform::mrCancel}}) {
+            auto* button = static_cast<TBuildTestButton*>(dialog->AddObject(std::make_unique<TBuildTestButton>()));
+            button->SetName(QString::fromLatin1(name));
+            button->SetspBounds(result == platform::mrOk ? 20 : 110, 150, 75, 25);
+            button->Button()->SetModalResult(result);
+        }
+        AddPage(QStringLiteral("Memo1"), QStringLiteral("原文"));
+        TRecordingPreview preview;
+        report->CurPreview = &preview;
+        report->SetThreadPrepareReport(true);
+        // The build serves pending messages before the dialog shows: the
+        // answer waits for the dialog.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&answer, confirm] {
+            QWidget* form = QApplication::activeModalWidget();
+            if (form == nullptr)
+                return;
+            answer.stop();
+            auto* button =
+                form->findChild<QPushButton*>(confirm ? QStringLiteral("OkButton") : QStringLiteral("CancelButton"));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        answer.start();
+        EXPECT_TRUE(report->PrepareReport()) << "a cancelled dialog is no error";
+        EXPECT_EQ(report->EndPages()->Count(), confirm ? 1 : 0);
+        EXPECT_EQ(preview.calls.contains(QStringLiteral("closed")), !confirm)
+            << "the preview showing the build hears that it closes";
+        EXPECT_TRUE(prompts.recorder->boxes.isEmpty()) << prompts.recorder->boxes.join('\n').toStdString();
+        report->CurPreview = nullptr;
+    }
+}
+
 } // namespace
+
+const platform::TClassInfo& TBuildTestButton::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TBuildTestButton"), TRMDialogControl::StaticClassInfo(), {});
+    return info;
+}
 
 namespace {
 
