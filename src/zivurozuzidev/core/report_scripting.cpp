@@ -333,6 +333,7 @@ void TRMReport::ShowReportByName(const QString& name)
     if (!report.LoadFromStream(*stream))
         return;
     report.SetFileName(name);
+    report.ShowReport();
 }
 
 bool TRMReport::CallBuiltInFunction(const QString& identifier, Variant& value, TZsInterpreterArgs& args)
@@ -449,7 +450,7 @@ bool TRMReport::SetBuiltInValue(const QString& identifier, const Variant& value,
         return true;
     }
     if (Is(identifier, u"PROGRESS")) {
-        if (TRMProgressForm* progress = RMActiveProgressForm()) {
+        if (TRMProgressForm* progress = masterReport_->ProgressForm) {
             progress->Label2->SetCaption(platform::VarToStr(value));
             QCoreApplication::processEvents();
         }

@@ -462,4 +462,51 @@ TEST(ReportScripting, RelativeFileNamesAreTheTemplatesFolders)
     EXPECT_TRUE(saved.readAll().startsWith("kept"));
 }
 
+// A build binds the events by name and fires them into the prepared page;
+// afterwards the definition saves byte for byte as before. A binding that
+// failed left its line while the build ran.
+TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
+{
+    const ScriptLibrary library;
+    const zztest::TScopedPrompts prompts;
+    ScriptReport fixture;
+    TRMReport& report = *fixture.report;
+    report.SetShowProgress(false);
+    report.SetShowErrorMsg(false);
+    fixture.page->SetScreenPageSize(400, 400);
+    fixture.page->SetMargins(0, 0, 0, 0);
+    auto* title = static_cast<TRMBand*>(fixture.page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+    title->SetName(QStringLiteral("Title"));
+    title->SetnmHeight(20000);
+    fixture.memo->SetnmLeft(1000);
+    fixture.memo->SetnmTop(2000);
+    fixture.memo->SetnmWidth(30000);
+    fixture.memo->SetnmHeight(5000);
+    fixture.memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                               Variant(QStringLiteral("Memo1BeforePrint")));
+    title->EventPropVars()->SetVariable(QStringLiteral("OnNoSuchEvent"), Variant(QStringLiteral("Memo1BeforePrint")));
+    report.Script()->SetText(
+        QStringLiteral("unit Report;\nvar Calls: Integer;\n"
+                       "procedure Memo1BeforePrint(Sender: TObject);\n"
+                       "begin\n  Calls := Calls + 1;\n"
+                       "  Memo1.Memo.Text := 'call ' + IntToStr(Calls) + ' on page ' + IntToStr(_RM_Page);\n"
+                       "end;\n"
+                       "procedure main;\nbegin\n  Calls := 10;\nend;\nend."));
+    platform::TMemoryStream before;
+    report.SaveToStream(before);
+    QStringList linesOfTheBuild;
+    report.OnEndDoc = [&linesOfTheBuild](TRMReport* sender) { linesOfTheBuild = sender->LoadErrors(); };
+
+    ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
+    EXPECT_EQ(zztest::DumpPreparedPages(&report),
+              QStringLiteral("page 1\n"
+                             "TRMMemoView Memo1 1000 2000 30000 5000 call 11 on page 1\n"));
+    platform::TMemoryStream after;
+    report.SaveToStream(after);
+    EXPECT_EQ(after.Bytes(), before.Bytes());
+    ASSERT_EQ(linesOfTheBuild.size(), 1);
+    EXPECT_TRUE(linesOfTheBuild.front().contains(QStringLiteral("Title")));
+    EXPECT_TRUE(linesOfTheBuild.front().contains(QStringLiteral("OnNoSuchEvent")));
+}
+
 } // namespace
