@@ -91,6 +91,8 @@ struct TCalcCase {
     bool currency = false;
     const char* initial = "";
     const char* aggregate = "";
+    bool outBigNum = false;
+    const char* result = "";
 };
 
 TEST_F(CalcMemoTest, TotalsTheRecordsOfItsBandAndPrintsThemInItsFirstLine)
@@ -117,6 +119,18 @@ TEST_F(CalcMemoTest, TotalsTheRecordsOfItsBandAndPrintsThemInItsFirstLine)
         {"currency adds in ten-thousandths", rmdcSum, {0.1, 0.2, 0.3}, "[V]", "0.6", "", false, true, true},
         {"user aggregate from its start value", rmdcUser, {1, 2, 3}, "[V]", "7", "", false, true, false, "1",
          "V * 2 + 1"},
+        {.what = "a money amount in capital numerals",
+         .kind = rmdcSum,
+         .values = {10, 0.5},
+         .line = "[V]",
+         .expected = "壹拾元零伍角整",
+         .outBigNum = true},
+        {.what = "a result expression reads the result as Value",
+         .kind = rmdcSum,
+         .values = {1, 2, 3},
+         .line = "total [V #N0.00]",
+         .expected = "total 60.00",
+         .result = "Value * 10"},
     };
     for (const TCalcCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +142,8 @@ TEST_F(CalcMemoTest, TotalsTheRecordsOfItsBandAndPrintsThemInItsFirstLine)
         memo->RepeatedOptions()->SetSuppressRepeated(c.suppressRepeated);
         memo->SetHideZeros(c.hideZeros);
         memo->SetIsCurrency(c.currency);
+        memo->SetOutBigNum(c.outBigNum);
+        memo->SetResultExpression(QString::fromUtf8(c.result));
         memo->Memo()->SetText(QString::fromUtf8(c.line));
         Prepare();
         Rows(c.values);
