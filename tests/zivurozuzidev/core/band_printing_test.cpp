@@ -301,4 +301,77 @@ TEST(BandPrinting, ABandItsHandlerHidesRunsOnlyItsAfterPrintAndAChildAskedFor)
     }
 }
 
+// A memo line taller than the whole page cannot fit anywhere: each fresh
+// page takes one line cut at its foot, and the build ends.
+TEST(BandPrinting, AMemoLineTallerThanThePageIsPlacedCutAndTheBuildGoesOn)
+{
+    TBandReport r;
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 10000);
+    band->SetStretched(true);
+    TRMMemoView* memo = r.Memo(QStringLiteral("Tall"), 0, 0, 50000, 10000, QStringLiteral("X\r\nY"));
+    memo->SetStretched(true);
+    memo->Font()->SetSize(330);
+    const QString dump = r.Build([&] { r.page->ShowBand(band); });
+    EXPECT_EQ(dump, QStringLiteral("page 1\n"
+                                   "TRMMemoView Tall 0 0 50000 105834 \n"
+                                   "page 2\n"
+                                   "TRMMemoView Tall 0 0 50000 105834 X\n"
+                                   "page 3\n"
+                                   "TRMMemoView Tall 0 0 50000 105834 Y\n"));
+}
+
+// The memo grows to its three lines; the memo below shifting with it keeps
+// its 1000 gap, and the next band starts below both.
+TEST(BandPrinting, AStretchedBandGrowsToItsTextAndShiftsWhatFollowsIt)
+{
+    TBandReport r;
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 10000);
+    band->SetStretched(true);
+    TRMMemoView* text = r.Memo(QStringLiteral("Text"), 0, 0, 50000, 5000, QStringLiteral("a\r\nb\r\nc"));
+    text->SetStretched(true);
+    r.Memo(QStringLiteral("Below"), 0, 6000, 50000, 3000, QStringLiteral("below"))
+        ->SetShiftWith(QStringLiteral("Text"));
+    TRMBand* next = r.Band(Kind::rmbtReportSummary, QStringLiteral("Next"), 20000, 5000);
+    r.Memo(QStringLiteral("After"), 0, 20000, 50000, 5000, QStringLiteral("after"));
+    QString dump = r.Build([&] {
+        r.page->ShowBand(band);
+        r.page->ShowBand(next);
+    });
+    text->Memo()->SetText(QStringLiteral("a\r\nb\r\nc"));
+    const qint32 grown = text->CalcHeight();
+    ASSERT_GT(grown, 5000);
+    EXPECT_EQ(dump, QStringLiteral("page 1\n"
+                                   "TRMMemoView Text 0 0 50000 %1 a|b|c|~\n"
+                                   "TRMMemoView Below 0 %2 50000 3000 below|~\n"
+                                   "TRMMemoView After 0 %3 50000 5000 after\n")
+                        .arg(grown)
+                        .arg(grown + 1000)
+                        .arg(grown + 4000));
+}
+
+TEST(BandPrinting, ABandWithOutlineTextAddsAnOutlineLine)
+{
+    struct TCase {
+        const char* outline;
+        const char* caption;
+    };
+    const TCase cases[] = {{"N", "7"}, {"Nothing", "[None]"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.outline);
+        TBandReport r;
+        TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 25400);
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 30000, 10000);
+        band->SetOutlineText(QString::fromLatin1(c.outline));
+        r.record = 7;
+        r.Build([&] {
+            r.page->ShowBand(title);
+            r.page->ShowBand(band);
+        });
+        const QChar separator(1);
+        ASSERT_EQ(r.report->EndPages()->OutLines().Count(), 1);
+        EXPECT_EQ(r.report->EndPages()->OutLines().Strings(0),
+                  QString::fromLatin1(c.caption) + separator + "0" + separator + "96" + separator + "0");
+    }
+}
+
 } // namespace
