@@ -72,9 +72,7 @@ TRMBand* TRMReportPage::FirstBand(TRMBandType bandType) const
 
 TRMBand* TRMReportPage::ParentBandOf(TRMBandType bandType) const
 {
-    if (IsSubReportPage && !ParentPages.empty() && SubReportView != nullptr &&
-        platform::DownCast<TRMSubReportView>(SubReportView) != nullptr &&
-        platform::DownCast<TRMSubReportView>(SubReportView)->SubReportType() == TRMSubReportType::rmstChild)
+    if (IsChildSubReportPage())
         return ParentPages.back()->FirstBand(bandType);
     return FirstBand(bandType);
 }
@@ -86,9 +84,7 @@ qint32 TRMReportPage::nmPageWidth() const
 
 qint32 TRMReportPage::nmPageHeight() const
 {
-    const TRMReportPage* source = this;
-    if (IsSubReportPage && !ParentPages.empty() && ParentBandOf(Kind::rmbtPageFooter) != FirstBand(Kind::rmbtPageFooter))
-        source = ParentPages.back();
+    const TRMReportPage* source = IsChildSubReportPage() ? ParentPages.back() : this;
     qint32 height = RMFromPixels(source->ScreenPageHeight()) - source->mmMarginTop() - source->mmMarginBottom();
     if (TRMBand* footer = source->FirstBand(Kind::rmbtPageFooter))
         height -= footer->nmHeight();
@@ -566,7 +562,7 @@ bool TRMReportPage::IsChildSubReportPage() const
 {
     const auto* view = platform::DownCast<TRMSubReportView>(SubReportView);
     return IsSubReportPage && !ParentPages.empty() && view != nullptr &&
-           view->SubReportType() != TRMSubReportType::rmstFixed;
+           view->SubReportType() == TRMSubReportType::rmstChild;
 }
 
 void TRMReportPage::ForgetRepeatedValues()
@@ -637,7 +633,10 @@ void TRMReportPage::BuildPage()
     InDrawPageHeader = false;
 
     if (IsSubReportPage) {
-        if (!IsChildSubReportPage()) {
+        // A fixed sub-report starts at the top of its own pages; the others
+        // start where their band put them.
+        const auto* view = platform::DownCast<TRMSubReportView>(SubReportView);
+        if (view == nullptr || view->SubReportType() == TRMSubReportType::rmstFixed) {
             nmCurrentX = 0;
             nmCurrentY = 0;
         }
@@ -727,8 +726,10 @@ void TRMReportPage::BuildPage()
     KeepPage_Stream.reset();
     KeepPage_OutLines.reset();
     for (TRMSubReportView* view : SubReports)
-        if (TRMReportPage* page = view->Page())
+        if (TRMReportPage* page = view->Page()) {
+            page->CurrentEndPages = nullptr;
             page->ChildEndPages.reset();
+        }
 }
 
 void TRMReportPage::RunEndPageHandlers()
