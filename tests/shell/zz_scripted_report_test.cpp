@@ -1,0 +1,155 @@
+#include "platform/dialogs.h"
+#include "shell/program_startup.h"
+#include "shell/sample_data_store.h"
+#include "shell/shell_prompts.h"
+#include "shell/zivurozuzidev_report.h"
+#include "test_support.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/report.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A scripted ZivuroZuzidev template opened through the shell's port and
+// built from the letter datasets the sample data makes: the script's main
+// block runs, and the procedure bound to each row's memo by name gives the
+// row its text.
+namespace {
+
+using namespace shell;
+using namespace zivurozuzidev;
+
+class QuietPrompts : public ShellPrompts {
+public:
+    void ShowMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
+class Boxes : public platform::TPromptService {
+public:
+    int MessageBox(const QString& text, const QString&, quint32) override
+    {
+        shown << text;
+        return platform::IDOK;
+    }
+    QStringList shown;
+};
+
+class ZzScriptedReport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ProgramStartup(); }
+    static void TearDownTestSuite() { ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        auto boxes = std::make_unique<Boxes>();
+        boxes_ = boxes.get();
+        previousBoxes_ = platform::SetPromptService(std::move(boxes));
+    }
+    void TearDown() override { platform::SetPromptService(std::move(previousBoxes_)); }
+
+    // The letters' tables from the fixture, each bound to the port's dataset
+    // of its letter as the shell binds them.
+    void BuildLetters(ZivuroZuzidevShellReport& port)
+    {
+        std::array<platform::TSQLiteQuery*, LetterCount> ptrs{};
+        for (int i = 0; i < LetterCount; ++i) {
+            queries[std::size_t(i)] = std::make_unique<platform::TSQLiteQuery>(connection);
+            ptrs[std::size_t(i)] = queries[std::size_t(i)].get();
+        }
+        textQuery = std::make_unique<platform::TSQLiteQuery>(connection);
+        store = std::make_unique<SampleDataStore>(connection, *textQuery, ptrs, texts);
+        QFile fixture(testsupport::DataPath(QStringLiteral("zivurozuzidev/letters.json")));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QString samples = dir.filePath(QStringLiteral("samples.rls"));
+        store->SaveText(samples, QString::fromUtf8(fixture.readAll()));
+        BuildHooks hooks;
+        hooks.rows = [this, &port](int letter) { port.BindDataSet(letter, queries[std::size_t(letter)].get()); };
+        const BuildResult built = store->build_sample_tables(store->ReadStoredText(samples), hooks, prompts);
+        ASSERT_FALSE(built.Stopped()) << built.message.toStdString();
+    }
+
+    // The text of every memo on the prepared pages, a line each.
+    static QStringList PreparedTexts(TRMReport& report)
+    {
+        QStringList texts;
+        for (int i = 0; i < report.EndPages()->Count(); ++i) {
+            TRMEndPage* page = report.EndPages()->Pages(i);
+            page->StreamToObjects(&report, false);
+            for (int k = 0; page->Page() != nullptr && k < page->Page()->Count(); ++k)
+                texts << static_cast<const TRMView*>(page->Page()->Objects(k))->Memo()->Text().trimmed();
+            page->RemoveCachePage();
+        }
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    TUserTexts texts;
+    QuietPrompts prompts;
+    platform::TSQLiteConnection connection;
+    std::array<std::unique_ptr<platform::TSQLiteQuery>, LetterCount> queries;
+    std::unique_ptr<platform::TSQLiteQuery> textQuery;
+    std::unique_ptr<SampleDataStore> store;
+    Boxes* boxes_ = nullptr;
+    std::unique_ptr<platform::TPromptService> previousBoxes_;
+};
+
+TEST_F(ZzScriptedReport, AScriptedTemplateBuildsFromTheLetterDatasetsWithItsEventsFiring)
+{
+    const QString templatePath = dir.filePath(QStringLiteral("scripted.rls"));
+    {
+        // The template as the designer saves it: a data band over letter B
+        // with a memo whose OnBeforePrint names a procedure of the script.
+        ZivuroZuzidevShellReport author;
+        TRMReport& report = author.Report();
+        auto* page = static_cast<TRMReportPage*>(
+            report.Pages().Add(std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetDataSetName(QStringLiteral("B"));
+        band->SetnmTop(20000);
+        band->SetnmHeight(6000);
+        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetnmLeft(1000);
+        memo->SetnmTop(20000);
+        memo->SetnmWidth(40000);
+        memo->SetnmHeight(5000);
+        memo->Memo()->SetText(QStringLiteral("[B.\"name\"]"));
+        memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                           platform::Variant(QStringLiteral("Memo1BeforePrint")));
+        report.Script()->SetText(QStringLiteral("unit Report;\n"
+                                                "var Prefix: String;\n"
+                                                "procedure Memo1BeforePrint(Sender: TObject);\n"
+                                                "begin\n"
+                                                "  Memo1.Memo.Text := Prefix + IntToStr(_RM_Line) + ' '"
+                                                " + UpperCase(GetValue('B.\"name\"'));\n"
+                                                "end;\n"
+                                                "procedure main;\n"
+                                                "begin\n"
+                                                "  Prefix := 'row ';\n"
+                                                "end;\n"
+                                                "end."));
+        ASSERT_TRUE(report.SaveToFile(templatePath));
+    }
+
+    ZivuroZuzidevShellReport port;
+    ASSERT_TRUE(port.LoadFromFile(templatePath).Succeeded());
+    BuildLetters(port);
+    TRMReport& report = port.Report();
+    report.SetShowProgress(false);
+    ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
+    EXPECT_EQ(PreparedTexts(report),
+              QStringList({QStringLiteral("row 1 ONE"), QStringLiteral("row 2 TWO"), QStringLiteral("row 3 THREE"),
+                           QStringLiteral("row 4 FOUR"), QStringLiteral("row 5 FIVE")}));
+    EXPECT_TRUE(boxes_->shown.isEmpty()) << boxes_->shown.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
