@@ -5,6 +5,7 @@
 #include "platform/object_lists.h"
 #include "platform/streams.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <QtEndian>
 #include <climits>
@@ -55,6 +56,25 @@ bool HoldsDefault(const TObject& object, const TPropInfo& prop)
         return prop.GetStr(object).isEmpty();
     // Variants are always written: a new object's variant need not start
     // Empty, so leaving Empty out would not read back as Empty.
+    return false;
+}
+
+// Whether object's property holds what ancestor's property of that name
+// holds; false when the ancestor has no such property.
+bool SameAsAncestor(const TObject& object, const TPropInfo& prop, const TObject& ancestor)
+{
+    const TPropInfo* other = ancestor.ClassInfo().FindProperty(prop.Name());
+    if (other == nullptr || other->Kind() != prop.Kind())
+        return false;
+    const TTypeKind kind = prop.Kind();
+    if (IsOrdinalKind(kind))
+        return prop.GetOrd(object) == other->GetOrd(ancestor);
+    if (kind == TTypeKind::tkFloat)
+        return prop.GetFloat(object) == other->GetFloat(ancestor);
+    if (IsStringKind(kind))
+        return prop.GetStr(object) == other->GetStr(ancestor);
+    if (kind == TTypeKind::tkVariant)
+        return prop.GetVariant(object) == other->GetVariant(ancestor);
     return false;
 }
 
@@ -242,9 +262,15 @@ void TWriter::WriteVariant(const Variant& value)
 
 void TWriter::WriteComponent(TComponent& component)
 {
+    WriteDescendent(component, nullptr);
+}
+
+void TWriter::WriteDescendent(TComponent& component, const TComponent* ancestor)
+{
     bytes_.append(Signature, 4);
     if (Root() == nullptr)
         SetRoot(&component);
+    const QScopedValueRollback<const TPersistent*> keep(ancestor_, ancestor);
     WriteComponentRecord(component, 0);
 }
 
@@ -254,14 +280,16 @@ void TWriter::WriteComponentRecord(TComponent& component, int depth)
         throw EWriteError(QStringLiteral("Components nested too deeply"));
     WriteShortString(component.ClassName());
     WriteShortString(component.Name());
-    WritePublished(component, QString(), depth);
+    // The ancestor stands beside the component itself only, not its children.
+    const TPersistent* ancestor = std::exchange(ancestor_, nullptr);
+    WritePublished(component, QString(), depth, ancestor);
     WriteProperties(component);
     WriteListEnd();
     component.GetChildren([&](TComponent* child) { WriteComponentRecord(*child, depth + 1); }, Root());
     WriteListEnd();
 }
 
-void TWriter::WritePublished(TPersistent& object, const QString& prefix, int depth)
+void TWriter::WritePublished(TPersistent& object, const QString& prefix, int depth, const TPersistent* ancestor)
 {
     if (depth > MaxComponentListDepth)
         throw EWriteError(QStringLiteral("Properties nested too deeply"));
@@ -286,11 +314,16 @@ void TWriter::WritePublished(TPersistent& object, const QString& prefix, int dep
                 WritePropName(name);
                 WriteCollection(*collection, depth + 1);
             } else if (auto* nested = DownCast<TPersistent>(value)) {
-                WritePublished(*nested, name + QLatin1Char('.'), depth + 1);
+                const TPropInfo* other = ancestor != nullptr ? ancestor->ClassInfo().FindProperty(prop->Name()) : nullptr;
+                const TPersistent* nestedAncestor =
+                    other != nullptr && other->Kind() == TTypeKind::tkClass
+                        ? DownCast<TPersistent>(other->GetObject(*ancestor))
+                        : nullptr;
+                WritePublished(*nested, name + QLatin1Char('.'), depth + 1, nestedAncestor);
             }
             continue;
         }
-        if (HoldsDefault(object, *prop))
+        if (ancestor != nullptr ? SameAsAncestor(object, *prop, *ancestor) : HoldsDefault(object, *prop))
             continue;
         WritePropName(name);
         const TTypeInfo& type = prop->PropType();

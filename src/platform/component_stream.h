@@ -96,6 +96,11 @@ public:
     // children, or a reference to a component without a name, raises
     // EWriteError.
     void WriteComponent(TComponent& component);
+    // WriteComponent, except that with an ancestor the component's own
+    // published properties are written where they differ from the
+    // ancestor's property of the same name (a default value too) and left
+    // out where they do not.
+    void WriteDescendent(TComponent& component, const TComponent* ancestor);
 
     void DefineProperty(const QString& name, const ReaderProc& readData, const WriterProc& writeData,
                         bool hasData) override;
@@ -122,9 +127,11 @@ private:
     void WriteUInt32(quint32 value);
     void WriteShortString(const QString& text);
     void WriteComponentRecord(TComponent& component, int depth);
-    void WritePublished(TPersistent& object, const QString& prefix, int depth);
+    void WritePublished(TPersistent& object, const QString& prefix, int depth, const TPersistent* ancestor = nullptr);
     void WriteCollection(const TCollection& collection, int depth);
     QByteArray bytes_;
+    // The ancestor of the component WriteDescendent writes, until its record begins.
+    const TPersistent* ancestor_ = nullptr;
 };
 
 // Reads records from a byte block. Every length is checked against what

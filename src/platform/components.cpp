@@ -350,6 +350,22 @@ int TComponent::ComponentIndex() const
     return int(ownerIndex_);
 }
 
+void TComponent::SetComponentIndex(int index)
+{
+    if (owner_ == nullptr)
+        return;
+    owner_->CompactOwned();
+    std::vector<TComponent*>& list = owner_->owned_->components;
+    const size_t from = ownerIndex_;
+    const size_t to = size_t(std::clamp(index, 0, int(list.size()) - 1));
+    if (from == to)
+        return;
+    list.erase(list.begin() + qsizetype(from));
+    list.insert(list.begin() + qsizetype(to), this);
+    for (size_t i = std::min(from, to); i <= std::max(from, to); ++i)
+        list[i]->ownerIndex_ = i;
+}
+
 TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty() || owned_ == nullptr)

@@ -217,6 +217,9 @@ public:
     int ComponentCount() const { return owned_ != nullptr ? int(owned_->count) : 0; }
     TComponent* Components(int index) const;
     int ComponentIndex() const;
+    // Moves the component to that place among its owner's components (an
+    // index beyond them: the nearest end); nothing without an owner.
+    void SetComponentIndex(int index);
     // The owned component of that name (ASCII case ignored), or nullptr.
     TComponent* FindComponent(const QString& name) const;
     TComponent* FindComponent(const TNameKey& name) const;
@@ -241,6 +244,9 @@ public:
 
     qint32 Tag() const { return tag_; }
     void SetTag(qint32 tag) { tag_ = tag; }
+    // What a designer keeps with the component (its place on a form).
+    qint32 DesignInfo() const { return designInfo_; }
+    void SetDesignInfo(qint32 value) { designInfo_ = value; }
 
     quint32 ComponentState() const { return state_; }
     bool HasState(quint32 flags) const { return (state_ & flags) != 0; }
@@ -263,6 +269,11 @@ public:
     virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
     // Owner of children read back under this component; none = the root.
     virtual TComponent* GetChildOwner() { return nullptr; }
+
+    // Marks the component as being freed; a derived destructor that frees
+    // owned components itself calls it first, so they leave without
+    // telling every sibling or the name index; FindComponent then finds none.
+    void Destroying();
 
     // True for an identifier: a letter or "_" first, then letters, digits and "_".
     static bool IsValidIdent(const QString& name);
@@ -297,10 +308,6 @@ protected:
     // each name leaving it in turn; FindComponent finds none meanwhile.
     void BeginFreeingMany();
     void EndFreeingMany();
-    // Marks the component as being freed; a derived destructor that frees
-    // owned components itself calls it first, so they leave without
-    // telling every sibling or the name index; FindComponent then finds none.
-    void Destroying();
 
 private:
     void Insert(TComponent* component);
@@ -334,6 +341,7 @@ private:
     quint32 state_ = 0;
     bool hearsSiblings_ = true;
     bool namesDropped_ = false;
+    qint32 designInfo_ = 0;
 };
 
 // A class that is both a QObject and a TComponent has exactly one owner: its

@@ -232,6 +232,18 @@ void TCollection::Delete(int index)
     Changed(nullptr);
 }
 
+std::unique_ptr<TCollectionItem> TCollection::Extract(TCollectionItem* item)
+{
+    const auto found = std::find_if(items_.begin(), items_.end(), [item](const auto& own) { return own.get() == item; });
+    if (found == items_.end())
+        return nullptr;
+    std::unique_ptr<TCollectionItem> extracted = std::move(*found);
+    items_.erase(found);
+    extracted->collection_ = nullptr;
+    Changed(nullptr);
+    return extracted;
+}
+
 void TCollection::Clear()
 {
     if (items_.empty())

@@ -109,6 +109,9 @@ public:
     TCollectionItem* Insert(int index);
     // Out-of-range indices raise EListError "List index out of bounds (%d)".
     void Delete(int index);
+    // Gives item up: it leaves the collection, which hears of the change,
+    // and the caller owns it. nullptr when item is none of the collection's.
+    std::unique_ptr<TCollectionItem> Extract(TCollectionItem* item);
     void Clear();
     TCollectionItem* Items(int index) const;
     // The item of that ID, or nullptr.

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -533,6 +534,37 @@ void SaveFileAtomically(const QString& fileName, const std::function<void(TStrea
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         CreateError(fileName, file.errorString());
+}
+
+QByteArray TextBytes(const QString& text, qint64 count)
+{
+    const qint64 n = std::clamp<qint64>(count, 0, text.size());
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 255)
+            throw EConvertError(
+                QStringLiteral("Character %1 at position %2 does not fit in a byte").arg(int(c)).arg(i + 1));
+        bytes[i] = char(c);
+    }
+    return bytes;
+}
+
+QByteArray ReadAvailable(TStream& stream, qint64 count)
+{
+    QByteArray bytes(std::clamp<qint64>(count, 0, stream.Remaining()), Qt::Uninitialized);
+    bytes.truncate(stream.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+TSeekOrigin SeekOriginOf(qint64 origin)
+{
+    switch (origin) {
+    case 0: return soBeginning;
+    case 1: return soCurrent;
+    case 2: return soEnd;
+    default: throw EStreamError(QStringLiteral("Invalid seek origin %1").arg(origin));
+    }
 }
 
 } // namespace platform

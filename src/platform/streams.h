@@ -229,6 +229,18 @@ private:
     QSaveFile file_;
 };
 
+// What scripts of both engines move through streams: a text carries one
+// byte per character. TextBytes gives the first count characters (count
+// taken within 0 and the text's length) and raises EConvertError
+// "Character %d at position %d does not fit in a byte" for one above 255.
+QByteArray TextBytes(const QString& text, qint64 count);
+// Up to count bytes from the stream's position: never more than remain,
+// so a huge count allocates nothing.
+QByteArray ReadAvailable(TStream& stream, qint64 count);
+// A script's seek origin: 0, 1 or 2; another number raises EStreamError
+// "Invalid seek origin %d".
+TSeekOrigin SeekOriginOf(qint64 origin);
+
 // Saves a file so that it is replaced in one step: write fills a memory
 // stream, which goes to a temporary file beside fileName that a rename then
 // puts in its place. A failure raises EFCreateError "Cannot create file

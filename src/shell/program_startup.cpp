@@ -15,8 +15,8 @@
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 #include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/script_model_bindings.h"
 #include "zivurozuzidev/script/adapter_registry.h"
-#include "zivurozuzidev/script/library_adapters.h"
 
 namespace shell {
 
@@ -24,7 +24,9 @@ namespace shell {
 // that owns scripts; the engine, the report objects and the export texts
 // before the designer's texts, editors and window; the model's widget prompts
 // last, so nothing before them can open a box. The second engine's core
-// follows the first engine, its scripts' library units before it.
+// follows the first engine: its report-model unit first (the scripts'
+// library units, the model's script bindings and the library-wide
+// settings), then the core.
 void ProgramStartup()
 {
     vizadivive::fsInitializeScriptLanguages();
@@ -41,14 +43,14 @@ void ProgramStartup()
     vizadivive::frxEditorDialogsStartup();
     vizadivive::frxDesignerFormStartup();
     vizadivive::frxInstallWidgetPrompts();
-    zivurozuzidev::zsLibraryAdaptersStartup();
+    zivurozuzidev::RMClassUnitInit();
     zivurozuzidev::RMCoreStartup();
 }
 
 void ProgramShutdown()
 {
     zivurozuzidev::RMCoreShutdown();
-    zivurozuzidev::zsLibraryAdaptersShutdown();
+    zivurozuzidev::RMClassUnitFinal();
     zivurozuzidev::zsInterpreterShutdown();
     vizadivive::frxReportWizardsShutdown();
     vizadivive::frxObjectsShutdown();

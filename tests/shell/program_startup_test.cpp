@@ -2,6 +2,8 @@
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/persistent.h"
 #include "zivurozuzidev/core/resource_manager.h"
+#include "zivurozuzidev/core/script_model_bindings.h"
+#include "platform/file_utils.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +26,29 @@ TEST(ProgramStartup, StartsAndStopsTheSecondEnginesCore)
     EXPECT_TRUE(RMRegistryBaseKey().isEmpty());
 }
 
-// The start-up registers the script library units, so that report scripts
-// reach System's and Windows' names; the shut-down takes them out again.
+// The start-up registers the script library units and the report model's
+// bindings, so that report scripts reach System's, Windows' and the model's
+// names, and makes the library-wide settings; the shut-down takes them out
+// again.
 TEST(ProgramStartup, RegistersTheScriptLibraryUnits)
 {
     using namespace zivurozuzidev;
     const auto run = [] {
         TZsInterpreterProgram program;
         program.SetSource(QStringLiteral("Bounds(1, 2, 3, 4).Right + Length('abc') + MB_ICONQUESTION + dupError"
-                                         " + TRMUnicodeStringList.Create.Count"));
+                                         " + TRMUnicodeStringList.Create.Count + rmbtCrossFooter"
+                                         " + DaysInMonth(2024, 2)"));
         program.Run();
         return program.VResult();
     };
     shell::ProgramStartup();
-    EXPECT_TRUE(run() == platform::Variant(41));
+    EXPECT_TRUE(run() == platform::Variant(84));
+    ASSERT_NE(RMApplication(), nullptr);
+    EXPECT_EQ(RMApplication()->RMExtendFormPath(), platform::ExeFolder());
+    EXPECT_TRUE(RMApplication()->RMExtendFormPath().endsWith(u'/'));
     shell::ProgramShutdown();
     EXPECT_THROW(run(), EZsInterpreterError);
+    EXPECT_EQ(RMApplication(), nullptr);
 }
 
 } // namespace

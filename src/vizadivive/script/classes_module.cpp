@@ -22,39 +22,11 @@ namespace {
 // Stands in for a file stream until its constructor has the file name.
 class TPendingObject : public TObject {};
 
-// Stream transfers count bytes; a string carries one byte per character.
-QByteArray BytesOf(const QString& text, qint64 count)
-{
-    const qint64 n = std::clamp<qint64>(count, 0, text.size());
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (qint64 i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c > 255)
-            throw platform::EConvertError(
-                QStringLiteral("Character %1 at position %2 does not fit in a byte").arg(int(c)).arg(i + 1));
-        bytes[i] = char(c);
-    }
-    return bytes;
-}
-
 Variant ReadStream(platform::TStream& stream, qint64 count, TfsMethodHelper* caller)
 {
-    // Never more than the stream holds, so a huge count allocates nothing.
-    const qint64 wanted = std::clamp<qint64>(count, 0, std::max<qint64>(stream.Size() - stream.Position(), 0));
-    QByteArray bytes(wanted, Qt::Uninitialized);
-    const qint64 got = stream.Read(bytes.data(), wanted);
-    caller->SetParams(0, Variant(QString::fromLatin1(bytes.constData(), got)));
-    return Variant(got);
-}
-
-platform::TSeekOrigin SeekOrigin(int origin)
-{
-    switch (origin) {
-    case 0: return platform::soBeginning;
-    case 1: return platform::soCurrent;
-    case 2: return platform::soEnd;
-    default: throw platform::EStreamError(QStringLiteral("Invalid seek origin %1").arg(origin));
-    }
+    const QByteArray bytes = platform::ReadAvailable(stream, count);
+    caller->SetParams(0, Variant(QString::fromLatin1(bytes)));
+    return Variant(qint64(bytes.size()));
 }
 
 } // namespace
@@ -320,11 +292,11 @@ Variant TfsClassesModule::DispatchCall(TObject* Instance, const TClassInfo* Clas
         if (is("READ"))
             return ReadStream(self, p(1).AsInt64(), Caller);
         if (is("WRITE")) {
-            const QByteArray bytes = BytesOf(p(0).AsString(), p(1).AsInt64());
+            const QByteArray bytes = platform::TextBytes(p(0).AsString(), p(1).AsInt64());
             return Variant(self.Write(bytes.constData(), bytes.size()));
         }
         if (is("SEEK"))
-            return Variant(self.Seek(p(0).AsInt64(), SeekOrigin(p(1).AsInteger())));
+            return Variant(self.Seek(p(0).AsInt64(), platform::SeekOriginOf(p(1).AsInteger())));
         if (is("COPYFROM"))
             return Variant(self.CopyFrom(fsRequiredArg<platform::TStream>(p(0), m), p(1).AsInt64()));
     } else if (ClassType == &platform::TFileStream::StaticClassInfo()) {

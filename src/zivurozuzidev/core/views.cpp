@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/named_items.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/units.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 
 #include <algorithm>
 #include <climits>
@@ -256,8 +257,12 @@ void TRMView::SetParentPage(TRMCustomPage* page)
     std::unique_ptr<TRMCustomView> self;
     if (parentPage_ != nullptr)
         self = parentPage_->ReleaseObject(this);
-    else
+    else {
+        // A view a script made leaves the scripts for its new page.
+        if (page != nullptr)
+            (void)ZsReleaseScriptObject(this).release();
         self.reset(this);
+    }
     if (page == nullptr) {
         (void)self.release();
         return;

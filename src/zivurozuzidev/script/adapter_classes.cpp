@@ -1,5 +1,8 @@
 #include "zivurozuzidev/script/adapter_classes.h"
 
+#include "zivurozuzidev/script/adapter_members.h"
+
+#include "platform/component_stream.h"
 #include "platform/components.h"
 #include "platform/object_lists.h"
 #include "platform/string_list.h"
@@ -7,6 +10,7 @@
 #include "zivurozuzidev/script/interpreter_errors.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 namespace zivurozuzidev {
@@ -26,45 +30,7 @@ constexpr TVarType kString = platform::varString;
 constexpr TVarType kBoolean = platform::varBoolean;
 constexpr TVarType kByRef = ztfVarParam;
 
-using Args = TZsInterpreterArgs;
-using Get = TZsInterpreterAdapterGetValue;
-using Set = TZsInterpreterAdapterSetValue;
-
-// An object argument that must be of class T: nil or another class fails
-// as the platform's checked cast does.
-template <class T>
-T& Cast(const Variant& value)
-{
-    T* object = dynamic_cast<T*>(ZsVariantToObject(value));
-    if (object == nullptr)
-        throw platform::EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return *object;
-}
-
-// The object whose member runs.
-template <class T>
-T& Self(const Args& args)
-{
-    TObject* object = args.Object();
-    if (object == nullptr)
-        throw platform::EAccessViolation(QStringLiteral("Access violation: nil object"));
-    return Cast<T>(args.Obj);
-}
-
-QString Text(const Args& args, int i)
-{
-    return platform::VarToStr(args.Values[size_t(i)]);
-}
-
-int Int(const Args& args, int i)
-{
-    return args.Values[size_t(i)].AsInteger();
-}
-
-bool Bool(const Variant& v)
-{
-    return !v.IsEmpty() && !v.IsNull() && v.AsBoolean();
-}
+using namespace adapter_members;
 
 // A component's path is its name; other objects answer their class name.
 QString NamePath(const TPersistent& object)
@@ -72,57 +38,6 @@ QString NamePath(const TPersistent& object)
     if (const auto* component = dynamic_cast<const platform::TComponent*>(&object))
         return component->Name();
     return object.ClassInfo().ClassName();
-}
-
-Variant TextResult(const QString& s)
-{
-    return Variant::FromString(s, kString);
-}
-
-// One registered member. Get and Set are read and written plainly,
-// IGet/ISet with an index in brackets, DGet/DSet as the object's default
-// indexed member; New is a constructor, called on the class.
-enum class Kind { Get, Set, IGet, ISet, DGet, DSet };
-
-struct Member {
-    Kind kind;
-    const char* name;
-    int count;
-    TZsParamTypes types;
-    TVarType res;
-    Get get;
-    Set set;
-};
-
-void Register(TZsInterpreterAdapter& a, const TClassInfo& c, const Member& m)
-{
-    const QString name = QString::fromLatin1(m.name);
-    switch (m.kind) {
-    case Kind::Get:
-        a.AddGet(c, name, m.get, m.count, m.types, m.res);
-        break;
-    case Kind::Set:
-        a.AddSet(c, name, m.set, m.count, m.types);
-        break;
-    case Kind::IGet:
-        a.AddIGet(c, name, m.get, m.count, m.types, m.res);
-        break;
-    case Kind::ISet:
-        a.AddISet(c, name, m.set, m.count, m.types);
-        break;
-    case Kind::DGet:
-        a.AddIDGet(c, m.get, m.count, m.types, m.res);
-        break;
-    case Kind::DSet:
-        a.AddIDSet(c, m.set, m.count, m.types);
-        break;
-    }
-}
-
-void RegisterAll(TZsInterpreterAdapter& a, const TClassInfo& c, const std::vector<Member>& members)
-{
-    for (const Member& m : members)
-        Register(a, c, m);
 }
 
 const std::vector<Member>& PersistentMembers()
@@ -264,12 +179,7 @@ QByteArray BufferBytes(const Variant& buffer, qint64 count, const char* member)
         const QString text = buffer.AsString();
         if (count > text.size())
             ZsNotImplemented(refused);
-        for (qint64 i = 0; i < count; ++i) {
-            const char16_t c = text[qsizetype(i)].unicode();
-            if (c > 255)
-                throw platform::EConvertError(refused + QStringLiteral(": character above 255"));
-            bytes.append(char(c));
-        }
+        bytes = platform::TextBytes(text, count);
     } else if (ZsIsIntegerType(buffer.VarType())) {
         if (count > 8)
             ZsNotImplemented(refused);
@@ -298,16 +208,81 @@ Variant WithBytes(const Variant& buffer, const QByteArray& bytes)
     return ZsVarAsType(Variant(qint64(value)), buffer.VarType());
 }
 
-qint64 Int64(const Args& args, int i)
-{
-    return args.Values[size_t(i)].AsInt64();
-}
-
 // Origins come as numbers or as numeric text.
 platform::TSeekOrigin Origin(const Variant& v)
 {
-    const int origin = v.IsString() ? v.AsString().trimmed().toInt() : v.AsInteger();
-    return platform::TSeekOrigin(origin);
+    return platform::SeekOriginOf(v.IsString() ? v.AsString().trimmed().toLongLong() : v.AsInt64());
+}
+
+// Components in streams: the platform's component form, alone or as a
+// resource, which a header goes before: 0xFF and the data type 10, the
+// resource name in capitals ended by a zero byte, the 16-bit flags 0x1030
+// and the 32-bit size of the component form that follows.
+constexpr quint16 kResourceFlags = 0x1030;
+
+void WriteResHeader(platform::TStream& stream, const QString& name, qint64 size)
+{
+    if (size > std::numeric_limits<qint32>::max())
+        throw platform::EWriteError(QStringLiteral("Stream write error"));
+    stream.WriteUInt8(0xFF);
+    stream.WriteUInt16(10);
+    stream.WriteBuffer(platform::TextBytes(name.toUpper(), name.size()) + QByteArray(1, '\0'));
+    stream.WriteUInt16(kResourceFlags);
+    stream.WriteInt32(qint32(size));
+}
+
+// Skips the header; the size of the form after it.
+qint64 ReadResHeader(platform::TStream& stream)
+{
+    const auto invalid = [] { throw platform::EReadError(QStringLiteral("Invalid stream format")); };
+    if (stream.ReadUInt8() != 0xFF || stream.ReadUInt16() != 10)
+        invalid();
+    while (stream.ReadUInt8() != 0) {
+    }
+    stream.ReadUInt16();
+    const qint32 size = stream.ReadInt32();
+    if (size < 0)
+        invalid();
+    return size;
+}
+
+void WriteForm(platform::TStream& stream, const Variant& resourceName, const Variant& instance,
+               const Variant& ancestor)
+{
+    auto& component = Cast<platform::TComponent>(instance);
+    const platform::TComponent* base =
+        ancestor.IsEmpty() || ZsVariantToObject(ancestor) == nullptr ? nullptr : &Cast<platform::TComponent>(ancestor);
+    platform::TWriter writer;
+    writer.WriteDescendent(component, base);
+    if (!resourceName.IsEmpty())
+        WriteResHeader(stream, platform::VarToStr(resourceName), writer.Bytes().size());
+    stream.WriteBuffer(writer.Bytes());
+}
+
+// Reads a component form of at most size bytes (all that remain: -1) into
+// the instance, or into a new component of the form's class when the
+// instance is nil; the stream stands after the form.
+Variant ReadForm(platform::TStream& stream, const Variant& instance, qint64 size)
+{
+    const QByteArray bytes = platform::ReadAvailable(stream, size < 0 ? stream.Remaining() : size);
+    platform::TReader reader(bytes);
+    Variant result;
+    platform::TComponent* target = nullptr;
+    if (!instance.IsEmpty() && ZsVariantToObject(instance) != nullptr) {
+        target = &Cast<platform::TComponent>(instance);
+        result = instance;
+    } else {
+        if (bytes.size() < 5 || !bytes.startsWith("TPF0") || bytes.size() < 5 + quint8(bytes[4]))
+            throw platform::EReadError(QStringLiteral("Invalid stream format"));
+        const TClassInfo& c = platform::FindClass(QString::fromLatin1(bytes.mid(5, quint8(bytes[4]))));
+        if (!c.CanCreate() || !c.InheritsFrom(platform::TComponent::StaticClassInfo()))
+            throw platform::EClassNotFound(QStringLiteral("Class %1 not found").arg(c.ClassName()));
+        target = c.CreateComponent(nullptr);
+        result = ZsAdoptObject(std::unique_ptr<TObject>(target));
+    }
+    reader.ReadComponent(*target);
+    stream.Seek(reader.Position() - bytes.size(), platform::soCurrent);
+    return result;
 }
 
 const std::vector<Member>& StreamMembers()
@@ -333,8 +308,10 @@ const std::vector<Member>& StreamMembers()
          [](Variant& r, Args& a) { r = Variant(Self<TStream>(a).Seek(Int64(a, 0), Origin(a.Values[1]))); }, {}},
         {Kind::Get, "ReadBuffer", 2, {kByRef, 0}, 0,
          [](Variant&, Args& a) {
-             QByteArray bytes(std::max<qint64>(Int64(a, 1), 0), '\0');
-             Self<TStream>(a).ReadBuffer(bytes.data(), bytes.size());
+             const qint64 count = std::max<qint64>(Int64(a, 1), 0);
+             const QByteArray bytes = platform::ReadAvailable(Self<TStream>(a), count);
+             if (bytes.size() < count)
+                 throw platform::EReadError(QStringLiteral("Stream read error"));
              a.Values[0] = TextResult(QString::fromLatin1(bytes));
          },
          {}},
@@ -351,6 +328,24 @@ const std::vector<Member>& StreamMembers()
         {Kind::Get, "Size", 0, {}, platform::varInt64, [](Variant& r, Args& a) { r = Variant(Self<TStream>(a).Size()); },
          {}},
         {Kind::Set, "Size", 0, {}, 0, {}, [](const Variant& v, Args& a) { Self<TStream>(a).SetSize(v.AsInt64()); }},
+        {Kind::Get, "ReadComponent", 1, {0}, 0,
+         [](Variant& r, Args& a) { r = ReadForm(Self<TStream>(a), a.Values[0], -1); }, {}},
+        {Kind::Get, "ReadComponentRes", 1, {0}, 0,
+         [](Variant& r, Args& a) {
+             TStream& stream = Self<TStream>(a);
+             r = ReadForm(stream, a.Values[0], ReadResHeader(stream));
+         },
+         {}},
+        {Kind::Get, "WriteComponent", 1, {0}, 0,
+         [](Variant&, Args& a) { WriteForm(Self<TStream>(a), Variant(), a.Values[0], Variant()); }, {}},
+        {Kind::Get, "WriteComponentRes", 2, {0, 0}, 0,
+         [](Variant&, Args& a) { WriteForm(Self<TStream>(a), TextResult(Text(a, 0)), a.Values[1], Variant()); }, {}},
+        {Kind::Get, "WriteDescendent", 2, {0, 0}, 0,
+         [](Variant&, Args& a) { WriteForm(Self<TStream>(a), Variant(), a.Values[0], a.Values[1]); }, {}},
+        {Kind::Get, "WriteDescendentRes", 3, {0, 0, 0}, 0,
+         [](Variant&, Args& a) { WriteForm(Self<TStream>(a), TextResult(Text(a, 0)), a.Values[1], a.Values[2]); },
+         {}},
+        {Kind::Get, "ReadResHeader", 0, {}, 0, [](Variant&, Args& a) { ReadResHeader(Self<TStream>(a)); }, {}},
     };
     return members;
 }
@@ -469,6 +464,13 @@ const std::vector<Member>& CollectionItemMembers()
          {}},
         {Kind::Get, "Collection", 0, {}, 0,
          [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TCollectionItem>(a).Collection()); }, {}},
+        {Kind::Set, "Collection", 0, {}, 0, {},
+         [](const Variant& v, Args& a) {
+             TCollectionItem& item = Self<TCollectionItem>(a);
+             TCollection& target = Cast<TCollection>(v);
+             if (item.Collection() != &target && item.Collection() != nullptr)
+                 target.Add(item.Collection()->Extract(&item));
+         }},
         {Kind::Get, "ID", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TCollectionItem>(a).ID()); }, {}},
         {Kind::Get, "Index", 0, {}, kInteger, [](Variant& r, Args& a) { r = Variant(Self<TCollectionItem>(a).Index()); },
          {}},
@@ -548,6 +550,7 @@ const std::vector<Member>& ComponentMembers()
          {}},
         {Kind::Get, "DestroyComponents", 0, {}, 0, [](Variant&, Args& a) { Self<TComponent>(a).DestroyComponents(); },
          {}},
+        {Kind::Get, "Destroying", 0, {}, 0, [](Variant&, Args& a) { Self<TComponent>(a).Destroying(); }, {}},
         {Kind::Get, "FindComponent", 1, {0}, 0,
          [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TComponent>(a).FindComponent(Text(a, 0))); }, {}},
         {Kind::Get, "FreeNotification", 1, {0}, 0,
@@ -568,11 +571,19 @@ const std::vector<Member>& ComponentMembers()
          [](Variant& r, Args& a) { r = Variant(Self<TComponent>(a).ComponentCount()); }, {}},
         {Kind::Get, "ComponentIndex", 0, {}, kInteger,
          [](Variant& r, Args& a) { r = Variant(Self<TComponent>(a).ComponentIndex()); }, {}},
+        {Kind::Set, "ComponentIndex", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TComponent>(a).SetComponentIndex(v.AsInteger()); }},
+        {Kind::Get, "DesignInfo", 0, {}, kInteger,
+         [](Variant& r, Args& a) { r = Variant(Self<TComponent>(a).DesignInfo()); }, {}},
+        {Kind::Set, "DesignInfo", 0, {}, 0, {},
+         [](const Variant& v, Args& a) { Self<TComponent>(a).SetDesignInfo(v.AsInteger()); }},
         {Kind::Get, "ComponentState", 0, {}, 0, refused("ComponentState"), {}},
         {Kind::Get, "ComponentStyle", 0, {}, 0, refused("ComponentStyle"), {}},
         {Kind::Get, "Owner", 0, {}, 0, [](Variant& r, Args& a) { r = ZsObjectToVariant(Self<TComponent>(a).Owner()); },
          {}},
         {Kind::Get, "VCLComObject", 0, {}, 0, refused("VCLComObject"), {}},
+        {Kind::Set, "VCLComObject", 0, {}, 0, {},
+         [](const Variant&, Args&) { ZsNotImplemented(QStringLiteral("TComponent.VCLComObject")); }},
         {Kind::Get, "Name", 0, {}, kString, [](Variant& r, Args& a) { r = TextResult(Self<TComponent>(a).Name()); }, {}},
         {Kind::Set, "Name", 0, {}, 0, {},
          [](const Variant& v, Args& a) { Self<TComponent>(a).SetName(platform::VarToStr(v)); }},
@@ -581,11 +592,6 @@ const std::vector<Member>& ComponentMembers()
     };
     return members;
 }
-
-struct Constant {
-    const char* name;
-    qint32 value;
-};
 
 const Constant kAlignShift[] = {
     {"taLeftJustify", 0}, {"taRightJustify", 1}, {"taCenter", 2}, {"ssShift", 0}, {"ssAlt", 1},
@@ -596,13 +602,6 @@ const Constant kComponentStates[] = {
     {"csLoading", 0},   {"csReading", 1},  {"csWriting", 2},       {"csDestroying", 3},    {"csDesigning", 4},
     {"csAncestor", 5},  {"csUpdating", 6}, {"csFixups", 7},        {"csInheritable", 0},   {"csCheckPropAvail", 1},
 };
-
-template <size_t N>
-void AddConstants(TZsInterpreterAdapter& a, const Constant (&constants)[N])
-{
-    for (const Constant& c : constants)
-        a.AddConst(kUnit, QString::fromLatin1(c.name), Variant(c.value));
-}
 
 } // namespace
 
@@ -622,7 +621,7 @@ Variant TZsInterpreterClassesEvent::HelpEvent(TZsInterpreterEvent& event, std::v
 void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
 {
     a.AddExtUnit(kUnit);
-    AddConstants(a, kAlignShift);
+    AddConstants(a, kUnit, kAlignShift);
     a.AddClass(kUnit, platform::TList::StaticClassInfo(), QStringLiteral("TList"));
     RegisterAll(a, platform::TList::StaticClassInfo(), ListMembers());
     a.AddClass(kUnit, TPersistent::StaticClassInfo(), QStringLiteral("TPersistent"));
@@ -633,7 +632,7 @@ void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
     RegisterAll(a, platform::TCollection::StaticClassInfo(), CollectionMembers());
     a.AddClass(kUnit, TStrings::StaticClassInfo(), QStringLiteral("TStrings"));
     RegisterAll(a, TStrings::StaticClassInfo(), StringsMembers());
-    AddConstants(a, kDuplicates);
+    AddConstants(a, kUnit, kDuplicates);
     a.AddClass(kUnit, TStringList::StaticClassInfo(), QStringLiteral("TStringList"));
     RegisterAll(a, TStringList::StaticClassInfo(), StringListMembers());
     a.AddClass(kUnit, platform::TStream::StaticClassInfo(), QStringLiteral("TStream"));
@@ -651,7 +650,7 @@ void ZsRegisterClassesAdapter(TZsInterpreterAdapter& a)
         [](Variant& r, Args&) { r = ZsAdoptObject(std::make_unique<platform::TMemoryStream>()); }, 0, {}, 0);
     a.AddClass(kUnit, platform::TStringStream::StaticClassInfo(), QStringLiteral("TStringStream"));
     RegisterAll(a, platform::TStringStream::StaticClassInfo(), StringStreamMembers());
-    AddConstants(a, kComponentStates);
+    AddConstants(a, kUnit, kComponentStates);
     a.AddClass(kUnit, platform::TComponent::StaticClassInfo(), QStringLiteral("TComponent"));
     RegisterAll(a, platform::TComponent::StaticClassInfo(), ComponentMembers());
     a.AddHandler(kUnit, QStringLiteral("TNotifyEvent"), ZsEventClassOf<TZsInterpreterClassesEvent>(),

@@ -1001,6 +1001,17 @@ bool ZsFreeScriptObject(TObject* object)
     return false;
 }
 
+std::unique_ptr<TObject> ZsReleaseScriptObject(TObject* object)
+{
+    ScriptObjects& made = Made();
+    const auto it = made.adopted.find(platform::HandleOf(object));
+    if (it == made.adopted.end())
+        return nullptr;
+    std::unique_ptr<TObject> released = std::move(it->second);
+    made.adopted.erase(it);
+    return released;
+}
+
 void zsInterpreterShutdown()
 {
     delete std::exchange(GlobalAdapter(), nullptr);

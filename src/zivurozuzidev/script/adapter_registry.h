@@ -509,6 +509,9 @@ Variant ZsAdoptObject(std::unique_ptr<platform::TObject> object);
 Variant ZsAdoptOwnedComponent(platform::TComponent* component);
 // Frees an object a script constructor made; false for any other.
 bool ZsFreeScriptObject(platform::TObject* object);
+// Takes an object a script constructor made back from the scripts, for a
+// new owner; nullptr for any other.
+std::unique_ptr<platform::TObject> ZsReleaseScriptObject(platform::TObject* object);
 
 // The interpreter's shut-down: the global adapter, the objects scripts left
 // behind, then the script value kinds.

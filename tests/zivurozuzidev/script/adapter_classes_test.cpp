@@ -112,7 +112,9 @@ const std::vector<ListCase>& Cases()
          "Internal interpreter error: TStream.Writenot implemented"},
         {"more bytes than an integer holds", "x := 1;\nS.Read(x, 9);", 2,
          "Internal interpreter error: TStream.Readnot implemented"},
-        {"a character above one byte", "S.WriteBuffer('中', 1);", 6, "TStream.WriteBuffer: character above 255"},
+        {"a character above one byte", "S.WriteBuffer('中', 1);", 6, "Character 20013 at position 1 does not fit in a byte"},
+        {"a seek origin that is none", "R := S.Seek(0, 3);", 6, "Invalid seek origin 3"},
+        {"a read buffer far beyond the stream", "S.ReadBuffer(t, 1099511627776);", 6, "Stream read error"},
         {"relative file names are the template folder's",
          "L.CommaText := 'a,b';\nL.SaveToFile('lines.txt');\nM.LoadFromFile('lines.txt');\nS.Free;\n"
          "S := TFileStream.Create('lines.txt', 0);\nR := M.CommaText + ' ' + VarToStr(S.Size > 2);",
@@ -145,6 +147,45 @@ const std::vector<ListCase>& Cases()
          " + ' ' + L.Components[0].Name + ' ' + VarToStr(M.HasParent);\nM.Free;\nM := TStringList.Create;"
          "\nR := q + ' ' + VarToStr(L.ComponentCount);",
          "1 7 True Inner False 0"},
+        {"a component through a stream and back",
+         "L.Free;\nL := TComponent.Create(nil);\nL.Name := 'Box';\nL.Tag := 5;\nS.WriteComponent(L);\nS.Position := 0;\n"
+         "M.Free;\nM := TComponent.Create(nil);\nS.ReadComponent(M);\n"
+         "R := M.Name + ' ' + VarToStr(M.Tag) + ' ' + VarToStr(S.Position = S.Size);",
+         "Box 5 True"},
+        {"a resource header goes before the form and is skipped",
+         "L.Free;\nL := TComponent.Create(nil);\nL.Tag := 5;\nS.WriteComponentRes('box', L);\nS.Position := 0;\n"
+         "M.Free;\nM := TComponent.Create(nil);\nS.ReadComponentRes(M);\nq := VarToStr(M.Tag);\nS.Position := 0;\n"
+         "S.ReadResHeader;\nM.Tag := 0;\nS.ReadComponent(M);\nR := q + VarToStr(M.Tag);",
+         "55"},
+        {"a descendant's form holds what differs from its ancestor",
+         "L.Free;\nL := TComponent.Create(nil);\nL.Tag := 5;\nM.Free;\nM := TComponent.Create(nil);\n"
+         "M.Tag := 5;\nS.WriteDescendent(L, M);\nM.Tag := 7;\nS.WriteDescendentRes('d', L, M);\nS.Position := 0;\n"
+         "M.Tag := 9;\nS.ReadComponent(M);\nq := VarToStr(M.Tag);\nM.Tag := 9;\nS.ReadComponentRes(M);\n"
+         "R := q + ' ' + VarToStr(M.Tag);",
+         "9 5"},
+        {"a damaged resource header", "S.WriteBuffer('xy', 2);\nS.Position := 0;\nS.ReadResHeader;", 6,
+         "Invalid stream format"},
+        {"a component form read into a list", "L.Free;\nL := TComponent.Create(nil);\nS.WriteComponent(L);\n"
+         "S.Position := 0;\nS.ReadComponent(M);", 6, "Invalid class typecast"},
+        {"components reorder and keep their design information",
+         "L.Free;\nL := TComponent.Create(nil);\nM.Free;\nM := TComponent.Create(L);\nM.Name := 'A';\n"
+         "TComponent.Create(L).Name := 'B';\nM.ComponentIndex := 5;\nM.DesignInfo := 65537;\n"
+         "R := L.Components[0].Name + ' ' + VarToStr(M.ComponentIndex) + ' ' + VarToStr(M.DesignInfo);\n"
+         "M := TStringList.Create;",
+         "B 1 65537"},
+        {"a component being destroyed finds none of its own",
+         "L.Free;\nL := TComponent.Create(nil);\nM.Free;\nM := TComponent.Create(L);\nM.Name := 'A';\n"
+         "q := VarToStr(L.FindComponent('A') = M);\nL.Destroying;\nR := q + ' ' + VarToStr(L.FindComponent('A') = nil);\n"
+         "M := TStringList.Create;",
+         "True True"},
+        {"an item moves to another collection",
+         "L.Free;\nL := TCollection.Create(TCollectionItem);\nM.Free;\nM := TCollection.Create(TCollectionItem);\n"
+         "L.Add;\nL.Add;\nL[0].Collection := M;\nL[0].Collection := L;\n"
+         "R := VarToStr(L.Count) + ' ' + VarToStr(M.Count) + ' ' + VarToStr(M[0].Collection = M);",
+         "1 1 True"},
+        {"an item's collection must be one",
+         "L.Free;\nL := TCollection.Create(TCollectionItem);\nL.Add;\nL[0].Collection := S;", 6,
+         "Invalid class typecast"},
         {"component state is the platform's", "L.Free;\nL := TComponent.Create(nil);\nR := L.ComponentState;", 2,
          "Internal interpreter error: TComponent.ComponentStatenot implemented"},
     };
