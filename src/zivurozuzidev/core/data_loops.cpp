@@ -91,14 +91,6 @@ void ForgetLastValues(TRMBand* band)
         }
 }
 
-// A break the data asks for: what an open keep-together block wrote on the
-// old page moves along and stands at the top of the new one.
-void ForcedNewPage(TRMReportPage& page)
-{
-    page.NewPage();
-    page.KeepPlaceAgain();
-}
-
 qint32 HeightOf(const TRMBand* band)
 {
     return band != nullptr ? band->nmHeight() : 0;
@@ -171,7 +163,7 @@ void AppendBlankRows(TRMReportPage& page, TRMBand& band, bool anyPosition, qint3
         const bool atEnd = dataset == nullptr || dataset->Eof();
         if (!atEnd)
             dataset->Prior();
-        ForcedNewPage(page);
+        page.NewPage();
         if (!atEnd)
             dataset->Next();
         setEmpty(true);
@@ -288,7 +280,7 @@ void TDataRun::CloseGroupBlocks()
 void TDataRun::BreakAndReprintHeader()
 {
     pending_.Flush(&page_);
-    ForcedNewPage(page_);
+    page_.NewPage();
     pending_.Flush(&page_);
     TRMBand* header = band_.HeaderBand;
     if (header != nullptr && header->ReprintOnNewPage()) {
@@ -341,7 +333,7 @@ void TDataRun::TestGroupChange()
 
     dataset_.Next();
     if (changed->NewPageAfter())
-        ForcedNewPage(page_);
+        page_.NewPage();
     StartGroups(changed);
     band_.Positions[0] = 0;
     band_.NowLine = 0;
