@@ -357,6 +357,9 @@ void TDataRun::Run()
     bool processed = false;
     while ((!dataset_.Eof() && !Stopped()) || repeatIndex < repeatCount) {
         PumpMessages();
+        // A stop ends repeats of the record too.
+        if (Stopped())
+            break;
 
         if (!band_.GroupCondition().isEmpty() && !dataset_.Eof()
             && IsFalse(report_.Parser()->CalcOPZ(band_.GroupCondition()))) {

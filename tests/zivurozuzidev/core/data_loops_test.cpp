@@ -1,6 +1,7 @@
 #include "platform/typeinfo.h"
 #include "platform/variant.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
@@ -39,7 +40,8 @@ public:
         report->SetFinalPass(true);
     }
 
-    // A band with one memo across its whole height showing text.
+    // A band with one memo across its whole height showing text (zeros
+    // too).
     TRMBand* Band(Kind kind, const QString& name, qint32 top, qint32 height, const QString& text = QString())
     {
         auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
@@ -54,6 +56,7 @@ public:
             memo->SetnmWidth(40000);
             memo->SetnmHeight(height);
             memo->Memo()->SetText(text);
+            memo->SetHideZeros(false);
         }
         return band;
     }
@@ -104,8 +107,11 @@ public:
     TRMReportPage* page = nullptr;
 };
 
+// The standard functions (the aggregates among them) are the program's.
 class DataLoops : public ::testing::Test {
 protected:
+    void SetUp() override { RMCoreStartup(); }
+    void TearDown() override { RMCoreShutdown(); }
     zztest::TScopedPrompts prompts;
 };
 
@@ -380,6 +386,185 @@ TEST_F(DataLoops, BlankRowsFillThePageDownToTheFooter)
         r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
         EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
     }
+}
+
+// Regions and cities: N Harbin 1, N Harbin 2, N Changchun 3, S Guangzhou 4.
+// A dataset past its last row reads Null, which the footers at the end of
+// the data show.
+TEST_F(DataLoops, GroupFootersPrintInnermostFirstOnTheGroupsLastRecord)
+{
+    const struct {
+        const char* what;
+        bool newPageAfterRegion;
+        const char* dump;
+    } cases[] = {
+        {"one page", false,
+         "page 1\n"
+         "TRMMemoView RegionText 0 0 40000 3000 N\n"
+         "TRMMemoView CityText 0 3000 40000 3000 Harbin\n"
+         "TRMMemoView RowText 0 6000 40000 3000 1\n"
+         "TRMMemoView RowText 0 9000 40000 3000 2\n"
+         "TRMMemoView CityEndText 0 12000 40000 3000 end Harbin\n"
+         "TRMMemoView CityText 0 15000 40000 3000 Changchun\n"
+         "TRMMemoView RowText 0 18000 40000 3000 3\n"
+         "TRMMemoView CityEndText 0 21000 40000 3000 end Changchun\n"
+         "TRMMemoView RegionEndText 0 24000 40000 3000 end N\n"
+         "TRMMemoView RegionText 0 27000 40000 3000 S\n"
+         "TRMMemoView CityText 0 30000 40000 3000 Guangzhou\n"
+         "TRMMemoView RowText 0 33000 40000 3000 4\n"
+         "TRMMemoView CityEndText 0 36000 40000 3000 end \n"
+         "TRMMemoView RegionEndText 0 39000 40000 3000 end \n"},
+        // Between regions, not before the first.
+        {"a page per region", true,
+         "page 1\n"
+         "TRMMemoView RegionText 0 0 40000 3000 N\n"
+         "TRMMemoView CityText 0 3000 40000 3000 Harbin\n"
+         "TRMMemoView RowText 0 6000 40000 3000 1\n"
+         "TRMMemoView RowText 0 9000 40000 3000 2\n"
+         "TRMMemoView CityEndText 0 12000 40000 3000 end Harbin\n"
+         "TRMMemoView CityText 0 15000 40000 3000 Changchun\n"
+         "TRMMemoView RowText 0 18000 40000 3000 3\n"
+         "TRMMemoView CityEndText 0 21000 40000 3000 end Changchun\n"
+         "TRMMemoView RegionEndText 0 24000 40000 3000 end N\n"
+         "page 2\n"
+         "TRMMemoView RegionText 0 0 40000 3000 S\n"
+         "TRMMemoView CityText 0 3000 40000 3000 Guangzhou\n"
+         "TRMMemoView RowText 0 6000 40000 3000 4\n"
+         "TRMMemoView CityEndText 0 9000 40000 3000 end \n"
+         "TRMMemoView RegionEndText 0 12000 40000 3000 end \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoopReport r;
+        const auto row = [](const char* region, const char* city, int v) {
+            return Row{{"Region", Variant(QString::fromUtf8(region))},
+                       {"City", Variant(QString::fromUtf8(city))},
+                       {"V", Variant(v)}};
+        };
+        r.Rows(QStringLiteral("Rows"),
+               {row("N", "Harbin", 1), row("N", "Harbin", 2), row("N", "Changchun", 3), row("S", "Guangzhou", 4)});
+        TRMBand* region =
+            r.Band(Kind::rmbtGroupHeader, QStringLiteral("Region"), 0, 3000, QStringLiteral("[Rows.\"Region\"]"));
+        region->SetGroupCondition(QStringLiteral("Rows.\"Region\""));
+        region->SetNewPageAfter(c.newPageAfterRegion);
+        r.Band(Kind::rmbtGroupHeader, QStringLiteral("City"), 5000, 3000, QStringLiteral("[Rows.\"City\"]"))
+            ->SetGroupCondition(QStringLiteral("Rows.\"City\""));
+        r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 10000, 3000, QStringLiteral("[Rows.\"V\"]"))
+            ->SetDataSetName(QStringLiteral("Rows"));
+        r.Band(Kind::rmbtGroupFooter, QStringLiteral("CityEnd"), 15000, 3000, QStringLiteral("end [Rows.\"City\"]"));
+        r.Band(Kind::rmbtGroupFooter, QStringLiteral("RegionEnd"), 20000, 3000,
+               QStringLiteral("end [Rows.\"Region\"]"));
+        EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
+    }
+}
+
+// Groups of 4 and 2 rows, ten lines a page.
+TEST_F(DataLoops, BlankRowsFillEachGroupToTheLinesOfAPage)
+{
+    TLoopReport r;
+    r.Rows(QStringLiteral("Rows"),
+           {{{"G", Variant(1)}, {"V", Variant(1)}},
+            {{"G", Variant(1)}, {"V", Variant(2)}},
+            {{"G", Variant(1)}, {"V", Variant(3)}},
+            {{"G", Variant(1)}, {"V", Variant(4)}},
+            {{"G", Variant(2)}, {"V", Variant(5)}},
+            {{"G", Variant(2)}, {"V", Variant(6)}}});
+    r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 3000, QStringLiteral("group [Rows.\"G\"]"))
+        ->SetGroupCondition(QStringLiteral("Rows.\"G\""));
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 5000, 3000, QStringLiteral("[Rows.\"V\"]"));
+    band->SetDataSetName(QStringLiteral("Rows"));
+    band->SetAutoAppendBlank(true);
+    band->SetLinesPerPage(10);
+    r.Band(Kind::rmbtGroupFooter, QStringLiteral("GroupEnd"), 10000, 3000, QStringLiteral("end"));
+    QStringList expected{QStringLiteral("page 1")};
+    qint32 y = 0;
+    const auto line = [&](const QString& name, const QString& text) {
+        expected << QStringLiteral("TRMMemoView %1Text 0 %2 40000 3000 %3").arg(name).arg(y).arg(text);
+        y += 3000;
+    };
+    for (const auto& [group, values] :
+         {std::pair{1, QStringList{"1", "2", "3", "4"}}, std::pair{2, QStringList{"5", "6"}}}) {
+        line(QStringLiteral("Group"), QStringLiteral("group %1").arg(group));
+        for (int i = 0; i < 10; ++i)
+            line(QStringLiteral("Row"), i < values.size() ? values[i] : QString());
+        line(QStringLiteral("GroupEnd"), QStringLiteral("end"));
+    }
+    EXPECT_EQ(r.Build(), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// Groups of the values -5 -3, 2 4 6 8 and 5 3 7. Each group footer shows
+// MIN, MAX, AVG, a running SUM and the AVG of the values above 4.
+TEST_F(DataLoops, GroupFootersShowTheAggregatesOfTheirGroup)
+{
+    const struct {
+        const char* what;
+        bool visible;
+        const char* dump;
+    } cases[] = {
+        {"rows shown", true,
+         "page 1\n"
+         "TRMMemoView RowText 0 0 40000 3000 -5\n"
+         "TRMMemoView RowText 0 3000 40000 3000 -3\n"
+         "TRMMemoView TotalsText 0 6000 40000 3000 -5 -3 -4 -8 0\n"
+         "TRMMemoView RowText 0 9000 40000 3000 2\n"
+         "TRMMemoView RowText 0 12000 40000 3000 4\n"
+         "TRMMemoView RowText 0 15000 40000 3000 6\n"
+         "TRMMemoView RowText 0 18000 40000 3000 8\n"
+         "TRMMemoView TotalsText 0 21000 40000 3000 2 8 5 12 7\n"
+         "TRMMemoView RowText 0 24000 40000 3000 5\n"
+         "TRMMemoView RowText 0 27000 40000 3000 3\n"
+         "TRMMemoView RowText 0 30000 40000 3000 7\n"
+         "TRMMemoView TotalsText 0 33000 40000 3000 3 7 5 27 6\n"},
+        // Records of a hidden band still count unless an entry leaves them
+        // out: the last AVG asks to.
+        {"rows hidden", false,
+         "page 1\n"
+         "TRMMemoView TotalsText 0 0 40000 3000 -5 -3 -4 -8 0\n"
+         "TRMMemoView TotalsText 0 3000 40000 3000 2 8 5 12 0\n"
+         "TRMMemoView TotalsText 0 6000 40000 3000 3 7 5 27 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoopReport r;
+        std::vector<Row> rows;
+        for (const auto& [group, values] :
+             {std::pair{1, std::vector<int>{-5, -3}}, std::pair{2, std::vector<int>{2, 4, 6, 8}},
+              std::pair{3, std::vector<int>{5, 3, 7}}})
+            for (int value : values)
+                rows.push_back({{"G", Variant(group)}, {"V", Variant(value)}});
+        r.Rows(QStringLiteral("Rows"), rows);
+        r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 0)->SetGroupCondition(QStringLiteral("Rows.\"G\""));
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 5000, 3000, QStringLiteral("[Rows.\"V\"]"));
+        band->SetDataSetName(QStringLiteral("Rows"));
+        band->SetVisible(c.visible);
+        r.Band(Kind::rmbtGroupFooter, QStringLiteral("Totals"), 10000, 3000,
+               QStringLiteral("[MIN(Rows.\"V\")] [MAX(Rows.\"V\")] [AVG(Rows.\"V\")] [SUM(Rows.\"V\", Row, 2)] "
+                              "[AVG(Rows.\"V\", Row, %1, Rows.\"V\" > 4)]")
+                   .arg(c.visible ? 0 : 1));
+        EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
+    }
+}
+
+// A record asks to be printed a million times; the third print stops the
+// build.
+TEST_F(DataLoops, AStopEndsTheLoopEvenWhileARecordRepeats)
+{
+    TLoopReport r;
+    r.Rows(QStringLiteral("Rows"),
+           {{{"Name", Variant(QStringLiteral("r1"))}}, {{"Name", Variant(QStringLiteral("r2"))}}});
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 0, 5000, QStringLiteral("[Rows.\"Name\"]"));
+    band->SetDataSetName(QStringLiteral("Rows"));
+    band->SetOnBeforePrintRecord(platform::TMethod([](std::vector<Variant>& arguments) {
+        arguments[0] = Variant(1000000);
+        return Variant();
+    }));
+    int prints = 0;
+    r.report->OnBeforePrintBand = [&](TRMPersistent* printing, bool&) {
+        if (printing == band && ++prints == 3)
+            r.report->SetTerminated(true);
+    };
+    r.Build();
+    EXPECT_EQ(prints, 3);
 }
 
 } // namespace
