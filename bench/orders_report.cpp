@@ -13,11 +13,18 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/pages.h"
 #include "vizadivive/model/report.h"
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/report.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStringList>
 
@@ -296,6 +303,182 @@ double OrdersFloorSeconds(const QString& folder, int rows)
     compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 6);
     benchmark::DoNotOptimize(packed.data());
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+
+// --- the second engine's orders report --------------------------------------------
+
+ZzOrdersReport::ZzOrdersReport(const QString& database)
+    : window_(std::make_unique<platform::TComponent>(nullptr)),
+      connection_(std::make_unique<platform::TSQLiteConnection>())
+{
+    using namespace zivurozuzidev;
+    connection_->SetDatabase(database);
+    query_ = std::make_unique<platform::TSQLiteQuery>(*connection_);
+    query_->SetSQL(QString::fromLatin1(kOrdersQuery));
+    auto* orders = new TRMDBDataSet(window_.get());
+    orders->SetName(QStringLiteral("OrdersData"));
+    orders->SetAliasName(QStringLiteral("orders"));
+    orders->SetDataSet(query_.get());
+    report_ = new TRMReport(window_.get());
+    report_->SetShowProgress(false);
+    report_->SetShowErrorMsg(false);
+    report_->SetThreadPrepareReport(false);
+    report_->Title = QStringLiteral("Orders list");
+    auto* page = static_cast<TRMReportPage*>(
+        report_->Pages().Add(std::make_unique<TRMReportPage>(report_, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    page->SetName(QStringLiteral("Page1"));
+    page->SetMargins(10000, 10000, 10000, 10000);
+    const auto band = [page](TRMBandType kind, const char* name, qint32 top, qint32 height) {
+        auto* added = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
+        added->SetName(QString::fromLatin1(name));
+        added->SetnmTop(top);
+        added->SetnmHeight(height);
+        return added;
+    };
+    const auto memo = [page](const QString& name, double leftMm, double topMm, double widthMm, double heightMm,
+                             const QString& text, int size = 8) {
+        auto* added = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        added->SetName(name);
+        added->SetnmLeft(qint32(leftMm * 1000));
+        added->SetnmTop(qint32(topMm * 1000));
+        added->SetnmWidth(qint32(widthMm * 1000));
+        added->SetnmHeight(qint32(heightMm * 1000));
+        added->Font()->SetName(QStringLiteral("Arial"));
+        added->Font()->SetSize(size);
+        added->Memo()->SetText(text);
+    };
+    band(TRMBandType::rmbtPageHeader, "PageHeader1", 0, 18000);
+    memo(QStringLiteral("Title"), 0, 0, 190, 8, QStringLiteral("Orders list"), 14);
+    const char* captions[] = {"Id", "Customer", "City", "Amount", "Created"};
+    const QString fields[] = {QStringLiteral("[orders.\"id\"]"), QStringLiteral("[orders.\"customer\"]"),
+                              QStringLiteral("[orders.\"city\"]"), QStringLiteral("[orders.\"amount\" #N0.00]"),
+                              QStringLiteral("[orders.\"created\" #Dyyyy-mm-dd]")};
+    band(TRMBandType::rmbtMasterData, "MasterData1", 20000, 5000)->SetDataSetName(QStringLiteral("orders"));
+    for (int i = 0; i < 5; ++i) {
+        const double left = kOrdersColumnsMm[i];
+        const double width = kOrdersColumnsMm[i + 1] - left;
+        memo(QStringLiteral("Caption%1").arg(i), left, 12, width, 5, QString::fromLatin1(captions[i]));
+        memo(QStringLiteral("Field%1").arg(i), left, 20, width, 5, fields[i]);
+    }
+    band(TRMBandType::rmbtReportSummary, "ReportSummary1", 30000, 8000);
+    memo(QStringLiteral("Total"), 0, 30, 190, 6,
+         QStringLiteral("Total amount: [SUM([orders.\"amount\"], MasterData1) #N0.00]"));
+    band(TRMBandType::rmbtPageFooter, "PageFooter1", 260000, 8000);
+    memo(QStringLiteral("PageNo"), 145, 260, 45, 6, QStringLiteral("Page [_RM_Page]"));
+}
+
+ZzOrdersReport::~ZzOrdersReport() = default;
+
+// --- printing to files -------------------------------------------------------------
+
+QList<QString> PdfFilePrinterSystem::Destinations() const
+{
+    return {QStringLiteral("PDF")};
+}
+
+QString PdfFilePrinterSystem::DefaultDestination() const
+{
+    return QStringLiteral("PDF");
+}
+
+platform::PrinterCapabilities PdfFilePrinterSystem::Capabilities(const QString&) const
+{
+    platform::PrinterCapabilities caps;
+    caps.papers = {{QStringLiteral("A4"), QPageSize(QPageSize::A4)}};
+    caps.dpiX = caps.dpiY = 600;
+    caps.defaultPaper = QPageSize(QPageSize::A4);
+    return caps;
+}
+
+QMarginsF PdfFilePrinterSystem::PrintableMargins(const QString&, const QPageSize&, QPageLayout::Orientation) const
+{
+    return {};
+}
+
+std::unique_ptr<platform::PrintJob> PdfFilePrinterSystem::StartJob(const QString& destination, int dpi,
+                                                                    const platform::PrintJobSettings& settings)
+{
+    return platform::SystemPrinters().StartJob(destination, dpi, settings);
+}
+
+bool PdfFilePrinterSystem::SubmitRawJob(const QString&, const QString&, const QByteArray&, QString&)
+{
+    return false;
+}
+
+double PdfWriterFloorSeconds(const QString& folder, int rows, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows)));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kOrdersQuery, -1, &stmt, nullptr);
+    QPdfWriter writer(pdf);
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8);
+    QFont title = font;
+    title.setPointSizeF(14);
+    title.setBold(true);
+    const double px = 600.0 / 96;
+    const double left = 10 * fr01cm;
+    const auto x = [&](int column) { return int((left + kOrdersColumnsMm[column] * fr01cm) * px); };
+    int page = 0;
+    int row = 50;
+    const auto startPage = [&] {
+        if (page > 0) {
+            painter.setFont(font);
+            painter.drawText(x(4), int((left + 40 * fr01cm + 5 * fr01cm) * px), QStringLiteral("Page %1").arg(page));
+            writer.newPage();
+        }
+        ++page;
+        row = 0;
+        painter.setFont(title);
+        painter.drawText(x(0), int((left + 6 * fr01cm) * px), QStringLiteral("Orders list"));
+        painter.setFont(font);
+        const char* captions[] = {"Id", "Customer", "City", "Amount", "Created"};
+        for (int c = 0; c < 5; ++c)
+            painter.drawText(x(c), int((left + 14 * fr01cm) * px), QString::fromLatin1(captions[c]));
+    };
+    painter.setFont(font);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (row == 50)
+            startPage();
+        const int y = int((left + 20 * fr01cm + row * 5 * fr01cm + 4 * fr01cm) * px);
+        for (int c = 0; c < 5; ++c) {
+            const QString text = c == 3 ? QString::number(sqlite3_column_double(stmt, c), 'f', 2)
+                                        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            painter.drawText(x(c), y, text);
+        }
+        ++row;
+    }
+    startPage();
+    painter.drawText(x(0), int((left + 6 * fr01cm) * px), QStringLiteral("Total amount"));
+    painter.end();
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+OrdersVerdict VerifyOrdersPdf(const QString& pdf, const QString& folder, int rows)
+{
+    const QString orders = OrdersSourceFolder();
+    if (orders.isEmpty())
+        return {};
+    const QString sum = QString::fromLatin1(ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows)))).trimmed();
+    QProcess verify;
+    verify.start(QStringLiteral("python3"),
+                 {QDir(orders).filePath(QStringLiteral("verify_pdf.py")), pdf, QString::number(rows), sum});
+    verify.waitForFinished(-1);
+    return {verify.exitStatus() == QProcess::NormalExit && verify.exitCode() == 0,
+            QString::fromUtf8(verify.readAllStandardOutput()).trimmed()};
 }
 
 } // namespace bench

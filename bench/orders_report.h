@@ -6,6 +6,8 @@
 // from the shared generator (orders/gen_data.py beside the project, its copy
 // in bench/orders, or KELVORA_ORDERS_DIR), written once into the temporary
 // folder.
+#include "platform/printer_system.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,13 @@ class TfrxDataSet;
 class TfrxDBDataset;
 class TfrxReport;
 } // namespace vizadivive
+namespace zivurozuzidev {
+class TRMDBDataSet;
+class TRMReport;
+} // namespace zivurozuzidev
+namespace platform {
+class TComponent;
+}
 
 namespace bench {
 
@@ -86,5 +95,50 @@ private:
     std::unique_ptr<vizadivive::TfrxDBDataset> orders_;
     std::unique_ptr<vizadivive::TfrxReport> report_;
 };
+
+// The same report in the second engine, over the second engine's copy of
+// the rows: the page header with the title and captions, the 5-mm data band
+// of five fields, the page footer with "Page N" and the summary with
+// "Total amount: " and the sum of the amounts. The report is silent.
+class ZzOrdersReport {
+public:
+    explicit ZzOrdersReport(const QString& database);
+    ~ZzOrdersReport();
+    ZzOrdersReport(const ZzOrdersReport&) = delete;
+    ZzOrdersReport& operator=(const ZzOrdersReport&) = delete;
+
+    zivurozuzidev::TRMReport& Report() const { return *report_; }
+
+private:
+    std::unique_ptr<platform::TComponent> window_;
+    std::unique_ptr<platform::TSQLiteConnection> connection_;
+    std::unique_ptr<platform::TSQLiteQuery> query_;
+    zivurozuzidev::TRMReport* report_ = nullptr;
+};
+
+// A spooler with one A4 printer, "PDF", at 600 dpi, whose jobs all go to files.
+class PdfFilePrinterSystem : public platform::PrinterSystem {
+public:
+    QList<QString> Destinations() const override;
+    QString DefaultDestination() const override;
+    platform::PrinterCapabilities Capabilities(const QString&) const override;
+    QMarginsF PrintableMargins(const QString&, const QPageSize&, QPageLayout::Orientation) const override;
+    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
+                                                 const platform::PrintJobSettings& settings) override;
+    bool SubmitRawJob(const QString&, const QString&, const QByteArray&, QString&) override;
+};
+
+// Seconds QPdfWriter takes to draw the orders report's text runs at the
+// report's places into pdf (50 rows a page under the title and captions, the
+// page label at the foot): the floor of printing the report.
+double PdfWriterFloorSeconds(const QString& folder, int rows, const QString& pdf);
+
+// The orders verifier's line on a printed file, and whether it accepted it
+// (every id once, the total, the page labels).
+struct OrdersVerdict {
+    bool accepted = false;
+    QString line;
+};
+OrdersVerdict VerifyOrdersPdf(const QString& pdf, const QString& folder, int rows);
 
 } // namespace bench

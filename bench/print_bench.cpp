@@ -45,31 +45,6 @@ using namespace vizadivive;
 // What the parent hands to a child: "rows;database;pdf;result file".
 const char* const kChildVariable = "KELVORA_PRINT_BENCH_CHILD";
 
-// A spooler with one A4 printer whose jobs all go to files.
-class FilePrinterSystem : public platform::PrinterSystem {
-public:
-    QList<QString> Destinations() const override { return {QStringLiteral("PDF")}; }
-    QString DefaultDestination() const override { return QStringLiteral("PDF"); }
-    platform::PrinterCapabilities Capabilities(const QString&) const override
-    {
-        platform::PrinterCapabilities caps;
-        caps.papers = {{QStringLiteral("A4"), QPageSize(QPageSize::A4)}};
-        caps.dpiX = caps.dpiY = 600;
-        caps.defaultPaper = QPageSize(QPageSize::A4);
-        return caps;
-    }
-    QMarginsF PrintableMargins(const QString&, const QPageSize&, QPageLayout::Orientation) const override
-    {
-        return {};
-    }
-    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
-                                                 const platform::PrintJobSettings& settings) override
-    {
-        return platform::SystemPrinters().StartJob(destination, dpi, settings);
-    }
-    bool SubmitRawJob(const QString&, const QString&, const QByteArray&, QString&) override { return false; }
-};
-
 // A memory figure of /proc/self/status in KiB: "VmHWM" the peak resident
 // memory since the mark was last reset, "VmRSS" the resident memory now.
 // The child: builds, then prints and writes "seconds pages peak-KiB
@@ -80,7 +55,7 @@ void RunChild(const QStringList& args)
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
     fsInitializeScriptLanguages();
     frxEngineStartup();
-    FilePrinterSystem system;
+    bench::PdfFilePrinterSystem system;
     frxSetPrinterSystem(&system);
     QString result = QStringLiteral("0 0 0 0");
     {
@@ -141,82 +116,6 @@ ChildResult SpawnChild(int rows, const QString& folder, const QString& pdf)
     return r;
 }
 
-// The same text runs drawn straight with QPdfWriter at the report's places:
-// 50 rows a page under the title and captions, the page label at the foot.
-double FloorSeconds(const QString& folder, int rows, const QString& pdf)
-{
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows)));
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return 0;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, bench::kOrdersQuery, -1, &stmt, nullptr);
-    QPdfWriter writer(pdf);
-    writer.setResolution(600);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF());
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(8);
-    QFont title = font;
-    title.setPointSizeF(14);
-    title.setBold(true);
-    const double px = 600.0 / 96;
-    const double left = 10 * fr01cm;
-    const auto x = [&](int column) { return int((left + bench::kOrdersColumnsMm[column] * fr01cm) * px); };
-    int page = 0;
-    int row = 50;
-    const auto startPage = [&] {
-        if (page > 0) {
-            painter.setFont(font);
-            painter.drawText(x(4), int((left + 40 * fr01cm + 5 * fr01cm) * px), QStringLiteral("Page %1").arg(page));
-            writer.newPage();
-        }
-        ++page;
-        row = 0;
-        painter.setFont(title);
-        painter.drawText(x(0), int((left + 6 * fr01cm) * px), QStringLiteral("Orders list"));
-        painter.setFont(font);
-        const char* captions[] = {"Id", "Customer", "City", "Amount", "Created"};
-        for (int c = 0; c < 5; ++c)
-            painter.drawText(x(c), int((left + 14 * fr01cm) * px), QString::fromLatin1(captions[c]));
-    };
-    painter.setFont(font);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (row == 50)
-            startPage();
-        const int y = int((left + 20 * fr01cm + row * 5 * fr01cm + 4 * fr01cm) * px);
-        for (int c = 0; c < 5; ++c) {
-            const QString text = c == 3 ? QString::number(sqlite3_column_double(stmt, c), 'f', 2)
-                                        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
-            painter.drawText(x(c), y, text);
-        }
-        ++row;
-    }
-    startPage();
-    painter.drawText(x(0), int((left + 6 * fr01cm) * px), QStringLiteral("Total amount"));
-    painter.end();
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-// Runs the orders verifier on the printed file: true when it accepts it.
-bool Verified(const QString& pdf, const QString& folder, int rows)
-{
-    const QString orders = bench::OrdersSourceFolder();
-    if (orders.isEmpty())
-        return false;
-    const QString sum = QString::fromLatin1(bench::ReadAll(QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows)))).trimmed();
-    QProcess verify;
-    verify.start(QStringLiteral("python3"),
-                 {QDir(orders).filePath(QStringLiteral("verify_pdf.py")), pdf, QString::number(rows), sum});
-    verify.waitForFinished(-1);
-    return verify.exitStatus() == QProcess::NormalExit && verify.exitCode() == 0;
-}
-
 void BM_PrintOrders(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -236,9 +135,9 @@ void BM_PrintOrders(benchmark::State& state)
             return;
         }
         state.SetIterationTime(r.seconds);
-        floor = FloorSeconds(folder, rows, floorPdf);
+        floor = bench::PdfWriterFloorSeconds(folder, rows, floorPdf);
     }
-    if (!Verified(pdf, folder, rows)) {
+    if (!bench::VerifyOrdersPdf(pdf, folder, rows).accepted) {
         state.SkipWithError("the printed PDF does not hold the orders (verify_pdf.py)");
         return;
     }

@@ -1,5 +1,7 @@
+#include "platform/sqlite_query.h"
 #include "platform/variant.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/function_library.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
@@ -77,23 +79,32 @@ public:
         Band(TRMBandType::rmbtPageFooter, "PageFooter1", 250000, 8000);
         Memo("PageNo", 150000, 250000, 40000, 6000, "Page [_RM_Page]");
 
-        std::vector<QHash<QString, Variant>> rows;
+        // The rows in a database file, read through a dataset component as
+        // the program reads its sample data.
+        connection.SetDatabase(folder.filePath(QStringLiteral("orders.db")));
+        connection.ExecSQL(QStringLiteral("create table orders(id INTEGER, customer NVARCHAR(40), city NVARCHAR(40), "
+                                          "amount FLOAT, created NVARCHAR(10))"));
         static const char* cities[] = {"Beijing", "Shanghai", "Chengdu", "Xi'an", "Wuhan"};
         qint64 cents = 0;
+        connection.StartTransaction();
         for (int id = 1; id <= kRows; ++id) {
             const int amount = (id * 7919) % 99000 + 100;
             cents += amount;
-            rows.push_back({{"id", Variant(id)},
-                            {"customer", Variant(QStringLiteral("Customer %1").arg(id % 100000, 5, 10, QLatin1Char('0')))},
-                            {"city", Variant(QString::fromLatin1(cities[id % 5]))},
-                            {"amount", Variant(amount / 100.0)},
-                            {"created", Variant(QStringLiteral("2024-%1-%2")
-                                                    .arg(id % 12 + 1, 2, 10, QLatin1Char('0'))
-                                                    .arg(id % 28 + 1, 2, 10, QLatin1Char('0')))}});
+            connection.ExecSQL(QStringLiteral("insert into orders values (?, ?, ?, ?, ?)"),
+                               {qint64(id), QStringLiteral("Customer %1").arg(id, 5, 10, QLatin1Char('0')),
+                                QString::fromLatin1(cities[id % 5]), amount / 100.0,
+                                QStringLiteral("2024-%1-%2")
+                                    .arg(id % 12 + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(id % 28 + 1, 2, 10, QLatin1Char('0'))});
         }
+        connection.Commit();
         total = QString::asprintf("%.2f", cents / 100.0);
-        zztest::MakeRowsDataset(window.get(), QStringLiteral("orders"), QStringLiteral("orders"), std::move(rows),
-                                {"id", "customer", "city", "amount", "created"});
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
+        auto* orders = new TRMDBDataSet(window.get());
+        orders->SetName(QStringLiteral("OrdersData"));
+        orders->SetAliasName(QStringLiteral("orders"));
+        orders->SetDataSet(query.get());
         report->SetShowProgress(false);
         report->SetShowErrorMsg(false);
     }
@@ -120,6 +131,9 @@ public:
         memo->Memo()->SetText(QString::fromUtf8(text));
     }
 
+    QTemporaryDir folder;
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
     zztest::TScopedPrompts prompts;
     std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
     TRMReport* report = new TRMReport(window.get());
@@ -157,10 +171,7 @@ TEST(OrdersPrint, TheOrdersReportPrintedToAPdfHoldsEveryRowItsTotalAndPageNumber
         const Tool verify =
             RunTool(QStringLiteral("python3"), {QStringLiteral(KELVORA_SOURCE_DIR "/bench/orders/verify_pdf.py"), file,
                                             QString::number(kRows), orders.total});
-        // Every id once, in pages numbered 1 to the last. The total waits for
-        // the data loop to take records into aggregates.
-        for (const char* verdict : {"rows=1000 ", "last_id_found=True", "ids_ok=True", "page_labels_ok=True"})
-            EXPECT_TRUE(verify.out.contains(QLatin1String(verdict))) << verdict << ": " << verify.out.toStdString();
+        EXPECT_EQ(verify.exitCode, 0) << verify.out.toStdString();
     }
     RMSetPrinterSystem(nullptr);
     RMFreeFunctionLibraries();
