@@ -271,6 +271,15 @@ public:
     bool HasCrossObjects(const TRMBand* band) const;
     // Every cross band printed for one print of the band.
     void PrintCrossBands(TRMBand* band);
+    // The record loop of the cross data bands of the kind and level (of
+    // master, when given) across one print of row.
+    void CrossDataBands(TRMBand* row, TRMBand* master, TRMBandType bandType, std::vector<TRMBand*>& pending,
+                        int level);
+    // The cells where cross crosses row; nothing for no cross band.
+    void PrintCrossCell(TRMBand* row, TRMBand* cross);
+    // Whether cross fits to the right of row's columns so far; when it does
+    // not and canMove, row goes on at the same height on the next page.
+    bool CrossFits(TRMBand* row, TRMBand* cross, bool canMove);
 
 private:
     // Page building: headers, footers, groups and details find their

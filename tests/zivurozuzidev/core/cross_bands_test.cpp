@@ -1,0 +1,110 @@
+#include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/report.h"
+
+#include "prepared_dump.h"
+#include "report_fixture.h"
+
+#include <gtest/gtest.h>
+
+// Cross bands: a column per record across one print of a band, the cells
+// where they cross it, and columns past the page's width going on at the
+// same height on the following pages; shown by the prepared pages, also
+// after they went through a prepared-report file.
+namespace {
+
+using namespace zivurozuzidev;
+using Kind = TRMBandType;
+
+// Rows printed by the test across 12 columns of 25 mm on 190079 thousandths
+// of printable width: 7 columns fit, 5 go on the next page.
+class CrossBands : public ::testing::Test {
+protected:
+    CrossBands()
+    {
+        page = static_cast<TRMReportPage*>(report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->SetScreenPageSize(794, 1123);
+        page->SetMargins(10000, 0, 10000, 0);
+        report->SetDocMode(TRMDocMode::rmdmPreviewing);
+        report->SetFinalPass(true);
+        std::vector<QHash<QString, platform::Variant>> rows;
+        for (int i = 1; i <= 12; ++i)
+            rows.push_back({{QStringLiteral("C"), i}});
+        zztest::MakeRowsDataset(window.get(), QStringLiteral("Cols"), QStringLiteral("Cols"), std::move(rows),
+                                {QStringLiteral("C")});
+        report->OnGetValue = [this](const QString& name, platform::Variant& value) {
+            if (name.compare(QStringLiteral("COL"), Qt::CaseInsensitive) == 0)
+                value = page->ColumnPos;
+        };
+
+        row = static_cast<TRMBand*>(page->AddObject(RMNewBand(Kind::rmbtMasterData)));
+        row->SetName(QStringLiteral("Row"));
+        row->SetnmTop(0);
+        row->SetnmHeight(10000);
+        auto* column = static_cast<TRMBand*>(page->AddObject(RMNewBand(Kind::rmbtCrossMasterData)));
+        column->SetName(QStringLiteral("Column"));
+        column->SetnmLeft(0);
+        column->SetnmWidth(25000);
+        column->SetDataSetName(QStringLiteral("Cols"));
+        auto* cell = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        cell->SetName(QStringLiteral("Cell"));
+        cell->SetnmLeft(1000);
+        cell->SetnmTop(1000);
+        cell->SetnmWidth(20000);
+        cell->SetnmHeight(5000);
+        cell->Memo()->SetText(QStringLiteral("[COL]"));
+    }
+
+    QString Build(int rows)
+    {
+        report->OnManualBuild = [this, rows](TRMReportPage*) {
+            for (int i = 0; i < rows; ++i)
+                page->ShowBand(row);
+        };
+        page->PreparePage();
+        page->BuildPage();
+        page->UnpreparePage();
+        const QString dump = zztest::DumpPreparedPages(report);
+        EXPECT_EQ(zztest::DumpAfterFileRoundTrip(report), dump);
+        return dump;
+    }
+
+    zztest::TScopedPrompts prompts;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMReportPage* page = nullptr;
+    TRMBand* row = nullptr;
+};
+
+// The cells of rows 1 and 2 on page 1 and 2: columns first to last, each
+// row at its own height on both pages.
+QString Expected(int rows)
+{
+    QString dump;
+    const int split[] = {1, 8, 13};
+    for (int p = 0; p < 2; ++p) {
+        dump += QStringLiteral("page %1\n").arg(p + 1);
+        for (int r = 0; r < rows; ++r)
+            for (int c = split[p]; c < split[p + 1]; ++c)
+                dump += QStringLiteral("TRMMemoView Cell %1 %2 20000 5000 %3\n")
+                            .arg(1000 + 25000 * (c - split[p]))
+                            .arg(1000 + 10000 * r)
+                            .arg(c);
+    }
+    return dump;
+}
+
+TEST_F(CrossBands, SevenColumnsFitAndFiveGoOnTheNextPageAtTheSameHeight)
+{
+    EXPECT_EQ(Build(1), Expected(1));
+}
+
+TEST_F(CrossBands, TheNextRowStartsOnTheRowsFirstPageAndReusesTheFollowingPage)
+{
+    EXPECT_EQ(Build(2), Expected(2));
+}
+
+} // namespace
