@@ -1012,6 +1012,24 @@ bool VarIsStr(const Variant& value)
     return value.IsString();
 }
 
+bool VarIsNumeric(const Variant& value)
+{
+    switch (value.VarType()) {
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64: return true;
+    default: return false;
+    }
+}
+
 QString VarToStr(const Variant& value)
 {
     if (value.IsNull())

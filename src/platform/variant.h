@@ -373,6 +373,8 @@ bool VarIsEmpty(const Variant& value);
 bool VarIsNull(const Variant& value);
 bool VarIsArray(const Variant& value);
 bool VarIsStr(const Variant& value);
+// Integer kinds, Single, Double and Currency.
+bool VarIsNumeric(const Variant& value);
 QString VarToStr(const Variant& value);
 Variant VarAsType(const Variant& value, TVarType code);
 // "Integer", "UnicodeString", "Array of Variant", a custom type's name …

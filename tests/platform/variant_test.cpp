@@ -179,6 +179,30 @@ TEST(VariantText, TypeNames)
         EXPECT_EQ(platform::VarTypeAsText(n.code), QString::fromUtf8(n.name));
 }
 
+TEST(VariantKinds, NumbersAreTheIntegerFloatAndCurrencyKindsOnly)
+{
+    const struct {
+        Variant value;
+        bool numeric;
+    } rows[] = {
+        {Variant(3), true},
+        {Variant::FromByte(3), true},
+        {Variant(qint64(3)), true},
+        {Variant::FromUInt64(3), true},
+        {Variant::FromSingle(0.5f), true},
+        {Variant(0.5), true},
+        {Curr(1.5), true},
+        {Variant(QStringLiteral("3")), false},
+        {Variant(true), false},
+        {Variant::FromDateTime(45292.75), false},
+        {Variant::Null(), false},
+        {Variant(), false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::VarIsNumeric(row.value), row.numeric)
+            << platform::VarTypeAsText(row.value.VarType()).toStdString();
+}
+
 // ---- operators -------------------------------------------------------------------
 
 struct OperatorCase {

@@ -85,24 +85,6 @@ qint64 ParseCurrencyText(const QString& text)
     return match.captured(1).isEmpty() ? magnitude : -magnitude;
 }
 
-bool IsNumber(const Variant& value)
-{
-    switch (value.VarType()) {
-    case platform::varSmallint:
-    case platform::varInteger:
-    case platform::varSingle:
-    case platform::varDouble:
-    case platform::varCurrency:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-    case platform::varUInt64: return true;
-    default: return false;
-    }
-}
-
 bool IsFloat(const Variant& value)
 {
     return value.VarType() == platform::varDouble || value.VarType() == platform::varSingle;
@@ -526,7 +508,8 @@ void TRMCalcMemoView::ExpandMemo()
     platform::TStringList* output = Memo1();
     output->Clear();
     const Variant v = ShownValue();
-    const bool zero = (v.IsString() && v.AsString() == QLatin1String("0")) || (IsNumber(v) && v.AsDouble() == 0);
+    const bool zero =
+        (v.IsString() && v.AsString() == QLatin1String("0")) || (platform::VarIsNumeric(v) && v.AsDouble() == 0);
     QString line = Memo()->Count() > 0 ? Memo()->Strings(0) : QString();
     bool bracketed = false;
     qsizetype from = 0;

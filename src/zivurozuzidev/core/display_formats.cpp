@@ -12,24 +12,6 @@ namespace {
 
 enum FormatKind : quint8 { fkText, fkNumber, fkDate, fkTime, fkBoolean };
 
-bool IsNumeric(const Variant& value)
-{
-    switch (value.VarType()) {
-    case platform::varSmallint:
-    case platform::varInteger:
-    case platform::varSingle:
-    case platform::varDouble:
-    case platform::varCurrency:
-    case platform::varShortInt:
-    case platform::varByte:
-    case platform::varWord:
-    case platform::varLongWord:
-    case platform::varInt64:
-    case platform::varUInt64: return true;
-    default: return false;
-    }
-}
-
 // The table entry of a standard sub-format, or the custom text.
 QString TableOrCustom(const QStringList& table, int index, const QString& custom)
 {
@@ -39,7 +21,7 @@ QString TableOrCustom(const QStringList& table, int index, const QString& custom
 QString FormatNumber(const Variant& value, const TRMFormat& format, const QString& custom,
                      const platform::TFormatSettings& settings)
 {
-    if (!IsNumeric(value))
+    if (!platform::VarIsNumeric(value))
         return platform::VarToStr(value);
     const double number = value.AsDouble();
     const int decimals = format.FormatPercent;

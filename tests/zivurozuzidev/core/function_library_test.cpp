@@ -287,12 +287,48 @@ struct TAggregateCallCase {
     Variant expected;
 };
 
+// A report whose page has the data band MasterData1 and its footer
+// Footer1, with the standard library; each record's value is V.
+struct TFooterReport {
+    TFooterReport()
+    {
+        RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+        auto owned = std::make_unique<TRMCustomPage>(&report);
+        page = owned.get();
+        data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+        data->SetName(QStringLiteral("MasterData1"));
+        footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
+        footer->SetName(QStringLiteral("Footer1"));
+        report.Pages().Add(std::move(owned));
+    }
+    ~TFooterReport() { RMFreeFunctionLibraries(); }
+
+    // The page registers the footer's aggregates for MasterData1.
+    void Registering(bool on)
+    {
+        report.InitAggregate = on;
+        report.AggrBand = data;
+        report.RMNeedAggrBandName = QStringLiteral("MasterData1");
+    }
+    void Rows(const std::vector<double>& values)
+    {
+        for (double v : values) {
+            report.Variables()->SetVariable(QStringLiteral("V"), Variant(v));
+            RMUpdateAggregates(report, *data);
+        }
+    }
+
+    TRMReport report{nullptr};
+    TRMCustomPage* page = nullptr;
+    TRMBand* data = nullptr;
+    TRMBand* footer = nullptr;
+};
+
 // Aggregate calls in a footer's memo: registered while the page prepares
 // (for the data band it registers for), then read while the report builds,
 // with the footer printed (its entries reset) between two runs of records.
 TEST(AggregateFunctions, RegisterForTheirBandThenAnswerThroughTheShowingBand)
 {
-    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
     const TAggregateCallCase cases[] = {
         {"sum", "SUM([V])", {1, 2}, {3, 4}, Variant(7.0)},
         {"count of the band", "COUNT(MasterData1)", {1, 2}, {3, 4, 5}, Variant(3)},
@@ -305,65 +341,39 @@ TEST(AggregateFunctions, RegisterForTheirBandThenAnswerThroughTheShowingBand)
     };
     for (const TAggregateCallCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TRMReport report(nullptr);
-        auto page = std::make_unique<TRMCustomPage>(&report);
-        auto* data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
-        data->SetName(QStringLiteral("MasterData1"));
-        auto* footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
-        footer->SetName(QStringLiteral("Footer1"));
-        report.Pages().Add(std::move(page));
-        const auto calc = [&report, &c] { return report.Parser()->Calc(Variant(QString::fromUtf8(c.call))); };
-
-        report.InitAggregate = true;
-        report.AggrBand = data;
-        report.RMNeedAggrBandName = QStringLiteral("MasterData1");
-        report.CurrentBand = footer;
+        TFooterReport f;
+        const auto calc = [&f, &c] { return f.report.Parser()->Calc(Variant(QString::fromUtf8(c.call))); };
+        f.Registering(true);
+        f.report.CurrentBand = f.footer;
         calc();
-        report.InitAggregate = false;
-
-        const auto rows = [&report, data](const std::vector<double>& values) {
-            for (double v : values) {
-                report.Variables()->SetVariable(QStringLiteral("V"), Variant(v));
-                RMUpdateAggregates(report, *data);
-            }
-        };
-        rows(c.before);
-        RMResetAggregates(report, *footer);
-        rows(c.after);
-        report.CurrentBand = footer;
+        f.Registering(false);
+        f.Rows(c.before);
+        RMResetAggregates(f.report, *f.footer);
+        f.Rows(c.after);
+        f.report.CurrentBand = f.footer;
         const Variant value = calc();
         if (c.expected.IsNull())
             EXPECT_EQ(platform::VarToStr(value), QStringLiteral("0")) << "no entry: the result stays";
         else
             EXPECT_DOUBLE_EQ(value.AsDouble(), c.expected.AsDouble());
     }
-    RMFreeFunctionLibraries();
 }
 
 // The page's registration step for a footer: the calls of its memos, found
 // in brackets and inside other calls, each register their entry once.
 TEST(AggregateFunctions, ABandsMemosRegisterEveryCallTheyHold)
 {
-    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
-    TRMReport report(nullptr);
-    auto page = std::make_unique<TRMCustomPage>(&report);
-    auto* data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
-    data->SetName(QStringLiteral("MasterData1"));
-    auto* footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
-    footer->SetName(QStringLiteral("Footer1"));
-    auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-    memo->Memo()->SetText(QStringLiteral("Total [SUM([V])], rows [COUNT(MasterData1)]\n[IIF(MAX([V]) > 0, 1, 0)] 'SUM(x)'"));
-    footer->Objects.Items.push_back(memo);
-    report.Pages().Add(std::move(page));
-    report.InitAggregate = true;
-    report.AggrBand = data;
-    report.RMNeedAggrBandName = QStringLiteral("MasterData1");
-    RMRegisterBandAggregateCalls(report, *footer);
-    ASSERT_NE(data->AggrValues, nullptr);
-    EXPECT_EQ(data->AggrValues->Count(), 3);
-    EXPECT_EQ(footer->AggrBand, data);
-    EXPECT_EQ(report.CurrentBand, nullptr) << "the current band is put back";
-    RMFreeFunctionLibraries();
+    TFooterReport f;
+    auto* memo = static_cast<TRMMemoView*>(f.page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->Memo()->SetText(
+        QStringLiteral("Total [SUM([V])], rows [COUNT(MasterData1)]\n[IIF(MAX([V]) > 0, 1, 0)] 'SUM(x)'"));
+    f.footer->Objects.Items.push_back(memo);
+    f.Registering(true);
+    RMRegisterBandAggregateCalls(f.report, *f.footer);
+    ASSERT_NE(f.data->AggrValues, nullptr);
+    EXPECT_EQ(f.data->AggrValues->Count(), 3);
+    EXPECT_EQ(f.footer->AggrBand, f.data);
+    EXPECT_EQ(f.report.CurrentBand, nullptr) << "the current band is put back";
 }
 
 } // namespace
