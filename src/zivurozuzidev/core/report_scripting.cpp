@@ -251,6 +251,13 @@ bool TRMReport::GetScriptName(const QString& identifier, Variant& value, TZsInte
         value = ZsObjectToVariant(object);
         return true;
     }
+    // The row counters are the band's being built; a script outside a
+    // build has none.
+    if ((Is(identifier, u"_RM_Line") || Is(identifier, u"_RM_LineThough") || Is(identifier, u"_RM_Column"))
+        && platform::DownCast<TRMBand>(CurrentBand) == nullptr)
+        RaiseOutsideBuild(identifier);
+    if (Is(identifier, u"_RM_Current") && platform::DownCast<TRMReportPage>(CurrentPage) == nullptr)
+        RaiseOutsideBuild(identifier);
     if (GetBuiltInValue(identifier, value))
         return true;
     if (const int index = dictionary_->Variables()->IndexOfName(identifier); index >= 0) {

@@ -156,6 +156,8 @@ const ScriptCase kScripts[] = {
      "", "Result := IntToStr(FreeSpace) + ' ' + IntToStr(CurY) + ' ' + IntToStr(PAGEHEIGHT)", "189 756 945"},
     {"CurY is written in pixels", Building, "", "CurY := 189;\nResult := IntToStr(CurY)", "189"},
     {"a page name outside a build is an orderly error", NoSetup, "", "Result := FreeSpace", "error 2"},
+    {"a row counter outside a build is an orderly error", NoSetup, "", "Result := _RM_Line", "error 2"},
+    {"the page's record position", Building, "", "Result := _RM_Current", "1"},
     {"an OnGetValue handler shadows objects and variables",
      [](TRMReport& report, TRMReportPage&, TRMBand&) {
          report.OnGetValue = [](const QString& name, Variant& value) {
