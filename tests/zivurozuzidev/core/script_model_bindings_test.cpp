@@ -13,6 +13,7 @@
 #include "zivurozuzidev/core/picture_view.h"
 #include "zivurozuzidev/core/script_model_bindings.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -53,10 +54,11 @@ public:
         dialog = static_cast<TRMDialogPage*>(report->Pages().Add(std::make_unique<TRMDialogPage>(report)));
         dataset = zztest::MakeRowsDataset(&owner, QStringLiteral("DS"), QStringLiteral("DS"),
                                           {{{QStringLiteral("Name"), Variant(QStringLiteral("a"))},
-                                            {QStringLiteral("Qty"), Variant(1)}},
+                                            {QStringLiteral("Qty"), Variant(1)},
+                                            {QStringLiteral("Photo"), PictureBytes()}},
                                            {{QStringLiteral("Name"), Variant(QStringLiteral("b"))},
                                             {QStringLiteral("Qty"), Variant::Null()}}},
-                                          {QStringLiteral("Name"), QStringLiteral("Qty")});
+                                          {QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Photo")});
         dataset->OnGetFieldIsNull = [this](const QString& field, bool& isNull) {
             isNull = dataset->GetFieldValue(field).IsNull();
         };
@@ -65,6 +67,20 @@ public:
         db = new TRMDBDataSet(&owner);
         db->SetDataSet(&rows);
         db2 = new TRMDBDataSet(&owner);
+    }
+
+    // A 5 by 1 bitmap as a field's array of bytes.
+    static Variant PictureBytes()
+    {
+        QImage image(5, 1, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        std::vector<Variant> values;
+        for (char c : buffer.data())
+            values.push_back(Variant(int(quint8(c))));
+        return platform::VarArrayOf(values);
     }
 
     // The names a program reaches, and the report's own property access
@@ -132,6 +148,12 @@ public:
             return picture->Picture()->Graphic() == nullptr
                        ? QStringLiteral("empty")
                        : QStringLiteral("%1x%2").arg(picture->Picture()->Width()).arg(picture->Picture()->Height());
+        if (what == QLatin1String("pic.binding"))
+            return QStringLiteral("%1 [%2]")
+                .arg(picture->DataSet() == nullptr ? QStringLiteral("none") : picture->DataSet()->Name(),
+                     picture->DataFieldName());
+        if (what == QLatin1String("page.paper"))
+            return QStringLiteral("%1 %2").arg(int(page->PageOrientation())).arg(page->PageSize());
         if (what == QLatin1String("page.background"))
             return page->BackPicture().Graphic() == nullptr
                        ? QStringLiteral("empty")
@@ -281,6 +303,12 @@ TEST_F(ModelBindings, ScriptsReachTheModelAsTheTableSays)
         {"a missing picture file empties the picture", "Pic1.LoadFromFile('missing.bmp');\nR := Probe('pic.size');", "empty"},
         {"an empty picture file name empties the picture", "Pic1.LoadFromFile('');\nR := Probe('pic.size');", "empty"},
         {"a picture copies another", "Pic1.Assign(Pic1.Picture);\nR := Probe('pic.size');", "3x3"},
+        {"a picture from a blob field, the view's own binding kept",
+         "DS.First;\nPic1.AssignBlobFieldName('DS.\"Photo\"');\nR := Probe('pic.size') + ' ' + Probe('pic.binding');",
+         "5x1 none []"},
+        {"a blob field name that names no field", "Pic1.AssignBlobFieldName('Nothing.Here');\nR := Probe('pic.size');",
+         "3x3"},
+        {"the paper changes", "Page1.ChangePaper(256, 1000, 2000, 0, 1);\nR := Probe('page.paper');", "1 256"},
         {"a page background's size at 96 dpi", "Page1.LoadFromFile('dense.bmp');\nR := Probe('page.background');",
          "100x50"},
         {"a missing background file empties it", "Page1.LoadFromFile('dense.bmp');\nPage1.LoadFromFile('none.bmp');\n"
