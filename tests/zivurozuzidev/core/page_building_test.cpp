@@ -554,4 +554,35 @@ TEST_F(PageBuilding, AForcedBreakPlacesTheKeptContentOnTheNewPage)
                                       "TRMMemoView CText 0 5000 1000 3000 C\n"));
 }
 
+// Groups H1 above H2 and footers F2 above F1: H1 closes with F1 around
+// every H2 group; a header with no data band below it prints nowhere.
+TEST_F(PageBuilding, NestedGroupsPairHeadersWithFootersFromTheOutside)
+{
+    using platform::Variant;
+    zztest::MakeRowsDataset(window.get(), QStringLiteral("Rows"), QStringLiteral("Rows"),
+                            {{{"A", Variant(1)}, {"B", Variant(QStringLiteral("x"))}},
+                             {{"A", Variant(1)}, {"B", Variant(QStringLiteral("y"))}},
+                             {{"A", Variant(2)}, {"B", Variant(QStringLiteral("y"))}}},
+                            {QStringLiteral("A"), QStringLiteral("B")});
+    const auto band = [this](Kind kind, const QString& name, qint32 top, const QString& text) {
+        TRMBand* made = Band(kind, name, top, 1000);
+        Memo(name + QStringLiteral("Text"), 0, top, 1000, 1000, text);
+        return made;
+    };
+    band(Kind::rmbtGroupHeader, QStringLiteral("H1"), 10000, QStringLiteral("H1 [Rows.\"A\"]"))
+        ->SetGroupCondition(QStringLiteral("[Rows.\"A\"]"));
+    band(Kind::rmbtGroupHeader, QStringLiteral("H2"), 20000, QStringLiteral("H2 [Rows.\"B\"]"))
+        ->SetGroupCondition(QStringLiteral("[Rows.\"B\"]"));
+    band(Kind::rmbtMasterData, QStringLiteral("Row"), 30000, QStringLiteral("row"))
+        ->SetDataSetName(QStringLiteral("Rows"));
+    band(Kind::rmbtGroupFooter, QStringLiteral("F2"), 40000, QStringLiteral("F2"));
+    band(Kind::rmbtGroupFooter, QStringLiteral("F1"), 50000, QStringLiteral("F1"));
+    band(Kind::rmbtHeader, QStringLiteral("Orphan"), 60000, QStringLiteral("orphan"));
+    QStringList texts;
+    for (const QString& line : Build().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        texts << line.section(QLatin1Char(' '), 6);
+    EXPECT_EQ(texts.join(QLatin1Char(',')),
+              QStringLiteral(",H1 1,H2 x,row,F2,H2 y,row,F2,F1,H1 2,H2 y,row,F2,F1"));
+}
+
 } // namespace
