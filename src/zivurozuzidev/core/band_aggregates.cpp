@@ -6,8 +6,8 @@
 #include "platform/variant.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/calc_memo.h"
-#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/named_items.h"
+#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/report_parts.h"
@@ -39,14 +39,18 @@ TRMVariables& Entries(TRMBand& band)
 
 QString TRMAggregateName::Text() const
 {
-    return ShowingBand + kPartEnd + QChar(Function) + kPartEnd + Expression + kPartEnd + QString::number(Options)
-        + kPartEnd + Filter + kPartEnd + DataBand + kPartEnd;
+    return (Column.isEmpty() ? QString() : Column + kPartEnd) + ShowingBand + kPartEnd + QChar(Function) + kPartEnd
+        + Expression + kPartEnd + QString::number(Options) + kPartEnd + Filter + kPartEnd + DataBand + kPartEnd;
 }
 
 bool TRMAggregateName::Parse(const QString& text, TRMAggregateName& name)
 {
     QStringList parts = text.split(kPartEnd);
-    // Six parts, each ended: the split leaves an empty seventh.
+    // Six parts, each ended: the split leaves an empty seventh; a cross
+    // column's entry has its column in front.
+    name.Column.clear();
+    if (parts.size() == 8 && !parts.front().isEmpty())
+        name.Column = parts.takeFirst();
     if (parts.size() != 7 || !parts.last().isEmpty() || parts[1].size() != 1)
         return false;
     name.ShowingBand = parts[0];
@@ -86,12 +90,12 @@ void RMRegisterAggregate(TRMBand& showingBand, TRMBand& dataBand, const QString&
 
 namespace {
 
-void TakeIn(TRMReport& report, TRMBand& dataBand)
+// Takes the record into the entries of one cross column (column), or into
+// the band's own entries (column empty).
+void TakeIn(TRMReport& report, TRMBand& dataBand, const QString& column)
 {
-    if (report.Flag_TableEmpty || dataBand.AggrValues == nullptr) {
-        ++dataBand.AggrCount;
+    if (report.Flag_TableEmpty || dataBand.AggrValues == nullptr)
         return;
-    }
     TRMVariables& entries = *dataBand.AggrValues;
     TRMParser& parser = *report.Parser();
     QString lastExpression;
@@ -100,7 +104,7 @@ void TakeIn(TRMReport& report, TRMBand& dataBand)
     for (int i = 0; i < entries.Count(); ++i) {
         TRMVariableItem* entry = entries.Items(i);
         TRMAggregateName name;
-        if (!TRMAggregateName::Parse(entry->Name(), name))
+        if (!TRMAggregateName::Parse(entry->Name(), name) || name.Column != column)
             continue;
         Variant value;
         if (name.Function != rmafCount) {
@@ -138,7 +142,6 @@ void TakeIn(TRMReport& report, TRMBand& dataBand)
         entry->SetValue(total);
         ++dataBand.AggrTaken[entry->Name()];
     }
-    ++dataBand.AggrCount;
 }
 
 } // namespace
@@ -146,9 +149,34 @@ void TakeIn(TRMReport& report, TRMBand& dataBand)
 void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand)
 {
     report.AggrBand = &dataBand;
-    TakeIn(report, dataBand);
+    TakeIn(report, dataBand, QString());
+    ++dataBand.AggrCount;
     if (const auto* page = platform::DownCast<TRMReportPage>(dataBand.ParentPage()))
         RMAccumulateCalcMemos(*page);
+}
+
+void RMUpdateColumnAggregates(TRMReport& report, TRMBand& dataBand, int column)
+{
+    report.AggrBand = &dataBand;
+    if (dataBand.AggrValues == nullptr)
+        return;
+    const QString position = QString::number(column);
+    TRMVariables& entries = *dataBand.AggrValues;
+    // Each template makes its column's entry the first time the column
+    // prints.
+    const int count = entries.Count();
+    for (int i = 0; i < count; ++i) {
+        TRMAggregateName name;
+        if (!TRMAggregateName::Parse(entries.Items(i)->Name(), name) || name.Column != QLatin1String("0"))
+            continue;
+        name.Column = position;
+        const QString text = name.Text();
+        if (entries.IndexOfName(text) >= 0)
+            continue;
+        entries.SetVariable(text, RMAggregateStartValue(name.Function));
+        dataBand.AggrTaken.insert(text, 0);
+    }
+    TakeIn(report, dataBand, position);
 }
 
 namespace {
@@ -200,7 +228,8 @@ void RMResetAggregates(TRMReport& report, TRMBand& showingBand)
         for (int i = 0; i < entries.Count(); ++i) {
             TRMVariableItem* entry = entries.Items(i);
             TRMAggregateName name;
-            if (!TRMAggregateName::Parse(entry->Name(), name) || !platform::SameName(name.ShowingBand, showingBand.Name())
+            if (!TRMAggregateName::Parse(entry->Name(), name)
+                || !platform::SameName(name.ShowingBand, showingBand.Name())
                 || (name.Options & RMAggregateRunning) != 0)
                 continue;
             entry->SetValue(RMAggregateStartValue(name.Function));

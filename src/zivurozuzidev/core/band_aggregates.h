@@ -26,6 +26,10 @@ constexpr int RMAggregateSkipInvisible = 1;
 constexpr int RMAggregateRunning = 2;
 
 struct TRMAggregateName {
+    // Empty but for the entries of a band that holds cross cells: "0" for
+    // the template a cross column's entry is made from, else the column's
+    // position (from 1). It goes in front of the six parts.
+    QString Column;
     QString ShowingBand;
     int Function = rmafSum;
     QString Expression;
@@ -48,10 +52,14 @@ void RMSetAggregateEntry(TRMBand& dataBand, const QString& name, const platform:
 // band, whose entries it resets when it prints.
 void RMRegisterAggregate(TRMBand& showingBand, TRMBand& dataBand, const QString& name);
 // A data band printed a record: the report's aggregate band becomes the
-// band and, unless the report has no rows to give, every entry takes the
-// record in (or leaves it out by its options and filter); then the
+// band and, unless the report has no rows to give, every entry but those of
+// cross columns takes the record in (or leaves it out by its options and
+// filter); then the
 // calculating memos of the band's page take it in.
 void RMUpdateAggregates(TRMReport& report, TRMBand& dataBand);
+// A data band printed its record in a cross column (position from 1): its
+// templates make that column's entries, and only they take the record in.
+void RMUpdateColumnAggregates(TRMReport& report, TRMBand& dataBand, int column);
 // A band printed. A group header records the values of its own and every
 // inner group's condition, which the group change test compares against,
 // and restarts the calculating memos it resets.

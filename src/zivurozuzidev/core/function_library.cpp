@@ -16,6 +16,7 @@
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/display_formats.h"
 #include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/resource_manager.h"
@@ -246,16 +247,31 @@ void Aggregate(TRMReport& report, TRMParser& parser, int number, Variant& value,
     auto* current = platform::DownCast<TRMBand>(report.CurrentBand);
     if (current == nullptr)
         return;
+    auto* page = platform::DownCast<TRMReportPage>(current->ParentPage());
     name.ShowingBand = current->Name();
     if (report.InitAggregate) {
         auto* dataBand = platform::DownCast<TRMBand>(report.AggrBand);
         name.DataBand = bandText.isEmpty() ? report.RMNeedAggrBandName : bandText;
+        // A band whose cells cross columns keeps a template that each
+        // column copies into an entry of its own.
+        if (page != nullptr && page->HasCrossObjects(current)
+            && current->BandType() != TRMBandType::rmbtCrossFooter)
+            name.Column = QStringLiteral("0");
         if (dataBand != nullptr && platform::SameName(dataBand->Name(), name.DataBand))
             RMRegisterAggregate(*current, *dataBand, name.Text());
         return;
     }
     if (current->AggrBand == nullptr)
         return;
+    // A cell printed by a cross column reads its column's entry of the row
+    // it crosses, which then stands for the current band.
+    if (current->BandType() == TRMBandType::rmbtCrossMasterData && page != nullptr) {
+        name.Column = QString::number(page->ColumnPos);
+        current = current->AggrBand;
+        name.ShowingBand = current->Name();
+        if (current->AggrBand == nullptr)
+            return;
+    }
     name.DataBand = bandText;
     if (name.DataBand.isEmpty()) {
         const TRMBand* header = current->HeaderBand;

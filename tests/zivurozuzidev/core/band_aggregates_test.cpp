@@ -31,9 +31,10 @@ protected:
     }
 
     QString Register(int function, int options = 0, const QString& filter = QString(),
-                     const QString& showing = QStringLiteral("Footer1"))
+                     const QString& showing = QStringLiteral("Footer1"), const QString& column = QString())
     {
         TRMAggregateName name;
+        name.Column = column;
         name.ShowingBand = showing;
         name.Function = function;
         name.Expression = function == rmafCount ? QString() : QStringLiteral("V");
@@ -178,6 +179,59 @@ TEST_F(AggregateTest, GroupsChangeFromTheOutermostWhoseValueDiffers)
     RMResetAggregates(*report, *groups[1]);
     EXPECT_EQ(groups[0]->LastGroupValue.AsString(), QStringLiteral("North"));
     EXPECT_EQ(groups[1]->LastGroupValue.AsString(), QStringLiteral("Nanjing"));
+}
+
+} // namespace
+
+namespace {
+
+// The footer's cells cross two columns: each column totals the records
+// printed in it, apart from the band's own totals.
+TEST_F(AggregateTest, CrossColumnsKeepEntriesOfTheirOwn)
+{
+    const QString sumTemplate = Register(rmafSum, 0, QString(), QStringLiteral("Footer1"), QStringLiteral("0"));
+    const QString avgTemplate = Register(rmafAvg, 0, QString(), QStringLiteral("Footer1"), QStringLiteral("0"));
+    const QString plain = Register(rmafSum);
+    const auto inColumn = [](const QString& entry, int column) {
+        TRMAggregateName name;
+        EXPECT_TRUE(TRMAggregateName::Parse(entry, name));
+        EXPECT_EQ(name.ShowingBand, QStringLiteral("Footer1"));
+        name.Column = QString::number(column);
+        return name.Text();
+    };
+    const auto cell = [&](int column, double value) {
+        report->Variables()->SetVariable(QStringLiteral("V"), Variant(value));
+        RMUpdateColumnAggregates(*report, *data, column);
+    };
+    // Two records over two columns, then the band's own print of each.
+    cell(1, 1);
+    cell(2, 2);
+    Print({100});
+    cell(1, 10);
+    cell(2, 20);
+    Print({200});
+
+    const struct {
+        QString entry;
+        double expected;
+    } values[] = {
+        {inColumn(sumTemplate, 1), 11},
+        {inColumn(sumTemplate, 2), 22},
+        {inColumn(avgTemplate, 1), 5.5},
+        {inColumn(avgTemplate, 2), 11},
+        {plain, 300},
+        {sumTemplate, 0},
+    };
+    for (const auto& v : values)
+        EXPECT_DOUBLE_EQ(RMGetAggregateValue(*footer, v.entry).AsDouble(), v.expected);
+    EXPECT_TRUE(RMGetAggregateValue(*footer, inColumn(sumTemplate, 3)).IsNull());
+    EXPECT_EQ(data->AggrCount, 2);
+
+    // The footer prints: its columns start again with it.
+    RMResetAggregates(*report, *footer);
+    cell(2, 7);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*footer, inColumn(sumTemplate, 1)).AsDouble(), 0);
+    EXPECT_DOUBLE_EQ(RMGetAggregateValue(*footer, inColumn(avgTemplate, 2)).AsDouble(), 7);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/dictionary.h"
 #include "zivurozuzidev/core/memo_view.h"
+#include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/named_items.h"
 #include "zivurozuzidev/core/parser.h"
 #include "zivurozuzidev/core/report.h"
@@ -374,6 +375,53 @@ TEST(AggregateFunctions, ABandsMemosRegisterEveryCallTheyHold)
     EXPECT_EQ(f.data->AggrValues->Count(), 3);
     EXPECT_EQ(f.footer->AggrBand, f.data);
     EXPECT_EQ(f.report.CurrentBand, nullptr) << "the current band is put back";
+}
+
+// A footer whose cell crosses a cross column: the call registers a template
+// for the data band, each column's records total in an entry of its own, and
+// the cell printed in a column reads that column's total.
+TEST(AggregateFunctions, ACellInACrossColumnTotalsThatColumn)
+{
+    RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+    TRMReport report(nullptr);
+    auto* page = static_cast<TRMReportPage*>(report.Pages().Add(
+        std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    auto* data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    data->SetName(QStringLiteral("MasterData1"));
+    auto* footer = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtFooter)));
+    footer->SetName(QStringLiteral("Footer1"));
+    footer->DataBand = data;
+    auto* column = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtCrossMasterData)));
+    column->SetName(QStringLiteral("CrossMasterData1"));
+    auto* cell = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+    cell->ParentBand = column;
+    footer->Objects.Items.push_back(cell);
+    const auto calc = [&report] { return report.Parser()->Calc(Variant(QStringLiteral("SUM([V])"))); };
+
+    report.InitAggregate = true;
+    report.AggrBand = data;
+    report.RMNeedAggrBandName = QStringLiteral("MasterData1");
+    report.CurrentBand = footer;
+    calc();
+    report.InitAggregate = false;
+    ASSERT_NE(data->AggrValues, nullptr);
+    const QChar end(1);
+    EXPECT_TRUE(data->AggrValues->Items(0)->Name().startsWith(QStringLiteral("0") + end + QStringLiteral("Footer1") + end));
+
+    for (const auto& [position, value] : {std::pair{1, 1.0}, {2, 2.0}, {1, 10.0}, {2, 20.0}}) {
+        report.Variables()->SetVariable(QStringLiteral("V"), Variant(value));
+        RMUpdateColumnAggregates(report, *data, position);
+    }
+    column->AggrBand = footer;
+    report.CurrentBand = column;
+    for (const auto& [position, total] : {std::pair{1, 11.0}, {2, 22.0}}) {
+        page->ColumnPos = position;
+        EXPECT_DOUBLE_EQ(calc().AsDouble(), total) << position;
+    }
+    // The footer's own total has no entry.
+    report.CurrentBand = footer;
+    EXPECT_TRUE(calc().IsNull());
+    RMFreeFunctionLibraries();
 }
 
 } // namespace
