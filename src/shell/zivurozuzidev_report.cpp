@@ -1,6 +1,7 @@
 #include "shell/zivurozuzidev_report.h"
 
 #include "platform/components.h"
+#include "zivurozuzidev/core/composite_report.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/report.h"
 
@@ -13,20 +14,30 @@ namespace {
 // Shorter than this the report refuses a file without a word.
 constexpr qint64 MinimumReportBytes = 10;
 
+// The settings both reports of the main window have.
+void ApplyWindowSettings(zivurozuzidev::TRMReport& report)
+{
+    using namespace zivurozuzidev;
+    report.SetUnitType(TRMUnitType::rmutScreenPixels);
+    report.SetThreadPrepareReport(true);
+    report.SetInitialZoom(TRMPreviewZoom::pzDefault);
+    report.SetPreviewButtons(TRMPreviewButtons(1u << rmpbZoom | 1u << rmpbLoad | 1u << rmpbSave | 1u << rmpbPrint |
+                                               1u << rmpbFind | 1u << rmpbPageSetup | 1u << rmpbExit |
+                                               1u << rmpbExport | 1u << rmpbNavigator));
+    report.SaveReportOptions()->SetRegistryPath(QStringLiteral("Software\\ZivuroZuzidev\\ReportSettings\\"));
+}
+
 } // namespace
 
 ZivuroZuzidevShellReport::ZivuroZuzidevShellReport()
-    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMReport(form_.get()))
+    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMReport(form_.get())),
+      composite_(new zivurozuzidev::TRMCompositeReport(form_.get()))
 {
     report_->SetName(QStringLiteral("RMGridReport1"));
-    report_->SetUnitType(zivurozuzidev::TRMUnitType::rmutScreenPixels);
-    report_->SetThreadPrepareReport(true);
-    report_->SetInitialZoom(zivurozuzidev::TRMPreviewZoom::pzDefault);
-    using namespace zivurozuzidev;
-    report_->SetPreviewButtons(TRMPreviewButtons(1u << rmpbZoom | 1u << rmpbLoad | 1u << rmpbSave | 1u << rmpbPrint |
-                                                 1u << rmpbFind | 1u << rmpbPageSetup | 1u << rmpbExit |
-                                                 1u << rmpbExport | 1u << rmpbNavigator));
-    report_->SaveReportOptions()->SetRegistryPath(QStringLiteral("Software\\ZivuroZuzidev\\ReportSettings\\"));
+    ApplyWindowSettings(*report_);
+    composite_->SetName(QStringLiteral("RMCompositeReport1"));
+    ApplyWindowSettings(*composite_);
+    composite_->SetDefaultCollate(false);
     for (int i = 0; i < static_cast<int>(dataSets_.size()); ++i) {
         const QString letter(QChar(u'A' + i));
         auto* ds = new zivurozuzidev::TRMDBDataSet(form_.get());

@@ -9,13 +9,15 @@ namespace platform {
 class TComponent;
 }
 namespace zivurozuzidev {
+class TRMCompositeReport;
 class TRMDBDataSet;
 class TRMReport;
 } // namespace zivurozuzidev
 
 // The main window's ZivuroZuzidev report, RMGridReport1, with the ten letter
 // datasets "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on
-// one owner, where templates find them.
+// one owner, where templates find them, and the composite report
+// RMCompositeReport1 with the same settings (collation off by default).
 namespace shell {
 
 class ZivuroZuzidevShellReport : public ReportEnginePort {
@@ -33,11 +35,13 @@ public:
     void DesignReport() override;
 
     zivurozuzidev::TRMReport& Report() const { return *report_; }
+    zivurozuzidev::TRMCompositeReport& CompositeReport() const { return *composite_; }
     zivurozuzidev::TRMDBDataSet& DataSet(int letter) const { return *dataSets_.at(static_cast<std::size_t>(letter)); }
 
 private:
     std::unique_ptr<platform::TComponent> form_;
     zivurozuzidev::TRMReport* report_;
+    zivurozuzidev::TRMCompositeReport* composite_;
     std::array<zivurozuzidev::TRMDBDataSet*, 10> dataSets_{};
     bool loaded_ = false;
 };

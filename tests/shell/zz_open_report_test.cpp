@@ -2,9 +2,11 @@
 #include "platform/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
+#include "shell/zivurozuzidev_report.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/composite_report.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/resource_manager.h"
@@ -191,4 +193,26 @@ TEST_F(ZzOpenReport, WithoutADesignerNothingWaits)
     main->ListDblClick(TemplateKind::ZivuroZuzidev);
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(recorded->boxes.isEmpty());
+}
+
+// The window's composite report sits beside the grid report and the letter
+// datasets, set up as the grid report is except that copies are not
+// collated by default.
+TEST(ZzShellReports, TheCompositeReportIsSetUpAsTheGridReportWithoutCollation)
+{
+    ZivuroZuzidevShellReport port;
+    TRMReport& grid = port.Report();
+    platform::TComponent* form = grid.Owner();
+    auto* composite = dynamic_cast<TRMCompositeReport*>(form->FindComponent(QStringLiteral("RMCompositeReport1")));
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite, &port.CompositeReport());
+    EXPECT_NE(form->FindComponent(QStringLiteral("ARMDBDataSet")), nullptr);
+    EXPECT_FALSE(composite->DefaultCollate());
+    EXPECT_TRUE(grid.DefaultCollate());
+    EXPECT_TRUE(composite->ThreadPrepareReport());
+    EXPECT_FALSE(composite->CompressThread());
+    EXPECT_EQ(composite->CompressLevel(), TRMCompressionLevel::rmzcFastest);
+    EXPECT_EQ(composite->UnitType(), TRMUnitType::rmutScreenPixels);
+    EXPECT_EQ(composite->PreviewButtons(), grid.PreviewButtons());
+    EXPECT_EQ(composite->SaveReportOptions()->RegistryPath(), grid.SaveReportOptions()->RegistryPath());
 }

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
+#include "zivurozuzidev/core/composite_report.h"
 #include "zivurozuzidev/core/designer_base.h"
 #include "zivurozuzidev/core/export_filter.h"
 #include "zivurozuzidev/core/pages.h"
@@ -86,7 +87,7 @@ void TRMReport::ShowReport()
     CurPreview = nullptr;
     // A composite report, or one shown in an attached control, builds first
     // and then shows.
-    if (!threadPrepareReport_ || !ReportClassType() || preview_ != nullptr) {
+    if (!threadPrepareReport_ || dynamic_cast<const TRMCompositeReport*>(this) != nullptr || preview_ != nullptr) {
         const bool threaded = threadPrepareReport_;
         threadPrepareReport_ = false;
         const platform::TScopeExit restore([this, threaded] { threadPrepareReport_ = threaded; });

@@ -1,5 +1,6 @@
 #include "platform/exceptions.h"
 #include "platform/file_utils.h"
+#include "zivurozuzidev/core/composite_report.h"
 #include "zivurozuzidev/core/designer_base.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/report.h"
@@ -304,6 +305,27 @@ TEST_F(ReportShow, WithThreadPreparationTheWindowOpensFirstAndItsPagesGrow)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 0 current 1"}));
     EXPECT_EQ(report->EndPages()->Count(), 0);
+}
+
+TEST_F(ReportShow, ACompositeReportBuildsFirstAndIsNeverDesigned)
+{
+    auto* composite = new TRMCompositeReport(window.get());
+    composite->SetShowProgress(false);
+    composite->AddReport(report);
+    ASSERT_TRUE(composite->ThreadPrepareReport());
+    composite->ShowReport();
+    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 3 current 1"}));
+    EXPECT_TRUE(composite->ThreadPrepareReport());
+
+    int made = 0;
+    const TRMDesignerClass previousClass = RMDesignerClass();
+    RMSetDesignerClass([&made](TRMReport&) {
+        ++made;
+        return std::make_unique<testsupport::ZzNullDesigner>();
+    });
+    EXPECT_FALSE(composite->DesignReport());
+    EXPECT_EQ(made, 0);
+    RMSetDesignerClass(previousClass);
 }
 
 TEST_F(ReportShow, ShowingWhileABuildRunsDoesNothing)
