@@ -374,4 +374,66 @@ TEST(BandPrinting, ABandWithOutlineTextAddsAnOutlineLine)
     }
 }
 
+// A band runs page 2 of the report in its sub-report object: a child one
+// prints into the band's own prepared page where the object stands and the
+// next band starts below the lowest of them; a stretchable one makes the
+// band as high as what it printed, which moves with the band.
+TEST(BandPrinting, SubReportsPrintWhereTheirObjectStandsAndPushTheBandsBelow)
+{
+    for (TRMSubReportType kind : {TRMSubReportType::rmstChild, TRMSubReportType::rmstStretcheable}) {
+        SCOPED_TRACE(int(kind));
+        TBandReport r;
+        TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 20000);
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Host"), 30000, 10000);
+        band->SetStretched(kind == TRMSubReportType::rmstStretcheable);
+        auto* sub = static_cast<TRMSubReportView*>(r.page->AddObject(std::make_unique<TRMSubReportView>()));
+        sub->SetName(QStringLiteral("Sub"));
+        sub->SetSubReportType(kind);
+        sub->SubPage = 1;
+        sub->SetnmLeft(5000);
+        sub->SetnmTop(32000);
+        sub->SetnmWidth(50000);
+        sub->SetnmHeight(5000);
+        TRMBand* next = r.Band(Kind::rmbtReportSummary, QStringLiteral("Next"), 50000, 5000);
+        r.Memo(QStringLiteral("After"), 0, 50000, 10000, 5000, QStringLiteral("After"));
+
+        auto* inner = static_cast<TRMReportPage*>(r.report->Pages().Add(
+            std::make_unique<TRMReportPage>(r.report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        inner->SetScreenPageSize(400, 400);
+        auto* innerTitle = static_cast<TRMBand*>(inner->AddObject(RMNewBand(Kind::rmbtReportTitle)));
+        innerTitle->SetnmHeight(15000);
+        auto* text = static_cast<TRMMemoView*>(inner->AddObject(std::make_unique<TRMMemoView>()));
+        text->SetName(QStringLiteral("Inner"));
+        text->SetnmLeft(1000);
+        text->SetnmTop(9000);
+        text->SetnmWidth(10000);
+        text->SetnmHeight(5000);
+        text->Memo()->SetText(QStringLiteral("Inner"));
+
+        r.report->OnManualBuild = [&](TRMReportPage* building) {
+            if (building == inner) {
+                inner->ShowBand(innerTitle);
+                return;
+            }
+            r.page->ShowBand(title);
+            r.page->ShowBand(band);
+            r.page->ShowBand(next);
+        };
+        r.page->PreparePage();
+        inner->PreparePage();
+        r.page->BuildPage();
+        inner->UnpreparePage();
+        r.page->UnpreparePage();
+        const QString dump = zztest::DumpPreparedPages(r.report);
+        EXPECT_EQ(zztest::DumpAfterFileRoundTrip(r.report), dump);
+        // The inner page starts at the object's place: 20000 + 2000 down and
+        // 5000 across. A child one goes on to its title's end 15000 lower;
+        // a stretchable one makes the band reach its memo's bottom.
+        EXPECT_EQ(dump, QStringLiteral("page 1\n"
+                                       "TRMMemoView Inner 6000 31000 10000 5000 Inner\n"
+                                       "TRMMemoView After 0 %1 10000 5000 After\n")
+                            .arg(kind == TRMSubReportType::rmstChild ? 37000 : 36000));
+    }
+}
+
 } // namespace

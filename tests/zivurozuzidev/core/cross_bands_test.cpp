@@ -44,18 +44,26 @@ protected:
         row->SetName(QStringLiteral("Row"));
         row->SetnmTop(0);
         row->SetnmHeight(10000);
-        auto* column = static_cast<TRMBand*>(page->AddObject(RMNewBand(Kind::rmbtCrossMasterData)));
-        column->SetName(QStringLiteral("Column"));
-        column->SetnmLeft(0);
-        column->SetnmWidth(25000);
-        column->SetDataSetName(QStringLiteral("Cols"));
+    }
+
+    TRMBand* Cross(Kind kind, const QString& name, qint32 left, qint32 width)
+    {
+        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
+        band->SetName(name);
+        band->SetnmLeft(left);
+        band->SetnmWidth(width);
+        return band;
+    }
+
+    void Cell(const QString& name, qint32 left, qint32 width, const QString& text)
+    {
         auto* cell = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-        cell->SetName(QStringLiteral("Cell"));
-        cell->SetnmLeft(1000);
+        cell->SetName(name);
+        cell->SetnmLeft(left);
         cell->SetnmTop(1000);
-        cell->SetnmWidth(20000);
+        cell->SetnmWidth(width);
         cell->SetnmHeight(5000);
-        cell->Memo()->SetText(QStringLiteral("[COL]"));
+        cell->Memo()->SetText(text);
     }
 
     QString Build(int rows)
@@ -99,12 +107,43 @@ QString Expected(int rows)
 
 TEST_F(CrossBands, SevenColumnsFitAndFiveGoOnTheNextPageAtTheSameHeight)
 {
+    Cross(Kind::rmbtCrossMasterData, QStringLiteral("Column"), 0, 25000)->SetDataSetName(QStringLiteral("Cols"));
+    Cell(QStringLiteral("Cell"), 1000, 20000, QStringLiteral("[COL]"));
     EXPECT_EQ(Build(1), Expected(1));
 }
 
 TEST_F(CrossBands, TheNextRowStartsOnTheRowsFirstPageAndReusesTheFollowingPage)
 {
+    Cross(Kind::rmbtCrossMasterData, QStringLiteral("Column"), 0, 25000)->SetDataSetName(QStringLiteral("Cols"));
+    Cell(QStringLiteral("Cell"), 1000, 20000, QStringLiteral("[COL]"));
     EXPECT_EQ(Build(2), Expected(2));
+}
+
+// The header's cell stands left of the columns and the footer's right of
+// the last one; OnPrintColumn widening the second column to 151 pixels
+// (39952) widens it and every column after it.
+TEST_F(CrossBands, HeaderLeftFooterRightAndAWidthFromOnPrintColumnStays)
+{
+    auto* master = Cross(Kind::rmbtCrossMasterData, QStringLiteral("Column"), 9525, 25400);
+    master->SetDataSetName(QStringLiteral("Three"));
+    std::vector<QHash<QString, platform::Variant>> three(3, {{QStringLiteral("C"), 0}});
+    zztest::MakeRowsDataset(window.get(), QStringLiteral("Three"), QStringLiteral("Three"), std::move(three),
+                            {QStringLiteral("C")});
+    Cross(Kind::rmbtCrossHeader, QStringLiteral("Head"), 0, 9525);
+    Cross(Kind::rmbtCrossFooter, QStringLiteral("Foot"), 34925, 9525);
+    Cell(QStringLiteral("H"), 1000, 7000, QStringLiteral("H"));
+    Cell(QStringLiteral("V"), 10525, 20000, QStringLiteral("[COL]"));
+    Cell(QStringLiteral("F"), 35925, 7000, QStringLiteral("F"));
+    report->OnPrintColumn = [](int column, int& width) {
+        if (column == 2)
+            width = 151;
+    };
+    EXPECT_EQ(Build(1), QStringLiteral("page 1\n"
+                                       "TRMMemoView H 1000 1000 7000 5000 H\n"
+                                       "TRMMemoView V 10525 1000 20000 5000 1\n"
+                                       "TRMMemoView V 35925 1000 20000 5000 2\n"
+                                       "TRMMemoView V 75877 1000 20000 5000 3\n"
+                                       "TRMMemoView F 115829 1000 7000 5000 F\n"));
 }
 
 } // namespace
