@@ -1,0 +1,112 @@
+#include "platform/dialogs.h"
+#include "platform/scope_guards.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "quiet_shell_prompts.h"
+#include "test_support.h"
+#include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/report.h"
+#include "zz_null_designer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The seed template, opened as the main window opens it (the letter
+// datasets bound to the sample rows after loading), builds pages that hold
+// the sample rows.
+namespace {
+
+using namespace shell;
+using namespace zivurozuzidev;
+
+class SilentBoxes : public platform::TPromptService {
+public:
+    int MessageBox(const QString& text, const QString&, quint32) override
+    {
+        boxes << text;
+        return platform::IDOK;
+    }
+    QStringList boxes;
+};
+
+struct TBuilt {
+    bool prepared = false;
+    QString error;
+    // A line per prepared page: its objects' texts.
+    QStringList pages;
+};
+
+// Builds the report it is given, as the designer's preview does.
+class TBuildingDesigner : public testsupport::ZzNullDesigner {
+public:
+    TBuildingDesigner(TRMReport& report, TBuilt& built) : report_(report), built_(built) {}
+    int ShowModal() override
+    {
+        report_.SetShowProgress(false);
+        built_.prepared = report_.PrepareReport();
+        built_.error = report_.ErrorMsg();
+        TRMEndPages* pages = report_.EndPages();
+        for (int p = 0; p < pages->Count(); ++p) {
+            TRMEndPage* page = pages->Pages(p);
+            page->StreamToObjects(&report_, false);
+            QStringList texts;
+            for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i)
+                if (const platform::TStrings* memo = page->Page()->Objects(i)->Memo())
+                    texts << memo->Text().trimmed();
+            page->RemoveCachePage();
+            built_.pages << texts.join(QLatin1Char(' '));
+        }
+        return platform::mrOk;
+    }
+
+private:
+    TRMReport& report_;
+    TBuilt& built_;
+};
+
+} // namespace
+
+TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
+{
+    ProgramStartup();
+    const platform::TScopeExit shutdown([] { ProgramShutdown(); });
+    auto boxes = std::make_unique<SilentBoxes>();
+    SilentBoxes* recorded = boxes.get();
+    auto previous = platform::SetPromptService(std::move(boxes));
+    const platform::TScopeExit restorePrompts([&] { platform::SetPromptService(std::move(previous)); });
+
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QDir().mkpath(exe + "report/zivurozuzidev");
+    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+    const QString path = exe + "report/zivurozuzidev/test.rls";
+    ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
+    ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
+
+    TBuilt built;
+    RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
+    const platform::TScopeExit noDesigner([] { RMSetDesignerClass({}); });
+    ShellServices services;
+    auto prompts = std::make_unique<shelltest::QuietShellPrompts>();
+    shelltest::QuietShellPrompts* shown = prompts.get();
+    services.prompts = std::move(prompts);
+    QList<int> exitCodes;
+    services.exitProcess = [&exitCodes](int code) { exitCodes << code; };
+    {
+        TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
+        main.show();
+        main.Timer_showreportTimer();
+    }
+
+    EXPECT_TRUE(built.prepared) << built.error.toStdString();
+    ASSERT_EQ(built.pages.size(), 1);
+    // Name, quantity and price of each sample row (the second has no price),
+    // then the page footer.
+    EXPECT_TRUE(built.pages[0].startsWith(QStringLiteral("示例 2 1.5 sample 3  "))) << built.pages[0].toStdString();
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
