@@ -5,8 +5,10 @@
 #include "platform/bitmap.h"
 #include "platform/dataset.h"
 #include "platform/graphic.h"
+#include "platform/std_controls.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/calc_memo.h"
+#include "zivurozuzidev/core/dialog_components.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/object_factory.h"
 #include "zivurozuzidev/core/pages.h"
@@ -28,6 +30,21 @@ using namespace zivurozuzidev;
 using platform::Variant;
 
 namespace {
+
+// A dialog control as the controls module makes one: it owns its edit box.
+class TTestEdit : public TRMDialogControl {
+public:
+    TTestEdit()
+    {
+        control_ = std::make_unique<platform::TEdit>(nullptr);
+        SetComponent(control_.get());
+    }
+    ~TTestEdit() override { SetComponent(nullptr); }
+    platform::TEdit* Platform() const { return control_.get(); }
+
+private:
+    std::unique_ptr<platform::TEdit> control_;
+};
 
 // A report of one page with a memo 25 mm from the left, a band without a
 // dataset and one over DS (two rows), a picture that holds a graphic, a
@@ -52,6 +69,7 @@ public:
         bitmap->SetSize(3, 3);
         picture->Picture()->SetGraphic(std::move(bitmap));
         dialog = static_cast<TRMDialogPage*>(report->Pages().Add(std::make_unique<TRMDialogPage>(report)));
+        edit = zztest::Place<TTestEdit>(dialog, QStringLiteral("Edit1"));
         dataset = zztest::MakeRowsDataset(&owner, QStringLiteral("DS"), QStringLiteral("DS"),
                                           {{{QStringLiteral("Name"), Variant(QStringLiteral("a"))},
                                             {QStringLiteral("Qty"), Variant(1)},
@@ -135,7 +153,7 @@ public:
                 {QStringLiteral("BAND2"), band2},   {QStringLiteral("PIC1"), picture},
                 {QStringLiteral("DIALOG1"), dialog}, {QStringLiteral("DS"), dataset},
                 {QStringLiteral("DB"), db},         {QStringLiteral("DB2"), db2},
-                {QStringLiteral("CALC1"), calc}};
+                {QStringLiteral("CALC1"), calc},   {QStringLiteral("EDIT1"), edit}};
     }
 
     QString Probe(const QString& what)
@@ -152,6 +170,11 @@ public:
             return QStringLiteral("%1 [%2]")
                 .arg(picture->DataSet() == nullptr ? QStringLiteral("none") : picture->DataSet()->Name(),
                      picture->DataFieldName());
+        if (what == QLatin1String("edit.control")) {
+            const platform::TEdit* control = edit->Platform();
+            return QStringLiteral("%1 %2 %3 %4").arg(control->Left()).arg(control->Top()).arg(control->Width())
+                .arg(control->Height());
+        }
         if (what == QLatin1String("page.paper"))
             return QStringLiteral("%1 %2").arg(int(page->PageOrientation())).arg(page->PageSize());
         if (what == QLatin1String("page.background"))
@@ -173,6 +196,7 @@ public:
     TRMPictureView* picture;
     TRMCalcMemoView* calc;
     TRMDialogPage* dialog;
+    TTestEdit* edit;
     TRMDataset* dataset;
     TRMDBDataSet* db;
     TRMDBDataSet* db2;
@@ -294,6 +318,12 @@ TEST_F(ModelBindings, ScriptsReachTheModelAsTheTableSays)
         {"a report object is not the script's to free", "Memo1.Free;", "Invalid pointer operation", 6},
         {"a memo a script made joins a page",
          "m := TRMMemoView.Create;\nm.Free;\nm := TRMMemoView.Create;\nm.ParentPage := Page1;\nR := Probe('page.count');", "6"},
+        {"a memo that joined a page is the page's",
+         "m := TRMMemoView.Create;\nm.ParentPage := Page1;\nm.Free;", "Invalid pointer operation", 6},
+        {"a dialog control's window control moves with it",
+         "Edit1.spLeft := 40;\nEdit1.spTop := 8;\nEdit1.spWidth := 120;\nEdit1.cmHeight := 0.635;\n"
+         "R := Edit1.Control.ClassName + ' ' + Probe('edit.control');",
+         "TEdit 40 8 120 24"},
         {"a calc memo restarts its total", "Calc1.Reset;\nR := Calc1.ClassName;", "TRMCalcMemoView"},
         {"page numbers", "R := VarToStr(Page1.CurrPageNo) + ' ' + VarToStr(Page1.TotalPages);", "1 0"},
         {"a dialog that is not shown", "Dialog1.Close;", "TRMDialogPage.Close：对话框没有显示", 6},
