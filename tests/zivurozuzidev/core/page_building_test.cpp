@@ -585,4 +585,36 @@ TEST_F(PageBuilding, NestedGroupsPairHeadersWithFootersFromTheOutside)
               QStringLiteral(",H1 1,H2 x,row,F2,H2 y,row,F2,F1,H1 2,H2 y,row,F2,F1"));
 }
 
+// A child sub-report that runs over its page goes on on a new page below
+// the parent page's header, and the parent goes on after it.
+TEST_F(PageBuilding, AChildSubReportGoesOnBelowTheParentsHeader)
+{
+    TRMReportPage* inner = AddPage();
+    Band(inner, Kind::rmbtReportTitle, QStringLiteral("InnerTitle"), 0, 60000);
+    Memo(inner, QStringLiteral("InnerText"), 0, 0, 1000, 1000, QStringLiteral("in"));
+    Band(inner, Kind::rmbtReportSummary, QStringLiteral("InnerSummary"), 70000, 60000);
+    Memo(inner, QStringLiteral("InnerSum"), 0, 70000, 1000, 1000, QStringLiteral("sum"));
+    Band(Kind::rmbtPageHeader, QStringLiteral("Head"), 0, 5000)->SetPrintOnFirstPage(false);
+    Memo(QStringLiteral("HeadText"), 0, 0, 1000, 5000, QStringLiteral("head"));
+    Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 10000, 10000);
+    Memo(QStringLiteral("TitleText"), 0, 10000, 1000, 1000, QStringLiteral("title"));
+    auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
+    sub->SetName(QStringLiteral("Sub"));
+    sub->SetSubReportType(TRMSubReportType::rmstChild);
+    sub->SubPage = 1;
+    sub->SetnmLeft(2000);
+    sub->SetnmTop(12000);
+    sub->SetnmWidth(50000);
+    sub->SetnmHeight(8000);
+    Band(Kind::rmbtReportSummary, QStringLiteral("Summary"), 30000, 3000);
+    Memo(QStringLiteral("SumText"), 0, 30000, 1000, 3000, QStringLiteral("end"));
+    EXPECT_EQ(Build(), QStringLiteral("page 1\n"
+                                      "TRMMemoView TitleText 0 0 1000 1000 title\n"
+                                      "TRMMemoView InnerText 2000 2000 1000 1000 in\n"
+                                      "page 2\n"
+                                      "TRMMemoView HeadText 0 0 1000 5000 head\n"
+                                      "TRMMemoView InnerSum 2000 5000 1000 1000 sum\n"
+                                      "TRMMemoView SumText 0 65000 1000 3000 end\n"));
+}
+
 } // namespace
