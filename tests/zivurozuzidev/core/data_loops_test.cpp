@@ -271,13 +271,15 @@ TEST_F(DataLoops, TheDataBreaksThePageBetweenRecordsButNotAfterTheLast)
 }
 
 // The rows x and y, then a second data band (header, r1 to r3, footer) kept
-// together; r3 asks for a new page before it.
+// together; r3 asks for a new page before it. Each row makes an outline
+// entry.
 TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
 {
     const struct {
         const char* what;
         bool keepTogether;
         const char* dump;
+        const char* outlines; // caption, page index, top in pixels, level
     } cases[] = {
         {"kept together", true,
          "page 1\n"
@@ -289,7 +291,9 @@ TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
          "TRMMemoView RowText 0 8000 40000 5000 r1\n"
          "TRMMemoView RowText 0 13000 40000 5000 r2\n"
          "TRMMemoView RowText 0 18000 40000 5000 r3\n"
-         "TRMMemoView FooterText 0 23000 40000 5000 End\n"},
+         "TRMMemoView FooterText 0 23000 40000 5000 End\n",
+         // The moved rows' entries follow them to the new page.
+         "r1 1 30 0\nr2 1 49 0\nr3 1 68 0\n"},
         {"not kept", false,
          "page 1\n"
          "TRMMemoView FirstText 0 0 40000 5000 x\n"
@@ -300,7 +304,8 @@ TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
          "page 2\n"
          "TRMMemoView PageHeaderText 0 0 40000 3000 Page\n"
          "TRMMemoView RowText 0 3000 40000 5000 r3\n"
-         "TRMMemoView FooterText 0 8000 40000 5000 End\n"},
+         "TRMMemoView FooterText 0 8000 40000 5000 End\n",
+         "r1 0 57 0\nr2 0 76 0\nr3 1 11 0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,12 +327,67 @@ TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
         band->SetDataSetName(QStringLiteral("Rows"));
         band->SetKeepTogether(c.keepTogether);
         band->SetNewPageCondition(QStringLiteral("[Rows.\"Break\"] = 1"));
+        band->SetOutlineText(QStringLiteral("Rows.\"Name\""));
         r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
         EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
+        EXPECT_EQ(r.report->EndPages()->OutLines().Text().replace(QChar(1), QLatin1Char(' ')).remove(QLatin1Char('\r')),
+                  QString::fromUtf8(c.outlines));
     }
 }
 
 // Rows r1 to r4 whose band fills the page with blank rows before its
+// Five rows of 18 mm, then a second data band (header, r1 to r3, footer)
+// that no longer fits below them.
+TEST_F(DataLoops, ARunKeptTogetherThatDoesNotFitMovesWholeToTheNextPage)
+{
+    const struct {
+        const char* what;
+        bool keepTogether;
+        const char* second; // the second band's lines
+    } cases[] = {
+        {"kept together", true,
+         "page 2\n"
+         "TRMMemoView PageHeaderText 0 0 40000 3000 Page\n"
+         "TRMMemoView HeaderText 0 3000 40000 5000 Rows\n"
+         "TRMMemoView RowText 0 8000 40000 5000 r1\n"
+         "TRMMemoView RowText 0 13000 40000 5000 r2\n"
+         "TRMMemoView RowText 0 18000 40000 5000 r3\n"
+         "TRMMemoView FooterText 0 23000 40000 5000 End\n"},
+        {"not kept", false,
+         "TRMMemoView HeaderText 0 90000 40000 5000 Rows\n"
+         "TRMMemoView RowText 0 95000 40000 5000 r1\n"
+         "TRMMemoView RowText 0 100000 40000 5000 r2\n"
+         "page 2\n"
+         "TRMMemoView PageHeaderText 0 0 40000 3000 Page\n"
+         "TRMMemoView RowText 0 3000 40000 5000 r3\n"
+         "TRMMemoView FooterText 0 8000 40000 5000 End\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoopReport r;
+        r.Rows(QStringLiteral("First"), std::vector<Row>(5, Row{{"Name", Variant(QStringLiteral("x"))}}));
+        r.Rows(QStringLiteral("Rows"),
+               {{{"Name", Variant(QStringLiteral("r1"))}},
+                {{"Name", Variant(QStringLiteral("r2"))}},
+                {{"Name", Variant(QStringLiteral("r3"))}}});
+        r.Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
+            ->SetPrintOnFirstPage(false);
+        r.Band(Kind::rmbtMasterData, QStringLiteral("First"), 5000, 18000, QStringLiteral("[First.\"Name\"]"))
+            ->SetDataSetName(QStringLiteral("First"));
+        r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 30000, 5000, QStringLiteral("Rows"))
+            ->SetDataBandName(QStringLiteral("Row"));
+        TRMBand* band =
+            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 40000, 5000, QStringLiteral("[Rows.\"Name\"]"));
+        band->SetDataSetName(QStringLiteral("Rows"));
+        band->SetKeepTogether(c.keepTogether);
+        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 50000, 5000, QStringLiteral("End"));
+        QString expected = QStringLiteral("page 1\n");
+        for (int i = 0; i < 5; ++i)
+            expected += QStringLiteral("TRMMemoView FirstText 0 %1 40000 18000 x\n").arg(i * 18000);
+        EXPECT_EQ(r.Build(), expected + QString::fromUtf8(c.second));
+    }
+}
+
 // footer.
 TEST_F(DataLoops, BlankRowsFillThePageDownToTheFooter)
 {
