@@ -208,6 +208,16 @@ const ScriptCase kScripts[] = {
      }},
     {"writing a dictionary variable replaces its value", NoSetup, "", "Total := 9;\nResult := Total", "9"},
     {"writing a name nothing takes is undeclared", NoSetup, "", "Nothing := 1", "error 104"},
+    {"a member a component does not know goes to OnScriptSetValue, never to a variable",
+     [](TRMReport& report, TRMReportPage&, TRMBand&) {
+         report.OnScriptSetValue = [](IZsInterpreter*, const QString& identifier, const Variant& value,
+                                      TZsInterpreterArgs&, bool& done) {
+             RMVariables().SetVariable(QStringLiteral("Offered"),
+                                       Variant(identifier + QLatin1Char('=') + platform::VarToStr(value)));
+             done = true;
+         };
+     },
+     "", "Customers.Total := 9;\nResult := IntToStr(Total) + ' ' + Offered", "5 Total=9"},
     {"a missing unit is not found", NoSetup, "uses Missing;", "Result := 1", "error 56"},
     {"reading a name nothing answers is undeclared", NoSetup, "", "Result := Nothing", "error 104"},
 };
