@@ -1,5 +1,7 @@
 #include "orders_report.h"
 
+#include "child_process.h"
+
 #include "platform/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
@@ -479,6 +481,49 @@ OrdersVerdict VerifyOrdersPdf(const QString& pdf, const QString& folder, int row
     verify.waitForFinished(-1);
     return {verify.exitStatus() == QProcess::NormalExit && verify.exitCode() == 0,
             QString::fromUtf8(verify.readAllStandardOutput()).trimmed()};
+}
+
+
+void TimedPrint(const QString& resultFile, const std::function<int()>& print)
+{
+    ResetPeakMemory();
+    const long before = StatusKiB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    const int pages = print();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const long peak = StatusKiB("VmHWM");
+    QFile out(resultFile);
+    if (pages > 0 && out.open(QIODevice::WriteOnly))
+        out.write(QStringLiteral("%1 %2 %3 %4").arg(seconds, 0, 'f', 6).arg(pages).arg(peak).arg(peak - before).toUtf8());
+}
+
+PrintedOrders SpawnPrintChild(const char* variable, const char* childBenchmark, int rows, const QString& database,
+                              const QString& pdf, const QString& resultFile)
+{
+    PrintedOrders printed;
+    QFile::remove(resultFile);
+    if (!RunChildBenchmark(variable, {QString::number(rows), database, pdf, resultFile}, childBenchmark).Exited)
+        return printed;
+    const QStringList fields = QString::fromUtf8(ReadAll(resultFile)).split(u' ');
+    if (fields.size() < 4 || fields[1].toInt() == 0)
+        return printed;
+    printed.ok = true;
+    printed.seconds = fields[0].toDouble();
+    printed.pages = fields[1].toInt();
+    printed.peakMiB = fields[2].toDouble() / 1024.0;
+    printed.growthMiB = fields[3].toDouble() / 1024.0;
+    return printed;
+}
+
+void SetPrintCounters(benchmark::State& state, const PrintedOrders& printed, double floorSeconds)
+{
+    state.counters["pages"] = printed.pages;
+    state.counters["pages_per_s"] = printed.pages / printed.seconds;
+    state.counters["print_peak_MiB"] = printed.peakMiB;
+    state.counters["print_growth_MiB"] = printed.growthMiB;
+    state.counters["floor_pages_per_s"] = floorSeconds > 0 ? printed.pages / floorSeconds : 0;
+    state.counters["x_floor"] = floorSeconds > 0 ? printed.seconds / floorSeconds : 0;
 }
 
 } // namespace bench

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -28,6 +29,9 @@ class TRMReport;
 } // namespace zivurozuzidev
 namespace platform {
 class TComponent;
+}
+namespace benchmark {
+class State;
 }
 
 namespace bench {
@@ -132,6 +136,27 @@ public:
 // report's places into pdf (50 rows a page under the title and captions, the
 // page label at the foot): the floor of printing the report.
 double PdfWriterFloorSeconds(const QString& folder, int rows, const QString& pdf);
+
+// A print of the orders report in a child process of its own: the child
+// times it with TimedPrint, the parent starts the child and reads the
+// figures with SpawnPrintChild and shows them with SetPrintCounters.
+struct PrintedOrders {
+    bool ok = false;
+    double seconds = 0;
+    int pages = 0;
+    double peakMiB = 0;
+    // The peak over the memory the built report held when printing began.
+    double growthMiB = 0;
+};
+// In the child: resets the peak mark, runs print, which answers the pages
+// it printed (0 for a failure), and writes the figures into resultFile.
+void TimedPrint(const QString& resultFile, const std::function<int()>& print);
+// In the parent: runs childBenchmark with the arguments "rows;database;
+// pdf;resultFile" in variable and reads what the child wrote.
+PrintedOrders SpawnPrintChild(const char* variable, const char* childBenchmark, int rows, const QString& database,
+                              const QString& pdf, const QString& resultFile);
+// pages/s, the print's peak and growth, and the same pages beside the floor.
+void SetPrintCounters(benchmark::State& state, const PrintedOrders& printed, double floorSeconds);
 
 // The orders verifier's line on a printed file, and whether it accepted it
 // (every id once, the total, the page labels).

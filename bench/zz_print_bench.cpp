@@ -15,7 +15,6 @@
 #include "zivurozuzidev/core/report.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -29,40 +28,26 @@ using namespace zivurozuzidev;
 // What the parent hands to a child: "rows;database;pdf;result file".
 const char* const kChildVariable = "KELVORA_ZZ_PRINT_BENCH_CHILD";
 
-// The child: builds, then prints and writes "seconds pages peak-KiB
-// growth-KiB", the growth being the peak over the memory the built report
-// held when printing began.
+// The child: builds, then prints and hands back its figures.
 void RunChild(const QStringList& args)
 {
     RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
     bench::PdfFilePrinterSystem system;
     RMSetPrinterSystem(&system);
-    QString result = QStringLiteral("0 0 0 0");
     {
         const bench::ZzOrdersReport orders(args.value(1));
         TRMReport& report = orders.Report();
         report.SetPrinterIndex(0);
         if (report.PrepareReport()) {
             report.ReportPrinter()->SetFileName(args.value(2));
-            bench::ResetPeakMemory();
-            const long before = bench::StatusKiB("VmRSS");
-            QElapsedTimer timer;
-            timer.start();
-            report.PrintPreparedReport(QString(), 1, rmppAll, true);
-            const double seconds = double(timer.nsecsElapsed()) / 1e9;
-            if (report.ReportPrinter()->LastError().isEmpty())
-                result = QStringLiteral("%1 %2 %3 %4")
-                             .arg(seconds, 0, 'f', 6)
-                             .arg(report.EndPages()->Count())
-                             .arg(bench::StatusKiB("VmHWM"))
-                             .arg(bench::StatusKiB("VmHWM") - before);
+            bench::TimedPrint(args.value(3), [&report] {
+                report.PrintPreparedReport(QString(), 1, rmppAll, true);
+                return report.ReportPrinter()->LastError().isEmpty() ? report.EndPages()->Count() : 0;
+            });
         }
     }
     RMSetPrinterSystem(nullptr);
     RMFreeFunctionLibraries();
-    QFile out(args.value(3));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(result.toUtf8());
 }
 
 void BM_ZzPrintOrders(benchmark::State& state)
@@ -77,39 +62,24 @@ void BM_ZzPrintOrders(benchmark::State& state)
     const QString pdf = QDir(folder).filePath(QStringLiteral("zz_printed_%1.pdf").arg(rows));
     const QString floorPdf = QDir(folder).filePath(QStringLiteral("zz_floor_%1.pdf").arg(rows));
     const QString resultFile = QDir(folder).filePath(QStringLiteral("zz_print_result_%1.txt").arg(rows));
-    double seconds = 0;
-    int pages = 0;
-    double peakMiB = 0;
-    double growthMiB = 0;
+    bench::PrintedOrders printed;
     double floor = 0;
     for (auto _ : state) {
-        QFile::remove(resultFile);
-        const bool exited = bench::RunChildBenchmark(kChildVariable, {QString::number(rows), database, pdf, resultFile},
-                                                     "BM_ZzPrintOrdersChild")
-                                .Exited;
-        const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
-        if (!exited || fields.size() < 4 || fields[1].toInt() == 0) {
+        printed = bench::SpawnPrintChild(kChildVariable, "BM_ZzPrintOrdersChild", rows, database, pdf, resultFile);
+        if (!printed.ok) {
             state.SkipWithError("the child's print failed");
             return;
         }
-        seconds = fields[0].toDouble();
-        pages = fields[1].toInt();
-        peakMiB = fields[2].toDouble() / 1024.0;
-        growthMiB = fields[3].toDouble() / 1024.0;
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(printed.seconds);
         floor = bench::PdfWriterFloorSeconds(folder, rows, floorPdf);
     }
-    // The verifier's verdict is a figure of its own: the rows and page
-    // labels are checked whole, and its line says what it found.
     const bench::OrdersVerdict verdict = bench::VerifyOrdersPdf(pdf, folder, rows);
-    state.SetLabel(verdict.line.toStdString());
-    state.counters["verified"] = verdict.accepted ? 1 : 0;
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"] = pages / seconds;
-    state.counters["print_peak_MiB"] = peakMiB;
-    state.counters["print_growth_MiB"] = growthMiB;
-    state.counters["floor_pages_per_s"] = floor > 0 ? pages / floor : 0;
-    state.counters["x_floor"] = floor > 0 ? seconds / floor : 0;
+    if (!verdict.accepted) {
+        const std::string why = ("the printed PDF does not hold the orders: " + verdict.line).toStdString();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    bench::SetPrintCounters(state, printed, floor);
     QFile::remove(pdf);
     QFile::remove(floorPdf);
 }

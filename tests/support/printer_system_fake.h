@@ -99,4 +99,17 @@ private:
     };
 };
 
+// The recording spooler, except that a job printed to a file is written by
+// the system's own PDF job, so real readers can judge the file.
+class FileWritingPrinterSystem : public FakePrinterSystem {
+public:
+    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
+                                                 const platform::PrintJobSettings& settings) override
+    {
+        if (settings.fileName.isEmpty())
+            return FakePrinterSystem::StartJob(destination, dpi, settings);
+        return platform::SystemPrinters().StartJob(destination, dpi, settings);
+    }
+};
+
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <cstdlib>
 #include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,18 @@ inline QByteArray ReadFileBytes(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// Runs a checking tool (qpdf, pdftotext …) for at most a minute; its
+// standard output, and its exit code (-1 when it did not finish).
+inline QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (exitCode != nullptr)
+        *exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 inline bool WriteFileBytes(const QString& path, const QByteArray& bytes)

@@ -65,6 +65,15 @@ QString DocumentName(const TRMReport& report)
     return name.isEmpty() ? RMLoadStr(47209) : name;
 }
 
+// Reads the file through read; nothing when there is no such file.
+void ReadExistingFile(const QString& fileName, const std::function<void(platform::TStream&)>& read)
+{
+    if (!platform::FileExists(fileName))
+        return;
+    platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+    read(stream);
+}
+
 int RoundPixels(double value)
 {
     return int(std::nearbyint(value));
@@ -156,10 +165,7 @@ void TRMReport::SavePreparedReport(const QString& fileName)
 
 void TRMReport::LoadPreparedReport(const QString& fileName)
 {
-    if (!platform::FileExists(fileName))
-        return;
-    platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
-    LoadPreparedReportFromStream(stream);
+    ReadExistingFile(fileName, [this](platform::TStream& stream) { LoadPreparedReportFromStream(stream); });
 }
 
 void TRMReport::LoadPreparedReportFromStream(platform::TStream& stream)
@@ -187,11 +193,10 @@ void TRMReport::LoadPreparedReportFromBlobField(platform::TField* field)
 
 void TRMReport::AddPreparedReport(const QString& fileName)
 {
-    if (!platform::FileExists(fileName))
-        return;
-    platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
-    EndPages()->AppendFromStream(&stream);
-    CanRebuild = false;
+    ReadExistingFile(fileName, [this](platform::TStream& stream) {
+        EndPages()->AppendFromStream(&stream);
+        CanRebuild = false;
+    });
 }
 
 // --- appending a definition --------------------------------------------------------
@@ -218,10 +223,7 @@ void TRMReport::AppendFromFile(const QString& fileName)
     QString name = fileName;
     if (platform::ExtractFileExt(name).isEmpty())
         name += ReportFileExtend();
-    if (!platform::FileExists(name))
-        return;
-    platform::TFileStream stream(name, platform::fmOpenRead | platform::fmShareDenyWrite);
-    AppendReport(stream);
+    ReadExistingFile(name, [this](platform::TStream& stream) { AppendReport(stream); });
 }
 
 // --- the designer on prepared pages ------------------------------------------------

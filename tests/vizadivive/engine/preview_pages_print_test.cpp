@@ -48,19 +48,6 @@ public:
     void ErrorMessage(const QString& text) override { errors << text; }
 };
 
-// The recording spooler, except that a job printed to a file is written by
-// the system's own PDF job, so real readers can judge the file.
-class FileWritingPrinterSystem : public testsupport::FakePrinterSystem {
-public:
-    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
-                                                 const platform::PrintJobSettings& settings) override
-    {
-        if (settings.fileName.isEmpty())
-            return FakePrinterSystem::StartJob(destination, dpi, settings);
-        return platform::SystemPrinters().StartJob(destination, dpi, settings);
-    }
-};
-
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {
     QProcess process;
@@ -193,7 +180,7 @@ protected:
     void BuildA4(int count) { Build(std::vector<TfrxReportPage*>(size_t(count), a4)); }
 
     platform::TScopedClassRegistration registration{frxStreamedClasses()};
-    FileWritingPrinterSystem system;
+    testsupport::FileWritingPrinterSystem system;
     std::unique_ptr<ScopedPrinterSystem> scoped;
     std::unique_ptr<TfrxReport> report;
     TfrxPreviewPages* store = nullptr;

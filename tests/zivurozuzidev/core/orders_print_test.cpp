@@ -12,9 +12,9 @@
 #include "golden_image.h"
 #include "printer_system_fake.h"
 #include "report_fixture.h"
+#include "test_support.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,29 +30,6 @@ using namespace zivurozuzidev;
 using platform::Variant;
 
 constexpr int kRows = 1000;
-
-class FilePrinters : public testsupport::FakePrinterSystem {
-public:
-    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
-                                                 const platform::PrintJobSettings& settings) override
-    {
-        return platform::SystemPrinters().StartJob(destination, dpi, settings);
-    }
-};
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-};
-
-Tool RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
-}
 
 class OrdersReport {
 public:
@@ -144,7 +121,7 @@ public:
 TEST(OrdersPrint, TheOrdersReportPrintedToAPdfHoldsEveryRowItsTotalAndPageNumbers)
 {
     RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
-    FilePrinters system;
+    testsupport::FileWritingPrinterSystem system;
     system.destinations = {"Office"};
     system.defaultDestination = "Office";
     platform::PrinterCapabilities caps;
@@ -166,19 +143,22 @@ TEST(OrdersPrint, TheOrdersReportPrintedToAPdfHoldsEveryRowItsTotalAndPageNumber
         orders.report->ReportPrinter()->SetFileName(QString());
         EXPECT_TRUE(orders.report->ReportPrinter()->LastError().isEmpty());
 
-        const Tool check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
-        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-        const Tool verify =
-            RunTool(QStringLiteral("python3"), {QStringLiteral(KELVORA_SOURCE_DIR "/bench/orders/verify_pdf.py"), file,
-                                            QString::number(kRows), orders.total});
-        EXPECT_EQ(verify.exitCode, 0) << verify.out.toStdString();
+        int exitCode = -1;
+        const QString check = testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+        EXPECT_EQ(exitCode, 0) << check.toStdString();
+        const QString verify = testsupport::RunTool(
+            QStringLiteral("python3"),
+            {QStringLiteral(KELVORA_SOURCE_DIR "/bench/orders/verify_pdf.py"), file, QString::number(kRows), orders.total},
+            &exitCode);
+        EXPECT_EQ(exitCode, 0) << verify.toStdString();
     }
     RMSetPrinterSystem(nullptr);
     RMFreeFunctionLibraries();
 
-    const Tool render = RunTool(QStringLiteral("pdftoppm"), {"-r", "40", "-f", "1", "-l", "1", "-png", file,
-                                                         dir.filePath(QStringLiteral("page"))});
-    ASSERT_EQ(render.exitCode, 0) << render.out.toStdString();
+    int exitCode = -1;
+    testsupport::RunTool(QStringLiteral("pdftoppm"),
+                         {"-r", "40", "-f", "1", "-l", "1", "-png", file, dir.filePath(QStringLiteral("page"))}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
     const QImage image = QImage(dir.filePath(QStringLiteral("page-01.png"))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(testsupport::MatchesGolden(image, QStringLiteral("zz_print/orders_page1"), 8));

@@ -17,17 +17,6 @@ namespace {
 
 using namespace zivurozuzidev;
 
-// The fake's destination, with jobs drawn by the real spooler code, which
-// writes a PDF file when the job names one.
-class FilePrinters : public testsupport::FakePrinterSystem {
-public:
-    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
-                                                 const platform::PrintJobSettings& settings) override
-    {
-        return platform::SystemPrinters().StartJob(destination, dpi, settings);
-    }
-};
-
 struct Tool {
     int exitCode;
     QString out;
@@ -60,7 +49,7 @@ void DrawPage(platform::TCanvas& canvas, const QString& caption)
 
 TEST(PrinterPdf, PagesOfTheirOwnSizeReachThePdfWithColoursAndText)
 {
-    FilePrinters system;
+    testsupport::FileWritingPrinterSystem system;
     system.destinations = {"Office"};
     platform::PrinterCapabilities caps;
     caps.papers = {{"A4", QPageSize(QPageSize::A4)}};

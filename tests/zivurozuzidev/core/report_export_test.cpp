@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/report.h"
 
 #include "output_fixture.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,21 +59,13 @@ public:
     QString stopAt;
 };
 
-QByteArray ReadFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
 class ReportExport : public ::testing::Test, public zztest::TOutputFixture {
 protected:
     ReportExport()
     {
         report->SetShowProgress(false);
         AddPages(3);
-        QFile old(Path("out.txt"));
-        old.open(QIODevice::WriteOnly);
-        old.write("old");
+        testsupport::WriteFileBytes(Path("out.txt"), "old");
         filter.OnAfterExport = [this](const QString& name) { after << QStringLiteral("filter ") + name; };
         report->OnAfterExportReport = [this](const QString& name) { after << QStringLiteral("report ") + name; };
     }
@@ -90,7 +83,7 @@ TEST_F(ReportExport, EveryPageGoesThroughTheFilterIntoANewFile)
     report->ExportTo(&filter, Path("out.txt"));
     EXPECT_EQ(filter.calls, QStringList({"ShowModal", "BeginDoc", "BeginPage", "P1", "EndPage", "BeginPage", "P2",
                                          "EndPage", "BeginPage", "P3", "EndPage", "EndDoc"}));
-    EXPECT_EQ(ReadFile(Path("out.txt")), "P1\nP2\nP3\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "P1\nP2\nP3\n");
     EXPECT_EQ(filter.Pagecount(), 3);
     EXPECT_EQ(filter.ParentReport(), report);
     EXPECT_EQ(filter.ExportStream, nullptr);
@@ -137,8 +130,8 @@ TEST_F(ReportExport, APageListOrARenamedTargetIsHonoured)
     filter.OnBeforeExport = [this](QString& name, bool&) { name = Path("renamed.txt"); };
     report->ExportTo(&filter, Path("out.txt"));
     EXPECT_EQ(filter.calls, QStringList({"ShowModal", "BeginDoc", "BeginPage", "P2", "EndPage", "EndDoc"}));
-    EXPECT_EQ(ReadFile(Path("renamed.txt")), "P2\n");
-    EXPECT_EQ(ReadFile(Path("out.txt")), "old");
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("renamed.txt")), "P2\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "old");
     EXPECT_TRUE(filter.ExportPageList().IsEmpty()) << "the page list is for one export";
 
     // A filter that writes its own files gets no stream and no file is made.
@@ -157,7 +150,7 @@ TEST_F(ReportExport, AFailedOrStoppedExportEndsItsDocumentAndLeavesTheOldFile)
     EXPECT_THROW(report->ExportTo(&filter, Path("out.txt")), platform::EWriteError);
     EXPECT_EQ(filter.calls, QStringList({"ShowModal", "BeginDoc", "BeginPage", "P1", "EndPage", "BeginPage", "P2",
                                          "EndDoc"}));
-    EXPECT_EQ(ReadFile(Path("out.txt")), "old");
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "old");
     EXPECT_EQ(Files(), QStringList{"out.txt"}) << "no unfinished file is left beside it";
     EXPECT_EQ(report->CurrentFilter(), nullptr);
     EXPECT_TRUE(after.isEmpty());
@@ -168,7 +161,7 @@ TEST_F(ReportExport, AFailedOrStoppedExportEndsItsDocumentAndLeavesTheOldFile)
     report->ExportTo(&filter, Path("out.txt"));
     EXPECT_EQ(filter.calls, QStringList({"ShowModal", "BeginDoc", "BeginPage", "P1", "EndPage", "BeginPage", "P2",
                                          "EndPage", "EndDoc"}));
-    EXPECT_EQ(ReadFile(Path("out.txt")), "old");
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "old");
     EXPECT_EQ(Files(), QStringList{"out.txt"});
     EXPECT_TRUE(after.isEmpty());
 }

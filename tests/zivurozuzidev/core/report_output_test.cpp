@@ -6,6 +6,7 @@
 #include "zivurozuzidev/core/report.h"
 
 #include "output_fixture.h"
+#include "test_support.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"
 
@@ -26,19 +27,6 @@ namespace {
 using namespace zivurozuzidev;
 using zztest::TOutputFixture;
 
-QByteArray ReadFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class ReportOutput : public ::testing::Test, public TOutputFixture {
 protected:
     QTemporaryDir dir;
@@ -48,7 +36,7 @@ protected:
 TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
 {
     AddPages(3);
-    WriteFile(Path("r.rmp"), "old");
+    ASSERT_TRUE(testsupport::WriteFileBytes(Path("r.rmp"), "old"));
     report->SavePreparedReport(Path("r.rmp"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.rmp"});
 
@@ -65,7 +53,7 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
 
     // A file that cannot be written is refused and nothing is left behind.
     EXPECT_THROW(report->SavePreparedReport(Path("no/such/folder/r.rmp")), platform::EFCreateError);
-    EXPECT_EQ(ReadFile(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
 }
 
 TEST_F(ReportOutput, AppendingMovesObjectsOntoPagesOfTheSameIndexAndClass)

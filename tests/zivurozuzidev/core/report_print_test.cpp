@@ -6,8 +6,8 @@
 
 #include "output_fixture.h"
 #include "printer_system_fake.h"
+#include "test_support.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -22,18 +22,6 @@ namespace {
 using namespace zivurozuzidev;
 using platform::PrinterCapabilities;
 using platform::TwoSidedMode;
-
-// Jobs to a file are written by the system's own PDF job.
-class FileWritingPrinterSystem : public testsupport::FakePrinterSystem {
-public:
-    std::unique_ptr<platform::PrintJob> StartJob(const QString& destination, int dpi,
-                                                 const platform::PrintJobSettings& settings) override
-    {
-        if (settings.fileName.isEmpty())
-            return FakePrinterSystem::StartJob(destination, dpi, settings);
-        return platform::SystemPrinters().StartJob(destination, dpi, settings);
-    }
-};
 
 // A print dialog that answers as the test set it.
 class TFakePrintDialog : public TRMPrintDialogForm {
@@ -124,7 +112,7 @@ protected:
         return sizes;
     }
 
-    FileWritingPrinterSystem system;
+    testsupport::FileWritingPrinterSystem system;
     QStringList printed;
     QList<double> scales;
     TFakePrintDialog::TAnswers answers;
@@ -310,16 +298,6 @@ TEST_F(ReportPrint, PrintingAReportBuildsItWithTheChosenOptions)
     EXPECT_EQ(prompts.recorder->boxes.size(), 1);
 }
 
-QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
 TEST_F(ReportPrint, APrintToAFileIsOnePdfWhosePagesKeepTheirPaper)
 {
     auto* other = static_cast<TRMReportPage*>(report->Pages().Add(
@@ -334,14 +312,14 @@ TEST_F(ReportPrint, APrintToAFileIsOnePdfWhosePagesKeepTheirPaper)
     report->ReportPrinter()->SetFileName(QString());
 
     int exitCode = -1;
-    const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+    const QString check = testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
     EXPECT_EQ(exitCode, 0) << check.toStdString();
     QStringList pages;
-    for (const QString& page : RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(QChar('\f')))
+    for (const QString& page : testsupport::RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(QChar('\f')))
         if (!page.trimmed().isEmpty())
             pages << page.simplified();
     EXPECT_EQ(pages, QStringList({"P1 第一页", "P2", "P3"}));
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "3", file});
+    const QString info = testsupport::RunTool(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "3", file});
     QStringList sizes;
     static const QRegularExpression pageSize("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts");
     for (auto it = pageSize.globalMatch(info); it.hasNext();) {
