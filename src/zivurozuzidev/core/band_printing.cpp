@@ -4,6 +4,7 @@
 #include "platform/string_list.h"
 #include "zivurozuzidev/core/band_aggregates.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/object_factory.h"
 #include "zivurozuzidev/core/pages.h"
@@ -759,7 +760,9 @@ void TRMReportPage::PlaceObject(TRMBand* band, TRMReportView* view)
         if (!write) {
             if (!view->OutputOnly()) {
                 if (auto* memo = platform::DownCast<TRMCustomMemoView>(view)) {
-                    if (memo->DrawMode == TRMDrawMode::rmdmAll)
+                    // A calculating memo keeps its value for the final pass
+                    // however it was drawn.
+                    if (memo->DrawMode == TRMDrawMode::rmdmAll || platform::DownCast<TRMCalcMemoView>(memo) != nullptr)
                         memo->PrepareContent();
                 } else {
                     Fire(view->OnBeforePrint(), view);

@@ -2,6 +2,7 @@
 #include "platform/variant.h"
 #include "zivurozuzidev/core/band_aggregates.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
@@ -309,7 +310,7 @@ void TRMReportPage::PrintCrossCell(TRMBand* row, TRMBand* cross)
                 if (cell->OutputOnly())
                     continue;
                 if (auto* memo = platform::DownCast<TRMCustomMemoView>(cell)) {
-                    if (memo->DrawMode == TRMDrawMode::rmdmAll)
+                    if (memo->DrawMode == TRMDrawMode::rmdmAll || platform::DownCast<TRMCalcMemoView>(memo) != nullptr)
                         memo->PrepareContent();
                 } else {
                     Fire(cell->OnBeforePrint(), cell);

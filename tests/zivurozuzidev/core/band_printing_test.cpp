@@ -1,4 +1,5 @@
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
@@ -434,6 +435,27 @@ TEST(BandPrinting, SubReportsPrintWhereTheirObjectStandsAndPushTheBandsBelow)
                                        "TRMMemoView After 0 %1 10000 5000 After\n")
                             .arg(kind == TRMSubReportType::rmstChild ? 37000 : 36000));
     }
+}
+
+// The first pass of a two-pass build writes nothing; a calculating memo in
+// a stretched band, measured before it prints, still keeps its value for
+// the final pass to show.
+TEST(BandPrinting, TheFirstPassKeepsTheValuesOfCalculatingMemosInStretchedBands)
+{
+    TBandReport r;
+    r.report->SetDoublePass(true);
+    r.report->SetFinalPass(false);
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 10000);
+    band->SetStretched(true);
+    auto* calc = static_cast<TRMCalcMemoView*>(r.page->AddObject(std::make_unique<TRMCalcMemoView>()));
+    calc->SetName(QStringLiteral("Total"));
+    calc->SetnmWidth(20000);
+    calc->SetnmHeight(5000);
+    calc->SetStretched(true);
+    calc->CalcOptions()->SetTotalCalc(true);
+    EXPECT_EQ(r.Build([&] { r.Records(band, 3); }), QStringLiteral("page 1\n"));
+    // A report total keeps one value, written over at each print.
+    EXPECT_EQ(calc->Values().size(), 1);
 }
 
 } // namespace
