@@ -388,6 +388,55 @@ TEST_F(DataLoops, ARunKeptTogetherThatDoesNotFitMovesWholeToTheNextPage)
     }
 }
 
+// Five rows of 20 mm fill the page; their footer of 10 mm does not fit
+// below them.
+TEST_F(DataLoops, KeepFooterTakesTheLastRecordAlongWithTheFooter)
+{
+    const struct {
+        const char* what;
+        bool groupFooter;
+        bool keepFooter;
+    } cases[] = {
+        {"data footer", false, true},
+        {"group footer", true, true},
+        {"data footer not kept", false, false},
+        {"group footer not kept", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoopReport r;
+        r.Rows(QStringLiteral("Rows"),
+               {{{"Name", Variant(QStringLiteral("r1"))}},
+                {{"Name", Variant(QStringLiteral("r2"))}},
+                {{"Name", Variant(QStringLiteral("r3"))}},
+                {{"Name", Variant(QStringLiteral("r4"))}},
+                {{"Name", Variant(QStringLiteral("r5"))}}});
+        TRMBand* band =
+            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 10000, 20000, QStringLiteral("[Rows.\"Name\"]"));
+        band->SetDataSetName(QStringLiteral("Rows"));
+        if (c.groupFooter) {
+            TRMBand* group = r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 0);
+            group->SetGroupCondition(QStringLiteral("1"));
+            group->SetKeepFooter(c.keepFooter);
+            r.Band(Kind::rmbtGroupFooter, QStringLiteral("Footer"), 40000, 10000, QStringLiteral("End"));
+        } else {
+            band->SetKeepFooter(c.keepFooter);
+            r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 40000, 10000, QStringLiteral("End"));
+        }
+        QString expected = QStringLiteral("page 1\n");
+        for (int i = 1; i <= 5; ++i) {
+            if (i == 5 && c.keepFooter)
+                expected += QStringLiteral("page 2\n");
+            expected += QStringLiteral("TRMMemoView RowText 0 %1 40000 20000 r%2\n")
+                            .arg(i == 5 && c.keepFooter ? 0 : (i - 1) * 20000)
+                            .arg(i);
+        }
+        expected += c.keepFooter ? QStringLiteral("TRMMemoView FooterText 0 20000 40000 10000 End\n")
+                                 : QStringLiteral("page 2\nTRMMemoView FooterText 0 0 40000 10000 End\n");
+        EXPECT_EQ(r.Build(), expected);
+    }
+}
+
 // footer.
 TEST_F(DataLoops, BlankRowsFillThePageDownToTheFooter)
 {
