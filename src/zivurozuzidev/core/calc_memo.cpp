@@ -725,6 +725,4 @@ void RMStoreCalcMemoValues(const TRMReportPage& page, const TRMBand& band)
     });
 }
 
-void TRMReportPage::StoreCalcMemoValues(TRMBand*) {}
-
 } // namespace zivurozuzidev

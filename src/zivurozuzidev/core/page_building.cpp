@@ -3,6 +3,7 @@
 #include "platform/string_list.h"
 #include "platform/scope_guards.h"
 #include "zivurozuzidev/core/bands.h"
+#include "zivurozuzidev/core/calc_memo.h"
 #include "zivurozuzidev/core/data_references.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/dictionary.h"
@@ -753,7 +754,7 @@ void TRMReportPage::ColumnFooterStep(bool closing)
     TRMReport* master = ParentReport()->MasterReport();
     TRMBand* band = closing ? FirstBand(Kind::rmbtColumnFooter) : ParentBandOf(Kind::rmbtColumnFooter);
     if (master->DoublePass() && !master->FinalPass() && band != nullptr)
-        StoreCalcMemoValues(band);
+        RMStoreCalcMemoValues(*this, *band);
     if (IsChildSubReportPage() && !closing && master->PageNo != EndPages()->Count() - 1)
         return;
     ShowBand(band);
@@ -769,7 +770,7 @@ void TRMReportPage::PageFooterStep(bool lastPage)
     nmCurrentX = IsSubReportPage ? nmCurrentX1 : 0;
     if (master->DoublePass() && !master->FinalPass())
         if (TRMBand* header = ParentBandOf(Kind::rmbtPageHeader))
-            StoreCalcMemoValues(header);
+            RMStoreCalcMemoValues(*this, *header);
     if (IsChildSubReportPage() && !lastPage && master->PageNo != EndPages()->Count() - 1)
         return;
     if (footer == nullptr || (master->PageNo == 0 && !footer->PrintOnFirstPage()) ||

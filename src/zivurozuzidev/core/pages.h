@@ -261,9 +261,6 @@ public:
 
     // --- Calc memos: the calculating memos of the page for a build
     void PrepareCalcMemos();
-    // In a first pass the band's calculating memos keep their values for
-    // the final pass.
-    void StoreCalcMemoValues(TRMBand* band);
     std::vector<TRMView*> AggrList;
 
     // --- Cross bands: the columns that cross a band's print
