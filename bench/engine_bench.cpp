@@ -79,50 +79,13 @@ void RunChild(const QStringList& args)
             QStringLiteral("Total amount: ") + QString::fromLatin1(bench::ReadAll(args.value(2)).trimmed());
         const QString summary = SummaryText(store);
         const int expectedPages = (rows + 49) / 50 + 1;
-        result = QStringLiteral("%1 %2 %3 %4")
-                     .arg(seconds, 0, 'f', 6)
-                     .arg(store.Count())
-                     .arg(built && store.Count() == expectedPages && summary == expected ? 1 : 0)
-                     .arg(QString(summary).replace(u' ', u'_'));
+        result = bench::OrdersBuildResultLine(seconds, store.Count(),
+                                              built && store.Count() == expectedPages && summary == expected, summary);
         frxEngineShutdown();
     }
     QFile out(args.value(4));
     if (out.open(QIODevice::WriteOnly))
         out.write(result.toUtf8());
-}
-
-struct TChildResult {
-    bool ok = false;
-    double seconds = 0;
-    int pages = 0;
-    bool checked = false;
-    double peakMiB = 0;
-    QString summary;
-};
-
-TChildResult SpawnChild(int rows, const QString& folder, bool fileCache)
-{
-    TChildResult r;
-    const QString resultFile = QDir(folder).filePath(QStringLiteral("result_%1.txt").arg(rows));
-    QFile::remove(resultFile);
-    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
-    const QString sum = QDir(folder).filePath(QStringLiteral("orders_%1.sum").arg(rows));
-    const bench::ChildRun run = bench::RunChildBenchmark(
-        kChildVariable,
-        {QString::number(rows), db, sum, fileCache ? QStringLiteral("1") : QStringLiteral("0"), resultFile},
-        "BM_EngineOrdersChild/");
-    if (!run.Exited)
-        return r;
-    const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
-    if (fields.size() < 4)
-        return r;
-    r.ok = true;
-    r.seconds = fields[0].toDouble();
-    r.pages = fields[1].toInt();
-    r.checked = fields[2] == QLatin1String("1");
-    r.summary = fields[3];
-    r.peakMiB = run.PeakMiB;
-    return r;
 }
 
 void BM_EngineOrders(benchmark::State& state)
@@ -134,27 +97,14 @@ void BM_EngineOrders(benchmark::State& state)
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
         return;
     }
-    TChildResult r;
-    double floor = 0;
-    for (auto _ : state) {
-        r = SpawnChild(rows, folder, fileCache);
-        if (!r.ok) {
-            state.SkipWithError("the child build failed");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
-        floor = bench::OrdersFloorSeconds(folder, rows);
-    }
-    if (!r.checked) {
-        const QByteArray message = QStringLiteral("wrong output: %1 pages, %2").arg(r.pages).arg(r.summary).toUtf8();
-        state.SkipWithError(message.constData());
-        return;
-    }
-    state.counters["rows_per_s"] = rows / r.seconds;
-    state.counters["peak_MiB"] = r.peakMiB;
-    state.counters["pages"] = r.pages;
-    state.counters["floor_ms"] = floor * 1000;
-    state.counters["x_floor"] = floor > 0 ? r.seconds / floor : 0;
+    bench::RunOrdersBuildBenchmark(state, rows, folder, [rows, &folder, fileCache] {
+        const QString resultFile = QDir(folder).filePath(QStringLiteral("result_%1.txt").arg(rows));
+        return bench::RunOrdersBuildChild(
+            kChildVariable,
+            {QString::number(rows), bench::OrdersFile(folder, rows, "db"), bench::OrdersFile(folder, rows, "sum"),
+             fileCache ? QStringLiteral("1") : QStringLiteral("0"), resultFile},
+            "BM_EngineOrdersChild/", resultFile);
+    });
 }
 BENCHMARK(BM_EngineOrders)
     ->ArgsProduct({{1000, 10000, 100000}, {0}})

@@ -308,6 +308,63 @@ double OrdersFloorSeconds(const QString& folder, int rows)
 }
 
 
+// --- builds in a child process ------------------------------------------------------
+
+OrdersBuildResult RunOrdersBuildChild(const char* variable, const QStringList& arguments, const char* childBenchmark,
+                                      const QString& resultFile)
+{
+    OrdersBuildResult r;
+    QFile::remove(resultFile);
+    const ChildRun run = RunChildBenchmark(variable, arguments, childBenchmark);
+    if (!run.Exited)
+        return r;
+    const QStringList fields = QString::fromUtf8(ReadAll(resultFile)).split(u' ');
+    if (fields.size() < 4)
+        return r;
+    r.ok = true;
+    r.seconds = fields[0].toDouble();
+    r.pages = fields[1].toInt();
+    r.checked = fields[2] == QLatin1String("1");
+    r.summary = fields[3];
+    r.peakMiB = run.PeakMiB;
+    return r;
+}
+
+QString OrdersBuildResultLine(double seconds, int pages, bool checked, const QString& summary)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(seconds, 0, 'f', 6)
+        .arg(pages)
+        .arg(checked ? 1 : 0)
+        .arg(QString(summary).replace(u' ', u'_'));
+}
+
+void RunOrdersBuildBenchmark(benchmark::State& state, int rows, const QString& folder,
+                             const std::function<OrdersBuildResult()>& build)
+{
+    OrdersBuildResult r;
+    double floor = 0;
+    for (auto _ : state) {
+        r = build();
+        if (!r.ok) {
+            state.SkipWithError("the child build failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        floor = OrdersFloorSeconds(folder, rows);
+    }
+    if (!r.checked) {
+        const QByteArray message = QStringLiteral("wrong output: %1 pages, %2").arg(r.pages).arg(r.summary).toUtf8();
+        state.SkipWithError(message.constData());
+        return;
+    }
+    state.counters["rows_per_s"] = rows / r.seconds;
+    state.counters["peak_MiB"] = r.peakMiB;
+    state.counters["pages"] = r.pages;
+    state.counters["floor_ms"] = floor * 1000;
+    state.counters["x_floor"] = floor > 0 ? r.seconds / floor : 0;
+}
+
 // --- the second engine's orders report --------------------------------------------
 
 ZzOrdersReport::ZzOrdersReport(const QString& database)

@@ -34,6 +34,10 @@ namespace benchmark {
 class State;
 }
 
+namespace benchmark {
+class State;
+}
+
 namespace bench {
 
 // Starts, once, the modules the report benchmarks build with: the script
@@ -99,6 +103,27 @@ private:
     std::unique_ptr<vizadivive::TfrxDBDataset> orders_;
     std::unique_ptr<vizadivive::TfrxReport> report_;
 };
+
+// A build of the orders report in a child process (child_process.h),
+// whose result file holds "seconds pages checked summary": checked is 1
+// when the child found the page count and the summary's sum right.
+struct OrdersBuildResult {
+    bool ok = false; // the child ran and wrote its result
+    double seconds = 0;
+    int pages = 0;
+    bool checked = false;
+    double peakMiB = 0;
+    QString summary;
+};
+OrdersBuildResult RunOrdersBuildChild(const char* variable, const QStringList& arguments, const char* childBenchmark,
+                                      const QString& resultFile);
+// The child's result line; summary blanks become "_".
+QString OrdersBuildResultLine(double seconds, int pages, bool checked, const QString& summary);
+// Runs build once per iteration (its time is the iteration's) and the floor
+// after it, then gives the rows per second, peak memory, pages and the
+// multiple of the floor; a failed or wrong build skips with its reason.
+void RunOrdersBuildBenchmark(benchmark::State& state, int rows, const QString& folder,
+                             const std::function<OrdersBuildResult()>& build);
 
 // The same report in the second engine, over the second engine's copy of
 // the rows: the page header with the title and captions, the 5-mm data band

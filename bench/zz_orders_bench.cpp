@@ -16,10 +16,8 @@
 #include "platform/dialogs.h"
 #include "platform/sqlite_query.h"
 #include "platform/streams.h"
-#include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
 #include "zivurozuzidev/core/report.h"
@@ -44,53 +42,12 @@ public:
     int MessageBox(const QString&, const QString&, quint32) override { return platform::IDOK; }
 };
 
-// The orders template as a report file.
-QByteArray OrdersReportFile()
+// The orders template (the benchmarks' shared one) as a report file.
+QByteArray OrdersReportFile(const QString& database)
 {
-    TRMReport report(nullptr);
-    auto* page = static_cast<TRMReportPage*>(
-        report.Pages().Add(std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-    page->SetName(QStringLiteral("Page1"));
-    page->SetMargins(10000, 10000, 10000, 10000);
-    const auto band = [page](TRMBandType kind, const QString& name, qint32 top, qint32 height) {
-        auto* placed = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
-        placed->SetName(name);
-        placed->SetnmTop(top);
-        placed->SetnmHeight(height);
-        return placed;
-    };
-    int memos = 0;
-    const auto text = [page, &memos](const QString& value, qint32 left, qint32 top, qint32 width, qint32 height,
-                                     int size = 8) {
-        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-        memo->SetName(QStringLiteral("Memo%1").arg(++memos));
-        memo->SetnmLeft(left);
-        memo->SetnmTop(top);
-        memo->SetnmWidth(width);
-        memo->SetnmHeight(height);
-        memo->Font()->SetName(QStringLiteral("Arial"));
-        memo->Font()->SetSize(size);
-        memo->Memo()->SetText(value);
-        return memo;
-    };
-    const QString captions[] = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                QStringLiteral("Amount"), QStringLiteral("Created")};
-    band(TRMBandType::rmbtPageHeader, QStringLiteral("PageHeader1"), 0, 15000);
-    text(QStringLiteral("Orders list"), 0, 0, 190000, 8000, 14)->Font()->SetStyle(platform::fsBold);
-    band(TRMBandType::rmbtMasterData, QStringLiteral("MasterData1"), 20000, 5000)
-        ->SetDataSetName(QStringLiteral("orders"));
-    for (int i = 0; i < 5; ++i) {
-        const qint32 left = qint32(bench::kOrdersColumnsMm[i] * 1000);
-        const qint32 width = qint32((bench::kOrdersColumnsMm[i + 1] - bench::kOrdersColumnsMm[i]) * 1000);
-        text(captions[i], left, 10000, width, 5000);
-        text(QLatin1Char('[') + bench::kZzOrdersExpressions[i] + QLatin1Char(']'), left, 20000, width, 5000);
-    }
-    band(TRMBandType::rmbtReportSummary, QStringLiteral("ReportSummary1"), 30000, 8000);
-    text(QStringLiteral("Total amount: [SUM([orders.\"amount\"], MasterData1) #N0.00]"), 0, 30000, 190000, 8000);
-    band(TRMBandType::rmbtPageFooter, QStringLiteral("PageFooter1"), 40000, 10000);
-    text(QStringLiteral("Page [_RM_Page]"), 150000, 40000, 40000, 10000);
+    const bench::ZzOrdersReport orders(database);
     platform::TMemoryStream stream;
-    report.SaveToStream(stream);
+    orders.Report().SaveToStream(stream);
     return stream.Bytes();
 }
 
@@ -145,56 +102,13 @@ void RunChild(const QStringList& args)
         const QString summary = SummaryText(*report);
         const int expectedPages = (rows + 49) / 50 + 1;
         const int pages = report->EndPages()->Count();
-        result = QStringLiteral("%1 %2 %3 %4")
-                     .arg(seconds, 0, 'f', 6)
-                     .arg(pages)
-                     .arg(built && pages == expectedPages && summary == expected ? 1 : 0)
-                     .arg(QString(summary.isEmpty() ? report->ErrorMsg().left(80) : summary).replace(u' ', u'_'));
+        result = bench::OrdersBuildResultLine(seconds, pages, built && pages == expectedPages && summary == expected,
+                                              summary.isEmpty() ? report->ErrorMsg().left(80) : summary);
     }
     RMCoreShutdown();
     QFile out(args.value(4));
     if (out.open(QIODevice::WriteOnly))
         out.write(result.toUtf8());
-}
-
-struct TChildResult {
-    bool ok = false;
-    double seconds = 0;
-    int pages = 0;
-    bool checked = false;
-    double peakMiB = 0;
-    QString summary;
-};
-
-TChildResult SpawnChild(int rows, const QString& folder, const QString& database, bool compressed)
-{
-    TChildResult r;
-    const QString resultFile = QDir(folder).filePath(QStringLiteral("zz_result_%1.txt").arg(rows));
-    const QString reportFile = QDir(folder).filePath(QStringLiteral("zz_orders.rls"));
-    QFile::remove(resultFile);
-    {
-        QFile out(reportFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(OrdersReportFile()) < 0)
-            return r;
-    }
-    const QString sum = bench::OrdersFile(folder, rows, "sum");
-    const bench::ChildRun run = bench::RunChildBenchmark(
-        kChildVariable,
-        {QString::number(rows), database, sum, compressed ? QStringLiteral("1") : QStringLiteral("0"), resultFile,
-         reportFile},
-        "BM_ZzOrdersBuildChild/");
-    if (!run.Exited)
-        return r;
-    const QStringList fields = QString::fromUtf8(bench::ReadAll(resultFile)).split(u' ');
-    if (fields.size() < 4)
-        return r;
-    r.ok = true;
-    r.seconds = fields[0].toDouble();
-    r.pages = fields[1].toInt();
-    r.checked = fields[2] == QLatin1String("1");
-    r.summary = fields[3];
-    r.peakMiB = run.PeakMiB;
-    return r;
 }
 
 void BM_ZzOrdersBuild(benchmark::State& state)
@@ -207,27 +121,22 @@ void BM_ZzOrdersBuild(benchmark::State& state)
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
         return;
     }
-    TChildResult r;
-    double floor = 0;
-    for (auto _ : state) {
-        r = SpawnChild(rows, folder, database, compressed);
-        if (!r.ok) {
-            state.SkipWithError("the child build failed");
+    const QString reportFile = QDir(folder).filePath(QStringLiteral("zz_orders.rls"));
+    {
+        QFile out(reportFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(OrdersReportFile(database)) < 0) {
+            state.SkipWithError("the report file could not be written");
             return;
         }
-        state.SetIterationTime(r.seconds);
-        floor = bench::OrdersFloorSeconds(folder, rows);
     }
-    if (!r.checked) {
-        const QByteArray message = QStringLiteral("wrong output: %1 pages, %2").arg(r.pages).arg(r.summary).toUtf8();
-        state.SkipWithError(message.constData());
-        return;
-    }
-    state.counters["rows_per_s"] = rows / r.seconds;
-    state.counters["peak_MiB"] = r.peakMiB;
-    state.counters["pages"] = r.pages;
-    state.counters["floor_ms"] = floor * 1000;
-    state.counters["x_floor"] = floor > 0 ? r.seconds / floor : 0;
+    bench::RunOrdersBuildBenchmark(state, rows, folder, [&] {
+        const QString resultFile = QDir(folder).filePath(QStringLiteral("zz_result_%1.txt").arg(rows));
+        return bench::RunOrdersBuildChild(kChildVariable,
+                                          {QString::number(rows), database, bench::OrdersFile(folder, rows, "sum"),
+                                           compressed ? QStringLiteral("1") : QStringLiteral("0"), resultFile,
+                                           reportFile},
+                                          "BM_ZzOrdersBuildChild/", resultFile);
+    });
 }
 BENCHMARK(BM_ZzOrdersBuild)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
