@@ -4,8 +4,7 @@
 #include "zivurozuzidev/core/prepared_pages.h"
 #include "zivurozuzidev/core/report.h"
 
-#include "prepared_dump.h"
-#include "report_fixture.h"
+#include "band_report_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,38 +17,27 @@ namespace {
 using namespace zivurozuzidev;
 using Kind = TRMBandType;
 
-// Rows printed by the test across 12 columns of 25 mm on 190079 thousandths
-// of printable width: 7 columns fit, 5 go on the next page.
+// Rows printed by the test across columns of its dataset "Cols" of 12
+// records on 190079 thousandths of printable width.
 class CrossBands : public ::testing::Test {
 protected:
     CrossBands()
     {
-        page = static_cast<TRMReportPage*>(report->Pages().Add(
-            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        page->SetScreenPageSize(794, 1123);
-        page->SetMargins(10000, 0, 10000, 0);
-        report->SetDocMode(TRMDocMode::rmdmPreviewing);
-        report->SetFinalPass(true);
         std::vector<QHash<QString, platform::Variant>> rows;
         for (int i = 1; i <= 12; ++i)
             rows.push_back({{QStringLiteral("C"), i}});
-        zztest::MakeRowsDataset(window.get(), QStringLiteral("Cols"), QStringLiteral("Cols"), std::move(rows),
+        zztest::MakeRowsDataset(r.window.get(), QStringLiteral("Cols"), QStringLiteral("Cols"), std::move(rows),
                                 {QStringLiteral("C")});
-        report->OnGetValue = [this](const QString& name, platform::Variant& value) {
+        r.report->OnGetValue = [this](const QString& name, platform::Variant& value) {
             if (name.compare(QStringLiteral("COL"), Qt::CaseInsensitive) == 0)
-                value = page->ColumnPos;
+                value = r.page->ColumnPos;
         };
-
-        row = static_cast<TRMBand*>(page->AddObject(RMNewBand(Kind::rmbtMasterData)));
-        row->SetName(QStringLiteral("Row"));
-        row->SetnmTop(0);
-        row->SetnmHeight(10000);
+        row = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 0, 10000);
     }
 
     TRMBand* Cross(Kind kind, const QString& name, qint32 left, qint32 width)
     {
-        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
-        band->SetName(name);
+        TRMBand* band = r.Band(kind, name, 0, 0);
         band->SetnmLeft(left);
         band->SetnmWidth(width);
         return band;
@@ -57,33 +45,18 @@ protected:
 
     void Cell(const QString& name, qint32 left, qint32 width, const QString& text)
     {
-        auto* cell = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-        cell->SetName(name);
-        cell->SetnmLeft(left);
-        cell->SetnmTop(1000);
-        cell->SetnmWidth(width);
-        cell->SetnmHeight(5000);
-        cell->Memo()->SetText(text);
+        r.Memo(name, left, 1000, width, 5000, text);
     }
 
     QString Build(int rows)
     {
-        report->OnManualBuild = [this, rows](TRMReportPage*) {
+        return r.Build([this, rows] {
             for (int i = 0; i < rows; ++i)
-                page->ShowBand(row);
-        };
-        page->PreparePage();
-        page->BuildPage();
-        page->UnpreparePage();
-        const QString dump = zztest::DumpPreparedPages(report);
-        EXPECT_EQ(zztest::DumpAfterFileRoundTrip(report), dump);
-        return dump;
+                r.page->ShowBand(row);
+        });
     }
 
-    zztest::TScopedPrompts prompts;
-    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
-    TRMReport* report = new TRMReport(window.get());
-    TRMReportPage* page = nullptr;
+    zztest::TBandReport r{794, 1123, 10000};
     TRMBand* row = nullptr;
 };
 
@@ -127,14 +100,14 @@ TEST_F(CrossBands, HeaderLeftFooterRightAndAWidthFromOnPrintColumnStays)
     auto* master = Cross(Kind::rmbtCrossMasterData, QStringLiteral("Column"), 9525, 25400);
     master->SetDataSetName(QStringLiteral("Three"));
     std::vector<QHash<QString, platform::Variant>> three(3, {{QStringLiteral("C"), 0}});
-    zztest::MakeRowsDataset(window.get(), QStringLiteral("Three"), QStringLiteral("Three"), std::move(three),
+    zztest::MakeRowsDataset(r.window.get(), QStringLiteral("Three"), QStringLiteral("Three"), std::move(three),
                             {QStringLiteral("C")});
     Cross(Kind::rmbtCrossHeader, QStringLiteral("Head"), 0, 9525);
     Cross(Kind::rmbtCrossFooter, QStringLiteral("Foot"), 34925, 9525);
     Cell(QStringLiteral("H"), 1000, 7000, QStringLiteral("H"));
     Cell(QStringLiteral("V"), 10525, 20000, QStringLiteral("[COL]"));
     Cell(QStringLiteral("F"), 35925, 7000, QStringLiteral("F"));
-    report->OnPrintColumn = [](int column, int& width) {
+    r.report->OnPrintColumn = [](int column, int& width) {
         if (column == 2)
             width = 151;
     };
