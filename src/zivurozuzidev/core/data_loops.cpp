@@ -535,7 +535,8 @@ void TRMReportPage::KeepBegin()
         KeepPage_OutLines = std::make_unique<platform::TStringList>();
     if (KeepPage_Count == 0) {
         KeepPage_SaveStream = &endPage->EndPageStream();
-        KeepPage_SavePos = KeepPage_SaveStream->Position();
+        // Objects are always written at the end of the page's stream.
+        KeepPage_SavePos = KeepPage_SaveStream->Size();
         KeepPage_OffsetLeft = nmCurrentX + nmOffsetX;
         KeepPage_OffsetTop = nmCurrentY + nmOffsetY;
     }
@@ -602,6 +603,7 @@ void TRMReportPage::KeepPlaceAgain()
     if (endPage == nullptr || KeepPage_Stream->Size() <= KeepPage_SavePos)
         return;
     platform::TMemoryStream& out = endPage->EndPageStream();
+    out.Seek(0, platform::soEnd);
     platform::TMemoryStream& moved = *KeepPage_Stream;
     moved.SetPosition(KeepPage_SavePos);
     // The block moves as a whole: what stood at the remembered place now
