@@ -69,6 +69,23 @@ public:
         return zztest::MakeRowsDataset(window.get(), alias, alias, std::move(rows), fields);
     }
 
+    // Rows of one field, Name.
+    TRMDataset* Names(const QString& alias, const QStringList& names)
+    {
+        std::vector<Row> rows;
+        for (const QString& name : names)
+            rows.push_back({{QStringLiteral("Name"), Variant(name)}});
+        return Rows(alias, std::move(rows));
+    }
+
+    // A master-data band over the dataset of that alias.
+    TRMBand* Data(const QString& name, const QString& alias, qint32 top, qint32 height, const QString& text)
+    {
+        TRMBand* band = Band(Kind::rmbtMasterData, name, top, height, text);
+        band->SetDataSetName(alias);
+        return band;
+    }
+
     // Items per record of the master dataset: the detail's rows follow the
     // master's current record.
     TRMDataset* Details(const QString& alias, TRMDataset* master, std::vector<QStringList> items)
@@ -152,9 +169,8 @@ TEST_F(DataLoops, AMasterWithoutDetailsPrintsOnlyWhenItAsksTo)
                                      {{"Order", Variant(QStringLiteral("C"))}}});
         r.Details(QStringLiteral("Items"), orders, {{"a1", "a2"}, {}, {"c1"}});
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 0, 5000, QStringLiteral("Orders"));
-        TRMBand* order = r.Band(Kind::rmbtMasterData, QStringLiteral("Order"), 10000, 5000,
+        TRMBand* order = r.Data(QStringLiteral("Order"), QStringLiteral("Orders"), 10000, 5000,
                                 QStringLiteral("[Orders.\"Order\"] [_RM_Line]"));
-        order->SetDataSetName(QStringLiteral("Orders"));
         order->SetPrintIfSubsetEmpty(c.printIfSubsetEmpty);
         r.Band(Kind::rmbtDetailData, QStringLiteral("Item"), 20000, 5000, QStringLiteral("[Items.\"Item\"]"))
             ->SetDataSetName(QStringLiteral("Items"));
@@ -197,9 +213,8 @@ TEST_F(DataLoops, RecordsRepeatOrAreLeftOutByTheirConditions)
                                    {{"Name", Variant(QStringLiteral("r2"))}, {"Flag", Variant::Null()}},
                                    {{"Name", Variant(QStringLiteral("r3"))}, {"Flag", Variant(false)}},
                                    {{"Name", Variant(QStringLiteral("r4"))}, {"Flag", Variant(true)}}});
-        TRMBand* band =
-            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 0, 5000, QStringLiteral("[Rows.\"Name\"] [_RM_Line]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+        TRMBand* band = r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 0, 5000,
+                               QStringLiteral("[Rows.\"Name\"] [_RM_Line]"));
         band->SetGroupCondition(QString::fromUtf8(c.printCondition));
         int calls = 0;
         if (c.repeatRecord >= 0)
@@ -261,8 +276,7 @@ TEST_F(DataLoops, TheDataBreaksThePageBetweenRecordsButNotAfterTheLast)
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 10000, 5000, QStringLiteral("Rows"))
             ->SetReprintOnNewPage(true);
         TRMBand* band =
-            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 20000, 5000, QStringLiteral("[Rows.\"Name\"]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+            r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 20000, 5000, QStringLiteral("[Rows.\"Name\"]"));
         band->SetNewPageAfter(c.newPageAfter);
         band->SetNewPageCondition(QString::fromUtf8(c.newPageCondition));
         r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
@@ -310,21 +324,18 @@ TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TLoopReport r;
-        r.Rows(QStringLiteral("First"),
-               {{{"Name", Variant(QStringLiteral("x"))}}, {{"Name", Variant(QStringLiteral("y"))}}});
+        r.Names(QStringLiteral("First"), {QStringLiteral("x"), QStringLiteral("y")});
         r.Rows(QStringLiteral("Rows"),
                {{{"Name", Variant(QStringLiteral("r1"))}, {"Break", Variant(0)}},
                 {{"Name", Variant(QStringLiteral("r2"))}, {"Break", Variant(0)}},
                 {{"Name", Variant(QStringLiteral("r3"))}, {"Break", Variant(1)}}});
         r.Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
             ->SetPrintOnFirstPage(false);
-        r.Band(Kind::rmbtMasterData, QStringLiteral("First"), 5000, 5000, QStringLiteral("[First.\"Name\"]"))
-            ->SetDataSetName(QStringLiteral("First"));
+        r.Data(QStringLiteral("First"), QStringLiteral("First"), 5000, 5000, QStringLiteral("[First.\"Name\"]"));
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 10000, 5000, QStringLiteral("Rows"))
             ->SetDataBandName(QStringLiteral("Row"));
         TRMBand* band =
-            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 20000, 5000, QStringLiteral("[Rows.\"Name\"]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+            r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 20000, 5000, QStringLiteral("[Rows.\"Name\"]"));
         band->SetKeepTogether(c.keepTogether);
         band->SetNewPageCondition(QStringLiteral("[Rows.\"Break\"] = 1"));
         band->SetOutlineText(QStringLiteral("Rows.\"Name\""));
@@ -366,19 +377,14 @@ TEST_F(DataLoops, ARunKeptTogetherThatDoesNotFitMovesWholeToTheNextPage)
         SCOPED_TRACE(c.what);
         TLoopReport r;
         r.Rows(QStringLiteral("First"), std::vector<Row>(5, Row{{"Name", Variant(QStringLiteral("x"))}}));
-        r.Rows(QStringLiteral("Rows"),
-               {{{"Name", Variant(QStringLiteral("r1"))}},
-                {{"Name", Variant(QStringLiteral("r2"))}},
-                {{"Name", Variant(QStringLiteral("r3"))}}});
+        r.Names(QStringLiteral("Rows"), {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
         r.Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
             ->SetPrintOnFirstPage(false);
-        r.Band(Kind::rmbtMasterData, QStringLiteral("First"), 5000, 18000, QStringLiteral("[First.\"Name\"]"))
-            ->SetDataSetName(QStringLiteral("First"));
+        r.Data(QStringLiteral("First"), QStringLiteral("First"), 5000, 18000, QStringLiteral("[First.\"Name\"]"));
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 30000, 5000, QStringLiteral("Rows"))
             ->SetDataBandName(QStringLiteral("Row"));
         TRMBand* band =
-            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 40000, 5000, QStringLiteral("[Rows.\"Name\"]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+            r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 40000, 5000, QStringLiteral("[Rows.\"Name\"]"));
         band->SetKeepTogether(c.keepTogether);
         r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 50000, 5000, QStringLiteral("End"));
         QString expected = QStringLiteral("page 1\n");
@@ -405,15 +411,11 @@ TEST_F(DataLoops, KeepFooterTakesTheLastRecordAlongWithTheFooter)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TLoopReport r;
-        r.Rows(QStringLiteral("Rows"),
-               {{{"Name", Variant(QStringLiteral("r1"))}},
-                {{"Name", Variant(QStringLiteral("r2"))}},
-                {{"Name", Variant(QStringLiteral("r3"))}},
-                {{"Name", Variant(QStringLiteral("r4"))}},
-                {{"Name", Variant(QStringLiteral("r5"))}}});
+        r.Names(QStringLiteral("Rows"),
+                {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4"),
+                 QStringLiteral("r5")});
         TRMBand* band =
-            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 10000, 20000, QStringLiteral("[Rows.\"Name\"]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+            r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 10000, 20000, QStringLiteral("[Rows.\"Name\"]"));
         if (c.groupFooter) {
             TRMBand* group = r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 0);
             group->SetGroupCondition(QStringLiteral("1"));
@@ -482,14 +484,10 @@ TEST_F(DataLoops, BlankRowsFillThePageDownToTheFooter)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TLoopReport r;
-        r.Rows(QStringLiteral("Rows"),
-               {{{"Name", Variant(QStringLiteral("r1"))}},
-                {{"Name", Variant(QStringLiteral("r2"))}},
-                {{"Name", Variant(QStringLiteral("r3"))}},
-                {{"Name", Variant(QStringLiteral("r4"))}}});
+        r.Names(QStringLiteral("Rows"),
+                {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")});
         TRMBand* band =
-            r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 0, c.height, QStringLiteral("[Rows.\"Name\"]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+            r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 0, c.height, QStringLiteral("[Rows.\"Name\"]"));
         band->SetAutoAppendBlank(true);
         band->SetLinesPerPage(c.linesPerPage);
         r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
@@ -558,8 +556,7 @@ TEST_F(DataLoops, GroupFootersPrintInnermostFirstOnTheGroupsLastRecord)
         region->SetNewPageAfter(c.newPageAfterRegion);
         r.Band(Kind::rmbtGroupHeader, QStringLiteral("City"), 5000, 3000, QStringLiteral("[Rows.\"City\"]"))
             ->SetGroupCondition(QStringLiteral("Rows.\"City\""));
-        r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 10000, 3000, QStringLiteral("[Rows.\"V\"]"))
-            ->SetDataSetName(QStringLiteral("Rows"));
+        r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 10000, 3000, QStringLiteral("[Rows.\"V\"]"));
         r.Band(Kind::rmbtGroupFooter, QStringLiteral("CityEnd"), 15000, 3000, QStringLiteral("end [Rows.\"City\"]"));
         r.Band(Kind::rmbtGroupFooter, QStringLiteral("RegionEnd"), 20000, 3000,
                QStringLiteral("end [Rows.\"Region\"]"));
@@ -580,8 +577,7 @@ TEST_F(DataLoops, BlankRowsFillEachGroupToTheLinesOfAPage)
             {{"G", Variant(2)}, {"V", Variant(6)}}});
     r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 3000, QStringLiteral("group [Rows.\"G\"]"))
         ->SetGroupCondition(QStringLiteral("Rows.\"G\""));
-    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 5000, 3000, QStringLiteral("[Rows.\"V\"]"));
-    band->SetDataSetName(QStringLiteral("Rows"));
+    TRMBand* band = r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 5000, 3000, QStringLiteral("[Rows.\"V\"]"));
     band->SetAutoAppendBlank(true);
     band->SetLinesPerPage(10);
     r.Band(Kind::rmbtGroupFooter, QStringLiteral("GroupEnd"), 10000, 3000, QStringLiteral("end"));
@@ -643,8 +639,8 @@ TEST_F(DataLoops, GroupFootersShowTheAggregatesOfTheirGroup)
                 rows.push_back({{"G", Variant(group)}, {"V", Variant(value)}});
         r.Rows(QStringLiteral("Rows"), rows);
         r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 0)->SetGroupCondition(QStringLiteral("Rows.\"G\""));
-        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 5000, 3000, QStringLiteral("[Rows.\"V\"]"));
-        band->SetDataSetName(QStringLiteral("Rows"));
+        TRMBand* band =
+            r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 5000, 3000, QStringLiteral("[Rows.\"V\"]"));
         band->SetVisible(c.visible);
         r.Band(Kind::rmbtGroupFooter, QStringLiteral("Totals"), 10000, 3000,
                QStringLiteral("[MIN(Rows.\"V\")] [MAX(Rows.\"V\")] [AVG(Rows.\"V\")] [SUM(Rows.\"V\", Row, 2)] "
@@ -659,10 +655,8 @@ TEST_F(DataLoops, GroupFootersShowTheAggregatesOfTheirGroup)
 TEST_F(DataLoops, AStopEndsTheLoopEvenWhileARecordRepeats)
 {
     TLoopReport r;
-    r.Rows(QStringLiteral("Rows"),
-           {{{"Name", Variant(QStringLiteral("r1"))}}, {{"Name", Variant(QStringLiteral("r2"))}}});
-    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 0, 5000, QStringLiteral("[Rows.\"Name\"]"));
-    band->SetDataSetName(QStringLiteral("Rows"));
+    r.Names(QStringLiteral("Rows"), {QStringLiteral("r1"), QStringLiteral("r2")});
+    TRMBand* band = r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 0, 5000, QStringLiteral("[Rows.\"Name\"]"));
     band->SetOnBeforePrintRecord(platform::TMethod([](std::vector<Variant>& arguments) {
         arguments[0] = Variant(1000000);
         return Variant();
