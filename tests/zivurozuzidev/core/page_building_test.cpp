@@ -617,4 +617,41 @@ TEST_F(PageBuilding, AChildSubReportGoesOnBelowTheParentsHeader)
                                       "TRMMemoView SumText 0 65000 1000 3000 end\n"));
 }
 
+// A data row that does not fit breaks the page; the group header and the
+// data header that ask to are printed again first, the group's before the
+// band's.
+TEST_F(PageBuilding, HeadersThatAskAreReprintedAfterABreak)
+{
+    using platform::Variant;
+    std::vector<QHash<QString, Variant>> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.push_back({{"N", Variant(i)}, {"G", Variant(1)}});
+    zztest::MakeRowsDataset(window.get(), QStringLiteral("Rows"), QStringLiteral("Rows"), rows,
+                            {QStringLiteral("N"), QStringLiteral("G")});
+    const auto band = [this](Kind kind, const QString& name, qint32 top, qint32 height, const QString& text) {
+        TRMBand* made = Band(kind, name, top, height);
+        Memo(name + QStringLiteral("Text"), 0, top, 1000, 1000, text);
+        return made;
+    };
+    TRMBand* group = band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 2000, QStringLiteral("group"));
+    group->SetGroupCondition(QStringLiteral("[Rows.\"G\"]"));
+    group->SetReprintOnNewPage(true);
+    band(Kind::rmbtHeader, QStringLiteral("Head"), 10000, 3000, QStringLiteral("head"))->SetReprintOnNewPage(true);
+    band(Kind::rmbtMasterData, QStringLiteral("Row"), 20000, 30000, QStringLiteral("[Rows.\"N\"]"))
+        ->SetDataSetName(QStringLiteral("Rows"));
+    band(Kind::rmbtGroupFooter, QStringLiteral("GroupFoot"), 60000, 1000, QStringLiteral("end"));
+    EXPECT_EQ(Build(), QStringLiteral("page 1\n"
+                                      "TRMMemoView GroupText 0 0 1000 1000 group\n"
+                                      "TRMMemoView HeadText 0 2000 1000 1000 head\n"
+                                      "TRMMemoView RowText 0 5000 1000 1000 1\n"
+                                      "TRMMemoView RowText 0 35000 1000 1000 2\n"
+                                      "TRMMemoView RowText 0 65000 1000 1000 3\n"
+                                      "page 2\n"
+                                      "TRMMemoView GroupText 0 0 1000 1000 group\n"
+                                      "TRMMemoView HeadText 0 2000 1000 1000 head\n"
+                                      "TRMMemoView RowText 0 5000 1000 1000 4\n"
+                                      "TRMMemoView RowText 0 35000 1000 1000 5\n"
+                                      "TRMMemoView GroupFootText 0 65000 1000 1000 end\n"));
+}
+
 } // namespace
