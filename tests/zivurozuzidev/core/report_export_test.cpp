@@ -1,6 +1,7 @@
 #include "platform/exceptions.h"
 #include "zivurozuzidev/core/export_filter.h"
 #include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/progress_form.h"
 #include "zivurozuzidev/core/report.h"
 
 #include "output_fixture.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,12 +39,22 @@ public:
         const QStringList texts = zztest::TOutputFixture::Texts(page, ParentReport());
         const QString label = texts.value(0);
         calls << label;
+        if (TRMProgressForm* form = RMActiveProgressForm()) {
+            SetProgress(10, QStringLiteral("图片"));
+            AddProgress();
+            progress << form->Caption() + QLatin1Char('|') + form->Label1->Caption() + QLatin1Char('|') +
+                            form->Label2->Caption() + QLatin1Char('|') +
+                            QString::number(form->ProgressBar1->Position());
+        }
         if (ParentReport()->CurrentFilter() != this)
             calls << QStringLiteral("not the current filter");
         if (label == failOn)
             throw platform::EWriteError(QStringLiteral("Stream write error"));
         if (label == stopAt)
             ParentReport()->SetTerminated(true);
+        if (label == cancelAt)
+            if (TRMProgressForm* form = RMActiveProgressForm())
+                QTest::mouseClick(static_cast<QPushButton*>(form->btnCancel->Widget()), Qt::LeftButton);
         if (ExportStream != nullptr)
             ExportStream->WriteBuffer((label + QLatin1Char('\n')).toUtf8());
     }
@@ -53,10 +66,12 @@ public:
     }
 
     QStringList calls;
+    QStringList progress;
     int modalResult = 1;
     QString pageText;
     QString failOn;
     QString stopAt;
+    QString cancelAt;
 };
 
 class ReportExport : public ::testing::Test, public zztest::TOutputFixture {
@@ -164,6 +179,28 @@ TEST_F(ReportExport, AFailedOrStoppedExportEndsItsDocumentAndLeavesTheOldFile)
     EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "old");
     EXPECT_EQ(Files(), QStringList{"out.txt"});
     EXPECT_TRUE(after.isEmpty());
+}
+
+TEST_F(ReportExport, TheProgressWindowCountsThePagesAndItsCancelStopsTheExport)
+{
+    report->SetShowProgress(true);
+    report->Title = QStringLiteral("销售");
+    filter.pageText = QStringLiteral("2-3");
+    report->ExportTo(&filter, Path("out.txt"));
+    EXPECT_EQ(filter.progress, QStringList({"正在准备报表 - 销售|正在处理页:  2 从 3|图片|1",
+                                            "正在准备报表 - 销售|正在处理页:  3 从 3|图片|1"}));
+    EXPECT_EQ(RMActiveProgressForm(), nullptr) << "the window goes with the export";
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "P2\nP3\n");
+
+    // Cancel while the second page is exported: the file stays as it was.
+    filter.calls.clear();
+    filter.pageText.clear();
+    filter.cancelAt = QStringLiteral("P2");
+    testsupport::WriteFileBytes(Path("out.txt"), "old");
+    report->ExportTo(&filter, Path("out.txt"));
+    EXPECT_EQ(filter.calls, QStringList({"ShowModal", "BeginDoc", "BeginPage", "P1", "EndPage", "BeginPage", "P2",
+                                         "EndPage", "EndDoc"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(Path("out.txt")), "old");
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/preview_services.h"
 #include "zivurozuzidev/core/printers.h"
+#include "zivurozuzidev/core/progress_form.h"
 #include "zivurozuzidev/core/report.h"
 
 #include "output_fixture.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -296,6 +299,29 @@ TEST_F(ReportPrint, PrintingAReportBuildsItWithTheChosenOptions)
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(report->EndPages()->Count(), 0);
     EXPECT_EQ(prompts.recorder->boxes.size(), 1);
+}
+
+TEST_F(ReportPrint, CancelInTheProgressWindowAbortsThePrint)
+{
+    AddPages(4);
+    report->SetShowProgress(true);
+    QStringList labels;
+    report->OnBeginPrintPage = [this, &labels](platform::TCanvas*, const platform::TRect&, double, double) {
+        printed << Label(report->CurrentPage);
+        TRMProgressForm* form = RMActiveProgressForm();
+        ASSERT_NE(form, nullptr);
+        labels << form->Label1->Caption();
+        if (printed.size() == 2)
+            QTest::mouseClick(static_cast<QPushButton*>(form->btnCancel->Widget()), Qt::LeftButton);
+    };
+    report->PrintPreparedReport(QString(), 1, rmppAll, true);
+    EXPECT_EQ(printed.join(' '), "P1 P2");
+    EXPECT_EQ(labels, QStringList({"正在打印页:  1", "正在打印页:  1 从 4"}));
+    ASSERT_EQ(system.jobs.size(), 1);
+    EXPECT_TRUE(system.jobs[0].aborted);
+    EXPECT_FALSE(system.jobs[0].finished);
+    EXPECT_EQ(RMActiveProgressForm(), nullptr);
+    EXPECT_EQ(report->Status(), TRMReportStatus::rmrsReady);
 }
 
 TEST_F(ReportPrint, APrintToAFileIsOnePdfWhosePagesKeepTheirPaper)
