@@ -212,7 +212,8 @@ TRMBand* RMChangedGroup(TRMReport& report, const TRMBand& dataBand, bool atEnd)
 
 void RMResetAggregates(TRMReport& report, TRMBand& showingBand)
 {
-    if (showingBand.BandType() == TRMBandType::rmbtGroupHeader) {
+    if (showingBand.BandType() == TRMBandType::rmbtGroupHeader
+        || showingBand.BandType() == TRMBandType::rmbtCrossGroupHeader) {
         for (TRMBand* group = &showingBand; group != nullptr; group = group->NextGroup)
             group->LastGroupValue = GroupValue(report, *group);
         if (const auto* page = platform::DownCast<TRMReportPage>(showingBand.ParentPage()))

@@ -328,8 +328,15 @@ void TRMReportPage::PrintCrossCell(TRMBand* row, TRMBand* cross)
             EmptyPageFlag = false;
         }
         row->CrossCurX = Clamped(qint64(row->CrossCurX) + cross->nmWidth());
-        if (IsCrossData(cross))
+        if (IsCrossData(cross)) {
             RMUpdateAggregates(*report, *cross);
+            // The row's totals of this column take the row's record in.
+            if (row->BandType() == Kind::rmbtMasterData || row->BandType() == Kind::rmbtDetailData)
+                RMUpdateColumnAggregates(*report, *row, ColumnPos);
+        }
+        // As a printed band does: a group header records the values its
+        // group's change is tested against, a footer starts its totals anew.
+        RMResetAggregates(*report, *cross);
     } catch (const std::exception& failure) {
         report->HandleBuildError(failure);
     }

@@ -119,4 +119,33 @@ TEST_F(CrossBands, HeaderLeftFooterRightAndAWidthFromOnPrintColumnStays)
                                        "TRMMemoView F 115829 1000 7000 5000 F\n"));
 }
 
+// Records a, a, b: the group's footer prints after the second column and
+// before the third column's group header.
+TEST_F(CrossBands, ACrossGroupFooterPrintsWhenTheGroupChangesBetweenColumns)
+{
+    std::vector<QHash<QString, platform::Variant>> three(3, {{QStringLiteral("C"), 0}});
+    TRMDataset* dataset = zztest::MakeRowsDataset(r.window.get(), QStringLiteral("Three"), QStringLiteral("Three"),
+                                                  std::move(three), {QStringLiteral("C")});
+    r.report->OnGetValue = [this, dataset](const QString& name, platform::Variant& value) {
+        if (name.compare(QStringLiteral("COL"), Qt::CaseInsensitive) == 0)
+            value = r.page->ColumnPos;
+        else if (name.compare(QStringLiteral("G"), Qt::CaseInsensitive) == 0)
+            value = dataset->RecordNo() < 2 ? QStringLiteral("a") : QStringLiteral("b");
+    };
+    Cross(Kind::rmbtCrossGroupHeader, QStringLiteral("Group"), 0, 9525)->SetGroupCondition(QStringLiteral("G"));
+    Cross(Kind::rmbtCrossMasterData, QStringLiteral("Column"), 9525, 25400)->SetDataSetName(QStringLiteral("Three"));
+    Cross(Kind::rmbtCrossGroupFooter, QStringLiteral("GroupEnd"), 34925, 9525);
+    Cell(QStringLiteral("GH"), 1000, 7000, QStringLiteral("[G]"));
+    Cell(QStringLiteral("V"), 10525, 20000, QStringLiteral("[COL]"));
+    Cell(QStringLiteral("GF"), 35925, 7000, QStringLiteral("end"));
+    EXPECT_EQ(Build(1), QStringLiteral("page 1\n"
+                                       "TRMMemoView GH 1000 1000 7000 5000 a\n"
+                                       "TRMMemoView V 10525 1000 20000 5000 1\n"
+                                       "TRMMemoView V 35925 1000 20000 5000 2\n"
+                                       "TRMMemoView GF 61325 1000 7000 5000 end\n"
+                                       "TRMMemoView GH 70850 1000 7000 5000 b\n"
+                                       "TRMMemoView V 80375 1000 20000 5000 3\n"
+                                       "TRMMemoView GF 105775 1000 7000 5000 end\n"));
+}
+
 } // namespace
