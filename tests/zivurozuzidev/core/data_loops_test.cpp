@@ -180,6 +180,25 @@ TEST_F(DataLoops, AMasterWithoutDetailsPrintsOnlyWhenItAsksTo)
     }
 }
 
+// A data band over no rows between its header and footer.
+TEST_F(DataLoops, ADataBandWithoutRowsPrintsItsHeaderAndFooterOnlyWhenAsked)
+{
+    for (const bool printIfEmpty : {false, true}) {
+        SCOPED_TRACE(printIfEmpty);
+        TLoopReport r;
+        r.Names(QStringLiteral("Rows"), {});
+        r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 0, 5000, QStringLiteral("Rows"));
+        r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 10000, 5000, QStringLiteral("[Rows.\"Name\"]"))
+            ->SetPrintIfEmpty(printIfEmpty);
+        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 20000, 5000, QStringLiteral("End"));
+        EXPECT_EQ(r.Build(),
+                  printIfEmpty ? QStringLiteral("page 1\n"
+                                                "TRMMemoView HeaderText 0 0 40000 5000 Rows\n"
+                                                "TRMMemoView FooterText 0 5000 40000 5000 End\n")
+                               : QStringLiteral("page 1\n"));
+    }
+}
+
 // Rows r1 to r4 whose Flag is true, Null, false and true.
 TEST_F(DataLoops, RecordsRepeatOrAreLeftOutByTheirConditions)
 {
