@@ -83,6 +83,20 @@ protected:
         return Memo(page, name, left, top, width, height, text);
     }
 
+    // A sub-report on the first page printing the report's second page.
+    TRMSubReportView* SubReport(TRMSubReportType type, qint32 left, qint32 top, qint32 width, qint32 height)
+    {
+        auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
+        sub->SetName(QStringLiteral("Sub"));
+        sub->SetSubReportType(type);
+        sub->SubPage = 1;
+        sub->SetnmLeft(left);
+        sub->SetnmTop(top);
+        sub->SetnmWidth(width);
+        sub->SetnmHeight(height);
+        return sub;
+    }
+
     // Builds the report pages in order as the driver does (a page printing
     // on the previous one continues there) and dumps the prepared pages;
     // the dump after a prepared-report file must be the same.
@@ -386,14 +400,7 @@ TEST_F(PageBuilding, AFixedSubReportJoinsThePagesAtItsPlace)
     Memo(inner, QStringLiteral("InnerSum"), 0, 20000, 5000, 15000, QStringLiteral("sum"));
     Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 5000);
     Memo(QStringLiteral("Own"), 0, 0, 5000, 5000, QStringLiteral("own"));
-    auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
-    sub->SetName(QStringLiteral("Sub"));
-    sub->SetSubReportType(TRMSubReportType::rmstFixed);
-    sub->SubPage = 1;
-    sub->SetnmLeft(20000);
-    sub->SetnmTop(30000);
-    sub->SetnmWidth(50000);
-    sub->SetnmHeight(20000);
+    SubReport(TRMSubReportType::rmstFixed, 20000, 30000, 50000, 20000);
     EXPECT_EQ(Build(), QStringLiteral("page 1\n"
                                       "TRMMemoView Own 0 0 5000 5000 own\n"
                                       "TRMMemoView InnerText 21000 30000 5000 10000 in\n"
@@ -598,14 +605,7 @@ TEST_F(PageBuilding, AChildSubReportGoesOnBelowTheParentsHeader)
     Memo(QStringLiteral("HeadText"), 0, 0, 1000, 5000, QStringLiteral("head"));
     Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 10000, 10000);
     Memo(QStringLiteral("TitleText"), 0, 10000, 1000, 1000, QStringLiteral("title"));
-    auto* sub = static_cast<TRMSubReportView*>(page->AddObject(std::make_unique<TRMSubReportView>()));
-    sub->SetName(QStringLiteral("Sub"));
-    sub->SetSubReportType(TRMSubReportType::rmstChild);
-    sub->SubPage = 1;
-    sub->SetnmLeft(2000);
-    sub->SetnmTop(12000);
-    sub->SetnmWidth(50000);
-    sub->SetnmHeight(8000);
+    SubReport(TRMSubReportType::rmstChild, 2000, 12000, 50000, 8000);
     Band(Kind::rmbtReportSummary, QStringLiteral("Summary"), 30000, 3000);
     Memo(QStringLiteral("SumText"), 0, 30000, 1000, 3000, QStringLiteral("end"));
     EXPECT_EQ(Build(), QStringLiteral("page 1\n"
