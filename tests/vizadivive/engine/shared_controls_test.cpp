@@ -170,6 +170,11 @@ TEST(ComboBox, FlatLookFollowsTheHotState)
     form.resize(200, 100);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The pointer rests on free space: the form may open under a pointer an
+    // earlier test left where the combo now stands, which makes the combo hot.
+    // A move through the window reaches the widgets' enter and leave.
+    QTest::mouseMove(form.windowHandle(), QPoint(150, 90));
+    ASSERT_FALSE(combo->underMouse());
     other->setFocus();
     EXPECT_EQ(combo->lineEdit()->geometry(), QRect(3, 3, 100 - 11 - 8, 22 - 6));
 
