@@ -96,6 +96,25 @@ public:
         report->LoadScriptEngine();
     }
 
+    // A title band on a 400-pixel page without margins, with Memo1 on it at
+    // (1 mm, 2 mm), 30 mm by 5 mm, its OnBeforePrint bound to the procedure
+    // Memo1BeforePrint.
+    TRMBand* PrintMemoOnTitle()
+    {
+        page->SetScreenPageSize(400, 400);
+        page->SetMargins(0, 0, 0, 0);
+        auto* title = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+        title->SetName(QStringLiteral("Title"));
+        title->SetnmHeight(20000);
+        memo->SetnmLeft(1000);
+        memo->SetnmTop(2000);
+        memo->SetnmWidth(30000);
+        memo->SetnmHeight(5000);
+        memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                           Variant(QStringLiteral("Memo1BeforePrint")));
+        return title;
+    }
+
     // What Test left in Result, or "error <code>" when it raised a script
     // error.
     std::string Run(const QString& declarations, const QString& body)
@@ -423,17 +442,7 @@ TEST(ReportScripting, ABoundEventChangesThePrintedTextOnly)
     ScriptReport fixture;
     TRMReport& report = *fixture.report;
     TRMReportPage& page = *fixture.page;
-    page.SetScreenPageSize(400, 400);
-    page.SetMargins(0, 0, 0, 0);
-    auto* title = static_cast<TRMBand*>(page.AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
-    title->SetName(QStringLiteral("Title"));
-    title->SetnmHeight(20000);
-    fixture.memo->SetnmLeft(1000);
-    fixture.memo->SetnmTop(2000);
-    fixture.memo->SetnmWidth(30000);
-    fixture.memo->SetnmHeight(5000);
-    fixture.memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
-                                               Variant(QStringLiteral("Memo1BeforePrint")));
+    fixture.PrintMemoOnTitle();
     fixture.SetScript(QStringLiteral("procedure Memo1BeforePrint(Sender: TObject);\n"
                                      "begin\n  Memo1.Memo.Text := 'printed by ' + Sender.Name;\nend;"));
     report.ScriptEngine()->Compile();
@@ -485,17 +494,7 @@ TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
     TRMReport& report = *fixture.report;
     report.SetShowProgress(false);
     report.SetShowErrorMsg(false);
-    fixture.page->SetScreenPageSize(400, 400);
-    fixture.page->SetMargins(0, 0, 0, 0);
-    auto* title = static_cast<TRMBand*>(fixture.page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
-    title->SetName(QStringLiteral("Title"));
-    title->SetnmHeight(20000);
-    fixture.memo->SetnmLeft(1000);
-    fixture.memo->SetnmTop(2000);
-    fixture.memo->SetnmWidth(30000);
-    fixture.memo->SetnmHeight(5000);
-    fixture.memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
-                                               Variant(QStringLiteral("Memo1BeforePrint")));
+    TRMBand* title = fixture.PrintMemoOnTitle();
     title->EventPropVars()->SetVariable(QStringLiteral("OnNoSuchEvent"), Variant(QStringLiteral("Memo1BeforePrint")));
     report.Script()->SetText(
         QStringLiteral("unit Report;\nvar Calls: Integer;\n"
