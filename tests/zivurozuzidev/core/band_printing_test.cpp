@@ -380,4 +380,69 @@ TEST(BandPrinting, TheFirstPassKeepsTheValuesOfCalculatingMemosInStretchedBands)
     EXPECT_EQ(calc->Values().size(), 1);
 }
 
+// Printed down three columns of two rows, the data band's header marked to
+// print again in each new column stands above rows 3 and 5 as above row 1.
+TEST(BandPrinting, AHeaderMarkedForNewColumnsPrintsAtTheTopOfEachColumn)
+{
+    TBandReport r;
+    TRMBand* header = r.Band(Kind::rmbtHeader, QStringLiteral("Head"), 0, 4000);
+    header->SetReprintOnNewColumn(true);
+    r.Memo(QStringLiteral("H"), 0, 0, 10000, 4000, QStringLiteral("H"));
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 10000, 5000);
+    band->SetColumns(3);
+    band->SetmmColumnWidth(30000);
+    band->SetmmColumnGap(5000);
+    band->SetPrintColumnFirst(false);
+    band->SetLinesPerPage(2);
+    r.Memo(QStringLiteral("V"), 0, 10000, 10000, 5000, QStringLiteral("[N]"));
+    EXPECT_EQ(r.Build([&] {
+        r.page->ShowBand(header);
+        r.Records(band, 5);
+    }),
+              QStringLiteral("page 1\n"
+                             "TRMMemoView H 0 0 10000 4000 H\n"
+                             "TRMMemoView V 0 4000 10000 5000 1\n"
+                             "TRMMemoView V 0 9000 10000 5000 2\n"
+                             "TRMMemoView H 35000 0 10000 4000 H\n"
+                             "TRMMemoView V 35000 4000 10000 5000 3\n"
+                             "TRMMemoView V 35000 9000 10000 5000 4\n"
+                             "TRMMemoView H 70000 0 10000 4000 H\n"
+                             "TRMMemoView V 70000 4000 10000 5000 5\n"));
+}
+
+// A group with DrillDown starts collapsed: its records stay hidden until
+// the preview lists the group's key (name, ".", row counter), or, with
+// ExpandDrillDown, until it does not. The header writes itself for the
+// preview to toggle.
+TEST(BandPrinting, RecordsOfACollapsedDrillDownGroupStayHidden)
+{
+    struct TCase {
+        bool expandDrillDown;
+        bool listed;
+        bool shown;
+    };
+    const TCase cases[] = {{false, false, false}, {false, true, true}, {true, false, true}, {true, true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.expandDrillDown);
+        SCOPED_TRACE(c.listed);
+        TBandReport r;
+        TRMBand* group = r.Band(Kind::rmbtGroupHeader, QStringLiteral("Group"), 0, 5000);
+        group->SetDrillDown(true);
+        group->SetExpandDrillDown(c.expandDrillDown);
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 10000, 5000);
+        r.Memo(QStringLiteral("V"), 0, 10000, 10000, 5000, QStringLiteral("[N]"));
+        if (c.listed)
+            r.report->DrillDownList << QStringLiteral("Group.1");
+        const QString dump = r.Build([&] {
+            r.page->ShowBand(group);
+            r.Records(band, 2);
+        });
+        EXPECT_TRUE(dump.contains(QStringLiteral("TRMBandGroupHeader Group 0 0 ")));
+        EXPECT_EQ(dump.contains(QStringLiteral("TRMMemoView V 0 5000 10000 5000 1\n"
+                                               "TRMMemoView V 0 10000 10000 5000 2\n")),
+                  c.shown);
+        EXPECT_EQ(dump.contains(QStringLiteral("TRMMemoView V")), c.shown);
+    }
+}
+
 } // namespace
