@@ -413,6 +413,36 @@ TEST_F(DataLoops, ARunKeptTogetherThatDoesNotFitMovesWholeToTheNextPage)
     }
 }
 
+// Two page columns: five rows of 18 mm fill the first, and a run kept
+// together moves whole to the top of the second.
+TEST_F(DataLoops, ARunKeptTogetherMovesToTheNextPageColumn)
+{
+    TLoopReport r;
+    r.page->SetColumnCount(2);
+    r.Rows(QStringLiteral("First"), std::vector<Row>(5, Row{{"Name", Variant(QStringLiteral("x"))}}));
+    r.Names(QStringLiteral("Rows"), {QStringLiteral("r1"), QStringLiteral("r2")});
+    r.Data(QStringLiteral("First"), QStringLiteral("First"), 0, 18000, QStringLiteral("[First.\"Name\"]"));
+    r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 30000, 5000, QStringLiteral("Rows"))
+        ->SetDataBandName(QStringLiteral("Row"));
+    r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 40000, 5000, QStringLiteral("[Rows.\"Name\"]"))
+        ->SetKeepTogether(true);
+    r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 50000, 5000, QStringLiteral("End"));
+    QString expected = QStringLiteral("page 1\n");
+    for (int i = 0; i < 5; ++i)
+        expected += QStringLiteral("TRMMemoView FirstText 0 %1 40000 18000 x\n").arg(i * 18000);
+    const QString dump = r.Build();
+    // The second column starts a column's width (and gap) to the right.
+    const qint32 column = r.page->mmColumnWidth + r.page->mmColumnGap();
+    ASSERT_GT(column, 40000);
+    EXPECT_EQ(dump,
+              expected
+                  + QStringLiteral("TRMMemoView HeaderText %1 0 40000 5000 Rows\n"
+                                   "TRMMemoView RowText %1 5000 40000 5000 r1\n"
+                                   "TRMMemoView RowText %1 10000 40000 5000 r2\n"
+                                   "TRMMemoView FooterText %1 15000 40000 5000 End\n")
+                        .arg(column));
+}
+
 // Five rows of 20 mm fill the page; their footer of 10 mm does not fit
 // below them.
 TEST_F(DataLoops, KeepFooterTakesTheLastRecordAlongWithTheFooter)
