@@ -139,21 +139,21 @@ void TRMReport::ShowPreparedReport()
         preview_->ShowReport(this);
         return;
     }
-    previewForm_.reset();
-    previewForm_ = RMCreatePreviewForm(this);
-    if (!previewForm_)
+    std::unique_ptr<TRMPreviewForm> window = RMCreatePreviewForm(this);
+    if (!window)
         return;
-    CurPreview = previewForm_->Preview();
+    CurPreview = window->Preview();
     if (CurPreview != nullptr)
         CurPreview->FreeNotification(this);
-    previewForm_->SetCaption(RMLoadStr(47207) + QStringLiteral(" - ") + DocumentName(*this));
-    const bool modal = modalPreview_ && !mdiPreview_;
-    previewForm_->Execute(this);
+    window->SetCaption(RMLoadStr(47207) + QStringLiteral(" - ") + DocumentName(*this));
+    TRMPreviewForm* const shown = window.get();
+    // A modal window is closed once Execute returns and goes with this call
+    // (so a preview opened from inside it never frees it while it runs); a
+    // modeless one stays the report's until the next one or the report goes.
+    if (!modalPreview_ || mdiPreview_)
+        previewForm_ = std::move(window);
+    shown->Execute(this);
     platform::ProcessMessages();
-    // A modal window is closed by now; a modeless one stays the report's
-    // until the next preview or the report goes.
-    if (modal)
-        previewForm_.reset();
 }
 
 // --- the prepared-report file -----------------------------------------------------

@@ -284,6 +284,19 @@ TEST_F(ReportShow, WithThreadPreparationTheWindowOpensFirstAndItsPagesGrow)
     EXPECT_EQ(log.last(), "end 1");
     EXPECT_EQ(Labels(report), QStringList({"P1", "P2", "P3"}));
 
+    // A modeless window stays open after the call; the build comes into it.
+    log.clear();
+    report->SetModalPreview(false);
+    report->ShowReport();
+    EXPECT_EQ(log, QStringList({"预览 - Untitled", "execute pages 0 current 1"}));
+    const QDeadlineTimer built(5000);
+    while (log.last() != "end 1" && !built.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(log.last(), "end 1");
+    EXPECT_EQ(Labels(report), QStringList({"P1", "P2", "P3"}));
+    EXPECT_NE(report->CurPreview, nullptr) << "the window is still there";
+    report->SetModalPreview(true);
+
     // A window closed before the timer came builds nothing.
     log.clear();
     closeAtOnce = true;
