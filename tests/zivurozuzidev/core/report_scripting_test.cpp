@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/named_items.h"
 #include "zivurozuzidev/core/pages.h"
+#include "zivurozuzidev/core/progress_form.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/report_scripting.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
@@ -485,14 +486,14 @@ TEST(ReportScripting, RelativeFileNamesAreTheTemplatesFolders)
 
 // A build binds the events by name and fires them into the prepared page;
 // afterwards the definition saves byte for byte as before. A binding that
-// failed left its line while the build ran.
+// failed left its line while the build ran, and the main block's PROGRESS
+// showed in the progress window.
 TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
 {
     const ScriptLibrary library;
     const zztest::TScopedPrompts prompts;
     ScriptReport fixture;
     TRMReport& report = *fixture.report;
-    report.SetShowProgress(false);
     report.SetShowErrorMsg(false);
     TRMBand* title = fixture.PrintMemoOnTitle();
     title->EventPropVars()->SetVariable(QStringLiteral("OnNoSuchEvent"), Variant(QStringLiteral("Memo1BeforePrint")));
@@ -502,11 +503,15 @@ TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
                        "begin\n  Calls := Calls + 1;\n"
                        "  Memo1.Memo.Text := 'call ' + IntToStr(Calls) + ' on page ' + IntToStr(_RM_Page);\n"
                        "end;\n"
-                       "procedure main;\nbegin\n  Calls := 10;\nend;\nend."));
+                       "procedure main;\nbegin\n  Calls := 10;\n  PROGRESS := 'ready';\nend;\nend."));
     platform::TMemoryStream before;
     report.SaveToStream(before);
     QStringList linesOfTheBuild;
-    report.OnEndDoc = [&linesOfTheBuild](TRMReport* sender) { linesOfTheBuild = sender->LoadErrors(); };
+    QString progress;
+    report.OnEndDoc = [&linesOfTheBuild, &progress](TRMReport* sender) {
+        linesOfTheBuild = sender->LoadErrors();
+        progress = sender->ProgressForm != nullptr ? sender->ProgressForm->Label2->Caption() : QString();
+    };
 
     ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
     EXPECT_EQ(zztest::DumpPreparedPages(&report),
@@ -515,6 +520,7 @@ TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
     platform::TMemoryStream after;
     report.SaveToStream(after);
     EXPECT_EQ(after.Bytes(), before.Bytes());
+    EXPECT_EQ(progress, QStringLiteral("ready")) << "the script's PROGRESS shows in the progress window";
     ASSERT_EQ(linesOfTheBuild.size(), 1);
     EXPECT_TRUE(linesOfTheBuild.front().contains(QStringLiteral("Title")));
     EXPECT_TRUE(linesOfTheBuild.front().contains(QStringLiteral("OnNoSuchEvent")));
