@@ -10,6 +10,7 @@
 #include "platform/std_controls.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/class_registries.h"
+#include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/dialog_components.h"
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
@@ -19,6 +20,7 @@
 #include "zivurozuzidev/core/simple_objects.h"
 #include "zivurozuzidev/core/units.h"
 #include "zivurozuzidev/script/interpreter_program.h"
+#include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -385,6 +387,40 @@ TEST_F(ReportBuild, TheScriptRunsForTheBuildAndItsFailuresStopIt)
         }
         EXPECT_EQ(MemoText(QStringLiteral("Memo1")), QStringLiteral("原文")) << "the definition is as before";
         EXPECT_TRUE(prompts.recorder->boxes.isEmpty()) << "no box without ShowErrorMsg";
+    }
+}
+
+TEST_F(ReportBuild, ObjectEventsReachTheScriptWhicheverWayTheyAreBound)
+{
+    // The event types a script procedure binds to come with the library's
+    // script units.
+    zsLibraryAdaptersStartup();
+    RMCoreStartup();
+    const platform::TScopeExit shutdown([] { zsLibraryAdaptersShutdown(); });
+    struct TRow {
+        const char* what;
+        bool laterBuildEvents;
+        const char* comment;
+    };
+    const TRow rows[] = {
+        {"bound as each page is prepared", true, ""},
+        {"bound before the script runs", false, ""},
+        {"bound after a script that names the creation events", true, "{ Report.OnBeforeCreateObjects }\n"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        report->SetLaterBuildEvents(row.laterBuildEvents);
+        report->Script()->SetText(QStringLiteral("unit Report;\n") + QString::fromLatin1(row.comment) +
+                                  QStringLiteral("procedure Memo1BeforePrint(Sender: TObject);\nbegin\n"
+                                                 "  SetPropValue('Memo1', 'Memo', 'event');\nend;\n"
+                                                 "procedure Main;\nbegin\nend;\nend."));
+        static_cast<TRMView*>(report->FindObject(QStringLiteral("Memo1")))
+            ->EventPropVars()
+            ->SetVariable(QStringLiteral("OnBeforePrint"), Variant(QStringLiteral("Memo1BeforePrint")));
+        ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+        const QString dump = zztest::DumpPreparedPages(report);
+        EXPECT_TRUE(dump.contains(QStringLiteral(" Memo1 ")) && dump.trimmed().endsWith(QStringLiteral("event")))
+            << dump.toStdString();
     }
 }
 
