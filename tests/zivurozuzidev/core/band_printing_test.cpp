@@ -445,4 +445,40 @@ TEST(BandPrinting, RecordsOfACollapsedDrillDownGroupStayHidden)
     }
 }
 
+// A stretched band with a text of 60 lines below a 10000 page header: each
+// page takes the lines that fit from the top of its room, none is lost or
+// printed twice, and the piece on each following page starts below the
+// header.
+TEST(BandPrinting, AStretchedTextLongerThanAPageGoesOnLineByLineOverThePages)
+{
+    TBandReport r;
+    r.Band(Kind::rmbtPageHeader, QStringLiteral("Header"), 0, 10000);
+    TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 20000, 10000);
+    band->SetStretched(true);
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QString::number(i);
+    TRMMemoView* memo = r.Memo(QStringLiteral("Text"), 0, 20000, 50000, 10000, lines.join(QStringLiteral("\r\n")));
+    memo->SetStretched(true);
+    const QStringList dump = r.Build([&] { r.page->ShowBand(band); }).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList printed;
+    int pages = 0;
+    for (const QString& line : dump) {
+        if (line.startsWith(QStringLiteral("page "))) {
+            ++pages;
+            continue;
+        }
+        const QStringList fields = line.split(QLatin1Char(' '));
+        ASSERT_GE(fields.size(), 7) << line.toStdString();
+        // Page 1 has no header (the build prints its bands itself); later
+        // pages start below theirs.
+        EXPECT_EQ(fields[3], pages == 1 ? QStringLiteral("0") : QStringLiteral("10000")) << line.toStdString();
+        for (const QString& text : fields[6].split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (text != QStringLiteral("~"))
+                printed << text;
+    }
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(printed, lines);
+}
+
 } // namespace
