@@ -48,17 +48,22 @@ public:
         band->SetName(name);
         band->SetnmTop(top);
         band->SetnmHeight(height);
-        if (!text.isEmpty()) {
-            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-            memo->SetName(name + QStringLiteral("Text"));
-            memo->SetnmLeft(0);
-            memo->SetnmTop(top);
-            memo->SetnmWidth(40000);
-            memo->SetnmHeight(height);
-            memo->Memo()->SetText(text);
-            memo->SetHideZeros(false);
-        }
+        if (!text.isEmpty())
+            Memo(name + QStringLiteral("Text"), 0, top, 40000, height, text);
         return band;
+    }
+
+    TRMMemoView* Memo(const QString& name, qint32 left, qint32 top, qint32 width, qint32 height, const QString& text)
+    {
+        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        memo->SetName(name);
+        memo->SetnmLeft(left);
+        memo->SetnmTop(top);
+        memo->SetnmWidth(width);
+        memo->SetnmHeight(height);
+        memo->Memo()->SetText(text);
+        memo->SetHideZeros(false);
+        return memo;
     }
 
     TRMDataset* Rows(const QString& alias, std::vector<Row> rows)
@@ -717,6 +722,36 @@ TEST_F(DataLoops, AStopEndsTheLoopEvenWhileARecordRepeats)
     };
     r.Build();
     EXPECT_EQ(prints, 3);
+}
+
+// Rows V = 1 and 2 crossed by columns K = 10, 20 and 30: each cell shows
+// V * K, and the footer's cell in each column totals that column.
+TEST_F(DataLoops, AFooterCrossedByColumnsTotalsEachColumn)
+{
+    TLoopReport r;
+    r.Rows(QStringLiteral("Cols"), {{{"K", Variant(10)}}, {{"K", Variant(20)}}, {{"K", Variant(30)}}});
+    r.Rows(QStringLiteral("Rows"), {{{"V", Variant(1)}}, {{"V", Variant(2)}}});
+    TRMBand* column = r.Band(Kind::rmbtCrossMasterData, QStringLiteral("Column"), 0, 0);
+    column->SetnmLeft(0);
+    column->SetnmWidth(20000);
+    column->SetDataSetName(QStringLiteral("Cols"));
+    r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 10000, 5000, QString());
+    r.Memo(QStringLiteral("Cell"), 1000, 10000, 15000, 5000, QStringLiteral("[Rows.\"V\" * Cols.\"K\"]"));
+    r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 20000, 5000);
+    r.Memo(QStringLiteral("Total"), 1000, 20000, 15000, 5000, QStringLiteral("[SUM(Rows.\"V\" * Cols.\"K\")]"));
+    QString expected = QStringLiteral("page 1\n");
+    const struct {
+        const char* name;
+        int values[3];
+    } lines[] = {{"Cell", {10, 20, 30}}, {"Cell", {20, 40, 60}}, {"Total", {30, 60, 90}}};
+    for (int line = 0; line < 3; ++line)
+        for (int c = 0; c < 3; ++c)
+            expected += QStringLiteral("TRMMemoView %1 %2 %3 15000 5000 %4\n")
+                            .arg(QString::fromUtf8(lines[line].name))
+                            .arg(1000 + 20000 * c)
+                            .arg(5000 * line)
+                            .arg(lines[line].values[c]);
+    EXPECT_EQ(r.Build(), expected);
 }
 
 } // namespace
