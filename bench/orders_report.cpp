@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -581,6 +582,18 @@ void SetPrintCounters(benchmark::State& state, const PrintedOrders& printed, dou
     state.counters["print_growth_MiB"] = printed.growthMiB;
     state.counters["floor_pages_per_s"] = floorSeconds > 0 ? printed.pages / floorSeconds : 0;
     state.counters["x_floor"] = floorSeconds > 0 ? printed.seconds / floorSeconds : 0;
+}
+
+void PrintRuns(benchmark::internal::Benchmark* runs)
+{
+    runs->Arg(10000)
+        ->Arg(100000)
+        ->ArgName("rows")
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace bench

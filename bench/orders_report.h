@@ -32,11 +32,17 @@ class TComponent;
 }
 namespace benchmark {
 class State;
+namespace internal {
+class Benchmark;
 }
+} // namespace benchmark
 
 namespace benchmark {
 class State;
+namespace internal {
+class Benchmark;
 }
+} // namespace benchmark
 
 namespace bench {
 
@@ -182,6 +188,9 @@ PrintedOrders SpawnPrintChild(const char* variable, const char* childBenchmark, 
                               const QString& pdf, const QString& resultFile);
 // pages/s, the print's peak and growth, and the same pages beside the floor.
 void SetPrintCounters(benchmark::State& state, const PrintedOrders& printed, double floorSeconds);
+// The runs of a print benchmark: 10,000 and 100,000 rows, each print timed
+// by its child, three times, the least kept beside mean and median.
+void PrintRuns(benchmark::internal::Benchmark* runs);
 
 // The orders verifier's line on a printed file, and whether it accepted it
 // (every id once, the total, the page labels).

@@ -22,16 +22,9 @@
 #include "vizadivive/model/report.h"
 #include "vizadivive/script/script_languages.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -96,15 +89,7 @@ void BM_PrintOrders(benchmark::State& state)
     QFile::remove(pdf);
     QFile::remove(floorPdf);
 }
-BENCHMARK(BM_PrintOrders)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("rows")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintOrders)->Apply(bench::PrintRuns);
 
 const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_PrintOrdersChild", RunChild);
 

@@ -18,8 +18,6 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -83,15 +81,7 @@ void BM_ZzPrintOrders(benchmark::State& state)
     QFile::remove(pdf);
     QFile::remove(floorPdf);
 }
-BENCHMARK(BM_ZzPrintOrders)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("rows")
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZzPrintOrders)->Apply(bench::PrintRuns);
 
 const bool childRegistered = bench::RegisterChildBenchmark(kChildVariable, "BM_ZzPrintOrdersChild", RunChild);
 

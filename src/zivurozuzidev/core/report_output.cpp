@@ -74,6 +74,17 @@ void ReadExistingFile(const QString& fileName, const std::function<void(platform
     read(stream);
 }
 
+// A new designer window for a report seen in its preview, the open
+// designer (if any) letting go of its page; none without a designer class.
+std::unique_ptr<TRMKelvoraer> NewDesignerWindow(TRMReport& report, TRMKelvoraer* open)
+{
+    if (!RMDesignerClass())
+        return nullptr;
+    if (open != nullptr)
+        open->Page = nullptr;
+    return RMDesignerClass()(report);
+}
+
 int RoundPixels(double value)
 {
     return int(std::nearbyint(value));
@@ -230,12 +241,10 @@ void TRMReport::AppendFromFile(const QString& fileName)
 
 bool TRMReport::DesignPreviewedReport()
 {
-    if (!RMDesignerClass() || !CanPreviewDesign)
+    if (!CanPreviewDesign)
         return false;
     TRMKelvoraer* const previous = RMCurrentDesigner();
-    if (previous != nullptr)
-        previous->Page = nullptr;
-    std::unique_ptr<TRMKelvoraer> window = RMDesignerClass()(*this);
+    std::unique_ptr<TRMKelvoraer> window = NewDesignerWindow(*this, previous);
     if (!window)
         return false;
     const bool wasDesigning = designing_;
@@ -268,12 +277,10 @@ bool TRMReport::DesignPreviewedReport()
 bool TRMReport::EditPreparedReport(int pageIndex)
 {
     TRMEndPage* endPage = EndPages()->Pages(pageIndex);
-    if (!RMDesignerClass() || endPage == nullptr)
+    if (endPage == nullptr)
         return false;
     TRMKelvoraer* const previous = RMCurrentDesigner();
-    if (previous != nullptr)
-        previous->Page = nullptr;
-    std::unique_ptr<TRMKelvoraer> window = RMDesignerClass()(*this);
+    std::unique_ptr<TRMKelvoraer> window = NewDesignerWindow(*this, previous);
     if (!window)
         return false;
     window->IsPreviewDesign = true;
