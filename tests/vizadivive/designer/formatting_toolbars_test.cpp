@@ -445,6 +445,7 @@ TEST_F(FormattingToolbars, ExtraToolsBarRunsToolbarWizards)
         bool answer;
         bool modified;
     } runs[] = {{false, false}, {true, true}};
+    TToolbarTestWizard::runs = 0;
     for (const auto& run : runs) {
         TToolbarTestWizard::answer = run.answer;
         TToolbarTestWizard::ranFor = nullptr;
@@ -486,6 +487,9 @@ TEST_F(FormattingToolbars, TheFieldDropDownBindsATextObjectOfADataBand)
         {"Memo3", 100, 5, "Memo3"},
         {"Memo3", 100, 13, ""}, // a guide lies there
     };
+    // A move to where the pointer already rests is no move: an earlier test
+    // may have left it on the first place, so it starts off the objects.
+    QTest::mouseMove(ws, QPoint(1, 1));
     for (const auto& h : hovers) {
         QTest::mouseMove(ws, at(Memo(h.memo), h.dx, h.dy));
         EXPECT_EQ(ws->FieldMemo(), h.shows[0] == '\0' ? nullptr : Memo(h.shows)) << h.memo << " + " << h.dx;

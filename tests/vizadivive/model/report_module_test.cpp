@@ -409,12 +409,11 @@ TEST(ReportModuleAlone, IifWithoutAReportIsZero)
     EXPECT_EQ(script.Variables(QStringLiteral("r")), platform::Variant(QStringLiteral("00")));
 }
 
+// The binding modules stay enrolled once enrolled, as in the program: a later
+// start-up enrols them no more.
 TEST(ReportModuleAlone, ModelStartupFillsTheModulesPlace)
 {
     fsInitializeScriptLanguages();
-    std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
-    ASSERT_NE(modules, nullptr);
-    const std::vector<TfsRTTIModuleClass> saved = *modules;
     fsInitializeBindingModules();
     {
         TfrxReport without(nullptr);
@@ -428,7 +427,6 @@ TEST(ReportModuleAlone, ModelStartupFillsTheModulesPlace)
         EXPECT_NE(with.Script().Find(QStringLiteral("frxGlobalVariables")), nullptr);
     }
     frxWithdrawReportModelModule();
-    *modules = saved;
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace vizadivive;
 
@@ -212,14 +214,23 @@ TEST_F(ClassesModule, UntypedObjectsOfUnknownSubclassesUseTheirKnownAncestor)
 }
 
 // Start-up enrols the modules right after the system library, in order, once.
+// The other tests of this program build scripts from the bare list, so the
+// test puts the list back as it was; enrolment stays done for the process,
+// so a second run of the test in it finds that no call enrols again.
 TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
 {
+    static bool enrolledBefore = false;
     fsInitializeScriptLanguages();
     std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
     ASSERT_NE(modules, nullptr);
     const std::vector<TfsRTTIModuleClass> saved = *modules;
+    const auto restore = qScopeGuard([&] { *modules = saved; });
     fsInitializeBindingModules();
     fsInitializeBindingModules();
+    if (std::exchange(enrolledBefore, true)) {
+        EXPECT_EQ(modules->size(), saved.size());
+        return;
+    }
     ASSERT_EQ(modules->size(), saved.size() + 7);
     TfsScript probe;
     const auto made = [&](size_t at) { return (*modules)[at](&probe); };
@@ -246,8 +257,6 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsFormsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsIniRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsChartRTTI")), nullptr);
-    // Other tests of this process build scripts from the list as it was.
-    *modules = saved;
 }
 
 } // namespace
