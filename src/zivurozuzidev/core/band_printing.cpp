@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/object_factory.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/preview_services.h"
 #include "zivurozuzidev/core/report.h"
 #include "zivurozuzidev/core/simple_objects.h"
 #include "zivurozuzidev/core/stream_primitives.h"
@@ -844,6 +845,7 @@ void TRMReportPage::PrintChildSubReports(TRMBand* band)
 {
     TRMReport* master = ParentReport()->MasterReport();
     const int bandPage = master->PageNo;
+    const int pagesBefore = EndPages()->Count();
     const qint32 x = nmCurrentX;
     const qint32 y = nmCurrentY;
     int furthest = bandPage;
@@ -884,6 +886,8 @@ void TRMReportPage::PrintChildSubReports(TRMBand* band)
     }
     if (!ran)
         return;
+    if (EndPages()->Count() > pagesBefore && master->CurPreview != nullptr)
+        master->CurPreview->NeedRepaint = true;
     if (furthest > bandPage) {
         master->PageNo = furthest;
         nmCurrentY = Clamped(continueAt);

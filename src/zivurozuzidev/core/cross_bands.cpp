@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/memo_view.h"
 #include "zivurozuzidev/core/pages.h"
 #include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/preview_services.h"
 #include "zivurozuzidev/core/report.h"
 
 #include <algorithm>
@@ -77,6 +78,8 @@ void TRMReportPage::PrintCrossBands(TRMBand* band)
 {
     TRMReport* report = ParentReport();
     TRMReport* master = report->MasterReport();
+    if (master->CurPreview != nullptr)
+        master->CurPreview->NeedRepaint = true;
     Flag_ColumnNewPage = false;
     band->mmColumnXAdjust = 0;
     ColumnPos = 1;

@@ -481,4 +481,32 @@ TEST(BandPrinting, AStretchedTextLongerThanAPageGoesOnLineByLineOverThePages)
     EXPECT_EQ(printed, lines);
 }
 
+// 15000 are left for a band of 10000 and its child of 10000.
+TEST(BandPrinting, ABandKeepingWithItsChildMovesWithItWhenTheyDoNotFitTogether)
+{
+    for (bool keepChild : {false, true}) {
+        SCOPED_TRACE(keepChild);
+        TBandReport r;
+        TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 90834);
+        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 100000, 10000);
+        band->SetChildBand(QStringLiteral("Child"));
+        band->SetKeepChild(keepChild);
+        r.Memo(QStringLiteral("D"), 0, 100000, 10000, 10000, QStringLiteral("D"));
+        r.Band(Kind::rmbtChild, QStringLiteral("Child"), 120000, 10000);
+        r.Memo(QStringLiteral("C"), 0, 120000, 10000, 10000, QStringLiteral("C"));
+        EXPECT_EQ(r.Build([&] {
+            r.page->ShowBand(title);
+            r.page->ShowBand(band);
+        }),
+                  keepChild ? QStringLiteral("page 1\n"
+                                             "page 2\n"
+                                             "TRMMemoView D 0 0 10000 10000 D\n"
+                                             "TRMMemoView C 0 10000 10000 10000 C\n")
+                            : QStringLiteral("page 1\n"
+                                             "TRMMemoView D 0 90834 10000 10000 D\n"
+                                             "page 2\n"
+                                             "TRMMemoView C 0 0 10000 10000 C\n"));
+    }
+}
+
 } // namespace
