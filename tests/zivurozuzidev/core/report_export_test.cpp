@@ -181,6 +181,15 @@ TEST_F(ReportExport, AFailedOrStoppedExportEndsItsDocumentAndLeavesTheOldFile)
     EXPECT_TRUE(after.isEmpty());
 }
 
+TEST_F(ReportExport, ATargetThatCannotBeCreatedIsRefusedBeforeTheFilterStarts)
+{
+    EXPECT_THROW(report->ExportTo(&filter, Path("no/such/folder/out.txt")), platform::EFCreateError);
+    EXPECT_EQ(filter.calls, QStringList{"ShowModal"});
+    EXPECT_EQ(filter.ExportStream, nullptr);
+    EXPECT_EQ(report->CurrentFilter(), nullptr);
+    EXPECT_TRUE(after.isEmpty());
+}
+
 TEST_F(ReportExport, TheProgressWindowCountsThePagesAndItsCancelStopsTheExport)
 {
     report->SetShowProgress(true);
