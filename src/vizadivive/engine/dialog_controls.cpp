@@ -655,10 +655,6 @@ const TClassInfo& TfrxDialogControls::StaticClassInfo()
 
 void frxRegisterDialogControls()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     platform::RegisterClass(TfrxDialogControls::StaticClassInfo());
     const struct {
         const TClassInfo& info;

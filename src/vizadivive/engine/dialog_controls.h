@@ -175,8 +175,9 @@ public:
     explicit TfrxDialogControls(platform::TComponent* owner) : platform::TComponent(owner) {}
 };
 
-// Enters the controls into the designer's palette and the class registry
-// (once per process).
+// Enters the controls into the designer's palette and the class registry.
+// Each start-up calls it: the model's shut-down frees the palette, and a
+// second call changes nothing.
 void frxRegisterDialogControls();
 
 } // namespace vizadivive

@@ -6,6 +6,10 @@
 #include "vizadivive/script/forms_module.h"
 #include "vizadivive/script/graphics_module.h"
 #include "vizadivive/script/ini_module.h"
+#include "vizadivive/script/script_languages.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace vizadivive {
 
@@ -36,22 +40,29 @@ void fsInitializeBindingModules()
     std::vector<TfsRTTIModuleClass>* modules = fsRegisteredRTTIModules();
     if (!modules || enrolled)
         return;
-    // Marker components join component streaming; the modules follow the
-    // system library in their fixed order.
+    // Marker components join component streaming; the modules go right
+    // behind the system library in their fixed order, also when an object
+    // family enrolled its module first: those modules use the types these
+    // declare (the forms module's enumerations).
+    fsInitializeScriptLanguages();
     platform::RegisterClasses({&TfsClassesRTTI::StaticClassInfo(), &TfsGraphicsRTTI::StaticClassInfo(),
                                &TfsFormsRTTI::StaticClassInfo(), &TfsDialogsRTTI::StaticClassInfo(),
                                &TfsIniRTTI::StaticClassInfo(), &TfsChartRTTI::StaticClassInfo()});
-    modules->push_back(ModuleClass<TfsClassesModule>());
-    modules->push_back(ModuleClass<TfsGraphicsModule>());
-    modules->push_back(ModuleClass<TfsFormsModule>());
-    modules->push_back([](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
-        if (const TfsRTTIModuleClass& reportModel = ReportModelModule())
-            return reportModel(script);
-        return std::make_unique<TfsRTTIModule>(script);
-    });
-    modules->push_back(ModuleClass<TfsDialogsModule>());
-    modules->push_back(ModuleClass<TfsIniModule>());
-    modules->push_back(ModuleClass<TfsChartModule>());
+    const TfsRTTIModuleClass bindings[] = {
+        ModuleClass<TfsClassesModule>(),
+        ModuleClass<TfsGraphicsModule>(),
+        ModuleClass<TfsFormsModule>(),
+        [](TfsScript* script) -> std::unique_ptr<TfsRTTIModule> {
+            if (const TfsRTTIModuleClass& reportModel = ReportModelModule())
+                return reportModel(script);
+            return std::make_unique<TfsRTTIModule>(script);
+        },
+        ModuleClass<TfsDialogsModule>(),
+        ModuleClass<TfsIniModule>(),
+        ModuleClass<TfsChartModule>(),
+    };
+    const auto behindLibrary = modules->begin() + std::min<std::ptrdiff_t>(1, std::ssize(*modules));
+    modules->insert(behindLibrary, std::begin(bindings), std::end(bindings));
     enrolled = true;
 }
 

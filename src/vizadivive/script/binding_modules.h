@@ -2,9 +2,10 @@
 
 #include "vizadivive/script/script.h"
 
-// Start-up of the binding modules that sit with the script engine: appends
-// them to the module list in their fixed order, after the system library
-// (fsInitializeScriptLanguages runs first). Calling it again changes nothing.
+// Start-up of the binding modules that sit with the script engine: puts them
+// into the module list in their fixed order right behind the system library,
+// ahead of modules object families enrolled before (the script languages
+// start first if they have not). Calling it again changes nothing.
 namespace vizadivive {
 
 void fsInitializeBindingModules();

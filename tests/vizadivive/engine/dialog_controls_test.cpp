@@ -116,6 +116,20 @@ TEST_F(DialogControls, NewControlsHaveTheirSizeNameAndPaletteImage)
     EXPECT_NE(platform::GetClass(QStringLiteral("TfrxDialogControls")), nullptr);
 }
 
+// The model's shut-down frees the palette; the next start-up lists the
+// controls again.
+TEST_F(DialogControls, AStartUpAfterAShutDownListsThemAgain)
+{
+    frxEngineShutdown();
+    frxModelShutdown();
+    ASSERT_EQ(frxObjectCollection().FindClassItem(TfrxEditControl::StaticClassInfo()), nullptr);
+    frxModelStartup();
+    frxEngineStartup();
+    const TfrxObjectItem* item = frxObjectCollection().FindClassItem(TfrxEditControl::StaticClassInfo());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ButtonImageIndex, 13);
+}
+
 TEST_F(DialogControls, TemplateValuesReachTheControlsWidgets)
 {
     const struct {

@@ -172,8 +172,10 @@ TEST(ComboBox, FlatLookFollowsTheHotState)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // The pointer rests on free space: the form may open under a pointer an
     // earlier test left where the combo now stands, which makes the combo hot.
-    // A move through the window reaches the widgets' enter and leave.
+    // A move through the window reaches the widgets' enter and leave; of two
+    // moves to two places one is real even where the pointer already rests.
     QTest::mouseMove(form.windowHandle(), QPoint(150, 90));
+    QTest::mouseMove(form.windowHandle(), QPoint(160, 90));
     ASSERT_FALSE(combo->underMouse());
     other->setFocus();
     EXPECT_EQ(combo->lineEdit()->geometry(), QRect(3, 3, 100 - 11 - 8, 22 - 6));

@@ -213,10 +213,11 @@ TEST_F(ClassesModule, UntypedObjectsOfUnknownSubclassesUseTheirKnownAncestor)
     EXPECT_EQ(Run("JScript", "Host.Add(\"second\");\nr = IntToStr(Host.Count) + Host[1];"), "2second");
 }
 
-// Start-up enrols the modules right after the system library, in order, once.
-// The other tests of this program build scripts from the bare list, so the
-// test puts the list back as it was; enrolment stays done for the process,
-// so a second run of the test in it finds that no call enrols again.
+// Start-up enrols the modules right after the system library, in order, once,
+// also ahead of an object family's module enrolled before them. The other
+// tests of this program build scripts from the bare list, so the test puts
+// the list back as it was; enrolment stays done for the process, so a second
+// run of the test in it finds that no call enrols again.
 TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
 {
     static bool enrolledBefore = false;
@@ -225,13 +226,18 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     ASSERT_NE(modules, nullptr);
     const std::vector<TfsRTTIModuleClass> saved = *modules;
     const auto restore = qScopeGuard([&] { *modules = saved; });
+    struct TFamilyProbe : TfsRTTIModule {
+        using TfsRTTIModule::TfsRTTIModule;
+    };
+    modules->push_back([](TfsScript* s) { return std::make_unique<TFamilyProbe>(s); });
     fsInitializeBindingModules();
     fsInitializeBindingModules();
     if (std::exchange(enrolledBefore, true)) {
-        EXPECT_EQ(modules->size(), saved.size());
+        EXPECT_EQ(modules->size(), saved.size() + 1);
         return;
     }
-    ASSERT_EQ(modules->size(), saved.size() + 7);
+    ASSERT_EQ(saved.size(), 1u) << "the system library alone";
+    ASSERT_EQ(modules->size(), 1 + 7 + 1);
     TfsScript probe;
     const auto made = [&](size_t at) { return (*modules)[at](&probe); };
     EXPECT_NE(dynamic_cast<TfsSysFunctions*>(modules->front()(&probe).get()), nullptr);
@@ -251,6 +257,7 @@ TEST(BindingModules, EnrolAfterTheSystemLibraryOnce)
     EXPECT_NE(dynamic_cast<TfsDialogsModule*>(made(saved.size() + 4).get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsIniModule*>(made(saved.size() + 5).get()), nullptr);
     EXPECT_NE(dynamic_cast<TfsChartModule*>(made(saved.size() + 6).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TFamilyProbe*>(made(saved.size() + 7).get()), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsClassesRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsGraphicsRTTI")), nullptr);
     EXPECT_NE(platform::GetClass(QStringLiteral("TfsDialogsRTTI")), nullptr);
