@@ -17,6 +17,7 @@
 #include "zivurozuzidev/core/simple_objects.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 
 // Building a report page into prepared pages: the preparation that sorts
@@ -34,14 +35,21 @@ int Index(Kind kind)
     return int(kind);
 }
 
-qint32 Bottom(const TRMView* view)
+// Edges are compared wide: a damaged file's place and size can sum past
+// the coordinates' range.
+qint64 Bottom(const TRMView* view)
 {
-    return view->nmTop() + view->nmHeight();
+    return qint64(view->nmTop()) + view->nmHeight();
 }
 
-qint32 Right(const TRMView* view)
+qint64 Right(const TRMView* view)
 {
-    return view->nmLeft() + view->nmWidth();
+    return qint64(view->nmLeft()) + view->nmWidth();
+}
+
+qint32 ClampedCoordinate(qint64 value)
+{
+    return qint32(std::clamp<qint64>(value, INT32_MIN, INT32_MAX));
 }
 
 TRMBand* AsBand(TRMCustomView* view)
@@ -80,16 +88,16 @@ TRMBand* TRMReportPage::ParentBandOf(TRMBandType bandType) const
 
 qint32 TRMReportPage::nmPageWidth() const
 {
-    return RMFromPixels(ScreenPageWidth()) - mmMarginLeft() - mmMarginRight();
+    return ClampedCoordinate(qint64(RMFromPixels(ScreenPageWidth())) - mmMarginLeft() - mmMarginRight());
 }
 
 qint32 TRMReportPage::nmPageHeight() const
 {
     const TRMReportPage* source = IsChildSubReportPage() ? ParentPages.back() : this;
-    qint32 height = RMFromPixels(source->ScreenPageHeight()) - source->mmMarginTop() - source->mmMarginBottom();
+    qint64 height = qint64(RMFromPixels(source->ScreenPageHeight())) - source->mmMarginTop() - source->mmMarginBottom();
     if (TRMBand* footer = source->FirstBand(Kind::rmbtPageFooter))
         height -= footer->nmHeight();
-    return height;
+    return ClampedCoordinate(height);
 }
 
 qint32 TRMReportPage::nmHeaderHeight() const
@@ -294,9 +302,11 @@ void TRMReportPage::PreparePage()
         LinkBands(true);
 
     SetColumnCount(ColumnCount());
-    mmColumnWidth = (RMFromPixels(ScreenPageWidth()) - mmMarginLeft() - mmMarginRight() -
-                     (ColumnCount() - 1) * mmColumnGap()) /
-                    ColumnCount();
+    // A damaged file's margins and gap can be anything: the width is worked
+    // out wide and kept within the coordinates' range.
+    mmColumnWidth = ClampedCoordinate((qint64(RMFromPixels(ScreenPageWidth())) - mmMarginLeft() - mmMarginRight() -
+                                       qint64(ColumnCount() - 1) * mmColumnGap()) /
+                                      ColumnCount());
 
     BindDataFields();
     RegisterAggregates();
@@ -894,7 +904,7 @@ void TRMReportPage::NewColumn(TRMBand* band)
         KeepMoveOut();
         ColumnFooterStep(false);
         ++CurPageColumn;
-        nmCurrentX += mmColumnWidth + mmColumnGap();
+        nmCurrentX = ClampedCoordinate(qint64(nmCurrentX) + mmColumnWidth + mmColumnGap());
         nmCurrentY = nmLastStaticColumnY;
         ShowBand(ParentBandOf(Kind::rmbtColumnHeader));
         ForgetRepeatedValues();

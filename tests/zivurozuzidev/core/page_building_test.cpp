@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 // Building report pages: bands sorted and linked, objects attached, the
 // page loop, page and column breaks, each shown by the prepared pages it
 // makes, also after they went through a prepared-report file.
@@ -160,7 +163,14 @@ TEST_F(PageBuilding, AnObjectBelongsToTheFirstBandThatHoldsIt)
     TRMMemoView* inBoth = Memo(QStringLiteral("InBoth"), 0, 12000, 1000, 1000, QStringLiteral("a"));
     TRMMemoView* summaryOnly = Memo(QStringLiteral("SummaryOnly"), 0, 2000, 1000, 1000, QStringLiteral("b"));
     TRMMemoView* sameKind = Memo(QStringLiteral("SameKind"), 0, 52000, 1000, 1000, QStringLiteral("c"));
+    // A damaged file's height reaches past every band, however the sum of
+    // top and height would wrap.
+    TRMMemoView* tooTall =
+        Memo(QStringLiteral("TooTall"), 0, 12000, 1000, std::numeric_limits<qint32>::max(), QStringLiteral("d"));
     page->PreparePage();
+    EXPECT_NE(tooTall->ParentBand, title);
+    EXPECT_NE(tooTall->ParentBand, summary);
+    EXPECT_EQ(tooTall->nmTop(), 12000);
     EXPECT_EQ(inBoth->ParentBand, title);
     EXPECT_EQ(inBoth->nmTop(), 2000);
     EXPECT_EQ(summaryOnly->ParentBand, summary);
@@ -250,6 +260,48 @@ TEST_F(PageBuilding, ThreePageColumnsShareThePrintableWidthLessTheGaps)
                                    "TRMMemoView Caption 0 0 20000 5000 Col\n"
                                    "TRMMemoView Cell 1000 5000 20000 4000 x\n"
                                    "TRMMemoView Caption 66666 0 20000 5000 Col\n"));
+}
+
+// A damaged file can hold any margins and gap: the column width and the
+// next column's place stay within the coordinates' range instead of wrapping.
+TEST_F(PageBuilding, ExtremeMarginsAndGapsKeepTheColumnsInRange)
+{
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    const qint64 paper = RMFromPixels(400);
+    const auto clamped = [](qint64 value) { return qint32(std::clamp<qint64>(value, kMin, kMax)); };
+    struct Case {
+        qint32 left, right;
+        int columns;
+        qint32 gap;
+    } const cases[] = {
+        {kMin, 0, 2, 1000},     // the width overflows upwards, the next column too
+        {0, kMin, 3, kMax},     // the gaps' sum overflows, the width fits
+        {kMax, kMax, 2, kMin},  // the margins' sum overflows downwards
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.left << ' ' << each.right << ' ' << each.columns << ' ' << each.gap);
+        Fresh();
+        page->SetMargins(each.left, 0, each.right, 0);
+        page->SetColumnCount(each.columns);
+        page->SetmmColumnGap(each.gap);
+        TRMBand* row = Band(Kind::rmbtMasterData, QStringLiteral("Row"), 0, 4000);
+        Memo(QStringLiteral("Cell"), 1000, 0, 20000, 4000, QStringLiteral("x"));
+        report->OnManualBuild = [row](TRMReportPage* built) {
+            built->ShowBandByName(QStringLiteral("Row"));
+            built->NewColumn(row);
+            built->ShowBandByName(QStringLiteral("Row"));
+        };
+        const QString dump = Build();
+        const qint32 width = clamped((paper - each.left - each.right - qint64(each.columns - 1) * each.gap) /
+                                     each.columns);
+        EXPECT_EQ(page->mmColumnWidth, width);
+        const qint32 second = clamped(qint64(clamped(qint64(width) + each.gap)) + 1000);
+        EXPECT_EQ(dump, QStringLiteral("page 1\n"
+                                       "TRMMemoView Cell 1000 0 20000 4000 x\n"
+                                       "TRMMemoView Cell %1 0 20000 4000 x\n")
+                            .arg(second));
+    }
 }
 
 TEST_F(PageBuilding, TheColumnFooterAndTheSummaryKeepTheirOrder)
