@@ -131,7 +131,7 @@ void TRMReportPage::PrintBand(TRMBand* band)
         const qint32 footer = band->BandType() == Kind::rmbtReportSummary ? 0 : nmFooterHeight();
         if (qint64(nmCurrentY) + height + footer > nmCurrentBottomY)
             NewPage();
-        nmCurrentY = nmCurrentBottomY - height - footer;
+        nmCurrentY = Clamped(qint64(nmCurrentBottomY) - height - footer);
     }
 
     if (band->BandType() == Kind::rmbtGroupHeader && band->KeepTogether() && !band->NewPageAfter() &&

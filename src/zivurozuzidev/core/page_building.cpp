@@ -117,7 +117,7 @@ qint32 TRMReportPage::nmFooterHeight() const
 
 qint32 TRMReportPage::nmFreeSpace() const
 {
-    return nmCurrentBottomY - nmCurrentY - nmFooterHeight();
+    return ClampedCoordinate(qint64(nmCurrentBottomY) - nmCurrentY - nmFooterHeight());
 }
 
 TRMEndPages* TRMReportPage::EndPages() const
