@@ -111,28 +111,30 @@ void RMFitAdvances(std::vector<int>& advances, int target)
     const int m = int(advances.size()) - 1;
     if (m < 1 || target <= 0)
         return;
-    int width = 0;
+    // Summed wide: a damaged size can give characters advances whose sum
+    // leaves the int range.
+    qint64 width = 0;
     for (int advance : advances)
         width += advance;
-    int c = target - width;
+    qint64 c = target - width;
     if (c == 0)
         return;
     if (std::abs(c) >= m) {
-        const int each = c / m;
+        const qint64 each = c / m;
         for (int i = 0; i < m; ++i)
-            advances[size_t(i)] += each;
+            advances[size_t(i)] = ClampedPixels(advances[size_t(i)] + each);
         c -= each * m;
     }
     if (c == 0)
         return;
     const int sign = c > 0 ? 1 : -1;
-    const int step = std::max(1, m / std::abs(c));
+    const int step = std::max(1, m / int(std::abs(c)));
     for (int i = 0; i < m && c != 0; i += step) {
-        advances[size_t(i)] += sign;
+        advances[size_t(i)] = ClampedPixels(qint64(advances[size_t(i)]) + sign);
         c -= sign;
     }
     if (c != 0)
-        advances[size_t(m / 2)] += sign;
+        advances[size_t(m / 2)] = ClampedPixels(qint64(advances[size_t(m / 2)]) + sign);
 }
 
 platform::TCanvas* TRMCustomMemoView::MeasureCanvas()
@@ -449,7 +451,7 @@ void TRMCustomMemoView::DrawLines()
                 fitted(x, y, text, target);
             }
             ++CurStrNo;
-            y += step;
+            y = ClampedPixels(qint64(y) + step);
         }
         break;
     }
@@ -494,7 +496,7 @@ void TRMCustomMemoView::DrawLines()
                 fitted(x, y, text, mw);
             }
             ++CurStrNo;
-            x += up ? step : -step;
+            x = ClampedPixels(qint64(x) + (up ? step : -step));
         }
         break;
     }
@@ -560,7 +562,7 @@ void TRMCustomMemoView::DrawLines()
                 x += canvas.TextHeight(one) + cs + gap;
             }
             ++CurStrNo;
-            y += step;
+            y = ClampedPixels(qint64(y) + step);
         }
         break;
     }

@@ -61,6 +61,9 @@ TEST(FitAdvances, SpreadsTheDifferenceOverAllButTheLastAdvance)
         {{10, 10, 10, 10}, 40, {10, 10, 10, 10}},
         {{10, 10}, 0, {10, 10}},
         {{10}, 30, {10}},
+        // Advances of a huge font whose sum leaves the int range.
+        {{2000000000, 2000000000, 1}, 100, {49, 50, 1}},
+        {{0, 2147483647, 2147483647}, 1, {-268435456, 1, 2147483647}},
     };
     for (const Case& c : cases) {
         std::vector<int> advances = c.advances;
