@@ -36,6 +36,13 @@ bool FixedPlace(const TRMBand* band)
     return kind == Kind::rmbtPageFooter || kind == Kind::rmbtOverlay || kind == Kind::rmbtNone;
 }
 
+// Bands printed where they stand or inside the page break itself, and all
+// written into a sub-report's stream, never start a new page.
+bool NeverBreaks(const TRMBand* band, bool intoSubReport)
+{
+    return FixedPlace(band) || band->BandType() == Kind::rmbtColumnFooter || intoSubReport;
+}
+
 bool IsDataBand(const TRMBand* band)
 {
     return band->BandType() == Kind::rmbtMasterData || band->BandType() == Kind::rmbtDetailData;
@@ -128,8 +135,14 @@ void TRMReportPage::PrintBand(TRMBand* band)
 
     if (band->Visible() && band->AlignToBottom()) {
         const qint32 height = band->nmHeight();
-        const qint32 footer = band->BandType() == Kind::rmbtReportSummary ? 0 : nmFooterHeight();
-        if (qint64(nmCurrentY) + height + footer > nmCurrentBottomY)
+        // The column footer itself stands above the page's foot, not above
+        // its own height again; and being printed by the page break, it
+        // must not ask for another.
+        const qint32 footer = band->BandType() == Kind::rmbtReportSummary ||
+                                      band->BandType() == Kind::rmbtColumnFooter
+                                  ? 0
+                                  : nmFooterHeight();
+        if (!NeverBreaks(band, SubPageStream != nullptr) && qint64(nmCurrentY) + height + footer > nmCurrentBottomY)
             NewPage();
         nmCurrentY = Clamped(qint64(nmCurrentBottomY) - height - footer);
     }
@@ -407,7 +420,7 @@ qint32 TRMReportPage::ColumnX(const TRMBand* band) const
 bool TRMReportPage::CheckBreak(TRMBand* band, qint32 top, qint32 height, bool canMove)
 {
     const Kind kind = band->BandType();
-    if (FixedPlace(band) || kind == Kind::rmbtColumnFooter || SubPageStream != nullptr)
+    if (NeverBreaks(band, SubPageStream != nullptr))
         return false;
     const int lines = band->LinesPerPage();
     const bool lineLimit =

@@ -164,6 +164,24 @@ TEST(BandPrinting, FootersOverlaysAndObjectsOutsideBandsNeverBreakThePage)
     }
 }
 
+// A column footer aligned to the page's foot prints there from inside the
+// page break, never asking for a page of its own.
+TEST(BandPrinting, AColumnFooterAlignedToTheFootPrintsThereWithoutABreakOfItsOwn)
+{
+    TBandReport r;
+    TRMBand* footer = r.Band(Kind::rmbtColumnFooter, QStringLiteral("Foot"), 0, 40000);
+    footer->SetAlignToBottom(true);
+    r.Memo(QStringLiteral("FootText"), 0, 0, 20000, 40000, QStringLiteral("f"));
+    TRMBand* row = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 50000, 30000);
+    r.Memo(QStringLiteral("Cell"), 0, 50000, 20000, 30000, QStringLiteral("[N]"));
+    EXPECT_EQ(r.Build([&] { r.Records(row, 3); }), QStringLiteral("page 1\n"
+                                                                 "TRMMemoView Cell 0 0 20000 30000 1\n"
+                                                                 "TRMMemoView Cell 0 30000 20000 30000 2\n"
+                                                                 "TRMMemoView FootText 0 65834 20000 40000 f\n"
+                                                                 "page 2\n"
+                                                                 "TRMMemoView Cell 0 0 20000 30000 3\n"));
+}
+
 // 25000 or 30000 are left for a group header, its first record and its
 // footer, 10000 each.
 TEST(BandPrinting, AGroupHeaderKeepingWithItsFooterMovesWhenTheyDoNotFitTogether)
