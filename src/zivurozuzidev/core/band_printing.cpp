@@ -176,7 +176,7 @@ void TRMReportPage::PrintBand(TRMBand* band)
         if (band->NeedUnStretchObjects)
             RestoreBandObjects(band);
         if (band->NewPageAfter() && band->Visible() && !IsDataBand(band) &&
-            band->BandType() != Kind::rmbtGroupHeader)
+            band->BandType() != Kind::rmbtGroupHeader && !NeverBreaks(band, false))
             NewPage();
     } else {
         if (band->PrintChildIfInvisible() && child != nullptr && child != band)

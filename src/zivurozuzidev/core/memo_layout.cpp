@@ -503,21 +503,23 @@ void TRMCustomMemoView::DrawLines()
     case TRMRotationType::rmrt180: {
         // Upright characters in columns, one per line, read from the right.
         std::vector<int> widest(lines.size(), 0);
-        int total = 0;
+        qint64 sum = 0;
         for (int i = first; i <= last; ++i) {
             for (const QChar ch : lines[i])
                 widest[size_t(i)] = std::max(widest[size_t(i)], canvas.TextWidth(QString(ch)));
-            total += widest[size_t(i)] - cs + (i > first ? ls : 0);
+            sum += qint64(widest[size_t(i)]) - cs + (i > first ? ls : 0);
         }
+        const int total = ClampedPixels(sum);
         int edge = vAlign_ == TRMVAlign::rmvTop      ? cs + Rt - G
                    : vAlign_ == TRMVAlign::rmvCenter ? L + Halve(W + total)
                                                      : L + G + total;
         for (int i = first; i <= last; ++i) {
             const QString& text = lines[i];
             const int n = int(text.size());
-            int column = 0;
+            qint64 run = 0;
             for (int k = 0; k < n; ++k)
-                column += canvas.TextHeight(QString(text[k])) + (k > 0 ? cs : 0);
+                run += canvas.TextHeight(QString(text[k])) + (k > 0 ? cs : 0);
+            const int column = ClampedPixels(run);
             int y = hAlign_ == TRMHAlign::rmhRight    ? Bm - column - Tg
                     : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(H - column - 2 * Tg)
                                                       : Tp + Tg;
@@ -527,10 +529,10 @@ void TRMCustomMemoView::DrawLines()
             for (const QChar ch : text) {
                 const QString one(ch);
                 single(edge - canvas.TextWidth(one), y, one);
-                y += canvas.TextHeight(one) + cs + gap;
+                y = ClampedPixels(qint64(y) + canvas.TextHeight(one) + cs + gap);
             }
             ++CurStrNo;
-            edge -= widest[size_t(i)] + ls - cs;
+            edge = ClampedPixels(qint64(edge) - widest[size_t(i)] - ls + cs);
         }
         break;
     }

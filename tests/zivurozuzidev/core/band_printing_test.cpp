@@ -164,22 +164,44 @@ TEST(BandPrinting, FootersOverlaysAndObjectsOutsideBandsNeverBreakThePage)
     }
 }
 
-// A column footer aligned to the page's foot prints there from inside the
-// page break, never asking for a page of its own.
-TEST(BandPrinting, AColumnFooterAlignedToTheFootPrintsThereWithoutABreakOfItsOwn)
+// The page break prints the footers and the overlay: one of them aligned to
+// the page's foot or asking for a new page after it prints once where it
+// stands, never asking for a page of its own (which would print it again).
+TEST(BandPrinting, FootersAlignedOrBreakingAfterPrintOnceFromThePageBreak)
 {
-    TBandReport r;
-    TRMBand* footer = r.Band(Kind::rmbtColumnFooter, QStringLiteral("Foot"), 0, 40000);
-    footer->SetAlignToBottom(true);
-    r.Memo(QStringLiteral("FootText"), 0, 0, 20000, 40000, QStringLiteral("f"));
-    TRMBand* row = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 50000, 30000);
-    r.Memo(QStringLiteral("Cell"), 0, 50000, 20000, 30000, QStringLiteral("[N]"));
-    EXPECT_EQ(r.Build([&] { r.Records(row, 3); }), QStringLiteral("page 1\n"
-                                                                 "TRMMemoView Cell 0 0 20000 30000 1\n"
-                                                                 "TRMMemoView Cell 0 30000 20000 30000 2\n"
-                                                                 "TRMMemoView FootText 0 65834 20000 40000 f\n"
-                                                                 "page 2\n"
-                                                                 "TRMMemoView Cell 0 0 20000 30000 3\n"));
+    struct Case {
+        Kind kind;
+        bool alignToBottom;
+        bool newPageAfter;
+        QString expected;
+    };
+    const QString rows = QStringLiteral("page 1\n"
+                                        "TRMMemoView Cell 0 0 20000 30000 1\n"
+                                        "TRMMemoView Cell 0 30000 20000 30000 2\n");
+    const QString third = QStringLiteral("page 2\n"
+                                         "TRMMemoView Cell 0 0 20000 30000 3\n");
+    const Case cases[] = {
+        {Kind::rmbtColumnFooter, true, false, rows + QStringLiteral("TRMMemoView FootText 0 65834 20000 40000 f\n") + third},
+        {Kind::rmbtColumnFooter, false, true, rows + QStringLiteral("TRMMemoView FootText 0 60000 20000 40000 f\n") + third},
+        {Kind::rmbtPageFooter, false, true, rows + QStringLiteral("TRMMemoView FootText 0 65834 20000 40000 f\n") + third},
+        {Kind::rmbtOverlay, false, true,
+         QStringLiteral("page 1\n"
+                        "TRMMemoView FootText 0 0 20000 40000 f\n"
+                        "TRMMemoView Cell 0 0 20000 30000 1\n"
+                        "TRMMemoView Cell 0 30000 20000 30000 2\n"
+                        "TRMMemoView Cell 0 60000 20000 30000 3\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        TBandReport r;
+        TRMBand* footer = r.Band(c.kind, QStringLiteral("Foot"), 0, 40000);
+        footer->SetAlignToBottom(c.alignToBottom);
+        footer->SetNewPageAfter(c.newPageAfter);
+        r.Memo(QStringLiteral("FootText"), 0, 0, 20000, 40000, QStringLiteral("f"));
+        TRMBand* row = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 50000, 30000);
+        r.Memo(QStringLiteral("Cell"), 0, 50000, 20000, 30000, QStringLiteral("[N]"));
+        EXPECT_EQ(r.Build([&] { r.Records(row, 3); }), c.expected);
+    }
 }
 
 // 25000 or 30000 are left for a group header, its first record and its
