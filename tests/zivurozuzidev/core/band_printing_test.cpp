@@ -240,12 +240,8 @@ TEST(BandPrinting, ABandItsHandlerHidesRunsOnlyItsAfterPrintAndAChildAskedFor)
     for (bool childIfInvisible : {false, true}) {
         SCOPED_TRACE(childIfInvisible);
         TBandReport r;
-        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 0, 10000);
-        band->SetChildBand(QStringLiteral("Child"));
+        TRMBand* band = r.DataWithChild(0);
         band->SetPrintChildIfInvisible(childIfInvisible);
-        r.Memo(QStringLiteral("D"), 0, 0, 10000, 10000, QStringLiteral("D"));
-        r.Band(Kind::rmbtChild, QStringLiteral("Child"), 20000, 10000);
-        r.Memo(QStringLiteral("C"), 0, 20000, 10000, 10000, QStringLiteral("C"));
         int afterPrint = 0;
         band->SetOnBeforePrint(platform::TMethod([band](std::vector<platform::Variant>&) {
             band->SetVisible(false);
@@ -528,12 +524,8 @@ TEST(BandPrinting, ABandKeepingWithItsChildMovesWithItWhenTheyDoNotFitTogether)
         SCOPED_TRACE(keepChild);
         TBandReport r;
         TRMBand* title = r.Band(Kind::rmbtReportTitle, QStringLiteral("Title"), 0, 90834);
-        TRMBand* band = r.Band(Kind::rmbtMasterData, QStringLiteral("Data"), 100000, 10000);
-        band->SetChildBand(QStringLiteral("Child"));
+        TRMBand* band = r.DataWithChild(100000);
         band->SetKeepChild(keepChild);
-        r.Memo(QStringLiteral("D"), 0, 100000, 10000, 10000, QStringLiteral("D"));
-        r.Band(Kind::rmbtChild, QStringLiteral("Child"), 120000, 10000);
-        r.Memo(QStringLiteral("C"), 0, 120000, 10000, 10000, QStringLiteral("C"));
         EXPECT_EQ(r.Build([&] {
             r.page->ShowBand(title);
             r.page->ShowBand(band);

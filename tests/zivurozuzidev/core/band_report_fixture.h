@@ -77,6 +77,18 @@ public:
         return shape;
     }
 
+    // A data band of 10000 with its memo "D", and its child band of 10000
+    // with its memo "C" 20000 lower.
+    TRMBand* DataWithChild(qint32 top)
+    {
+        TRMBand* band = Band(TRMBandType::rmbtMasterData, QStringLiteral("Data"), top, 10000);
+        band->SetChildBand(QStringLiteral("Child"));
+        Memo(QStringLiteral("D"), 0, top, 10000, 10000, QStringLiteral("D"));
+        Band(TRMBandType::rmbtChild, QStringLiteral("Child"), top + 20000, 10000);
+        Memo(QStringLiteral("C"), 0, top + 20000, 10000, 10000, QStringLiteral("C"));
+        return band;
+    }
+
     // The page built as the driver does, its bands printed by build in
     // place of the page's own loop; the dump after a prepared-report file
     // must be the same.
