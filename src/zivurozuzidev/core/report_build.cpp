@@ -126,14 +126,18 @@ bool TRMReport::PrepareReport()
 
     // The definitions go into streams before anything runs, so the reload
     // afterwards undoes what scripts and events changed.
-    std::vector<std::pair<TRMReport*, std::unique_ptr<platform::TMemoryStream>>> kept;
-    const QStringList loadErrors = loadErrors_;
-    const QString loadErrorsFile = loadErrorsFile_;
+    struct KeptDefinition {
+        TRMReport* report;
+        std::unique_ptr<platform::TMemoryStream> stream;
+        QStringList loadErrors;
+        QString loadErrorsFile;
+    };
+    std::vector<KeptDefinition> kept;
     try {
         for (TRMReport* report : KeptDefinitions()) {
             auto stream = std::make_unique<platform::TMemoryStream>();
             report->SaveToStream(*stream);
-            kept.emplace_back(report, std::move(stream));
+            kept.push_back({report, std::move(stream), report->loadErrors_, report->loadErrorsFile_});
             if (report != this && report->OnBeginDoc)
                 report->OnBeginDoc(report);
         }
@@ -170,19 +174,26 @@ bool TRMReport::PrepareReport()
 
     const bool hadError = errorFlag_;
     const QString message = errorMsg_;
-    for (auto& [report, stream] : kept) {
-        stream->SetPosition(0);
+    for (KeptDefinition& definition : kept) {
+        TRMReport* report = definition.report;
+        definition.stream->SetPosition(0);
         if (report != this && report->OnEndDoc)
             report->OnEndDoc(report);
-        report->LoadFromStream(*stream);
+        // The reload read the kept copy, not the file: the file's problems
+        // stay on record so saving over it still asks first, and so do the
+        // lines the build added (an event that could not be bound), once
+        // each however many passes met them.
+        QStringList lines = definition.loadErrors;
+        for (const QString& line : report->loadErrors_)
+            if (!lines.contains(line))
+                lines.append(line);
+        report->LoadFromStream(*definition.stream);
+        report->loadErrors_ = lines;
+        report->loadErrorsFile_ = definition.loadErrorsFile;
     }
     kept.clear();
     errorFlag_ = hadError;
     errorMsg_ = message;
-    // The reload read the kept copy, not the file: the file's problems stay
-    // on record so saving over it still asks first.
-    loadErrors_ = loadErrors;
-    loadErrorsFile_ = loadErrorsFile;
 
     OnScriptBeginReport = platform::TMethod();
     OnScriptEndReport = platform::TMethod();

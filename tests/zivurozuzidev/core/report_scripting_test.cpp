@@ -486,7 +486,8 @@ TEST(ReportScripting, RelativeFileNamesAreTheTemplatesFolders)
 
 // A build binds the events by name and fires them into the prepared page;
 // afterwards the definition saves byte for byte as before. A binding that
-// failed left its line while the build ran, and the main block's PROGRESS
+// failed left its line while the build ran and keeps it afterwards, once
+// however many builds and passes met it, and the main block's PROGRESS
 // showed in the progress window.
 TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
 {
@@ -524,6 +525,11 @@ TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
     ASSERT_EQ(linesOfTheBuild.size(), 1);
     EXPECT_TRUE(linesOfTheBuild.front().contains(QStringLiteral("Title")));
     EXPECT_TRUE(linesOfTheBuild.front().contains(QStringLiteral("OnNoSuchEvent")));
+    EXPECT_EQ(report.LoadErrors(), linesOfTheBuild) << "the line outlives the build";
+
+    report.SetDoublePass(true);
+    ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
+    EXPECT_EQ(report.LoadErrors(), QStringList{linesOfTheBuild.front()});
 }
 
 } // namespace
