@@ -1,5 +1,4 @@
 #include "platform/down_cast.h"
-#include "platform/process.h"
 #include "platform/scope_guards.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
@@ -16,7 +15,6 @@
 #include "zivurozuzidev/core/simple_objects.h"
 #include "zivurozuzidev/core/stream_primitives.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <vector>
 
@@ -65,17 +63,6 @@ bool IsFalse(const Variant& value)
 bool IsTrue(const Variant& value)
 {
     return !IsNothing(value) && value.AsBoolean();
-}
-
-// Window messages are handled between records, but not more often than
-// every 10 ms: a pump per record would cost more than the record.
-void PumpMessages()
-{
-    thread_local QElapsedTimer timer;
-    if (timer.isValid() && timer.elapsed() < 10)
-        return;
-    timer.start();
-    platform::ProcessMessages();
 }
 
 // The band's memos print their next value even when it repeats the one
@@ -356,7 +343,7 @@ void TDataRun::Run()
     bool newRecord = true;
     bool processed = false;
     while ((!dataset_.Eof() && !Stopped()) || repeatIndex < repeatCount) {
-        PumpMessages();
+        report_.ProcessBuildMessages();
         // A stop ends repeats of the record too.
         if (Stopped())
             break;
