@@ -272,6 +272,15 @@ public:
     int OriginalObjectsCount = 0;
     bool PrintedFlag = false;
 
+    // Data loops: a new run of a data or cross band over its dataset.
+    // Rewinds the dataset and restarts the band's and its groups' counters;
+    // false when there is nothing to run (no dataset, or an empty one and a
+    // band that does not print for it).
+    bool StartDataRun();
+    // The band's memos print their next value even when it repeats the one
+    // they printed last.
+    void ForgetLastValues();
+
 private:
     // The record source of a record count, made by the preparation.
     TRMDataset* virtualDataSet_ = nullptr;

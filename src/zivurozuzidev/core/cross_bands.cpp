@@ -43,17 +43,6 @@ void Fire(const platform::TMethod& handler, TRMView* sender)
     handler.Invoke(args);
 }
 
-void ForgetLastValues(TRMBand* band)
-{
-    if (band == nullptr)
-        return;
-    for (TRMReportView* view : band->Objects.Items)
-        if (auto* memo = platform::DownCast<TRMCustomMemoView>(view)) {
-            memo->LastValue.clear();
-            memo->LastValue1.clear();
-        }
-}
-
 qint32 Clamped(qint64 value)
 {
     return qint32(std::clamp<qint64>(value, INT32_MIN, INT32_MAX));
@@ -115,19 +104,9 @@ void TRMReportPage::CrossDataBands(TRMBand* row, TRMBand* masterBand, TRMBandTyp
             break;
         if (band->Level != level || (masterBand != nullptr && band->MasterDataBand != masterBand))
             continue;
+        if (!band->StartDataRun())
+            continue;
         TRMDataset* dataset = band->DataSet();
-        if (dataset == nullptr)
-            continue;
-        dataset->First();
-        band->NowLine = 0;
-        band->Positions[0] = band->Positions[1] = 1;
-        for (TRMBand* group = band->FirstGroup; group != nullptr; group = group->NextGroup) {
-            group->NowLine = 0;
-            group->Positions[0] = group->Positions[1] = 0;
-            ForgetLastValues(group);
-        }
-        if (dataset->Eof() && !band->PrintIfEmpty())
-            continue;
 
         const auto startGroups = [&](TRMBand* from) {
             for (TRMBand* group = from; group != nullptr; group = group->NextGroup) {
@@ -232,7 +211,7 @@ void TRMReportPage::CrossDataBands(TRMBand* row, TRMBand* masterBand, TRMBandTyp
                             if (counted != nullptr) {
                                 counted->Positions[0] = 0;
                                 counted->NowLine = 0;
-                                ForgetLastValues(counted);
+                                counted->ForgetLastValues();
                             }
                     }
                     if (changed->FooterBand != nullptr)
@@ -245,7 +224,7 @@ void TRMReportPage::CrossDataBands(TRMBand* row, TRMBand* masterBand, TRMBandTyp
                         startGroups(changed);
                         band->Positions[0] = 0;
                         band->NowLine = 0;
-                        ForgetLastValues(band);
+                        band->ForgetLastValues();
                     }
                 }
             }

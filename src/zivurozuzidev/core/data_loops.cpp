@@ -65,19 +65,6 @@ bool IsTrue(const Variant& value)
     return !IsNothing(value) && value.AsBoolean();
 }
 
-// The band's memos print their next value even when it repeats the one
-// they printed last.
-void ForgetLastValues(TRMBand* band)
-{
-    if (band == nullptr)
-        return;
-    for (TRMReportView* view : band->Objects.Items)
-        if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
-            memo->LastValue.clear();
-            memo->LastValue1.clear();
-        }
-}
-
 qint32 HeightOf(const TRMBand* band)
 {
     return band != nullptr ? band->nmHeight() : 0;
@@ -310,7 +297,7 @@ void TDataRun::TestGroupChange()
                 continue;
             counted->Positions[0] = 0;
             counted->NowLine = 0;
-            ForgetLastValues(counted);
+            counted->ForgetLastValues();
         }
     }
     pending_.Push(changed->FooterBand);
@@ -324,7 +311,7 @@ void TDataRun::TestGroupChange()
     StartGroups(changed);
     band_.Positions[0] = 0;
     band_.NowLine = 0;
-    ForgetLastValues(&band_);
+    band_.ForgetLastValues();
 }
 
 void TDataRun::Run()
@@ -455,6 +442,31 @@ void TDataRun::Run()
 
 } // namespace
 
+bool TRMBand::StartDataRun()
+{
+    TRMDataset* dataset = DataSet();
+    if (dataset == nullptr)
+        return false;
+    dataset->First();
+    NowLine = 0;
+    Positions[0] = Positions[1] = 1;
+    for (TRMBand* group = FirstGroup; group != nullptr; group = group->NextGroup) {
+        group->NowLine = 0;
+        group->Positions[0] = group->Positions[1] = 0;
+        group->ForgetLastValues();
+    }
+    return !dataset->Eof() || PrintIfEmpty();
+}
+
+void TRMBand::ForgetLastValues()
+{
+    for (TRMReportView* view : Objects.Items)
+        if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
+            memo->LastValue.clear();
+            memo->LastValue1.clear();
+        }
+}
+
 void TRMReportPage::PrintDataBands(TRMBand* master, TRMBandType bandType, TRMPendingBands& pending, int level)
 {
     TRMReport& masterReport = *ParentReport()->MasterReport();
@@ -469,18 +481,7 @@ void TRMReportPage::PrintDataBands(TRMBand* master, TRMBandType bandType, TRMPen
         TRMBand* band = bands[i];
         if (band->Level != level || (master != nullptr && band->MasterDataBand != master))
             continue;
-        TRMDataset* dataset = band->DataSet();
-        if (dataset == nullptr)
-            continue;
-        dataset->First();
-        band->NowLine = 0;
-        band->Positions[0] = band->Positions[1] = 1;
-        for (TRMBand* group = band->FirstGroup; group != nullptr; group = group->NextGroup) {
-            group->NowLine = 0;
-            group->Positions[0] = group->Positions[1] = 0;
-            ForgetLastValues(group);
-        }
-        if (dataset->Eof() && !band->PrintIfEmpty())
+        if (!band->StartDataRun())
             continue;
 
         // The whole run stays together, unless it is the first thing the
