@@ -43,6 +43,11 @@ bool NeverBreaks(const TRMBand* band, bool intoSubReport)
     return FixedPlace(band) || band->BandType() == Kind::rmbtColumnFooter || intoSubReport;
 }
 
+bool IsPageOrColumnHeader(const TRMBand* band)
+{
+    return band->BandType() == Kind::rmbtPageHeader || band->BandType() == Kind::rmbtColumnHeader;
+}
+
 bool IsDataBand(const TRMBand* band)
 {
     return band->BandType() == Kind::rmbtMasterData || band->BandType() == Kind::rmbtDetailData;
@@ -350,8 +355,17 @@ void TRMReportPage::PlaceBand(TRMBand* band)
     if (IsDataBand(band) && band->CalcPriority())
         RMUpdateAggregates(*ParentReport(), *band);
 
-    const bool keepBroke = KeepWithChildAndFooter(band);
-    if (CheckBreak(band, band->nmTop(), height, true)) {
+    // A header printed at the top of a fresh column or page has nowhere
+    // better to go: it stays, cut at the column's foot, instead of breaking
+    // to a column whose start prints it again.
+    const bool stays = (InDrawPageHeader || EmptyPageFlag) && IsPageOrColumnHeader(band);
+    const bool keepBroke = !stays && KeepWithChildAndFooter(band);
+    if (stays) {
+        if (CheckBreak(band, band->nmTop(), height, false))
+            PrintSplit(band, height, false, true);
+        else
+            PlaceWhole(band, height);
+    } else if (CheckBreak(band, band->nmTop(), height, true)) {
         const bool closing = DisableRepeatHeader && band->BandType() != Kind::rmbtReportSummary;
         if (band->AllowSplit() || (band->Stretched() && !band->PrintedFlag) || keepBroke) {
             // After the keep step moved the band on, it starts where it is:
@@ -511,8 +525,7 @@ bool TRMReportPage::KeepWithChildAndFooter(TRMBand* band)
 void TRMReportPage::NewColumnOrPage(TRMBand* band)
 {
     band->NowLine = 0;
-    const bool header =
-        band->BandType() == Kind::rmbtPageHeader || band->BandType() == Kind::rmbtColumnHeader;
+    const bool header = IsPageOrColumnHeader(band);
     if (header)
         InDrawPageHeader = true;
     NewColumn(band);
@@ -522,7 +535,7 @@ void TRMReportPage::NewColumnOrPage(TRMBand* band)
 
 // --- splitting ---------------------------------------------------------------------------
 
-void TRMReportPage::PrintSplit(TRMBand* band, qint32 height, bool breakFirst)
+void TRMReportPage::PrintSplit(TRMBand* band, qint32 height, bool breakFirst, bool firstPieceOnly)
 {
     TRMReport* master = ParentReport()->MasterReport();
     if (breakFirst) {
@@ -601,7 +614,8 @@ void TRMReportPage::PrintSplit(TRMBand* band, qint32 height, bool breakFirst)
                 stretchable->RemainHeight() <= 0)
                 view->Selected = false;
         }
-        if (std::none_of(objects.begin(), objects.end(), [](const TRMReportView* view) { return view->Selected; }))
+        if (firstPieceOnly ||
+            std::none_of(objects.begin(), objects.end(), [](const TRMReportView* view) { return view->Selected; }))
             break;
 
         band->FirstPage = false;

@@ -16,6 +16,8 @@
 #include "zivurozuzidev/core/stream_primitives.h"
 #include "zivurozuzidev/core/simple_objects.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <climits>
 #include <unordered_set>
@@ -869,6 +871,7 @@ void TRMReportPage::BreakPage(bool placeKeptAgain)
 
     if (!InDrawPageHeader) {
         if (!child) {
+            QScopedValueRollback<bool> header(InDrawPageHeader, true);
             ShowBand(FirstBand(Kind::rmbtPageHeader));
             nmLastStaticColumnY = nmCurrentY;
             ShowBand(FirstBand(Kind::rmbtColumnHeader));
@@ -906,7 +909,11 @@ void TRMReportPage::NewColumn(TRMBand* band)
         ++CurPageColumn;
         nmCurrentX = ClampedCoordinate(qint64(nmCurrentX) + mmColumnWidth + mmColumnGap());
         nmCurrentY = nmLastStaticColumnY;
-        ShowBand(ParentBandOf(Kind::rmbtColumnHeader));
+        {
+            // Printed at the top of the fresh column, the header stays there.
+            QScopedValueRollback<bool> header(InDrawPageHeader, true);
+            ShowBand(ParentBandOf(Kind::rmbtColumnHeader));
+        }
         ForgetRepeatedValues();
     } else {
         BreakPage(false);

@@ -307,7 +307,7 @@ private:
     qint32 ColumnX(const TRMBand* band) const;
     void ReprintHeadersInColumn(TRMBand* band);
     bool KeepWithChildAndFooter(TRMBand* band);
-    void PrintSplit(TRMBand* band, qint32 height, bool breakFirst);
+    void PrintSplit(TRMBand* band, qint32 height, bool breakFirst, bool firstPieceOnly = false);
     void PrepareForParts(TRMStretcheableView* view);
     void NextPieceLayout(TRMBand* band);
     // The sub-page stream, else the current prepared page's stream at its end.

@@ -541,4 +541,31 @@ TEST(BandPrinting, ABandKeepingWithItsChildMovesWithItWhenTheyDoNotFitTogether)
     }
 }
 
+// A column header taller than the page, on a page of three columns: printed
+// at the top of a fresh column it cannot fit any better elsewhere, so it is
+// placed there cut at the column's foot and the build goes on, instead of
+// breaking to the next column, whose start prints the header again.
+TEST(BandPrinting, AColumnHeaderTallerThanThePageIsPlacedCutInsteadOfBreakingAgain)
+{
+    TBandReport r;
+    r.page->SetColumnCount(3);
+    TRMBand* header = r.Band(Kind::rmbtColumnHeader, QStringLiteral("ColHead"), 0, 150000);
+    r.Memo(QStringLiteral("Tall"), 0, 0, 10000, 150000, QStringLiteral("t"));
+    TRMBand* row = r.Band(Kind::rmbtMasterData, QStringLiteral("Row"), 160000, 30000);
+    r.Memo(QStringLiteral("Cell"), 0, 160000, 10000, 30000, QStringLiteral("[N]"));
+    // Each record finds no room below the header and moves on, so it is the
+    // header that fills each column, cut at the foot.
+    EXPECT_EQ(r.Build([&] {
+        r.page->ShowBand(header);
+        r.Records(row, 2);
+    }),
+              QStringLiteral("page 1\n"
+                             "TRMMemoView Tall 0 0 10000 105834 t|~\n"
+                             "TRMMemoView Tall 35278 0 10000 105834 t|~\n"
+                             "TRMMemoView Tall 70556 0 10000 105834 t|~\n"
+                             "page 2\n"
+                             "TRMMemoView Tall 0 0 10000 105834 t|~\n"
+                             "TRMMemoView Tall 35278 0 10000 105834 t|~\n"));
+}
+
 } // namespace
