@@ -1,6 +1,7 @@
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "shell/vizadivive_report.h"
+#include "letter_store.h"
 #include "test_support.h"
 #include "vizadivive/designer/data_tree.h"
 #include "vizadivive/designer/designer_texts.h"
@@ -30,7 +31,7 @@ public:
     QStringList messages;
 };
 
-class LetterDataTreeTest : public ::testing::Test {
+class LetterDataTreeTest : public ::testing::Test, protected shelltest::TLetterStore {
 protected:
     static void SetUpTestSuite()
     {
@@ -43,13 +44,6 @@ protected:
 
     void SetUp() override
     {
-        std::array<platform::TSQLiteQuery*, LetterCount> ptrs{};
-        for (int i = 0; i < LetterCount; ++i) {
-            queries[std::size_t(i)] = std::make_unique<platform::TSQLiteQuery>(connection);
-            ptrs[std::size_t(i)] = queries[std::size_t(i)].get();
-        }
-        textQuery = std::make_unique<platform::TSQLiteQuery>(connection);
-        store = std::make_unique<SampleDataStore>(connection, *textQuery, ptrs, texts);
         const QString templatePath = dir.filePath(QStringLiteral("t.fr3"));
         QFile fixture(testsupport::DataPath(QStringLiteral("datasets/every_kind.json")));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
@@ -89,12 +83,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TUserTexts texts;
     QuietPrompts prompts;
-    platform::TSQLiteConnection connection;
-    std::array<std::unique_ptr<platform::TSQLiteQuery>, LetterCount> queries;
-    std::unique_ptr<platform::TSQLiteQuery> textQuery;
-    std::unique_ptr<SampleDataStore> store;
     VizaDiviveShellReport report;
     std::unique_ptr<vizadivive::TfrxDataTreeForm> form;
     QTreeWidget* tree = nullptr;

@@ -3,6 +3,7 @@
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "shell/zivurozuzidev_report.h"
+#include "letter_store.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/bands.h"
 #include "zivurozuzidev/core/datasets.h"
@@ -41,7 +42,7 @@ public:
     QStringList shown;
 };
 
-class ZzScriptedReport : public ::testing::Test {
+class ZzScriptedReport : public ::testing::Test, protected shelltest::TLetterStore {
 protected:
     static void SetUpTestSuite() { ProgramStartup(); }
     static void TearDownTestSuite() { ProgramShutdown(); }
@@ -58,13 +59,6 @@ protected:
     // of its letter as the shell binds them.
     void BuildLetters(ZivuroZuzidevShellReport& port)
     {
-        std::array<platform::TSQLiteQuery*, LetterCount> ptrs{};
-        for (int i = 0; i < LetterCount; ++i) {
-            queries[std::size_t(i)] = std::make_unique<platform::TSQLiteQuery>(connection);
-            ptrs[std::size_t(i)] = queries[std::size_t(i)].get();
-        }
-        textQuery = std::make_unique<platform::TSQLiteQuery>(connection);
-        store = std::make_unique<SampleDataStore>(connection, *textQuery, ptrs, texts);
         QFile fixture(testsupport::DataPath(QStringLiteral("zivurozuzidev/letters.json")));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         const QString samples = dir.filePath(QStringLiteral("samples.rls"));
@@ -90,12 +84,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TUserTexts texts;
     QuietPrompts prompts;
-    platform::TSQLiteConnection connection;
-    std::array<std::unique_ptr<platform::TSQLiteQuery>, LetterCount> queries;
-    std::unique_ptr<platform::TSQLiteQuery> textQuery;
-    std::unique_ptr<SampleDataStore> store;
     Boxes* boxes_ = nullptr;
     std::unique_ptr<platform::TPromptService> previousBoxes_;
 };

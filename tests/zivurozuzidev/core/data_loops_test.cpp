@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/prepared_pages.h"
 #include "zivurozuzidev/core/report.h"
 
+#include "band_report_fixture.h"
 #include "prepared_dump.h"
 #include "report_fixture.h"
 
@@ -28,26 +29,13 @@ using Row = QHash<QString, Variant>;
 // One report page to build; a band of the page prints its text through one
 // memo across its whole height. A page builds once: its objects keep the
 // places the build gave them.
-class TLoopReport {
+class TLoopReport : public zztest::TBandReport {
 public:
-    TLoopReport()
-    {
-        page = static_cast<TRMReportPage*>(
-            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        page->SetScreenPageSize(400, 400);
-        page->SetMargins(0, 0, 0, 0);
-        report->SetDocMode(TRMDocMode::rmdmPreviewing);
-        report->SetFinalPass(true);
-    }
-
     // A band with one memo across its whole height showing text (zeros
     // too).
     TRMBand* Band(Kind kind, const QString& name, qint32 top, qint32 height, const QString& text = QString())
     {
-        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
-        band->SetName(name);
-        band->SetnmTop(top);
-        band->SetnmHeight(height);
+        TRMBand* band = TBandReport::Band(kind, name, top, height);
         if (!text.isEmpty())
             Memo(name + QStringLiteral("Text"), 0, top, 40000, height, text);
         return band;
@@ -55,15 +43,43 @@ public:
 
     TRMMemoView* Memo(const QString& name, qint32 left, qint32 top, qint32 width, qint32 height, const QString& text)
     {
-        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-        memo->SetName(name);
-        memo->SetnmLeft(left);
-        memo->SetnmTop(top);
-        memo->SetnmWidth(width);
-        memo->SetnmHeight(height);
-        memo->Memo()->SetText(text);
+        TRMMemoView* memo = TBandReport::Memo(name, left, top, width, height, text);
         memo->SetHideZeros(false);
         return memo;
+    }
+
+    // A footer of the data band before it, showing End.
+    TRMBand* Footer(qint32 top, qint32 height = 5000)
+    {
+        return Band(Kind::rmbtFooter, QStringLiteral("Footer"), top, height, QStringLiteral("End"));
+    }
+
+    // A page header of 3000 showing Page from the second page on.
+    void PageHeaderAfterTheFirstPage()
+    {
+        Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
+            ->SetPrintOnFirstPage(false);
+    }
+
+    // Rows r1 to r3 whose Break is 1 on r3 only.
+    void RowsBreakingBeforeTheThird()
+    {
+        Rows(QStringLiteral("Rows"),
+             {{{"Name", Variant(QStringLiteral("r1"))}, {"Break", Variant(0)}},
+              {{"Name", Variant(QStringLiteral("r2"))}, {"Break", Variant(0)}},
+              {{"Name", Variant(QStringLiteral("r3"))}, {"Break", Variant(1)}}});
+    }
+
+    // Five rows x of 18000 in a data band First at top, which fill the
+    // first page (or column); answers their lines of the dump.
+    QString FiveTallRows(qint32 top)
+    {
+        Rows(QStringLiteral("First"), std::vector<Row>(5, Row{{"Name", Variant(QStringLiteral("x"))}}));
+        Data(QStringLiteral("First"), QStringLiteral("First"), top, 18000, QStringLiteral("[First.\"Name\"]"));
+        QString lines = QStringLiteral("page 1\n");
+        for (int i = 0; i < 5; ++i)
+            lines += QStringLiteral("TRMMemoView FirstText 0 %1 40000 18000 x\n").arg(i * 18000);
+        return lines;
     }
 
     TRMDataset* Rows(const QString& alias, std::vector<Row> rows)
@@ -123,10 +139,6 @@ public:
         EXPECT_EQ(zztest::DumpAfterFileRoundTrip(report), dump);
         return dump;
     }
-
-    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
-    TRMReport* report = new TRMReport(window.get());
-    TRMReportPage* page = nullptr;
 };
 
 // The standard functions (the aggregates among them) are the program's.
@@ -179,7 +191,7 @@ TEST_F(DataLoops, AMasterWithoutDetailsPrintsOnlyWhenItAsksTo)
         order->SetPrintIfSubsetEmpty(c.printIfSubsetEmpty);
         r.Band(Kind::rmbtDetailData, QStringLiteral("Item"), 20000, 5000, QStringLiteral("[Items.\"Item\"]"))
             ->SetDataSetName(QStringLiteral("Items"));
-        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"))
+        r.Footer(30000)
             ->SetDataBandName(QStringLiteral("Order"));
         EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
     }
@@ -195,7 +207,7 @@ TEST_F(DataLoops, ADataBandWithoutRowsPrintsItsHeaderAndFooterOnlyWhenAsked)
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 0, 5000, QStringLiteral("Rows"));
         r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 10000, 5000, QStringLiteral("[Rows.\"Name\"]"))
             ->SetPrintIfEmpty(printIfEmpty);
-        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 20000, 5000, QStringLiteral("End"));
+        r.Footer(20000);
         EXPECT_EQ(r.Build(),
                   printIfEmpty ? QStringLiteral("page 1\n"
                                                 "TRMMemoView HeaderText 0 0 40000 5000 Rows\n"
@@ -291,19 +303,15 @@ TEST_F(DataLoops, TheDataBreaksThePageBetweenRecordsButNotAfterTheLast)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TLoopReport r;
-        r.Rows(QStringLiteral("Rows"),
-               {{{"Name", Variant(QStringLiteral("r1"))}, {"Break", Variant(0)}},
-                {{"Name", Variant(QStringLiteral("r2"))}, {"Break", Variant(0)}},
-                {{"Name", Variant(QStringLiteral("r3"))}, {"Break", Variant(1)}}});
-        r.Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
-            ->SetPrintOnFirstPage(false);
+        r.RowsBreakingBeforeTheThird();
+        r.PageHeaderAfterTheFirstPage();
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 10000, 5000, QStringLiteral("Rows"))
             ->SetReprintOnNewPage(true);
         TRMBand* band =
             r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 20000, 5000, QStringLiteral("[Rows.\"Name\"]"));
         band->SetNewPageAfter(c.newPageAfter);
         band->SetNewPageCondition(QString::fromUtf8(c.newPageCondition));
-        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
+        r.Footer(30000);
         EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
     }
 }
@@ -349,12 +357,8 @@ TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
         SCOPED_TRACE(c.what);
         TLoopReport r;
         r.Names(QStringLiteral("First"), {QStringLiteral("x"), QStringLiteral("y")});
-        r.Rows(QStringLiteral("Rows"),
-               {{{"Name", Variant(QStringLiteral("r1"))}, {"Break", Variant(0)}},
-                {{"Name", Variant(QStringLiteral("r2"))}, {"Break", Variant(0)}},
-                {{"Name", Variant(QStringLiteral("r3"))}, {"Break", Variant(1)}}});
-        r.Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
-            ->SetPrintOnFirstPage(false);
+        r.RowsBreakingBeforeTheThird();
+        r.PageHeaderAfterTheFirstPage();
         r.Data(QStringLiteral("First"), QStringLiteral("First"), 5000, 5000, QStringLiteral("[First.\"Name\"]"));
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 10000, 5000, QStringLiteral("Rows"))
             ->SetDataBandName(QStringLiteral("Row"));
@@ -363,14 +367,13 @@ TEST_F(DataLoops, AForcedBreakTakesAnOpenKeepTogetherBlockToTheNewPage)
         band->SetKeepTogether(c.keepTogether);
         band->SetNewPageCondition(QStringLiteral("[Rows.\"Break\"] = 1"));
         band->SetOutlineText(QStringLiteral("Rows.\"Name\""));
-        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
+        r.Footer(30000);
         EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
         EXPECT_EQ(r.report->EndPages()->OutLines().Text().replace(QChar(1), QLatin1Char(' ')).remove(QLatin1Char('\r')),
                   QString::fromUtf8(c.outlines));
     }
 }
 
-// Rows r1 to r4 whose band fills the page with blank rows before its
 // Five rows of 18 mm, then a second data band (header, r1 to r3, footer)
 // that no longer fits below them.
 TEST_F(DataLoops, ARunKeptTogetherThatDoesNotFitMovesWholeToTheNextPage)
@@ -400,21 +403,16 @@ TEST_F(DataLoops, ARunKeptTogetherThatDoesNotFitMovesWholeToTheNextPage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TLoopReport r;
-        r.Rows(QStringLiteral("First"), std::vector<Row>(5, Row{{"Name", Variant(QStringLiteral("x"))}}));
         r.Names(QStringLiteral("Rows"), {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
-        r.Band(Kind::rmbtPageHeader, QStringLiteral("PageHeader"), 0, 3000, QStringLiteral("Page"))
-            ->SetPrintOnFirstPage(false);
-        r.Data(QStringLiteral("First"), QStringLiteral("First"), 5000, 18000, QStringLiteral("[First.\"Name\"]"));
+        r.PageHeaderAfterTheFirstPage();
+        const QString first = r.FiveTallRows(5000);
         r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 30000, 5000, QStringLiteral("Rows"))
             ->SetDataBandName(QStringLiteral("Row"));
         TRMBand* band =
             r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 40000, 5000, QStringLiteral("[Rows.\"Name\"]"));
         band->SetKeepTogether(c.keepTogether);
-        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 50000, 5000, QStringLiteral("End"));
-        QString expected = QStringLiteral("page 1\n");
-        for (int i = 0; i < 5; ++i)
-            expected += QStringLiteral("TRMMemoView FirstText 0 %1 40000 18000 x\n").arg(i * 18000);
-        EXPECT_EQ(r.Build(), expected + QString::fromUtf8(c.second));
+        r.Footer(50000);
+        EXPECT_EQ(r.Build(), first + QString::fromUtf8(c.second));
     }
 }
 
@@ -424,23 +422,19 @@ TEST_F(DataLoops, ARunKeptTogetherMovesToTheNextPageColumn)
 {
     TLoopReport r;
     r.page->SetColumnCount(2);
-    r.Rows(QStringLiteral("First"), std::vector<Row>(5, Row{{"Name", Variant(QStringLiteral("x"))}}));
     r.Names(QStringLiteral("Rows"), {QStringLiteral("r1"), QStringLiteral("r2")});
-    r.Data(QStringLiteral("First"), QStringLiteral("First"), 0, 18000, QStringLiteral("[First.\"Name\"]"));
+    const QString first = r.FiveTallRows(0);
     r.Band(Kind::rmbtHeader, QStringLiteral("Header"), 30000, 5000, QStringLiteral("Rows"))
         ->SetDataBandName(QStringLiteral("Row"));
     r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 40000, 5000, QStringLiteral("[Rows.\"Name\"]"))
         ->SetKeepTogether(true);
-    r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 50000, 5000, QStringLiteral("End"));
-    QString expected = QStringLiteral("page 1\n");
-    for (int i = 0; i < 5; ++i)
-        expected += QStringLiteral("TRMMemoView FirstText 0 %1 40000 18000 x\n").arg(i * 18000);
+    r.Footer(50000);
     const QString dump = r.Build();
     // The second column starts a column's width (and gap) to the right.
     const qint32 column = r.page->mmColumnWidth + r.page->mmColumnGap();
     ASSERT_GT(column, 40000);
     EXPECT_EQ(dump,
-              expected
+              first
                   + QStringLiteral("TRMMemoView HeaderText %1 0 40000 5000 Rows\n"
                                    "TRMMemoView RowText %1 5000 40000 5000 r1\n"
                                    "TRMMemoView RowText %1 10000 40000 5000 r2\n"
@@ -477,7 +471,7 @@ TEST_F(DataLoops, KeepFooterTakesTheLastRecordAlongWithTheFooter)
             r.Band(Kind::rmbtGroupFooter, QStringLiteral("Footer"), 40000, 10000, QStringLiteral("End"));
         } else {
             band->SetKeepFooter(c.keepFooter);
-            r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 40000, 10000, QStringLiteral("End"));
+            r.Footer(40000, 10000);
         }
         QString expected = QStringLiteral("page 1\n");
         for (int i = 1; i <= 5; ++i) {
@@ -493,6 +487,7 @@ TEST_F(DataLoops, KeepFooterTakesTheLastRecordAlongWithTheFooter)
     }
 }
 
+// Rows r1 to r4 whose band fills the page with blank rows before its
 // footer.
 TEST_F(DataLoops, BlankRowsFillThePageDownToTheFooter)
 {
@@ -544,7 +539,7 @@ TEST_F(DataLoops, BlankRowsFillThePageDownToTheFooter)
             r.Data(QStringLiteral("Row"), QStringLiteral("Rows"), 0, c.height, QStringLiteral("[Rows.\"Name\"]"));
         band->SetAutoAppendBlank(true);
         band->SetLinesPerPage(c.linesPerPage);
-        r.Band(Kind::rmbtFooter, QStringLiteral("Footer"), 30000, 5000, QStringLiteral("End"));
+        r.Footer(30000);
         EXPECT_EQ(r.Build(), QString::fromUtf8(c.dump));
     }
 }
