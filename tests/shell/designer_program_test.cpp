@@ -15,6 +15,7 @@
 #include "vizadivive/model/memo_view.h"
 #include "vizadivive/model/model_prompts.h"
 #include "vizadivive/model/pages.h"
+#include "vizadivive/model/preview_pages_base.h"
 #include "vizadivive/model/report.h"
 #include "vizadivive/model/resources.h"
 #include "vizadivive/model/engine_base.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -42,6 +44,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 // The designer window as the program starts it: every module's start-up has
@@ -61,7 +65,7 @@ const QByteArray kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone=
     </TfrxMasterData>
   </TfrxReportPage>
   <TfrxDialogPage Name="DialogPage1" Width="400" Height="300">
-    <TfrxButtonControl Name="Button1" Left="96" Top="40" Width="75" Height="25" Caption="OK"/>
+    <TfrxButtonControl Name="Button1" Left="96" Top="40" Width="75" Height="25" Caption="OK" ModalResult="1"/>
   </TfrxDialogPage>
   <TfrxDMPPage Name="DMPPage1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
     <TfrxDMPMemoView Name="DMPMemo1" Left="96" Top="17" Width="96" Height="17" Text="y"/>
@@ -368,18 +372,49 @@ TEST_F(DesignerInProgram, EveryTextOfTheDesignerAndItsPreviewIsChineseAndFits)
         if (description != QStringLiteral("prop") + property && !description.isEmpty() && !HasChinese(description))
             faults << QStringLiteral("description of ") + property + QStringLiteral(": ") + description;
     }
+    // Plays the user of the preview: answers the report's dialog with OK,
+    // reads the preview's texts once its pages are built, then closes it.
+    // The preview's modal loop ends only when the window closes, so a run
+    // that stalls is cancelled after a few seconds and the test fails
+    // instead of hanging.
     QTimer poll;
+    QElapsedTimer clock;
     bool previewed = false;
+    bool stalled = false;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* preview = report->PreviewForm();
-        if (preview == nullptr || !preview->isVisible() || report->Engine().Running())
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool dialogShown = modal != nullptr && modal != preview && modal->isVisible();
+        const bool built = preview != nullptr && !report->Engine().Running() && report->PreviewPages()->Count() > 0;
+        if (!built && !stalled && clock.hasExpired(10000)) {
+            stalled = true;
+            ADD_FAILURE() << "the preview built no pages within 10 s (engine running: " << report->Engine().Running()
+                          << ", a dialog shown: " << dialogShown << ")";
+            report->SetTerminated(true);
+        }
+        if (clock.hasExpired(20000)) {
+            std::fprintf(stderr, "the preview run did not end within 20 s\n");
+            std::abort();
+        }
+        if (dialogShown) {
+            auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("Button1"));
+            if (ok != nullptr && !stalled)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                modal->close();
             return;
-        poll.stop();
-        previewed = true;
-        faults << TextFaults(preview);
+        }
+        if (preview == nullptr || !preview->isVisible() || (!built && !stalled))
+            return;
+        if (!previewed && !stalled) {
+            previewed = true;
+            faults << TextFaults(preview);
+        }
+        // Closing is refused while the preview still counts itself as building; the next tick tries again.
         preview->close();
     });
+    clock.start();
     poll.start();
     form->activateWindow();
     QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
