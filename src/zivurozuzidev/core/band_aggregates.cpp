@@ -90,6 +90,20 @@ void RMRegisterAggregate(TRMBand& showingBand, TRMBand& dataBand, const QString&
 
 namespace {
 
+// The entry's name taken apart, once per band and name; false for a name
+// without the six parts.
+bool ParsedName(TRMBand& dataBand, const QString& text, TRMAggregateName& name)
+{
+    if (const auto found = dataBand.AggrNames.constFind(text); found != dataBand.AggrNames.cend()) {
+        name = *found;
+        return true;
+    }
+    if (!TRMAggregateName::Parse(text, name))
+        return false;
+    dataBand.AggrNames.insert(text, name);
+    return true;
+}
+
 // Takes the record into the entries of one cross column (column), or into
 // the band's own entries (column empty).
 void TakeIn(TRMReport& report, TRMBand& dataBand, const QString& column)
@@ -104,7 +118,7 @@ void TakeIn(TRMReport& report, TRMBand& dataBand, const QString& column)
     for (int i = 0; i < entries.Count(); ++i) {
         TRMVariableItem* entry = entries.Items(i);
         TRMAggregateName name;
-        if (!TRMAggregateName::Parse(entry->Name(), name) || name.Column != column)
+        if (!ParsedName(dataBand, entry->Name(), name) || name.Column != column)
             continue;
         Variant value;
         if (name.Function != rmafCount) {

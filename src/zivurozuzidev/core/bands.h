@@ -2,6 +2,7 @@
 
 #include "platform/font.h"
 #include "platform/variant.h"
+#include "zivurozuzidev/core/band_aggregates.h"
 #include "zivurozuzidev/core/datasets.h"
 #include "zivurozuzidev/core/views.h"
 
@@ -251,6 +252,9 @@ public:
     TRMBand* AggrBand = nullptr;
     // Records each aggregate entry took in since its last reset, by name.
     QHash<QString, int> AggrTaken;
+    // The entries' names already taken apart, by name: every record reads
+    // them all.
+    QHash<QString, TRMAggregateName> AggrNames;
     bool DisableBandScript = false;
     TRMBand* NextGroup = nullptr;
     TRMBand* PrevGroup = nullptr;
