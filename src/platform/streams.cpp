@@ -6,7 +6,6 @@
 #include "platform/messages.h"
 
 #include <QSaveFile>
-#include <algorithm>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
