@@ -181,7 +181,7 @@ void RMUpdateColumnAggregates(TRMReport& report, TRMBand& dataBand, int column)
     const int count = entries.Count();
     for (int i = 0; i < count; ++i) {
         TRMAggregateName name;
-        if (!TRMAggregateName::Parse(entries.Items(i)->Name(), name) || name.Column != QLatin1String("0"))
+        if (!ParsedName(dataBand, entries.Items(i)->Name(), name) || name.Column != QLatin1String("0"))
             continue;
         name.Column = position;
         const QString text = name.Text();
@@ -243,7 +243,7 @@ void RMResetAggregates(TRMReport& report, TRMBand& showingBand)
         for (int i = 0; i < entries.Count(); ++i) {
             TRMVariableItem* entry = entries.Items(i);
             TRMAggregateName name;
-            if (!TRMAggregateName::Parse(entry->Name(), name)
+            if (!ParsedName(*dataBand, entry->Name(), name)
                 || !platform::SameName(name.ShowingBand, showingBand.Name())
                 || (name.Options & RMAggregateRunning) != 0)
                 continue;
