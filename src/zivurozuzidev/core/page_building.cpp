@@ -641,7 +641,6 @@ void TRMReportPage::BuildPage()
     ChildPageBegin = master->PageNo;
     CurPageColumn = 0;
     RunOnActivate();
-    SavePageNo = master->PageNo;
     DrawRepeatHeader = false;
     InDrawPageHeader = false;
 
@@ -672,7 +671,6 @@ void TRMReportPage::BuildPage()
             // prepared page it just added.
             master->PageNo = EndPages()->Count() - 1;
             ChildPageBegin = master->PageNo;
-            SavePageNo = master->PageNo;
             nmCurrentBottomY = nmPageHeight();
             nmCurrentY = 0;
             PageOutline();

@@ -210,7 +210,6 @@ public:
     bool InDrawPageHeader = false;
     bool HaveDrillDown = false;
     bool AlwayPlaceOnEndPage = false;
-    int SavePageNo = 0;
     int BaseOutlineLevel = 0;
     int NowOutlineLevel = 0;
     int MaxLevel = 0;
@@ -227,7 +226,6 @@ public:
     TRMBand* SubReport_ParentBand = nullptr;
     bool PrintChildTypeSubReportPage = false;
     std::unique_ptr<TRMEndPages> ChildEndPages;
-    int ChildPageNo = 0;
     int ChildPageBegin = 0;
     TRMEndPages* CurrentEndPages = nullptr;
     // Run with the page (sender) and the prepared-page index.
