@@ -596,4 +596,33 @@ void PrintRuns(benchmark::internal::Benchmark* runs)
         ->Unit(benchmark::kMillisecond);
 }
 
+void PrintOrdersInChild(benchmark::State& state, const char* variable, const char* childBenchmark, int rows,
+                        const QString& folder, const QString& database, const QString& prefix)
+{
+    const QDir dir(folder);
+    const QString pdf = dir.filePath(prefix + QStringLiteral("printed_%1.pdf").arg(rows));
+    const QString floorPdf = dir.filePath(prefix + QStringLiteral("floor_%1.pdf").arg(rows));
+    const QString resultFile = dir.filePath(prefix + QStringLiteral("print_result_%1.txt").arg(rows));
+    PrintedOrders printed;
+    double floor = 0;
+    for (auto _ : state) {
+        printed = SpawnPrintChild(variable, childBenchmark, rows, database, pdf, resultFile);
+        if (!printed.ok) {
+            state.SkipWithError("the child's print failed");
+            return;
+        }
+        state.SetIterationTime(printed.seconds);
+        floor = PdfWriterFloorSeconds(folder, rows, floorPdf);
+    }
+    const OrdersVerdict verdict = VerifyOrdersPdf(pdf, folder, rows);
+    if (!verdict.accepted) {
+        const std::string why = ("the printed PDF does not hold the orders: " + verdict.line).toStdString();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    SetPrintCounters(state, printed, floor);
+    QFile::remove(pdf);
+    QFile::remove(floorPdf);
+}
+
 } // namespace bench

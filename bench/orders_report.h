@@ -200,4 +200,10 @@ struct OrdersVerdict {
 };
 OrdersVerdict VerifyOrdersPdf(const QString& pdf, const QString& folder, int rows);
 
+// The parent of a print benchmark: prints the orders in database through
+// childBenchmark into folder (files named after prefix and rows), times each
+// print, measures the floor, checks the printed file and shows the figures.
+void PrintOrdersInChild(benchmark::State& state, const char* variable, const char* childBenchmark, int rows,
+                        const QString& folder, const QString& database, const QString& prefix);
+
 } // namespace bench

@@ -66,28 +66,8 @@ void BM_PrintOrders(benchmark::State& state)
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
         return;
     }
-    const QString pdf = QDir(folder).filePath(QStringLiteral("printed_%1.pdf").arg(rows));
-    const QString floorPdf = QDir(folder).filePath(QStringLiteral("floor_%1.pdf").arg(rows));
-    const QString db = QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows));
-    const QString resultFile = QDir(folder).filePath(QStringLiteral("print_result_%1.txt").arg(rows));
-    bench::PrintedOrders printed;
-    double floor = 0;
-    for (auto _ : state) {
-        printed = bench::SpawnPrintChild(kChildVariable, "BM_PrintOrdersChild", rows, db, pdf, resultFile);
-        if (!printed.ok) {
-            state.SkipWithError("the child's print failed");
-            return;
-        }
-        state.SetIterationTime(printed.seconds);
-        floor = bench::PdfWriterFloorSeconds(folder, rows, floorPdf);
-    }
-    if (!bench::VerifyOrdersPdf(pdf, folder, rows).accepted) {
-        state.SkipWithError("the printed PDF does not hold the orders (verify_pdf.py)");
-        return;
-    }
-    bench::SetPrintCounters(state, printed, floor);
-    QFile::remove(pdf);
-    QFile::remove(floorPdf);
+    bench::PrintOrdersInChild(state, kChildVariable, "BM_PrintOrdersChild", rows, folder,
+                              QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows)), QString());
 }
 BENCHMARK(BM_PrintOrders)->Apply(bench::PrintRuns);
 

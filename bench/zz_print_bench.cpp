@@ -57,29 +57,8 @@ void BM_ZzPrintOrders(benchmark::State& state)
         state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
         return;
     }
-    const QString pdf = QDir(folder).filePath(QStringLiteral("zz_printed_%1.pdf").arg(rows));
-    const QString floorPdf = QDir(folder).filePath(QStringLiteral("zz_floor_%1.pdf").arg(rows));
-    const QString resultFile = QDir(folder).filePath(QStringLiteral("zz_print_result_%1.txt").arg(rows));
-    bench::PrintedOrders printed;
-    double floor = 0;
-    for (auto _ : state) {
-        printed = bench::SpawnPrintChild(kChildVariable, "BM_ZzPrintOrdersChild", rows, database, pdf, resultFile);
-        if (!printed.ok) {
-            state.SkipWithError("the child's print failed");
-            return;
-        }
-        state.SetIterationTime(printed.seconds);
-        floor = bench::PdfWriterFloorSeconds(folder, rows, floorPdf);
-    }
-    const bench::OrdersVerdict verdict = bench::VerifyOrdersPdf(pdf, folder, rows);
-    if (!verdict.accepted) {
-        const std::string why = ("the printed PDF does not hold the orders: " + verdict.line).toStdString();
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    bench::SetPrintCounters(state, printed, floor);
-    QFile::remove(pdf);
-    QFile::remove(floorPdf);
+    bench::PrintOrdersInChild(state, kChildVariable, "BM_ZzPrintOrdersChild", rows, folder, database,
+                              QStringLiteral("zz_"));
 }
 BENCHMARK(BM_ZzPrintOrders)->Apply(bench::PrintRuns);
 
