@@ -3,12 +3,12 @@
 // shift tree and the prepared pages' names for its objects, whose cost used
 // to grow with the cube of N. The goal is 20,000 objects in under a second.
 #include "vizadivive/engine/engine_startup.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <benchmark/benchmark.h>

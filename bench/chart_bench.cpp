@@ -4,14 +4,14 @@
 // to PDF, with the time per chart. The machine is shared: the figures are
 // indicative, read them beside the load average.
 #include "orders_report.h"
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "vizadivive/exports/pdf_export.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/components/views.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QElapsedTimer>

@@ -8,13 +8,13 @@
 // total equals the sum gen_data.py wrote.
 #include "child_process.h"
 #include "orders_report.h"
-#include "platform/sqlite_query.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "platform/data/sqlite_query.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <QDir>

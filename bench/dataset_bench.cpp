@@ -6,9 +6,9 @@
 // ("x_floor", aim: at most 3) and the peak memory per row it added. The
 // second engine's TRMDBDataSet walks the same rows beside it.
 #include "child_process.h"
-#include "platform/sqlite_query.h"
-#include "vizadivive/model/datasets.h"
-#include "zivurozuzidev/core/datasets.h"
+#include "platform/data/sqlite_query.h"
+#include "vizadivive/model/data/datasets.h"
+#include "zivurozuzidev/core/model/datasets.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,16 +3,16 @@
 // undo snapshot and the band layout) on a template of 5,000 text objects in
 // bands of 100, the shape BM_Fr3Save saves in the same run, and a cross-tab's
 // hover step and picture.
-#include "platform/canvas.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/designer/rulers.h"
-#include "vizadivive/designer/undo_buffer.h"
-#include "vizadivive/designer/workspace.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/designer/workspace/rulers.h"
+#include "vizadivive/designer/workspace/undo_buffer.h"
+#include "vizadivive/designer/workspace/workspace.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <QApplication>

@@ -4,17 +4,17 @@
 // template in the window (load, build of every view, first snapshot), and
 // one drag step of one or of all objects with the page guides shown or
 // hidden (snapping and the virtual guides).
-#include "platform/dialogs.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/designer/designer_form.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/designer_workspace.h"
-#include "vizadivive/designer/undo_buffer.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/workspace/designer_workspace.h"
+#include "vizadivive/designer/workspace/undo_buffer.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QApplication>
 #include <QCoreApplication>

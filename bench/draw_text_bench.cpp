@@ -5,9 +5,9 @@
 // (QTextLayout breaking them at the same width), and the memory one memo of
 // all 100,000 lines keeps.
 #include "child_process.h"
-#include "platform/bitmap.h"
-#include "platform/font_resolver.h"
-#include "vizadivive/model/draw_text.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font_resolver.h"
+#include "vizadivive/model/texts/draw_text.h"
 #include "wrap_lines.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // 10 pt) at 600 dpi through the platform's measurer, against
 // QFontMetricsF::horizontalAdvance of the same lines. Caches are warm: each
 // benchmark measures every line once before timing.
-#include "platform/font.h"
-#include "platform/font_resolver.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <QFont>
 #include <QFontMetricsF>

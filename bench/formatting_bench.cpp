@@ -1,4 +1,4 @@
-#include "platform/formatting.h"
+#include "platform/runtime/formatting.h"
 
 #include <benchmark/benchmark.h>
 

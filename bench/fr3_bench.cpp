@@ -3,14 +3,14 @@
 // report's Calc for a field, a system variable and a compiled expression
 // against calling a compiled script function directly.
 #include "timing.h"
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 

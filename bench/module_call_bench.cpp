@@ -1,7 +1,7 @@
 // Member calls of the base-class module from PascalScript against the same
 // string-list calls made directly in C++: the cost per call of name
 // dispatch and Variant conversion.
-#include "platform/string_list.h"
+#include "platform/runtime/string_list.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"

@@ -6,7 +6,7 @@
 // from the shared generator (orders/gen_data.py beside the project, its copy
 // in bench/orders, or KELVORA_ORDERS_DIR), written once into the temporary
 // folder.
-#include "platform/printer_system.h"
+#include "platform/print/printer_system.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,14 +7,14 @@
 // level 6 over the same rows as text.
 #include "child_process.h"
 #include "orders_report.h"
-#include "platform/sqlite_query.h"
+#include "platform/data/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/exports/pdf_export.h"
-#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QDir>

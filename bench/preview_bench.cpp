@@ -8,15 +8,15 @@
 //   floor of drawing the same text runs straight with QPainter into an image
 //   of the same size, measured in the same run.
 #include "orders_report.h"
-#include "platform/canvas_records.h"
-#include "platform/metafile.h"
-#include "platform/sqlite_query.h"
+#include "platform/graphics/canvas_records.h"
+#include "platform/graphics/metafile.h"
+#include "platform/data/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_form.h"
-#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QApplication>

@@ -3,15 +3,15 @@
 // band by band as the engine writes them. Reports objects stored per second
 // and the heap the store holds per stored object once the pages are written
 // (finished pages kept serialized in memory), then saving the whole report.
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_pages.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

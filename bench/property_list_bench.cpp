@@ -3,13 +3,13 @@
 // list 500 times in the same run. Merging a selection reduces every further
 // object's list against the first, so 500 objects should stay within about
 // twice that floor.
-#include "platform/typeinfo.h"
-#include "vizadivive/designer/property_editors.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/designer/inspector/property_editors.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 #include <benchmark/benchmark.h>
 

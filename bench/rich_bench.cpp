@@ -6,10 +6,10 @@
 // machine is shared: the figures are indicative, read them beside the load
 // average.
 #include "orders_report.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_view.h"
 

@@ -2,7 +2,7 @@
 // 10,000-line PascalScript, each keystroke followed by the colouring of the
 // visible lines and a paint into an image; the same keystrokes into a
 // QPlainTextEdit with a keyword QSyntaxHighlighter as the reference.
-#include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/designer/code/syntax_memo.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,14 +11,14 @@
 #include "orders_report.h"
 #include "timing.h"
 
-#include "platform/formatting.h"
-#include "platform/sqlite_query.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/report.h"
+#include "platform/runtime/formatting.h"
+#include "platform/data/sqlite_query.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

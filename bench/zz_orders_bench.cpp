@@ -17,15 +17,15 @@
 // other engine's build of the same report (engine_bench.cpp).
 #include "child_process.h"
 #include "orders_report.h"
-#include "platform/dialogs.h"
-#include "platform/sqlite_query.h"
-#include "platform/streams.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/data/sqlite_query.h"
+#include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/core_startup.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QDir>

@@ -9,17 +9,17 @@
 #include "orders_report.h"
 #include "timing.h"
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/sqlite_query.h"
-#include "platform/streams.h"
-#include "platform/zlib_streams.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/text_helpers.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/data/sqlite_query.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/zlib_streams.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,10 @@
 #include "child_process.h"
 #include "orders_report.h"
 
-#include "zivurozuzidev/core/function_library.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/printers.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/expressions/function_library.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,14 +13,14 @@
 #include "orders_report.h"
 #include "timing.h"
 
-#include "platform/font.h"
-#include "platform/sqlite_query.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/stream_primitives.h"
+#include "platform/graphics/font.h"
+#include "platform/data/sqlite_query.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include <QDir>
 #include <QFile>

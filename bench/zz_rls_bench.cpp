@@ -5,14 +5,14 @@
 // (BM_Fr3Load, BM_Fr3Save in fr3_bench.cpp, the peer). The growth benchmark
 // gives the large load's time over the small one's (10 when linear).
 #include "timing.h"
-#include "platform/dialogs.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/object_factory.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/stream_primitives.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include <benchmark/benchmark.h>
 

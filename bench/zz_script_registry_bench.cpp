@@ -1,4 +1,4 @@
-#include "platform/names.h"
+#include "platform/runtime/names.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "zivurozuzidev/core/stream_primitives.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>

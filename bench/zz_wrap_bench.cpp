@@ -3,11 +3,11 @@
 // pixels in 10 pt, tags on, in memos of 100 lines. Beside it, the floor (the
 // bare measuring of the same lines) and the peer (the first engine's text
 // renderer wrapping them, as in BM_DrawTextWrap).
-#include "platform/canvas.h"
-#include "platform/font.h"
-#include "vizadivive/model/draw_text.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
+#include "vizadivive/model/texts/draw_text.h"
 #include "wrap_lines.h"
-#include "zivurozuzidev/core/text_helpers.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 
 #include <benchmark/benchmark.h>
 

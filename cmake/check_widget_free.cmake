@@ -11,13 +11,21 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB model_headers RELATIVE "${ROOT}/src" "${ROOT}/src/vizadivive/model/*.h"
+file(GLOB_RECURSE model_headers RELATIVE "${ROOT}/src" "${ROOT}/src/vizadivive/model/*.h"
   "${ROOT}/src/zivurozuzidev/core/*.h" "${ROOT}/src/zivurozuzidev/script/*.h")
 set(platform_headers
-  code_pages components component_stream dataset exceptions formatting json_reader limits messages
-  names object scope_guards streams string_list typeinfo variant xml_element)
+  runtime/code_pages runtime/components runtime/component_stream data/dataset runtime/exceptions
+  runtime/formatting runtime/json_reader runtime/limits runtime/messages runtime/names runtime/object
+  runtime/scope_guards runtime/streams runtime/string_list runtime/typeinfo runtime/variant
+  runtime/xml_element)
 list(TRANSFORM platform_headers PREPEND "platform/")
 list(TRANSFORM platform_headers APPEND ".h")
+# A platform header that moved must move here too, not drop out of the check.
+foreach(header IN LISTS platform_headers)
+  if(NOT EXISTS "${ROOT}/src/${header}")
+    message(FATAL_ERROR "widget check: ${header} is not in src/")
+  endif()
+endforeach()
 
 string(REPLACE "|" ";" include_dirs "${INCLUDES}")
 # The system folder stays the compiler's own, or its #include_next chains break.

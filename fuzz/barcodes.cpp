@@ -5,8 +5,8 @@
 // and the code page; the rest is the text. Every builder either gives a
 // symbol, which is drawn, or raises its message; the two-dimensional symbols
 // keep their failure as the error text.
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/objects/barcode_engine.h"
 #include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"

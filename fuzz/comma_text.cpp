@@ -1,5 +1,5 @@
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 
 #include <QString>
 #include <cstddef>

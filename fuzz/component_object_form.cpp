@@ -1,7 +1,7 @@
 // A chart payload from hostile bytes: the component stream's object form
 // with child series. Whatever part is read, the chart is written again and
 // drawn with a point in each series.
-#include "platform/chart.h"
+#include "platform/graphics/chart.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QCoreApplication>

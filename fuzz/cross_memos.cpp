@@ -3,7 +3,7 @@
 // side, the rest is the payload. Reading may raise the XML layer's or the
 // conversion error; whatever was read, the design-time sample lays out and
 // the payload is written again.
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/objects/cross_view.h"

@@ -1,5 +1,5 @@
-#include "platform/dataset_filter.h"
-#include "platform/exceptions.h"
+#include "platform/data/dataset_filter.h"
+#include "platform/runtime/exceptions.h"
 
 #include <QString>
 #include <cstddef>

@@ -2,15 +2,15 @@
 // before any is placed, so a bad one pastes nothing; whatever was placed must
 // save again.
 #include "null_designer.h"
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/designer/clipboard.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/designer_base.h"
-#include "vizadivive/model/dot_matrix.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/designer/workspace/clipboard.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/interfaces/designer_base.h"
+#include "vizadivive/model/components/dot_matrix.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 #include <cstddef>
 #include <cstdint>

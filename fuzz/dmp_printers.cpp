@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/exports/dot_matrix_export.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "vizadivive/model/draw_text.h"
+#include "vizadivive/model/texts/draw_text.h"
 
 #include <QGuiApplication>
 #include <QString>

@@ -1,14 +1,14 @@
 // Loading a prepared report (`.fp3`, plain or gzip) from hostile bytes and
 // rebuilding every page: the store must refuse or collect every fault, and
 // whatever it loaded must rebuild and save again.
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/preview_pages.h"
-#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/components/dot_matrix.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // Loading a template from hostile bytes (plain, gzip or password-protected):
 // the report must reject or collect every fault, and whatever it built must
 // save again.
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/dot_matrix.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/dot_matrix.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "vizadivive/model/gzip_compressor.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/xml/gzip_compressor.h"
 
 #include <cstddef>
 #include <cstdint>

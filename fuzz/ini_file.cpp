@@ -1,6 +1,6 @@
 // The INI reader over hostile bytes: encoding detection, decoding, and the
 // line rules of every read and write, on a real file as the shell uses it.
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "shell/unicode_ini_file.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The platform's INI reader over hostile text: whatever it reads must write
 // back and read again the same.
-#include "platform/ini_files.h"
+#include "platform/runtime/ini_files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The JSON reader and the sample-data conversion that feeds on it: hostile
 // text must end in tables, a message or a clean exception.
-#include "platform/json_reader.h"
-#include "platform/exceptions.h"
-#include "platform/sqlite_query.h"
+#include "platform/runtime/json_reader.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/data/sqlite_query.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 

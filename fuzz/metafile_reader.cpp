@@ -1,10 +1,10 @@
-#include "platform/metafile_reader.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/metafile.h"
-#include "platform/metafile_format.h"
-#include "platform/metafile_writer.h"
+#include "platform/graphics/metafile_reader.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafile_format.h"
+#include "platform/graphics/metafile_writer.h"
 
 #include <cstddef>
 #include <cstdint>

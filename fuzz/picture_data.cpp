@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
-#include "platform/graphic.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/graphic.h"
+#include "platform/runtime/streams.h"
 
 #include <cstddef>
 #include <cstdint>

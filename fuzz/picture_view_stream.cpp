@@ -1,7 +1,7 @@
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "vizadivive/model/views.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/views.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // the reader's error. Whatever was read is measured and drawn at a width the
 // second byte chooses, split at a part boundary, written again, and what was
 // written reads back to the same bytes.
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/objects/rich_edit.h"
 #include "vizadivive/objects/rich_rtf.h"
 

@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/rtf_tree.h"
 

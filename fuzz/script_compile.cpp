@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"
 

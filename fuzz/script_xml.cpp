@@ -1,6 +1,6 @@
 #include "vizadivive/script/script_xml.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
 
 #include <cstddef>
 #include <cstdint>

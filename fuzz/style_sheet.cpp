@@ -1,8 +1,8 @@
 // Reading style sets and style sheets from hostile bytes: malformed XML may
 // raise the reader's error, anything else loads, and what loaded saves again.
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "vizadivive/model/styles.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/texts/styles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
 
 #include <QString>
 #include <cstddef>

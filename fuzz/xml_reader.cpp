@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "vizadivive/model/xml_document.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "zivurozuzidev/core/dictionary.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/dictionary.h"
 
 #include <cstddef>
 #include <cstdint>

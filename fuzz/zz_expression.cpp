@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "zivurozuzidev/core/parser.h"
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/expressions/parser.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "platform/font.h"
-#include "zivurozuzidev/core/memo_tags.h"
+#include "platform/graphics/font.h"
+#include "zivurozuzidev/core/model/memo_tags.h"
 
 #include <cstddef>
 #include <cstdint>

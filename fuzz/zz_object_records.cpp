@@ -1,9 +1,9 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/calc_memo.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/engine/calc_memo.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "zivurozuzidev/core/export_filter.h"
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/engine/export_filter.h"
 
 #include <QString>
 #include <cstddef>

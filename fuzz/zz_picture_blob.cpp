@@ -1,7 +1,7 @@
-#include "platform/exceptions.h"
-#include "platform/graphic.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/picture_view.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/graphic.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 
 #include <cstddef>
 #include <cstdint>

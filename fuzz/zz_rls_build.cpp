@@ -1,9 +1,9 @@
-#include "platform/dialogs.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
-#include "platform/bitmap.h"
-#include "platform/dialogs.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <cstddef>
 #include <cstdint>

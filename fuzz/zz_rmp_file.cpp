@@ -1,10 +1,10 @@
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/dialogs.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <cstddef>
 #include <cstdint>

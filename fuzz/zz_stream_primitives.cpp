@@ -1,11 +1,11 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "zivurozuzidev/core/named_items.h"
-#include "zivurozuzidev/core/persistent.h"
-#include "zivurozuzidev/core/resource_manager.h"
-#include "zivurozuzidev/core/stream_primitives.h"
-#include "zivurozuzidev/core/styles.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/model/persistent.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/styles.h"
 
 #include <cstddef>
 #include <cstdint>

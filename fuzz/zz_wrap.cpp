@@ -1,5 +1,5 @@
-#include "platform/canvas.h"
-#include "zivurozuzidev/core/text_helpers.h"
+#include "platform/graphics/canvas.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "platform/file_utils.h"
+#include "platform/runtime/file_utils.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
 

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
-#include "platform/exceptions.h"
-#include "platform/process.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/process.h"
+#include "platform/runtime/scope_guards.h"
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sqlite_query.h"
+#include "platform/data/sqlite_query.h"
 #include "shell/engine_ports.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"

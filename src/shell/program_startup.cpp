@@ -1,11 +1,11 @@
 #include "shell/program_startup.h"
 
-#include "vizadivive/designer/designer_form.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/editor_dialog_support.h"
-#include "vizadivive/designer/property_editors.h"
-#include "vizadivive/designer/report_property_editors.h"
-#include "vizadivive/designer/report_wizard.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/dialogs/editor_dialog_support.h"
+#include "vizadivive/designer/inspector/property_editors.h"
+#include "vizadivive/designer/inspector/report_property_editors.h"
+#include "vizadivive/designer/dialogs/report_wizard.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
 #include "vizadivive/model/model_startup.h"
@@ -15,7 +15,7 @@
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 #include "zivurozuzidev/core/core_startup.h"
-#include "zivurozuzidev/core/script_model_bindings.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 
 namespace shell {

@@ -1,10 +1,10 @@
 #include "shell/sample_data_store.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/json_reader.h"
-#include "platform/scope_guards.h"
-#include "platform/text_functions.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/json_reader.h"
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/text_functions.h"
 #include "shell/shell_prompts.h"
 
 #include <QElapsedTimer>

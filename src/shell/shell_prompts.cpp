@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 namespace shell {
 

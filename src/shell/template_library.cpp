@@ -1,6 +1,6 @@
 #include "shell/template_library.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "shell/unicode_ini_file.h"
 
 #include <QDir>

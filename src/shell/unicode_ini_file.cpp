@@ -1,8 +1,8 @@
 #include "shell/unicode_ini_file.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
 
 #include <QFile>
 #include <QFileInfo>

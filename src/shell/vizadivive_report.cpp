@@ -1,10 +1,10 @@
 #include "shell/vizadivive_report.h"
 
-#include "platform/components.h"
-#include "platform/scope_guards.h"
-#include "vizadivive/designer/designer_component.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/report.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/scope_guards.h"
+#include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/report.h"
 
 namespace shell {
 

@@ -1,9 +1,9 @@
 #include "shell/zivurozuzidev_report.h"
 
-#include "platform/components.h"
-#include "zivurozuzidev/core/composite_report.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/components.h"
+#include "zivurozuzidev/core/engine/composite_report.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QFileInfo>
 

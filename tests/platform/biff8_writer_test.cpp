@@ -1,7 +1,7 @@
-#include "platform/biff8_writer.h"
+#include "platform/office/biff8_writer.h"
 
-#include "platform/bitmap.h"
-#include "platform/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "spreadsheet_reader.h"
 
 #include <QImage>

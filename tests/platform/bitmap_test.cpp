@@ -1,8 +1,8 @@
 // Bitmaps: every pixel format written by our BMP writer and read back by Qt
 // and by our reader, rows through ScanLine, the transparent colour, the
 // conversion to monochrome, and damaged files.
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 

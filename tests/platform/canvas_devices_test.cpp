@@ -1,6 +1,6 @@
 // Canvases over devices without pixels: a painter on a page image (printer
 // kind) and a PDF writer, checked by the PDF tools.
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 #include <gtest/gtest.h>
 

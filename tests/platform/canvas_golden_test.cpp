@@ -5,9 +5,9 @@
 // on a metafile canvas, writes it as EMF and as WMF, reads each back and
 // plays it onto a 96-dpi bitmap, which must give the 96-dpi golden.
 #include "golden_image.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
 
 #include <gtest/gtest.h>
 

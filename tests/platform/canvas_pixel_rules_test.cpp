@@ -1,9 +1,9 @@
 // The canvas's pixel rules, one row per rule: each primitive at small
 // coordinates on a white bitmap, and the exact pixels it touches ("#" pen or
 // brush colour, "o" background colour, "." untouched white).
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
 
 #include "canvas_rule_cases.h"
 

@@ -1,7 +1,7 @@
 // Raster operations of the blits, the sixteen pen modes, transparent and
 // stretched drawing, on a bitmap and on a device without pixels.
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 
 #include <gtest/gtest.h>
 

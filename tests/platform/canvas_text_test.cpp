@@ -1,8 +1,8 @@
 // Text on the canvas: aliased glyphs at explicit per-character advances,
 // the alignment and output options, and DrawText's flags.
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/font_resolver.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font_resolver.h"
 #include "text_strokes.h"
 
 #include <gtest/gtest.h>

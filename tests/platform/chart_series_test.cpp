@@ -1,4 +1,4 @@
-#include "platform/chart_series.h"
+#include "platform/graphics/chart_series.h"
 
 #include <QBarSeries>
 #include <QBarSet>

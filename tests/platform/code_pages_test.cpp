@@ -1,6 +1,6 @@
-#include "platform/code_pages.h"
+#include "platform/runtime/code_pages.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 #include <string_view>

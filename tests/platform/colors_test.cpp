@@ -1,7 +1,7 @@
 // The colour table: the 52 names in the platform's order, system colours
 // through one fixed table, and colour text both ways.
-#include "platform/colors.h"
-#include "platform/exceptions.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/component_stream.h"
-#include "platform/object_lists.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/object_lists.h"
 
 #include "expect_raises.h"
 

@@ -1,5 +1,5 @@
-#include "platform/component_storage.h"
-#include "platform/components.h"
+#include "platform/runtime/component_storage.h"
+#include "platform/runtime/components.h"
 
 #include <gtest/gtest.h>
 

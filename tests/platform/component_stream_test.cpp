@@ -1,4 +1,4 @@
-#include "platform/component_stream.h"
+#include "platform/runtime/component_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 
 #include <functional>
 #include <gtest/gtest.h>

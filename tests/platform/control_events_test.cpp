@@ -1,7 +1,7 @@
-#include "platform/control_events.h"
-#include "platform/cursors.h"
-#include "platform/forms.h"
-#include "platform/std_controls.h"
+#include "platform/widgets/control_events.h"
+#include "platform/widgets/cursors.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/std_controls.h"
 
 #include <QApplication>
 #include <QLineEdit>

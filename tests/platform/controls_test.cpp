@@ -1,9 +1,9 @@
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/graphic.h"
-#include "platform/std_controls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/forms.h"
+#include "platform/graphics/graphic.h"
+#include "platform/widgets/std_controls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "platform/dataset_filter.h"
+#include "platform/data/dataset_filter.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 
 #include "expect_raises.h"
 

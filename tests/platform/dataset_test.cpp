@@ -1,7 +1,7 @@
-#include "platform/dataset.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/streams.h"
+#include "platform/data/dataset.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/streams.h"
 
 #include <gtest/gtest.h>
 

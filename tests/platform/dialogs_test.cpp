@@ -1,5 +1,5 @@
-#include "platform/controls.h"
-#include "platform/dialogs.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "platform/down_cast.h"
+#include "platform/runtime/down_cast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/file_utils.h"
+#include "platform/runtime/file_utils.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "test_support.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The font resolver and measurer: the substitution table, the fixed fallback
 // chain, heights, and extents that do not depend on the device.
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/font.h"
-#include "platform/font_resolver.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/formatting_detail.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/formatting_detail.h"
 
 #include <QDate>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Named constants both ways: character sets, cursors and shortcut texts.
-#include "platform/ident_tables.h"
-#include "platform/shortcuts.h"
+#include "platform/runtime/ident_tables.h"
+#include "platform/widgets/shortcuts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/image_list.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/widgets/image_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ini_files.h"
+#include "platform/runtime/ini_files.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // JPEG pictures through libjpeg: loaded files kept byte for byte, encoding
 // with quality, greyscale and progressive settings, and damaged data.
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/raster_images.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/raster_images.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "platform/json_reader.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/json_reader.h"
 
 #include <gtest/gtest.h>
 

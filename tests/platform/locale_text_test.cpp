@@ -1,4 +1,4 @@
-#include "platform/locale_text.h"
+#include "platform/runtime/locale_text.h"
 
 #include <QStringList>
 #include <algorithm>

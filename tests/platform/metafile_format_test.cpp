@@ -1,7 +1,7 @@
-#include "platform/exceptions.h"
-#include "platform/metafile_format.h"
-#include "platform/metafile_reader.h"
-#include "platform/metafile_writer.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile_format.h"
+#include "platform/graphics/metafile_reader.h"
+#include "platform/graphics/metafile_writer.h"
 
 #include "expect_raises.h"
 #include "test_support.h"

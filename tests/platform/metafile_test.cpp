@@ -2,15 +2,15 @@
 // bitmaps against their goldens, recording and playing back, byte-for-byte
 // keeping of loaded files, text runs, the stretch and transparent drawing
 // routines, and other programs reading what we write.
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/metafile.h"
-#include "platform/metafile_format.h"
-#include "platform/metafile_writer.h"
-#include "platform/raster_images.h"
-#include "platform/streams.h"
-#include "platform/stretch_draw.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafile_format.h"
+#include "platform/graphics/metafile_writer.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/streams.h"
+#include "platform/graphics/stretch_draw.h"
 
 #include "canvas_rule_cases.h"
 #include "expect_raises.h"

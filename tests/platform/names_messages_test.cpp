@@ -1,5 +1,5 @@
-#include "platform/messages.h"
-#include "platform/names.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/names.h"
 
 #include "expect_raises.h"
 

@@ -1,4 +1,4 @@
-#include "platform/object.h"
+#include "platform/runtime/object.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/paper_table.h"
+#include "platform/print/paper_table.h"
 
 #include <gtest/gtest.h>
 

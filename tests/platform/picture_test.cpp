@@ -1,12 +1,12 @@
 // Pictures: graphic classes by name, the picture payload round trip per kind
 // (bytes equal), BMP files in every pixel format read back by Qt, and
 // hostile files raising the graphic error.
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/graphic.h"
-#include "platform/raster_images.h"
-#include "platform/streams.h"
-#include "platform/zlib_streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/graphic.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/zlib_streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/paper_table.h"
-#include "platform/printer_system.h"
+#include "platform/print/paper_table.h"
+#include "platform/print/printer_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/process.h"
+#include "platform/runtime/process.h"
 
-#include "platform/exceptions.h"
-#include "platform/file_utils.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/file_utils.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

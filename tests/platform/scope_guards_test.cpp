@@ -1,7 +1,7 @@
-#include "platform/scope_guards.h"
+#include "platform/runtime/scope_guards.h"
 
-#include "platform/exceptions.h"
-#include "platform/string_list.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/string_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/sqlite_query.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/data/sqlite_query.h"
 
 #include <QDir>
 #include <QFile>

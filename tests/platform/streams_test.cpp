@@ -1,7 +1,7 @@
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
 #include "test_support.h"
 
 #include <QDir>

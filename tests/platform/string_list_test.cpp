@@ -1,10 +1,10 @@
-#include "platform/string_list.h"
+#include "platform/runtime/string_list.h"
 
 #include "expect_raises.h"
-#include "platform/code_pages.h"
-#include "platform/component_stream.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
 #include "test_support.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "platform/string_list.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/typeinfo.h"
 
 #include <gtest/gtest.h>
 

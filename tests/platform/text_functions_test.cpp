@@ -1,4 +1,4 @@
-#include "platform/text_functions.h"
+#include "platform/runtime/text_functions.h"
 
 #include <gtest/gtest.h>
 

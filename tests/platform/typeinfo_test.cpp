@@ -1,5 +1,5 @@
-#include "platform/components.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/typeinfo.h"
 
 #include "expect_raises.h"
 

@@ -1,8 +1,8 @@
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/object.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/object.h"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/vector_state.h"
+#include "platform/runtime/vector_state.h"
 
 #include <gtest/gtest.h>
 

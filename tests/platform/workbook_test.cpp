@@ -1,4 +1,4 @@
-#include "platform/workbook.h"
+#include "platform/office/workbook.h"
 
 #include <gtest/gtest.h>
 

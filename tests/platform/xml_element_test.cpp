@@ -1,4 +1,4 @@
-#include "platform/xml_element.h"
+#include "platform/runtime/xml_element.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/zlib_streams.h"
+#include "platform/runtime/zlib_streams.h"
 
 #include "expect_raises.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "shell/program_startup.h"
-#include "vizadivive/designer/designer_form.h"
-#include "vizadivive/designer/designer_workspace.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/workspace/designer_workspace.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QPoint>
 #include <QTest>

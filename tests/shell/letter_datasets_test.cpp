@@ -1,9 +1,9 @@
-#include "platform/formatting.h"
-#include "platform/string_list.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/string_list.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "test_support.h"
-#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/data/datasets.h"
 
 #include <QFile>
 #include <QTemporaryDir>

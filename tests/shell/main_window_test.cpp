@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "shell/main_window.h"
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"

@@ -1,9 +1,9 @@
 #include "shell/program_startup.h"
 #include "zivurozuzidev/core/core_startup.h"
-#include "zivurozuzidev/core/persistent.h"
-#include "zivurozuzidev/core/resource_manager.h"
-#include "zivurozuzidev/core/script_model_bindings.h"
-#include "platform/file_utils.h"
+#include "zivurozuzidev/core/model/persistent.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "platform/runtime/file_utils.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 
 #include <gtest/gtest.h>

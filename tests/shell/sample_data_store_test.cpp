@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "platform/text_functions.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/text_functions.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "test_support.h"

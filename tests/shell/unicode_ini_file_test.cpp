@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "shell/unicode_ini_file.h"
 #include "test_support.h"
 

@@ -1,15 +1,15 @@
 #include "null_designer.h"
-#include "platform/scope_guards.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/typeinfo.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
 #include "shell/shell_prompts.h"
 #include "shell/vizadivive_report.h"
 #include "test_support.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/designer_base.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/interfaces/designer_base.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "platform/dialogs.h"
-#include "platform/scope_guards.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/scope_guards.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 #include "zz_null_designer.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "platform/exceptions.h"
-#include "platform/graphic.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/graphic.h"
+#include "platform/runtime/streams.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "test_support.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/dictionary.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/dictionary.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include "expect_raises.h"
 

@@ -1,16 +1,16 @@
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 #include "shell/program_startup.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
 #include "shell/zivurozuzidev_report.h"
 #include "letter_store.h"
 #include "test_support.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QFile>
 #include <QStringList>

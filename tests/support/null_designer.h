@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vizadivive/model/designer_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/interfaces/designer_base.h"
+#include "vizadivive/model/components/report.h"
 
 namespace testsupport {
 

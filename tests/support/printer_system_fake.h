@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printer_system.h"
+#include "platform/print/printer_system.h"
 
 #include <QBuffer>
 #include <QMap>

@@ -6,9 +6,9 @@
 // class name templates use. A Registration makes the template reader find
 // them while it lives.
 
-#include "platform/component_stream.h"
-#include "platform/string_list.h"
-#include "vizadivive/model/component.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/string_list.h"
+#include "vizadivive/model/components/component.h"
 
 #include <QStringList>
 

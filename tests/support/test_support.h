@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/string_list.h"
+#include "platform/runtime/string_list.h"
 
 #include <QByteArray>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "text_strokes.h"
 
-#include "platform/font_resolver.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <QPainter>
 #include <QPainterPath>

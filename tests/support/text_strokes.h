@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zivurozuzidev/core/designer_base.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 
 #include <QString>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "vizadivive/engine/dialog_controls.h"
 
-#include "platform/bitmap.h"
-#include "platform/formatting.h"
-#include "platform/graphic.h"
-#include "vizadivive/model/object_registry.h"
-#include "vizadivive/model/report_base.h"
-#include "vizadivive/model/resources.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/formatting.h"
+#include "platform/graphics/graphic.h"
+#include "vizadivive/model/interfaces/object_registry.h"
+#include "vizadivive/model/interfaces/report_base.h"
+#include "vizadivive/model/texts/resources.h"
 
 namespace vizadivive {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/std_controls.h"
-#include "vizadivive/model/dialog_control.h"
+#include "platform/widgets/std_controls.h"
+#include "vizadivive/model/components/dialog_control.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "vizadivive/engine/dialog_form.h"
 
-#include "vizadivive/model/pages.h"
+#include "vizadivive/model/components/pages.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/widgets/forms.h"
 
 // The window a dialog page shows itself in. Its owner only decides whether
 // it is made in thread-safe mode (an owner whose Tag is 318); the window

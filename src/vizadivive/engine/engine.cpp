@@ -2,18 +2,18 @@
 
 #include "vizadivive/engine/preview_pages.h"
 
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/forms.h"
-#include "platform/process.h"
-#include "platform/scope_guards.h"
-#include "vizadivive/model/aggregates.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/widgets/forms.h"
+#include "platform/runtime/process.h"
+#include "platform/runtime/scope_guards.h"
+#include "vizadivive/model/data/aggregates.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QtMath>
 #include <algorithm>

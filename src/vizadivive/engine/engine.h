@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vizadivive/model/engine_base.h"
+#include "vizadivive/model/interfaces/engine_base.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -2,17 +2,17 @@
 // column or page or splitting it, the height calculation with stretching
 // objects and the objects they push down, subreports beside or merged into
 // a band, and the cells of vertical bands.
-#include "platform/exceptions.h"
-#include "platform/process.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/process.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/engine/engine.h"
 #include "vizadivive/engine/shift_tree.h"
-#include "vizadivive/model/aggregates.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/data/aggregates.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 
 #include <algorithm>
 #include <cmath>

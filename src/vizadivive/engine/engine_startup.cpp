@@ -8,11 +8,11 @@
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/engine/progress.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/report_windows.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/interfaces/report_windows.h"
 
-#include "platform/dialogs.h"
-#include "platform/paper_table.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/print/paper_table.h"
 
 namespace vizadivive {
 

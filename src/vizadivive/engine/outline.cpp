@@ -1,7 +1,7 @@
 #include "vizadivive/engine/outline.h"
 
 #include "vizadivive/engine/preview_pages.h"
-#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 namespace vizadivive {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
 
 // The document outline of a prepared report: nested "item" elements under
 // the store's "outline" element, each with its text, its page (0-based) and

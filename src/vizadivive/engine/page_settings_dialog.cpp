@@ -1,13 +1,13 @@
 #include "vizadivive/engine/page_settings_dialog.h"
 
-#include "platform/exceptions.h"
-#include "platform/ini_files.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/ini_files.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/model_prompts.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/utils.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/texts/utils.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "vizadivive/engine/page_spool.h"
 
-#include "platform/messages.h"
-#include "vizadivive/model/utils.h"
-#include "vizadivive/model/xml_document.h"
+#include "platform/runtime/messages.h"
+#include "vizadivive/model/texts/utils.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <QDir>
 #include <QFile>

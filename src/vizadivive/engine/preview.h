@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/canvas_records.h"
-#include "platform/colors.h"
-#include "platform/streams.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/canvas_records.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/engine/shared_controls.h"
-#include "vizadivive/model/preview_base.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/interfaces/preview_base.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "vizadivive/engine/preview_form.h"
 
-#include "platform/formatting.h"
-#include "platform/image_list.h"
-#include "platform/process.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "vizadivive/model/resources.h"
+#include "platform/runtime/formatting.h"
+#include "platform/widgets/image_list.h"
+#include "platform/runtime/process.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vizadivive/engine/preview.h"
-#include "vizadivive/model/report_windows.h"
+#include "vizadivive/model/interfaces/report_windows.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vizadivive/engine/page_spool.h"
-#include "vizadivive/model/preview_pages_base.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
 
 #include <QHash>
 #include <QSet>

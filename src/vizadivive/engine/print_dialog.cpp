@@ -1,13 +1,13 @@
 #include "vizadivive/engine/print_dialog.h"
 
-#include "platform/dialogs.h"
-#include "platform/file_utils.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/file_utils.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/model_prompts.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/utils.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/texts/utils.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

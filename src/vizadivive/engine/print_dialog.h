@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vizadivive/model/pages.h"
+#include "vizadivive/model/components/pages.h"
 
 #include <QDialog>
 

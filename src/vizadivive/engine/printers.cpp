@@ -1,8 +1,8 @@
 #include "vizadivive/engine/printers.h"
 
-#include "platform/paper_table.h"
-#include "platform/text_functions.h"
-#include "vizadivive/model/resources.h"
+#include "platform/print/paper_table.h"
+#include "platform/runtime/text_functions.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QDesktopServices>
 #include <QDialog>

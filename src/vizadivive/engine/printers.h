@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/print_jobs.h"
-#include "platform/printer_system.h"
-#include "vizadivive/model/pages.h"
+#include "platform/graphics/canvas.h"
+#include "platform/print/print_jobs.h"
+#include "platform/print/printer_system.h"
+#include "vizadivive/model/components/pages.h"
 
 #include <QByteArray>
 #include <QList>

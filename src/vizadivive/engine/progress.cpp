@@ -1,8 +1,8 @@
 #include "vizadivive/engine/progress.h"
 
-#include "platform/font_resolver.h"
-#include "platform/process.h"
-#include "vizadivive/model/resources.h"
+#include "platform/graphics/font_resolver.h"
+#include "platform/runtime/process.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QApplication>
 #include <QFrame>

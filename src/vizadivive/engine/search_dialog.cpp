@@ -1,6 +1,6 @@
 #include "vizadivive/engine/search_dialog.h"
 
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "vizadivive/exports/crypto.h"
 
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "vizadivive/exports/csv_export.h"
 
-#include "platform/code_pages.h"
-#include "platform/formatting.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/formatting.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/export_matrix.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

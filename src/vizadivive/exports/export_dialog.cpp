@@ -1,13 +1,13 @@
 #include "vizadivive/exports/export_dialog.h"
 
-#include "platform/dialogs.h"
-#include "platform/file_utils.h"
-#include "platform/font_resolver.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "vizadivive/model/model_prompts.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/utils.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/file_utils.h"
+#include "platform/graphics/font_resolver.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/texts/utils.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

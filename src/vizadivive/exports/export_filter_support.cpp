@@ -1,10 +1,10 @@
 #include "vizadivive/exports/export_filter_support.h"
 
 #include "vizadivive/exports/export_matrix.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "platform/exceptions.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/utils.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "platform/runtime/exceptions.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/utils.h"
 
 namespace vizadivive {
 

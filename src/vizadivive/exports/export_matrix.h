@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/colors.h"
-#include "platform/exceptions.h"
-#include "platform/font.h"
-#include "platform/pen_brush.h"
-#include "vizadivive/model/draw_text.h"
-#include "vizadivive/model/frame.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/picture_cache.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/pen_brush.h"
+#include "vizadivive/model/texts/draw_text.h"
+#include "vizadivive/model/components/frame.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/picture_cache.h"
 
 #include <QHash>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "vizadivive/exports/export_target.h"
 
-#include "platform/file_utils.h"
-#include "platform/messages.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/utils.h"
+#include "platform/runtime/file_utils.h"
+#include "platform/runtime/messages.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/utils.h"
 
 #include <QDesktopServices>
 #include <QDir>

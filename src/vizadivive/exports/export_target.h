@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "vizadivive/exports/export_texts.h"
 
 #include "vizadivive/exports/dot_matrix_export.h"
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
 #include "vizadivive/exports/image_converter.h"
 
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/metafile.h"
-#include "platform/raster_images.h"
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
 
 #include <array>
 #include <cstring>

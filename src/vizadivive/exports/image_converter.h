@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/graphics/colors.h"
 
 #include <QString>
 

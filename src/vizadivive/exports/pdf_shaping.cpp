@@ -1,6 +1,6 @@
 #include "vizadivive/exports/pdf_shaping.h"
 
-#include "platform/font_resolver.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <hb.h>
 #include <unicode/ubidi.h>

@@ -3,7 +3,7 @@
 #include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
 #include "vizadivive/exports/image_converter.h"
-#include "vizadivive/model/export_filter_base.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
 
 #include <QByteArray>
 #include <QString>

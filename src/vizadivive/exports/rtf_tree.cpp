@@ -1,8 +1,8 @@
 #include "vizadivive/exports/rtf_tree.h"
 
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/limits.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/limits.h"
 
 #include <algorithm>
 

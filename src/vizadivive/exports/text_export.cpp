@@ -1,12 +1,12 @@
 #include "vizadivive/exports/text_export.h"
 
-#include "platform/code_pages.h"
-#include "platform/formatting.h"
-#include "platform/limits.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/limits.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/export_matrix.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QCheckBox>
 #include <QHash>

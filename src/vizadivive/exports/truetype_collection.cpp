@@ -1,6 +1,6 @@
 #include "vizadivive/exports/truetype_collection.h"
 
-#include "platform/limits.h"
+#include "platform/runtime/limits.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "vizadivive/exports/xls_automation.h"
 
-#include "platform/biff8_writer.h"
-#include "platform/formatting.h"
+#include "platform/office/biff8_writer.h"
+#include "platform/runtime/formatting.h"
 
 #include <QRegularExpression>
 #include <algorithm>

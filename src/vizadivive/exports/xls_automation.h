@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/colors.h"
-#include "platform/exceptions.h"
-#include "platform/variant.h"
-#include "platform/workbook.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/variant.h"
+#include "platform/office/workbook.h"
 
 #include <QHash>
 #include <QRect>

@@ -1,16 +1,16 @@
 #include "vizadivive/exports/xls_export.h"
 
-#include "platform/bitmap.h"
-#include "platform/formatting.h"
-#include "platform/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/formatting.h"
+#include "platform/graphics/metafile.h"
 #include "vizadivive/engine/progress.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/export_matrix.h"
 #include "vizadivive/exports/xls_automation.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

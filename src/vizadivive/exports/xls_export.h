@@ -2,8 +2,8 @@
 
 #include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "vizadivive/model/pages.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "vizadivive/model/components/pages.h"
 
 #include <QString>
 #include <QStringList>

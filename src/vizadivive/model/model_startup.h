@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/typeinfo.h"
+#include "platform/runtime/typeinfo.h"
 
 #include <vector>
 

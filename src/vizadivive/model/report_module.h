@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object_lists.h"
+#include "platform/runtime/object_lists.h"
 #include "vizadivive/script/script.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
 
 // The model's prompts as the program shows them: message boxes captioned from
 // the resource table over the active window, and the model's own dialogs.

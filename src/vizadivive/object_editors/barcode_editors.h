@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vizadivive/designer/component_editors.h"
-#include "vizadivive/designer/editor_dialog_support.h"
-#include "vizadivive/designer/property_editors.h"
+#include "vizadivive/designer/inspector/component_editors.h"
+#include "vizadivive/designer/dialogs/editor_dialog_support.h"
+#include "vizadivive/designer/inspector/property_editors.h"
 
 class QCheckBox;
 class QComboBox;

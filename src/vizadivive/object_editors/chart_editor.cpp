@@ -1,14 +1,14 @@
 #include "vizadivive/object_editors/chart_editor.h"
 
-#include "platform/string_list.h"
-#include "vizadivive/designer/appearance_dialogs.h"
-#include "vizadivive/designer/inspector.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/design_registries.h"
-#include "vizadivive/model/designer_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
+#include "platform/runtime/string_list.h"
+#include "vizadivive/designer/dialogs/appearance_dialogs.h"
+#include "vizadivive/designer/inspector/inspector.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/interfaces/design_registries.h"
+#include "vizadivive/model/interfaces/designer_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vizadivive/designer/component_editors.h"
-#include "vizadivive/designer/editor_dialog_support.h"
+#include "vizadivive/designer/inspector/component_editors.h"
+#include "vizadivive/designer/dialogs/editor_dialog_support.h"
 
 #include <memory>
 

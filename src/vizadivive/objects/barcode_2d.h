@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/font.h"
-#include "platform/object.h"
-#include "vizadivive/model/draw_text.h"
-#include "vizadivive/model/views.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/font.h"
+#include "platform/runtime/object.h"
+#include "vizadivive/model/texts/draw_text.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QByteArray>
 #include <QString>

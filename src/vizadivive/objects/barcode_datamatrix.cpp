@@ -1,8 +1,8 @@
 #include "vizadivive/objects/barcode_datamatrix.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/objects/barcode_engine.h"
 #include "vizadivive/objects/barcode_reed_solomon.h"
 

@@ -1,11 +1,11 @@
 #include "vizadivive/objects/barcode_engine.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/messages.h"
-#include "platform/metafile.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/messages.h"
+#include "platform/graphics/metafile.h"
+#include "platform/runtime/typeinfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/components.h"
-#include "platform/font.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/components.h"
+#include "platform/graphics/font.h"
 
 #include <QByteArray>
 #include <QString>

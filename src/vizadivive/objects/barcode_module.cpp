@@ -1,8 +1,8 @@
 // The barcode objects for report scripts and their start-up: the symbology
 // enumerations, the classes, and the palette's "Barcode" category with one
 // entry per one-dimensional symbology and one per two-dimensional kind.
-#include "platform/typeinfo.h"
-#include "vizadivive/model/object_registry.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/model/interfaces/object_registry.h"
 #include "vizadivive/objects/barcode_2d.h"
 #include "vizadivive/objects/barcode_datamatrix.h"
 #include "vizadivive/objects/barcode_pdf417.h"

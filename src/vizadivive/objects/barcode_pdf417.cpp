@@ -1,7 +1,7 @@
 #include "vizadivive/objects/barcode_pdf417.h"
 
-#include "platform/exceptions.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/objects/barcode_engine.h"
 
 #include <algorithm>

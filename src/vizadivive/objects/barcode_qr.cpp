@@ -1,9 +1,9 @@
 #include "vizadivive/objects/barcode_qr.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/objects/barcode_reed_solomon.h"
 
 #include <algorithm>

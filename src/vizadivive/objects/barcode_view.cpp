@@ -1,13 +1,13 @@
 #include "vizadivive/objects/barcode_view.h"
 
-#include "platform/bitmap.h"
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/report_base.h"
-#include "vizadivive/model/resources.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/interfaces/report_base.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vizadivive/model/draw_text.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/texts/draw_text.h"
+#include "vizadivive/model/components/views.h"
 #include "vizadivive/objects/barcode_engine.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 // The series helpers: per kind of series, the captions of its value columns
 // and how the six column texts of one point become a point.
-#include "platform/colors.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "vizadivive/model/utils.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "vizadivive/model/texts/utils.h"
 #include "vizadivive/objects/chart_view.h"
 
 namespace vizadivive {

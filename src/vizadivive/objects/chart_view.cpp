@@ -1,16 +1,16 @@
 #include "vizadivive/objects/chart_view.h"
 
-#include "platform/component_stream.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/engine_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/utils.h"
-#include "vizadivive/model/xml_serializer.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/interfaces/engine_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/texts/utils.h"
+#include "vizadivive/model/xml/xml_serializer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/chart.h"
-#include "vizadivive/model/variables.h"
-#include "vizadivive/model/views.h"
+#include "platform/graphics/chart.h"
+#include "vizadivive/model/data/variables.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QStringList>
 #include <array>

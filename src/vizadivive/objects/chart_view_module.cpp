@@ -1,7 +1,7 @@
 // The chart object for report scripts and its start-up: the series kinds
 // and data types, the series items, the chart view's chart, series and the
 // values of the point under the mouse, and the palette entry.
-#include "vizadivive/model/object_registry.h"
+#include "vizadivive/model/interfaces/object_registry.h"
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/script.h"

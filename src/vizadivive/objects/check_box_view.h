@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/views.h"
 
 // The check box object: a mark or lines in its frame, checked or not by a
 // literal, a data field or an expression. The marks are the symbol font's

@@ -1,15 +1,15 @@
 // The cross-tab in the designer: a sample matrix (one value per level, the
 // field names in brackets, with its subtotals and grand totals) laid out
 // from the templates and drawn inside a dotted frame.
-#include "platform/canvas.h"
-#include "platform/cursors.h"
-#include "platform/image_list.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/dot_matrix.h"
-#include "vizadivive/model/fills.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/model_prompts.h"
-#include "vizadivive/model/resources.h"
+#include "platform/graphics/canvas.h"
+#include "platform/widgets/cursors.h"
+#include "platform/widgets/image_list.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/dot_matrix.h"
+#include "vizadivive/model/components/fills.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
+#include "vizadivive/model/texts/resources.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <QWidget>

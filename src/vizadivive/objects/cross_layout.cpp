@@ -2,8 +2,8 @@
 // measured through its template text object, columns take the widest cell
 // and rows the highest, and each tree gives its nodes rectangles, the
 // corner lining up with the column header's levels and the row header's.
-#include "vizadivive/model/dot_matrix.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/dot_matrix.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <algorithm>

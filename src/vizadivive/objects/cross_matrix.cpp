@@ -1,6 +1,6 @@
 #include "vizadivive/objects/cross_matrix.h"
 
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/memo_view.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/typeinfo.h"
-#include "platform/variant.h"
+#include "platform/runtime/typeinfo.h"
+#include "platform/runtime/variant.h"
 
 #include <QString>
 #include <array>

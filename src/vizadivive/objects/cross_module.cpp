@@ -2,9 +2,9 @@
 // functions as an enumeration, the matrix operations scripts call, the
 // palette entries and the parameter lists the designer writes for a new
 // handler of the cross-tab's events.
-#include "platform/messages.h"
-#include "vizadivive/model/object_registry.h"
-#include "vizadivive/model/resources.h"
+#include "platform/runtime/messages.h"
+#include "vizadivive/model/interfaces/object_registry.h"
+#include "vizadivive/model/texts/resources.h"
 #include "vizadivive/objects/cross_view.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/binding_modules.h"

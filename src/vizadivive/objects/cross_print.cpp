@@ -2,16 +2,16 @@
 // header and the corner become text objects, the cells become text objects
 // one row at a time, and a matrix wider or higher than the page is cut into
 // column parts and row parts printed on several pages, the headers repeated.
-#include "platform/process.h"
-#include "platform/scope_guards.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/dot_matrix.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/shared_objects.h"
-#include "vizadivive/model/variables.h"
+#include "platform/runtime/process.h"
+#include "platform/runtime/scope_guards.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/dot_matrix.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/interfaces/shared_objects.h"
+#include "vizadivive/model/data/variables.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <algorithm>

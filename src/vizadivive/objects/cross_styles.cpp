@@ -1,11 +1,11 @@
 // Named styles of the cross-tab: each template kind takes the style item of
 // its name from a style set, and a set can be captured from a cross-tab.
-#include "platform/exceptions.h"
-#include "platform/file_utils.h"
-#include "platform/ini_files.h"
-#include "platform/streams.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/styles.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/file_utils.h"
+#include "platform/runtime/ini_files.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/texts/styles.h"
 #include "vizadivive/objects/cross_view.h"
 
 #include <QDir>

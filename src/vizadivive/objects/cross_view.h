@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/string_list.h"
-#include "vizadivive/model/views.h"
+#include "platform/runtime/string_list.h"
+#include "vizadivive/model/components/views.h"
 #include "vizadivive/objects/cross_matrix.h"
 
 #include <QByteArray>

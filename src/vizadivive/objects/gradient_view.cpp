@@ -1,8 +1,8 @@
 #include "vizadivive/objects/gradient_view.h"
 
-#include "platform/typeinfo.h"
-#include "vizadivive/model/object_registry.h"
-#include "vizadivive/model/resources.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/model/interfaces/object_registry.h"
+#include "vizadivive/model/texts/resources.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vizadivive/model/fills.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/fills.h"
+#include "vizadivive/model/components/views.h"
 
 // The gradient object: its frame filled from a begin to an end colour in
 // one of six styles. Outputs that cannot draw a gradient take its Color,

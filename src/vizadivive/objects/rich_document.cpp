@@ -1,14 +1,14 @@
 #include "vizadivive/objects/rich_document.h"
 #include "vizadivive/objects/rich_picture_handler.h"
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/font.h"
-#include "platform/font_resolver.h"
-#include "platform/formatting.h"
-#include "platform/metafile.h"
-#include "platform/raster_images.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/font_resolver.h"
+#include "platform/runtime/formatting.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/raster_images.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

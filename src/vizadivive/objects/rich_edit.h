@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/components.h"
-#include "platform/controls.h"
-#include "platform/font.h"
-#include "platform/string_list.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/components.h"
+#include "platform/widgets/controls.h"
+#include "platform/graphics/font.h"
+#include "platform/runtime/string_list.h"
 #include "vizadivive/objects/rich_document.h"
 
 #include <QPoint>

@@ -1,6 +1,6 @@
 // The rich-edit control's find and replace dialogs and its printing.
-#include "platform/exceptions.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/objects/rich_edit.h"
 

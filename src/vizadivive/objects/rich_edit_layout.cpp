@@ -4,10 +4,10 @@
 // do not, and the units that fit are drawn through the platform canvas as
 // positioned runs: each character placed where the layout put it, so every
 // canvas (bitmap, printer, metafile) shows the same line breaks.
-#include "platform/canvas.h"
-#include "platform/font_resolver.h"
-#include "platform/formatting.h"
-#include "platform/graphic.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font_resolver.h"
+#include "platform/runtime/formatting.h"
+#include "platform/graphics/graphic.h"
 #include "vizadivive/objects/rich_edit.h"
 #include "vizadivive/objects/rich_rtf_support.h"
 

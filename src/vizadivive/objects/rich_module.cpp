@@ -1,8 +1,8 @@
 // The rich text object for report scripts and its start-up: the control's
 // class with its published properties, the object's class with its
 // read-only RichEdit, and the palette entry.
-#include "platform/typeinfo.h"
-#include "vizadivive/model/object_registry.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/model/interfaces/object_registry.h"
 #include "vizadivive/objects/rich_view.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/binding_modules.h"

@@ -3,10 +3,10 @@
 // they end, so that a paragraph inside a table goes into its cell and a
 // paragraph that never ends (the one after the last \par) leaves no empty
 // block behind.
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
-#include "platform/limits.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_rtf_support.h"
 

@@ -1,7 +1,7 @@
 #include "vizadivive/objects/rich_rtf_support.h"
 
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
 
 #include <QHash>
 #include <QTextTable>

@@ -2,8 +2,8 @@
 // run to the next, paragraph formatting in full after each \pard, so the
 // output depends only on the document: the reader rebuilds the same
 // document from it and writing that again gives the same bytes.
-#include "platform/code_pages.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_rtf_support.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/views.h"
 #include "vizadivive/objects/rich_edit.h"
 
 #include <QByteArray>

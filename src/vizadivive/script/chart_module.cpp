@@ -1,6 +1,6 @@
 #include "vizadivive/script/chart_module.h"
 
-#include "platform/chart.h"
+#include "platform/graphics/chart.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/script_classes.h"
 

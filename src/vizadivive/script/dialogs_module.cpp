@@ -1,6 +1,6 @@
 #include "vizadivive/script/dialogs_module.h"
 
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/script_classes.h"
 

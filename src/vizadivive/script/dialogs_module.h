@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 #include "vizadivive/script/script.h"
 
 // The dialogs binding module: the common dialogs, their option sets, and

@@ -1,7 +1,7 @@
 #include "vizadivive/script/event_adapters.h"
 
-#include "platform/exceptions.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/script/script.h"
 
 namespace vizadivive {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 #include "vizadivive/script/script.h"
 
 // The graphics binding module: colour constants, pen, brush and font

@@ -1,9 +1,9 @@
 #include "vizadivive/script/il_grammar_walk.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
-#include "platform/names.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/names.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/script/script.h"
 
 namespace vizadivive {

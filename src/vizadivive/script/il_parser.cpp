@@ -1,10 +1,10 @@
 #include "vizadivive/script/il_parser.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
-#include "platform/messages.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 #include "vizadivive/script/il_grammar_walk.h"
 #include "vizadivive/script/language_registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object.h"
+#include "platform/runtime/object.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_lexer.h"
 #include "vizadivive/script/script_xml.h"

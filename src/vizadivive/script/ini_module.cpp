@@ -1,9 +1,9 @@
 #include "vizadivive/script/ini_module.h"
 
-#include "platform/formatting.h"
-#include "platform/ini_files.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/ini_files.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/module_support.h"
 #include "vizadivive/script/script_classes.h"

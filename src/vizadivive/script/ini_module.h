@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 #include "vizadivive/script/script.h"
 
 // The INI-file binding module: settings files in memory or on disk, with

@@ -1,7 +1,7 @@
 #include "vizadivive/script/language_registry.h"
 
-#include "platform/exceptions.h"
-#include "platform/names.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/names.h"
 #include "vizadivive/script/script.h"
 
 #include <QFile>

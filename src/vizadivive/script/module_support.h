@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/script/script_classes.h"
 
 // What every binding module does with the objects a call names: each must

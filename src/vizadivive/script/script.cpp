@@ -1,10 +1,10 @@
 #include "vizadivive/script/script.h"
 
 
-#include "platform/exceptions.h"
-#include "platform/messages.h"
-#include "platform/names.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/names.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_statements.h"
 #include "vizadivive/script/script_tools.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/components.h"
-#include "platform/streams.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/script/script_callbacks.h"
 #include "vizadivive/script/script_items.h"
 

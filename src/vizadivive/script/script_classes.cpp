@@ -1,9 +1,9 @@
 #include "vizadivive/script/script_classes.h"
 
-#include "platform/code_pages.h"
-#include "platform/components.h"
-#include "platform/exceptions.h"
-#include "platform/names.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/names.h"
 #include "vizadivive/script/event_adapters.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_tools.h"

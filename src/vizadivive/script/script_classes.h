@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/typeinfo.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/script/script_callbacks.h"
 #include "vizadivive/script/script_items.h"
 

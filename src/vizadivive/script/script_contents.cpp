@@ -1,7 +1,7 @@
 #include "vizadivive/script/script_contents.h"
 
-#include "platform/names.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/names.h"
+#include "platform/runtime/typeinfo.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_xml.h"

@@ -1,7 +1,7 @@
 #include "vizadivive/script/script_designator.h"
 
-#include "platform/exceptions.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_expression.h"

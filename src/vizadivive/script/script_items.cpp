@@ -1,9 +1,9 @@
 #include "vizadivive/script/script_items.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
-#include "platform/messages.h"
-#include "platform/scope_guards.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/scope_guards.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_statements.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/object.h"
-#include "platform/variant.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/variant.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "vizadivive/script/script_languages.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/script/il_parser.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_designator.h"

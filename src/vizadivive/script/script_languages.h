@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 
 // Start-up of the script languages: makes the grammar-driven compiler the
 // one every TfsScript compiles with, puts the system function library first

@@ -1,5 +1,5 @@
 #include "vizadivive/script/script_lexer.h"
-#include "platform/names.h"
+#include "platform/runtime/names.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object.h"
+#include "platform/runtime/object.h"
 
 #include <QPoint>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "vizadivive/script/script_statements.h"
 
-#include "platform/exceptions.h"
-#include "platform/messages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_designator.h"
 #include "vizadivive/script/script_expression.h"

@@ -1,8 +1,8 @@
 #include "vizadivive/script/script_tools.h"
 
-#include "platform/exceptions.h"
-#include "platform/messages.h"
-#include "platform/names.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/names.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_classes.h"
 #include "vizadivive/script/script_lexer.h"

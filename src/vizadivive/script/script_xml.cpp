@@ -1,8 +1,8 @@
 #include "vizadivive/script/script_xml.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
-#include "platform/messages.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/messages.h"
 
 #include <algorithm>
 

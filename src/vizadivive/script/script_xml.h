@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/object.h"
-#include "platform/streams.h"
-#include "platform/typeinfo.h"
-#include "platform/xml_element.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/typeinfo.h"
+#include "platform/runtime/xml_element.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "vizadivive/script/system_functions.h"
 
-#include "platform/edit_mask.h"
-#include "platform/exceptions.h"
-#include "platform/locale_text.h"
-#include "platform/messages.h"
-#include "platform/text_functions.h"
+#include "platform/widgets/edit_mask.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/locale_text.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/text_functions.h"
 #include "vizadivive/script/script_classes.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/formatting.h"
+#include "platform/runtime/formatting.h"
 #include "vizadivive/script/script.h"
 
 #include <QString>

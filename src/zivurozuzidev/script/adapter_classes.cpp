@@ -2,11 +2,11 @@
 
 #include "zivurozuzidev/script/adapter_members.h"
 
-#include "platform/component_stream.h"
-#include "platform/components.h"
-#include "platform/object_lists.h"
-#include "platform/string_list.h"
-#include "platform/streams.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/object_lists.h"
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/streams.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/script_values.h"
 

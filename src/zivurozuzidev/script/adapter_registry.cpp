@@ -1,7 +1,7 @@
 #include "zivurozuzidev/script/adapter_registry.h"
 
-#include "platform/messages.h"
-#include "platform/names.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/names.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 
 #include <QScopedValueRollback>

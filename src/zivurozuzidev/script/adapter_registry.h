@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 #include "zivurozuzidev/script/identifier_lists.h"
 #include "zivurozuzidev/script/interpreter_args.h"
 #include "zivurozuzidev/script/interpreter_events.h"

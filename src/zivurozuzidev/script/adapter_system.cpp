@@ -1,8 +1,8 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
-#include "platform/formatting.h"
-#include "platform/names.h"
-#include "platform/text_functions.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/names.h"
+#include "platform/runtime/text_functions.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_arrays.h"
 

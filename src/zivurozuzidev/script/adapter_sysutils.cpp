@@ -1,11 +1,11 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
-#include "platform/components.h"
-#include "platform/dialogs.h"
-#include "platform/file_utils.h"
-#include "platform/formatting.h"
-#include "platform/locale_text.h"
-#include "platform/string_list.h"
+#include "platform/runtime/components.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/file_utils.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/locale_text.h"
+#include "platform/runtime/string_list.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_exceptions.h"
 

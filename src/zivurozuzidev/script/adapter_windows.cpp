@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/adapter_windows.h"
 
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_records.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 // The Windows unit of report scripts (ZsRegisterWindowsAdapter) gives the

@@ -1,7 +1,7 @@
 #include "zivurozuzidev/script/identifier_lists.h"
 
-#include "platform/names.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/names.h"
+#include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 
 #include <algorithm>

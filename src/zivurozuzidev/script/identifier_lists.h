@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/limits.h"
-#include "platform/string_list.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/string_list.h"
 #include "zivurozuzidev/script/interpreter_args.h"
 #include "zivurozuzidev/script/script_identifier.h"
 #include "zivurozuzidev/script/script_values.h"
@@ -15,7 +15,7 @@
 
 // The containers the registry and the interpreter are made of: sorted lists
 // of named entries, the variables of one scope, and the description of a
-// script function. Names compare under the one name fold (platform/names.h).
+// script function. Names compare under the one name fold (platform/runtime/names.h).
 namespace zivurozuzidev {
 
 // Named entries; the list owns them. Sorting orders them by name (ASCII

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/limits.h"
+#include "platform/runtime/limits.h"
 #include "zivurozuzidev/script/script_arrays.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/interpreter_errors.h"
 
-#include "platform/formatting.h"
+#include "platform/runtime/formatting.h"
 
 namespace zivurozuzidev {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include <QString>
 #include <QtGlobal>

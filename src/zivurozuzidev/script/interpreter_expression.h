@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/components.h"
-#include "platform/limits.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/limits.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/interpreter_parser.h"

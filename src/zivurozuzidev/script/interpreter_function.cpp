@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/interpreter_function.h"
 
-#include "platform/names.h"
+#include "platform/runtime/names.h"
 #include "zivurozuzidev/script/script_arrays.h"
 #include "zivurozuzidev/script/script_exceptions.h"
 #include "zivurozuzidev/script/script_records.h"

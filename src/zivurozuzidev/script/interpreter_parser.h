@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/interpreter_unit.h"
 
-#include "platform/names.h"
+#include "platform/runtime/names.h"
 
 namespace zivurozuzidev {
 

@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/script_exceptions.h"
 
-#include "platform/names.h"
+#include "platform/runtime/names.h"
 
 #include <deque>
 #include <mutex>

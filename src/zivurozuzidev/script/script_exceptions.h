@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/typeinfo.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/script_records.h"
 
-#include "platform/names.h"
+#include "platform/runtime/names.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 
 namespace zivurozuzidev {

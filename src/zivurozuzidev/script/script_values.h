@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/object.h"
-#include "platform/typeinfo.h"
-#include "platform/variant.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/typeinfo.h"
+#include "platform/runtime/variant.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -13,7 +13,7 @@
 //
 // | kind    | payload                                    | made by            |
 // |---------|--------------------------------------------|--------------------|
-// | object  | the object's handle (platform/object.h)    | ZsObjectToVariant  |
+// | object  | the object's handle (platform/runtime/object.h)    | ZsObjectToVariant  |
 // | class   | the class's TClassInfo                     | ZsClassToVariant   |
 // | record  | a shared record holder (script_records.h)  | ZsRecordToVariant  |
 // | set     | a 32-bit mask, element n = bit n           | ZsSetToVariant     |

@@ -1,5 +1,5 @@
 #include "test_window.h"
-#include "vizadivive/designer/alignment.h"
+#include "vizadivive/designer/workspace/alignment.h"
 
 #include <gtest/gtest.h>
 

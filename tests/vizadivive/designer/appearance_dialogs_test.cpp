@@ -1,10 +1,10 @@
-#include "platform/dialogs.h"
-#include "platform/streams.h"
-#include "vizadivive/designer/appearance_dialogs.h"
-#include "vizadivive/designer/designer_prompts.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/pickers.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/designer/dialogs/appearance_dialogs.h"
+#include "vizadivive/designer/window/designer_prompts.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/trees/pickers.h"
+#include "vizadivive/model/components/memo_view.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "golden_image.h"
 #include "test_window.h"
-#include "vizadivive/model/datasets.h"
+#include "vizadivive/model/data/datasets.h"
 
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>

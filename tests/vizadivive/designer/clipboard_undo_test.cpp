@@ -1,6 +1,6 @@
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "test_window.h"
-#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/components/dot_matrix.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

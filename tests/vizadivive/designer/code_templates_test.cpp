@@ -1,6 +1,6 @@
-#include "vizadivive/designer/code_templates.h"
+#include "vizadivive/designer/code/code_templates.h"
 
-#include "platform/string_list.h"
+#include "platform/runtime/string_list.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

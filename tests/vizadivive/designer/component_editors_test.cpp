@@ -1,16 +1,16 @@
-#include "vizadivive/designer/component_editors.h"
+#include "vizadivive/designer/inspector/component_editors.h"
 
 #include "standard_editors.h"
 #include "test_window.h"
-#include "vizadivive/designer/code_templates.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/report_property_editors.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/dialog_control.h"
-#include "vizadivive/model/object_registry.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/designer/code/code_templates.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/inspector/report_property_editors.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/dialog_control.h"
+#include "vizadivive/model/interfaces/object_registry.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QMenu>
 #include <QTest>

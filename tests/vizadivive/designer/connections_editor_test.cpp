@@ -1,10 +1,10 @@
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/ini_files.h"
-#include "vizadivive/designer/connections_editor.h"
-#include "vizadivive/designer/designer_prompts.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/model/report.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/ini_files.h"
+#include "vizadivive/designer/dialogs/connections_editor.h"
+#include "vizadivive/designer/window/designer_prompts.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "vizadivive/designer/data_tree.h"
+#include "vizadivive/designer/trees/data_tree.h"
 
-#include "platform/dataset.h"
+#include "platform/data/dataset.h"
 #include "test_window.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/variables.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/data/variables.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 

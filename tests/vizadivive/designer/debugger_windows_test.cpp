@@ -1,4 +1,4 @@
-#include "vizadivive/designer/debugger_windows.h"
+#include "vizadivive/designer/code/debugger_windows.h"
 
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"

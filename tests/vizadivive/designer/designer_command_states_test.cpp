@@ -1,11 +1,11 @@
-#include "vizadivive/designer/designer_command_states.h"
-#include "vizadivive/designer/designer_component.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/dot_matrix.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/designer/window/designer_command_states.h"
+#include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/dot_matrix.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/components/views.h"
 
 #include <functional>
 #include <gtest/gtest.h>

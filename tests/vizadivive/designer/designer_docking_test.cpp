@@ -1,5 +1,5 @@
-#include "vizadivive/designer/designer_docking.h"
-#include "vizadivive/designer/designer_settings.h"
+#include "vizadivive/designer/window/designer_docking.h"
+#include "vizadivive/designer/window/designer_settings.h"
 
 #include <QDockWidget>
 #include <QLabel>

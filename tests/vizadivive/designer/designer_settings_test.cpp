@@ -1,6 +1,6 @@
-#include "vizadivive/designer/designer_component.h"
-#include "vizadivive/designer/designer_settings.h"
-#include "vizadivive/designer/designer_units.h"
+#include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/designer/window/designer_settings.h"
+#include "vizadivive/designer/window/designer_units.h"
 
 #include <QTemporaryDir>
 #include <array>

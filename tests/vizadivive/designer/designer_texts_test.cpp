@@ -1,6 +1,6 @@
-#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/window/designer_texts.h"
 
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "test_support.h"
-#include "vizadivive/designer/designer_form.h"
-#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/window/designer_form.h"
+#include "vizadivive/designer/window/designer_texts.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/script/binding_modules.h"
 #include "vizadivive/script/script_languages.h"
 

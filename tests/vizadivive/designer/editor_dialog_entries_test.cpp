@@ -1,11 +1,11 @@
 #include "editor_dialog_fixture.h"
 #include "printer_system_fake.h"
-#include "vizadivive/designer/component_editors.h"
-#include "vizadivive/designer/editor_dialog_support.h"
+#include "vizadivive/designer/inspector/component_editors.h"
+#include "vizadivive/designer/dialogs/editor_dialog_support.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/fills.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/fills.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "null_designer.h"
-#include "platform/dialogs.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "platform/typeinfo.h"
-#include "vizadivive/designer/designer_prompts.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/designer_base.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/typeinfo.h"
+#include "vizadivive/designer/window/designer_prompts.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/interfaces/designer_base.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QCheckBox>
 #include <QComboBox>

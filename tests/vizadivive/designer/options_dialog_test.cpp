@@ -1,10 +1,10 @@
-#include "platform/dialogs.h"
-#include "platform/ini_files.h"
-#include "vizadivive/designer/about_window.h"
-#include "vizadivive/designer/appearance_dialogs.h"
-#include "vizadivive/designer/designer_prompts.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/options_dialog.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/ini_files.h"
+#include "vizadivive/designer/dialogs/about_window.h"
+#include "vizadivive/designer/dialogs/appearance_dialogs.h"
+#include "vizadivive/designer/window/designer_prompts.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/dialogs/options_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "editor_dialog_fixture.h"
 #include "printer_system_fake.h"
-#include "vizadivive/designer/page_dialogs.h"
+#include "vizadivive/designer/dialogs/page_dialogs.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/engine/shared_controls.h"

@@ -1,7 +1,7 @@
 #include "golden_image.h"
-#include "vizadivive/designer/designer_prompts.h"
-#include "vizadivive/designer/pickers.h"
-#include "vizadivive/designer/rulers.h"
+#include "vizadivive/designer/window/designer_prompts.h"
+#include "vizadivive/designer/trees/pickers.h"
+#include "vizadivive/designer/workspace/rulers.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "editor_dialog_fixture.h"
-#include "vizadivive/designer/appearance_dialogs.h"
-#include "vizadivive/designer/report_dialogs.h"
+#include "vizadivive/designer/dialogs/appearance_dialogs.h"
+#include "vizadivive/designer/dialogs/report_dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,18 +1,18 @@
-#include "vizadivive/designer/report_property_editors.h"
+#include "vizadivive/designer/inspector/report_property_editors.h"
 
 #include "expect_raises.h"
 #include "printer_system_fake.h"
 #include "standard_editors.h"
 #include "test_window.h"
-#include "vizadivive/designer/code_templates.h"
-#include "vizadivive/designer/component_editors.h"
-#include "vizadivive/designer/designer_component.h"
-#include "vizadivive/designer/designer_texts.h"
+#include "vizadivive/designer/code/code_templates.h"
+#include "vizadivive/designer/inspector/component_editors.h"
+#include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/designer/window/designer_texts.h"
 #include "vizadivive/engine/page_settings_dialog.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "vizadivive/designer/report_tree.h"
+#include "vizadivive/designer/trees/report_tree.h"
 
 #include "standard_editors.h"
 #include "test_window.h"
-#include "vizadivive/designer/designer_component.h"
-#include "vizadivive/designer/report_property_editors.h"
-#include "vizadivive/model/datasets.h"
+#include "vizadivive/designer/window/designer_component.h"
+#include "vizadivive/designer/inspector/report_property_editors.h"
+#include "vizadivive/model/data/datasets.h"
 
 #include <QDropEvent>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/property_editors.h"
-#include "vizadivive/designer/report_property_editors.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/inspector/property_editors.h"
+#include "vizadivive/designer/inspector/report_property_editors.h"
 
 namespace designertest {
 

@@ -1,7 +1,7 @@
 #include "editor_dialog_fixture.h"
-#include "vizadivive/designer/appearance_dialogs.h"
-#include "vizadivive/designer/style_editor.h"
-#include "vizadivive/model/styles.h"
+#include "vizadivive/designer/dialogs/appearance_dialogs.h"
+#include "vizadivive/designer/dialogs/style_editor.h"
+#include "vizadivive/model/texts/styles.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "vizadivive/designer/syntax_memo.h"
+#include "vizadivive/designer/code/syntax_memo.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "test_window.h"
-#include "vizadivive/designer/designer_texts.h"
-#include "vizadivive/designer/tab_order_editor.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/designer/dialogs/tab_order_editor.h"
 #include "vizadivive/engine/dialog_controls.h"
 
 #include <QListWidget>

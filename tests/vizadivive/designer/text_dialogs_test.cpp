@@ -1,9 +1,9 @@
 #include "editor_dialog_fixture.h"
-#include "platform/bitmap.h"
-#include "platform/graphic.h"
-#include "vizadivive/designer/text_dialogs.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphic.h"
+#include "vizadivive/designer/dialogs/text_dialogs.h"
 #include "vizadivive/engine/shared_controls.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "editor_dialog_fixture.h"
-#include "platform/variant.h"
-#include "vizadivive/designer/report_dialogs.h"
-#include "vizadivive/designer/text_dialogs.h"
-#include "vizadivive/designer/variables_editor.h"
-#include "vizadivive/model/variables.h"
+#include "platform/runtime/variant.h"
+#include "vizadivive/designer/dialogs/report_dialogs.h"
+#include "vizadivive/designer/dialogs/text_dialogs.h"
+#include "vizadivive/designer/dialogs/variables_editor.h"
+#include "vizadivive/model/data/variables.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "expect_raises.h"
 #include "test_window.h"
-#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/components/dot_matrix.h"
 
 #include <QApplication>
 #include <QDialog>

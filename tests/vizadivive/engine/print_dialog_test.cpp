@@ -1,11 +1,11 @@
 #include "vizadivive/engine/print_dialog.h"
 
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 #include "print_prompts_fake.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "vizadivive/engine/printers.h"
 
-#include "platform/paper_table.h"
+#include "platform/print/paper_table.h"
 #include "print_prompts_fake.h"
 #include "printer_system_fake.h"
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "vizadivive/engine/progress.h"
 
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/dialogs.h"
-#include "platform/scope_guards.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/scope_guards.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "vizadivive/exports/csv_export.h"
 
 #include "export_harness.h"
-#include "platform/code_pages.h"
-#include "platform/streams.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/streams.h"
 
 #include <QDir>
 #include <QFile>

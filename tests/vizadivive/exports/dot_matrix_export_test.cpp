@@ -6,11 +6,11 @@
 #include "vizadivive/engine/preview_form.h"
 #include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/dot_matrix.h"
-#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/dot_matrix.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QDir>
 #include <QFile>

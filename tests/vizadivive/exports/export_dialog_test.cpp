@@ -6,11 +6,11 @@
 #include "vizadivive/exports/xls_export.h"
 
 #include "export_harness.h"
-#include "platform/ini_files.h"
+#include "platform/runtime/ini_files.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/printers.h"
-#include "vizadivive/model/model_prompts.h"
-#include "platform/dialogs.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

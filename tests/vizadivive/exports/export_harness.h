@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/dialogs.h"
-#include "platform/exceptions.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/exports/export_texts.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/utils.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/utils.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "vizadivive/exports/export_matrix.h"
 
 #include "export_harness.h"
-#include "platform/code_pages.h"
-#include "vizadivive/model/views.h"
+#include "platform/runtime/code_pages.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QApplication>
 #include <QWidget>

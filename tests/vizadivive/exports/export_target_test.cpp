@@ -1,9 +1,9 @@
 #include "vizadivive/exports/export_target.h"
 
 #include "export_harness.h"
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/exports/csv_export.h"
-#include "vizadivive/model/design_registries.h"
+#include "vizadivive/model/interfaces/design_registries.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "vizadivive/exports/export_texts.h"
 
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "vizadivive/exports/html_export.h"
 
 #include "export_harness.h"
-#include "platform/bitmap.h"
-#include "platform/dialogs.h"
-#include "platform/string_list.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/string_list.h"
 #include "test_support.h"
 #include "vizadivive/exports/export_matrix.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "vizadivive/exports/image_converter.h"
 
-#include "platform/bitmap.h"
-#include "platform/exceptions.h"
-#include "platform/metafile.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile.h"
+#include "platform/runtime/streams.h"
 #include "office_reader.h"
 #include "test_support.h"
 

@@ -1,15 +1,15 @@
 #include "vizadivive/exports/image_export.h"
 
 #include "export_harness.h"
-#include "platform/bitmap.h"
-#include "platform/dialogs.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/widgets/dialogs.h"
 #include "test_support.h"
 #include "vizadivive/engine/engine_startup.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/views.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "vizadivive/exports/pdf_export.h"
 
 #include "export_harness.h"
-#include "platform/font_resolver.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "vizadivive/exports/pdf_export.h"
 
 #include "export_harness.h"
-#include "platform/bitmap.h"
-#include "platform/font_resolver.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font_resolver.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/engine/preview_pages.h"
-#include "vizadivive/model/hyperlink.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/hyperlink.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QFile>
 #include <QImage>

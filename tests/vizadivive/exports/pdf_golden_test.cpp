@@ -2,8 +2,8 @@
 
 #include "export_harness.h"
 #include "golden_image.h"
-#include "platform/bitmap.h"
-#include "vizadivive/model/views.h"
+#include "platform/graphics/bitmap.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QImage>
 #include <QProcess>

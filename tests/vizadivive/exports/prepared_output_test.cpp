@@ -3,15 +3,15 @@
 #include "vizadivive/exports/text_export.h"
 
 #include "export_harness.h"
-#include "platform/sqlite_query.h"
-#include "platform/streams.h"
-#include "platform/zlib_streams.h"
+#include "platform/data/sqlite_query.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/zlib_streams.h"
 #include "test_support.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

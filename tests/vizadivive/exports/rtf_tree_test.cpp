@@ -1,7 +1,7 @@
 #include "vizadivive/exports/rtf_tree.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 
 #include <gtest/gtest.h>
 

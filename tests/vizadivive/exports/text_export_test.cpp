@@ -1,8 +1,8 @@
 #include "vizadivive/exports/text_export.h"
 
 #include "export_harness.h"
-#include "platform/streams.h"
-#include "vizadivive/model/views.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QProcess>
 #include <QRegularExpression>

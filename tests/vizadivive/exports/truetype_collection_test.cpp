@@ -1,7 +1,7 @@
 #include "vizadivive/exports/truetype_collection.h"
 
 #include "expect_raises.h"
-#include "platform/font_resolver.h"
+#include "platform/graphics/font_resolver.h"
 #include "test_support.h"
 
 #include <QPainterPath>

@@ -1,12 +1,12 @@
 #include "vizadivive/exports/xls_export.h"
 
 #include "export_harness.h"
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "spreadsheet_reader.h"
 #include "test_support.h"
 #include "vizadivive/engine/progress.h"
 #include "vizadivive/exports/xls_automation.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QApplication>
 #include <QPushButton>

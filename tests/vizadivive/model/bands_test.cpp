@@ -1,10 +1,10 @@
 #include "expect_raises.h"
 #include "view_test_support.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <gtest/gtest.h>
 #include <memory>

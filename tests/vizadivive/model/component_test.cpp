@@ -1,9 +1,9 @@
-#include "vizadivive/model/component.h"
+#include "vizadivive/model/components/component.h"
 
 #include "sample_report.h"
-#include "vizadivive/model/compressor_base.h"
-#include "vizadivive/model/export_filter_base.h"
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/interfaces/compressor_base.h"
+#include "vizadivive/model/interfaces/export_filter_base.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <algorithm>
 #include <functional>

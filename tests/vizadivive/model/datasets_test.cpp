@@ -1,8 +1,8 @@
 #include "expect_raises.h"
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 #include "report_double.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/wide_strings.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/texts/wide_strings.h"
 
 #include <gtest/gtest.h>
 #include <memory>

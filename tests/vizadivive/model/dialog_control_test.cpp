@@ -1,11 +1,11 @@
 #include "expect_raises.h"
-#include "platform/component_stream.h"
-#include "platform/metafile.h"
-#include "platform/std_controls.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/graphics/metafile.h"
+#include "platform/widgets/std_controls.h"
 #include "report_double.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/dialog_control.h"
-#include "vizadivive/model/object_registry.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/dialog_control.h"
+#include "vizadivive/model/interfaces/object_registry.h"
 
 #include <QApplication>
 #include <QLineEdit>

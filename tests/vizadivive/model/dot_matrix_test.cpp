@@ -1,12 +1,12 @@
 #include "expect_raises.h"
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
 #include "test_support.h"
 #include "view_test_support.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/dot_matrix.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/dot_matrix.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 
 #include <QRect>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "vizadivive/model/draw_text.h"
+#include "vizadivive/model/texts/draw_text.h"
 
-#include "platform/bitmap.h"
-#include "platform/font_resolver.h"
-#include "platform/metafile.h"
-#include "vizadivive/model/frame.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font_resolver.h"
+#include "platform/graphics/metafile.h"
+#include "vizadivive/model/components/frame.h"
 #include "vizadivive/model/model_startup.h"
 
 #include <QImage>

@@ -3,13 +3,13 @@
 // a 96-dpi bitmap at scale 1 and 1.5, a 600-dpi printer-kind bitmap, and a
 // metafile recorded at 96 dpi and played back onto a bitmap. The images are
 // tests/data/golden/vd_drawing/<case>_<output>.png.
-#include "vizadivive/model/draw_text.h"
-#include "vizadivive/model/fills.h"
-#include "vizadivive/model/frame.h"
+#include "vizadivive/model/texts/draw_text.h"
+#include "vizadivive/model/components/fills.h"
+#include "vizadivive/model/components/frame.h"
 
 #include "golden_image.h"
-#include "platform/bitmap.h"
-#include "platform/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 
 #include <gtest/gtest.h>
 

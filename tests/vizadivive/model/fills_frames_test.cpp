@@ -1,11 +1,11 @@
-#include "vizadivive/model/fills.h"
-#include "vizadivive/model/frame.h"
-#include "vizadivive/model/hyperlink.h"
+#include "vizadivive/model/components/fills.h"
+#include "vizadivive/model/components/frame.h"
+#include "vizadivive/model/components/hyperlink.h"
 
-#include "platform/bitmap.h"
-#include "platform/streams.h"
-#include "vizadivive/model/variables.h"
-#include "vizadivive/model/xml_serializer.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/data/variables.h"
+#include "vizadivive/model/xml/xml_serializer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

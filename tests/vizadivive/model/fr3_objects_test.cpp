@@ -1,14 +1,14 @@
-#include "platform/bitmap.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/streams.h"
 #include "test_support.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/views.h"
-#include "vizadivive/model/xml_document.h"
-#include "vizadivive/model/xml_serializer.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/components/views.h"
+#include "vizadivive/model/xml/xml_document.h"
+#include "vizadivive/model/xml/xml_serializer.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vizadivive/model/gzip_compressor.h"
+#include "vizadivive/model/xml/gzip_compressor.h"
 
 #include "test_support.h"
 

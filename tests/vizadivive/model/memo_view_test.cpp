@@ -1,10 +1,10 @@
-#include "platform/formatting.h"
+#include "platform/runtime/formatting.h"
 #include "view_test_support.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/shared_objects.h"
-#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/interfaces/shared_objects.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <functional>
 #include <gtest/gtest.h>

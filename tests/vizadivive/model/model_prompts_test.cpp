@@ -1,6 +1,6 @@
-#include "vizadivive/model/model_prompts.h"
+#include "vizadivive/model/interfaces/model_prompts.h"
 
-#include "vizadivive/model/utils.h"
+#include "vizadivive/model/texts/utils.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

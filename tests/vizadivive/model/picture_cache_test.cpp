@@ -1,7 +1,7 @@
-#include "platform/bitmap.h"
-#include "vizadivive/model/picture_cache.h"
-#include "vizadivive/model/views.h"
-#include "vizadivive/model/xml_document.h"
+#include "platform/graphics/bitmap.h"
+#include "vizadivive/model/components/picture_cache.h"
+#include "vizadivive/model/components/views.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "platform/streams.h"
-#include "vizadivive/model/memo_view.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/rare_value.h"
+#include "vizadivive/model/components/rare_value.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "platform/exceptions.h"
-#include "platform/sqlite_query.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/shared_objects.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/data/sqlite_query.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/interfaces/shared_objects.h"
 #include "vizadivive/script/script_languages.h"
 
 #include <QTemporaryDir>

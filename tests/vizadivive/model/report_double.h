@@ -4,9 +4,9 @@
 // error lines, records every script call with its arguments, and lets a test
 // play the script by changing the arguments of a parameter call.
 
-#include "platform/variant.h"
-#include "vizadivive/model/report_base.h"
-#include "vizadivive/model/variables.h"
+#include "platform/runtime/variant.h"
+#include "vizadivive/model/interfaces/report_base.h"
+#include "vizadivive/model/data/variables.h"
 
 #include <QStringList>
 #include <functional>

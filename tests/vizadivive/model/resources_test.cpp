@@ -1,10 +1,10 @@
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/std_controls.h"
-#include "vizadivive/model/xml_document.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/widgets/std_controls.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/typeinfo.h"
 #include "test_support.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/memo_view.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/styles.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/styles.h"
 
 #include <QTemporaryDir>
 #include <functional>

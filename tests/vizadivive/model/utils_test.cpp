@@ -1,10 +1,10 @@
-#include "vizadivive/model/utils.h"
+#include "vizadivive/model/texts/utils.h"
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/image_list.h"
-#include "vizadivive/model/component.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/widgets/image_list.h"
+#include "vizadivive/model/components/component.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

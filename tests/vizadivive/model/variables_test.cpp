@@ -1,7 +1,7 @@
-#include "vizadivive/model/variables.h"
+#include "vizadivive/model/data/variables.h"
 
 #include "test_support.h"
-#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // that logs the drawing calls as text, and a report whose expressions are
 // evaluated by a real script in a chosen language.
 
-#include "platform/canvas.h"
-#include "platform/pen_brush.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/pen_brush.h"
 #include "report_double.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"

@@ -1,7 +1,7 @@
 #include "golden_image.h"
-#include "platform/bitmap.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/views.h"
+#include "platform/graphics/bitmap.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/views.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "platform/bitmap.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/streams.h"
 #include "view_test_support.h"
-#include "vizadivive/model/views.h"
+#include "vizadivive/model/components/views.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

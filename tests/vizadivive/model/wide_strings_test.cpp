@@ -1,8 +1,8 @@
-#include "vizadivive/model/wide_strings.h"
+#include "vizadivive/model/texts/wide_strings.h"
 
-#include "platform/code_pages.h"
-#include "platform/component_stream.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/exceptions.h"
 #include "test_support.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
-#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/xml/xml_document.h"
 
-#include "platform/code_pages.h"
-#include "platform/limits.h"
-#include "platform/string_list.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/string_list.h"
 #include "test_support.h"
-#include "vizadivive/model/variables.h"
+#include "vizadivive/model/data/variables.h"
 
 #include <QDir>
 #include <QFile>

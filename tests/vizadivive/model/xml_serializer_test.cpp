@@ -1,13 +1,13 @@
-#include "vizadivive/model/xml_serializer.h"
+#include "vizadivive/model/xml/xml_serializer.h"
 
-#include "platform/code_pages.h"
-#include "platform/formatting.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/formatting.h"
 #include "sample_report.h"
 #include "test_support.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/utils.h"
-#include "vizadivive/model/variables.h"
-#include "vizadivive/model/xml_document.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/texts/utils.h"
+#include "vizadivive/model/data/variables.h"
+#include "vizadivive/model/xml/xml_document.h"
 
 #include <bit>
 #include <gtest/gtest.h>

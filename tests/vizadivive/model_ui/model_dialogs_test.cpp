@@ -1,6 +1,6 @@
 #include "vizadivive/model_ui/model_dialogs.h"
 
-#include "vizadivive/model/resources.h"
+#include "vizadivive/model/texts/resources.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "barcode_reader.h"
 #include "expect_raises.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/objects/barcode_engine.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "barcode_reader.h"
-#include "platform/canvas.h"
-#include "platform/code_pages.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/code_pages.h"
 #include "vizadivive/objects/barcode_pdf417.h"
 
 #include <QImage>

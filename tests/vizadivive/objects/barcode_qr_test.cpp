@@ -1,5 +1,5 @@
 #include "barcode_reader.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 #include "vizadivive/objects/barcode_qr.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "cross_test_support.h"
 #include "golden_image.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "cross_test_support.h"
-#include "platform/exceptions.h"
-#include "platform/formatting.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QStringList>

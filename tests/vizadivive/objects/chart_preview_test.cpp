@@ -1,9 +1,9 @@
 #include "cross_test_support.h"
 #include "vizadivive/engine/preview.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/chart_view.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "cross_test_support.h"
-#include "platform/component_stream.h"
-#include "platform/streams.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/datasets.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "platform/runtime/component_stream.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/data/datasets.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/chart_view.h"
 
 // A chart in a template: the chart with its series in the "Chart" payload,

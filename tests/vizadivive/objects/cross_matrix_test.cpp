@@ -1,6 +1,6 @@
 #include "cross_test_support.h"
 #include "expect_raises.h"
-#include "vizadivive/model/memo_view.h"
+#include "vizadivive/model/components/memo_view.h"
 
 #include <functional>
 

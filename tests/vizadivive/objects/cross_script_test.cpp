@@ -1,13 +1,13 @@
 #include "cross_test_support.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/object_registry.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/resources.h"
-#include "vizadivive/model/shared_objects.h"
-#include "vizadivive/model/variables.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/interfaces/object_registry.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/resources.h"
+#include "vizadivive/model/interfaces/shared_objects.h"
+#include "vizadivive/model/data/variables.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "cross_test_support.h"
-#include "platform/file_utils.h"
-#include "platform/string_list.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/styles.h"
+#include "platform/runtime/file_utils.h"
+#include "platform/runtime/string_list.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/texts/styles.h"
 
 #include <QDir>
 #include <QFile>

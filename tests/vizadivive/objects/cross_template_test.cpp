@@ -1,10 +1,10 @@
 #include "cross_test_support.h"
 #include "expect_raises.h"
-#include "platform/streams.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/report.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/components/report.h"
 
 // A cross-tab in a template: its settings as attributes, its templates,
 // cell functions and sorts in the "Memos" payload, which is written with

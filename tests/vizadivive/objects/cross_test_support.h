@@ -5,10 +5,10 @@
 // saved and loaded, and the cross-tab's matrix written out as text, one line
 // per row.
 
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/engine/engine_startup.h"
 #include "vizadivive/model/model_startup.h"
-#include "vizadivive/model/report.h"
+#include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/cross_view.h"
 #include "vizadivive/objects/objects_startup.h"
 #include "vizadivive/script/binding_modules.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "vizadivive/model/views.h"
+#include "platform/graphics/canvas.h"
+#include "vizadivive/model/components/views.h"
 #include "vizadivive/objects/barcode_2d.h"
 
 #include <QImage>

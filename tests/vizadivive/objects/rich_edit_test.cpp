@@ -1,7 +1,7 @@
 // The rich-edit control: its streams and files, formatting values, search,
 // find and replace dialogs, and printing a page at a time.
-#include "platform/code_pages.h"
-#include "platform/streams.h"
+#include "platform/runtime/code_pages.h"
+#include "platform/runtime/streams.h"
 #include "printer_system_fake.h"
 #include "vizadivive/engine/printers.h"
 #include "vizadivive/objects/rich_edit.h"

@@ -5,8 +5,8 @@
 // and sizes.
 #include "golden_image.h"
 #include "office_reader.h"
-#include "platform/bitmap.h"
-#include "platform/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_view.h"
 

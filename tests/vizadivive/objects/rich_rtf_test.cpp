@@ -2,9 +2,9 @@
 // inputs read to the text and formatting they hold, survive writing and
 // reading back byte for byte, and refuse what passes a limit.
 #include "expect_raises.h"
-#include "platform/exceptions.h"
-#include "platform/limits.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/objects/rich_edit.h"
 #include "vizadivive/objects/rich_rtf.h"
 

@@ -1,15 +1,15 @@
 // The rich text object: expressions expanded inside formatted text, its
 // height, its parts across pages and to a follower (through the real
 // engine), its template payload and its text for exports.
-#include "platform/bitmap.h"
-#include "platform/streams.h"
-#include "platform/variant.h"
-#include "vizadivive/model/bands.h"
-#include "vizadivive/model/memo_view.h"
-#include "vizadivive/model/pages.h"
-#include "vizadivive/model/preview_pages_base.h"
-#include "vizadivive/model/report.h"
-#include "vizadivive/model/variables.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/variant.h"
+#include "vizadivive/model/components/bands.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "vizadivive/model/components/pages.h"
+#include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/report.h"
+#include "vizadivive/model/data/variables.h"
 #include "vizadivive/objects/rich_rtf.h"
 #include "vizadivive/objects/rich_view.h"
 

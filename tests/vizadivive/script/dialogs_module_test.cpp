@@ -1,6 +1,6 @@
 #include "module_script.h"
-#include "platform/dialogs.h"
-#include "platform/exceptions.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/dialogs_module.h"
 #include "vizadivive/script/script.h"

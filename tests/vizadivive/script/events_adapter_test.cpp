@@ -1,4 +1,4 @@
-#include "platform/components.h"
+#include "platform/runtime/components.h"
 #include "vizadivive/script/event_adapters.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"

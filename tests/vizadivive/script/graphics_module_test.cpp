@@ -1,5 +1,5 @@
 #include "module_script.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "vizadivive/script/classes_module.h"
 #include "vizadivive/script/graphics_module.h"
 #include "vizadivive/script/script.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "script_run.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"

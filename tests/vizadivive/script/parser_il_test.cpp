@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
 #include "vizadivive/script/il_parser.h"
 #include "vizadivive/script/language_registry.h"
 

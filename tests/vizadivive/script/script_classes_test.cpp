@@ -1,7 +1,7 @@
 #include "script_trees.h"
 
-#include "platform/exceptions.h"
-#include "platform/typeinfo.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/typeinfo.h"
 
 #include <gtest/gtest.h>
 

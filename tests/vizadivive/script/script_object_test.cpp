@@ -1,8 +1,8 @@
 #include "script_run.h"
 #include "script_trees.h"
 
-#include "platform/exceptions.h"
-#include "platform/string_list.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/string_list.h"
 #include "vizadivive/script/script_languages.h"
 #include "vizadivive/script/script_tools.h"
 

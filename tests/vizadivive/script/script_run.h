@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 #include "vizadivive/script/script.h"
 
 #include <string>

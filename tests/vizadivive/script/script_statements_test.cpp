@@ -1,6 +1,6 @@
 #include "script_trees.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 

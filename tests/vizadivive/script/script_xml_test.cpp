@@ -1,7 +1,7 @@
 #include "vizadivive/script/script_xml.h"
 
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
 
 #include <gtest/gtest.h>
 

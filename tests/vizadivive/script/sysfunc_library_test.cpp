@@ -1,5 +1,5 @@
 #include "expect_raises.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 #include "script_run.h"
 #include "vizadivive/script/script.h"
 #include "vizadivive/script/script_languages.h"

@@ -1,11 +1,11 @@
-#include "zivurozuzidev/core/band_aggregates.h"
+#include "zivurozuzidev/core/engine/band_aggregates.h"
 
-#include "platform/variant.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/named_items.h"
-#include "zivurozuzidev/core/parser.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/report_parts.h"
+#include "platform/runtime/variant.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/expressions/parser.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/report_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/simple_objects.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 
 #include "prepared_dump.h"
 #include "report_fixture.h"

@@ -1,14 +1,14 @@
-#include "zivurozuzidev/core/calc_memo.h"
+#include "zivurozuzidev/core/engine/calc_memo.h"
 
-#include "platform/down_cast.h"
-#include "platform/streams.h"
-#include "platform/variant.h"
-#include "zivurozuzidev/core/band_aggregates.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/named_items.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/parser.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/down_cast.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/variant.h"
+#include "zivurozuzidev/core/engine/band_aggregates.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/expressions/parser.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "zivurozuzidev/core/caption_messages.h"
+#include "zivurozuzidev/core/model/caption_messages.h"
 
-#include "platform/font.h"
-#include "platform/pen_brush.h"
-#include "platform/string_list.h"
-#include "zivurozuzidev/core/report_parts.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/pen_brush.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/report_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/exceptions.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/class_registries.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/object_factory.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "zivurozuzidev/core/cn_numerals.h"
+#include "zivurozuzidev/core/expressions/cn_numerals.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "zivurozuzidev/core/composite_report.h"
+#include "zivurozuzidev/core/engine/composite_report.h"
 
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/designer_base.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
 
 #include "prepared_dump.h"
 #include "report_fixture.h"

@@ -1,8 +1,8 @@
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include "band_report_fixture.h"
 

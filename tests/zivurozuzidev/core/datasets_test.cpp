@@ -1,7 +1,7 @@
-#include "zivurozuzidev/core/datasets.h"
+#include "zivurozuzidev/core/model/datasets.h"
 
-#include "platform/streams.h"
-#include "platform/variant.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/variant.h"
 
 #include <gtest/gtest.h>
 

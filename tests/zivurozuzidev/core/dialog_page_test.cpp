@@ -1,13 +1,13 @@
-#include "platform/canvas.h"
-#include "platform/bitmap.h"
-#include "platform/forms.h"
-#include "platform/std_controls.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/dialog_components.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/progress_form.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/resource_manager.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/std_controls.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/dialog_components.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/progress_form.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
 
 #include <QApplication>
 #include <QLineEdit>

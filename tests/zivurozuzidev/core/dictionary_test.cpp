@@ -1,11 +1,11 @@
-#include "zivurozuzidev/core/dictionary.h"
+#include "zivurozuzidev/core/model/dictionary.h"
 
-#include "platform/exceptions.h"
-#include "platform/scope_guards.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/library_objects.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/resource_manager.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/library_objects.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
 
 #include "expect_raises.h"
 #include "hex_fixture.h"

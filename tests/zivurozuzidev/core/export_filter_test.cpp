@@ -1,8 +1,8 @@
-#include "platform/exceptions.h"
-#include "zivurozuzidev/core/export_filter.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/engine/export_filter.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include "golden_image.h"
 #include "view_fixture.h"

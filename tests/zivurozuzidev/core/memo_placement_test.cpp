@@ -1,9 +1,9 @@
-#include "platform/streams.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/object_factory.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/stream_primitives.h"
-#include "zivurozuzidev/core/styles.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/styles.h"
 
 #include "view_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "zivurozuzidev/core/memo_tags.h"
+#include "zivurozuzidev/core/model/memo_tags.h"
 
-#include "platform/colors.h"
+#include "platform/graphics/colors.h"
 
 #include <gtest/gtest.h>
 

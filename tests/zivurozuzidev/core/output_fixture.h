@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/components.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/stream_primitives.h"
+#include "platform/runtime/components.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include "report_fixture.h"
 

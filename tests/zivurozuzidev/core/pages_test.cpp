@@ -1,10 +1,10 @@
-#include "platform/streams.h"
-#include "zivurozuzidev/core/named_items.h"
-#include "zivurozuzidev/core/object_factory.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/picture_view.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/stream_primitives.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include <gtest/gtest.h>
 

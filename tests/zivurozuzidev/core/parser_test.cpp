@@ -1,7 +1,7 @@
-#include "zivurozuzidev/core/parser.h"
+#include "zivurozuzidev/core/expressions/parser.h"
 
-#include "platform/exceptions.h"
-#include "platform/limits.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
 
 #include "expect_raises.h"
 

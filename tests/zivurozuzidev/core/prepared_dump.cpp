@@ -1,10 +1,10 @@
 #include "prepared_dump.h"
 
-#include "platform/streams.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/views.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/views.h"
 
 #include <QStringList>
 

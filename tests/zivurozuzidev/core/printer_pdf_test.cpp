@@ -1,6 +1,6 @@
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "zivurozuzidev/core/printers.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "zivurozuzidev/core/engine/printers.h"
 
 #include "golden_image.h"
 #include "printer_system_fake.h"

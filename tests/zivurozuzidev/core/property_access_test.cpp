@@ -1,8 +1,8 @@
-#include "zivurozuzidev/core/named_items.h"
-#include "zivurozuzidev/core/object_streaming.h"
-#include "zivurozuzidev/core/persistent.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/model/object_streaming.h"
+#include "zivurozuzidev/core/model/persistent.h"
 
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 #include <QDir>
 #include <QFile>

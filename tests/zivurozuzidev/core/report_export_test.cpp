@@ -1,8 +1,8 @@
-#include "platform/exceptions.h"
-#include "zivurozuzidev/core/export_filter.h"
-#include "zivurozuzidev/core/prepared_pages.h"
-#include "zivurozuzidev/core/progress_form.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/engine/export_filter.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/engine/progress_form.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include "output_fixture.h"
 #include "test_support.h"

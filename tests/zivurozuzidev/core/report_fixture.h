@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/dialogs.h"
-#include "platform/string_list.h"
-#include "platform/typeinfo.h"
-#include "zivurozuzidev/core/datasets.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QHash>
 #include <QStringList>

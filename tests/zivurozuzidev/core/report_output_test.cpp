@@ -1,16 +1,16 @@
-#include "platform/exceptions.h"
-#include "platform/file_utils.h"
-#include "zivurozuzidev/core/composite_report.h"
-#include "zivurozuzidev/core/designer_base.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/file_utils.h"
+#include "zivurozuzidev/core/engine/composite_report.h"
+#include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include "output_fixture.h"
 #include "test_support.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"
 
-#include "zivurozuzidev/core/preview_services.h"
+#include "zivurozuzidev/core/engine/preview_services.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

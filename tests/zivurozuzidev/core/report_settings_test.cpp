@@ -1,7 +1,7 @@
-#include "platform/ini_files.h"
-#include "zivurozuzidev/core/object_factory.h"
-#include "zivurozuzidev/core/pages.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/runtime/ini_files.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "zivurozuzidev/core/stream_primitives.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 
-#include "platform/zlib_streams.h"
+#include "platform/runtime/zlib_streams.h"
 
 #include "expect_raises.h"
 #include "hex_fixture.h"

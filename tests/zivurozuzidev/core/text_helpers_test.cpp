@@ -1,11 +1,11 @@
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/exceptions.h"
-#include "platform/raster_images.h"
-#include "platform/std_controls.h"
-#include "platform/streams.h"
-#include "zivurozuzidev/core/text_helpers.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/widgets/std_controls.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 
 #include <QFileInfo>
 #include <QImage>

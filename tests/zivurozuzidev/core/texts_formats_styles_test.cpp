@@ -1,10 +1,10 @@
 #include "zivurozuzidev/core/core_startup.h"
-#include "zivurozuzidev/core/display_formats.h"
-#include "zivurozuzidev/core/report_types.h"
-#include "zivurozuzidev/core/resource_manager.h"
-#include "zivurozuzidev/core/styles.h"
+#include "zivurozuzidev/core/expressions/display_formats.h"
+#include "zivurozuzidev/core/model/report_types.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/styles.h"
 
-#include "platform/formatting.h"
+#include "platform/runtime/formatting.h"
 
 #include "hex_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "zivurozuzidev/core/units.h"
+#include "zivurozuzidev/core/model/units.h"
 
 #include <gtest/gtest.h>
 

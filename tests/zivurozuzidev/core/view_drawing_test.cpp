@@ -1,8 +1,8 @@
-#include "platform/bitmap.h"
-#include "platform/metafile.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/report.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report.h"
 
 #include "golden_image.h"
 #include "view_fixture.h"

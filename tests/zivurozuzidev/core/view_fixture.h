@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "zivurozuzidev/core/designer_base.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/views.h"
+#include "platform/graphics/canvas.h"
+#include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/views.h"
 #include "zz_null_designer.h"
 
 #include <QStringList>

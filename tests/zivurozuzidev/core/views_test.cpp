@@ -1,8 +1,8 @@
-#include "platform/components.h"
-#include "zivurozuzidev/core/bands.h"
-#include "zivurozuzidev/core/memo_view.h"
-#include "zivurozuzidev/core/report.h"
-#include "zivurozuzidev/core/styles.h"
+#include "platform/runtime/components.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/styles.h"
 
 #include "view_fixture.h"
 

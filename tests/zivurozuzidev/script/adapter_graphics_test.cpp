@@ -1,8 +1,8 @@
 #include "script_host.h"
 
 #include "golden_image.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 
 #include <QColor>
 #include <QTemporaryDir>

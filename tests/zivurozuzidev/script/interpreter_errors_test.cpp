@@ -1,6 +1,6 @@
 #include "zivurozuzidev/script/interpreter_errors.h"
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 #include "zivurozuzidev/script/library_adapters.h"
 #include "zivurozuzidev/script/script_exceptions.h"

@@ -1,0 +1,588 @@
+#include "platform/graphics/bitmap.h"
+
+#include "platform/runtime/exceptions.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+#include <array>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+QList<TColor> DefaultPalette(TPixelFormat format)
+{
+    static const TColor vga[16] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                                   clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    QList<TColor> p;
+    switch (format) {
+    case TPixelFormat::pf1bit: return {clBlack, clWhite};
+    case TPixelFormat::pf4bit:
+        for (TColor c : vga)
+            p.append(c);
+        return p;
+    case TPixelFormat::pf8bit:
+        // The sixteen plain colours, a 6 × 6 × 6 colour cube and a grey ramp.
+        for (TColor c : vga)
+            p.append(c);
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    p.append(RGB(r * 51, g * 51, b * 51));
+        for (int i = 0; p.size() < 256; ++i)
+            p.append(RGB(8 + i * 10, 8 + i * 10, 8 + i * 10));
+        return p;
+    default: return {};
+    }
+}
+
+int NearestIndex(const QList<TColor>& palette, quint32 rgb)
+{
+    const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < palette.size(); ++i) {
+        const quint32 c = quint32(palette[i]);
+        const int dr = int(c & 0xFF) - r, dg = int((c >> 8) & 0xFF) - g, db = int((c >> 16) & 0xFF) - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+int Stride(int width, int bits)
+{
+    return int(((qint64(width) * bits + 31) / 32) * 4);
+}
+
+void Put16(QByteArray& out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+void Put32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+[[noreturn]] void InvalidBitmap()
+{
+    throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+}
+
+} // namespace
+
+int BitsPerPixel(TPixelFormat format)
+{
+    switch (format) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit: return 4;
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pf15bit:
+    case TPixelFormat::pf16bit: return 16;
+    case TPixelFormat::pf24bit: return 24;
+    default: return 32;
+    }
+}
+
+const TClassInfo& TBitmap::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TBitmap"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::~TBitmap()
+{
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+}
+
+void TBitmap::Rebind()
+{
+    if (canvas_ != nullptr)
+        canvas_->SetImageDevice(&image_, TCanvasKind::ckBitmap);
+}
+
+void TBitmap::Reset()
+{
+    DropOriginal();
+    SetModified(true);
+}
+
+void TBitmap::Assign(const TPersistent* source)
+{
+    const auto* other = dynamic_cast<const TBitmap*>(source);
+    if (other == nullptr) {
+        if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+            SetImage(graphic->ToImage());
+            return;
+        }
+        TGraphic::Assign(source);
+        return;
+    }
+    other->EnsureImage();
+    width_ = other->width_;
+    height_ = other->height_;
+    format_ = other->format_;
+    palette_ = other->palette_;
+    image_ = other->image_.copy();
+    imageCurrent_ = true;
+    native_.clear();
+    transparentColor_ = other->transparentColor_;
+    transparentMode_ = other->transparentMode_;
+    SetTransparent(other->Transparent());
+    KeepOriginal(other->OriginalBytes());
+    Rebind();
+    Changed();
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == width_ && height == height_)
+        return;
+    CheckPictureSize(width, height);
+    EnsureImage();
+    QImage next(width, height, format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    next.fill(0xFFFFFFFF);
+    if (!image_.isNull()) {
+        const int w = std::min(width, width_), h = std::min(height, height_);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(next.scanLine(y), image_.constScanLine(y), size_t(w) * 4);
+    }
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    image_ = next;
+    width_ = width;
+    height_ = height;
+    imageCurrent_ = true;
+    native_.clear();
+    Rebind();
+    Reset();
+    Changed();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat value)
+{
+    if (value == format_)
+        return;
+    EnsureImage();
+    if (value == TPixelFormat::pf1bit && !image_.isNull()) {
+        const quint32 back = ColorToRgb(canvas_ != nullptr ? canvas_->BackgroundColor() : clWhite) & 0xFFFFFF;
+        for (int y = 0; y < height_; ++y) {
+            auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+            for (int x = 0; x < width_; ++x)
+                line[x] = (line[x] & 0xFFFFFF) == back ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    format_ = value;
+    palette_ = DefaultPalette(value);
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    image_ = image_.convertToFormat(value == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // Palette formats hold only palette colours: round-trip through the rows.
+    native_.clear();
+    if (BitsPerPixel(value) <= 16 && !image_.isNull()) {
+        EnsureNative();
+        EnsureImage();
+    }
+    Rebind();
+    Reset();
+    Changed();
+}
+
+void TBitmap::SetMonochrome(bool value)
+{
+    if (value)
+        SetPixelFormat(TPixelFormat::pf1bit);
+    else if (format_ == TPixelFormat::pf1bit)
+        SetPixelFormat(TPixelFormat::pfDevice);
+}
+
+void TBitmap::SetPalette(const QList<TColor>& value)
+{
+    EnsureNative();
+    palette_ = value.mid(0, 1 << std::min(8, BitsPerPixel(format_)));
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    EnsureImage();
+    Rebind();
+    Reset();
+    Changed();
+}
+
+int TBitmap::BytesPerLine() const
+{
+    return Stride(width_, BitsPerPixel(format_));
+}
+
+// 32-bit pixels to rows in the pixel format.
+void TBitmap::EnsureNative() const
+{
+    if (!imageCurrent_ && !native_.isEmpty())
+        return;
+    const int stride = BytesPerLine();
+    const int bits = BitsPerPixel(format_);
+    native_ = QByteArray(qsizetype(stride) * height_, '\0');
+    QHash<quint32, int> cache;
+    for (int y = 0; y < height_; ++y) {
+        const auto* src = reinterpret_cast<const quint32*>(image_.constScanLine(y));
+        auto* row = reinterpret_cast<quint8*>(native_.data()) + qsizetype(stride) * y;
+        for (int x = 0; x < width_; ++x) {
+            const quint32 p = src[x];
+            const quint32 rgb = p & 0xFFFFFF;
+            const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+            if (bits <= 8) {
+                auto it = cache.constFind(rgb);
+                const int index = it != cache.constEnd() ? *it : *cache.insert(rgb, NearestIndex(palette_, rgb));
+                if (bits == 1)
+                    row[x / 8] |= quint8((index & 1) << (7 - x % 8));
+                else if (bits == 4)
+                    row[x / 2] |= quint8((index & 0xF) << (x % 2 == 0 ? 4 : 0));
+                else
+                    row[x] = quint8(index);
+            } else if (format_ == TPixelFormat::pf15bit) {
+                qToLittleEndian(quint16(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)), row + 2 * x);
+            } else if (format_ == TPixelFormat::pf16bit) {
+                qToLittleEndian(quint16(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)), row + 2 * x);
+            } else if (bits == 24) {
+                row[3 * x] = quint8(b);
+                row[3 * x + 1] = quint8(g);
+                row[3 * x + 2] = quint8(r);
+            } else {
+                row[4 * x] = quint8(b);
+                row[4 * x + 1] = quint8(g);
+                row[4 * x + 2] = quint8(r);
+                row[4 * x + 3] = format_ == TPixelFormat::pf32bit ? quint8(p >> 24) : 0;
+            }
+        }
+    }
+    imageCurrent_ = false;
+}
+
+// Rows in the pixel format back to 32-bit pixels.
+void TBitmap::EnsureImage() const
+{
+    if (imageCurrent_)
+        return;
+    const int stride = BytesPerLine();
+    const int bits = BitsPerPixel(format_);
+    for (int y = 0; y < height_; ++y) {
+        auto* dst = reinterpret_cast<quint32*>(image_.scanLine(y));
+        const auto* row = reinterpret_cast<const quint8*>(native_.constData()) + qsizetype(stride) * y;
+        for (int x = 0; x < width_; ++x) {
+            quint32 argb = 0xFF000000u;
+            if (bits <= 8) {
+                int index = bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1
+                    : bits == 4       ? (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF
+                                      : row[x];
+                argb = index < palette_.size() ? ColorToRgb(palette_[index]) : 0xFF000000u;
+            } else if (format_ == TPixelFormat::pf15bit) {
+                const quint16 v = qFromLittleEndian<quint16>(row + 2 * x);
+                const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                argb = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+            } else if (format_ == TPixelFormat::pf16bit) {
+                const quint16 v = qFromLittleEndian<quint16>(row + 2 * x);
+                const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+                argb = qRgb((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+            } else if (bits == 24) {
+                argb = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            } else {
+                const quint32 a = format_ == TPixelFormat::pf32bit ? row[4 * x + 3] : 0xFF;
+                argb = (a << 24) | (quint32(row[4 * x + 2]) << 16) | (quint32(row[4 * x + 1]) << 8) | row[4 * x];
+            }
+            dst[x] = argb;
+        }
+    }
+    imageCurrent_ = true;
+}
+
+quint8* TBitmap::ScanLine(int y)
+{
+    if (y < 0 || y >= height_)
+        throw ERangeError(QStringLiteral("Scan line index out of range"));
+    EnsureNative();
+    Reset();
+    return reinterpret_cast<quint8*>(native_.data()) + qsizetype(BytesPerLine()) * y;
+}
+
+TCanvas* TBitmap::Canvas()
+{
+    EnsureImage();
+    if (canvas_ == nullptr) {
+        canvas_ = std::make_unique<TCanvas>();
+        Rebind();
+    }
+    Reset();
+    return canvas_.get();
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (transparentMode_ == TTransparentMode::tmFixed && transparentColor_ != clDefault)
+        return transparentColor_;
+    if (Empty())
+        return clDefault;
+    EnsureImage();
+    return RgbToColor(image_.pixel(0, height_ - 1));
+}
+
+void TBitmap::SetTransparentColor(TColor value)
+{
+    transparentColor_ = value;
+    transparentMode_ = value == clDefault ? TTransparentMode::tmAuto : TTransparentMode::tmFixed;
+    Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode value)
+{
+    transparentMode_ = value;
+    if (value == TTransparentMode::tmAuto)
+        transparentColor_ = clDefault;
+    Changed();
+}
+
+QImage TBitmap::ToImage() const
+{
+    EnsureImage();
+    return image_.copy();
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (Empty())
+        return;
+    EnsureImage();
+    if (Transparent())
+        canvas.DrawTransparent(r, image_, TransparentColor());
+    else if (format_ == TPixelFormat::pf32bit)
+        canvas.DrawAlpha(r, image_);
+    else
+        canvas.StretchBlt(r, image_, Rect(0, 0, width_, height_), canvas.CopyMode());
+}
+
+void TBitmap::SetImage(const QImage& image)
+{
+    CheckPictureSize(image.width(), image.height());
+    TPixelFormat format = TPixelFormat::pf24bit;
+    QList<TColor> palette;
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB
+        || image.format() == QImage::Format_Indexed8) {
+        for (QRgb c : image.colorTable())
+            palette.append(RgbToColor(c));
+        format = palette.size() <= 2 ? TPixelFormat::pf1bit
+            : palette.size() <= 16   ? TPixelFormat::pf4bit
+                                     : TPixelFormat::pf8bit;
+    } else if (image.hasAlphaChannel()) {
+        format = TPixelFormat::pf32bit;
+    }
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    width_ = image.width();
+    height_ = image.height();
+    format_ = format;
+    palette_ = palette.isEmpty() ? DefaultPalette(format) : palette;
+    image_ = image.convertToFormat(format == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    imageCurrent_ = true;
+    native_.clear();
+    Rebind();
+    Reset();
+    Changed();
+}
+
+void TBitmap::LoadFromStream(TStream& stream)
+{
+    const QByteArray bytes = stream.ReadAll();
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        if (at + 2 > bytes.size())
+            InvalidBitmap();
+        return qFromLittleEndian<quint16>(bytes.constData() + at);
+    };
+    const auto u32 = [&](qsizetype at) -> quint32 {
+        if (at + 4 > bytes.size())
+            InvalidBitmap();
+        return qFromLittleEndian<quint32>(bytes.constData() + at);
+    };
+    if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
+        InvalidBitmap();
+    const quint32 dataOffset = u32(10);
+    const quint32 headerSize = u32(14);
+    qint64 width = 0, height = 0;
+    int bits = 0;
+    quint32 compression = 0, colorsUsed = 0;
+    int paletteEntrySize = 4;
+    if (headerSize == 12) {
+        width = u16(18);
+        height = qint16(u16(20));
+        bits = int(u16(24));
+        paletteEntrySize = 3;
+    } else if (headerSize >= 40 && headerSize <= 124) {
+        width = qint32(u32(18));
+        height = qint32(u32(22));
+        bits = int(u16(28));
+        compression = u32(30);
+        colorsUsed = u32(46);
+    } else {
+        InvalidBitmap();
+    }
+    const bool bottomUp = height > 0;
+    height = std::abs(height);
+    if (width <= 0 || height <= 0)
+        InvalidBitmap();
+    CheckPictureSize(width, height);
+    TPixelFormat format;
+    switch (bits) {
+    case 1: format = TPixelFormat::pf1bit; break;
+    case 4: format = TPixelFormat::pf4bit; break;
+    case 8: format = TPixelFormat::pf8bit; break;
+    case 16: format = TPixelFormat::pf15bit; break;
+    case 24: format = TPixelFormat::pf24bit; break;
+    case 32: format = TPixelFormat::pf32bit; break;
+    default: InvalidBitmap();
+    }
+    QList<TColor> palette;
+    if (bits <= 8) {
+        const quint32 count = colorsUsed != 0 ? std::min<quint32>(colorsUsed, 1u << bits) : (1u << bits);
+        const qsizetype at = 14 + headerSize;
+        for (quint32 i = 0; i < count; ++i) {
+            const qsizetype e = at + qsizetype(i) * paletteEntrySize;
+            if (e + 3 > bytes.size() || e + 3 > qsizetype(dataOffset))
+                break;
+            palette.append(RGB(quint8(bytes[e + 2]), quint8(bytes[e + 1]), quint8(bytes[e])));
+        }
+    }
+    const bool bitfields = compression == 3;
+    if (compression != 0 && !bitfields) {
+        // Run-length encoded rows: the toolkit's reader decodes them.
+        QImage image;
+        if (!image.loadFromData(bytes, "BMP") || image.isNull())
+            InvalidBitmap();
+        SetImage(image);
+        format_ = format;
+        if (!palette.isEmpty())
+            palette_ = palette;
+        KeepOriginal(bytes);
+        SetModified(false);
+        return;
+    }
+    if (bitfields && bits == 16 && headerSize >= 40 && u32(14 + 40) == 0xF800)
+        format = TPixelFormat::pf16bit;
+    if (bitfields && bits != 16 && bits != 32)
+        InvalidBitmap();
+    const int stride = Stride(int(width), bits);
+    if (qint64(dataOffset) + qint64(stride) * height > bytes.size())
+        InvalidBitmap();
+    if (canvas_ != nullptr)
+        canvas_->ReleaseDevice();
+    width_ = int(width);
+    height_ = int(height);
+    format_ = format;
+    palette_ = bits <= 8 ? palette : QList<TColor>();
+    native_ = QByteArray(qsizetype(stride) * height_, '\0');
+    for (int y = 0; y < height_; ++y) {
+        const int fileRow = bottomUp ? height_ - 1 - y : y;
+        std::memcpy(native_.data() + qsizetype(stride) * y,
+                    bytes.constData() + dataOffset + qsizetype(stride) * fileRow, size_t(stride));
+    }
+    image_ = QImage(width_, height_, format_ == TPixelFormat::pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image_.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    imageCurrent_ = false;
+    if (format_ == TPixelFormat::pf32bit) {
+        // A 32-bit file whose alpha bytes are all zero is opaque.
+        bool anyAlpha = false;
+        for (int y = 0; y < height_ && !anyAlpha; ++y)
+            for (int x = 0; x < width_ && !anyAlpha; ++x)
+                anyAlpha = native_[qsizetype(stride) * y + 4 * x + 3] != 0;
+        if (!anyAlpha)
+            for (int y = 0; y < height_; ++y)
+                for (int x = 0; x < width_; ++x)
+                    native_[qsizetype(stride) * y + 4 * x + 3] = char(0xFF);
+    }
+    EnsureImage();
+    Rebind();
+    KeepOriginal(bytes);
+    SetModified(false);
+    Changed();
+}
+
+void TBitmap::SaveToStream(TStream& stream) const
+{
+    if (!OriginalBytes().isEmpty()) {
+        stream.WriteBuffer(OriginalBytes());
+        return;
+    }
+    EnsureNative();
+    const int bits = BitsPerPixel(format_);
+    const int stride = BytesPerLine();
+    const int colors = bits <= 8 ? int(palette_.size()) : 0;
+    const bool bitfields = format_ == TPixelFormat::pf16bit;
+    const quint32 headerBytes = 14 + 40 + (bitfields ? 12 : 0) + 4 * colors;
+    const quint32 imageBytes = quint32(stride) * quint32(height_);
+    QByteArray out;
+    out.reserve(qsizetype(headerBytes) + imageBytes);
+    out.append("BM", 2);
+    Put32(out, headerBytes + imageBytes);
+    Put32(out, 0);
+    Put32(out, headerBytes);
+    Put32(out, 40);
+    Put32(out, quint32(width_));
+    Put32(out, quint32(height_));
+    Put16(out, 1);
+    Put16(out, quint16(bits));
+    Put32(out, bitfields ? 3 : 0);
+    Put32(out, imageBytes);
+    Put32(out, 3780); // 96 dpi in pixels per metre
+    Put32(out, 3780);
+    Put32(out, quint32(colors));
+    Put32(out, 0);
+    if (bitfields) {
+        Put32(out, 0xF800);
+        Put32(out, 0x07E0);
+        Put32(out, 0x001F);
+    }
+    for (int i = 0; i < colors; ++i) {
+        const quint32 c = quint32(ColorToRGB(palette_[i]));
+        out.append(char((c >> 16) & 0xFF));
+        out.append(char((c >> 8) & 0xFF));
+        out.append(char(c & 0xFF));
+        out.append('\0');
+    }
+    for (int y = height_ - 1; y >= 0; --y)
+        out.append(native_.constData() + qsizetype(stride) * y, stride);
+    stream.WriteBuffer(out);
+}
+
+void TBitmap::ReadData(TStream& stream)
+{
+    const qint32 size = stream.ReadInt32();
+    if (size < 0 || size > stream.Size() - stream.Position())
+        InvalidBitmap();
+    TMemoryStream part;
+    part.WriteBuffer(stream.ReadBytes(size));
+    part.SetPosition(0);
+    LoadFromStream(part);
+}
+
+void TBitmap::WriteData(TStream& stream) const
+{
+    TMemoryStream part;
+    SaveToStream(part);
+    stream.WriteInt32(qint32(part.Size()));
+    stream.WriteBuffer(part.Bytes());
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/graphics/graphic.h"
+
+#include <QList>
+#include <QRgb>
+
+// A bitmap: pixels in one of the platform's pixel formats, an optional
+// palette, rows to read and write directly (ScanLine), a canvas to draw on,
+// and BMP files written by our own writer in the bitmap's format (so a 4-bit
+// or 16-bit bitmap stays one).
+//
+// Two forms of the pixels are kept, one current at a time: 32-bit pixels for
+// the canvas, and the rows in the pixel format for ScanLine. Asking for one
+// converts from the other; a pointer from ScanLine stays valid until the
+// canvas is used or the size or format changes.
+namespace platform {
+
+enum class TPixelFormat : quint8 { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum class TTransparentMode : quint8 { tmAuto, tmFixed };
+
+// Bits per pixel of a format (pfDevice and pfCustom are 32).
+int BitsPerPixel(TPixelFormat format);
+
+class TBitmap : public TGraphic {
+public:
+    KELVORA_CLASS(TBitmap)
+
+    TBitmap();
+    ~TBitmap() override;
+
+    void Assign(const TPersistent* source) override;
+
+    bool Empty() const override { return width_ == 0 || height_ == 0; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void SetWidth(int value) override { SetSize(value, height_); }
+    void SetHeight(int value) override { SetSize(width_, value); }
+    // New pixels are white; kept pixels stay.
+    void SetSize(int width, int height);
+
+    TPixelFormat PixelFormat() const { return format_; }
+    // Converts the pixels; to pf1bit by the canvas's background colour (that
+    // colour white, every other black), to palette formats by the nearest entry.
+    void SetPixelFormat(TPixelFormat value);
+    bool Monochrome() const { return format_ == TPixelFormat::pf1bit; }
+    void SetMonochrome(bool value);
+    // Palette entries as TColor values; formats with more than 8 bits have none.
+    QList<TColor> Palette() const { return palette_; }
+    void SetPalette(const QList<TColor>& value);
+
+    // Row y (0 = top) in the pixel format's layout: BMP row order of bytes,
+    // padded to 4 bytes. Raises ERangeError "Scan line index out of range".
+    quint8* ScanLine(int y);
+    int BytesPerLine() const;
+
+    // The canvas on the bitmap's pixels (created on first use).
+    TCanvas* Canvas();
+
+    // The colour that Transparent drawing leaves out: the lower-left pixel
+    // in automatic mode, else the fixed colour.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor value);
+    TTransparentMode TransparentMode() const { return transparentMode_; }
+    void SetTransparentMode(TTransparentMode value);
+
+    void Draw(TCanvas& canvas, const TRect& r) const override;
+    QImage ToImage() const override;
+    // Sets size, pixels and the format that fits the image (24 bits for
+    // opaque colour images, 32 with alpha, indexed formats with their palette).
+    void SetImage(const QImage& image);
+
+    // BMP files (uncompressed and RLE, 1 to 32 bits); saving writes the
+    // bitmap's own format.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) const override;
+    void ReadData(TStream& stream) override;
+    void WriteData(TStream& stream) const override;
+
+private:
+    void EnsureImage() const;
+    void EnsureNative() const;
+    void Rebind();
+    void Reset();
+
+    int width_ = 0;
+    int height_ = 0;
+    TPixelFormat format_ = TPixelFormat::pfDevice;
+    QList<TColor> palette_;
+    mutable QImage image_;
+    mutable QByteArray native_;
+    mutable bool imageCurrent_ = true;
+    std::unique_ptr<TCanvas> canvas_;
+    TColor transparentColor_ = clDefault;
+    TTransparentMode transparentMode_ = TTransparentMode::tmAuto;
+};
+
+} // namespace platform

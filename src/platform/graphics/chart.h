@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/graphics/chart_series.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <vector>
+
+// The chart component: its look (title, legend, 3D view, axes, walls,
+// colour) and its series, which it owns and streams as its children. It
+// draws itself with Qt Charts into an image of any resolution and keeps the
+// shapes of the points it drew, so that a position can be traced back to a
+// point without any window.
+namespace platform {
+
+enum class TPanelBevel : quint8 { bvNone, bvLowered, bvRaised, bvSpace };
+const TTypeInfo& TypeInfoTPanelBevel();
+
+class TCustomChart : public TComponent {
+public:
+    KELVORA_CLASS(TCustomChart)
+    explicit TCustomChart(TComponent* owner);
+    ~TCustomChart() override;
+
+    int SeriesCount() const { return int(series_.size()); }
+    // Out-of-range indices raise EListError.
+    TChartSeries* Series(int index) const;
+    int IndexOfSeries(const TChartSeries* series) const;
+    // Takes the series over (it becomes the chart's component) and appends it.
+    void AddSeries(TChartSeries* series);
+    // Moves a series one place towards the front (up) or the back (down).
+    void SeriesUp(TChartSeries* series);
+    void SeriesDown(TChartSeries* series);
+    // Lists the series the chart owns but does not list yet (read from a
+    // stream, which creates them before they are series), in their order.
+    void AdoptSeries();
+    // Frees every series.
+    void FreeAllSeries();
+    // The first name of the form SeriesN no component of the chart's owner
+    // chain uses.
+    QString NewSeriesName() const;
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor value) { color_ = value; }
+    TPanelBevel BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TPanelBevel value) { bevelInner_ = value; }
+    TPanelBevel BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TPanelBevel value) { bevelOuter_ = value; }
+    TChartTitle* Title() const { return &title_; }
+    TChartLegend* Legend() const { return &legend_; }
+    bool View3D() const { return view3D_; }
+    void SetView3D(bool value) { view3D_ = value; }
+    TView3DOptions* View3DOptions() const { return &view3DOptions_; }
+    bool View3DWalls() const { return view3DWalls_; }
+    void SetView3DWalls(bool value) { view3DWalls_ = value; }
+    bool AxisVisible() const { return axisVisible_; }
+    void SetAxisVisible(bool value) { axisVisible_ = value; }
+    bool FrameVisible() const { return frameVisible_; }
+    void SetFrameVisible(bool value) { frameVisible_ = value; }
+
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+
+    // Draws the chart laid out in width by height units into an image of
+    // nearest(width × scaleX) by nearest(height × scaleY) pixels, scaled as
+    // a whole (text included). The shapes of the points drawn are kept in
+    // the same units.
+    QImage Render(double width, double height, double scaleX, double scaleY);
+    // The index of the point of the series under pos (in the units of the
+    // last Render), or -1.
+    int Clicked(int seriesIndex, QPointF pos) const;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    std::vector<TChartSeries*> series_;
+    // Per series, per point, the shape last drawn (empty for null points).
+    std::vector<std::vector<QPainterPath>> shapes_;
+    std::vector<const TChartSeries*> shapeOwners_;
+    TColor color_ = clBtnFace;
+    TPanelBevel bevelInner_ = TPanelBevel::bvNone;
+    TPanelBevel bevelOuter_ = TPanelBevel::bvRaised;
+    mutable TChartTitle title_;
+    mutable TChartLegend legend_;
+    mutable TView3DOptions view3DOptions_;
+    bool view3D_ = true;
+    bool view3DWalls_ = true;
+    bool axisVisible_ = true;
+    bool frameVisible_ = true;
+};
+
+class TChart : public TCustomChart {
+public:
+    KELVORA_CLASS(TChart)
+    explicit TChart(TComponent* owner) : TCustomChart(owner) {}
+};
+
+} // namespace platform

@@ -1,0 +1,517 @@
+#include "platform/graphics/raster_images.h"
+
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <csetjmp>
+#include <map>
+#include <mutex>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+struct TJpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<TJpegError*>(info->err);
+    (*info->err->format_message)(info, error->Message);
+    std::longjmp(error->Jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) {}
+
+[[noreturn]] void JpegFailure(const char* message)
+{
+    throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+}
+
+// Reads the header only, giving the size a decode at 1/divisor has; false
+// on bad data.
+bool ReadJpegHeader(const QByteArray& data, int& width, int& height, char* message, int divisor = 1)
+{
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    if (setjmp(error.Jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = unsigned(divisor);
+    jpeg_calc_output_dimensions(&info);
+    width = int(info.output_width);
+    height = int(info.output_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Decodes at 1/divisor of the size into a 32-bit image that the caller has
+// sized from the header; without an image the data is only checked.
+bool DecodeJpeg(const QByteArray& data, int divisor, QImage* image, char* message)
+{
+    jpeg_decompress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    unsigned char* row = nullptr;
+    if (setjmp(error.Jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+        jpeg_destroy_decompress(&info);
+        std::free(row);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(divisor);
+    jpeg_start_decompress(&info);
+    const int channels = info.output_components;
+    row = static_cast<unsigned char*>(std::malloc(size_t(info.output_width) * size_t(channels)));
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        jpeg_read_scanlines(&info, &row, 1);
+        if (image == nullptr || y >= image->height())
+            continue;
+        auto* out = reinterpret_cast<quint32*>(image->scanLine(y));
+        for (int x = 0; x < image->width() && x < int(info.output_width); ++x) {
+            const unsigned char* p = row + size_t(x) * channels;
+            if (cmyk) {
+                // Inverted CMYK as image editors write it.
+                const int k = p[3];
+                out[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
+            } else if (channels == 3) {
+                out[x] = qRgb(p[0], p[1], p[2]);
+            } else {
+                out[x] = qRgb(p[0], p[0], p[0]);
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::free(row);
+    return true;
+}
+
+bool EncodeJpeg(const QImage& source, int quality, bool grayscale, bool progressive, QByteArray& out, char* message)
+{
+    jpeg_compress_struct info{};
+    TJpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    unsigned char* row = nullptr;
+    if (setjmp(error.Jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.Message);
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        std::free(row);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(source.width());
+    info.image_height = JDIMENSION(source.height());
+    info.input_components = grayscale ? 1 : 3;
+    info.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const int width = source.width();
+    row = static_cast<unsigned char*>(std::malloc(size_t(width) * 3));
+    while (info.next_scanline < info.image_height) {
+        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(int(info.next_scanline)));
+        if (grayscale) {
+            for (int x = 0; x < width; ++x)
+                row[x] = static_cast<unsigned char>(qGray(in[x]));
+        } else {
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = static_cast<unsigned char>(qRed(in[x]));
+                row[3 * x + 1] = static_cast<unsigned char>(qGreen(in[x]));
+                row[3 * x + 2] = static_cast<unsigned char>(qBlue(in[x]));
+            }
+        }
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    std::free(row);
+    return true;
+}
+
+// The decodes of JPEG data alive in the process, one per data and scale,
+// and the bytes they hold together.
+class TSharedDecodes {
+public:
+    static TSharedDecodes& Instance()
+    {
+        static TSharedDecodes* decodes = new TSharedDecodes;
+        return *decodes;
+    }
+
+    std::shared_ptr<const QImage> Find(const QByteArray& data, size_t hash, int divisor)
+    {
+        std::lock_guard guard(mutex_);
+        for (auto it = entries_.find(hash); it != entries_.end() && it->first == hash; ++it)
+            if (it->second.Divisor == divisor && it->second.Data == data)
+                if (std::shared_ptr<const QImage> image = it->second.Image.lock())
+                    return image;
+        return nullptr;
+    }
+
+    // Whether bytes more can be held within the budget.
+    bool Fits(qint64 bytes)
+    {
+        std::lock_guard guard(mutex_);
+        return held_ + bytes <= MaxDecodedPicturesBytes;
+    }
+
+    // Shares image as the decode of data at 1/divisor; it counts against the
+    // budget until its last holder lets it go.
+    std::shared_ptr<const QImage> Add(const QByteArray& data, size_t hash, int divisor, QImage image)
+    {
+        const qint64 bytes = image.sizeInBytes();
+        std::shared_ptr<const QImage> shared(new QImage(std::move(image)), [this, bytes](const QImage* p) {
+            delete p;
+            std::lock_guard guard(mutex_);
+            held_ -= bytes;
+        });
+        std::lock_guard guard(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = it->second.Image.expired() ? entries_.erase(it) : std::next(it);
+        held_ += bytes;
+        entries_.emplace(hash, TEntry{data, divisor, shared});
+        return shared;
+    }
+
+private:
+    struct TEntry {
+        QByteArray Data;
+        int Divisor;
+        std::weak_ptr<const QImage> Image;
+    };
+    std::mutex mutex_;
+    std::multimap<size_t, TEntry> entries_;
+    qint64 held_ = 0;
+};
+
+QImage OpaqueOnWhite(const QImage& image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(0xFFFFFFFF);
+    QPainter p(&out);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+} // namespace
+
+// --- TJPEGImage -------------------------------------------------------------
+
+const TClassInfo& TJPEGImage::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TJPEGImage"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+void TJPEGImage::Assign(const TPersistent* source)
+{
+    if (const auto* other = dynamic_cast<const TJPEGImage*>(source)) {
+        data_ = other->data_;
+        width_ = other->width_;
+        height_ = other->height_;
+        quality_ = other->quality_;
+        grayscale_ = other->grayscale_;
+        progressive_ = other->progressive_;
+        dataHash_ = other->dataHash_;
+        decoded_ = other->decoded_;
+        decodedDivisor_ = other->decodedDivisor_;
+        Changed();
+        return;
+    }
+    if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        SetImage(graphic->ToImage());
+        return;
+    }
+    TGraphic::Assign(source);
+}
+
+void TJPEGImage::SetCompressionQuality(int value)
+{
+    quality_ = std::clamp(value, 1, 100);
+}
+
+void TJPEGImage::SetGrayscale(bool value)
+{
+    grayscale_ = value;
+}
+
+void TJPEGImage::SetProgressiveEncoding(bool value)
+{
+    progressive_ = value;
+}
+
+std::shared_ptr<const QImage> TJPEGImage::Decoded(qint64 boxWidth, qint64 boxHeight) const
+{
+    if (data_.isEmpty())
+        return std::make_shared<const QImage>();
+    const auto side = [](int length, int divisor) { return (qint64(length) + divisor - 1) / divisor; };
+    const auto bytes = [&](int divisor) { return side(width_, divisor) * side(height_, divisor) * 4; };
+    int divisor = 1;
+    if (bytes(1) > WholePictureBytes) {
+        const qint64 w = boxWidth > 0 ? boxWidth : width_;
+        const qint64 h = boxHeight > 0 ? boxHeight : height_;
+        while (divisor < 8 && side(width_, divisor * 2) >= w && side(height_, divisor * 2) >= h)
+            divisor *= 2;
+    }
+    if (decoded_ != nullptr && decodedDivisor_ <= divisor)
+        return decoded_;
+    TSharedDecodes& shared = TSharedDecodes::Instance();
+    if (std::shared_ptr<const QImage> found = shared.Find(data_, dataHash_, divisor)) {
+        decoded_ = found;
+        decodedDivisor_ = divisor;
+        return found;
+    }
+    // Past the budget a smaller decode serves this drawing and is let go.
+    bool keep = shared.Fits(bytes(divisor));
+    while (!keep && divisor < 8) {
+        divisor *= 2;
+        keep = shared.Fits(bytes(divisor));
+    }
+    int w = 0, h = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!ReadJpegHeader(data_, w, h, message, divisor))
+        JpegFailure(message);
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    image.fill(0xFFFFFFFF);
+    if (!DecodeJpeg(data_, divisor, &image, message))
+        JpegFailure(message);
+    if (!keep)
+        return std::make_shared<const QImage>(std::move(image));
+    decoded_ = shared.Add(data_, dataHash_, divisor, std::move(image));
+    decodedDivisor_ = divisor;
+    return decoded_;
+}
+
+QImage TJPEGImage::ToImage() const
+{
+    return *Decoded(0, 0);
+}
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (Empty())
+        return;
+    const std::shared_ptr<const QImage> image = Decoded(std::abs(qint64(r.Right) - r.Left), std::abs(qint64(r.Bottom) - r.Top));
+    canvas.StretchBlt(r, *image, Rect(0, 0, image->width(), image->height()), cmSrcCopy);
+}
+
+void TJPEGImage::SetData(QByteArray data, int width, int height)
+{
+    data_ = std::move(data);
+    dataHash_ = qHash(data_);
+    width_ = width;
+    height_ = height;
+    decoded_ = nullptr;
+    decodedDivisor_ = 0;
+}
+
+void TJPEGImage::Encode(const QImage& image)
+{
+    CheckPictureSize(image.width(), image.height());
+    const QImage rgb = image.hasAlphaChannel() ? OpaqueOnWhite(image) : image.convertToFormat(QImage::Format_RGB32);
+    QByteArray out;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!EncodeJpeg(rgb, quality_, grayscale_, progressive_, out, message))
+        JpegFailure(message);
+    SetData(out, rgb.width(), rgb.height());
+    KeepOriginal(QByteArray());
+}
+
+void TJPEGImage::SetImage(const QImage& image)
+{
+    if (image.isNull()) {
+        SetData(QByteArray(), 0, 0);
+    } else {
+        Encode(image);
+    }
+    Changed();
+}
+
+void TJPEGImage::LoadFromStream(TStream& stream)
+{
+    const QByteArray bytes = stream.ReadAll();
+    int w = 0, h = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!ReadJpegHeader(bytes, w, h, message))
+        JpegFailure(message);
+    if (w <= 0 || h <= 0)
+        JpegFailure("empty image");
+    CheckPictureSize(w, h);
+    // Check the data whole now, so bad data is reported by the load and not
+    // by a later draw; the eighth-size decode reads every block.
+    if (!DecodeJpeg(bytes, 8, nullptr, message))
+        JpegFailure(message);
+    SetData(bytes, w, h);
+    Changed();
+    SetModified(false);
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const
+{
+    stream.WriteBuffer(data_);
+}
+
+void TJPEGImage::ReadData(TStream& stream)
+{
+    const qint32 size = stream.ReadInt32();
+    if (size < 0 || size > stream.Size() - stream.Position())
+        JpegFailure("data size out of range");
+    TMemoryStream part;
+    part.WriteBuffer(stream.ReadBytes(size));
+    part.SetPosition(0);
+    LoadFromStream(part);
+}
+
+void TJPEGImage::WriteData(TStream& stream) const
+{
+    stream.WriteInt32(qint32(data_.size()));
+    stream.WriteBuffer(data_);
+}
+
+// --- PNG and icons ----------------------------------------------------------
+
+const TClassInfo& TPngImage::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TPngImage"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TIcon::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TIcon"), TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+void TQtRasterGraphic::Assign(const TPersistent* source)
+{
+    if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
+        const auto* same = dynamic_cast<const TQtRasterGraphic*>(source);
+        image_ = graphic->ToImage();
+        KeepOriginal(same != nullptr && &same->ClassInfo() == &ClassInfo() ? same->OriginalBytes() : QByteArray());
+        Changed();
+        return;
+    }
+    TGraphic::Assign(source);
+}
+
+void TQtRasterGraphic::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (!image_.isNull())
+        canvas.DrawAlpha(r, image_);
+}
+
+void TQtRasterGraphic::SetImage(const QImage& image)
+{
+    CheckPictureSize(image.width(), image.height());
+    image_ = image.convertToFormat(QImage::Format_ARGB32);
+    DropOriginal();
+    Changed();
+}
+
+void TQtRasterGraphic::LoadFromStream(TStream& stream)
+{
+    const QByteArray bytes = stream.ReadAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The toolkit's own cap on a decoded image is lower than ours.
+    QImageReader::setAllocationLimit(int(MaxPictureDecodedBytes >> 20));
+    QImageReader reader(&buffer, format_);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+    CheckPictureSize(size.width(), size.height());
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+    image_ = std::move(image).convertToFormat(QImage::Format_ARGB32);
+    KeepOriginal(bytes);
+    Changed();
+    SetModified(false);
+}
+
+void TQtRasterGraphic::SaveToStream(TStream& stream) const
+{
+    if (!OriginalBytes().isEmpty()) {
+        stream.WriteBuffer(OriginalBytes());
+        return;
+    }
+    if (image_.isNull())
+        return;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format_);
+    if (!writer.write(image_))
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(QLatin1String(format_)));
+    stream.WriteBuffer(buffer.data());
+}
+
+void RegisterRasterGraphics()
+{
+    RegisterGraphicClass(
+        QStringLiteral("TBitmap"), [] { return std::make_unique<TBitmap>(); },
+        [](const QByteArray& h) { return h.startsWith("BM"); });
+    RegisterGraphicClass(
+        QStringLiteral("TJPEGImage"), [] { return std::make_unique<TJPEGImage>(); },
+        [](const QByteArray& h) { return h.startsWith("\xFF\xD8"); });
+    RegisterGraphicClass(
+        QStringLiteral("TPngImage"), [] { return std::make_unique<TPngImage>(); },
+        [](const QByteArray& h) { return h.startsWith("\x89PNG\r\n\x1A\n"); });
+    RegisterGraphicClass(
+        QStringLiteral("TIcon"), [] { return std::make_unique<TIcon>(); },
+        [](const QByteArray& h) { return h.startsWith(QByteArray("\0\0\1\0", 4)); });
+    TPicture::RegisterFileFormat(QStringLiteral("bmp"), QStringLiteral("Bitmaps"), QStringLiteral("TBitmap"));
+    TPicture::RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"),
+                                 QStringLiteral("TJPEGImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"),
+                                 QStringLiteral("TJPEGImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("png"), QStringLiteral("Portable Network Graphics"),
+                                 QStringLiteral("TPngImage"));
+    TPicture::RegisterFileFormat(QStringLiteral("ico"), QStringLiteral("Icons"), QStringLiteral("TIcon"));
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
+
+// Pictures drawn stretched into a box and with a transparent colour, the
+// same on screen, printer and metafile canvases. Images here are device
+// independent, so the "device-independent copy" flags change nothing
+// visible; transparency is the canvas's mask drawing, which gives what the
+// exclusive-or, mask and exclusive-or composition gives on a screen and also
+// draws correctly where no pixels can be read back (printers, metafiles).
+namespace platform {
+
+// The bitmap stretched into the box, smoothly (halftone).
+void frxStretchDrawBitmap(TCanvas& canvas, const TRect& r, const TBitmap& bitmap);
+// The same from a device-independent copy, as printers need.
+void frxStretchDrawDIB(TCanvas& canvas, const TRect& r, const TBitmap& bitmap);
+// The bitmap stretched into the box with the pixels of maskColor left out:
+// black-on-white stretching for one-bit bitmaps, halftone otherwise.
+void frxStretchDrawTransparent(TCanvas& canvas, const TRect& r, const TBitmap& bitmap, bool useDIB, TColor maskColor);
+// Any graphic into the box: metafiles are played scaled into it; other
+// graphics go through a bitmap first when forced, when drawn for a printer,
+// or when transparent without being a bitmap, so their transparent colour
+// can be left out; a transparent bitmap is drawn with its mask.
+void frxDrawGraphic(TCanvas& canvas, const TRect& r, TGraphic& graphic, TColor transparentColor, bool transparent,
+                    bool forceBitmap, bool useDIB);
+
+} // namespace platform

@@ -1,0 +1,246 @@
+#include "platform/runtime/json_reader.h"
+
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
+
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+QString JsonQuoted(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+// Builds the tree from the parser's events. Containers under construction sit
+// on an explicit stack and move into their parent when they close, so no
+// pointer into a growing vector is ever kept.
+class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return Add(TJsonValue(TJsonValue::Kind::Null, QStringLiteral("null"))); }
+    bool boolean(bool val) override
+    {
+        return Add(TJsonValue(TJsonValue::Kind::Boolean, val ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    bool number_integer(number_integer_t val) override
+    {
+        return Add(TJsonValue(TJsonValue::Kind::Number, QString::number(val)));
+    }
+    bool number_unsigned(number_unsigned_t val) override
+    {
+        return Add(TJsonValue(TJsonValue::Kind::Number, QString::number(val)));
+    }
+    bool number_float(number_float_t, const string_t& s) override
+    {
+        return Add(TJsonValue(TJsonValue::Kind::Number, QString::fromStdString(s)));
+    }
+    bool string(string_t& val) override
+    {
+        return Add(TJsonValue(TJsonValue::Kind::String, QString::fromStdString(val)));
+    }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return Open(TJsonValue::Kind::Object); }
+    bool key(string_t& val) override
+    {
+        pendingKeys_.back() = QString::fromStdString(val);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(TJsonValue::Kind::Array); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
+    {
+        errorPosition_ = position;
+        error_ = QString::fromUtf8(ex.what());
+        return false;
+    }
+
+    bool tooDeep = false;
+    std::size_t errorPosition_ = 0;
+    QString error_;
+    TJsonValue result;
+
+private:
+    bool Open(TJsonValue::Kind kind)
+    {
+        if (static_cast<int>(stack_.size()) >= MaxJsonDepth) {
+            tooDeep = true;
+            return false;
+        }
+        stack_.emplace_back(kind, QString());
+        pendingKeys_.emplace_back();
+        return true;
+    }
+    bool Close()
+    {
+        TJsonValue done = std::move(stack_.back());
+        stack_.pop_back();
+        pendingKeys_.pop_back();
+        return Add(std::move(done));
+    }
+    bool Add(TJsonValue value)
+    {
+        if (stack_.empty())
+            result = std::move(value);
+        else
+            stack_.back().Append(pendingKeys_.back(), std::move(value));
+        return true;
+    }
+
+    std::vector<TJsonValue> stack_;
+    std::vector<QString> pendingKeys_;
+};
+
+} // namespace
+
+QString TJsonValue::Text() const
+{
+    if (kind_ == Kind::String)
+        return text_;
+    return ToJson();
+}
+
+QString TJsonValue::ToJson() const
+{
+    QString out;
+    WriteJson(out);
+    return out;
+}
+
+void TJsonValue::WriteJson(QString& out) const
+{
+    switch (kind_) {
+    case Kind::String: out += JsonQuoted(text_); return;
+    case Kind::Array:
+    case Kind::Object: {
+        const bool isObject = kind_ == Kind::Object;
+        out += isObject ? QLatin1Char('{') : QLatin1Char('[');
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (i)
+                out += QLatin1Char(',');
+            if (isObject) {
+                out += JsonQuoted(names_[i]);
+                out += QLatin1Char(':');
+            }
+            items_[i].WriteJson(out);
+        }
+        out += isObject ? QLatin1Char('}') : QLatin1Char(']');
+        return;
+    }
+    default: out += text_;
+    }
+}
+
+const TJsonValue& TJsonValue::Item(int index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseListIndexError<EListError>(index);
+    return items_[static_cast<std::size_t>(index)];
+}
+
+const QString& TJsonValue::MemberName(int index) const
+{
+    if (kind_ != Kind::Object || index < 0 || index >= Count())
+        RaiseListIndexError<EListError>(index);
+    return names_[static_cast<std::size_t>(index)];
+}
+
+const TJsonValue* TJsonValue::Member(const QString& name) const
+{
+    if (kind_ != Kind::Object)
+        return nullptr;
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name)
+            return &items_[i];
+    return nullptr;
+}
+
+void TJsonValue::Append(QString name, TJsonValue value)
+{
+    if (kind_ == Kind::Object)
+        names_.push_back(std::move(name));
+    items_.push_back(std::move(value));
+}
+
+namespace {
+
+// The parser's own text starts with its exception id and a line and column;
+// callers give positions in their own terms, so only the reason is kept.
+QString ReasonOf(const QString& what)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral(R"(^\[json\.exception\.[a-z_]+\.\d+\] (parse error( at line \d+, column \d+)?: )?)"));
+    QString reason = what;
+    return reason.remove(prefix);
+}
+
+bool Parse(const QString& text, TJsonValue& result, TJsonError& error)
+{
+    const std::string utf8 = text.toStdString();
+    TreeBuilder builder;
+    if (nlohmann::json::sax_parse(utf8, &builder, nlohmann::json::input_format_t::json, true)) {
+        result = std::move(builder.result);
+        return true;
+    }
+    // The parser counts the bytes it has read, the offending one included.
+    const std::size_t read = std::min(builder.errorPosition_, utf8.size());
+    const qsizetype consumed = QString::fromUtf8(utf8.data(), qsizetype(read)).size();
+    error.index = std::max<qsizetype>(0, consumed - 1);
+    error.reason =
+        builder.tooDeep ? QStringLiteral("nesting deeper than %1 levels").arg(MaxJsonDepth) : ReasonOf(builder.error_);
+    return false;
+}
+
+} // namespace
+
+TJsonValue ParseJson(const QString& text)
+{
+    TJsonValue result;
+    TJsonError error;
+    if (Parse(text, result, error))
+        return result;
+    throw EConvertError(QStringLiteral("Invalid JSON at character %1: %2").arg(error.index).arg(error.reason));
+}
+
+std::unique_ptr<TJsonValue> TryParseJson(const QString& text)
+{
+    return TryParseJson(text, nullptr);
+}
+
+std::unique_ptr<TJsonValue> TryParseJson(const QString& text, TJsonError* error)
+{
+    auto result = std::make_unique<TJsonValue>();
+    TJsonError ignored;
+    if (Parse(text, *result, error ? *error : ignored))
+        return result;
+    return nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "platform/runtime/messages.h"
+
+namespace platform {
+
+QString StandardMessage(const char* message, const FormatArgs& args)
+{
+    return Format(QString::fromUtf8(message), args);
+}
+
+void RaiseFileOpenError(const QString& fileName)
+{
+    throw EFOpenError(StandardMessage(SFOpenError, {fileName}));
+}
+
+void RaiseFileCreateError(const QString& fileName)
+{
+    throw EFCreateError(StandardMessage(SFCreateError, {fileName}));
+}
+
+void RaiseOutOfMemory()
+{
+    throw EOutOfMemory(QString::fromLatin1(SOutOfMemory));
+}
+
+void RaiseConvertError(const char* message, const QString& text)
+{
+    throw EConvertError(StandardMessage(message, {text}));
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// The run-time library's standard messages, worded once, as users and scripts
+// see them, and filled in with Format. Every layer raises them through these
+// helpers, so the wording cannot drift between copies.
+namespace platform {
+
+inline constexpr char SListIndexError[] = "List index out of bounds (%d)";
+inline constexpr char SFOpenError[] = "Cannot open file \"%s\"";
+inline constexpr char SFCreateError[] = "Cannot create file \"%s\"";
+inline constexpr char SInvalidInteger[] = "'%s' is not a valid integer value";
+inline constexpr char SInvalidFloat[] = "'%s' is not a valid floating point value";
+inline constexpr char SInvalidBoolean[] = "'%s' is not a valid boolean value";
+inline constexpr char SInvalidDate[] = "'%s' is not a valid date";
+inline constexpr char SInvalidTime[] = "'%s' is not a valid time";
+inline constexpr char SInvalidDateTime[] = "'%s' is not a valid date and time";
+inline constexpr char SOutOfMemory[] = "Out of memory";
+inline constexpr char SInvalidPointer[] = "Invalid pointer operation";
+
+// A standard message filled with its arguments.
+QString StandardMessage(const char* message, const FormatArgs& args);
+
+// Raises E (EListError, or the list's own class) "List index out of bounds (%d)".
+template <class E = EListError>
+[[noreturn]] void RaiseListIndexError(qint64 index)
+{
+    throw E(StandardMessage(SListIndexError, {index}));
+}
+
+// Checks 0 <= index < count, else raises as RaiseListIndexError.
+template <class E = EListError>
+void CheckListIndex(qint64 index, qint64 count)
+{
+    if (index < 0 || index >= count)
+        RaiseListIndexError<E>(index);
+}
+
+// EFOpenError "Cannot open file \"%s\"".
+[[noreturn]] void RaiseFileOpenError(const QString& fileName);
+// EFCreateError "Cannot create file \"%s\"".
+[[noreturn]] void RaiseFileCreateError(const QString& fileName);
+// EOutOfMemory "Out of memory".
+[[noreturn]] void RaiseOutOfMemory();
+// EConvertError with one of the "not a valid … value" messages above.
+[[noreturn]] void RaiseConvertError(const char* message, const QString& text);
+
+} // namespace platform

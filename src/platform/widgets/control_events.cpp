@@ -1,0 +1,161 @@
+#include "platform/widgets/control_events.h"
+
+#include <QHash>
+#include <Qt>
+
+namespace platform {
+
+namespace {
+
+// Keys whose code does not follow from their character.
+const QHash<int, quint16>& KeyTable()
+{
+    static const QHash<int, quint16> table = {
+        {Qt::Key_Cancel, VK_CANCEL},
+        {Qt::Key_Backspace, VK_BACK},
+        {Qt::Key_Tab, VK_TAB},
+        {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Clear, VK_CLEAR},
+        {Qt::Key_Return, VK_RETURN},
+        {Qt::Key_Enter, VK_RETURN},
+        {Qt::Key_Shift, VK_SHIFT},
+        {Qt::Key_Control, VK_CONTROL},
+        {Qt::Key_Alt, VK_MENU},
+        {Qt::Key_AltGr, VK_MENU},
+        {Qt::Key_Pause, VK_PAUSE},
+        {Qt::Key_CapsLock, VK_CAPITAL},
+        {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_Space, VK_SPACE},
+        {Qt::Key_PageUp, VK_PRIOR},
+        {Qt::Key_PageDown, VK_NEXT},
+        {Qt::Key_End, VK_END},
+        {Qt::Key_Home, VK_HOME},
+        {Qt::Key_Left, VK_LEFT},
+        {Qt::Key_Up, VK_UP},
+        {Qt::Key_Right, VK_RIGHT},
+        {Qt::Key_Down, VK_DOWN},
+        {Qt::Key_Select, VK_SELECT},
+        {Qt::Key_Printer, VK_PRINT},
+        {Qt::Key_Execute, VK_EXECUTE},
+        {Qt::Key_Print, VK_SNAPSHOT},
+        {Qt::Key_Insert, VK_INSERT},
+        {Qt::Key_Delete, VK_DELETE},
+        {Qt::Key_Help, VK_HELP},
+        {Qt::Key_Super_L, VK_LWIN},
+        {Qt::Key_Super_R, VK_RWIN},
+        {Qt::Key_Menu, VK_APPS},
+        {Qt::Key_NumLock, VK_NUMLOCK},
+        {Qt::Key_ScrollLock, VK_SCROLL},
+        // The punctuation keys of a US layout.
+        {Qt::Key_Semicolon, 186},
+        {Qt::Key_Colon, 186},
+        {Qt::Key_Equal, 187},
+        {Qt::Key_Plus, 187},
+        {Qt::Key_Comma, 188},
+        {Qt::Key_Less, 188},
+        {Qt::Key_Minus, 189},
+        {Qt::Key_Underscore, 189},
+        {Qt::Key_Period, 190},
+        {Qt::Key_Greater, 190},
+        {Qt::Key_Slash, 191},
+        {Qt::Key_Question, 191},
+        {Qt::Key_QuoteLeft, 192},
+        {Qt::Key_AsciiTilde, 192},
+        {Qt::Key_BracketLeft, 219},
+        {Qt::Key_BraceLeft, 219},
+        {Qt::Key_Backslash, 220},
+        {Qt::Key_Bar, 220},
+        {Qt::Key_BracketRight, 221},
+        {Qt::Key_BraceRight, 221},
+        {Qt::Key_Apostrophe, 222},
+        {Qt::Key_QuoteDbl, 222},
+    };
+    return table;
+}
+
+const QHash<int, quint16>& KeypadTable()
+{
+    static const QHash<int, quint16> table = {
+        {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},      {Qt::Key_Minus, VK_SUBTRACT},
+        {Qt::Key_Period, VK_DECIMAL},    {Qt::Key_Comma, VK_DECIMAL}, {Qt::Key_Slash, VK_DIVIDE},
+        {Qt::Key_Enter, VK_RETURN},
+    };
+    return table;
+}
+
+} // namespace
+
+quint16 QtKeyToVK(int qtKey, bool keypad)
+{
+    if (keypad) {
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+            return quint16(VK_NUMPAD0 + (qtKey - Qt::Key_0));
+        if (auto it = KeypadTable().find(qtKey); it != KeypadTable().end())
+            return it.value();
+    }
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return quint16(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return quint16(VK_F1 + (qtKey - Qt::Key_F1));
+    return KeyTable().value(qtKey, 0);
+}
+
+int VKToQtKey(quint16 vk)
+{
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+        return Qt::Key_0 + (vk - VK_NUMPAD0);
+    for (auto it = KeyTable().begin(); it != KeyTable().end(); ++it)
+        if (it.value() == vk && it.key() != Qt::Key_Backtab && it.key() != Qt::Key_Enter)
+            return it.key();
+    for (auto it = KeypadTable().begin(); it != KeypadTable().end(); ++it)
+        if (it.value() == vk)
+            return it.key();
+    return 0;
+}
+
+TShiftState ShiftStateFromQt(int modifiers, int buttons, bool doubleClick)
+{
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
+    if (doubleClick)
+        shift |= ssDouble;
+    return shift;
+}
+
+int ShiftStateToQtModifiers(TShiftState shift)
+{
+    int modifiers = Qt::NoModifier;
+    if (shift & ssShift)
+        modifiers |= Qt::ShiftModifier;
+    if (shift & ssAlt)
+        modifiers |= Qt::AltModifier;
+    if (shift & ssCtrl)
+        modifiers |= Qt::ControlModifier;
+    return modifiers;
+}
+
+TMouseButton MouseButtonFromQt(int qtButton)
+{
+    switch (qtButton) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,643 @@
+#include "platform/widgets/dialogs.h"
+
+#include "platform/widgets/controls.h"
+#include "platform/widgets/forms.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHash>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+QStringList Identifiers(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* n : names)
+        list << QLatin1String(n);
+    return list;
+}
+
+std::unique_ptr<TPromptService>& PromptSlot()
+{
+    static std::unique_ptr<TPromptService> service = std::make_unique<TPromptService>();
+    return service;
+}
+
+TPrinterChoiceHooks& PrinterChoiceSlot()
+{
+    static TPrinterChoiceHooks hooks;
+    return hooks;
+}
+
+// Opens the dialog's printer on the current printer and its paper.
+void StartOnCurrentPrinter(QPrinter& printer)
+{
+    if (!PrinterChoiceSlot().Current)
+        return;
+    const TPrinterChoice current = PrinterChoiceSlot().Current();
+    if (!current.printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(current.printer))
+        printer.setPrinterName(current.printer);
+    if (current.layout.isValid()) {
+        printer.setPageSize(current.layout.pageSize());
+        printer.setPageOrientation(current.layout.orientation());
+    }
+}
+
+// Hands what the user confirmed on to the current printer.
+void KeepPrinterChoice(const QPrinter& printer)
+{
+    if (!PrinterChoiceSlot().Choose)
+        return;
+    PrinterChoiceSlot().Choose(
+        {printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString(), printer.pageLayout()});
+}
+
+QString CustomColorName(int index)
+{
+    return QStringLiteral("Color") + QChar(u'A' + index);
+}
+
+QColor FromTColor(qint32 color)
+{
+    return WidgetColor(color);
+}
+
+qint32 ToTColor(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+} // namespace
+
+std::vector<TMsgDlgButtonInfo> MsgDlgButtonList(TMsgDlgButtons buttons)
+{
+    static const TMsgDlgButtonInfo all[] = {
+        {mbYes, mrYes, QStringLiteral("&Yes")},
+        {mbNo, mrNo, QStringLiteral("&No")},
+        {mbOK, mrOk, QStringLiteral("OK")},
+        {mbCancel, mrCancel, QStringLiteral("Cancel")},
+        {mbAbort, mrAbort, QStringLiteral("&Abort")},
+        {mbRetry, mrRetry, QStringLiteral("&Retry")},
+        {mbIgnore, mrIgnore, QStringLiteral("&Ignore")},
+        {mbAll, mrAll, QStringLiteral("&All")},
+        {mbNoToAll, mrNoToAll, QStringLiteral("N&o to All")},
+        {mbYesToAll, mrYesToAll, QStringLiteral("Yes to &All")},
+        {mbHelp, mrNone, QStringLiteral("&Help")},
+    };
+    std::vector<TMsgDlgButtonInfo> list;
+    for (const TMsgDlgButtonInfo& b : all)
+        if (buttons & (1u << b.button))
+            list.push_back(b);
+    return list;
+}
+
+int MsgDlgEscapeResult(TMsgDlgButtons buttons)
+{
+    if (buttons & (1u << mbCancel))
+        return mrCancel;
+    if (buttons & (1u << mbNo))
+        return mrNo;
+    if (buttons & (1u << mbOK))
+        return mrOk;
+    return mrCancel;
+}
+
+std::vector<TMessageBoxButton> MessageBoxButtonList(quint32 flags)
+{
+    const TMessageBoxButton ok{IDOK, QStringLiteral("确定")};
+    const TMessageBoxButton cancel{IDCANCEL, QStringLiteral("取消")};
+    const TMessageBoxButton yes{IDYES, QStringLiteral("是(&Y)")};
+    const TMessageBoxButton no{IDNO, QStringLiteral("否(&N)")};
+    const TMessageBoxButton retry{IDRETRY, QStringLiteral("重试(&R)")};
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, QStringLiteral("中止(&A)")}, retry, {IDIGNORE, QStringLiteral("忽略(&I)")}};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+    }
+}
+
+int MessageBoxEscapeResult(quint32 flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+    }
+}
+
+QString MsgDlgCaption(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QStringLiteral("Warning");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtCustom: break;
+    }
+    return Application().Title().isEmpty() ? QCoreApplication::applicationName() : Application().Title();
+}
+
+const TTypeInfo& TypeInfoTOpenOptions()
+{
+    static const TTypeInfo element = TTypeInfo::Enumeration(
+        QStringLiteral("TOpenOption"),
+        Identifiers({"ofReadOnly",         "ofOverwritePrompt",    "ofHideReadOnly",        "ofNoChangeDir",
+                     "ofShowHelp",         "ofNoValidate",         "ofAllowMultiSelect",    "ofExtensionDifferent",
+                     "ofPathMustExist",    "ofFileMustExist",      "ofCreatePrompt",        "ofShareAware",
+                     "ofNoReadOnlyReturn", "ofNoTestFileCreate",   "ofNoNetworkButton",     "ofNoLongNames",
+                     "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"}));
+    static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TOpenOptions"), element);
+    return t;
+}
+
+const TTypeInfo& TypeInfoTColorDialogOptions()
+{
+    static const TTypeInfo element = TTypeInfo::Enumeration(QStringLiteral("TColorDialogOption"),
+                                                            Identifiers({"cdFullOpen", "cdPreventFullOpen",
+                                                                         "cdShowHelp", "cdSolidColor", "cdAnyColor"}));
+    static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TColorDialogOptions"), element);
+    return t;
+}
+
+const TTypeInfo& TypeInfoTFontDialogOptions()
+{
+    static const TTypeInfo element =
+        TTypeInfo::Enumeration(QStringLiteral("TFontDialogOption"),
+                               Identifiers({"fdAnsiOnly", "fdTrueTypeOnly", "fdEffects", "fdFixedPitchOnly",
+                                            "fdForceFontExist", "fdNoFaceSel", "fdNoOEMFonts", "fdNoSimulations",
+                                            "fdNoSizeSel", "fdNoStyleSel", "fdNoVectorFonts", "fdShowHelp", "fdWysiwyg",
+                                            "fdLimitSize", "fdScalableOnly", "fdApplyButton"}));
+    static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TFontDialogOptions"), element);
+    return t;
+}
+
+const TTypeInfo& TypeInfoTFontDialogDevice()
+{
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TFontDialogDevice"), Identifiers({"fdScreen", "fdPrinter", "fdBoth"}));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTPrintRange()
+{
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TPrintRange"), Identifiers({"prAllPages", "prSelection", "prPageNums"}));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTPrintDialogOptions()
+{
+    static const TTypeInfo element =
+        TTypeInfo::Enumeration(QStringLiteral("TPrintDialogOption"),
+                               Identifiers({"poPrintToFile", "poPageNums", "poSelection", "poWarning", "poHelp",
+                                            "poDisablePrintToFile"}));
+    static const TTypeInfo t = TTypeInfo::Set(QStringLiteral("TPrintDialogOptions"), element);
+    return t;
+}
+
+QStringList FilterToNameFilters(const QString& filter)
+{
+    QStringList result;
+    if (filter.isEmpty())
+        return result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString description = parts.at(i).trimmed();
+        QStringList masks;
+        for (const QString& m : parts.value(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!m.trimmed().isEmpty())
+                masks << m.trimmed();
+        if (masks.isEmpty())
+            masks << QStringLiteral("*");
+        result << description + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog components
+
+const TClassInfo& TCommonDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TCommonDialog>;
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TCommonDialog"), TComponent::StaticClassInfo(),
+        {
+            P::Integer("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0),
+        });
+    return info;
+}
+
+const TClassInfo& TOpenDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TOpenDialog>;
+    static const TClassInfo info = TClassInfo::Component<TOpenDialog>(
+        QStringLiteral("TOpenDialog"), TCommonDialog::StaticClassInfo(),
+        {
+            P::String("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt),
+            P::String("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName),
+            P::Object("Files", &TOpenDialog::Files),
+            P::String("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter),
+            P::Integer("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1),
+            P::String("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir),
+            P::Set("Options", TypeInfoTOpenOptions(), &TOpenDialog::Options, &TOpenDialog::SetOptions)
+                .Default((1u << ofHideReadOnly) | (1u << ofEnableSizing)),
+            P::String("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle),
+        });
+    return info;
+}
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(std::make_unique<TStringList>()) {}
+
+bool TOpenDialog::Execute()
+{
+    return Prompts().ExecuteFileDialog(*this);
+}
+
+void TOpenDialog::Accept(const QStringList& files, int filterIndex)
+{
+    files_->Clear();
+    for (QString file : files) {
+        if (!defaultExt_.isEmpty() && QFileInfo(file).suffix().isEmpty())
+            file += QLatin1Char('.') + defaultExt_;
+        files_->Add(file);
+    }
+    fileName_ = files_->Count() > 0 ? files_->Strings(0) : QString();
+    filterIndex_ = filterIndex;
+}
+
+const TClassInfo& TSaveDialog::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Component<TSaveDialog>(QStringLiteral("TSaveDialog"), TOpenDialog::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TColorDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TColorDialog>;
+    static const TClassInfo info = TClassInfo::Component<TColorDialog>(
+        QStringLiteral("TColorDialog"), TCommonDialog::StaticClassInfo(),
+        {
+            P::Ordinal("Color", TypeInfoTColor(), &TColorDialog::Color, &TColorDialog::SetColor).Default(0),
+            P::Object("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors),
+            P::Set("Options", TypeInfoTColorDialogOptions(), &TColorDialog::Options, &TColorDialog::SetOptions)
+                .Default(0),
+        });
+    return info;
+}
+
+TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner), customColors_(std::make_unique<TStringList>()) {}
+
+bool TColorDialog::Execute()
+{
+    return Prompts().ExecuteColorDialog(*this);
+}
+
+void TColorDialog::SetCustomColors(TStrings* value)
+{
+    if (value != nullptr)
+        customColors_->Assign(value);
+}
+
+const TClassInfo& TFontDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TFontDialog>;
+    static const TClassInfo info = TClassInfo::Component<TFontDialog>(
+        QStringLiteral("TFontDialog"), TCommonDialog::StaticClassInfo(),
+        {
+            P::Enum("Device", TypeInfoTFontDialogDevice(), &TFontDialog::Device, &TFontDialog::SetDevice)
+                .Default(fdScreen),
+            P::Object("Font", &TFontDialog::Font, &TFontDialog::SetFont),
+            P::Integer("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize).Default(0),
+            P::Integer("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize).Default(0),
+            P::Set("Options", TypeInfoTFontDialogOptions(), &TFontDialog::Options, &TFontDialog::SetOptions)
+                .Default(1u << fdEffects),
+        });
+    return info;
+}
+
+TFontDialog::TFontDialog(TComponent* owner) : TCommonDialog(owner), font_(std::make_unique<TFont>()) {}
+
+bool TFontDialog::Execute()
+{
+    return Prompts().ExecuteFontDialog(*this);
+}
+
+void TFontDialog::SetFont(TFont* value)
+{
+    if (value != nullptr)
+        font_->Assign(value);
+}
+
+const TClassInfo& TPrintDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TPrintDialog>;
+    static const TClassInfo info = TClassInfo::Component<TPrintDialog>(
+        QStringLiteral("TPrintDialog"), TCommonDialog::StaticClassInfo(),
+        {
+            P::Bool("Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate).Default(false),
+            P::Integer("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies).Default(0),
+            P::Integer("FromPage", &TPrintDialog::FromPage, &TPrintDialog::SetFromPage).Default(0),
+            P::Integer("MinPage", &TPrintDialog::MinPage, &TPrintDialog::SetMinPage).Default(0),
+            P::Integer("MaxPage", &TPrintDialog::MaxPage, &TPrintDialog::SetMaxPage).Default(0),
+            P::Set("Options", TypeInfoTPrintDialogOptions(), &TPrintDialog::Options, &TPrintDialog::SetOptions)
+                .Default(0),
+            P::Bool("PrintToFile", &TPrintDialog::PrintToFile, &TPrintDialog::SetPrintToFile).Default(false),
+            P::Enum("PrintRange", TypeInfoTPrintRange(), &TPrintDialog::PrintRange, &TPrintDialog::SetPrintRange)
+                .Default(prAllPages),
+            P::Integer("ToPage", &TPrintDialog::ToPage, &TPrintDialog::SetToPage).Default(0),
+        });
+    return info;
+}
+
+bool TPrintDialog::Execute()
+{
+    return Prompts().ExecutePrintDialog(*this);
+}
+
+const TClassInfo& TPrinterSetupDialog::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Component<TPrinterSetupDialog>(QStringLiteral("TPrinterSetupDialog"),
+                                                                              TCommonDialog::StaticClassInfo(), {});
+    return info;
+}
+
+bool TPrinterSetupDialog::Execute()
+{
+    return Prompts().ExecutePrinterSetupDialog(*this);
+}
+
+// ---------------------------------------------------------------------------
+// The default prompt service: Qt's dialogs.
+
+int TPromptService::MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                              QMessageBox::Question, QMessageBox::NoIcon};
+    QMessageBox box(icons[type], MsgDlgCaption(type), msg);
+    box.setObjectName(QStringLiteral("MessageDlg"));
+    QHash<QAbstractButton*, int> results;
+    const int escape = MsgDlgEscapeResult(buttons);
+    for (const TMsgDlgButtonInfo& b : MsgDlgButtonList(buttons)) {
+        QPushButton* button = box.addButton(b.caption, QMessageBox::ActionRole);
+        results.insert(button, b.modalResult);
+        if (b.modalResult == escape)
+            box.setEscapeButton(button);
+    }
+    if (results.isEmpty())
+        return MsgDlgEscapeResult(buttons);
+    box.exec();
+    return results.value(box.clickedButton(), escape);
+}
+
+int TPromptService::MessageBox(const QString& text, const QString& caption, quint32 flags)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox box(icon, caption, text);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    QHash<QAbstractButton*, int> results;
+    const int escape = MessageBoxEscapeResult(flags);
+    const std::vector<TMessageBoxButton> buttons = MessageBoxButtonList(flags);
+    const std::size_t defaultIndex = (flags & MB_DEFMASK) >> 8;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box.addButton(buttons[i].caption, QMessageBox::ActionRole);
+        results.insert(button, buttons[i].id);
+        if (buttons[i].id == escape)
+            box.setEscapeButton(button);
+        if (i == defaultIndex)
+            box.setDefaultButton(button);
+    }
+    box.exec();
+    return results.value(box.clickedButton(), escape);
+}
+
+bool TPromptService::InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("InputQuery"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
+{
+    const bool save = dialog.IsSaveDialog();
+    QFileDialog box;
+    box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    box.setWindowTitle(!dialog.Title().isEmpty() ? dialog.Title()
+                           : save                ? QStringLiteral("Save As")
+                                                 : QStringLiteral("Open"));
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        box.setFileMode(QFileDialog::AnyFile);
+    else if (dialog.HasOption(ofAllowMultiSelect))
+        box.setFileMode(QFileDialog::ExistingFiles);
+    else
+        box.setFileMode(dialog.HasOption(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    box.setOption(QFileDialog::HideNameFilterDetails);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.HasOption(ofOverwritePrompt));
+    box.setOption(QFileDialog::ReadOnly, dialog.HasOption(ofReadOnly) && !save);
+    if (!dialog.InitialDir().isEmpty())
+        box.setDirectory(dialog.InitialDir());
+    const QStringList filters = FilterToNameFilters(dialog.Filter());
+    if (!filters.isEmpty()) {
+        box.setNameFilters(filters);
+        box.selectNameFilter(filters.value(std::clamp(dialog.FilterIndex(), 1, int(filters.size())) - 1));
+    }
+    if (!dialog.DefaultExt().isEmpty())
+        box.setDefaultSuffix(dialog.DefaultExt());
+    if (!dialog.FileName().isEmpty())
+        box.selectFile(dialog.FileName());
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    dialog.Accept(box.selectedFiles(), int(filters.indexOf(box.selectedNameFilter())) + 1);
+    return true;
+}
+
+bool TPromptService::ExecuteColorDialog(TColorDialog& dialog)
+{
+    TStrings& custom = *dialog.CustomColors();
+    for (int i = 0; i < 16; ++i) {
+        bool ok = false;
+        const qint32 color = custom.Values(CustomColorName(i)).toInt(&ok, 16);
+        if (ok)
+            QColorDialog::setCustomColor(i, FromTColor(color));
+    }
+    QColorDialog box(FromTColor(dialog.Color()));
+    box.setObjectName(QStringLiteral("ColorDialog"));
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    dialog.SetColor(ToTColor(box.selectedColor()));
+    for (int i = 0; i < 16; ++i)
+        custom.SetValues(
+            CustomColorName(i),
+            QStringLiteral("%1").arg(ToTColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0')).toUpper());
+    return true;
+}
+
+bool TPromptService::ExecuteFontDialog(TFontDialog& dialog)
+{
+    TFont& font = *dialog.Font();
+    QFont initial(font.Name());
+    initial.setPointSize(std::max(1, font.Size()));
+    initial.setBold(font.Style() & fsBold);
+    initial.setItalic(font.Style() & fsItalic);
+    initial.setUnderline(font.Style() & fsUnderline);
+    initial.setStrikeOut(font.Style() & fsStrikeOut);
+    QFontDialog box(initial);
+    box.setObjectName(QStringLiteral("FontDialog"));
+    box.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.Options() & (1u << fdFixedPitchOnly))
+        box.setOption(QFontDialog::MonospacedFonts);
+    if (dialog.Options() & (1u << fdScalableOnly))
+        box.setOption(QFontDialog::ScalableFonts);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = box.selectedFont();
+    quint8 style = 0;
+    style |= chosen.bold() ? fsBold : 0;
+    style |= chosen.italic() ? fsItalic : 0;
+    style |= chosen.underline() ? fsUnderline : 0;
+    style |= chosen.strikeOut() ? fsStrikeOut : 0;
+    font.SetName(chosen.family());
+    font.SetSize(chosen.pointSize());
+    font.SetStyle(style);
+    return true;
+}
+
+bool TPromptService::ExecutePrintDialog(TPrintDialog& dialog)
+{
+    QPrinter printer;
+    StartOnCurrentPrinter(printer);
+    printer.setCopyCount(std::max(1, dialog.Copies()));
+    printer.setCollateCopies(dialog.Collate());
+    QPrintDialog box(&printer);
+    box.setObjectName(QStringLiteral("PrintDialog"));
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    if (dialog.Options() & (1u << poPageNums))
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (dialog.Options() & (1u << poSelection))
+        options |= QAbstractPrintDialog::PrintSelection;
+    if (dialog.Options() & (1u << poPrintToFile) && !(dialog.Options() & (1u << poDisablePrintToFile)))
+        options |= QAbstractPrintDialog::PrintToFile;
+    options |= QAbstractPrintDialog::PrintCollateCopies;
+    box.setOptions(options);
+    if (dialog.MaxPage() > 0)
+        box.setMinMax(dialog.MinPage(), dialog.MaxPage());
+    if (dialog.FromPage() > 0)
+        box.setFromTo(dialog.FromPage(), dialog.ToPage());
+    box.setPrintRange(dialog.PrintRange() == prSelection      ? QAbstractPrintDialog::Selection
+                          : dialog.PrintRange() == prPageNums ? QAbstractPrintDialog::PageRange
+                                                              : QAbstractPrintDialog::AllPages);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    dialog.SetCopies(printer.copyCount());
+    dialog.SetCollate(printer.collateCopies());
+    dialog.SetFromPage(box.fromPage());
+    dialog.SetToPage(box.toPage());
+    dialog.SetPrintRange(box.printRange() == QAbstractPrintDialog::Selection       ? prSelection
+                             : box.printRange() == QAbstractPrintDialog::PageRange ? prPageNums
+                                                                                   : prAllPages);
+    dialog.SetPrintToFile(!printer.outputFileName().isEmpty());
+    KeepPrinterChoice(printer);
+    return true;
+}
+
+int TPromptService::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+bool TPromptService::ExecutePrinterSetupDialog(TPrinterSetupDialog&)
+{
+    QPrinter printer;
+    StartOnCurrentPrinter(printer);
+    QPageSetupDialog box(&printer);
+    box.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    KeepPrinterChoice(printer);
+    return true;
+}
+
+void SetPrinterChoiceHooks(TPrinterChoiceHooks hooks)
+{
+    PrinterChoiceSlot() = std::move(hooks);
+}
+
+TPromptService& Prompts()
+{
+    return *PromptSlot();
+}
+
+std::unique_ptr<TPromptService> SetPromptService(std::unique_ptr<TPromptService> service)
+{
+    std::unique_ptr<TPromptService> previous = std::move(PromptSlot());
+    PromptSlot() = service != nullptr ? std::move(service) : std::make_unique<TPromptService>();
+    return previous;
+}
+
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)
+{
+    return Prompts().MessageDlg(msg, type, buttons, helpCtx);
+}
+
+int MessageBox(const QString& text, const QString& caption, quint32 flags)
+{
+    return Prompts().MessageBox(text, caption, flags);
+}
+
+void ShowMessage(const QString& msg)
+{
+    Prompts().MessageDlg(msg, mtCustom, MsgDlgSet({mbOK}), 0);
+}
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    QString value = defaultValue;
+    return Prompts().InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    QString entered = value;
+    if (!Prompts().InputQuery(caption, prompt, entered))
+        return false;
+    value = entered;
+    return true;
+}
+
+} // namespace platform

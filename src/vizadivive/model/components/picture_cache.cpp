@@ -1,0 +1,155 @@
+#include "vizadivive/model/components/picture_cache.h"
+
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/graphic.h"
+#include "platform/runtime/streams.h"
+#include "vizadivive/model/components/views.h"
+#include "vizadivive/model/xml/xml_document.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryFile>
+#include <cctype>
+
+namespace vizadivive {
+
+namespace {
+
+// A segment takes no more pictures from here on, so offsets fit 32 bits.
+constexpr qint64 kSegmentLimit = 0x6AAAAAAA;
+
+QByteArray HexPrefix(const QString& text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && std::isxdigit(static_cast<unsigned char>(text[n].toLatin1())) && text[n].unicode() < 128)
+        ++n;
+    return QByteArray::fromHex(text.left(n - n % 2).toLatin1());
+}
+
+} // namespace
+
+TfrxPictureCache::TfrxPictureCache() = default;
+
+TfrxPictureCache::~TfrxPictureCache()
+{
+    Clear();
+}
+
+void TfrxPictureCache::Clear()
+{
+    // QTemporaryFile removes its file when it is freed.
+    segments_.clear();
+    items_.clear();
+}
+
+void TfrxPictureCache::SetTempDir(const QString& value)
+{
+    if (segments_.empty())
+        tempDir_ = value;
+}
+
+void TfrxPictureCache::SetUseFileCache(bool value)
+{
+    if (segments_.empty())
+        useFileCache_ = value;
+}
+
+QStringList TfrxPictureCache::TempFiles() const
+{
+    QStringList names;
+    for (const auto& s : segments_) {
+        if (auto* file = dynamic_cast<QTemporaryFile*>(s.get()))
+            names << file->fileName();
+    }
+    return names;
+}
+
+void TfrxPictureCache::Append(const QByteArray& bytes)
+{
+    if (segments_.empty() || segments_.back()->size() >= kSegmentLimit) {
+        std::unique_ptr<QIODevice> segment;
+        if (useFileCache_) {
+            const QString folder = tempDir_.isEmpty() ? QDir::tempPath() : tempDir_;
+            auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("frPicXXXXXX")));
+            if (!file->open())
+                throw platform::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(file->fileTemplate()));
+            segment = std::move(file);
+        } else {
+            segment = std::make_unique<QBuffer>();
+            segment->open(QIODevice::ReadWrite);
+        }
+        segments_.push_back(std::move(segment));
+    }
+    QIODevice& last = *segments_.back();
+    const qint64 offset = last.size();
+    items_.push_back({static_cast<int>(segments_.size()) - 1, offset});
+    last.seek(offset);
+    if (last.write(bytes) != bytes.size())
+        throw platform::EWriteError(QStringLiteral("Stream write error"));
+}
+
+QByteArray TfrxPictureCache::Slice(int imageIndex) const
+{
+    const Entry& e = items_[static_cast<size_t>(imageIndex - 1)];
+    QIODevice& segment = *segments_[static_cast<size_t>(e.segment)];
+    const bool nextHere = imageIndex < Count() && items_[static_cast<size_t>(imageIndex)].segment == e.segment;
+    const qint64 end = nextHere ? items_[static_cast<size_t>(imageIndex)].offset : segment.size();
+    segment.seek(e.offset);
+    return segment.read(end - e.offset);
+}
+
+void TfrxPictureCache::AddPicture(TfrxPictureView* picture)
+{
+    const platform::TGraphic* graphic = picture->Picture()->Graphic();
+    if (graphic == nullptr || graphic->Empty()) {
+        picture->SetImageIndex(0);
+        return;
+    }
+    int index = 0;
+    AddPicture(graphic, index);
+    picture->SetImageIndex(index);
+}
+
+void TfrxPictureCache::AddPicture(const platform::TGraphic* graphic, int& imageIndex)
+{
+    if (graphic == nullptr)
+        return;
+    Append(graphic->SaveToBytes());
+    imageIndex = Count();
+}
+
+void TfrxPictureCache::GetPicture(TfrxPictureView* picture) const
+{
+    const int index = picture->ImageIndex();
+    if (index < 1 || index > Count()) {
+        picture->Picture()->SetGraphic(std::unique_ptr<platform::TGraphic>());
+        return;
+    }
+    platform::TMemoryStream stream(Slice(index));
+    picture->LoadPictureFromStream(stream);
+}
+
+void TfrxPictureCache::GetPicture(platform::TGraphic* graphic, int imageIndex) const
+{
+    if (graphic == nullptr || imageIndex < 1 || imageIndex > Count())
+        return;
+    graphic->LoadFromBytes(Slice(imageIndex));
+}
+
+void TfrxPictureCache::SaveToXML(TfrxXMLItem* item) const
+{
+    item->Clear();
+    for (int i = 1; i <= Count(); ++i)
+        item->Add(QStringLiteral("item"))
+            ->SetText(QStringLiteral("stream=\"") + QString::fromLatin1(Slice(i).toHex().toUpper())
+                      + QStringLiteral("\""));
+}
+
+void TfrxPictureCache::LoadFromXML(TfrxXMLItem* item)
+{
+    Clear();
+    for (int i = 0; i < item->Count(); ++i)
+        Append(HexPrefix(item->Items(i)->Prop(QStringLiteral("stream"))));
+}
+
+} // namespace vizadivive

@@ -1,0 +1,124 @@
+#include "zivurozuzidev/core/engine/graphic_drawing.h"
+
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/raster_images.h"
+
+#include <memory>
+
+namespace zivurozuzidev {
+
+namespace {
+
+bool IsMetafileOrIcon(const platform::TGraphic& graphic)
+{
+    return dynamic_cast<const platform::TMetafile*>(&graphic) != nullptr
+        || dynamic_cast<const platform::TIcon*>(&graphic) != nullptr;
+}
+
+void DirectDraw(platform::TCanvas& canvas, const platform::TRect& r, const platform::TGraphic& graphic,
+                bool transparent)
+{
+    canvas.SetCopyMode(transparent ? platform::cmSrcAnd : platform::cmSrcCopy);
+    canvas.StretchDraw(r, &graphic);
+}
+
+void DrawAsDIB(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap, bool transparent)
+{
+    if (transparent) {
+        canvas.SetCopyMode(platform::cmSrcAnd);
+        RMDrawBitmapOnDevice(canvas, r, bitmap, platform::cmSrcCopy);
+    } else {
+        canvas.SetCopyMode(platform::cmSrcCopy);
+        RMDrawBitmapAsDIB(canvas, r, bitmap, platform::cmSrcCopy);
+    }
+}
+
+// The graphic drawn into a new bitmap of the given size; nullptr when it
+// cannot be (too large, or the graphic cannot draw).
+std::unique_ptr<platform::TBitmap> Rasterize(const platform::TGraphic& graphic, int width, int height)
+{
+    try {
+        auto bitmap = std::make_unique<platform::TBitmap>();
+        bitmap->SetSize(width, height);
+        graphic.Draw(*bitmap->Canvas(), platform::TRect{0, 0, width, height});
+        return bitmap;
+    } catch (const platform::Exception&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+TRMDeviceCompatibleCanvas::TRMDeviceCompatibleCanvas(const platform::TCanvas& reference, int width, int height)
+    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32)
+{
+    image_.fill(Qt::white);
+    SetImageDevice(&image_);
+    SetDpi(reference.DpiX(), reference.DpiY());
+}
+
+TRMDeviceCompatibleCanvas::~TRMDeviceCompatibleCanvas()
+{
+    ReleaseDevice();
+}
+
+void TRMDeviceCompatibleCanvas::RenderToDevice(platform::TCanvas& target, const platform::TRect& dest,
+                                               platform::TCopyMode copyMode)
+{
+    target.BitBlt(dest.Left, dest.Top, image_, platform::TRect{0, 0, dest.Width(), dest.Height()}, copyMode);
+}
+
+void RMDrawBitmapAsDIB(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap,
+                       platform::TCopyMode rop)
+{
+    canvas.SetStretchMode(platform::TStretchMode::COLORONCOLOR);
+    canvas.StretchBlt(r, bitmap.ToImage(), platform::TRect{0, 0, bitmap.Width(), bitmap.Height()}, rop);
+}
+
+void RMDrawTransparentBitmap(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap)
+{
+    canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
+    canvas.DrawTransparent(r, bitmap.ToImage(), platform::clWhite);
+}
+
+void RMDrawBitmapOnDevice(platform::TCanvas& canvas, const platform::TRect& r, const platform::TBitmap& bitmap,
+                          platform::TCopyMode)
+{
+    RMDrawTransparentBitmap(canvas, r, bitmap);
+}
+
+void RMStretchDrawGraphic(platform::TCanvas& canvas, const platform::TRect& r, const platform::TGraphic& graphic,
+                          bool printing, bool directDraw, bool transparent)
+{
+    if (!printing || IsMetafileOrIcon(graphic)) {
+        canvas.StretchDraw(r, &graphic);
+        return;
+    }
+    if (const auto* bitmap = dynamic_cast<const platform::TBitmap*>(&graphic)) {
+        if (directDraw && bitmap->Monochrome())
+            DirectDraw(canvas, r, graphic, transparent);
+        else
+            DrawAsDIB(canvas, r, *bitmap, transparent);
+        return;
+    }
+    if (directDraw) {
+        DirectDraw(canvas, r, graphic, transparent);
+        return;
+    }
+    std::unique_ptr<platform::TBitmap> bitmap = Rasterize(graphic, graphic.Width(), graphic.Height());
+    if (!bitmap)
+        bitmap = Rasterize(graphic, graphic.Width() / 4, graphic.Height() / 4);
+    if (bitmap) {
+        DrawAsDIB(canvas, r, *bitmap, transparent);
+        return;
+    }
+    TRMDeviceCompatibleCanvas memory(canvas, r.Width(), r.Height());
+    graphic.Draw(memory, platform::TRect{0, 0, r.Width(), r.Height()});
+    memory.RenderToDevice(canvas, r, transparent ? platform::cmSrcAnd : platform::cmSrcCopy);
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,688 @@
+#include "zivurozuzidev/core/model/report.h"
+
+#include "platform/graphics/canvas.h"
+#include "platform/data/dataset.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/runtime/file_utils.h"
+#include "platform/widgets/forms.h"
+#include "platform/runtime/process.h"
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/engine/composite_report.h"
+#include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/core/engine/export_filter.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/engine/preview_services.h"
+#include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/engine/progress_form.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/units.h"
+
+#include <QTimer>
+#include <cmath>
+#include <exception>
+
+// A report on its way out: to the preview, the printer, an export filter,
+// the prepared-report file, and back into the designer.
+namespace zivurozuzidev {
+
+namespace {
+
+// The progress window of a print or an export: the report's title in its
+// caption, firstCaption and the page number in its first line. The report
+// reports its progress there while the window lives.
+class TOutputProgress {
+public:
+    TOutputProgress(TRMReport& report, int firstCaption) : report_(report), form_(nullptr)
+    {
+        form_.Init(&report, false);
+        QString caption = RMLoadStr(47203);
+        if (!report.Title.isEmpty())
+            caption += QStringLiteral(" - ") + report.Title;
+        form_.SetCaption(caption);
+        form_.FirstCaption = RMLoadStr(firstCaption);
+        form_.Label1->SetCaption(form_.FirstCaption + QStringLiteral("  1"));
+        report.ProgressForm = &form_;
+        form_.Show();
+    }
+    ~TOutputProgress() { report_.ProgressForm = nullptr; }
+    TOutputProgress(const TOutputProgress&) = delete;
+    TOutputProgress& operator=(const TOutputProgress&) = delete;
+
+private:
+    TRMReport& report_;
+    TRMProgressForm form_;
+};
+
+// What a print job, a preview window and the like are called: the title,
+// else the file name without folder, else "Untitled".
+QString DocumentName(const TRMReport& report)
+{
+    if (!report.Title.isEmpty())
+        return report.Title;
+    const QString name = platform::ExtractFileName(report.FileName());
+    return name.isEmpty() ? RMLoadStr(47209) : name;
+}
+
+// Reads the file through read; nothing when there is no such file.
+void ReadExistingFile(const QString& fileName, const std::function<void(platform::TStream&)>& read)
+{
+    if (!platform::FileExists(fileName))
+        return;
+    platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+    read(stream);
+}
+
+// A new designer window for a report seen in its preview, the open
+// designer (if any) letting go of its page; none without a designer class.
+std::unique_ptr<TRMKelvoraer> NewDesignerWindow(TRMReport& report, TRMKelvoraer* open)
+{
+    if (!RMDesignerClass())
+        return nullptr;
+    if (open != nullptr)
+        open->Page = nullptr;
+    return RMDesignerClass()(report);
+}
+
+int RoundPixels(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+} // namespace
+
+void TRMReport::ReleaseOutput()
+{
+    timer_.reset();
+    previewForm_.reset();
+}
+
+// --- showing ------------------------------------------------------------------------
+
+void TRMReport::ShowReport()
+{
+    if (busy_)
+        return;
+    CurPreview = nullptr;
+    // A composite report, or one shown in an attached control, builds first
+    // and then shows.
+    if (!threadPrepareReport_ || dynamic_cast<const TRMCompositeReport*>(this) != nullptr || preview_ != nullptr) {
+        const bool threaded = threadPrepareReport_;
+        threadPrepareReport_ = false;
+        const platform::TScopeExit restore([this, threaded] { threadPrepareReport_ = threaded; });
+        PrepareReport();
+        ShowPreparedReport();
+        return;
+    }
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(10);
+        timer_->setSingleShot(true);
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { PrepareFromTimer(); });
+    }
+    EndPages()->Clear();
+    timer_->start();
+    ShowPreparedReport();
+}
+
+void TRMReport::PrepareFromTimer()
+{
+    // The window connects its preview as it opens; a window that is gone
+    // again by now has nothing to show a build in.
+    platform::ProcessMessages();
+    if (CurPreview == nullptr)
+        return;
+    PrepareReport();
+}
+
+void TRMReport::ShowPreparedReport()
+{
+    Flag_PrintBackGroundPicture = true;
+    if (!threadPrepareReport_ && EndPages()->Count() == 0)
+        return;
+    CurrentBand = nullptr;
+    CurrentPage = nullptr;
+    SetMasterReport(this);
+    docMode_ = TRMDocMode::rmdmPreviewing;
+    if (preview_ != nullptr) {
+        CurPreview = preview_;
+        preview_->ShowReport(this);
+        return;
+    }
+    std::unique_ptr<TRMPreviewForm> window = RMCreatePreviewForm(this);
+    if (!window)
+        return;
+    CurPreview = window->Preview();
+    if (CurPreview != nullptr)
+        CurPreview->FreeNotification(this);
+    window->SetCaption(RMLoadStr(47207) + QStringLiteral(" - ") + DocumentName(*this));
+    TRMPreviewForm* const shown = window.get();
+    // A modal window is closed once Execute returns and goes with this call
+    // (so a preview opened from inside it never frees it while it runs); a
+    // modeless one stays the report's until the next one or the report goes.
+    if (!modalPreview_ || mdiPreview_)
+        previewForm_ = std::move(window);
+    shown->Execute(this);
+    platform::ProcessMessages();
+}
+
+// --- the prepared-report file -----------------------------------------------------
+
+void TRMReport::SavePreparedReport(const QString& fileName)
+{
+    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { EndPages()->SaveToStream(&stream); });
+}
+
+void TRMReport::LoadPreparedReport(const QString& fileName)
+{
+    ReadExistingFile(fileName, [this](platform::TStream& stream) { LoadPreparedReportFromStream(stream); });
+}
+
+void TRMReport::LoadPreparedReportFromStream(platform::TStream& stream)
+{
+    EndPages()->LoadFromStream(&stream);
+    CanRebuild = false;
+}
+
+void TRMReport::SavePreparedReportToBlobField(platform::TField* field)
+{
+    if (field == nullptr)
+        return;
+    platform::TMemoryStream stream;
+    EndPages()->SaveToStream(&stream);
+    field->SetAsBytes(stream.Bytes());
+}
+
+void TRMReport::LoadPreparedReportFromBlobField(platform::TField* field)
+{
+    if (field == nullptr)
+        return;
+    platform::TMemoryStream stream(field->AsBytes());
+    LoadPreparedReportFromStream(stream);
+}
+
+void TRMReport::AddPreparedReport(const QString& fileName)
+{
+    ReadExistingFile(fileName, [this](platform::TStream& stream) {
+        EndPages()->AppendFromStream(&stream);
+        CanRebuild = false;
+    });
+}
+
+// --- appending a definition --------------------------------------------------------
+
+void TRMReport::AppendReport(platform::TStream& stream)
+{
+    TRMReport other(nullptr);
+    other.LoadFromStream(stream);
+    const int count = std::min(pages_.Count(), other.Pages().Count());
+    for (int i = 0; i < count; ++i) {
+        TRMCustomPage* from = other.Pages().Pages(i);
+        TRMCustomPage* to = pages_.Pages(i);
+        if (from->ClassName() != to->ClassName())
+            continue;
+        // In their order, so objects that overlap keep which one lies on top.
+        while (from->Count() > 0)
+            to->AddObject(from->ReleaseObject(from->Objects(0)));
+    }
+    docMode_ = TRMDocMode::rmdmDesigning;
+}
+
+void TRMReport::AppendFromFile(const QString& fileName)
+{
+    QString name = fileName;
+    if (platform::ExtractFileExt(name).isEmpty())
+        name += ReportFileExtend();
+    ReadExistingFile(name, [this](platform::TStream& stream) { AppendReport(stream); });
+}
+
+// --- the designer on prepared pages ------------------------------------------------
+
+bool TRMReport::DesignPreviewedReport()
+{
+    if (!CanPreviewDesign)
+        return false;
+    TRMKelvoraer* const previous = RMCurrentDesigner();
+    std::unique_ptr<TRMKelvoraer> window = NewDesignerWindow(*this, previous);
+    if (!window)
+        return false;
+    const bool wasDesigning = designing_;
+    {
+        const platform::TScopeExit restore([&] {
+            RMSetCurrentDesigner(previous);
+            Designer = previous;
+            if (previous != nullptr)
+                previous->Page = pages_.PageAt(0);
+            // Back in the designer the preview was opened from, if any.
+            designing_ = wasDesigning || previous != nullptr;
+            if (dialogForm_)
+                dialogForm_->SetVisible(false);
+        });
+        window->IsPreviewDesign = false;
+        window->ShowModifyToolbar = false;
+        window->IsPreviewDesignReport = true;
+        window->SetReport(this);
+        designing_ = true;
+        docMode_ = TRMDocMode::rmdmDesigning;
+        Designer = window.get();
+        RMSetCurrentDesigner(window.get());
+        window->ShowModal();
+        designing_ = false;
+        PrepareReport();
+    }
+    return true;
+}
+
+bool TRMReport::EditPreparedReport(int pageIndex)
+{
+    TRMEndPage* endPage = EndPages()->Pages(pageIndex);
+    if (endPage == nullptr)
+        return false;
+    TRMKelvoraer* const previous = RMCurrentDesigner();
+    std::unique_ptr<TRMKelvoraer> window = NewDesignerWindow(*this, previous);
+    if (!window)
+        return false;
+    window->IsPreviewDesign = true;
+    window->ShowModifyToolbar = true;
+    window->IsPreviewDesignReport = false;
+    window->AutoSave = SaveDesignerAutoSave;
+
+    platform::TMemoryStream definition;
+    SaveToStream(definition);
+    const bool wasDesigning = designing_;
+    const TRMDocMode mode = docMode_;
+    designing_ = true;
+    docMode_ = TRMDocMode::rmdmDesigning;
+    int result = platform::mrCancel;
+    TRMReportPage* lent = nullptr;
+    {
+        // However the designer ends, the prepared page gets its objects back
+        // and the definition is read again from what was kept.
+        const platform::TScopeExit restore([&] {
+            Designer = nullptr;
+            RMSetCurrentDesigner(previous);
+            designing_ = wasDesigning;
+            docMode_ = mode;
+            const int at = lent != nullptr ? pages_.IndexOf(lent) : -1;
+            if (at >= 0) {
+                pages_.Release(at).release();
+                endPage->TakePageBack(std::unique_ptr<TRMReportPage>(lent));
+            }
+            pages_.Clear();
+            definition.SetPosition(0);
+            LoadFromStream(definition);
+        });
+        pages_.Clear();
+        if (endPage->Page() == nullptr)
+            endPage->StreamToObjects(this, true);
+        std::unique_ptr<TRMReportPage> page = endPage->LendPage();
+        if (page) {
+            if (const TRMBkPicture* picture = EndPages()->bkPicture(endPage->bkPictureIndex)) {
+                page->SetBackPicture(picture->Picture());
+                page->bkPictureWidth = picture->Width;
+                page->bkPictureHeight = picture->Height;
+                page->SetspMargin(pmBackGroundLeft, picture->Left);
+                page->SetspMargin(pmBackGroundTop, picture->Top);
+            }
+            lent = page.get();
+            pages_.Add(std::move(page));
+        }
+        window->SetReport(this);
+        window->EndPageNo = pageIndex;
+        Designer = window.get();
+        RMSetCurrentDesigner(window.get());
+        result = window->ShowModal();
+        SaveDesignerAutoSave = window->AutoSave;
+    }
+    window.reset();
+    if (dialogForm_)
+        dialogForm_->SetVisible(false);
+    return result == platform::mrOk;
+}
+
+// --- printing ------------------------------------------------------------------
+
+bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate)
+{
+    ScalePageSize = -1;
+    ScaleFactor = 100;
+    Flag_PrintBackGroundPicture = true;
+    TRMPrinter* printer = ReportPrinter();
+    if (printer->List().Count() <= 2) {
+        // Only the default and the virtual entry: there is nothing to print on.
+        platform::MessageBox(QStringLiteral("没有安装打印机，无法打印。"), RMLoadStr(47206),
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
+    std::unique_ptr<TRMPrintDialogForm> dialog = RMCreatePrintDialog(this);
+    if (!dialog)
+        return false;
+    dialog->CurrentPrinter = printer->PrinterIndex();
+    dialog->CurrentPageEnabled = false;
+    dialog->SetCopies(defaultCopies_);
+    dialog->Collate = defaultCollate_;
+    dialog->Overprint = printBackgroundPicture_;
+    dialog->ColorPrint = colorPrint_;
+    dialog->PrintOffsetLeft = printOffsetLeft_;
+    dialog->PrintOffsetTop = printOffsetTop_;
+    if (showPrintDialog_) {
+        if (!dialog->Execute())
+            return false;
+    } else if (dialog->CurrentPrinter == 1) {
+        dialog->CurrentPrinter = 0;
+        dialog->ChangeVirtualPrinter();
+    }
+    if (dialog->CurrentPrinter != printer->PrinterIndex())
+        SetPrinterIndex(dialog->CurrentPrinter);
+    ScaleFactor = dialog->GetScaleFactor();
+    Flag_PrintBackGroundPicture = !dialog->Overprint;
+    colorPrint_ = dialog->ColorPrint;
+    if (dialog->PrintOffsetLeft != printOffsetLeft_ || dialog->PrintOffsetTop != printOffsetTop_) {
+        printOffsetLeft_ = dialog->PrintOffsetLeft;
+        printOffsetTop_ = dialog->PrintOffsetTop;
+        SaveReportSetting();
+    }
+    int width = ScalePageWidth;
+    int height = ScalePageHeight;
+    int size = -1;
+    dialog->GetPageInfo(width, height, size);
+    ScalePageSize = size;
+    ScalePageWidth = width;
+    ScalePageHeight = height;
+    pageNumbers = dialog->AllPages ? QString() : dialog->PageNumbers;
+    copies = dialog->GetCopies();
+    collate = dialog->Collate;
+    printPages = dialog->OddEven == 1 ? rmppOdd : dialog->OddEven == 2 ? rmppEven : rmppAll;
+    return true;
+}
+
+void TRMReport::PrintReport()
+{
+    if (busy_)
+        return;
+    const QString printerName = printerName_;
+    TRMCustomPreview* const attached = preview_;
+    preview_ = nullptr;
+    const platform::TScopeExit restore([&] {
+        preview_ = attached;
+        if (!printerName.isEmpty())
+            SetPrinterName(printerName);
+    });
+    Flag_PrintBackGroundPicture = true;
+    QString pageNumbers;
+    int copies = 1;
+    TRMPrintPages printPages = rmppAll;
+    bool collate = true;
+    if (!AskPrintOptions(pageNumbers, copies, printPages, collate))
+        return;
+    // A build loads the definition and its settings again: what the user
+    // chose for this print is put back over them.
+    const bool background = Flag_PrintBackGroundPicture;
+    const bool colour = colorPrint_;
+    const qint32 offsetLeft = printOffsetLeft_;
+    const qint32 offsetTop = printOffsetTop_;
+    const int scaleFactor = ScaleFactor;
+    const int scaleSize = ScalePageSize;
+    printerName_ = ReportPrinter()->PrinterName();
+    PrepareReport();
+    Flag_PrintBackGroundPicture = background;
+    colorPrint_ = colour;
+    printOffsetLeft_ = offsetLeft;
+    printOffsetTop_ = offsetTop;
+    ScaleFactor = scaleFactor;
+    ScalePageSize = scaleSize;
+    PrintPreparedReport(pageNumbers, copies, printPages, collate);
+}
+
+void TRMReport::PrintPreparedReportDlg()
+{
+    if (EndPages()->Count() == 0)
+        return;
+    if (preview_ != nullptr) {
+        preview_->Print();
+        return;
+    }
+    QString pageNumbers;
+    int copies = 1;
+    TRMPrintPages printPages = rmppAll;
+    bool collate = true;
+    if (AskPrintOptions(pageNumbers, copies, printPages, collate))
+        PrintPreparedReport(pageNumbers, copies, printPages, collate);
+}
+
+void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMPrintPages printPages, bool collate)
+{
+    TRMEndPages* pages = EndPages();
+    if (status_ != TRMReportStatus::rmrsReady || pages->Count() == 0) {
+        ScalePageSize = -1;
+        ScaleFactor = 100;
+        return;
+    }
+    // Read before anything changes: a text that is no page list prints nothing.
+    TRMPageSelection selection;
+    selection.AddText(pageNumbers, pages->Count());
+    const auto selected = [&](int pageNo) {
+        if (!selection.IsEmpty() && !selection.Contains(pageNo))
+            return false;
+        return printPages == rmppAll || (printPages == rmppOdd) == (pageNo % 2 == 1);
+    };
+
+    SetMasterReport(this);
+    SetTerminated(false);
+    status_ = TRMReportStatus::rmrsBusy;
+    TotalPages = pages->Count();
+    TRMPrinter* printer = ReportPrinter();
+    std::unique_ptr<TOutputProgress> progress;
+    if (!OnProgress && showProgress_)
+        progress = std::make_unique<TOutputProgress>(*this, 47208);
+    const int unwinding = std::uncaught_exceptions();
+    const platform::TScopeExit finish([&] {
+        if (Terminated() || std::uncaught_exceptions() > unwinding)
+            printer->Abort();
+        printer->EndDoc();
+        progress.reset();
+        Flag_PrintBackGroundPicture = true;
+        ScalePageSize = -1;
+        ScaleFactor = 100;
+        status_ = TRMReportStatus::rmrsReady;
+        docMode_ = TRMDocMode::rmdmNone;
+    });
+    printer->SetTitle(DocumentName(*this));
+    if (OnPrintReportEvent)
+        OnPrintReportEvent(this);
+
+    // The paper of a page, or the scale paper in the page's orientation with
+    // the ratios that take the page onto it.
+    struct TPaper {
+        int size, width, height;
+        double ratioX = 1, ratioY = 1;
+    };
+    const auto paperOf = [this](const TRMEndPage* page) {
+        TPaper paper{page->PageSize, page->PageWidth, page->PageHeight};
+        if (ScalePageSize < 0)
+            return paper;
+        const bool landscape = page->PageOrientation == rmpoLandscape;
+        paper.size = ScalePageSize;
+        paper.width = landscape ? ScalePageHeight : ScalePageWidth;
+        paper.height = landscape ? ScalePageWidth : ScalePageHeight;
+        if (page->PageWidth > 0 && page->PageHeight > 0) {
+            paper.ratioX = double(paper.width) / page->PageWidth;
+            paper.ratioY = double(paper.height) / page->PageHeight;
+        }
+        return paper;
+    };
+    const auto putPaper = [&](const TRMEndPage* page) {
+        const TPaper paper = paperOf(page);
+        printer->SetColorPrint(colorPrint_);
+        printer->SetDuplex(page->Duplex);
+        if (printer->Printing())
+            printer->SetNextPagesPaper(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation);
+        else
+            printer->SetPrinterInfo(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation,
+                                    true);
+    };
+
+    printer->SetCopies(1);
+    putPaper(pages->Pages(0));
+    printer->FillPrinterInfo(pages->Pages(0)->PrinterInfo);
+    printer->BeginDoc();
+    const auto printPage = [&](int index) {
+        TRMEndPage* page = pages->Pages(index);
+        const TPaper paper = paperOf(page);
+        // A page that asks for its own job starts one (unless it opens the
+        // print: no job is open then).
+        if (page->NewPrintJob) {
+            printer->NewJob();
+            putPaper(page);
+        } else if (!printer->IsEqual(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation,
+                                     page->Duplex)) {
+            putPaper(page);
+        }
+        printer->EndPage();
+        printer->NewPage();
+        const TRMPageInfo previousInfo = page->PrinterInfo;
+        printer->FillPrinterInfo(page->PrinterInfo);
+        const TRMPageInfo& info = page->PrinterInfo;
+        // Pages print from the paper's corner, where the job puts its
+        // origin: the printer's unprintable margins need no shift.
+        const double scale = ScaleFactor / 100.0;
+        const platform::TRect drawRect{0, 0, RoundPixels(info.PrinterPageWidth * scale * paper.ratioX),
+                                       RoundPixels(info.PrinterPageHeight * scale * paper.ratioY)};
+        const TRMBkPicture* picture = EndPages()->bkPicture(page->bkPictureIndex);
+        if (Flag_PrintBackGroundPicture && picture != nullptr && picture->Picture().Graphic() != nullptr &&
+            info.ScreenPageWidth > 0 && info.ScreenPageHeight > 0) {
+            // The picture scales with the page it lies on.
+            const double kx = double(drawRect.Right) / info.ScreenPageWidth;
+            const double ky = double(drawRect.Bottom) / info.ScreenPageHeight;
+            const auto screen = [](qint32 mm) {
+                return RMConvertFromMMThousandths(mm, TRMUnitType::rmutScreenPixels);
+            };
+            const int left = RoundPixels((picture->Left + screen(page->mmMarginLeft)) * kx);
+            const int top = RoundPixels((picture->Top + screen(page->mmMarginTop)) * ky);
+            printer->Canvas()->StretchDraw(platform::TRect{left, top, left + RoundPixels(picture->Width * kx),
+                                                           top + RoundPixels(picture->Height * ky)},
+                                           picture->Picture().Graphic());
+        }
+        page->Draw(this, printer->Canvas(), drawRect);
+        page->RemoveCachePage();
+        page->PrinterInfo = previousInfo;
+        DoProgress(index + 1, true);
+        platform::ProcessMessages();
+    };
+    const auto endPrintPage = [&](int index) {
+        if (!OnEndPrintPage)
+            return;
+        bool newJob = false;
+        OnEndPrintPage(index, newJob);
+        if (newJob)
+            printer->NewJob();
+    };
+
+    const int count = pages->Count();
+    if (collate) {
+        for (int copy = 0; copy < copies && !Terminated(); ++copy)
+            for (int i = 0; i < count && !Terminated(); ++i)
+                if (selected(i + 1)) {
+                    printPage(i);
+                    endPrintPage(i);
+                }
+    } else {
+        for (int i = 0; i < count && !Terminated(); ++i)
+            if (selected(i + 1)) {
+                for (int copy = 0; copy < copies && !Terminated(); ++copy)
+                    printPage(i);
+                endPrintPage(i);
+            }
+    }
+}
+
+// --- exporting --------------------------------------------------------------------
+
+void TRMReport::ExportTo(TRMExportFilter* filter, const QString& fileName)
+{
+    if (!canExport_ || filter == nullptr)
+        return;
+    docMode_ = TRMDocMode::rmdmPreviewing;
+    currentFilter_ = filter;
+    filter->FileName = fileName;
+    filter->SetParentReport(this);
+    SetTerminated(false);
+    std::unique_ptr<TOutputProgress> progress;
+    std::unique_ptr<platform::TSaveFileStream> file;
+    bool completed = false;
+    QString target = fileName;
+    {
+        const platform::TScopeExit finish([&] {
+            filter->ExportStream = nullptr;
+            currentFilter_ = nullptr;
+            progress.reset();
+            // The file takes its target's place only when every page went
+            // out; a failed or cancelled export leaves the old file.
+            if (file && completed)
+                file->Commit();
+            file.reset();
+        });
+        bool go = true;
+        if (filter->OnBeforeExport)
+            filter->OnBeforeExport(filter->FileName, go);
+        if (!go || EndPages()->Count() == 0 || filter->ShowModal() != 1)
+            return;
+        TRMEndPages* pages = EndPages();
+        filter->SetPagecount(pages->Count());
+        target = filter->FileName;
+        MasterReport()->TotalPages = pages->Count();
+        if (showProgress_)
+            progress = std::make_unique<TOutputProgress>(*this, 47205);
+        if (filter->CreateFile) {
+            file = std::make_unique<platform::TSaveFileStream>(target);
+            filter->ExportStream = file.get();
+        }
+        filter->OnBeginDoc();
+        try {
+            for (int i = 0; i < pages->Count() && !Terminated(); ++i) {
+                platform::ProcessMessages();
+                if (!filter->ExportPageList().IsEmpty() && !filter->ExportPageList().Contains(i + 1))
+                    continue;
+                DoProgress(i + 1, true);
+                filter->OnBeginPage();
+                TRMEndPage* page = pages->Pages(i);
+                const bool wasLoaded = page->Page() != nullptr;
+                if (!wasLoaded)
+                    page->StreamToObjects(this, false);
+                filter->OnExportPage(page);
+                if (!wasLoaded)
+                    page->RemoveCachePage();
+                filter->OnEndPage();
+            }
+        } catch (...) {
+            // The filter closes what it opened; the page's failure is the one
+            // the caller hears of.
+            try {
+                filter->OnEndDoc();
+            } catch (...) {
+            }
+            throw;
+        }
+        filter->OnEndDoc();
+        completed = !Terminated();
+    }
+    if (!completed)
+        return;
+    if (filter->OnAfterExport) {
+        platform::ProcessMessages();
+        filter->OnAfterExport(target);
+    }
+    if (OnAfterExportReport)
+        OnAfterExportReport(target);
+}
+
+// --- the filter at work -------------------------------------------------------------
+
+void TRMReport::ExportText(platform::TRect& drawRect, int x, int y, const QString& text, TRMView* view)
+{
+    if (currentFilter_ != nullptr)
+        currentFilter_->OnText(drawRect, x, y, text, view);
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,525 @@
+#include "zivurozuzidev/core/model/picture_view.h"
+
+#include "platform/graphics/colors.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/core/engine/graphic_drawing.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace zivurozuzidev {
+
+using platform::Variant;
+
+namespace {
+
+constexpr quint16 PictureRecordVersion = 1;
+
+// Stream kinds 1 to 4 and the temporary file's kinds 0 to 3, by class.
+const char* const kKindClasses[] = {"TBitmap", "TMetafile", "TIcon", "TJPEGImage"};
+
+int KindOfGraphic(const platform::TGraphic& graphic)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (graphic.ClassName().compare(QLatin1String(kKindClasses[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+[[noreturn]] void BadBlob(const QString& why)
+{
+    throw platform::EInvalidGraphic(QStringLiteral("Picture data not recognised: %1").arg(why));
+}
+
+quint32 U16(const QByteArray& data, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(data.constData() + at);
+}
+
+quint32 U32(const QByteArray& data, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+
+// The size of a DIB's header and colour table, so that a file header put in
+// front of it can say where the pixels begin.
+qint64 DibPixelOffset(const QByteArray& dib)
+{
+    if (dib.size() < 12)
+        BadBlob(QStringLiteral("DIB header"));
+    const quint32 headerSize = U32(dib, 0);
+    if (headerSize == 12)
+        return 12 + (dib.size() >= 12 ? (U16(dib, 10) <= 8 ? (1ll << U16(dib, 10)) * 3 : 0) : 0);
+    if (headerSize < 40 || dib.size() < 40)
+        BadBlob(QStringLiteral("DIB header"));
+    const quint32 bits = U16(dib, 14);
+    const quint32 compression = U32(dib, 16);
+    const quint32 used = U32(dib, 32);
+    qint64 colours = bits <= 8 ? (used != 0 ? std::min<qint64>(used, 1ll << bits) : (1ll << bits)) : 0;
+    qint64 masks = compression == 3 && headerSize == 40 ? 12 : 0;
+    return qint64(headerSize) + masks + colours * 4;
+}
+
+// An OLE object as a database OLE field stores it: its native data, made
+// into a file of its kind for the static bitmap and metafile classes, whose
+// kind is then known.
+QByteArray UnwrapOle(const QByteArray& data, TRMBlobType& kind)
+{
+    if (data.size() < 20)
+        BadBlob(QStringLiteral("OLE header"));
+    const qint64 headerSize = U16(data, 2);
+    const quint32 objectType = U16(data, 4);
+    const qint64 classLength = U16(data, 10);
+    if (headerSize < 20 || headerSize + 12 + classLength > data.size())
+        BadBlob(QStringLiteral("OLE header size"));
+    QString className = QString::fromLatin1(data.mid(headerSize + 12, classLength));
+    while (className.endsWith(QChar(0)))
+        className.chop(1);
+    const qint64 start = headerSize + classLength + 25;
+    if (start > data.size())
+        BadBlob(QStringLiteral("OLE native data"));
+    const qint64 length = U32(data, start - 4);
+    if (length > data.size() - start)
+        BadBlob(QStringLiteral("OLE native length"));
+    QByteArray native = data.mid(start, length);
+    if (objectType == 3 && className == QLatin1String("DIB")) {
+        QByteArray file(14, '\0');
+        file[0] = 'B';
+        file[1] = 'M';
+        qToLittleEndian<quint32>(quint32(native.size() + 14), file.data() + 2);
+        qToLittleEndian<quint32>(quint32(14 + DibPixelOffset(native)), file.data() + 10);
+        native.prepend(file);
+        kind = TRMBlobType::rmbtBitmap;
+    } else if (objectType == 3 && className == QLatin1String("METAFILEPICT")) {
+        platform::TMetafile metafile;
+        metafile.LoadFromMetafileBits(native);
+        native = metafile.SaveToBytes();
+        kind = TRMBlobType::rmbtMetafile;
+    }
+    if (native.size() > 10 && native.startsWith(QByteArray::fromHex("01000001")) && native.mid(8, 2) == "BM")
+        native.remove(0, 8);
+    return native;
+}
+
+TRMBlobType DetectKind(const QByteArray& data)
+{
+    const QByteArray head = data.left(10);
+    for (const char* sign : {"BM", "BA", "CI", "CP", "IC", "PT", "GIF"}) {
+        if (head.startsWith(sign))
+            return TRMBlobType::rmbtBitmap;
+    }
+    if (data.size() > 4 && head.startsWith("\xFF\xD8") && data.endsWith("\xFF\xD9"))
+        return TRMBlobType::rmbtJPEG;
+    if (head.startsWith(QByteArray::fromHex("00000100")))
+        return TRMBlobType::rmbtIcon;
+    if (head.startsWith(QByteArray::fromHex("D7CDC69A")) || head.startsWith(QByteArray::fromHex("010000007800")))
+        return TRMBlobType::rmbtMetafile;
+    return TRMBlobType::rmbtBitmap;
+}
+
+std::unique_ptr<platform::TGraphic> LoadAs(const char* className, const QByteArray& data)
+{
+    std::unique_ptr<platform::TGraphic> graphic = platform::CreateGraphic(QLatin1String(className));
+    if (!graphic)
+        BadBlob(QStringLiteral("no picture class"));
+    graphic->LoadFromBytes(data);
+    return graphic;
+}
+
+} // namespace
+
+const platform::TTypeInfo& TypeInfoTRMPictureSource()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TRMPictureSource"), QStringList({"rmpsPicture", "rmpsFileName", "rmpsHttp"}));
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTRMBlobType()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TRMBlobType"),
+        QStringList({"rmbtBitmap", "rmbtMetafile", "rmbtIcon", "rmbtJPEG", "rmbtGIF", "rmbtAuto"}));
+    return info;
+}
+
+const platform::TTypeInfo& TypeInfoTRMPictureFormat()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TRMPictureFormat"), QStringList({"rmpfBorland", "rmpfMicrosoft", "rmpfAuto"}));
+    return info;
+}
+
+// --- stream forms ------------------------------------------------------------
+
+void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& picture)
+{
+    const platform::TGraphic* graphic = picture.Graphic();
+    const int kind = graphic && !graphic->Empty() ? KindOfGraphic(*graphic) : -2;
+    if (kind == -2)
+        RMWriteByte(stream, 0);
+    else if (kind == -1)
+        RMWriteByte(stream, 255);
+    else
+        RMWriteByte(stream, quint8(kind + 1));
+    if (kind == -1)
+        RMWriteString(stream, graphic->ClassName());
+    const qint64 placeholder = RMBeginEndOffset(stream);
+    if (kind != -2)
+        graphic->SaveToStream(stream);
+    RMEndEndOffset(stream, placeholder);
+}
+
+void RMLoadPictureFromStream(platform::TStream& stream, platform::TPicture& picture)
+{
+    const quint8 kind = RMReadByte(stream);
+    if (kind == 255)
+        RMReadString(stream);
+    const qint64 end = RMReadEndOffset(stream);
+    const qint64 start = stream.Position();
+    const platform::TScopeExit atEnd([&stream, end] { stream.SetPosition(end); });
+    picture.SetGraphic(std::unique_ptr<platform::TGraphic>());
+    if (kind < 1 || kind > 4 || end == start)
+        return;
+    picture.SetGraphic(LoadAs(kKindClasses[kind - 1], stream.ReadBytes(end - start)));
+}
+
+void RMSaveBitmapToStream(platform::TStream& stream, const platform::TBitmap& bitmap)
+{
+    const qint64 placeholder = RMBeginEndOffset(stream);
+    if (!bitmap.Empty())
+        bitmap.SaveToStream(stream);
+    RMEndEndOffset(stream, placeholder);
+}
+
+void RMLoadBitmapFromStream(platform::TStream& stream, platform::TBitmap& bitmap)
+{
+    const qint64 end = RMReadEndOffset(stream);
+    const qint64 start = stream.Position();
+    const platform::TScopeExit atEnd([&stream, end] { stream.SetPosition(end); });
+    if (end > start)
+        bitmap.LoadFromBytes(stream.ReadBytes(end - start));
+}
+
+std::unique_ptr<platform::TGraphic> RMDecodePictureBlob(const QByteArray& bytes, TRMBlobType blobType,
+                                                        TRMPictureFormat format)
+{
+    QByteArray data = bytes.mid(platform::GraphicFieldHeaderSize(bytes.left(8), bytes.size()));
+    TRMBlobType kind = TRMBlobType::rmbtAuto;
+    if (format != TRMPictureFormat::rmpfBorland && data.startsWith("\x15\x1C"))
+        data = UnwrapOle(data, kind);
+    if (kind == TRMBlobType::rmbtAuto)
+        kind = blobType == TRMBlobType::rmbtAuto ? DetectKind(data) : blobType;
+    static const char* const classes[] = {"TBitmap", "TMetafile", "TIcon", "TJPEGImage", nullptr};
+    const char* className = classes[int(kind)];
+    if (kind != TRMBlobType::rmbtBitmap) {
+        try {
+            if (className == nullptr)
+                BadBlob(QStringLiteral("no picture class"));
+            return LoadAs(className, data);
+        } catch (const platform::Exception&) {
+            // Tried again as a bitmap below.
+        }
+    }
+    return LoadAs("TBitmap", data);
+}
+
+// --- TRMPictureView ----------------------------------------------------------
+
+const platform::TClassInfo& TRMPictureView::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMPictureView>;
+    using M = TRMPictureView;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMPictureView"), TRMReportView::StaticClassInfo(),
+        {
+            P::Bool("UseTempFile", &M::UseTempFile, &M::SetUseTempFile),
+            P::Enum("BlobType", TypeInfoTRMBlobType(), &M::BlobType, &M::SetBlobType)
+                .Default(int(TRMBlobType::rmbtAuto)),
+            P::Enum("PictureFormat", TypeInfoTRMPictureFormat(), &M::PictureFormat, &M::SetPictureFormat),
+            P::String("DataField", &M::DataField, &M::SetDataField),
+            P::Object("Picture", &M::Picture, &M::SetPicture),
+            P::Bool("PictureCenter", &M::PictureCenter, &M::SetPictureCenter),
+            P::Bool("PictureRatio", &M::PictureRatio, &M::SetPictureRatio).Default(true),
+            P::Bool("PictureStretched", &M::PictureStretched, &M::SetPictureStretched).Default(true),
+            P::Bool("Transparent", &M::Transparent, &M::SetTransparent),
+            P::Bool("DirectDraw", &M::DirectDraw, &M::SetDirectDraw),
+            P::Enum("PictureSource", TypeInfoTRMPictureSource(), &M::PictureSource, &M::SetPictureSource),
+            P::Bool("ReprintOnOverFlow", &M::ReprintOnOverFlow, &M::SetReprintOnOverFlow),
+            P::String("ShiftWith", &M::ShiftWith, &M::SetShiftWith),
+            P::Enum("BandAlign", TypeInfoTRMBandAlign(), &M::BandAlign, &M::SetBandAlign),
+            P::Ordinal("FillColor", platform::TypeInfoTColor(), &M::FillColor, &M::SetFillColor)
+                .Default(platform::clNone),
+            P::Object("LeftFrame", &M::LeftFrame, &M::SetLeftFrame),
+            P::Object("TopFrame", &M::TopFrame, &M::SetTopFrame),
+            P::Object("RightFrame", &M::RightFrame, &M::SetRightFrame),
+            P::Object("BottomFrame", &M::BottomFrame, &M::SetBottomFrame),
+            P::Object("ShadowStyle", &M::ShadowStyle, &M::SetShadowStyle),
+            P::String("ExpressionDelimiters", &M::ExpressionDelimiters, &M::SetExpressionDelimiters),
+            P::String("Url", &M::Url, &M::SetUrl),
+            P::Bool("Printable", &M::Printable, &M::SetPrintable).Default(true),
+            P::Bool("ParentHeight", &M::ParentHeight, &M::SetParentHeight),
+            P::Bool("ParentWidth", &M::ParentWidth, &M::SetParentWidth),
+            P::Method("OnPreviewClick", TypeInfoTRMPreviewClickEvent(), &M::OnPreviewClick, &M::SetOnPreviewClick),
+            P::Method("OnPreviewClickUrl", TypeInfoTRMPreviewClickUrlEvent(), &M::OnPreviewClickUrl,
+                      &M::SetOnPreviewClickUrl),
+        });
+    return info;
+}
+
+TRMPictureView::TRMPictureView() : picture_(std::make_unique<platform::TPicture>())
+{
+    Typ = 1;
+    BaseName = QStringLiteral("Picture");
+    SetPictureStretched(true);
+    SetPictureRatio(true);
+}
+
+TRMPictureView::~TRMPictureView()
+{
+    DropTempFile();
+}
+
+void TRMPictureView::DropTempFile()
+{
+    if (!tempFileName_.isEmpty())
+        QFile::remove(tempFileName_);
+    tempFileName_.clear();
+}
+
+void TRMPictureView::KeepInTempFile()
+{
+    const platform::TGraphic* graphic = picture_->Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    const int kind = KindOfGraphic(*graphic);
+    const QString file = RMGetTempFileName();
+    if (kind < 0 || file.isEmpty())
+        return;
+    DropTempFile();
+    graphic->SaveToFile(file);
+    tempFileName_ = file;
+    tempFileType_ = TRMBlobType(kind);
+    picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+}
+
+bool TRMPictureView::RestoreFromTempFile()
+{
+    if (tempFileName_.isEmpty() || !QFileInfo::exists(tempFileName_))
+        return false;
+    QFile file(tempFileName_);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    picture_->SetGraphic(LoadAs(kKindClasses[int(tempFileType_)], file.readAll()));
+    return true;
+}
+
+platform::TRect TRMPictureView::TargetRect(const platform::TRect& box, int pictureWidth, int pictureHeight) const
+{
+    platform::TRect target = box;
+    if (!PictureStretched()) {
+        target.Right = target.Left + RMRound(pictureWidth * FactorX);
+        target.Bottom = target.Top + RMRound(pictureHeight * FactorY);
+    } else if (PictureRatio() && pictureWidth > 0 && pictureHeight > 0) {
+        const double kx = double(box.Width()) / pictureWidth;
+        const double ky = double(box.Height()) / pictureHeight;
+        if (kx >= ky)
+            target.Right = target.Left + RMRound(pictureWidth * ky);
+        else
+            target.Bottom = target.Top + RMRound(pictureHeight * kx);
+    }
+    if (PictureCenter()) {
+        const int dx = (box.Width() - target.Width()) / 2;
+        const int dy = (box.Height() - target.Height()) / 2;
+        target = {target.Left + dx, target.Top + dy, target.Right + dx, target.Bottom + dy};
+    }
+    return target;
+}
+
+bool TRMPictureView::GetPropValue(platform::TObject* object, const QString& name, const TRMPropArguments& arguments,
+                                  Variant& value)
+{
+    if (platform::SameName(name, QLatin1String("PICTURE"))) {
+        value = Variant::FromObject(picture_.get());
+        return true;
+    }
+    return TRMReportView::GetPropValue(object, name, arguments, value);
+}
+
+void TRMPictureView::ClearContents()
+{
+    picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+    TRMReportView::ClearContents();
+}
+
+QString TRMPictureView::GetDisplayCaption() const
+{
+    return RMLoadStr(47228);
+}
+
+void TRMPictureView::DefinePopupMenu(TRMPopupMenu& popup)
+{
+    popup.push_back(RMMenuSeparator());
+    popup.push_back(RMMenuCheckItem(this, 47190, "PictureStretched", PictureStretched()));
+    popup.push_back(RMMenuCheckItem(this, 47197, "PictureCenter", PictureCenter()));
+    TRMMenuItem ratio = RMMenuCheckItem(this, 47198, "PictureRatio", PictureStretched() && PictureRatio());
+    ratio.Enabled = PictureStretched();
+    popup.push_back(ratio);
+    TRMReportView::DefinePopupMenu(popup);
+}
+
+void TRMPictureView::ShowEditor()
+{
+    if (TRMKelvoraer* designer = RMCurrentDesigner())
+        designer->RMPictureViewEditor(this);
+}
+
+void TRMPictureView::Draw(platform::TCanvas* canvas)
+{
+    BeginDraw(canvas);
+    ScaleForDraw();
+    const bool restored = UseTempFile() && RestoreFromTempFile();
+    const platform::TScopeExit done([this, canvas, restored] {
+        canvas->ResetClip();
+        if (restored)
+            picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+        RestoreAfterDraw();
+    });
+    const auto width = [](const TRMFrameLine* line) { return line->spWidth(); };
+    canvas->SetClipRect(platform::TRect{spLeft() - width(LeftFrame()), spTop() - width(TopFrame()),
+                                        spRight() + width(RightFrame()) / 2 + 1,
+                                        spBottom() + width(BottomFrame()) / 2 + 1});
+    DrawBackground();
+    if (RealRect.Right >= RealRect.Left && RealRect.Bottom >= RealRect.Top) {
+        const platform::TGraphic* graphic = picture_->Graphic();
+        if (!graphic || graphic->Empty()) {
+            TRMReport* report = ParentReport();
+            if (report != nullptr && report->DocMode() == TRMDocMode::rmdmDesigning) {
+                canvas->Font()->SetName(RMLoadStr(47444));
+                canvas->Font()->SetSize(RMLoadStr(47445).toInt());
+                canvas->Font()->SetCharset(RMLoadStr(47337).toInt());
+                canvas->Font()->SetStyle(0);
+                canvas->Font()->SetColor(platform::clBlack);
+                canvas->TextRect(RealRect, RealRect.Left + 20, RealRect.Top + 3, RMLoadStr(47228));
+                const auto mark = RMLoadBitmapResource(QStringLiteral("RM_EMPTY"));
+                canvas->Draw(RealRect.Left + 1, RealRect.Top + 2, mark.get());
+            }
+        } else {
+            const platform::TRect target = TargetRect(RealRect, graphic->Width(), graphic->Height());
+            const platform::TCopyMode copyMode = canvas->CopyMode();
+            canvas->SetCopyMode(Transparent() ? platform::cmSrcAnd : platform::cmSrcCopy);
+            RMStretchDrawGraphic(*canvas, target, *graphic, IsPrinting, DirectDraw(), Transparent());
+            canvas->SetCopyMode(copyMode);
+        }
+    }
+    DrawFrame();
+}
+
+void TRMPictureView::LoadFromStream(platform::TStream& stream)
+{
+    TRMReportView::LoadFromStream(stream);
+    const quint16 version = RMReadWord(stream);
+    pictureSource_ = TRMPictureSource(ReadEnumByte(stream, 3, 0, "PictureSource"));
+    RMLoadPictureFromStream(stream, *picture_);
+    if (version >= 1) {
+        blobType_ = TRMBlobType(ReadEnumByte(stream, 6, quint8(TRMBlobType::rmbtAuto), "BlobType"));
+        pictureFormat_ = TRMPictureFormat(ReadEnumByte(stream, 3, 0, "PictureFormat"));
+    } else {
+        blobType_ = TRMBlobType::rmbtAuto;
+        pictureFormat_ = TRMPictureFormat::rmpfBorland;
+    }
+    if (UseTempFile())
+        KeepInTempFile();
+}
+
+void TRMPictureView::SaveToStream(platform::TStream& stream)
+{
+    TRMReportView::SaveToStream(stream);
+    RMWriteWord(stream, PictureRecordVersion);
+    RMWriteByte(stream, quint8(pictureSource_));
+    // A picture waiting in its temporary file is written all the same.
+    const bool restored = !picture_->Graphic() && RestoreFromTempFile();
+    const platform::TScopeExit drop([this, restored] {
+        if (restored)
+            picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+    });
+    RMSavePictureToStream(stream, *picture_);
+    RMWriteByte(stream, quint8(blobType_));
+    RMWriteByte(stream, quint8(pictureFormat_));
+}
+
+void TRMPictureView::PlaceOnEndPage(platform::TStream& stream)
+{
+    BeginDraw(Canvas);
+    Memo1()->Assign(Memo());
+    TRMReport* report = ParentReport();
+    if (!OutputOnly()) {
+        if (report != nullptr)
+            report->DoBeforePrint(Memo1(), this);
+        else if (IsBlobField)
+            LoadBlobData();
+    }
+    if (!OutputOnly() && Memo1()->Count() > 0 && pictureSource_ != TRMPictureSource::rmpsPicture) {
+        QString name = Memo1()->Strings(0);
+        ExpandExpressions(name);
+        picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+        // Only a regular file is read, never a device or a folder; an
+        // address is not fetched.
+        const QFileInfo file(name);
+        if (pictureSource_ == TRMPictureSource::rmpsFileName && file.isFile())
+            picture_->LoadFromFile(name);
+    }
+    if (!OutputOnly() && OnBeforePrint().Assigned()) {
+        std::vector<Variant> args{Variant::FromObject(this)};
+        OnBeforePrint().Invoke(args);
+    }
+    if (!Visible())
+        return;
+    RMWriteByte(stream, Typ);
+    if (Typ == 100)
+        RMWriteString(stream, StreamClassName());
+    SaveToStream(stream);
+}
+
+void TRMPictureView::LoadBlobData()
+{
+    TRMReport* report = ParentReport();
+    TRMDataset* dataset = DataSet();
+    const QString field = DataFieldName();
+    if ((report != nullptr && report->Flag_TableEmpty) || dataset == nullptr || dataset->FieldIsNull(field)) {
+        picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+        return;
+    }
+    try {
+        if (pictureFormat_ == TRMPictureFormat::rmpfBorland && blobType_ == TRMBlobType::rmbtBitmap) {
+            picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+            dataset->AssignBlobFieldTo(field, picture_.get());
+            return;
+        }
+        platform::TMemoryStream bytes;
+        dataset->AssignBlobFieldTo(field, &bytes);
+        picture_->SetGraphic(RMDecodePictureBlob(bytes.Bytes(), blobType_, pictureFormat_));
+    } catch (const platform::Exception& failure) {
+        picture_->SetGraphic(std::unique_ptr<platform::TGraphic>());
+        throw platform::EInvalidGraphic(QStringLiteral("%1: %2: %3").arg(Name(), field, failure.Message()));
+    }
+}
+
+QImage TRMPictureView::GetExportGraphic(bool)
+{
+    const platform::TGraphic* graphic = picture_->Graphic();
+    return graphic && !graphic->Empty() ? graphic->ToImage() : QImage();
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,401 @@
+#include "zivurozuzidev/core/model/report_parts.h"
+
+#include "platform/runtime/down_cast.h"
+#include "platform/runtime/names.h"
+#include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/core/expressions/parser.h"
+#include "zivurozuzidev/core/model/process_object.h"
+#include "zivurozuzidev/core/model/report.h"
+
+#include <algorithm>
+
+namespace zivurozuzidev {
+
+// --- pages -------------------------------------------------------------------
+
+const platform::TClassInfo& TRMCustomPage::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMCustomPage>;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMCustomPage"), TRMPersistent::StaticClassInfo(),
+        {
+            P::Bool("Visible", &TRMCustomPage::Visible, &TRMCustomPage::SetVisible).Default(true),
+        });
+    return info;
+}
+
+TRMCustomPage::TRMCustomPage(TRMReport* report) : report_(report) {}
+
+TRMCustomPage::~TRMCustomPage()
+{
+    Clear();
+}
+
+TRMCustomView* TRMCustomPage::AddObject(std::unique_ptr<TRMCustomView> object)
+{
+    objects_.push_back(std::move(object));
+    TRMCustomView* view = objects_.back().get();
+    if (report_ != nullptr)
+        report_->ObjectIndex().Add(view);
+    view->PlacedOnPage(this);
+    return view;
+}
+
+std::unique_ptr<TRMCustomView> TRMCustomPage::ReleaseObject(TRMCustomView* object)
+{
+    const auto found =
+        std::find_if(objects_.begin(), objects_.end(), [object](const auto& held) { return held.get() == object; });
+    if (found == objects_.end())
+        return nullptr;
+    std::unique_ptr<TRMCustomView> released = std::move(*found);
+    objects_.erase(found);
+    if (report_ != nullptr)
+        report_->ObjectIndex().Remove(object);
+    object->PlacedOnPage(nullptr);
+    return released;
+}
+
+int TRMCustomPage::IndexOf(const QString& objectName) const
+{
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (platform::SameName(objects_[i]->Name(), objectName))
+            return int(i);
+    return -1;
+}
+
+TRMCustomView* TRMCustomPage::FindObject(const QString& objectName) const
+{
+    if (objectName.isEmpty())
+        return nullptr;
+    const int index = IndexOf(objectName);
+    return index >= 0 ? objects_[size_t(index)].get() : nullptr;
+}
+
+void TRMCustomPage::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    if (report_ != nullptr)
+        report_->ObjectIndex().Remove(objects_[size_t(index)].get());
+    objects_.erase(objects_.begin() + index);
+}
+
+void TRMCustomPage::Clear()
+{
+    if (report_ != nullptr) {
+        // A page holding every named object of its report (the common case
+        // of a report freed) empties the index at once.
+        TRMObjectIndex& index = report_->ObjectIndex();
+        const size_t named = size_t(std::count_if(objects_.begin(), objects_.end(),
+                                                  [](const auto& object) { return !object->Name().isEmpty(); }));
+        if (named == index.Count())
+            index.Clear();
+        else
+            for (const auto& object : objects_)
+                index.Remove(object.get());
+    }
+    // Freed last first, as they were made.
+    while (!objects_.empty())
+        objects_.pop_back();
+}
+
+void TRMCustomPage::SetScreenPageSize(int width, int height)
+{
+    screenPageWidth_ = width;
+    screenPageHeight_ = height;
+}
+
+void TRMCustomPage::SetMargins(qint32 left, qint32 top, qint32 right, qint32 bottom)
+{
+    margins_[0] = left;
+    margins_[1] = top;
+    margins_[2] = right;
+    margins_[3] = bottom;
+}
+
+const platform::TClassInfo& TRMDataPage::StaticClassInfo()
+{
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TRMDataPage"), TRMCustomPage::StaticClassInfo(), {});
+    return info;
+}
+
+// --- objects by name -----------------------------------------------------------
+
+namespace {
+
+size_t NameHash(const QString& name)
+{
+    return platform::TNameKey(name).Hash();
+}
+
+} // namespace
+
+void TRMObjectIndex::Add(TRMCustomView* view)
+{
+    if (view->Name().isEmpty())
+        return;
+    // At most three quarters full, so that every probe ends at a free slot.
+    if ((count_ + 1) * 4 > slots_.size() * 3)
+        Rehash(std::max<size_t>(64, slots_.size() * 2));
+    Place(TSlot{NameHash(view->Name()), view});
+    ++count_;
+}
+
+void TRMObjectIndex::Remove(TRMCustomView* view)
+{
+    if (!view->Name().isEmpty())
+        RemoveUnder(NameHash(view->Name()), view);
+}
+
+void TRMObjectIndex::Rename(TRMCustomView* view, const QString& oldName)
+{
+    if (!oldName.isEmpty())
+        RemoveUnder(NameHash(oldName), view);
+    Add(view);
+}
+
+TRMCustomView* TRMObjectIndex::Find(const QString& name, int& count) const
+{
+    count = 0;
+    if (count_ == 0 || name.isEmpty())
+        return nullptr;
+    const size_t hash = NameHash(name);
+    TRMCustomView* first = nullptr;
+    for (size_t i = Home(hash); slots_[i].view != nullptr; i = (i + 1) & (slots_.size() - 1)) {
+        const TSlot& slot = slots_[i];
+        if (slot.hash == hash && platform::SameName(slot.view->Name(), name)) {
+            if (first == nullptr)
+                first = slot.view;
+            ++count;
+        }
+    }
+    return first;
+}
+
+void TRMObjectIndex::RemoveUnder(size_t hash, const TRMCustomView* view)
+{
+    if (count_ == 0)
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = Home(hash);
+    while (slots_[hole].view != view) {
+        if (slots_[hole].view == nullptr)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    platform::FreeProbedSlot(slots_, hole, [](const TSlot& slot) { return slot.view == nullptr; });
+    --count_;
+}
+
+void TRMObjectIndex::Clear()
+{
+    decltype(slots_)().swap(slots_);
+    count_ = 0;
+}
+
+void TRMObjectIndex::Place(const TSlot& slot)
+{
+    size_t i = Home(slot.hash);
+    while (slots_[i].view != nullptr)
+        i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+}
+
+void TRMObjectIndex::Rehash(size_t size)
+{
+    decltype(slots_) old(size);
+    old.swap(slots_);
+    for (const TSlot& slot : old)
+        if (slot.view != nullptr)
+            Place(slot);
+}
+
+TRMCustomPage* TRMPages::Add(std::unique_ptr<TRMCustomPage> page)
+{
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+}
+
+void TRMPages::Delete(int index)
+{
+    if (index >= 0 && index < Count())
+        pages_.erase(pages_.begin() + index);
+}
+
+std::unique_ptr<TRMCustomPage> TRMPages::Release(int index)
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    std::unique_ptr<TRMCustomPage> page = std::move(pages_[size_t(index)]);
+    pages_.erase(pages_.begin() + index);
+    return page;
+}
+
+TRMCustomPage* TRMPages::FindPage(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const auto& page : pages_)
+        if (platform::SameName(page->Name(), name))
+            return page.get();
+    return nullptr;
+}
+
+// --- settings ----------------------------------------------------------------
+
+const platform::TClassInfo& TRMSaveReportOptions::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMSaveReportOptions>;
+    using C = TRMSaveReportOptions;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMSaveReportOptions"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::Bool("AutoLoadSaveSetting", &C::AutoLoadSaveSetting, &C::SetAutoLoadSaveSetting).Default(false),
+            P::Bool("UseRegistry", &C::UseRegistry, &C::SetUseRegistry).Default(true),
+            P::String("IniFileName", &C::IniFileName, &C::SetIniFileName),
+            P::String("RegistryPath", &C::RegistryPath, &C::SetRegistryPath),
+        });
+    return info;
+}
+
+void TRMSaveReportOptions::Assign(const platform::TPersistent* source)
+{
+    if (const auto* other = platform::DownCast<const TRMSaveReportOptions>(source)) {
+        autoLoadSaveSetting_ = other->autoLoadSaveSetting_;
+        useRegistry_ = other->useRegistry_;
+        iniFileName_ = other->iniFileName_;
+        registryPath_ = other->registryPath_;
+        return;
+    }
+    platform::TPersistent::Assign(source);
+}
+
+const platform::TClassInfo& TRMPreviewOptions::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMPreviewOptions>;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMPreviewOptions"), platform::TPersistent::StaticClassInfo(),
+        {
+            P::Enum("RulerUnit", TypeInfoTRMUnitType(), &TRMPreviewOptions::RulerUnit,
+                    &TRMPreviewOptions::SetRulerUnit)
+                .Default(0),
+            P::Bool("RulerVisible", &TRMPreviewOptions::RulerVisible, &TRMPreviewOptions::SetRulerVisible)
+                .Default(false),
+            P::Bool("DrawBorder", &TRMPreviewOptions::DrawBorder, &TRMPreviewOptions::SetDrawBorder)
+                .Default(false),
+            P::Object("BorderPen", &TRMPreviewOptions::BorderPen, &TRMPreviewOptions::SetBorderPen),
+        });
+    return info;
+}
+
+TRMPreviewOptions::TRMPreviewOptions() : borderPen_(std::make_unique<platform::TPen>())
+{
+    borderPen_->SetColor(platform::clGray);
+    borderPen_->SetStyle(platform::TPenStyle::psDash);
+    borderPen_->SetWidth(1);
+}
+
+TRMPreviewOptions::~TRMPreviewOptions() = default;
+
+void TRMPreviewOptions::SetBorderPen(platform::TPen* value)
+{
+    borderPen_->Assign(value);
+}
+
+void TRMPreviewOptions::Assign(const platform::TPersistent* source)
+{
+    if (const auto* other = platform::DownCast<const TRMPreviewOptions>(source)) {
+        rulerUnit_ = other->rulerUnit_;
+        rulerVisible_ = other->rulerVisible_;
+        drawBorder_ = other->drawBorder_;
+        borderPen_->Assign(other->borderPen_.get());
+        return;
+    }
+    platform::TPersistent::Assign(source);
+}
+
+// --- function libraries ------------------------------------------------------
+
+const platform::TClassInfo& TRMCustomFunctionLibrary::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMCustomFunctionLibrary"), platform::TObject::StaticClassInfo(), {});
+    return info;
+}
+
+bool TRMCustomFunctionLibrary::OnFunction(TRMParser& parser, const QString& name, platform::Variant& value,
+                                          TRMParamArray& params)
+{
+    const auto found = std::find_if(list_.cbegin(), list_.cend(),
+                                    [&name](const QString& entry) { return platform::SameName(entry, name); });
+    if (found == list_.cend())
+        return false;
+    DoFunction(parser, int(found - list_.cbegin()), value, params);
+    return true;
+}
+
+void TRMCustomFunctionLibrary::AddFunctionDesc(const QString& name, const QString& category,
+                                               const QString& parameters, const QString& description)
+{
+    descriptions_.push_back({name, category, description, parameters});
+}
+
+void TRMCustomFunctionLibrary::DoFunction(TRMParser&, int, platform::Variant&, TRMParamArray&) {}
+
+namespace {
+
+TRMProcessObject<std::vector<std::unique_ptr<TRMCustomFunctionLibrary>>> libraries;
+
+std::vector<std::unique_ptr<TRMCustomFunctionLibrary>>& Libraries()
+{
+    return libraries.Get();
+}
+
+} // namespace
+
+void RMRegisterFunctionLibrary(std::unique_ptr<TRMCustomFunctionLibrary> library)
+{
+    if (library == nullptr)
+        return;
+    for (const auto& registered : Libraries())
+        if (registered->ClassName() == library->ClassName())
+            return;
+    Libraries().push_back(std::move(library));
+}
+
+void RMUnregisterFunctionLibrary(const QString& className)
+{
+    auto& libraries = Libraries();
+    const auto found = std::find_if(libraries.begin(), libraries.end(),
+                                    [&className](const auto& library) { return library->ClassName() == className; });
+    if (found != libraries.end())
+        libraries.erase(found);
+}
+
+int RMFunctionLibraryCount()
+{
+    return int(Libraries().size());
+}
+
+TRMCustomFunctionLibrary* RMFunctionLibraryItem(int index)
+{
+    if (index < 0 || index >= RMFunctionLibraryCount())
+        return nullptr;
+    return Libraries()[size_t(index)].get();
+}
+
+void RMRenewFunctionLibraries()
+{
+    for (auto& library : Libraries()) {
+        if (auto fresh = library->NewInstance())
+            library = std::move(fresh);
+    }
+}
+
+void RMFreeFunctionLibraries()
+{
+    libraries.Free();
+}
+
+} // namespace zivurozuzidev
