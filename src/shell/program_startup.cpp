@@ -16,6 +16,10 @@
 #include "vizadivive/script/script_languages.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/designer_startup.h"
+#include "zivurozuzidev/gridreport/gridreport_startup.h"
+#include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 
 namespace shell {
@@ -26,7 +30,8 @@ namespace shell {
 // last, so nothing before them can open a box. The second engine's core
 // follows the first engine: its report-model unit first (the scripts'
 // library units, the model's script bindings and the library-wide
-// settings), then the core.
+// settings), then the core, then the libraries above it in layer order:
+// preview, add-in objects, designer, grid reports.
 void ProgramStartup()
 {
     vizadivive::fsInitializeScriptLanguages();
@@ -45,10 +50,18 @@ void ProgramStartup()
     vizadivive::frxInstallWidgetPrompts();
     zivurozuzidev::RMClassUnitInit();
     zivurozuzidev::RMCoreStartup();
+    zivurozuzidev::RMPreviewStartup();
+    zivurozuzidev::RMObjectsStartup();
+    zivurozuzidev::RMDesignerStartup();
+    zivurozuzidev::RMGridReportStartup();
 }
 
 void ProgramShutdown()
 {
+    zivurozuzidev::RMGridReportShutdown();
+    zivurozuzidev::RMDesignerShutdown();
+    zivurozuzidev::RMObjectsShutdown();
+    zivurozuzidev::RMPreviewShutdown();
     zivurozuzidev::RMCoreShutdown();
     zivurozuzidev::RMClassUnitFinal();
     zivurozuzidev::zsInterpreterShutdown();

@@ -1,0 +1,13 @@
+#include "zivurozuzidev/gridreport/gridreport_startup.h"
+
+namespace zivurozuzidev {
+
+void RMGridReportStartup()
+{
+}
+
+void RMGridReportShutdown()
+{
+}
+
+} // namespace zivurozuzidev
