@@ -253,8 +253,9 @@ void TRMDockSite::SetBounds(int left, int top, int width, int height)
 {
     if (dontUpdate_)
         return;
+    // The fixed extent first, or Qt would hold the widget to the old one.
+    FixExtent(Widget(), align_, width, height);
     TCustomControl::SetBounds(left, top, width, height);
-    ApplyFixedSize();
     ArrangeClients();
     UpdateSplitter();
 }
@@ -286,12 +287,12 @@ void TRMDockSite::UpdateSplitter()
     splitter_->SetAlign(align_);
     if (align_ == alLeft) {
         const int width = visible ? 6 : 0;
-        splitter_->SetBounds(Left() + Width(), Top(), width, Height());
         FixExtent(splitter_->Widget(), alLeft, width, Height());
+        splitter_->SetBounds(Left() + Width(), Top(), width, Height());
     } else if (align_ == alRight) {
         // Beside the site, on its inner side.
-        splitter_->SetBounds(Left() - 6, Top(), 6, Height());
         FixExtent(splitter_->Widget(), alRight, 6, Height());
+        splitter_->SetBounds(Left() - 6, Top(), 6, Height());
     }
     splitter_->SetVisible(visible);
 }
@@ -353,8 +354,8 @@ bool TRMDockSite::DoUnDock(TWinControl* newTarget, TControl* client)
         SetSiteWidth(0);
         dontUpdate_ = true;
         splitter_->SetVisible(false);
-        splitter_->SetWidth(0);
         FixExtent(splitter_->Widget(), align_, 0, Height());
+        splitter_->SetWidth(0);
         dontUpdate_ = false;
     } else {
         ClientsChanged();
@@ -448,6 +449,34 @@ void TRMDockSite::Notification(TComponent* component, TOperation operation)
         return;
     clients_.erase(it);
     ClientsChanged();
+}
+
+TRMDockSite* RMHostDockSite(const TControl* client)
+{
+    if (client == nullptr)
+        return nullptr;
+    auto* site = dynamic_cast<TRMDockSite*>(client->Parent());
+    if (site == nullptr)
+        return nullptr;
+    for (int i = 0; i < site->DockClientCount(); ++i)
+        if (site->DockClients(i) == client)
+            return site;
+    return nullptr;
+}
+
+bool RMManualDock(TControl* client, TRMDockSite* site)
+{
+    if (client == nullptr || site == nullptr)
+        return false;
+    TRMDockSite* host = RMHostDockSite(client);
+    if (host == site)
+        return true;
+    if (!site->DockOver(client, 0, 0))
+        return false;
+    if (host != nullptr && !host->DoUnDock(site, client))
+        return false;
+    site->DockDrop(client, 0, 0);
+    return RMHostDockSite(client) == site;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/forms.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPoint>
 #include <QTest>
@@ -49,8 +50,11 @@ inline void Click(const platform::TControl& c, QPoint at = QPoint(5, 5))
 }
 
 // With no button held the cursor itself moves there, as a user's mouse does.
+// It comes from a corner of the screen, so the move is seen even when an
+// earlier test left the cursor on that very pixel.
 inline void MoveTo(const platform::TControl& c, QPoint at)
 {
+    QCursor::setPos(QPoint(0, 0));
     QTest::mouseMove(c.Widget(), at);
 }
 
