@@ -106,7 +106,7 @@ int TGlyphList::Add(const QImage& image, const QImage& mask)
 {
     if (image.width() < width_ || image.height() < height_)
         throw EInvalidOperation(QStringLiteral("nvalidImageSize"));
-    QImage stored(width_, height_, QImage::Format_ARGB32);
+    QImage stored(width_, height_, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
             stored.setPixel(x, y, MaskWhite(mask, x, y) ? 0u : (image.pixel(x, y) | 0xFF000000u));
@@ -122,7 +122,7 @@ int TGlyphList::AddMasked(const QImage& image, TColor maskColor)
     if (image.width() < width_ || image.height() < height_)
         throw EInvalidOperation(QStringLiteral("SReplaceImage"));
     const quint32 key = maskColor == clDefault ? (image.pixel(0, image.height() - 1) & kRgbMask) : Rgb24(maskColor);
-    QImage stored(width_, height_, QImage::Format_ARGB32);
+    QImage stored(width_, height_, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
             const QRgb p = image.pixel(x, y);

@@ -47,7 +47,8 @@ public:
     int AddMasked(const QImage& image, platform::TColor maskColor);
     void Delete(int index);
     bool Used(int index) const;
-    // The image of a used slot, its left-out pixels transparent.
+    // The image of a used slot, its left-out pixels transparent; kept
+    // premultiplied, the form QPainter draws without converting.
     const QImage& Image(int index) const;
 
 private:

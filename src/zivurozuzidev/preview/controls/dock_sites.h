@@ -14,9 +14,11 @@
 // owns: dragging it resizes the site, a click on its grip (the middle 40
 // pixels) collapses the site or restores its width.
 //
-// The window that holds a site places it and its splitter, usually in a box
-// layout with the splitter between the site and the window's middle: both
-// fix their widths (a left or right site) so the layout keeps them.
+// The window that holds a site makes a platform control of its own the
+// site's parent (the splitter follows it there) and places the two, usually
+// in a box layout of that control's widget with the splitter between the
+// site and the window's middle: both fix their widths (a left or right
+// site) so the layout keeps them.
 namespace zivurozuzidev {
 
 // The side a site keeps to.

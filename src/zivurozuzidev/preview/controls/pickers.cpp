@@ -48,14 +48,6 @@ void SetGlyphImage(TRMSpeedButton& button, const QImage& image)
     button.SetGlyph(&bitmap);
 }
 
-QStringList Identifiers(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* n : names)
-        list << QLatin1String(n);
-    return list;
-}
-
 } // namespace
 
 // A press outside the popup closes it (Qt does); a press on the popup's own
@@ -280,7 +272,9 @@ void TRMPopupWindowButton::FocusChanged(QWidget* now)
 const TTypeInfo& TypeInfoTRMColorType()
 {
     static const TTypeInfo t = TTypeInfo::Enumeration(
-        QStringLiteral("TRMColorType"), Identifiers({"rmptFont", "rmptLine", "rmptFill", "rmptHighlight", "rmptCustom"}));
+        QStringLiteral("TRMColorType"), QStringList{QStringLiteral("rmptFont"), QStringLiteral("rmptLine"),
+                                                    QStringLiteral("rmptFill"), QStringLiteral("rmptHighlight"),
+                                                    QStringLiteral("rmptCustom")});
     return t;
 }
 
@@ -400,33 +394,26 @@ TRMColorPickerButton::~TRMColorPickerButton()
 
 void TRMColorPickerButton::SetColorType(TRMColorType value)
 {
+    // The picture, automatic colour and automatic caption of each type but
+    // rmptCustom, which keeps what it has.
+    struct TTypeLook {
+        const char* glyph;
+        TColor autoColor;
+        int captionId;
+    };
+    static const TTypeLook looks[] = {
+        {"RM_FONTCOLOR", clWindowText, 45878},
+        {"RM_LINECOLOR", clBlack, 45878},
+        {"RM_BACKGROUDCOLOR", clNone, 47229},
+        {"RM_HIGHLIGHTCOLOR", clWindow, 45878},
+    };
     colorType_ = value;
-    const char* glyph = nullptr;
-    switch (value) {
-    case rmptFont:
-        glyph = "RM_FONTCOLOR";
-        autoColor_ = clWindowText;
-        autoCaption_ = RMLoadStr(45878);
-        break;
-    case rmptLine:
-        glyph = "RM_LINECOLOR";
-        autoColor_ = clBlack;
-        autoCaption_ = RMLoadStr(45878);
-        break;
-    case rmptFill:
-        glyph = "RM_BACKGROUDCOLOR";
-        autoColor_ = clNone;
-        autoCaption_ = RMLoadStr(47229);
-        break;
-    case rmptHighlight:
-        glyph = "RM_HIGHLIGHTCOLOR";
-        autoColor_ = clWindow;
-        autoCaption_ = RMLoadStr(45878);
-        break;
-    case rmptCustom: break;
+    if (value != rmptCustom) {
+        const TTypeLook& look = looks[value];
+        autoColor_ = look.autoColor;
+        autoCaption_ = RMLoadStr(look.captionId);
+        SetGlyphImage(*Button(), RMPickerImage(QLatin1String(look.glyph)));
     }
-    if (glyph != nullptr)
-        SetGlyphImage(*Button(), RMPickerImage(QLatin1String(glyph)));
     PaintColorBar();
 }
 

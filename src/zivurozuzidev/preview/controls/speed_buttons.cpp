@@ -59,20 +59,13 @@ TControl* ControlAt(const QPoint& globalPos)
     return widget != nullptr ? TControl::FromWidget(widget) : nullptr;
 }
 
-QStringList Identifiers(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* n : names)
-        list << QLatin1String(n);
-    return list;
-}
-
 } // namespace
 
 const TTypeInfo& TypeInfoTRMButtonDisplayMode()
 {
-    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TRMButtonDisplayMode"),
-                                                      Identifiers({"rmdmBoth", "rmdmGlyphOnly", "rmdmTextOnly"}));
+    static const TTypeInfo t = TTypeInfo::Enumeration(
+        QStringLiteral("TRMButtonDisplayMode"),
+        QStringList{QStringLiteral("rmdmBoth"), QStringLiteral("rmdmGlyphOnly"), QStringLiteral("rmdmTextOnly")});
     return t;
 }
 
@@ -93,6 +86,9 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: Mouse(static_cast<QMouseEvent&>(*event)); return true;
+        // The window losing the activation ends a press, as the platform's
+        // cancel mode does.
+        case QEvent::WindowDeactivate: button->CancelMode(); return false;
         default: return false;
         }
     }
@@ -766,6 +762,16 @@ void TRMSpeedButton::RepeatTick()
 void TRMSpeedButton::FreeRepeatTimer()
 {
     repeatTimer_.reset();
+}
+
+void TRMSpeedButton::CancelMode()
+{
+    FreeRepeatTimer();
+    if (!mouseIsDown_)
+        return;
+    mouseIsDown_ = false;
+    capture_ = false;
+    MouseLeft();
 }
 
 // ---------------------------------------------------------------------------

@@ -168,6 +168,8 @@ private:
     void MouseUp(int x, int y, bool left, platform::TShiftState shift);
     void RepeatTick();
     void FreeRepeatTimer();
+    // Ends a press that lost the mouse.
+    void CancelMode();
     void ShowDropdownMenu();
 
     platform::TAlignment alignment_ = platform::taCenter;

@@ -268,6 +268,15 @@ TEST(SpeedButton, RepeatingClicksAfterTheDelayThenAtTheInterval)
     zztest::Release(*button, QPoint(5, 5));
     clock.Advance(1000);
     EXPECT_EQ(clicks, 5);
+
+    // The window losing the activation ends the press.
+    zztest::Press(*button, QPoint(5, 5));
+    EXPECT_EQ(clicks, 6);
+    QApplication::setActiveWindow(nullptr);
+    clock.Advance(1000);
+    EXPECT_EQ(clicks, 6);
+    EXPECT_EQ(button->State(), rmbsUp);
+    zztest::Release(*button, QPoint(5, 5));
 }
 
 // One event sequence per row of the button's state table.
