@@ -356,8 +356,10 @@ void TButtonGlyph::SetImageList(TImageList* value)
 {
     if (value == imageList_)
         return;
-    if (imageChangeLink_ && imageList_ != nullptr)
-        imageList_->UnRegisterChanges(imageChangeLink_.get());
+    // A list being freed has let its links go already (its free notice comes
+    // after its own destructor), so only a live sender is asked.
+    if (imageChangeLink_ && imageChangeLink_->Sender() != nullptr)
+        imageChangeLink_->Sender()->UnRegisterChanges(imageChangeLink_.get());
     imageList_ = value;
     if (value != nullptr) {
         if (!imageChangeLink_) {

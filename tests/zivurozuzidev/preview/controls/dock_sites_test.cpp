@@ -6,6 +6,7 @@
 #include "platform/widgets/image_list.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,6 +200,22 @@ TEST(DockSite, ReloadFindsControlsByPartOfTheirName)
     list->SetName(QStringLiteral("AAList"));
     testsupport::ExpectRaises<EInvalidCast>([&] { w.left->ReloadDockedControl(QStringLiteral("AAL")); },
                                             "Invalid class typecast");
+}
+
+// A window freed with tool windows docked takes sites, splitters and tool
+// windows along, whichever of them it frees first.
+TEST(DockSite, GoesWithItsWindowAndItsToolWindows)
+{
+    auto w = std::make_unique<DockWindow>();
+    TForm* inspector = w->NewToolWindow(QStringLiteral("Inspector"), 150);
+    ASSERT_TRUE(Dock(inspector, w->left));
+    ASSERT_TRUE(Dock(w->NewToolWindow(QStringLiteral("Fields"), 80), w->right));
+    QPointer<QWidget> splitter = w->left->Splitter()->Widget();
+    delete inspector;
+    EXPECT_EQ(w->left->DockClientCount(), 0);
+    EXPECT_FALSE(w->left->Splitter()->Visible());
+    w.reset();
+    EXPECT_TRUE(splitter.isNull());
 }
 
 TEST(DockSplitter, BlendsTheGripUnderTheMouse)

@@ -5,6 +5,7 @@
 #include "platform/graphics/bitmap.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
@@ -217,6 +218,30 @@ TEST(ColorPicker, APressOutsideClosesThePopup)
         EXPECT_FALSE(popup->Showing());
         EXPECT_FALSE(picker->Active());
         EXPECT_EQ(pickerOpens, opens);
+    }
+}
+
+// A window freed while a picker's popup is open takes the picker, its popup
+// and their buttons along; nothing of them is left on screen.
+TEST(ColorPicker, GoesWithItsWindowWhileItsPopupIsOpen)
+{
+    for (const bool frameStyle : {false, true}) {
+        SCOPED_TRACE(frameStyle ? "frame style" : "colour");
+        auto shown = std::make_unique<ShownForm>();
+        TRMPopupWindowButton* picker = nullptr;
+        if (frameStyle)
+            picker = new TRMFrameStyleButton(&shown->Form());
+        else
+            picker = new TRMColorPickerButton(&shown->Form());
+        picker->SetParent(&shown->Form());
+        zztest::MoveTo(*picker->Button(), QPoint(4, 4));
+        zztest::Click(*picker->Button(), QPoint(4, 4));
+        QPointer<QWidget> popup = picker->DropDownPanel()->Widget();
+        ASSERT_TRUE(popup && popup->isVisible());
+        shown.reset();
+        EXPECT_TRUE(popup.isNull());
+        EXPECT_EQ(TRMSpeedButton::HoverButton(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
 }
 

@@ -398,35 +398,42 @@ TEST(SpeedButton, AButtonFreedByItsOwnHandlerIsLeftAlone)
 {
     FakeControlClock clock;
     ShownForm shown;
+    // The handler is part of the button it frees, so it forgets the button
+    // first and touches none of its own captures afterwards.
+    auto freeing = [](TRMSpeedButton*& b) {
+        return [slot = &b](auto&&...) {
+            TRMSpeedButton* self = *slot;
+            *slot = nullptr;
+            delete self;
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(TRMSpeedButton*&)> arm;
         std::function<void(TRMSpeedButton*)> run;
     } cases[] = {
-        {"OnClick", [](TRMSpeedButton*& b) { b->OnClick = [&b](TObject*) { delete b; b = nullptr; }; },
+        {"OnClick", [&](TRMSpeedButton*& b) { b->OnClick = freeing(b); },
          [](TRMSpeedButton* b) { zztest::Click(*b, QPoint(3, 3)); }},
         {"grouped OnClick",
-         [](TRMSpeedButton*& b) {
+         [&](TRMSpeedButton*& b) {
              b->SetGroupIndex(3);
-             b->OnClick = [&b](TObject*) { delete b; b = nullptr; };
+             b->OnClick = freeing(b);
          },
          [](TRMSpeedButton* b) { zztest::Click(*b, QPoint(3, 3)); }},
         {"OnDropdown",
-         [](TRMSpeedButton*& b) {
+         [&](TRMSpeedButton*& b) {
              b->SetDropdownAlways(true);
-             b->OnDropdown = [&b](TObject*, bool&, bool&) { delete b; b = nullptr; };
+             b->OnDropdown = freeing(b);
          },
          [](TRMSpeedButton* b) { zztest::Press(*b, QPoint(3, 3)); }},
         {"repeat tick",
-         [](TRMSpeedButton*& b) {
+         [&](TRMSpeedButton*& b) {
              b->SetRepeating(true);
-             b->OnClick = [&b](TObject*) {
-                 if (b->Tag() == 1) {
-                     delete b;
-                     b = nullptr;
-                 } else {
+             b->OnClick = [&b, free = freeing(b)](TObject*) {
+                 if (b->Tag() == 1)
+                     free();
+                 else
                      b->SetTag(1);
-                 }
              };
          },
          [&clock](TRMSpeedButton* b) {
@@ -441,6 +448,7 @@ TEST(SpeedButton, AButtonFreedByItsOwnHandlerIsLeftAlone)
         c.run(button);
         EXPECT_EQ(button, nullptr);
     }
+    zztest::Release(shown.Form(), QPoint(3, 3));
 }
 
 // Enter clicks a Default button, Escape a Cancel one, Alt and the
