@@ -2,6 +2,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/data/dataset.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/scope_guards.h"
@@ -578,6 +579,25 @@ void TRMEndPages::LoadFromStream(platform::TStream* stream)
     if (stream == nullptr)
         return;
     ReadPreparedReport(*stream, true);
+    // Loaded pages are the whole report: "page k of N" texts and the page
+    // total read this count until the next build, print or export.
+    if (report_ != nullptr)
+        report_->MasterReport()->TotalPages = Count();
+}
+
+void TRMEndPages::LoadFromBlobField(const platform::TField& field)
+{
+    platform::TMemoryStream stream;
+    field.SaveToStream(stream);
+    stream.SetPosition(0);
+    LoadFromStream(&stream);
+}
+
+void TRMEndPages::SaveToBlobField(platform::TField& field)
+{
+    platform::TMemoryStream stream;
+    SaveToStream(&stream);
+    field.SetAsBytes(stream.Bytes());
 }
 
 void TRMEndPages::AppendFromStream(platform::TStream* stream)

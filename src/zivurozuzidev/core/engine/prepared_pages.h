@@ -22,6 +22,10 @@
 // page that cannot be read adds a line to the report's load errors and ends
 // the reading there. A page record that cannot be rebuilt into objects draws
 // what was read before it.
+namespace platform {
+class TField;
+} // namespace platform
+
 namespace zivurozuzidev {
 
 class TRMEndPages;
@@ -169,6 +173,9 @@ public:
     void LoadFromStream(platform::TStream* stream);
     void AppendFromStream(platform::TStream* stream);
     void SaveToStream(platform::TStream* stream);
+    // The same through a blob field's bytes.
+    void LoadFromBlobField(const platform::TField& field);
+    void SaveToBlobField(platform::TField& field);
 
     // Composite reports: a page of another list, shared with it. The page
     // lives while either list holds it, so either can be freed first; its

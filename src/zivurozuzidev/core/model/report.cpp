@@ -23,6 +23,7 @@
 #include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/styles.h"
+#include "zivurozuzidev/core/model/views.h"
 
 #include <cmath>
 
@@ -342,6 +343,22 @@ TRMCustomPage* TRMReport::DataPage()
         if (pages_.Pages(i)->IsDataPage())
             return pages_.Pages(i);
     return pages_.Add(std::make_unique<TRMDataPage>(this));
+}
+
+const std::vector<TRMView*>& TRMReport::AllObjects()
+{
+    allObjects_.clear();
+    for (int i = 0; i < pages_.Count(); ++i) {
+        const TRMCustomPage* page = pages_.Pages(i);
+        if (!page->IsNonReportPage())
+            continue;
+        for (int j = 0; j < page->Count(); ++j) {
+            auto* view = platform::DownCast<TRMView>(page->Objects(j));
+            if (view != nullptr && view->DBComponent)
+                allObjects_.push_back(view);
+        }
+    }
+    return allObjects_;
 }
 
 platform::TForm* TRMReport::DialogForm()

@@ -5,6 +5,7 @@
 // way (skipped objects, an unknown page class, a damaged part) is listed for
 // the user instead of dropped in silence.
 
+#include "platform/data/dataset.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/component_stream.h"
 #include "platform/widgets/dialogs.h"
@@ -19,6 +20,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/styles.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -461,6 +463,67 @@ bool TRMReport::LoadFromResourceName(const QString& name)
     stream.WriteBuffer(bytes.constData(), bytes.size());
     stream.SetPosition(0);
     return LoadFromStream(stream);
+}
+
+// --- the report file in database fields and 8-bit text -------------------------
+
+namespace {
+
+// Checked before anything changes, so a wrong field leaves the report whole.
+void CheckFieldKind(const platform::TField& field, platform::TFieldStorage storage)
+{
+    if (!field.IsBlob() || platform::FieldStorageOf(field.DataType()) != storage) {
+        const QString kind = storage == platform::TFieldStorage::Bytes ? QStringLiteral("二进制大对象")
+                                                                       : QStringLiteral("备注");
+        throw platform::EReadError(QStringLiteral("字段 %1 不是%2字段，不能存放报表").arg(field.FieldName(), kind));
+    }
+}
+
+} // namespace
+
+bool TRMReport::LoadFromBlobField(const platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Bytes);
+    platform::TMemoryStream stream;
+    field.SaveToStream(stream);
+    stream.SetPosition(0);
+    return LoadFromStream(stream);
+}
+
+void TRMReport::SaveToBlobField(platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Bytes);
+    platform::TMemoryStream stream;
+    SaveToStream(stream);
+    field.SetAsBytes(stream.Bytes());
+}
+
+bool TRMReport::LoadFromMemoField(const platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Text);
+    return LoadFromAnsiString(field.AsString().toLatin1());
+}
+
+void TRMReport::SaveToMemoField(platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Text);
+    field.SetAsString(QString::fromLatin1(SaveToAnsiString()));
+}
+
+bool TRMReport::LoadFromAnsiString(const QByteArray& text)
+{
+    platform::TMemoryStream stream;
+    if (!RMHexStringToStream(text, stream))
+        throw platform::EReadError(QStringLiteral("报表文本不是十六进制数字"));
+    stream.SetPosition(0);
+    return LoadFromStream(stream);
+}
+
+QByteArray TRMReport::SaveToAnsiString()
+{
+    platform::TMemoryStream stream;
+    SaveToStream(stream);
+    return RMStreamToHexString(stream);
 }
 
 // --- the report inside a component stream ---------------------------------------

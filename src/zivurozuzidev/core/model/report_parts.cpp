@@ -80,6 +80,11 @@ void TRMCustomPage::Delete(int index)
     objects_.erase(objects_.begin() + index);
 }
 
+void TRMCustomPage::DeleteObj(TRMCustomView* object)
+{
+    ReleaseObject(object);
+}
+
 void TRMCustomPage::Clear()
 {
     if (report_ != nullptr) {

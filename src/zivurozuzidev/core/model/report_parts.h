@@ -27,6 +27,7 @@ namespace zivurozuzidev {
 
 class TRMReport;
 class TRMParser;
+class TZsInterpreterEvent;
 
 // One page of a report definition: its objects, in stream order, owned.
 class TRMCustomPage : public TRMPersistent {
@@ -81,6 +82,8 @@ public:
     TRMCustomView* FindObject(const QString& objectName) const;
     // Frees the object at index; a negative index does nothing.
     void Delete(int index);
+    // Frees the object when the page holds it; nothing otherwise.
+    void DeleteObj(TRMCustomView* object);
     void Clear();
 
     // The paper in screen pixels, as the printer gives it.
@@ -107,6 +110,9 @@ public:
     // The handlers bound to the page and its objects go; their event
     // properties are empty again.
     void FreeScriptEvents();
+    // The script's event objects bound to the page and its objects for the
+    // current build (objects first, in page order); the script keeps them.
+    std::vector<TZsInterpreterEvent*> EventList() const;
 
 private:
     TRMReport* report_;

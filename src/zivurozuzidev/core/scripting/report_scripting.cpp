@@ -602,6 +602,22 @@ void TRMCustomPage::FreeScriptEvents()
     program.ReleaseEventHandlers(this);
 }
 
+std::vector<TZsInterpreterEvent*> TRMCustomPage::EventList() const
+{
+    TRMReport* report = ParentReport() != nullptr ? ParentReport()->MasterReport() : nullptr;
+    if (report == nullptr)
+        return {};
+    const TZsInterpreterProgram& program = *report->ScriptEngine();
+    std::vector<TZsInterpreterEvent*> events;
+    for (int i = 0; i < Count(); ++i) {
+        const std::vector<TZsInterpreterEvent*> bound = program.EventHandlersOf(Objects(i));
+        events.insert(events.end(), bound.begin(), bound.end());
+    }
+    const std::vector<TZsInterpreterEvent*> own = program.EventHandlersOf(this);
+    events.insert(events.end(), own.begin(), own.end());
+    return events;
+}
+
 // --- the designer's compile check ---------------------------------------------------
 
 bool TRMKelvoraer::PreCompile()
