@@ -1,0 +1,180 @@
+#include "barcode_reader.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/objects/barcode/barcode_view.h"
+#include "zivurozuzidev/objects/objects_startup.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+// The barcode object: its record, what it draws for good, refused and
+// missing codes in each of its angles, and its place in the palette.
+namespace {
+
+using namespace zivurozuzidev;
+
+class BarcodeObject : public ::testing::Test {
+protected:
+    BarcodeObject()
+    {
+        RMObjectsStartup();
+        page = report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+        report->SetDocMode(TRMDocMode::rmdmPreviewing);
+    }
+    ~BarcodeObject() override { RMObjectsShutdown(); }
+
+    TRMAsBarCodeView* Put(const QString& code, int width, int height)
+    {
+        auto* view = static_cast<TRMAsBarCodeView*>(page->AddObject(std::make_unique<TRMAsBarCodeView>()));
+        view->SetName(QStringLiteral("Bar%1").arg(page->Count()));
+        view->Memo()->SetText(code);
+        view->SetspBounds(20, 20, width, height);
+        return view;
+    }
+
+    static QImage Drawn(TRMAsBarCodeView* view)
+    {
+        platform::TBitmap bitmap;
+        bitmap.SetSize(420, 420);
+        bitmap.Canvas()->Brush()->SetColor(platform::clWhite);
+        bitmap.Canvas()->FillRect({0, 0, 420, 420});
+        view->Draw(bitmap.Canvas());
+        return bitmap.ToImage();
+    }
+
+    static int Count(const QImage& image, QRgb color)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF) ? 1 : 0;
+        return n;
+    }
+
+    QByteArray Saved()
+    {
+        platform::TMemoryStream stream;
+        report->SaveToStream(stream);
+        return stream.Bytes();
+    }
+
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMCustomPage* page = nullptr;
+};
+
+TEST_F(BarcodeObject, ANewObjectAndItsPaletteEntry)
+{
+    TRMAsBarCodeView view;
+    EXPECT_EQ(view.Typ, 100);
+    EXPECT_EQ(view.BaseName, QStringLiteral("Bar"));
+    EXPECT_EQ(view.Memo()->Text(), QStringLiteral("12345678\r\n"));
+    EXPECT_EQ(view.BarInfo()->BarType(), TBarcodeType::bcCodeEAN13);
+    EXPECT_TRUE(view.BarInfo()->Checksum());
+    EXPECT_EQ(view.BarInfo()->BarcodeHeight(), 50);
+    EXPECT_EQ(view.BarInfo()->TextFont()->Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(view.GetDisplayCaption(), QStringLiteral("[BarCode]"));
+    EXPECT_NE(RMFindAddInClass(QStringLiteral("TRMAsBarCodeView")), nullptr);
+}
+
+TEST_F(BarcodeObject, RecordsSaveAndLoadByteForByte)
+{
+    TRMAsBarCodeView* view = Put(QStringLiteral("CODE-128"), 300, 80);
+    TRMAsBarCodeInfo* info = view->BarInfo();
+    info->SetBarType(TBarcodeType::bcCode128B);
+    info->SetAngle(TRMAsBarCodeAngleType::rmat90);
+    info->SetZoom(3);
+    info->SetRatio(2.5);
+    info->SetChecksum(false);
+    info->SetCheckSumMethod(TCheckSumMethod::csmNone);
+    info->SetShowText(false);
+    info->SetColorBar(platform::clNavy);
+    info->TextFont()->SetName(QStringLiteral("黑体"));
+    info->TextFont()->SetSize(12);
+    const QByteArray first = Saved();
+
+    TRMReport loaded(window.get());
+    platform::TMemoryStream in(first);
+    ASSERT_TRUE(loaded.LoadFromStream(in));
+    EXPECT_TRUE(loaded.LoadErrors().isEmpty()) << loaded.LoadErrors().join('\n').toStdString();
+    auto* back = dynamic_cast<TRMAsBarCodeView*>(loaded.FindObject(view->Name()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->BarInfo()->BarType(), TBarcodeType::bcCode128B);
+    EXPECT_EQ(back->BarInfo()->Angle(), TRMAsBarCodeAngleType::rmat90);
+    EXPECT_EQ(back->BarInfo()->Barcode().Angle(), 90);
+    EXPECT_EQ(back->BarInfo()->Zoom(), 3);
+    EXPECT_EQ(back->BarInfo()->Ratio(), 2.5);
+    EXPECT_FALSE(back->BarInfo()->ShowText());
+    EXPECT_EQ(back->BarInfo()->ColorBar(), platform::clNavy);
+    EXPECT_EQ(back->BarInfo()->TextFont()->Name(), QStringLiteral("黑体"));
+    platform::TMemoryStream again;
+    loaded.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), first);
+}
+
+TEST_F(BarcodeObject, OlderAndDamagedRecordsReadTheirDefaults)
+{
+    TRMAsBarCodeView* view = Put(QStringLiteral("1"), 100, 40);
+    view->BarInfo()->TextFont()->SetName(QStringLiteral("黑体"));
+    platform::TMemoryStream record;
+    view->SaveToStream(record);
+    platform::TMemoryStream font;
+    RMWriteFont(font, *view->BarInfo()->TextFont());
+    // Version 0 has no font; the bar type and angle bytes are out of range.
+    QByteArray bytes = record.Bytes().chopped(int(font.Size()));
+    const int own = int(bytes.size()) - 19;
+    bytes[own] = 0;
+    bytes[own + 11] = char(40);
+    bytes[own + 14] = char(7);
+
+    TRMAsBarCodeView* read = Put(QStringLiteral("x"), 10, 10);
+    platform::TMemoryStream in(bytes);
+    read->LoadFromStream(in);
+    EXPECT_EQ(in.Position(), in.Size());
+    EXPECT_EQ(read->BarInfo()->TextFont()->Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(read->BarInfo()->BarType(), TBarcodeType::bcCodeEAN13);
+    EXPECT_EQ(read->BarInfo()->Angle(), TRMAsBarCodeAngleType::rmatNone);
+    EXPECT_EQ(report->LoadErrors().size(), 2) << report->LoadErrors().join('\n').toStdString();
+}
+
+TEST_F(BarcodeObject, TheSymbolReadsBackInEveryAngleAndTheObjectSnapsToIt)
+{
+    const TRMAsBarCodeAngleType angles[] = {TRMAsBarCodeAngleType::rmatNone, TRMAsBarCodeAngleType::rmat90,
+                                            TRMAsBarCodeAngleType::rmat180, TRMAsBarCodeAngleType::rmat270};
+    std::vector<QImage> images;
+    for (const TRMAsBarCodeAngleType angle : angles) {
+        const bool along = angle == TRMAsBarCodeAngleType::rmatNone || angle == TRMAsBarCodeAngleType::rmat180;
+        TRMAsBarCodeView* view = Put(QStringLiteral(" 590123412345 "), along ? 300 : 120, along ? 120 : 300);
+        view->BarInfo()->SetAngle(angle);
+        images.push_back(Drawn(view));
+        // Three modules of 95 and the gaps on both sides.
+        EXPECT_EQ(along ? view->spWidth() : view->spHeight(), 285 + 4);
+        EXPECT_EQ(view->BarInfo()->Text(), QStringLiteral("5901234123457"));
+    }
+    // The page around the object is the quiet zone: with a frame of its own
+    // added the reader stops on an assertion of its own.
+    for (size_t i = 0; i < images.size(); ++i) {
+        const auto found = testsupport::ReadBarcodes(images[i], QStringLiteral("EAN-13"), 0);
+        ASSERT_EQ(found.size(), 1u) << "angle " << i * 90;
+        EXPECT_EQ(found[0].text, QStringLiteral("5901234123457"));
+    }
+}
+
+TEST_F(BarcodeObject, ARefusedCodeShowsItsMessageAndAnExpressionAnEmptyBox)
+{
+    const QImage refused = Drawn(Put(QStringLiteral("12A"), 300, 120));
+    EXPECT_GT(Count(refused, qRgb(255, 0, 0)), 20) << "the message in red";
+    EXPECT_TRUE(testsupport::ReadBarcodes(refused, QStringLiteral("EAN-13")).empty())
+        << "never the bars of another number";
+
+    const QImage expression = Drawn(Put(QStringLiteral("[A.\"code\"]"), 300, 120));
+    EXPECT_EQ(Count(expression, qRgb(255, 255, 255)), 420 * 420) << "no bars and no message";
+}
+
+} // namespace
