@@ -2,7 +2,10 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
@@ -175,6 +178,86 @@ TEST_F(BarcodeObject, ARefusedCodeShowsItsMessageAndAnExpressionAnEmptyBox)
 
     const QImage expression = Drawn(Put(QStringLiteral("[A.\"code\"]"), 300, 120));
     EXPECT_EQ(Count(expression, qRgb(255, 255, 255)), 420 * 420) << "no bars and no message";
+}
+
+} // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// A report whose data band prints one barcode per row of a user dataset.
+class BarcodeReport : public ::testing::Test {
+protected:
+    BarcodeReport()
+    {
+        RMObjectsStartup();
+        report->SetShowProgress(false);
+        auto* page = static_cast<TRMReportPage*>(report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+        band->SetName(QStringLiteral("Data"));
+        band->SetspBounds(0, 40, 600, 100);
+        band->SetDataSetName(QStringLiteral("Rows"));
+        auto* bar = static_cast<TRMAsBarCodeView*>(page->AddObject(std::make_unique<TRMAsBarCodeView>()));
+        bar->SetName(QStringLiteral("Bar1"));
+        bar->SetspBounds(40, 50, 320, 80);
+        bar->Memo()->SetText(QStringLiteral("[Rows.\"code\"]"));
+        bar->BarInfo()->SetBarType(TBarcodeType::bcCode128B);
+
+        auto* rows = new TRMUserDataset(window.get());
+        rows->SetName(QStringLiteral("Rows"));
+        rows->SetAliasName(QStringLiteral("Rows"));
+        rows->FieldList().Add(QStringLiteral("code"));
+        rows->OnCheckEOF = [this](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= int(codes.size()); };
+        rows->OnGetFieldValue = [this](TRMDataset& sender, const QString&, platform::Variant& value) {
+            value = platform::Variant(codes.value(sender.RecordNo()));
+        };
+        rows->OnGetFieldDisplayText = [this](TRMDataset& sender, const QString&, QString& text) {
+            text = codes.value(sender.RecordNo());
+        };
+    }
+    ~BarcodeReport() override { RMObjectsShutdown(); }
+
+    QStringList codes = {QStringLiteral("A-1"), QStringLiteral("B-22"), QStringLiteral("条码"),
+                         QStringLiteral("C-333")};
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+};
+
+TEST_F(BarcodeReport, EachBuiltSymbolReadsAsItsRowAndARefusedRowShowsItsMessage)
+{
+    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    std::vector<QImage> pictures;
+    for (int p = 0; p < report->EndPages()->Count(); ++p) {
+        TRMEndPage* page = report->EndPages()->Pages(p);
+        page->StreamToObjects(report, true);
+        for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i)
+            if (auto* bar = dynamic_cast<TRMAsBarCodeView*>(page->Page()->Objects(i)))
+                pictures.push_back(bar->GetExportGraphic(false));
+        page->RemoveCachePage();
+    }
+    ASSERT_EQ(pictures.size(), size_t(codes.size()));
+    for (int i = 0; i < codes.size(); ++i) {
+        SCOPED_TRACE(codes[i].toStdString());
+        QImage framed(pictures[size_t(i)].width() + 80, pictures[size_t(i)].height() + 80, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        for (int y = 0; y < pictures[size_t(i)].height(); ++y)
+            for (int x = 0; x < pictures[size_t(i)].width(); ++x)
+                framed.setPixel(x + 40, y + 40, pictures[size_t(i)].pixel(x, y));
+        const auto found = testsupport::ReadBarcodes(framed, QStringLiteral("Code128"), 0);
+        if (i == 2) {
+            EXPECT_TRUE(found.empty()) << "the refused row prints no bars";
+            int red = 0;
+            for (int y = 0; y < framed.height(); ++y)
+                for (int x = 0; x < framed.width(); ++x)
+                    red += (framed.pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+            EXPECT_GT(red, 20) << "but its message in red";
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text, codes[i]);
+    }
 }
 
 } // namespace
