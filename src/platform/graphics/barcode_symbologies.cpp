@@ -77,6 +77,86 @@ int Digit(char c)
 
 } // namespace
 
+void BarcodeAppendNarrowWide(QByteArray& out, const char* pattern)
+{
+    bool bar = true;
+    for (const char* p = pattern; *p != 0; ++p, bar = !bar)
+        out += char((bar ? '5' : '0') + (*p - '0'));
+}
+
+void BarcodeAppendWidths(QByteArray& out, const char* widths)
+{
+    bool bar = true;
+    for (const char* p = widths; *p != 0; ++p, bar = !bar)
+        out += char((bar ? '5' : '0') + (*p - '1'));
+}
+
+QByteArray BarcodeEan13Bars(const QByteArray& digits)
+{
+    const char* parity = BarcodeEan13Parity[digits.at(0) - '0'];
+    QByteArray out = "505";
+    for (int i = 1; i < 7; ++i)
+        out += (parity[i - 1] == 'A' ? BarcodeEanL : BarcodeEanG)[digits.at(i) - '0'];
+    out += "05050";
+    for (int i = 7; i < 13; ++i)
+        out += BarcodeEanR[digits.at(i) - '0'];
+    return out + "505";
+}
+
+QByteArray BarcodeEan8Bars(const QByteArray& digits)
+{
+    QByteArray out = "505";
+    for (int i = 0; i < 4; ++i)
+        out += BarcodeEanL[digits.at(i) - '0'];
+    out += "05050";
+    for (int i = 4; i < 8; ++i)
+        out += BarcodeEanR[digits.at(i) - '0'];
+    return out + "505";
+}
+
+QByteArray BarcodeUpcABars(const QByteArray& digits)
+{
+    QByteArray out = "505";
+    for (int i = 0; i < 6; ++i)
+        out += BarcodeEanL[digits.at(i) - '0'];
+    out += "05050";
+    for (int i = 6; i < 12; ++i)
+        out += BarcodeEanR[digits.at(i) - '0'];
+    return out + "505";
+}
+
+QByteArray BarcodeUpcEBars(const QByteArray& six, char check, bool numberSystem1)
+{
+    const char* parity = BarcodeUpcEParity[check - '0'];
+    QByteArray out = "505";
+    for (int i = 0; i < 6; ++i) {
+        const bool even = (parity[i] == 'B') != numberSystem1;
+        out += (even ? BarcodeEanG : BarcodeEanL)[six.at(i) - '0'];
+    }
+    return out + "050505";
+}
+
+QByteArray BarcodeAddOn2Bars(const QByteArray& two)
+{
+    const int parity = ((two.at(0) - '0') * 10 + two.at(1) - '0') % 4;
+    QByteArray out = "506";
+    out += (parity >= 2 ? BarcodeEanG : BarcodeEanL)[two.at(0) - '0'];
+    out += "05";
+    out += (parity % 2 == 1 ? BarcodeEanG : BarcodeEanL)[two.at(1) - '0'];
+    return out;
+}
+
+QByteArray BarcodeAddOn5Bars(const QByteArray& five, int check)
+{
+    QByteArray out = "506";
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            out += "05";
+        out += (BarcodeAddOn5Parity[check][i] == 'B' ? BarcodeEanG : BarcodeEanL)[five.at(i) - '0'];
+    }
+    return out;
+}
+
 QByteArray BarcodeCode93FullAscii(quint8 character)
 {
     QByteArray sequence = character < 128 ? QByteArray(BarcodeFullAscii[character]) : QByteArray();

@@ -70,6 +70,23 @@ extern const char* const BarcodeCodabarPatterns[20];
 // POSTNET: five bars per digit, 1 for a full bar.
 extern const char* const BarcodePostNet[10];
 
+// Element codes ("0" to "3" spaces, "5" to "8" bars of one to four modules)
+// appended for a narrow/wide pattern (bar first, 1 wide) and for a string
+// of widths 1 to 4 (bar first).
+void BarcodeAppendNarrowWide(QByteArray& out, const char* pattern);
+void BarcodeAppendWidths(QByteArray& out, const char* widths);
+
+// The element codes of the EAN and UPC symbols of checked digits: EAN-13 of
+// thirteen, EAN-8 of eight, UPC-A of twelve, UPC-E of six with the check
+// digit that picks their parity, and the two- and five-digit add-ons (the
+// five-digit one's parity from its check digit).
+QByteArray BarcodeEan13Bars(const QByteArray& digits);
+QByteArray BarcodeEan8Bars(const QByteArray& digits);
+QByteArray BarcodeUpcABars(const QByteArray& digits);
+QByteArray BarcodeUpcEBars(const QByteArray& six, char check, bool numberSystem1);
+QByteArray BarcodeAddOn2Bars(const QByteArray& two);
+QByteArray BarcodeAddOn5Bars(const QByteArray& five, int check);
+
 // The digits followed by their modulo 10 check digit: weight 3 on the
 // rightmost digit, then 1, 3, … leftwards.
 QByteArray BarcodeModulo10(const QByteArray& digits);

@@ -68,25 +68,6 @@ QByteArray Trimmed(const QByteArray& text)
     return text.mid(start, end - start);
 }
 
-// A narrow/wide pattern (bar first) as element characters.
-void AppendNarrowWide(QByteArray& out, const char* pattern)
-{
-    bool bar = true;
-    for (const char* p = pattern; *p != 0; ++p, bar = !bar)
-        out += char((bar ? '5' : '0') + (*p - '0'));
-}
-
-// A string of widths 1 to 4 as element characters: even places bars, odd
-// places spaces.
-QByteArray ExpandWidthPattern(const QByteArray& widths)
-{
-    QByteArray out;
-    out.reserve(widths.size());
-    for (qsizetype i = 0; i < widths.size(); ++i)
-        out += char((i % 2 == 0 ? '5' : '0') + (widths.at(i) - '1'));
-    return out;
-}
-
 // The kinds whose standard gives element widths of one to four modules.
 bool IsWidthTable(TBarcodeType type)
 {
@@ -480,7 +461,7 @@ QByteArray TAsBarcode::Code_2_5_matrix() const
 QByteArray TAsBarcode::Code39(const QByteArray& text) const
 {
     QByteArray out;
-    AppendNarrowWide(out, platform::BarcodeCode39Patterns[platform::BarcodeCode39Star]);
+    platform::BarcodeAppendNarrowWide(out, platform::BarcodeCode39Patterns[platform::BarcodeCode39Star]);
     out += '0';
     int sum = 0;
     for (char c : text) {
@@ -490,14 +471,14 @@ QByteArray TAsBarcode::Code39(const QByteArray& text) const
             CannotCarry(QByteArray(1, c));
         const int value = int(found - platform::BarcodeCode39Chars);
         sum += value;
-        AppendNarrowWide(out, platform::BarcodeCode39Patterns[value]);
+        platform::BarcodeAppendNarrowWide(out, platform::BarcodeCode39Patterns[value]);
         out += '0';
     }
     if (checksum_) {
-        AppendNarrowWide(out, platform::BarcodeCode39Patterns[sum % 43]);
+        platform::BarcodeAppendNarrowWide(out, platform::BarcodeCode39Patterns[sum % 43]);
         out += '0';
     }
-    AppendNarrowWide(out, platform::BarcodeCode39Patterns[platform::BarcodeCode39Star]);
+    platform::BarcodeAppendNarrowWide(out, platform::BarcodeCode39Patterns[platform::BarcodeCode39Star]);
     return out;
 }
 
@@ -519,7 +500,9 @@ QByteArray TAsBarcode::Code93(const QByteArray& text) const
     widths += platform::BarcodeCode93Widths[c];
     widths += platform::BarcodeCode93Widths[k];
     widths += platform::BarcodeCode93Stop;
-    return ExpandWidthPattern(widths);
+    QByteArray out;
+    platform::BarcodeAppendWidths(out, widths.constData());
+    return out;
 }
 
 QByteArray TAsBarcode::Code128()
@@ -558,7 +541,9 @@ QByteArray TAsBarcode::Code128()
         widths += platform::BarcodeCode128Widths[v];
     widths += platform::BarcodeCode128Widths[sum % 103];
     widths += platform::BarcodeCode128Stop;
-    return ExpandWidthPattern(widths);
+    QByteArray out;
+    platform::BarcodeAppendWidths(out, widths.constData());
+    return out;
 }
 
 QByteArray TAsBarcode::CodeMSI() const
@@ -590,7 +575,7 @@ QByteArray TAsBarcode::CodeCodabar() const
         const char* found = c != 0 ? std::strchr(platform::BarcodeCodabarChars, c) : nullptr;
         if (found == nullptr)
             CannotCarry(QByteArray(1, c));
-        AppendNarrowWide(out, platform::BarcodeCodabarPatterns[found - platform::BarcodeCodabarChars]);
+        platform::BarcodeAppendNarrowWide(out, platform::BarcodeCodabarPatterns[found - platform::BarcodeCodabarChars]);
     };
     character('A');
     out += '0';
@@ -615,13 +600,7 @@ QByteArray TAsBarcode::CodeEAN8()
         WrongLength("EAN8");
     if (!checksum_)
         CheckGivenDigit(text_);
-    QByteArray out = "505";
-    for (int i = 0; i < 4; ++i)
-        out += platform::BarcodeEanL[text_.at(i) - '0'];
-    out += "05050";
-    for (int i = 4; i < 8; ++i)
-        out += platform::BarcodeEanR[text_.at(i) - '0'];
-    return out + "505";
+    return platform::BarcodeEan8Bars(text_);
 }
 
 QByteArray TAsBarcode::CodeEAN13()
@@ -631,14 +610,7 @@ QByteArray TAsBarcode::CodeEAN13()
         WrongLength("EAN13");
     if (!checksum_)
         CheckGivenDigit(text_);
-    const char* parity = platform::BarcodeEan13Parity[text_.at(0) - '0'];
-    QByteArray out = "505";
-    for (int i = 1; i < 7; ++i)
-        out += (parity[i - 1] == 'A' ? platform::BarcodeEanL : platform::BarcodeEanG)[text_.at(i) - '0'];
-    out += "05050";
-    for (int i = 7; i < 13; ++i)
-        out += platform::BarcodeEanR[text_.at(i) - '0'];
-    return out + "505";
+    return platform::BarcodeEan13Bars(text_);
 }
 
 QByteArray TAsBarcode::CodeUPC_A()
@@ -650,13 +622,7 @@ QByteArray TAsBarcode::CodeUPC_A()
         text_ = ApplyCheckSumMethod(text_.left(11));
     else
         CheckGivenDigit(text_);
-    QByteArray out = "505";
-    for (int i = 0; i < 6; ++i)
-        out += platform::BarcodeEanL[text_.at(i) - '0'];
-    out += "05050";
-    for (int i = 6; i < 12; ++i)
-        out += platform::BarcodeEanR[text_.at(i) - '0'];
-    return out + "505";
+    return platform::BarcodeUpcABars(text_);
 }
 
 QByteArray TAsBarcode::CodeUPC_E(bool numberSystem1)
@@ -672,13 +638,7 @@ QByteArray TAsBarcode::CodeUPC_E(bool numberSystem1)
         text_ = six + check;
     else if (text_.at(6) != check)
         WrongCheckDigit(text_);
-    const char* parity = platform::BarcodeUpcEParity[check - '0'];
-    QByteArray out = "505";
-    for (int i = 0; i < 6; ++i) {
-        const bool even = (parity[i] == 'B') != numberSystem1;
-        out += (even ? platform::BarcodeEanG : platform::BarcodeEanL)[six.at(i) - '0'];
-    }
-    return out + "050505";
+    return platform::BarcodeUpcEBars(six, check, numberSystem1);
 }
 
 QByteArray TAsBarcode::CodeSupp2()
@@ -687,15 +647,9 @@ QByteArray TAsBarcode::CodeSupp2()
     if (text_.size() != 2)
         WrongLength("UPC Supp2");
     const QByteArray two = text_;
-    const int value = (two.at(0) - '0') * 10 + two.at(1) - '0';
     if (checksum_)
         text_ = two + char('0' + platform::BarcodeAddOnCheck(two));
-    const int parity = value % 4;
-    QByteArray out = "506";
-    out += (parity >= 2 ? platform::BarcodeEanG : platform::BarcodeEanL)[two.at(0) - '0'];
-    out += "05";
-    out += (parity % 2 == 1 ? platform::BarcodeEanG : platform::BarcodeEanL)[two.at(1) - '0'];
-    return out;
+    return platform::BarcodeAddOn2Bars(two);
 }
 
 QByteArray TAsBarcode::CodeSupp5()
@@ -707,14 +661,7 @@ QByteArray TAsBarcode::CodeSupp5()
     const int check = platform::BarcodeAddOnCheck(five);
     if (checksum_)
         text_ = five + char('0' + check);
-    QByteArray out = "506";
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            out += "05";
-        const bool even = platform::BarcodeAddOn5Parity[check][i] == 'B';
-        out += (even ? platform::BarcodeEanG : platform::BarcodeEanL)[five.at(i) - '0'];
-    }
-    return out;
+    return platform::BarcodeAddOn5Bars(five, check);
 }
 
 // --- painting -----------------------------------------------------------------------------
