@@ -225,18 +225,27 @@ protected:
     TRMReport* report = new TRMReport(window.get());
 };
 
-TEST_F(BarcodeReport, EachBuiltSymbolReadsAsItsRowAndARefusedRowShowsItsMessage)
+// The pictures of every barcode of the report's prepared pages, as the
+// preview shows them.
+std::vector<QImage> BarcodePictures(TRMReport& report)
 {
-    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    report.SetDocMode(TRMDocMode::rmdmPreviewing);
     std::vector<QImage> pictures;
-    for (int p = 0; p < report->EndPages()->Count(); ++p) {
-        TRMEndPage* page = report->EndPages()->Pages(p);
-        page->StreamToObjects(report, true);
+    for (int p = 0; p < report.EndPages()->Count(); ++p) {
+        TRMEndPage* page = report.EndPages()->Pages(p);
+        page->StreamToObjects(&report, true);
         for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i)
             if (auto* bar = dynamic_cast<TRMAsBarCodeView*>(page->Page()->Objects(i)))
                 pictures.push_back(bar->GetExportGraphic(false));
         page->RemoveCachePage();
     }
+    return pictures;
+}
+
+TEST_F(BarcodeReport, EachBuiltSymbolReadsAsItsRowAndARefusedRowShowsItsMessage)
+{
+    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    const std::vector<QImage> pictures = BarcodePictures(*report);
     ASSERT_EQ(pictures.size(), size_t(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         SCOPED_TRACE(codes[i].toStdString());
@@ -258,6 +267,22 @@ TEST_F(BarcodeReport, EachBuiltSymbolReadsAsItsRowAndARefusedRowShowsItsMessage)
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].text, codes[i]);
     }
+}
+
+TEST_F(BarcodeReport, APreparedReportFileRedrawsTheSamePixels)
+{
+    ASSERT_TRUE(report->PrepareReport());
+    const std::vector<QImage> built = BarcodePictures(*report);
+    platform::TMemoryStream file;
+    report->EndPages()->SaveToStream(&file);
+    file.SetPosition(0);
+    TRMReport loaded(window.get());
+    loaded.EndPages()->LoadFromStream(&file);
+    EXPECT_TRUE(loaded.LoadErrors().isEmpty()) << loaded.LoadErrors().join('\n').toStdString();
+    const std::vector<QImage> again = BarcodePictures(loaded);
+    ASSERT_EQ(again.size(), built.size());
+    for (size_t i = 0; i < built.size(); ++i)
+        EXPECT_TRUE(again[i] == built[i]) << "barcode " << i;
 }
 
 } // namespace
