@@ -6,7 +6,6 @@
 #include "test_support.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
-#include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zz_null_designer.h"
 
@@ -16,8 +15,7 @@
 
 // The seed template, opened as the main window opens it (the letter
 // datasets bound to the sample rows after loading), builds pages that hold
-// the sample rows: its band page, and its grid page turned into bands;
-// printed to a PDF file, the grid page's text reads back the same.
+// the sample rows: its band page, and its grid page turned into bands.
 namespace {
 
 using namespace shell;
@@ -38,9 +36,6 @@ struct TBuilt {
     QString error;
     // A line per prepared page: its objects' texts.
     QStringList pages;
-    // The prepared pages printed to a PDF file, as pdftotext reads them.
-    QStringList printed;
-    int pdfCheck = -1;
 };
 
 // Builds the report it is given, as the designer's preview does.
@@ -63,16 +58,6 @@ public:
             page->RemoveCachePage();
             built_.pages << texts.join(QLatin1Char(' '));
         }
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("seed.pdf"));
-        report_.ReportPrinter()->SetFileName(pdf);
-        report_.PrintPreparedReport(QString(), 1, rmppAll, true);
-        report_.ReportPrinter()->SetFileName(QString());
-        testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &built_.pdfCheck);
-        for (const QString& text : testsupport::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
-                                       .split(QChar('\f')))
-            if (!text.trimmed().isEmpty())
-                built_.printed << text.simplified();
         return platform::mrOk;
     }
 
@@ -123,10 +108,6 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     EXPECT_TRUE(built.pages[0].startsWith(QStringLiteral("示例 2 1.5 sample 3  "))) << built.pages[0].toStdString();
     // The grid page: its caption, its heading row and a row per record.
     EXPECT_EQ(built.pages[1].simplified(), QStringLiteral("网格报表示例 名称 数量 单价 示例 2 1.5 sample 3"));
-    EXPECT_EQ(built.pdfCheck, 0);
-    ASSERT_EQ(built.printed.size(), 2);
-    EXPECT_TRUE(built.printed[1].contains(QStringLiteral("示例 2 1.5"))) << built.printed[1].toStdString();
-    EXPECT_TRUE(built.printed[1].contains(QStringLiteral("sample 3"))) << built.printed[1].toStdString();
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});

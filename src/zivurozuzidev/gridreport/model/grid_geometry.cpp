@@ -8,7 +8,7 @@ namespace zivurozuzidev {
 
 namespace {
 
-TRMGridAxis MakeAxis(const TRMGridEx& grid, bool rows, int first, qint64 extent)
+TRMGridAxis MakeAxis(const TRMGridEx& grid, bool rows, int first, qint64 extent, qint64 offset)
 {
     TRMGridAxis axis;
     axis.Grid = &grid;
@@ -19,9 +19,10 @@ TRMGridAxis MakeAxis(const TRMGridEx& grid, bool rows, int first, qint64 extent)
     axis.Count = rows ? grid.RowCount() : grid.ColCount();
     axis.First = std::max(first, axis.FixedCount);
     axis.Extent = std::max<qint64>(extent, 0);
+    axis.Offset = offset;
     for (int i = 0; i < axis.FixedCount; ++i)
         axis.FixedBoundary += axis.Size(i) + axis.LineWidth;
-    qint64 boundary = axis.FixedBoundary;
+    qint64 boundary = axis.FixedBoundary - offset;
     axis.LastFullVisible = axis.First;
     for (int i = axis.First; i < axis.Count && boundary < axis.Extent; ++i) {
         boundary += axis.Size(i) + axis.LineWidth;
@@ -52,7 +53,7 @@ qint64 TRMGridAxis::Start(int index) const
             position += Size(i) + LineWidth;
         return position;
     }
-    position = FixedBoundary;
+    position = FixedBoundary - Offset;
     for (int i = First; i < index; ++i)
         position += Size(i) + LineWidth;
     for (int i = index; i < First; ++i)
@@ -90,7 +91,7 @@ int TRMGridAxis::Coord(qint64 position) const
         }
         return -1;
     }
-    qint64 start = FixedBoundary;
+    qint64 start = FixedBoundary - Offset;
     for (int i = First; i < Count && start < GridBoundary; ++i) {
         start += Size(i) + LineWidth;
         if (position < start)
@@ -100,9 +101,20 @@ int TRMGridAxis::Coord(qint64 position) const
 }
 
 TRMGridDrawInfo RMGridDrawInfo(const TRMGridEx& grid, platform::TPoint topLeft, qint64 clientWidth,
-                               qint64 clientHeight)
+                               qint64 clientHeight, qint64 colOffset)
 {
-    return {MakeAxis(grid, false, topLeft.X, clientWidth), MakeAxis(grid, true, topLeft.Y, clientHeight)};
+    return {MakeAxis(grid, false, topLeft.X, clientWidth, colOffset), MakeAxis(grid, true, topLeft.Y, clientHeight, 0)};
+}
+
+QString RMGridColumnLetters(int n)
+{
+    if (n < 0)
+        return {};
+    // Bijective base 26 of n + 1: A … Z, AA … ZZ, AAA …
+    QString letters;
+    for (qint64 rest = qint64(n) + 1; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar(u'A' + int((rest - 1) % 26)));
+    return letters;
 }
 
 TRMGridDrawInfo RMGridDrawInfo(const TRMGridEx& grid)
@@ -175,6 +187,9 @@ platform::TRect RMGridCellRect(const TRMGridEx& grid, const TRMGridDrawInfo& inf
             right = std::min(right, info.Horz.GridBoundary);
         }
     }
+    // A range scrolled wholly out of view has no rectangle.
+    if (right < left || bottom < top)
+        return {};
     return {ClampToInt(left, info.Horz.Extent), ClampToInt(top, info.Vert.Extent), ClampToInt(right, info.Horz.Extent),
             ClampToInt(bottom, info.Vert.Extent)};
 }

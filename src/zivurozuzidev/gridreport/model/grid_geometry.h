@@ -2,6 +2,7 @@
 
 #include "platform/graphics/canvas.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // Where a grid's cells stand on screen, from its sizes, its line options,
@@ -26,6 +27,9 @@ struct TRMGridAxis {
     int First = 0;
     int Count = 0;
     qint64 Extent = 0;
+    // Pixels the scrolled columns are moved left (a grid of one client
+    // column scrolls by pixels).
+    qint64 Offset = 0;
     // Where the header strip ends.
     qint64 FixedBoundary = 0;
     // The end of the last column that starts inside the client area,
@@ -52,12 +56,17 @@ struct TRMGridDrawInfo {
     TRMGridAxis Vert;
 };
 
-// The geometry for a top-left cell and a client size.
+// The geometry for a top-left cell, a client size and the pixel offset of
+// a single scrolled column.
 TRMGridDrawInfo RMGridDrawInfo(const TRMGridEx& grid, platform::TPoint topLeft, qint64 clientWidth,
-                               qint64 clientHeight);
+                               qint64 clientHeight, qint64 colOffset = 0);
 // The geometry the grid shows: its control's when one is attached, else
 // the first client cell at the top-left of the grid's bounds.
 TRMGridDrawInfo RMGridDrawInfo(const TRMGridEx& grid);
+
+// The letters over column n (0 for the first client column): "A" to "Z",
+// then "AA" and on as in every spreadsheet; none below 0.
+QString RMGridColumnLetters(int n);
 
 // The screen box of one cell; empty when it is scrolled out.
 platform::TRect RMGridCellBox(const TRMGridDrawInfo& info, int col, int row);
