@@ -4,6 +4,11 @@
 // band pages); and a grid page of a title row and a data row built on
 // 10,000 records, beside the band page its conversion gives, built by hand
 // with the same bands and memos (the floor the conversion is held to).
+// The grid on screen: a full paint of a 1,600 by 1,000 client area over a
+// grid of 1,000 rows and 50 columns with merged ranges, with its cells as
+// text and drawn by their objects, and 100 scroll steps of one row, beside
+// a floor that paints the same lines and texts with a bare QPainter (the
+// designer's BM_CrossWorkspacePaint is the peer in the same run).
 #include "timing.h"
 #include "platform/runtime/streams.h"
 #include "platform/widgets/dialogs.h"
@@ -14,7 +19,11 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -226,5 +235,91 @@ void BM_ZzGridHandBandBuild(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ZzGridHandBandBuild)->Unit(benchmark::kMillisecond);
+
+// --- painting ------------------------------------------------------------------------
+
+constexpr int kPaintCols = 50;
+constexpr int kPaintRows = 1000;
+constexpr int kClientWidth = 1600;
+constexpr int kClientHeight = 1000;
+
+struct PaintedGrid {
+    PaintedGrid()
+    {
+        grid.SetColCount(kPaintCols + 1);
+        grid.SetRowCount(kPaintRows + 1);
+        for (int row = 1; row <= kPaintRows; ++row)
+            for (int col = 1; col <= kPaintCols; ++col)
+                grid.Cells(col, row)->SetText(QStringLiteral("单元%1").arg(row * 100 + col));
+        for (int row = 5; row <= kPaintRows; row += 5)
+            for (int col = 1; col < kPaintCols; col += 2)
+                grid.MergeCell(col, row, col + 1, row);
+        control.SetGrid(&grid);
+        control.setFrameShape(QFrame::NoFrame);
+        control.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control.resize(kClientWidth, kClientHeight);
+        image = QImage(kClientWidth, kClientHeight, QImage::Format_ARGB32_Premultiplied);
+    }
+    void Paint()
+    {
+        QPainter painter(&image);
+        control.PaintArea(painter, image.rect());
+    }
+    TRMGridEx grid;
+    TRMGridControl control;
+    QImage image;
+};
+
+void BM_ZzGridPaint(benchmark::State& state)
+{
+    PaintedGrid painted;
+    painted.grid.SetDrawPicture(state.range(0) != 0);
+    for (auto _ : state)
+        painted.Paint();
+}
+BENCHMARK(BM_ZzGridPaint)->ArgName("draw_picture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ZzGridScroll(benchmark::State& state)
+{
+    PaintedGrid painted;
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += bench::Seconds([&] {
+            for (int step = 0; step < 100; ++step) {
+                painted.control.MoveTopLeft(1, 1 + step);
+                painted.Paint();
+            }
+        });
+        painted.control.MoveTopLeft(1, 1);
+    }
+    state.counters["step_ms"] = seconds * 1000 / (double(state.iterations()) * 100);
+}
+BENCHMARK(BM_ZzGridScroll)->Unit(benchmark::kMillisecond);
+
+// The same lines and texts drawn by a bare painter: what a paint cannot go
+// below.
+void BM_ZzGridPaintFloor(benchmark::State& state)
+{
+    QImage image(kClientWidth, kClientHeight, QImage::Format_ARGB32_Premultiplied);
+    QFont font(QStringLiteral("AR PL UMing CN"));
+    font.setPixelSize(13);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setFont(font);
+        painter.setPen(Qt::lightGray);
+        for (int x = 65; x < kClientWidth; x += 65)
+            painter.drawLine(x, 0, x, kClientHeight);
+        for (int y = 25; y < kClientHeight; y += 25)
+            painter.drawLine(0, y, kClientWidth, y);
+        painter.setPen(Qt::black);
+        for (int row = 1; row * 25 < kClientHeight; ++row)
+            for (int col = 1; col * 65 < kClientWidth; ++col)
+                painter.drawText(QRect(col * 65, row * 25, 64, 24), Qt::AlignCenter,
+                                 QStringLiteral("单元%1").arg(row * 100 + col));
+    }
+}
+BENCHMARK(BM_ZzGridPaintFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
