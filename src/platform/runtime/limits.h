@@ -136,9 +136,10 @@ inline constexpr double MaxPaperSideMillimetres = 100'000;
 
 // Cells of one report grid (columns × rows, header strips included): a
 // merged range stores one record for many cells, so the bytes of a grid file
-// cannot bound its cells, and every cell holds a font and a report object.
+// cannot bound its cells, and every cell holds a font and a report object of
+// its own, about 3 KB (a million cells from an 8 KB file took 3.3 GB).
 // Templates use grids of a few thousand cells.
-inline constexpr qint64 MaxGridCells = 1'000'000;
+inline constexpr qint64 MaxGridCells = 100'000;
 // Columns (rows) of one report grid: a cell stores its range in 16-bit
 // numbers, so a column or row past 65,535 could be written but never read
 // back.

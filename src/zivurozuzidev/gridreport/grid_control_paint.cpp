@@ -461,7 +461,8 @@ void TRMGridControl::PaintPicture(TPaintContext& context, TRMCellInfo& cell, con
     }
     if (view->HasEventHandlers())
         DrawScriptMark(painter, box.left() + 1, box.top() + 1);
-    if (const auto* memo = dynamic_cast<const TRMCustomMemoView*>(view); memo != nullptr && memo->HasHighlight())
+    if (const auto* memo = dynamic_cast<const TRMCustomMemoView*>(view);
+        memo != nullptr && memo->HasHighlight() && !memo->Highlight()->Condition().isEmpty())
         DrawHighlightMark(painter, box.left() + 9, box.top() + 1);
 }
 

@@ -299,4 +299,31 @@ TEST_F(GridOnScreen, AGridPaintsItsHeadersLinesRangesAndSelection)
     EXPECT_TRUE(testsupport::MatchesGolden(image, QStringLiteral("zz_grid/headers_lines_selection")));
 }
 
+// Cells drawn by their objects, with the marks of event handlers and
+// highlights, the drop-down-field button, a sub-report's box and Chinese
+// text as the preview draws it.
+TEST_F(GridOnScreen, CellsDrawnByTheirObjectsCarryTheirMarks)
+{
+    grid.Cells(1, 1)->SetText(QStringLiteral("订单编号"));
+    grid.Cells(2, 1)->View()->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                                            platform::Variant(QStringLiteral("Check")));
+    static_cast<TRMCustomMemoView*>(grid.Cells(3, 1)->View())
+        ->Highlight()
+        ->SetCondition(QStringLiteral("Value > 1"));
+    grid.Cells(4, 1)->ReCreateView(2, QString());
+    grid.CurrentCol = 5;
+    grid.CurrentRow = 1;
+    for (const bool drawPicture : {false, true}) {
+        SCOPED_TRACE(drawPicture);
+        grid.SetDrawPicture(drawPicture);
+        grid.CurrentCol = 5;
+        grid.CurrentRow = 1;
+        const QImage image = testsupport::RenderImage({400, 60}, [&](QPainter& painter) {
+            control.PaintArea(painter, QRect(0, 0, 400, 60));
+        });
+        EXPECT_TRUE(testsupport::MatchesGolden(
+            image, drawPicture ? QStringLiteral("zz_grid/cells_drawn") : QStringLiteral("zz_grid/cells_as_text")));
+    }
+}
+
 } // namespace
