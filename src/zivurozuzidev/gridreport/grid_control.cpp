@@ -281,6 +281,13 @@ bool TRMGridControl::ScreenState(platform::TPoint& topLeft, int& clientWidth, in
     return true;
 }
 
+void TRMGridControl::GridDestroyed()
+{
+    FreeEditor();
+    grid_ = nullptr;
+    viewport()->update();
+}
+
 int TRMGridControl::MaxTopLeft(bool rows) const
 {
     const TRMGridDrawInfo info = DrawInfo();

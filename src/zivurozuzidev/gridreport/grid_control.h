@@ -153,6 +153,7 @@ public:
     void CellFocused() override;
     void IndexMoved(bool rows, int from, int to) override;
     bool ScreenState(platform::TPoint& topLeft, int& clientWidth, int& clientHeight) const override;
+    void GridDestroyed() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

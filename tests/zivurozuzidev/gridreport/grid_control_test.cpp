@@ -248,6 +248,22 @@ TEST_F(GridOnScreen, AFailingHandlerShowsItsMessageAndTheGridGoesOn)
     EXPECT_EQ(grid.Current(), (platform::TPoint{3, 4}));
 }
 
+TEST_F(GridOnScreen, AGridFreedBeforeItsControlLeavesTheControlEmpty)
+{
+    auto shown = std::make_unique<TRMGridEx>();
+    control.SetGrid(shown.get());
+    QTest::keyClick(&control, Qt::Key_F2);
+    shown.reset();
+    EXPECT_EQ(control.Grid(), nullptr);
+    QImage image(control.viewport()->size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    control.PaintArea(painter, image.rect());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(100, 50));
+    QTest::keyClick(&control, Qt::Key_Down);
+    control.SetGrid(&grid);
+    EXPECT_EQ(grid.View(), &control);
+}
+
 TEST_F(GridOnScreen, PaintingAndScrollingLeaveTheGridAsItWas)
 {
     grid.MergeCell(2, 2, 3, 4);

@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace zivurozuzidev {
 
@@ -42,6 +43,8 @@ bool TRMGridView::ScreenState(platform::TPoint&, int&, int&) const
 {
     return false;
 }
+
+void TRMGridView::GridDestroyed() {}
 
 namespace {
 
@@ -132,7 +135,8 @@ TRMGridEx::TRMGridEx(TRMReport* report, TRMReportPage* page)
 TRMGridEx::~TRMGridEx()
 {
     autoDraw_ = false;
-    view_ = nullptr;
+    if (TRMGridView* view = std::exchange(view_, nullptr))
+        view->GridDestroyed();
 }
 
 // --- cells ---------------------------------------------------------------------

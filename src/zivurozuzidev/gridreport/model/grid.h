@@ -105,6 +105,8 @@ public:
     // The first scrolled column and row shown and the client size; false
     // leaves the grid's own (the first client cell and its bounds).
     virtual bool ScreenState(platform::TPoint& topLeft, int& clientWidth, int& clientHeight) const;
+    // The grid is being freed: the view shows it no longer.
+    virtual void GridDestroyed();
 };
 
 using TRMAfterInsertRowEvent = std::function<void(TRMGridEx* grid, int row)>;
