@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
 #include <QFileInfo>
 
@@ -30,7 +31,7 @@ void ApplyWindowSettings(zivurozuzidev::TRMReport& report)
 } // namespace
 
 ZivuroZuzidevShellReport::ZivuroZuzidevShellReport()
-    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMReport(form_.get())),
+    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMGridReport(form_.get())),
       composite_(new zivurozuzidev::TRMCompositeReport(form_.get()))
 {
     report_->SetName(QStringLiteral("RMGridReport1"));

@@ -14,9 +14,10 @@ class TRMDBDataSet;
 class TRMReport;
 } // namespace zivurozuzidev
 
-// The main window's ZivuroZuzidev report, RMGridReport1, with the ten letter
-// datasets "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on
-// one owner, where templates find them, and the composite report
+// The main window's ZivuroZuzidev report, RMGridReport1 (a grid report,
+// whose new pages are grid pages), with the ten letter datasets
+// "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on one
+// owner, where templates find them, and the composite report
 // RMCompositeReport1 with the same settings (collation off by default).
 namespace shell {
 

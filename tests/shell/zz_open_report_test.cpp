@@ -125,7 +125,9 @@ protected:
     std::unique_ptr<platform::TPromptService> previousPrompts;
 };
 
-const QStringList kSeedObjects = {"MasterData1", "Memo_name", "Memo_qty", "Memo_price", "PageFooter1", "Memo_page"};
+// The band page's objects, then the bands the grid page's rows are assigned to.
+const QStringList kSeedObjects = {"MasterData1", "Memo_name",   "Memo_qty", "Memo_price",
+                                  "PageFooter1", "Memo_page",   "GridHeader1", "GridData1"};
 
 } // namespace
 

@@ -19,6 +19,8 @@
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/library_objects.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -361,6 +363,31 @@ const std::vector<TRMView*>& TRMReport::AllObjects()
     return allObjects_;
 }
 
+std::unique_ptr<TRMCustomPage> TRMReport::CreatePage(const QString&)
+{
+    return nullptr;
+}
+
+TRMCustomPage* TRMReport::AddReportPage()
+{
+    return pages_.Add(RMCreatePageByClassName(this, QStringLiteral("TRMReportPage")));
+}
+
+TRMCustomPage* TRMReport::AddReportPage(const QString& className)
+{
+    std::unique_ptr<TRMCustomPage> page = CreatePage(className);
+    if (!page)
+        page = RMCreatePageByClassName(this, className);
+    if (!page)
+        page = RMCreatePageByClassName(this, QStringLiteral("TRMReportPage"));
+    return pages_.Add(std::move(page));
+}
+
+TRMCustomPage* TRMReport::AddDialogPage()
+{
+    return pages_.Add(std::make_unique<TRMDialogPage>(this));
+}
+
 platform::TForm* TRMReport::DialogForm()
 {
     if (!dialogForm_) {
@@ -454,7 +481,7 @@ bool TRMReport::DoBeforePrintBand(TRMPersistent* band)
 
 bool TRMReport::DesignReport()
 {
-    if (!ReportClassType() || !RMDesignerClass())
+    if (!RMDesignerClass())
         return false;
     const bool wasDesigning = designing_;
     TRMCustomPreview* const preview = preview_;

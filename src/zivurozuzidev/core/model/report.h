@@ -489,12 +489,23 @@ public:
     // This library keeps no auto-search fields or criteria: both answer none.
     platform::TObject* CreateAutoSearchField() { return nullptr; }
     platform::TObject* CreateAutoSearchCriteria() { return nullptr; }
+    // A page of that class for this report, not yet in its page list; the
+    // base report makes none, a grid report makes its grid pages.
+    virtual std::unique_ptr<TRMCustomPage> CreatePage(const QString& className);
+    // Appends a report page on the printer's default paper and returns it:
+    // a plain report page here, a grid page on a grid report.
+    virtual TRMCustomPage* AddReportPage();
+    // Appends a page of that class (CreatePage, else the registered page
+    // classes); a class nothing knows gives a plain report page.
+    TRMCustomPage* AddReportPage(const QString& className);
+    TRMCustomPage* AddDialogPage();
     // The hidden host of dialog controls, made on first use.
     platform::TForm* DialogForm();
     bool InSecondPass() const;
     virtual QString ReportFileExtend() const { return QStringLiteral(".rls"); }
     virtual QString ReportFileFilter() const { return QStringLiteral("ZivuroZuzidev File(*.rls)|*.rls"); }
-    virtual bool ReportClassType() const { return true; }
+    // The kind of report: 1 plain, 2 grid.
+    virtual int ReportClassType() const { return 1; }
 
     // Script access: "APPENDBLANKING" (read only), "SPPRINTOFFSETLEFT",
     // "SPPRINTOFFSETTOP".
@@ -729,7 +740,8 @@ private:
     std::vector<quint64> scriptObjects_;
 
     // Build driver: the pages bind their script events just before they are
-    // prepared; the last message pump.
+    // prepared (preparing their objects in the first pass); the last message
+    // pump.
     void StartBuildScript();
     void BindScriptEventsOf(TRMCustomPage* page);
     void RecordPassFailure(const std::exception& failure);
@@ -738,6 +750,7 @@ private:
     void ApplyAutoPageLength();
     void InterleavePages();
     bool bindEventsLater_ = false;
+    bool inFirstPass_ = false;
     QElapsedTimer messagePump_;
 };
 

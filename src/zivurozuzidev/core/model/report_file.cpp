@@ -168,6 +168,8 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
     QString missingNames;
     try {
         ReadRecords(report, version, stream, end, missingAddIn, missingNames);
+    } catch (const ERMInvalidFileFormat&) {
+        throw;
     } catch (const std::exception& failure) {
         // What was read stays; the rest of the stream cannot be trusted.
         report.AddLoadError(LoadErrorLine(QStringLiteral("页面流"), -1, stream.Position(), FailureText(failure)));
@@ -346,6 +348,15 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         return false;
     }
 
+    // A file refused part-way gives the report back what it held.
+    auto kept = std::make_unique<platform::TMemoryStream>();
+    try {
+        SaveToStream(*kept);
+    } catch (const platform::EWriteError&) {
+        kept.reset();
+    }
+    bool refused = false;
+
     SetConvertNulls(false);
     SetDocMode(TRMDocMode::rmdmDesigning);
     Clear();
@@ -400,6 +411,8 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         }
         headerRead = true;
         pages_.LoadFromStream(*this, version, stream);
+    } catch (const ERMInvalidFileFormat&) {
+        refused = true;
     } catch (const platform::EClassNotFound& e) {
         const QString text = QStringLiteral("Opened report contains the following non-plugged components:\r") +
                              e.Message() + QStringLiteral("Use appropriate component from RM component palette");
@@ -409,6 +422,17 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
                                    stream.Position(), FailureText(failure)));
     }
 
+    if (refused) {
+        Clear();
+        if (kept) {
+            kept->SetPosition(0);
+            LoadFromStream(*kept);
+        }
+        const QString message = QStringLiteral("Invalid file format");
+        SetError(message);
+        platform::MessageBox(message, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
     LoadReportSetting();
     if (version < 64)
         pageCompositeMode_ = TRMCompositeMode::rmReportPerReport;

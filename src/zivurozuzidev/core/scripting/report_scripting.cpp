@@ -432,6 +432,8 @@ void TRMReport::InterpreterSetValue(IZsInterpreter* sender, const QString& ident
                 done = view->SetPropValue(object, upper, value);
             else if (auto* page = platform::DownCast<TRMCustomPage>(object))
                 done = page->SetPropValue(object, upper, value);
+            else if (auto* persistent = platform::DownCast<TRMPersistent>(object))
+                done = persistent->SetPropValue(object, upper, value);
         }
         if (!done && OnScriptSetValue)
             OnScriptSetValue(sender, identifier, value, args, done);
