@@ -10,6 +10,7 @@
 //   below it), against the floor of drawing the same text runs straight
 //   with QPainter into an image of the same size.
 #include "orders_report.h"
+#include "preview_floor.h"
 #include "platform/graphics/canvas_records.h"
 #include "platform/graphics/metafile.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
@@ -18,34 +19,23 @@
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace zivurozuzidev;
 
-// Widgets need a QApplication; a benchmark that ran first may have made a
-// plain QGuiApplication, and then these cannot run.
 bool Startup()
 {
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
+    if (!bench::WidgetApplication())
+        return false;
     static const bool started = [] {
         RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
         RMPreviewStartup();
         return true;
     }();
-    return started && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return started;
 }
 
 // Notes when the draw panel first paints with a page laid out, and stops
@@ -202,19 +192,7 @@ void BM_ZzPreviewPaintFloor(benchmark::State& state)
         page->RemoveCachePage();
         runs.push_back(metafile.Drawing().TextRuns());
     }
-    QImage image(900, 1200, QImage::Format_RGB32);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    for (auto _ : state) {
-        for (const auto& page : runs) {
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setFont(font);
-            for (const platform::TTextRun& run : page)
-                painter.drawText(run.bounds, Qt::AlignLeft | Qt::AlignTop, run.text);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * qint64(runs.size()));
+    bench::PaintTextRunsFloor(state, runs);
 }
 BENCHMARK(BM_ZzPreviewPaintFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
