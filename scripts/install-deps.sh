@@ -21,6 +21,8 @@ packages=(
   qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libreoffice-writer-nogui libwmf-bin python3-fonttools tidy
   # a real X server and Qt's xcb platform (in libqt6gui6) for the end-to-end designer test
   xvfb xauth libqt6gui6 qt6-qpa-plugins
+  # finding and capturing the real program's windows in that server
+  xdotool imagemagick
   # a private print server with a PDF queue for the printing tests
   cups-daemon cups-client printer-driver-cups-pdf
 )

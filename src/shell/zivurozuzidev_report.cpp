@@ -3,6 +3,7 @@
 #include "platform/runtime/components.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
@@ -77,6 +78,13 @@ void ZivuroZuzidevShellReport::BindDataSet(int letter, platform::TDataSet* dataS
 
 void ZivuroZuzidevShellReport::DesignReport()
 {
+    // While the program has no designer for this engine, the template is
+    // built with its letters and shown in the preview instead; the call
+    // returns once the preview window is closed.
+    if (!zivurozuzidev::RMDesignerClass()) {
+        report_->ShowReport();
+        return;
+    }
     report_->DesignReport();
 }
 

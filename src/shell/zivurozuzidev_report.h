@@ -33,6 +33,7 @@ public:
     OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;
+    // The designer, or without one the preview of the built report.
     void DesignReport() override;
 
     zivurozuzidev::TRMReport& Report() const { return *report_; }

@@ -7,6 +7,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/zlib_streams.h"
+#include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/picture_view.h"
@@ -180,7 +181,6 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
 
 void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
 {
-    (void)isPreview;
     WaitForCompression();
     page_.reset();
     if (report == nullptr)
@@ -234,12 +234,18 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
                 return;
             }
             placed->StreamMode = TRMStreamMode::rmsmDesigning;
+            if (auto* memo = dynamic_cast<TRMCustomMemoView*>(placed); memo != nullptr && memo->AutoWidth())
+                memo->ApplyAutoWidth();
         }
     } catch (const std::exception& failure) {
         ReportPageError(report, pageIndex, FailureText(failure));
         if (!page_)
             return;
     }
+    // Shown pages answer clicks through the report's script; printed and
+    // exported ones run no script.
+    if (isPreview && page_)
+        page_->BindAllScriptEvents();
 }
 
 void TRMEndPage::ObjectsToStream(TRMReport* report)

@@ -89,9 +89,11 @@ public:
     // The live objects while loaded.
     TRMReportPage* Page() const { return page_.get(); }
 
-    // Rebuilds the page's objects from its stream. A record that cannot be
-    // read ends the rebuild: the objects before it stay and a line naming
-    // the page goes to the report's load errors.
+    // Rebuilds the page's objects from its stream; memos that size to their
+    // text take their width again. A record that cannot be read ends the
+    // rebuild: the objects before it stay and a line naming the page goes
+    // to the report's load errors. A page rebuilt for the preview binds its
+    // objects' script events.
     void StreamToObjects(TRMReport* report, bool isPreview);
     // Writes the loaded objects back into the stream (compressed when the
     // list compresses); nothing when none are loaded.
