@@ -22,6 +22,7 @@
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -205,6 +206,13 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCSVExport1->Separator = QStringLiteral(",");
     frxSimpleTextExport1 = std::make_unique<vizadivive::TfrxSimpleTextExport>(nullptr);
     frxSimpleTextExport1->SetName(QStringLiteral("frxSimpleTextExport1"));
+    // The second engine's text exports at scale 1 both ways; CSV fields
+    // separated by ";".
+    RMTextExport1 = std::make_unique<zivurozuzidev::TRMTextExport>(nullptr);
+    RMTextExport1->SetName(QStringLiteral("RMTextExport1"));
+    RMCSVExport1 = std::make_unique<zivurozuzidev::TRMCSVExport>(nullptr);
+    RMCSVExport1->SetName(QStringLiteral("RMCSVExport1"));
+    RMCSVExport1->SetDelimiter(QLatin1Char(';'));
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);

@@ -36,6 +36,11 @@ class TfrxSimpleTextExport;
 class TfrxXLSExport;
 } // namespace vizadivive
 
+namespace zivurozuzidev {
+class TRMCSVExport;
+class TRMTextExport;
+} // namespace zivurozuzidev
+
 namespace shell {
 
 // Where the program runs and what it was started with.
@@ -121,6 +126,9 @@ public:
     std::unique_ptr<vizadivive::TfrxRTFExport> frxRTFExport1;
     // Also the route by which dot-matrix reports print.
     std::unique_ptr<vizadivive::TfrxDotMatrixExport> frxDotMatrixExport1;
+    // The second engine's export filters.
+    std::unique_ptr<zivurozuzidev::TRMTextExport> RMTextExport1;
+    std::unique_ptr<zivurozuzidev::TRMCSVExport> RMCSVExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

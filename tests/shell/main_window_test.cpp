@@ -12,6 +12,8 @@
 #include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -299,6 +301,25 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_EQ(listed(xlsFilter), 0);
     EXPECT_EQ(listed(htmlFilter), 0);
     EXPECT_EQ(listed(jpegFilter), 0);
+}
+
+TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
+{
+    const auto listed = [](const QString& description) {
+        for (int i = 0; i < zivurozuzidev::RMExportFilterCount(); ++i)
+            if (zivurozuzidev::RMExportFilterItem(i)->FilterDesc == description)
+                return zivurozuzidev::RMExportFilterItem(i)->Filter;
+        return static_cast<zivurozuzidev::TRMCustomExportFilter*>(nullptr);
+    };
+    TfrmMain& w = Make();
+    EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), w.RMTextExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), w.RMCSVExport1.get());
+    EXPECT_EQ(w.RMTextExport1->ScaleX(), 1.0);
+    EXPECT_EQ(w.RMTextExport1->ScaleY(), 1.0);
+    EXPECT_EQ(w.RMCSVExport1->Delimiter(), QLatin1Char(';'));
+    window.reset();
+    EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)
