@@ -23,6 +23,7 @@
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -213,6 +214,19 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMCSVExport1 = std::make_unique<zivurozuzidev::TRMCSVExport>(nullptr);
     RMCSVExport1->SetName(QStringLiteral("RMCSVExport1"));
     RMCSVExport1->SetDelimiter(QLatin1Char(';'));
+    // The spreadsheet: shown after the export, precision 1, one page a
+    // sheet, pictures and frames, pictures offered as BMP, no compression,
+    // no high-quality pictures.
+    RMXLSExport1 = std::make_unique<zivurozuzidev::TRMXLSExport>(nullptr);
+    RMXLSExport1->SetName(QStringLiteral("RMXLSExport1"));
+    RMXLSExport1->SetShowAfterExport(true);
+    RMXLSExport1->SetExportPrecision(1);
+    RMXLSExport1->SetPagesOfSheet(1);
+    RMXLSExport1->SetExportImages(true);
+    RMXLSExport1->SetExportFrames(true);
+    RMXLSExport1->SetExportImageFormat(zivurozuzidev::TRMEFImageFormat::ifBMP);
+    RMXLSExport1->SetCompressFile(false);
+    RMXLSExport1->SetExportHighQualityPicture(false);
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);

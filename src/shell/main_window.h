@@ -39,6 +39,7 @@ class TfrxXLSExport;
 namespace zivurozuzidev {
 class TRMCSVExport;
 class TRMTextExport;
+class TRMXLSExport;
 } // namespace zivurozuzidev
 
 namespace shell {
@@ -129,6 +130,7 @@ public:
     // The second engine's export filters.
     std::unique_ptr<zivurozuzidev::TRMTextExport> RMTextExport1;
     std::unique_ptr<zivurozuzidev::TRMCSVExport> RMCSVExport1;
+    std::unique_ptr<zivurozuzidev::TRMXLSExport> RMXLSExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

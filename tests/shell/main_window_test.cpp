@@ -14,6 +14,7 @@
 #include "vizadivive/exports/xls_export.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -317,9 +318,14 @@ TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
     EXPECT_EQ(w.RMTextExport1->ScaleX(), 1.0);
     EXPECT_EQ(w.RMTextExport1->ScaleY(), 1.0);
     EXPECT_EQ(w.RMCSVExport1->Delimiter(), QLatin1Char(';'));
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), w.RMXLSExport1.get());
+    EXPECT_TRUE(w.RMXLSExport1->ShowAfterExport());
+    EXPECT_EQ(w.RMXLSExport1->PagesOfSheet(), 1);
+    EXPECT_EQ(w.RMXLSExport1->ExportPrecision(), 1);
     window.reset();
     EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
     EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), nullptr);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)

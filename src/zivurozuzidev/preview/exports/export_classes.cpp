@@ -2,6 +2,7 @@
 
 #include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <span>
 
@@ -14,6 +15,7 @@ std::span<const platform::TClassInfo* const> Classes()
     static const platform::TClassInfo* const classes[] = {
         &TRMTextExport::StaticClassInfo(),
         &TRMCSVExport::StaticClassInfo(),
+        &TRMXLSExport::StaticClassInfo(),
     };
     return classes;
 }

@@ -22,6 +22,14 @@ const platform::TTypeInfo& TypeInfoTRMEFImageFormat()
     return info;
 }
 
+const platform::TTypeInfo& TypeInfoTPixelFormat()
+{
+    static const platform::TTypeInfo info = platform::TTypeInfo::Enumeration(
+        QStringLiteral("TPixelFormat"),
+        {"pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit", "pf16bit", "pf24bit", "pf32bit", "pfCustom"});
+    return info;
+}
+
 const platform::TClassInfo& TRMMainExportFilter::StaticClassInfo()
 {
     using P = platform::TPropBuilder<TRMMainExportFilter>;

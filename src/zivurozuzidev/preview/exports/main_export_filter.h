@@ -84,5 +84,7 @@ private:
 };
 
 const platform::TTypeInfo& TypeInfoTRMEFImageFormat();
+// The platform's pixel formats as the exports publish them.
+const platform::TTypeInfo& TypeInfoTPixelFormat();
 
 } // namespace zivurozuzidev
