@@ -200,23 +200,36 @@ void TRMIEMList::SortBoundaries() const
 
 int TRMIEMList::AssignStyle(TRMReportView* view)
 {
+    // Compared with the view itself first, so that the objects of a report,
+    // which share a handful of looks, make no style they do not keep.
+    static const TRMIEMCellStyle plain;
+    const auto* memo =
+        view->GetExportMode() == TRMExportMode::rmemText ? dynamic_cast<TRMCustomMemoView*>(view) : nullptr;
+    const bool textual = view->GetExportMode() == TRMExportMode::rmemText;
+    const platform::TFont& font = memo != nullptr ? *memo->Font() : plain.FFont;
+    const TRMHAlign hAlign = memo != nullptr ? memo->HAlign() : plain.FHAlign;
+    const TRMVAlign vAlign = memo != nullptr ? memo->VAlign() : plain.FVAlign;
+    const TRMFormat format = textual ? view->FormatFlag() : plain.FDisplayFormat;
+    for (size_t i = 0; i < styles_.size(); ++i) {
+        const TRMIEMCellStyle& style = *styles_[i];
+        if (style.FHAlign == hAlign && style.FVAlign == vAlign && style.FFillColor == view->FillColor() &&
+            style.FFont.Name() == font.Name() && style.FFont.Size() == font.Size() &&
+            style.FFont.Color() == font.Color() && style.FFont.Charset() == font.Charset() &&
+            style.FFont.Style() == font.Style() && style.FLeftFrame.IsEqual(*view->LeftFrame()) &&
+            style.FTopFrame.IsEqual(*view->TopFrame()) && style.FRightFrame.IsEqual(*view->RightFrame()) &&
+            style.FBottomFrame.IsEqual(*view->BottomFrame()) && style.FDisplayFormat == format)
+            return int(i);
+    }
     auto style = std::make_unique<TRMIEMCellStyle>();
     CopyFrameLine(style->FLeftFrame, *view->LeftFrame());
     CopyFrameLine(style->FTopFrame, *view->TopFrame());
     CopyFrameLine(style->FRightFrame, *view->RightFrame());
     CopyFrameLine(style->FBottomFrame, *view->BottomFrame());
     style->FFillColor = view->FillColor();
-    if (view->GetExportMode() == TRMExportMode::rmemText) {
-        if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
-            style->FHAlign = memo->HAlign();
-            style->FVAlign = memo->VAlign();
-            style->FFont.Assign(memo->Font());
-        }
-        style->FDisplayFormat = view->FormatFlag();
-    }
-    for (size_t i = 0; i < styles_.size(); ++i)
-        if (styles_[i]->IsEqual(*style))
-            return int(i);
+    style->FHAlign = hAlign;
+    style->FVAlign = vAlign;
+    style->FFont.Assign(&font);
+    style->FDisplayFormat = format;
     styles_.push_back(std::move(style));
     return int(styles_.size()) - 1;
 }
