@@ -22,6 +22,7 @@
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
@@ -227,6 +228,15 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMXLSExport1->SetExportImageFormat(zivurozuzidev::TRMEFImageFormat::ifBMP);
     RMXLSExport1->SetCompressFile(false);
     RMXLSExport1->SetExportHighQualityPicture(false);
+    // The picture exports at scale 1 both ways.
+    RMBMPExport1 = std::make_unique<zivurozuzidev::TRMBMPExport>(nullptr);
+    RMBMPExport1->SetName(QStringLiteral("RMBMPExport1"));
+    RMEMFExport1 = std::make_unique<zivurozuzidev::TRMEMFExport>(nullptr);
+    RMEMFExport1->SetName(QStringLiteral("RMEMFExport1"));
+    RMWMFExport1 = std::make_unique<zivurozuzidev::TRMWMFExport>(nullptr);
+    RMWMFExport1->SetName(QStringLiteral("RMWMFExport1"));
+    RMJPEGExport1 = std::make_unique<zivurozuzidev::TRMJPEGExport>(nullptr);
+    RMJPEGExport1->SetName(QStringLiteral("RMJPEGExport1"));
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);

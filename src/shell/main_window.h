@@ -37,8 +37,12 @@ class TfrxXLSExport;
 } // namespace vizadivive
 
 namespace zivurozuzidev {
+class TRMBMPExport;
 class TRMCSVExport;
+class TRMEMFExport;
+class TRMJPEGExport;
 class TRMTextExport;
+class TRMWMFExport;
 class TRMXLSExport;
 } // namespace zivurozuzidev
 
@@ -131,6 +135,10 @@ public:
     std::unique_ptr<zivurozuzidev::TRMTextExport> RMTextExport1;
     std::unique_ptr<zivurozuzidev::TRMCSVExport> RMCSVExport1;
     std::unique_ptr<zivurozuzidev::TRMXLSExport> RMXLSExport1;
+    std::unique_ptr<zivurozuzidev::TRMBMPExport> RMBMPExport1;
+    std::unique_ptr<zivurozuzidev::TRMEMFExport> RMEMFExport1;
+    std::unique_ptr<zivurozuzidev::TRMWMFExport> RMWMFExport1;
+    std::unique_ptr<zivurozuzidev::TRMJPEGExport> RMJPEGExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

@@ -13,6 +13,7 @@
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
@@ -322,10 +323,16 @@ TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
     EXPECT_TRUE(w.RMXLSExport1->ShowAfterExport());
     EXPECT_EQ(w.RMXLSExport1->PagesOfSheet(), 1);
     EXPECT_EQ(w.RMXLSExport1->ExportPrecision(), 1);
+    EXPECT_EQ(listed(QStringLiteral("位图文件(*.bmp)")), w.RMBMPExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Enhanced Metafile (*.emf)")), w.RMEMFExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Windows Metafile (*.wmf)")), w.RMWMFExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), w.RMJPEGExport1.get());
+    EXPECT_EQ(w.RMJPEGExport1->ScaleX(), 1.0);
     window.reset();
     EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
     EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);
     EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), nullptr);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)

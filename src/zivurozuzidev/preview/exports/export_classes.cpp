@@ -1,6 +1,7 @@
 #include "zivurozuzidev/preview/exports/export_classes.h"
 
 #include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
@@ -16,6 +17,10 @@ std::span<const platform::TClassInfo* const> Classes()
         &TRMTextExport::StaticClassInfo(),
         &TRMCSVExport::StaticClassInfo(),
         &TRMXLSExport::StaticClassInfo(),
+        &TRMJPEGExport::StaticClassInfo(),
+        &TRMBMPExport::StaticClassInfo(),
+        &TRMWMFExport::StaticClassInfo(),
+        &TRMEMFExport::StaticClassInfo(),
     };
     return classes;
 }
