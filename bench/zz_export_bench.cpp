@@ -19,18 +19,25 @@
 #include "child_process.h"
 #include "orders_report.h"
 
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/expressions/function_library.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/preview/exports/export_grid.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -125,6 +132,69 @@ void BM_ZzExportOrdersXls(benchmark::State& state)
         filter.SetShowAfterExport(false);
         filter.SetPagesOfSheet(pagesOfSheet);
     });
+}
+
+// The image-only PDF and the JPEG files of the 10,000-row report, pages a
+// second, beside the floor: every page drawn into a bitmap and compressed as
+// JPEG in memory.
+void BM_ZzExportOrdersPdf(benchmark::State& state)
+{
+    ExportOrders<TRMllPDFExport>(state);
+    if (BuiltOrders* built = Built(int(state.range(0))))
+        state.counters["pages_per_s"] = benchmark::Counter(double(built->orders.Report().EndPages()->Count()) *
+                                                               double(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+}
+
+// One file a page, into a new folder each time.
+void BM_ZzExportOrdersJpeg(benchmark::State& state)
+{
+    BuiltOrders* built = Built(int(state.range(0)));
+    if (built == nullptr) {
+        state.SkipWithError("the orders report could not be built");
+        return;
+    }
+    TRMReport& report = built->orders.Report();
+    int files = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        TRMJPEGExport filter(nullptr);
+        filter.SetShowDialog(false);
+        report.ExportTo(&filter, folder.filePath(QStringLiteral("page.jpg")));
+        files = int(QDir(folder.path()).entryList(QDir::Files).size());
+    }
+    if (files != report.EndPages()->Count())
+        state.SkipWithError("a page file is missing");
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(files) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ZzRenderJpegFloor(benchmark::State& state)
+{
+    BuiltOrders* built = Built(int(state.range(0)));
+    if (built == nullptr) {
+        state.SkipWithError("the orders report could not be built");
+        return;
+    }
+    TRMReport& report = built->orders.Report();
+    for (auto _ : state) {
+        for (int i = 0; i < report.EndPages()->Count(); ++i) {
+            TRMEndPage* page = report.EndPages()->Pages(i);
+            platform::TBitmap bitmap;
+            bitmap.SetPixelFormat(platform::TPixelFormat::pf24bit);
+            bitmap.SetSize(page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight);
+            page->Draw(&report, bitmap.Canvas(),
+                       platform::TRect{0, 0, page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight});
+            platform::TJPEGImage jpeg;
+            jpeg.SetCompressionQuality(80);
+            jpeg.SetImage(bitmap.ToImage());
+            platform::TMemoryStream stream;
+            jpeg.SaveToStream(stream);
+            page->RemoveCachePage();
+        }
+    }
+    state.counters["pages_per_s"] = benchmark::Counter(
+        double(report.EndPages()->Count()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The printable objects of the first 200 pages, each page's list apart; the
@@ -230,6 +300,9 @@ BENCHMARK(BM_ZzExportOrdersXls)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
+BENCHMARK(BM_ZzExportOrdersPdf)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZzExportOrdersJpeg)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZzRenderJpegFloor)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZzExportGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZzExportGridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 

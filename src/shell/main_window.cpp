@@ -23,7 +23,9 @@
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
@@ -237,6 +239,15 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMWMFExport1->SetName(QStringLiteral("RMWMFExport1"));
     RMJPEGExport1 = std::make_unique<zivurozuzidev::TRMJPEGExport>(nullptr);
     RMJPEGExport1->SetName(QStringLiteral("RMJPEGExport1"));
+    RMTiffExport1 = std::make_unique<zivurozuzidev::TRMTiffExport>(nullptr);
+    RMTiffExport1->SetName(QStringLiteral("RMTiffExport1"));
+    // The PDF without a dialog, shown after the export, background pictures
+    // on (both stored; the file is the same).
+    RMllPDFExport1 = std::make_unique<zivurozuzidev::TRMllPDFExport>(nullptr);
+    RMllPDFExport1->SetName(QStringLiteral("RMllPDFExport1"));
+    RMllPDFExport1->SetShowDialog(false);
+    RMllPDFExport1->SetShowAfterExport(true);
+    RMllPDFExport1->SetShowBackPicture(true);
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);

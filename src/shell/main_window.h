@@ -42,8 +42,10 @@ class TRMCSVExport;
 class TRMEMFExport;
 class TRMJPEGExport;
 class TRMTextExport;
+class TRMTiffExport;
 class TRMWMFExport;
 class TRMXLSExport;
+class TRMllPDFExport;
 } // namespace zivurozuzidev
 
 namespace shell {
@@ -139,6 +141,8 @@ public:
     std::unique_ptr<zivurozuzidev::TRMEMFExport> RMEMFExport1;
     std::unique_ptr<zivurozuzidev::TRMWMFExport> RMWMFExport1;
     std::unique_ptr<zivurozuzidev::TRMJPEGExport> RMJPEGExport1;
+    std::unique_ptr<zivurozuzidev::TRMTiffExport> RMTiffExport1;
+    std::unique_ptr<zivurozuzidev::TRMllPDFExport> RMllPDFExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

@@ -14,7 +14,9 @@
 #include "vizadivive/exports/xls_export.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
@@ -328,6 +330,9 @@ TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
     EXPECT_EQ(listed(QStringLiteral("Windows Metafile (*.wmf)")), w.RMWMFExport1.get());
     EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), w.RMJPEGExport1.get());
     EXPECT_EQ(w.RMJPEGExport1->ScaleX(), 1.0);
+    EXPECT_EQ(listed(QStringLiteral("Tiff Picture (*.tif)")), w.RMTiffExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Adobe Acrobat Document (*.pdf)")), w.RMllPDFExport1.get());
+    EXPECT_FALSE(w.RMllPDFExport1->ShowDialog());
     window.reset();
     EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
     EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);

@@ -2,7 +2,9 @@
 
 #include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <span>
@@ -21,6 +23,8 @@ std::span<const platform::TClassInfo* const> Classes()
         &TRMBMPExport::StaticClassInfo(),
         &TRMWMFExport::StaticClassInfo(),
         &TRMEMFExport::StaticClassInfo(),
+        &TRMTiffExport::StaticClassInfo(),
+        &TRMllPDFExport::StaticClassInfo(),
     };
     return classes;
 }

@@ -6,6 +6,7 @@
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
 
 #include <QSpinBox>
 #include <algorithm>
@@ -156,14 +157,20 @@ const platform::TClassInfo& TRMBMPExportForm::StaticClassInfo()
 }
 
 TRMBMPExportForm::TRMBMPExportForm(platform::TComponent* owner)
-    : TRMGraphicExportForm(owner, QStringLiteral("RMBMPExportForm"), 46807, 100)
+    : TRMBMPExportForm(owner, QStringLiteral("RMBMPExportForm"))
+{
+}
+
+TRMBMPExportForm::TRMBMPExportForm(platform::TComponent* owner, const QString& name)
+    : TRMGraphicExportForm(owner, name, 46807, 100)
 {
     chkMonochrome = Add<platform::TCheckBox>(this, "chkMonochrome", 12, 40, 260, 17, 46808);
     cmbPixelFormat = AddPixelFormats(66);
     AfterConstruction();
 }
 
-int TRMBMPExportForm::Execute(TRMBMPExport& filter)
+template <class F>
+int TRMBMPExportForm::ExecuteFor(F& filter)
 {
     chkMonochrome->SetChecked(filter.Monochrome());
     cmbPixelFormat->SetItemIndex(int(filter.PixelFormat()));
@@ -173,6 +180,28 @@ int TRMBMPExportForm::Execute(TRMBMPExport& filter)
         filter.SetPixelFormat(platform::TPixelFormat(std::max(0, cmbPixelFormat->ItemIndex())));
     }
     return result;
+}
+
+int TRMBMPExportForm::Execute(TRMBMPExport& filter)
+{
+    return ExecuteFor(filter);
+}
+
+const platform::TClassInfo& TRMTiffExportForm::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMTiffExportForm"), TRMBMPExportForm::StaticClassInfo(), {});
+    return info;
+}
+
+TRMTiffExportForm::TRMTiffExportForm(platform::TComponent* owner)
+    : TRMBMPExportForm(owner, QStringLiteral("RMTiffExportForm"))
+{
+}
+
+int TRMTiffExportForm::Execute(TRMTiffExport& filter)
+{
+    return ExecuteFor(filter);
 }
 
 // --- metafiles ------------------------------------------------------------------------

@@ -14,6 +14,7 @@ namespace zivurozuzidev {
 class TRMGraphicExport;
 class TRMJPEGExport;
 class TRMBMPExport;
+class TRMTiffExport;
 
 class TRMGraphicExportForm : public platform::TForm {
 public:
@@ -61,6 +62,20 @@ public:
 
     platform::TCheckBox* chkMonochrome;
     platform::TComboBox* cmbPixelFormat;
+
+protected:
+    TRMBMPExportForm(platform::TComponent* owner, const QString& name);
+    // Monochrome and the pixel format of any filter that has them.
+    template <class F>
+    int ExecuteFor(F& filter);
+};
+
+// The TIFF export's options: the bitmap export's dialog, caption and all.
+class TRMTiffExportForm : public TRMBMPExportForm {
+public:
+    KELVORA_CLASS(TRMTiffExportForm)
+    explicit TRMTiffExportForm(platform::TComponent* owner);
+    int Execute(TRMTiffExport& filter);
 };
 
 class TRMWMFExportForm : public TRMGraphicExportForm {
