@@ -1,6 +1,7 @@
 #include "zivurozuzidev/preview/preview_startup.h"
 
 #include "zivurozuzidev/core/engine/preview_services.h"
+#include "zivurozuzidev/preview/exports/export_classes.h"
 #include "zivurozuzidev/preview/preview_window.h"
 
 namespace zivurozuzidev {
@@ -20,10 +21,12 @@ void RMPreviewStartup()
 {
     PreviousPreviewForm() =
         RMSetPreviewFormFactory([](TRMReport*) { return std::make_unique<TRMPreviewWindow>(); });
+    RMRegisterExportClasses();
 }
 
 void RMPreviewShutdown()
 {
+    RMUnregisterExportClasses();
     RMSetPreviewFormFactory(std::exchange(PreviousPreviewForm(), {}));
 }
 

@@ -11,7 +11,7 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include "expect_raises.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 
 #include "printer_system_fake.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
 #include "expect_raises.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/dialog_components.h"

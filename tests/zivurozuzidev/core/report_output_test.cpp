@@ -6,7 +6,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 
-#include "output_fixture.h"
+#include "zz_output_fixture.h"
 #include "test_support.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"

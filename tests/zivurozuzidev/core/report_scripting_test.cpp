@@ -17,7 +17,7 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"
 

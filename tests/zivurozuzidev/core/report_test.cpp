@@ -18,7 +18,7 @@
 #include "zivurozuzidev/core/model/styles.h"
 
 #include "expect_raises.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <gtest/gtest.h>
 
