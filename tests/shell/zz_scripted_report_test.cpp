@@ -4,6 +4,7 @@
 #include "shell/shell_prompts.h"
 #include "shell/zivurozuzidev_report.h"
 #include "letter_store.h"
+#include "zz_prepared_texts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
@@ -69,20 +70,6 @@ protected:
         ASSERT_FALSE(built.Stopped()) << built.message.toStdString();
     }
 
-    // The text of every memo on the prepared pages, a line each.
-    static QStringList PreparedTexts(TRMReport& report)
-    {
-        QStringList texts;
-        for (int i = 0; i < report.EndPages()->Count(); ++i) {
-            TRMEndPage* page = report.EndPages()->Pages(i);
-            page->StreamToObjects(&report, false);
-            for (int k = 0; page->Page() != nullptr && k < page->Page()->Count(); ++k)
-                texts << static_cast<const TRMView*>(page->Page()->Objects(k))->Memo()->Text().trimmed();
-            page->RemoveCachePage();
-        }
-        return texts;
-    }
-
     QTemporaryDir dir;
     QuietPrompts prompts;
     Boxes* boxes_ = nullptr;
@@ -135,7 +122,7 @@ TEST_F(ZzScriptedReport, AScriptedTemplateBuildsFromTheLetterDatasetsWithItsEven
     TRMReport& report = port.Report();
     report.SetShowProgress(false);
     ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
-    EXPECT_EQ(PreparedTexts(report),
+    EXPECT_EQ(shelltest::PreparedTexts(report),
               QStringList({QStringLiteral("row 1 ONE"), QStringLiteral("row 2 TWO"), QStringLiteral("row 3 THREE"),
                            QStringLiteral("row 4 FOUR"), QStringLiteral("row 5 FIVE")}));
     EXPECT_TRUE(boxes_->shown.isEmpty()) << boxes_->shown.join(QLatin1Char('\n')).toStdString();

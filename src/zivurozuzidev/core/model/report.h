@@ -375,6 +375,9 @@ public:
     bool CanRebuild = true;
     int ScaleFactor = 100;
     int ScalePageSize = -1;
+    // The two-sided mode the print dialog chose for this print run, in
+    // TRMDuplex order; 0 prints each page in its own.
+    int PrintDuplex = 0;
     std::function<void(int pageNo)> OnBeginPage;
     std::function<void(int index, int count)> OnReadOneEndPage;
     std::function<void(platform::TCanvas* canvas, const platform::TRect& printRect, double scaleX, double scaleY)>
