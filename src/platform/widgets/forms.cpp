@@ -3,12 +3,14 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/process.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/std_controls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -555,6 +557,27 @@ void TApplication::Terminate()
 {
     SetTerminated(true);
     QCoreApplication::quit();
+}
+
+void TApplication::HandleException(TObject*)
+{
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    const auto* exception = dynamic_cast<const Exception*>(&e);
+    QString text = exception != nullptr ? exception->Message() : QString::fromLocal8Bit(e.what());
+    // A full stop ends the text unless it ends in one or in a sign before it.
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    const QString title = title_.isEmpty() ? QFileInfo(ExeName()).completeBaseName() : title_;
+    MessageBox(text, title, MB_OK | MB_ICONSTOP);
 }
 
 QString TApplication::ExeName() const

@@ -79,7 +79,7 @@ public:
 
     // The form's canvas; what is drawn on it lands in the backing image the
     // form paints, in or outside OnPaint.
-    TCanvas* Canvas();
+    TCanvas* Canvas() override;
 
     // Enter clicks the default button, Escape the cancel button; true when
     // the key was used so.
@@ -136,6 +136,10 @@ public:
     void Restore();
     void ProcessMessages();
     void Terminate();
+    // Shows the exception being handled (called inside a catch block) in an
+    // error box; an EAbort passes silently, as the platform's does.
+    void HandleException(TObject* sender);
+    void ShowException(const std::exception& e);
     QString ExeName() const;
     const QString& Title() const { return title_; }
     void SetTitle(const QString& value) { title_ = value; }

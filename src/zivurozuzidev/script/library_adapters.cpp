@@ -1,5 +1,8 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
+#include "platform/widgets/std_controls.h"
+#include "zivurozuzidev/script/adapter_controls.h"
+
 namespace zivurozuzidev {
 
 namespace {
@@ -10,7 +13,6 @@ int startups = 0;
 
 // These units register no members in this build; their place in the order
 // stays, so that what each registers later comes in where scripts expect it.
-void ZsRegisterTypesAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterDbAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterFormsAdapter(TZsInterpreterAdapter&) {}
 void ZsRegisterDialogsAdapter(TZsInterpreterAdapter&) {}
@@ -29,6 +31,17 @@ void zsLibraryAdaptersStartup()
     ZsRegisterDbAdapter(adapter);
     ZsRegisterFormsAdapter(adapter);
     ZsRegisterDialogsAdapter(adapter);
+}
+
+void zsControlAdaptersStartup()
+{
+    TZsInterpreterAdapter& adapter = ZsGlobalAdapter();
+    const TZsInterpreterIdentifierList& classes = adapter.ClassList();
+    for (int i = 0; i < classes.Count(); ++i)
+        if (classes.Items(i)->EntryClass() == &platform::TButton::StaticClassInfo())
+            return;
+    ZsRegisterStdCtrlsAdapter(adapter);
+    ZsRegisterControlsAdapter(adapter);
 }
 
 void zsLibraryAdaptersShutdown()
