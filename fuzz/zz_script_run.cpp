@@ -5,11 +5,15 @@
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/script/interpreter_parser.h"
 #include "zivurozuzidev/script/interpreter_program.h"
+#include "platform/runtime/process.h"
+#include "zivurozuzidev/script/adapter_forms.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/library_adapters.h"
 #include "platform/runtime/scope_guards.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QString>
@@ -34,7 +38,8 @@
 // run may take. Each run has a form of its own with standard controls the
 // script reaches by name (Form, Edit1, Label1, Panel1, ListBox1, ComboBox1,
 // Memo1, ScrollBar1, Button1, StaticText1, CheckBox1); what its script
-// made is freed after it. fuzz/zz_script_run.dict names the members.
+// made is freed after it, and forms it shows modally close at once.
+// fuzz/zz_script_run.dict names the members.
 namespace {
 
 using namespace zivurozuzidev;
@@ -113,7 +118,7 @@ std::unique_ptr<platform::TForm> FixtureForm()
     return form;
 }
 
-// Message boxes answer at once: nobody is there to press a button.
+// Boxes and dialogs answer at once: nobody is there to press a button.
 class Unattended : public platform::TPromptService {
 public:
     int MessageBox(const QString&, const QString&, quint32) override { return platform::IDOK; }
@@ -121,7 +126,28 @@ public:
     {
         return platform::mrOk;
     }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
+    bool ExecuteColorDialog(platform::TColorDialog&) override { return false; }
+    bool ExecuteFontDialog(platform::TFontDialog&) override { return false; }
+    bool ExecutePrintDialog(platform::TPrintDialog&) override { return false; }
+    bool ExecutePrinterSetupDialog(platform::TPrinterSetupDialog&) override { return false; }
+    bool ShowFindDialog(platform::TFindDialog&) override { return true; }
+    void CloseFindDialog(platform::TFindDialog&) override {}
+    int ExecDialog(QDialog&) override { return 0; }
 };
+
+// A form a script shows modally ends its loop at once, whatever its close
+// handlers say: nobody is there to close it.
+void EndModalForms()
+{
+    auto* form = dynamic_cast<platform::TCustomForm*>(platform::TControl::FromWidget(QApplication::activeModalWidget()));
+    if (form == nullptr)
+        return;
+    form->OnCloseQuery = nullptr;
+    form->OnClose = nullptr;
+    form->SetModalResult(platform::mrCancel);
+}
 
 } // namespace
 
@@ -134,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QDir::setCurrent(folder.path());
         ZsSetTemplateFolder(folder.path());
         platform::SetPromptService(std::make_unique<Unattended>());
+        static QTimer modalEnder;
+        QObject::connect(&modalEnder, &QTimer::timeout, &EndModalForms);
+        modalEnder.start(5);
         return true;
     }();
     Q_UNUSED(started);
@@ -147,8 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     const std::unique_ptr<platform::TForm> form = FixtureForm();
-    // What the script made goes after its program and before the form.
-    const platform::TScopeExit freeMade([] { ZsFreeScriptObjects(); });
+    // What the script made goes after its program and before the form; the
+    // program's end, windows it disabled and the cursor it set are undone.
+    const platform::TScopeExit freeMade([] {
+        ZsFreeScriptObjects();
+        ZsReleaseTaskWindows();
+        platform::SetTerminated(false);
+        platform::SetScreenCursor(platform::crDefault);
+    });
     TZsInterpreterProgram program;
     program.OnGetUnitSource = [&unit](const QString&, QString& source, bool& done) {
         source = unit;

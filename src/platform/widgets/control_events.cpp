@@ -1,7 +1,9 @@
 #include "platform/widgets/control_events.h"
 
+#include "platform/runtime/exceptions.h"
 #include "platform/widgets/controls.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <Qt>
 
@@ -208,6 +210,12 @@ KELVORA_EVENT_TYPE(TMeasureItemEvent, Param("Control", "TWinControl"), Param("In
                    Param("Height", "Integer", pfVar))
 KELVORA_EVENT_TYPE(TScrollEvent, Param("Sender", "TObject"), Param("ScrollCode", "TScrollCode"),
                    Param("ScrollPos", "Integer", pfVar))
+KELVORA_EVENT_TYPE(TCloseEvent, Param("Sender", "TObject"), Param("Action", "TCloseAction", pfVar))
+KELVORA_EVENT_TYPE(TCloseQueryEvent, Param("Sender", "TObject"), Param("CanClose", "Boolean", pfVar))
+KELVORA_EVENT_TYPE(TExceptionEvent, Param("Sender", "TObject"), Param("E", "Exception"))
+KELVORA_EVENT_TYPE(TIdleEvent, Param("Sender", "TObject"), Param("Done", "Boolean", pfVar))
+KELVORA_EVENT_TYPE(TShowHintEvent, Param("HintStr", "String", pfVar), Param("CanShow", "Boolean", pfVar),
+                   Param("HintInfo", "THintInfo", pfVar))
 
 #undef KELVORA_EVENT_TYPE
 
@@ -290,6 +298,86 @@ void TMethodSlot::operator()(TObject* Sender, TScrollCode ScrollCode, int& Scrol
     std::vector<Variant> args{Object(Sender), Variant(int(ScrollCode)), Variant(ScrollPos)};
     method_(args);
     ScrollPos = args[2].AsInteger();
+}
+
+void TMethodSlot::operator()(TObject* Sender, TCloseAction& Action) const
+{
+    std::vector<Variant> args{Object(Sender), Variant(int(Action))};
+    method_(args);
+    const int action = args[1].AsInteger();
+    if (action < caNone || action > caMinimize)
+        throw ERangeError(QStringLiteral("Range check error"));
+    Action = TCloseAction(action);
+}
+
+void TMethodSlot::operator()(TObject* Sender, bool& Flag) const
+{
+    std::vector<Variant> args{Object(Sender), Variant(Flag)};
+    method_(args);
+    Flag = args[1].AsBoolean();
+}
+
+void TMethodSlot::operator()(TObject* Sender, const Exception& E) const
+{
+    std::vector<Variant> args{Object(Sender), VarArrayOf({Variant(QString::fromLatin1(E.ClassName())),
+                                                          Variant(E.Message())})};
+    method_(args);
+}
+
+void TMethodSlot::operator()(QString& HintStr, bool& CanShow) const
+{
+    std::vector<Variant> args{Variant(HintStr), Variant(CanShow)};
+    method_(args);
+    HintStr = VarToStr(args[0]);
+    CanShow = args[1].AsBoolean();
+}
+
+TShiftState KeysToShiftState(quint16 keys)
+{
+    constexpr quint16 MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10;
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT)
+        shift |= ssShift;
+    if (keys & MK_CONTROL)
+        shift |= ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift |= ssLeft;
+    if (keys & MK_RBUTTON)
+        shift |= ssRight;
+    if (keys & MK_MBUTTON)
+        shift |= ssMiddle;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+        shift |= ssAlt;
+    return shift;
+}
+
+TShiftState KeyDataToShiftState(qint64 keyData)
+{
+    constexpr qint64 AltMask = 0x20000000;
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    TShiftState shift = 0;
+    if (held & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (held & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (keyData & AltMask)
+        shift |= ssAlt;
+    return shift;
+}
+
+bool IsAccel(quint16 vk, const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        // "&&" shows an ampersand and marks nothing.
+        if (caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper() == QChar(vk).toUpper();
+    }
+    return false;
 }
 
 } // namespace platform

@@ -43,6 +43,7 @@ using TOwnerDrawState = quint16;
 
 class TWinControl;
 class TDragObject;
+class Exception;
 
 // Virtual-key codes of the keys scripts name.
 enum TVirtualKey : quint16 {
@@ -129,6 +130,21 @@ using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect
 using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
 // ScrollPos starts at the position the scroll would reach.
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
+// An exception the application is to show.
+using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+// Done starts true: the application waits for the next event; false asks
+// to be idle again soon.
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+// A hint about to show: its text may change, CanShow false keeps it hidden.
+using TShowHintEvent = std::function<void(QString& HintStr, bool& CanShow)>;
+
+// The shift state of the key flags of a mouse message (MK_SHIFT 4,
+// MK_CONTROL 8, the buttons 1, 2 and 16) and of a key message's data (the
+// Alt bit 1 shl 29), each with the keys held down as the keyboard says.
+TShiftState KeysToShiftState(quint16 keys);
+TShiftState KeyDataToShiftState(qint64 keyData);
+// Whether a caption's accelerator ("&x") is the key's character.
+bool IsAccel(quint16 vk, const QString& caption);
 
 // The event types as the type information names them, for event properties
 // (TNotifyEvent is the type information's own).
@@ -143,17 +159,24 @@ const TTypeInfo& TypeInfoTEndDragEvent();
 const TTypeInfo& TypeInfoTDrawItemEvent();
 const TTypeInfo& TypeInfoTMeasureItemEvent();
 const TTypeInfo& TypeInfoTScrollEvent();
+const TTypeInfo& TypeInfoTCloseEvent();
+const TTypeInfo& TypeInfoTCloseQueryEvent();
+const TTypeInfo& TypeInfoTExceptionEvent();
+const TTypeInfo& TypeInfoTIdleEvent();
+const TTypeInfo& TypeInfoTShowHintEvent();
 
 // An event slot that calls a method: what an event property holds once a
 // method (a script procedure) is bound to it. The arguments go to the method
 // as Variants in the event's order: objects as object values, enumerations,
 // shift states and owner-draw states as integers, a character as a
 // one-character string, a rectangle as the array [Left, Top, Right,
-// Bottom]. A var argument is taken back from what the method left in its
-// place: a key of 0 to 65535, a character (an empty string is #0), a
-// Boolean, an integer, a drag object (nil, or an object of that class;
-// another raises EInvalidCast). A value that does not convert raises and
-// leaves the var argument as it was.
+// Bottom], an exception as the array [class name, message]. A var argument
+// is taken back from what the method left in its place: a key of 0 to
+// 65535, a character (an empty string is #0), a Boolean, an integer, a
+// close action (one of the four; any other raises ERangeError), a text, a
+// drag object (nil, or an object of that class; another raises
+// EInvalidCast). A value that does not convert raises and leaves the var
+// argument as it was.
 class TMethodSlot {
 public:
     explicit TMethodSlot(TMethod method) : method_(std::move(method)) {}
@@ -170,6 +193,10 @@ public:
     void operator()(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State) const;
     void operator()(TWinControl* Control, int Index, int& Height) const;
     void operator()(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos) const;
+    void operator()(TObject* Sender, TCloseAction& Action) const;
+    void operator()(TObject* Sender, bool& Flag) const;
+    void operator()(TObject* Sender, const Exception& E) const;
+    void operator()(QString& HintStr, bool& CanShow) const;
 
 private:
     TMethod method_;

@@ -1,5 +1,6 @@
 #include "platform/widgets/controls.h"
 
+#include "platform/data/data_module.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font_resolver.h"
 #include "platform/runtime/formatting.h"
@@ -1412,6 +1413,53 @@ const TClassInfo& TCustomControl::StaticClassInfo()
 } // namespace platform
 
 namespace platform {
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner) : TWinControl(owner)
+{
+    MakeScrollBars();
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner, QWidget* widget, quint32 style)
+    : TWinControl(owner, widget, style)
+{
+    MakeScrollBars();
+}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::MakeScrollBars()
+{
+    horz_ = std::make_unique<TControlScrollBar>(sbHorizontal);
+    vert_ = std::make_unique<TControlScrollBar>(sbVertical);
+    for (TControlScrollBar* bar : {horz_.get(), vert_.get()}) {
+        bar->OnChange = [this, bar] { ScrollBarChanged(*bar); };
+        bar->ScrollPosOf = [this, bar] { return ScrollPosOf(*bar); };
+    }
+}
+
+int TScrollingWinControl::ScrollPosOf(const TControlScrollBar& bar) const
+{
+    return bar.Position();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* control)
+{
+    if (control == nullptr || control == this || !ContainsControl(control))
+        return;
+    // The control's box in this control's client area.
+    TPoint topLeft{0, 0};
+    for (const TControl* c = control; c != this; c = c->Parent())
+        topLeft = {topLeft.X + c->Left(), topLeft.Y + c->Top()};
+    const auto bring = [](TControlScrollBar& bar, int start, int size, int view) {
+        const int position = bar.Position();
+        if (start < position)
+            bar.SetPosition(start - bar.Margin());
+        else if (start + size > position + view)
+            bar.SetPosition(start + size - view + bar.Margin());
+    };
+    bring(*horz_, topLeft.X, control->Width(), ClientWidth());
+    bring(*vert_, topLeft.Y, control->Height(), ClientHeight());
+}
 
 const TClassInfo& TScrollingWinControl::StaticClassInfo()
 {

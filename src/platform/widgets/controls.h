@@ -33,6 +33,7 @@ class TCustomForm;
 class TBitmap;
 class TBrush;
 class TList;
+class TControlScrollBar;
 
 // The colour a widget shows for a colour value (system colours from the
 // application's palette, which widgets keep; report drawing resolves them
@@ -459,15 +460,28 @@ namespace platform {
 class TScrollingWinControl : public TWinControl {
 public:
     KELVORA_CLASS(TScrollingWinControl)
+    explicit TScrollingWinControl(TComponent* owner);
+    ~TScrollingWinControl() override;
 
     bool AutoScroll() const { return autoScroll_; }
     virtual void SetAutoScroll(bool value) { autoScroll_ = value; }
+    TControlScrollBar* HorzScrollBar() const { return horz_.get(); }
+    TControlScrollBar* VertScrollBar() const { return vert_.get(); }
+    // Scrolls so that the control, a child at any depth, shows.
+    void ScrollInView(TControl* control);
 
 protected:
-    using TWinControl::TWinControl;
+    TScrollingWinControl(TComponent* owner, QWidget* widget, quint32 style);
+    // A scroll bar's settings changed; the control shows them.
+    virtual void ScrollBarChanged(TControlScrollBar&) {}
+    // Where its contents stand on a scroll bar, as shown.
+    virtual int ScrollPosOf(const TControlScrollBar& bar) const;
 
 private:
+    void MakeScrollBars();
     bool autoScroll_ = true;
+    std::unique_ptr<TControlScrollBar> horz_;
+    std::unique_ptr<TControlScrollBar> vert_;
 };
 
 } // namespace platform

@@ -2550,4 +2550,40 @@ QWidget* TScrollBox::ClientWidget() const
     return w != nullptr ? w->widget() : nullptr;
 }
 
+// A range of its own makes the contents that wide or high; the position
+// moves the view.
+void TScrollBox::ScrollBarChanged(TControlScrollBar& bar)
+{
+    auto* w = static_cast<QScrollArea*>(Widget());
+    if (w == nullptr)
+        return;
+    const bool horizontal = bar.Kind() == sbHorizontal;
+    QScrollBar* scroll = horizontal ? w->horizontalScrollBar() : w->verticalScrollBar();
+    if (bar.Range() > 0 && w->widget() != nullptr) {
+        QWidget* contents = w->widget();
+        if (horizontal)
+            contents->setMinimumWidth(bar.Range());
+        else
+            contents->setMinimumHeight(bar.Range());
+        w->widget()->adjustSize();
+    }
+    scroll->setSingleStep(bar.Increment());
+    scroll->setTracking(true);
+    const Qt::ScrollBarPolicy policy =
+        !bar.Visible() ? Qt::ScrollBarAlwaysOff : AutoScroll() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+    if (horizontal)
+        w->setHorizontalScrollBarPolicy(policy);
+    else
+        w->setVerticalScrollBarPolicy(policy);
+    scroll->setValue(bar.Position());
+}
+
+int TScrollBox::ScrollPosOf(const TControlScrollBar& bar) const
+{
+    const auto* w = static_cast<const QScrollArea*>(Widget());
+    if (w == nullptr)
+        return bar.Position();
+    return (bar.Kind() == sbHorizontal ? w->horizontalScrollBar() : w->verticalScrollBar())->value();
+}
+
 } // namespace platform

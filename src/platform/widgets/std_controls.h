@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/widgets/controls.h"
+#include "platform/data/data_module.h"
 #include "platform/runtime/string_list.h"
+#include "platform/widgets/controls.h"
 
 #include <memory>
 
@@ -24,7 +25,6 @@ enum TDTDateFormat { dfShort, dfLong };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
-enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
 const TTypeInfo& TypeInfoTBevelShape();
@@ -697,6 +697,10 @@ public:
     void SetBorderStyle(TBorderStyle value);
     void SetAutoScroll(bool value) override;
     QWidget* ClientWidget() const override;
+
+protected:
+    void ScrollBarChanged(TControlScrollBar& bar) override;
+    int ScrollPosOf(const TControlScrollBar& bar) const override;
 
 private:
     TBorderStyle borderStyle_ = bsSingle;

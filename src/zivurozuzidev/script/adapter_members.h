@@ -2,6 +2,7 @@
 
 #include "platform/runtime/components.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_values.h"
@@ -117,6 +118,35 @@ void CreateComponent(Variant& r, Args& a)
         r = ZsAdoptObject(std::make_unique<C>(nullptr));
     else
         r = ZsAdoptOwnedComponent(new C(owner));
+}
+
+// An argument that is an array of values, as a format's arguments: the
+// integers, floats, Booleans and strings as they are, currencies as
+// currencies, anything else as its text.
+inline platform::FormatArgs OpenArrayArgs(Args& a, int index)
+{
+    a.OpenArray(index);
+    platform::FormatArgs out;
+    for (const TZsOpenArrayItem& item : a.OA) {
+        switch (item.VType) {
+        case TZsOpenArrayKind::vtInteger:
+            if (item.Value.VarType() == platform::varInt64 || item.Value.VarType() == platform::varLongWord)
+                out.emplace_back(item.Value.AsInt64());
+            else
+                out.emplace_back(item.Value.AsInteger());
+            break;
+        case TZsOpenArrayKind::vtExtended: out.emplace_back(item.Value.AsDouble()); break;
+        case TZsOpenArrayKind::vtBoolean: out.emplace_back(item.Value.AsBoolean()); break;
+        case TZsOpenArrayKind::vtString: out.emplace_back(platform::VarToStr(item.Value)); break;
+        case TZsOpenArrayKind::vtVariant:
+            if (item.Value.VarType() == platform::varCurrency)
+                out.push_back(platform::FormatArg::Currency(item.Value.AsCurrency()));
+            else
+                out.emplace_back(platform::VarToStr(item.Value));
+            break;
+        }
+    }
+    return out;
 }
 
 // Rows in short: a method or readable property taking count arguments of

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/std_controls.h"
 #include "zivurozuzidev/script/adapter_controls.h"
+#include "zivurozuzidev/script/adapter_forms.h"
 
 namespace zivurozuzidev {
 
@@ -11,11 +12,9 @@ int startups = 0;
 
 } // namespace
 
-// These units register no members in this build; their place in the order
-// stays, so that what each registers later comes in where scripts expect it.
+// This unit registers no members in this build; its place in the order
+// stays, so that what it registers later comes in where scripts expect it.
 void ZsRegisterDbAdapter(TZsInterpreterAdapter&) {}
-void ZsRegisterFormsAdapter(TZsInterpreterAdapter&) {}
-void ZsRegisterDialogsAdapter(TZsInterpreterAdapter&) {}
 
 void zsLibraryAdaptersStartup()
 {
@@ -49,6 +48,7 @@ void zsLibraryAdaptersShutdown()
     if (startups == 0 || --startups > 0)
         return;
     ZsCloseScriptFiles();
+    ZsReleaseTaskWindows();
     ZsGlobalAdapter().Clear();
 }
 
