@@ -1,11 +1,19 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/std_controls.h"
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/script/interpreter_parser.h"
 #include "zivurozuzidev/script/interpreter_program.h"
+#include "platform/runtime/process.h"
+#include "zivurozuzidev/script/adapter_forms.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/library_adapters.h"
+#include "platform/runtime/scope_guards.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QString>
@@ -27,7 +35,11 @@
 // kind. Arbitrary text may loop for ever, so the statement hook stops a run
 // after a budget of statements, of time or of memory. Texts with integer
 // literals past 65535 are not run: their arrays alone would be the memory a
-// run may take.
+// run may take. Each run has a form of its own with standard controls the
+// script reaches by name (Form, Edit1, Label1, Panel1, ListBox1, ComboBox1,
+// Memo1, ScrollBar1, Button1, StaticText1, CheckBox1); what its script
+// made is freed after it, and forms it shows modally close at once.
+// fuzz/zz_script_run.dict names the members.
 namespace {
 
 using namespace zivurozuzidev;
@@ -79,7 +91,34 @@ bool ChangesFilesElsewhere(const QString& text)
     return false;
 }
 
-// Message boxes answer at once: nobody is there to press a button.
+// The form a run's script reaches.
+std::unique_ptr<platform::TForm> FixtureForm()
+{
+    auto form = std::make_unique<platform::TForm>(nullptr);
+    form->SetName(QStringLiteral("Form"));
+    form->SetBounds(0, 0, 320, 240);
+    const auto add = [&form](platform::TControl* c, const char* name, platform::TWinControl* parent, int top) {
+        c->SetName(QString::fromLatin1(name));
+        c->SetParent(parent);
+        c->SetTop(top);
+    };
+    auto* panel = new platform::TPanel(form.get());
+    add(panel, "Panel1", form.get(), 0);
+    add(new platform::TEdit(form.get()), "Edit1", panel, 5);
+    add(new platform::TLabel(form.get()), "Label1", panel, 30);
+    auto* list = new platform::TListBox(form.get());
+    add(list, "ListBox1", form.get(), 50);
+    list->Items()->SetCommaText(QStringLiteral("a,b,c"));
+    add(new platform::TComboBox(form.get()), "ComboBox1", form.get(), 150);
+    add(new platform::TMemo(form.get()), "Memo1", form.get(), 175);
+    add(new platform::TScrollBar(form.get()), "ScrollBar1", form.get(), 200);
+    add(new platform::TButton(form.get()), "Button1", form.get(), 215);
+    add(new platform::TStaticText(form.get()), "StaticText1", form.get(), 220);
+    add(new platform::TCheckBox(form.get()), "CheckBox1", form.get(), 225);
+    return form;
+}
+
+// Boxes and dialogs answer at once: nobody is there to press a button.
 class Unattended : public platform::TPromptService {
 public:
     int MessageBox(const QString&, const QString&, quint32) override { return platform::IDOK; }
@@ -87,7 +126,28 @@ public:
     {
         return platform::mrOk;
     }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    bool ExecuteFileDialog(platform::TOpenDialog&) override { return false; }
+    bool ExecuteColorDialog(platform::TColorDialog&) override { return false; }
+    bool ExecuteFontDialog(platform::TFontDialog&) override { return false; }
+    bool ExecutePrintDialog(platform::TPrintDialog&) override { return false; }
+    bool ExecutePrinterSetupDialog(platform::TPrinterSetupDialog&) override { return false; }
+    bool ShowFindDialog(platform::TFindDialog&) override { return true; }
+    void CloseFindDialog(platform::TFindDialog&) override {}
+    int ExecDialog(QDialog&) override { return 0; }
 };
+
+// A form a script shows modally ends its loop at once, whatever its close
+// handlers say: nobody is there to close it.
+void EndModalForms()
+{
+    auto* form = dynamic_cast<platform::TCustomForm*>(platform::TControl::FromWidget(QApplication::activeModalWidget()));
+    if (form == nullptr)
+        return;
+    form->OnCloseQuery = nullptr;
+    form->OnClose = nullptr;
+    form->SetModalResult(platform::mrCancel);
+}
 
 } // namespace
 
@@ -95,10 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = [] {
         zsLibraryAdaptersStartup();
+        zsControlAdaptersStartup();
         static QTemporaryDir folder;
         QDir::setCurrent(folder.path());
         ZsSetTemplateFolder(folder.path());
         platform::SetPromptService(std::make_unique<Unattended>());
+        static QTimer modalEnder;
+        QObject::connect(&modalEnder, &QTimer::timeout, &EndModalForms);
+        modalEnder.start(5);
         return true;
     }();
     Q_UNUSED(started);
@@ -111,6 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Runnable(script) || !Runnable(unit) || ChangesFilesElsewhere(input))
         return 0;
 
+    const std::unique_ptr<platform::TForm> form = FixtureForm();
+    // What the script made goes after its program and before the form; the
+    // program's end, windows it disabled and the cursor it set are undone.
+    const platform::TScopeExit freeMade([] {
+        ZsFreeScriptObjects();
+        ZsReleaseTaskWindows();
+        platform::SetTerminated(false);
+        platform::SetScreenCursor(platform::crDefault);
+    });
     TZsInterpreterProgram program;
     program.OnGetUnitSource = [&unit](const QString&, QString& source, bool& done) {
         source = unit;
@@ -120,10 +193,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // names that look like its own with a number.
     program.OnSetValue = [](IZsInterpreter*, const QString&, const platform::Variant&, TZsInterpreterArgs&,
                             bool& done) { done = true; };
-    program.OnGetValue = [](IZsInterpreter*, const QString& name, platform::Variant& value, TZsInterpreterArgs&,
-                            bool& done) {
+    program.OnGetValue = [&form](IZsInterpreter*, const QString& name, platform::Variant& value,
+                                 TZsInterpreterArgs& args, bool& done) {
         if (name.startsWith(QLatin1Char('_'))) {
             value = platform::Variant(int(name.size()));
+            done = true;
+        } else if (args.Obj.IsEmpty() && (name == QLatin1String("Form") || form->FindComponent(name) != nullptr)) {
+            value = ZsObjectToVariant(name == QLatin1String("Form") ? form.get() : form->FindComponent(name));
             done = true;
         }
     };

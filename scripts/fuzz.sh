@@ -2,10 +2,13 @@
 # Builds the libFuzzer targets (AddressSanitizer and UndefinedBehaviorSanitizer
 # on) with the clang that scripts/install-deps.sh installs, into build-fuzz/.
 # With a target name it then fuzzes that target for the given seconds (default
-# 300), starting from fuzz/corpus/<name>/; new inputs go to
-# build-fuzz/found/<name>/ and a crashing input to build-fuzz/crash-<name>-*.
+# 300), starting from fuzz/corpus/<name>/ with the words of fuzz/<name>.dict
+# where there is one; new inputs go to build-fuzz/found/<name>/ and a
+# crashing input to build-fuzz/crash-<name>-*. Further arguments go to
+# libFuzzer as they are.
 #   scripts/fuzz.sh                     build only
 #   scripts/fuzz.sh metafile_reader 60  build, then fuzz one target a minute
+#   scripts/fuzz.sh zz_script_run 36000 -runs=1000000   a million inputs
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KELVORA_FUZZ_DIR:-$root/build-fuzz}"
@@ -30,7 +33,12 @@ mkdir -p "$found"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp}"
 export QT_QPA_PLATFORM=offscreen
+# A target's dictionary of the words its input is made of, where it has one.
+dict=()
+if [ -f "$root/fuzz/$target.dict" ]; then
+  dict=(-dict="$root/fuzz/$target.dict")
+fi
 cd "$build"
 exec "./fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 \
-  -artifact_prefix="$build/crash-$target-" -print_final_stats=1 \
+  -artifact_prefix="$build/crash-$target-" -print_final_stats=1 "${dict[@]}" "${@:3}" \
   "$found" "$root/fuzz/corpus/$target"

@@ -3,6 +3,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/process.h"
 #include "platform/runtime/scope_guards.h"
+#include "platform/widgets/forms.h"
 #include "shell/external_designer.h"
 #include "shell/report_info_dialog.h"
 #include "shell/unicode_ini_file.h"
@@ -181,6 +182,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
         services_.gridDesigner = std::make_unique<GridDesignerLauncher>(env_.exeFolder, texts_);
     if (!services_.prompts)
         services_.prompts = std::make_unique<ShellPrompts>();
+    // Report scripts end the program by closing this window.
+    platform::Application().SetMainWindow(this);
     if (!services_.exitProcess)
         services_.exitProcess = [](int code) { QCoreApplication::exit(code); };
     services_.prompts->owner = this;

@@ -21,6 +21,7 @@
 #include "zivurozuzidev/objects/objects_startup.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/script/adapter_registry.h"
+#include "zivurozuzidev/script/library_adapters.h"
 
 namespace shell {
 
@@ -30,8 +31,9 @@ namespace shell {
 // last, so nothing before them can open a box. The second engine's core
 // follows the first engine: its report-model unit first (the scripts'
 // library units, the model's script bindings and the library-wide
-// settings), then the core, then the libraries above it in layer order:
-// preview, add-in objects, designer, grid reports.
+// settings), then the core, then the scripts' control units (until the
+// dialog-page controls register them), then the libraries above it in layer
+// order: preview, add-in objects, designer, grid reports.
 void ProgramStartup()
 {
     vizadivive::fsInitializeScriptLanguages();
@@ -50,6 +52,7 @@ void ProgramStartup()
     vizadivive::frxInstallWidgetPrompts();
     zivurozuzidev::RMClassUnitInit();
     zivurozuzidev::RMCoreStartup();
+    zivurozuzidev::zsControlAdaptersStartup();
     zivurozuzidev::RMPreviewStartup();
     zivurozuzidev::RMObjectsStartup();
     zivurozuzidev::RMDesignerStartup();

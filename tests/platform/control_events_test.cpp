@@ -1,5 +1,6 @@
 #include "platform/widgets/control_events.h"
 #include "platform/widgets/cursors.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/std_controls.h"
 
@@ -341,6 +342,164 @@ TEST(Application, IsTheObjectNamedApplication)
     EXPECT_EQ(Application().Name(), QStringLiteral("Application"));
     EXPECT_EQ(Application().ExeName(), QCoreApplication::applicationFilePath());
     Application().ProcessMessages();
+}
+
+// An event property holds a method: the slot hands the event's arguments
+// over as Variants and takes the var ones back; a slot of the program's own
+// reads as no method.
+TEST(ControlEvents, EventPropertiesCallMethodsAndTakeVarArgumentsBack)
+{
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    auto* list = new TListBox(&form);
+    const TPropInfo* keyPress = TEdit::StaticClassInfo().FindProperty(QStringLiteral("OnKeyPress"));
+    const TPropInfo* measure = TListBox::StaticClassInfo().FindProperty(QStringLiteral("OnMeasureItem"));
+    const TPropInfo* drag = TEdit::StaticClassInfo().FindProperty(QStringLiteral("OnStartDrag"));
+    ASSERT_TRUE(keyPress && measure && drag);
+    EXPECT_EQ(keyPress->PropType().Name(), QStringLiteral("TKeyPressEvent"));
+    EXPECT_EQ(measure->PropType().MethodHeader(),
+              QStringLiteral("procedure (Control: TWinControl; Index: Integer; var Height: Integer);"));
+    std::vector<Variant> seen;
+    const TMethod method([&seen, &form](std::vector<Variant>& args) {
+        seen = args;
+        if (args.size() == 2 && args[1].IsString())
+            args[1] = Variant(args[1].AsString() == QLatin1String("x") ? QString() : QStringLiteral("yz"));
+        else if (args.size() == 3)
+            args[2] = Variant(QStringLiteral("30"));
+        else if (args.size() == 2)
+            args[1] = Variant::FromObject(&form);
+        return Variant();
+    });
+    keyPress->SetMethod(*edit, method);
+    measure->SetMethod(*list, method);
+    EXPECT_TRUE(keyPress->GetMethod(*edit) == method);
+    QChar key = QLatin1Char('a');
+    edit->OnKeyPress(edit, key);
+    EXPECT_EQ(key, QLatin1Char('y'));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].AsObjectHandle(), edit->Handle());
+    key = QLatin1Char('x');
+    edit->OnKeyPress(edit, key);
+    EXPECT_EQ(key, QChar());
+    int height = 13;
+    list->OnMeasureItem(list, 2, height);
+    EXPECT_EQ(height, 30);
+    // A drag object of another class is refused and leaves the var alone.
+    drag->SetMethod(*edit, method);
+    TDragObject* object = nullptr;
+    EXPECT_THROW(edit->OnStartDrag(edit, object), EInvalidCast);
+    EXPECT_EQ(object, nullptr);
+    // A slot of the program's own is no method; setting none clears it.
+    edit->OnKeyPress = [](TObject*, QChar&) {};
+    EXPECT_FALSE(keyPress->GetMethod(*edit).Assigned());
+    keyPress->SetMethod(*edit, TMethod());
+    EXPECT_FALSE(bool(edit->OnKeyPress));
+}
+
+// Errors raised by event code while the toolkit delivers an event are shown
+// to the user, not thrown through the toolkit; an abort passes silently.
+class Boxes : public TPromptService {
+public:
+    int MessageBox(const QString& text, const QString& caption, quint32 flags) override
+    {
+        shown << caption + QStringLiteral(": ") + text + QStringLiteral(" ") + QString::number(flags, 16);
+        return IDOK;
+    }
+    QStringList shown;
+};
+
+TEST(ControlEvents, ErrorsInEventCodeAreShownNotThrownThroughTheToolkit)
+{
+    auto boxes = std::make_unique<Boxes>();
+    Boxes* shown = boxes.get();
+    auto previous = SetPromptService(std::move(boxes));
+    Application().SetTitle(QStringLiteral("Kelvora"));
+    TForm form(nullptr);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    form.Show();
+    button->OnClick = [](TObject*) { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); };
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    button->OnClick = [](TObject*) { throw EAbort(QStringLiteral("Operation aborted")); };
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw EInvalidOperation(QStringLiteral("Stop!"));
+    };
+    QTest::mouseClick(button->Widget(), Qt::RightButton);
+    EXPECT_EQ(shown->shown, (QStringList{QStringLiteral("Kelvora: 'x' is not a valid integer value. 10"),
+                                        QStringLiteral("Kelvora: Stop! 10")}));
+    Application().SetTitle(QString());
+    SetPromptService(std::move(previous));
+}
+
+// A drag from a control in dmAutomatic: the controls under the pointer are
+// asked in turn, the one that took it gets the drop, the source the end.
+TEST(ControlEvents, ADragAsksEachTargetAndDropsOnTheOneThatTookIt)
+{
+    TForm form(nullptr);
+    form.SetBounds(50, 50, 300, 200);
+    auto* source = new TLabel(&form);
+    source->SetParent(&form);
+    source->SetAutoSize(false);
+    source->SetBounds(10, 10, 60, 20);
+    source->SetDragMode(dmAutomatic);
+    auto* refusing = new TPanel(&form);
+    refusing->SetParent(&form);
+    refusing->SetBounds(100, 10, 60, 60);
+    auto* taking = new TPanel(&form);
+    taking->SetParent(&form);
+    taking->SetBounds(200, 10, 60, 60);
+    form.Show();
+    QStringList events;
+    const auto over = [&events](const char* name, bool accept) {
+        return [&events, name, accept](TObject*, TObject* src, int x, int y, TDragState state, bool& ok) {
+            events << QStringLiteral("%1 %2 %3,%4 %5").arg(QLatin1String(name)).arg(int(state)).arg(x).arg(y).arg(
+                          src != nullptr ? src->ClassName() : QStringLiteral("nil"));
+            ok = accept;
+        };
+    };
+    refusing->OnDragOver = over("refusing", false);
+    taking->OnDragOver = over("taking", true);
+    taking->OnDragDrop = [&events](TObject*, TObject*, int x, int y) {
+        events << QStringLiteral("drop %1,%2").arg(x).arg(y);
+    };
+    source->OnEndDrag = [&events](TObject*, TObject* target, int x, int y) {
+        events << QStringLiteral("end %1 %2,%3").arg(target != nullptr ? target->ClassName() : QStringLiteral("nil"))
+                      .arg(x)
+                      .arg(y);
+    };
+    QWidget* w = source->Widget();
+    const auto at = [w](TControl* c, int x, int y) { return w->mapFromGlobal(c->Widget()->mapToGlobal(QPoint(x, y))); };
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(source->Dragging());
+    EXPECT_EQ(GetCaptureControl(), source);
+    QTest::mouseMove(w, at(refusing, 5, 6));
+    QTest::mouseMove(w, at(taking, 7, 8));
+    QTest::mouseMove(w, at(taking, 9, 8));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(taking, 9, 8));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("refusing 0 5,6 TLabel"), QStringLiteral("refusing 1 107,8 TLabel"),
+                                   QStringLiteral("taking 0 7,8 TLabel"), QStringLiteral("taking 2 9,8 TLabel"),
+                                   QStringLiteral("drop 9,8"), QStringLiteral("end TPanel 9,8")}));
+    EXPECT_FALSE(source->Dragging());
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+
+    // Released where nothing takes it: no drop, the end without a target.
+    events.clear();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(w, at(refusing, 5, 6));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(refusing, 5, 6));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("refusing 0 5,6 TLabel"), QStringLiteral("end nil 0,0")}));
+
+    // A drag from code, cancelled; the source freed while dragging ends it.
+    events.clear();
+    source->BeginDrag(true);
+    CancelDrag();
+    EXPECT_EQ(events, QStringList{QStringLiteral("end nil 0,0")});
+    source->BeginDrag(true);
+    delete source;
+    CancelDrag();
+    EXPECT_EQ(FindDragTarget(taking->ClientToScreen({5, 5}), false), taking);
+    EXPECT_EQ(FindVCLWindow(taking->ClientToScreen({5, 5})), taking);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/runtime/object_lists.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/forms.h"
 #include "platform/graphics/graphic.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QSet>
 #include <QToolButton>
 #include <QWidget>
@@ -209,6 +212,21 @@ const std::vector<ControlCase>& Controls()
          {{"BorderStyle", bsSingle}, {"AutoScroll", 1}},
          {{"BorderStyle", Variant(int(bsNone)),
            [](QWidget* w) { return As<QScrollArea>(w)->frameShape() == QFrame::NoFrame; }}}},
+        {&TScrollBar::StaticClassInfo,
+         121,
+         17,
+         {{"TabStop", 1}, {"Kind", sbHorizontal}, {"Min", 0}, {"Max", 100}, {"Position", 0}, {"SmallChange", 1}},
+         {{"Kind", Variant(int(sbVertical)),
+           [](QWidget* w) { return As<QScrollBar>(w)->orientation() == Qt::Vertical; }},
+          {"Position", Variant(40), [](QWidget* w) { return As<QScrollBar>(w)->value() == 40; }},
+          {"LargeChange", Variant(10), [](QWidget* w) { return As<QScrollBar>(w)->pageStep() == 10; }}}},
+        {&TStaticText::StaticClassInfo,
+         65,
+         17,
+         {{"AutoSize", 1}, {"BorderStyle", sbsNone}, {"ShowAccelChar", 1}},
+         {{"Caption", Variant(QStringLiteral("&Name")), [](QWidget* w) { return LabelText(w) == "Name"; }},
+          {"BorderStyle", Variant(int(sbsSunken)),
+           [](QWidget* w) { return As<QLabel>(w)->frameShadow() == QFrame::Sunken; }}}},
     };
     return cases;
 }
@@ -226,7 +244,7 @@ protected:
 
 TEST_F(ControlsTable, EveryControlPublishesItsPropertiesWithTheirDefaults)
 {
-    ASSERT_EQ(Controls().size(), 18u);
+    ASSERT_EQ(Controls().size(), 20u);
     for (const ControlCase& c : Controls()) {
         const TClassInfo& info = c.info();
         SCOPED_TRACE(info.ClassName().toStdString());
@@ -334,10 +352,10 @@ TEST_F(ControlsTable, EveryControlPaintsItselfIntoABitmapOfItsSize)
             list->Items()->SetText(QStringLiteral("first\r\nsecond"));
         TBitmap bitmap;
         control->PaintTo(bitmap);
-        // A label sizes itself to its caption.
+        // Labels and static texts size themselves to their captions.
         EXPECT_EQ(bitmap.Width(), control->Width());
         EXPECT_EQ(bitmap.Height(), control->Height());
-        if (!dynamic_cast<TLabel*>(control)) {
+        if (!dynamic_cast<TLabel*>(control) && !dynamic_cast<TCustomStaticText*>(control)) {
             EXPECT_EQ(bitmap.Width(), c.width);
         }
         EXPECT_GT(ColourCount(bitmap.ToImage()), 1);
@@ -539,6 +557,200 @@ TEST(Controls, CanResizeMayRefuseANewSize)
     EXPECT_EQ(panel.Width(), 120);
     panel.SetWidth(500);
     EXPECT_EQ(panel.Width(), 120);
+}
+
+// Children aligned to their parent's sides share its client area in the
+// order top, bottom, left, right, client, and follow its size.
+TEST(Controls, AlignedChildrenShareTheParent)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    const auto panel = [&form](TAlign align, int size) {
+        auto* p = new TPanel(&form);
+        p->SetParent(&form);
+        p->SetBounds(5, 5, size, size);
+        p->SetAlign(align);
+        return p;
+    };
+    TPanel* top = panel(alTop, 20);
+    TPanel* client = panel(alClient, 10);
+    TPanel* left = panel(alLeft, 30);
+    TPanel* bottom = panel(alBottom, 15);
+    EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 300, 20}));
+    EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 185, 300, 200}));
+    EXPECT_EQ(left->BoundsRect(), (TRect{0, 20, 30, 185}));
+    EXPECT_EQ(client->BoundsRect(), (TRect{30, 20, 300, 185}));
+    form.SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(client->BoundsRect(), (TRect{30, 20, 400, 285}));
+    form.DisableAlign();
+    top->SetVisible(false);
+    EXPECT_EQ(client->Top(), 20);
+    form.EnableAlign();
+    EXPECT_EQ(client->Top(), 0);
+}
+
+// Scripts find children by point, scale and scroll them, and ask who holds
+// whom.
+TEST(Controls, ChildrenByPointScaledAndScrolled)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 200, 100);
+    auto* label = new TLabel(&form);
+    label->SetParent(panel);
+    label->SetAutoSize(false);
+    label->SetBounds(5, 5, 50, 20);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(panel);
+    edit->SetBounds(60, 5, 50, 20);
+    auto* hidden = new TLabel(&form);
+    hidden->SetParent(panel);
+    hidden->SetBounds(120, 5, 20, 20);
+    hidden->SetVisible(false);
+    EXPECT_EQ(panel->ControlAtPos({6, 6}, false), label);
+    EXPECT_EQ(panel->ControlAtPos({61, 6}, false), nullptr);
+    EXPECT_EQ(panel->ControlAtPos({61, 6}, false, true), edit);
+    EXPECT_EQ(panel->ControlAtPos({121, 6}, true, true), nullptr);
+    label->SetEnabled(false);
+    EXPECT_EQ(panel->ControlAtPos({6, 6}, false), nullptr);
+    EXPECT_EQ(panel->ControlAtPos({6, 6}, true), label);
+    EXPECT_TRUE(form.ContainsControl(edit));
+    EXPECT_FALSE(panel->ContainsControl(&form));
+    EXPECT_THROW(panel->Controls(3), EListError);
+
+    edit->Font()->SetHeight(-10);
+    panel->ScaleBy(3, 2);
+    EXPECT_EQ(panel->BoundsRect(), (TRect{10, 10, 310, 160}));
+    EXPECT_EQ(edit->BoundsRect(), (TRect{90, 8, 165, 38}));
+    EXPECT_EQ(edit->Font()->Height(), -15);
+    panel->ScrollBy(-10, 2);
+    EXPECT_EQ(edit->BoundsRect(), (TRect{80, 10, 155, 40}));
+
+    TList order;
+    form.GetTabOrderList(order);
+    ASSERT_EQ(order.Count(), 2);
+    EXPECT_EQ(order.Items(0), panel);
+    EXPECT_EQ(order.Items(1), edit);
+    EXPECT_EQ(GetShortHint(QStringLiteral("a|b|c")), QStringLiteral("a"));
+    EXPECT_EQ(GetLongHint(QStringLiteral("a|b|c")), QStringLiteral("b|c"));
+    EXPECT_EQ(GetLongHint(QStringLiteral("abc")), QStringLiteral("abc"));
+}
+
+// Script forms make the base classes themselves; every control can be
+// drawn on over its widget.
+TEST(Controls, BaseClassesAreMadeAloneAndDrawnOn)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    form.Show();
+    TControl* controls[] = {new TControl(&form), new TWinControl(&form), new TGraphicControl(&form),
+                            new TCustomControl(&form)};
+    for (TControl* c : controls) {
+        SCOPED_TRACE(c->ClassName().toStdString());
+        c->SetParent(&form);
+        c->SetBounds(0, 0, 40, 30);
+        EXPECT_EQ(c->ClassInfo().ClassName(), c->ClassName());
+        TCanvas* canvas = c->Canvas();
+        canvas->Brush()->SetColor(clRed);
+        canvas->FillRect({0, 0, 40, 30});
+        EXPECT_EQ(c->Widget()->grab().toImage().pixel(20, 15) | 0xFF000000u, qRgb(255, 0, 0));
+        c->Hide();
+    }
+}
+
+// An edit's and a memo's selection, typed over and cut.
+TEST(Controls, EditsSelectAndReplaceText)
+{
+    TForm form(nullptr);
+    for (TCustomEdit* edit : {static_cast<TCustomEdit*>(new TEdit(&form)), static_cast<TCustomEdit*>(new TMemo(&form))}) {
+        SCOPED_TRACE(edit->ClassName().toStdString());
+        edit->SetCaption(QStringLiteral("abcdef"));
+        edit->SetSelStart(2);
+        edit->SetSelLength(3);
+        EXPECT_EQ(edit->SelText(), QStringLiteral("cde"));
+        EXPECT_EQ(edit->SelStart(), 2);
+        edit->SetSelText(QStringLiteral("XY"));
+        EXPECT_EQ(edit->Caption(), QStringLiteral("abXYf"));
+        edit->SetSelLength(100);
+        EXPECT_EQ(edit->SelLength(), 1);
+        edit->ClearSelection();
+        EXPECT_EQ(edit->Caption(), QStringLiteral("abXY"));
+        edit->SetModified(false);
+        EXPECT_FALSE(edit->Modified());
+        edit->Clear();
+        EXPECT_EQ(edit->Caption(), QString());
+    }
+}
+
+// A scroll bar's OnScroll sees the code and proposed place of each scroll
+// and may send it elsewhere; SetParams keeps the place within the range.
+TEST(Controls, ScrollBarsAskWhereAScrollGoes)
+{
+    TForm form(nullptr);
+    auto* bar = new TScrollBar(&form);
+    bar->SetParent(&form);
+    bar->SetKind(sbVertical);
+    std::vector<std::pair<TScrollCode, int>> scrolls;
+    int changes = 0;
+    bar->OnChange = [&](TObject*) { ++changes; };
+    bar->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
+        scrolls.emplace_back(code, pos);
+        if (code == scPageDown)
+            pos = 50;
+    };
+    bar->SetLargeChange(20);
+    QTest::keyClick(bar->Widget(), Qt::Key_Down);
+    QTest::keyClick(bar->Widget(), Qt::Key_PageDown);
+    QTest::keyClick(bar->Widget(), Qt::Key_End);
+    const std::vector<std::pair<TScrollCode, int>> expected = {{scLineDown, 1}, {scPageDown, 21}, {scBottom, 100}};
+    EXPECT_EQ(scrolls, expected);
+    EXPECT_EQ(bar->Position(), 100);
+    EXPECT_EQ(changes, 3);
+    bar->SetParams(150, 10, 120);
+    EXPECT_EQ(bar->Position(), 120);
+    bar->SetPageSize(21);
+    EXPECT_EQ(bar->Max(), 120);
+    EXPECT_EQ(bar->Position(), 100);
+    EXPECT_THROW(bar->SetParams(0, 5, 4), EInvalidOperation);
+}
+
+// Owner-drawn lists take the heights their OnMeasureItem gives and draw
+// their items through OnDrawItem on the item's canvas.
+TEST(Controls, OwnerDrawnListsMeasureAndDrawTheirItems)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(0, 0, 150, 150);
+    list->Items()->SetCommaText(QStringLiteral("a,b,c"));
+    form.Show();
+    list->SetItemHeight(20);
+    list->OnMeasureItem = [](TWinControl*, int index, int& height) { height += index * 5; };
+    std::vector<std::pair<int, TOwnerDrawState>> drawn;
+    list->OnDrawItem = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
+        EXPECT_EQ(control, list);
+        drawn.emplace_back(index, state & odSelected);
+        TCanvas* canvas = list->Canvas();
+        canvas->Brush()->SetColor(index == 1 ? clLime : clWhite);
+        canvas->FillRect(rect);
+    };
+    list->SetStyle(lbOwnerDrawFixed);
+    EXPECT_EQ(list->ItemRect(2).Height(), 20);
+    list->SetStyle(lbOwnerDrawVariable);
+    EXPECT_EQ(list->ItemRect(2).Height(), 30);
+    EXPECT_EQ(list->ItemRect(3).Top, list->ItemRect(2).Bottom);
+    EXPECT_EQ(list->ItemRect(7), TRect());
+    list->SetItemIndex(1);
+    const QImage image = list->Widget()->grab().toImage();
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, TOwnerDrawState>>{{0, 0}, {1, odSelected}, {2, 0}}));
+    const TRect second = list->ItemRect(1);
+    EXPECT_EQ(image.pixel(second.Left + 4, second.Top + 4) | 0xFF000000u, qRgb(0, 255, 0));
+    EXPECT_EQ(list->ItemAtPos({5, second.Top + 2}, true), 1);
+    EXPECT_EQ(list->ItemAtPos({5, 149}, true), -1);
+    EXPECT_EQ(list->ItemAtPos({5, 149}, false), 3);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Named constants both ways: character sets, cursors and shortcut texts.
 #include "platform/runtime/ident_tables.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/widgets/shortcuts.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,12 @@ TEST(IdentTables, CharsetsAndCursorsByNameAndValue)
     EXPECT_FALSE(CharsetToIdent(3, ident));
     EXPECT_FALSE(IdentToCursor(QStringLiteral("crPencil"), value));
     EXPECT_EQ(value, 7);
+    // Cursors as texts: a name where there is one, else the number.
+    EXPECT_EQ(CursorToString(crDrag), QStringLiteral("crDrag"));
+    EXPECT_EQ(CursorToString(150), QStringLiteral("150"));
+    EXPECT_EQ(StringToCursor(QStringLiteral("CRIBEAM")), crIBeam);
+    EXPECT_EQ(StringToCursor(QStringLiteral("-7")), -7);
+    EXPECT_THROW(StringToCursor(QStringLiteral("crPencil")), EConvertError);
 }
 
 TEST(Shortcuts, TextsInThePlatformsOrderAndNames)

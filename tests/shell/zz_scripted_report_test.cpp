@@ -1,4 +1,7 @@
 #include "platform/widgets/dialogs.h"
+#include "platform/runtime/process.h"
+#include "platform/widgets/forms.h"
+#include "shell/main_window.h"
 #include "shell/program_startup.h"
 #include "shell/sample_data_store.h"
 #include "shell/shell_prompts.h"
@@ -16,6 +19,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // A scripted ZivuroZuzidev template opened through the shell's port and
@@ -126,6 +131,62 @@ TEST_F(ZzScriptedReport, AScriptedTemplateBuildsFromTheLetterDatasetsWithItsEven
               QStringList({QStringLiteral("row 1 ONE"), QStringLiteral("row 2 TWO"), QStringLiteral("row 3 THREE"),
                            QStringLiteral("row 4 FOUR"), QStringLiteral("row 5 FIVE")}));
     EXPECT_TRUE(boxes_->shown.isEmpty()) << boxes_->shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// A script that ends the program while its report builds under a modal
+// window: the build stops, the report returns, the modal window ends as it
+// would, and only then the main window closes.
+TEST_F(ZzScriptedReport, TerminateStopsTheBuildAndClosesTheMainWindowAfterTheReport)
+{
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    ShellServices services;
+    services.prompts = std::make_unique<QuietPrompts>();
+    services.exitProcess = [](int) {};
+    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
+    main.show();
+
+    ZivuroZuzidevShellReport port;
+    TRMReport& report = port.Report();
+    auto* page = static_cast<TRMReportPage*>(
+        report.Pages().Add(std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetDataSetName(QStringLiteral("B"));
+    band->SetnmTop(20000);
+    band->SetnmHeight(6000);
+    auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetnmTop(20000);
+    memo->SetnmWidth(40000);
+    memo->SetnmHeight(5000);
+    memo->Memo()->SetText(QStringLiteral("[B.\"name\"]"));
+    memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                       platform::Variant(QStringLiteral("Memo1BeforePrint")));
+    report.Script()->SetText(QStringLiteral("unit Report;\n"
+                                            "procedure Memo1BeforePrint(Sender: TObject);\n"
+                                            "begin\n"
+                                            "  if _RM_Line = 2 then Application.Terminate;\n"
+                                            "end;\n"
+                                            "end."));
+    BuildLetters(port);
+    report.SetShowProgress(false);
+
+    platform::TForm dialog(nullptr);
+    QStringList texts;
+    bool mainShownAfterReport = false;
+    QTimer::singleShot(0, [&] {
+        report.PrepareReport();
+        texts = PreparedTexts(report);
+        QTest::qWait(100);
+        mainShownAfterReport = main.isVisible();
+        dialog.SetModalResult(platform::mrOk);
+    });
+    EXPECT_EQ(dialog.ShowModal(), platform::mrOk);
+    EXPECT_TRUE(platform::Terminated());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_TRUE(mainShownAfterReport);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 2000));
+    platform::SetTerminated(false);
 }
 
 } // namespace

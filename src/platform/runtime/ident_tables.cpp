@@ -1,6 +1,7 @@
 #include "platform/runtime/ident_tables.h"
 
 #include "platform/runtime/code_pages.h"
+#include "platform/runtime/formatting.h"
 #include "platform/runtime/names.h"
 
 namespace platform {
@@ -78,6 +79,18 @@ bool IdentToInt(const QString& ident, int& value, std::span<const TIdentMapEntry
             return true;
         }
     return false;
+}
+
+QString CursorToString(TCursor cursor)
+{
+    QString ident;
+    return CursorToIdent(cursor, ident) ? ident : QString::number(cursor);
+}
+
+TCursor StringToCursor(const QString& text)
+{
+    TCursor cursor = crDefault;
+    return IdentToCursor(text, cursor) ? cursor : StrToInt(text);
 }
 
 } // namespace platform

@@ -43,5 +43,10 @@ inline bool IdentToCursor(const QString& ident, TCursor& cursor)
 {
     return IdentToInt(ident, cursor, CursorNames());
 }
+// A cursor's name, or its number in decimal when it has none.
+QString CursorToString(TCursor cursor);
+// The cursor of a name or of a number in decimal; any other text raises
+// EConvertError "'%s' is not a valid integer value".
+TCursor StringToCursor(const QString& text);
 
 } // namespace platform

@@ -22,6 +22,7 @@ inline constexpr char SInvalidTime[] = "'%s' is not a valid time";
 inline constexpr char SInvalidDateTime[] = "'%s' is not a valid date and time";
 inline constexpr char SOutOfMemory[] = "Out of memory";
 inline constexpr char SInvalidPointer[] = "Invalid pointer operation";
+inline constexpr char SIntOverflow[] = "Integer overflow";
 
 // A standard message filled with its arguments.
 QString StandardMessage(const char* message, const FormatArgs& args);

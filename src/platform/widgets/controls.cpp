@@ -1,7 +1,12 @@
 #include "platform/widgets/controls.h"
 
+#include "platform/data/data_module.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font_resolver.h"
+#include "platform/runtime/formatting.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/object_lists.h"
+#include "platform/runtime/scope_guards.h"
 #include "platform/widgets/forms.h"
 
 #include <QAbstractButton>
@@ -9,10 +14,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -63,7 +70,172 @@ QColor PaletteSystemColor(int index)
     }
 }
 
+// The one drag in progress: its source control, the object it carries
+// (the platform's own unless OnStartDrag gave one), and the control it
+// last reached. Controls are held by handle, so a control freed meanwhile
+// is simply gone.
+struct DragState {
+    quint64 source = 0;
+    std::unique_ptr<TDragObject> own;
+    quint64 object = 0;
+    quint64 target = 0;
+    bool accepted = false;
+    bool started = false;
+    std::optional<QPoint> start;
+    int threshold = 0;
+    TPoint last;
+    bool cursorSet = false;
+};
+
+DragState& Drag()
+{
+    static DragState state;
+    return state;
+}
+
+quint64& CaptureHandle()
+{
+    static quint64 handle = 0;
+    return handle;
+}
+
+template <class T>
+T* Live(quint64 handle)
+{
+    return dynamic_cast<T*>(ObjectFromHandle(handle));
+}
+
+// What targets are told the drag carries: the dragged control for the
+// platform's own drag object, else the object.
+TObject* DragSourceValue(const DragState& drag)
+{
+    TObject* object = ObjectFromHandle(drag.object);
+    if (auto* own = dynamic_cast<TDragControlObject*>(object))
+        return own->Control();
+    return object;
+}
+
+// Asks a control whether it takes the drag at a point of the screen; a
+// control without OnDragOver takes none.
+bool DragOver(TControl& target, const DragState& drag, TDragState state)
+{
+    if (!target.OnDragOver)
+        return false;
+    bool accept = true;
+    const TPoint p = target.ScreenToClient(drag.last);
+    target.OnDragOver(&target, DragSourceValue(drag), p.X, p.Y, state, accept);
+    return accept;
+}
+
+void DragTo(TPoint screen)
+{
+    DragState& drag = Drag();
+    drag.last = screen;
+    TControl* target = FindDragTarget(screen, false);
+    TControl* previous = Live<TControl>(drag.target);
+    if (previous != nullptr && previous != target)
+        DragOver(*previous, drag, dsDragLeave);
+    drag.target = HandleOf(target);
+    drag.accepted = target != nullptr && DragOver(*target, drag, previous == target ? dsDragMove : dsDragEnter);
+    const TControl* source = Live<TControl>(drag.source);
+    const QCursor cursor = CursorOf(drag.accepted && source != nullptr ? source->DragCursor() : crNoDrop);
+    if (drag.cursorSet) {
+        QApplication::changeOverrideCursor(cursor);
+    } else {
+        QApplication::setOverrideCursor(cursor);
+        drag.cursorSet = true;
+    }
+}
+
+// The place of a control among its siblings' widgets: later is on top.
+int StackIndex(const TControl& control)
+{
+    const QWidget* w = control.Widget();
+    if (w == nullptr || w->parentWidget() == nullptr)
+        return -1;
+    return int(w->parentWidget()->children().indexOf(const_cast<QWidget*>(w)));
+}
+
+class TCanvasOverlay : public QWidget {
+public:
+    explicit TCanvasOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    QImage image;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, image);
+    }
+};
+
 } // namespace
+
+void RunGuarded(const std::function<void()>& code)
+{
+    try {
+        code();
+    } catch (const std::exception&) {
+        Application().HandleException(nullptr);
+    }
+}
+
+QString GetShortHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString GetLongHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+TControl* GetCaptureControl()
+{
+    return Live<TControl>(CaptureHandle());
+}
+
+void SetCaptureControl(TControl* control)
+{
+    if (TControl* previous = GetCaptureControl(); previous != nullptr && previous != control)
+        if (QWidget* w = previous->Widget(); w != nullptr && QWidget::mouseGrabber() == w)
+            w->releaseMouse();
+    CaptureHandle() = HandleOf(control);
+    if (control != nullptr)
+        if (QWidget* w = control->Widget(); w != nullptr && w->isVisible())
+            w->grabMouse();
+}
+
+TControl* FindVCLWindow(TPoint screenPos)
+{
+    TControl* control = TControl::FromWidget(QApplication::widgetAt(screenPos.X, screenPos.Y));
+    while (control != nullptr && dynamic_cast<TWinControl*>(control) == nullptr)
+        control = control->Parent();
+    return control;
+}
+
+TControl* FindDragTarget(TPoint screenPos, bool allowDisabled)
+{
+    TControl* control = TControl::FromWidget(QApplication::widgetAt(screenPos.X, screenPos.Y));
+    while (control != nullptr && !allowDisabled && !control->Enabled())
+        control = control->Parent();
+    return control;
+}
+
+void CancelDrag()
+{
+    if (TControl* source = Live<TControl>(Drag().source))
+        source->EndDrag(false);
+    else
+        Drag() = DragState();
+}
 
 QColor WidgetColor(TColor color)
 {
@@ -134,6 +306,49 @@ const TTypeInfo& TypeInfoTModalResult()
     return t;
 }
 
+const TTypeInfo& TypeInfoTAlign()
+{
+    static const TTypeInfo t = TTypeInfo::Enumeration(
+        QStringLiteral("TAlign"), Identifiers({"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTDragMode()
+{
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TDragMode"), Identifiers({"dmManual", "dmAutomatic"}));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTImeMode()
+{
+    static const TTypeInfo t = TTypeInfo::Enumeration(
+        QStringLiteral("TImeMode"), Identifiers({"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha",
+                                                 "imHira", "imSKata", "imKata", "imChinese", "imSHanguel",
+                                                 "imHanguel"}));
+    return t;
+}
+
+const TClassInfo& TDragObject::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TDragObject"), TObject::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TDragControlObject::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Plain(QStringLiteral("TDragControlObject"), TDragObject::StaticClassInfo(), {});
+    return info;
+}
+
+TDragControlObject::TDragControlObject(TControl* control) : control_(HandleOf(control)) {}
+
+TControl* TDragControlObject::Control() const
+{
+    return Live<TControl>(control_);
+}
+
 // Turns the widget's Qt events into the control's event slots. Installed on
 // the widget, on a scroll area's viewport (where its mouse events arrive)
 // and on a focus proxy (where its keys arrive).
@@ -149,12 +364,20 @@ public:
         QWidget* widget = control_.Widget();
         if (source == nullptr || widget == nullptr)
             return false;
+        bool used = false;
+        RunGuarded([&] { used = Dispatch(*source, *widget, event); });
+        return used;
+    }
+
+private:
+    bool Dispatch(QWidget& source, QWidget& widget, QEvent* event)
+    {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove: Mouse(*source, *widget, static_cast<QMouseEvent&>(*event)); return false;
-        case QEvent::KeyPress: return KeyPress(*source, static_cast<QKeyEvent&>(*event));
+        case QEvent::MouseMove: return Mouse(source, widget, static_cast<QMouseEvent&>(*event));
+        case QEvent::KeyPress: return KeyPress(source, static_cast<QKeyEvent&>(*event));
         case QEvent::KeyRelease: return KeyRelease(static_cast<QKeyEvent&>(*event));
         case QEvent::FocusIn:
             if (auto* win = dynamic_cast<TWinControl*>(&control_); win && win->OnEnter)
@@ -165,23 +388,55 @@ public:
                 win->OnExit(&control_);
             return false;
         case QEvent::Resize:
-            if (source == widget) {
+            if (&source == &widget) {
                 control_.BoundsFromWidget();
+                if (control_.canvasOverlay_ != nullptr)
+                    control_.canvasOverlay_->setGeometry(widget.rect());
+                if (auto* win = dynamic_cast<TWinControl*>(&control_))
+                    win->Realign();
                 if (control_.OnResize)
                     control_.OnResize(&control_);
             }
             return false;
         case QEvent::Move:
-            if (source == widget)
+            if (&source == &widget)
                 control_.BoundsFromWidget();
             return false;
         default: return false;
         }
     }
 
-private:
-    void Mouse(QWidget& source, QWidget& widget, QMouseEvent& e)
+    // Mouse events of the control a drag started from move the drag, and
+    // its release ends it; true when the drag used the event.
+    bool DragMouse(QMouseEvent& e)
     {
+        DragState& drag = Drag();
+        if (drag.source != control_.Handle())
+            return false;
+        const QPoint global = e.globalPosition().toPoint();
+        if (e.type() == QEvent::MouseMove) {
+            if (!drag.start)
+                drag.start = global;
+            if (!drag.started && (global - *drag.start).manhattanLength() >= drag.threshold)
+                drag.started = true;
+            if (drag.started)
+                DragTo({global.x(), global.y()});
+            return drag.started;
+        }
+        if (e.type() == QEvent::MouseButtonRelease) {
+            const bool started = drag.started;
+            if (started)
+                drag.last = {global.x(), global.y()};
+            control_.EndDrag(started);
+            return started;
+        }
+        return false;
+    }
+
+    bool Mouse(QWidget& source, QWidget& widget, QMouseEvent& e)
+    {
+        if (DragMouse(e))
+            return true;
         const QPoint p = source.mapTo(&widget, e.position().toPoint());
         const bool dbl = e.type() == QEvent::MouseButtonDblClick;
         // The shift state of a press holds the button just pressed, of a
@@ -195,6 +450,11 @@ private:
                 control_.OnMouseDown(&control_, MouseButtonFromQt(e.button()), shift, p.x(), p.y());
             if (dbl && control_.OnDblClick)
                 control_.OnDblClick(&control_);
+            if (pressed_ && !dbl && control_.DragMode() == dmAutomatic) {
+                control_.BeginDrag(false);
+                if (Drag().source == control_.Handle())
+                    Drag().start = e.globalPosition().toPoint();
+            }
             break;
         case QEvent::MouseButtonRelease: {
             const bool click = pressed_ && e.button() == Qt::LeftButton && widget.rect().contains(p);
@@ -210,6 +470,7 @@ private:
                 control_.OnMouseMove(&control_, shift, p.x(), p.y());
             break;
         }
+        return false;
     }
 
     bool KeyPress(QWidget& source, QKeyEvent& e)
@@ -309,9 +570,21 @@ const TClassInfo& TControl::StaticClassInfo()
             P::String("Hint", &TControl::Hint, &TControl::SetHint),
             P::Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false),
             P::Bool("Visible", &TControl::Visible, &TControl::SetVisible).Default(true),
+            EventProperty<TControl, &TControl::OnClick>("OnClick", TypeInfoTNotifyEvent()),
+            EventProperty<TControl, &TControl::OnDblClick>("OnDblClick", TypeInfoTNotifyEvent()),
+            EventProperty<TControl, &TControl::OnResize>("OnResize", TypeInfoTNotifyEvent()),
+            EventProperty<TControl, &TControl::OnMouseDown>("OnMouseDown", TypeInfoTMouseEvent()),
+            EventProperty<TControl, &TControl::OnMouseMove>("OnMouseMove", TypeInfoTMouseMoveEvent()),
+            EventProperty<TControl, &TControl::OnMouseUp>("OnMouseUp", TypeInfoTMouseEvent()),
+            EventProperty<TControl, &TControl::OnDragOver>("OnDragOver", TypeInfoTDragOverEvent()),
+            EventProperty<TControl, &TControl::OnDragDrop>("OnDragDrop", TypeInfoTDragDropEvent()),
+            EventProperty<TControl, &TControl::OnStartDrag>("OnStartDrag", TypeInfoTStartDragEvent()),
+            EventProperty<TControl, &TControl::OnEndDrag>("OnEndDrag", TypeInfoTEndDragEvent()),
         });
     return info;
 }
+
+TControl::TControl(TComponent* owner) : TControl(owner, new QWidget, 0) {}
 
 TControl::TControl(TComponent* owner, QWidget* widget, quint32 style, TColor color)
     : TComponent(owner)
@@ -346,6 +619,12 @@ TControl::TControl(TComponent* owner, QWidget* widget, quint32 style, TColor col
 
 TControl::~TControl()
 {
+    // A drag from this control ends without a word to anyone.
+    if (Drag().source == Handle()) {
+        if (Drag().cursorSet)
+            QApplication::restoreOverrideCursor();
+        Drag() = DragState();
+    }
     // The filter goes first, so the widget's last events reach no slot.
     filter_.reset();
     if (parent_ != nullptr)
@@ -373,6 +652,7 @@ void TControl::SetParent(TWinControl* parent)
 {
     if (parent == parent_)
         return;
+    TWinControl* previous = parent_;
     if (parent_ != nullptr) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -393,6 +673,9 @@ void TControl::SetParent(TWinControl* parent)
     if (parent_ != nullptr)
         parent_->RebuildTabChain();
     ParentChanged();
+    if (previous != nullptr && align_ != alNone)
+        previous->Realign();
+    AlignChanged();
 }
 
 TCustomForm* TControl::ParentForm() const
@@ -435,12 +718,52 @@ void TControl::SetBounds(int left, int top, int width, int height)
             height = height_;
         }
     }
+    const bool resized = width != width_ || height != height_;
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
     if (QWidget* w = Widget())
         w->setGeometry(left, top, width, height);
+    // A hidden widget hears of its new size only when it shows.
+    if (auto* win = dynamic_cast<TWinControl*>(this); win != nullptr && resized)
+        win->Realign();
+    AlignChanged();
+}
+
+void TControl::AlignChanged()
+{
+    if (align_ != alNone && parent_ != nullptr && !parent_->aligning_)
+        parent_->Realign();
+}
+
+void TControl::SetAlign(TAlign value)
+{
+    align_ = value;
+    AlignChanged();
+}
+
+TPoint TControl::ClientOrigin() const
+{
+    return ClientToScreen({0, 0});
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const
+{
+    const QWidget* w = Widget();
+    if (w == nullptr)
+        return point;
+    const QPoint p = w->mapToGlobal(QPoint(point.X, point.Y));
+    return {p.x(), p.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint point) const
+{
+    const QWidget* w = Widget();
+    if (w == nullptr)
+        return point;
+    const QPoint p = w->mapFromGlobal(QPoint(point.X, point.Y));
+    return {p.x(), p.y()};
 }
 
 void TControl::BoundsFromWidget()
@@ -533,15 +856,26 @@ void TControl::SetParentFont(bool value)
 void TControl::SetHint(const QString& value)
 {
     hint_ = value;
-    SetShowHint(showHint_);
+    if (QWidget* w = Widget())
+        w->setToolTip(showHint_ ? GetShortHint(hint_) : QString());
 }
 
 void TControl::SetShowHint(bool value)
 {
+    parentShowHint_ = false;
     showHint_ = value;
-    // The short part of a hint is the text before the first "|".
-    if (QWidget* w = Widget())
-        w->setToolTip(value ? hint_.section(QLatin1Char('|'), 0, 0) : QString());
+    SetHint(hint_);
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : win->controls_)
+            if (child->parentShowHint_)
+                child->ParentChanged();
+}
+
+void TControl::SetParentShowHint(bool value)
+{
+    parentShowHint_ = value;
+    if (value)
+        ParentChanged();
 }
 
 void TControl::SetVisible(bool value)
@@ -549,6 +883,7 @@ void TControl::SetVisible(bool value)
     visible_ = value;
     if (QWidget* w = Widget())
         w->setVisible(value && parent_ != nullptr);
+    AlignChanged();
 }
 
 void TControl::SetCursor(TCursor value)
@@ -579,6 +914,102 @@ void TControl::Repaint()
 {
     if (QWidget* w = Widget())
         w->repaint();
+}
+
+void TControl::Update()
+{
+    if (QWidget* w = Widget())
+        w->repaint();
+}
+
+TCanvas* TControl::Canvas()
+{
+    QWidget* w = Widget();
+    if (w == nullptr)
+        throw EInvalidOperation(QStringLiteral("Control has no parent window"));
+    if (canvasOverlay_ == nullptr) {
+        canvasOverlay_ = new TCanvasOverlay(w);
+        canvas_ = std::make_unique<TCanvas>();
+    }
+    auto* overlay = static_cast<TCanvasOverlay*>(canvasOverlay_.data());
+    const QSize size = w->size().expandedTo(QSize(1, 1));
+    if (overlay->image.width() < size.width() || overlay->image.height() < size.height()) {
+        QImage grown(size.expandedTo(overlay->image.size()), QImage::Format_ARGB32_Premultiplied);
+        grown.fill(Qt::transparent);
+        QPainter p(&grown);
+        p.drawImage(0, 0, overlay->image);
+        p.end();
+        overlay->image = std::move(grown);
+    }
+    canvas_->SetImageDevice(&overlay->image);
+    overlay->setGeometry(w->rect());
+    overlay->raise();
+    overlay->show();
+    // Drawing follows this call; the overlay shows it at the next paint.
+    overlay->update();
+    return canvas_.get();
+}
+
+void TControl::BeginDrag(bool immediate, int threshold)
+{
+    if (Live<TControl>(Drag().source) != nullptr)
+        return;
+    DragState drag;
+    drag.source = Handle();
+    TDragObject* object = nullptr;
+    if (OnStartDrag)
+        OnStartDrag(this, object);
+    if (object == nullptr) {
+        drag.own = std::make_unique<TDragControlObject>(this);
+        object = drag.own.get();
+    }
+    drag.object = HandleOf(object);
+    drag.threshold = threshold < 0 ? QApplication::startDragDistance() : threshold;
+    drag.started = immediate;
+    Drag() = std::move(drag);
+    SetMouseCapture(true);
+}
+
+void TControl::EndDrag(bool drop)
+{
+    if (Drag().source != Handle())
+        return;
+    const DragState drag = std::exchange(Drag(), DragState());
+    if (drag.cursorSet)
+        QApplication::restoreOverrideCursor();
+    SetMouseCapture(false);
+    TControl* target = drop && drag.accepted ? Live<TControl>(drag.target) : nullptr;
+    TPoint at;
+    if (target != nullptr) {
+        at = target->ScreenToClient(drag.last);
+        target->DragDrop(DragSourceValue(drag), at.X, at.Y);
+    }
+    if (OnEndDrag)
+        OnEndDrag(this, target, at.X, at.Y);
+}
+
+bool TControl::Dragging() const
+{
+    return Drag().source == Handle();
+}
+
+void TControl::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        OnDragDrop(this, source, x, y);
+}
+
+bool TControl::MouseCapture() const
+{
+    return GetCaptureControl() == this;
+}
+
+void TControl::SetMouseCapture(bool value)
+{
+    if (value)
+        SetCaptureControl(this);
+    else if (MouseCapture())
+        SetCaptureControl(nullptr);
 }
 
 void TControl::BringToFront()
@@ -680,6 +1111,10 @@ void TControl::ParentChanged()
 {
     if (parent_ == nullptr)
         return;
+    if (parentShowHint_ && showHint_ != parent_->ShowHint()) {
+        showHint_ = parent_->ShowHint();
+        SetHint(hint_);
+    }
     if (parentFont_ && !font_->SameAs(*parent_->Font())) {
         applyingParentFont_ = true;
         font_->Assign(parent_->Font());
@@ -697,14 +1132,21 @@ void TControl::ParentChanged()
 const TClassInfo& TWinControl::StaticClassInfo()
 {
     using P = TPropBuilder<TWinControl>;
-    static const TClassInfo info =
-        TClassInfo::Plain(QStringLiteral("TWinControl"), TControl::StaticClassInfo(),
-                          {
-                              P::Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
-                              P::Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
-                          });
+    static const TClassInfo info = TClassInfo::Plain(
+        QStringLiteral("TWinControl"), TControl::StaticClassInfo(),
+        {
+            P::Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
+            P::Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder),
+            EventProperty<TWinControl, &TWinControl::OnEnter>("OnEnter", TypeInfoTNotifyEvent()),
+            EventProperty<TWinControl, &TWinControl::OnExit>("OnExit", TypeInfoTNotifyEvent()),
+            EventProperty<TWinControl, &TWinControl::OnKeyDown>("OnKeyDown", TypeInfoTKeyEvent()),
+            EventProperty<TWinControl, &TWinControl::OnKeyPress>("OnKeyPress", TypeInfoTKeyPressEvent()),
+            EventProperty<TWinControl, &TWinControl::OnKeyUp>("OnKeyUp", TypeInfoTKeyEvent()),
+        });
     return info;
 }
+
+TWinControl::TWinControl(TComponent* owner) : TWinControl(owner, new QWidget, 0) {}
 
 TWinControl::TWinControl(TComponent* owner, QWidget* widget, quint32 style)
     : TControl(owner, widget, style | csWindowed)
@@ -720,6 +1162,153 @@ TWinControl::~TWinControl()
         child->parent_ = nullptr;
     controls_.clear();
     tabList_.clear();
+}
+
+TControl* TWinControl::Controls(int index) const
+{
+    CheckListIndex(index, ControlCount());
+    return controls_[size_t(index)];
+}
+
+TControl* TWinControl::ControlAtPos(TPoint pos, bool allowDisabled, bool allowWinControls, bool allLevels) const
+{
+    std::vector<TControl*> stack(controls_);
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](const TControl* a, const TControl* b) { return StackIndex(*a) > StackIndex(*b); });
+    for (TControl* c : stack) {
+        const bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
+        if (!c->Visible() || (windowed && !allowWinControls) || (!c->Enabled() && !allowDisabled))
+            continue;
+        const TRect r = c->BoundsRect();
+        if (pos.X < r.Left || pos.X >= r.Right || pos.Y < r.Top || pos.Y >= r.Bottom)
+            continue;
+        if (auto* win = dynamic_cast<TWinControl*>(c); win != nullptr && allLevels)
+            if (TControl* inner = win->ControlAtPos({pos.X - r.Left, pos.Y - r.Top}, allowDisabled, true, true))
+                return inner;
+        return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const
+{
+    for (const TControl* c = control; c != nullptr; c = c->Parent())
+        if (c == this)
+            return true;
+    return false;
+}
+
+void TWinControl::RemoveControl(TControl* control)
+{
+    if (control != nullptr && control->Parent() == this)
+        control->SetParent(nullptr);
+}
+
+void TWinControl::GetTabOrderList(TList& list) const
+{
+    for (TWinControl* c : tabList_) {
+        list.Add(c);
+        c->GetTabOrderList(list);
+    }
+}
+
+bool TWinControl::Showing() const
+{
+    const QWidget* w = Widget();
+    return w != nullptr && w->isVisible();
+}
+
+TBrush* TWinControl::Brush() const
+{
+    if (brush_ == nullptr)
+        brush_ = std::make_unique<TBrush>();
+    brush_->SetColor(Color());
+    return brush_.get();
+}
+
+void TWinControl::EnableAlign()
+{
+    if (alignDisabled_ > 0 && --alignDisabled_ == 0)
+        Realign();
+}
+
+void TWinControl::Realign()
+{
+    if (alignDisabled_ > 0 || aligning_)
+        return;
+    aligning_ = true;
+    const TScopeExit done([this] { aligning_ = false; });
+    AlignControls();
+}
+
+// Top and bottom children take the full width first, then left and right
+// ones the height that is left, then client ones the rest; each kind in the
+// order the children were placed.
+void TWinControl::AlignControls()
+{
+    int left = 0, top = 0, right = ClientWidth(), bottom = ClientHeight();
+    for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient})
+        for (TControl* c : controls_) {
+            if (c->align_ != kind || !c->visible_)
+                continue;
+            const int w = c->Width(), h = c->Height();
+            switch (kind) {
+            case alTop:
+                c->SetBounds(left, top, right - left, h);
+                top += c->Height();
+                break;
+            case alBottom:
+                c->SetBounds(left, bottom - h, right - left, h);
+                bottom -= c->Height();
+                break;
+            case alLeft:
+                c->SetBounds(left, top, w, bottom - top);
+                left += c->Width();
+                break;
+            case alRight:
+                c->SetBounds(right - w, top, w, bottom - top);
+                right -= c->Width();
+                break;
+            default: c->SetBounds(left, top, right - left, bottom - top); break;
+            }
+        }
+}
+
+void TWinControl::ScaleBy(int m, int d)
+{
+    if (d == 0)
+        return;
+    const auto scaleFont = [m, d](TControl& c) {
+        if (!c.ParentFont())
+            c.Font()->SetHeight(MulDiv(c.Font()->Height(), m, d));
+    };
+    DisableAlign();
+    const TScopeExit enable([this] { EnableAlign(); });
+    for (TControl* c : controls_) {
+        if (auto* win = dynamic_cast<TWinControl*>(c)) {
+            win->ScaleBy(m, d);
+        } else {
+            c->SetBounds(c->Left(), c->Top(), MulDiv(c->Width(), m, d), MulDiv(c->Height(), m, d));
+            scaleFont(*c);
+        }
+        c->SetBounds(MulDiv(c->Left(), m, d), MulDiv(c->Top(), m, d), c->Width(), c->Height());
+    }
+    SetBounds(Left(), Top(), MulDiv(Width(), m, d), MulDiv(Height(), m, d));
+    scaleFont(*this);
+}
+
+void TWinControl::ScrollBy(int dx, int dy)
+{
+    DisableAlign();
+    const TScopeExit enable([this] { EnableAlign(); });
+    for (TControl* c : controls_)
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+}
+
+void TWinControl::UpdateControlState()
+{
+    for (TControl* c : controls_)
+        c->SetVisible(c->Visible());
 }
 
 bool TWinControl::TabStop() const
@@ -807,6 +1396,8 @@ const TClassInfo& TGraphicControl::StaticClassInfo()
     return info;
 }
 
+TGraphicControl::TGraphicControl(TComponent* owner) : TGraphicControl(owner, new QWidget, 0) {}
+
 TGraphicControl::TGraphicControl(TComponent* owner, QWidget* widget, quint32 style)
     : TControl(owner, widget, style & ~quint32(csWindowed))
 {
@@ -822,6 +1413,53 @@ const TClassInfo& TCustomControl::StaticClassInfo()
 } // namespace platform
 
 namespace platform {
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner) : TWinControl(owner)
+{
+    MakeScrollBars();
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner, QWidget* widget, quint32 style)
+    : TWinControl(owner, widget, style)
+{
+    MakeScrollBars();
+}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::MakeScrollBars()
+{
+    horz_ = std::make_unique<TControlScrollBar>(sbHorizontal);
+    vert_ = std::make_unique<TControlScrollBar>(sbVertical);
+    for (TControlScrollBar* bar : {horz_.get(), vert_.get()}) {
+        bar->OnChange = [this, bar] { ScrollBarChanged(*bar); };
+        bar->ScrollPosOf = [this, bar] { return ScrollPosOf(*bar); };
+    }
+}
+
+int TScrollingWinControl::ScrollPosOf(const TControlScrollBar& bar) const
+{
+    return bar.Position();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* control)
+{
+    if (control == nullptr || control == this || !ContainsControl(control))
+        return;
+    // The control's box in this control's client area.
+    TPoint topLeft{0, 0};
+    for (const TControl* c = control; c != this; c = c->Parent())
+        topLeft = {topLeft.X + c->Left(), topLeft.Y + c->Top()};
+    const auto bring = [](TControlScrollBar& bar, int start, int size, int view) {
+        const int position = bar.Position();
+        if (start < position)
+            bar.SetPosition(start - bar.Margin());
+        else if (start + size > position + view)
+            bar.SetPosition(start + size - view + bar.Margin());
+    };
+    bring(*horz_, topLeft.X, control->Width(), ClientWidth());
+    bring(*vert_, topLeft.Y, control->Height(), ClientHeight());
+}
 
 const TClassInfo& TScrollingWinControl::StaticClassInfo()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/runtime/components.h"
 #include "platform/widgets/control_events.h"
@@ -26,9 +27,13 @@ class QObject;
 // device handle is handed out.
 namespace platform {
 
+class TControl;
 class TWinControl;
 class TCustomForm;
 class TBitmap;
+class TBrush;
+class TList;
+class TControlScrollBar;
 
 // The colour a widget shows for a colour value (system colours from the
 // application's palette, which widgets keep; report drawing resolves them
@@ -42,6 +47,22 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TDragMode { dmManual, dmAutomatic };
+enum TImeMode {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel,
+};
 
 const TTypeInfo& TypeInfoTAlignment();
 const TTypeInfo& TypeInfoTTextLayout();
@@ -52,6 +73,9 @@ const TTypeInfo& TypeInfoTEditCharCase();
 const TTypeInfo& TypeInfoTCursor();
 const TTypeInfo& TypeInfoTCaption();
 const TTypeInfo& TypeInfoTModalResult();
+const TTypeInfo& TypeInfoTAlign();
+const TTypeInfo& TypeInfoTDragMode();
+const TTypeInfo& TypeInfoTImeMode();
 
 // Modal results.
 enum : int {
@@ -78,9 +102,31 @@ enum TControlStyleFlag : quint32 {
     csClickBySignal = 1u << 2,
 };
 
+// What a drag carries from its source to the control it is dropped on.
+class TDragObject : public TObject {
+public:
+    KELVORA_CLASS(TDragObject)
+    TDragObject() = default;
+};
+
+// The drag object the platform makes for a control that starts a drag
+// without one of its own; targets are handed the control as the source.
+class TDragControlObject : public TDragObject {
+public:
+    KELVORA_CLASS(TDragControlObject)
+    explicit TDragControlObject(TControl* control);
+    // The dragged control; nullptr once it is gone.
+    TControl* Control() const;
+
+private:
+    quint64 control_;
+};
+
 class TControl : public TComponent {
 public:
     KELVORA_CLASS(TControl)
+    // A control of exactly this class, in a plain widget.
+    explicit TControl(TComponent* owner);
     ~TControl() override;
 
     // The widget the control shows itself in; null once Qt freed it.
@@ -109,6 +155,18 @@ public:
     void SetClientWidth(int value);
     int ClientHeight() const;
     void SetClientHeight(int value);
+    TRect BoundsRect() const { return {Left(), Top(), Left() + Width(), Top() + Height()}; }
+    void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+    // Where the control's client area starts on the screen, and points
+    // between its client coordinates and the screen's.
+    TPoint ClientOrigin() const;
+    TPoint ClientToScreen(TPoint point) const;
+    TPoint ScreenToClient(TPoint point) const;
+
+    // The side of its parent the control keeps to; the parent places its
+    // aligned children again whenever its size or theirs changes.
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign value);
 
     // The control's text: the caption of labels, buttons and forms, the
     // contents of edits.
@@ -131,6 +189,9 @@ public:
     void SetHint(const QString& value);
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool value);
+    // Follows the parent's ShowHint while set.
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool value);
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool value);
     void Show() { SetVisible(true); }
@@ -142,8 +203,41 @@ public:
 
     void Invalidate();
     void Repaint();
+    // Paints what is waiting to be painted now.
+    void Update();
     void BringToFront();
     void SendToBack();
+    int GetTextLen() const { return int(Caption().size()); }
+
+    // A canvas that draws over the control: an image of the control's size,
+    // transparent where nothing was drawn, shown above its widget.
+    virtual TCanvas* Canvas();
+
+    // Kept for the platform's script members; no behaviour of their own here.
+    bool DesktopFont() const { return desktopFont_; }
+    void SetDesktopFont(bool value) { desktopFont_ = value; }
+    bool IsControl() const { return isControl_; }
+    void SetIsControl(bool value) { isControl_ = value; }
+
+    // Dragging. A control in dmAutomatic starts a drag when the left button
+    // goes down on it; BeginDrag starts one from code, at once or after the
+    // mouse has moved threshold pixels (-1: the platform's distance). While
+    // it lasts the mouse moves reach the control under the pointer as
+    // OnDragOver; the release drops on the last one that accepted (its
+    // OnDragDrop) and ends with the source's OnEndDrag.
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode value) { dragMode_ = value; }
+    TCursor DragCursor() const { return dragCursor_; }
+    void SetDragCursor(TCursor value) { dragCursor_ = value; }
+    void BeginDrag(bool immediate, int threshold = -1);
+    void EndDrag(bool drop);
+    bool Dragging() const;
+    // A drop of source at (x, y): OnDragDrop.
+    void DragDrop(TObject* source, int x, int y);
+
+    // The control takes every mouse event until the capture is released.
+    bool MouseCapture() const;
+    void SetMouseCapture(bool value);
 
     // Paints the laid-out control, shown or hidden, into a bitmap of its size
     // filled with the button-face colour first.
@@ -165,6 +259,10 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
 
 protected:
     // Takes the widget over; style is a set of TControlStyleFlag, color the
@@ -189,6 +287,7 @@ private:
     friend class TWinControl;
     friend class TControlEventFilter;
     void FontChanged();
+    void AlignChanged();
 
     QPointer<QWidget> widget_;
     std::unique_ptr<QObject> filter_;
@@ -204,18 +303,69 @@ private:
     bool applyingParentFont_ = false;
     bool visible_ = true;
     bool showHint_ = false;
+    bool parentShowHint_ = true;
     QString hint_;
     TCursor cursor_ = crDefault;
+    TAlign align_ = alNone;
+    TDragMode dragMode_ = dmManual;
+    TCursor dragCursor_ = crDrag;
+    bool desktopFont_ = false;
+    bool isControl_ = false;
+    std::unique_ptr<TCanvas> canvas_;
+    QPointer<QWidget> canvasOverlay_;
 };
 
 // A control that can hold other controls, take the focus and receive keys.
 class TWinControl : public TControl {
 public:
     KELVORA_CLASS(TWinControl)
+    // A windowed control of exactly this class, in a plain widget.
+    explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
     int ControlCount() const { return int(controls_.size()); }
-    TControl* Controls(int index) const { return controls_.at(size_t(index)); }
+    // An index out of range raises EListError.
+    TControl* Controls(int index) const;
+    // The topmost visible child at a point of the client area: among the
+    // direct children unless allLevels, the non-windowed ones unless
+    // allowWinControls, the enabled ones unless allowDisabled.
+    TControl* ControlAtPos(TPoint pos, bool allowDisabled, bool allowWinControls = false,
+                           bool allLevels = false) const;
+    // The control itself or one of its children at any depth.
+    bool ContainsControl(const TControl* control) const;
+    void InsertControl(TControl* control) { control->SetParent(this); }
+    void RemoveControl(TControl* control);
+    // The windowed controls in tab order, this one's first, then each
+    // child's own list.
+    void GetTabOrderList(TList& list) const;
+    // The control and its ancestors are visible.
+    bool Showing() const;
+    // The brush the control's background is filled with: its colour.
+    TBrush* Brush() const;
+
+    // Aligned children are placed again after each change, unless held by
+    // DisableAlign until the matching EnableAlign.
+    void DisableAlign() { ++alignDisabled_; }
+    void EnableAlign();
+    void Realign();
+    // Sizes and fonts of the control and of its children (with their
+    // places) times m / d.
+    void ScaleBy(int m, int d);
+    // Moves every child by (dx, dy).
+    void ScrollBy(int dx, int dy);
+    // Shows and hides the children's widgets as their Visible says.
+    void UpdateControlState();
+
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value) { ctl3D_ = value; }
+    bool ParentCtl3D() const { return parentCtl3D_; }
+    void SetParentCtl3D(bool value) { parentCtl3D_ = value; }
+    TImeMode ImeMode() const { return imeMode_; }
+    void SetImeMode(TImeMode value) { imeMode_ = value; }
+    const QString& ImeName() const { return imeName_; }
+    void SetImeName(const QString& value) { imeName_ = value; }
+    int HelpContext() const { return helpContext_; }
+    void SetHelpContext(int value) { helpContext_ = value; }
 
     bool TabStop() const;
     void SetTabStop(bool value);
@@ -241,9 +391,18 @@ protected:
 private:
     friend class TControl;
     void RebuildTabChain();
+    void AlignControls();
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    int alignDisabled_ = 0;
+    bool aligning_ = false;
+    bool ctl3D_ = true;
+    bool parentCtl3D_ = true;
+    TImeMode imeMode_ = imDontCare;
+    QString imeName_;
+    int helpContext_ = 0;
+    mutable std::unique_ptr<TBrush> brush_;
 };
 
 // A control drawn on its parent that never takes the focus (label, image,
@@ -251,6 +410,8 @@ private:
 class TGraphicControl : public TControl {
 public:
     KELVORA_CLASS(TGraphicControl)
+    // A graphic control of exactly this class, in a plain widget.
+    explicit TGraphicControl(TComponent* owner);
 
 protected:
     TGraphicControl(TComponent* owner, QWidget* widget, quint32 style);
@@ -260,10 +421,36 @@ protected:
 class TCustomControl : public TWinControl {
 public:
     KELVORA_CLASS(TCustomControl)
+    // A custom control of exactly this class, in a plain widget.
+    explicit TCustomControl(TComponent* owner) : TWinControl(owner) {}
+
+    // Paints the control now.
+    virtual void Paint() { Repaint(); }
 
 protected:
-    using TWinControl::TWinControl;
+    TCustomControl(TComponent* owner, QWidget* widget, quint32 style) : TWinControl(owner, widget, style) {}
 };
+
+// The control that takes the mouse wherever it goes, or nullptr; setting
+// nullptr releases it.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* control);
+// The windowed control under a point of the screen, or nullptr.
+TControl* FindVCLWindow(TPoint screenPos);
+// The control a drag at a point of the screen would reach: the topmost one
+// under it, enabled unless allowDisabled; nullptr for none.
+TControl* FindDragTarget(TPoint screenPos, bool allowDisabled);
+// Ends a drag in progress without a drop.
+void CancelDrag();
+// The parts of a hint: before the first "|" and after it; a hint without
+// one is both.
+QString GetShortHint(const QString& hint);
+QString GetLongHint(const QString& hint);
+
+// Runs control code from the toolkit's event handling. An exception it
+// raises is shown by the application object instead of unwinding through
+// the toolkit, which cannot pass it on.
+void RunGuarded(const std::function<void()>& code);
 
 } // namespace platform
 
@@ -273,15 +460,28 @@ namespace platform {
 class TScrollingWinControl : public TWinControl {
 public:
     KELVORA_CLASS(TScrollingWinControl)
+    explicit TScrollingWinControl(TComponent* owner);
+    ~TScrollingWinControl() override;
 
     bool AutoScroll() const { return autoScroll_; }
     virtual void SetAutoScroll(bool value) { autoScroll_ = value; }
+    TControlScrollBar* HorzScrollBar() const { return horz_.get(); }
+    TControlScrollBar* VertScrollBar() const { return vert_.get(); }
+    // Scrolls so that the control, a child at any depth, shows.
+    void ScrollInView(TControl* control);
 
 protected:
-    using TWinControl::TWinControl;
+    TScrollingWinControl(TComponent* owner, QWidget* widget, quint32 style);
+    // A scroll bar's settings changed; the control shows them.
+    virtual void ScrollBarChanged(TControlScrollBar&) {}
+    // Where its contents stand on a scroll bar, as shown.
+    virtual int ScrollPosOf(const TControlScrollBar& bar) const;
 
 private:
+    void MakeScrollBars();
     bool autoScroll_ = true;
+    std::unique_ptr<TControlScrollBar> horz_;
+    std::unique_ptr<TControlScrollBar> vert_;
 };
 
 } // namespace platform

@@ -2,8 +2,19 @@
 
 #include "platform/widgets/controls.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/std_controls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -34,6 +45,20 @@ std::unique_ptr<TPromptService>& PromptSlot()
 {
     static std::unique_ptr<TPromptService> service = std::make_unique<TPromptService>();
     return service;
+}
+
+// Where the next default message box opens (MessageDlgPos); -1: centred.
+QPoint& NextBoxPosition()
+{
+    static QPoint position(-1, -1);
+    return position;
+}
+
+// The windows of the find and replace dialogs shown, by the dialog's handle.
+QHash<quint64, QPointer<QDialog>>& FindWindows()
+{
+    static QHash<quint64, QPointer<QDialog>> windows;
+    return windows;
 }
 
 TPrinterChoiceHooks& PrinterChoiceSlot()
@@ -267,7 +292,18 @@ const TClassInfo& TOpenDialog::StaticClassInfo()
     return info;
 }
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(std::make_unique<TStringList>()) {}
+TOpenDialog::TOpenDialog(TComponent* owner)
+    : TCommonDialog(owner), historyList_(std::make_unique<TStringList>()), files_(std::make_unique<TStringList>())
+{
+}
+
+void TOpenDialog::SetHistoryList(TStrings* value)
+{
+    if (value != nullptr)
+        historyList_->Assign(value);
+    else
+        historyList_->Clear();
+}
 
 bool TOpenDialog::Execute()
 {
@@ -388,6 +424,95 @@ bool TPrinterSetupDialog::Execute()
     return Prompts().ExecutePrinterSetupDialog(*this);
 }
 
+const TClassInfo& TFindDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TFindDialog>;
+    static const TClassInfo info = TClassInfo::Component<TFindDialog>(
+        QStringLiteral("TFindDialog"), TCommonDialog::StaticClassInfo(),
+        {
+            P::String("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText),
+            P::Integer("Left", &TFindDialog::Left, &TFindDialog::SetLeft).Default(-1),
+            P::Integer("Top", &TFindDialog::Top, &TFindDialog::SetTop).Default(-1),
+            EventProperty<TFindDialog, &TFindDialog::OnClose>("OnClose", TypeInfoTNotifyEvent()),
+            EventProperty<TFindDialog, &TFindDialog::OnFind>("OnFind", TypeInfoTNotifyEvent()),
+            EventProperty<TFindDialog, &TFindDialog::OnShow>("OnShow", TypeInfoTNotifyEvent()),
+        });
+    return info;
+}
+
+TFindDialog::TFindDialog(TComponent* owner) : TCommonDialog(owner) {}
+
+TFindDialog::~TFindDialog()
+{
+    if (showing_)
+        Prompts().CloseFindDialog(*this);
+}
+
+bool TFindDialog::Execute()
+{
+    if (showing_)
+        return true;
+    showing_ = Prompts().ShowFindDialog(*this);
+    if (showing_ && OnShow)
+        OnShow(this);
+    return showing_;
+}
+
+void TFindDialog::CloseDialog()
+{
+    if (!showing_)
+        return;
+    Prompts().CloseFindDialog(*this);
+    Closed();
+}
+
+void TFindDialog::SetPosition(TPoint value)
+{
+    position_ = value;
+    if (QDialog* window = FindWindows().value(Handle()))
+        window->move(value.X, value.Y);
+}
+
+void TFindDialog::Find(const QString& text, quint32 options)
+{
+    findText_ = text;
+    options_ = options;
+    if (OnFind)
+        OnFind(this);
+}
+
+void TFindDialog::Closed()
+{
+    if (!showing_)
+        return;
+    showing_ = false;
+    if (OnClose)
+        OnClose(this);
+}
+
+const TClassInfo& TReplaceDialog::StaticClassInfo()
+{
+    using P = TPropBuilder<TReplaceDialog>;
+    static const TClassInfo info = TClassInfo::Component<TReplaceDialog>(
+        QStringLiteral("TReplaceDialog"), TFindDialog::StaticClassInfo(),
+        {
+            P::String("ReplaceText", &TReplaceDialog::ReplaceText, &TReplaceDialog::SetReplaceText),
+            EventProperty<TReplaceDialog, &TReplaceDialog::OnReplace>("OnReplace", TypeInfoTNotifyEvent()),
+        });
+    return info;
+}
+
+TReplaceDialog::TReplaceDialog(TComponent* owner) : TFindDialog(owner) {}
+
+void TReplaceDialog::Replace(const QString& text, const QString& replacement, quint32 options)
+{
+    findText_ = text;
+    replaceText_ = replacement;
+    options_ = options;
+    if (OnReplace)
+        OnReplace(this);
+}
+
 // ---------------------------------------------------------------------------
 // The default prompt service: Qt's dialogs.
 
@@ -397,6 +522,8 @@ int TPromptService::MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButt
                                               QMessageBox::Question, QMessageBox::NoIcon};
     QMessageBox box(icons[type], MsgDlgCaption(type), msg);
     box.setObjectName(QStringLiteral("MessageDlg"));
+    if (const QPoint at = std::exchange(NextBoxPosition(), QPoint(-1, -1)); at.x() >= 0 && at.y() >= 0)
+        box.move(at);
     QHash<QAbstractButton*, int> results;
     const int escape = MsgDlgEscapeResult(buttons);
     for (const TMsgDlgButtonInfo& b : MsgDlgButtonList(buttons)) {
@@ -593,6 +720,103 @@ bool TPromptService::ExecutePrinterSetupDialog(TPrinterSetupDialog&)
     return true;
 }
 
+// A window beside the searched one: the text, whole words, case, direction,
+// and for a replace dialog the replacement; its buttons report to the
+// dialog as long as it lives.
+bool TPromptService::ShowFindDialog(TFindDialog& dialog)
+{
+    auto* replace = dynamic_cast<TReplaceDialog*>(&dialog);
+    auto* window = new QDialog(QApplication::activeWindow(), Qt::Tool);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(replace != nullptr ? QStringLiteral("ReplaceDialog") : QStringLiteral("FindDialog"));
+    window->setWindowTitle(replace != nullptr ? QStringLiteral("替换") : QStringLiteral("查找"));
+    auto* form = new QFormLayout;
+    auto* findText = new QLineEdit(dialog.FindText());
+    findText->setObjectName(QStringLiteral("FindText"));
+    form->addRow(QStringLiteral("查找内容(&N):"), findText);
+    QLineEdit* replaceText = nullptr;
+    if (replace != nullptr) {
+        replaceText = new QLineEdit(replace->ReplaceText());
+        replaceText->setObjectName(QStringLiteral("ReplaceText"));
+        form->addRow(QStringLiteral("替换为(&P):"), replaceText);
+    }
+    auto* wholeWord = new QCheckBox(QStringLiteral("全字匹配(&W)"));
+    wholeWord->setChecked(dialog.HasOption(frWholeWord));
+    wholeWord->setVisible(!dialog.HasOption(frHideWholeWord));
+    wholeWord->setEnabled(!dialog.HasOption(frDisableWholeWord));
+    auto* matchCase = new QCheckBox(QStringLiteral("区分大小写(&C)"));
+    matchCase->setChecked(dialog.HasOption(frMatchCase));
+    matchCase->setVisible(!dialog.HasOption(frHideMatchCase));
+    matchCase->setEnabled(!dialog.HasOption(frDisableMatchCase));
+    auto* direction = new QGroupBox(QStringLiteral("方向"));
+    auto* up = new QRadioButton(QStringLiteral("向上(&U)"));
+    auto* down = new QRadioButton(QStringLiteral("向下(&D)"));
+    (dialog.HasOption(frDown) ? down : up)->setChecked(true);
+    auto* directions = new QVBoxLayout(direction);
+    directions->addWidget(up);
+    directions->addWidget(down);
+    direction->setVisible(replace == nullptr && !dialog.HasOption(frHideUpDown));
+    direction->setEnabled(!dialog.HasOption(frDisableUpDown));
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* findNext = buttons->addButton(QStringLiteral("查找下一个(&F)"), QDialogButtonBox::ActionRole);
+    QPushButton* replaceOne =
+        replace != nullptr ? buttons->addButton(QStringLiteral("替换(&R)"), QDialogButtonBox::ActionRole) : nullptr;
+    QPushButton* replaceAll =
+        replace != nullptr ? buttons->addButton(QStringLiteral("全部替换(&A)"), QDialogButtonBox::ActionRole) : nullptr;
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(form);
+    layout->addWidget(wholeWord);
+    layout->addWidget(matchCase);
+    layout->addWidget(direction);
+    layout->addWidget(buttons);
+
+    const quint64 handle = dialog.Handle();
+    // The options the window shows, with the bits it does not show kept.
+    const auto options = [=](quint32 action) {
+        auto* d = dynamic_cast<TFindDialog*>(ObjectFromHandle(handle));
+        quint32 bits = d != nullptr ? d->Options() : 0;
+        bits &= ~((1u << frWholeWord) | (1u << frMatchCase) | (1u << frDown) | (1u << frFindNext) | (1u << frReplace)
+                  | (1u << frReplaceAll));
+        if (wholeWord->isChecked())
+            bits |= 1u << frWholeWord;
+        if (matchCase->isChecked())
+            bits |= 1u << frMatchCase;
+        if (down->isChecked())
+            bits |= 1u << frDown;
+        return bits | action;
+    };
+    QObject::connect(findNext, &QPushButton::clicked, window, [=] {
+        if (auto* d = dynamic_cast<TFindDialog*>(ObjectFromHandle(handle)))
+            RunGuarded([&] { d->Find(findText->text(), options(1u << frFindNext)); });
+    });
+    for (auto [button, action] : {std::pair{replaceOne, frReplace}, std::pair{replaceAll, frReplaceAll}}) {
+        if (button == nullptr)
+            continue;
+        QObject::connect(button, &QPushButton::clicked, window, [=] {
+            if (auto* d = dynamic_cast<TReplaceDialog*>(ObjectFromHandle(handle)))
+                RunGuarded([&] { d->Replace(findText->text(), replaceText->text(), options(1u << action)); });
+        });
+    }
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    QObject::connect(window, &QDialog::finished, window, [handle] {
+        FindWindows().remove(handle);
+        if (auto* d = dynamic_cast<TFindDialog*>(ObjectFromHandle(handle)))
+            RunGuarded([d] { d->Closed(); });
+    });
+    FindWindows().insert(handle, window);
+    if (dialog.Position().X >= 0 && dialog.Position().Y >= 0)
+        window->move(dialog.Position().X, dialog.Position().Y);
+    window->show();
+    return true;
+}
+
+void TPromptService::CloseFindDialog(TFindDialog& dialog)
+{
+    if (QPointer<QDialog> window = FindWindows().take(dialog.Handle()))
+        window->close();
+}
+
 void SetPrinterChoiceHooks(TPrinterChoiceHooks hooks)
 {
     PrinterChoiceSlot() = std::move(hooks);
@@ -620,9 +844,63 @@ int MessageBox(const QString& text, const QString& caption, quint32 flags)
     return Prompts().MessageBox(text, caption, flags);
 }
 
+int MessageDlgPos(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y)
+{
+    NextBoxPosition() = QPoint(x, y);
+    const int result = Prompts().MessageDlg(msg, type, buttons, helpCtx);
+    NextBoxPosition() = QPoint(-1, -1);
+    return result;
+}
+
+int MessageDlgPosHelp(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y,
+                      const QString&)
+{
+    return MessageDlgPos(msg, type, buttons, helpCtx, x, y);
+}
+
 void ShowMessage(const QString& msg)
 {
     Prompts().MessageDlg(msg, mtCustom, MsgDlgSet({mbOK}), 0);
+}
+
+void ShowMessagePos(const QString& msg, int x, int y)
+{
+    MessageDlgPos(msg, mtCustom, MsgDlgSet({mbOK}), 0, x, y);
+}
+
+std::unique_ptr<TForm> CreateMessageDialog(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    // The buttons' names, as forms name them.
+    static const char* const names[] = {"Yes",   "No",  "OK",      "Cancel",   "Abort", "Retry",
+                                        "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsDialog);
+    form->SetPosition(poScreenCenter);
+    form->SetCaption(MsgDlgCaption(type));
+    auto* text = new TLabel(form.get());
+    text->SetName(QStringLiteral("Message"));
+    text->SetParent(form.get());
+    text->SetCaption(msg);
+    text->SetBounds(16, 16, text->Width(), text->Height());
+    const std::vector<TMsgDlgButtonInfo> list = MsgDlgButtonList(buttons);
+    constexpr int buttonWidth = 75, gap = 8;
+    const int row = int(list.size()) * buttonWidth + std::max(0, int(list.size()) - 1) * gap;
+    const int width = std::max(text->Width(), row) + 32;
+    int left = (width - row) / 2;
+    const int top = text->Top() + text->Height() + 16;
+    for (const TMsgDlgButtonInfo& b : list) {
+        auto* button = new TButton(form.get());
+        button->SetName(QString::fromLatin1(names[b.button]));
+        button->SetParent(form.get());
+        button->SetCaption(b.caption);
+        button->SetModalResult(b.modalResult);
+        button->SetBounds(left, top, buttonWidth, 25);
+        button->SetCancel(b.modalResult == MsgDlgEscapeResult(buttons));
+        left += buttonWidth + gap;
+    }
+    form->SetClientWidth(width);
+    form->SetClientHeight(top + 25 + 16);
+    return form;
 }
 
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue)

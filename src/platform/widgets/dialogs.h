@@ -3,6 +3,7 @@
 #include "platform/runtime/components.h"
 #include "platform/graphics/font.h"
 #include "platform/runtime/string_list.h"
+#include "platform/widgets/control_events.h"
 
 #include <QPageLayout>
 #include <QString>
@@ -12,6 +13,10 @@
 #include <vector>
 
 class QDialog;
+
+namespace platform {
+class TForm;
+}
 
 // The standard dialogs (open, save, colour, font, print, printer setup) and
 // the message dialog, input box and input query. Every one of them goes
@@ -132,6 +137,22 @@ enum TFontDialogOption {
 enum TFontDialogDevice { fdScreen, fdPrinter, fdBoth };
 enum TPrintRange { prAllPages, prSelection, prPageNums };
 enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
+enum TFileEditStyle { fsEdit, fsComboBox };
+enum TFindOption {
+    frDown,
+    frFindNext,
+    frHideMatchCase,
+    frHideWholeWord,
+    frHideUpDown,
+    frMatchCase,
+    frDisableMatchCase,
+    frDisableUpDown,
+    frDisableWholeWord,
+    frReplace,
+    frReplaceAll,
+    frWholeWord,
+    frShowHelp,
+};
 
 const TTypeInfo& TypeInfoTOpenOptions();
 const TTypeInfo& TypeInfoTColorDialogOptions();
@@ -155,9 +176,13 @@ public:
 
     int HelpContext() const { return helpContext_; }
     void SetHelpContext(int value) { helpContext_ = value; }
+    // Kept for the platform's script members; dialogs here are drawn alike.
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value) { ctl3D_ = value; }
 
 private:
     int helpContext_ = 0;
+    bool ctl3D_ = true;
 };
 
 class TOpenDialog : public TCommonDialog {
@@ -187,9 +212,16 @@ public:
     bool HasOption(TOpenOption option) const { return options_ & (1u << option); }
     const QString& Title() const { return title_; }
     void SetTitle(const QString& value) { title_ = value; }
+    TFileEditStyle FileEditStyle() const { return fileEditStyle_; }
+    void SetFileEditStyle(int value) { fileEditStyle_ = value == fsComboBox ? fsComboBox : fsEdit; }
+    // The names a combo-box edit offers.
+    TStrings* HistoryList() const { return historyList_.get(); }
+    void SetHistoryList(TStrings* value);
 
 private:
     QString defaultExt_;
+    TFileEditStyle fileEditStyle_ = fsEdit;
+    std::unique_ptr<TStringList> historyList_;
     QString fileName_;
     std::unique_ptr<TStringList> files_;
     QString filter_;
@@ -217,8 +249,9 @@ public:
     // Lines "ColorA=BBGGRR" to "ColorP=BBGGRR": the sixteen custom colours.
     TStrings* CustomColors() const { return customColors_.get(); }
     void SetCustomColors(TStrings* value);
+    // A set of five: 8 bits.
     quint32 Options() const { return options_; }
-    void SetOptions(quint32 value) { options_ = value; }
+    void SetOptions(quint32 value) { options_ = value & 0xFFu; }
 
 private:
     qint32 color_ = 0;
@@ -240,8 +273,9 @@ public:
     void SetMinFontSize(int value) { minFontSize_ = value; }
     int MaxFontSize() const { return maxFontSize_; }
     void SetMaxFontSize(int value) { maxFontSize_ = value; }
+    // A set of sixteen: 16 bits.
     quint32 Options() const { return options_; }
-    void SetOptions(quint32 value) { options_ = value; }
+    void SetOptions(quint32 value) { options_ = value & 0xFFFFu; }
 
 private:
     std::unique_ptr<TFont> font_;
@@ -273,8 +307,9 @@ public:
     void SetPrintRange(TPrintRange value) { printRange_ = value; }
     bool PrintToFile() const { return printToFile_; }
     void SetPrintToFile(bool value) { printToFile_ = value; }
+    // A set of six: 8 bits.
     quint32 Options() const { return options_; }
-    void SetOptions(quint32 value) { options_ = value; }
+    void SetOptions(quint32 value) { options_ = value & 0xFFu; }
 
 private:
     bool collate_ = false;
@@ -293,6 +328,65 @@ public:
     KELVORA_CLASS(TPrinterSetupDialog)
     using TCommonDialog::TCommonDialog;
     bool Execute() override;
+};
+
+// The find dialog stays open beside the window it searches: Execute shows it
+// (through the prompt service) and returns; each search the user asks for
+// sets FindText and Options and runs OnFind.
+class TFindDialog : public TCommonDialog {
+public:
+    KELVORA_CLASS(TFindDialog)
+    explicit TFindDialog(TComponent* owner);
+    ~TFindDialog() override;
+
+    // True once the dialog shows.
+    bool Execute() override;
+    void CloseDialog();
+    const QString& FindText() const { return findText_; }
+    void SetFindText(const QString& value) { findText_ = value; }
+    // A set of thirteen: 16 bits.
+    quint32 Options() const { return options_; }
+    void SetOptions(quint32 value) { options_ = value & 0xFFFFu; }
+    bool HasOption(TFindOption option) const { return options_ & (1u << option); }
+    // Where the dialog shows on the screen: where the window is, or where
+    // it opens next.
+    int Left() const { return position_.X; }
+    void SetLeft(int value) { SetPosition({value, position_.Y}); }
+    int Top() const { return position_.Y; }
+    void SetTop(int value) { SetPosition({position_.X, value}); }
+    TPoint Position() const { return position_; }
+    void SetPosition(TPoint value);
+
+    // The prompt service's window reports what the user did.
+    void Find(const QString& text, quint32 options);
+    void Closed();
+    bool Showing() const { return showing_; }
+
+    TNotifyEvent OnFind;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnClose;
+
+protected:
+    QString findText_;
+    quint32 options_ = 1u << frDown;
+    TPoint position_{-1, -1};
+    bool showing_ = false;
+};
+
+class TReplaceDialog : public TFindDialog {
+public:
+    KELVORA_CLASS(TReplaceDialog)
+    explicit TReplaceDialog(TComponent* owner);
+
+    const QString& ReplaceText() const { return replaceText_; }
+    void SetReplaceText(const QString& value) { replaceText_ = value; }
+    // Replace or replace all (frReplace or frReplaceAll among the options).
+    void Replace(const QString& text, const QString& replacement, quint32 options);
+
+    TNotifyEvent OnReplace;
+
+private:
+    QString replaceText_;
 };
 
 // A printer with its paper and orientation, as the print and printer-setup
@@ -331,6 +425,10 @@ public:
     virtual bool ExecuteFontDialog(TFontDialog& dialog);
     virtual bool ExecutePrintDialog(TPrintDialog& dialog);
     virtual bool ExecutePrinterSetupDialog(TPrinterSetupDialog& dialog);
+    // Shows a find or replace dialog without waiting; true when it shows.
+    // The default keeps a window of its own, which closes with the dialog.
+    virtual bool ShowFindDialog(TFindDialog& dialog);
+    virtual void CloseFindDialog(TFindDialog& dialog);
     // Runs a dialog the system built itself (a printer's properties);
     // QDialog::Accepted or QDialog::Rejected.
     virtual int ExecDialog(QDialog& dialog);
@@ -341,6 +439,17 @@ TPromptService& Prompts();
 std::unique_ptr<TPromptService> SetPromptService(std::unique_ptr<TPromptService> service);
 
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
+// The message dialog with its top-left corner at (x, y) of the screen (-1:
+// centred); the prompt service's MessageDlg answers it, the place is only
+// where the default box opens.
+int MessageDlgPos(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y);
+// The same: the program has no help system, the help file is not opened.
+int MessageDlgPosHelp(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y,
+                      const QString& helpFileName);
+void ShowMessagePos(const QString& msg, int x, int y);
+// A message dialog not yet shown: a form with the icon, the text and a
+// button for each of the set, each ending ShowModal with its modal result.
+std::unique_ptr<TForm> CreateMessageDialog(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons);
 // The message box with its own caption, through the prompt service.
 int MessageBox(const QString& text, const QString& caption, quint32 flags);
 void ShowMessage(const QString& msg);

@@ -1,14 +1,24 @@
 #include "platform/widgets/forms.h"
 
+#include "platform/data/data_module.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/print/printer_system.h"
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/process.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/std_controls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QToolTip>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +39,24 @@ QStringList Identifiers(std::initializer_list<const char*> names)
 // How long a window must stay still before a user's move or resize counts as
 // finished; the platform reports the end of the drag itself, Qt does not.
 constexpr int kSizeMoveSettleMs = 250;
+
+// The forms alive, by handle, in the order they were made: the screen
+// object's lists.
+std::vector<quint64>& FormHandles()
+{
+    static std::vector<quint64> handles;
+    return handles;
+}
+
+template <class T>
+std::vector<T*> LiveForms()
+{
+    std::vector<T*> forms;
+    for (quint64 handle : FormHandles())
+        if (auto* form = dynamic_cast<T*>(ObjectFromHandle(handle)))
+            forms.push_back(form);
+    return forms;
+}
 
 } // namespace
 
@@ -172,6 +200,15 @@ const TClassInfo& TCustomForm::StaticClassInfo()
                 .Default(wsNormal),
             P::Ordinal("ModalResult", TypeInfoTModalResult(), &TCustomForm::ModalResult, &TCustomForm::SetModalResult)
                 .NotStored(),
+            EventProperty<TCustomForm, &TCustomForm::OnActivate>("OnActivate", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnClose>("OnClose", TypeInfoTCloseEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnCloseQuery>("OnCloseQuery", TypeInfoTCloseQueryEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnCreate>("OnCreate", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnDeactivate>("OnDeactivate", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnDestroy>("OnDestroy", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnHide>("OnHide", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnPaint>("OnPaint", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomForm, &TCustomForm::OnShow>("OnShow", TypeInfoTNotifyEvent()),
         });
     return info;
 }
@@ -185,6 +222,7 @@ TCustomForm::TCustomForm(TComponent* owner)
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
+    FormHandles().push_back(Handle());
     sizeMoveTimer_->setSingleShot(true);
     sizeMoveTimer_->setInterval(kSizeMoveSettleMs);
     QObject::connect(sizeMoveTimer_.get(), &QTimer::timeout, [this] {
@@ -196,6 +234,8 @@ TCustomForm::TCustomForm(TComponent* owner)
 
 TCustomForm::~TCustomForm()
 {
+    auto& forms = FormHandles();
+    forms.erase(std::remove(forms.begin(), forms.end(), Handle()), forms.end());
     if (OnDestroy)
         OnDestroy(this);
     if (modalLoop_ != nullptr)
@@ -486,6 +526,97 @@ QImage& TCustomForm::BackingImage()
     return backing_;
 }
 
+bool TCustomForm::Active() const
+{
+    const QWidget* w = Widget();
+    return w != nullptr && w->isActiveWindow();
+}
+
+TWinControl* TCustomForm::ActiveOleControl() const
+{
+    return dynamic_cast<TWinControl*>(ObjectFromHandle(activeOleControl_));
+}
+
+void TCustomForm::SetActiveOleControl(TWinControl* value)
+{
+    activeOleControl_ = HandleOf(value);
+}
+
+void TCustomForm::FocusControl(TWinControl* control)
+{
+    if (control != nullptr && ContainsControl(control))
+        control->SetFocus();
+}
+
+void TCustomForm::DefocusControl(TWinControl* control, bool removing)
+{
+    TWinControl* active = ActiveControl();
+    if (control == nullptr || active == nullptr || !control->ContainsControl(active))
+        return;
+    // A control leaving the form hands the focus to the form; one that only
+    // refuses it hands it to its parent.
+    if (removing || control->Parent() == nullptr) {
+        if (QWidget* w = Widget())
+            w->setFocus(Qt::OtherFocusReason);
+    } else {
+        control->Parent()->SetFocus();
+    }
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* control)
+{
+    if (control == nullptr || !ContainsControl(control) || !control->CanFocus())
+        return false;
+    control->SetFocus();
+    return true;
+}
+
+void TCustomForm::SendCancelMode(TControl*)
+{
+    if (TControl* capture = GetCaptureControl(); capture != nullptr && ContainsControl(capture))
+        SetCaptureControl(nullptr);
+    CancelDrag();
+}
+
+std::unique_ptr<TBitmap> TCustomForm::GetFormImage()
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    QWidget* w = Widget();
+    if (w == nullptr)
+        return bitmap;
+    QImage image(std::max(1, w->width()), std::max(1, w->height()), QImage::Format_RGB32);
+    image.fill(WidgetColor(Color()));
+    w->ensurePolished();
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    bitmap->SetImage(image);
+    return bitmap;
+}
+
+void TCustomForm::Print(PrinterSystem* printers)
+{
+    PrinterSystem& system = printers != nullptr ? *printers : SystemPrinters();
+    const QString destination = system.DefaultDestination();
+    if (destination.isEmpty())
+        throw EPrinter(QStringLiteral("There is no default printer currently selected"));
+    const int dpi = system.Capabilities(destination).dpiX > 0 ? system.Capabilities(destination).dpiX : 300;
+    PrintJobSettings settings;
+    settings.title = Caption();
+    const std::unique_ptr<PrintJob> job = system.StartJob(destination, dpi, settings);
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    QPainter* painter = job != nullptr ? job->BeginPage(layout) : nullptr;
+    if (painter == nullptr) {
+        if (job != nullptr)
+            job->Abort();
+        throw EPrinter(QStringLiteral("Printing in progress"));
+    }
+    // The form at its size on the screen, 96 pixels to the inch.
+    const QImage image = GetFormImage()->ToImage();
+    painter->drawImage(QRectF(0, 0, image.width() * dpi / 96.0, image.height() * dpi / 96.0), image);
+    job->EndPage();
+    if (!job->Finish())
+        throw EPrinter(job->ErrorText());
+}
+
 bool TCustomForm::DialogKey(quint16 key, const TControl& focused)
 {
     if (key != VK_RETURN && key != VK_ESCAPE)
@@ -519,17 +650,43 @@ bool TCustomForm::DialogKey(quint16 key, const TControl& focused)
 const TClassInfo& TApplication::StaticClassInfo()
 {
     using P = TPropBuilder<TApplication>;
-    static const TClassInfo info =
-        TClassInfo::Plain(QStringLiteral("TApplication"), TComponent::StaticClassInfo(),
-                          {
-                              P::String("Title", &TApplication::Title, &TApplication::SetTitle),
-                          });
+    static const TClassInfo info = TClassInfo::Component<TApplication>(
+        QStringLiteral("TApplication"), TComponent::StaticClassInfo(),
+        {
+            P::String("Title", &TApplication::Title, &TApplication::SetTitle),
+            EventProperty<TApplication, &TApplication::OnException>("OnException", TypeInfoTExceptionEvent()),
+            EventProperty<TApplication, &TApplication::OnIdle>("OnIdle", TypeInfoTIdleEvent()),
+            EventProperty<TApplication, &TApplication::OnShowHint>("OnShowHint", TypeInfoTShowHintEvent()),
+        });
     return info;
 }
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner)
+TApplication::TApplication(TComponent* owner) : TComponent(owner), icon_(std::make_unique<TIcon>())
 {
     SetName(QStringLiteral("Application"));
+    // OnIdle runs each time the program runs out of events to handle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp != nullptr ? qApp->thread()
+                                                                                                   : nullptr))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                         [handle = Handle()] {
+                             if (auto* application = dynamic_cast<TApplication*>(ObjectFromHandle(handle)))
+                                 application->Idle();
+                         });
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Idle()
+{
+    if (!OnIdle || idling_)
+        return;
+    idling_ = true;
+    bool done = true;
+    RunGuarded([&] { OnIdle(this, done); });
+    idling_ = false;
+    // Not done: the program comes back here once more soon.
+    if (!done)
+        QTimer::singleShot(0, [] {});
 }
 
 void TApplication::Minimize()
@@ -557,6 +714,103 @@ void TApplication::Terminate()
     QCoreApplication::quit();
 }
 
+void TApplication::HandleException(TObject*)
+{
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        if (OnException)
+            OnException(this, e);
+        else
+            ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}
+
+void TApplication::RequestTerminate()
+{
+    SetTerminated(true);
+    if (terminateQueued_)
+        return;
+    terminateQueued_ = true;
+    // Waits for the windows that run loops of their own (a report's
+    // preview, dialogs, designer) to end, then closes the main window the
+    // way its user would.
+    auto closeWhenFree = std::make_shared<std::function<void()>>();
+    *closeWhenFree = [handle = Handle(), closeWhenFree] {
+        auto* application = dynamic_cast<TApplication*>(ObjectFromHandle(handle));
+        if (application == nullptr)
+            return;
+        if (QApplication::activeModalWidget() != nullptr) {
+            QTimer::singleShot(50, *closeWhenFree);
+            return;
+        }
+        application->terminateQueued_ = false;
+        if (QWidget* main = application->mainWindow_.data())
+            main->close();
+        *closeWhenFree = nullptr;
+    };
+    QTimer::singleShot(0, *closeWhenFree);
+}
+
+void TApplication::SetMainWindow(QWidget* window)
+{
+    mainWindow_ = window;
+}
+
+TCustomForm* TApplication::CreateForm(const TClassInfo& formClass)
+{
+    if (!formClass.InheritsFrom(TCustomForm::StaticClassInfo()) || !formClass.CanCreate())
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    auto* form = static_cast<TCustomForm*>(formClass.CreateComponent(this));
+    if (MainForm() == nullptr)
+        mainForm_ = form->Handle();
+    return form;
+}
+
+TCustomForm* TApplication::MainForm() const
+{
+    return dynamic_cast<TCustomForm*>(ObjectFromHandle(mainForm_));
+}
+
+bool TApplication::Active() const
+{
+    return QApplication::activeWindow() != nullptr;
+}
+
+void TApplication::BringToFront()
+{
+    QWidget* window = mainWindow_ != nullptr ? mainWindow_.data() : QApplication::activeWindow();
+    if (window != nullptr) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void TApplication::CancelHint()
+{
+    QToolTip::hideText();
+}
+
+void TApplication::SetIcon(TIcon* value)
+{
+    if (value != nullptr)
+        icon_->Assign(value);
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    const auto* exception = dynamic_cast<const Exception*>(&e);
+    QString text = exception != nullptr ? exception->Message() : QString::fromLocal8Bit(e.what());
+    // A full stop ends the text unless it ends in one or in a sign before it.
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    const QString title = title_.isEmpty() ? QFileInfo(ExeName()).completeBaseName() : title_;
+    MessageBox(text, title, MB_OK | MB_ICONSTOP);
+}
+
 QString TApplication::ExeName() const
 {
     return QCoreApplication::applicationFilePath();
@@ -566,6 +820,167 @@ TApplication& Application()
 {
     static TApplication application(nullptr);
     return application;
+}
+
+// ---------------------------------------------------------------------------
+// TScreen
+
+const TClassInfo& TScreen::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Component<TScreen>(QStringLiteral("TScreen"), TComponent::StaticClassInfo(), {});
+    return info;
+}
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner), iconFont_(std::make_unique<TFont>())
+{
+    SetName(QStringLiteral("Screen"));
+}
+
+TScreen::~TScreen() = default;
+
+int TScreen::CustomFormCount() const
+{
+    return int(LiveForms<TCustomForm>().size());
+}
+
+TCustomForm* TScreen::CustomForms(int index) const
+{
+    const auto forms = LiveForms<TCustomForm>();
+    CheckListIndex(index, qint64(forms.size()));
+    return forms[size_t(index)];
+}
+
+int TScreen::FormCount() const
+{
+    return int(LiveForms<TForm>().size());
+}
+
+TForm* TScreen::Forms(int index) const
+{
+    const auto forms = LiveForms<TForm>();
+    CheckListIndex(index, qint64(forms.size()));
+    return forms[size_t(index)];
+}
+
+int TScreen::DataModuleCount() const
+{
+    return int(LiveDataModules().size());
+}
+
+TDataModule* TScreen::DataModules(int index) const
+{
+    const auto modules = LiveDataModules();
+    CheckListIndex(index, qint64(modules.size()));
+    return modules[size_t(index)];
+}
+
+TCustomForm* TScreen::ActiveCustomForm() const
+{
+    return dynamic_cast<TCustomForm*>(TControl::FromWidget(QApplication::activeWindow()));
+}
+
+TForm* TScreen::ActiveForm() const
+{
+    return dynamic_cast<TForm*>(ActiveCustomForm());
+}
+
+TWinControl* TScreen::ActiveControl() const
+{
+    return dynamic_cast<TWinControl*>(TControl::FromWidget(QApplication::focusWidget()));
+}
+
+int TScreen::Cursor() const
+{
+    return ScreenCursor();
+}
+
+void TScreen::SetCursor(int value)
+{
+    SetScreenCursor(value);
+}
+
+TStringList* TScreen::Fonts() const
+{
+    if (fonts_ == nullptr) {
+        fonts_ = std::make_unique<TStringList>();
+        fonts_->SetSorted(true);
+        for (const QString& family : QFontDatabase::families())
+            fonts_->Add(family);
+    }
+    return fonts_.get();
+}
+
+void TScreen::SetIconFont(TFont* value)
+{
+    if (value != nullptr)
+        iconFont_->Assign(value);
+}
+
+int TScreen::Width() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 0;
+}
+
+int TScreen::Height() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().height() : 0;
+}
+
+TScreen& Screen()
+{
+    static TScreen screen(nullptr);
+    return screen;
+}
+
+TCustomForm& ValidParentForm(TControl* control)
+{
+    TCustomForm* form = control != nullptr ? control->ParentForm() : nullptr;
+    if (form == nullptr)
+        throw EInvalidOperation(
+            QStringLiteral("Control '%1' has no parent window").arg(control != nullptr ? control->Name() : QString()));
+    return *form;
+}
+
+// ---------------------------------------------------------------------------
+// Task windows
+
+struct TTaskWindowList::Windows {
+    std::vector<QPointer<QWidget>> widgets;
+};
+
+TTaskWindowList::TTaskWindowList(std::vector<QWidget*> widgets)
+    : windows_(std::make_unique<Windows>())
+{
+    for (QWidget* w : widgets)
+        windows_->widgets.emplace_back(w);
+}
+
+TTaskWindowList::~TTaskWindowList() = default;
+TTaskWindowList::TTaskWindowList(TTaskWindowList&&) noexcept = default;
+TTaskWindowList& TTaskWindowList::operator=(TTaskWindowList&&) noexcept = default;
+
+TTaskWindowList DisableTaskWindows()
+{
+    std::vector<QWidget*> disabled;
+    const QWidget* active = QApplication::activeWindow();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != active && w->isVisible() && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled.push_back(w);
+        }
+    return TTaskWindowList(std::move(disabled));
+}
+
+void EnableTaskWindows(const TTaskWindowList& list)
+{
+    if (list.windows_ == nullptr)
+        return;
+    for (const QPointer<QWidget>& w : list.windows_->widgets)
+        if (w != nullptr)
+            w->setEnabled(true);
 }
 
 } // namespace platform

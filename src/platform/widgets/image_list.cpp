@@ -2,9 +2,11 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/raster_images.h"
 #include "platform/runtime/exceptions.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -29,64 +31,74 @@ void GrayBitmap(TBitmap& bitmap)
     bitmap.SetImage(GrayImage(bitmap.ToImage()));
 }
 
-const TClassInfo& TImageList::StaticClassInfo()
+// ---------------------------------------------------------------------------
+// TChangeLink
+
+const TClassInfo& TChangeLink::StaticClassInfo()
 {
-    using P = TPropBuilder<TImageList>;
-    static const TClassInfo info = TClassInfo::Component<TImageList>(
-        QStringLiteral("TImageList"), TComponent::StaticClassInfo(),
-        {
-            P::Integer("Height", &TImageList::Height, &TImageList::SetHeight).Default(16),
-            P::Integer("Width", &TImageList::Width, &TImageList::SetWidth).Default(16),
-        });
+    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TChangeLink"), TObject::StaticClassInfo(), {});
     return info;
 }
 
 TChangeLink::~TChangeLink()
 {
-    if (sender_ != nullptr)
-        sender_->UnRegisterChanges(this);
+    if (TCustomImageList* list = Sender())
+        list->UnRegisterChanges(this);
 }
 
-TImageList::TImageList(TComponent* owner, int width, int height)
+TCustomImageList* TChangeLink::Sender() const
+{
+    return dynamic_cast<TCustomImageList*>(ObjectFromHandle(sender_));
+}
+
+// ---------------------------------------------------------------------------
+// TCustomImageList
+
+const TClassInfo& TCustomImageList::StaticClassInfo()
+{
+    using P = TPropBuilder<TCustomImageList>;
+    static const TClassInfo info = TClassInfo::Component<TCustomImageList>(
+        QStringLiteral("TCustomImageList"), TComponent::StaticClassInfo(),
+        {
+            P::Integer("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16),
+            P::Integer("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16),
+        });
+    return info;
+}
+
+TCustomImageList::TCustomImageList(TComponent* owner, int width, int height)
     : TComponent(owner), width_(std::max(1, width)), height_(std::max(1, height))
 {
 }
 
-TImageList::~TImageList()
+TCustomImageList::~TCustomImageList()
 {
-    for (TChangeLink* link : links_)
-        link->sender_ = nullptr;
+    for (quint64 handle : links_)
+        if (auto* link = dynamic_cast<TChangeLink*>(ObjectFromHandle(handle)))
+            link->sender_ = 0;
 }
 
-void TImageList::RegisterChanges(TChangeLink* link)
+void TCustomImageList::Assign(const TPersistent* source)
 {
-    if (link == nullptr || link->sender_ == this)
+    if (source == nullptr) {
+        Clear();
         return;
-    if (link->sender_ != nullptr)
-        link->sender_->UnRegisterChanges(link);
-    link->sender_ = this;
-    links_.push_back(link);
-}
-
-void TImageList::UnRegisterChanges(TChangeLink* link)
-{
-    const auto it = std::find(links_.begin(), links_.end(), link);
-    if (it == links_.end())
+    }
+    const auto* list = dynamic_cast<const TCustomImageList*>(source);
+    if (list == nullptr) {
+        TComponent::Assign(source);
         return;
-    links_.erase(it);
-    link->sender_ = nullptr;
+    }
+    if (list == this)
+        return;
+    width_ = list->width_;
+    height_ = list->height_;
+    images_ = list->images_;
+    overlays_ = list->overlays_;
+    Changed();
 }
 
-void TImageList::Change()
-{
-    // A link's handler may register or unregister links.
-    const std::vector<TChangeLink*> links = links_;
-    for (TChangeLink* link : links)
-        if (std::find(links_.begin(), links_.end(), link) != links_.end() && link->OnChange)
-            link->OnChange();
-}
-
-void TImageList::SetWidth(int value)
+void TCustomImageList::SetWidth(int value)
 {
     if (value == width_)
         return;
@@ -94,7 +106,7 @@ void TImageList::SetWidth(int value)
     Clear();
 }
 
-void TImageList::SetHeight(int value)
+void TCustomImageList::SetHeight(int value)
 {
     if (value == height_)
         return;
@@ -102,11 +114,13 @@ void TImageList::SetHeight(int value)
     Clear();
 }
 
-void TImageList::AddPieces(const QImage& source, const std::function<bool(int, int, QRgb)>& leftOut)
+std::vector<QImage> TCustomImageList::Pieces(const QImage& source,
+                                             const std::function<bool(int, int, QRgb)>& leftOut) const
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    const int pieces = std::max(1, image.width() / width_);
-    for (int piece = 0; piece < pieces; ++piece) {
+    const int count = std::max(1, image.width() / width_);
+    std::vector<QImage> pieces;
+    for (int piece = 0; piece < count; ++piece) {
         QImage cell(width_, height_, QImage::Format_ARGB32);
         cell.fill(Qt::transparent);
         for (int y = 0; y < std::min(height_, image.height()); ++y)
@@ -115,66 +129,170 @@ void TImageList::AddPieces(const QImage& source, const std::function<bool(int, i
                 const QRgb p = image.pixel(sx, y);
                 cell.setPixel(x, y, leftOut(sx, y, p) ? 0 : (p | 0xFF000000u));
             }
-        images_.push_back(std::move(cell));
+        pieces.push_back(std::move(cell));
     }
+    return pieces;
 }
 
-int TImageList::Add(const TBitmap* image, const TBitmap* mask)
+std::vector<QImage> TCustomImageList::BitmapPieces(const TBitmap* image, const TBitmap* mask) const
 {
     if (image == nullptr)
         throw EInvalidOperation(QStringLiteral("Invalid image"));
-    const int first = Count();
     const QImage maskImage = mask != nullptr ? mask->ToImage() : QImage();
-    AddPieces(image->ToImage(), [&](int x, int y, QRgb) {
+    return Pieces(image->ToImage(), [&](int x, int y, QRgb) {
         // A set (white) mask pixel leaves the image's pixel out.
         return !maskImage.isNull() && x < maskImage.width() && y < maskImage.height()
             && qGray(maskImage.pixel(x, y)) > 127;
     });
-    Change();
-    return first;
 }
 
-int TImageList::AddMasked(const TBitmap* image, TColor maskColor)
+std::vector<QImage> TCustomImageList::MaskedPieces(const TBitmap* image, TColor maskColor) const
 {
     if (image == nullptr)
         throw EInvalidOperation(QStringLiteral("Invalid image"));
-    const int first = Count();
     const QImage source = image->ToImage();
     if (source.isNull())
-        return first;
+        return {};
     const QRgb masked =
         maskColor == clDefault ? (source.pixel(0, source.height() - 1) | 0xFF000000u) : ColorToRgb(maskColor);
-    AddPieces(source, [masked](int, int, QRgb p) { return (p | 0xFF000000u) == masked; });
-    Change();
+    return Pieces(source, [masked](int, int, QRgb p) { return (p | 0xFF000000u) == masked; });
+}
+
+QImage TCustomImageList::IconImage(const TIcon* icon) const
+{
+    if (icon == nullptr || icon->Empty())
+        throw EInvalidOperation(QStringLiteral("Invalid image"));
+    return icon->ToImage()
+        .convertToFormat(QImage::Format_ARGB32)
+        .scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+void TCustomImageList::InsertPieces(int index, std::vector<QImage> pieces)
+{
+    images_.insert(images_.begin() + index, std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
+    Changed();
+}
+
+void TCustomImageList::ReplacePieces(int index, std::vector<QImage> pieces)
+{
+    CheckIndex(index);
+    if (!pieces.empty())
+        images_[size_t(index)] = std::move(pieces.front());
+    Changed();
+}
+
+int TCustomImageList::Add(const TBitmap* image, const TBitmap* mask)
+{
+    const int first = Count();
+    InsertPieces(first, BitmapPieces(image, mask));
     return first;
 }
 
-void TImageList::Delete(int index)
+int TCustomImageList::AddMasked(const TBitmap* image, TColor maskColor)
+{
+    const int first = Count();
+    InsertPieces(first, MaskedPieces(image, maskColor));
+    return first;
+}
+
+int TCustomImageList::AddIcon(const TIcon* icon)
+{
+    const int index = Count();
+    InsertPieces(index, {IconImage(icon)});
+    return index;
+}
+
+void TCustomImageList::AddImages(const TCustomImageList* list)
+{
+    if (list == nullptr)
+        return;
+    std::vector<QImage> images;
+    for (const QImage& image : list->images_)
+        images.push_back(image.size() == QSize(width_, height_)
+                             ? image
+                             : image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    InsertPieces(Count(), std::move(images));
+}
+
+void TCustomImageList::Insert(int index, const TBitmap* image, const TBitmap* mask)
+{
+    if (index != Count())
+        CheckIndex(index);
+    InsertPieces(index, BitmapPieces(image, mask));
+}
+
+void TCustomImageList::InsertMasked(int index, const TBitmap* image, TColor maskColor)
+{
+    if (index != Count())
+        CheckIndex(index);
+    InsertPieces(index, MaskedPieces(image, maskColor));
+}
+
+void TCustomImageList::InsertIcon(int index, const TIcon* icon)
+{
+    if (index != Count())
+        CheckIndex(index);
+    InsertPieces(index, {IconImage(icon)});
+}
+
+void TCustomImageList::Replace(int index, const TBitmap* image, const TBitmap* mask)
+{
+    CheckIndex(index);
+    ReplacePieces(index, BitmapPieces(image, mask));
+}
+
+void TCustomImageList::ReplaceMasked(int index, const TBitmap* image, TColor maskColor)
+{
+    CheckIndex(index);
+    ReplacePieces(index, MaskedPieces(image, maskColor));
+}
+
+void TCustomImageList::ReplaceIcon(int index, const TIcon* icon)
+{
+    CheckIndex(index);
+    ReplacePieces(index, {IconImage(icon)});
+}
+
+void TCustomImageList::Move(int curIndex, int newIndex)
+{
+    CheckIndex(curIndex);
+    CheckIndex(newIndex);
+    if (curIndex == newIndex)
+        return;
+    QImage image = std::move(images_[size_t(curIndex)]);
+    images_.erase(images_.begin() + curIndex);
+    images_.insert(images_.begin() + newIndex, std::move(image));
+    Changed();
+}
+
+void TCustomImageList::Delete(int index)
 {
     CheckIndex(index);
     images_.erase(images_.begin() + index);
-    Change();
+    Changed();
 }
 
-void TImageList::Clear()
+void TCustomImageList::Clear()
 {
     images_.clear();
-    Change();
+    overlays_.fill(-1);
+    Changed();
 }
 
-void TImageList::CheckIndex(int index) const
+void TCustomImageList::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
         throw EInvalidOperation(QStringLiteral("Invalid image list index (%1)").arg(index));
 }
 
-const QImage& TImageList::Image(int index) const
+const QImage& TCustomImageList::Image(int index) const
 {
     CheckIndex(index);
     return images_[size_t(index)];
 }
 
-void TImageList::GetBitmap(int index, TBitmap* bitmap) const
+void TCustomImageList::GetBitmap(int index, TBitmap* bitmap) const
 {
     CheckIndex(index);
     if (bitmap == nullptr)
@@ -187,11 +305,197 @@ void TImageList::GetBitmap(int index, TBitmap* bitmap) const
     bitmap->SetImage(opaque);
 }
 
-void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) const
+void TCustomImageList::GetIcon(int index, TIcon* icon) const
+{
+    CheckIndex(index);
+    if (icon != nullptr)
+        icon->SetImage(images_[size_t(index)]);
+}
+
+void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) const
 {
     CheckIndex(index);
     const QImage& image = images_[size_t(index)];
     canvas.DrawAlpha(TRect{x, y, x + width_, y + height_}, enabled ? image : GrayImage(image));
+}
+
+bool TCustomImageList::Overlay(int imageIndex, int overlay)
+{
+    if (overlay < 0 || overlay >= int(overlays_.size()) || imageIndex < 0 || imageIndex >= Count())
+        return false;
+    overlays_[size_t(overlay)] = imageIndex;
+    return true;
+}
+
+void TCustomImageList::DrawOverlay(TCanvas& canvas, int x, int y, int index, int overlay, bool enabled) const
+{
+    Draw(canvas, x, y, index, enabled);
+    if (overlay >= 0 && overlay < int(overlays_.size()) && overlays_[size_t(overlay)] >= 0
+        && overlays_[size_t(overlay)] < Count())
+        Draw(canvas, x, y, overlays_[size_t(overlay)], enabled);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* link)
+{
+    if (link == nullptr)
+        return;
+    if (TCustomImageList* other = link->Sender(); other != nullptr && other != this)
+        other->UnRegisterChanges(link);
+    link->sender_ = Handle();
+    if (std::find(links_.begin(), links_.end(), link->Handle()) == links_.end())
+        links_.push_back(link->Handle());
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* link)
+{
+    if (link == nullptr)
+        return;
+    links_.erase(std::remove(links_.begin(), links_.end(), link->Handle()), links_.end());
+    if (link->sender_ == Handle())
+        link->sender_ = 0;
+}
+
+void TCustomImageList::Changed()
+{
+    // A link freed meanwhile is dropped; one a handler frees is skipped.
+    const std::vector<quint64> links = links_;
+    for (quint64 handle : links)
+        if (auto* link = dynamic_cast<TChangeLink*>(ObjectFromHandle(handle)); link && link->OnChange)
+            link->OnChange(this);
+    if (OnChange)
+        OnChange(this);
+}
+
+// ---------------------------------------------------------------------------
+// TDragImageList
+
+namespace {
+
+// A window without frame or focus that shows the drag image and lets the
+// pointer's events through.
+class TDragImageWindow : public QWidget {
+public:
+    TDragImageWindow()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                               | Qt::WindowDoesNotAcceptFocus)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    QImage image;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, image);
+    }
+};
+
+} // namespace
+
+const TClassInfo& TDragImageList::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Component<TDragImageList>(
+        QStringLiteral("TDragImageList"), TCustomImageList::StaticClassInfo(), {});
+    return info;
+}
+
+TDragImageList::TDragImageList(TComponent* owner, int width, int height) : TCustomImageList(owner, width, height) {}
+
+TDragImageList::~TDragImageList() = default;
+
+bool TDragImageList::SetDragImage(int index, int hotSpotX, int hotSpotY)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    dragIndex_ = index;
+    hotSpot_ = {hotSpotX, hotSpotY};
+    Present();
+    return true;
+}
+
+bool TDragImageList::BeginDrag(int x, int y)
+{
+    if (dragging_ || dragIndex_ < 0 || dragIndex_ >= Count())
+        return false;
+    dragging_ = true;
+    shown_ = true;
+    position_ = {x, y};
+    Present();
+    return true;
+}
+
+bool TDragImageList::DragMove(int x, int y)
+{
+    if (!dragging_)
+        return false;
+    position_ = {x, y};
+    Present();
+    return true;
+}
+
+bool TDragImageList::DragLock(int x, int y)
+{
+    if (!dragging_)
+        return false;
+    position_ = {x, y};
+    ShowDragImage();
+    return true;
+}
+
+void TDragImageList::DragUnlock()
+{
+    HideDragImage();
+}
+
+bool TDragImageList::EndDrag()
+{
+    if (!dragging_)
+        return false;
+    dragging_ = false;
+    shown_ = false;
+    Present();
+    return true;
+}
+
+void TDragImageList::ShowDragImage()
+{
+    if (!dragging_)
+        return;
+    shown_ = true;
+    Present();
+}
+
+void TDragImageList::HideDragImage()
+{
+    shown_ = false;
+    Present();
+}
+
+void TDragImageList::Present()
+{
+    const bool visible = dragging_ && shown_ && dragIndex_ >= 0 && dragIndex_ < Count();
+    if (!visible) {
+        if (window_)
+            static_cast<QWidget*>(window_.get())->hide();
+        return;
+    }
+    if (!window_)
+        window_ = std::make_unique<TDragImageWindow>();
+    auto* window = static_cast<TDragImageWindow*>(window_.get());
+    window->image = Image(dragIndex_);
+    window->setGeometry(position_.X - hotSpot_.X, position_.Y - hotSpot_.Y, Width(), Height());
+    window->show();
+    window->update();
+}
+
+const TClassInfo& TImageList::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Component<TImageList>(QStringLiteral("TImageList"), TDragImageList::StaticClassInfo(), {});
+    return info;
 }
 
 } // namespace platform

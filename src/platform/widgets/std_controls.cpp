@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextOption>
@@ -214,14 +217,42 @@ const TTypeInfo& TypeInfoTBorderStyle()
     return t;
 }
 
+const TTypeInfo& TypeInfoTListBoxStyle()
+{
+    static const TTypeInfo t = TTypeInfo::Enumeration(
+        QStringLiteral("TListBoxStyle"), Identifiers({"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTScrollBarKind()
+{
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TScrollBarKind"), Identifiers({"sbHorizontal", "sbVertical"}));
+    return t;
+}
+
+const TTypeInfo& TypeInfoTStaticBorderStyle()
+{
+    static const TTypeInfo t = TTypeInfo::Enumeration(QStringLiteral("TStaticBorderStyle"),
+                                                      Identifiers({"sbsNone", "sbsSingle", "sbsSunken"}));
+    return t;
+}
+
 // ---------------------------------------------------------------------------
 // TLabel
+
+const TClassInfo& TCustomLabel::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Component<TCustomLabel>(QStringLiteral("TCustomLabel"), TGraphicControl::StaticClassInfo(), {});
+    return info;
+}
 
 const TClassInfo& TLabel::StaticClassInfo()
 {
     using P = TPropBuilder<TLabel>;
     static const TClassInfo info = TClassInfo::Component<TLabel>(
-        QStringLiteral("TLabel"), TGraphicControl::StaticClassInfo(),
+        QStringLiteral("TLabel"), TCustomLabel::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TLabel::Alignment, &TLabel::SetAlignment)
                 .Default(taLeftJustify),
@@ -234,19 +265,19 @@ const TClassInfo& TLabel::StaticClassInfo()
     return info;
 }
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner, new QLabel, csSetCaption)
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner, new QLabel, csSetCaption)
 {
     SetBounds(0, 0, 65, 17);
     ApplyAlignment();
 }
 
-void TLabel::ApplyCaption()
+void TCustomLabel::ApplyCaption()
 {
     if (auto* w = static_cast<QLabel*>(Widget()))
         w->setText(Caption());
 }
 
-void TLabel::AdjustSize()
+void TCustomLabel::AdjustSize()
 {
     auto* w = static_cast<QLabel*>(Widget());
     if (!autoSize_ || w == nullptr)
@@ -255,45 +286,45 @@ void TLabel::AdjustSize()
     SetBounds(Left(), Top(), hint.width(), hint.height());
 }
 
-void TLabel::SetAlignment(TAlignment value)
+void TCustomLabel::SetAlignment(TAlignment value)
 {
     alignment_ = value;
     ApplyAlignment();
 }
 
-void TLabel::SetAutoSize(bool value)
+void TCustomLabel::SetAutoSize(bool value)
 {
     autoSize_ = value;
     AdjustSize();
 }
 
-void TLabel::SetLayout(TTextLayout value)
+void TCustomLabel::SetLayout(TTextLayout value)
 {
     layout_ = value;
     ApplyAlignment();
 }
 
-bool TLabel::WordWrap() const
+bool TCustomLabel::WordWrap() const
 {
     const auto* w = static_cast<const QLabel*>(Widget());
     return w != nullptr && w->wordWrap();
 }
 
-void TLabel::SetWordWrap(bool value)
+void TCustomLabel::SetWordWrap(bool value)
 {
     if (auto* w = static_cast<QLabel*>(Widget()))
         w->setWordWrap(value);
     AdjustSize();
 }
 
-void TLabel::SetTransparent(bool value)
+void TCustomLabel::SetTransparent(bool value)
 {
     transparent_ = value;
     if (QWidget* w = Widget())
         w->setAutoFillBackground(!value);
 }
 
-void TLabel::ApplyAlignment()
+void TCustomLabel::ApplyAlignment()
 {
     auto* w = static_cast<QLabel*>(Widget());
     if (w == nullptr)
@@ -307,10 +338,36 @@ void TLabel::ApplyAlignment()
 // ---------------------------------------------------------------------------
 // TCustomEdit, TEdit, TMaskEdit
 
+namespace {
+
+QLineEdit* LineEdit(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w);
+}
+
+QPlainTextEdit* TextEdit(QWidget* w)
+{
+    return qobject_cast<QPlainTextEdit*>(w);
+}
+
+} // namespace
+
 const TClassInfo& TCustomEdit::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfo::Plain(QStringLiteral("TCustomEdit"), TWinControl::StaticClassInfo(), {});
+    static const TClassInfo info = TClassInfo::Component<TCustomEdit>(
+        QStringLiteral("TCustomEdit"), TWinControl::StaticClassInfo(),
+        {
+            EventProperty<TCustomEdit, &TCustomEdit::OnChange>("OnChange", TypeInfoTNotifyEvent()),
+        });
     return info;
+}
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TCustomEdit(owner, new QLineEdit, csSetCaption)
+{
+    auto* w = static_cast<QLineEdit*>(Widget());
+    w->setFrame(true);
+    QObject::connect(w, &QLineEdit::textChanged, w, [this] { RunGuarded([this] { Changed(); }); });
+    SetBounds(0, 0, 121, 21);
 }
 
 TCustomEdit::TCustomEdit(TComponent* owner, QWidget* widget, quint32 style) : TWinControl(owner, widget, style)
@@ -330,6 +387,176 @@ void TCustomEdit::Changed()
         OnChange(this);
 }
 
+QString TCustomEdit::Caption() const
+{
+    const QLineEdit* w = LineEdit(Widget());
+    return w != nullptr ? w->text() : QString();
+}
+
+void TCustomEdit::SetCaption(const QString& value)
+{
+    if (QLineEdit* w = LineEdit(Widget()); w && w->text() != value)
+        w->setText(value);
+}
+
+int TCustomEdit::MaxLength() const
+{
+    const QLineEdit* w = LineEdit(Widget());
+    // Qt's "no limit" is 32767; the platform's is 0.
+    return w == nullptr || w->maxLength() == 32767 ? 0 : w->maxLength();
+}
+
+void TCustomEdit::SetMaxLength(int value)
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->setMaxLength(value <= 0 ? 32767 : value);
+}
+
+bool TCustomEdit::ReadOnly() const
+{
+    if (const QLineEdit* w = LineEdit(Widget()))
+        return w->isReadOnly();
+    const QPlainTextEdit* t = TextEdit(Widget());
+    return t != nullptr && t->isReadOnly();
+}
+
+void TCustomEdit::SetReadOnly(bool value)
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->setReadOnly(value);
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->setReadOnly(value);
+}
+
+void TCustomEdit::SetPasswordChar(QChar value)
+{
+    passwordChar_ = value;
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase value)
+{
+    charCase_ = value;
+    if (value != ecNormal)
+        SetCaption(value == ecUpperCase ? Caption().toUpper() : Caption().toLower());
+}
+
+int TCustomEdit::SelStart() const
+{
+    if (const QLineEdit* w = LineEdit(Widget()))
+        return w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
+    const QPlainTextEdit* t = TextEdit(Widget());
+    return t != nullptr ? t->textCursor().selectionStart() : 0;
+}
+
+void TCustomEdit::SetSelStart(int value)
+{
+    const int position = std::clamp(value, 0, int(Caption().size()));
+    if (QLineEdit* w = LineEdit(Widget())) {
+        w->deselect();
+        w->setCursorPosition(position);
+    } else if (QPlainTextEdit* t = TextEdit(Widget())) {
+        QTextCursor cursor = t->textCursor();
+        cursor.setPosition(position);
+        t->setTextCursor(cursor);
+    }
+}
+
+int TCustomEdit::SelLength() const
+{
+    if (const QLineEdit* w = LineEdit(Widget()))
+        return int(w->selectedText().size());
+    const QPlainTextEdit* t = TextEdit(Widget());
+    return t != nullptr ? t->textCursor().selectionEnd() - t->textCursor().selectionStart() : 0;
+}
+
+void TCustomEdit::SetSelLength(int value)
+{
+    const int start = SelStart();
+    const int end = std::clamp(start + std::max(0, value), start, int(Caption().size()));
+    if (QLineEdit* w = LineEdit(Widget())) {
+        w->setSelection(start, end - start);
+    } else if (QPlainTextEdit* t = TextEdit(Widget())) {
+        QTextCursor cursor = t->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        t->setTextCursor(cursor);
+    }
+}
+
+QString TCustomEdit::SelText() const
+{
+    if (const QLineEdit* w = LineEdit(Widget()))
+        return w->selectedText();
+    const QPlainTextEdit* t = TextEdit(Widget());
+    // Qt marks line breaks in a selection with the paragraph separator.
+    return t != nullptr ? t->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                        : QString();
+}
+
+void TCustomEdit::SetSelText(const QString& value)
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->insert(value);
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->insertPlainText(value);
+}
+
+void TCustomEdit::SelectAll()
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->selectAll();
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->selectAll();
+}
+
+void TCustomEdit::ClearSelection()
+{
+    if (SelLength() > 0)
+        SetSelText(QString());
+}
+
+void TCustomEdit::CopyToClipboard()
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->copy();
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->copy();
+}
+
+void TCustomEdit::CutToClipboard()
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->cut();
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->cut();
+}
+
+void TCustomEdit::PasteFromClipboard()
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->paste();
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->paste();
+}
+
+bool TCustomEdit::Modified() const
+{
+    if (const QLineEdit* w = LineEdit(Widget()))
+        return w->isModified();
+    const QPlainTextEdit* t = TextEdit(Widget());
+    return t != nullptr && t->document()->isModified();
+}
+
+void TCustomEdit::SetModified(bool value)
+{
+    if (QLineEdit* w = LineEdit(Widget()))
+        w->setModified(value);
+    else if (QPlainTextEdit* t = TextEdit(Widget()))
+        t->document()->setModified(value);
+}
+
 const TClassInfo& TEdit::StaticClassInfo()
 {
     using P = TPropBuilder<TEdit>;
@@ -343,71 +570,6 @@ const TClassInfo& TEdit::StaticClassInfo()
             P::String("Text", &TEdit::Caption, &TEdit::SetCaption, TypeInfoTCaption()),
         });
     return info;
-}
-
-TEdit::TEdit(TComponent* owner) : TCustomEdit(owner, new QLineEdit, csSetCaption)
-{
-    auto* w = static_cast<QLineEdit*>(Widget());
-    w->setFrame(true);
-    QObject::connect(w, &QLineEdit::textChanged, w, [this] { Changed(); });
-    SetBounds(0, 0, 121, 21);
-}
-
-QString TEdit::Caption() const
-{
-    const auto* w = static_cast<const QLineEdit*>(Widget());
-    return w != nullptr ? w->text() : QString();
-}
-
-void TEdit::SetCaption(const QString& value)
-{
-    if (auto* w = static_cast<QLineEdit*>(Widget()); w && w->text() != value)
-        w->setText(value);
-}
-
-int TEdit::MaxLength() const
-{
-    const auto* w = static_cast<const QLineEdit*>(Widget());
-    // Qt's "no limit" is 32767; the platform's is 0.
-    return w == nullptr || w->maxLength() == 32767 ? 0 : w->maxLength();
-}
-
-void TEdit::SetMaxLength(int value)
-{
-    if (auto* w = static_cast<QLineEdit*>(Widget()))
-        w->setMaxLength(value <= 0 ? 32767 : value);
-}
-
-bool TEdit::ReadOnly() const
-{
-    const auto* w = static_cast<const QLineEdit*>(Widget());
-    return w != nullptr && w->isReadOnly();
-}
-
-void TEdit::SetReadOnly(bool value)
-{
-    if (auto* w = static_cast<QLineEdit*>(Widget()))
-        w->setReadOnly(value);
-}
-
-void TEdit::SetPasswordChar(QChar value)
-{
-    passwordChar_ = value;
-    if (auto* w = static_cast<QLineEdit*>(Widget()))
-        w->setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
-}
-
-void TEdit::SetCharCase(TEditCharCase value)
-{
-    charCase_ = value;
-    if (value != ecNormal)
-        SetCaption(value == ecUpperCase ? Caption().toUpper() : Caption().toLower());
-}
-
-void TEdit::SelectAll()
-{
-    if (auto* w = static_cast<QLineEdit*>(Widget()))
-        w->selectAll();
 }
 
 const TClassInfo& TMaskEdit::StaticClassInfo()
@@ -451,11 +613,18 @@ void TMaskEdit::SetCaption(const QString& value)
 // ---------------------------------------------------------------------------
 // TMemo
 
+const TClassInfo& TCustomMemo::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfo::Component<TCustomMemo>(QStringLiteral("TCustomMemo"), TCustomEdit::StaticClassInfo(), {});
+    return info;
+}
+
 const TClassInfo& TMemo::StaticClassInfo()
 {
     using P = TPropBuilder<TMemo>;
     static const TClassInfo info = TClassInfo::Component<TMemo>(
-        QStringLiteral("TMemo"), TCustomEdit::StaticClassInfo(),
+        QStringLiteral("TMemo"), TCustomMemo::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TMemo::Alignment, &TMemo::SetAlignment).Default(taLeftJustify),
             P::Object("Lines", &TMemo::Lines, &TMemo::SetLines),
@@ -467,7 +636,8 @@ const TClassInfo& TMemo::StaticClassInfo()
     return info;
 }
 
-TMemo::TMemo(TComponent* owner) : TCustomEdit(owner, new QPlainTextEdit, 0), lines_(std::make_unique<TStringList>())
+TCustomMemo::TCustomMemo(TComponent* owner)
+    : TCustomEdit(owner, new QPlainTextEdit, 0), lines_(std::make_unique<TStringList>())
 {
     auto* w = static_cast<QPlainTextEdit*>(Widget());
     lines_->OnChange = [this](TObject*) { LinesChanged(); };
@@ -483,41 +653,41 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner, new QPlainTextEdit, 0), lin
         syncing_ = true;
         lines_->SetText(w->toPlainText());
         syncing_ = false;
-        Changed();
+        RunGuarded([this] { Changed(); });
     });
     SetScrollBars(ssNone);
     SetWordWrap(true);
     SetBounds(0, 0, 185, 89);
 }
 
-TMemo::~TMemo()
+TCustomMemo::~TCustomMemo()
 {
     lines_->OnChange = nullptr;
 }
 
-QString TMemo::Caption() const
+QString TCustomMemo::Caption() const
 {
     const auto* w = static_cast<const QPlainTextEdit*>(Widget());
     return w != nullptr ? w->toPlainText() : QString();
 }
 
-void TMemo::SetCaption(const QString& value)
+void TCustomMemo::SetCaption(const QString& value)
 {
     lines_->SetText(value);
 }
 
-TStrings* TMemo::Lines() const
+TStrings* TCustomMemo::Lines() const
 {
     return lines_.get();
 }
 
-void TMemo::SetLines(TStrings* value)
+void TCustomMemo::SetLines(TStrings* value)
 {
     if (value != nullptr)
         lines_->Assign(value);
 }
 
-void TMemo::LinesChanged()
+void TCustomMemo::LinesChanged()
 {
     auto* w = static_cast<QPlainTextEdit*>(Widget());
     if (syncing_ || w == nullptr)
@@ -534,24 +704,12 @@ void TMemo::LinesChanged()
     Changed();
 }
 
-void TMemo::SetMaxLength(int value)
+void TCustomMemo::SetMaxLength(int value)
 {
     maxLength_ = std::max(0, value);
 }
 
-bool TMemo::ReadOnly() const
-{
-    const auto* w = static_cast<const QPlainTextEdit*>(Widget());
-    return w != nullptr && w->isReadOnly();
-}
-
-void TMemo::SetReadOnly(bool value)
-{
-    if (auto* w = static_cast<QPlainTextEdit*>(Widget()))
-        w->setReadOnly(value);
-}
-
-void TMemo::SetScrollBars(TScrollStyle value)
+void TCustomMemo::SetScrollBars(TScrollStyle value)
 {
     scrollBars_ = value;
     auto* w = static_cast<QPlainTextEdit*>(Widget());
@@ -563,14 +721,14 @@ void TMemo::SetScrollBars(TScrollStyle value)
     w->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TMemo::SetWordWrap(bool value)
+void TCustomMemo::SetWordWrap(bool value)
 {
     wordWrap_ = value;
     if (auto* w = static_cast<QPlainTextEdit*>(Widget()))
         w->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void TMemo::SetAlignment(TAlignment value)
+void TCustomMemo::SetAlignment(TAlignment value)
 {
     alignment_ = value;
     auto* w = static_cast<QPlainTextEdit*>(Widget());
@@ -642,7 +800,7 @@ TButton::TButton(TComponent* owner) : TButton(owner, new QPushButton) {}
 TButton::TButton(TComponent* owner, QWidget* widget) : TButtonControl(owner, widget, 0)
 {
     auto* w = static_cast<QPushButton*>(Widget());
-    QObject::connect(w, &QPushButton::clicked, w, [this] { Click(); });
+    QObject::connect(w, &QPushButton::clicked, w, [this] { RunGuarded([this] { Click(); }); });
     SetBounds(0, 0, 75, 25);
 }
 
@@ -661,11 +819,18 @@ void TButton::Click()
     TButtonControl::Click();
 }
 
+const TClassInfo& TCustomCheckBox::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Component<TCustomCheckBox>(QStringLiteral("TCustomCheckBox"),
+                                                                          TButtonControl::StaticClassInfo(), {});
+    return info;
+}
+
 const TClassInfo& TCheckBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCheckBox>;
     static const TClassInfo info = TClassInfo::Component<TCheckBox>(
-        QStringLiteral("TCheckBox"), TButtonControl::StaticClassInfo(),
+        QStringLiteral("TCheckBox"), TCustomCheckBox::StaticClassInfo(),
         {
             P::Enum("Alignment", TypeInfoTAlignment(), &TCheckBox::Alignment, &TCheckBox::SetAlignment)
                 .Default(taRightJustify),
@@ -676,45 +841,45 @@ const TClassInfo& TCheckBox::StaticClassInfo()
     return info;
 }
 
-TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner, new QCheckBox, 0)
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner, new QCheckBox, 0)
 {
     auto* w = static_cast<QCheckBox*>(Widget());
     // The platform's check box reports every change of its state as a click,
     // also one made by code.
-    QObject::connect(w, &QCheckBox::stateChanged, w, [this] { Click(); });
+    QObject::connect(w, &QCheckBox::stateChanged, w, [this] { RunGuarded([this] { Click(); }); });
     SetBounds(0, 0, 97, 17);
 }
 
-void TCheckBox::SetAlignment(TAlignment value)
+void TCustomCheckBox::SetAlignment(TAlignment value)
 {
     alignment_ = value;
     if (QWidget* w = Widget())
         w->setLayoutDirection(value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-bool TCheckBox::AllowGrayed() const
+bool TCustomCheckBox::AllowGrayed() const
 {
     const auto* w = static_cast<const QCheckBox*>(Widget());
     return w != nullptr && w->isTristate();
 }
 
-void TCheckBox::SetAllowGrayed(bool value)
+void TCustomCheckBox::SetAllowGrayed(bool value)
 {
     if (auto* w = static_cast<QCheckBox*>(Widget()))
         w->setTristate(value);
 }
 
-bool TCheckBox::Checked() const
+bool TCustomCheckBox::Checked() const
 {
     return State() == cbChecked;
 }
 
-void TCheckBox::SetChecked(bool value)
+void TCustomCheckBox::SetChecked(bool value)
 {
     SetState(value ? cbChecked : cbUnchecked);
 }
 
-TCheckBoxState TCheckBox::State() const
+TCheckBoxState TCustomCheckBox::State() const
 {
     const auto* w = static_cast<const QCheckBox*>(Widget());
     if (w == nullptr)
@@ -726,7 +891,7 @@ TCheckBoxState TCheckBox::State() const
     }
 }
 
-void TCheckBox::SetState(TCheckBoxState value)
+void TCustomCheckBox::SetState(TCheckBoxState value)
 {
     auto* w = static_cast<QCheckBox*>(Widget());
     if (w == nullptr)
@@ -754,7 +919,7 @@ TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner, new QRadio
     auto* w = static_cast<QRadioButton*>(Widget());
     QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
         if (on)
-            Click();
+            RunGuarded([this] { Click(); });
     });
     SetBounds(0, 0, 113, 17);
 }
@@ -779,25 +944,103 @@ void TRadioButton::SetChecked(bool value)
 }
 
 // ---------------------------------------------------------------------------
+// Owner-drawn items
+
+// Paints and measures the items of a list or combo box whose owner draws
+// them: through OnDrawItem on the control's item canvas, at the fixed item
+// height or the one OnMeasureItem gives; other items as the style does.
+class TOwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    using Kind = std::function<int()>; // 0 standard, 1 fixed, 2 variable
+
+    TOwnerDrawDelegate(TWinControl& control, TOwnerDrawItems& items, TDrawItemEvent& draw,
+                       TMeasureItemEvent& measure, Kind kind, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , control_(control)
+        , items_(items)
+        , draw_(draw)
+        , measure_(measure)
+        , kind_(std::move(kind))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (kind_() == 0 || !draw_) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TOwnerDrawState state = 0;
+        if (option.state & QStyle::State_Selected)
+            state |= odSelected;
+        if (!(option.state & QStyle::State_Enabled))
+            state |= odDisabled;
+        if (option.state & QStyle::State_HasFocus)
+            state |= odFocused;
+        if (!items_.canvas)
+            items_.canvas = std::make_unique<TCanvas>();
+        TCanvas& canvas = *items_.canvas;
+        canvas.SetPainterDevice(painter, TCanvasKind::ckBitmap);
+        canvas.Font()->Assign(control_.Font());
+        const bool selected = state & odSelected;
+        canvas.Brush()->SetColor(selected ? clHighlight : control_.Color());
+        if (selected)
+            canvas.Font()->SetColor(clHighlightText);
+        const QRect r = option.rect;
+        items_.painting = true;
+        RunGuarded([&] { draw_(&control_, index.row(), {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, state); });
+        items_.painting = false;
+        canvas.ReleaseDevice();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize standard = QStyledItemDelegate::sizeHint(option, index);
+        const int kind = kind_();
+        if (kind == 0)
+            return standard;
+        int height = items_.itemHeight;
+        if (kind == 2 && measure_)
+            RunGuarded([&] { measure_(&control_, index.row(), height); });
+        return {standard.width(), std::max(0, height)};
+    }
+
+private:
+    TWinControl& control_;
+    TOwnerDrawItems& items_;
+    TDrawItemEvent& draw_;
+    TMeasureItemEvent& measure_;
+    Kind kind_;
+};
+
+// ---------------------------------------------------------------------------
 // List boxes
 
 const TClassInfo& TCustomListBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCustomListBox>;
-    static const TClassInfo info = TClassInfo::Plain(
+    static const TClassInfo info = TClassInfo::Component<TCustomListBox>(
         QStringLiteral("TCustomListBox"), TWinControl::StaticClassInfo(),
         {
             P::Object("Items", &TCustomListBox::Items, &TCustomListBox::SetItems),
             P::Bool("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false),
             P::Bool("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false),
+            EventProperty<TCustomListBox, &TCustomListBox::OnDrawItem>("OnDrawItem", TypeInfoTDrawItemEvent()),
+            EventProperty<TCustomListBox, &TCustomListBox::OnMeasureItem>("OnMeasureItem",
+                                                                           TypeInfoTMeasureItemEvent()),
         });
     return info;
 }
+
+TCustomListBox::TCustomListBox(TComponent* owner) : TCustomListBox(owner, new QListWidget) {}
 
 TCustomListBox::TCustomListBox(TComponent* owner, QWidget* widget)
     : TWinControl(owner, widget, 0), items_(std::make_unique<TStringList>())
 {
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
+    auto* w = static_cast<QListWidget*>(Widget());
+    w->setItemDelegate(new TOwnerDrawDelegate(*this, ownerDraw_, OnDrawItem, OnMeasureItem,
+                                              [this] { return int(listStyle_); }, w));
     SetColor(clWindow);
     SetTabStop(true);
     SetBounds(0, 0, 121, 97);
@@ -806,6 +1049,10 @@ TCustomListBox::TCustomListBox(TComponent* owner, QWidget* widget)
 TCustomListBox::~TCustomListBox()
 {
     items_->OnChange = nullptr;
+    // The widget outlives this part of the control; its items no longer
+    // reach the owner-draw state.
+    if (auto* w = static_cast<QListWidget*>(Widget()))
+        w->setItemDelegate(new QStyledItemDelegate(w));
 }
 
 int TCustomListBox::ColorRole() const
@@ -873,6 +1120,11 @@ void TCustomListBox::SetSelected(int index, bool value)
     auto* w = static_cast<QListWidget*>(Widget());
     if (w == nullptr || index < 0 || index >= w->count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    // With one item selectable, the selected item is the current one.
+    if (!MultiSelect() && value)
+        w->setCurrentRow(index);
+    else if (!MultiSelect() && w->currentRow() == index)
+        w->setCurrentRow(-1);
     w->item(index)->setSelected(value);
 }
 
@@ -882,10 +1134,91 @@ int TCustomListBox::SelCount() const
     return w != nullptr ? int(w->selectedItems().size()) : 0;
 }
 
+void TCustomListBox::Relayout()
+{
+    if (auto* w = static_cast<QListWidget*>(Widget())) {
+        w->doItemsLayout();
+        w->viewport()->update();
+    }
+}
+
+int TCustomListBox::TopIndex() const
+{
+    auto* w = static_cast<QListWidget*>(Widget());
+    if (w == nullptr || w->count() == 0)
+        return 0;
+    w->doItemsLayout();
+    const int row = w->indexAt(QPoint(1, 1)).row();
+    return row < 0 ? 0 : row;
+}
+
+void TCustomListBox::SetTopIndex(int value)
+{
+    auto* w = static_cast<QListWidget*>(Widget());
+    if (w == nullptr || value < 0 || value >= w->count())
+        return;
+    w->doItemsLayout();
+    w->scrollToItem(w->item(value), QAbstractItemView::PositionAtTop);
+}
+
+int TCustomListBox::ItemAtPos(TPoint pos, bool existing) const
+{
+    auto* w = static_cast<QListWidget*>(Widget());
+    if (w == nullptr)
+        return -1;
+    w->doItemsLayout();
+    const QPoint at = w->viewport()->mapFrom(w, QPoint(pos.X, pos.Y));
+    const int row = w->viewport()->rect().contains(at) ? w->indexAt(at).row() : -1;
+    if (row >= 0)
+        return row;
+    return existing ? -1 : w->count();
+}
+
+TRect TCustomListBox::ItemRect(int index) const
+{
+    auto* w = static_cast<QListWidget*>(Widget());
+    if (w == nullptr || index < 0 || index > w->count())
+        return {};
+    w->doItemsLayout();
+    const auto box = [w](int row) {
+        const QRect r = w->visualItemRect(w->item(row)).translated(w->viewport()->mapTo(w, QPoint(0, 0)));
+        return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    };
+    if (index < w->count())
+        return box(index);
+    // The place a further item would take.
+    const QPoint origin = w->viewport()->mapTo(w, QPoint(0, 0));
+    const int top = w->count() > 0 ? box(w->count() - 1).Bottom : origin.y();
+    return {origin.x(), top, origin.x() + w->viewport()->width(), top + ItemHeight()};
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle value)
+{
+    listStyle_ = value;
+    Relayout();
+}
+
+void TCustomListBox::SetItemHeight(int value)
+{
+    if (value > 0)
+        ownerDraw_.itemHeight = value;
+    Relayout();
+}
+
+TCanvas* TCustomListBox::Canvas()
+{
+    return ownerDraw_.painting ? ownerDraw_.canvas.get() : TWinControl::Canvas();
+}
+
 const TClassInfo& TListBox::StaticClassInfo()
 {
-    static const TClassInfo info =
-        TClassInfo::Component<TListBox>(QStringLiteral("TListBox"), TCustomListBox::StaticClassInfo(), {});
+    using P = TPropBuilder<TListBox>;
+    static const TClassInfo info = TClassInfo::Component<TListBox>(
+        QStringLiteral("TListBox"), TCustomListBox::StaticClassInfo(),
+        {
+            P::Integer("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight).Default(16),
+            P::Enum("Style", TypeInfoTListBoxStyle(), &TListBox::Style, &TListBox::SetStyle).Default(lbStandard),
+        });
     return info;
 }
 
@@ -907,7 +1240,7 @@ TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner, new QLis
     auto* w = static_cast<QListWidget*>(Widget());
     QObject::connect(w, &QListWidget::itemChanged, w, [this](QListWidgetItem*) {
         if (OnClickCheck)
-            OnClickCheck(this);
+            RunGuarded([this] { OnClickCheck(this); });
     });
 }
 
@@ -997,18 +1330,27 @@ public:
 const TClassInfo& TCustomComboBox::StaticClassInfo()
 {
     using P = TPropBuilder<TCustomComboBox>;
-    static const TClassInfo info = TClassInfo::Plain(
+    static const TClassInfo info = TClassInfo::Component<TCustomComboBox>(
         QStringLiteral("TCustomComboBox"), TWinControl::StaticClassInfo(),
         {
+            P::Integer("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(16),
             P::Integer("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1),
             P::Object("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems),
             P::Bool("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false),
             P::Enum("Style", TypeInfoTComboBoxStyle(), &TCustomComboBox::Style, &TCustomComboBox::SetStyle)
                 .Default(csDropDown),
             P::String("Text", &TCustomComboBox::Caption, &TCustomComboBox::SetCaption, TypeInfoTCaption()),
+            EventProperty<TCustomComboBox, &TCustomComboBox::OnChange>("OnChange", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomComboBox, &TCustomComboBox::OnDropDown>("OnDropDown", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomComboBox, &TCustomComboBox::OnCloseUp>("OnCloseUp", TypeInfoTNotifyEvent()),
+            EventProperty<TCustomComboBox, &TCustomComboBox::OnDrawItem>("OnDrawItem", TypeInfoTDrawItemEvent()),
+            EventProperty<TCustomComboBox, &TCustomComboBox::OnMeasureItem>("OnMeasureItem",
+                                                                             TypeInfoTMeasureItemEvent()),
         });
     return info;
 }
+
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomComboBox(owner, new TComboWidget) {}
 
 TCustomComboBox::TCustomComboBox(TComponent* owner, QWidget* widget)
     : TWinControl(owner, widget, 0), items_(std::make_unique<TStringList>())
@@ -1017,17 +1359,20 @@ TCustomComboBox::TCustomComboBox(TComponent* owner, QWidget* widget)
     w->dropped = [this](bool open) {
         const TNotifyEvent& slot = open ? OnDropDown : OnCloseUp;
         if (slot)
-            slot(this);
+            RunGuarded([&] { slot(this); });
     };
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
     QObject::connect(w, &QComboBox::currentIndexChanged, w, [this] {
         if (OnChange)
-            OnChange(this);
+            RunGuarded([this] { OnChange(this); });
     });
     QObject::connect(w, &QComboBox::editTextChanged, w, [this, w] {
         if (OnChange && w->currentText() != w->itemText(w->currentIndex()))
-            OnChange(this);
+            RunGuarded([this] { OnChange(this); });
     });
+    w->setItemDelegate(new TOwnerDrawDelegate(
+        *this, ownerDraw_, OnDrawItem, OnMeasureItem,
+        [this] { return style_ == csOwnerDrawFixed ? 1 : style_ == csOwnerDrawVariable ? 2 : 0; }, w));
     SetStyle(csDropDown);
     SetColor(clWindow);
     SetTabStop(true);
@@ -1037,8 +1382,82 @@ TCustomComboBox::TCustomComboBox(TComponent* owner, QWidget* widget)
 TCustomComboBox::~TCustomComboBox()
 {
     items_->OnChange = nullptr;
-    if (auto* w = static_cast<TComboWidget*>(Widget()))
+    if (auto* w = static_cast<TComboWidget*>(Widget())) {
         w->dropped = nullptr;
+        w->setItemDelegate(new QStyledItemDelegate(w));
+    }
+}
+
+void TCustomComboBox::Clear()
+{
+    items_->Clear();
+    SetCaption(QString());
+}
+
+int TCustomComboBox::SelStart() const
+{
+    const auto* w = static_cast<const QComboBox*>(Widget());
+    const QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr;
+    if (edit == nullptr)
+        return 0;
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+void TCustomComboBox::SetSelStart(int value)
+{
+    auto* w = static_cast<QComboBox*>(Widget());
+    if (QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr) {
+        edit->deselect();
+        edit->setCursorPosition(std::clamp(value, 0, int(edit->text().size())));
+    }
+}
+
+int TCustomComboBox::SelLength() const
+{
+    const auto* w = static_cast<const QComboBox*>(Widget());
+    const QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr;
+    return edit != nullptr ? int(edit->selectedText().size()) : 0;
+}
+
+void TCustomComboBox::SetSelLength(int value)
+{
+    auto* w = static_cast<QComboBox*>(Widget());
+    if (QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr) {
+        const int start = SelStart();
+        edit->setSelection(start, std::clamp(value, 0, int(edit->text().size()) - start));
+    }
+}
+
+QString TCustomComboBox::SelText() const
+{
+    const auto* w = static_cast<const QComboBox*>(Widget());
+    const QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr;
+    return edit != nullptr ? edit->selectedText() : QString();
+}
+
+void TCustomComboBox::SetSelText(const QString& value)
+{
+    auto* w = static_cast<QComboBox*>(Widget());
+    if (QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr)
+        edit->insert(value);
+}
+
+void TCustomComboBox::SelectAll()
+{
+    auto* w = static_cast<QComboBox*>(Widget());
+    if (QLineEdit* edit = w != nullptr ? w->lineEdit() : nullptr)
+        edit->selectAll();
+}
+
+void TCustomComboBox::SetItemHeight(int value)
+{
+    if (value > 0)
+        ownerDraw_.itemHeight = value;
+}
+
+TCanvas* TCustomComboBox::Canvas()
+{
+    return ownerDraw_.painting ? ownerDraw_.canvas.get() : TWinControl::Canvas();
 }
 
 int TCustomComboBox::ColorRole() const
@@ -1147,7 +1566,283 @@ const TClassInfo& TComboBox::StaticClassInfo()
     return info;
 }
 
-TComboBox::TComboBox(TComponent* owner) : TCustomComboBox(owner, new TComboWidget) {}
+
+// ---------------------------------------------------------------------------
+// Scroll bar
+
+namespace {
+
+// The scroll code of a slider action; -1 for the actions that scroll nothing.
+int ScrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return scLineDown;
+    case QAbstractSlider::SliderSingleStepSub: return scLineUp;
+    case QAbstractSlider::SliderPageStepAdd: return scPageDown;
+    case QAbstractSlider::SliderPageStepSub: return scPageUp;
+    case QAbstractSlider::SliderToMinimum: return scTop;
+    case QAbstractSlider::SliderToMaximum: return scBottom;
+    case QAbstractSlider::SliderMove: return scTrack;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+const TClassInfo& TScrollBar::StaticClassInfo()
+{
+    using P = TPropBuilder<TScrollBar>;
+    static const TClassInfo info = TClassInfo::Component<TScrollBar>(
+        QStringLiteral("TScrollBar"), TWinControl::StaticClassInfo(),
+        {
+            P::Enum("Kind", TypeInfoTScrollBarKind(), &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal),
+            P::Integer("LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange).Default(1),
+            P::Integer("Max", &TScrollBar::Max, &TScrollBar::SetMax).Default(100),
+            P::Integer("Min", &TScrollBar::Min, &TScrollBar::SetMin).Default(0),
+            P::Integer("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize).Default(0),
+            P::Integer("Position", &TScrollBar::Position, &TScrollBar::SetPosition).Default(0),
+            P::Integer("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange).Default(1),
+            EventProperty<TScrollBar, &TScrollBar::OnChange>("OnChange", TypeInfoTNotifyEvent()),
+            EventProperty<TScrollBar, &TScrollBar::OnScroll>("OnScroll", TypeInfoTScrollEvent()),
+        });
+    return info;
+}
+
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new QScrollBar(Qt::Horizontal), 0)
+{
+    auto* w = static_cast<QScrollBar*>(Widget());
+    // Keys move the slider the way their arrows point (see SetKind).
+    w->setInvertedControls(false);
+    w->setRange(0, 100);
+    w->setSingleStep(1);
+    w->setPageStep(1);
+    // The slider has taken its proposed place when an action is reported and
+    // moves there afterwards: OnScroll may still choose another.
+    QObject::connect(w, &QAbstractSlider::actionTriggered, w, [this, w](int action) {
+        const int code = ScrollCodeOf(action);
+        if (code < 0 || !OnScroll)
+            return;
+        RunGuarded([&] {
+            int position = w->sliderPosition();
+            OnScroll(this, TScrollCode(code), position);
+            w->setSliderPosition(position);
+        });
+    });
+    QObject::connect(w, &QAbstractSlider::sliderReleased, w, [this, w] {
+        if (!OnScroll)
+            return;
+        RunGuarded([&] {
+            int position = w->sliderPosition();
+            OnScroll(this, scPosition, position);
+            w->setSliderPosition(position);
+            int end = w->sliderPosition();
+            OnScroll(this, scEndScroll, end);
+        });
+    });
+    QObject::connect(w, &QAbstractSlider::valueChanged, w, [this] {
+        if (OnChange)
+            RunGuarded([this] { OnChange(this); });
+    });
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 17);
+}
+
+void TScrollBar::SetKind(TScrollBarKind value)
+{
+    if (value == kind_)
+        return;
+    kind_ = value;
+    if (auto* w = static_cast<QScrollBar*>(Widget())) {
+        w->setOrientation(value == sbVertical ? Qt::Vertical : Qt::Horizontal);
+        // The toolkit's sliders grow upwards; a scroll bar's position grows
+        // downwards, as Down and Page Down move it.
+        w->setInvertedControls(value == sbVertical);
+    }
+    SetBounds(Left(), Top(), Height(), Width());
+}
+
+int TScrollBar::Min() const
+{
+    const auto* w = static_cast<const QScrollBar*>(Widget());
+    return w != nullptr ? w->minimum() : 0;
+}
+
+void TScrollBar::SetMin(int value)
+{
+    SetParams(Position(), value, Max());
+}
+
+int TScrollBar::Max() const
+{
+    const auto* w = static_cast<const QScrollBar*>(Widget());
+    return w != nullptr ? w->maximum() + std::max(0, pageSize_ - 1) : 0;
+}
+
+void TScrollBar::SetMax(int value)
+{
+    SetParams(Position(), Min(), value);
+}
+
+int TScrollBar::Position() const
+{
+    const auto* w = static_cast<const QScrollBar*>(Widget());
+    return w != nullptr ? w->value() : 0;
+}
+
+void TScrollBar::SetPosition(int value)
+{
+    SetParams(value, Min(), Max());
+}
+
+int TScrollBar::SmallChange() const
+{
+    const auto* w = static_cast<const QScrollBar*>(Widget());
+    return w != nullptr ? w->singleStep() : 1;
+}
+
+void TScrollBar::SetSmallChange(int value)
+{
+    if (auto* w = static_cast<QScrollBar*>(Widget()))
+        w->setSingleStep(value);
+}
+
+int TScrollBar::LargeChange() const
+{
+    const auto* w = static_cast<const QScrollBar*>(Widget());
+    return w != nullptr ? w->pageStep() : 1;
+}
+
+void TScrollBar::SetLargeChange(int value)
+{
+    if (auto* w = static_cast<QScrollBar*>(Widget()))
+        w->setPageStep(value);
+}
+
+void TScrollBar::SetPageSize(int value)
+{
+    const int max = Max();
+    pageSize_ = std::max(0, value);
+    SetParams(Position(), Min(), max);
+}
+
+// The page takes up the last positions of the range: the slider stops
+// PageSize - 1 before Max.
+void TScrollBar::SetParams(int position, int min, int max)
+{
+    if (max < min)
+        throw EInvalidOperation(QStringLiteral("Scroll bar property out of range"));
+    auto* w = static_cast<QScrollBar*>(Widget());
+    if (w == nullptr)
+        return;
+    const int last = std::max(min, max - std::max(0, pageSize_ - 1));
+    w->setRange(min, last);
+    w->setValue(std::clamp(position, min, last));
+}
+
+// ---------------------------------------------------------------------------
+// Static text
+
+const TClassInfo& TCustomStaticText::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfo::Component<TCustomStaticText>(QStringLiteral("TCustomStaticText"),
+                                                                            TWinControl::StaticClassInfo(), {});
+    return info;
+}
+
+const TClassInfo& TStaticText::StaticClassInfo()
+{
+    using P = TPropBuilder<TStaticText>;
+    static const TClassInfo info = TClassInfo::Component<TStaticText>(
+        QStringLiteral("TStaticText"), TCustomStaticText::StaticClassInfo(),
+        {
+            P::Enum("Alignment", TypeInfoTAlignment(), &TStaticText::Alignment, &TStaticText::SetAlignment)
+                .Default(taLeftJustify),
+            P::Bool("AutoSize", &TStaticText::AutoSize, &TStaticText::SetAutoSize).Default(true),
+            P::Enum("BorderStyle", TypeInfoTStaticBorderStyle(), &TStaticText::BorderStyle,
+                    &TStaticText::SetBorderStyle)
+                .Default(sbsNone),
+            P::String("Caption", &TStaticText::Caption, &TStaticText::SetCaption, TypeInfoTCaption()),
+            P::Object("FocusControl", &TStaticText::FocusControl, &TStaticText::SetFocusControl),
+            P::Bool("ShowAccelChar", &TStaticText::ShowAccelChar, &TStaticText::SetShowAccelChar).Default(true),
+        });
+    return info;
+}
+
+TCustomStaticText::TCustomStaticText(TComponent* owner) : TWinControl(owner, new QLabel, csSetCaption)
+{
+    static_cast<QLabel*>(Widget())->setTextFormat(Qt::PlainText);
+    SetBounds(0, 0, 65, 17);
+    SetAlignment(taLeftJustify);
+}
+
+void TCustomStaticText::ApplyCaption()
+{
+    auto* w = static_cast<QLabel*>(Widget());
+    if (w == nullptr)
+        return;
+    // An ampersand marks the accelerator and is not shown; "&&" shows one.
+    QString text = Caption();
+    if (showAccelChar_) {
+        text.replace(QLatin1String("&&"), QString(QChar(0xFFFF)));
+        text.remove(QLatin1Char('&'));
+        text.replace(QChar(0xFFFF), QLatin1Char('&'));
+    }
+    w->setText(text);
+}
+
+void TCustomStaticText::AdjustSize()
+{
+    auto* w = static_cast<QLabel*>(Widget());
+    if (autoSize_ && w != nullptr) {
+        const QSize hint = w->sizeHint();
+        SetBounds(Left(), Top(), hint.width(), hint.height());
+    }
+}
+
+void TCustomStaticText::SetAlignment(TAlignment value)
+{
+    alignment_ = value;
+    if (auto* w = static_cast<QLabel*>(Widget()))
+        w->setAlignment(HorizontalAlignment(value) | Qt::AlignTop);
+}
+
+void TCustomStaticText::SetAutoSize(bool value)
+{
+    autoSize_ = value;
+    AdjustSize();
+}
+
+void TCustomStaticText::SetBorderStyle(TStaticBorderStyle value)
+{
+    borderStyle_ = value;
+    auto* w = static_cast<QLabel*>(Widget());
+    if (w == nullptr)
+        return;
+    w->setFrameStyle(value == sbsNone     ? QFrame::NoFrame
+                         : value == sbsSingle ? int(QFrame::Box | QFrame::Plain)
+                                              : int(QFrame::Panel | QFrame::Sunken));
+    w->setLineWidth(1);
+    AdjustSize();
+}
+
+TWinControl* TCustomStaticText::FocusControl() const
+{
+    return dynamic_cast<TWinControl*>(ObjectFromHandle(focusControl_));
+}
+
+void TCustomStaticText::SetFocusControl(TWinControl* value)
+{
+    focusControl_ = HandleOf(value);
+    if (auto* w = static_cast<QLabel*>(Widget()))
+        w->setBuddy(value != nullptr ? value->Widget() : nullptr);
+}
+
+void TCustomStaticText::SetShowAccelChar(bool value)
+{
+    showAccelChar_ = value;
+    ApplyCaption();
+    AdjustSize();
+}
 
 // ---------------------------------------------------------------------------
 // Panel and group box
@@ -1350,7 +2045,7 @@ TDateTimePicker::TDateTimePicker(TComponent* owner) : TWinControl(owner, new QDa
     w->setDateTime(QDateTime::currentDateTime());
     QObject::connect(w, &QDateTimeEdit::dateTimeChanged, w, [this] {
         if (OnChange)
-            OnChange(this);
+            RunGuarded([this] { OnChange(this); });
     });
     SetColor(clWindow);
     SetTabStop(true);
@@ -1715,7 +2410,7 @@ TSpeedButton::TSpeedButton(TComponent* owner)
     glyphBitmap_->OnChange = [this] { GlyphChanged(); };
     auto* w = static_cast<QToolButton*>(Widget());
     w->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QObject::connect(w, &QToolButton::clicked, w, [this] { Pressed(); });
+    QObject::connect(w, &QToolButton::clicked, w, [this] { RunGuarded([this] { Pressed(); }); });
     SetBounds(0, 0, 23, 22);
 }
 
@@ -1853,6 +2548,42 @@ QWidget* TScrollBox::ClientWidget() const
 {
     const auto* w = static_cast<const QScrollArea*>(Widget());
     return w != nullptr ? w->widget() : nullptr;
+}
+
+// A range of its own makes the contents that wide or high; the position
+// moves the view.
+void TScrollBox::ScrollBarChanged(TControlScrollBar& bar)
+{
+    auto* w = static_cast<QScrollArea*>(Widget());
+    if (w == nullptr)
+        return;
+    const bool horizontal = bar.Kind() == sbHorizontal;
+    QScrollBar* scroll = horizontal ? w->horizontalScrollBar() : w->verticalScrollBar();
+    if (bar.Range() > 0 && w->widget() != nullptr) {
+        QWidget* contents = w->widget();
+        if (horizontal)
+            contents->setMinimumWidth(bar.Range());
+        else
+            contents->setMinimumHeight(bar.Range());
+        w->widget()->adjustSize();
+    }
+    scroll->setSingleStep(bar.Increment());
+    scroll->setTracking(true);
+    const Qt::ScrollBarPolicy policy =
+        !bar.Visible() ? Qt::ScrollBarAlwaysOff : AutoScroll() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+    if (horizontal)
+        w->setHorizontalScrollBarPolicy(policy);
+    else
+        w->setVerticalScrollBarPolicy(policy);
+    scroll->setValue(bar.Position());
+}
+
+int TScrollBox::ScrollPosOf(const TControlScrollBar& bar) const
+{
+    const auto* w = static_cast<const QScrollArea*>(Widget());
+    if (w == nullptr)
+        return bar.Position();
+    return (bar.Kind() == sbHorizontal ? w->horizontalScrollBar() : w->verticalScrollBar())->value();
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/widgets/controls.h"
+#include "platform/data/data_module.h"
 #include "platform/runtime/string_list.h"
+#include "platform/widgets/controls.h"
 
 #include <memory>
 
@@ -23,6 +24,8 @@ enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateFormat { dfShort, dfLong };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
 const TTypeInfo& TypeInfoTBevelShape();
 const TTypeInfo& TypeInfoTBevelStyle();
@@ -32,11 +35,14 @@ const TTypeInfo& TypeInfoTDTDateFormat();
 const TTypeInfo& TypeInfoTButtonLayout();
 const TTypeInfo& TypeInfoTBitBtnKind();
 const TTypeInfo& TypeInfoTBorderStyle();
+const TTypeInfo& TypeInfoTListBoxStyle();
+const TTypeInfo& TypeInfoTScrollBarKind();
+const TTypeInfo& TypeInfoTStaticBorderStyle();
 
-class TLabel : public TGraphicControl {
+class TCustomLabel : public TGraphicControl {
 public:
-    KELVORA_CLASS(TLabel)
-    explicit TLabel(TComponent* owner);
+    KELVORA_CLASS(TCustomLabel)
+    explicit TCustomLabel(TComponent* owner);
 
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment value);
@@ -61,16 +67,48 @@ private:
     bool transparent_ = false;
 };
 
+class TLabel : public TCustomLabel {
+public:
+    KELVORA_CLASS(TLabel)
+    explicit TLabel(TComponent* owner) : TCustomLabel(owner) {}
+};
+
 // The shared base of the edit, memo and masked edit: text, length limit,
-// read-only, change notification.
+// read-only, selection, the clipboard, change notification. Made alone it
+// is a one-line edit.
 class TCustomEdit : public TWinControl {
 public:
     KELVORA_CLASS(TCustomEdit)
+    explicit TCustomEdit(TComponent* owner);
 
-    virtual int MaxLength() const = 0;
-    virtual void SetMaxLength(int value) = 0;
-    virtual bool ReadOnly() const = 0;
-    virtual void SetReadOnly(bool value) = 0;
+    QString Caption() const override;
+    void SetCaption(const QString& value) override;
+    virtual int MaxLength() const;
+    virtual void SetMaxLength(int value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+    QChar PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(QChar value);
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase value);
+
+    // The selection, in characters from the start of the text.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    QString SelText() const;
+    // Replaces the selection (or inserts at the caret).
+    void SetSelText(const QString& value);
+    void SelectAll();
+    void ClearSelection();
+    void Clear() { SetCaption(QString()); }
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // The user changed the text since Modified was last set false.
+    bool Modified() const;
+    void SetModified(bool value);
 
     TNotifyEvent OnChange;
 
@@ -78,28 +116,16 @@ protected:
     TCustomEdit(TComponent* owner, QWidget* widget, quint32 style);
     int ColorRole() const override;
     void Changed();
+
+private:
+    QChar passwordChar_;
+    TEditCharCase charCase_ = ecNormal;
 };
 
 class TEdit : public TCustomEdit {
 public:
     KELVORA_CLASS(TEdit)
-    explicit TEdit(TComponent* owner);
-
-    QString Caption() const override;
-    void SetCaption(const QString& value) override;
-    int MaxLength() const override;
-    void SetMaxLength(int value) override;
-    bool ReadOnly() const override;
-    void SetReadOnly(bool value) override;
-    QChar PasswordChar() const { return passwordChar_; }
-    void SetPasswordChar(QChar value);
-    TEditCharCase CharCase() const { return charCase_; }
-    void SetCharCase(TEditCharCase value);
-    void SelectAll();
-
-private:
-    QChar passwordChar_;
-    TEditCharCase charCase_ = ecNormal;
+    explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
 };
 
 class TMaskEdit : public TEdit {
@@ -120,11 +146,11 @@ private:
     QString editMask_;
 };
 
-class TMemo : public TCustomEdit {
+class TCustomMemo : public TCustomEdit {
 public:
-    KELVORA_CLASS(TMemo)
-    explicit TMemo(TComponent* owner);
-    ~TMemo() override;
+    KELVORA_CLASS(TCustomMemo)
+    explicit TCustomMemo(TComponent* owner);
+    ~TCustomMemo() override;
 
     QString Caption() const override;
     void SetCaption(const QString& value) override;
@@ -132,8 +158,6 @@ public:
     void SetLines(TStrings* value);
     int MaxLength() const override { return maxLength_; }
     void SetMaxLength(int value) override;
-    bool ReadOnly() const override;
-    void SetReadOnly(bool value) override;
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle value);
     bool WordWrap() const { return wordWrap_; }
@@ -149,6 +173,12 @@ private:
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
     TAlignment alignment_ = taLeftJustify;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    KELVORA_CLASS(TMemo)
+    explicit TMemo(TComponent* owner) : TCustomMemo(owner) {}
 };
 
 class TButtonControl : public TWinControl {
@@ -189,10 +219,10 @@ private:
     int modalResult_ = mrNone;
 };
 
-class TCheckBox : public TButtonControl {
+class TCustomCheckBox : public TButtonControl {
 public:
-    KELVORA_CLASS(TCheckBox)
-    explicit TCheckBox(TComponent* owner);
+    KELVORA_CLASS(TCustomCheckBox)
+    explicit TCustomCheckBox(TComponent* owner);
 
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment value);
@@ -205,6 +235,12 @@ public:
 
 private:
     TAlignment alignment_ = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+public:
+    KELVORA_CLASS(TCheckBox)
+    explicit TCheckBox(TComponent* owner) : TCustomCheckBox(owner) {}
 };
 
 class TRadioButton : public TButtonControl {
@@ -221,14 +257,26 @@ private:
     TAlignment alignment_ = taRightJustify;
 };
 
-// The shared base of the list box and the check-list box.
+// What list and combo boxes share for items their owner draws: the fixed
+// item height, the events, and the canvas the drawing goes to (bound to the
+// item's painter while OnDrawItem runs).
+struct TOwnerDrawItems {
+    int itemHeight = 16;
+    std::unique_ptr<TCanvas> canvas;
+    bool painting = false;
+};
+
+// The shared base of the list box and the check-list box; made alone it is
+// a list box.
 class TCustomListBox : public TWinControl {
 public:
     KELVORA_CLASS(TCustomListBox)
+    explicit TCustomListBox(TComponent* owner);
     ~TCustomListBox() override;
 
     TStrings* Items() const;
     void SetItems(TStrings* value);
+    void Clear() { items_->Clear(); }
     int ItemIndex() const;
     void SetItemIndex(int value);
     bool Sorted() const { return sorted_; }
@@ -238,6 +286,27 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool value);
     int SelCount() const;
+    // The first item shown.
+    int TopIndex() const;
+    void SetTopIndex(int value);
+    // The item at a point of the client area; where there is none, -1 when
+    // existing is set, else Count.
+    int ItemAtPos(TPoint pos, bool existing) const;
+    // The item's box in the client area; the box below the last item for
+    // Count, an empty one for any other index.
+    TRect ItemRect(int index) const;
+
+    // Owner-drawn styles draw their items through OnDrawItem, at
+    // ItemHeight or (variable) at the height OnMeasureItem gives each.
+    TListBoxStyle Style() const { return listStyle_; }
+    void SetStyle(TListBoxStyle value);
+    int ItemHeight() const { return ownerDraw_.itemHeight; }
+    void SetItemHeight(int value);
+    // While an item is drawn, the canvas over that item.
+    TCanvas* Canvas() override;
+
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
 
 protected:
     TCustomListBox(TComponent* owner, QWidget* widget);
@@ -245,8 +314,11 @@ protected:
     virtual void ItemsChanged();
 
 private:
+    void Relayout();
     std::unique_ptr<TStringList> items_;
     bool sorted_ = false;
+    TListBoxStyle listStyle_ = lbStandard;
+    TOwnerDrawItems ownerDraw_;
 };
 
 class TListBox : public TCustomListBox {
@@ -279,12 +351,14 @@ private:
 class TCustomComboBox : public TWinControl {
 public:
     KELVORA_CLASS(TCustomComboBox)
+    explicit TCustomComboBox(TComponent* owner);
     ~TCustomComboBox() override;
 
     QString Caption() const override;
     void SetCaption(const QString& value) override;
     TStrings* Items() const;
     void SetItems(TStrings* value);
+    void Clear();
     int ItemIndex() const;
     void SetItemIndex(int value);
     TComboBoxStyle Style() const { return style_; }
@@ -293,10 +367,24 @@ public:
     void SetSorted(bool value);
     bool DroppedDown() const;
     void SetDroppedDown(bool value);
+    // The selection in the edit part; none for the styles without one.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    QString SelText() const;
+    void SetSelText(const QString& value);
+    void SelectAll();
+    // The owner-drawn styles draw the list's items as list boxes do.
+    int ItemHeight() const { return ownerDraw_.itemHeight; }
+    void SetItemHeight(int value);
+    TCanvas* Canvas() override;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
 
 protected:
     TCustomComboBox(TComponent* owner, QWidget* widget);
@@ -307,12 +395,82 @@ private:
     std::unique_ptr<TStringList> items_;
     TComboBoxStyle style_ = csDropDown;
     bool sorted_ = false;
+    TOwnerDrawItems ownerDraw_;
 };
 
 class TComboBox : public TCustomComboBox {
 public:
     KELVORA_CLASS(TComboBox)
-    explicit TComboBox(TComponent* owner);
+    explicit TComboBox(TComponent* owner) : TCustomComboBox(owner) {}
+};
+
+// A scroll bar: Position runs from Min to Max; OnScroll may change where a
+// scroll goes, OnChange follows every change of Position.
+class TScrollBar : public TWinControl {
+public:
+    KELVORA_CLASS(TScrollBar)
+    explicit TScrollBar(TComponent* owner);
+
+    TScrollBarKind Kind() const { return kind_; }
+    void SetKind(TScrollBarKind value);
+    int Min() const;
+    void SetMin(int value);
+    int Max() const;
+    void SetMax(int value);
+    int Position() const;
+    void SetPosition(int value);
+    int SmallChange() const;
+    void SetSmallChange(int value);
+    int LargeChange() const;
+    void SetLargeChange(int value);
+    int PageSize() const { return pageSize_; }
+    void SetPageSize(int value);
+    // Range and position at once; a minimum above the maximum raises
+    // EInvalidOperation "Scroll bar property out of range".
+    void SetParams(int position, int min, int max);
+
+    TNotifyEvent OnChange;
+    TScrollEvent OnScroll;
+
+private:
+    TScrollBarKind kind_ = sbHorizontal;
+    int pageSize_ = 0;
+};
+
+// A label in a window of its own, which can take part in the tab order.
+class TCustomStaticText : public TWinControl {
+public:
+    KELVORA_CLASS(TCustomStaticText)
+    explicit TCustomStaticText(TComponent* owner);
+
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+    TStaticBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TStaticBorderStyle value);
+    // The control the text's accelerator key moves the focus to.
+    TWinControl* FocusControl() const;
+    void SetFocusControl(TWinControl* value);
+    bool ShowAccelChar() const { return showAccelChar_; }
+    void SetShowAccelChar(bool value);
+
+protected:
+    void ApplyCaption() override;
+    void AdjustSize() override;
+
+private:
+    TAlignment alignment_ = taLeftJustify;
+    bool autoSize_ = true;
+    TStaticBorderStyle borderStyle_ = sbsNone;
+    quint64 focusControl_ = 0;
+    bool showAccelChar_ = true;
+};
+
+class TStaticText : public TCustomStaticText {
+public:
+    KELVORA_CLASS(TStaticText)
+    explicit TStaticText(TComponent* owner) : TCustomStaticText(owner) {}
 };
 
 class TPanel : public TCustomControl {
@@ -539,6 +697,10 @@ public:
     void SetBorderStyle(TBorderStyle value);
     void SetAutoScroll(bool value) override;
     QWidget* ClientWidget() const override;
+
+protected:
+    void ScrollBarChanged(TControlScrollBar& bar) override;
+    int ScrollPosOf(const TControlScrollBar& bar) const override;
 
 private:
     TBorderStyle borderStyle_ = bsSingle;

@@ -1012,6 +1012,17 @@ std::unique_ptr<TObject> ZsReleaseScriptObject(TObject* object)
     return released;
 }
 
+void ZsFreeScriptObjects()
+{
+    ScriptObjects& made = Made();
+    const auto adopted = std::move(made.adopted);
+    made.adopted.clear();
+    const auto owned = std::move(made.owned);
+    made.owned.clear();
+    for (quint64 handle : owned)
+        delete platform::ObjectFromHandle(handle);
+}
+
 void zsInterpreterShutdown()
 {
     delete std::exchange(GlobalAdapter(), nullptr);

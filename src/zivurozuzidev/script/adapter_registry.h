@@ -513,6 +513,10 @@ bool ZsFreeScriptObject(platform::TObject* object);
 // new owner; nullptr for any other.
 std::unique_ptr<platform::TObject> ZsReleaseScriptObject(platform::TObject* object);
 
+// Frees every object script constructors made that is still alive; a
+// host that runs many scripts alone (the fuzz driver) calls it between runs.
+void ZsFreeScriptObjects();
+
 // The interpreter's shut-down: the global adapter, the objects scripts left
 // behind, then the script value kinds.
 void zsInterpreterShutdown();

@@ -6,6 +6,7 @@
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/locale_text.h"
 #include "platform/runtime/string_list.h"
+#include "zivurozuzidev/script/adapter_members.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_exceptions.h"
 
@@ -25,6 +26,8 @@
 namespace zivurozuzidev {
 
 namespace {
+
+using adapter_members::OpenArrayArgs;
 
 using R = Variant&;
 using A = TZsInterpreterArgs&;
@@ -256,31 +259,6 @@ QString ExtractFileDrive(const QString& name)
 
 // ---- numbers and formats
 
-platform::FormatArgs OpenArrayArgs(A a, int index)
-{
-    a.OpenArray(index);
-    platform::FormatArgs out;
-    for (const TZsOpenArrayItem& item : a.OA) {
-        switch (item.VType) {
-        case TZsOpenArrayKind::vtInteger:
-            if (item.Value.VarType() == platform::varInt64 || item.Value.VarType() == platform::varLongWord)
-                out.emplace_back(item.Value.AsInt64());
-            else
-                out.emplace_back(item.Value.AsInteger());
-            break;
-        case TZsOpenArrayKind::vtExtended: out.emplace_back(item.Value.AsDouble()); break;
-        case TZsOpenArrayKind::vtBoolean: out.emplace_back(item.Value.AsBoolean()); break;
-        case TZsOpenArrayKind::vtString: out.emplace_back(platform::VarToStr(item.Value)); break;
-        case TZsOpenArrayKind::vtVariant:
-            if (item.Value.VarType() == platform::varCurrency)
-                out.push_back(platform::FormatArg::Currency(item.Value.AsCurrency()));
-            else
-                out.emplace_back(platform::VarToStr(item.Value));
-            break;
-        }
-    }
-    return out;
-}
 QString Fmt(A a, int format, int args)
 {
     return platform::Format(S(a, format), OpenArrayArgs(a, args));

@@ -1,8 +1,11 @@
 #include "zivurozuzidev/script/adapter_windows.h"
 
+#include "platform/runtime/messages.h"
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/script_records.h"
+
+#include <limits>
 
 namespace zivurozuzidev {
 
@@ -14,10 +17,14 @@ namespace {
 const QString kUnit = QStringLiteral("Windows");
 constexpr TVarType kInteger = platform::varInteger;
 
-// Sums wrap as the platform's 32-bit integers do.
-qint32 Add32(qint32 a, qint32 b)
+// A rectangle's far edge: a sum that leaves the 32-bit range is an error,
+// not an edge on the other side of the plane.
+qint32 Edge(qint32 start, qint32 extent)
 {
-    return qint32(quint32(a) + quint32(b));
+    const qint64 sum = qint64(start) + extent;
+    if (sum < std::numeric_limits<qint32>::min() || sum > std::numeric_limits<qint32>::max())
+        throw platform::EIntOverflow(QString::fromLatin1(platform::SIntOverflow));
+    return qint32(sum);
 }
 
 const TZsRecordData& Data(const Variant& value, qint32 size)
@@ -205,48 +212,49 @@ TRect ZsVariantToRect(const Variant& value)
     return {rec.Get<qint32>(0), rec.Get<qint32>(4), rec.Get<qint32>(8), rec.Get<qint32>(12)};
 }
 
-void ZsRegisterWindowsAdapter(TZsInterpreterAdapter& a)
+void ZsRegisterPointsAndRects(TZsInterpreterAdapter& a, const QString& unit)
 {
     const TVarType record = ZsRecordVarType();
-    a.AddExtUnit(kUnit);
-    a.AddRec(kUnit, QStringLiteral("TPoint"), 8,
+    a.AddExtUnit(unit);
+    a.AddRec(unit, QStringLiteral("TPoint"), 8,
              {ZsMakeRecField(QStringLiteral("X"), 0, kInteger), ZsMakeRecField(QStringLiteral("Y"), 4, kInteger)});
     a.AddFunction(
-        kUnit, QStringLiteral("Point"),
+        unit, QStringLiteral("Point"),
         [](Variant& r, TZsInterpreterArgs& args) {
             r = ZsPointToVariant({args.Values[0].AsInteger(), args.Values[1].AsInteger()});
         },
         2, {kInteger, kInteger}, record);
-    a.AddRec(kUnit, QStringLiteral("TRect"), 16,
+    a.AddRec(unit, QStringLiteral("TRect"), 16,
              {ZsMakeRecField(QStringLiteral("Left"), 0, kInteger), ZsMakeRecField(QStringLiteral("Top"), 4, kInteger),
               ZsMakeRecField(QStringLiteral("Right"), 8, kInteger),
               ZsMakeRecField(QStringLiteral("Bottom"), 12, kInteger)});
     a.AddFunction(
-        kUnit, QStringLiteral("Rect"),
+        unit, QStringLiteral("Rect"),
         [](Variant& r, TZsInterpreterArgs& args) {
             r = ZsRectToVariant({args.Values[0].AsInteger(), args.Values[1].AsInteger(), args.Values[2].AsInteger(),
                                  args.Values[3].AsInteger()});
         },
         4, {kInteger, kInteger, kInteger, kInteger}, record);
     a.AddFunction(
-        kUnit, QStringLiteral("Bounds"),
+        unit, QStringLiteral("Bounds"),
         [](Variant& r, TZsInterpreterArgs& args) {
             const qint32 left = args.Values[0].AsInteger();
             const qint32 top = args.Values[1].AsInteger();
-            r = ZsRectToVariant(
-                {left, top, Add32(left, args.Values[2].AsInteger()), Add32(top, args.Values[3].AsInteger())});
+            const qint32 width = args.Values[2].AsInteger();
+            const qint32 height = args.Values[3].AsInteger();
+            r = ZsRectToVariant({left, top, Edge(left, width), Edge(top, height)});
         },
         4, {kInteger, kInteger, kInteger, kInteger}, record);
     // The corners are read as new points and written into the rectangle in place.
-    const auto corner = [&a, record](const char* name, qint32 offset) {
+    const auto corner = [&a, &unit, record](const char* name, qint32 offset) {
         a.AddRecGet(
-            kUnit, QStringLiteral("TRect"), QString::fromLatin1(name),
+            unit, QStringLiteral("TRect"), QString::fromLatin1(name),
             [offset](Variant& r, TZsInterpreterArgs& args) {
                 const TZsRecordData& rec = ZsRecHolderData(args.Obj);
                 r = ZsPointToVariant({rec.Get<qint32>(offset), rec.Get<qint32>(offset + 4)});
             },
             0, {}, record);
-        a.AddRecSet(kUnit, QStringLiteral("TRect"), QString::fromLatin1(name),
+        a.AddRecSet(unit, QStringLiteral("TRect"), QString::fromLatin1(name),
                     [offset](const Variant& value, TZsInterpreterArgs& args) {
                         const TPoint p = ZsVariantToPoint(value);
                         TZsRecordData& rec = ZsRecHolderData(args.Obj);
@@ -257,6 +265,11 @@ void ZsRegisterWindowsAdapter(TZsInterpreterAdapter& a)
     };
     corner("TopLeft", 0);
     corner("BottomRight", 8);
+}
+
+void ZsRegisterWindowsAdapter(TZsInterpreterAdapter& a)
+{
+    ZsRegisterPointsAndRects(a, kUnit);
     // The platform's message box, which answers with the button's code; the
     // window handle has no meaning here.
     a.AddFunction(

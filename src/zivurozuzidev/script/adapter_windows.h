@@ -16,4 +16,10 @@ platform::TPoint ZsVariantToPoint(const Variant& value);
 Variant ZsRectToVariant(const platform::TRect& rect);
 platform::TRect ZsVariantToRect(const Variant& value);
 
+// The unit's point and rectangle records, their Point, Rect and Bounds
+// functions and a rectangle's TopLeft and BottomRight corners; the Windows
+// and the Types unit both have them. Bounds raises EIntOverflow "Integer
+// overflow" where Left + Width or Top + Height leaves the 32-bit range.
+void ZsRegisterPointsAndRects(TZsInterpreterAdapter& adapter, const QString& unit);
+
 } // namespace zivurozuzidev

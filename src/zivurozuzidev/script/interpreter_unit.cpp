@@ -313,7 +313,8 @@ void TZsInterpreterUnit::LoadUnit(const QString& unitName, qint32 namePos)
     // using it back (or itself) finds it and does not load it again.
     if (!curUnitName_.isEmpty())
         Adapter().AddSrcUnit(curUnitName_, QString(), QString());
-    if (Adapter().UnitExists(unitName))
+    // Units of the host's libraries are registered in the global adapter.
+    if (Adapter().UnitExists(unitName) || SharedAdapter().UnitExists(unitName))
         return;
     QString unitText;
     if (!GetUnitSource(unitName, unitText))

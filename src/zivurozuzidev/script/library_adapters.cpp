@@ -1,5 +1,9 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
+#include "platform/widgets/std_controls.h"
+#include "zivurozuzidev/script/adapter_controls.h"
+#include "zivurozuzidev/script/adapter_forms.h"
+
 namespace zivurozuzidev {
 
 namespace {
@@ -8,12 +12,9 @@ int startups = 0;
 
 } // namespace
 
-// These units register no members in this build; their place in the order
-// stays, so that what each registers later comes in where scripts expect it.
-void ZsRegisterTypesAdapter(TZsInterpreterAdapter&) {}
+// This unit registers no members in this build; its place in the order
+// stays, so that what it registers later comes in where scripts expect it.
 void ZsRegisterDbAdapter(TZsInterpreterAdapter&) {}
-void ZsRegisterFormsAdapter(TZsInterpreterAdapter&) {}
-void ZsRegisterDialogsAdapter(TZsInterpreterAdapter&) {}
 
 void zsLibraryAdaptersStartup()
 {
@@ -31,11 +32,23 @@ void zsLibraryAdaptersStartup()
     ZsRegisterDialogsAdapter(adapter);
 }
 
+void zsControlAdaptersStartup()
+{
+    TZsInterpreterAdapter& adapter = ZsGlobalAdapter();
+    const TZsInterpreterIdentifierList& classes = adapter.ClassList();
+    for (int i = 0; i < classes.Count(); ++i)
+        if (classes.Items(i)->EntryClass() == &platform::TButton::StaticClassInfo())
+            return;
+    ZsRegisterStdCtrlsAdapter(adapter);
+    ZsRegisterControlsAdapter(adapter);
+}
+
 void zsLibraryAdaptersShutdown()
 {
     if (startups == 0 || --startups > 0)
         return;
     ZsCloseScriptFiles();
+    ZsReleaseTaskWindows();
     ZsGlobalAdapter().Clear();
 }
 

@@ -52,4 +52,8 @@ void ZsCloseScriptFiles();
 void zsLibraryAdaptersStartup();
 void zsLibraryAdaptersShutdown();
 
+// StdCtrls, then Controls, into the global adapter, once per adapter
+// however often it is called (again after a shut-down emptied it).
+void zsControlAdaptersStartup();
+
 } // namespace zivurozuzidev

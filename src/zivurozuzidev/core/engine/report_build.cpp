@@ -76,6 +76,9 @@ void CallReportMethod(const platform::TMethod& method, TRMReport* report)
 
 void TRMReport::ProcessBuildMessages()
 {
+    // The program is ending (a script asked for it): the build stops at once.
+    if (platform::Terminated())
+        masterReport_->SetTerminated(true);
     if (messagePump_.isValid() && messagePump_.elapsed() < 10)
         return;
     messagePump_.start();

@@ -364,7 +364,7 @@ void TButtonGlyph::SetImageList(TImageList* value)
     if (value != nullptr) {
         if (!imageChangeLink_) {
             imageChangeLink_ = std::make_unique<TChangeLink>();
-            imageChangeLink_->OnChange = [this] {
+            imageChangeLink_->OnChange = [this](platform::TObject*) {
                 Invalidate();
                 Changed();
             };
