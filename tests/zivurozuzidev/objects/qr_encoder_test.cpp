@@ -2,8 +2,11 @@
 #include "qr_test_support.h"
 #include "zivurozuzidev/objects/qrcode/qr_encoder.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 // The second engine's QR Code encoder: data codewords, segments and
 // refusals for known inputs, the mask choice, the function modules, and
@@ -138,6 +141,65 @@ TEST(QREncoder, EqualPenaltiesKeepTheLowerMask)
         EXPECT_EQ(encoder->MasktypeR(), best) << text.constData();
     }
     EXPECT_TRUE(tied);
+}
+
+// The penalty counted module by module, line by line: runs of five or more
+// alike score their length less 2, a dark-light-dark-dark-dark-light-dark
+// pattern with light or the edge on both sides 40, a 2 x 2 block alike 3,
+// and each full 5 % the dark share lies from half 10.
+int PlainPenalty(const TQREncoder& encoder)
+{
+    const int n = encoder.Modules();
+    int score = 0;
+    int dark = 0;
+    for (int turn = 0; turn < 2; ++turn)
+        for (int a = 0; a < n; ++a) {
+            std::vector<int> line(size_t(n) + 2, 0); // the edges count as light
+            for (int b = 0; b < n; ++b)
+                line[size_t(b) + 1] = turn == 0 ? encoder.IsDark(a, b) : encoder.IsDark(b, a);
+            for (int b = 1; b <= n;) {
+                int end = b;
+                while (end <= n && line[size_t(end)] == line[size_t(b)])
+                    ++end;
+                if (end - b >= 5)
+                    score += end - b - 2;
+                b = end;
+            }
+            const int finder[9] = {0, 1, 0, 1, 1, 1, 0, 1, 0};
+            for (int b = 0; b + 9 <= n + 2; ++b)
+                if (std::equal(finder, finder + 9, line.begin() + b))
+                    score += 40;
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            dark += encoder.IsDark(i, j);
+            if (i + 1 < n && j + 1 < n && encoder.IsDark(i, j + 1) == encoder.IsDark(i, j)
+                && encoder.IsDark(i + 1, j) == encoder.IsDark(i, j) && encoder.IsDark(i + 1, j + 1) == encoder.IsDark(i, j))
+                score += 3;
+        }
+    return score + 10 * (std::abs(dark * 100 / (n * n) - 50) / 5);
+}
+
+TEST(QREncoder, ThePenaltyScoresEveryRuleOnEveryMask)
+{
+    auto encoder = NewEncoder();
+    const struct {
+        QByteArray text;
+        Settings settings;
+    } rows[] = {
+        {"", {1, 0, -1, -1, true}},
+        {"KELVORA 1234567890", {2, 3, -1, -1, true}},
+        {QByteArray(120, '\xff'), {7, 1, -1, -1, true}},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(Encode(*encoder, row.text, row.settings), 0);
+        encoder->PlaceFunctionPatterns();
+        encoder->PlaceCodewords();
+        for (int mask = 0; mask < 8; ++mask) {
+            encoder->ApplyMask(mask);
+            EXPECT_EQ(encoder->Penalty(), PlainPenalty(*encoder)) << row.text.size() << " bytes, mask " << mask;
+        }
+    }
 }
 
 TEST(QREncoder, PlacesTheFunctionModulesAndTheInformationWords)

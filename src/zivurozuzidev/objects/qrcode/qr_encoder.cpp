@@ -361,48 +361,55 @@ void TQREncoder::ApplyMask(int pattern)
 int TQREncoder::Penalty() const
 {
     const int n = Modules();
-    int score = 0;
+    // The dark bits once as rows and once as columns, packed, so every line
+    // is scored from contiguous bytes (1 dark).
+    std::array<quint8, size_t(Side) * Side> rows;
+    std::array<quint8, size_t(Side) * Side> columns;
     int dark = 0;
-    // One line of modules (1 dark) at a time, the rows and then the columns.
-    std::array<quint8, Side> line{};
-    const auto scoreLine = [&] {
-        int run = 1;
-        for (int k = 1; k <= n; ++k) {
-            if (k < n && line[size_t(k)] == line[size_t(k) - 1]) {
-                ++run;
-                continue;
-            }
-            if (run >= 5)
-                score += run - 2;
-            run = 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const quint8 d = quint8((symbol_[size_t(i)][size_t(j)] & DarkBit) >> 1);
+            rows[size_t(i * n + j)] = d;
+            columns[size_t(j * n + i)] = d;
+            dark += d;
         }
-        // Dark-light-dark-dark-dark-light-dark with a light module or the
-        // edge on either side.
-        static constexpr quint8 finder[7] = {1, 0, 1, 1, 1, 0, 1};
-        for (int j = 0; j + 7 <= n; ++j)
-            if (std::memcmp(line.data() + j, finder, 7) == 0 && (j == 0 || line[size_t(j) - 1] == 0)
-                && (j + 7 == n || line[size_t(j) + 7] == 0))
-                score += 40;
+    int score = 0;
+    // Without branches, as the modules are close to random: a run scores 3
+    // at its fifth module and 1 at each after. The finder-like pattern
+    // dark-light-dark-dark-dark-light-dark needs a light module or the edge
+    // on either side; the last nine modules are kept as bits, the edges
+    // shifted in as light.
+    const auto scoreLine = [&](const quint8* line) {
+        constexpr unsigned finder = 0b0'1011101'0;
+        int run = 0;
+        int runs = 0;
+        int finders = 0;
+        quint8 colour = 2;
+        unsigned window = 0;
+        for (int k = 0; k < n; ++k) {
+            const quint8 c = line[k];
+            run = (run & -int(c == colour)) + 1;
+            colour = c;
+            runs += 3 * int(run == 5) + int(run > 5);
+            window = ((window << 1) | c) & 0x1FF;
+            finders += int(window == finder);
+        }
+        finders += int(((window << 1) & 0x1FF) == finder);
+        score += runs + 40 * finders;
     };
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            line[size_t(j)] = quint8((symbol_[size_t(i)][size_t(j)] & DarkBit) >> 1);
-            dark += line[size_t(j)];
-        }
-        scoreLine();
+        scoreLine(rows.data() + i * n);
+        scoreLine(columns.data() + i * n);
     }
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i)
-            line[size_t(i)] = quint8((symbol_[size_t(i)][size_t(j)] & DarkBit) >> 1);
-        scoreLine();
-    }
-    for (int i = 0; i + 1 < n; ++i)
+    for (int i = 0; i + 1 < n; ++i) {
+        const quint8* upper = rows.data() + i * n;
+        const quint8* lower = upper + n;
         for (int j = 0; j + 1 < n; ++j) {
-            const quint8 c = symbol_[size_t(i)][size_t(j)] & DarkBit;
-            if ((symbol_[size_t(i)][size_t(j) + 1] & DarkBit) == c && (symbol_[size_t(i) + 1][size_t(j)] & DarkBit) == c
-                && (symbol_[size_t(i) + 1][size_t(j) + 1] & DarkBit) == c)
+            const quint8 c = upper[j];
+            if (upper[j + 1] == c && lower[j] == c && lower[j + 1] == c)
                 score += 3;
         }
+    }
     const int percent = dark * 100 / (n * n);
     return score + 10 * (std::abs(percent - 50) / 5);
 }
