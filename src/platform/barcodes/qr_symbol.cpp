@@ -291,4 +291,24 @@ bool QRMaskCondition(int mask, int i, int j)
     }
 }
 
+int QRAlphanumericValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A' + 10;
+    switch (c) {
+    case u' ': return 36;
+    case u'$': return 37;
+    case u'%': return 38;
+    case u'*': return 39;
+    case u'+': return 40;
+    case u'-': return 41;
+    case u'.': return 42;
+    case u'/': return 43;
+    case u':': return 44;
+    default: return -1;
+    }
+}
+
 } // namespace platform

@@ -142,4 +142,8 @@ constexpr bool QRMaskCondition(int i, int j)
 // The same for a pattern number known only at run time; false outside 0 .. 7.
 bool QRMaskCondition(int mask, int i, int j);
 
+// The value of a character of the alphanumeric mode's set (digits, capital
+// letters, space and $%*+-./:), or -1 for any other character.
+int QRAlphanumericValue(char16_t c);
+
 } // namespace platform

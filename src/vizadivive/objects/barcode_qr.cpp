@@ -58,23 +58,7 @@ int ChooseVersion(int bits, TQRErrorLevels level)
 
 int AlphanumericValue(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'Z')
-        return u - 'A' + 10;
-    switch (u) {
-    case ' ': return 36;
-    case '$': return 37;
-    case '%': return 38;
-    case '*': return 39;
-    case '+': return 40;
-    case '-': return 41;
-    case '.': return 42;
-    case '/': return 43;
-    case ':': return 44;
-    default: return -1;
-    }
+    return platform::QRAlphanumericValue(c.unicode());
 }
 
 bool IsDigitChar(QChar c)
@@ -325,17 +309,7 @@ void TBitArray::AppendBits(quint32 value, int count)
 
 bool frxQRMaskBit(int mask, int x, int y)
 {
-    switch (mask) {
-    case 0: return MaskBit<0>(x, y);
-    case 1: return MaskBit<1>(x, y);
-    case 2: return MaskBit<2>(x, y);
-    case 3: return MaskBit<3>(x, y);
-    case 4: return MaskBit<4>(x, y);
-    case 5: return MaskBit<5>(x, y);
-    case 6: return MaskBit<6>(x, y);
-    case 7: return MaskBit<7>(x, y);
-    default: return true;
-    }
+    return mask < 0 || mask > 7 || platform::QRMaskCondition(mask, y, x);
 }
 
 namespace {

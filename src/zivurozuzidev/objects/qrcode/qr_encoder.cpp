@@ -10,25 +10,9 @@ namespace {
 
 constexpr int kNumeric = 0, kAlphanumeric = 1, kByte = 2, kKanji = 3, kNone = 255;
 
-// The value of a character of the alphanumeric set, or -1.
 int AlphanumericValue(quint8 c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    switch (c) {
-    case ' ': return 36;
-    case '$': return 37;
-    case '%': return 38;
-    case '*': return 39;
-    case '+': return 40;
-    case '-': return 41;
-    case '.': return 42;
-    case '/': return 43;
-    case ':': return 44;
-    default: return -1;
-    }
+    return platform::QRAlphanumericValue(char16_t(c));
 }
 
 bool IsKanjiLead(quint8 c)
