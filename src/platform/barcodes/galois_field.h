@@ -8,14 +8,14 @@
 // symbologies share: QR Code uses the primitive polynomial 0x11D with the
 // generator's roots starting at alpha^0, Data Matrix 0x12D starting at
 // alpha^1. The fields are built once and then only read, so symbols may
-// encode on several threads.
-namespace vizadivive {
+// encode on several threads, and encoding allocates nothing.
+namespace platform {
 
-class TfrxGaloisField256 {
+class TGaloisField256 {
 public:
     // The field of the primitive polynomial, whose generator polynomials
     // have the roots alpha^base, alpha^(base+1), ...
-    TfrxGaloisField256(int primitive, int base);
+    TGaloisField256(int primitive, int base);
 
     quint8 Multiply(quint8 a, quint8 b) const
     {
@@ -36,7 +36,7 @@ private:
     std::array<std::vector<quint8>, MaxDegree + 1> generators_;
 };
 
-const TfrxGaloisField256& frxQRCodeField();
-const TfrxGaloisField256& frxDataMatrixField();
+const TGaloisField256& QRCodeField();
+const TGaloisField256& DataMatrixField();
 
-} // namespace vizadivive
+} // namespace platform

@@ -1,11 +1,11 @@
-#include "vizadivive/objects/barcode_reed_solomon.h"
+#include "platform/barcodes/galois_field.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vizadivive {
+namespace platform {
 
-TfrxGaloisField256::TfrxGaloisField256(int primitive, int base)
+TGaloisField256::TGaloisField256(int primitive, int base)
 {
     int x = 1;
     for (int i = 0; i < 255; ++i) {
@@ -32,7 +32,7 @@ TfrxGaloisField256::TfrxGaloisField256(int primitive, int base)
     }
 }
 
-void TfrxGaloisField256::Encode(const quint8* data, int count, quint8* ec, int ecCount) const
+void TGaloisField256::Encode(const quint8* data, int count, quint8* ec, int ecCount) const
 {
     if (ecCount <= 0)
         return;
@@ -51,16 +51,16 @@ void TfrxGaloisField256::Encode(const quint8* data, int count, quint8* ec, int e
     }
 }
 
-const TfrxGaloisField256& frxQRCodeField()
+const TGaloisField256& QRCodeField()
 {
-    static const TfrxGaloisField256 field(0x11D, 0);
+    static const TGaloisField256 field(0x11D, 0);
     return field;
 }
 
-const TfrxGaloisField256& frxDataMatrixField()
+const TGaloisField256& DataMatrixField()
 {
-    static const TfrxGaloisField256 field(0x12D, 1);
+    static const TGaloisField256 field(0x12D, 1);
     return field;
 }
 
-} // namespace vizadivive
+} // namespace platform
