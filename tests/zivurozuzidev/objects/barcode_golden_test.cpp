@@ -8,7 +8,8 @@
 
 // The barcode object as the preview shows it: its four angles with the
 // digits, and the EAN and UPC digit groups under their guard bars at one and
-// three pixels per module.
+// three pixels per module; and the four angles once more as a 300-dpi
+// printer canvas gets them.
 namespace {
 
 using namespace zivurozuzidev;
@@ -45,6 +46,35 @@ protected:
         return bitmap.ToImage();
     }
 
+    QImage DrawnOnPrinter(int width, int height, int dpi)
+    {
+        const double k = dpi / 96.0;
+        platform::TBitmap bitmap;
+        bitmap.SetSize(int(width * k), int(height * k));
+        platform::TCanvas& canvas = *bitmap.Canvas();
+        canvas.Brush()->SetColor(platform::clWhite);
+        canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
+        canvas.SetKind(platform::TCanvasKind::ckPrinter);
+        canvas.SetDpi(dpi, dpi);
+        report->SetDocMode(TRMDocMode::rmdmPrinting);
+        for (int i = 0; i < page->Count(); ++i) {
+            auto* view = static_cast<TRMView*>(page->Objects(i));
+            view->FactorX = view->FactorY = k;
+            view->Draw(&canvas);
+        }
+        return bitmap.ToImage();
+    }
+
+    void PutFourAngles()
+    {
+        Put(TBarcodeType::bcCodeEAN13, QStringLiteral("590123412345"), TRMAsBarCodeAngleType::rmatNone, 20, 20, 200,
+            80);
+        Put(TBarcodeType::bcCode128B, QStringLiteral("Kelvora-128"), TRMAsBarCodeAngleType::rmat90, 240, 20, 80, 200);
+        Put(TBarcodeType::bcCodeEAN13, QStringLiteral("590123412345"), TRMAsBarCodeAngleType::rmat180, 20, 240, 200,
+            80);
+        Put(TBarcodeType::bcCode39, QStringLiteral("CODE-39"), TRMAsBarCodeAngleType::rmat270, 340, 20, 80, 240);
+    }
+
     std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
     TRMReport* report = new TRMReport(window.get());
     TRMCustomPage* page = nullptr;
@@ -52,11 +82,15 @@ protected:
 
 TEST_F(BarcodeGolden, FourAnglesWithTheirDigits)
 {
-    Put(TBarcodeType::bcCodeEAN13, QStringLiteral("590123412345"), TRMAsBarCodeAngleType::rmatNone, 20, 20, 200, 80);
-    Put(TBarcodeType::bcCode128B, QStringLiteral("Kelvora-128"), TRMAsBarCodeAngleType::rmat90, 240, 20, 80, 200);
-    Put(TBarcodeType::bcCodeEAN13, QStringLiteral("590123412345"), TRMAsBarCodeAngleType::rmat180, 20, 240, 200, 80);
-    Put(TBarcodeType::bcCode39, QStringLiteral("CODE-39"), TRMAsBarCodeAngleType::rmat270, 340, 20, 80, 240);
+    PutFourAngles();
     EXPECT_TRUE(testsupport::MatchesGolden(Drawn(440, 340), QStringLiteral("zivurozuzidev/objects/barcode_angles")));
+}
+
+TEST_F(BarcodeGolden, FourAnglesOnAPrinterCanvas)
+{
+    PutFourAngles();
+    EXPECT_TRUE(testsupport::MatchesGolden(DrawnOnPrinter(440, 340, 300),
+                                           QStringLiteral("zivurozuzidev/objects/barcode_angles_300")));
 }
 
 TEST_F(BarcodeGolden, EanAndUpcDigitGroupsStandUnderTheirBarsAtEveryModule)
