@@ -1,3 +1,4 @@
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
@@ -8,12 +9,14 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -290,9 +293,10 @@ TEST_F(AngledLabel, RecordRoundTripsWithAngleAndAnchor)
 
 // --- registration ------------------------------------------------------------------------
 
-TEST(SmallObjects, StartUpPutsEachInThePalette)
+TEST(SmallObjects, StartUpPutsEachInThePaletteWithItsPicture)
 {
     RMObjectsStartup();
+    std::vector<QImage> pictures;
     struct TRow {
         const char* className;
         const char* bitmap;
@@ -300,6 +304,7 @@ TEST(SmallObjects, StartUpPutsEachInThePalette)
         const char* caption;
     };
     const TRow rows[] = {
+        {"TRMAsBarCodeView", "RM_BARCODEOBJECT", 47338, "[BarCode]"},
         {"TRMDiagonalView", "RM_DiagonalObject", 47234, ""},
         {"TRMMoneyView", "RM_ChineseMoneyMemo", 47235, "[MoneyView]"},
         {"TRMCheckBoxView", "RM_CHBOXOBJECT", 47224, "[CheckBox]"},
@@ -316,6 +321,11 @@ TEST(SmallObjects, StartUpPutsEachInThePalette)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->ButtonBmpRes, QString::fromLatin1(row.bitmap));
         EXPECT_EQ(entry->ButtonHint, row.hint);
+        const QImage picture = RMLoadBitmapResource(entry->ButtonBmpRes)->ToImage();
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other) << "each object has a picture of its own";
+        pictures.push_back(picture);
         const auto view = found->Create();
         EXPECT_EQ(view->Typ, 100);
         EXPECT_EQ(view->GetDisplayCaption(), QString::fromLatin1(row.caption));

@@ -40,6 +40,13 @@ const platform::TClassInfo& TRMDiagonalView::StaticClassInfo()
     return info;
 }
 
+const platform::TClassInfo& TRMDiagonalObject::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TRMDiagonalObject>(
+        QStringLiteral("TRMDiagonalObject"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 TRMDiagonalView::TRMDiagonalView()
 {
     // An add-in: streamed as type 100 and its class name.

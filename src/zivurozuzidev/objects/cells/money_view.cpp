@@ -100,6 +100,13 @@ const platform::TClassInfo& TRMMoneyView::StaticClassInfo()
     return info;
 }
 
+const platform::TClassInfo& TRMChineseMoneyObject::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TRMChineseMoneyObject>(
+        QStringLiteral("TRMChineseMoneyObject"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 TRMMoneyView::TRMMoneyView()
 {
     // An add-in: streamed as type 100 and its class name.

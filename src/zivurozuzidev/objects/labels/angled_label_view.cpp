@@ -43,6 +43,13 @@ const platform::TClassInfo& TRMAngledLabelView::StaticClassInfo()
     return info;
 }
 
+const platform::TClassInfo& TRMAngledLabelObject::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TRMAngledLabelObject>(
+        QStringLiteral("TRMAngledLabelObject"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 TRMAngledLabelView::TRMAngledLabelView()
 {
     // An add-in: streamed as type 100 and its class name.

@@ -54,6 +54,13 @@ const platform::TClassInfo& TRMCheckBoxView::StaticClassInfo()
     return info;
 }
 
+const platform::TClassInfo& TRMCheckBoxObject::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Component<TRMCheckBoxObject>(
+        QStringLiteral("TRMCheckBoxObject"), platform::TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 TRMCheckBoxView::TRMCheckBoxView() : font_(std::make_unique<platform::TFont>())
 {
     BaseName = QStringLiteral("Check");

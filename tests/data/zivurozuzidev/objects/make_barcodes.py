@@ -38,7 +38,7 @@ def font(f, name, height, color=0, charset=1):
     f.u16(charset)
 
 
-def view_record(name, box, text):
+def view_record(name, box, text, flags=0):
     f = File()
     f.u16(15)
     f.string(name)
@@ -46,7 +46,7 @@ def view_record(name, box, text):
         f.i32(nm(v))
     f.i32(0)  # gap left
     f.i32(0)  # gap top
-    f.i32(0)  # flags
+    f.i32(flags)  # flags
     f.i32(0)  # new flags
     f.i32(CL_NONE)  # fill colour
     f.u8(0)  # band align
