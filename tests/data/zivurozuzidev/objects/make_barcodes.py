@@ -141,6 +141,6 @@ if __name__ == '__main__':
     with open(os.path.join(HERE, 'barcodes.rls'), 'wb') as handle:
         handle.write(report_file(70, OBJECTS))
     fields = [{'type': 'ftString', 'name': name, 'size': 20, 'required': False} for name in ('code', 'num')]
-    with open(os.path.join(HERE, 'barcodes.rls.data'), 'w', encoding='utf-8') as handle:
+    with open(os.path.join(HERE, 'barcodes.rls.data'), 'w', encoding='utf-8-sig') as handle:
         handle.write('{\n"AField":%s,\n"AData":%s\n}\n' % (json.dumps(fields, ensure_ascii=False),
                                                            json.dumps(ROWS, ensure_ascii=False)))

@@ -111,6 +111,6 @@ if __name__ == '__main__':
     fields = [{'type': 'ftString', 'name': 'name', 'size': 20, 'required': False},
               {'type': 'ftString', 'name': 'amount', 'size': 20, 'required': False},
               {'type': 'ftInteger', 'name': 'paid', 'required': False}]
-    with open(os.path.join(HERE, 'small_objects.rls.data'), 'w', encoding='utf-8') as handle:
+    with open(os.path.join(HERE, 'small_objects.rls.data'), 'w', encoding='utf-8-sig') as handle:
         handle.write('{\n"AField":%s,\n"AData":%s\n}\n' % (json.dumps(fields, ensure_ascii=False),
                                                            json.dumps(ROWS, ensure_ascii=False)))
