@@ -101,7 +101,7 @@ protected:
         return printed;
     }
 
-    std::vector<Variant> values = {Variant(true), Variant(false), Variant(), Variant(2.7), Variant(0.9),
+    std::vector<Variant> values = {Variant(true), Variant(false), Variant::Null(), Variant(2.7), Variant(0.9),
                                    Variant(-0.4), Variant(QStringLiteral("12"))};
     std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
     TRMReport* report = new TRMReport(window.get());
