@@ -36,7 +36,8 @@ protected:
     }
 
     // One character per cell of the row whose top is rowTop, space for an
-    // empty cell.
+    // empty cell; read from the recorded text outputs, each character at its
+    // origin plus the advances before it.
     QString Row(int rowTop, int rowHeight)
     {
         platform::TMetafile picture;
@@ -45,15 +46,18 @@ protected:
             money->Draw(&recording);
         }
         QString cells(money->DigitalNumber(), QLatin1Char(' '));
-        for (const platform::TTextRun& run : picture.TextRuns()) {
-            const QPoint centre = run.bounds.center();
-            if (centre.y() < rowTop || centre.y() >= rowTop + rowHeight)
+        for (const platform::TDrawRecord& r : picture.Drawing().records) {
+            if (r.kind != platform::TRecordKind::Text || r.origin.y() < rowTop || r.origin.y() >= rowTop + rowHeight)
                 continue;
-            const int k = (centre.x() - Left) / Pitch;
-            EXPECT_TRUE(k >= 0 && k < cells.size() && cells[k] == QLatin1Char(' ') && run.text.size() == 1)
-                << run.text.toStdString() << " at " << centre.x();
-            if (k >= 0 && k < cells.size())
-                cells[k] = run.text[0];
+            int x = r.origin.x();
+            for (qsizetype j = 0; j < r.text.size(); ++j) {
+                const int k = (x - Left) / Pitch;
+                EXPECT_TRUE(k >= 0 && k < cells.size() && cells[k] == QLatin1Char(' '))
+                    << r.text.toStdString() << " at " << x;
+                if (k >= 0 && k < cells.size() && r.text[j] != QLatin1Char(' '))
+                    cells[k] = r.text[j];
+                x += j < qsizetype(r.dx.size()) ? r.dx[size_t(j)] : Pitch;
+            }
         }
         return cells;
     }

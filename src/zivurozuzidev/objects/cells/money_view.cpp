@@ -260,13 +260,23 @@ void TRMMoneyView::DrawTitle(platform::TCanvas& canvas)
     const QString first = At(digitalSymbols_, 0);
     const int dx = (cells.width - canvas.TextWidth(first)) / 2;
     const int dy = (height - canvas.TextHeight(first)) / 2 + 1;
+    QString names;
     for (int k = 0; k < digitalNumber_; ++k) {
         // Places past the names the texts give stay empty.
         const QString name =
             k < integers ? At(digitalSymbols_, integers - 1 - k) : At(decimalSymbols_, k - integers);
-        if (!name.isEmpty())
-            canvas.TextOut(cells.Left(k) + dx, top + dy, name);
+        names += name.isEmpty() ? QStringLiteral(" ") : name.left(1);
     }
+    DrawInCells(canvas, cells, 0, dx, top + dy, names);
+}
+
+void TRMMoneyView::DrawInCells(platform::TCanvas& canvas, const TCells& cells, int firstCell, int dx, int y,
+                               const QString& text) const
+{
+    // One output with a cell's pitch per character rather than one output
+    // per cell: the row draws at the cost of a line of text.
+    const std::vector<int> advances(size_t(text.size()), cells.width + cells.gap);
+    canvas.ExtTextOut(cells.Left(firstCell) + dx, y, 0, nullptr, text, advances);
 }
 
 QString TRMMoneyView::CellText(const QString& text) const
@@ -309,8 +319,8 @@ void TRMMoneyView::DrawDigits(platform::TCanvas& canvas, const QString& text)
     }
     const int dx0 = (cells.width - canvas.TextWidth(QStringLiteral("0"))) / 2;
     const int dy0 = (height - canvas.TextHeight(QStringLiteral("0"))) / 2 + 1;
-    for (int j = 0; j < d; ++j)
-        canvas.TextOut(cells.Left(n - d + j) + dx0, top + dy0, s.mid(j, 1));
+    if (d > 0)
+        DrawInCells(canvas, cells, n - d, dx0, top + dy0, s);
 }
 
 } // namespace zivurozuzidev

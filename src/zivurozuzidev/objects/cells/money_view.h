@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 
 #include <QStringList>
+#include <vector>
 
 // The money cell of Chinese accounting forms: an amount written one
 // character per cell in a row of equal cells flush with the right edge,
@@ -76,6 +77,9 @@ private:
     void DrawGrid(platform::TCanvas& canvas);
     void DrawTitle(platform::TCanvas& canvas);
     void DrawDigits(platform::TCanvas& canvas, const QString& text);
+    // text one character per cell from firstCell on, each dx into its cell.
+    void DrawInCells(platform::TCanvas& canvas, const TCells& cells, int firstCell, int dx, int y,
+                     const QString& text) const;
     bool TwoRows() const { return haveTitle_ && !isTitle_; }
 
     QStringList digitalSymbols_;
