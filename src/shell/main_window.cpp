@@ -23,6 +23,10 @@
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
+#include "zivurozuzidev/objects/cells/diagonal_view.h"
+#include "zivurozuzidev/objects/cells/money_view.h"
+#include "zivurozuzidev/objects/labels/angled_label_view.h"
+#include "zivurozuzidev/objects/labels/check_box_view.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
@@ -263,6 +267,14 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCheckBoxObject1->SetName(QStringLiteral("frxCheckBoxObject1"));
     frxGradientObject1 = std::make_unique<vizadivive::TfrxGradientObject>(nullptr);
     frxGradientObject1->SetName(QStringLiteral("frxGradientObject1"));
+    RMAngledLabelObject1 = std::make_unique<zivurozuzidev::TRMAngledLabelObject>(nullptr);
+    RMAngledLabelObject1->SetName(QStringLiteral("RMAngledLabelObject1"));
+    RMCheckBoxObject1 = std::make_unique<zivurozuzidev::TRMCheckBoxObject>(nullptr);
+    RMCheckBoxObject1->SetName(QStringLiteral("RMCheckBoxObject1"));
+    RMChineseMoneyObject1 = std::make_unique<zivurozuzidev::TRMChineseMoneyObject>(nullptr);
+    RMChineseMoneyObject1->SetName(QStringLiteral("RMChineseMoneyObject1"));
+    RMDiagonalObject1 = std::make_unique<zivurozuzidev::TRMDiagonalObject>(nullptr);
+    RMDiagonalObject1->SetName(QStringLiteral("RMDiagonalObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

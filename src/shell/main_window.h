@@ -37,7 +37,11 @@ class TfrxXLSExport;
 } // namespace vizadivive
 
 namespace zivurozuzidev {
+class TRMAngledLabelObject;
 class TRMBMPExport;
+class TRMCheckBoxObject;
+class TRMChineseMoneyObject;
+class TRMDiagonalObject;
 class TRMCSVExport;
 class TRMEMFExport;
 class TRMJPEGExport;
@@ -151,6 +155,10 @@ public:
     std::unique_ptr<vizadivive::TfrxChartObject> frxChartObject1;
     std::unique_ptr<vizadivive::TfrxCheckBoxObject> frxCheckBoxObject1;
     std::unique_ptr<vizadivive::TfrxGradientObject> frxGradientObject1;
+    std::unique_ptr<zivurozuzidev::TRMAngledLabelObject> RMAngledLabelObject1;
+    std::unique_ptr<zivurozuzidev::TRMCheckBoxObject> RMCheckBoxObject1;
+    std::unique_ptr<zivurozuzidev::TRMChineseMoneyObject> RMChineseMoneyObject1;
+    std::unique_ptr<zivurozuzidev::TRMDiagonalObject> RMDiagonalObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -38,7 +38,7 @@ def font(f, name, height, color=0, charset=1):
     f.u16(charset)
 
 
-def view_record(name, box, text):
+def view_record(name, box, text, flags=0):
     f = File()
     f.u16(15)
     f.string(name)
@@ -46,7 +46,7 @@ def view_record(name, box, text):
         f.i32(nm(v))
     f.i32(0)  # gap left
     f.i32(0)  # gap top
-    f.i32(0)  # flags
+    f.i32(flags)  # flags
     f.i32(0)  # new flags
     f.i32(CL_NONE)  # fill colour
     f.u8(0)  # band align
@@ -141,6 +141,6 @@ if __name__ == '__main__':
     with open(os.path.join(HERE, 'barcodes.rls'), 'wb') as handle:
         handle.write(report_file(70, OBJECTS))
     fields = [{'type': 'ftString', 'name': name, 'size': 20, 'required': False} for name in ('code', 'num')]
-    with open(os.path.join(HERE, 'barcodes.rls.data'), 'w', encoding='utf-8') as handle:
+    with open(os.path.join(HERE, 'barcodes.rls.data'), 'w', encoding='utf-8-sig') as handle:
         handle.write('{\n"AField":%s,\n"AData":%s\n}\n' % (json.dumps(fields, ensure_ascii=False),
                                                            json.dumps(ROWS, ensure_ascii=False)))

@@ -1,0 +1,154 @@
+// The second engine's small objects drawn, a page of 1,000 each on a
+// 300-dpi printer canvas: money cells, diagonal cells and angled labels
+// beside 1,000 plain memos of the same texts (the floor), and check boxes
+// beside the first engine's check boxes in the same run. Items are objects
+// drawn.
+#include "platform/graphics/bitmap.h"
+#include "vizadivive/objects/check_box_view.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/cells/diagonal_view.h"
+#include "zivurozuzidev/objects/cells/money_view.h"
+#include "zivurozuzidev/objects/labels/angled_label_view.h"
+#include "zivurozuzidev/objects/labels/check_box_view.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+constexpr int Objects = 1000;
+constexpr int Dpi = 300;
+
+// A report page of objects of width × height pixels made by make, laid out
+// row by row over one canvas (overlapping past its foot), all drawn once
+// per iteration.
+void DrawPage(benchmark::State& state, int width, int height,
+              const std::function<std::unique_ptr<TRMView>(int)>& make)
+{
+    platform::TComponent window(nullptr);
+    auto* report = new TRMReport(&window);
+    report->SetDocMode(TRMDocMode::rmdmPrinting);
+    TRMCustomPage* page = report->Pages().Add(
+        std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+    std::vector<TRMView*> views;
+    for (int i = 0; i < Objects; ++i) {
+        auto* view = static_cast<TRMView*>(page->AddObject(make(i)));
+        const int perRow = std::max(800 / (width + 2), 1);
+        view->SetspBounds((i % perRow) * (width + 2), (i / perRow) * (height + 2) % 1100, width, height);
+        views.push_back(view);
+    }
+    const double k = Dpi / 96.0;
+    platform::TBitmap bitmap;
+    bitmap.SetSize(int(800 * k), int(1500 * k));
+    platform::TCanvas& canvas = *bitmap.Canvas();
+    canvas.SetKind(platform::TCanvasKind::ckPrinter);
+    canvas.SetDpi(Dpi, Dpi);
+    for (TRMView* view : views)
+        view->FactorX = view->FactorY = k;
+    for (auto _ : state)
+        for (TRMView* view : views)
+            view->Draw(&canvas);
+    state.SetItemsProcessed(state.iterations() * Objects);
+}
+
+QString Amount(int i)
+{
+    return QString::number(i * 37.25, 'f', 2);
+}
+
+// The floor: a memo of the texts a money cell shows (its place names over
+// the amount), at the money cell's size.
+void BM_ZzObjectsMemoFloor(benchmark::State& state)
+{
+    DrawPage(state, 251, 40, [](int i) {
+        auto memo = std::make_unique<TRMMemoView>();
+        memo->Memo()->SetText(QStringLiteral("十亿千百十万千百十元角分\r\n") + Amount(i));
+        return memo;
+    });
+}
+BENCHMARK(BM_ZzObjectsMemoFloor)->Unit(benchmark::kMillisecond);
+
+void BM_ZzObjectsMoneyCells(benchmark::State& state)
+{
+    DrawPage(state, 251, 40, [](int i) {
+        auto money = std::make_unique<TRMMoneyView>();
+        money->Memo()->SetText(Amount(i));
+        return money;
+    });
+}
+BENCHMARK(BM_ZzObjectsMoneyCells)->Unit(benchmark::kMillisecond);
+
+// Money cells without the title row: the digits and the grid alone.
+void BM_ZzObjectsMoneyCellsNoTitle(benchmark::State& state)
+{
+    DrawPage(state, 251, 40, [](int i) {
+        auto money = std::make_unique<TRMMoneyView>();
+        money->SetHaveTitle(false);
+        money->Memo()->SetText(Amount(i));
+        return money;
+    });
+}
+BENCHMARK(BM_ZzObjectsMoneyCellsNoTitle)->Unit(benchmark::kMillisecond);
+
+void BM_ZzObjectsDiagonalCells(benchmark::State& state)
+{
+    DrawPage(state, 120, 60, [](int i) {
+        auto cell = std::make_unique<TRMDiagonalView>();
+        cell->Memo()->SetText(i % 2 == 0 ? QStringLiteral("项目;月份") : QStringLiteral("行;列;值"));
+        return cell;
+    });
+}
+BENCHMARK(BM_ZzObjectsDiagonalCells)->Unit(benchmark::kMillisecond);
+
+void BM_ZzObjectsAngledLabels(benchmark::State& state)
+{
+    DrawPage(state, 120, 60, [](int i) {
+        auto label = std::make_unique<TRMAngledLabelView>();
+        label->SetAngle(i % 360);
+        label->SetAnchorStyle(TRMAnchorStyle::rmasTextCenter);
+        label->Memo()->SetText(Amount(i));
+        return label;
+    });
+}
+BENCHMARK(BM_ZzObjectsAngledLabels)->Unit(benchmark::kMillisecond);
+
+void BM_ZzObjectsCheckBoxes(benchmark::State& state)
+{
+    DrawPage(state, 24, 24, [](int i) {
+        auto box = std::make_unique<TRMCheckBoxView>();
+        box->Memo()->SetText(i % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        return box;
+    });
+}
+BENCHMARK(BM_ZzObjectsCheckBoxes)->Unit(benchmark::kMillisecond);
+
+// The first engine's check boxes, checked every other one, at the same
+// places and scale.
+void BM_ZzObjectsPeerCheckBoxes(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<vizadivive::TfrxCheckBoxView>> boxes;
+    for (int i = 0; i < Objects; ++i) {
+        auto box = std::make_unique<vizadivive::TfrxCheckBoxView>(nullptr);
+        box->SetBounds((i % 30) * 26, (i / 30) * 26, 24, 24);
+        box->SetChecked(i % 2 == 0);
+        boxes.push_back(std::move(box));
+    }
+    const double k = Dpi / 96.0;
+    platform::TBitmap bitmap;
+    bitmap.SetSize(int(800 * k), int(1500 * k));
+    platform::TCanvas& canvas = *bitmap.Canvas();
+    canvas.SetKind(platform::TCanvasKind::ckPrinter);
+    canvas.SetDpi(Dpi, Dpi);
+    for (auto _ : state)
+        for (auto& box : boxes)
+            box->Draw(&canvas, k, k, 0, 0);
+    state.SetItemsProcessed(state.iterations() * Objects);
+}
+BENCHMARK(BM_ZzObjectsPeerCheckBoxes)->Unit(benchmark::kMillisecond);
+
+} // namespace
