@@ -112,6 +112,21 @@ protected:
         });
     }
 
+    // Shows the window on its ZivuroZuzidev tab; the tab's template list.
+    static QListWidget* ShowTemplateList(TfrmMain& main)
+    {
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
+        return main.findChild<QListWidget*>("lb_zivurozuzidev");
+    }
+    static void DoubleClickFirstTemplate(QListWidget& list)
+    {
+        const QPoint row = list.visualItemRect(list.item(0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row);
+    }
+
     std::unique_ptr<TfrmMain> Make(const QStringList& args)
     {
         ShellServices services;
@@ -211,10 +226,7 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
     };
     RMSetDesignerClass([](TRMReport& report) { return std::make_unique<TPreviewingDesigner>(report); });
     std::unique_ptr<TfrmMain> main = Make({});
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
-    auto* list = main->findChild<QListWidget*>("lb_zivurozuzidev");
+    QListWidget* list = ShowTemplateList(*main);
     ASSERT_EQ(list->count(), 1);
 
     // The window is modal: what it shows is checked from inside its loop.
@@ -247,9 +259,7 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
         view->close();
     });
     poll.start();
-    const QPoint row = list->visualItemRect(list->item(0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    DoubleClickFirstTemplate(*list);
 
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.listDisabled);
@@ -269,10 +279,7 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
 TEST_F(ZzOpenReport, ADoubleClickOpensTheDesigner)
 {
     std::unique_ptr<TfrmMain> main = Make({});
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
-    auto* list = main->findChild<QListWidget*>("lb_zivurozuzidev");
+    QListWidget* list = ShowTemplateList(*main);
     ASSERT_EQ(list->count(), 1);
 
     struct {
@@ -302,9 +309,7 @@ TEST_F(ZzOpenReport, ADoubleClickOpensTheDesigner)
         window->close();
     });
     poll.start();
-    const QPoint row = list->visualItemRect(list->item(0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    DoubleClickFirstTemplate(*list);
 
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.listDisabled);

@@ -2,8 +2,10 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
+#include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,6 +259,36 @@ TEST(DesignerClose, SaveAsAsksAboutTheFileItWrites)
     EXPECT_FALSE(window.Modified());
     EXPECT_EQ(window.FCurDocName, dir.filePath("new.rls"));
     EXPECT_EQ(window.FOpenFiles.first(), dir.filePath("new.rls"));
+}
+
+} // namespace
+
+namespace {
+
+// Every text the window shows of its own (commands, fixed tabs, status
+// panels, the notice of a page kind without editor) is Chinese, or a text
+// the designer quotes as it stands; none is empty or a bare text number.
+TEST(DesignerTexts, EveryOwnTextIsChineseOrQuoted)
+{
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    TRMDesignerForm& window = f.Show();
+    QStringList texts;
+    for (const QAction* action : window.findChildren<QAction*>())
+        if (!action->isSeparator() && !action->objectName().startsWith("qt_"))
+            texts << action->text() << action->toolTip();
+    texts << window.FTab1->tabText(0) << window.FTab1->tabText(1) << window.windowTitle().section(" - ", 0, 0);
+    const auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        bool number = false;
+        text.toInt(&number);
+        EXPECT_FALSE(number) << text.toStdString();
+        EXPECT_TRUE(chinese(text)) << text.toStdString();
+    }
+    EXPECT_EQ(RMNeedDesignerNotice("TRMGridReportPage"), "Need [TRMGridReportPage] Designer!!!");
 }
 
 } // namespace

@@ -115,6 +115,7 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
 
     ppMenuTab1 = new QMenu(this);
     ppMenuTab1->setObjectName(QStringLiteral("ppMenuTab1"));
+    ppMenuTab1->setTitle(QStringLiteral("页面标签"));
 
     static constexpr int panelWidths[3] = {75, 260, 50};
     for (int i = 0; i < 3; ++i) {
