@@ -104,6 +104,10 @@ TEST_F(PageEditorRegistry, SwitchingPagesKeepsOrReplacesTheEditor)
     TRMDesignerForm& window = f.Show();
     TRMCustomPageEditor* first = window.PageEditor();
     ASSERT_NE(dynamic_cast<TRecordingEditor*>(first), nullptr);
+    // The undo steps live in the window: they outlast page and editor switches.
+    TRMUndoRec step;
+    step.Page = 1;
+    window.UndoBuffer.Add(std::move(step));
 
     log.clear();
     window.SetCurPage(2);
@@ -120,6 +124,9 @@ TEST_F(PageEditorRegistry, SwitchingPagesKeepsOrReplacesTheEditor)
     EXPECT_EQ(log, (QStringList{"DisableDraw", "Free"}));
     EXPECT_EQ(fallback->FPanel->Caption(), "Need [TRMGridReportPage] Designer!!!");
     EXPECT_TRUE(fallback->FPanel->Widget()->isVisibleTo(&window));
+
+    ASSERT_EQ(window.UndoBuffer.Length(), 1);
+    EXPECT_EQ(window.UndoBuffer[0].Page, 1);
 
     // Every command reaches the stand-in and does nothing.
     window.Undo();
