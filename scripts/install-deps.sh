@@ -23,6 +23,8 @@ packages=(
   xvfb xauth libqt6gui6 qt6-qpa-plugins
   # finding and capturing the real program's windows in that server
   xdotool imagemagick
+  # a window manager for the user walks in that server, and its window lists
+  openbox x11-utils
   # a private print server with a PDF queue for the printing tests
   cups-daemon cups-client printer-driver-cups-pdf
 )

@@ -3,8 +3,8 @@
 #include "platform/runtime/components.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
-#include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
 #include <QFileInfo>
@@ -35,6 +35,8 @@ ZivuroZuzidevShellReport::ZivuroZuzidevShellReport()
     : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMGridReport(form_.get())),
       composite_(new zivurozuzidev::TRMCompositeReport(form_.get()))
 {
+    // The designer's host component, every option at its default.
+    (new zivurozuzidev::TRMDesigner(form_.get()))->SetName(QStringLiteral("RMDesigner1"));
     report_->SetName(QStringLiteral("RMGridReport1"));
     ApplyWindowSettings(*report_);
     composite_->SetName(QStringLiteral("RMCompositeReport1"));
@@ -78,13 +80,6 @@ void ZivuroZuzidevShellReport::BindDataSet(int letter, platform::TDataSet* dataS
 
 void ZivuroZuzidevShellReport::DesignReport()
 {
-    // While the program has no designer for this engine, the template is
-    // built with its letters and shown in the preview instead; the call
-    // returns once the preview window is closed.
-    if (!zivurozuzidev::RMDesignerClass()) {
-        report_->ShowReport();
-        return;
-    }
     report_->DesignReport();
 }
 

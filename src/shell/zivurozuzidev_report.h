@@ -18,7 +18,8 @@ class TRMReport;
 // whose new pages are grid pages), with the ten letter datasets
 // "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on one
 // owner, where templates find them, and the composite report
-// RMCompositeReport1 with the same settings (collation off by default).
+// RMCompositeReport1 with the same settings (collation off by default),
+// and the designer's host component RMDesigner1.
 namespace shell {
 
 class ZivuroZuzidevShellReport : public ReportEnginePort {
@@ -33,7 +34,7 @@ public:
     OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;
-    // The designer, or without one the preview of the built report.
+    // The designer, modal; returns once it is closed.
     void DesignReport() override;
 
     zivurozuzidev::TRMReport& Report() const { return *report_; }

@@ -88,8 +88,9 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
 
     TBuilt built;
+    const TRMDesignerClass previousClass = RMDesignerClass();
     RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
-    const platform::TScopeExit noDesigner([] { RMSetDesignerClass({}); });
+    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
     ShellServices services;
     auto prompts = std::make_unique<shelltest::QuietShellPrompts>();
     shelltest::QuietShellPrompts* shown = prompts.get();

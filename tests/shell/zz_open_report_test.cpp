@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QTabBar>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        RMSetDesignerClass({});
+        RMSetDesignerClass(previousClass);
         platform::SetPromptService(std::move(previousPrompts));
     }
 
@@ -108,6 +110,21 @@ protected:
         RMSetDesignerClass([this, list](TRMReport& report) {
             return std::make_unique<TRecordingDesigner>(report, seen, list ? *list : nullptr);
         });
+    }
+
+    // Shows the window on its ZivuroZuzidev tab; the tab's template list.
+    static QListWidget* ShowTemplateList(TfrmMain& main)
+    {
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
+        return main.findChild<QListWidget*>("lb_zivurozuzidev");
+    }
+    static void DoubleClickFirstTemplate(QListWidget& list)
+    {
+        const QPoint row = list.visualItemRect(list.item(0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row);
     }
 
     std::unique_ptr<TfrmMain> Make(const QStringList& args)
@@ -128,6 +145,7 @@ protected:
     QuietShellPrompts* shown = nullptr;
     QList<int> exitCodes;
     std::unique_ptr<platform::TPromptService> previousPrompts;
+    const TRMDesignerClass previousClass = RMDesignerClass();
 };
 
 // The band page's objects, then the bands the grid page's rows are assigned to.
@@ -190,16 +208,25 @@ TEST_F(ZzOpenReport, ADamagedReportShowsItsMessageAndOpensNothing)
     EXPECT_EQ(exitCodes, QList<int>{1});
 }
 
-// Until the program has a designer for this engine, a double-click builds
-// the template with its letters and shows it in the preview window; the
-// list waits until the window is closed.
-TEST_F(ZzOpenReport, WithoutADesignerThePreviewOpens)
+// The preview of the report the designer is given: built with its letters,
+// shown in the preview window; the list waits until the window is closed.
+TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
 {
+    class TPreviewingDesigner : public testsupport::ZzNullDesigner {
+    public:
+        explicit TPreviewingDesigner(TRMReport& report) : report_(report) {}
+        int ShowModal() override
+        {
+            report_.ShowReport();
+            return platform::mrCancel;
+        }
+
+    private:
+        TRMReport& report_;
+    };
+    RMSetDesignerClass([](TRMReport& report) { return std::make_unique<TPreviewingDesigner>(report); });
     std::unique_ptr<TfrmMain> main = Make({});
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
-    auto* list = main->findChild<QListWidget*>("lb_zivurozuzidev");
+    QListWidget* list = ShowTemplateList(*main);
     ASSERT_EQ(list->count(), 1);
 
     // The window is modal: what it shows is checked from inside its loop.
@@ -232,9 +259,7 @@ TEST_F(ZzOpenReport, WithoutADesignerThePreviewOpens)
         view->close();
     });
     poll.start();
-    const QPoint row = list->visualItemRect(list->item(0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    DoubleClickFirstTemplate(*list);
 
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.listDisabled);
@@ -242,6 +267,59 @@ TEST_F(ZzOpenReport, WithoutADesignerThePreviewOpens)
     EXPECT_EQ(seen.status, QStringLiteral("页 1/%1").arg(seen.pages));
     EXPECT_EQ(seen.title, RMLoadStr(47207) + QStringLiteral(" - test"));
     EXPECT_TRUE(testsupport::MatchesGolden(seen.firstPage, "zz_preview/seed_first_page"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+}
+
+// With the program's own designer a double-click on the seed opens the
+// designer window (not the preview) with the script tab, the data page's tab
+// and one tab per page; closing it unchanged asks nothing and enables the
+// list again.
+TEST_F(ZzOpenReport, ADoubleClickOpensTheDesigner)
+{
+    std::unique_ptr<TfrmMain> main = Make({});
+    QListWidget* list = ShowTemplateList(*main);
+    ASSERT_EQ(list->count(), 1);
+
+    struct {
+        bool shown = false;
+        bool listDisabled = false;
+        QStringList tabs;
+        int current = -1;
+        QString title;
+        bool previewShown = false;
+    } seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<QMainWindow*>(QApplication::activeModalWidget());
+        if (window == nullptr || window->objectName() != "RMDesignerForm")
+            return;
+        poll.stop();
+        seen.shown = true;
+        seen.listDisabled = !list->isEnabled();
+        auto* tabs = window->findChild<QTabBar*>("Tab1");
+        for (int i = 0; tabs != nullptr && i < tabs->count(); ++i)
+            seen.tabs << tabs->tabText(i);
+        seen.current = tabs != nullptr ? tabs->currentIndex() : -1;
+        seen.title = window->windowTitle();
+        for (QWidget* child : window->findChildren<QWidget*>())
+            seen.previewShown = seen.previewShown || dynamic_cast<TRMVirtualPreview*>(child) != nullptr;
+        window->close();
+    });
+    poll.start();
+    DoubleClickFirstTemplate(*list);
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.listDisabled);
+    ASSERT_GE(seen.tabs.size(), 3);
+    EXPECT_EQ(seen.tabs[0], "脚本");
+    EXPECT_EQ(seen.tabs[1], "数据源");
+    EXPECT_EQ(seen.current, 2);
+    // The caption: the designer's, the template's title and its file.
+    EXPECT_EQ(seen.title, RMLoadStr(45080) + " - test(test.rls)");
+    EXPECT_FALSE(seen.previewShown);
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
