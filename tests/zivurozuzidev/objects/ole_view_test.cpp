@@ -3,14 +3,19 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 #include "zivurozuzidev/objects/ole/ole_view.h"
+#include "zivurozuzidev/script/interpreter_program.h"
+#include "zivurozuzidev/script/library_adapters.h"
+#include "zivurozuzidev/script/script_values.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <optional>
 #include <gtest/gtest.h>
 
 // The OLE object: its palette entry, its record kept byte for byte with the
@@ -208,6 +213,122 @@ TEST_F(OleObject, TheDesignerShowsTheEmptyMarkAndThePreviewNothing)
         report->SetDocMode(TRMDocMode::rmdmDesigning);
         // The mark and "[OLE]" sit in the object's top-left corner.
         EXPECT_FALSE(Inked(Drawn(view).copy(22, 22, 90, 20)).isEmpty());
+    }
+}
+
+// A dataset whose one field "Doc" gives the blob the test set, or null.
+class BlobDataset : public TRMUserDataset {
+public:
+    BlobDataset() : TRMUserDataset(nullptr) { FieldList().Add(QStringLiteral("Doc")); }
+    bool FieldIsNull(const QString&) override { return !blob.has_value(); }
+    void AssignBlobFieldTo(const QString&, platform::TObject* destination) override
+    {
+        auto* stream = dynamic_cast<platform::TStream*>(destination);
+        ASSERT_NE(stream, nullptr);
+        stream->WriteBuffer(*blob);
+        stream->SetPosition(0);
+    }
+    std::optional<QByteArray> blob;
+};
+
+// The container's stream form of some data: its length, then the data.
+QByteArray ContainerStream(const QByteArray& data)
+{
+    platform::TOleContainer container;
+    container.SetData(data);
+    platform::TMemoryStream stream;
+    container.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+TEST_F(OleObject, ABlobFieldSuppliesTheDocumentPerRecord)
+{
+    BlobDataset dataset;
+    const struct {
+        const char* name;
+        std::optional<QByteArray> blob;
+        bool loaded;
+        bool picture;
+    } rows[] = {
+        {"a document", ContainerStream(Drawing()), true, true},
+        {"null", std::nullopt, false, false},
+        {"a blob the container cannot read, kept", QByteArray("\xFF\xFF\xFF\x7F" "short"), true, false},
+        {"a document again", ContainerStream(Drawing()), true, true},
+    };
+    TRMOLEView* view = Put(Drawing());
+    view->SetDataSet(&dataset);
+    view->SetDataFieldName(QStringLiteral("Doc"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        dataset.blob = row.blob;
+        view->LoadBlobData();
+        EXPECT_EQ(view->OleContainer()->State() == platform::osLoaded, row.loaded);
+        EXPECT_EQ(view->OleContainer()->Presentation() != nullptr, row.picture);
+        // Only a record with a picture prints anything.
+        EXPECT_EQ(Inked(Drawn(view)).isEmpty(), !row.picture);
+    }
+    view->SetDataSet(nullptr);
+}
+
+// Runs a script in which Ole1 and Ole2 are the two objects; the template's
+// folder is dir. Gives the error message, or nothing.
+QString RunScript(const QString& body, TRMOLEView* ole1, TRMOLEView* ole2, const QString& dir)
+{
+    ZsSetTemplateFolder(dir);
+    TZsInterpreterProgram program;
+    program.OnGetValue = [&](IZsInterpreter*, const QString& name, Variant& value, TZsInterpreterArgs& args,
+                             bool& done) {
+        if (!args.Obj.IsEmpty())
+            return;
+        if (name.compare(QLatin1String("Ole1"), Qt::CaseInsensitive) == 0)
+            value = ZsObjectToVariant(ole1), done = true;
+        else if (name.compare(QLatin1String("Ole2"), Qt::CaseInsensitive) == 0)
+            value = ZsObjectToVariant(ole2), done = true;
+    };
+    program.SetSource(QStringLiteral("program P;\nbegin\n") + body + QStringLiteral("\nend."));
+    QString error;
+    try {
+        program.Run();
+    } catch (const platform::Exception& e) {
+        error = e.Message();
+    }
+    ZsSetTemplateFolder(QString());
+    return error;
+}
+
+TEST_F(OleObject, ScriptsEmbedFilesAndCopyDocuments)
+{
+    QTemporaryDir dir;
+    QImage picture(30, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("pic.png"))));
+    {
+        platform::TOleContainer saved;
+        saved.SetData(Drawing());
+        saved.SaveToFile(dir.filePath(QStringLiteral("doc.ole")));
+    }
+    const struct {
+        const char* name;
+        const char* body;
+        QByteArray ole1Before;
+        const char* fileName; // the embedded file Ole1 then holds, "" for none
+        bool picture;
+    } rows[] = {
+        {"a file next to the template is embedded", "Ole1.LoadFromFile('pic.png');", {}, "pic.png", true},
+        {"a missing file destroys the object", "Ole1.LoadFromFile('missing.png');", Drawing(), "", false},
+        {"an empty name destroys the object", "Ole1.LoadFromFile('');", Drawing(), "", false},
+        {"container data from a file", "Ole1.OleContainer.LoadFromFileOleType('doc.ole');", {}, "", true},
+        {"another object's document", "Ole1.Assign(Ole2);", {}, "", true},
+        {"another container's document", "Ole1.LoadFromOle(Ole2.OleContainer);", {}, "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRMOLEView* ole1 = Put(row.ole1Before);
+        TRMOLEView* ole2 = Put(Drawing());
+        EXPECT_EQ(RunScript(QString::fromLatin1(row.body), ole1, ole2, dir.path()), QString());
+        EXPECT_EQ(ole1->OleContainer()->FileName(), QLatin1String(row.fileName));
+        EXPECT_EQ(ole1->OleContainer()->Presentation() != nullptr, row.picture);
+        EXPECT_EQ(Inked(Drawn(ole1)).isEmpty(), !row.picture);
     }
 }
 
