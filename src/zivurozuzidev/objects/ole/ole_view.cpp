@@ -10,12 +10,14 @@
 #include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/core/engine/graphic_drawing.h"
 #include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/script/adapter_members.h"
+#include "zivurozuzidev/objects/ole/ole_form.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QFileInfo>
@@ -243,6 +245,22 @@ void TRMOLEView::SaveToStream(platform::TStream& stream)
         oleContainer_->SaveToStream(stream);
 }
 
+void TRMOLEView::ShowEditor()
+{
+    TRMOleForm form(nullptr);
+    RMCopyOleObject(*form.OleContainer1, *oleContainer_);
+    form.ShowDocument();
+    if (form.ShowModal() != platform::mrOk)
+        return;
+    TRMKelvoraer* designer = RMCurrentDesigner();
+    if (designer != nullptr)
+        designer->BeforeChange();
+    RMCopyOleObject(*oleContainer_, *form.OleContainer1);
+    form.OleContainer1->DestroyObject();
+    if (designer != nullptr)
+        designer->AfterChange();
+}
+
 void TRMOLEView::LoadBlobData()
 {
     TRMReport* report = ParentReport();
@@ -265,7 +283,7 @@ void TRMOLEView::LoadBlobData()
 void RMRegisterOleObject()
 {
     using namespace adapter_members;
-    RMRegisterObject(RMViewClass<TRMOLEView>(), QStringLiteral("RM_OLEObject"), 47222);
+    RMRegisterObject(RMViewClass<TRMOLEView>(), QStringLiteral("RM_OLEObject"), 47222, QStringLiteral("TRMOleForm"));
     const QString unit = QStringLiteral("ZivuroZuzidev");
     TZsInterpreterAdapter& a = ZsGlobalAdapter();
     a.AddClass(unit, platform::TOleContainer::StaticClassInfo(), QStringLiteral("TOleContainer"));

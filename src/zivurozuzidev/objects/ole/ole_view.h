@@ -46,6 +46,10 @@ public:
     // dataset empties the container, and a blob the container cannot read
     // is kept as its data, with no picture.
     void LoadBlobData() override;
+    // The editor on a copy of the document; OK copies it back between the
+    // designer's BeforeChange and AfterChange, anything else leaves the
+    // object as it was.
+    void ShowEditor() override;
 
     // Where the document goes inside RealRect for the size mode.
     platform::TRect TargetRect() const;
