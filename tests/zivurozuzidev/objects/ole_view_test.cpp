@@ -2,6 +2,9 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/streams.h"
+#include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/pages.h"
@@ -329,6 +332,143 @@ TEST_F(OleObject, ScriptsEmbedFilesAndCopyDocuments)
         EXPECT_EQ(ole1->OleContainer()->FileName(), QLatin1String(row.fileName));
         EXPECT_EQ(ole1->OleContainer()->Presentation() != nullptr, row.picture);
         EXPECT_EQ(Inked(Drawn(ole1)).isEmpty(), !row.picture);
+    }
+}
+
+// Notes the messages a build shows instead of waiting for a user.
+class NotedPrompts : public platform::TPromptService {
+public:
+    explicit NotedPrompts(QStringList& shown) : shown_(shown) {}
+    int MessageBox(const QString& text, const QString&, quint32) override
+    {
+        shown_ << text;
+        return 1;
+    }
+    int MessageDlg(const QString& text, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        shown_ << text;
+        return platform::mrOk;
+    }
+
+private:
+    QStringList& shown_;
+};
+
+// Rows whose blob field "doc" holds the documents, one per record.
+class RowsDataset : public TRMUserDataset {
+public:
+    RowsDataset(platform::TComponent* owner, const std::vector<QByteArray>& docs) : TRMUserDataset(owner), docs_(docs) {}
+    void AssignBlobFieldTo(const QString&, platform::TObject* destination) override
+    {
+        auto* stream = dynamic_cast<platform::TStream*>(destination);
+        ASSERT_NE(stream, nullptr);
+        stream->WriteBuffer(docs_.at(size_t(RecordNo())));
+        stream->SetPosition(0);
+    }
+
+private:
+    const std::vector<QByteArray>& docs_;
+};
+
+// A report whose data band prints an OLE object per row, its document from
+// the rows' blob field "doc".
+class OleReport : public ::testing::Test {
+protected:
+    OleReport()
+    {
+        previous = platform::SetPromptService(std::make_unique<NotedPrompts>(shown));
+        RMObjectsStartup();
+        report->SetShowProgress(false);
+        auto* page = new TRMReportPage(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait);
+        report->Pages().Add(std::unique_ptr<TRMCustomPage>(page));
+        TRMBand* band = RMNewBand(TRMBandType::rmbtMasterData).release();
+        band->SetParentPage(page);
+        band->SetName(QStringLiteral("Data"));
+        band->SetspBounds(0, 40, 600, 120);
+        band->SetDataSetName(QStringLiteral("Rows"));
+        auto* ole = new TRMOLEView;
+        ole->SetParentPage(page);
+        ole->SetName(QStringLiteral("Ole1"));
+        ole->SetspBounds(40, 50, 200, 100);
+        ole->SetSizeMode(platform::smStretch);
+        ole->Memo()->SetText(QStringLiteral("[Rows.\"doc\"]"));
+
+        auto* rows = new RowsDataset(window.get(), docs);
+        rows->SetName(QStringLiteral("Rows"));
+        rows->SetAliasName(QStringLiteral("Rows"));
+        rows->FieldList().Add(QStringLiteral("doc"));
+        rows->OnCheckEOF = [this](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= int(docs.size()); };
+        rows->OnGetIsBlobField = [](const QString&, bool& flag) { flag = true; };
+        rows->OnGetFieldIsNull = [this, rows](const QString&, bool& flag) {
+            flag = docs.at(size_t(rows->RecordNo())).isEmpty();
+        };
+        // As a database shows a blob field's value as text.
+        rows->OnGetFieldValue = [](TRMDataset&, const QString&, platform::Variant& value) {
+            value = platform::Variant(QStringLiteral("(BLOB)"));
+        };
+    }
+    ~OleReport() override
+    {
+        RMObjectsShutdown();
+        platform::SetPromptService(std::move(previous));
+    }
+
+    // Each OLE object of the prepared pages: whether it has a picture, and
+    // what it draws.
+    static std::vector<std::pair<bool, QImage>> Printed(TRMReport& report)
+    {
+        report.SetDocMode(TRMDocMode::rmdmPreviewing);
+        std::vector<std::pair<bool, QImage>> printed;
+        for (int p = 0; p < report.EndPages()->Count(); ++p) {
+            TRMEndPage* page = report.EndPages()->Pages(p);
+            page->StreamToObjects(&report, true);
+            for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i)
+                if (auto* ole = dynamic_cast<TRMOLEView*>(page->Page()->Objects(i))) {
+                    platform::TBitmap bitmap;
+                    bitmap.SetSize(300, 300);
+                    bitmap.Canvas()->Brush()->SetColor(platform::clWhite);
+                    bitmap.Canvas()->FillRect({0, 0, 300, 300});
+                    ole->Draw(bitmap.Canvas());
+                    printed.emplace_back(ole->OleContainer()->Presentation() != nullptr, bitmap.ToImage());
+                }
+            page->RemoveCachePage();
+        }
+        return printed;
+    }
+
+    std::vector<QByteArray> docs = {
+        ContainerStream(Drawing()),
+        {},
+        ContainerStream(testsupport::OleCompoundDocument("Sheet", testsupport::OleBitmapPresentation(40, 20))),
+    };
+    QStringList shown;
+    std::unique_ptr<platform::TPromptService> previous;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+};
+
+TEST_F(OleReport, EachRecordPrintsItsOwnDocumentAndAPreparedFileRedrawsIt)
+{
+    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    const auto built = Printed(*report);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_TRUE(built[0].first);
+    EXPECT_FALSE(built[1].first) << "a null field prints no document";
+    EXPECT_TRUE(built[2].first);
+    EXPECT_FALSE(built[0].second == built[2].second) << "each record its own document";
+
+    platform::TMemoryStream file;
+    report->EndPages()->SaveToStream(&file);
+    file.SetPosition(0);
+    TRMReport loaded(window.get());
+    loaded.EndPages()->LoadFromStream(&file);
+    EXPECT_TRUE(loaded.LoadErrors().isEmpty()) << loaded.LoadErrors().join('\n').toStdString();
+    const auto again = Printed(loaded);
+    ASSERT_EQ(again.size(), built.size());
+    for (size_t i = 0; i < built.size(); ++i) {
+        EXPECT_EQ(again[i].first, built[i].first) << i;
+        EXPECT_TRUE(again[i].second == built[i].second) << "object " << i;
     }
 }
 
