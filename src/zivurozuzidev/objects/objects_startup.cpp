@@ -6,6 +6,7 @@
 #include "zivurozuzidev/objects/cells/money_view.h"
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
+#include "zivurozuzidev/objects/ole/ole_view.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 
 namespace zivurozuzidev {
@@ -40,6 +41,7 @@ void RMObjectsStartup()
     const char* const anchors[] = {"rmasNone", "rmasTextLeft", "rmasTextCenter", "rmasTextRight"};
     for (int i = 0; i < 4; ++i)
         ZsGlobalAdapter().AddConst(kUnit, QString::fromLatin1(anchors[i]), platform::Variant(i));
+    RMRegisterOleObject();
 }
 
 void RMObjectsShutdown()
@@ -47,6 +49,7 @@ void RMObjectsShutdown()
     if (!started)
         return;
     started = false;
+    RMUnregisterOleObject();
     // The script adapter's entries go with the adapter at the core's
     // shut-down; the palette keeps no class past this one.
     for (const char* name :
