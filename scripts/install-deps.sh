@@ -11,6 +11,8 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqscintilla2-qt6-dev
   qt6-declarative-dev libgl-dev
+  # Qt's own texts in Chinese (buttons, file and font dialogs)
+  qt6-translations-l10n
   zlib1g-dev libsqlite3-dev libjpeg-dev nlohmann-json3-dev libfontconfig-dev libcups2-dev
   libharfbuzz-dev libicu-dev liblcms2-dev
   # tests and benchmarks

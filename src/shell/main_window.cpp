@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -123,6 +124,8 @@ const char* const kHelpCaptions[3] =
 const QString kGridKeyword = QStringLiteral("gridreport");
 const QString kVizaKeyword = QStringLiteral("vizadivive");
 const QString kZivuroKeyword = QStringLiteral("zivurozuzidev");
+// The settings key of the tab the user chose last.
+const QString kLastTabKey = QStringLiteral("LastTab");
 
 int TabIndex(TemplateKind kind)
 {
@@ -414,6 +417,10 @@ void TfrmMain::FormCreate()
     }
 
     settingsFile_ = env_.exeFolder + QStringLiteral("config.ini");
+    connect(Pg1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!commandLineMode_ && index >= 0)
+            Guarded([&] { TUnicodeIniFile(settingsFile_).WriteInteger(QStringLiteral("PageControl"), kLastTabKey, index); });
+    });
     logPath_ = env_.exeFolder + QStringLiteral("log");
     reportPath_ = env_.exeFolder + QStringLiteral("report");
     exportPath_ = env_.exeFolder + QStringLiteral("export");
@@ -455,6 +462,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::FormShow()
 {
+    // The tab the user left last time comes back; choosing it here is no
+    // choice of the user's to remember.
+    const QSignalBlocker quiet(Pg1);
     Pg1->setCurrentIndex(0);
     Guarded([this] {
         const TUnicodeIniFile config(settingsFile_);
@@ -462,6 +472,9 @@ void TfrmMain::FormShow()
         Pg1->setTabVisible(0, config.ReadBool(section, kGridKeyword, true));
         Pg1->setTabVisible(1, config.ReadBool(section, kVizaKeyword, true));
         Pg1->setTabVisible(2, config.ReadBool(section, kZivuroKeyword, true));
+        const int last = config.ReadInteger(section, kLastTabKey, 0);
+        if (last > 0 && last < Pg1->count() && Pg1->isTabVisible(last))
+            Pg1->setCurrentIndex(last);
         LoadLanguage();
     });
     Timer_showreport->start();
@@ -783,6 +796,20 @@ void TfrmMain::Timer_showreportTimer()
     const TemplateKind kind = args[0] == kVizaKeyword ? TemplateKind::VizaDivive : TemplateKind::ZivuroZuzidev;
     TemplateTab& tab = Tab(kind);
     const QString wanted = FileNamePart(args[1]);
+    // A path with a folder names that very file: one outside the template
+    // folder is refused by its name, never taken for the listed file that
+    // shares its name.
+    if (wanted.size() < args[1].size()) {
+        QString folder = args[1].left(args[1].size() - wanted.size());
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString given = QDir(folder).canonicalPath();
+        if (given.isEmpty() || given != QDir(library_->Folder(kind)).canonicalPath()) {
+            hide();
+            services_.prompts->ShowMessage(ReportOutsideLibraryText(args[1]));
+            services_.exitProcess(1);
+            return;
+        }
+    }
     int row = -1;
     for (int i = 0; i < tab.files.size(); ++i)
         if (tab.files[i].compare(wanted, Qt::CaseInsensitive) == 0) {

@@ -40,6 +40,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -130,6 +131,22 @@ protected:
         return written ? path : QString();
     }
 
+    // The shell's main window on the program folder, shown on the VizaDivive
+    // tab; the messages it shows go to shown.
+    std::unique_ptr<TfrmMain> ShowShell(QuietShellPrompts*& shown)
+    {
+        ShellServices services;
+        auto prompts = std::make_unique<QuietShellPrompts>();
+        shown = prompts.get();
+        services.prompts = std::move(prompts);
+        services.exitProcess = [](int) {};
+        auto main = std::make_unique<TfrmMain>(ShellEnvironment{exe, {}}, std::move(services));
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        Child<QTabWidget>(main.get(), "Pg1")->setCurrentIndex(1);
+        return main;
+    }
+
     // Picks the only template in the shell's list, opens it with Enter and
     // runs walk in the designer, which it then closes.
     void OpenWithEnter(TfrmMain& main, QListWidget* list, const std::function<void(TfrxDesignerForm*)>& walk);
@@ -152,15 +169,9 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(designerPrompts));
     const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
 
-    ShellServices services;
-    auto prompts = std::make_unique<QuietShellPrompts>();
-    QuietShellPrompts* shown = prompts.get();
-    services.prompts = std::move(prompts);
-    services.exitProcess = [](int) {};
-    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Child<QTabWidget>(&main, "Pg1")->setCurrentIndex(1);
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    TfrmMain& main = *shell;
     auto* list = Child<QListWidget>(&main, "lb_vizadivive");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
@@ -413,15 +424,9 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
     });
     exportDialogs.start();
 
-    ShellServices services;
-    auto shellPrompts = std::make_unique<QuietShellPrompts>();
-    QuietShellPrompts* shown = shellPrompts.get();
-    services.prompts = std::move(shellPrompts);
-    services.exitProcess = [](int) {};
-    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Child<QTabWidget>(&main, "Pg1")->setCurrentIndex(1);
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    TfrmMain& main = *shell;
     auto* list = Child<QListWidget>(&main, "lb_vizadivive");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
@@ -720,15 +725,9 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
     });
     exportDialogs.start();
 
-    ShellServices services;
-    auto shellPrompts = std::make_unique<QuietShellPrompts>();
-    QuietShellPrompts* shown = shellPrompts.get();
-    services.prompts = std::move(shellPrompts);
-    services.exitProcess = [](int) {};
-    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Child<QTabWidget>(&main, "Pg1")->setCurrentIndex(1);
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    TfrmMain& main = *shell;
     auto* list = Child<QListWidget>(&main, "lb_vizadivive");
     ASSERT_NE(list, nullptr);
 
@@ -855,6 +854,8 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(form->Modified()) << "saved";
+        EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(QStringLiteral("已保存 ")))
+            << form->statusBar()->currentMessage().toStdString();
     });
     EXPECT_EQ(printed, QStringLiteral("中文富文本：302.5\r\n重要说明"));
     const QString rtf = dir.filePath(QStringLiteral("walk.rtf"));

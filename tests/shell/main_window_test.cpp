@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -855,6 +856,19 @@ TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
     EXPECT_TRUE(list->isEnabled());
 }
 
+// The tab a user picks is the one the next start opens on.
+TEST_F(MainWindowTest, ReopensOnTheTabLastUsed)
+{
+    Make().show();
+    auto* pages = Find<QTabWidget>("Pg1");
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    ASSERT_EQ(pages->currentIndex(), 2);
+    window.reset();
+    Make().show();
+    EXPECT_EQ(Find<QTabWidget>("Pg1")->currentIndex(), 2);
+}
+
 TEST_F(MainWindowTest, GridTemplatesGoToTheExternalDesigner)
 {
     const QString path = PutTemplate("gridreport", "g.grf");
@@ -884,18 +898,27 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
          true,
          {QStringLiteral("message report not exit")},
          {0}},
-        {{QStringLiteral("vizadivive"), elsewhere},
+        {{QStringLiteral("vizadivive"), QStringLiteral("T.FR3")},
          true,
          {QStringLiteral("load t.fr3"), QStringLiteral("filename ") + viza, QStringLiteral("clear"),
           QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
           QStringLiteral("binds ABCDEFGHIJAbcdefghij"), QStringLiteral("design A=2")},
          {0}},
+        // A path into another folder names that file, not the listed one of its name.
+        {{QStringLiteral("vizadivive"), elsewhere},
+         true,
+         {QStringLiteral("message 报表不在模板库中,未打开:") + elsewhere},
+         {1}},
         {{QStringLiteral("zivurozuzidev"), QStringLiteral("Z.rls")},
          true,
          {QStringLiteral("load z.rls"), QStringLiteral("filename ") + zivuro,
           QStringLiteral("binds ABCDEFGHIJ----------A"), QStringLiteral("design A=2")},
          {0}},
-        {{QStringLiteral("zivurozuzidev"), viza}, true, {QStringLiteral("message report not exit")}, {1}},
+        {{QStringLiteral("zivurozuzidev"), viza},
+         true,
+         {QStringLiteral("message 报表不在模板库中,未打开:") + viza},
+         {1}},
+        {{QStringLiteral("zivurozuzidev"), QStringLiteral("t.fr3")}, true, {QStringLiteral("message report not exit")}, {1}},
         {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")},
          true,
          {QStringLiteral("message report not exit")},

@@ -5,6 +5,7 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/typeinfo.h"
+#include "vizadivive/objects/barcode_engine.h"
 
 #include <algorithm>
 #include <array>
@@ -68,38 +69,6 @@ bool IsDigitChar(QChar c)
 
 // --- ECI ---------------------------------------------------------------------------------
 
-struct TEciPage {
-    int Eci;
-    int CodePage;
-};
-
-// The ECI numbers and the code pages their bytes are in. ECI 25 is
-// UTF-16 big-endian, the byte order scanners read.
-constexpr TEciPage kEciPages[] = {
-    {3, 28591},  {4, 28592},  {5, 28593},  {6, 28594},  {7, 28595},  {8, 28596},  {9, 28597},
-    {10, 28598}, {11, 28599}, {12, 28600}, {13, 874},   {15, 28603}, {16, 28604}, {17, 28605},
-    {18, 28606}, {20, 932},   {21, 1250},  {22, 1251},  {23, 1252},  {24, 1256},  {25, 1201},
-    {26, 65001}, {27, 20127}, {28, 950},   {29, 936},   {30, 949},
-};
-
-int EciOfCodePage(int codePage)
-{
-    if (codePage == platform::CP_UTF16LE)
-        return 25;
-    for (const TEciPage& p : kEciPages)
-        if (p.CodePage == codePage)
-            return p.Eci;
-    return 3;
-}
-
-int CodePageOfEci(int eci)
-{
-    for (const TEciPage& p : kEciPages)
-        if (p.Eci == eci)
-            return p.CodePage;
-    return platform::AnsiCodePage();
-}
-
 // "&ECI" followed by two characters and ";".
 bool MarkerAt(const QString& text, qsizetype at)
 {
@@ -138,7 +107,7 @@ struct TSegment {
 std::vector<TSegment> EciSegments(const QString& text, int codePage)
 {
     std::vector<TSegment> segments;
-    int eci = EciOfCodePage(codePage);
+    int eci = frxBarcodeEciOfCodePage(codePage);
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype marker = FindMarker(text, at);
@@ -150,7 +119,7 @@ std::vector<TSegment> EciSegments(const QString& text, int codePage)
             continue;
         }
         const qsizetype end = marker < 0 ? text.size() : marker;
-        segments.push_back({eci, Convert(text.mid(at, end - at), CodePageOfEci(eci))});
+        segments.push_back({eci, Convert(text.mid(at, end - at), frxBarcodeCodePageOfEci(eci))});
         at = end;
     }
     return segments;

@@ -12,7 +12,9 @@
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/texts/resources.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -486,6 +488,11 @@ TEST_F(DotMatrixReportPrint, ThePreviewsPrintButtonSendsRawJobs)
     report.ShowPreparedReport();
     std::unique_ptr<TfrxPreviewForm> form(dynamic_cast<TfrxPreviewForm*>(report.PreviewForm()));
     ASSERT_NE(form, nullptr);
+    // Its export menu offers the dot-matrix export.
+    QStringList offered;
+    for (const QAction* action : form->ExportPopup->actions())
+        offered << action->text();
+    EXPECT_TRUE(offered.contains(filter.GetDescription() + QStringLiteral("..."))) << offered.join(u'|').toStdString();
 
     QTest::mouseClick(form->PrintB, Qt::LeftButton);
     EXPECT_TRUE(report.Errors().isEmpty()) << report.Errors().join('\n').toStdString();
