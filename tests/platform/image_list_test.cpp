@@ -110,6 +110,8 @@ TEST(ImageList, ChangeLinksHearOfEveryChangeWhileBothLive)
     // A list freed first lets its link go.
     list.reset();
     EXPECT_EQ(link.Sender(), nullptr);
+}
+
 // Images go in, out and around by index; overlays draw one image over
 // another; every change reaches the registered links.
 TEST(ImageList, ImagesAreInsertedReplacedMovedAndOverlaid)
