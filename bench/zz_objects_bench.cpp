@@ -164,6 +164,7 @@ void BM_ZzObjectsPeerCheckBoxes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Objects);
 }
 BENCHMARK(BM_ZzObjectsPeerCheckBoxes)->Unit(benchmark::kMillisecond);
+
 constexpr int kObjects = 200;
 
 struct TOlePage {
