@@ -77,6 +77,8 @@ bool TRMCrossCollection::FindItem(const TRMArrayVariant& key, int& index) const
         index = Count();
         int bestPrefix = 0;
         for (int i = 0; i < Count(); ++i) {
+            if (items_[size_t(i)]->IsTotal)
+                continue;
             const int result = CompareItem(*items_[size_t(i)], key);
             if (result == 0) {
                 index = i;
@@ -137,6 +139,18 @@ TRMCrossItem& TRMCrossCollection::GetByValue(const TRMArrayVariant& key)
     if (FindItem(full, index))
         return Items(index);
     return AddItem(index, full);
+}
+
+TRMCrossItem& TRMCrossCollection::AddTotal(int index, const TRMArrayVariant& key)
+{
+    TRMCrossItem& total = AddItem(index, key);
+    total.IsTotal = true;
+    return total;
+}
+
+void TRMCrossCollection::RemoveTotals()
+{
+    std::erase_if(items_, [](const std::unique_ptr<TRMCrossItem>& item) { return item->IsTotal; });
 }
 
 TRMCrossItem& TRMCrossColumns::AddItem(int index, const TRMArrayVariant& key)

@@ -1,0 +1,332 @@
+#include "zivurozuzidev/objects/cross/cross_tab.h"
+
+#include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/objects/cells/diagonal_view.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace zivurozuzidev {
+
+namespace {
+
+enum TemplateKind { kCorner, kColumn, kColumnTotal, kRow, kRowTotal, kCell, kCellHeader };
+const char* const kTemplateWords[] = {"Corner", "Column", "ColumnTotal", "Row", "RowTotal", "Cell", "CellHeader"};
+
+bool Shown(const std::vector<TRMCustomMemoView*>& list, size_t index)
+{
+    return index < list.size() && list[index] != nullptr && list[index]->Visible();
+}
+
+void Show(const std::vector<TRMCustomMemoView*>& list, size_t index, bool visible)
+{
+    if (index < list.size() && list[index] != nullptr)
+        list[index]->SetVisible(visible);
+}
+
+// A template's text without the line break that ends it.
+QString TemplateText(const TRMCustomMemoView* memo)
+{
+    QString text = memo != nullptr ? memo->Memo()->Text() : QString();
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text;
+}
+
+bool SameKey(const platform::Variant& a, const platform::Variant& b)
+{
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull();
+    return a == b;
+}
+
+} // namespace
+
+const platform::TClassInfo& TRMCrossView::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMCrossView>;
+    using V = TRMCrossView;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMCrossView"), TRMCustomCrossView::StaticClassInfo(),
+        {
+            P::Bool("ShowTitle", &V::ShowTitle, &V::SetShowTitle).Default(true),
+            P::Bool("ShowCorner", &V::ShowCorner, &V::SetShowCorner).Default(true),
+            P::Bool("ShowColumnHeader", &V::ShowColumnHeader, &V::SetShowColumnHeader).Default(true),
+            P::Bool("ShowRowHeader", &V::ShowRowHeader, &V::SetShowRowHeader).Default(true),
+            P::Bool("ShowColumnTotal", &V::ShowColumnTotal, &V::SetShowColumnTotal).Default(true),
+            P::Bool("ShowRowTotal", &V::ShowRowTotal, &V::SetShowRowTotal).Default(true),
+            P::Bool("PlainCells", &V::PlainCells, &V::SetPlainCells),
+        });
+    return info;
+}
+
+TRMCrossView::TRMCrossView() : grandTotalStr_(RMLoadStr(45757)), totalStr_(RMLoadStr(45756))
+{
+    BaseName = QStringLiteral("Cross");
+    SetRestrictions(TRMRestrictions(1u << rmrtDontEditMemo));
+    SetExcludedFromUndo(true);
+}
+
+TRMCrossView::~TRMCrossView()
+{
+    for (auto* list : {&cellMemos_, &cellHeaderMemos_, &columnMemos_, &cornerMemos_, &rowMemos_, &columnTotalMemos_,
+                       &rowTotalMemos_})
+        for (TRMCustomMemoView* memo : *list)
+            if (ParentPage() != nullptr)
+                ParentPage()->DeleteObj(memo);
+}
+
+TRMCustomMemoView* TRMCrossView::NewTemplate(int kind, int index)
+{
+    std::unique_ptr<TRMCustomMemoView> made;
+    if (kind == kCorner)
+        made = std::make_unique<TRMDiagonalView>();
+    else
+        made = std::make_unique<TRMMemoView>();
+    made->NeedCreateName = false;
+    made->SetRestrictions(TRMRestrictions((1u << rmrtDontMove) | (1u << rmrtDontDelete)));
+    made->SetFrameVisible(true);
+    made->SetHAlign(TRMHAlign::rmhCenter);
+    made->SetVAlign(TRMVAlign::rmvCenter);
+    made->SetSubObject(true);
+    made->SetExcludedFromUndo(true);
+    if (kind == kColumnTotal || kind == kRowTotal) {
+        made->Font()->SetStyle(platform::fsBold);
+        made->Memo()->SetText(index == 0 ? grandTotalStr_ : totalStr_);
+    }
+    return static_cast<TRMCustomMemoView*>(ParentPage()->AddObject(std::move(made)));
+}
+
+void TRMCrossView::Resize(std::vector<TRMCustomMemoView*>& list, int count, int kind)
+{
+    while (int(list.size()) > count) {
+        ParentPage()->DeleteObj(list.back());
+        list.pop_back();
+    }
+    while (int(list.size()) < count)
+        list.push_back(NewTemplate(kind, int(list.size())));
+}
+
+void TRMCrossView::AdjustMemoViews()
+{
+    if (ParentPage() == nullptr)
+        return;
+    const int r = RowLevel(), c = ColumnLevel(), k = CellLevel();
+    Resize(cornerMemos_, r + 3, kCorner);
+    Resize(columnMemos_, std::max(c, 1), kColumn);
+    Resize(columnTotalMemos_, std::max(c, 1), kColumnTotal);
+    Resize(rowMemos_, std::max(r, 1), kRow);
+    Resize(rowTotalMemos_, std::max(r, 1), kRowTotal);
+    Resize(cellMemos_, k * (r + 1) * (c + 1), kCell);
+    Resize(cellHeaderMemos_, k * (std::max(r, c) + 1), kCellHeader);
+}
+
+void TRMCrossView::NameMemoViews()
+{
+    const std::pair<std::vector<TRMCustomMemoView*>*, TemplateKind> lists[] = {
+        {&cellHeaderMemos_, kCellHeader}, {&cellMemos_, kCell},           {&columnMemos_, kColumn},
+        {&columnTotalMemos_, kColumnTotal}, {&rowMemos_, kRow}, {&rowTotalMemos_, kRowTotal}, {&cornerMemos_, kCorner}};
+    for (const auto& [list, kind] : lists)
+        for (size_t i = 0; i < list->size(); ++i)
+            (*list)[i]->SetName(Name() + QLatin1String(kTemplateWords[kind]) + QString::number(i));
+    for (auto* list : {&cellHeaderMemos_, &columnMemos_, &rowMemos_})
+        for (TRMCustomMemoView* memo : *list)
+            memo->SetVisible(true);
+    for (size_t i = 3; i < cornerMemos_.size(); ++i)
+        cornerMemos_[i]->SetVisible(true);
+}
+
+bool TRMCrossView::CanBuildMatrix()
+{
+    return RowLevel() >= 0 && ColumnLevel() >= 0 && CellLevel() >= 1;
+}
+
+void TRMCrossView::ClearMatrix()
+{
+    FreeMatrix();
+    cornerHeader_.reset();
+    columnHeader_.reset();
+    rowHeader_.reset();
+    ended_ = false;
+}
+
+void TRMCrossView::BeginMatrix()
+{
+    ClearMatrix();
+    AdjustMemoViews();
+    NewMatrix();
+    NewHeaders();
+}
+
+void TRMCrossView::NewHeaders()
+{
+    const auto at = [](const std::vector<TRMCustomMemoView*>& list, size_t i) {
+        return i < list.size() ? list[i] : nullptr;
+    };
+    cornerHeader_ = std::make_unique<TRMCrossCornerHeader>(1);
+    cornerHeader_->Memo = at(cornerMemos_, 0);
+    cornerHeader_->Value = platform::Variant(TemplateText(cornerHeader_->Memo));
+    cornerHeader_->LevelsCount = 1;
+
+    rowHeader_ = std::make_unique<TRMCrossRowHeader>(CellLevel());
+    rowHeader_->Memos = rowMemos_;
+    rowHeader_->TotalMemos = rowTotalMemos_;
+    rowHeader_->LevelsCount = std::max(RowLevel(), 1);
+    rowHeader_->HasCellHeaders = CellLevel() >= 2 && !plainCells_;
+    rowHeader_->Corner = cornerHeader_.get();
+    rowHeader_->NoLevels = NoRows();
+
+    columnHeader_ = std::make_unique<TRMCrossColumnHeader>(CellLevel());
+    columnHeader_->Memos = columnMemos_;
+    columnHeader_->TotalMemos = columnTotalMemos_;
+    columnHeader_->Memo = at(cornerMemos_, 1);
+    columnHeader_->Value = platform::Variant(TemplateText(columnHeader_->Memo));
+    columnHeader_->LevelsCount = std::max(ColumnLevel(), 1);
+    columnHeader_->HasCellHeaders = CellLevel() >= 2 && plainCells_;
+    columnHeader_->Corner = cornerHeader_.get();
+    columnHeader_->NoLevels = NoColumns();
+    SetVisibility();
+}
+
+void TRMCrossView::SetVisibility()
+{
+    const bool rows = !NoRows(), columns = !NoColumns();
+    cornerHeader_->Visible = showCorner_ && rows && showColumnHeader_ && showRowHeader_;
+    Show(cornerMemos_, 0, cornerHeader_->Visible && columns && showTitle_);
+    Show(cornerMemos_, 2, cornerHeader_->Visible && CellLevel() >= 2 && !plainCells_);
+    columnHeader_->Visible = showColumnHeader_;
+    Show(cornerMemos_, 1, showTitle_ && columnHeader_->Visible);
+    Show(columnMemos_, 0, columnHeader_->Visible && columns);
+    Show(columnTotalMemos_, 0, showColumnTotal_ && columns);
+    for (size_t l = 1; l < columnTotalMemos_.size(); ++l)
+        Show(columnTotalMemos_, l, GetColumnTotal(int(l) - 1));
+    rowHeader_->Visible = rows && showRowHeader_;
+    Show(rowTotalMemos_, 0, showRowTotal_ && rows);
+    for (size_t l = 1; l < rowTotalMemos_.size(); ++l)
+        Show(rowTotalMemos_, l, GetRowTotal(int(l) - 1));
+}
+
+void TRMCrossView::EndMatrix()
+{
+    if (Rows() == nullptr || Columns() == nullptr)
+        return;
+    if (ended_) {
+        // A band printed twice: the totals are made again, not added twice.
+        Rows()->RemoveTotals();
+        Columns()->RemoveTotals();
+        NewHeaders();
+    }
+    ended_ = true;
+    BuildHeaders();
+    CalcTotals();
+}
+
+void TRMCrossView::BuildHeaders()
+{
+    BuildHeader(*columnHeader_, *Columns(), !NoColumns(), columnTotalMemos_);
+    BuildHeader(*rowHeader_, *Rows(), !NoRows(), rowTotalMemos_);
+    for (int i = 0; i < RowLevel(); ++i) {
+        cornerHeader_->AddMemoItem(size_t(i) + 3 < cornerMemos_.size() ? cornerMemos_[size_t(i) + 3] : nullptr);
+        if (rowHeader_->HasCellHeaders)
+            cornerHeader_->AddMemoItem(cornerMemos_.size() > 2 ? cornerMemos_[2] : nullptr);
+    }
+}
+
+void TRMCrossView::BuildHeader(TRMCrossHeader& root, TRMCrossCollection& items, bool grandTotal,
+                               const std::vector<TRMCustomMemoView*>& totalMemos)
+{
+    if (items.Count() == 0)
+        return;
+    const bool unsorted = items.SortOrder()[0] == TRMCrossSortOrder::rmcsNone;
+    const int n = items.ValueCount();
+    TRMArrayVariant prev = items.Items(0).Value;
+    static const QRegularExpression valueMark(QStringLiteral("\\[VALUE\\]"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    // Subtotals of the groups cur leaves, deepest first, inserted at i.
+    const auto close = [&](const TRMArrayVariant& cur, int& i) {
+        int k = 0;
+        while (k < n && SameKey(prev[size_t(k)], cur[size_t(k)]))
+            ++k;
+        if (k >= n - 1)
+            return;
+        for (int j = n - 1; j >= k + 1; --j) {
+            if (!Shown(totalMemos, size_t(j)))
+                continue;
+            QString caption = TemplateText(totalMemos[size_t(j)]);
+            const QRegularExpressionMatch mark = valueMark.match(caption);
+            if (mark.hasMatch())
+                caption.replace(mark.capturedStart(), mark.capturedLength(), platform::VarToStr(prev[size_t(j - 1)]));
+            root.AddTotal(prev, j, caption, unsorted);
+            // The group's leading values; the levels below it Null.
+            TRMArrayVariant key = prev;
+            for (int m = j; m < n; ++m)
+                key[size_t(m)] = platform::Variant::Null();
+            items.AddTotal(i, key);
+            ++i;
+        }
+    };
+    for (int i = 0; i < items.Count();) {
+        const TRMArrayVariant cur = items.Items(i).Value;
+        close(cur, i);
+        root.AddValues(cur, unsorted);
+        prev = cur;
+        ++i;
+    }
+    int end = items.Count();
+    close(TRMArrayVariant(size_t(n), platform::Variant::Null()), end);
+    if (grandTotal && Shown(totalMemos, 0)) {
+        root.AddTotal(prev, 0, TemplateText(totalMemos[0]), unsorted);
+        items.AddTotal(items.Count(), TRMArrayVariant(size_t(n), platform::Variant::Null()));
+    }
+}
+
+TRMCrossCellCollection& TRMCrossView::CellsAt(int row, int column)
+{
+    return *Rows()->Row(row).GetCellCollection(Columns()->Column(column).ColumnNo);
+}
+
+void TRMCrossView::CalcTotals()
+{
+    CalcHeaderTotals(*columnHeader_, false);
+    CalcHeaderTotals(*rowHeader_, true);
+}
+
+void TRMCrossView::CalcHeaderTotals(TRMCrossHeader& root, bool secondPass)
+{
+    const std::vector<TRMCrossHeader*> terminals = root.TerminalItems();
+    TRMArrayCellFunction functions{};
+    for (int k = 0; k <= RMCrossMaxLevel; ++k)
+        functions[size_t(k)] = GetCellFunctions(k);
+    const int count = secondPass ? ColumnCount() : RowCount();
+    for (int p = 0; p < count; ++p) {
+        for (TRMCrossHeader* t : terminals)
+            t->ResetFuncValues(functions);
+        for (size_t q = 0; q < terminals.size(); ++q) {
+            TRMCrossHeader& t = *terminals[q];
+            TRMCrossCellCollection& cells = secondPass ? CellsAt(int(q), p) : CellsAt(p, int(q));
+            for (int k = 0; k < CellLevel(); ++k) {
+                TRMCrossCell& cell = cells.Items(k);
+                const TRMCrossCellFunction f = functions[size_t(k)];
+                if (!t.IsTotal) {
+                    const platform::Variant value = cell.Value;
+                    if (secondPass && f == TRMCrossCellFunction::rmcfAvg && cell.Count != 0)
+                        cell.Value = value / platform::Variant(cell.Count);
+                    t.AccumulateFuncValues(k, f, value, cell.Count);
+                    continue;
+                }
+                const TRMCrossHeader& parent = *t.Parent();
+                cell.Value = parent.FuncValues()[size_t(k)];
+                cell.Count = parent.Counts()[size_t(k)].AsInteger();
+                if (secondPass && f == TRMCrossCellFunction::rmcfAvg)
+                    cell.Value = cell.Count != 0 ? cell.Value / platform::Variant(cell.Count) : platform::Variant(0);
+                if (!secondPass && f == TRMCrossCellFunction::rmcfCount)
+                    cell.Count = cell.Value.IsNull() ? 0 : cell.Value.AsInteger();
+            }
+        }
+    }
+}
+
+} // namespace zivurozuzidev

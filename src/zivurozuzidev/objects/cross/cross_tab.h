@@ -1,0 +1,105 @@
+#pragma once
+
+#include "zivurozuzidev/objects/cross/cross_header.h"
+#include "zivurozuzidev/objects/cross/cross_view.h"
+
+#include <memory>
+#include <vector>
+
+// The cross-tab fed by the report script's AddValue calls. It keeps the
+// template memos its printed cells take their look from, as sub-objects of
+// its page: corner captions (diagonal cells), column and row headers, their
+// totals, the cells by total depth, and the captions of the cell levels.
+//
+// Ending the matrix inserts a subtotal after each group whose total template
+// is shown and a grand total last, in the row and column collections and
+// their headers alike, flagged as totals; then fills the total cells in two
+// passes, averages weighted by their value counts. Ending it again first
+// drops the totals it inserted.
+namespace zivurozuzidev {
+
+class TRMCrossView : public TRMCustomCrossView {
+public:
+    KELVORA_CLASS(TRMCrossView)
+    TRMCrossView();
+    ~TRMCrossView() override;
+
+    bool ShowTitle() const { return showTitle_; }
+    void SetShowTitle(bool value) { showTitle_ = value; }
+    bool ShowCorner() const { return showCorner_; }
+    void SetShowCorner(bool value) { showCorner_ = value; }
+    bool ShowColumnHeader() const { return showColumnHeader_; }
+    void SetShowColumnHeader(bool value) { showColumnHeader_ = value; }
+    bool ShowRowHeader() const { return showRowHeader_; }
+    void SetShowRowHeader(bool value) { showRowHeader_ = value; }
+    bool ShowColumnTotal() const { return showColumnTotal_; }
+    void SetShowColumnTotal(bool value) { showColumnTotal_ = value; }
+    bool ShowRowTotal() const { return showRowTotal_; }
+    void SetShowRowTotal(bool value) { showRowTotal_ = value; }
+    bool PlainCells() const { return plainCells_; }
+    void SetPlainCells(bool value) { plainCells_ = value; }
+
+    // The template lists (the page owns the memos).
+    const std::vector<TRMCustomMemoView*>& CornerMemoViews() const { return cornerMemos_; }
+    const std::vector<TRMCustomMemoView*>& ColumnMemoViews() const { return columnMemos_; }
+    const std::vector<TRMCustomMemoView*>& ColumnTotalMemoViews() const { return columnTotalMemos_; }
+    const std::vector<TRMCustomMemoView*>& RowMemoViews() const { return rowMemos_; }
+    const std::vector<TRMCustomMemoView*>& RowTotalMemoViews() const { return rowTotalMemos_; }
+    const std::vector<TRMCustomMemoView*>& CellMemoViews() const { return cellMemos_; }
+    const std::vector<TRMCustomMemoView*>& CellHeaderMemoViews() const { return cellHeaderMemos_; }
+
+    TRMCrossHeader* CornerHeader() const { return cornerHeader_.get(); }
+    TRMCrossHeader* ColumnHeader() const { return columnHeader_.get(); }
+    TRMCrossHeader* RowHeader() const { return rowHeader_.get(); }
+
+    // Brings the template lists to the counts of the levels; templates are
+    // made on the view's page (none while it has no page).
+    void AdjustMemoViews() override;
+    // The view's name and the list's word and index: Cross1Corner0 …
+    void NameMemoViews();
+    void BeginMatrix() override;
+    void EndMatrix() override;
+    void ClearMatrix() override;
+    virtual bool CanBuildMatrix();
+    virtual void FillMatrix() {}
+
+    // The designer's picture of the cross-tab comes with its printing.
+    void Draw(platform::TCanvas*) override {}
+
+private:
+    void Resize(std::vector<TRMCustomMemoView*>& list, int count, int kind);
+    TRMCustomMemoView* NewTemplate(int kind, int index);
+    // The three header roots, empty, with the templates they use.
+    void NewHeaders();
+    void SetVisibility();
+    void BuildHeaders();
+    void BuildHeader(TRMCrossHeader& root, TRMCrossCollection& items, bool grandTotal,
+                     const std::vector<TRMCustomMemoView*>& totalMemos);
+    void CalcTotals();
+    void CalcHeaderTotals(TRMCrossHeader& root, bool secondPass);
+    // The cells of the row and column at these positions.
+    TRMCrossCellCollection& CellsAt(int row, int column);
+
+    std::vector<TRMCustomMemoView*> cellMemos_;
+    std::vector<TRMCustomMemoView*> cellHeaderMemos_;
+    std::vector<TRMCustomMemoView*> columnMemos_;
+    std::vector<TRMCustomMemoView*> cornerMemos_;
+    std::vector<TRMCustomMemoView*> rowMemos_;
+    std::vector<TRMCustomMemoView*> columnTotalMemos_;
+    std::vector<TRMCustomMemoView*> rowTotalMemos_;
+    std::unique_ptr<TRMCrossCornerHeader> cornerHeader_;
+    std::unique_ptr<TRMCrossColumnHeader> columnHeader_;
+    std::unique_ptr<TRMCrossRowHeader> rowHeader_;
+    bool showTitle_ = true;
+    bool showCorner_ = true;
+    bool showColumnHeader_ = true;
+    bool showRowHeader_ = true;
+    bool showColumnTotal_ = true;
+    bool showRowTotal_ = true;
+    bool plainCells_ = false;
+    bool ended_ = false;
+    QString grandTotalStr_;
+    QString totalStr_;
+};
+
+} // namespace zivurozuzidev

@@ -1,0 +1,212 @@
+#include "platform/data/sqlite_query.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/cells/diagonal_view.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+// The cross-tab ended: its template memos, its subtotal and grand-total
+// rows and columns in both the collections and the headers, and every cell,
+// subtotal and grand total checked against SQLite's own group-by figures of
+// the same rows.
+namespace {
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+class CrossTab : public ::testing::Test {
+protected:
+    CrossTab()
+    {
+        page = report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+        cross = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
+        cross->SetName(QStringLiteral("Cross1"));
+    }
+
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMCustomPage* page = nullptr;
+    TRMCrossView* cross = nullptr;
+};
+
+TEST_F(CrossTab, TemplatesFollowTheLevelsAndKeepTheirMemos)
+{
+    struct TRow {
+        int r, c, k;
+        size_t corner, columns, rows, cells, cellHeaders;
+    };
+    const TRow rows[] = {
+        {0, 0, 1, 3, 1, 1, 1, 1},      {2, 1, 1, 5, 1, 2, 6, 3},      {1, 3, 2, 4, 3, 1, 16, 8},
+        {10, 10, 10, 13, 10, 10, 1210, 110}, {2, 1, 1, 5, 1, 2, 6, 3},
+    };
+    TRMCustomMemoView* firstCorner = nullptr;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.r << " " << row.c << " " << row.k);
+        cross->SetRowLevel(row.r);
+        cross->SetColumnLevel(row.c);
+        cross->SetCellLevel(row.k);
+        EXPECT_EQ(cross->CornerMemoViews().size(), row.corner);
+        EXPECT_EQ(cross->ColumnMemoViews().size(), row.columns);
+        EXPECT_EQ(cross->ColumnTotalMemoViews().size(), row.columns);
+        EXPECT_EQ(cross->RowMemoViews().size(), row.rows);
+        EXPECT_EQ(cross->RowTotalMemoViews().size(), row.rows);
+        EXPECT_EQ(cross->CellMemoViews().size(), row.cells);
+        EXPECT_EQ(cross->CellHeaderMemoViews().size(), row.cellHeaders);
+        if (firstCorner == nullptr)
+            firstCorner = cross->CornerMemoViews()[0];
+        EXPECT_EQ(cross->CornerMemoViews()[0], firstCorner) << "growing and shrinking keep the first templates";
+        const size_t held = row.corner + 2 * row.columns + 2 * row.rows + row.cells + row.cellHeaders;
+        EXPECT_EQ(size_t(page->Count()), 1 + held) << "the page holds the view and its templates";
+    }
+    cross->NameMemoViews();
+    EXPECT_EQ(cross->CornerMemoViews()[0]->Name(), QStringLiteral("Cross1Corner0"));
+    EXPECT_EQ(cross->CellHeaderMemoViews()[2]->Name(), QStringLiteral("Cross1CellHeader2"));
+    EXPECT_EQ(cross->RowTotalMemoViews()[1]->Name(), QStringLiteral("Cross1RowTotal1"));
+    EXPECT_NE(dynamic_cast<TRMDiagonalView*>(cross->CornerMemoViews()[4]), nullptr);
+    const TRMCustomMemoView* total = cross->ColumnTotalMemoViews()[0];
+    EXPECT_TRUE(total->IsSubObject() && total->IsExcludedFromUndo());
+    EXPECT_EQ(total->Memo()->Text(), QStringLiteral("总计\r\n"));
+    EXPECT_EQ(cross->RowTotalMemoViews()[1]->Memo()->Text(), QStringLiteral("小计\r\n"));
+    EXPECT_TRUE(total->Font()->Style() & platform::fsBold);
+}
+
+// The rows of region, city, year and amount (one amount Null).
+const char* const kRows[][4] = {
+    {"East", "Ann", "2021", "10"}, {"East", "Ann", "2022", "20"}, {"East", "Bo", "2021", "5"},
+    {"West", "Cy", "2021", "7"},   {"West", "Cy", "2021", "9"},   {"West", "Di", "2022", nullptr},
+    {"West", "Di", "2022", "4"},   {"East", "Ann", "2021", "6"},
+};
+
+struct TFunctionCase {
+    TRMCrossCellFunction function;
+    const char* sql;
+};
+
+TEST_F(CrossTab, EveryCellAndTotalEqualsSqlitesGroupBy)
+{
+    QTemporaryDir folder;
+    platform::TSQLiteConnection connection;
+    connection.SetDatabase(folder.filePath(QStringLiteral("rows.db")));
+    connection.ExecSQL(QStringLiteral("create table S(region text, city text, year text, amount real)"));
+    for (const auto& r : kRows)
+        connection.ExecSQL(QStringLiteral("insert into S values (?, ?, ?, ?)"),
+                           {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
+                            r[3] == nullptr ? platform::TSQLParam() : platform::TSQLParam(QString::fromLatin1(r[3]).toDouble())});
+    const auto sqlite = [&](const QString& function, const QStringList& where) {
+        platform::TSQLiteQuery q(connection);
+        q.SetSQL(QStringLiteral("select %1 from S%2")
+                     .arg(function, where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(" and ")));
+        q.Open();
+        return q.Fields(0).AsVariant();
+    };
+    const TFunctionCase cases[] = {
+        {TRMCrossCellFunction::rmcfSum, "sum(amount)"}, {TRMCrossCellFunction::rmcfCount, "count(amount)"},
+        {TRMCrossCellFunction::rmcfMin, "min(amount)"}, {TRMCrossCellFunction::rmcfMax, "max(amount)"},
+        {TRMCrossCellFunction::rmcfAvg, "avg(amount)"},
+    };
+    for (const TFunctionCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        cross->SetRowLevel(2);
+        cross->SetColumnLevel(1);
+        cross->SetCellLevel(1);
+        cross->SetCellFunctions(0, c.function);
+        cross->SetRowTotal(0, true);
+        cross->SetColumnSort(0, TRMCrossSortOrder::rmcsAscending);
+        cross->BeginMatrix();
+        platform::TSQLiteQuery rows(connection);
+        rows.SetSQL(QStringLiteral("select region, city, year, amount from S"));
+        rows.Open();
+        for (rows.First(); !rows.Eof(); rows.Next())
+            cross->AddValue({rows.Fields(0).AsVariant(), rows.Fields(1).AsVariant()}, {rows.Fields(2).AsVariant()},
+                            {rows.Fields(3).AsVariant()});
+        cross->EndMatrix();
+
+        // Two regions with a subtotal each, four cities, the grand total;
+        // two years and the grand total.
+        ASSERT_EQ(cross->RowCount(), 4 + 2 + 1);
+        ASSERT_EQ(cross->ColumnCount(), 2 + 1);
+        int checked = 0;
+        for (int p = 0; p < cross->RowCount(); ++p) {
+            const TRMCrossItem& row = cross->Rows()->Items(p);
+            for (int q = 0; q < cross->ColumnCount(); ++q) {
+                const TRMCrossItem& column = cross->Columns()->Items(q);
+                QStringList where;
+                if (!row.Value[0].IsNull())
+                    where << QStringLiteral("region = '%1'").arg(platform::VarToStr(row.Value[0]));
+                if (!row.Value[1].IsNull())
+                    where << QStringLiteral("city = '%1'").arg(platform::VarToStr(row.Value[1]));
+                if (!column.Value[0].IsNull())
+                    where << QStringLiteral("year = '%1'").arg(platform::VarToStr(column.Value[0]));
+                SCOPED_TRACE(where.join(" and ").toStdString());
+                const Variant expected = sqlite(QString::fromLatin1(c.sql), where);
+                const Variant actual = cross->GetValue(p, q, 0);
+                const bool dataCell = !row.IsTotal && !column.IsTotal;
+                if (expected.IsNull() || (dataCell && c.function == TRMCrossCellFunction::rmcfCount &&
+                                          expected.AsDouble() == 0)) {
+                    // Nothing reached the cell; a total over nothing holds
+                    // its function's start.
+                    if (dataCell) {
+                        EXPECT_TRUE(actual.IsNull()) << platform::VarToStr(actual).toStdString();
+                    }
+                    continue;
+                }
+                ASSERT_FALSE(actual.IsNull());
+                EXPECT_NEAR(actual.AsDouble(), expected.AsDouble(), 1e-9);
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 12);
+    }
+}
+
+TEST_F(CrossTab, SubtotalsFollowTheirGroupsWithTheirCaptionAndEndingTwiceChangesNothing)
+{
+    cross->SetRowLevel(2);
+    cross->SetColumnLevel(1);
+    cross->SetCellLevel(1);
+    cross->SetRowTotal(0, true);
+    cross->RowTotalMemoViews()[1]->Memo()->SetText(QStringLiteral("Sum of [value]:"));
+    cross->BeginMatrix();
+    cross->AddValue({Variant(QStringLiteral("A")), Variant(QStringLiteral("x"))}, {Variant(1)}, {Variant(1)});
+    cross->AddValue({Variant(QStringLiteral("B")), Variant(QStringLiteral("y"))}, {Variant(1)}, {Variant(2)});
+    cross->AddValue({Variant(QStringLiteral("A")), Variant(QStringLiteral("z"))}, {Variant(1)}, {Variant(4)});
+    const auto snapshot = [this] {
+        QStringList shown;
+        for (TRMCrossHeader* node : cross->RowHeader()->TerminalItems())
+            shown << platform::VarToStr(node->Value) + (node->IsTotal ? QStringLiteral("*") : QString());
+        QStringList values;
+        for (int p = 0; p < cross->RowCount(); ++p)
+            values << platform::VarToStr(cross->GetValue(p, 0, 0)) + QLatin1Char('/') +
+                          platform::VarToStr(cross->GetValue(p, 1, 0));
+        return shown.join(QLatin1Char('|')) + QStringLiteral(" = ") + values.join(QLatin1Char(' '));
+    };
+    cross->EndMatrix();
+    const QString once = snapshot();
+    EXPECT_EQ(once, QStringLiteral("x|z|Sum of A:*|y|Sum of B:*|总计* = 1/1 4/4 5/5 2/2 2/2 7/7"));
+    cross->EndMatrix();
+    EXPECT_EQ(snapshot(), once);
+    EXPECT_EQ(cross->RowCount(), 6);
+}
+
+TEST_F(CrossTab, AveragesAreWeightedByTheirValueCounts)
+{
+    cross->SetColumnLevel(1);
+    cross->SetCellLevel(1);
+    cross->SetCellFunctions(0, TRMCrossCellFunction::rmcfAvg);
+    cross->BeginMatrix();
+    for (const auto& [column, value] : {std::pair{"a", 2}, {"a", 4}, {"b", 6}})
+        cross->AddValue({}, {Variant(QString::fromLatin1(column))}, {Variant(value)});
+    cross->AddValue({}, {Variant(QStringLiteral("a"))}, {Variant::Null()});
+    cross->EndMatrix();
+    ASSERT_EQ(cross->ColumnCount(), 3);
+    EXPECT_EQ(cross->GetValue(0, 0, 0).AsDouble(), 3) << "2 and 4; the Null is no value";
+    EXPECT_EQ(cross->GetValue(0, 1, 0).AsDouble(), 6);
+    EXPECT_EQ(cross->GetValue(0, 2, 0).AsDouble(), 4) << "(2 + 4 + 6) / 3, not the mean of 3 and 6";
+}
+
+} // namespace
