@@ -1,4 +1,5 @@
 #include "platform/data/sqlite_query.h"
+#include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -207,6 +208,83 @@ TEST_F(CrossTab, AveragesAreWeightedByTheirValueCounts)
     EXPECT_EQ(cross->GetValue(0, 0, 0).AsDouble(), 3) << "2 and 4; the Null is no value";
     EXPECT_EQ(cross->GetValue(0, 1, 0).AsDouble(), 6);
     EXPECT_EQ(cross->GetValue(0, 2, 0).AsDouble(), 4) << "(2 + 4 + 6) / 3, not the mean of 3 and 6";
+}
+
+// A dataset-fed cross-tab over the same rows in SQLite.
+class DBCrossTab : public ::testing::Test {
+protected:
+    DBCrossTab()
+    {
+        connection.SetDatabase(folder.filePath(QStringLiteral("rows.db")));
+        connection.ExecSQL(QStringLiteral("create table S(region text, city text, year text, amount real)"));
+        for (const auto& r : kRows)
+            connection.ExecSQL(QStringLiteral("insert into S values (?, ?, ?, ?)"),
+                               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2]),
+                                r[3] == nullptr ? platform::TSQLParam()
+                                                : platform::TSQLParam(QString::fromLatin1(r[3]).toDouble())});
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QStringLiteral("select region, city, year, amount from S"));
+        auto* rows = new TRMDBDataSet(window.get());
+        rows->SetName(QStringLiteral("SRMDBDataSet"));
+        rows->SetAliasName(QStringLiteral("S"));
+        rows->SetDataSet(query.get());
+        page = report->Pages().Add(
+            std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+        cross = static_cast<TRMDBCrossView*>(page->AddObject(std::make_unique<TRMDBCrossView>()));
+        cross->SetName(QStringLiteral("DBCross1"));
+        cross->SetDataSetName(QStringLiteral("S"));
+        cross->SetRowLevel(1);
+        cross->SetColumnLevel(1);
+        cross->SetCellLevel(2);
+        cross->RowFields()->SetText(QStringLiteral("Region"));
+        cross->ColumnFields()->SetText(QStringLiteral("year"));
+        // A field by its name in another case, and an expression over it.
+        cross->CellFields()->SetText(QStringLiteral("AMOUNT\r\nS.\"amount\" * 2"));
+    }
+
+    QTemporaryDir folder;
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMCustomPage* page = nullptr;
+    TRMDBCrossView* cross = nullptr;
+};
+
+TEST_F(DBCrossTab, FillsFromItsDatasetOnceAndGivesTheReportItsDatasetBack)
+{
+    cross->PrepareObject();
+    ASSERT_TRUE(cross->CanBuildMatrix());
+    TRMDataset* before = report->Dataset();
+    cross->FillMatrix();
+    // The band holding the cross-tab printed twice.
+    cross->FillMatrix();
+    EXPECT_EQ(report->Dataset(), before);
+    cross->EndMatrix();
+    // East and West with the grand total; 2021, 2022 and the grand total.
+    ASSERT_EQ(cross->RowCount(), 3);
+    ASSERT_EQ(cross->ColumnCount(), 3);
+    EXPECT_EQ(cross->GetValue(0, 0, 0).AsDouble(), 21) << "East 2021: 10 + 5 + 6";
+    EXPECT_EQ(cross->GetValue(0, 0, 1).AsDouble(), 42);
+    EXPECT_EQ(cross->GetValue(1, 1, 0).AsDouble(), 4) << "West 2022: Null and 4";
+    EXPECT_EQ(cross->GetValue(2, 2, 0).AsDouble(), 61) << "everything once";
+    EXPECT_EQ(cross->GetValue(2, 2, 1).AsDouble(), 122);
+}
+
+TEST_F(DBCrossTab, BuildsOnlyWithItsDatasetAndMatchingFieldListsAndStopsWhenTheBuildDoes)
+{
+    cross->CellFields()->SetText(QStringLiteral("amount"));
+    EXPECT_FALSE(cross->CanBuildMatrix()) << "one cell entry for two levels";
+    cross->CellFields()->SetText(QStringLiteral("amount\r\namount"));
+    cross->SetDataSetName(QStringLiteral("Nothing"));
+    EXPECT_FALSE(cross->CanBuildMatrix());
+    cross->SetDataSetName(QStringLiteral("S"));
+    ASSERT_TRUE(cross->CanBuildMatrix());
+    cross->BeginMatrix();
+    report->SetTerminated(true);
+    cross->FillMatrix();
+    report->SetTerminated(false);
+    EXPECT_EQ(cross->RowCount(), 0);
 }
 
 } // namespace

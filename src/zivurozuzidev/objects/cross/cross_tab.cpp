@@ -1,12 +1,19 @@
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/string_list.h"
 #include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/core/expressions/parser.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/dictionary.h"
+#include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace zivurozuzidev {
@@ -142,6 +149,26 @@ void TRMCrossView::NameMemoViews()
 bool TRMCrossView::CanBuildMatrix()
 {
     return RowLevel() >= 0 && ColumnLevel() >= 0 && CellLevel() >= 1;
+}
+
+TRMDataset* TRMCrossView::FindDataSet() const
+{
+    const TRMReport* report = ParentReport();
+    if (report == nullptr || report->Dictionary() == nullptr || dataSetName_.isEmpty())
+        return nullptr;
+    QString shown;
+    return report->Dictionary()->FindDataSet(dataSetName_, report->Owner(), shown);
+}
+
+void TRMCrossView::PrepareObject()
+{
+    TRMCustomCrossView::PrepareObject();
+    const TRMReport* report = ParentReport();
+    if (report != nullptr && report->DoublePass() && report->FinalPass())
+        return;
+    dataSet_ = FindDataSet();
+    BeginMatrix();
+    NameMemoViews();
 }
 
 void TRMCrossView::ClearMatrix()
@@ -327,6 +354,68 @@ void TRMCrossView::CalcHeaderTotals(TRMCrossHeader& root, bool secondPass)
             }
         }
     }
+}
+
+const platform::TClassInfo& TRMDBCrossView::StaticClassInfo()
+{
+    using P = platform::TPropBuilder<TRMDBCrossView>;
+    using V = TRMDBCrossView;
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMDBCrossView"), TRMCrossView::StaticClassInfo(),
+        {
+            P::String("DataSetName", &V::DataSetName, &V::SetDataSetName),
+        });
+    return info;
+}
+
+TRMDBCrossView::TRMDBCrossView()
+{
+    BaseName = QStringLiteral("DBCross");
+}
+
+void TRMDBCrossView::BeginMatrix()
+{
+    TRMCrossView::BeginMatrix();
+    filled_ = false;
+}
+
+bool TRMDBCrossView::CanBuildMatrix()
+{
+    dataSet_ = FindDataSet();
+    return dataSet_ != nullptr && CellLevel() > 0 && RowFields()->Count() == RowLevel() &&
+           ColumnFields()->Count() == ColumnLevel() && CellFields()->Count() == CellLevel();
+}
+
+void TRMDBCrossView::FillMatrix()
+{
+    TRMReport* report = ParentReport();
+    if (dataSet_ == nullptr || report == nullptr)
+        return;
+    if (filled_)
+        BeginMatrix();
+    filled_ = true;
+    TRMDataset* previous = report->Dataset();
+    report->SetDataset(dataSet_);
+    const platform::TScopeExit restore([report, previous] { report->SetDataset(previous); });
+    dataSet_->Open();
+    platform::TStringList fields;
+    dataSet_->GetFieldsList(fields);
+    QSet<QString> known;
+    for (int i = 0; i < fields.Count(); ++i)
+        known.insert(fields.Strings(i).toUpper());
+    const auto values = [&](const platform::TStringList& entries) {
+        TRMArrayVariant result;
+        for (int i = 0; i < entries.Count(); ++i) {
+            const QString entry = entries.Strings(i);
+            result.push_back(known.contains(entry.toUpper())
+                                 ? dataSet_->GetFieldValue(entry)
+                                 : report->Parser()->Calc(platform::Variant(entry)));
+        }
+        return result;
+    };
+    const TRMReport* master = report->MasterReport();
+    for (dataSet_->First(); !dataSet_->Eof() && !(master != nullptr && master->Terminated()); dataSet_->Next())
+        AddValue(values(*RowFields()), values(*ColumnFields()), values(*CellFields()));
 }
 
 } // namespace zivurozuzidev

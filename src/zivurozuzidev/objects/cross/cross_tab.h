@@ -61,10 +61,24 @@ public:
     void EndMatrix() override;
     void ClearMatrix() override;
     virtual bool CanBuildMatrix();
+    // The script supplies the values of this one.
     virtual void FillMatrix() {}
+    // Before a build (not on the final pass of two): the dataset looked up
+    // again, a new matrix, the templates named.
+    void PrepareObject() override;
+
+    // The report dataset a dataset-fed cross-tab reads.
+    const QString& DataSetName() const { return dataSetName_; }
+    void SetDataSetName(const QString& value) { dataSetName_ = value; }
+    TRMDataset* DataSet() const { return dataSet_; }
 
     // The designer's picture of the cross-tab comes with its printing.
     void Draw(platform::TCanvas*) override {}
+
+protected:
+    // The dataset of DataSetName in the report's dictionary; none without.
+    TRMDataset* FindDataSet() const;
+    TRMDataset* dataSet_ = nullptr;
 
 private:
     void Resize(std::vector<TRMCustomMemoView*>& list, int count, int kind);
@@ -98,8 +112,34 @@ private:
     bool showRowTotal_ = true;
     bool plainCells_ = false;
     bool ended_ = false;
+    QString dataSetName_;
     QString grandTotalStr_;
     QString totalStr_;
+};
+
+// The cross-tab fed by one report dataset: each record gives the row,
+// column and cell values, an entry being a field of the dataset (letter
+// case ignored) or else an expression evaluated with the dataset as the
+// report's current one. Filling again begins a fresh matrix, so a band
+// printed twice does not count its records twice.
+class TRMDBCrossView : public TRMCrossView {
+public:
+    KELVORA_CLASS(TRMDBCrossView)
+    TRMDBCrossView();
+
+    void BeginMatrix() override;
+    // The dataset found again; the field lists match the levels.
+    bool CanBuildMatrix() override;
+    // Reads from the first record to the end, or until the build is
+    // stopped; the report's dataset comes back also after an error. The
+    // dataset is left open.
+    void FillMatrix() override;
+
+protected:
+    bool NamesFieldsByLevel() const override { return false; }
+
+private:
+    bool filled_ = false;
 };
 
 } // namespace zivurozuzidev
