@@ -287,4 +287,142 @@ TEST_F(DBCrossTab, BuildsOnlyWithItsDatasetAndMatchingFieldListsAndStopsWhenTheB
     EXPECT_EQ(cross->RowCount(), 0);
 }
 
+// A cross-tab of regions by years whose templates have set sizes, laid out
+// without measuring, so every place follows from the sizes by hand.
+class CrossLayout : public CrossTab {
+protected:
+    CrossLayout()
+    {
+        cross->SetRowLevel(1);
+        cross->SetColumnLevel(1);
+        cross->SetCellLevel(1);
+        cross->SetAutoSize(false);
+        Size(cross->CornerMemoViews()[0], 20000, 5000);
+        Size(cross->CornerMemoViews()[1], 20000, 5000);
+        Size(cross->CornerMemoViews()[2], 20000, 5000);
+        Size(cross->CornerMemoViews()[3], 20000, 8000); // taller than the column header's row
+        Size(cross->ColumnMemoViews()[0], 15000, 6000);
+        Size(cross->ColumnTotalMemoViews()[0], 18000, 6000);
+        Size(cross->RowMemoViews()[0], 25000, 7000);
+        Size(cross->RowTotalMemoViews()[0], 25000, 9000);
+        for (TRMCustomMemoView* cell : cross->CellMemoViews())
+            Size(cell, 10000, 5000);
+    }
+
+    static void Size(TRMCustomMemoView* memo, qint32 width, qint32 height)
+    {
+        memo->SetnmWidth(width);
+        memo->SetnmHeight(height);
+    }
+
+    void Build()
+    {
+        cross->BeginMatrix();
+        for (const char* region : {"A", "B"})
+            for (const char* year : {"2021", "2022"})
+                cross->AddValue({Variant(QString::fromLatin1(region))}, {Variant(QString::fromLatin1(year))},
+                                TRMArrayVariant(size_t(cross->CellLevel()), Variant(1)));
+        cross->EndMatrix();
+    }
+
+    static QString Places(TRMCrossHeader& root)
+    {
+        QStringList places;
+        for (TRMCrossHeader* node : root.AllItems())
+            places << QStringLiteral("%1:%2,%3,%4,%5")
+                          .arg(platform::VarToStr(node->Value).trimmed())
+                          .arg(node->Bounds.Left)
+                          .arg(node->Bounds.Top)
+                          .arg(node->Bounds.Width)
+                          .arg(node->Bounds.Height);
+        return places.join(QLatin1Char(' '));
+    }
+};
+
+TEST_F(CrossLayout, EveryNodeTakesItsWorkedPlace)
+{
+    cross->CornerMemoViews()[1]->Memo()->SetText(QStringLiteral("Year"));
+    cross->CornerMemoViews()[3]->Memo()->SetText(QStringLiteral("Region"));
+    Build();
+    // The column header: the title row, then the years and the grand total
+    // side by side, as tall as the row caption of the corner (8 mm).
+    EXPECT_EQ(Places(*cross->ColumnHeader()),
+              QStringLiteral("Year:0,0,48000,5000 2021:0,5000,15000,8000 2022:15000,5000,15000,8000 "
+                             "总计:30000,5000,18000,8000"));
+    // The row header's column as wide as the wider of the row templates and
+    // the corner caption; the grand total as high as its template.
+    EXPECT_EQ(Places(*cross->RowHeader()),
+              QStringLiteral("A:0,0,25000,7000 B:0,7000,25000,7000 总计:0,14000,25000,9000"));
+    EXPECT_EQ(Places(*cross->CornerHeader()).section(QLatin1Char(' '), 1),
+              QStringLiteral("Region:0,5000,25000,8000"));
+    EXPECT_EQ(cross->RowHeaderWidth(), 25000);
+    EXPECT_EQ(cross->ColumnHeaderHeight(), 13000);
+}
+
+TEST_F(CrossLayout, WithoutATitleTheTitleRowHasNoHeight)
+{
+    cross->SetShowTitle(false);
+    Build();
+    EXPECT_EQ(cross->ColumnHeader()->Bounds.Height, 0);
+    EXPECT_EQ(cross->ColumnHeader()->Items(0)->Bounds.Top, 0);
+}
+
+TEST_F(CrossLayout, DefaultWidthsInTheReportsUnitSetTheCornerColumns)
+{
+    report->SetUnitType(TRMUnitType::rmutCentimeters);
+    report->SetDocMode(TRMDocMode::rmdmDesigning);
+    cross->SetRowLevel(2);
+    for (TRMCustomMemoView* memo : {cross->CornerMemoViews()[3], cross->CornerMemoViews()[4]})
+        Size(memo, 20000, 5000);
+    Size(cross->RowMemoViews()[1], 25000, 7000);
+    platform::TStringList typed;
+    typed.SetText(QStringLiteral("0\r\n3"));
+    cross->SetDefaultWidths(&typed);
+    EXPECT_EQ(cross->DefaultWidths()->Strings(1), QStringLiteral("3"));
+    EXPECT_FALSE(cross->DefaultWidth(0).has_value()) << "0 is no width";
+    EXPECT_EQ(cross->DefaultWidth(1), 30000);
+    cross->BeginMatrix();
+    cross->AddValue({Variant(QStringLiteral("A")), Variant(QStringLiteral("x"))}, {Variant(1)}, {Variant(1)});
+    cross->EndMatrix();
+    TRMCrossHeader& corner = *cross->CornerHeader();
+    ASSERT_EQ(corner.Count(), 2);
+    EXPECT_EQ(corner.Items(0)->Bounds.Width, 25000) << "the first keeps the wider of caption and rows";
+    EXPECT_EQ(corner.Items(1)->Bounds.Width, 30000);
+    EXPECT_EQ(cross->RowHeader()->Items(0)->Items(0)->Bounds.Width, 30000) << "the row column widens with it";
+}
+
+TEST_F(CrossLayout, TwoCellLevelsSplitColumnsOrRows)
+{
+    cross->SetCellLevel(2);
+    for (TRMCustomMemoView* cell : cross->CellMemoViews())
+        Size(cell, 10000, 5000);
+    for (TRMCustomMemoView* caption : cross->CellHeaderMemoViews())
+        Size(caption, 12000, 4000);
+    cross->CellHeaderMemoViews()[0]->Memo()->SetText(QStringLiteral("Qty"));
+    cross->CellHeaderMemoViews()[1]->Memo()->SetText(QStringLiteral("Amount"));
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain);
+        cross->SetPlainCells(plain);
+        Build();
+        TRMCrossHeader& split = plain ? *cross->ColumnHeader()->Items(0) : *cross->RowHeader()->Items(0);
+        ASSERT_EQ(split.Count(), 2);
+        EXPECT_TRUE(split.Items(0)->IsCellHeader);
+        EXPECT_EQ(platform::VarToStr(split.Items(1)->Value).trimmed(), QStringLiteral("Amount"));
+        EXPECT_EQ(cross->CornerHeader()->Count(), plain ? 1 : 2) << "the caption column of the cell levels";
+        if (plain) {
+            EXPECT_EQ(split.Items(1)->Bounds.Left, 12000) << "side by side under the year";
+        } else {
+            EXPECT_EQ(split.Items(1)->Bounds.Top, split.Items(0)->Bounds.Top + 4000) << "one below the other";
+        }
+    }
+}
+
+TEST_F(CrossLayout, AZeroSizedTemplateIsMeasuredAlsoWithoutAutoSize)
+{
+    Size(cross->ColumnMemoViews()[0], 0, 0);
+    Build();
+    EXPECT_GT(cross->ColumnHeader()->Items(0)->SizeX, 0);
+    EXPECT_GT(cross->ColumnHeader()->Items(0)->SizeY, 0);
+}
+
 } // namespace

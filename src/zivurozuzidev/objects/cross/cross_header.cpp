@@ -1,6 +1,10 @@
 #include "zivurozuzidev/objects/cross/cross_header.h"
 
+#include "platform/runtime/formatting.h"
 #include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
+
+#include <numeric>
 
 namespace zivurozuzidev {
 
@@ -43,6 +47,7 @@ TRMCrossHeader* TRMCrossHeader::Append(std::unique_ptr<TRMCrossHeader> node)
 {
     node->parent_ = this;
     node->LevelsCount = LevelsCount;
+    node->Cross = Cross;
     items_.push_back(std::move(node));
     return items_.back().get();
 }
@@ -201,6 +206,230 @@ void TRMCrossHeader::AccumulateFuncValues(int cellLevel, TRMCrossCellFunction fu
             break;
         }
     }
+}
+
+TRMCrossHeader* TRMCrossHeader::AddCellHeader(const std::vector<TRMCustomMemoView*>& memos, int index,
+                                              int cellIndex)
+{
+    TRMCrossHeader* child = Append(Root().NewNode());
+    child->IsCellHeader = true;
+    child->IsTotal = IsTotal;
+    child->TotalIndex = TotalIndex;
+    const size_t at = size_t(cellIndex + TotalIndex * CellLevels());
+    child->Memo = at < memos.size() ? memos[at] : nullptr;
+    child->Value = platform::Variant(child->Memo != nullptr ? child->Memo->Memo()->Text() : QString());
+    child->Index = index;
+    child->CellIndex = cellIndex;
+    return child;
+}
+
+qint32 TRMCrossHeader::Height()
+{
+    const std::vector<TRMCrossHeader*> terminals = TerminalItems();
+    if (!Visible || terminals.empty())
+        return 0;
+    return terminals.back()->Bounds.Top + terminals.back()->Bounds.Height;
+}
+
+qint32 TRMCrossHeader::Width()
+{
+    const std::vector<TRMCrossHeader*> terminals = TerminalItems();
+    if (!Visible || terminals.empty())
+        return 0;
+    return terminals.back()->Bounds.Left + terminals.back()->Bounds.Width;
+}
+
+void TRMCrossHeader::Measure(TRMCrossHeader& node, qint32 maxWidth)
+{
+    TRMCustomMemoView& memo = *node.Memo;
+    memo.SetnmWidth(maxWidth);
+    const QString kept = memo.Memo()->Text();
+    QString text = memo.FormatData(node.Value, memo.FormatFlag());
+    if (text.isEmpty())
+        text = QStringLiteral(" ");
+    memo.Memo()->SetText(text);
+    int width = 0, height = 0;
+    memo.CalcSize(*memo.Memo(), width, height);
+    memo.Memo()->SetText(kept);
+    node.SizeX = RMFromPixels(width + 5);
+    node.SizeY = RMFromPixels(height + 2);
+}
+
+void TRMCrossHeader::SpreadUp(TRMCrossHeader& node, qint32 TRMCrossHeader::*along)
+{
+    if (node.Count() == 0)
+        return;
+    qint32 sum = 0;
+    for (const auto& child : node.items_) {
+        SpreadUp(*child, along);
+        sum += (*child).*along;
+    }
+    if (node.*along < sum) {
+        node.*along = sum;
+        return;
+    }
+    const qint32 surplus = node.*along - sum;
+    for (TRMCrossHeader* last = node.items_.back().get(); last != nullptr;
+         last = last->items_.empty() ? nullptr : last->items_.back().get())
+        last->*along += surplus;
+}
+
+std::vector<qint32> TRMCrossHeader::LevelExtents(qint32 TRMCrossHeader::*across)
+{
+    const int lc = LevelsCount;
+    std::vector<qint32> extents(size_t(lc + 1), 0);
+    const std::vector<TRMCrossHeader*> all = AllItems();
+    for (TRMCrossHeader* n : all) {
+        const int level = n->Level();
+        if (n->IsTotal && level != lc - 1)
+            continue;
+        const int line = n->IsCellHeader ? lc : level;
+        if (line >= 0)
+            extents[size_t(line)] = std::max(extents[size_t(line)], n->*across);
+    }
+    if (NoLevels)
+        extents[0] = 0;
+    // A total of a group spans the levels below it; the last one grows
+    // when together they are smaller.
+    for (TRMCrossHeader* n : all) {
+        const int level = n->Level();
+        if (!n->IsTotal || n->IsCellHeader || level < 0 || level >= lc - 1)
+            continue;
+        const qint32 spanned = std::accumulate(extents.begin() + level, extents.begin() + lc, qint32(0));
+        if (spanned < n->*across)
+            extents[size_t(lc - 1)] += n->*across - spanned;
+    }
+    return extents;
+}
+
+namespace {
+
+// The extent a node takes across the lines of the levels: the root its own,
+// a cell header the cell headers' line, a total its level's and those below.
+qint32 Extent(const TRMCrossHeader& node, const std::vector<qint32>& lines, qint32 own)
+{
+    const int lc = node.LevelsCount;
+    if (node.Parent() == nullptr)
+        return own;
+    if (node.IsCellHeader)
+        return lines[size_t(lc)];
+    const int level = node.Level();
+    qint32 extent = lines[size_t(std::clamp(level, 0, lc))];
+    if (node.IsTotal)
+        for (int l = level + 1; l < lc; ++l)
+            extent += lines[size_t(l)];
+    return extent;
+}
+
+void PlaceDown(TRMCrossHeader& node, qint32 x, qint32 y, const std::vector<qint32>& rows)
+{
+    const qint32 height = Extent(node, rows, node.SizeY);
+    node.Bounds = {x, y, node.SizeX, height};
+    qint32 left = x;
+    for (int i = 0; i < node.Count(); ++i) {
+        PlaceDown(*node.Items(i), left, y + height, rows);
+        left += node.Items(i)->SizeX;
+    }
+}
+
+void PlaceAcross(TRMCrossHeader& node, qint32 x, qint32 y, const std::vector<qint32>& columns)
+{
+    const qint32 width = Extent(node, columns, node.SizeX);
+    node.Bounds = {x, y, width, node.SizeY};
+    qint32 top = y;
+    for (int i = 0; i < node.Count(); ++i) {
+        PlaceAcross(*node.Items(i), x + width, top, columns);
+        top += node.Items(i)->SizeY;
+    }
+}
+
+} // namespace
+
+void TRMCrossColumnHeader::CalcSizes(qint32 maxWidth, qint32 minWidth, bool autoSize)
+{
+    for (TRMCrossHeader* n : AllItems()) {
+        const TRMCustomMemoView& m = *n->Memo;
+        if (autoSize || (m.Visible() && (m.nmWidth() == 0 || m.nmHeight() == 0))) {
+            Measure(*n, maxWidth);
+        } else {
+            if (n->Count() == 0)
+                n->SizeX = m.nmWidth();
+            if (!n->IsTotal)
+                n->SizeY = m.nmHeight();
+        }
+        n->SizeX = std::min(std::max(n->SizeX, minWidth), maxWidth);
+        if (Corner != nullptr && Cross != nullptr)
+            if (const std::optional<qint32> set = Cross->DefaultHeight(n->Level() + 1))
+                n->SizeY = *set;
+    }
+    if (Corner == nullptr && Cross != nullptr) {
+        const std::vector<TRMCrossHeader*> terminals = TerminalItems();
+        for (size_t i = 0; i < terminals.size(); ++i)
+            if (const std::optional<qint32> set = Cross->DefaultWidth(int(i)))
+                terminals[i]->SizeX = *set;
+    }
+}
+
+void TRMCrossRowHeader::CalcSizes(qint32 maxWidth, qint32 minWidth, bool autoSize)
+{
+    for (TRMCrossHeader* n : AllItems()) {
+        const TRMCustomMemoView& m = *n->Memo;
+        if (autoSize || (m.Visible() && (m.nmWidth() == 0 || m.nmHeight() == 0))) {
+            Measure(*n, maxWidth);
+        } else {
+            if (n->Count() == 0)
+                n->SizeY = m.nmHeight();
+            if (!n->IsTotal)
+                n->SizeX = m.nmWidth();
+        }
+        n->SizeX = std::min(std::max(n->SizeX, minWidth), maxWidth);
+    }
+}
+
+void TRMCrossColumnHeader::CalcBounds()
+{
+    SpreadUp(*this, &TRMCrossHeader::SizeX);
+    std::vector<qint32> rows = LevelExtents(&TRMCrossHeader::SizeY);
+    const int lc = LevelsCount;
+    if (Corner != nullptr) {
+        // The title row and the corner share one height.
+        if (Memo == nullptr || !Memo->Visible())
+            SizeY = 0;
+        if (Corner->Memo == nullptr || !Corner->Memo->Visible())
+            Corner->SizeY = 0;
+        const qint32 shared = NoLevels ? SizeY : std::max(SizeY, Corner->SizeY);
+        SizeY = shared;
+        if (!NoLevels)
+            Corner->SizeY = shared;
+        // The corner captions are as tall as the header's lines; a taller
+        // caption spreads its surplus over them.
+        const int a = lc - 1 + (HasCellHeaders ? 1 : 0);
+        qint32 lines = std::accumulate(rows.begin(), rows.begin() + a + 1, qint32(0)) + (NoLevels ? SizeY : 0);
+        for (int i = 0; i < Corner->Count(); ++i) {
+            TRMCrossHeader& caption = *Corner->Items(i);
+            if (caption.SizeY <= lines) {
+                caption.SizeY = lines;
+                continue;
+            }
+            const qint32 grow = qint32(platform::RoundTiesToEven(double(caption.SizeY - lines) / (a + 1)));
+            for (int r = 0; r <= a; ++r)
+                rows[size_t(r)] += grow;
+        }
+    }
+    PlaceDown(*this, 0, 0, rows);
+}
+
+void TRMCrossRowHeader::CalcBounds()
+{
+    SpreadUp(*this, &TRMCrossHeader::SizeY);
+    std::vector<qint32> columns = LevelExtents(&TRMCrossHeader::SizeX);
+    if (Corner != nullptr)
+        for (int i = 0; i < Corner->Count() && i < int(columns.size()); ++i) {
+            TRMCrossHeader& caption = *Corner->Items(i);
+            const qint32 shared = std::max(caption.SizeX, columns[size_t(i)]);
+            caption.SizeX = columns[size_t(i)] = shared;
+        }
+    PlaceAcross(*this, 0, 0, columns);
 }
 
 } // namespace zivurozuzidev

@@ -2,6 +2,8 @@
 
 #include "zivurozuzidev/objects/cross/cross_matrix.h"
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,14 @@
 namespace zivurozuzidev {
 
 class TRMCustomMemoView;
+class TRMCrossView;
+
+// A node's place in thousandths of a millimetre from the header's origin:
+// left, top, width and height.
+struct TRMCrossBounds {
+    qint32 Left = 0, Top = 0, Width = 0, Height = 0;
+    friend bool operator==(const TRMCrossBounds&, const TRMCrossBounds&) = default;
+};
 
 class TRMCrossHeader {
 public:
@@ -50,6 +60,11 @@ public:
     bool Visible = true;
     std::vector<TRMCustomMemoView*> Memos;
     std::vector<TRMCustomMemoView*> TotalMemos;
+    // The size the node needs (X wide, Y high) and its place, thousandths.
+    qint32 SizeX = 0, SizeY = 0;
+    TRMCrossBounds Bounds;
+    // The view whose defaults and templates the layout reads.
+    TRMCrossView* Cross = nullptr;
 
     // The first data child equal to value (two Nulls are equal); -1 when none.
     int Find(const platform::Variant& value) const;
@@ -62,6 +77,20 @@ public:
     void AddTotal(const TRMArrayVariant& key, int totalLevel, const QString& caption, bool unsorted);
     // A child whose template is memo and whose value is memo's text.
     TRMCrossHeader* AddMemoItem(TRMCustomMemoView* memo);
+    // A child standing for cell level cellIndex under this terminal at
+    // position index: its template is the caption of that level at this
+    // node's total depth.
+    TRMCrossHeader* AddCellHeader(const std::vector<TRMCustomMemoView*>& memos, int index, int cellIndex);
+
+    // The sizes every node needs, from its template measured with its
+    // value (or the template's own size when not measured); then the
+    // places.
+    virtual void CalcSizes(qint32 maxWidth, qint32 minWidth, bool autoSize) = 0;
+    virtual void CalcBounds() = 0;
+    // From the last terminal: its top plus height, its left plus width; 0
+    // when hidden or without terminals.
+    qint32 Height();
+    qint32 Width();
 
     // The nodes with a template, in pre-order (the root first when it has
     // one); the terminals among them; those flagged as index.
@@ -88,6 +117,13 @@ public:
 protected:
     // A node of the root's own class.
     virtual std::unique_ptr<TRMCrossHeader> NewNode() const = 0;
+    // Measures node's value in its template, the template set to maxWidth.
+    void Measure(TRMCrossHeader& node, qint32 maxWidth);
+    // along(node) of a parent grows to its children's sum, or its surplus
+    // goes to its last descendants.
+    static void SpreadUp(TRMCrossHeader& node, qint32 TRMCrossHeader::*along);
+    // Lines or columns of the levels (index LevelsCount: the cell headers).
+    std::vector<qint32> LevelExtents(qint32 TRMCrossHeader::*across);
 
 private:
     TRMCrossHeader& Root();
@@ -107,6 +143,8 @@ public:
     using TRMCrossHeader::TRMCrossHeader;
     // The corner root; none for the corner itself.
     TRMCrossHeader* Corner = nullptr;
+    void CalcSizes(qint32 maxWidth, qint32 minWidth, bool autoSize) override;
+    void CalcBounds() override;
 
 protected:
     std::unique_ptr<TRMCrossHeader> NewNode() const override
@@ -119,6 +157,8 @@ class TRMCrossRowHeader : public TRMCrossHeader {
 public:
     using TRMCrossHeader::TRMCrossHeader;
     TRMCrossHeader* Corner = nullptr;
+    void CalcSizes(qint32 maxWidth, qint32 minWidth, bool autoSize) override;
+    void CalcBounds() override;
 
 protected:
     std::unique_ptr<TRMCrossHeader> NewNode() const override { return std::make_unique<TRMCrossRowHeader>(CellLevels()); }

@@ -9,7 +9,9 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "platform/runtime/formatting.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 
 #include <QRegularExpression>
@@ -66,11 +68,21 @@ const platform::TClassInfo& TRMCrossView::StaticClassInfo()
             P::Bool("ShowColumnTotal", &V::ShowColumnTotal, &V::SetShowColumnTotal).Default(true),
             P::Bool("ShowRowTotal", &V::ShowRowTotal, &V::SetShowRowTotal).Default(true),
             P::Bool("PlainCells", &V::PlainCells, &V::SetPlainCells),
+            P::Bool("AutoSize", &V::AutoSize, &V::SetAutoSize).Default(true),
+            P::Object("DefaultWidths", &V::DefaultWidths, &V::SetDefaultWidths),
+            P::Object("DefaultHeights", &V::DefaultHeights, &V::SetDefaultHeights),
         });
     return info;
 }
 
-TRMCrossView::TRMCrossView() : grandTotalStr_(RMLoadStr(45757)), totalStr_(RMLoadStr(45756))
+TRMCrossView::TRMCrossView()
+    : maxWidth_(RMFromPixels(200))
+    , defWidths_(std::make_unique<platform::TStringList>())
+    , defHeights_(std::make_unique<platform::TStringList>())
+    , def1Widths_(std::make_unique<platform::TStringList>())
+    , def1Heights_(std::make_unique<platform::TStringList>())
+    , grandTotalStr_(RMLoadStr(45757))
+    , totalStr_(RMLoadStr(45756))
 {
     BaseName = QStringLiteral("Cross");
     SetRestrictions(TRMRestrictions(1u << rmrtDontEditMemo));
@@ -197,6 +209,7 @@ void TRMCrossView::NewHeaders()
     cornerHeader_->Memo = at(cornerMemos_, 0);
     cornerHeader_->Value = platform::Variant(TemplateText(cornerHeader_->Memo));
     cornerHeader_->LevelsCount = 1;
+    cornerHeader_->Cross = this;
 
     rowHeader_ = std::make_unique<TRMCrossRowHeader>(CellLevel());
     rowHeader_->Memos = rowMemos_;
@@ -205,6 +218,7 @@ void TRMCrossView::NewHeaders()
     rowHeader_->HasCellHeaders = CellLevel() >= 2 && !plainCells_;
     rowHeader_->Corner = cornerHeader_.get();
     rowHeader_->NoLevels = NoRows();
+    rowHeader_->Cross = this;
 
     columnHeader_ = std::make_unique<TRMCrossColumnHeader>(CellLevel());
     columnHeader_->Memos = columnMemos_;
@@ -215,6 +229,7 @@ void TRMCrossView::NewHeaders()
     columnHeader_->HasCellHeaders = CellLevel() >= 2 && plainCells_;
     columnHeader_->Corner = cornerHeader_.get();
     columnHeader_->NoLevels = NoColumns();
+    columnHeader_->Cross = this;
     SetVisibility();
 }
 
@@ -249,17 +264,18 @@ void TRMCrossView::EndMatrix()
     ended_ = true;
     BuildHeaders();
     CalcTotals();
+    CalcLayout();
 }
 
 void TRMCrossView::BuildHeaders()
 {
     BuildHeader(*columnHeader_, *Columns(), !NoColumns(), columnTotalMemos_);
     BuildHeader(*rowHeader_, *Rows(), !NoRows(), rowTotalMemos_);
-    for (int i = 0; i < RowLevel(); ++i) {
+    for (int i = 0; i < RowLevel(); ++i)
         cornerHeader_->AddMemoItem(size_t(i) + 3 < cornerMemos_.size() ? cornerMemos_[size_t(i) + 3] : nullptr);
-        if (rowHeader_->HasCellHeaders)
-            cornerHeader_->AddMemoItem(cornerMemos_.size() > 2 ? cornerMemos_[2] : nullptr);
-    }
+    // The column of the cell captions beside the row header.
+    if (rowHeader_->HasCellHeaders)
+        cornerHeader_->AddMemoItem(cornerMemos_.size() > 2 ? cornerMemos_[2] : nullptr);
 }
 
 void TRMCrossView::BuildHeader(TRMCrossHeader& root, TRMCrossCollection& items, bool grandTotal,
@@ -308,6 +324,152 @@ void TRMCrossView::BuildHeader(TRMCrossHeader& root, TRMCrossCollection& items, 
         root.AddTotal(prev, 0, TemplateText(totalMemos[0]), unsorted);
         items.AddTotal(items.Count(), TRMArrayVariant(size_t(n), platform::Variant::Null()));
     }
+}
+
+namespace {
+
+std::optional<qint32> Entry(const platform::TStringList& list, int index)
+{
+    if (index < 0 || index >= list.Count())
+        return std::nullopt;
+    bool whole = false;
+    const qint32 value = list.Strings(index).trimmed().toInt(&whole);
+    if (!whole || value == 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint32> TRMCrossView::DefaultWidth(int index) const
+{
+    return Entry(*defWidths_, index);
+}
+
+std::optional<qint32> TRMCrossView::DefaultHeight(int index) const
+{
+    return Entry(*defHeights_, index);
+}
+
+platform::TStringList* TRMCrossView::InUnits(platform::TStringList& stored, platform::TStringList& shown) const
+{
+    shown.Clear();
+    for (int i = 0; i < stored.Count(); ++i) {
+        bool whole = false;
+        const qint32 value = stored.Strings(i).trimmed().toInt(&whole);
+        shown.Add(platform::FloatToStr(RMConvertFromMMThousandths(whole ? value : 0, GetUnits())));
+    }
+    return &shown;
+}
+
+void TRMCrossView::Store(platform::TStringList& stored, const platform::TStringList& typed) const
+{
+    platform::TStringList values;
+    for (int i = 0; i < typed.Count(); ++i) {
+        const QString line = typed.Strings(i).trimmed();
+        values.Add(QString::number(
+            line.isEmpty() ? 0 : RMConvertToMMThousandths(GetUnits(), platform::StrToFloat(line))));
+    }
+    stored.Assign(&values);
+}
+
+platform::TStringList* TRMCrossView::DefaultWidths() const
+{
+    return InUnits(*defWidths_, *def1Widths_);
+}
+
+void TRMCrossView::SetDefaultWidths(platform::TStringList* value)
+{
+    Store(*defWidths_, *value);
+}
+
+platform::TStringList* TRMCrossView::DefaultHeights() const
+{
+    return InUnits(*defHeights_, *def1Heights_);
+}
+
+void TRMCrossView::SetDefaultHeights(platform::TStringList* value)
+{
+    Store(*defHeights_, *value);
+}
+
+qint32 TRMCrossView::RowHeaderWidth()
+{
+    return NoRows() || !rowHeader_ ? 0 : rowHeader_->Width();
+}
+
+qint32 TRMCrossView::ColumnHeaderHeight()
+{
+    return columnHeader_ ? columnHeader_->Height() : 0;
+}
+
+void TRMCrossView::MeasureCell(TRMCustomMemoView& memo, const platform::Variant& value, int row, int column,
+                               qint32& w, qint32& h)
+{
+    const QString kept = memo.Memo()->Text();
+    memo.Memo()->SetText(memo.FormatData(value, memo.FormatFlag()));
+    memo.SetnmWidth(maxWidth_);
+    int width = 0, height = 0;
+    memo.CalcSize(*memo.Memo(), width, height);
+    memo.Memo()->SetText(kept);
+    w = std::max(std::min(RMFromPixels(width + 5), maxWidth_), minWidth_);
+    h = maxWidth_ == 0 ? 0 : RMFromPixels(height + 2);
+    if (const std::optional<qint32> set = DefaultHeight(RowLevel() + 1 + row))
+        h = *set;
+    if (const std::optional<qint32> set = DefaultWidth(ColumnLevel() + column))
+        w = *set;
+}
+
+void TRMCrossView::CalcLayout()
+{
+    const std::vector<TRMCrossHeader*> columns = columnHeader_->TerminalItems();
+    const std::vector<TRMCrossHeader*> rows = rowHeader_->TerminalItems();
+    const int k = CellLevel();
+    if (k >= 2) {
+        const std::vector<TRMCrossHeader*>& split = plainCells_ ? columns : rows;
+        for (size_t q = 0; q < split.size(); ++q)
+            for (int level = 0; level < k; ++level)
+                split[q]->AddCellHeader(cellHeaderMemos_, int(q), level);
+    }
+    columnHeader_->CalcSizes(maxWidth_, minWidth_, autoSize_);
+    rowHeader_->CalcSizes(maxWidth_, minWidth_, autoSize_);
+    cornerHeader_->CalcSizes(maxWidth_, minWidth_, autoSize_);
+    const int r = RowLevel();
+    for (size_t p = 0; p < rows.size(); ++p) {
+        TRMCrossHeader& row = *rows[p];
+        row.IsIndex = true;
+        row.Index = int(p);
+        for (size_t q = 0; q < columns.size(); ++q) {
+            TRMCrossHeader& column = *columns[q];
+            column.IsIndex = true;
+            column.Index = int(q);
+            if (!autoSize_)
+                continue;
+            for (int level = 0; level < k; ++level) {
+                const size_t at = size_t(k * (row.TotalIndex + column.TotalIndex * (r + 1)) + level);
+                if (at >= cellMemos_.size())
+                    continue;
+                qint32 w = 0, h = 0;
+                MeasureCell(*cellMemos_[at], GetValue(int(p), int(q), level), int(p), int(q), w, h);
+                if (k < 2) {
+                    row.SizeY = std::max(row.SizeY, h);
+                    column.SizeX = std::max(column.SizeX, w);
+                } else if (plainCells_) {
+                    TRMCrossHeader& sub = *column.Items(level);
+                    sub.SizeX = std::max(sub.SizeX, w);
+                    row.SizeY = std::max(row.SizeY, h);
+                } else {
+                    TRMCrossHeader& sub = *row.Items(level);
+                    sub.SizeY = std::max(sub.SizeY, h);
+                    column.SizeX = std::max(column.SizeX, w);
+                }
+            }
+        }
+    }
+    cornerHeader_->CalcBounds();
+    columnHeader_->CalcBounds();
+    rowHeader_->CalcBounds();
+    cornerHeader_->CalcBounds();
 }
 
 TRMCrossCellCollection& TRMCrossView::CellsAt(int row, int column)

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/objects/cross/cross_view.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The cross-tab fed by the report script's AddValue calls. It keeps the
@@ -38,6 +39,28 @@ public:
     void SetShowRowTotal(bool value) { showRowTotal_ = value; }
     bool PlainCells() const { return plainCells_; }
     void SetPlainCells(bool value) { plainCells_ = value; }
+    // Cells and headers measured with their values, not their templates'
+    // sizes.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value) { autoSize_ = value; }
+
+    // One line per column (or header line and row) of thousandths, "0" for
+    // none; shown and written in the report's unit. A typed line that is no
+    // number raises the conversion error.
+    platform::TStringList* DefaultWidths() const;
+    void SetDefaultWidths(platform::TStringList* value);
+    platform::TStringList* DefaultHeights() const;
+    void SetDefaultHeights(platform::TStringList* value);
+    // The stored entry at index when set: a whole number other than 0.
+    std::optional<qint32> DefaultWidth(int index) const;
+    std::optional<qint32> DefaultHeight(int index) const;
+    // Every measured width stays within these (200 screen pixels; 0).
+    qint32 MaxWidth() const { return maxWidth_; }
+    qint32 MinWidth() const { return minWidth_; }
+    // 0 without row fields, else the row header's width; the column
+    // header's height.
+    qint32 RowHeaderWidth();
+    qint32 ColumnHeaderHeight();
 
     // The template lists (the page owns the memos).
     const std::vector<TRMCustomMemoView*>& CornerMemoViews() const { return cornerMemos_; }
@@ -90,6 +113,13 @@ private:
     void BuildHeader(TRMCrossHeader& root, TRMCrossCollection& items, bool grandTotal,
                      const std::vector<TRMCustomMemoView*>& totalMemos);
     void CalcTotals();
+    // Cell headers added, every node and cell measured, every node placed.
+    void CalcLayout();
+    // A cell's value measured in its template (w, h in thousandths).
+    void MeasureCell(TRMCustomMemoView& memo, const platform::Variant& value, int row, int column, qint32& w,
+                     qint32& h);
+    platform::TStringList* InUnits(platform::TStringList& stored, platform::TStringList& shown) const;
+    void Store(platform::TStringList& stored, const platform::TStringList& typed) const;
     void CalcHeaderTotals(TRMCrossHeader& root, bool secondPass);
     // The cells of the row and column at these positions.
     TRMCrossCellCollection& CellsAt(int row, int column);
@@ -111,6 +141,13 @@ private:
     bool showColumnTotal_ = true;
     bool showRowTotal_ = true;
     bool plainCells_ = false;
+    bool autoSize_ = true;
+    qint32 maxWidth_ = 0;
+    qint32 minWidth_ = 0;
+    std::unique_ptr<platform::TStringList> defWidths_;
+    std::unique_ptr<platform::TStringList> defHeights_;
+    std::unique_ptr<platform::TStringList> def1Widths_;
+    std::unique_ptr<platform::TStringList> def1Heights_;
     bool ended_ = false;
     QString dataSetName_;
     QString grandTotalStr_;
