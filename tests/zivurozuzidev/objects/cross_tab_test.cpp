@@ -194,6 +194,21 @@ TEST_F(CrossTab, SubtotalsFollowTheirGroupsWithTheirCaptionAndEndingTwiceChanges
     EXPECT_EQ(cross->RowCount(), 6);
 }
 
+TEST_F(CrossTab, ABuildBeginsTheMatrixAndNamesTheTemplatesExceptOnTheFinalPassOfTwo)
+{
+    cross->SetCellLevel(1);
+    report->SetDoublePass(true);
+    report->SetFinalPass(true);
+    cross->PrepareObject();
+    EXPECT_EQ(cross->Rows(), nullptr);
+    EXPECT_TRUE(cross->CornerMemoViews()[0]->Name().isEmpty());
+    report->SetFinalPass(false);
+    cross->PrepareObject();
+    ASSERT_NE(cross->Rows(), nullptr);
+    EXPECT_EQ(cross->CornerMemoViews()[0]->Name(), QStringLiteral("Cross1Corner0"));
+    EXPECT_EQ(cross->CellMemoViews()[0]->Name(), QStringLiteral("Cross1Cell0"));
+}
+
 TEST_F(CrossTab, AveragesAreWeightedByTheirValueCounts)
 {
     cross->SetColumnLevel(1);
