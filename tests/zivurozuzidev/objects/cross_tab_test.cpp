@@ -1,4 +1,5 @@
 #include "platform/data/sqlite_query.h"
+#include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
@@ -286,6 +287,16 @@ TEST_F(DBCrossTab, FillsFromItsDatasetOnceAndGivesTheReportItsDatasetBack)
     EXPECT_EQ(cross->GetValue(2, 2, 1).AsDouble(), 122);
 }
 
+TEST_F(DBCrossTab, AnEntryThatFailsStopsTheFillAndTheReportGetsItsDatasetBack)
+{
+    cross->CellFields()->SetText(QStringLiteral("amount\r\n(amount +"));
+    ASSERT_TRUE(cross->CanBuildMatrix());
+    cross->BeginMatrix();
+    TRMDataset* before = report->Dataset();
+    EXPECT_THROW(cross->FillMatrix(), platform::Exception);
+    EXPECT_EQ(report->Dataset(), before);
+}
+
 TEST_F(DBCrossTab, BuildsOnlyWithItsDatasetAndMatchingFieldListsAndStopsWhenTheBuildDoes)
 {
     cross->CellFields()->SetText(QStringLiteral("amount"));
@@ -372,6 +383,34 @@ TEST_F(CrossLayout, EveryNodeTakesItsWorkedPlace)
               QStringLiteral("Region:0,5000,25000,8000"));
     EXPECT_EQ(cross->RowHeaderWidth(), 25000);
     EXPECT_EQ(cross->ColumnHeaderHeight(), 13000);
+}
+
+TEST_F(CrossLayout, NodesKnowTheirValuesAndPlacesUpTheTree)
+{
+    cross->SetRowLevel(2);
+    Size(cross->RowMemoViews()[1], 25000, 7000);
+    cross->BeginMatrix();
+    for (const char* city : {"x", "y"})
+        cross->AddValue({Variant(QStringLiteral("A")), Variant(QString::fromLatin1(city))}, {Variant(1)},
+                        {Variant(1)});
+    cross->EndMatrix();
+    TRMCrossHeader& y = *cross->RowHeader()->Items(0)->Items(1);
+    const TRMArrayVariant values = y.GetValues();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(platform::VarToStr(values[0]) + platform::VarToStr(values[1]), QStringLiteral("Ay"));
+    const TRMArrayVariant indexes = y.GetIndexes();
+    EXPECT_EQ(indexes[0].AsInteger() * 10 + indexes[1].AsInteger(), 1);
+    EXPECT_TRUE(cross->RowHeader()->Items(0)->GetValues()[1].IsNull()) << "Null past the node's level";
+    // Data rows x and y, the grand total: the terminals flagged as index.
+    EXPECT_EQ(cross->RowHeader()->IndexItems().size(), 3u);
+    EXPECT_EQ(y.Index, 1);
+}
+
+TEST_F(CrossLayout, AWidthThatIsNoNumberIsRefused)
+{
+    platform::TStringList typed;
+    typed.SetText(QStringLiteral("wide"));
+    EXPECT_THROW(cross->SetDefaultWidths(&typed), platform::Exception);
 }
 
 TEST_F(CrossLayout, WithoutATitleTheTitleRowHasNoHeight)
