@@ -2,8 +2,6 @@
 
 #include "zivurozuzidev/objects/cross/cross_matrix.h"
 
-#include <optional>
-
 #include <memory>
 #include <vector>
 
