@@ -5,7 +5,8 @@
 // - a dataset-fed cross-tab of customer by city summing the amounts of the
 //   orders data at 10,000 rows, filled and ended (totals and layout), rows
 //   sorted or in arrival order, beside SQLite's group-by of the same sums
-//   (the floor).
+//   (the floor), with the process's peak resident memory during the build.
+#include "child_process.h"
 #include "orders_report.h"
 #include "platform/data/sqlite_query.h"
 #include "platform/widgets/dialogs.h"
@@ -107,7 +108,9 @@ void BM_ZzCrossOrders(benchmark::State& state)
     cross->CellFields()->SetText(QStringLiteral("amount"));
     cross->SetRowSort(0, arrival ? TRMCrossSortOrder::rmcsNone : TRMCrossSortOrder::rmcsAscending);
     double floorSeconds = 0;
+    double peakMiB = 0;
     for (auto _ : state) {
+        bench::ResetPeakMemory();
         QElapsedTimer timer;
         timer.start();
         if (!cross->CanBuildMatrix()) {
@@ -118,6 +121,7 @@ void BM_ZzCrossOrders(benchmark::State& state)
         cross->FillMatrix();
         cross->EndMatrix();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        peakMiB = bench::StatusMiB("VmHWM");
         timer.restart();
         platform::TSQLiteQuery sums(connection);
         sums.SetSQL(QStringLiteral("select customer, city, sum(amount) from orders group by customer, city"));
@@ -127,6 +131,7 @@ void BM_ZzCrossOrders(benchmark::State& state)
     state.counters["rows"] = cross->RowCount();
     state.counters["columns"] = cross->ColumnCount();
     state.counters["floor_ms"] = floorSeconds * 1000;
+    state.counters["peak_MiB"] = peakMiB;
 }
 BENCHMARK(BM_ZzCrossOrders)
     ->Arg(0)
