@@ -75,71 +75,56 @@ QString Amount(int i)
     return QString::number(i * 37.25, 'f', 2);
 }
 
-// The floor: a memo of the texts a money cell shows (its place names over
-// the amount), at the money cell's size.
-void BM_ZzObjectsMemoFloor(benchmark::State& state)
+// An object of class T showing text.
+template <class T>
+std::unique_ptr<T> Showing(const QString& text)
 {
-    DrawPage(state, 251, 40, [](int i) {
-        auto memo = std::make_unique<TRMMemoView>();
-        memo->Memo()->SetText(QStringLiteral("十亿千百十万千百十元角分\r\n") + Amount(i));
-        return memo;
-    });
+    auto view = std::make_unique<T>();
+    view->Memo()->SetText(text);
+    return view;
 }
-BENCHMARK(BM_ZzObjectsMemoFloor)->Unit(benchmark::kMillisecond);
 
-void BM_ZzObjectsMoneyCells(benchmark::State& state)
-{
-    DrawPage(state, 251, 40, [](int i) {
-        auto money = std::make_unique<TRMMoneyView>();
-        money->Memo()->SetText(Amount(i));
-        return money;
-    });
-}
-BENCHMARK(BM_ZzObjectsMoneyCells)->Unit(benchmark::kMillisecond);
+struct TKind {
+    const char* name;
+    int width, height;
+    std::function<std::unique_ptr<TRMView>(int)> make;
+};
 
-// Money cells without the title row: the digits and the grid alone.
-void BM_ZzObjectsMoneyCellsNoTitle(benchmark::State& state)
-{
-    DrawPage(state, 251, 40, [](int i) {
-        auto money = std::make_unique<TRMMoneyView>();
-        money->SetHaveTitle(false);
-        money->Memo()->SetText(Amount(i));
-        return money;
-    });
-}
-BENCHMARK(BM_ZzObjectsMoneyCellsNoTitle)->Unit(benchmark::kMillisecond);
+// The floor first: memos of the texts a money cell shows (its place names
+// over the amount), at the money cell's size.
+const TKind kKinds[] = {
+    {"BM_ZzObjectsMemoFloor", 251, 40,
+     [](int i) { return Showing<TRMMemoView>(QStringLiteral("十亿千百十万千百十元角分\r\n") + Amount(i)); }},
+    {"BM_ZzObjectsMoneyCells", 251, 40, [](int i) { return Showing<TRMMoneyView>(Amount(i)); }},
+    // The digits and the grid alone.
+    {"BM_ZzObjectsMoneyCellsNoTitle", 251, 40,
+     [](int i) {
+         auto money = Showing<TRMMoneyView>(Amount(i));
+         money->SetHaveTitle(false);
+         return money;
+     }},
+    {"BM_ZzObjectsDiagonalCells", 120, 60,
+     [](int i) {
+         return Showing<TRMDiagonalView>(i % 2 == 0 ? QStringLiteral("项目;月份") : QStringLiteral("行;列;值"));
+     }},
+    {"BM_ZzObjectsAngledLabels", 120, 60,
+     [](int i) {
+         auto label = Showing<TRMAngledLabelView>(Amount(i));
+         label->SetAngle(i % 360);
+         label->SetAnchorStyle(TRMAnchorStyle::rmasTextCenter);
+         return label;
+     }},
+    {"BM_ZzObjectsCheckBoxes", 24, 24,
+     [](int i) { return Showing<TRMCheckBoxView>(i % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0")); }},
+};
 
-void BM_ZzObjectsDiagonalCells(benchmark::State& state)
-{
-    DrawPage(state, 120, 60, [](int i) {
-        auto cell = std::make_unique<TRMDiagonalView>();
-        cell->Memo()->SetText(i % 2 == 0 ? QStringLiteral("项目;月份") : QStringLiteral("行;列;值"));
-        return cell;
-    });
-}
-BENCHMARK(BM_ZzObjectsDiagonalCells)->Unit(benchmark::kMillisecond);
-
-void BM_ZzObjectsAngledLabels(benchmark::State& state)
-{
-    DrawPage(state, 120, 60, [](int i) {
-        auto label = std::make_unique<TRMAngledLabelView>();
-        label->SetAngle(i % 360);
-        label->SetAnchorStyle(TRMAnchorStyle::rmasTextCenter);
-        label->Memo()->SetText(Amount(i));
-        return label;
-    });
-}
-BENCHMARK(BM_ZzObjectsAngledLabels)->Unit(benchmark::kMillisecond);
-
-void BM_ZzObjectsCheckBoxes(benchmark::State& state)
-{
-    DrawPage(state, 24, 24, [](int i) {
-        auto box = std::make_unique<TRMCheckBoxView>();
-        box->Memo()->SetText(i % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
-        return box;
-    });
-}
-BENCHMARK(BM_ZzObjectsCheckBoxes)->Unit(benchmark::kMillisecond);
+const bool kindsRegistered = [] {
+    for (const TKind& kind : kKinds)
+        benchmark::RegisterBenchmark(kind.name, [&kind](benchmark::State& state) {
+            DrawPage(state, kind.width, kind.height, kind.make);
+        })->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 // The first engine's check boxes, checked every other one, at the same
 // places and scale.

@@ -102,7 +102,7 @@ constexpr TAmountCase kAmounts[] = {
     {"1234567890.12", 2, u"123456789012"},
     {"1,234.50", 2, u"    ￥1,23450"}, // a format's thousands separator takes a cell
     {"abc", 2, u"      ￥abc00"}, // no number: placed as it is
-    {"ab.cde", 0, u"         ￥ab"}, // no number, no decimals: the Part's cut
+    {"ab.cde", 0, u"         ￥ab"}, // no number, no decimals: cut at the point
 };
 
 TEST_F(MoneyCell, EachAmountStandsOneCharacterPerCellRightAligned)

@@ -48,23 +48,28 @@ int TRMCrossCollection::CompareItem(const TRMCrossItem& item, const TRMArrayVari
         const platform::Variant& mine = item.Value[size_t(i)];
         const platform::Variant& theirs = key[size_t(i)];
         const bool ascending = sortOrder_[size_t(i)] == TRMCrossSortOrder::rmcsAscending;
-        if (mine.IsNull() && theirs.IsNull()) {
-            result = 0;
-            continue;
+        if (mine.IsNull() || theirs.IsNull()) {
+            if (mine.IsNull() && theirs.IsNull()) {
+                result = 0;
+                continue;
+            }
+            if (result == 0 && sortOrder_[0] == TRMCrossSortOrder::rmcsGrouping)
+                return i + 2;
+            if (theirs.IsNull())
+                return ascending ? 1 : -1;
+            return ascending ? -1 : 1;
         }
-        if (!mine.IsNull() && !theirs.IsNull() && mine == theirs) {
+        // One comparison answers equal, greater and less.
+        const platform::TVariantRelationship relation = platform::VarCompareValue(mine, theirs);
+        if (relation == platform::TVariantRelationship::vrEqual) {
             result = 0;
             continue;
         }
         if (result == 0 && sortOrder_[0] == TRMCrossSortOrder::rmcsGrouping)
             return i + 2;
-        if (theirs.IsNull())
+        if (relation == platform::TVariantRelationship::vrGreaterThan)
             return ascending ? 1 : -1;
-        if (mine.IsNull())
-            return ascending ? -1 : 1;
-        if (mine > theirs)
-            return ascending ? 1 : -1;
-        if (mine < theirs)
+        if (relation == platform::TVariantRelationship::vrLessThan)
             return ascending ? -1 : 1;
     }
     return result;
@@ -77,6 +82,8 @@ bool TRMCrossCollection::FindItem(const TRMArrayVariant& key, int& index) const
         index = Count();
         int bestPrefix = 0;
         for (int i = 0; i < Count(); ++i) {
+            if (items_[size_t(i)]->IsTotal)
+                continue;
             const int result = CompareItem(*items_[size_t(i)], key);
             if (result == 0) {
                 index = i;
@@ -130,13 +137,29 @@ TRMCrossItem& TRMCrossCollection::AddItem(int index, const TRMArrayVariant& key)
 
 TRMCrossItem& TRMCrossCollection::GetByValue(const TRMArrayVariant& key)
 {
-    // A short key reads Null for the levels it lacks.
-    TRMArrayVariant full(key.begin(), key.begin() + std::min<qsizetype>(qsizetype(key.size()), valueCount_));
-    full.resize(size_t(valueCount_), platform::Variant::Null());
+    // A short key reads Null for the levels it lacks; a key of the right
+    // length is searched as it is.
+    if (qsizetype(key.size()) != valueCount_) {
+        TRMArrayVariant full(key.begin(), key.begin() + std::min<qsizetype>(qsizetype(key.size()), valueCount_));
+        full.resize(size_t(valueCount_), platform::Variant::Null());
+        return GetByValue(full);
+    }
     int index = 0;
-    if (FindItem(full, index))
+    if (FindItem(key, index))
         return Items(index);
-    return AddItem(index, full);
+    return AddItem(index, key);
+}
+
+TRMCrossItem& TRMCrossCollection::AddTotal(int index, const TRMArrayVariant& key)
+{
+    TRMCrossItem& total = AddItem(index, key);
+    total.IsTotal = true;
+    return total;
+}
+
+void TRMCrossCollection::RemoveTotals()
+{
+    std::erase_if(items_, [](const std::unique_ptr<TRMCrossItem>& item) { return item->IsTotal; });
 }
 
 TRMCrossItem& TRMCrossColumns::AddItem(int index, const TRMArrayVariant& key)

@@ -55,6 +55,8 @@ class TRMCrossItem {
 public:
     virtual ~TRMCrossItem() = default;
     TRMArrayVariant Value;
+    // A subtotal or the grand total the headers inserted.
+    bool IsTotal = false;
 };
 
 class TRMCrossColumn : public TRMCrossItem {
@@ -100,6 +102,10 @@ public:
     // The item of key (Null for the levels a short key lacks), added where
     // it goes when not held.
     TRMCrossItem& GetByValue(const TRMArrayVariant& key);
+    // A total item at index (appended past the end); never found by key.
+    TRMCrossItem& AddTotal(int index, const TRMArrayVariant& key);
+    // Takes the total items out again.
+    void RemoveTotals();
 
 protected:
     virtual std::unique_ptr<TRMCrossItem> NewItem() const = 0;

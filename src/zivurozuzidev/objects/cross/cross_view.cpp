@@ -15,15 +15,24 @@ void CheckLevelIndex(int index)
         throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-// The key of a dimension: Null alone without levels, else the given values,
-// of which there must be at least as many as levels.
-TRMArrayVariant Key(const TRMArrayVariant& values, int levels)
+// Arrays must hold at least their level's count of values.
+void CheckCount(const TRMArrayVariant& values, int levels)
 {
-    if (levels == 0)
-        return {platform::Variant::Null()};
     if (int(values.size()) < levels)
         throw platform::EListError(QStringLiteral("交叉表的行、列或单元格值少于其级数"));
-    return TRMArrayVariant(values.begin(), values.begin() + levels);
+}
+
+// The key of a dimension: Null alone without levels, else the first values.
+const TRMArrayVariant& Key(const TRMArrayVariant& values, int levels, TRMArrayVariant& room)
+{
+    if (levels == 0) {
+        room.assign(1, platform::Variant::Null());
+        return room;
+    }
+    if (int(values.size()) == levels)
+        return values;
+    room.assign(values.begin(), values.begin() + levels);
+    return room;
 }
 
 } // namespace
@@ -174,10 +183,12 @@ void TRMCustomCrossView::AddValue(const TRMArrayVariant& rows, const TRMArrayVar
 {
     if (!rows_ || !columns_)
         throw platform::EListError(QStringLiteral("List index out of bounds (%1)").arg(0));
-    const TRMArrayVariant columnKey = Key(columns, columnLevel_);
-    const TRMArrayVariant rowKey = Key(rows, rowLevel_);
-    if (int(cells.size()) < cellLevel_)
-        throw platform::EListError(QStringLiteral("交叉表的行、列或单元格值少于其级数"));
+    CheckCount(columns, columnLevel_);
+    CheckCount(rows, rowLevel_);
+    CheckCount(cells, cellLevel_);
+    TRMArrayVariant columnRoom, rowRoom;
+    const TRMArrayVariant& columnKey = Key(columns, columnLevel_, columnRoom);
+    const TRMArrayVariant& rowKey = Key(rows, rowLevel_, rowRoom);
     // The column first: a new column takes the next creation number.
     TRMCrossColumn& column = columns_->GetByValue(columnKey);
     TRMCrossCellCollection& collection = CellsOf(rows_->GetByValue(rowKey), column);
