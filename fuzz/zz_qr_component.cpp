@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         code->SetClearOption((data[11] & 16) != 0);
         if ((data[11] & 32) != 0) {
             code->SetCommentUp(QStringLiteral("上"));
-            code->SetCommentDown(QStringLiteral("Part"));
+            code->SetCommentDown(QStringLiteral("Box"));
             code->SetSymbolSpaceUp(data[10] % 24);
         }
         code->SetMode(TQRMode(data[0] % 4));

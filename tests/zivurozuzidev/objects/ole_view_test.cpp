@@ -335,6 +335,61 @@ TEST_F(OleObject, ScriptsEmbedFilesAndCopyDocuments)
     }
 }
 
+// A printer canvas that notes how pictures reach it (not what the pictures
+// draw inside those calls).
+class PrinterCanvas : public platform::TCanvas {
+public:
+    PrinterCanvas() { SetImageDevice(&image_, platform::TCanvasKind::ckPrinter); }
+    ~PrinterCanvas() override { ReleaseDevice(); }
+    void StretchDraw(const platform::TRect& r, const platform::TGraphic* graphic) override
+    {
+        Note(QStringLiteral("StretchDraw %1").arg(graphic->ClassName()));
+        ++depth_;
+        TCanvas::StretchDraw(r, graphic);
+        --depth_;
+    }
+    void StretchBlt(const platform::TRect& dest, const QImage& source, const platform::TRect& sourceRect,
+                    platform::TCopyMode rop) override
+    {
+        Note(QStringLiteral("StretchBlt %1x%2").arg(source.width()).arg(source.height()));
+        ++depth_;
+        TCanvas::StretchBlt(dest, source, sourceRect, rop);
+        --depth_;
+    }
+    QStringList calls;
+
+private:
+    void Note(const QString& call)
+    {
+        if (depth_ == 0)
+            calls << call;
+    }
+    int depth_ = 0;
+    QImage image_{400, 400, QImage::Format_ARGB32};
+};
+
+TEST_F(OleObject, APrinterGetsTheMetafileOrADeviceIndependentBitmap)
+{
+    // Stretched over the object's rectangle (301 x 201 pixels with its
+    // closing edge), the picture is made one pixel larger.
+    const struct {
+        TRMPrintMethodType type;
+        const char* call;
+    } rows[] = {
+        {TRMPrintMethodType::rmptMetafile, "StretchDraw TMetafile"},
+        {TRMPrintMethodType::rmptBitmap, "StretchBlt 302x202"},
+    };
+    for (const auto& row : rows) {
+        TRMOLEView* view = Put(Drawing());
+        view->SetSizeMode(platform::smStretch);
+        view->SetPrintType(row.type);
+        view->IsPrinting = true;
+        PrinterCanvas canvas;
+        view->Draw(&canvas);
+        EXPECT_TRUE(canvas.calls.contains(QLatin1String(row.call))) << canvas.calls.join(u'|').toStdString();
+    }
+}
+
 // Notes the messages a build shows instead of waiting for a user.
 class NotedPrompts : public platform::TPromptService {
 public:

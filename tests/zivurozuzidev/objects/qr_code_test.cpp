@@ -237,10 +237,10 @@ TEST(QRCodeComponent, NumberingWritesTheCommentsOfEachSymbol)
         QString up, down;
         QStringList texts; // in drawing order: up, then down, per symbol
     } rows[] = {
-        {nbrTail, QStringLiteral("Part"), QString(), {"Part 1", "1", "Part 2", "2", "Part 3", "3"}},
-        {nbrHead, QStringLiteral("Part"), QStringLiteral("x"), {"1 Part", "1 x", "2 Part", "2 x", "3 Part", "3 x"}},
-        {nbrIfVoid, QStringLiteral("Part"), QString(), {"Part", "1", "Part", "2", "Part", "3"}},
-        {nbrNone, QStringLiteral("Part"), QString(), {"Part", "Part", "Part"}},
+        {nbrTail, QStringLiteral("Box"), QString(), {"Box 1", "1", "Box 2", "2", "Box 3", "3"}},
+        {nbrHead, QStringLiteral("Box"), QStringLiteral("x"), {"1 Box", "1 x", "2 Box", "2 x", "3 Box", "3 x"}},
+        {nbrIfVoid, QStringLiteral("Box"), QString(), {"Box", "1", "Box", "2", "Box", "3"}},
+        {nbrNone, QStringLiteral("Box"), QString(), {"Box", "Box", "Box"}},
     };
     for (const auto& row : rows) {
         auto code = NewCode();

@@ -20,7 +20,6 @@
 #include "zivurozuzidev/objects/ole/ole_form.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -35,21 +34,6 @@ constexpr int kMaxRenderSide = 8192;
 int HiMetricToPixels(int value)
 {
     return platform::MulDiv(value, 96, 2540);
-}
-
-// A file a report script names, resolved as every script file routine
-// resolves it; empty when there is no such regular file.
-QString ExistingScriptFile(const QString& name)
-{
-    if (name.isEmpty())
-        return {};
-    QString path;
-    try {
-        path = ZsScriptFilePath(name);
-    } catch (const platform::EFOpenError&) {
-        return {};
-    }
-    return QFileInfo(path).isFile() ? path : QString();
 }
 
 // The container of a script argument: a container, or an OLE object's.
@@ -306,7 +290,7 @@ void RMRegisterOleObject()
         {Kind::Get, "LoadFromFile", 1, {0}, 0,
          [](Variant&, Args& args) {
              platform::TOleContainer& container = *Self<TRMOLEView>(args).OleContainer();
-             const QString path = ExistingScriptFile(Text(args, 0));
+             const QString path = ZsExistingScriptFile(Text(args, 0));
              if (path.isEmpty())
                  container.DestroyObject();
              else
@@ -319,7 +303,7 @@ void RMRegisterOleObject()
         {Kind::Get, "LoadFromFileOleType", 1, {0}, 0,
          [](Variant&, Args& args) {
              platform::TOleContainer& container = Self<platform::TOleContainer>(args);
-             const QString path = ExistingScriptFile(Text(args, 0));
+             const QString path = ZsExistingScriptFile(Text(args, 0));
              if (path.isEmpty())
                  container.DestroyObject();
              else
