@@ -167,6 +167,9 @@ TEST_F(ZzScriptedReport, TerminateStopsTheBuildAndClosesTheMainWindowAfterTheRep
                                             "begin\n"
                                             "  if _RM_Line = 2 then Application.Terminate;\n"
                                             "end;\n"
+                                            "procedure main;\n"
+                                            "begin\n"
+                                            "end;\n"
                                             "end."));
     BuildLetters(port);
     report.SetShowProgress(false);
@@ -183,7 +186,9 @@ TEST_F(ZzScriptedReport, TerminateStopsTheBuildAndClosesTheMainWindowAfterTheRep
     });
     EXPECT_EQ(dialog.ShowModal(), platform::mrOk);
     EXPECT_TRUE(platform::Terminated());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    // The build stops at its next check, still inside the handler that
+    // asked: the second row's memo is not printed.
+    EXPECT_EQ(texts, QStringList{QStringLiteral("one")});
     EXPECT_TRUE(mainShownAfterReport);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 2000));
     platform::SetTerminated(false);
