@@ -4,7 +4,9 @@
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/dialogs/fields_form.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
 namespace zivurozuzidev {
@@ -54,6 +56,7 @@ void RMDesignerStartup()
     RMNewObjectDefaults() = TRMNewObjectDefaults{};
     SetNewObjectCharset();
     RMSetShowBandTitles(true);
+    RMDesignerEntries().FieldsDialog = RMShowFieldsForm;
     for (const TShapeEntry& shape : kShapes)
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
                                  QString::fromLatin1(shape.Picture),
@@ -65,6 +68,7 @@ void RMDesignerShutdown()
     RMUnregisterClass(QStringLiteral("TRMShapeView"));
     RMUnregisterClass(QStringLiteral("TRMLineView"));
     RMSetDesignerClass({});
+    RMDesignerEntries().FieldsDialog = nullptr;
     if (charsetSubscription != 0) {
         RMResourceManager().RemoveReloadSubscriber(charsetSubscription);
         charsetSubscription = 0;

@@ -33,12 +33,13 @@ protected:
         }
         f.Show();
         log.clear();
+        entries = RMDesignerEntries();
     }
     void TearDown() override
     {
         f.window.reset();
         RMUnregisterPageEditorFactory(QStringLiteral("TRMReportPageEditor"));
-        RMDesignerEntries() = TRMDesignerEntries{};
+        RMDesignerEntries() = entries;
     }
     TRMDesignerForm& window() { return *f.window; }
     void Select(std::initializer_list<int> positions)
@@ -53,6 +54,7 @@ protected:
     QStringList log;
     TDesignerFixture f;
     std::vector<TRMMemoView*> memos;
+    TRMDesignerEntries entries;
 };
 
 TEST_F(EditingServices, TopSelectedIsTheLastSelectedPosition)
