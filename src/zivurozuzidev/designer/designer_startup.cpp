@@ -5,6 +5,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/dialogs/fields_form.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -78,6 +79,7 @@ void RMDesignerShutdown()
     globals.DesignerLanguage.clear();
     globals.PreselectedDataSetName.clear();
     globals.TemplateDir.clear();
+    RMInsFieldsLastSource().clear();
     // The add-dialog tool names no page class.
     RMUnregisterClass(QString());
     RMUnregisterClass(QStringLiteral("TRMDialogPage"));

@@ -1,10 +1,14 @@
 #include "designer_fixture.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/designer/dialogs/fields_form.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMimeData>
+#include <QApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -102,6 +106,57 @@ TEST(FieldsForm, SystemEntriesStandForTheirVariables)
     ASSERT_GE(entries.size(), 10u);
     EXPECT_EQ(entries[0].Text, "页#");
     EXPECT_EQ(entries[9].Text, "总页数(需要选择'两遍报表')");
+}
+
+} // namespace
+
+namespace {
+
+// The insert-fields window docks beside the page when the designer shows,
+// lists the dictionary and hands a dragged entry's reference out.
+TEST(InsertFieldsWindow, DocksBesideThePageAndHandsOutReferences)
+{
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    AddDataset(f.owner.get(), "OrdersDS", "Orders");
+    RMInsFieldsLastSource().clear();
+    TRMDesignerForm& window = f.Show();
+    TRMInsFieldsForm* fields = window.FFieldForm;
+    EXPECT_EQ(RMHostDockSite(fields), window.Dock972);
+    EXPECT_TRUE(fields->Visible());
+    ASSERT_EQ(fields->lstDatasets->count(), 2);
+    EXPECT_EQ(fields->lstDatasets->item(0)->text(), "Orders");
+    EXPECT_EQ(fields->Caption(), "插入数据字段");
+    // Shown, the window stacks the lists over the site's height.
+    window.resize(800, 500);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(fields->lstDatasets->isVisible());
+    EXPECT_GT(fields->lstDatasets->height(), 20);
+    EXPECT_GT(fields->FlstFields->height(), 20);
+
+    const struct {
+        int source, entry;
+        QString reference;
+    } cases[] = {
+        {0, 1, R"(Orders."qty")"},
+        {1, 0, "_RM_Page"},
+        {1, 9, "_RM_TotalPages"},
+    };
+    for (const auto& c : cases) {
+        fields->lstDatasets->setCurrentRow(c.source);
+        fields->FlstFields->setCurrentRow(c.entry);
+        EXPECT_EQ(fields->DBField(), c.reference) << c.source << "/" << c.entry;
+        std::unique_ptr<QMimeData> dragged(
+            fields->FlstFields->model()->mimeData({fields->FlstFields->currentIndex()}));
+        EXPECT_EQ(dragged != nullptr ? dragged->text() : QString(), c.reference);
+    }
+    // The source selected last is selected again after a refresh.
+    EXPECT_EQ(RMInsFieldsLastSource(), "系统变量");
+    fields->lstDatasets->setCurrentRow(0);
+    fields->RefreshData();
+    EXPECT_EQ(fields->lstDatasets->currentRow(), 0);
+    RMInsFieldsLastSource().clear();
 }
 
 } // namespace
