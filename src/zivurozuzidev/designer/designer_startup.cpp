@@ -6,6 +6,7 @@
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/dialogs/fields_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -44,6 +45,7 @@ void RMDesignerStartup()
     // The report page editor's unit: the clipboard format, the editors of
     // band, data and dialog pages and the add-page tools.
     RMDesignerGlobals().ClipboardFormat = QString::fromLatin1(RMDesignerClipboardMimeType);
+    RMRegisterReportPageEditor();
     RMRegisterPageEditor(QStringLiteral("TRMReportPage"), QStringLiteral("TRMReportPageEditor"));
     RMRegisterPageEditor(QStringLiteral("TRMDataPage"), QStringLiteral("TRMReportPageEditor"));
     RMRegisterPageTool(QStringLiteral("45099"), QStringLiteral("13"), true, QStringLiteral("TRMReportPage"));
@@ -85,6 +87,7 @@ void RMDesignerShutdown()
     RMUnregisterClass(QStringLiteral("TRMDialogPage"));
     RMUnregisterClass(QStringLiteral("TRMDataPage"));
     RMUnregisterClass(QStringLiteral("TRMReportPage"));
+    RMUnregisterReportPageEditor();
     globals.ClipboardFormat.clear();
 }
 

@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "platform/graphics/font.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -38,7 +39,7 @@ protected:
     void TearDown() override
     {
         f.window.reset();
-        RMUnregisterPageEditorFactory(QStringLiteral("TRMReportPageEditor"));
+        RMRegisterReportPageEditor();
         RMDesignerEntries() = entries;
     }
     TRMDesignerForm& window() { return *f.window; }
