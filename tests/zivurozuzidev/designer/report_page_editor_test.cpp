@@ -1,10 +1,13 @@
 #include "designer_fixture.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +103,105 @@ TEST(ReportPageEditor, DataPagesShareTheEditorAndIdentifiersRunOverThePages)
     w.window->SetObjectsID();
     EXPECT_EQ(w.memo->ObjectID, 0);
     EXPECT_EQ(w.window->ObjID, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A diagonal line from (100, 100) to (200, 150), a horizontal line on row
+// 300 from x 100 to 200, and a memo at (20, 200) 60 × 30 (plus the fixture's
+// memo at (10, 10) 60 × 30).
+TEST(WorkSpaceHitTest, PointsOnLinesAndObjects)
+{
+    TPageWindow w;
+    auto* diagonal = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    diagonal->SetspBounds(100, 100, 100, 50);
+    auto* straight = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    straight->SetspBounds(100, 300, 100, 0);
+    const struct {
+        TRMView* view;
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {diagonal, 150, 125, true}, {diagonal, 150, 129, true},   {diagonal, 150, 132, false},
+        {diagonal, 96, 98, true},   {diagonal, 190, 110, false},  {diagonal, 206, 153, false},
+        {straight, 150, 300, true}, {straight, 150, 301, false},  {straight, 99, 300, false},
+        {w.memo, 10, 10, true},     {w.memo, 69, 39, true},       {w.memo, 71, 41, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RMPointOnView(*c.view, c.x, c.y), c.hit) << c.x << "," << c.y;
+    // A band touching the diagonal's box but lying wholly on one side of it.
+    EXPECT_FALSE(RMBandTouchesView(*diagonal, QRect(QPoint(180, 100), QPoint(200, 110))));
+    EXPECT_TRUE(RMBandTouchesView(*diagonal, QRect(QPoint(140, 100), QPoint(160, 140))));
+    EXPECT_TRUE(RMBandTouchesView(*w.memo, QRect(QPoint(70, 40), QPoint(90, 90))));
+}
+
+// Clicks, Shift-clicks and rubber bands by mouse on the surface.
+TEST(WorkSpaceSelection, ClicksAndRubberBands)
+{
+    TPageWindow w;
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    auto* over = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    over->SetName("Memo2");
+    over->SetspBounds(40, 20, 60, 30);
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetspBounds(0, 150, 700, 100);
+    auto* inBand = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    inBand->SetName("Memo3");
+    inBand->SetspBounds(10, 160, 60, 30);
+    const auto selected = [&] {
+        QStringList names;
+        for (TRMView* view : w.window->Objects())
+            if (view->Selected)
+                names << (view == band ? QString("Band") : view->Name());
+        return names;
+    };
+
+    // Overlapping objects: the later one wins.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_EQ(selected(), QStringList{"Memo2"});
+    EXPECT_EQ(w.window->SelNum, 1);
+    EXPECT_EQ(w.window->FirstSelected, over);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(15, 15));
+    EXPECT_EQ(selected(), (QStringList{"Memo1", "Memo2"}));
+    // A click on a selected object keeps the selection.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_EQ(w.window->SelNum, 2);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(15, 15));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 25));
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_EQ(w.window->SelNum, 0);
+    EXPECT_EQ(w.window->FirstSelected, nullptr);
+
+    // A rubber band from empty paper over the band's memo selects the memo,
+    // never the band; Ctrl starts one on an object too.
+    const auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers keys) {
+        QTest::mousePress(surface, Qt::LeftButton, keys, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), surface->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, keys);
+        QApplication::sendEvent(surface, &move);
+        EXPECT_FALSE(surface->RubberBand().isNull());
+        QTest::mouseRelease(surface, Qt::LeftButton, keys, to);
+    };
+    drag(QPoint(300, 500), QPoint(5, 140), {});
+    EXPECT_EQ(selected(), QStringList{"Memo3"});
+    drag(QPoint(20, 15), QPoint(45, 25), Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QStringList{"Memo1", "Memo2"}));
+    EXPECT_TRUE(surface->RubberBand().isNull());
+
+    // Select all within a selected band takes the objects inside it only.
+    for (TRMView* view : w.window->Objects())
+        view->Selected = false;
+    band->Selected = true;
+    w.window->SelNum = 1;
+    surface->SelectAll();
+    EXPECT_EQ(selected(), (QStringList{"Band", "Memo3"}));
+    for (TRMView* view : w.window->Objects())
+        view->Selected = false;
+    w.window->SelNum = 0;
+    surface->SelectAll();
+    EXPECT_EQ(w.window->SelNum, 4);
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 #include "zivurozuzidev/designer/page/work_space.h"
 
 #include "platform/graphics/canvas.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/page_editor.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QtMath>
+#include <cmath>
 
 namespace zivurozuzidev {
 
@@ -132,6 +136,191 @@ void TRMWorkSpace::DrawSelectionPoints(QImage& image)
             point(left + w, top + h / 2);
         }
     }
+    if (!band_.isNull()) {
+        painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(band_);
+    }
+}
+
+} // namespace zivurozuzidev
+
+namespace zivurozuzidev {
+
+namespace {
+
+bool IsBand(const TRMView& view)
+{
+    return dynamic_cast<const TRMCustomBandView*>(&view) != nullptr;
+}
+
+bool IsDiagonalLine(const TRMView& view)
+{
+    return view.Typ == 3 && view.spWidth_Designer() != 0 && view.spHeight_Designer() != 0;
+}
+
+// The side of the line through the view's top left with its slope on which
+// the point lies.
+bool SideOfLine(const TRMView& view, double x, double y)
+{
+    const double k = double(view.spHeight_Designer()) / view.spWidth_Designer();
+    return (k * (x - view.spLeft_Designer()) - (y - view.spTop_Designer())) * std::cos(std::atan(k)) >= 0;
+}
+
+} // namespace
+
+bool RMPointOnView(TRMView& view, int x, int y)
+{
+    const int left = view.spLeft_Designer();
+    const int top = view.spTop_Designer();
+    const int right = left + view.spWidth_Designer();
+    const int bottom = top + view.spHeight_Designer();
+    const int a = std::min(left, right), c = std::max(left, right);
+    const int b = std::min(top, bottom), d = std::max(top, bottom);
+    if (IsDiagonalLine(view)) {
+        if (x < a - 5 || x > c + 5 || y < b - 5 || y > d + 5)
+            return false;
+        const double k = double(view.spHeight_Designer()) / view.spWidth_Designer();
+        return std::abs(k * (x - left) - (y - top)) * std::cos(std::atan(k)) < 5.0;
+    }
+    if (view.Typ == 3)
+        return x >= a && x <= c && y >= b && y <= d;
+    return view.GetClipRgn(TRMRgnType::rmrtNormal).contains(QPoint(x, y));
+}
+
+bool RMBandTouchesView(const TRMView& view, const QRect& band)
+{
+    const int left = view.spLeft_Designer();
+    const int top = view.spTop_Designer();
+    const int right = left + view.spWidth_Designer();
+    const int bottom = top + view.spHeight_Designer();
+    if (IsDiagonalLine(view)) {
+        const bool first = SideOfLine(view, band.left(), band.top());
+        if (SideOfLine(view, band.right(), band.top()) == first && SideOfLine(view, band.left(), band.bottom()) == first &&
+            SideOfLine(view, band.right(), band.bottom()) == first)
+            return false;
+    }
+    return std::min(left, right) <= band.right() && std::max(left, right) >= band.left() &&
+           std::min(top, bottom) <= band.bottom() && std::max(top, bottom) >= band.top();
+}
+
+void TRMWorkSpace::UnSelectAll()
+{
+    designer_.UnSelectAll();
+    designer_.SelNum = 0;
+    designer_.FirstSelected = nullptr;
+}
+
+void TRMWorkSpace::SelectionChanged()
+{
+    if (designer_.PageEditor() != nullptr)
+        designer_.PageEditor()->Editor_SelectionChanged(true);
+    update();
+}
+
+void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool left = event->button() == Qt::LeftButton;
+    const auto startBand = [&] {
+        selecting_ = true;
+        bandStart_ = at;
+        band_ = QRect(at, at);
+        UnSelectAll();
+        update();
+    };
+    if (left && (event->modifiers() & Qt::ControlModifier)) {
+        startBand();
+        return;
+    }
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    TRMView* hit = nullptr;
+    for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
+        if (RMPointOnView(**it, at.x(), at.y()))
+            hit = *it;
+    if (hit == nullptr) {
+        UnSelectAll();
+        if (left)
+            startBand();
+        else
+            SelectionChanged();
+        return;
+    }
+    bool changed = true;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        hit->Selected = !hit->Selected;
+        designer_.SelNum += hit->Selected ? 1 : -1;
+    } else if (hit->Selected) {
+        changed = false;
+    } else {
+        UnSelectAll();
+        hit->Selected = true;
+        designer_.SelNum = 1;
+    }
+    if (designer_.SelNum == 0 || (designer_.FirstSelected != nullptr && !designer_.FirstSelected->Selected))
+        designer_.FirstSelected = nullptr;
+    if (designer_.SelNum == 1)
+        designer_.FirstSelected = hit->Selected ? hit : nullptr;
+    if (changed)
+        SelectionChanged();
+}
+
+void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!selecting_)
+        return;
+    band_ = QRect(bandStart_, event->position().toPoint()).normalized();
+    update();
+}
+
+void TRMWorkSpace::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!selecting_)
+        return;
+    selecting_ = false;
+    band_ = QRect(bandStart_, event->position().toPoint()).normalized();
+    int count = 0;
+    for (TRMView* view : designer_.Objects())
+        if (!IsBand(*view) && RMBandTouchesView(*view, band_)) {
+            view->Selected = true;
+            ++count;
+        }
+    designer_.SelNum = count;
+    band_ = QRect();
+    SelectionChanged();
+}
+
+void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The press that completes a double click neither selects nor drags.
+    selecting_ = false;
+    band_ = QRect();
+}
+
+void TRMWorkSpace::SelectAll()
+{
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    const TRMView* band = nullptr;
+    for (const TRMView* view : objects)
+        if (view->Selected && IsBand(*view)) {
+            band = view;
+            break;
+        }
+    if (band != nullptr) {
+        for (TRMView* view : objects)
+            if (!IsBand(*view) && !view->Selected && view->spTop_Designer() >= band->spTop_Designer() &&
+                view->spBottom_Designer() <= band->spBottom_Designer()) {
+                view->Selected = true;
+                ++designer_.SelNum;
+            }
+    } else {
+        designer_.SelNum = 0;
+        for (TRMView* view : objects) {
+            view->Selected = true;
+            ++designer_.SelNum;
+        }
+    }
+    SelectionChanged();
 }
 
 } // namespace zivurozuzidev

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 // The design surface of a band, data or dialog page: it covers the page's
@@ -11,6 +12,15 @@
 namespace zivurozuzidev {
 
 class TRMDesignerForm;
+class TRMView;
+
+// Whether a point hits an object: a diagonal line within 5 pixels of it
+// (and of its box), a straight line only on its own pixels, any other
+// object inside its clip region.
+bool RMPointOnView(TRMView& view, int x, int y);
+// Whether a rubber band touches an object: boxes overlap (edges count),
+// and a diagonal line must pass between the band's corners.
+bool RMBandTouchesView(const TRMView& view, const QRect& band);
 
 class TRMWorkSpace : public QWidget {
 public:
@@ -22,13 +32,28 @@ public:
     bool FDisableDraw = true;
     // The paper's size at the zoom.
     QSize PaperSize() const { return paper_; }
+    // Every object; with a band selected, the objects within that band
+    // (top and bottom inside it).
+    void SelectAll();
+    // The rubber band being dragged, or an empty rectangle.
+    QRect RubberBand() const { return band_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void Draw(QImage& image);
     void DrawSelectionPoints(QImage& image);
+    void UnSelectAll();
+    void SelectionChanged();
+
+    QRect band_;
+    QPoint bandStart_;
+    bool selecting_ = false;
 
     TRMDesignerForm& designer_;
     QImage backing_;
