@@ -205,3 +205,38 @@ TEST(WorkSpaceSelection, ClicksAndRubberBands)
 }
 
 } // namespace
+
+namespace {
+
+// The pointer over a handle of the one selected object shows the cursor of
+// that handle, tested in the handles' order with a tolerance of -2 to +3.
+TEST(WorkSpaceSelection, HandlesShowTheirCursors)
+{
+    TPageWindow w;
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    auto* diagonal = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    diagonal->SetspBounds(100, 100, 100, 50);
+    auto* straight = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    straight->SetspBounds(100, 300, 100, 0);
+    const struct {
+        TRMView* selected;
+        int x, y, cursor;
+    } cases[] = {
+        {w.memo, 10, 10, -8},   {w.memo, 70, 40, -8},    {w.memo, 70, 10, -6},   {w.memo, 10, 40, -6},
+        {w.memo, 40, 10, -7},   {w.memo, 40, 40, -7},    {w.memo, 10, 25, -9},   {w.memo, 70, 25, -9},
+        {w.memo, 8, 8, -8},     {w.memo, 13, 13, -8},    {w.memo, 14, 14, 0},    {w.memo, 30, 30, 0},
+        {straight, 100, 300, -9}, {straight, 150, 300, 0}, {diagonal, 100, 100, 12}, {diagonal, 150, 100, -7},
+    };
+    for (const auto& c : cases) {
+        for (TRMView* view : w.window->Objects())
+            view->Selected = view == c.selected;
+        w.window->SelNum = 1;
+        QTest::mouseMove(surface, QPoint(c.x, c.y));
+        QMouseEvent hover(QEvent::MouseMove, QPointF(c.x, c.y), surface->mapToGlobal(QPointF(c.x, c.y)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &hover);
+        EXPECT_EQ(surface->CursorNumber(), c.cursor) << c.selected->Name().toStdString() << " " << c.x << "," << c.y;
+    }
+}
+
+} // namespace

@@ -27,6 +27,7 @@ TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget
 {
     setObjectName(QStringLiteral("WorkSpace"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 void TRMWorkSpace::SetPage()
@@ -233,6 +234,9 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
         startBand();
         return;
     }
+    // A press on a handle of the selected object keeps the selection.
+    if (cursor_ != 0)
+        return;
     const std::vector<TRMView*>& objects = designer_.Objects();
     TRMView* hit = nullptr;
     for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
@@ -265,8 +269,58 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
         SelectionChanged();
 }
 
+void TRMWorkSpace::Hover(const QPoint& at)
+{
+    int number = 0;
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    const TRMView* view = nullptr;
+    if (designer_.SelNum == 1)
+        for (auto it = objects.rbegin(); it != objects.rend() && view == nullptr; ++it)
+            if ((*it)->Selected)
+                view = *it;
+    if (view != nullptr) {
+        const int left = view->spLeft_Designer();
+        const int top = view->spTop_Designer();
+        const int w = view->spWidth_Designer();
+        const int h = view->spHeight_Designer();
+        const struct {
+            int x, y, cursor;
+        } handles[] = {
+            {left, top, -8},          {left + w, top + h, -8},     {left + w, top, -6},
+            {left, top + h, -6},      {left + w / 2, top, -7},     {left + w / 2, top + h, -7},
+            {left, top + h / 2, -9},  {left + w, top + h / 2, -9},
+        };
+        for (const auto& handle : handles)
+            if (at.x() >= handle.x - 2 && at.x() <= handle.x + 3 && at.y() >= handle.y - 2 && at.y() <= handle.y + 3) {
+                number = handle.cursor;
+                break;
+            }
+        if (view->Typ == 3) {
+            if (IsDiagonalLine(*view))
+                number = number == -8 ? 12 : number;
+            else if (h == 0)
+                number = number == -7 ? 0 : number == -8 ? -9 : number;
+            else if (w == 0)
+                number = number == -9 ? 0 : number == -8 ? -7 : number;
+        }
+    }
+    cursor_ = number;
+    switch (number) {
+    case -8: setCursor(Qt::SizeFDiagCursor); break;
+    case -6: setCursor(Qt::SizeBDiagCursor); break;
+    case -7: setCursor(Qt::SizeVerCursor); break;
+    case -9: setCursor(Qt::SizeHorCursor); break;
+    case 12: setCursor(Qt::CrossCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
 void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        Hover(event->position().toPoint());
+        return;
+    }
     if (!selecting_)
         return;
     band_ = QRect(bandStart_, event->position().toPoint()).normalized();

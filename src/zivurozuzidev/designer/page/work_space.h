@@ -37,6 +37,9 @@ public:
     void SelectAll();
     // The rubber band being dragged, or an empty rectangle.
     QRect RubberBand() const { return band_; }
+    // The cursor the pointer shows, by its number: 0 the arrow, -8 the
+    // NW-SE diagonal, -6 NE-SW, -7 vertical, -9 horizontal, 12 a line's end.
+    int CursorNumber() const { return cursor_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +57,8 @@ private:
     QRect band_;
     QPoint bandStart_;
     bool selecting_ = false;
+    int cursor_ = 0;
+    void Hover(const QPoint& at);
 
     TRMDesignerForm& designer_;
     QImage backing_;
