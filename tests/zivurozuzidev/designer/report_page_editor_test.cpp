@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
@@ -6,6 +7,7 @@
 #include "zivurozuzidev/designer/page/work_space.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -237,6 +239,55 @@ TEST(WorkSpaceSelection, HandlesShowTheirCursors)
         QApplication::sendEvent(surface, &hover);
         EXPECT_EQ(surface->CursorNumber(), c.cursor) << c.selected->Name().toStdString() << " " << c.x << "," << c.y;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportPageEditor, SelectionStatusContentAndTheInspectorsLists)
+{
+    TPageWindow w;
+    TRMReportPageEditor* editor = w.Editor();
+    w.memo->Memo()->SetText("合计\n第二行");
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetName("MasterData1");
+    auto* line = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    line->SetName("Line1");
+    const struct {
+        std::vector<TRMView*> selected;
+        TRMSelectionStatus status;
+        QString content;
+    } cases[] = {
+        {{}, 0, ""},
+        {{w.memo}, rmssMemo, "Memo1: 合计"},
+        {{band}, rmssBand, "MasterData1: 主项数据"},
+        {{line}, rmssOther, "Line1"},
+        {{w.memo, line}, rmssMultiple, ""},
+    };
+    for (const auto& c : cases) {
+        for (TRMView* view : w.window->Objects())
+            view->Selected = std::find(c.selected.begin(), c.selected.end(), view) != c.selected.end();
+        w.window->SelNum = int(c.selected.size());
+        EXPECT_EQ(editor->SelStatus(), c.status) << c.content.toStdString();
+        editor->Editor_SelectionChanged(false);
+        EXPECT_EQ(w.window->StatusText(1), c.content);
+    }
+
+    platform::TStringList names;
+    w.window->InspGetObjects(&names);
+    EXPECT_EQ(names.Text().split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts),
+              (QStringList{"Memo1        TRMMemoView", "MasterData1  TRMBandMasterData", "Line1        TRMLineView",
+                           "Data         TRMDataPage", "P1           TRMReportPage"}));
+
+    w.window->InspSelectionChanged("Line1");
+    EXPECT_EQ(w.window->SelNum, 1);
+    EXPECT_TRUE(line->Selected);
+    EXPECT_FALSE(w.memo->Selected);
+    w.window->InspSelectionChanged("data");
+    EXPECT_EQ(w.window->FCurPage, 0);
+    w.window->InspSelectionChanged("NoSuchName");
+    EXPECT_EQ(w.window->SelNum, 0);
 }
 
 } // namespace

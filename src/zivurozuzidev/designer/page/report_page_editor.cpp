@@ -1,9 +1,13 @@
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 
+#include "platform/runtime/string_list.h"
 #include "platform/runtime/typeinfo.h"
 #include "platform/widgets/controls.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -133,6 +137,97 @@ void TRMReportPageEditor::Editor_SetFocus()
 {
     if (FScrollBox->isEnabled() && FScrollBox->isVisible())
         FScrollBox->setFocus();
+}
+
+TRMSelectionStatus TRMReportPageEditor::SelStatus() const
+{
+    if (FDesignerForm->SelNum == 0)
+        return 0;
+    if (FDesignerForm->SelNum > 1)
+        return rmssMultiple;
+    const int top = FDesignerForm->TopSelected();
+    const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+    const TRMView* view = top < int(objects.size()) ? objects[size_t(top)] : nullptr;
+    if (dynamic_cast<const TRMCustomBandView*>(view) != nullptr)
+        return rmssBand;
+    if (dynamic_cast<const TRMCustomMemoView*>(view) != nullptr)
+        return rmssMemo;
+    return rmssOther;
+}
+
+void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
+{
+    if (FDesignerForm->FBusy)
+        return;
+    FDesignerForm->FBusy = true;
+    FDesignerForm->EnableControls();
+    FDesignerForm->FBusy = false;
+    if (refreshInspector)
+        Editor_ShowPosition();
+    Editor_ShowContent();
+}
+
+void TRMReportPageEditor::Editor_ShowContent()
+{
+    QString text;
+    if (FDesignerForm->SelNum == 1) {
+        const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+        const int top = FDesignerForm->TopSelected();
+        if (top < int(objects.size())) {
+            TRMView* view = objects[size_t(top)];
+            text = view->Name();
+            if (const auto* band = dynamic_cast<const TRMCustomBandView*>(view)) {
+                const QStringList& names = RMBandNames();
+                text += QStringLiteral(": ") + names.value(int(band->BandType()));
+            } else if (view->Memo()->Count() > 0) {
+                text += QStringLiteral(": ") + view->Memo()->Strings(0);
+            }
+        }
+    }
+    FDesignerForm->SetStatusText(1, text);
+}
+
+void TRMReportPageEditor::Editor_OnInspGetObjects(platform::TStrings* list)
+{
+    list->Clear();
+    const auto line = [](const QString& name, const QString& className) {
+        return name.leftJustified(12) + QLatin1Char(' ') + className;
+    };
+    if (FDesignerForm->Page != nullptr)
+        for (int i = 0; i < FDesignerForm->Page->Count(); ++i) {
+            const TRMCustomView* view = FDesignerForm->Page->Objects(i);
+            list->Add(line(view->Name(), view->ClassName()));
+        }
+    const TRMPages& pages = FDesignerForm->Report()->Pages();
+    for (int p = 0; p < pages.Count(); ++p)
+        list->Add(line(pages.Pages(p)->Name(), pages.Pages(p)->ClassName()));
+}
+
+void TRMReportPageEditor::Editor_SelectObject(const QString& objectName)
+{
+    for (TRMView* view : FDesignerForm->Objects())
+        if (view->Name() == objectName) {
+            FDesignerForm->UnSelectAll();
+            view->Selected = true;
+            FDesignerForm->SelNum = 1;
+            FDesignerForm->FirstSelected = view;
+            Editor_SelectionChanged(true);
+            FWorkSpace->update();
+            return;
+        }
+    FDesignerForm->UnSelectAll();
+    const TRMPages& pages = FDesignerForm->Report()->Pages();
+    for (int p = 0; p < pages.Count(); ++p) {
+        if (pages.Pages(p)->Name().compare(objectName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (p == FDesignerForm->FCurPage) {
+            Editor_SelectionChanged(true);
+            FWorkSpace->update();
+        } else {
+            FDesignerForm->SetCurPage(p);
+        }
+        return;
+    }
 }
 
 void RMRegisterReportPageEditor()

@@ -14,6 +14,10 @@ namespace zivurozuzidev {
 
 class TRMWorkSpace;
 
+// What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
+enum TRMSelectionType : quint8 { rmssBand = 1, rmssMemo = 2, rmssOther = 4, rmssMultiple = 8 };
+using TRMSelectionStatus = quint8;
+
 class TRMReportPageEditor : public TRMCustomPageEditor {
 public:
     KELVORA_CLASS(TRMReportPageEditor)
@@ -32,6 +36,19 @@ public:
     void Editor_AfterChange() override;
     void Editor_SetObjectsID() override;
     void Editor_SetFocus() override;
+    void Editor_SelectionChanged(bool refreshInspector) override;
+    // Status panel 1: the one selected object's name, ": " and its band
+    // kind or its first text line.
+    void Editor_ShowContent() override;
+    // One line per object of the page, then per page: "%-12s %-s" of name
+    // and class name.
+    void Editor_OnInspGetObjects(platform::TStrings* list) override;
+    // The named object of the page becomes the only selection; else a page
+    // of that name (any case) is shown, the current one with nothing
+    // selected.
+    void Editor_SelectObject(const QString& objectName) override;
+
+    TRMSelectionStatus SelStatus() const;
 
     TRMWorkSpace* FWorkSpace;
     QScrollArea* FScrollBox;
