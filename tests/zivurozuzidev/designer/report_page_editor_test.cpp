@@ -1,12 +1,14 @@
 #include "designer_fixture.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
@@ -288,6 +290,59 @@ TEST(ReportPageEditor, SelectionStatusContentAndTheInspectorsLists)
     EXPECT_EQ(w.window->FCurPage, 0);
     w.window->InspSelectionChanged("NoSuchName");
     EXPECT_EQ(w.window->SelNum, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A memo in a master data band over a dataset shows the field drop-down
+// button under the pointer; the chooser lists the dataset's fields with the
+// memo's field selected, and a click binds the memo to the chosen field.
+TEST(WorkSpaceFieldChooser, ChoosesTheFieldOfADataBoundMemo)
+{
+    TPageWindow w;
+    auto* dataset = new TRMUserDataset(w.owner.get());
+    dataset->SetName("OrdersDS");
+    dataset->SetAliasName("Orders");
+    dataset->FieldList().Add("qty");
+    dataset->FieldList().Add("price");
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetName("MasterData1");
+    band->SetspBounds(0, 100, 700, 40);
+    band->SetDataSetName("Orders");
+    auto* memo = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->SetName("Memo2");
+    memo->SetspBounds(100, 105, 120, 25);
+    memo->Memo()->SetText(R"([Orders."qty"])");
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    const auto hover = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), surface->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+    };
+    hover(QPoint(300, 300));
+    EXPECT_EQ(surface->CurrentView(), nullptr);
+    hover(QPoint(150, 115));
+    EXPECT_EQ(surface->CurrentView(), memo);
+    // The fixture's memo stands in no band: no button.
+    hover(QPoint(20, 20));
+    EXPECT_EQ(surface->CurrentView(), nullptr);
+
+    hover(QPoint(212, 110));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(212, 110));
+    QListWidget* chooser = surface->FieldListBox();
+    ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->geometry(), QRect(100, 123, 140, 200));
+    ASSERT_EQ(chooser->count(), 2);
+    ASSERT_NE(chooser->currentItem(), nullptr);
+    EXPECT_EQ(chooser->currentItem()->text(), "qty");
+    QListWidgetItem* price = chooser->findItems("price", Qt::MatchExactly).first();
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->visualItemRect(price).center());
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(memo->Memo()->Text().trimmed(), R"([Orders."price"])");
+    EXPECT_TRUE(w.window->DBFieldOnly);
+    EXPECT_TRUE(w.window->Modified());
 }
 
 } // namespace

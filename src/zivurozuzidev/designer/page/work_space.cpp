@@ -1,6 +1,13 @@
 #include "zivurozuzidev/designer/page/work_space.h"
 
 #include "platform/graphics/canvas.h"
+#include "platform/runtime/string_list.h"
+#include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/model/data_references.h"
+#include "zivurozuzidev/core/model/dictionary.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/persistent.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -9,6 +16,7 @@
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -28,6 +36,10 @@ TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget
     setObjectName(QStringLiteral("WorkSpace"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    FFieldListBox = new QListWidget(this);
+    FFieldListBox->setObjectName(QStringLiteral("FieldListBox"));
+    FFieldListBox->hide();
+    connect(FFieldListBox, &QListWidget::itemClicked, this, [this] { FieldChosen(); });
 }
 
 void TRMWorkSpace::SetPage()
@@ -101,6 +113,18 @@ void TRMWorkSpace::Draw(QImage& image)
             if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)); view != nullptr && !view->IsSubObject())
                 view->Draw(&canvas);
         canvas.ReleaseDevice();
+    }
+    if (FCurrentView != nullptr) {
+        // The drop-down button of the field chooser.
+        QPainter painter(&image);
+        const QRect button(FCurrentView->spRight_Designer() - 16, FCurrentView->spTop_Designer() + 1, 15, 15);
+        painter.fillRect(button, QColor(0xE0, 0xE0, 0xE0));
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(button.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QPoint c = button.center();
+        painter.drawPolygon(QPolygon({QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 4, c.y() - 1), QPoint(c.x(), c.y() + 3)}));
     }
     DrawSelectionPoints(image);
 }
@@ -221,6 +245,7 @@ void TRMWorkSpace::SelectionChanged()
 
 void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
 {
+    FFieldListBox->hide();
     const QPoint at = event->position().toPoint();
     const bool left = event->button() == Qt::LeftButton;
     const auto startBand = [&] {
@@ -251,10 +276,11 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
         return;
     }
     bool changed = true;
+    const bool dropDown = hit == FCurrentView && OnDropDownButton(at);
     if (event->modifiers() & Qt::ShiftModifier) {
         hit->Selected = !hit->Selected;
         designer_.SelNum += hit->Selected ? 1 : -1;
-    } else if (hit->Selected) {
+    } else if (hit->Selected || dropDown) {
         changed = false;
     } else {
         UnSelectAll();
@@ -265,6 +291,8 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
         designer_.FirstSelected = nullptr;
     if (designer_.SelNum == 1)
         designer_.FirstSelected = hit->Selected ? hit : nullptr;
+    if (dropDown && !(event->modifiers() & Qt::ShiftModifier))
+        OpenFieldChooser();
     if (changed)
         SelectionChanged();
 }
@@ -315,10 +343,94 @@ void TRMWorkSpace::Hover(const QPoint& at)
     }
 }
 
+void TRMWorkSpace::FindCurrentView(const QPoint& at)
+{
+    TRMReportView* previous = FCurrentView;
+    FCurrentView = nullptr;
+    FCurrentBand = nullptr;
+    if (dynamic_cast<TRMDialogPage*>(designer_.Page) == nullptr) {
+        const std::vector<TRMView*>& objects = designer_.Objects();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            TRMView* view = *it;
+            if (IsBand(*view) || !view->GetClipRgn(TRMRgnType::rmrtNormal).contains(at))
+                continue;
+            auto* printable = dynamic_cast<TRMReportView*>(view);
+            auto* band = dynamic_cast<TRMBandMasterData*>(designer_.GetParentBand(view));
+            if (printable != nullptr && printable->HasProperty(QStringLiteral("DataField")) && band != nullptr &&
+                !band->DataSetName().isEmpty() && !band->IsVirtualDataSet()) {
+                FCurrentView = printable;
+                FCurrentBand = band;
+            }
+            break;
+        }
+    }
+    if (FCurrentView != previous)
+        update();
+}
+
+bool TRMWorkSpace::OnDropDownButton(const QPoint& at) const
+{
+    if (FCurrentView == nullptr)
+        return false;
+    const int right = FCurrentView->spRight_Designer();
+    const int top = FCurrentView->spTop_Designer();
+    return at.x() >= right - 16 && at.x() <= right && at.y() >= top && at.y() <= top + 16;
+}
+
+void TRMWorkSpace::OpenFieldChooser()
+{
+    platform::TStringList fields;
+    designer_.Report()->Dictionary()->GetDataSetFields(FCurrentBand->DataSetName(), fields);
+    FFieldListBox->clear();
+    for (int i = 0; i < fields.Count(); ++i)
+        FFieldListBox->addItem(fields.Strings(i));
+    if (FCurrentView->Memo()->Count() > 0) {
+        QString current;
+        RMExtractFieldName(FCurrentView->Memo()->Strings(0), current);
+        const QList<QListWidgetItem*> found = FFieldListBox->findItems(current, Qt::MatchExactly);
+        if (!found.isEmpty())
+            FFieldListBox->setCurrentItem(found.first());
+    }
+    int left = std::max(FCurrentView->spLeft_Designer(), 0);
+    int top = FCurrentView->spTop_Designer() + 18;
+    const int w = std::max(FCurrentView->spWidth_Designer(), 140);
+    const int h = 200;
+    if (top + h > height())
+        top = height() - h;
+    FFieldListBox->setGeometry(left, top, w, h);
+    FFieldListBox->show();
+    FFieldListBox->raise();
+}
+
+void TRMWorkSpace::FieldChosen()
+{
+    FFieldListBox->hide();
+    QListWidgetItem* item = FFieldListBox->currentItem();
+    if (item == nullptr || FCurrentView == nullptr || FCurrentBand == nullptr)
+        return;
+    const QString field = item->text();
+    // A reference holding these could not be read back.
+    for (const QChar c : field)
+        if (c == u'"' || c == u'[' || c == u']' || c == u'\r' || c == u'\n') {
+            platform::MessageBox(QStringLiteral("字段名“%1”含有引号、方括号或换行，无法作为字段插入").arg(field),
+                                 RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+            return;
+        }
+    designer_.BeforeChange();
+    RMSetPublishedPropValue(FCurrentView, QStringLiteral("DataField"),
+                            QStringLiteral("[%1.\"%2\"]").arg(FCurrentBand->DataSetName(), field));
+    if (dynamic_cast<TRMCustomMemoView*>(FCurrentView) != nullptr)
+        designer_.DBFieldOnly = true;
+    designer_.AfterChange();
+    update();
+}
+
 void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton) {
         Hover(event->position().toPoint());
+        if (cursor_ == 0)
+            FindCurrentView(event->position().toPoint());
         return;
     }
     if (!selecting_)

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QListWidget;
+
 // The design surface of a band, data or dialog page: it covers the page's
 // printable area at the designer's zoom on the page editor's paper panel
 // and paints, through one off-screen image, the background, the printable
@@ -11,7 +13,9 @@
 // selection points of the selected objects.
 namespace zivurozuzidev {
 
+class TRMBandMasterData;
 class TRMDesignerForm;
+class TRMReportView;
 class TRMView;
 
 // Whether a point hits an object: a diagonal line within 5 pixels of it
@@ -40,6 +44,12 @@ public:
     // The cursor the pointer shows, by its number: 0 the arrow, -8 the
     // NW-SE diagonal, -6 NE-SW, -7 vertical, -9 horizontal, 12 a line's end.
     int CursorNumber() const { return cursor_; }
+    // The data-bound object under the pointer that shows the field
+    // drop-down button (top right, 16 pixels), or none.
+    TRMReportView* CurrentView() const { return FCurrentView; }
+    // The in-place field chooser: the fields of the current object's band
+    // dataset; a click binds the object to the field.
+    QListWidget* FieldListBox() const { return FFieldListBox; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +69,14 @@ private:
     bool selecting_ = false;
     int cursor_ = 0;
     void Hover(const QPoint& at);
+    void FindCurrentView(const QPoint& at);
+    bool OnDropDownButton(const QPoint& at) const;
+    void OpenFieldChooser();
+    void FieldChosen();
+
+    TRMReportView* FCurrentView = nullptr;
+    TRMBandMasterData* FCurrentBand = nullptr;
+    QListWidget* FFieldListBox;
 
     TRMDesignerForm& designer_;
     QImage backing_;
