@@ -6,11 +6,13 @@
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/preview/controls/designer_ruler.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -343,6 +345,33 @@ TEST(WorkSpaceFieldChooser, ChoosesTheFieldOfADataBoundMemo)
     EXPECT_EQ(memo->Memo()->Text().trimmed(), R"([Orders."price"])");
     EXPECT_TRUE(w.window->DBFieldOnly);
     EXPECT_TRUE(w.window->Modified());
+}
+
+} // namespace
+
+namespace {
+
+// The rulers' zero stands at the printable area's top left at every zoom
+// and after scrolling.
+TEST(ReportPageEditor, TheRulersZeroIsTheMargin)
+{
+    for (const int factor : {100, 150}) {
+        TPageWindow w;
+        w.window->SetFactor(factor);
+        QApplication::processEvents();
+        TRMReportPageEditor* editor = w.Editor();
+        const auto expectAligned = [&](const char* when) {
+            const QPoint surface = editor->FWorkSpace->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(editor->FHRuler->mapToGlobal(QPoint(0, 0)).x(), surface.x()) << factor << " " << when;
+            EXPECT_EQ(editor->FVRuler->mapToGlobal(QPoint(0, 0)).y(), surface.y()) << factor << " " << when;
+            EXPECT_DOUBLE_EQ(editor->FHRuler->Scale(), factor / 100.0);
+        };
+        editor->PlaceRulers();
+        expectAligned("shown");
+        editor->FScrollBox->verticalScrollBar()->setValue(120);
+        editor->FScrollBox->horizontalScrollBar()->setValue(30);
+        expectAligned("scrolled");
+    }
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/preview/controls/designer_ruler.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
+#include <QGridLayout>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +24,7 @@ namespace {
 
 const QString kEditorClass = QStringLiteral("TRMReportPageEditor");
 constexpr int kWheelStep = 16;
+constexpr int kRulerStrip = 29;
 
 } // namespace
 
@@ -35,11 +38,31 @@ const platform::TClassInfo& TRMReportPageEditor::StaticClassInfo()
 TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesignerForm* designerForm)
     : TRMCustomPageEditor(owner, designerForm)
 {
-    FScrollBox = new QScrollArea;
+    panel_ = new QWidget;
+    panel_->setObjectName(QStringLiteral("Panel2"));
+    auto* grid = new QGridLayout(panel_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* hStrip = new QWidget(panel_);
+    hStrip->setObjectName(QStringLiteral("pnlHorizontalRuler"));
+    hStrip->setFixedHeight(kRulerStrip);
+    auto* vStrip = new QWidget(panel_);
+    vStrip->setObjectName(QStringLiteral("pnlVerticalRuler"));
+    vStrip->setFixedWidth(kRulerStrip);
+    FHRuler = new TRMDesignerRuler(hStrip);
+    FHRuler->setObjectName(QStringLiteral("HRuler"));
+    FHRuler->SetOrientation(roHorizontal);
+    FVRuler = new TRMDesignerRuler(vStrip);
+    FVRuler->setObjectName(QStringLiteral("VRuler"));
+    FVRuler->SetOrientation(roVertical);
+    FScrollBox = new QScrollArea(panel_);
     FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     FScrollBox->setFocusPolicy(Qt::StrongFocus);
     FScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FScrollBox->setBackgroundRole(QPalette::Dark);
+    grid->addWidget(hStrip, 0, 1);
+    grid->addWidget(vStrip, 1, 0);
+    grid->addWidget(FScrollBox, 1, 1);
     paper_ = new QWidget;
     paper_->setObjectName(QStringLiteral("pnlWorkSpace"));
     paper_->setAutoFillBackground(true);
@@ -48,19 +71,36 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     paper_->setPalette(white);
     FWorkSpace = new TRMWorkSpace(*designerForm, paper_);
     FScrollBox->setWidget(paper_);
+    for (QScrollBar* bar : {FScrollBox->horizontalScrollBar(), FScrollBox->verticalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged, panel_, [this] { PlaceRulers(); });
     if (auto* host = dynamic_cast<platform::TWinControl*>(owner)) {
         if (QLayout* layout = host->ClientWidget()->layout())
-            layout->addWidget(FScrollBox);
+            layout->addWidget(panel_);
         else
-            FScrollBox->setParent(host->ClientWidget());
+            panel_->setParent(host->ClientWidget());
     }
 }
 
-// The window frees the editor while its host panel lives on: the scroll box
+// The window frees the editor while its host panel lives on: the panel
 // goes with the editor.
 TRMReportPageEditor::~TRMReportPageEditor()
 {
-    delete FScrollBox;
+    delete panel_;
+}
+
+void TRMReportPageEditor::PlaceRulers()
+{
+    const QPoint surface = FWorkSpace->mapToGlobal(QPoint(0, 0));
+    const int left = FHRuler->parentWidget()->mapFromGlobal(surface).x();
+    const int top = FVRuler->parentWidget()->mapFromGlobal(surface).y();
+    const double scale = FDesignerForm->Factor() / 100.0;
+    for (TRMDesignerRuler* ruler : {FHRuler, FVRuler}) {
+        ruler->SetUnits(FDesignerForm->Report()->UnitType());
+        ruler->SetScale(scale);
+        ruler->SetScrollOffset(0);
+    }
+    FHRuler->setGeometry(left, 0, FWorkSpace->width(), kRulerStrip);
+    FVRuler->setGeometry(0, top, kRulerStrip, FWorkSpace->height());
 }
 
 void TRMReportPageEditor::Editor_BeforeFormDestroy()
@@ -95,6 +135,7 @@ void TRMReportPageEditor::Editor_Resize()
     FScrollBox->horizontalScrollBar()->setValue(0);
     FScrollBox->verticalScrollBar()->setValue(0);
     FWorkSpace->SetPage();
+    PlaceRulers();
 }
 
 void TRMReportPageEditor::Editor_Init()
@@ -106,6 +147,7 @@ void TRMReportPageEditor::Editor_Init()
 void TRMReportPageEditor::Editor_SetCurPage()
 {
     FWorkSpace->SetPage();
+    PlaceRulers();
     FWorkSpace->FDisableDraw = false;
     FDesignerForm->ResetSelection();
     FWorkSpace->update();

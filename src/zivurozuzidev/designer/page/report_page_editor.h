@@ -12,6 +12,7 @@ class QWidget;
 // editing, commands and undo come with it later.
 namespace zivurozuzidev {
 
+class TRMDesignerRuler;
 class TRMWorkSpace;
 
 // What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
@@ -52,9 +53,16 @@ public:
 
     TRMWorkSpace* FWorkSpace;
     QScrollArea* FScrollBox;
+    // Along the top and the left of the scroll box; their zero stands at
+    // the printable area's edge whatever the zoom and the scrolling.
+    TRMDesignerRuler* FHRuler;
+    TRMDesignerRuler* FVRuler;
+    // Puts the rulers' zero at the surface's top left.
+    void PlaceRulers();
 
 private:
     QWidget* paper_;
+    QWidget* panel_;
 };
 
 // Registers the editor's factory under its class name.
