@@ -375,3 +375,40 @@ TEST(ReportPageEditor, TheRulersZeroIsTheMargin)
 }
 
 } // namespace
+
+namespace {
+
+// The one selected object's place and size in the status bar, in the
+// report's unit, and the rulers' guides following the pointer.
+TEST(ReportPageEditor, PositionDisplayAndGuides)
+{
+    const struct {
+        TRMUnitType unit;
+        QString place, size;
+    } cases[] = {
+        {TRMUnitType::rmutScreenPixels, "10;10", "60;30"},
+        {TRMUnitType::rmutCentimeters, "0.26;0.26", "1.59;0.79"},
+    };
+    for (const auto& c : cases) {
+        TPageWindow w;
+        w.report->SetUnitType(c.unit);
+        w.memo->Selected = true;
+        w.window->SelNum = 1;
+        w.window->ShowPosition();
+        EXPECT_EQ(w.window->StatusText(0), c.place);
+        EXPECT_EQ(w.window->StatusText(2), c.size);
+        w.memo->Selected = false;
+        w.window->SelNum = 0;
+        w.window->ShowPosition();
+        EXPECT_EQ(w.window->StatusText(0), "");
+    }
+    TPageWindow w;
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    QMouseEvent move(QEvent::MouseMove, QPointF(120, 80), surface->mapToGlobal(QPointF(120, 80)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_EQ(w.Editor()->FHRuler->Guide(), 120);
+    EXPECT_EQ(w.Editor()->FVRuler->Guide(), 80);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/preview/controls/designer_ruler.h"
@@ -70,6 +71,10 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     white.setColor(QPalette::Window, Qt::white);
     paper_->setPalette(white);
     FWorkSpace = new TRMWorkSpace(*designerForm, paper_);
+    FWorkSpace->OnPointerMoved = [this](const QPoint& at) {
+        FHRuler->SetGuides(at.x());
+        FVRuler->SetGuides(at.y());
+    };
     FScrollBox->setWidget(paper_);
     for (QScrollBar* bar : {FScrollBox->horizontalScrollBar(), FScrollBox->verticalScrollBar()})
         QObject::connect(bar, &QScrollBar::valueChanged, panel_, [this] { PlaceRulers(); });
@@ -207,6 +212,32 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
     if (refreshInspector)
         Editor_ShowPosition();
     Editor_ShowContent();
+}
+
+void TRMReportPageEditor::Editor_ShowPosition()
+{
+    QString place;
+    QString size;
+    if (FDesignerForm->SelNum == 1 && FDesignerForm->FTab1 != nullptr) {
+        const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+        const int top = FDesignerForm->TopSelected();
+        if (top < int(objects.size())) {
+            const TRMView* view = objects[size_t(top)];
+            const TRMUnitType unit = FDesignerForm->Report()->UnitType();
+            const auto shown = [unit](int pixels) {
+                const double value = RMConvertFromMMThousandths(
+                    RMConvertToMMThousandths(TRMUnitType::rmutScreenPixels, pixels), unit);
+                QString text = QString::number(value, 'f', 2);
+                while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+                    text.chop(1);
+                return text;
+            };
+            place = shown(view->spLeft()) + QLatin1Char(';') + shown(view->spTop());
+            size = shown(view->spWidth()) + QLatin1Char(';') + shown(view->spHeight());
+        }
+    }
+    FDesignerForm->SetStatusText(0, place);
+    FDesignerForm->SetStatusText(2, size);
 }
 
 void TRMReportPageEditor::Editor_ShowContent()

@@ -38,6 +38,9 @@ public:
     void Editor_SetObjectsID() override;
     void Editor_SetFocus() override;
     void Editor_SelectionChanged(bool refreshInspector) override;
+    // Status panels 0 and 2: left;top and width;height of the one selected
+    // object in the report's unit ("0.##").
+    void Editor_ShowPosition() override;
     // Status panel 1: the one selected object's name, ": " and its band
     // kind or its first text line.
     void Editor_ShowContent() override;

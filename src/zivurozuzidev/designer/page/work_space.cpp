@@ -427,6 +427,8 @@ void TRMWorkSpace::FieldChosen()
 
 void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
 {
+    if (OnPointerMoved)
+        OnPointerMoved(event->position().toPoint());
     if (event->buttons() == Qt::NoButton) {
         Hover(event->position().toPoint());
         if (cursor_ == 0)

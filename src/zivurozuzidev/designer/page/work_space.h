@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 class QListWidget;
 
@@ -50,6 +51,8 @@ public:
     // The in-place field chooser: the fields of the current object's band
     // dataset; a click binds the object to the field.
     QListWidget* FieldListBox() const { return FFieldListBox; }
+    // The pointer moved to a point of the surface (the rulers' guides).
+    std::function<void(const QPoint&)> OnPointerMoved;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
