@@ -345,6 +345,19 @@ TEST(WorkSpaceFieldChooser, ChoosesTheFieldOfADataBoundMemo)
     EXPECT_EQ(memo->Memo()->Text().trimmed(), R"([Orders."price"])");
     EXPECT_TRUE(w.window->DBFieldOnly);
     EXPECT_TRUE(w.window->Modified());
+
+    // A field whose name could not be read back from the reference is
+    // refused with a message and binds nothing.
+    dataset->FieldList().Add(R"(na"me)");
+    zzdesigner::TPromptScope prompts;
+    hover(QPoint(212, 110));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(212, 110));
+    ASSERT_TRUE(chooser->isVisible());
+    QListWidgetItem* quoted = chooser->findItems(R"(na"me)", Qt::MatchExactly).value(0);
+    ASSERT_NE(quoted, nullptr);
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->visualItemRect(quoted).center());
+    EXPECT_EQ(prompts->boxes.size(), 1);
+    EXPECT_EQ(memo->Memo()->Text().trimmed(), R"([Orders."price"])");
 }
 
 } // namespace

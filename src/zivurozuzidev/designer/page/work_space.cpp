@@ -13,6 +13,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 
@@ -409,13 +410,10 @@ void TRMWorkSpace::FieldChosen()
     if (item == nullptr || FCurrentView == nullptr || FCurrentBand == nullptr)
         return;
     const QString field = item->text();
-    // A reference holding these could not be read back.
-    for (const QChar c : field)
-        if (c == u'"' || c == u'[' || c == u']' || c == u'\r' || c == u'\n') {
-            platform::MessageBox(QStringLiteral("字段名“%1”含有引号、方括号或换行，无法作为字段插入").arg(field),
-                                 RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
-            return;
-        }
+    if (field.contains(u'"') || !RMFieldReferenceReadsBack(field)) {
+        RMRefuseFieldReference(field);
+        return;
+    }
     designer_.BeforeChange();
     RMSetPublishedPropValue(FCurrentView, QStringLiteral("DataField"),
                             QStringLiteral("[%1.\"%2\"]").arg(FCurrentBand->DataSetName(), field));
