@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A user's walk through the second engine's designer in the real program,
 # under a window manager in the X server scripts/xvfb_test.sh provides: the
-# program opens the seed template from its command line in the designer;
-# no window of the program stands over the designer's menus and toolbars;
+# program opens the seed template from its command line in the designer,
+# maximised; no window of the program stands over the designer's menus and toolbars;
 # closing the unchanged designer through the window manager asks nothing,
 # and the program then ends with code 0; opened again, a page tab dragged
 # onto the one before it changes the report, closing asks whether to save,
@@ -86,6 +86,10 @@ PY
 
 open_designer
 eval "$(xdotool getwindowgeometry --shell "$window")"
+if [ "$WIDTH" -lt 1000 ] || [ "$HEIGHT" -lt 600 ]; then
+  echo "the designer window is ${WIDTH}x${HEIGHT}, not maximised"
+  exit 1
+fi
 designer_x=$X
 designer_y=$Y
 designer_w=$WIDTH

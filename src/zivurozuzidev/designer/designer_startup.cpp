@@ -4,7 +4,11 @@
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/dialogs/fields_form.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
 namespace zivurozuzidev {
@@ -41,6 +45,7 @@ void RMDesignerStartup()
     // The report page editor's unit: the clipboard format, the editors of
     // band, data and dialog pages and the add-page tools.
     RMDesignerGlobals().ClipboardFormat = QString::fromLatin1(RMDesignerClipboardMimeType);
+    RMRegisterReportPageEditor();
     RMRegisterPageEditor(QStringLiteral("TRMReportPage"), QStringLiteral("TRMReportPageEditor"));
     RMRegisterPageEditor(QStringLiteral("TRMDataPage"), QStringLiteral("TRMReportPageEditor"));
     RMRegisterPageTool(QStringLiteral("45099"), QStringLiteral("13"), true, QStringLiteral("TRMReportPage"));
@@ -54,6 +59,7 @@ void RMDesignerStartup()
     RMNewObjectDefaults() = TRMNewObjectDefaults{};
     SetNewObjectCharset();
     RMSetShowBandTitles(true);
+    RMDesignerEntries().FieldsDialog = RMShowFieldsForm;
     for (const TShapeEntry& shape : kShapes)
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
                                  QString::fromLatin1(shape.Picture),
@@ -65,6 +71,7 @@ void RMDesignerShutdown()
     RMUnregisterClass(QStringLiteral("TRMShapeView"));
     RMUnregisterClass(QStringLiteral("TRMLineView"));
     RMSetDesignerClass({});
+    RMDesignerEntries().FieldsDialog = nullptr;
     if (charsetSubscription != 0) {
         RMResourceManager().RemoveReloadSubscriber(charsetSubscription);
         charsetSubscription = 0;
@@ -74,11 +81,13 @@ void RMDesignerShutdown()
     globals.DesignerLanguage.clear();
     globals.PreselectedDataSetName.clear();
     globals.TemplateDir.clear();
+    RMInsFieldsLastSource().clear();
     // The add-dialog tool names no page class.
     RMUnregisterClass(QString());
     RMUnregisterClass(QStringLiteral("TRMDialogPage"));
     RMUnregisterClass(QStringLiteral("TRMDataPage"));
     RMUnregisterClass(QStringLiteral("TRMReportPage"));
+    RMUnregisterReportPageEditor();
     globals.ClipboardFormat.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ void ExpectRegistrations()
     EXPECT_EQ(RMNewObjectDefaults().FontCharset, 134);
     EXPECT_EQ(RMNewObjectDefaults().FillColor, platform::clNone);
     EXPECT_EQ(RMNewObjectDefaults().FrameWidth, 265);
+    EXPECT_TRUE(RMDesignerEntries().FieldsDialog);
     ASSERT_TRUE(RMDesignerClass());
     zzdesigner::TDesignerFixture f;
     std::unique_ptr<TRMKelvoraer> made = RMDesignerClass()(*f.report);

@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "platform/graphics/font.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -33,12 +34,13 @@ protected:
         }
         f.Show();
         log.clear();
+        entries = RMDesignerEntries();
     }
     void TearDown() override
     {
         f.window.reset();
-        RMUnregisterPageEditorFactory(QStringLiteral("TRMReportPageEditor"));
-        RMDesignerEntries() = TRMDesignerEntries{};
+        RMRegisterReportPageEditor();
+        RMDesignerEntries() = entries;
     }
     TRMDesignerForm& window() { return *f.window; }
     void Select(std::initializer_list<int> positions)
@@ -53,6 +55,7 @@ protected:
     QStringList log;
     TDesignerFixture f;
     std::vector<TRMMemoView*> memos;
+    TRMDesignerEntries entries;
 };
 
 TEST_F(EditingServices, TopSelectedIsTheLastSelectedPosition)

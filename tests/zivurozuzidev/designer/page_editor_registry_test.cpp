@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "platform/widgets/std_controls.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
@@ -65,6 +66,7 @@ protected:
         RMUnregisterClass(QStringLiteral("TOrphanPage"));
         for (const char* name : {"TRMReportPageEditor", "TFirstEditor", "TSecondEditor"})
             RMUnregisterPageEditorFactory(QString::fromLatin1(name));
+        RMRegisterReportPageEditor();
     }
     QStringList log;
 };

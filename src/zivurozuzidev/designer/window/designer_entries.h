@@ -38,4 +38,11 @@ struct TRMDesignerEntries {
 
 TRMDesignerEntries& RMDesignerEntries();
 
+// Whether "[" + reference + "]" reads back as the same field reference:
+// brackets and line breaks would end or split it, and a quote may only
+// enclose the field part after the dataset.
+bool RMFieldReferenceReadsBack(const QString& reference);
+// Tells the user the field cannot be inserted.
+void RMRefuseFieldReference(const QString& reference);
+
 } // namespace zivurozuzidev

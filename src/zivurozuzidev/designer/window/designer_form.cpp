@@ -12,6 +12,7 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
@@ -112,6 +113,14 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     row->addWidget(Dock972->Splitter()->Widget());
     row->addWidget(Dock972->Widget());
     setCentralWidget(central);
+    pageArea_ = body->Widget();
+    pageArea_->installEventFilter(this);
+
+    FFieldForm = new TRMInsFieldsForm(this);
+    FFieldForm->FOnCloseEvent = [this](bool) {
+        if (!FBusy)
+            EnableControls();
+    };
 
     ppMenuTab1 = new QMenu(this);
     ppMenuTab1->setObjectName(QStringLiteral("ppMenuTab1"));
@@ -295,6 +304,9 @@ void TRMDesignerForm::FormShow()
     RedoBuffer.Clear();
     RMNewObjectDefaults().FontName = RMDefaultFontName();
     RMNewObjectDefaults().FontSize = 10;
+    FFieldForm->SetReport(Report());
+    if (!IsPreviewDesign && RMHostDockSite(FFieldForm) == nullptr && RMManualDock(FFieldForm, Dock972))
+        FFieldForm->SetVisible(true);
     FLoadIniFlag = true;
     Report()->SetDocMode(TRMDocMode::rmdmDesigning);
     bool madeNew = false;
@@ -323,6 +335,7 @@ void TRMDesignerForm::FormShow()
     SetObjectsID();
     if (TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && component->OnShow)
         component->OnShow(this);
+    FFieldForm->RefreshData();
 }
 
 void TRMDesignerForm::Exit()
@@ -405,6 +418,13 @@ void TRMDesignerForm::resizeEvent(QResizeEvent* event)
 
 bool TRMDesignerForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The dock sites stack their tool windows over their own height, which
+    // the layout does not tell them.
+    if (watched == pageArea_ && event->type() == QEvent::Resize) {
+        const int height = static_cast<QResizeEvent*>(event)->size().height();
+        for (TRMDockSite* site : {Dock971, Dock972})
+            site->SetBounds(site->Left(), 0, site->Width(), height);
+    }
     // Key preview: on a page tab every key pressed in the window reaches
     // the page editor first.
     if (event->type() == QEvent::KeyPress && FCurPageEditor && FTab1->currentIndex() > 0) {

@@ -34,6 +34,7 @@ namespace zivurozuzidev {
 
 class TRMCustomPageEditor;
 class TRMDesigner;
+class TRMInsFieldsForm;
 class TRMDockSite;
 class TRMPageTabs;
 class TRMBand;
@@ -155,6 +156,8 @@ public:
     platform::TPanel* FEditorPanel = nullptr;
     TRMDockSite* Dock971 = nullptr;
     TRMDockSite* Dock972 = nullptr;
+    // The insert-fields tool window, docked beside the page.
+    TRMInsFieldsForm* FFieldForm = nullptr;
     TRMPageTabs* FTab1 = nullptr;
     QMenu* ppMenuTab1 = nullptr;
     int FCurPage = -1;
@@ -203,6 +206,8 @@ private:
     std::vector<TRMView*> pageObjects_;
     std::unique_ptr<platform::TStrings> script_;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+    // The row of the dock sites and the host panel.
+    QWidget* pageArea_ = nullptr;
     QEventLoop* loop_ = nullptr;
     int modalResult_ = 0;
     bool closing_ = false;

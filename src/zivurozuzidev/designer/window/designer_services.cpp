@@ -28,22 +28,25 @@ TRMDesignerEntries& RMDesignerEntries()
     return entries;
 }
 
-namespace {
-
-// Whether "[" + field + "]" reads back as the same field: the brackets and
-// line breaks end or split the reference, and a quote may only enclose
-// the field part after the dataset.
-bool ReadsBackAsField(const QString& field)
+bool RMFieldReferenceReadsBack(const QString& reference)
 {
-    for (const QChar c : field)
+    for (const QChar c : reference)
         if (c == u'[' || c == u']' || c == u'\r' || c == u'\n')
             return false;
-    const qsizetype open = field.indexOf(u'"');
+    const qsizetype open = reference.indexOf(u'"');
     if (open < 0)
         return true;
-    return field.endsWith(u'"') && field.size() - 1 > open &&
-           !field.mid(open + 1, field.size() - open - 2).contains(u'"');
+    return reference.endsWith(u'"') && reference.size() - 1 > open &&
+           !reference.mid(open + 1, reference.size() - open - 2).contains(u'"');
 }
+
+void RMRefuseFieldReference(const QString& reference)
+{
+    platform::MessageBox(QStringLiteral("字段名“%1”含有引号、方括号或换行，无法作为字段插入").arg(reference),
+                         RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+namespace {
 
 void Preselect(TRMDesignerForm& window, TRMView* view)
 {
@@ -213,8 +216,8 @@ QString TRMDesignerForm::InsertDBField(TRMView* view)
     SetUseTableName(choice.UseTableName);
     if (choice.SelectedField.isEmpty())
         return {};
-    if (!ReadsBackAsField(choice.SelectedField)) {
-        ShowError(QStringLiteral("字段名“%1”含有引号、方括号或换行，无法作为字段插入").arg(choice.SelectedField));
+    if (!RMFieldReferenceReadsBack(choice.SelectedField)) {
+        RMRefuseFieldReference(choice.SelectedField);
         return {};
     }
     DBFieldOnly = choice.DBFieldOnly;
