@@ -350,6 +350,25 @@ TfrxDesignerForm* ShownDesigner()
 
 } // namespace
 
+namespace {
+
+// Opens the preview's export menu and clicks the entry of a filter (its
+// description's resource key), as a user does.
+void ChooseExport(QWidget* preview, const char* key)
+{
+    auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+    ASSERT_NE(menu, nullptr);
+    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+    for (QAction* action : menu->actions())
+        if (action->text() == text) {
+            menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+}
+
+} // namespace
+
 void DesignerEndToEnd::OpenWithEnter(TfrmMain& main, QListWidget* list,
                                      const std::function<void(TfrxDesignerForm*)>& walk)
 {
@@ -601,17 +620,8 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
                 return;
             poll.stop();
             previewPages = report->PreviewPages()->Count();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            if (menu != nullptr)
-                for (const char* key : {"PDFexport", "CSVExport"}) {
-                    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
-                    for (QAction* action : menu->actions())
-                        if (action->text() == text) {
-                            menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-                            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                        }
-                }
+            for (const char* key : {"PDFexport", "CSVExport"})
+                ChooseExport(preview, key);
             preview->close();
         });
         poll.start();
@@ -833,15 +843,7 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
             for (TfrxComponent* c : report->PreviewPages()->GetPage(0)->AllObjects())
                 if (auto* view = dynamic_cast<TfrxRichView*>(c))
                     printed = view->RichEdit()->Text();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            ASSERT_NE(menu, nullptr);
-            const QString text = frxResources().Get(QStringLiteral("RTFexport")) + QStringLiteral("...");
-            for (QAction* action : menu->actions())
-                if (action->text() == text) {
-                    menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                }
+            ChooseExport(preview, "RTFexport");
             preview->close();
         });
         poll.start();
