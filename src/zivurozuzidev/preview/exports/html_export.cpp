@@ -180,12 +180,7 @@ void TRMHTMExport::OnBeginDoc()
     singleFile_ = singleFile_ || createMHTFile_;
     fileName_ = platform::NormalizePathDelimiters(FileName);
     const QDir outputFolder = QFileInfo(fileName_).absoluteDir();
-    imgFileNames_.clear();
-    repFileNames_.clear();
-    mhtHtml_.clear();
-    mhtImages_.clear();
-    pageText_.clear();
-    pageStream_ = nullptr;
+    ForgetRun();
     pagesBegun_ = 0;
     pagesEnded_ = 0;
 
@@ -245,17 +240,9 @@ void TRMHTMExport::OnEndDoc()
 {
     const bool complete = pagesBegun_ == pagesEnded_ && pagesEnded_ == exportPageCount_ &&
                           (ParentReport() == nullptr || !ParentReport()->Terminated());
-    const auto forget = [this] {
-        imgFileNames_.clear();
-        repFileNames_.clear();
-        mhtHtml_.clear();
-        mhtImages_.clear();
-        pageText_.clear();
-        pageStream_ = nullptr;
-    };
     if (!complete) {
         files_.Discard();
-        forget();
+        ForgetRun();
         TRMMainExportFilter::OnEndDoc();
         return;
     }
@@ -275,11 +262,21 @@ void TRMHTMExport::OnEndDoc()
         ExportStream->WriteBuffer(kBoundaryLine);
         ExportStream->WriteBuffer(mhtImages_);
     }
-    forget();
+    ForgetRun();
     // A commit that fails raises here, before the report puts page 1 in
     // place, so the old files all stay.
     files_.Commit();
     TRMMainExportFilter::OnEndDoc();
+}
+
+void TRMHTMExport::ForgetRun()
+{
+    imgFileNames_.clear();
+    repFileNames_.clear();
+    mhtHtml_.clear();
+    mhtImages_.clear();
+    pageText_.clear();
+    pageStream_ = nullptr;
 }
 
 void TRMHTMExport::ServeMessages()

@@ -133,6 +133,8 @@ private:
     QString ImageTag(TRMIEMData& item);
     // The place of a page file or picture as the page refers to it.
     QString RelativeUrl(const QString& fileName) const;
+    // Drops the names, texts and pictures of a run.
+    void ForgetRun();
     // Hands pending window messages over at most every 10 ms.
     void ServeMessages();
     // The page text so far into its file.
