@@ -13,6 +13,11 @@
 // (BM_ExportOrdersXlsFloor) and the first engine's BM_ExportOrdersXlsFast and
 // BM_ExportOrdersXlsStandard.
 //
+// The HTML export of the 10,000-row report as a file per page, one file and
+// one MHT file, pages a second, beside the CSV export of the same pages
+// (BM_ZzExportOrdersCsv: the page walk and text capture without markup) and
+// the first engine's BM_ExportOrdersHtml.
+//
 // The export grid over the objects of the first 200 pages of the 10,000-row
 // report (AddObject for each, a page break after each page, then Prepare)
 // runs beside its floor, sorting and de-duplicating the same edges.
@@ -30,6 +35,7 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/preview/exports/export_grid.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/xls_export.h"
@@ -144,6 +150,40 @@ void BM_ZzExportOrdersPdf(benchmark::State& state)
         state.counters["pages_per_s"] = benchmark::Counter(double(built->orders.Report().EndPages()->Count()) *
                                                                double(state.iterations()),
                                                            benchmark::Counter::kIsRate);
+}
+
+// Mode 0: a file per page; 1: one file; 2: one MHT file. Into a new folder
+// each time; the peak is the resident peak above the prepared report.
+void BM_ZzExportOrdersHtml(benchmark::State& state)
+{
+    BuiltOrders* built = Built(int(state.range(0)));
+    if (built == nullptr) {
+        state.SkipWithError("the orders report could not be built");
+        return;
+    }
+    TRMReport& report = built->orders.Report();
+    const int mode = int(state.range(1));
+    double baseline = 0;
+    double peak = 0;
+    int files = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        TRMHTMExport filter(nullptr);
+        filter.SetShowDialog(false);
+        filter.SetSingleFile(mode == 1);
+        filter.SetCreateMHTFile(mode == 2);
+        bench::ResetPeakMemory();
+        baseline = bench::StatusMiB("VmRSS");
+        report.ExportTo(&filter, folder.filePath(QStringLiteral("rep.htm")));
+        peak = bench::StatusMiB("VmHWM");
+        files = int(QDir(folder.path()).entryList(QDir::Files).size());
+    }
+    if (files == 0)
+        state.SkipWithError("the export wrote nothing");
+    state.counters["files"] = files;
+    state.counters["peak_above_prepared_MiB"] = peak - baseline;
+    state.counters["pages_per_s"] = benchmark::Counter(double(report.EndPages()->Count()) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
 }
 
 // One file a page, into a new folder each time.
@@ -303,6 +343,13 @@ BENCHMARK(BM_ZzExportOrdersXls)
 BENCHMARK(BM_ZzExportOrdersPdf)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZzExportOrdersJpeg)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZzRenderJpegFloor)->Arg(10000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZzExportOrdersHtml)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 2})
+    ->ArgNames({"rows", "mode"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_ZzExportGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZzExportGridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -28,6 +28,7 @@
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/tiff_export.h"
@@ -258,6 +259,19 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMllPDFExport1->SetShowDialog(false);
     RMllPDFExport1->SetShowAfterExport(true);
     RMllPDFExport1->SetShowBackPicture(true);
+    // HTML: pictures as JPEG, the four link texts in blue Tahoma of 24
+    // pixels, no MHT file.
+    RMHTMExport1 = std::make_unique<zivurozuzidev::TRMHTMExport>(nullptr);
+    RMHTMExport1->SetName(QStringLiteral("RMHTMExport1"));
+    RMHTMExport1->SetExportImageFormat(zivurozuzidev::TRMEFImageFormat::ifJPG);
+    RMHTMExport1->SetLinkTextFirst(QStringLiteral("第一页"));
+    RMHTMExport1->SetLinkTextNext(QStringLiteral("下一页"));
+    RMHTMExport1->SetLinkTextPrev(QStringLiteral("上一页"));
+    RMHTMExport1->SetLinkTextLast(QStringLiteral("最后一页"));
+    RMHTMExport1->LinkFont()->SetName(QStringLiteral("Tahoma"));
+    RMHTMExport1->LinkFont()->SetHeight(-24);
+    RMHTMExport1->LinkFont()->SetColor(platform::clBlue);
+    RMHTMExport1->SetCreateMHTFile(false);
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);

@@ -50,6 +50,7 @@ class TRMTiffExport;
 class TRMWMFExport;
 class TRMXLSExport;
 class TRMllPDFExport;
+class TRMHTMExport;
 } // namespace zivurozuzidev
 
 namespace shell {
@@ -147,6 +148,7 @@ public:
     std::unique_ptr<zivurozuzidev::TRMJPEGExport> RMJPEGExport1;
     std::unique_ptr<zivurozuzidev::TRMTiffExport> RMTiffExport1;
     std::unique_ptr<zivurozuzidev::TRMllPDFExport> RMllPDFExport1;
+    std::unique_ptr<zivurozuzidev::TRMHTMExport> RMHTMExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;

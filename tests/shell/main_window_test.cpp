@@ -14,6 +14,7 @@
 #include "vizadivive/exports/xls_export.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/tiff_export.h"
@@ -334,6 +335,10 @@ TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
     EXPECT_EQ(listed(QStringLiteral("Tiff Picture (*.tif)")), w.RMTiffExport1.get());
     EXPECT_EQ(listed(QStringLiteral("Adobe Acrobat Document (*.pdf)")), w.RMllPDFExport1.get());
     EXPECT_FALSE(w.RMllPDFExport1->ShowDialog());
+    EXPECT_EQ(listed(QStringLiteral("Html 文件 (*.htm)")), w.RMHTMExport1.get());
+    EXPECT_EQ(w.RMHTMExport1->LinkFont()->Name(), "Tahoma");
+    EXPECT_EQ(w.RMHTMExport1->LinkFont()->Size(), 18) << "24 pixels";
+    EXPECT_FALSE(w.RMHTMExport1->CreateMHTFile());
     window.reset();
     EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
     EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);

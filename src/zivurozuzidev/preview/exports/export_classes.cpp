@@ -2,6 +2,7 @@
 
 #include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zivurozuzidev/preview/exports/text_export.h"
 #include "zivurozuzidev/preview/exports/tiff_export.h"
@@ -25,6 +26,7 @@ std::span<const platform::TClassInfo* const> Classes()
         &TRMEMFExport::StaticClassInfo(),
         &TRMTiffExport::StaticClassInfo(),
         &TRMllPDFExport::StaticClassInfo(),
+        &TRMHTMExport::StaticClassInfo(),
     };
     return classes;
 }

@@ -1,9 +1,13 @@
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/preview/exports/graphic_export.h"
 
 #include "export_pages.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -141,6 +145,50 @@ TEST_F(GraphicExport, MetafilesAreEnhancedOnWhiteOrPlainWithout)
         EXPECT_EQ(metafile.Enhanced(), c.enhanced);
         EXPECT_EQ(metafile.Width(), 794);
         EXPECT_EQ(metafile.Height(), 1123);
+        // Played over red: the enhanced page is white where nothing is
+        // drawn, the plain one lets the red through.
+        platform::TBitmap played;
+        played.SetSize(794, 1123);
+        played.Canvas()->Brush()->SetColor(platform::clRed);
+        played.Canvas()->FillRect(platform::TRect{0, 0, 794, 1123});
+        metafile.Draw(*played.Canvas(), platform::TRect{0, 0, 794, 1123});
+        const QImage image = played.ToImage();
+        for (const QPoint p : {QPoint(700, 1000), QPoint(5, 5), QPoint(793, 1122)})
+            EXPECT_EQ(QColor(image.pixel(p)), c.enhanced ? QColor(Qt::white) : QColor(Qt::red)) << p.x() << "," << p.y();
+        if (!c.enhanced) {
+            int code = -1;
+            const QString svg = Target(QStringLiteral("page.svg"));
+            testsupport::RunTool(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svg, name}, &code);
+            EXPECT_EQ(code, 0) << "libwmf reads the placeable file";
+            EXPECT_TRUE(QFile(svg).size() > 0);
+        }
+    }
+}
+
+TEST_F(GraphicExport, TheBackgroundPictureScalesAndMovesWithThePage)
+{
+    TRMEndPage* page = fixture.AddPage({});
+    platform::TBitmap green;
+    green.SetSize(20, 10);
+    green.Canvas()->Brush()->SetColor(platform::clLime);
+    green.Canvas()->FillRect(platform::TRect{0, 0, 20, 10});
+    platform::TPicture picture;
+    picture.Assign(&green);
+    fixture.report->EndPages()->AddbkPicture(100, 50, 20, 10, &picture);
+    page->bkPictureIndex = 0;
+    const struct {
+        double scale;
+        QRect box;
+    } cases[] = {{1, QRect(100, 50, 20, 10)}, {2, QRect(200, 100, 40, 20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        TRMBMPExport filter(nullptr);
+        filter.SetScaleX(c.scale);
+        filter.SetScaleY(c.scale);
+        Export(filter, QStringLiteral("back%1.bmp").arg(c.scale));
+        const QImage image(Target(QStringLiteral("back%1").arg(c.scale) + QLatin1String("0001.bmp")));
+        ASSERT_FALSE(image.isNull()) << Files().join(' ').toStdString();
+        EXPECT_EQ(testsupport::ColourBox(image, qRgb(0, 255, 0)), c.box);
     }
 }
 

@@ -1,9 +1,11 @@
+#include "platform/graphics/bitmap.h"
 #include "zivurozuzidev/core/expressions/function_library.h"
 #include "zivurozuzidev/preview/exports/pdf_export.h"
 
 #include "export_pages.h"
 #include "zz_orders_report.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -103,6 +105,52 @@ TEST(PdfExport, PagesOfEverySizeAndNoPageAtAllPassTheCheck)
     EXPECT_TRUE(emptyPdf.contains("5 0 obj\r\n<<\r\n/ProcSet 4 0 R\r\n>>"));
     ExpectXrefPointsAtObjects(emptyPdf, 5);
     EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), empty}, &out), 0) << out.toStdString();
+}
+
+TEST(PdfExport, EachPageLooksAsThePreviewDrawsIt)
+{
+    zztest::TOutputFixture fixture;
+    std::vector<std::unique_ptr<TRMMemoView>> memos;
+    memos.push_back(zztest::MakeMemo(40, 40, 300, 60, QStringLiteral("Red")));
+    memos.back()->SetFillColor(platform::clRed);
+    memos.push_back(zztest::MakeMemo(40, 200, 300, 60, QStringLiteral("Blue")));
+    memos.back()->SetFillColor(platform::clBlue);
+    TRMEndPage* page = zztest::AddMemoPage(fixture, memos);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("look.pdf"));
+    TRMllPDFExport filter(nullptr);
+    fixture.report->ExportTo(&filter, file);
+    ASSERT_EQ(RunTool(QStringLiteral("pdftoppm"), {"-r", "96", "-png", file, dir.filePath(QStringLiteral("look"))}),
+              0);
+    const QImage rendered = QImage(dir.filePath(QStringLiteral("look-1.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(rendered.isNull());
+
+    platform::TBitmap preview;
+    preview.SetSize(794, 1123);
+    page->Draw(fixture.report, preview.Canvas(), platform::TRect{0, 0, 794, 1123});
+    const QImage drawn = preview.ToImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rendered.size(), drawn.size());
+    // A colour swap or a loss of colour depth moves the fills; JPEG only
+    // blurs their edges and the glyphs.
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)}) {
+        const QRect want = testsupport::ColourBox(drawn, colour);
+        const QRect got = testsupport::ColourBox(rendered, colour);
+        ASSERT_FALSE(want.isEmpty());
+        EXPECT_LE(std::abs(got.left() - want.left()) + std::abs(got.top() - want.top()) +
+                      std::abs(got.right() - want.right()) + std::abs(got.bottom() - want.bottom()),
+                  4)
+            << qRed(colour);
+    }
+    int far = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = rendered.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 64 || std::abs(qGreen(a) - qGreen(b)) > 64 ||
+                std::abs(qBlue(a) - qBlue(b)) > 64)
+                ++far;
+        }
+    EXPECT_LT(far, drawn.width() * drawn.height() / 500) << "pixels far from the preview's";
 }
 
 TEST(OrdersPdf, EveryPreparedPageIsAPageOfTheFile)
