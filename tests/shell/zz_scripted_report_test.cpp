@@ -179,7 +179,7 @@ TEST_F(ZzScriptedReport, TerminateStopsTheBuildAndClosesTheMainWindowAfterTheRep
     bool mainShownAfterReport = false;
     QTimer::singleShot(0, [&] {
         report.PrepareReport();
-        texts = PreparedTexts(report);
+        texts = shelltest::PreparedTexts(report);
         QTest::qWait(100);
         mainShownAfterReport = main.isVisible();
         dialog.SetModalResult(platform::mrOk);

@@ -21,8 +21,9 @@
 // site) so the layout keeps them.
 namespace zivurozuzidev {
 
-// The side a site keeps to.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The side a site keeps to: the platform's alignment values.
+using platform::TAlign;
+using enum platform::TAlign;
 
 class TDockSplitter;
 class TRMDockSiteWidget;
