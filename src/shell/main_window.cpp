@@ -22,6 +22,11 @@
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -205,6 +210,44 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCSVExport1->Separator = QStringLiteral(",");
     frxSimpleTextExport1 = std::make_unique<vizadivive::TfrxSimpleTextExport>(nullptr);
     frxSimpleTextExport1->SetName(QStringLiteral("frxSimpleTextExport1"));
+    // The second engine's text exports at scale 1 both ways; CSV fields
+    // separated by ";".
+    RMTextExport1 = std::make_unique<zivurozuzidev::TRMTextExport>(nullptr);
+    RMTextExport1->SetName(QStringLiteral("RMTextExport1"));
+    RMCSVExport1 = std::make_unique<zivurozuzidev::TRMCSVExport>(nullptr);
+    RMCSVExport1->SetName(QStringLiteral("RMCSVExport1"));
+    RMCSVExport1->SetDelimiter(QLatin1Char(';'));
+    // The spreadsheet: shown after the export, precision 1, one page a
+    // sheet, pictures and frames, pictures offered as BMP, no compression,
+    // no high-quality pictures.
+    RMXLSExport1 = std::make_unique<zivurozuzidev::TRMXLSExport>(nullptr);
+    RMXLSExport1->SetName(QStringLiteral("RMXLSExport1"));
+    RMXLSExport1->SetShowAfterExport(true);
+    RMXLSExport1->SetExportPrecision(1);
+    RMXLSExport1->SetPagesOfSheet(1);
+    RMXLSExport1->SetExportImages(true);
+    RMXLSExport1->SetExportFrames(true);
+    RMXLSExport1->SetExportImageFormat(zivurozuzidev::TRMEFImageFormat::ifBMP);
+    RMXLSExport1->SetCompressFile(false);
+    RMXLSExport1->SetExportHighQualityPicture(false);
+    // The picture exports at scale 1 both ways.
+    RMBMPExport1 = std::make_unique<zivurozuzidev::TRMBMPExport>(nullptr);
+    RMBMPExport1->SetName(QStringLiteral("RMBMPExport1"));
+    RMEMFExport1 = std::make_unique<zivurozuzidev::TRMEMFExport>(nullptr);
+    RMEMFExport1->SetName(QStringLiteral("RMEMFExport1"));
+    RMWMFExport1 = std::make_unique<zivurozuzidev::TRMWMFExport>(nullptr);
+    RMWMFExport1->SetName(QStringLiteral("RMWMFExport1"));
+    RMJPEGExport1 = std::make_unique<zivurozuzidev::TRMJPEGExport>(nullptr);
+    RMJPEGExport1->SetName(QStringLiteral("RMJPEGExport1"));
+    RMTiffExport1 = std::make_unique<zivurozuzidev::TRMTiffExport>(nullptr);
+    RMTiffExport1->SetName(QStringLiteral("RMTiffExport1"));
+    // The PDF without a dialog, shown after the export, background pictures
+    // on (both stored; the file is the same).
+    RMllPDFExport1 = std::make_unique<zivurozuzidev::TRMllPDFExport>(nullptr);
+    RMllPDFExport1->SetName(QStringLiteral("RMllPDFExport1"));
+    RMllPDFExport1->SetShowDialog(false);
+    RMllPDFExport1->SetShowAfterExport(true);
+    RMllPDFExport1->SetShowBackPicture(true);
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);

@@ -3,7 +3,9 @@
 #include "platform/runtime/components.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
 #include <QFileInfo>
 
@@ -30,7 +32,7 @@ void ApplyWindowSettings(zivurozuzidev::TRMReport& report)
 } // namespace
 
 ZivuroZuzidevShellReport::ZivuroZuzidevShellReport()
-    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMReport(form_.get())),
+    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMGridReport(form_.get())),
       composite_(new zivurozuzidev::TRMCompositeReport(form_.get()))
 {
     report_->SetName(QStringLiteral("RMGridReport1"));
@@ -76,6 +78,13 @@ void ZivuroZuzidevShellReport::BindDataSet(int letter, platform::TDataSet* dataS
 
 void ZivuroZuzidevShellReport::DesignReport()
 {
+    // While the program has no designer for this engine, the template is
+    // built with its letters and shown in the preview instead; the call
+    // returns once the preview window is closed.
+    if (!zivurozuzidev::RMDesignerClass()) {
+        report_->ShowReport();
+        return;
+    }
     report_->DesignReport();
 }
 

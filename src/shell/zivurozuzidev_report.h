@@ -14,9 +14,10 @@ class TRMDBDataSet;
 class TRMReport;
 } // namespace zivurozuzidev
 
-// The main window's ZivuroZuzidev report, RMGridReport1, with the ten letter
-// datasets "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on
-// one owner, where templates find them, and the composite report
+// The main window's ZivuroZuzidev report, RMGridReport1 (a grid report,
+// whose new pages are grid pages), with the ten letter datasets
+// "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on one
+// owner, where templates find them, and the composite report
 // RMCompositeReport1 with the same settings (collation off by default).
 namespace shell {
 
@@ -32,6 +33,7 @@ public:
     OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;
+    // The designer, or without one the preview of the built report.
     void DesignReport() override;
 
     zivurozuzidev::TRMReport& Report() const { return *report_; }

@@ -12,6 +12,12 @@
 #include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -299,6 +305,39 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_EQ(listed(xlsFilter), 0);
     EXPECT_EQ(listed(htmlFilter), 0);
     EXPECT_EQ(listed(jpegFilter), 0);
+}
+
+TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
+{
+    const auto listed = [](const QString& description) {
+        for (int i = 0; i < zivurozuzidev::RMExportFilterCount(); ++i)
+            if (zivurozuzidev::RMExportFilterItem(i)->FilterDesc == description)
+                return zivurozuzidev::RMExportFilterItem(i)->Filter;
+        return static_cast<zivurozuzidev::TRMCustomExportFilter*>(nullptr);
+    };
+    TfrmMain& w = Make();
+    EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), w.RMTextExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), w.RMCSVExport1.get());
+    EXPECT_EQ(w.RMTextExport1->ScaleX(), 1.0);
+    EXPECT_EQ(w.RMTextExport1->ScaleY(), 1.0);
+    EXPECT_EQ(w.RMCSVExport1->Delimiter(), QLatin1Char(';'));
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), w.RMXLSExport1.get());
+    EXPECT_TRUE(w.RMXLSExport1->ShowAfterExport());
+    EXPECT_EQ(w.RMXLSExport1->PagesOfSheet(), 1);
+    EXPECT_EQ(w.RMXLSExport1->ExportPrecision(), 1);
+    EXPECT_EQ(listed(QStringLiteral("位图文件(*.bmp)")), w.RMBMPExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Enhanced Metafile (*.emf)")), w.RMEMFExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Windows Metafile (*.wmf)")), w.RMWMFExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), w.RMJPEGExport1.get());
+    EXPECT_EQ(w.RMJPEGExport1->ScaleX(), 1.0);
+    EXPECT_EQ(listed(QStringLiteral("Tiff Picture (*.tif)")), w.RMTiffExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Adobe Acrobat Document (*.pdf)")), w.RMllPDFExport1.get());
+    EXPECT_FALSE(w.RMllPDFExport1->ShowDialog());
+    window.reset();
+    EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), nullptr);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)

@@ -15,7 +15,7 @@
 
 // The seed template, opened as the main window opens it (the letter
 // datasets bound to the sample rows after loading), builds pages that hold
-// the sample rows.
+// the sample rows: its band page, and its grid page turned into bands.
 namespace {
 
 using namespace shell;
@@ -102,10 +102,12 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     }
 
     EXPECT_TRUE(built.prepared) << built.error.toStdString();
-    ASSERT_EQ(built.pages.size(), 1);
+    ASSERT_EQ(built.pages.size(), 2);
     // Name, quantity and price of each sample row (the second has no price),
     // then the page footer.
     EXPECT_TRUE(built.pages[0].startsWith(QStringLiteral("示例 2 1.5 sample 3  "))) << built.pages[0].toStdString();
+    // The grid page: its caption, its heading row and a row per record.
+    EXPECT_EQ(built.pages[1].simplified(), QStringLiteral("网格报表示例 名称 数量 单价 示例 2 1.5 sample 3"));
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});

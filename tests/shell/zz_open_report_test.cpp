@@ -11,11 +11,16 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zz_null_designer.h"
+#include "golden_image.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/preview/virtual_preview.h"
 
 #include <QDir>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,7 +130,9 @@ protected:
     std::unique_ptr<platform::TPromptService> previousPrompts;
 };
 
-const QStringList kSeedObjects = {"MasterData1", "Memo_name", "Memo_qty", "Memo_price", "PageFooter1", "Memo_page"};
+// The band page's objects, then the bands the grid page's rows are assigned to.
+const QStringList kSeedObjects = {"MasterData1", "Memo_name",   "Memo_qty", "Memo_price",
+                                  "PageFooter1", "Memo_page",   "GridHeader1", "GridData1"};
 
 } // namespace
 
@@ -183,16 +190,61 @@ TEST_F(ZzOpenReport, ADamagedReportShowsItsMessageAndOpensNothing)
     EXPECT_EQ(exitCodes, QList<int>{1});
 }
 
-TEST_F(ZzOpenReport, WithoutADesignerNothingWaits)
+// Until the program has a designer for this engine, a double-click builds
+// the template with its letters and shows it in the preview window; the
+// list waits until the window is closed.
+TEST_F(ZzOpenReport, WithoutADesignerThePreviewOpens)
 {
     std::unique_ptr<TfrmMain> main = Make({});
     main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
     auto* list = main->findChild<QListWidget*>("lb_zivurozuzidev");
-    list->setCurrentRow(0);
-    main->ListDblClick(TemplateKind::ZivuroZuzidev);
+    ASSERT_EQ(list->count(), 1);
+
+    // The window is modal: what it shows is checked from inside its loop.
+    struct {
+        bool shown = false;
+        bool listDisabled = false;
+        QString status;
+        QString title;
+        int pages = 0;
+        QImage firstPage;
+    } seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* view = qobject_cast<QWidget*>(QApplication::activeModalWidget());
+        TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
+        if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
+            preview->Report()->Busy() || preview->TotalPages() == 0)
+            return;
+        poll.stop();
+        seen.shown = true;
+        seen.listDisabled = !list->isEnabled();
+        seen.status = preview->StatusText(0);
+        seen.title = view->windowTitle();
+        seen.pages = preview->Report()->EndPages()->Count();
+        // The page's top left, which every screen the test runs on shows
+        // (the window is maximized, so the page's place follows the screen).
+        const platform::TRect& page = preview->Report()->EndPages()->Pages(0)->PageRect;
+        seen.firstPage = preview->DrawPanel()->grab().toImage().copy(QRect(page.Left, page.Top, 700, 300));
+        view->close();
+    });
+    poll.start();
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.listDisabled);
+    EXPECT_GE(seen.pages, 1);
+    EXPECT_EQ(seen.status, QStringLiteral("页 1/%1").arg(seen.pages));
+    EXPECT_EQ(seen.title, RMLoadStr(47207) + QStringLiteral(" - test"));
+    EXPECT_TRUE(testsupport::MatchesGolden(seen.firstPage, "zz_preview/seed_first_page"));
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_TRUE(recorded->boxes.isEmpty());
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
 }
 
 // The window's composite report sits beside the grid report and the letter

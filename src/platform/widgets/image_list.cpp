@@ -41,9 +41,49 @@ const TClassInfo& TImageList::StaticClassInfo()
     return info;
 }
 
+TChangeLink::~TChangeLink()
+{
+    if (sender_ != nullptr)
+        sender_->UnRegisterChanges(this);
+}
+
 TImageList::TImageList(TComponent* owner, int width, int height)
     : TComponent(owner), width_(std::max(1, width)), height_(std::max(1, height))
 {
+}
+
+TImageList::~TImageList()
+{
+    for (TChangeLink* link : links_)
+        link->sender_ = nullptr;
+}
+
+void TImageList::RegisterChanges(TChangeLink* link)
+{
+    if (link == nullptr || link->sender_ == this)
+        return;
+    if (link->sender_ != nullptr)
+        link->sender_->UnRegisterChanges(link);
+    link->sender_ = this;
+    links_.push_back(link);
+}
+
+void TImageList::UnRegisterChanges(TChangeLink* link)
+{
+    const auto it = std::find(links_.begin(), links_.end(), link);
+    if (it == links_.end())
+        return;
+    links_.erase(it);
+    link->sender_ = nullptr;
+}
+
+void TImageList::Change()
+{
+    // A link's handler may register or unregister links.
+    const std::vector<TChangeLink*> links = links_;
+    for (TChangeLink* link : links)
+        if (std::find(links_.begin(), links_.end(), link) != links_.end() && link->OnChange)
+            link->OnChange();
 }
 
 void TImageList::SetWidth(int value)
@@ -90,6 +130,7 @@ int TImageList::Add(const TBitmap* image, const TBitmap* mask)
         return !maskImage.isNull() && x < maskImage.width() && y < maskImage.height()
             && qGray(maskImage.pixel(x, y)) > 127;
     });
+    Change();
     return first;
 }
 
@@ -104,6 +145,7 @@ int TImageList::AddMasked(const TBitmap* image, TColor maskColor)
     const QRgb masked =
         maskColor == clDefault ? (source.pixel(0, source.height() - 1) | 0xFF000000u) : ColorToRgb(maskColor);
     AddPieces(source, [masked](int, int, QRgb p) { return (p | 0xFF000000u) == masked; });
+    Change();
     return first;
 }
 
@@ -111,11 +153,13 @@ void TImageList::Delete(int index)
 {
     CheckIndex(index);
     images_.erase(images_.begin() + index);
+    Change();
 }
 
 void TImageList::Clear()
 {
     images_.clear();
+    Change();
 }
 
 void TImageList::CheckIndex(int index) const

@@ -14,6 +14,25 @@ namespace platform {
 
 class TBitmap;
 class TCanvas;
+class TImageList;
+
+// Hears of every change to the images or the size of the list it is
+// registered with, for as long as both live: a link freed first takes
+// itself off the list, a list freed first lets its links go.
+class TChangeLink {
+public:
+    TChangeLink() = default;
+    TChangeLink(const TChangeLink&) = delete;
+    TChangeLink& operator=(const TChangeLink&) = delete;
+    ~TChangeLink();
+
+    TImageList* Sender() const { return sender_; }
+    std::function<void()> OnChange;
+
+private:
+    friend class TImageList;
+    TImageList* sender_ = nullptr;
+};
 
 // The grey of disabled pictures: every pixel becomes
 // round((R + G + B) / 9) + 150, at most 255, in all three channels.
@@ -24,6 +43,7 @@ class TImageList : public TComponent {
 public:
     KELVORA_CLASS(TImageList)
     explicit TImageList(TComponent* owner, int width = 16, int height = 16);
+    ~TImageList() override;
 
     int Width() const { return width_; }
     // Changing the size empties the list.
@@ -49,13 +69,19 @@ public:
     // Draws image index at (x, y), greyed when not enabled.
     void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true) const;
 
+    // A link is told of each later change until it is unregistered or freed.
+    void RegisterChanges(TChangeLink* link);
+    void UnRegisterChanges(TChangeLink* link);
+
 private:
+    void Change();
     void CheckIndex(int index) const;
     void AddPieces(const QImage& source, const std::function<bool(int x, int y, QRgb pixel)>& leftOut);
 
     int width_;
     int height_;
     std::vector<QImage> images_;
+    std::vector<TChangeLink*> links_;
 };
 
 } // namespace platform

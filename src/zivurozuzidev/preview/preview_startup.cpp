@@ -5,8 +5,21 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/preview/dialogs/db_filter_dialog.h"
 #include "zivurozuzidev/preview/dialogs/print_dialog.h"
+#include "zivurozuzidev/preview/exports/export_classes.h"
+#include "zivurozuzidev/preview/preview_window.h"
 
 namespace zivurozuzidev {
+
+namespace {
+
+// What the start-up replaced, put back at shut-down.
+TRMPreviewFormFactory& PreviousPreviewForm()
+{
+    static TRMPreviewFormFactory previous;
+    return previous;
+}
+
+} // namespace
 
 void RMPreviewStartup()
 {
@@ -14,10 +27,15 @@ void RMPreviewStartup()
         return std::make_unique<TRMPrintDialog>(report != nullptr ? report->ReportPrinter() : &RMPrinter());
     });
     RMSetDBFilterDlgFactory([]() -> std::unique_ptr<TRMDBFilterDlg> { return std::make_unique<TRMDBFilterDialog>(); });
+    PreviousPreviewForm() =
+        RMSetPreviewFormFactory([](TRMReport*) { return std::make_unique<TRMPreviewWindow>(); });
+    RMRegisterExportClasses();
 }
 
 void RMPreviewShutdown()
 {
+    RMUnregisterExportClasses();
+    RMSetPreviewFormFactory(std::exchange(PreviousPreviewForm(), {}));
     RMSetDBFilterDlgFactory({});
     RMSetPrintDialogFactory({});
 }

@@ -189,17 +189,15 @@ void TRMReport::SavePreparedReportToBlobField(platform::TField* field)
 {
     if (field == nullptr)
         return;
-    platform::TMemoryStream stream;
-    EndPages()->SaveToStream(&stream);
-    field->SetAsBytes(stream.Bytes());
+    EndPages()->SaveToBlobField(*field);
 }
 
 void TRMReport::LoadPreparedReportFromBlobField(platform::TField* field)
 {
     if (field == nullptr)
         return;
-    platform::TMemoryStream stream(field->AsBytes());
-    LoadPreparedReportFromStream(stream);
+    EndPages()->LoadFromBlobField(*field);
+    CanRebuild = false;
 }
 
 void TRMReport::AddPreparedReport(const QString& fileName)
