@@ -14,6 +14,7 @@
 #include "zivurozuzidev/preview/controls/scroll_box.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -168,8 +169,14 @@ void TRMDrawPanel::mousePressEvent(QMouseEvent* event)
         return;
     if (FCursor == preview.FDefaultCursor)
         SetPanelCursor(preview.FDownCursor);
+    const QPoint point = event->position().toPoint();
+    FDoubleClickFlag = pressClock_.isValid() && pressClock_.elapsed() <= QApplication::doubleClickInterval()
+                       && (point - pressPoint_).manhattanLength() <= QApplication::startDragDistance();
+    pressClock_.start();
+    pressPoint_ = point;
     if (FDoubleClickFlag) {
-        FDoubleClickFlag = false;
+        // Opening the page editor is what the double click does.
+        pressClock_.invalidate();
         return;
     }
     FBusy = true;
@@ -177,7 +184,6 @@ void TRMDrawPanel::mousePressEvent(QMouseEvent* event)
     preview.FScrollBox->setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint point = event->position().toPoint();
     // What lies under the pointer now: a page redrawn since the last move
     // has loaded its objects again.
     const int cursor = FCursor;
@@ -213,14 +219,12 @@ void TRMDrawPanel::mouseReleaseEvent(QMouseEvent*)
         SetPanelCursor(FPreview.FDefaultCursor);
 }
 
-void TRMDrawPanel::mouseDoubleClickEvent(QMouseEvent* event)
+void TRMDrawPanel::mouseDoubleClickEvent(QMouseEvent*)
 {
     FDown = false;
-    FDoubleClickFlag = true;
+    if (FBusy)
+        return;
     ShowingFailures([this] { FPreview.EditPage(FPreview.FCurPage - 1); });
-    // The second press of the pair comes here in its place: it is the one
-    // the flag swallows.
-    mousePressEvent(event);
 }
 
 bool TRMDrawPanel::ObjectClick(TRMView* view, Qt::MouseButton button, Qt::KeyboardModifiers shift, int& jumpTo)

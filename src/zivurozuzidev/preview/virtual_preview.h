@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QPointer>
@@ -104,6 +105,10 @@ private:
 
     TRMVirtualPreview& FPreview;
     int FCursor = 0;
+    // The last button-down: a second one soon after at the same place is
+    // the second half of a double click.
+    QElapsedTimer pressClock_;
+    QPoint pressPoint_;
     bool FDrawing = false;
     std::vector<int> FVisiblePages;
     // Pages are drawn here and copied to the screen for the update region.

@@ -251,6 +251,34 @@ TEST_F(PreviewCommands, SavedFilesTakeTheirExtensionAndAskBeforeReplacingAnother
     EXPECT_EQ(preview->Report(), report);
 }
 
+// Notes the file each export writes to.
+class TRecordingFilter : public TRMExportFilter {
+public:
+    using TRMExportFilter::TRMExportFilter;
+    void OnBeginDoc() override { files << FileName; }
+    QStringList files;
+};
+
+TEST_F(PreviewCommands, SavingThroughAnExportFilterTakesTheFiltersExtension)
+{
+    AddA4Pages(2);
+    Show();
+    TRecordingFilter filter(nullptr);
+    RMRegisterExportFilter(&filter, QStringLiteral("Recording (*.rec)"), QStringLiteral("*.rec"));
+    int index = -1;
+    for (int i = 0; i < RMExportFilterCount(); ++i)
+        if (RMExportFilterItem(i)->Filter == &filter)
+            index = i;
+    ASSERT_GE(index, 0);
+    preview->SaveToFile(dir.filePath(QStringLiteral("b.txt")), index + 2);
+    EXPECT_EQ(filter.files, QStringList{dir.filePath(QStringLiteral("b.rec"))});
+    // A report that may not be exported is not.
+    report->SetCanExport(false);
+    preview->SaveToFile(dir.filePath(QStringLiteral("c.txt")), index + 2);
+    EXPECT_EQ(filter.files.size(), 1);
+    RMUnregisterExportFilter(&filter);
+}
+
 TEST_F(PreviewCommands, PagesAreAddedInsertedAndDeleted)
 {
     AddA4Pages(5);

@@ -1,10 +1,12 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/widgets/cursors.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/preview/controls/scroll_box.h"
 
 #include "dialog_harness.h"
 #include "preview_fixture.h"
+#include "zz_null_designer.h"
 
 #include <QTest>
 
@@ -174,6 +176,55 @@ TEST_F(PreviewMouse, TheReportsClickHandlerMayChangeThePageOrFail)
     EXPECT_FALSE(preview->DrawPanel()->FBusy);
     ClickMemo(2);
     EXPECT_EQ(clicked, QStringList({"memo7", "memo0", "memo1", "memo2"}));
+}
+
+// A designer that notes which prepared page it was asked to edit.
+class TPageEditor : public testsupport::ZzNullDesigner {
+public:
+    explicit TPageEditor(QList<int>& edited) : edited_(edited) {}
+    int ShowModal() override
+    {
+        edited_ << EndPageNo;
+        return platform::mrCancel;
+    }
+
+private:
+    QList<int>& edited_;
+};
+
+// A double click edits the current page when the report lets prepared
+// pages be edited; its second button-down clicks nothing.
+TEST_F(PreviewMouse, ADoubleClickEditsThePageAndItsSecondPressClicksNothing)
+{
+    QList<int> edited;
+    const TRMDesignerClass previous = RMDesignerClass();
+    RMSetDesignerClass([&](TRMReport&) { return std::make_unique<TPageEditor>(edited); });
+    int clicks = 0;
+    report->OnObjectClick = [&](TRMView*, Qt::MouseButton, Qt::KeyboardModifiers, bool&) { ++clicks; };
+    for (bool modify : {false, true}) {
+        SCOPED_TRACE(modify);
+        report->SetModifyPrepared(modify);
+        edited.clear();
+        clicks = 0;
+        preview->First();
+        MoveTo(OverMemo(7));
+        // What the window system sends for a double click: a click, a
+        // second press, the double click and the release.
+        QWidget* panel = preview->DrawPanel();
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, OverMemo(7));
+        QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, OverMemo(7));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(OverMemo(7)), panel->mapToGlobal(QPointF(OverMemo(7))),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &twice);
+        QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, OverMemo(7));
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(edited, modify ? QList<int>{0} : QList<int>{});
+        // A later click is a click again.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, OverMemo(7));
+        EXPECT_EQ(clicks, 2);
+    }
+    RMSetDesignerClass(previous);
 }
 
 TEST_F(PreviewMouse, DraggingScrollsThePagesWithThePointer)
