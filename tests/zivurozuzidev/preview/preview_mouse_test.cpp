@@ -1,5 +1,6 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/widgets/cursors.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/preview/controls/scroll_box.h"
@@ -176,6 +177,41 @@ TEST_F(PreviewMouse, TheReportsClickHandlerMayChangeThePageOrFail)
     EXPECT_FALSE(preview->DrawPanel()->FBusy);
     ClickMemo(2);
     EXPECT_EQ(clicked, QStringList({"memo7", "memo0", "memo1", "memo2"}));
+}
+
+// A drill-down group header lying under the first memos: a plain object
+// over it lets the header toggle its group by building again, an object
+// with a link takes the click, and a report that cannot build again
+// toggles nothing.
+TEST_F(PreviewMouse, APlainObjectOverADrillDownHeaderTogglesItsGroup)
+{
+    TRMEndPage* first = report->EndPages()->Pages(0);
+    std::unique_ptr<TRMBand> header = RMNewBand(TRMBandType::rmbtGroupHeader);
+    header->SetName(QStringLiteral("Header1"));
+    header->SetDrillDown(true);
+    header->SetDrillDownTag(QStringLiteral("3"));
+    header->SetspBounds(0, 0, 300, 290);
+    header->StreamMode = TRMStreamMode::rmsmPrinting;
+    RMWriteByte(first->EndPageStream(), header->Typ);
+    header->SaveToStream(first->EndPageStream());
+    first->RemoveCachePage();
+
+    report->CanRebuild = false;
+    ClickMemo(7);
+    EXPECT_TRUE(report->DrillDownList.isEmpty());
+    report->CanRebuild = true;
+    MoveTo(OverMemo(7));
+    EXPECT_EQ(preview->DrawPanel()->CurrentCursor(), platform::crHandPoint);
+    ClickMemo(4);
+    EXPECT_EQ(opened, QStringList{"https://example.org/x"});
+    EXPECT_TRUE(report->DrillDownList.isEmpty());
+
+    ClickMemo(7);
+    EXPECT_EQ(report->DrillDownList, QStringList{"Header1.3"});
+    // The pages were built again from the definition.
+    EXPECT_EQ(preview->TotalPages(), report->EndPages()->Count());
+    EXPECT_LT(preview->TotalPages(), 15);
+    EXPECT_TRUE(prompts->boxes.isEmpty());
 }
 
 // A designer that notes which prepared page it was asked to edit.
