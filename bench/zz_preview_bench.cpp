@@ -9,6 +9,7 @@
 //   view drops pages it no longer shows, so this warms only the caches
 //   below it), against the floor of drawing the same text runs straight
 //   with QPainter into an image of the same size.
+// - finding text: see BM_ZzPreviewFindNext below.
 #include "orders_report.h"
 #include "preview_floor.h"
 #include "platform/graphics/canvas_records.h"
@@ -195,5 +196,96 @@ void BM_ZzPreviewPaintFloor(benchmark::State& state)
     bench::PaintTextRunsFloor(state, runs);
 }
 BENCHMARK(BM_ZzPreviewPaintFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Finding: a text only the last page holds (the line with its page
+// number) through the orders report at 100,000 rows, each page
+// recorded and its text runs searched, against the floor of recording the
+// same pages into a metafile canvas and reading their runs. Pages searched
+// per second; "loaded_pages" counts the pages still holding objects after
+// the search (the search drops each page's objects behind it).
+constexpr int kFindRows = 100000;
+
+std::unique_ptr<bench::ZzOrdersReport> BuiltOrders(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return nullptr;
+    }
+    const QString database = bench::ZzOrdersDatabase(kFindRows);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return nullptr;
+    }
+    auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+    if (!orders->Report().PrepareReport()) {
+        state.SkipWithError("the report did not build");
+        return nullptr;
+    }
+    return orders;
+}
+
+void BM_ZzPreviewFindNext(benchmark::State& state)
+{
+    const std::unique_ptr<bench::ZzOrdersReport> orders = BuiltOrders(state);
+    if (!orders)
+        return;
+    TRMReport& report = orders->Report();
+    const int count = report.EndPages()->Count();
+    TRMVirtualPreview view;
+    view.resize(900, 1200);
+    view.show();
+    view.ShowReport(&report);
+    // The last page's own line: the text run that shows its number.
+    TRMEndPage* last = report.EndPages()->Pages(count - 1);
+    platform::TMetafile metafile;
+    {
+        platform::TMetafileCanvas canvas(&metafile, 0);
+        last->Draw(&report, &canvas, {0, 0, last->PrinterInfo.ScreenPageWidth, last->PrinterInfo.ScreenPageHeight});
+    }
+    last->RemoveCachePage();
+    for (const platform::TTextRun& run : metafile.TextRuns())
+        if (run.text.contains(QString::number(count)))
+            view.FindStr = run.text;
+    view.CaseSensitive = true;
+    int searched = 0;
+    for (auto _ : state) {
+        view.LastFoundPage = 0;
+        view.LastFoundObject = 0;
+        view.FindNext();
+        searched = view.LastFoundPage + 1;
+    }
+    int loaded = 0;
+    for (int i = 0; i < count; ++i)
+        loaded += report.EndPages()->Pages(i)->Page() != nullptr;
+    state.counters["pages"] = count;
+    state.counters["found_on_last_page"] = view.StrFound && view.LastFoundPage == count - 1;
+    state.counters["loaded_pages"] = loaded;
+    state.SetItemsProcessed(state.iterations() * searched);
+}
+BENCHMARK(BM_ZzPreviewFindNext)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ZzPreviewFindFloor(benchmark::State& state)
+{
+    const std::unique_ptr<bench::ZzOrdersReport> orders = BuiltOrders(state);
+    if (!orders)
+        return;
+    TRMReport& report = orders->Report();
+    const int count = report.EndPages()->Count();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            TRMEndPage* page = report.EndPages()->Pages(i);
+            platform::TMetafile metafile;
+            {
+                platform::TMetafileCanvas canvas(&metafile, 0);
+                page->Draw(&report, &canvas,
+                           {0, 0, page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight});
+            }
+            page->RemoveCachePage();
+            benchmark::DoNotOptimize(metafile.TextRuns());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ZzPreviewFindFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

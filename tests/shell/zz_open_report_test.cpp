@@ -6,6 +6,7 @@
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
@@ -16,8 +17,11 @@
 #include "zivurozuzidev/preview/virtual_preview.h"
 
 #include <QDir>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -237,6 +241,11 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
         QString title;
         int pages = 0;
         QImage firstPage;
+        QString searched;
+        bool found = false;
+        int foundPage = -1;
+        int curPage = 0;
+        int reloadedPages = 0;
     } seen;
     QTimer poll;
     poll.setInterval(20);
@@ -256,6 +265,31 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
         // (the window is maximized, so the page's place follows the screen).
         const platform::TRect& page = preview->Report()->EndPages()->Pages(0)->PageRect;
         seen.firstPage = preview->DrawPanel()->grab().toImage().copy(QRect(page.Left, page.Top, 700, 300));
+
+        // The search dialog, answered by its controls, finds a value the
+        // first page shows; saved as a prepared report and loaded back, the
+        // pages are the same.
+        TRMEndPage* shownPage = preview->Report()->EndPages()->Pages(0);
+        shownPage->StreamToObjects(preview->Report(), false);
+        for (int k = 0; shownPage->Page() != nullptr && k < shownPage->Page()->Count() && seen.searched.isEmpty(); ++k)
+            if (auto* object = dynamic_cast<TRMView*>(shownPage->Page()->Objects(k)); object && !object->IsBand())
+                seen.searched = object->Memo()->Text().split(QLatin1Char('\n')).value(0).trimmed();
+        shownPage->RemoveCachePage();
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("RMPreviewSearchForm"))
+                return;
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtSearchTxt"))->setText(seen.searched);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        preview->Find();
+        seen.found = preview->StrFound;
+        seen.foundPage = preview->LastFoundPage;
+        seen.curPage = preview->CurPage();
+        const QString saved = dir.filePath(QStringLiteral("seed.rmp"));
+        preview->SaveToFile(saved, 1);
+        preview->LoadFromFile(saved);
+        seen.reloadedPages = preview->TotalPages();
         view->close();
     });
     poll.start();
@@ -267,6 +301,11 @@ TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
     EXPECT_EQ(seen.status, QStringLiteral("页 1/%1").arg(seen.pages));
     EXPECT_EQ(seen.title, RMLoadStr(47207) + QStringLiteral(" - test"));
     EXPECT_TRUE(testsupport::MatchesGolden(seen.firstPage, "zz_preview/seed_first_page"));
+    EXPECT_FALSE(seen.searched.isEmpty());
+    EXPECT_TRUE(seen.found) << seen.searched.toStdString();
+    EXPECT_EQ(seen.foundPage, 0);
+    EXPECT_EQ(seen.curPage, 1);
+    EXPECT_EQ(seen.reloadedPages, seen.pages);
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();

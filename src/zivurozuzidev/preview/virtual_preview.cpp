@@ -110,6 +110,8 @@ TRMDrawPanel::TRMDrawPanel(TRMVirtualPreview& preview, QWidget* parent) : QWidge
     // panel, so Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Links show in the status bar as the pointer passes over them.
+    setMouseTracking(true);
 }
 
 void TRMDrawPanel::paintEvent(QPaintEvent* event)
@@ -131,6 +133,20 @@ void TRMDrawPanel::paintEvent(QPaintEvent* event)
     canvas.ReleaseDevice();
     for (const QRect& r : event->region())
         painter.drawImage(r.topLeft(), backing_, r);
+    // The text the search found, inverted.
+    TRMEndPages* pages = FPreview.EndPages();
+    if (FPreview.StrFound && pages != nullptr && FPreview.LastFoundPage == FPreview.FCurPage - 1) {
+        if (const TRMEndPage* page = pages->Pages(FPreview.LastFoundPage)) {
+            const double scale = FPreview.FScale;
+            const QRect& found = FPreview.StrBounds;
+            const QRect marked(QPoint(page->PageRect.Left + FPreview.FOffsetLeft + int(std::lround(found.left() * scale)),
+                                      page->PageRect.Top + FPreview.FOffsetTop + int(std::lround(found.top() * scale))),
+                               QPoint(page->PageRect.Left + FPreview.FOffsetLeft + int(std::lround(found.right() * scale)),
+                                      page->PageRect.Top + FPreview.FOffsetTop + int(std::lround(found.bottom() * scale))));
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.fillRect(marked, Qt::white);
+        }
+    }
 }
 
 void TRMDrawPanel::PaintPages(platform::TCanvas& canvas, const QRegion& region)
@@ -544,11 +560,6 @@ void TRMVirtualPreview::Connect(TRMReport* report)
     if (form == nullptr && window() != this)
         form = window();
     RouteWheel(form);
-}
-
-void TRMVirtualPreview::Print()
-{
-    throw platform::ENotImplemented(QStringLiteral("预览窗口的打印尚未实现"));
 }
 
 // --- building -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QPointer>
@@ -31,10 +32,17 @@ namespace zivurozuzidev {
 
 class TRMDesignerRuler;
 class TRMEndPage;
+class TRMExportFilter;
 class TRMScrollBar;
 class TRMScrollBox;
 class TRMView;
 class TRMVirtualPreview;
+
+// Whether text holds needle; with wholeWords a place counts only when the
+// text ends after it or the next character is a line break, a blank, "-"
+// or a CJK ideograph or full-width form (such text has no blanks between
+// words); other places are passed over and the search goes on after them.
+bool RMTextMatches(const QString& text, const QString& needle, bool wholeWords);
 
 enum TRMScaleMode { rmmdNone, rmmdPageWidth, rmmdOnePage, rmmdTwoPages, rmmdPrinterZoom };
 
@@ -67,16 +75,40 @@ public:
     // build serves messages.
     bool FBusy = false;
 
+    // The cursor the panel shows (the platform's cursor numbers).
+    int CurrentCursor() const { return FCursor; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Dragging with the left button scrolls; over an object the status bar
+    // shows its link; a click follows the link ("#anchor", "@page", or a
+    // web or mail address, nothing else), runs the object's click handler
+    // (or the report's) and toggles a drill-down group by building again;
+    // a double click edits the page.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Finds the object and drill-down header under a point of the panel
+    // and shows the cursor and status text for them.
+    void HitTest(const QPoint& point);
+    // True when a handler took the click; a page to go to in jumpTo.
+    bool ObjectClick(TRMView* view, Qt::MouseButton button, Qt::KeyboardModifiers shift, int& jumpTo);
+    void DrillDownToggle(TRMView* header);
+    void SetPanelCursor(int cursor);
     void PaintPages(platform::TCanvas& canvas, const QRegion& region);
     void DrawMarginMarks(platform::TCanvas& canvas, const TRMEndPage& page, const platform::TRect& r);
     void DrawBackground(platform::TCanvas& canvas, const TRMEndPage& page, const platform::TRect& r);
     void PlaceRulers();
 
     TRMVirtualPreview& FPreview;
+    int FCursor = 0;
+    // The last button-down: a second one soon after at the same place is
+    // the second half of a double click.
+    QElapsedTimer pressClock_;
+    QPoint pressPoint_;
     bool FDrawing = false;
     std::vector<int> FVisiblePages;
     // Pages are drawn here and copied to the screen for the update region.
@@ -95,8 +127,9 @@ public:
     void BuildEnd(TRMReport* report, bool threadPrepare) override;
     void ShowReport(TRMReport* report) override;
     void Connect(TRMReport* report) override;
-    // Printing from the page view comes with the preview's commands; until
-    // then it raises ENotImplemented rather than seem to print.
+    // Prints through the print dialog (at once with the report's copies
+    // and collation when ShowPrintDialog is off); without a printer the
+    // user is told so.
     void Print() override;
     void DisconnectReport() override;
     void AssignReport(TRMReport* report) override;
@@ -166,13 +199,54 @@ public:
     // The window's hook for its toolbar at connect and around a build.
     virtual void UpdateControls(TRMReport* report);
 
+    // --- commands on the prepared pages
+    // None does anything without a report or while it builds; those that
+    // change or read the pages again redraw afterwards, also when they fail
+    // (the failure then reaches the caller).
+    void PrintCurrentPage();
+    // The current page's paper, margins and options; with apply-to-all the
+    // definition's pages take them and the report builds again.
+    void DlgPageSetup();
+    // Asks for a text and finds its first place from the first or the
+    // current page; FindNext goes on after the last place found.
+    void Find();
+    void FindNext();
+    // A prepared-report file in place of the pages shown; further files are
+    // appended (missing ones skipped).
+    void LoadFromFile(const QString& fileName);
+    void LoadFromFiles(const QStringList& fileNames);
+    // filterIndex 1 (or below) saves a prepared-report file (".rmp"), n >= 2
+    // exports through the registered export filter n - 2 with its
+    // extension; a different existing file is replaced only when the user
+    // agrees.
+    void SaveToFile(const QString& fileName, int filterIndex);
+    void ExportToFile(TRMExportFilter* filter, const QString& fileName);
+    // Exports through the first registered spreadsheet filter after its
+    // options dialog.
+    void ExportToXlsFile();
+    // A blank page on the paper of the last, the current or the next page.
+    void AddPage();
+    void InsertPageBefore();
+    void InsertPageAfter();
+    // Asks first; the only page is never deleted.
+    void DeletePage(int pageIndex);
+    // The page in the designer; true when the designer closed with OK.
+    bool EditPage(int pageIndex);
+    void DesignReport();
+
     // --- events
     std::function<void()> OnStatusChange;
     std::function<void()> OnPageChanged;
     std::function<void()> OnAfterPageSetup;
     std::function<void(TRMReport* report)> OnBeforeShowReport;
 
-    // What the last search found.
+    // The panel's cursor, and the one while the button is down (the
+    // platform's cursor numbers; the window sets its hands).
+    int FDefaultCursor = 0;
+    int FDownCursor = 0;
+
+    // What the last search found: the text as typed, the record after the
+    // place found on LastFoundPage (0-based) and its box at 100 %.
     QString FindStr;
     bool CaseSensitive = false;
     bool Wholewords = false;

@@ -285,11 +285,4 @@ TEST_F(PreviewBuild, TheWindowComesBackWhereItWasClosed)
     form->Close();
 }
 
-TEST_F(PreviewBuild, PrintingFromThePageViewIsNotThereYet)
-{
-    AddA4Pages(1);
-    preview->ShowReport(report);
-    EXPECT_THROW(preview->Print(), platform::ENotImplemented);
-}
-
 } // namespace

@@ -341,7 +341,8 @@ bool TRMReport::EditPreparedReport(int pageIndex)
 
 // --- printing ------------------------------------------------------------------
 
-bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate)
+bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate,
+                                int currentPage)
 {
     ScalePageSize = -1;
     ScaleFactor = 100;
@@ -358,7 +359,8 @@ bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages
     if (!dialog)
         return false;
     dialog->CurrentPrinter = printer->PrinterIndex();
-    dialog->CurrentPageEnabled = false;
+    dialog->CurrentPageEnabled = currentPage > 0;
+    dialog->CurrentPageNo = std::max(currentPage, 1);
     dialog->SetCopies(defaultCopies_);
     dialog->Collate = defaultCollate_;
     dialog->Overprint = printBackgroundPicture_;

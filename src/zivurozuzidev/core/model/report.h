@@ -43,6 +43,7 @@ class TRMPreviewForm;
 class TRMView;
 class TRMKelvoraer;
 class TRMPrinter;
+class TRMPageSetting;
 class TRMProgressForm;
 class TRMReportPage;
 class TRMView;
@@ -112,6 +113,14 @@ public:
     void SetShowProgress(bool value) { showProgress_ = value; }
     const QString& PreviewInitialDir() const { return previewInitialDir_; }
     void SetPreviewInitialDir(const QString& value) { previewInitialDir_ = value; }
+    // After the preview's page setup changed a prepared page, with what the
+    // user set.
+    std::function<void(TRMPageSetting* setting)> OnAfterPreviewPageSetup;
+    // An object of a prepared page clicked in the preview that has no click
+    // handler of its own; the handler sets modified when it changed the
+    // object, so the page is stored again.
+    std::function<void(TRMView* view, Qt::MouseButton button, Qt::KeyboardModifiers shift, bool& modified)>
+        OnObjectClick;
     int DefaultCopies() const { return defaultCopies_; }
     void SetDefaultCopies(int value) { defaultCopies_ = value; }
     bool DefaultCollate() const { return defaultCollate_; }
@@ -545,6 +554,10 @@ public:
     void AddAnchor(const QString& name);
     // -1 without such an anchor.
     int GetAnchorPage(const QString& name) const;
+    // The 1-based page and the position (screen pixels below the page's
+    // top margin) of an anchor; false without such an anchor or when its
+    // value is not the two numbers.
+    bool GetAnchorPosition(const QString& name, int& page, int& position) const;
 
     // --- Build driver: one build of the definition into prepared pages
     // One pass, or two with DoublePass, each by BuildPass. The definition
@@ -581,9 +594,16 @@ public:
     // while StoreInDFM is set; the report reads them once it is loaded.
     void DefineProperties(platform::TFiler& filer) override;
 
+    // Asks for the print options in the print dialog (or takes the
+    // report's defaults when ShowPrintDialog is off) and sets the scaling,
+    // background, colour and offsets of the next print; false, after a
+    // message box, without a printer, and when the user cancelled. A
+    // currentPage above 0 offers that page to print alone.
+    bool AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate,
+                         int currentPage = 0);
+
 private:
     // Showing, printing and exporting.
-    bool AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate);
     void PrepareFromTimer();
     void ReleaseOutput();
     TRMExportFilter* currentFilter_ = nullptr;
