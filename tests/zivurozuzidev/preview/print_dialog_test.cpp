@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,19 @@ TEST(PrintDialogQueue, TheLabelsShowWhatTheSpoolerSays)
     const platform::PrinterStatus idle = platform::SystemPrinters().PrinterInfo("KelvoraPDF");
     EXPECT_FALSE(idle.makeAndModel.isEmpty());
     EXPECT_NE(idle.state, PrinterStatus::State::Unknown);
+
+    // Jobs another printing test left behind still count: wait until the
+    // queue is empty, so the one held below is the only one waiting.
+    QDeadlineTimer emptied(60000);
+    for (;;) {
+        QProcess listing;
+        listing.start("lpstat", {"-o", "KelvoraPDF"});
+        ASSERT_TRUE(listing.waitForFinished(30000));
+        if (listing.readAllStandardOutput().trimmed().isEmpty())
+            break;
+        ASSERT_FALSE(emptied.hasExpired()) << "the queue KelvoraPDF did not empty";
+        QThread::msleep(200);
+    }
 
     // A job held in the queue counts as waiting until it is cancelled.
     QTemporaryDir folder;
