@@ -54,6 +54,21 @@ public:
 
     TRMSelectionStatus SelStatus() const;
 
+    // --- undo and redo
+    // Records the selected objects (every object for a z-order step) before
+    // a change, or after an insertion; nothing with undo switched off.
+    void Editor_AddUndoAction(TRMUndoAction action) override;
+    void Editor_BtnUndoClick(platform::TObject* sender) override;
+    void Editor_BtnRedoClick(platform::TObject* sender) override;
+    // Appends a step naming the objects to buffer.
+    void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const std::vector<TRMView*>& objects);
+    // Replays the newest step of buffer on its own page, writing the
+    // opposite step into the other buffer.
+    void Undo(TRMUndoBuffer& buffer);
+    bool FUndoBusy = false;
+    // Keeps the page's bands under its other objects.
+    void SendBandsToDown();
+
     TRMWorkSpace* FWorkSpace;
     QScrollArea* FScrollBox;
     // Along the top and the left of the scroll box; their zero stands at
