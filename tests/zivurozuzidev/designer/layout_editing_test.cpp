@@ -1,4 +1,4 @@
-#include "designer_fixture.h"
+#include "layout_fixture.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -23,7 +23,7 @@
 namespace {
 
 using namespace zivurozuzidev;
-using zzdesigner::TDesignerFixture;
+using zzdesigner::TLayoutWindow;
 
 // --- the arithmetic ------------------------------------------------------------
 
@@ -140,64 +140,6 @@ TEST(LayoutGeometry, BandShrinkStopsAtItsContentsAndAlignLinesMeetEdges)
 }
 
 // --- the mouse on the surface ------------------------------------------------
-
-// A band page of 800 × 1000 pixels with margins 40, 30, 20, 10, a memo at
-// (100, 100) 96 × 24, the grid on with a step of 8 pixels.
-struct TLayoutWindow : TDesignerFixture {
-    explicit TLayoutWindow(int zoom = 100)
-    {
-        AddPages({"P1"});
-        page = static_cast<TRMReportPage*>(report->Pages().Pages(1));
-        page->PrinterInfo.ScreenPageWidth = 800;
-        page->PrinterInfo.ScreenPageHeight = 1000;
-        page->SetspMargin(pmLeft, 40);
-        page->SetspMargin(pmTop, 30);
-        page->SetspMargin(pmRight, 20);
-        page->SetspMargin(pmBottom, 10);
-        memo = AddMemo("Memo1", 100, 100, 96, 24);
-        Show();
-        window->GridOptions.GridAlign = true;
-        window->GridOptions.GridSizePT = 8;
-        window->SetFactor(zoom);
-        window->resize(1000, 700);
-        window->show();
-        QApplication::processEvents();
-    }
-    TRMMemoView* AddMemo(const QString& name, int l, int t, int w, int h)
-    {
-        auto* added = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-        added->SetName(name);
-        added->SetspBounds(l, t, w, h);
-        return added;
-    }
-    TRMWorkSpace* Surface() const { return dynamic_cast<TRMReportPageEditor*>(window->PageEditor())->FWorkSpace; }
-    void Move(QPoint to, Qt::MouseButtons buttons = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), Surface()->mapToGlobal(QPointF(to)), Qt::NoButton, buttons,
-                         keys);
-        QApplication::sendEvent(Surface(), &move);
-    }
-    // Hovers at from, presses, moves through the points and releases at the
-    // last one.
-    void Drag(QPoint from, std::initializer_list<QPoint> through, Qt::KeyboardModifiers keys = {})
-    {
-        Move(from, Qt::NoButton, keys);
-        QTest::mousePress(Surface(), Qt::LeftButton, keys, from);
-        QPoint last = from;
-        for (const QPoint& at : through) {
-            Move(at, Qt::LeftButton, keys);
-            last = at;
-        }
-        QTest::mouseRelease(Surface(), Qt::LeftButton, keys, last);
-    }
-    static QRect Bounds(const TRMView& view)
-    {
-        return QRect(view.spLeft(), view.spTop(), view.spWidth(), view.spHeight());
-    }
-
-    TRMReportPage* page = nullptr;
-    TRMMemoView* memo = nullptr;
-};
 
 // With the grid on a drag waits for a whole step and carries the rest; the
 // whole drag is one undo step, taken before its first change.
