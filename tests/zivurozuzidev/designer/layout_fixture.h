@@ -40,6 +40,10 @@ struct TLayoutWindow : TDesignerFixture {
         auto* added = static_cast<zivurozuzidev::TRMMemoView*>(page->AddObject(std::make_unique<zivurozuzidev::TRMMemoView>()));
         added->SetName(name);
         added->SetspBounds(l, t, w, h);
+        // Objects of a shown page carry identifiers, as the designer's own
+        // insertions give them.
+        if (window)
+            window->SetObjectID(added);
         return added;
     }
     zivurozuzidev::TRMWorkSpace* Surface() const { return dynamic_cast<zivurozuzidev::TRMReportPageEditor*>(window->PageEditor())->FWorkSpace; }
