@@ -2,6 +2,7 @@
 
 #include "platform/graphics/colors.h"
 #include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/designer/window/grid_options.h"
 #include "zivurozuzidev/designer/window/undo_storage.h"
 
 #include <QMainWindow>
@@ -210,6 +211,7 @@ public:
     qint32 ObjID = 0;
     TRMUndoBuffer UndoBuffer;
     TRMUndoBuffer RedoBuffer;
+    TRMGridOptions GridOptions;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
