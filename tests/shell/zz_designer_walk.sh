@@ -117,11 +117,26 @@ expect_program_end "the designer did not close without a question"
 before="$(page_order)"
 [ "$before" = "Page1 Page2" ] || { echo "the seed's pages are \"$before\""; exit 1; }
 
-# The tab strip along the top of the window: its borders are the dark
-# columns of a row inside the tabs.
+# The tab strip below the menu bar and toolbar: the first row of the
+# window's top whose dark pixels form five or more runs at least 25 pixels
+# apart is the top of the tabs' borders (text rows have runs closer
+# together); the borders are the dark columns of a row inside the tabs.
 open_designer
-import -window "$window" -crop 800x30+0+0 "$work/tabs.png"
-read -r -a edges <<<"$(convert "$work/tabs.png" -crop 800x1+0+6 txt:- |
+import -window "$window" -crop 800x160+0+0 "$work/top.png"
+tab_top="$(convert "$work/top.png" txt:- |
+  awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { print $2, $1 }' | sort -n -k1,1 -k2,2 |
+  awk '
+    function verdict() { if (!found && runs >= 5 && gap >= 25) { print row; found = 1 } }
+    { if ($1 != row) { if (row != "") verdict(); row = $1; runs = 0; last = -10; start = -1; gap = 1000 }
+      if ($2 != last + 1) { if (start >= 0 && $2 - start < gap) gap = $2 - start; start = $2; runs++ }
+      last = $2 }
+    END { if (row != "") verdict() }')"
+if [ -z "$tab_top" ]; then
+  echo "no tab strip found in the window's top 160 rows"
+  exit 1
+fi
+tab_y=$((tab_top + 6))
+read -r -a edges <<<"$(convert "$work/top.png" -crop "800x1+0+$((tab_top + 2))" txt:- |
   awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { printf "%s ", $1 }')"
 if [ "${#edges[@]}" -lt 5 ]; then
   echo "found ${#edges[@]} tab edges: ${edges[*]}"
@@ -129,14 +144,14 @@ if [ "${#edges[@]}" -lt 5 ]; then
 fi
 centre() { echo $(((edges[$1] + edges[$1 + 1]) / 2)); }
 xdotool windowactivate --sync "$window"
-xdotool mousemove --window "$window" "$(centre 3)" 12 click 1
+xdotool mousemove --window "$window" "$(centre 3)" "$tab_y" click 1
 sleep 0.5
-xdotool mousemove --window "$window" "$(centre 3)" 12 mousedown 1
+xdotool mousemove --window "$window" "$(centre 3)" "$tab_y" mousedown 1
 for x in $(seq "$(centre 3)" -10 "$(centre 2)"); do
-  xdotool mousemove --window "$window" "$x" 12
+  xdotool mousemove --window "$window" "$x" "$tab_y"
   sleep 0.05
 done
-xdotool mousemove --window "$window" "$(centre 2)" 12 mouseup 1
+xdotool mousemove --window "$window" "$(centre 2)" "$tab_y" mouseup 1
 sleep 0.5
 xdotool key alt+F4
 question="$(timeout 20 xdotool search --sync --onlyvisible --name '^确认$' | head -n 1)" || {

@@ -186,7 +186,11 @@ TEST_F(ReportScript, AnEndlessScriptStopsWhenTheUserStopsTheBuild)
          [](TfrxReport& r) { r.SetTerminated(true); }},
         {"the progress window's Cancel during a band's event",
          "procedure RowsBefore(Sender: TfrxComponent);\nbegin\n  repeat until False;\nend;\n\nbegin\nend.",
-         [](TfrxReport&) {
+         [](TfrxReport& r) {
+             // Only once the band's event runs, however slowly the build
+             // gets there.
+             if (r.CurObject() != QLatin1String("Rows"))
+                 return;
              for (QWidget* window : QApplication::topLevelWidgets())
                  if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("CancelB"));
                      cancel != nullptr && cancel->isVisible())
@@ -201,12 +205,7 @@ TEST_F(ReportScript, AnEndlessScriptStopsWhenTheUserStopsTheBuild)
         report.SetOldStyleProgress(true);
         QTimer stop;
         stop.setInterval(100);
-        // The stop comes while the script runs, however slowly the build
-        // gets there.
-        QObject::connect(&stop, &QTimer::timeout, [&] {
-            if (report.Script().IsRunning())
-                c.stop(report);
-        });
+        QObject::connect(&stop, &QTimer::timeout, [&] { c.stop(report); });
         stop.start();
         EXPECT_FALSE(report.PrepareReport());
         EXPECT_TRUE(report.Terminated());

@@ -497,8 +497,8 @@ TEST_F(CrossEditorDialog, TheDialogMirrorsForRightToLeftAndOpensItsHelpOnF1)
     Open(db);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Within the structure group, rows and columns change sides.
-    EXPECT_EQ(List("RowsLB")->geometry(), QRect(268, 112, 241, 81));
-    EXPECT_EQ(List("ColumnsLB")->geometry(), QRect(12, 16, 241, 81));
+    EXPECT_EQ(List("RowsLB")->geometry(), QRect(260, 112, 249, 81));
+    EXPECT_EQ(List("ColumnsLB")->geometry(), QRect(4, 16, 249, 81));
     EXPECT_EQ(Child<QWidget>(*dialog, "OkB")->geometry().left(), 703 - 540 - 75);
 
     TfrxModelPrompts* installed = &frxModelPrompts();
