@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <cstdlib>
 
-// Both drivers run their target inside a GUI application on the offscreen
-// platform, so targets that draw text can load fonts. libFuzzer leaves through
-// exit(), after this thread's thread-locals are destroyed; the application is
-// deleted by an exit handler, so Qt's post routines run then, in both drivers.
+// Both drivers run their target inside a widget application on the offscreen
+// platform, so targets that draw text can load fonts and targets whose
+// components are controls can make their widgets. libFuzzer leaves through
+// exit(), which destroys this thread's thread-locals before the exit
+// handlers run. The application is deleted by a thread-local made after it,
+// so it goes first, and Qt's post routines (the font caches' release among
+// them) still find the thread storage of the font engines, in both drivers.
 inline void StartFuzzApplication(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
-    std::atexit([] { delete QCoreApplication::instance(); });
+    new QApplication(*argc, *argv);
+    struct TDeleteApplication {
+        ~TDeleteApplication() { delete QCoreApplication::instance(); }
+    };
+    static thread_local TDeleteApplication deleteApplication;
 }
