@@ -212,10 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FixtureData datasets;
     const std::unique_ptr<platform::TForm> form = FixtureForm();
-    // What the script made goes after its program and before the form; the
-    // program's end, windows it disabled and the cursor it set are undone.
+    // What the script made, also the forms it made for the application, goes
+    // after its program and before the form; the program's end, windows it
+    // disabled and the cursor it set are undone.
     const platform::TScopeExit freeMade([] {
         ZsFreeScriptObjects();
+        platform::Application().DestroyComponents();
         ZsReleaseTaskWindows();
         platform::SetTerminated(false);
         platform::SetScreenCursor(platform::crDefault);

@@ -1,5 +1,6 @@
 #include "shell/program_startup.h"
 
+#include "platform/widgets/forms.h"
 #include "vizadivive/designer/window/designer_form.h"
 #include "vizadivive/designer/window/designer_texts.h"
 #include "vizadivive/designer/dialogs/editor_dialog_support.h"
@@ -61,6 +62,10 @@ void ProgramStartup()
 
 void ProgramShutdown()
 {
+    // Forms that report scripts made for the application go while the
+    // toolkit that shows them is still there, not with the application
+    // object after it.
+    platform::Application().DestroyComponents();
     zivurozuzidev::RMGridReportShutdown();
     zivurozuzidev::RMDesignerShutdown();
     zivurozuzidev::RMObjectsShutdown();
