@@ -6,8 +6,13 @@
 // barcodes drawn (goal: under 20 ms), and the orders report with a Code 128
 // of the id, a PDF417 and a QR Code of the customer in every row, built and
 // exported to PDF, beside the same report with text objects in their place,
-// in the same run (goal: at most three times as long). The machine is
-// shared: the figures are indicative, read them beside the load average.
+// in the same run (goal: at most three times as long). The second engine's
+// QR Code encoder at a fixed version 3-M with all eight masks scored, beside
+// the first engine's (goal: at least its rate, no heap allocation while
+// encoding), and its image component painting a connected block of 16
+// symbols as a bitmap and as a metafile. The machine is shared: the figures
+// are indicative, read them beside the load average.
+#include "heap_allocations.h"
 #include "orders_report.h"
 #include "platform/graphics/bitmap.h"
 #include "vizadivive/exports/pdf_export.h"
@@ -22,6 +27,8 @@
 #include "vizadivive/objects/barcode_pdf417.h"
 #include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
+#include "zivurozuzidev/objects/qrcode/qr_code.h"
+#include "zivurozuzidev/objects/qrcode/qr_encoder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,13 +89,67 @@ void BM_BarcodeQR(benchmark::State& state)
     const QString texts[] = {QStringLiteral("Customer 000123, Shanghai 2024"), QStringLiteral("https://kelvora.example/o/12345"),
                              QStringLiteral("ID:12345678901234567890 ABCDE")};
     size_t i = 0;
+    const std::uint64_t before = bench::HeapAllocations();
     for (auto _ : state) {
         symbol.SetText(texts[i++ % 3]);
         benchmark::DoNotOptimize(symbol.Code().MaskPattern);
     }
+    state.counters["allocs_per_symbol"] = double(bench::HeapAllocations() - before) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BarcodeQR);
+
+// The same three texts as UTF-8 bytes at version 3-M, segmented with JIS on.
+void BM_ZzQRCodeEncode(benchmark::State& state)
+{
+    auto encoder = std::make_unique<zivurozuzidev::TQREncoder>();
+    encoder->SetVersion(3);
+    encoder->SetEclevel(1);
+    encoder->SetUseJIS(true);
+    const QByteArray texts[] = {"Customer 000123, Shanghai 2024", "https://kelvora.example/o/12345",
+                                "ID:12345678901234567890 ABCDE"};
+    size_t i = 0;
+    const std::uint64_t before = bench::HeapAllocations();
+    for (auto _ : state) {
+        const QByteArray& text = texts[i++ % 3];
+        encoder->SetSource(reinterpret_cast<const quint8*>(text.constData()), int(text.size()));
+        if (encoder->Encode() != 0) {
+            state.SkipWithError("a text did not fit version 3-M");
+            return;
+        }
+        benchmark::DoNotOptimize(encoder->MasktypeR());
+    }
+    state.counters["allocs_per_symbol"] = double(bench::HeapAllocations() - before) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ZzQRCodeEncode);
+
+// A connected block of 16 symbols of 20 bytes, four to a row, painted again
+// and again: 0 as a bitmap, 1 as a metafile.
+void BM_ZzQRCodeBlock(benchmark::State& state)
+{
+    // The second engine's component, not the first engine's matrix class of the same name.
+    auto code = std::make_unique<zivurozuzidev::TQRCode>(nullptr);
+    code->SetSymbolEnabled(false);
+    code->SetVersion(2);
+    code->SetColumn(4);
+    code->SetSymbolPicture(state.range(0) == 0 ? zivurozuzidev::picBMP : zivurozuzidev::picEMF);
+    QByteArray data;
+    for (int i = 0; i < 16; ++i)
+        data += "KELVORA BLOCK " + QByteArray::number(100000 + i);
+    code->SetCode(data);
+    code->SetCount(16);
+    code->SetSymbolEnabled(true);
+    if (code->Count() != 16 || !code->SymbolDisped()) {
+        state.SkipWithError("the block did not paint");
+        return;
+    }
+    for (auto _ : state)
+        code->PaintSymbolCode();
+    state.SetItemsProcessed(state.iterations() * 16);
+    state.SetLabel(state.range(0) == 0 ? "bitmap" : "metafile");
+}
+BENCHMARK(BM_ZzQRCodeBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BarcodeDataMatrix(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 //   floor of drawing the same text runs straight with QPainter into an image
 //   of the same size, measured in the same run.
 #include "orders_report.h"
+#include "preview_floor.h"
 #include "platform/graphics/canvas_records.h"
 #include "platform/graphics/metafile.h"
 #include "platform/data/sqlite_query.h"
@@ -84,26 +85,17 @@ struct TOrdersSetup {
     }
 };
 
-// Widgets need a QApplication; a benchmark that ran first may have made a
-// plain QGuiApplication, and then these cannot run.
 bool Startup()
 {
-    static int argc = 1;
-    static char name[] = "kelvora_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
+    if (!bench::WidgetApplication())
+        return false;
     static const platform::TScopedClassRegistration registration{frxStreamedClasses()};
     static const bool started = [] {
         fsInitializeScriptLanguages();
         frxEngineStartup();
         return true;
     }();
-    return started && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return started;
 }
 
 void BM_PreviewFirstPaint(benchmark::State& state)
@@ -216,19 +208,7 @@ void BM_PreviewPaintFloor(benchmark::State& state)
         }
         runs.push_back(metafile.Drawing().TextRuns());
     }
-    QImage image(900, 1200, QImage::Format_RGB32);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    for (auto _ : state) {
-        for (const auto& page : runs) {
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setFont(font);
-            for (const platform::TTextRun& run : page)
-                painter.drawText(run.bounds, Qt::AlignLeft | Qt::AlignTop, run.text);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * qint64(runs.size()));
+    bench::PaintTextRunsFloor(state, runs);
 }
 BENCHMARK(BM_PreviewPaintFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 

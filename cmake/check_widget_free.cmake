@@ -1,7 +1,8 @@
-# The headers of the report models, of the second engine's script interpreter
-# and the platform's non-window headers must not reach a QtWidgets header,
-# directly or through other headers, so model code builds and runs without a
-# window. Preprocesses one file that includes every such header in turn (one
+# The headers of the report models (the second engine's grid model among
+# them), of the second engine's script interpreter and the platform's
+# non-window headers must not reach a QtWidgets header, directly or through
+# other headers, so model code builds and runs without a window.
+# Preprocesses one file that includes every such header in turn (one
 # compiler start instead of one per header) and fails naming, for each widget
 # header reached, the header of the list it was reached from. A header the
 # list met earlier is not opened again, so of two headers reaching the same
@@ -12,7 +13,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(GLOB_RECURSE model_headers RELATIVE "${ROOT}/src" "${ROOT}/src/vizadivive/model/*.h"
-  "${ROOT}/src/zivurozuzidev/core/*.h" "${ROOT}/src/zivurozuzidev/script/*.h")
+  "${ROOT}/src/zivurozuzidev/core/*.h" "${ROOT}/src/zivurozuzidev/script/*.h"
+  "${ROOT}/src/zivurozuzidev/gridreport/model/*.h")
 set(platform_headers
   runtime/code_pages runtime/components runtime/component_stream data/dataset runtime/exceptions
   runtime/formatting runtime/json_reader runtime/limits runtime/messages runtime/names runtime/object

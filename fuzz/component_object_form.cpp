@@ -18,12 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vizadivive::TfrxChartView chart(nullptr);
     QStringList lines;
     chart.SetChartData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), lines);
-    platform::TChart& c = *chart.Chart();
-    for (int i = 0; i < c.SeriesCount(); ++i)
-        c.Series(i)->AddXY(i, 1, QStringLiteral("p"), platform::clTeeColor);
+    platform::TChart& read = *chart.Chart();
+    for (int i = 0; i < read.SeriesCount(); ++i)
+        read.Series(i)->AddXY(i, 1, QStringLiteral("p"), platform::clTeeColor);
     const QByteArray again = chart.ChartData();
     QStringList none;
+    // Reading replaces the chart, so it is asked for again.
     chart.SetChartData(again, none);
-    c.Render(60, 40, 1, 1);
+    chart.Chart()->Render(60, 40, 1, 1);
     return 0;
 }

@@ -314,6 +314,85 @@ def delete(c):
         c.line(12 - i, 3, 3, 12 - i, RED)
 
 
+def letter_bold(c):
+    # A heavy B.
+    c.fill(4, 2, 6, 13, BLACK)
+    c.line(7, 2, 10, 2, BLACK)
+    c.line(7, 3, 11, 3, BLACK)
+    c.fill(10, 4, 11, 6, BLACK)
+    c.line(7, 7, 10, 7, BLACK)
+    c.line(7, 8, 11, 8, BLACK)
+    c.fill(11, 9, 12, 11, BLACK)
+    c.line(7, 12, 11, 12, BLACK)
+    c.line(7, 13, 10, 13, BLACK)
+
+
+def letter_italic(c):
+    c.line(7, 2, 12, 2, BLACK)
+    c.line(3, 13, 8, 13, BLACK)
+    c.line(10, 3, 6, 12, BLACK)
+    c.line(9, 3, 5, 12, BLACK)
+
+
+def letter_underline(c):
+    c.line(4, 1, 4, 9, BLACK)
+    c.line(5, 1, 5, 9, BLACK)
+    c.line(10, 1, 10, 9, BLACK)
+    c.line(11, 1, 11, 9, BLACK)
+    c.line(5, 10, 10, 10, BLACK)
+    c.line(6, 11, 9, 11, BLACK)
+    c.line(2, 13, 13, 13, NAVY)
+    c.line(2, 14, 13, 14, NAVY)
+
+
+def text_lines(c, lines):
+    for y, (x1, x2) in zip((2, 5, 8, 11, 14), lines):
+        c.line(x1, y, x2, y, BLACK)
+
+
+def font(c):
+    # A serif T over a smaller T.
+    c.line(1, 2, 9, 2, BLACK)
+    c.line(1, 3, 1, 4, BLACK)
+    c.line(9, 3, 9, 4, BLACK)
+    c.fill(4, 3, 6, 12, BLACK)
+    c.line(3, 13, 7, 13, BLACK)
+    c.line(9, 7, 14, 7, NAVY)
+    c.fill(11, 8, 12, 13, NAVY)
+
+
+def ok(c):
+    for i in range(3):
+        c.line(2, 7 + i, 5, 10 + i, GREEN)
+        c.line(5, 10 + i, 13, 2 + i, GREEN)
+
+
+def cancel(c):
+    for i in range(2):
+        c.line(3 + i, 3, 12, 12 - i, RED)
+        c.line(3, 3 + i, 12 - i, 12, RED)
+        c.line(12 - i, 3, 3, 12 - i, RED)
+        c.line(12, 3 + i, 3 + i, 12, RED)
+
+
+def expression(c):
+    # [ f ] : a formula between brackets.
+    c.line(2, 2, 2, 13, NAVY)
+    c.line(3, 2, 4, 2, NAVY)
+    c.line(3, 13, 4, 13, NAVY)
+    c.line(13, 2, 13, 13, NAVY)
+    c.line(11, 2, 12, 2, NAVY)
+    c.line(11, 13, 12, 13, NAVY)
+    function(c)
+
+
+def bullets(c):
+    for y in (3, 7, 11):
+        c.fill(2, y, 3, y + 1, BLACK)
+        c.line(6, y, 13, y, BLACK)
+        c.line(6, y + 1, 11, y + 1, GREY)
+
+
 def typed_field(c, col, mark):
     field(c, col)
     mark(c)
@@ -322,7 +401,11 @@ def typed_field(c, col, mark):
 DRAWINGS = {
     0: new_report, 1: open_file, 2: save, 3: preview, 4: new_page, 5: new_dialog, 6: delete_page,
     7: page_settings, 8: cut, 9: copy, 10: paste, 12: lambda c: arrow(c, True), 13: lambda c: arrow(c, False),
-    14: group, 15: ungroup, 18: grid, 19: align_grid, 23: font_colour,
+    14: group, 15: ungroup, 18: grid, 19: align_grid, 20: letter_bold, 21: letter_italic, 22: letter_underline,
+    23: font_colour, 25: lambda c: text_lines(c, [(1, 14), (1, 10), (1, 14), (1, 8), (1, 12)]),
+    26: lambda c: text_lines(c, [(1, 14), (3, 12), (1, 14), (4, 11), (2, 13)]),
+    27: lambda c: text_lines(c, [(1, 14), (5, 14), (1, 14), (7, 14), (3, 14)]),
+    28: lambda c: text_lines(c, [(1, 14), (1, 14), (1, 14), (1, 14), (1, 9)]),
     32: lambda c: frame_lines(c, top=True), 33: lambda c: frame_lines(c, bottom=True),
     34: lambda c: frame_lines(c, left=True), 35: lambda c: frame_lines(c, right=True),
     36: lambda c: frame_lines(c, True, True, True, True), 37: frame_lines, 38: fill_colour, 39: frame_colour,
@@ -334,8 +417,8 @@ DRAWINGS = {
     47: lambda c: bars(c, [(2, 2, 5, 13), (9, 4, 12, 11)], vertical_guide=7),
     48: lambda c: centre(c, False), 49: lambda c: space(c, False),
     50: lambda c: bars(c, [(2, 3, 5, 13), (9, 7, 12, 13)], vertical_guide=14),
-    52: function, 53: database, 54: field, 57: set_to_grid, 62: position, 63: size, 66: folder, 68: edit,
-    72: dataset, 73: lambda c: member(c, BLUE), 74: lambda c: member(c, PURPLE), 78: lambda c: member(c, TEAL),
+    52: function, 53: database, 54: field, 55: cancel, 56: ok, 57: set_to_grid, 59: font, 62: position, 63: size, 66: folder, 68: edit,
+    70: expression, 72: dataset, 73: lambda c: member(c, BLUE), 74: lambda c: member(c, PURPLE), 75: bullets, 78: lambda c: member(c, TEAL),
     79: lambda c: member(c, ORANGE), 80: variable, 83: lambda c: same(c, True), 84: lambda c: same(c, False),
     97: add, 98: delete,
     102: lambda c: typed_field(c, BLUE, lambda d: d.line(10, 6, 12, 6, BLACK)),

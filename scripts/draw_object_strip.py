@@ -4,6 +4,10 @@ it as a gzip-packed BMP, the form the resource table unpacks. Run it after
 changing a drawing:
 
     scripts/draw_object_strip.py src/vizadivive/model/resources/object_buttons.bmp.gz
+    scripts/draw_object_strip.py --zz src/zivurozuzidev/core/resources/object_buttons.bmp.gz
+
+The second engine's strip holds its add-in objects' palette pictures in the
+order of ZZ_CELLS, which RMLoadBitmapResource looks their names up in.
 
 The lower-left pixel of every cell is the background, which the image lists
 leave out."""
@@ -239,6 +243,43 @@ def gradient(c):
     c.frame(1, 1, 14, 14, DARK)
 
 
+def diagonal_cell(c):
+    # A table cell split corner to corner.
+    c.fill(1, 2, 14, 13, WHITE)
+    c.frame(1, 2, 14, 13, BLACK)
+    c.line(1, 2, 14, 13, NAVY)
+
+
+def money_cells(c):
+    # A row of cells with the red separator before the decimals.
+    c.fill(1, 4, 14, 11, WHITE)
+    c.frame(1, 4, 14, 11, BLACK)
+    for x in (4, 7):
+        c.line(x, 4, x, 11, GREY)
+    c.line(10, 4, 10, 11, RED)
+    c.line(12, 4, 12, 11, GREY)
+    c.line(2, 8, 3, 8, NAVY)
+
+
+def check_mark(c):
+    # A framed square with its check mark.
+    c.fill(2, 2, 13, 13, WHITE)
+    c.frame(2, 2, 13, 13, BLACK)
+    c.check(4, 5, NAVY)
+
+
+def angled_label(c):
+    # A letter A on a slant.
+    c.line(2, 12, 9, 2, NAVY)
+    c.line(9, 2, 13, 12, NAVY)
+    c.line(5, 9, 11, 8, NAVY)
+
+
+ZZ_CELLS = [("RM_BARCODEOBJECT", barcode), ("RM_DiagonalObject", diagonal_cell),
+            ("RM_ChineseMoneyMemo", money_cells), ("RM_CHBOXOBJECT", check_mark),
+            ("RM_ANGLEDLABLE", angled_label)]
+
+
 def generic(c, index):
     # Objects without a drawing of their own: a frame with a pattern that
     # tells the neighbouring images apart.
@@ -288,7 +329,10 @@ def write_strip(path, count, drawings):
 
 
 def main():
-    write_strip(sys.argv[1], COUNT, DRAWINGS)
+    if sys.argv[1] == "--zz":
+        write_strip(sys.argv[2], len(ZZ_CELLS), {i: draw for i, (_, draw) in enumerate(ZZ_CELLS)})
+    else:
+        write_strip(sys.argv[1], COUNT, DRAWINGS)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqscintilla2-qt6-dev
   qt6-declarative-dev libgl-dev
+  # Qt's own texts in Chinese (buttons, file and font dialogs)
+  qt6-translations-l10n
   zlib1g-dev libsqlite3-dev libjpeg-dev nlohmann-json3-dev libfontconfig-dev libcups2-dev
   libharfbuzz-dev libicu-dev liblcms2-dev
   # tests and benchmarks
@@ -18,9 +20,13 @@ packages=(
   # fonts of the substitution table
   fonts-liberation2 fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu fontconfig
   # validators of our outputs
-  qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libreoffice-writer-nogui libwmf-bin python3-fonttools tidy
+  qpdf poppler-utils zxing-cpp-tools gnumeric libreoffice-draw-nogui libreoffice-writer-nogui libwmf-bin python3-fonttools tidy libtiff-tools
   # a real X server and Qt's xcb platform (in libqt6gui6) for the end-to-end designer test
   xvfb xauth libqt6gui6 qt6-qpa-plugins
+  # finding and capturing the real program's windows in that server
+  xdotool imagemagick
+  # a window manager for the user walks in that server, and its window lists
+  openbox x11-utils
   # a private print server with a PDF queue for the printing tests
   cups-daemon cups-client printer-driver-cups-pdf
 )

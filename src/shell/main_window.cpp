@@ -23,9 +23,20 @@
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
+#include "zivurozuzidev/objects/cells/diagonal_view.h"
+#include "zivurozuzidev/objects/cells/money_view.h"
+#include "zivurozuzidev/objects/labels/angled_label_view.h"
+#include "zivurozuzidev/objects/labels/check_box_view.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -114,6 +125,8 @@ const char* const kHelpCaptions[3] =
 const QString kGridKeyword = QStringLiteral("gridreport");
 const QString kVizaKeyword = QStringLiteral("vizadivive");
 const QString kZivuroKeyword = QStringLiteral("zivurozuzidev");
+// The settings key of the tab the user chose last.
+const QString kLastTabKey = QStringLiteral("LastTab");
 
 int TabIndex(TemplateKind kind)
 {
@@ -208,6 +221,57 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCSVExport1->Separator = QStringLiteral(",");
     frxSimpleTextExport1 = std::make_unique<vizadivive::TfrxSimpleTextExport>(nullptr);
     frxSimpleTextExport1->SetName(QStringLiteral("frxSimpleTextExport1"));
+    // The second engine's text exports at scale 1 both ways; CSV fields
+    // separated by ";".
+    RMTextExport1 = std::make_unique<zivurozuzidev::TRMTextExport>(nullptr);
+    RMTextExport1->SetName(QStringLiteral("RMTextExport1"));
+    RMCSVExport1 = std::make_unique<zivurozuzidev::TRMCSVExport>(nullptr);
+    RMCSVExport1->SetName(QStringLiteral("RMCSVExport1"));
+    RMCSVExport1->SetDelimiter(QLatin1Char(';'));
+    // The spreadsheet: shown after the export, precision 1, one page a
+    // sheet, pictures and frames, pictures offered as BMP, no compression,
+    // no high-quality pictures.
+    RMXLSExport1 = std::make_unique<zivurozuzidev::TRMXLSExport>(nullptr);
+    RMXLSExport1->SetName(QStringLiteral("RMXLSExport1"));
+    RMXLSExport1->SetShowAfterExport(true);
+    RMXLSExport1->SetExportPrecision(1);
+    RMXLSExport1->SetPagesOfSheet(1);
+    RMXLSExport1->SetExportImages(true);
+    RMXLSExport1->SetExportFrames(true);
+    RMXLSExport1->SetExportImageFormat(zivurozuzidev::TRMEFImageFormat::ifBMP);
+    RMXLSExport1->SetCompressFile(false);
+    RMXLSExport1->SetExportHighQualityPicture(false);
+    // The picture exports at scale 1 both ways.
+    RMBMPExport1 = std::make_unique<zivurozuzidev::TRMBMPExport>(nullptr);
+    RMBMPExport1->SetName(QStringLiteral("RMBMPExport1"));
+    RMEMFExport1 = std::make_unique<zivurozuzidev::TRMEMFExport>(nullptr);
+    RMEMFExport1->SetName(QStringLiteral("RMEMFExport1"));
+    RMWMFExport1 = std::make_unique<zivurozuzidev::TRMWMFExport>(nullptr);
+    RMWMFExport1->SetName(QStringLiteral("RMWMFExport1"));
+    RMJPEGExport1 = std::make_unique<zivurozuzidev::TRMJPEGExport>(nullptr);
+    RMJPEGExport1->SetName(QStringLiteral("RMJPEGExport1"));
+    RMTiffExport1 = std::make_unique<zivurozuzidev::TRMTiffExport>(nullptr);
+    RMTiffExport1->SetName(QStringLiteral("RMTiffExport1"));
+    // The PDF without a dialog, shown after the export, background pictures
+    // on (both stored; the file is the same).
+    RMllPDFExport1 = std::make_unique<zivurozuzidev::TRMllPDFExport>(nullptr);
+    RMllPDFExport1->SetName(QStringLiteral("RMllPDFExport1"));
+    RMllPDFExport1->SetShowDialog(false);
+    RMllPDFExport1->SetShowAfterExport(true);
+    RMllPDFExport1->SetShowBackPicture(true);
+    // HTML: pictures as JPEG, the four link texts in blue Tahoma of 24
+    // pixels, no MHT file.
+    RMHTMExport1 = std::make_unique<zivurozuzidev::TRMHTMExport>(nullptr);
+    RMHTMExport1->SetName(QStringLiteral("RMHTMExport1"));
+    RMHTMExport1->SetExportImageFormat(zivurozuzidev::TRMEFImageFormat::ifJPG);
+    RMHTMExport1->SetLinkTextFirst(QStringLiteral("第一页"));
+    RMHTMExport1->SetLinkTextNext(QStringLiteral("下一页"));
+    RMHTMExport1->SetLinkTextPrev(QStringLiteral("上一页"));
+    RMHTMExport1->SetLinkTextLast(QStringLiteral("最后一页"));
+    RMHTMExport1->LinkFont()->SetName(QStringLiteral("Tahoma"));
+    RMHTMExport1->LinkFont()->SetHeight(-24);
+    RMHTMExport1->LinkFont()->SetColor(platform::clBlue);
+    RMHTMExport1->SetCreateMHTFile(false);
     frxCrossObject1 = std::make_unique<vizadivive::TfrxCrossObject>(nullptr);
     frxCrossObject1->SetName(QStringLiteral("frxCrossObject1"));
     frxBarCodeObject1 = std::make_unique<vizadivive::TfrxBarCodeObject>(nullptr);
@@ -220,6 +284,14 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxCheckBoxObject1->SetName(QStringLiteral("frxCheckBoxObject1"));
     frxGradientObject1 = std::make_unique<vizadivive::TfrxGradientObject>(nullptr);
     frxGradientObject1->SetName(QStringLiteral("frxGradientObject1"));
+    RMAngledLabelObject1 = std::make_unique<zivurozuzidev::TRMAngledLabelObject>(nullptr);
+    RMAngledLabelObject1->SetName(QStringLiteral("RMAngledLabelObject1"));
+    RMCheckBoxObject1 = std::make_unique<zivurozuzidev::TRMCheckBoxObject>(nullptr);
+    RMCheckBoxObject1->SetName(QStringLiteral("RMCheckBoxObject1"));
+    RMChineseMoneyObject1 = std::make_unique<zivurozuzidev::TRMChineseMoneyObject>(nullptr);
+    RMChineseMoneyObject1->SetName(QStringLiteral("RMChineseMoneyObject1"));
+    RMDiagonalObject1 = std::make_unique<zivurozuzidev::TRMDiagonalObject>(nullptr);
+    RMDiagonalObject1->SetName(QStringLiteral("RMDiagonalObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};
@@ -359,6 +431,10 @@ void TfrmMain::FormCreate()
     }
 
     settingsFile_ = env_.exeFolder + QStringLiteral("config.ini");
+    connect(Pg1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!commandLineMode_ && index >= 0)
+            Guarded([&] { TUnicodeIniFile(settingsFile_).WriteInteger(QStringLiteral("PageControl"), kLastTabKey, index); });
+    });
     logPath_ = env_.exeFolder + QStringLiteral("log");
     reportPath_ = env_.exeFolder + QStringLiteral("report");
     exportPath_ = env_.exeFolder + QStringLiteral("export");
@@ -400,6 +476,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::FormShow()
 {
+    // The tab the user left last time comes back; choosing it here is no
+    // choice of the user's to remember.
+    const QSignalBlocker quiet(Pg1);
     Pg1->setCurrentIndex(0);
     Guarded([this] {
         const TUnicodeIniFile config(settingsFile_);
@@ -407,6 +486,9 @@ void TfrmMain::FormShow()
         Pg1->setTabVisible(0, config.ReadBool(section, kGridKeyword, true));
         Pg1->setTabVisible(1, config.ReadBool(section, kVizaKeyword, true));
         Pg1->setTabVisible(2, config.ReadBool(section, kZivuroKeyword, true));
+        const int last = config.ReadInteger(section, kLastTabKey, 0);
+        if (last > 0 && last < Pg1->count() && Pg1->isTabVisible(last))
+            Pg1->setCurrentIndex(last);
         LoadLanguage();
     });
     Timer_showreport->start();
@@ -728,6 +810,20 @@ void TfrmMain::Timer_showreportTimer()
     const TemplateKind kind = args[0] == kVizaKeyword ? TemplateKind::VizaDivive : TemplateKind::ZivuroZuzidev;
     TemplateTab& tab = Tab(kind);
     const QString wanted = FileNamePart(args[1]);
+    // A path with a folder names that very file: one outside the template
+    // folder is refused by its name, never taken for the listed file that
+    // shares its name.
+    if (wanted.size() < args[1].size()) {
+        QString folder = args[1].left(args[1].size() - wanted.size());
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString given = QDir(folder).canonicalPath();
+        if (given.isEmpty() || given != QDir(library_->Folder(kind)).canonicalPath()) {
+            hide();
+            services_.prompts->ShowMessage(ReportOutsideLibraryText(args[1]));
+            services_.exitProcess(1);
+            return;
+        }
+    }
     int row = -1;
     for (int i = 0; i < tab.files.size(); ++i)
         if (tab.files[i].compare(wanted, Qt::CaseInsensitive) == 0) {

@@ -36,6 +36,23 @@ class TfrxSimpleTextExport;
 class TfrxXLSExport;
 } // namespace vizadivive
 
+namespace zivurozuzidev {
+class TRMAngledLabelObject;
+class TRMBMPExport;
+class TRMCheckBoxObject;
+class TRMChineseMoneyObject;
+class TRMDiagonalObject;
+class TRMCSVExport;
+class TRMEMFExport;
+class TRMJPEGExport;
+class TRMTextExport;
+class TRMTiffExport;
+class TRMWMFExport;
+class TRMXLSExport;
+class TRMllPDFExport;
+class TRMHTMExport;
+} // namespace zivurozuzidev
+
 namespace shell {
 
 // Where the program runs and what it was started with.
@@ -121,6 +138,17 @@ public:
     std::unique_ptr<vizadivive::TfrxRTFExport> frxRTFExport1;
     // Also the route by which dot-matrix reports print.
     std::unique_ptr<vizadivive::TfrxDotMatrixExport> frxDotMatrixExport1;
+    // The second engine's export filters.
+    std::unique_ptr<zivurozuzidev::TRMTextExport> RMTextExport1;
+    std::unique_ptr<zivurozuzidev::TRMCSVExport> RMCSVExport1;
+    std::unique_ptr<zivurozuzidev::TRMXLSExport> RMXLSExport1;
+    std::unique_ptr<zivurozuzidev::TRMBMPExport> RMBMPExport1;
+    std::unique_ptr<zivurozuzidev::TRMEMFExport> RMEMFExport1;
+    std::unique_ptr<zivurozuzidev::TRMWMFExport> RMWMFExport1;
+    std::unique_ptr<zivurozuzidev::TRMJPEGExport> RMJPEGExport1;
+    std::unique_ptr<zivurozuzidev::TRMTiffExport> RMTiffExport1;
+    std::unique_ptr<zivurozuzidev::TRMllPDFExport> RMllPDFExport1;
+    std::unique_ptr<zivurozuzidev::TRMHTMExport> RMHTMExport1;
     // The report objects' components, which have nothing of their own: they
     // stand for their objects in the program.
     std::unique_ptr<vizadivive::TfrxCrossObject> frxCrossObject1;
@@ -129,6 +157,10 @@ public:
     std::unique_ptr<vizadivive::TfrxChartObject> frxChartObject1;
     std::unique_ptr<vizadivive::TfrxCheckBoxObject> frxCheckBoxObject1;
     std::unique_ptr<vizadivive::TfrxGradientObject> frxGradientObject1;
+    std::unique_ptr<zivurozuzidev::TRMAngledLabelObject> RMAngledLabelObject1;
+    std::unique_ptr<zivurozuzidev::TRMCheckBoxObject> RMCheckBoxObject1;
+    std::unique_ptr<zivurozuzidev::TRMChineseMoneyObject> RMChineseMoneyObject1;
+    std::unique_ptr<zivurozuzidev::TRMDiagonalObject> RMDiagonalObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

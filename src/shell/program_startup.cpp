@@ -1,6 +1,7 @@
 #include "shell/program_startup.h"
 
 #include "platform/widgets/forms.h"
+#include "shell/qt_translations.h"
 #include "vizadivive/designer/window/designer_form.h"
 #include "vizadivive/designer/window/designer_texts.h"
 #include "vizadivive/designer/dialogs/editor_dialog_support.h"
@@ -37,6 +38,7 @@ namespace shell {
 // order: preview, add-in objects, designer, grid reports.
 void ProgramStartup()
 {
+    InstallQtTranslations();
     vizadivive::fsInitializeScriptLanguages();
     vizadivive::fsInitializeBindingModules();
     vizadivive::frxModelStartup();

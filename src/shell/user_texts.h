@@ -29,6 +29,13 @@ inline QString ReportNotExitText()
     return QStringLiteral("report not exit");
 }
 
+// The command-line mode's message for a template path outside the engine's
+// template folder, which the program does not open.
+inline QString ReportOutsideLibraryText(const QString& path)
+{
+    return QStringLiteral("报表不在模板库中,未打开:%1").arg(path);
+}
+
 class TUserTexts {
 public:
     // Starts with every default of both tables, so messages have their words

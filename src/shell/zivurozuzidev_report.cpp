@@ -4,6 +4,8 @@
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
 #include <QFileInfo>
 
@@ -30,9 +32,11 @@ void ApplyWindowSettings(zivurozuzidev::TRMReport& report)
 } // namespace
 
 ZivuroZuzidevShellReport::ZivuroZuzidevShellReport()
-    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMReport(form_.get())),
+    : form_(std::make_unique<platform::TComponent>(nullptr)), report_(new zivurozuzidev::TRMGridReport(form_.get())),
       composite_(new zivurozuzidev::TRMCompositeReport(form_.get()))
 {
+    // The designer's host component, every option at its default.
+    (new zivurozuzidev::TRMDesigner(form_.get()))->SetName(QStringLiteral("RMDesigner1"));
     report_->SetName(QStringLiteral("RMGridReport1"));
     ApplyWindowSettings(*report_);
     composite_->SetName(QStringLiteral("RMCompositeReport1"));

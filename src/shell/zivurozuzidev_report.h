@@ -14,10 +14,12 @@ class TRMDBDataSet;
 class TRMReport;
 } // namespace zivurozuzidev
 
-// The main window's ZivuroZuzidev report, RMGridReport1, with the ten letter
-// datasets "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on
-// one owner, where templates find them, and the composite report
-// RMCompositeReport1 with the same settings (collation off by default).
+// The main window's ZivuroZuzidev report, RMGridReport1 (a grid report,
+// whose new pages are grid pages), with the ten letter datasets
+// "ARMDBDataSet" … "JRMDBDataSet" (aliases "A" … "J") beside it on one
+// owner, where templates find them, and the composite report
+// RMCompositeReport1 with the same settings (collation off by default),
+// and the designer's host component RMDesigner1.
 namespace shell {
 
 class ZivuroZuzidevShellReport : public ReportEnginePort {
@@ -32,6 +34,7 @@ public:
     OperationResult LoadFromFile(const QString& fileName) override;
     void SetFileName(const QString& fileName) override;
     void BindDataSet(int letter, platform::TDataSet* dataSet) override;
+    // The designer, modal; returns once it is closed.
     void DesignReport() override;
 
     zivurozuzidev::TRMReport& Report() const { return *report_; }

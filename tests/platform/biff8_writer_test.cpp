@@ -166,7 +166,10 @@ TEST(Biff8Writer, AColourTakesTheFirstFreePaletteEntry)
     EXPECT_EQ(writer.GetColorIndex(clBtnFace), writer.GetColorIndex(ColorToRGB(clBtnFace)));
     for (int i = 0; i < 60; ++i)
         writer.GetColorIndex(RGB(i, 1, 2));
-    EXPECT_EQ(writer.GetColorIndex(RGB(1, 2, 3)), 8) << "no entry is left";
+    // No entry is left: the nearest colour stands in, not black.
+    const int nearest = writer.GetColorIndex(RGB(1, 2, 3));
+    EXPECT_EQ(writer.ColorPalette()[size_t(nearest - 8)], RGB(1, 1, 2));
+    EXPECT_EQ(writer.GetColorIndex(RGB(250, 10, 10)), 10) << "red";
 
     if (!testsupport::SsconvertAvailable())
         GTEST_SKIP() << "ssconvert is needed";

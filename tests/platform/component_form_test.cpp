@@ -1,3 +1,4 @@
+#include "platform/graphics/font.h"
 #include "platform/runtime/component_stream.h"
 #include "platform/runtime/object_lists.h"
 
@@ -193,6 +194,42 @@ TEST(ComponentForm, PublishedPropertiesOfEveryKindRoundTrip)
     TBox plain(nullptr);
     EXPECT_EQ(Written(plain).toHex(),
               B("TPF0\x04TBox\x00\x05" "Count\x02\x00\x05Value\x0D\x00\x00").toHex());
+}
+
+// A component with a font, as forms and report components carry one.
+class TLabelBox : public TComponent {
+public:
+    KELVORA_CLASS(TLabelBox)
+    explicit TLabelBox(TComponent* owner) : TComponent(owner) {}
+    TFont* Font() const { return font_.get(); }
+
+private:
+    std::unique_ptr<TFont> font_ = std::make_unique<TFont>();
+};
+
+const TClassInfo& TLabelBox::StaticClassInfo()
+{
+    using P = TPropBuilder<TLabelBox>;
+    static const TClassInfo info = TClassInfo::Component<TLabelBox>("TLabelBox", TComponent::StaticClassInfo(),
+                                                                    {P::Object("Font", &TLabelBox::Font)});
+    return info;
+}
+
+TEST(ComponentForm, AFontsQualityIsWrittenCopiedAndReadBackUnlessDefault)
+{
+    TLabelBox plain(nullptr);
+    EXPECT_FALSE(Written(plain).contains("Quality"));
+
+    TLabelBox box(nullptr);
+    box.Font()->SetQuality(TFontQuality::fqClearType);
+    TLabelBox back(nullptr);
+    TReader reader(Written(box));
+    reader.ReadComponent(back);
+    EXPECT_EQ(back.Font()->Quality(), TFontQuality::fqClearType);
+
+    TFont copy;
+    copy.Assign(box.Font());
+    EXPECT_EQ(copy.Quality(), TFontQuality::fqClearType);
 }
 
 TEST(ComponentForm, DamagedBlocksRaiseTheReadError)

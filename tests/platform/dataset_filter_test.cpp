@@ -1,6 +1,7 @@
 #include "platform/data/dataset_filter.h"
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
 
 #include "expect_raises.h"
@@ -87,6 +88,15 @@ TEST_F(FilterTest, TextsSelectTheRecordsTheyDescribe)
         {"City <> null", 0, "Alice,bob,Carol"},
         {"City <> 'Beijing'", 0, "Alice,Carol"},
         {"Qty < 5 or Qty > 8", 0, "Alice,bob"},
+        // "like" looks for the text anywhere, with no wildcards of its own.
+        {"Name like 'l'", 0, "Alice,Albert,Carol"},
+        {"Name LIKE 'B'", 0, ""},
+        {"Name like 'B'", foCaseInsensitive, "bob,Albert"},
+        {"City like 'i''a'", 0, "Alice"},
+        {"Name like 'Al*'", 0, ""},
+        {"Name like '%'", 0, ""},
+        {"Amount like '.5'", 0, "Alice"},
+        {"not City like 'Bei'", 0, "Alice,Albert"},
         {"   ", 0, "Alice,bob,Albert,Carol"},
     };
     for (const auto& c : cases) {
@@ -124,6 +134,68 @@ TEST_F(FilterTest, MalformedTextRaisesAndChangesNothing)
     EXPECT_THROW(ds.SetFilter(deep), EDatabaseError);
     const QString nots = QStringLiteral("not ").repeated(MaxFilterNestingDepth + 5) + QStringLiteral("Qty = 7");
     EXPECT_THROW(ds.SetFilter(nots), EDatabaseError);
+}
+
+// A text compared with a date or time field is read as an ISO date, time or
+// both; a text that is none of them is refused when the filter compiles.
+TEST(FilterDates, IsoTextsCompareWithDateAndTimeFields)
+{
+    TDataSet ds;
+    ds.FieldDefs() = {{QStringLiteral("Name"), ftString, 10},
+                      {QStringLiteral("Day"), ftDate, 0},
+                      {QStringLiteral("At"), ftTime, 0},
+                      {QStringLiteral("Stamp"), ftDateTime, 0}};
+    ds.Open();
+    const auto add = [&ds](const char* name, int day, int hour) {
+        ds.Append();
+        ds.Fields(0).SetAsString(QString::fromLatin1(name));
+        ds.Fields(1).SetAsFloat(EncodeDate(2024, 1, day));
+        ds.Fields(2).SetAsFloat(EncodeTime(hour, 30, 0, 0));
+        ds.Fields(3).SetAsFloat(EncodeDate(2024, 1, day) + EncodeTime(hour, 30, 0, 0));
+        ds.Post();
+    };
+    add("one", 4, 7);
+    add("two", 5, 8);
+    add("three", 6, 9);
+    const struct {
+        const char* filter;
+        const char* names;
+    } cases[] = {
+        {"Day = '2024-01-05'", "two"},
+        {"Day >= '2024-1-5'", "two,three"},
+        {"'2024-01-05' > Day", "one"},
+        {"Day <> '2024-01-05'", "one,three"},
+        {"At = '08:30:00'", "two"},
+        {"At < '8:31'", "one,two"},
+        {"Stamp = '2024-01-05 08:30:00'", "two"},
+        {"Stamp > '2024-01-05T08:30'", "three"},
+        {"Stamp >= '2024-01-05'", "two,three"},
+        {"Day = '2024-01-05' or Name = 'one'", "one,two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds.SetFilter(QString::fromUtf8(c.filter));
+        ds.SetFiltered(true);
+        QStringList names;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            names << ds.Fields(0).AsString();
+        EXPECT_EQ(names.join(QLatin1Char(',')), QString::fromUtf8(c.names));
+        ds.SetFiltered(false);
+    }
+    ds.SetFilter(QStringLiteral("Day = '2024-01-05'"));
+    ds.SetFiltered(true);
+    for (const char* text : {"Day = '2024/01/05'", "Day = '05.01.2024'", "At = 'noon'", "Stamp > '2024-13-01'",
+                             "Day = ''"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ds.SetFilter(QString::fromUtf8(text)), EDatabaseError);
+        EXPECT_EQ(ds.Filter(), QStringLiteral("Day = '2024-01-05'"));
+    }
+    ExpectRaises<EDatabaseError>(
+        [&] { ds.SetFilter(QStringLiteral("Day = '5.1.2024'")); },
+        QStringLiteral("过滤条件有误：“5.1.2024”不是日期或时间（应为 2024-01-05、08:30:00 或 2024-01-05 08:30:00）："
+                       "Day = '5.1.2024'"));
+    // Text fields keep comparing texts that look like dates as texts.
+    EXPECT_NO_THROW(ds.SetFilter(QStringLiteral("Name = '2024-01-05'")));
 }
 
 TEST_F(FilterTest, FilterFollowsOpenCloseAndNewRecords)

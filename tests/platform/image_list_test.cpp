@@ -86,6 +86,32 @@ TEST(ImageList, AMaskBitmapLeavesItsSetPixelsOut)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(ImageList, ChangeLinksHearOfEveryChangeWhileBothLive)
+{
+    const auto image = Filled(16, 16, Qt::red);
+    int heard = 0;
+    auto list = std::make_unique<TImageList>(nullptr);
+    TChangeLink link;
+    link.OnChange = [&](TObject*) { ++heard; };
+    list->RegisterChanges(&link);
+    list->AddMasked(image.get(), clDefault);
+    list->Add(image.get(), nullptr);
+    list->Delete(0);
+    list->SetWidth(24);
+    EXPECT_EQ(heard, 4);
+    {
+        // A link freed first leaves the list.
+        TChangeLink shortLived;
+        shortLived.OnChange = [&](TObject*) { heard += 100; };
+        list->RegisterChanges(&shortLived);
+    }
+    list->Clear();
+    EXPECT_EQ(heard, 5);
+    // A list freed first lets its link go.
+    list.reset();
+    EXPECT_EQ(link.Sender(), nullptr);
+}
+
 // Images go in, out and around by index; overlays draw one image over
 // another; every change reaches the registered links.
 TEST(ImageList, ImagesAreInsertedReplacedMovedAndOverlaid)

@@ -24,6 +24,21 @@ TEST(ProcessMessages, RunsPendingEventsOnlyOnTheGuiThread)
     EXPECT_EQ(fired, 1);
 }
 
+TEST(WebAddress, OnlyWebAndMailLinksGoToTheDesktop)
+{
+    const struct {
+        const char* text;
+        bool web;
+    } cases[] = {
+        {"https://example.org/a?b=1", true}, {"HTTP://example.org", true}, {"mailto:someone@example.org", true},
+        {"http://", false},                  {"mailto:", false},           {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},           {"xterm -e sh", false},       {"javascript:alert(1)", false},
+        {"ftp://example.org", false},        {"", false},                  {"http://exa mple.org", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWebAddress(QString::fromUtf8(c.text)), c.web) << c.text;
+}
+
 TEST(CriticalSection, ReentrantForItsOwnerExclusiveForOthers)
 {
     TCriticalSection section;

@@ -27,3 +27,28 @@ TEST(TextFunctions, CopyClipsItsRangeAndTrimTakesControlCharacters)
     EXPECT_EQ(platform::Trim(QStringLiteral(" \t ")), QString());
     EXPECT_EQ(platform::Trim(QStringLiteral("\u3000x\u3000")), QStringLiteral("\u3000x\u3000"));
 }
+
+TEST(TextFunctions, CsvFieldsAreQuotedWhereAReaderWouldMisreadThem)
+{
+    struct Row {
+        const char* text;
+        bool forced;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"plain", false, "plain"},
+        {"", false, ""},
+        {"a;b", false, "\"a;b\""},
+        {"say \"hi\"", false, "\"say \"\"hi\"\"\""},
+        {"\"", false, "\"\"\"\""},
+        {"two\r\nlines", false, "\"two\r\nlines\""},
+        {"tab\there", false, "\"tab\there\""},
+        {"a,b", false, "a,b"},
+        {"=SUM(A1)", false, "=SUM(A1)"},
+        {"plain", true, "\"plain\""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::CsvField(QString::fromUtf8(row.text), QLatin1Char(';'), row.forced),
+                  QString::fromUtf8(row.expected))
+            << row.text;
+}

@@ -85,6 +85,48 @@ TEST_F(BarcodeDesigner, EveryBarcodeEntryOfThePaletteInsertsItsKind)
     }
 }
 
+// A QR code sizes itself to its symbol when it is first drawn: right after
+// its insertion the inspector and the status bar show that size, not the
+// size it was inserted at.
+TEST_F(BarcodeDesigner, TheInspectorShowsAnInsertedSymbolsRealSize)
+{
+    Open();
+    form->EditAfterInsert = false;
+    TfrxObjectInspector* inspector = form->Inspector();
+    form->SelectedObjects().assign(1, band);
+    form->SelectionChanged(form.get());
+    for (int r = 0; r < inspector->RowCount(); ++r)
+        if (inspector->RowEditor(r)->GetName() == QLatin1String("Height"))
+            inspector->SetItemIndex(r);
+    auto* category = form->findChild<QToolButton*>(QStringLiteral("Barcode"));
+    ASSERT_NE(category, nullptr);
+    QTest::mouseClick(category, Qt::LeftButton);
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("ObjectsPopup"));
+    ASSERT_NE(menu, nullptr);
+    QAction* qr = nullptr;
+    for (QAction* entry : menu->actions())
+        if (entry->text() == QLatin1String("QRCode"))
+            qr = entry;
+    ASSERT_NE(qr, nullptr);
+    qr->trigger();
+    const QPoint p = At(40, 110);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(p), form->Workspace()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QCoreApplication::sendEvent(form->Workspace(), &hover);
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(form->SelectedObjects().size(), 1u);
+    auto* view = dynamic_cast<TfrxBarcode2DView*>(form->SelectedObjects().front());
+    ASSERT_NE(view, nullptr);
+    // The paint sizes the symbol; the inspector hears of it after.
+    form->Workspace()->repaint();
+    QTest::qWait(50);
+    auto* edit = inspector->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(edit, nullptr);
+    const QString height = QString::number(view->Height() * 2.54 / 96, 'f', 2);
+    EXPECT_NE(height, QStringLiteral("0.50"));
+    EXPECT_EQ(edit->text(), height);
+}
+
 // Every captioned control of a dialog shows whole: at least as tall as it asks and
 // inside its parent, so no caption or box is clipped away.
 void ExpectWholeControls(const QWidget& dialog)

@@ -169,27 +169,38 @@ TEST_F(CheckBoxGradient, PdfDrawsTheCheckBoxMarksAsVectors)
     }
 }
 
-TEST_F(CheckBoxGradient, MatrixFillsAGradientWithItsMiddleColour)
+// The table exports take a gradient as its picture; without pictures it is
+// a rectangle of its middle colour.
+TEST_F(CheckBoxGradient, MatrixTakesAGradientAsItsPictureOrItsMiddleColour)
 {
-    TestPages pages;
-    TfrxReportPage* page = pages.AddPage();
-    auto* gradient = new TfrxGradientView(TestPages::Band(page));
-    gradient->SetBounds(10, 10, 100, 50);
-    gradient->SetBeginColor(platform::clWhite);
-    gradient->SetEndColor(platform::clGray);
-    TfrxIEMatrix matrix(false, QString());
-    matrix.ShowProgress = false;
-    matrix.AddObject(gradient);
-    matrix.Prepare();
-    int rects = 0;
-    for (int i = 0; i < matrix.ObjectsCount(); ++i) {
-        const TfrxIEMObject* obj = matrix.GetObjectById(i);
-        if (obj->Name != QLatin1String("Rect"))
-            continue;
-        ++rects;
-        EXPECT_EQ(obj->Style->Color, platform::TColor(0xC0C0C0));
+    for (const bool images : {true, false}) {
+        SCOPED_TRACE(images);
+        TestPages pages;
+        TfrxReportPage* page = pages.AddPage();
+        auto* gradient = new TfrxGradientView(TestPages::Band(page));
+        gradient->SetName(QStringLiteral("Shade"));
+        gradient->SetBounds(10, 10, 100, 50);
+        gradient->SetBeginColor(platform::clWhite);
+        gradient->SetEndColor(platform::clGray);
+        TfrxIEMatrix matrix(false, QString());
+        matrix.ShowProgress = false;
+        matrix.Images = images;
+        matrix.AddObject(gradient);
+        matrix.Prepare();
+        int rects = 0;
+        int pictures = 0;
+        for (int i = 0; i < matrix.ObjectsCount(); ++i) {
+            const TfrxIEMObject* obj = matrix.GetObjectById(i);
+            if (obj->Name == QLatin1String("Shade") && !obj->IsText)
+                ++pictures;
+            if (obj->Name != QLatin1String("Rect"))
+                continue;
+            ++rects;
+            EXPECT_EQ(obj->Style->Color, platform::TColor(0xC0C0C0));
+        }
+        EXPECT_EQ(rects, images ? 0 : 1);
+        EXPECT_EQ(pictures, images ? 1 : 0);
     }
-    EXPECT_EQ(rects, 1);
 }
 
 } // namespace

@@ -18,12 +18,18 @@
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/texts/resources.h"
 #include "vizadivive/model/components/views.h"
+#include "vizadivive/object_editors/rich_editor.h"
+#include "vizadivive/objects/rich_view.h"
+#include "office_reader.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +40,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -115,18 +122,39 @@ protected:
 
     // Puts a template with the sample data beside a program folder, as the
     // shell lists them; its path, or empty when it could not be written.
-    QString InstallTemplate(const QString& fileName, const QByteArray& text)
+    QString InstallTemplate(const QString& fileName, const QByteArray& text, const QByteArray& sample = kSample)
     {
         const QString path = exe + QStringLiteral("report/vizadivive/") + fileName;
         const bool written = QDir().mkpath(QFileInfo(path).absolutePath()) && testsupport::WriteFileBytes(path, text)
-            && testsupport::WriteFileBytes(path + QStringLiteral(".data"), kSample)
+            && testsupport::WriteFileBytes(path + QStringLiteral(".data"), sample)
             && testsupport::WriteFileBytes(exe + QStringLiteral("config.ini"), "[config]\n");
         return written ? path : QString();
     }
 
+    // The shell's main window on the program folder, shown on the VizaDivive
+    // tab; the messages it shows go to shown.
+    std::unique_ptr<TfrmMain> ShowShell(QuietShellPrompts*& shown)
+    {
+        ShellServices services;
+        auto prompts = std::make_unique<QuietShellPrompts>();
+        shown = prompts.get();
+        services.prompts = std::move(prompts);
+        services.exitProcess = [](int) {};
+        auto main = std::make_unique<TfrmMain>(ShellEnvironment{exe, {}}, std::move(services));
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        Child<QTabWidget>(main.get(), "Pg1")->setCurrentIndex(1);
+        return main;
+    }
+
+    // Picks the only template in the shell's list, opens it with Enter and
+    // runs walk in the designer, which it then closes.
+    void OpenWithEnter(TfrmMain& main, QListWidget* list, const std::function<void(TfrxDesignerForm*)>& walk);
+
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
     QByteArray configHome;
+    int walks = 0;
 };
 
 } // namespace
@@ -141,15 +169,9 @@ TEST_F(DesignerEndToEnd, ATemplateOpenedFromTheShellIsEditedPreviewedAndSaved)
     std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(designerPrompts));
     const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
 
-    ShellServices services;
-    auto prompts = std::make_unique<QuietShellPrompts>();
-    QuietShellPrompts* shown = prompts.get();
-    services.prompts = std::move(prompts);
-    services.exitProcess = [](int) {};
-    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Child<QTabWidget>(&main, "Pg1")->setCurrentIndex(1);
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    TfrmMain& main = *shell;
     auto* list = Child<QListWidget>(&main, "lb_vizadivive");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
@@ -328,6 +350,60 @@ TfrxDesignerForm* ShownDesigner()
 
 } // namespace
 
+namespace {
+
+// Opens the preview's export menu and clicks the entry of a filter (its
+// description's resource key), as a user does.
+void ChooseExport(QWidget* preview, const char* key)
+{
+    auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+    ASSERT_NE(menu, nullptr);
+    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
+    for (QAction* action : menu->actions())
+        if (action->text() == text) {
+            menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        }
+}
+
+} // namespace
+
+void DesignerEndToEnd::OpenWithEnter(TfrmMain& main, QListWidget* list,
+                                     const std::function<void(TfrxDesignerForm*)>& walk)
+{
+    ASSERT_EQ(list->count(), 1);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        TfrxDesignerForm* form = ShownDesigner();
+        if (form == nullptr)
+            return;
+        driver.stop();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        // The dock layout waits for the window's final size.
+        QTest::qWait(QGuiApplication::platformName() == QLatin1String("xcb") ? 1200 : 20);
+        walk(form);
+        ++walks;
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_X, Qt::AltModifier);
+        // A walk that stopped early must not leave the shell waiting.
+        if (form->isVisible())
+            form->close();
+    });
+    driver.start();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    driver.stop();
+    EXPECT_FALSE(ShownDesigner()) << "the designer closed";
+}
+
 // A user's walk: Enter in the shell opens the template; in the designer a
 // text is dragged, a field dropped, a copy pasted into the data band, a text
 // double-clicked and its editor left with Esc, a handler written, a picture
@@ -367,53 +443,15 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
     });
     exportDialogs.start();
 
-    ShellServices services;
-    auto shellPrompts = std::make_unique<QuietShellPrompts>();
-    QuietShellPrompts* shown = shellPrompts.get();
-    services.prompts = std::move(shellPrompts);
-    services.exitProcess = [](int) {};
-    TfrmMain main(ShellEnvironment{exe, {}}, std::move(services));
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    Child<QTabWidget>(&main, "Pg1")->setCurrentIndex(1);
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    TfrmMain& main = *shell;
     auto* list = Child<QListWidget>(&main, "lb_vizadivive");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
-    // Picks the template in the shell, opens it with Enter and runs walk in the designer.
-    int walks = 0;
     const auto openWithEnter = [&](const std::function<void(TfrxDesignerForm*)>& walk) {
-        ASSERT_EQ(list->count(), 1);
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QTimer driver;
-        driver.setInterval(50);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            TfrxDesignerForm* form = ShownDesigner();
-            if (form == nullptr)
-                return;
-            driver.stop();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-            // The dock layout waits for the window's final size.
-            QTest::qWait(QGuiApplication::platformName() == QLatin1String("xcb") ? 1200 : 20);
-            walk(form);
-            ++walks;
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-            QTest::keyClick(form, Qt::Key_X, Qt::AltModifier);
-            // A walk that stopped early must not leave the shell waiting.
-            if (form->isVisible())
-                form->close();
-        });
-        driver.start();
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Return);
-        driver.stop();
-        EXPECT_FALSE(ShownDesigner()) << "the designer closed";
+        OpenWithEnter(main, list, walk);
     };
-
     QStringList expectedObjects;
     QString droppedName;
     QString pastedName;
@@ -582,17 +620,8 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
                 return;
             poll.stop();
             previewPages = report->PreviewPages()->Count();
-            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
-            if (menu != nullptr)
-                for (const char* key : {"PDFexport", "CSVExport"}) {
-                    const QString text = frxResources().Get(QString::fromLatin1(key)) + QStringLiteral("...");
-                    for (QAction* action : menu->actions())
-                        if (action->text() == text) {
-                            menu->popup(preview->mapToGlobal(QPoint(0, 0)));
-                            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-                            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                        }
-                }
+            for (const char* key : {"PDFexport", "CSVExport"})
+                ChooseExport(preview, key);
             preview->close();
         });
         poll.start();
@@ -648,4 +677,211 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
     });
     EXPECT_EQ(walks, 2);
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// A data band on the letter dataset "A" and an empty footer under it.
+const QByteArray kRichTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="5.6.1" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Height="30" Left="0" Top="40" Width="718.1107" DataSetName="A" RowCount="0">
+      <TfrxMemoView Name="Qty" Left="10" Top="2" Width="120" Height="18" Text="[A.&#34;qty&#34;]"/>
+    </TfrxMasterData>
+    <TfrxFooter Name="Footer1" Height="120" Left="0" Top="120" Width="718.1107"/>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+const QByteArray kRichSample =
+    R"({"AField":[{"type":"ftFloat","name":"qty"}],"AData":[{"qty":100},{"qty":200.5},{"qty":2}]})";
+
+// Bold and colour of each character of a rich text, "b" for bold and "r"
+// for red, "." for neither.
+QString Marks(TRxRichEdit& edit)
+{
+    QString marks;
+    for (int i = 0; i < edit.GetTextLen(); ++i) {
+        const QTextCharFormat format = edit.FormatAt(i);
+        const bool bold = format.fontWeight() >= QFont::DemiBold;
+        const bool red = format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().color() == Qt::red;
+        marks += bold && red ? u'R' : bold ? u'b' : red ? u'r' : u'.';
+    }
+    return marks;
+}
+
+} // namespace
+
+// A user's walk with rich text: a rich text object dropped into the footer,
+// Chinese typed into its editor, one word made bold and red with the
+// toolbar, a total typed after it; the preview shows the total and exports
+// the page as RTF, which Writer reads with the Chinese line; the template is
+// saved, and reopened from the shell it holds the text as it was written.
+TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBack)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("rich.fr3"), kRichTemplate, kRichSample).isEmpty());
+    auto walkPrompts = std::make_unique<WalkPrompts>();
+    WalkPrompts* prompts = walkPrompts.get();
+    prompts->folder = dir.path();
+    std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(walkPrompts));
+    const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
+    frxSetExportFileOpener([](const QString&) {});
+    const auto restoreOpener = qScopeGuard([] { frxSetExportFileOpener(nullptr); });
+    QTimer exportDialogs;
+    exportDialogs.setInterval(20);
+    QObject::connect(&exportDialogs, &QTimer::timeout, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog != nullptr && dialog->objectName().endsWith(QLatin1String("ExportDialog")))
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+    });
+    exportDialogs.start();
+
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    TfrmMain& main = *shell;
+    auto* list = Child<QListWidget>(&main, "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+
+    const QString first = QStringLiteral("中文富文本：[SUM(<A.\"qty\">,MasterData1)]");
+    const QString written = first + QStringLiteral("\r\n重要说明");
+    // The word 重要 bold and red, nothing else.
+    const QString marks = QString(first.size(), u'.') + QStringLiteral(".RR..");
+    QString richName;
+    QString printed;
+    OpenWithEnter(main, list, [&](TfrxDesignerForm* form) {
+        TfrxReport* report = form->FReport();
+        TDesignerWorkspace* ws = form->Workspace();
+        const double s = ws->Scale();
+        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound(y * s)); };
+        TfrxComponent* footer = report->FindObject(QStringLiteral("Footer1"));
+        ASSERT_NE(footer, nullptr);
+
+        // The rich text's editor, driven with keys and the toolbar when it
+        // opens: right after the insertion, or on a double-click.
+        bool edited = false;
+        QTimer editorWatch;
+        editorWatch.setInterval(20);
+        QObject::connect(&editorWatch, &QTimer::timeout, [&] {
+            auto* editor = dynamic_cast<TfrxRichEditorForm*>(QApplication::activeModalWidget());
+            if (editor == nullptr)
+                return;
+            editorWatch.stop();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+            QTextEdit* text = editor->Editor();
+            text->setFocus();
+            // Chinese comes from the input method, the rest from the keys.
+            const auto compose = [text](const QString& characters) {
+                QInputMethodEvent event;
+                event.setCommitString(characters);
+                QCoreApplication::sendEvent(text, &event);
+            };
+            compose(QStringLiteral("中文富文本："));
+            QTest::keyClicks(text, first.mid(6));
+            QTest::keyClick(text, Qt::Key_Return);
+            compose(QStringLiteral("重要说明"));
+            QTest::keyClick(text, Qt::Key_Home);
+            QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::mouseClick(Child<QToolButton>(editor, "BoldB"), Qt::LeftButton);
+            QTimer::singleShot(0, [] {
+                auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(fonts, nullptr);
+                auto* colors = fonts->findChild<QComboBox*>(QStringLiteral("ColorCB"));
+                ASSERT_NE(colors, nullptr);
+                colors->setCurrentIndex(colors->findText(QStringLiteral("红色")));
+                fonts->accept();
+            });
+            QTest::mouseClick(Child<QToolButton>(editor, "TTB"), Qt::LeftButton);
+            edited = true;
+            QTest::mouseClick(Child<QToolButton>(editor, "OkB"), Qt::LeftButton);
+        });
+        editorWatch.start();
+
+        // The palette's rich text, put into the footer with a click.
+        QTest::mouseClick(Child<QToolButton>(form, "TfrxRichView"), Qt::LeftButton);
+        const QPoint into = at(40, footer->Top() + 10);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(into), ws->mapToGlobal(QPointF(into)), Qt::NoButton,
+                          Qt::NoButton, {});
+        QCoreApplication::sendEvent(ws, &hover);
+        QTest::mouseClick(ws, Qt::LeftButton, {}, into);
+        ASSERT_EQ(form->SelectedObjects().size(), 1u);
+        auto* rich = dynamic_cast<TfrxRichView*>(form->SelectedObjects().front());
+        ASSERT_NE(rich, nullptr) << form->SelectedObjects().front()->ClassName().toStdString();
+        richName = rich->Name();
+        EXPECT_EQ(rich->Parent(), footer);
+        if (!edited)
+            QTest::mouseDClick(ws, Qt::LeftButton, {}, at(rich->AbsLeft() + 5, rich->AbsTop() + 5));
+        editorWatch.stop();
+
+        // Made wide and tall enough for its lines in the inspector (centimetres).
+        form->SelectedObjects().assign(1, rich);
+        form->SelectionChanged(form);
+        TfrxObjectInspector* inspector = form->Inspector();
+        for (const auto& [name, value] : {std::pair{"Width", "12"}, std::pair{"Height", "2"}}) {
+            for (int r = 0; r < inspector->RowCount(); ++r)
+                if (inspector->RowEditor(r)->GetName() == QLatin1String(name))
+                    inspector->SetItemIndex(r);
+            auto* edit = Child<QLineEdit>(inspector, "Edit1");
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QLatin1String(value));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        EXPECT_NEAR(rich->Width(), 12 * 96 / 2.54, 1e-6);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(rich->RichEdit()->Text(), written);
+        EXPECT_EQ(Marks(*rich->RichEdit()), marks);
+
+        // The preview shows the total and exports the page as RTF.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* preview = report->PreviewForm();
+            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+                || report->PreviewPages()->Count() == 0)
+                return;
+            poll.stop();
+            for (TfrxComponent* c : report->PreviewPages()->GetPage(0)->AllObjects())
+                if (auto* view = dynamic_cast<TfrxRichView*>(c))
+                    printed = view->RichEdit()->Text();
+            ChooseExport(preview, "RTFexport");
+            preview->close();
+        });
+        poll.start();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->Modified()) << "saved";
+        EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(QStringLiteral("已保存 ")))
+            << form->statusBar()->currentMessage().toStdString();
+    });
+    EXPECT_EQ(printed, QStringLiteral("中文富文本：302.5\r\n重要说明"));
+    const QString rtf = dir.filePath(QStringLiteral("walk.rtf"));
+    EXPECT_EQ(prompts->chosen, QStringList{rtf});
+    EXPECT_TRUE(prompts->asked.isEmpty()) << prompts->asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join(QLatin1Char('\n')).toStdString();
+    if (!testsupport::Soffice().isEmpty()) {
+        ASSERT_TRUE(testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QStringLiteral("pdf"),
+                                               dir.path(), {rtf})
+                        .finished);
+        const QString pdf = dir.filePath(QStringLiteral("walk.pdf"));
+        EXPECT_EQ(testsupport::PdfPageCount(pdf), 1);
+        const QString text = testsupport::PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("中文富文本：302.5"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("重要说明"))) << text.toStdString();
+    }
+
+    // Reopened from the shell, the rich text is as it was written.
+    OpenWithEnter(main, list, [&](TfrxDesignerForm* form) {
+        auto* rich = dynamic_cast<TfrxRichView*>(form->FReport()->FindObject(richName));
+        ASSERT_NE(rich, nullptr) << richName.toStdString();
+        EXPECT_EQ(rich->Parent()->Name(), QStringLiteral("Footer1"));
+        EXPECT_EQ(rich->RichEdit()->Text(), written);
+        EXPECT_EQ(Marks(*rich->RichEdit()), marks);
+    });
+    EXPECT_EQ(walks, 2);
 }

@@ -12,6 +12,13 @@
 #include "vizadivive/exports/rtf_export.h"
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/preview/exports/graphic_export.h"
+#include "zivurozuzidev/preview/exports/html_export.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
+#include "zivurozuzidev/preview/exports/text_export.h"
+#include "zivurozuzidev/preview/exports/tiff_export.h"
+#include "zivurozuzidev/preview/exports/xls_export.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +32,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -299,6 +307,43 @@ TEST_F(MainWindowTest, TheWindowsExportFiltersAreListedWhileItLives)
     EXPECT_EQ(listed(xlsFilter), 0);
     EXPECT_EQ(listed(htmlFilter), 0);
     EXPECT_EQ(listed(jpegFilter), 0);
+}
+
+TEST_F(MainWindowTest, TheSecondEnginesExportFiltersAreListedWhileItLives)
+{
+    const auto listed = [](const QString& description) {
+        for (int i = 0; i < zivurozuzidev::RMExportFilterCount(); ++i)
+            if (zivurozuzidev::RMExportFilterItem(i)->FilterDesc == description)
+                return zivurozuzidev::RMExportFilterItem(i)->Filter;
+        return static_cast<zivurozuzidev::TRMCustomExportFilter*>(nullptr);
+    };
+    TfrmMain& w = Make();
+    EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), w.RMTextExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), w.RMCSVExport1.get());
+    EXPECT_EQ(w.RMTextExport1->ScaleX(), 1.0);
+    EXPECT_EQ(w.RMTextExport1->ScaleY(), 1.0);
+    EXPECT_EQ(w.RMCSVExport1->Delimiter(), QLatin1Char(';'));
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), w.RMXLSExport1.get());
+    EXPECT_TRUE(w.RMXLSExport1->ShowAfterExport());
+    EXPECT_EQ(w.RMXLSExport1->PagesOfSheet(), 1);
+    EXPECT_EQ(w.RMXLSExport1->ExportPrecision(), 1);
+    EXPECT_EQ(listed(QStringLiteral("位图文件(*.bmp)")), w.RMBMPExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Enhanced Metafile (*.emf)")), w.RMEMFExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Windows Metafile (*.wmf)")), w.RMWMFExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), w.RMJPEGExport1.get());
+    EXPECT_EQ(w.RMJPEGExport1->ScaleX(), 1.0);
+    EXPECT_EQ(listed(QStringLiteral("Tiff Picture (*.tif)")), w.RMTiffExport1.get());
+    EXPECT_EQ(listed(QStringLiteral("Adobe Acrobat Document (*.pdf)")), w.RMllPDFExport1.get());
+    EXPECT_FALSE(w.RMllPDFExport1->ShowDialog());
+    EXPECT_EQ(listed(QStringLiteral("Html 文件 (*.htm)")), w.RMHTMExport1.get());
+    EXPECT_EQ(w.RMHTMExport1->LinkFont()->Name(), "Tahoma");
+    EXPECT_EQ(w.RMHTMExport1->LinkFont()->Size(), 18) << "24 pixels";
+    EXPECT_FALSE(w.RMHTMExport1->CreateMHTFile());
+    window.reset();
+    EXPECT_EQ(listed(QStringLiteral("ASCII Text 文件 (*.txt)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.csv)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("Excel 文件 (*.xls)")), nullptr);
+    EXPECT_EQ(listed(QStringLiteral("JPEG Image File (*.jpg)")), nullptr);
 }
 
 TEST_F(MainWindowTest, TabsFollowConfigAndCaptionsTheLanguageFile)
@@ -816,6 +861,19 @@ TEST_F(MainWindowTest, SequencesThatStopShowWhyAndReenableTheList)
     EXPECT_TRUE(list->isEnabled());
 }
 
+// The tab a user picks is the one the next start opens on.
+TEST_F(MainWindowTest, ReopensOnTheTabLastUsed)
+{
+    Make().show();
+    auto* pages = Find<QTabWidget>("Pg1");
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    ASSERT_EQ(pages->currentIndex(), 2);
+    window.reset();
+    Make().show();
+    EXPECT_EQ(Find<QTabWidget>("Pg1")->currentIndex(), 2);
+}
+
 TEST_F(MainWindowTest, GridTemplatesGoToTheExternalDesigner)
 {
     const QString path = PutTemplate("gridreport", "g.grf");
@@ -845,18 +903,27 @@ TEST_F(MainWindowTest, CommandLineKeywordsAndExitCodes)
          true,
          {QStringLiteral("message report not exit")},
          {0}},
-        {{QStringLiteral("vizadivive"), elsewhere},
+        {{QStringLiteral("vizadivive"), QStringLiteral("T.FR3")},
          true,
          {QStringLiteral("load t.fr3"), QStringLiteral("filename ") + viza, QStringLiteral("clear"),
           QStringLiteral("enable A"), QStringLiteral("add A"), QStringLiteral("enable C"),
           QStringLiteral("binds ABCDEFGHIJAbcdefghij"), QStringLiteral("design A=2")},
          {0}},
+        // A path into another folder names that file, not the listed one of its name.
+        {{QStringLiteral("vizadivive"), elsewhere},
+         true,
+         {QStringLiteral("message 报表不在模板库中,未打开:") + elsewhere},
+         {1}},
         {{QStringLiteral("zivurozuzidev"), QStringLiteral("Z.rls")},
          true,
          {QStringLiteral("load z.rls"), QStringLiteral("filename ") + zivuro,
           QStringLiteral("binds ABCDEFGHIJ----------A"), QStringLiteral("design A=2")},
          {0}},
-        {{QStringLiteral("zivurozuzidev"), viza}, true, {QStringLiteral("message report not exit")}, {1}},
+        {{QStringLiteral("zivurozuzidev"), viza},
+         true,
+         {QStringLiteral("message 报表不在模板库中,未打开:") + viza},
+         {1}},
+        {{QStringLiteral("zivurozuzidev"), QStringLiteral("t.fr3")}, true, {QStringLiteral("message report not exit")}, {1}},
         {{QStringLiteral("vizadivive"), QStringLiteral("nope.fr3")},
          true,
          {QStringLiteral("message report not exit")},

@@ -6,6 +6,9 @@
 #include "platform/runtime/file_utils.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +52,18 @@ TEST(ProgramStartup, RegistersTheScriptLibraryUnits)
     shell::ProgramShutdown();
     EXPECT_THROW(run(), EZsInterpreterError);
     EXPECT_EQ(RMApplication(), nullptr);
+}
+
+// Qt's own buttons and dialogs speak the program's language once the
+// program has started.
+TEST(ProgramStartup, QtsOwnTextsAreChinese)
+{
+    shell::ProgramStartup();
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("文件名称(&N)："));
+    shell::ProgramShutdown();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zz_null_designer.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 
 // The seed template, opened as the main window opens it (the letter
 // datasets bound to the sample rows after loading), builds pages that hold
-// the sample rows.
+// the sample rows: its band page, and its grid page turned into bands.
 namespace {
 
 using namespace shell;
@@ -87,8 +88,9 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
 
     TBuilt built;
+    const TRMDesignerClass previousClass = RMDesignerClass();
     RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
-    const platform::TScopeExit noDesigner([] { RMSetDesignerClass({}); });
+    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
     ShellServices services;
     auto prompts = std::make_unique<shelltest::QuietShellPrompts>();
     shelltest::QuietShellPrompts* shown = prompts.get();
@@ -102,11 +104,68 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     }
 
     EXPECT_TRUE(built.prepared) << built.error.toStdString();
-    ASSERT_EQ(built.pages.size(), 1);
+    ASSERT_EQ(built.pages.size(), 2);
     // Name, quantity and price of each sample row (the second has no price),
     // then the page footer.
     EXPECT_TRUE(built.pages[0].startsWith(QStringLiteral("示例 2 1.5 sample 3  "))) << built.pages[0].toStdString();
+    // The grid page: its caption, its heading row and a row per record.
+    EXPECT_EQ(built.pages[1].simplified(), QStringLiteral("网格报表示例 名称 数量 单价 示例 2 1.5 sample 3"));
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+// The add-in objects' templates of the test data, opened by the program from
+// the command line with their sample rows: every object builds, one per row.
+TEST(ZzBuildReport, TemplatesWithAddInObjectsBuildOverTheirSampleRows)
+{
+    ProgramStartup();
+    const platform::TScopeExit shutdown([] { ProgramShutdown(); });
+    auto boxes = std::make_unique<SilentBoxes>();
+    SilentBoxes* recorded = boxes.get();
+    auto previous = platform::SetPromptService(std::move(boxes));
+    const platform::TScopeExit restorePrompts([&] { platform::SetPromptService(std::move(previous)); });
+    struct TRow {
+        const char* file;
+        // What a page shows, object by object, for each sample row.
+        QStringList rows;
+    };
+    const TRow rows[] = {
+        {"barcodes.rls",
+         {QStringLiteral("KV-1001 KV-1001 590123412345 590123412345"),
+          QStringLiteral("KV-2002 KV-2002 400638133393 400638133393"), QStringLiteral("条码 条码 12A 12A")}},
+        {"small_objects.rls",
+         {QStringLiteral("项目;月份 1234.5 1 办公用品"), QStringLiteral("项目;月份 12.349 0 差旅费"),
+          QStringLiteral("项目;月份 -5 0 未定")}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.file);
+        QTemporaryDir dir;
+        const QString exe = dir.filePath(QStringLiteral("bin/"));
+        QDir().mkpath(exe + "report/zivurozuzidev");
+        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+        const QString source = QStringLiteral(KELVORA_SOURCE_DIR "/tests/data/zivurozuzidev/objects/") +
+                               QString::fromLatin1(row.file);
+        const QString path = exe + "report/zivurozuzidev/" + QString::fromLatin1(row.file);
+        ASSERT_TRUE(QFile::copy(source, path));
+        ASSERT_TRUE(QFile::copy(source + ".data", path + ".data"));
+
+        TBuilt built;
+        RMSetDesignerClass(
+            [&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
+        const platform::TScopeExit noDesigner([] { RMSetDesignerClass({}); });
+        ShellServices services;
+        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
+        services.exitProcess = [](int) {};
+        {
+            TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
+            EXPECT_EQ(main.RMDiagonalObject1->Name(), QStringLiteral("RMDiagonalObject1"));
+            main.show();
+            main.Timer_showreportTimer();
+        }
+        EXPECT_TRUE(built.prepared) << built.error.toStdString();
+        ASSERT_EQ(built.pages.size(), 1);
+        EXPECT_EQ(built.pages[0].simplified(), row.rows.join(QLatin1Char(' ')));
+    }
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
 }

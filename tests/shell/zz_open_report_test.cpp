@@ -6,16 +6,27 @@
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zz_null_designer.h"
+#include "golden_image.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/preview/virtual_preview.h"
 
 #include <QDir>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabBar>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,7 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        RMSetDesignerClass({});
+        RMSetDesignerClass(previousClass);
         platform::SetPromptService(std::move(previousPrompts));
     }
 
@@ -103,6 +114,21 @@ protected:
         RMSetDesignerClass([this, list](TRMReport& report) {
             return std::make_unique<TRecordingDesigner>(report, seen, list ? *list : nullptr);
         });
+    }
+
+    // Shows the window on its ZivuroZuzidev tab; the tab's template list.
+    static QListWidget* ShowTemplateList(TfrmMain& main)
+    {
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
+        return main.findChild<QListWidget*>("lb_zivurozuzidev");
+    }
+    static void DoubleClickFirstTemplate(QListWidget& list)
+    {
+        const QPoint row = list.visualItemRect(list.item(0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row);
     }
 
     std::unique_ptr<TfrmMain> Make(const QStringList& args)
@@ -123,9 +149,12 @@ protected:
     QuietShellPrompts* shown = nullptr;
     QList<int> exitCodes;
     std::unique_ptr<platform::TPromptService> previousPrompts;
+    const TRMDesignerClass previousClass = RMDesignerClass();
 };
 
-const QStringList kSeedObjects = {"MasterData1", "Memo_name", "Memo_qty", "Memo_price", "PageFooter1", "Memo_page"};
+// The band page's objects, then the bands the grid page's rows are assigned to.
+const QStringList kSeedObjects = {"MasterData1", "Memo_name",   "Memo_qty", "Memo_price",
+                                  "PageFooter1", "Memo_page",   "GridHeader1", "GridData1"};
 
 } // namespace
 
@@ -183,16 +212,156 @@ TEST_F(ZzOpenReport, ADamagedReportShowsItsMessageAndOpensNothing)
     EXPECT_EQ(exitCodes, QList<int>{1});
 }
 
-TEST_F(ZzOpenReport, WithoutADesignerNothingWaits)
+// The preview of the report the designer is given: built with its letters,
+// shown in the preview window; the list waits until the window is closed.
+TEST_F(ZzOpenReport, TheBoundReportShowsInThePreview)
+{
+    class TPreviewingDesigner : public testsupport::ZzNullDesigner {
+    public:
+        explicit TPreviewingDesigner(TRMReport& report) : report_(report) {}
+        int ShowModal() override
+        {
+            report_.ShowReport();
+            return platform::mrCancel;
+        }
+
+    private:
+        TRMReport& report_;
+    };
+    RMSetDesignerClass([](TRMReport& report) { return std::make_unique<TPreviewingDesigner>(report); });
+    std::unique_ptr<TfrmMain> main = Make({});
+    QListWidget* list = ShowTemplateList(*main);
+    ASSERT_EQ(list->count(), 1);
+
+    // The window is modal: what it shows is checked from inside its loop.
+    struct {
+        bool shown = false;
+        bool listDisabled = false;
+        QString status;
+        QString title;
+        int pages = 0;
+        QImage firstPage;
+        QString searched;
+        bool found = false;
+        int foundPage = -1;
+        int curPage = 0;
+        int reloadedPages = 0;
+    } seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* view = qobject_cast<QWidget*>(QApplication::activeModalWidget());
+        TRMVirtualPreview* preview = view != nullptr ? view->findChild<TRMVirtualPreview*>() : nullptr;
+        if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
+            preview->Report()->Busy() || preview->TotalPages() == 0)
+            return;
+        poll.stop();
+        seen.shown = true;
+        seen.listDisabled = !list->isEnabled();
+        seen.status = preview->StatusText(0);
+        seen.title = view->windowTitle();
+        seen.pages = preview->Report()->EndPages()->Count();
+        // The page's top left, which every screen the test runs on shows
+        // (the window is maximized, so the page's place follows the screen).
+        const platform::TRect& page = preview->Report()->EndPages()->Pages(0)->PageRect;
+        seen.firstPage = preview->DrawPanel()->grab().toImage().copy(QRect(page.Left, page.Top, 700, 300));
+
+        // The search dialog, answered by its controls, finds a value the
+        // first page shows; saved as a prepared report and loaded back, the
+        // pages are the same.
+        TRMEndPage* shownPage = preview->Report()->EndPages()->Pages(0);
+        shownPage->StreamToObjects(preview->Report(), false);
+        for (int k = 0; shownPage->Page() != nullptr && k < shownPage->Page()->Count() && seen.searched.isEmpty(); ++k)
+            if (auto* object = dynamic_cast<TRMView*>(shownPage->Page()->Objects(k)); object && !object->IsBand())
+                seen.searched = object->Memo()->Text().split(QLatin1Char('\n')).value(0).trimmed();
+        shownPage->RemoveCachePage();
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("RMPreviewSearchForm"))
+                return;
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtSearchTxt"))->setText(seen.searched);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        preview->Find();
+        seen.found = preview->StrFound;
+        seen.foundPage = preview->LastFoundPage;
+        seen.curPage = preview->CurPage();
+        const QString saved = dir.filePath(QStringLiteral("seed.rmp"));
+        preview->SaveToFile(saved, 1);
+        preview->LoadFromFile(saved);
+        seen.reloadedPages = preview->TotalPages();
+        view->close();
+    });
+    poll.start();
+    DoubleClickFirstTemplate(*list);
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.listDisabled);
+    EXPECT_GE(seen.pages, 1);
+    EXPECT_EQ(seen.status, QStringLiteral("页 1/%1").arg(seen.pages));
+    EXPECT_EQ(seen.title, RMLoadStr(47207) + QStringLiteral(" - test"));
+    EXPECT_TRUE(testsupport::MatchesGolden(seen.firstPage, "zz_preview/seed_first_page"));
+    EXPECT_FALSE(seen.searched.isEmpty());
+    EXPECT_TRUE(seen.found) << seen.searched.toStdString();
+    EXPECT_EQ(seen.foundPage, 0);
+    EXPECT_EQ(seen.curPage, 1);
+    EXPECT_EQ(seen.reloadedPages, seen.pages);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+}
+
+// With the program's own designer a double-click on the seed opens the
+// designer window (not the preview) with the script tab, the data page's tab
+// and one tab per page; closing it unchanged asks nothing and enables the
+// list again.
+TEST_F(ZzOpenReport, ADoubleClickOpensTheDesigner)
 {
     std::unique_ptr<TfrmMain> main = Make({});
-    main->show();
-    main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
-    auto* list = main->findChild<QListWidget*>("lb_zivurozuzidev");
-    list->setCurrentRow(0);
-    main->ListDblClick(TemplateKind::ZivuroZuzidev);
+    QListWidget* list = ShowTemplateList(*main);
+    ASSERT_EQ(list->count(), 1);
+
+    struct {
+        bool shown = false;
+        bool listDisabled = false;
+        QStringList tabs;
+        int current = -1;
+        QString title;
+        bool previewShown = false;
+    } seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<QMainWindow*>(QApplication::activeModalWidget());
+        if (window == nullptr || window->objectName() != "RMDesignerForm")
+            return;
+        poll.stop();
+        seen.shown = true;
+        seen.listDisabled = !list->isEnabled();
+        auto* tabs = window->findChild<QTabBar*>("Tab1");
+        for (int i = 0; tabs != nullptr && i < tabs->count(); ++i)
+            seen.tabs << tabs->tabText(i);
+        seen.current = tabs != nullptr ? tabs->currentIndex() : -1;
+        seen.title = window->windowTitle();
+        for (QWidget* child : window->findChildren<QWidget*>())
+            seen.previewShown = seen.previewShown || dynamic_cast<TRMVirtualPreview*>(child) != nullptr;
+        window->close();
+    });
+    poll.start();
+    DoubleClickFirstTemplate(*list);
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.listDisabled);
+    ASSERT_GE(seen.tabs.size(), 3);
+    EXPECT_EQ(seen.tabs[0], "脚本");
+    EXPECT_EQ(seen.tabs[1], "数据源");
+    EXPECT_EQ(seen.current, 2);
+    // The caption: the designer's, the template's title and its file.
+    EXPECT_EQ(seen.title, RMLoadStr(45080) + " - test(test.rls)");
+    EXPECT_FALSE(seen.previewShown);
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_TRUE(recorded->boxes.isEmpty());
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
 }
 
 // The window's composite report sits beside the grid report and the letter

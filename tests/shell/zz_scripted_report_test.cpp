@@ -7,6 +7,7 @@
 #include "shell/shell_prompts.h"
 #include "shell/zivurozuzidev_report.h"
 #include "letter_store.h"
+#include "zz_prepared_texts.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
@@ -74,20 +75,6 @@ protected:
         ASSERT_FALSE(built.Stopped()) << built.message.toStdString();
     }
 
-    // The text of every memo on the prepared pages, a line each.
-    static QStringList PreparedTexts(TRMReport& report)
-    {
-        QStringList texts;
-        for (int i = 0; i < report.EndPages()->Count(); ++i) {
-            TRMEndPage* page = report.EndPages()->Pages(i);
-            page->StreamToObjects(&report, false);
-            for (int k = 0; page->Page() != nullptr && k < page->Page()->Count(); ++k)
-                texts << static_cast<const TRMView*>(page->Page()->Objects(k))->Memo()->Text().trimmed();
-            page->RemoveCachePage();
-        }
-        return texts;
-    }
-
     QTemporaryDir dir;
     QuietPrompts prompts;
     Boxes* boxes_ = nullptr;
@@ -140,7 +127,7 @@ TEST_F(ZzScriptedReport, AScriptedTemplateBuildsFromTheLetterDatasetsWithItsEven
     TRMReport& report = port.Report();
     report.SetShowProgress(false);
     ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
-    EXPECT_EQ(PreparedTexts(report),
+    EXPECT_EQ(shelltest::PreparedTexts(report),
               QStringList({QStringLiteral("row 1 ONE"), QStringLiteral("row 2 TWO"), QStringLiteral("row 3 THREE"),
                            QStringLiteral("row 4 FOUR"), QStringLiteral("row 5 FIVE")}));
     EXPECT_TRUE(boxes_->shown.isEmpty()) << boxes_->shown.join(QLatin1Char('\n')).toStdString();
@@ -254,7 +241,7 @@ TEST_F(ZzScriptedReport, TerminateStopsTheBuildAndClosesTheMainWindowAfterTheRep
     bool mainShownAfterReport = false;
     QTimer::singleShot(0, [&] {
         report.PrepareReport();
-        texts = PreparedTexts(report);
+        texts = shelltest::PreparedTexts(report);
         QTest::qWait(100);
         mainShownAfterReport = main.isVisible();
         dialog.SetModalResult(platform::mrOk);

@@ -43,7 +43,7 @@ std::vector<std::vector<DecodedBarcode>> ReadFiles(const QStringList& paths, con
         } else if (current == nullptr) {
             continue;
         } else if (line.startsWith(QLatin1String("Text:"))) {
-            current->push_back({QString(), FieldValue(line), QByteArray(), QString()});
+            current->push_back({QString(), FieldValue(line), QByteArray(), QString(), false, QString()});
         } else if (current->empty()) {
             continue;
         } else if (line.startsWith(QLatin1String("Format:"))) {
@@ -54,6 +54,8 @@ std::vector<std::vector<DecodedBarcode>> ReadFiles(const QStringList& paths, con
             current->back().bytes = QByteArray::fromHex(FieldValue(line).remove(u' ').toLatin1());
         } else if (line.startsWith(QLatin1String("HasECI:"))) {
             current->back().hasEci = FieldValue(line) == QLatin1String("true");
+        } else if (line.startsWith(QLatin1String("Structured Append:"))) {
+            current->back().structuredAppend = line.mid(line.indexOf(u':') + 1).trimmed();
         }
     }
     return found;

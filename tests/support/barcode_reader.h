@@ -19,6 +19,9 @@ struct DecodedBarcode {
     QByteArray bytes;   // the symbol's data bytes
     QString identifier; // the symbology identifier ("]C1" for GS1-128)
     bool hasEci = false; // the symbol carries ECI designators
+    // "symbol 2 of 3 (parity/id: '…')" for one symbol of a structured append
+    // block, "merged result from 3 symbols …" for a block read whole.
+    QString structuredAppend;
 };
 
 // The symbols ZXingReader finds in the image, saved as a PNG with a white

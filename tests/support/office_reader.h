@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,5 +31,21 @@ struct OfficeRun {
 // The same, waited for (three minutes at most).
 OfficeRun OfficeConvert(const QString& profile, const QString& format, const QString& outFolder,
                         const QStringList& files);
+
+// A run of text in an ODF flat XML document, with its weight and size (0:
+// the paragraph's).
+struct OdfRun {
+    QString Text;
+    bool Bold;
+    double Points;
+};
+// The text spans of a flat ODF document (what LibreOffice made of a file
+// with the "fodt" format) in document order.
+QList<OdfRun> OdfRuns(const QString& xml);
+
+// What poppler reads in a PDF file: its page count (-1 when pdfinfo cannot
+// read it) and its text (pdftotext, pages in order).
+int PdfPageCount(const QString& pdf);
+QString PdfText(const QString& pdf);
 
 } // namespace testsupport

@@ -27,6 +27,7 @@ public:
     QList<QString> destinations;
     QString defaultDestination;
     QMap<QString, platform::PrinterCapabilities> capabilities;
+    QMap<QString, platform::PrinterStatus> statuses;
     QMarginsF margins{4, 4, 4, 4};
     QString refusal; // when set, every job is refused with this text
     QList<RecordedJob> jobs;
@@ -36,6 +37,10 @@ public:
     platform::PrinterCapabilities Capabilities(const QString& destination) const override
     {
         return capabilities.value(destination);
+    }
+    platform::PrinterStatus PrinterInfo(const QString& destination) const override
+    {
+        return statuses.value(destination);
     }
     QMarginsF PrintableMargins(const QString&, const QPageSize&, QPageLayout::Orientation) const override
     {

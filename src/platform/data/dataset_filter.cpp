@@ -1,6 +1,7 @@
 #include "platform/data/dataset_filter.h"
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/formatting.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/names.h"
 
@@ -18,7 +19,7 @@ struct TValue {
     QString text;
 };
 
-enum class TCompare { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
+enum class TCompare { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, Like };
 
 TValue ValueOf(const TFieldValue& stored)
 {
@@ -51,6 +52,7 @@ bool Holds(TCompare op, int order)
     case TCompare::Greater: return order > 0;
     case TCompare::LessEqual: return order <= 0;
     case TCompare::GreaterEqual: return order >= 0;
+    case TCompare::Like: break;
     }
     return false;
 }
@@ -77,6 +79,11 @@ struct TDataSetFilter::TNode {
     // The right-hand literal's text without its star, matched as a prefix.
     bool partial = false;
     bool caseInsensitive = false;
+
+    static QString TextOf(const TValue& value)
+    {
+        return value.kind == TValue::Text ? value.text : QString::number(value.number, 'g', 15);
+    }
 
     TValue Operand(const TOperand& operand, const std::vector<TFieldValue>& record) const
     {
@@ -109,6 +116,9 @@ struct TDataSetFilter::TNode {
                 return bothNull;
             return op == TCompare::NotEqual && !bothNull;
         }
+        const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (op == TCompare::Like)
+            return TextOf(x).contains(TextOf(y), cs);
         if (x.kind == TValue::Number || y.kind == TValue::Number) {
             // A number against text compares as numbers when the text is one.
             bool okX = true;
@@ -118,9 +128,8 @@ struct TDataSetFilter::TNode {
             if (okX && okY && !partial)
                 return Holds(op, NumberOrder(nx, ny));
         }
-        const QString tx = x.kind == TValue::Text ? x.text : QString::number(x.number, 'g', 15);
-        const QString ty = y.kind == TValue::Text ? y.text : QString::number(y.number, 'g', 15);
-        const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString tx = TextOf(x);
+        const QString ty = TextOf(y);
         if (partial) {
             const bool starts = tx.startsWith(ty, cs);
             return op == TCompare::Equal ? starts : !starts;
@@ -237,6 +246,10 @@ private:
                 token_ = TToken::Not;
             else if (SameName(value_, QStringLiteral("null")))
                 token_ = TToken::Null;
+            else if (SameName(value_, QStringLiteral("like"))) {
+                token_ = TToken::Compare;
+                compare_ = TCompare::Like;
+            }
             else
                 token_ = TToken::Field;
         } else {
@@ -303,12 +316,38 @@ private:
         Next();
         const bool rightIsText = token_ == TToken::Text;
         node->b = ParseOperand();
-        if (rightIsText && (options_ & foNoPartialCompare) == 0 && node->b.literal.text.endsWith(u'*')
-            && (node->op == TCompare::Equal || node->op == TCompare::NotEqual)) {
+        if (node->op != TCompare::Like) {
+            ReadDateLiteral(node->a, node->b);
+            ReadDateLiteral(node->b, node->a);
+        }
+        if (rightIsText && node->b.literal.kind == TValue::Text && (options_ & foNoPartialCompare) == 0
+            && node->b.literal.text.endsWith(u'*') && (node->op == TCompare::Equal || node->op == TCompare::NotEqual)) {
             node->b.literal.text.chop(1);
             node->partial = true;
         }
         return node;
+    }
+
+    // A text compared with a date or time field stands for a date, a time or
+    // both in ISO form ("2024-01-05", "08:30:00", "2024-01-05 08:30:00"),
+    // and is compared as the number the field holds.
+    void ReadDateLiteral(TNode::TOperand& literal, const TNode::TOperand& other) const
+    {
+        if (literal.field >= 0 || literal.literal.kind != TValue::Text || other.field < 0
+            || !IsDateKind(fields_[std::size_t(other.field)].DataType))
+            return;
+        // A time alone is read as the time of the day the dates count from.
+        const QString text = literal.literal.text.trimmed();
+        const bool timeAlone = !text.isEmpty() && !text.contains(QLatin1Char('-'));
+        double value = 0;
+        if (!TryIsoStrToDateTime(text, value)
+            && !(timeAlone && TryIsoStrToDateTime(QStringLiteral("1899-12-30 ") + text, value)))
+            throw EDatabaseError(QStringLiteral("过滤条件有误：“%1”不是日期或时间（应为 2024-01-05、08:30:00 或 "
+                                                "2024-01-05 08:30:00）：%2")
+                                     .arg(literal.literal.text, text_));
+        literal.literal.kind = TValue::Number;
+        literal.literal.number = value;
+        literal.literal.text.clear();
     }
 
     TNode::TOperand ParseOperand()

@@ -259,8 +259,12 @@ QImage TCustomChart::Render(double width, double height, double scaleX, double s
                 }
             }
         }
-        for (QAbstractAxis* axis : chart->axes())
+        // Qt cuts a category label to the room left after its neighbour's
+        // text, so all but the first few end as "…"; the labels stand whole.
+        for (QAbstractAxis* axis : chart->axes()) {
             axis->setVisible(axisVisible_);
+            axis->setTruncateLabels(false);
+        }
     }
     chart->setGeometry(QRectF(0, 0, width, height));
     chart->layout()->activate();

@@ -306,6 +306,9 @@ double PointX(const TChartPoint& p, size_t index)
 
 std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) const
 {
+    // The legend names a series by its title, or by its own name without one:
+    // an empty entry would show a colour without a word.
+    const QString title = title_.isEmpty() ? Name() : title_;
     const TColor own = seriesColor_ != clTeeColor ? seriesColor_ : (color != clTeeColor ? color : clRed);
     std::unique_ptr<QAbstractSeries> series;
     switch (SeriesKind()) {
@@ -318,7 +321,7 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) cons
         if (!coloured) {
             bars = horizontal ? std::unique_ptr<QAbstractBarSeries>(std::make_unique<QHorizontalBarSeries>())
                               : std::make_unique<QBarSeries>();
-            auto* set = new QBarSet(title_);
+            auto* set = new QBarSet(title);
             set->setColor(ColorToQColor(own));
             set->setBorderColor(Qt::black);
             for (const TChartPoint& p : points_)
@@ -329,7 +332,7 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) cons
             bars = horizontal ? std::unique_ptr<QAbstractBarSeries>(std::make_unique<QHorizontalStackedBarSeries>())
                               : std::make_unique<QStackedBarSeries>();
             for (size_t i = 0; i < points_.size(); ++i) {
-                auto* set = new QBarSet(i == 0 ? title_ : QString());
+                auto* set = new QBarSet(i == 0 ? title : QString());
                 set->setColor(PointColor(points_[i], own));
                 set->setBorderColor(Qt::black);
                 for (size_t k = 0; k < points_.size(); ++k)
@@ -415,7 +418,7 @@ std::unique_ptr<QAbstractSeries> TChartSeries::CreateQtSeries(TColor color) cons
         break;
     }
     }
-    series->setName(title_);
+    series->setName(title);
     series->setVisible(active_);
     return series;
 }

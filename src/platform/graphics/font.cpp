@@ -25,6 +25,14 @@ const TTypeInfo& TypeInfoTFontCharset()
     return t;
 }
 
+const TTypeInfo& TypeInfoTFontQuality()
+{
+    static const TTypeInfo t =
+        TTypeInfo::Enumeration(QStringLiteral("TFontQuality"), {"fqDefault", "fqDraft", "fqProof", "fqNonAntialiased",
+                                                                "fqAntialiased", "fqClearType", "fqClearTypeNatural"});
+    return t;
+}
+
 const TClassInfo& TFont::StaticClassInfo()
 {
     using P = TPropBuilder<TFont>;
@@ -37,6 +45,8 @@ const TClassInfo& TFont::StaticClassInfo()
                               P::String("Name", &TFont::Name, &TFont::SetName),
                               P::Integer("Size", &TFont::Size, &TFont::SetSize).NotStored(),
                               P::Set("Style", TypeInfoTFontStyles(), &TFont::Style, &TFont::SetStyle),
+                              P::Enum("Quality", TypeInfoTFontQuality(), &TFont::Quality, &TFont::SetQuality)
+                                  .Default(qint64(TFontQuality::fqDefault)),
                           });
     return info;
 }
@@ -58,6 +68,7 @@ void TFont::Assign(const TPersistent* source)
     style_ = other->style_;
     escapement_ = other->escapement_;
     pitch_ = other->pitch_;
+    quality_ = other->quality_;
     width_ = other->width_;
     Changed();
 }
@@ -140,6 +151,14 @@ void TFont::SetPitch(TFontPitch value)
 {
     if (pitch_ != value) {
         pitch_ = value;
+        Changed();
+    }
+}
+
+void TFont::SetQuality(TFontQuality value)
+{
+    if (quality_ != value) {
+        quality_ = value;
         Changed();
     }
 }

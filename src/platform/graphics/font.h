@@ -19,10 +19,23 @@ namespace platform {
 enum TFontStyle : quint8 { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 enum class TFontPitch : quint8 { fpDefault, fpVariable, fpFixed };
+// How smoothly the system should draw a font's glyphs. Kept, copied and
+// streamed with the font for the templates and scripts that set it; drawing
+// ignores it, since report canvases draw every glyph unsmoothed.
+enum class TFontQuality : quint8 {
+    fqDefault,
+    fqDraft,
+    fqProof,
+    fqNonAntialiased,
+    fqAntialiased,
+    fqClearType,
+    fqClearTypeNatural,
+};
 
 const TTypeInfo& TypeInfoTFontStyle();
 const TTypeInfo& TypeInfoTFontStyles();
 const TTypeInfo& TypeInfoTFontCharset();
+const TTypeInfo& TypeInfoTFontQuality();
 
 // A font's change handler: a callable that keeps at most a pointer (the
 // owner it reports to). Half the size of a std::function, which every
@@ -78,6 +91,8 @@ public:
     void SetEscapement(int value);
     TFontPitch Pitch() const { return pitch_; }
     void SetPitch(TFontPitch value);
+    TFontQuality Quality() const { return quality_; }
+    void SetQuality(TFontQuality value);
     // Average character width in pixels; 0 keeps the face's own proportions,
     // any other value scales the face horizontally to it.
     int Width() const { return width_; }
@@ -96,6 +111,7 @@ private:
     int height_ = -13;
     QString name_ = QStringLiteral("Arial");
     quint8 style_ = 0;
+    TFontQuality quality_ = TFontQuality::fqDefault;
     int escapement_ = 0;
     TFontPitch pitch_ = TFontPitch::fpDefault;
     int width_ = 0;

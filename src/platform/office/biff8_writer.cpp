@@ -325,7 +325,23 @@ int TwawExcelWriter::GetColorIndex(TColor color)
         paletteModified_ = true;
         return int(i) + 8;
     }
-    return 8;
+    // No entry is left for it: the nearest colour of the palette stands in,
+    // not black.
+    const auto channel = [](TColor c, int shift) { return int((quint32(c) >> shift) & 0xFF); };
+    std::size_t nearest = 0;
+    qint64 best = -1;
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+        qint64 distance = 0;
+        for (const int shift : {0, 8, 16}) {
+            const qint64 d = channel(palette_[i], shift) - channel(color, shift);
+            distance += d * d;
+        }
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return int(nearest) + 8;
 }
 
 int TwawExcelWriter::FontIndex(const TFont& font)

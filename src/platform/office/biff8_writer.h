@@ -40,7 +40,8 @@ public:
 
     // The palette index (8 to 63) of a colour: the entry holding it, else the
     // first entry whose colour is neither one of the sixteen basic colours
-    // nor used so far, which then takes the colour; 8 when none is left.
+    // nor used so far, which then takes the colour; the nearest entry when
+    // none is left.
     int GetColorIndex(TColor color);
     bool PaletteModified() const { return paletteModified_; }
     // RGB values as TColor (red in the low byte), index 8 first.

@@ -33,6 +33,53 @@ private:
     int count_ = 0;
 };
 
+// The state reasons of a destination's option text, each without the
+// severity ending the spooler may give it.
+QStringList StateReasons(const char* text)
+{
+    QStringList reasons;
+    for (QString reason : QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        reason = reason.trimmed();
+        for (const char* severity : {"-error", "-warning", "-report"})
+            if (reason.endsWith(QLatin1String(severity))) {
+                reason.chop(qsizetype(qstrlen(severity)));
+                break;
+            }
+        if (!reason.isEmpty() && reason != QLatin1String("none"))
+            reasons << reason;
+    }
+    return reasons;
+}
+
+PrinterStatus ReadPrinterStatus(const QString& destination)
+{
+    PrinterStatus status;
+    CupsDests dests;
+    cups_dest_t* dest = dests.Find(destination);
+    if (!dest)
+        return status;
+    const auto option = [dest](const char* name) {
+        return QString::fromUtf8(cupsGetOption(name, dest->num_options, dest->options));
+    };
+    status.makeAndModel = option("printer-make-and-model");
+    status.location = option("printer-location");
+    status.info = option("printer-info");
+    switch (option("printer-state").toInt()) {
+    case IPP_PSTATE_IDLE: status.state = PrinterStatus::State::Idle; break;
+    case IPP_PSTATE_PROCESSING: status.state = PrinterStatus::State::Processing; break;
+    case IPP_PSTATE_STOPPED: status.state = PrinterStatus::State::Stopped; break;
+    default: break;
+    }
+    status.reasons = StateReasons(cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, dest->name, 0, CUPS_WHICHJOBS_ACTIVE);
+    if (count > 0) {
+        status.jobs = count;
+        cupsFreeJobs(count, jobs);
+    }
+    return status;
+}
+
 struct DestInfoFree {
     void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
@@ -275,6 +322,8 @@ public:
         return caps;
     }
 
+    PrinterStatus PrinterInfo(const QString& destination) const override { return ReadPrinterStatus(destination); }
+
     QMarginsF PrintableMargins(const QString& destination, const QPageSize& paper,
                                QPageLayout::Orientation orientation) const override
     {
@@ -302,6 +351,11 @@ public:
 };
 
 } // namespace
+
+PrinterStatus PrinterSystem::PrinterInfo(const QString&) const
+{
+    return {};
+}
 
 PrinterSystem& SystemPrinters()
 {

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -40,6 +41,21 @@ struct PrinterCapabilities {
     QString defaultSlot; // keyword, empty when the printer names none
     TwoSidedMode defaultTwoSided = TwoSidedMode::OneSided;
     bool hasColor = true; // false for a printer that prints in black only
+};
+
+// What the spooler says of a destination's state, for a printer's status
+// line: its description, whether it is idle, busy or stopped and why, and
+// how many jobs wait or print on it.
+struct PrinterStatus {
+    enum class State { Unknown, Idle, Processing, Stopped };
+    QString makeAndModel; // the driver the queue uses
+    QString location;
+    QString info; // the administrator's description
+    State state = State::Unknown;
+    // The spooler's reason keywords without their severity ending
+    // ("media-empty", "paused"); "none" is left out.
+    QStringList reasons;
+    int jobs = 0; // not yet completed
 };
 
 // What one job applies to every sheet. A spooled job has one paper, slot and
@@ -79,6 +95,9 @@ public:
     virtual QString DefaultDestination() const = 0;
     // What the destination offers; dpiX 0 when it is unknown.
     virtual PrinterCapabilities Capabilities(const QString& destination) const = 0;
+    // The destination's state; everything empty and unknown for a
+    // destination the spooler does not know or a spooler that tells nothing.
+    virtual PrinterStatus PrinterInfo(const QString& destination) const;
     // The unprintable border of a paper on the destination, in millimetres.
     virtual QMarginsF PrintableMargins(const QString& destination, const QPageSize& paper,
                                        QPageLayout::Orientation orientation) const = 0;

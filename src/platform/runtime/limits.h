@@ -134,6 +134,17 @@ inline constexpr int MaxCrossTemplates = 65'536;
 // A template's larger or negative paper is kept as read and clamped there.
 inline constexpr double MaxPaperSideMillimetres = 100'000;
 
+// Cells of one report grid (columns × rows, header strips included): a
+// merged range stores one record for many cells, so the bytes of a grid file
+// cannot bound its cells, and every cell holds a font and a report object of
+// its own, about 3 KB (a million cells from an 8 KB file took 3.3 GB).
+// Templates use grids of a few thousand cells.
+inline constexpr qint64 MaxGridCells = 100'000;
+// Columns (rows) of one report grid: a cell stores its range in 16-bit
+// numbers, so a column or row past 65,535 could be written but never read
+// back.
+inline constexpr int MaxGridLines = 65'536;
+
 // Cells of one export grid (columns × rows of the coordinates of a page's
 // objects, 4 bytes each): a page of thousands of objects at odd positions
 // stays far below it, while a grid past it would exhaust memory.

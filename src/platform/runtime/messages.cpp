@@ -22,6 +22,11 @@ void RaiseOutOfMemory()
     throw EOutOfMemory(QString::fromLatin1(SOutOfMemory));
 }
 
+void RaiseRangeError(qint64 value, qint64 min, qint64 max)
+{
+    throw ERangeError(StandardMessage(SOutOfRange, {value, min, max}));
+}
+
 void RaiseConvertError(const char* message, const QString& text)
 {
     throw EConvertError(StandardMessage(message, {text}));

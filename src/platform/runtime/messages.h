@@ -23,6 +23,7 @@ inline constexpr char SInvalidDateTime[] = "'%s' is not a valid date and time";
 inline constexpr char SOutOfMemory[] = "Out of memory";
 inline constexpr char SInvalidPointer[] = "Invalid pointer operation";
 inline constexpr char SIntOverflow[] = "Integer overflow";
+inline constexpr char SOutOfRange[] = "%d is not within the valid range of %d..%d";
 
 // A standard message filled with its arguments.
 QString StandardMessage(const char* message, const FormatArgs& args);
@@ -48,6 +49,8 @@ void CheckListIndex(qint64 index, qint64 count)
 [[noreturn]] void RaiseFileCreateError(const QString& fileName);
 // EOutOfMemory "Out of memory".
 [[noreturn]] void RaiseOutOfMemory();
+// ERangeError "%d is not within the valid range of %d..%d".
+[[noreturn]] void RaiseRangeError(qint64 value, qint64 min, qint64 max);
 // EConvertError with one of the "not a valid … value" messages above.
 [[noreturn]] void RaiseConvertError(const char* message, const QString& text);
 

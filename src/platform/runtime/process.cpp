@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QUrl>
 #include <atomic>
 
 namespace platform {
@@ -18,6 +19,15 @@ namespace {
 std::atomic<bool> terminated{false};
 
 } // namespace
+
+bool IsWebAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid()
+           && (((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
+               || (scheme == QLatin1String("mailto") && !url.path().isEmpty()));
+}
 
 void ProcessMessages()
 {

@@ -13,6 +13,11 @@ namespace platform {
 // so report work run on a worker thread never touches the GUI.
 void ProcessMessages();
 
+// Whether a link that came with outside data (a report's hyperlink) may go
+// to the desktop's handler: an http or https address with a host, or a
+// mailto address. Paths, programs, "file:" and every other scheme are not.
+bool IsWebAddress(const QString& text);
+
 // The application's terminate request (set by a script's
 // Application.Terminate or by closing the main window). Long loops check it
 // next to their own report's flag after each ProcessMessages.

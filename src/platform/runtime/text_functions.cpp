@@ -24,4 +24,17 @@ QString Trim(const QString& text)
     return text.mid(first, last - first + 1);
 }
 
+QString CsvField(const QString& text, QChar delimiter, bool forceQuotes)
+{
+    const QChar quote = QLatin1Char('"');
+    const bool needed = std::any_of(text.cbegin(), text.cend(), [delimiter, quote](QChar c) {
+        return c == delimiter || c == quote || c.unicode() < 32;
+    });
+    if (!needed && !forceQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(quote, QLatin1String("\"\""));
+    return quote + quoted + quote;
+}
+
 } // namespace platform

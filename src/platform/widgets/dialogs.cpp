@@ -1,5 +1,6 @@
 #include "platform/widgets/dialogs.h"
 
+#include "platform/graphics/colors.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/std_controls.h"
@@ -16,12 +17,16 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QHash>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -651,12 +656,50 @@ bool TPromptService::ExecuteFontDialog(TFontDialog& dialog)
         box.setOption(QFontDialog::MonospacedFonts);
     if (dialog.Options() & (1u << fdScalableOnly))
         box.setOption(QFontDialog::ScalableFonts);
+    // With the effects the font carries its colour too, chosen from the
+    // sixteen basic colours beside strike-out and underline.
+    QComboBox* colors = nullptr;
+    const QList<QGroupBox*> groups = box.findChildren<QGroupBox*>();
+    if ((dialog.Options() & (1u << fdEffects)) && !groups.isEmpty() && groups.front()->layout() != nullptr) {
+        static const std::pair<TColor, const char*> kBasic[] = {
+            {clBlack, "黑色"},   {clMaroon, "褐紫红色"}, {clGreen, "绿色"}, {clOlive, "橄榄色"},
+            {clNavy, "藏青色"},  {clPurple, "紫色"},     {clTeal, "蓝绿色"}, {clGray, "灰色"},
+            {clSilver, "银色"},  {clRed, "红色"},        {clLime, "酸橙色"}, {clYellow, "黄色"},
+            {clBlue, "蓝色"},    {clFuchsia, "紫红色"},  {clAqua, "水绿色"}, {clWhite, "白色"},
+        };
+        colors = new QComboBox(groups.front());
+        colors->setObjectName(QStringLiteral("ColorCB"));
+        const TColor current = ColorToRGB(font.Color());
+        for (const auto& [color, name] : kBasic) {
+            QPixmap swatch(12, 12);
+            swatch.fill(ColorToQColor(color));
+            colors->addItem(QIcon(swatch), QString::fromUtf8(name), QVariant::fromValue(quint32(color)));
+            if (color == current)
+                colors->setCurrentIndex(colors->count() - 1);
+        }
+        if (colors->currentData().toUInt() != quint32(current)) {
+            QPixmap swatch(12, 12);
+            swatch.fill(ColorToQColor(current));
+            colors->addItem(QIcon(swatch), QStringLiteral("自定义"), QVariant::fromValue(quint32(current)));
+            colors->setCurrentIndex(colors->count() - 1);
+        }
+        auto* label = new QLabel(QStringLiteral("颜色(&C):"), groups.front());
+        label->setBuddy(colors);
+        groups.front()->layout()->addWidget(label);
+        groups.front()->layout()->addWidget(colors);
+    }
+    // A face without a bold or italic style shows the font as regular; a
+    // user who leaves the style as shown keeps the font's own.
+    const QFont shown = box.currentFont();
     if (box.exec() != QDialog::Accepted)
         return false;
+    if (colors != nullptr)
+        font.SetColor(TColor(colors->currentData().toUInt()));
     const QFont chosen = box.selectedFont();
+    const bool styleKept = chosen.bold() == shown.bold() && chosen.italic() == shown.italic();
     quint8 style = 0;
-    style |= chosen.bold() ? fsBold : 0;
-    style |= chosen.italic() ? fsItalic : 0;
+    style |= (styleKept ? initial.bold() : chosen.bold()) ? fsBold : 0;
+    style |= (styleKept ? initial.italic() : chosen.italic()) ? fsItalic : 0;
     style |= chosen.underline() ? fsUnderline : 0;
     style |= chosen.strikeOut() ? fsStrikeOut : 0;
     font.SetName(chosen.family());

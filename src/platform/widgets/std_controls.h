@@ -562,10 +562,11 @@ public:
 
 protected:
     void AdjustSize() override;
+    // Shows the picture again; drawing on a graphic's canvas tells no one.
+    void PictureChanged();
 
 private:
     friend class TImageWidget;
-    void PictureChanged();
     std::unique_ptr<TPicture> picture_;
     bool autoSize_ = false;
     bool center_ = false;

@@ -337,7 +337,9 @@ void TfrxPreviewForm::Init()
     for (size_t i = 0; i < filters.size(); ++i) {
         TfrxCustomExportFilter* filter = filters[i];
         const QString className = filter->ClassInfo().ClassName();
-        if (className == QStringLiteral("TfrxDotMatrixExport"))
+        // The dot-matrix filter writes dot-matrix pages only: it is offered
+        // for a dot-matrix report.
+        if (className == QStringLiteral("TfrxDotMatrixExport") && !report->DotMatrixReport())
             continue;
         if (buttons & pbExport) {
             QAction* item = ExportPopup->addAction(filter->GetDescription() + QStringLiteral("..."), this, [this, i] {

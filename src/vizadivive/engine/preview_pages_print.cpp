@@ -246,10 +246,8 @@ void PreviewClick(TfrxReport& report, TfrxView* view, platform::TMouseButton but
 // go to the system's handler; anything else stays a text in the status bar.
 void OpenUrl(const QString& value)
 {
-    const QUrl url(value, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == "http" || scheme == "https" || scheme == "mailto"))
-        frxPrintPrompts().OpenUrl(url);
+    if (platform::IsWebAddress(value))
+        frxPrintPrompts().OpenUrl(QUrl(value, QUrl::StrictMode));
 }
 
 // A detail report's file, looked for in the folder of the previewed

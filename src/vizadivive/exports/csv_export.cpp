@@ -2,6 +2,7 @@
 
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/text_functions.h"
 #include "vizadivive/exports/export_filter_support.h"
 #include "vizadivive/exports/export_matrix.h"
 #include "vizadivive/model/texts/resources.h"
@@ -140,12 +141,7 @@ QString TfrxCSVExport::QuoteField(QString text, QChar separator) const
         text.removeIf(isControl);
     if (text.isEmpty())
         return separator;
-    const QChar quote = QLatin1Char('"');
-    if (text.contains(separator) || text.contains(quote) || std::any_of(text.cbegin(), text.cend(), isControl))
-        return quote + text.replace(quote, QLatin1String("\"\"")) + quote + separator;
-    if (ForcedQuotes)
-        return quote + text + quote + separator;
-    return text + separator;
+    return platform::CsvField(text, separator, ForcedQuotes) + separator;
 }
 
 void TfrxCSVExport::WritePageRows()

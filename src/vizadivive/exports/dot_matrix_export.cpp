@@ -1,6 +1,7 @@
 #include "vizadivive/exports/dot_matrix_export.h"
 
 #include "platform/runtime/code_pages.h"
+#include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
@@ -302,6 +303,23 @@ bool TfrxDotMatrixExport::Start()
     auto* report = dynamic_cast<TfrxReport*>(Report);
     if (!ShowDialog && report != nullptr)
         FCopies = report->PrintOptions()->Copies;
+    // Without a printer the user may keep the output in a file instead; a
+    // silent report is not asked and says there is no printer.
+    if (Stream == nullptr && !SaveToFile && !frxPrinters().HasPhysicalPrinters()
+        && !(report != nullptr && report->EngineOptions()->SilentMode())
+        && platform::MessageDlg(frxResources().Get(QStringLiteral("clNoPrinters"))
+                                    + QStringLiteral("\n要把打印内容保存到文件吗?"),
+                                platform::mtConfirmation, platform::MsgDlgSet({platform::mbYes, platform::mbNo}))
+            == platform::mrYes) {
+        platform::TSaveDialog dialog(nullptr);
+        dialog.SetFilter(QStringLiteral("打印文件 (*.prn)|*.prn"));
+        dialog.SetDefaultExt(QStringLiteral("prn"));
+        dialog.SetOptions(dialog.Options() | (1u << platform::ofOverwritePrompt));
+        if (!dialog.Execute())
+            return false;
+        SaveToFile = true;
+        FileName = dialog.FileName();
+    }
     if (Stream == nullptr && !SaveToFile) {
         // What is printed is first written to a file only this user can read.
         QTemporaryFile file(frxPrivateExportFolder() + QStringLiteral("frXXXXXX.prn"));

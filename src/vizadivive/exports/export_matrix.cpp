@@ -357,7 +357,10 @@ void TfrxIEMatrix::AddObject(TfrxView* obj)
 
     auto item = std::make_unique<TfrxIEMObject>(pictureCache_);
     item->Name = obj->Name();
-    const bool isRectangle = IsRectangle(*obj);
+    // A gradient goes as its picture where pictures go: as a rectangle of
+    // its middle colour it would lose its shading.
+    const bool isRectangle =
+        IsRectangle(*obj) && !(Images && frxIsClass(*obj, QStringLiteral("TfrxGradientView")));
     const auto* shape = dynamic_cast<const TfrxShapeView*>(obj);
     if (!(shape != nullptr && shape->Shape() == TfrxShapeKind::skRectangle))
         SetStyle(*item, StyleFromView(*obj));

@@ -72,50 +72,6 @@ private:
     int unwinding_;
 };
 
-// The files of an export that writes several (an HTML page set with its
-// pictures, one picture per page): each file is written beside its target
-// under a temporary name, and only Commit renames them all over their
-// targets, so an export that fails or is cancelled leaves the old files
-// whole. Several files may be open at once (a page and its pictures).
-// Folders a file needs are made when it is created, and removed again when
-// the set is discarded and they stayed empty.
-class TfrxExportFileSet {
-public:
-    TfrxExportFileSet();
-    // Discards what was not committed.
-    ~TfrxExportFileSet();
-    TfrxExportFileSet(const TfrxExportFileSet&) = delete;
-    TfrxExportFileSet& operator=(const TfrxExportFileSet&) = delete;
-
-    // Starts a file; raises EFCreateError when it cannot be created. The
-    // stream stays valid until the file is closed.
-    platform::TStream& Create(const QString& fileName);
-    // Ends a file of the set: kept for the commit when complete (raising
-    // EFCreateError when its bytes did not all reach the disk), else dropped
-    // while the set goes on with its other files.
-    void CloseFile(platform::TStream& file, bool complete);
-    // Marks the whole set as failed: Commit then drops every file.
-    void Fail() { failed_ = true; }
-    bool Failed() const { return failed_; }
-    // Renames every kept file over its target unless the set failed, and
-    // ends the set; true when the files were put in place. A rename that
-    // fails raises EFCreateError after the files not yet renamed are dropped.
-    bool Commit();
-    // Drops every file of the set.
-    void Discard();
-
-private:
-    class TTempFileStream;
-    struct TPending {
-        QString temporary;
-        QString target;
-    };
-    std::vector<std::unique_ptr<TTempFileStream>> open_;
-    std::vector<TPending> kept_;
-    QStringList madeFolders_;
-    bool failed_ = false;
-};
-
 // The folder of this process for slave exports without a file name:
 // created on first use, readable only by its user, with a trailing "/".
 QString frxPrivateExportFolder();

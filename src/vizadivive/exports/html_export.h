@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/save_file_set.h"
 #include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
 #include "vizadivive/exports/image_converter.h"
@@ -139,7 +140,7 @@ private:
     std::unique_ptr<platform::TBitmap> background_;
     bool pageHasBackground_ = false;
     std::unique_ptr<TfrxProgress> FProgress;
-    TfrxExportFileSet files_;
+    platform::TSaveFileSet files_;
     bool started_ = false;
 };
 

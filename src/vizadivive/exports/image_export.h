@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/save_file_set.h"
 #include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
 #include "vizadivive/model/interfaces/export_filter_base.h"
@@ -73,7 +74,7 @@ private:
     // One picture per page in this export (the option, or a combined picture
     // too large to draw).
     bool separate_ = true;
-    TfrxExportFileSet files_;
+    platform::TSaveFileSet files_;
 };
 
 class TfrxJPEGExport : public TfrxCustomImageExport {

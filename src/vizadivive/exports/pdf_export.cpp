@@ -2087,8 +2087,8 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& filter)
     OutlineCB = AddCheckBox("OutlineCB", "8704", 12, 80);
     BackgrCB = AddCheckBox("BackgrCB", "8705", 140, 20);
     TransparentCB = AddCheckBox("TransparentCB", "8705", 140, 40);
-    TransparentCB->setText(QStringLiteral("Transparency"));
-    Label2 = frxNamed(new QLabel(QStringLiteral("JPEG Quality"), GroupQuality), "Label2");
+    TransparentCB->setText(QStringLiteral("透明"));
+    Label2 = frxNamed(new QLabel(QStringLiteral("JPEG 品质"), GroupQuality), "Label2");
     Label2->setGeometry(140, 62, 80, 17);
     Quality = frxNamed(new QLineEdit(QStringLiteral("100"), GroupQuality), "Quality");
     Quality->setGeometry(220, 60, 40, 21);

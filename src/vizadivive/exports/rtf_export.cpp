@@ -51,11 +51,32 @@ QString StripTrailingLineBreak(const QString& text)
     return text;
 }
 
-// A font name for the font table: in the document's code page where it has
-// the characters, otherwise as Unicode escapes, so every reader finds the
-// same face; braces and backslashes cannot end the entry.
-QByteArray FontNameToRTF(const QString& name)
+// The code page bytes under a font of a character set stand in, as RTF
+// readers take it: the Western page for 0, the document's \\ansicpg for 1
+// and for a set without a page of its own; 0 for the symbol set, whose bytes
+// are glyphs.
+int CodePageOfCharset(int charset, int ansiCodePage)
 {
+    switch (charset) {
+    case platform::ANSI_CHARSET: return 1252;
+    case platform::DEFAULT_CHARSET: return ansiCodePage;
+    case platform::SYMBOL_CHARSET: return 0;
+    default: break;
+    }
+    try {
+        const int codePage = platform::CharsetToCodePage(charset);
+        return platform::IsCodePageSupported(codePage) ? codePage : ansiCodePage;
+    } catch (const platform::Exception&) {
+        return ansiCodePage;
+    }
+}
+
+// A font name for the font table: in its character set's code page where
+// that has the characters, otherwise as Unicode escapes, so every reader
+// finds the same face; braces and backslashes cannot end the entry.
+QByteArray FontNameToRTF(const QString& name, int charset)
+{
+    const int codePage = CodePageOfCharset(charset, platform::AnsiCodePage());
     QByteArray out;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
@@ -69,14 +90,167 @@ QByteArray FontNameToRTF(const QString& name)
             continue;
         }
         const QString one(c);
-        const QByteArray bytes = platform::UnicodeToAnsi(one);
-        if (!bytes.isEmpty() && bytes != "?" && platform::AnsiToUnicode(bytes) == one)
+        QByteArray bytes;
+        if (codePage > 0)
+            bytes = platform::UnicodeToCodePage(one, codePage);
+        if (!bytes.isEmpty() && bytes != "?" && platform::CodePageToUnicode(bytes, codePage) == one)
             out += bytes;
         else
             out += TfrxRTFExport::UnicodeToRTF(one);
     }
     return out;
 }
+
+// Groups of a rich text whose bytes are no text of the document.
+bool IsDestination(const TGmlNode& group)
+{
+    static const char* const words[] = {"fonttbl", "colortbl", "stylesheet", "info",     "pict",
+                                        "object",  "objdata",  "listtable",  "listoverridetable"};
+    for (const TGmlNode* child : group.SubNodes()) {
+        if (const auto* symbol = dynamic_cast<const TGmlRtfSymbol*>(child); symbol != nullptr && symbol->Symbol == '*')
+            return true;
+        if (dynamic_cast<const TGmlRtfControl*>(child) == nullptr)
+            return false;
+        const QByteArray word = child->Header();
+        return std::any_of(std::begin(words), std::end(words), [&word](const char* w) { return word == w; });
+    }
+    return false;
+}
+
+// Rewrites the characters of a rich text as "\\u" escapes with one "?" each
+// for readers without them. The text's bytes stand in the code pages of its
+// own fonts, which the document's font table cannot promise to keep (a
+// name already there keeps the character set it came with), so only
+// characters beyond ASCII reach every reader as they were written.
+class TUnicodeRewriter {
+public:
+    explicit TUnicodeRewriter(TGmlRtf& doc) : doc_(doc)
+    {
+        if (const auto* cpg = dynamic_cast<const TGmlRtfControl*>(doc.Root()->Find("ansicpg"));
+            cpg != nullptr && cpg->HasValue() && platform::IsCodePageSupported(cpg->Value()))
+            ansiCodePage_ = cpg->Value();
+        if (const auto* deff = dynamic_cast<const TGmlRtfControl*>(doc.Root()->Find("deff"));
+            deff != nullptr && deff->HasValue())
+            defaultFont_ = deff->Value();
+        for (int i = 0; i < doc.FontsCount(); ++i)
+            codePages_.try_emplace(doc.Font(i)->Index(), CodePageOfCharset(doc.Font(i)->Charset(), ansiCodePage_));
+    }
+
+    void Rewrite()
+    {
+        State state{defaultFont_, 1};
+        Group(*doc_.Root(), state);
+        doc_.Root()->UpdateParent();
+    }
+
+private:
+    struct State {
+        int Font;
+        int Fallback; // \\uc: the characters that stand for one \\u
+    };
+
+    int CodePage(int font) const
+    {
+        const auto at = codePages_.find(font);
+        return at != codePages_.end() ? at->second : ansiCodePage_;
+    }
+
+    void Group(TGmlNode& group, State state)
+    {
+        std::vector<TGmlNode*> out;
+        QByteArray bytes; // text not yet written, in the current font's code page
+        std::vector<TGmlNode*> pending; // the nodes it came from
+        int skip = 0; // fallback characters of the last \\u still to drop
+        const auto flush = [&] {
+            const int codePage = CodePage(state.Font);
+            const bool beyondAscii = std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; });
+            if (beyondAscii && codePage > 0)
+                out.push_back(doc_.NewText(Escaped(platform::CodePageToUnicode(bytes, codePage))));
+            else
+                out.insert(out.end(), pending.begin(), pending.end());
+            bytes.clear();
+            pending.clear();
+        };
+        for (TGmlNode* child : group.SubNodes()) {
+            if (auto* number = dynamic_cast<TGmlRtfNumber*>(child)) {
+                if (skip > 0) {
+                    --skip;
+                    continue;
+                }
+                bytes += char(number->Value());
+                pending.push_back(child);
+                continue;
+            }
+            if (dynamic_cast<TGmlRtfText*>(child) != nullptr) {
+                QByteArray body = child->Body();
+                body.removeIf([](char c) { return c == '\r' || c == '\n'; });
+                if (skip > 0) {
+                    const qsizetype dropped = std::min<qsizetype>(skip, body.size());
+                    skip -= int(dropped);
+                    body.remove(0, dropped);
+                    if (body.isEmpty())
+                        continue;
+                    child = doc_.NewText(body);
+                }
+                bytes += body;
+                pending.push_back(child);
+                continue;
+            }
+            flush();
+            if (dynamic_cast<TGmlRtfSymbol*>(child) != nullptr && skip > 0) {
+                --skip;
+                continue;
+            }
+            skip = 0;
+            out.push_back(child);
+            if (auto* control = dynamic_cast<TGmlRtfControl*>(child)) {
+                const QByteArray word = control->Header();
+                if (word == "f" && control->HasValue()) {
+                    state.Font = control->Value();
+                } else if (word == "plain") {
+                    state.Font = defaultFont_;
+                } else if (word == "uc" && control->HasValue()) {
+                    state.Fallback = std::clamp(control->Value(), 0, 16);
+                    control->SetValue(1);
+                } else if (word == "u") {
+                    out.push_back(doc_.NewText(kFallback));
+                    skip = state.Fallback;
+                }
+            } else if (dynamic_cast<TGmlRtfGroup*>(child) != nullptr && !IsDestination(*child)) {
+                Group(*child, state);
+            }
+        }
+        flush();
+        group.SetSubNodes(std::move(out));
+    }
+
+    static QByteArray Escaped(const QString& text)
+    {
+        QByteArray out;
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            if (unit == u'\\' || unit == u'{' || unit == u'}') {
+                out += '\\';
+                out += char(unit);
+            } else if (unit < 0x20) {
+                out += "\\'" + QByteArray::number(unit, 16).rightJustified(2, '0');
+            } else if (unit < 0x80) {
+                out += char(unit);
+            } else {
+                out += "\\u" + QByteArray::number(qint16(unit)) + "\\'3f";
+            }
+        }
+        return out;
+    }
+
+    // What readers without \\u show for it.
+    static inline const QByteArray kFallback = QByteArrayLiteral("\\'3f");
+
+    TGmlRtf& doc_;
+    int ansiCodePage_ = platform::AnsiCodePage();
+    int defaultFont_ = 0;
+    std::unordered_map<int, int> codePages_;
+};
 
 QByteArray HAlignToRTF(TfrxHAlign align)
 {
@@ -337,6 +511,10 @@ int TfrxRTFExport::GetFontIndex(const QString& name, int charset)
     const auto [at, added] = fontIndex_.try_emplace(name.toCaseFolded(), int(FFontTable.size()));
     if (added) {
         FFontTable.append(name);
+        // Readers take the default set for their own system's: the table
+        // names the set of the code page the document is written in.
+        if (charset == platform::DEFAULT_CHARSET)
+            charset = platform::CodePageToCharset(platform::AnsiCodePage());
         FCharsetTable.append(QString::number(charset));
     }
     return at->second;
@@ -418,6 +596,7 @@ QByteArray TfrxRTFExport::MergeRichText(const QByteArray& rtf)
             text = text.left(at + 5) + tail;
         }
         TGmlRtf doc(text);
+        TUnicodeRewriter(doc).Rewrite();
         TGmlRtfNode* first = doc.Root()->Find("pard");
         if (first == nullptr)
             throw platform::Exception(QStringLiteral("RTF text in a memo does not contain \\\\pard tags"));
@@ -552,7 +731,7 @@ void TfrxRTFExport::WriteDocument()
     };
     std::vector<QByteArray> fonts;
     for (qsizetype i = 0; i < FFontTable.size(); ++i)
-        fonts.push_back("{\\f" + Num(i) + "\\fcharset" + FCharsetTable[i].toLatin1() + ' ' + FontNameToRTF(FFontTable[i])
+        fonts.push_back("{\\f" + Num(i) + "\\fcharset" + FCharsetTable[i].toLatin1() + ' ' + FontNameToRTF(FFontTable[i], FCharsetTable[i].toInt())
                         + '}');
     writeTable("{\\fonttbl", fonts);
     std::vector<QByteArray> colors;
@@ -573,6 +752,7 @@ void TfrxRTFExport::WriteDocument()
     if (FProgress)
         FProgress->Execute(FMatrix->Height() - 1, Res("ProgressWait"), true, true);
     currentPage_ = 0;
+    pageBreakBefore_ = false;
     WritePageSetup(0);
     rowFactor_ = 15.0;
     if (HeaderFooterMode == hfPrint) {
@@ -616,7 +796,12 @@ void TfrxRTFExport::WriteRows(int pass)
         }
         if (pass == passBody && ExportPageBreaks && currentPage_ < FMatrix->PagesCount()
             && FMatrix->GetYPosById(r) >= FMatrix->GetPageBreak(currentPage_)) {
-            WriteRTFLine(QByteArray("\\pard\\sect"));
+            // A paragraph reset before the break would be an empty paragraph
+            // of its own after the table, and readers pass over a section
+            // break that follows a table row: the next page's first row asks
+            // for the page itself.
+            WriteRTFLine(QByteArray("\\sect\\sectd"));
+            pageBreakBefore_ = true;
             ++currentPage_;
             if (currentPage_ < FMatrix->PagesCount())
                 WritePageSetup(currentPage_);
@@ -673,7 +858,9 @@ void TfrxRTFExport::WriteRows(int pass)
         }
         if (cells.isEmpty())
             continue;
-        QByteArray row = "\\trowd" + rowDef + "\\pard\\intbl\r\n" + cells + "\\pard\\intbl{\\trowd" + rowDef + "\\row}\r\n";
+        QByteArray row = "\\trowd" + rowDef + "\\pard\\intbl" + (pageBreakBefore_ ? "\\pagebb" : "") + "\r\n" + cells
+            + "\\pard\\intbl{\\trowd" + rowDef + "\\row}\r\n";
+        pageBreakBefore_ = false;
         target_.Stream().WriteBuffer(row);
     }
 }

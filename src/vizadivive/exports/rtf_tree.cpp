@@ -279,6 +279,13 @@ TGmlRtfGroup* TGmlRtf::NewGroup()
     return NewNode<TGmlRtfGroup>();
 }
 
+TGmlRtfText* TGmlRtf::NewText(const QByteArray& body)
+{
+    auto* text = NewNode<TGmlRtfText>();
+    text->FBody.Data = body;
+    return text;
+}
+
 QByteArray TGmlRtf::Copy(int Pos, int Len) const
 {
     if (Pos < 0 || Len <= 0 || Pos >= Length())

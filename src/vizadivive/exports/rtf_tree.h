@@ -191,6 +191,9 @@ public:
 
     // A new empty group of this document, for a caller's selection of nodes.
     TGmlRtfGroup* NewGroup();
+    // A new text node of this document that writes body (RTF as it stands,
+    // not empty) in the place of nodes a caller rewrites.
+    TGmlRtfText* NewText(const QByteArray& body);
 
 private:
     template <class T>

@@ -413,6 +413,30 @@ void TfrxXLSExport::WalkObjects(int width, const std::function<void(TfrxIEMObjec
     }
 }
 
+platform::Variant TfrxXLSExport::CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats)
+{
+    const QString text = CellValueText(obj);
+    const TfrxIEMStyle* style = obj.Style;
+    const TfrxFormat* format = style != nullptr ? style->DisplayFormat.get() : nullptr;
+    const TfrxFormatKind kind = format != nullptr ? format->Kind() : TfrxFormatKind::fkText;
+    // An empty cell gets no value and no number format.
+    if (text.isEmpty())
+        return {};
+    if (AsText || kind == TfrxFormatKind::fkText)
+        return platform::Variant(QLatin1Char('\'') + text);
+    if (kind == TfrxFormatKind::fkNumeric) {
+        if (!format->FormatStr().isEmpty())
+            formats << ExcelNumberFormat(format->FormatStr()) + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
+        double number = 0;
+        const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
+        // A text that is no plain number stays as it was shown.
+        if (ParseNumber(text, format->DecimalSeparator(), format->ThousandSeparator(), money, number))
+            return platform::Variant(number);
+        return platform::Variant(QLatin1Char('\'') + text);
+    }
+    return platform::Variant(text);
+}
+
 // --- the standard procedure: cell by cell ---
 
 void TfrxXLSExport::FillSheetStandard()
@@ -431,6 +455,7 @@ void TfrxXLSExport::FillSheetStandard()
 
     const int width = std::min(m.Width(), kMaxSheetColumns);
     TfrxExcelArray values(m.Height(), width);
+    QStringList formats;
     WalkObjects(width, [&](TfrxIEMObject* obj, int c, int r, int dx, int dy) {
         excel.SetRange(c, r, dx, dy);
         if (obj->IsText) {
@@ -440,13 +465,15 @@ void TfrxXLSExport::FillSheetStandard()
                 excel.MergeCells();
             if (ExportStyles && obj->Style != nullptr)
                 excel.SetCellFrame(obj->Style->FrameTyp);
-            const QString text = CellValueText(*obj);
-            if (!text.isEmpty())
-                values.Put(r, c, platform::Variant(AsText ? QLatin1Char('\'') + text : text));
+            platform::Variant value = CellValue(*obj, c, r, formats);
+            if (!value.IsEmpty())
+                values.Put(r, c, std::move(value));
         } else {
             PastePicture(*obj, c, r, dx, dy, false);
         }
     });
+    if (ExportStyles)
+        excel.ApplyNumberFormats(formats, ProgressStep(QStringLiteral("Data formats"), int(formats.size())));
     excel.SetRange(1, 1, width, m.Height());
     excel.Range.SetValue(values);
     excel.WorkSheet->Cells().SetWrapText(true);
@@ -576,27 +603,7 @@ void TfrxXLSExport::FillSheetFast()
         if (MergeCells && span)
             merges.push_back({address, 0});
 
-        const QString text = CellValueText(*obj);
-        const TfrxFormat* format = style != nullptr ? style->DisplayFormat.get() : nullptr;
-        const TfrxFormatKind kind = format != nullptr ? format->Kind() : TfrxFormatKind::fkText;
-        platform::Variant value;
-        if (text.isEmpty()) {
-            // An empty cell gets no value and no number format.
-        } else if (AsText || kind == TfrxFormatKind::fkText) {
-            value = platform::Variant(QLatin1Char('\'') + text);
-        } else if (kind == TfrxFormatKind::fkNumeric) {
-            if (!format->FormatStr().isEmpty())
-                formats << ExcelNumberFormat(format->FormatStr()) + QLatin1Char('=') + TfrxExcel::CellAddress(c, r);
-            double number = 0;
-            const bool money = format->FormatStr().endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
-            // A text that is no plain number stays as it was shown.
-            if (ParseNumber(text, format->DecimalSeparator(), format->ThousandSeparator(), money, number))
-                value = platform::Variant(number);
-            else
-                value = platform::Variant(QLatin1Char('\'') + text);
-        } else {
-            value = platform::Variant(text);
-        }
+        platform::Variant value = CellValue(*obj, c, r, formats);
         if (!value.IsEmpty())
             values.Put(r, c, std::move(value));
         PastePicture(*obj, c, r, dx, dy, true);

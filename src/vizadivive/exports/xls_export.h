@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/variant.h"
 #include "vizadivive/exports/export_dialog.h"
 #include "vizadivive/exports/export_target.h"
 #include "vizadivive/model/interfaces/export_filter_base.h"
@@ -87,6 +88,10 @@ private:
     // The picture of a non-text object, or none.
     bool PastePicture(TfrxIEMObject& obj, int c, int r, int dx, int dy, bool fast);
     QString CellValueText(const TfrxIEMObject& obj);
+    // What a text object's cell (sheet column c, row r) holds, in either
+    // procedure: texts as texts, numbers of a numeric display format as
+    // numbers with that format added to formats ("format=address").
+    platform::Variant CellValue(const TfrxIEMObject& obj, int c, int r, QStringList& formats);
     void AddNote(const QString& note);
 
     std::unique_ptr<TfrxExcel> FExcel;

@@ -12,6 +12,8 @@
 #include "vizadivive/objects/barcode_2d.h"
 #include "vizadivive/objects/barcode_view.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -57,6 +59,19 @@ QCheckBox* NamedCheck(const char* name, const QString& text, QWidget* parent)
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     return box;
+}
+
+// The code the sample shows: the typed code when it is one (a quoted text
+// loses its quotes), "12345678" for an expression or nothing.
+QByteArray SampleCode(const QString& typed)
+{
+    QString code = typed.trimmed();
+    if (code.size() >= 2 && code.startsWith(u'\'') && code.endsWith(u'\''))
+        code = code.mid(1, code.size() - 2);
+    const bool expression = std::any_of(code.cbegin(), code.cend(), [](QChar c) {
+        return QStringView(u"<>[]()\"+").contains(c) || c.unicode() >= 0x80;
+    });
+    return code.isEmpty() || expression ? QByteArray("12345678") : code.toLatin1();
 }
 
 } // namespace
@@ -131,6 +146,7 @@ TfrxBarcodeEditorForm::TfrxBarcodeEditorForm(QWidget* owner)
 
     const auto repaint = [this] { examplePB_->update(); };
     connect(typeCB_, &QComboBox::currentIndexChanged, this, repaint);
+    connect(codeE_, &QLineEdit::textChanged, this, repaint);
     connect(calcCheckSumCB_, &QCheckBox::toggled, this, repaint);
     connect(viewTextCB_, &QCheckBox::toggled, this, repaint);
     for (QRadioButton* button : rotations_)
@@ -183,7 +199,7 @@ void TfrxBarcodeEditorForm::PaintExample(QWidget& box)
     canvas.FillRect({1, 1, box.width() - 1, box.height() - 1});
     TfrxBarcode engine(nullptr);
     engine.SetTyp(TfrxBarcodeType(std::max(0, typeCB_->currentIndex())));
-    engine.SetText("12345678");
+    engine.SetText(SampleCode(codeE_->text()));
     int angle = 0;
     for (int i = 0; i < 4; ++i)
         if (rotations_[i]->isChecked())

@@ -402,7 +402,7 @@ TfrxCrossEditorForm::~TfrxCrossEditorForm() = default;
 
 void TfrxCrossEditorForm::Place(QWidget* widget, int x, int y, int width, int height)
 {
-    // The Part's places are left-to-right; a right-to-left program mirrors them.
+    // The form is laid out left to right; a right-to-left program mirrors each place.
     if (QGuiApplication::isRightToLeft()) {
         const QWidget* parent = widget->parentWidget();
         const int parentWidth = parent == this ? 703 : parent->width();

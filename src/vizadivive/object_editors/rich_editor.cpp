@@ -19,7 +19,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -175,6 +180,133 @@ TRxUnicodeRichEdit::~TRxUnicodeRichEdit()
     setDocument(new QTextDocument(this));
 }
 
+bool TRxUnicodeRichEdit::Ask(TUndoName kind, const QString& text, int start, int end)
+{
+    if (!control_->AllowChange({kind, text}, start, end))
+        return false;
+    control_->SetNextUndoName(kind);
+    return true;
+}
+
+void TRxUnicodeRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    const bool selected = start != end;
+    bool asked = true;
+    if (event->matches(QKeySequence::Cut)) {
+        asked = !selected || Ask(TUndoName::unCut, {}, start, end);
+    } else if (event->matches(QKeySequence::Paste)) {
+        inserting_ = TUndoName::unPaste;
+    } else if (event->key() == Qt::Key_Backspace || event->matches(QKeySequence::DeleteStartOfWord)) {
+        asked = Ask(TUndoName::unDelete, {}, selected ? start : std::max(0, start - 1), end);
+    } else if (event->key() == Qt::Key_Delete || event->matches(QKeySequence::DeleteEndOfWord)) {
+        asked = Ask(TUndoName::unDelete, {}, start, selected ? end : end + 1);
+    } else if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+               && (event->text().at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                   || event->key() == Qt::Key_Tab)) {
+        asked = Ask(TUndoName::unTyping, event->text(), start, end);
+    }
+    if (!asked) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+    control_->SetNextUndoName(TUndoName::unUnknown);
+}
+
+void TRxUnicodeRichEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QTextCursor cursor = textCursor();
+    if (!event->commitString().isEmpty()
+        && !Ask(TUndoName::unTyping, event->commitString(), cursor.selectionStart(), cursor.selectionEnd())) {
+        event->accept();
+        return;
+    }
+    QTextEdit::inputMethodEvent(event);
+    control_->SetNextUndoName(TUndoName::unUnknown);
+}
+
+void TRxUnicodeRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    const TUndoName kind = inserting_;
+    inserting_ = TUndoName::unPaste;
+    const QTextCursor cursor = textCursor();
+    if (source == nullptr
+        || !Ask(kind, source->text(), cursor.selectionStart(), cursor.selectionEnd()))
+        return;
+    QTextEdit::insertFromMimeData(source);
+    control_->SetNextUndoName(TUndoName::unUnknown);
+}
+
+QMimeData* TRxUnicodeRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    const TRxRichEdit& edit = *control_;
+    data->setData(QStringLiteral("text/rtf"), edit.RtfText(edit.SelStart(), edit.SelStart() + edit.SelLength()));
+    edit.MarkClipboardData(*data);
+    return data;
+}
+
+void TRxUnicodeRichEdit::dropEvent(QDropEvent* event)
+{
+    inserting_ = TUndoName::unDragDrop;
+    QTextEdit::dropEvent(event);
+    inserting_ = TUndoName::unPaste;
+}
+
+void TRxUnicodeRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's cut and delete ask the control as the keys do.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name != QLatin1String("edit-cut") && name != QLatin1String("edit-delete"))
+            continue;
+        action->disconnect();
+        const bool cutting = name == QLatin1String("edit-cut");
+        connect(action, &QAction::triggered, this, [this, cutting] {
+            const QTextCursor cursor = textCursor();
+            if (!Ask(cutting ? TUndoName::unCut : TUndoName::unDelete, {}, cursor.selectionStart(),
+                     cursor.selectionEnd()))
+                return;
+            if (cutting) {
+                cut();
+            } else {
+                QTextCursor removing = textCursor();
+                removing.removeSelectedText();
+            }
+            control_->SetNextUndoName(TUndoName::unUnknown);
+        });
+    }
+    menu->exec(event->globalPos());
+}
+
+int TRxUnicodeRichEdit::CharacterAt(const QPoint& point) const
+{
+    const QPointF inDocument(point.x() + horizontalScrollBar()->value(), point.y() + verticalScrollBar()->value());
+    return document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+}
+
+void TRxUnicodeRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    const platform::TMouseButton button = event->button() == Qt::RightButton ? platform::mbRight
+        : event->button() == Qt::MiddleButton                                ? platform::mbMiddle
+                                                                             : platform::mbLeft;
+    control_->LinkMouseDown(CharacterAt(event->position().toPoint()), button);
+    QTextEdit::mousePressEvent(event);
+}
+
+void TRxUnicodeRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    const platform::TMouseButton button = event->button() == Qt::RightButton ? platform::mbRight
+        : event->button() == Qt::MiddleButton                                ? platform::mbMiddle
+                                                                             : platform::mbLeft;
+    QTextEdit::mouseReleaseEvent(event);
+    control_->LinkMouseUp(CharacterAt(event->position().toPoint()), button);
+}
+
 // --- the form ---------------------------------------------------------------------------
 
 TfrxRichEditorForm::TfrxRichEditorForm(QWidget* owner)
@@ -199,7 +331,8 @@ TfrxRichEditorForm::TfrxRichEditorForm(QWidget* owner)
     QToolButton* openB = button("OpenB", 1, 4201, "打开文件");
     QToolButton* saveB = button("SaveB", 2, 4202, "保存文件");
     separator("Sep1");
-    QToolButton* undoB = button("UndoB", 8, 4203, "  原");
+    // The strip's undo arrow; its cell 8 is the designer's cut.
+    QToolButton* undoB = button("UndoB", 12, 4203, "  原");
     QToolButton* ttB = button("TTB", 59, 4204, "字体");
     QToolButton* exprB = button("ExprB", 70, 4205, "插入运算式");
     separator("Sep2");
@@ -245,7 +378,8 @@ TfrxRichEditorForm::TfrxRichEditorForm(QWidget* owner)
         alignGroup_->addButton(alignB_[tag], tag);
     }
     separator("Sep5");
-    bulletsB_ = check("BulletsB", 71, 4213, "著重号");
+    // Cell 71 is the text editor's aggregate: the bullets have a cell of their own.
+    bulletsB_ = check("BulletsB", 75, 4213, "著重号");
 
     ruler_ = new TRuler(this, [this] {
         rulerLine_->setGeometry(4, 12, std::max(0, ruler_->contentsRect().width() - 8), 2);

@@ -24,7 +24,10 @@ class TfrxRichView;
 class TfrxFontComboBox;
 
 // The editing control: a QTextEdit showing a rich-edit control's text at 96
-// pixels per inch. The control's selection is the editor's.
+// pixels per inch. The control's selection is the editor's. What the user
+// types, deletes, cuts, pastes or drops asks the control first (protected
+// text), and names the undo step it makes; a click on a link is told to the
+// control.
 class TRxUnicodeRichEdit : public QTextEdit {
 public:
     explicit TRxUnicodeRichEdit(QWidget* parent);
@@ -32,8 +35,24 @@ public:
 
     TRxRichEdit* RichEdit() const { return control_.get(); }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
+    // Whether the change may go ahead; it then names the next undo step.
+    bool Ask(TUndoName kind, const QString& text, int start, int end);
+    // The character under a point of the viewport, -1 for none.
+    int CharacterAt(const QPoint& point) const;
+
     std::unique_ptr<TRxRichEdit> control_;
+    TUndoName inserting_ = TUndoName::unPaste;
 };
 
 class TfrxRichEditorForm : public TfrxEditorDialog {

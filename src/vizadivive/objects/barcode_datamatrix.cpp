@@ -1,10 +1,10 @@
 #include "vizadivive/objects/barcode_datamatrix.h"
 
+#include "platform/barcodes/galois_field.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/objects/barcode_engine.h"
-#include "vizadivive/objects/barcode_reed_solomon.h"
 
 #include <algorithm>
 #include <cstring>
@@ -536,7 +536,7 @@ void TfrxBarcodeDataMatrix::DoEncode()
         blockData.clear();
         for (int i = k; i < data; i += blocks)
             blockData.push_back(all[size_t(i)]);
-        frxDataMatrixField().Encode(blockData.data(), int(blockData.size()), blockEc.data(), e);
+        platform::DataMatrixField().Encode(blockData.data(), int(blockData.size()), blockEc.data(), e);
         for (int j = 0; j < e; ++j)
             all[size_t(data) + size_t(j) * size_t(blocks) + size_t((k + skew) % blocks)] = blockEc[size_t(j)];
     }

@@ -1,9 +1,9 @@
 #include "vizadivive/objects/barcode_engine.h"
 
+#include "platform/graphics/barcode_symbologies.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
-#include "platform/runtime/messages.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/typeinfo.h"
 
@@ -48,99 +48,29 @@ QByteArray Pad(const QByteArray& text, int n)
 
 // --- standard tables --------------------------------------------------------------------
 
-// Two-of-five digit patterns, 1 for a wide element.
-const char* const kTwoOfFive[10] = {"00110", "10001", "01001", "11000", "00101",
-                                    "10100", "01100", "00011", "10010", "01010"};
+// The published tables, shared with the second engine's encoder.
+const auto& kTwoOfFive = platform::BarcodeTwoOfFive;
+const auto& kCode39Chars = platform::BarcodeCode39Chars;
+const auto& kCode39Patterns = platform::BarcodeCode39Patterns;
+constexpr int kCode39Star = platform::BarcodeCode39Star;
+const auto& kFullAscii = platform::BarcodeFullAscii;
+const auto& kCode93Chars = platform::BarcodeCode93Chars;
+const auto& kCode93Widths = platform::BarcodeCode93Widths;
+const auto& kCode128Widths = platform::BarcodeCode128Widths;
+const auto& kCode128Stop = platform::BarcodeCode128Stop;
+const auto& kCodabarChars = platform::BarcodeCodabarChars;
+const auto& kCodabarPatterns = platform::BarcodeCodabarPatterns;
+const auto& kPostNet = platform::BarcodePostNet;
 
-// EAN digit sets as element codes: set A (odd parity) and set B (even
-// parity) start with a space, set C with a bar.
-const char* const kEanA[10] = {"2605", "1615", "1516", "0805", "0526", "0625", "0508", "0706", "0607", "2506"};
-const char* const kEanB[10] = {"0517", "0616", "1606", "0535", "1705", "0715", "3505", "1525", "2515", "1507"};
-const char* const kEanC[10] = {"7150", "6160", "6061", "5350", "5071", "5170", "5053", "5251", "5152", "7051"};
-
-// First-digit parities of EAN-13 (A odd, B even) for digits 2 to 7.
-const char* const kEan13Parity[10] = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
-                                      "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
-// UPC-E parities of number system 0 by check digit, B where even.
-const char* const kUpcEParity[10] = {"BBBAAA", "BBABAA", "BBAABA", "BBAAAB", "BABBAA",
-                                     "BAABBA", "BAAABB", "BABABA", "BABAAB", "BAABAB"};
-// Five-digit supplement parities by check digit.
-const char* const kSupp5Parity[10] = {"BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA",
-                                      "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
-
-// Code 39: characters by value, and their nine elements (bar first), 1 wide.
-const char kCode39Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
-const char* const kCode39Patterns[44] = {
-    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101",
-    "100100100", "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000",
-    "000001101", "100001100", "001001100", "000011100", "100000011", "001000011", "101000010", "000010011",
-    "100010010", "001010010", "000000111", "100000110", "001000110", "000010110", "110000001", "011000001",
-    "111000000", "010010001", "110010000", "011010000", "010000101", "110000100", "011000100", "010101000",
-    "010100010", "010001010", "000101010", "010010100"};
-constexpr int kCode39Star = 43;
-
-// The full-ASCII sequences of characters 0 to 127 shared by Code 39 and
-// Code 93: a shift character ("$", "%", "/", "+") and a letter, or the
-// character itself.
-const char* const kFullAscii[128] = {
-    "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",
-    "$P", "$Q", "$R", "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E",
-    " ",  "/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H", "/I", "/J", "/K", "/L", "-",  ".",  "/O",
-    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "/Z", "%F", "%G", "%H", "%I", "%J",
-    "%V", "A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",  "I",  "J",  "K",  "L",  "M",  "N",  "O",
-    "P",  "Q",  "R",  "S",  "T",  "U",  "V",  "W",  "X",  "Y",  "Z",  "%K", "%L", "%M", "%N", "%O",
-    "%W", "+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M", "+N", "+O",
-    "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T"};
-
-// Code 93: 47 characters, the four shifts ($) (%) (/) (+) written "[", "]",
-// "{" and "}", with their six widths (bar first).
-const char kCode93Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%[]{}";
-const char* const kCode93Widths[47] = {
-    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
-    "211113", "211212", "211311", "221112", "221211", "231111", "112113", "112212", "112311", "122112",
-    "132111", "111123", "111222", "111321", "121122", "131121", "212112", "212211", "211122", "211221",
-    "221121", "222111", "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
-    "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
-
-// Code 128 symbols 0 to 105 as six widths (bar first).
-const char* const kCode128Widths[106] = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
-    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
-    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
-    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
-    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
-    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
-    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
-    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
-    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
-    "113141", "114131", "311141", "411131", "211412", "211214", "211232"};
-constexpr char kCode128Stop[] = "2331112";
-
-// Codabar: the twenty characters and their seven elements (bar first), 1 wide.
-const char kCodabarChars[] = "0123456789-$:/.+ABCD";
-const char* const kCodabarPatterns[20] = {"0000011", "0000110", "0001001", "1100000", "0010010",
-                                          "1000010", "0100001", "0100100", "0110000", "1001000",
-                                          "0001100", "0011000", "1000101", "1010001", "1010100",
-                                          "0010101", "0011010", "0101001", "0001011", "0001110"};
-
-// PostNet: five bars per digit, 1 tall.
-const char* const kPostNet[10] = {"11000", "00011", "00101", "00110", "01001",
-                                  "01010", "01100", "10001", "10010", "10100"};
-
-// A width string (bar first) as element codes.
+// Element codes of a width string and of a narrow/wide pattern (bar first).
 void AppendWidths(QByteArray& out, const char* widths)
 {
-    bool bar = true;
-    for (const char* p = widths; *p != 0; ++p, bar = !bar)
-        out += char((bar ? '5' : '0') + (*p - '1'));
+    platform::BarcodeAppendWidths(out, widths);
 }
 
-// A narrow/wide pattern (bar first) as element codes.
 void AppendNarrowWide(QByteArray& out, const char* pattern)
 {
-    bool bar = true;
-    for (const char* p = pattern; *p != 0; ++p, bar = !bar)
-        out += char((bar ? '5' : '0') + (*p - '0'));
+    platform::BarcodeAppendNarrowWide(out, pattern);
 }
 
 bool IsWidthTable(TfrxBarcodeType type)
@@ -192,13 +122,6 @@ QByteArray TrimBlanks(const QByteArray& text)
     while (end > start && quint8(text.at(end - 1)) <= ' ')
         --end;
     return text.mid(start, end - start);
-}
-
-int Digit(char c)
-{
-    if (!IsDigit(c))
-        platform::RaiseConvertError(platform::SInvalidInteger, QString(QLatin1Char(c)));
-    return c - '0';
 }
 
 // --- Code 128 tokens --------------------------------------------------------------------
@@ -267,10 +190,7 @@ int Code128Value(const TCode128Token& token, char set)
     }
     if (token.Size != 1)
         return -1;
-    const auto u = quint8(token.Data[0]);
-    if (set == 'A')
-        return u < 32 ? u + 64 : (u < 96 ? u - 32 : -1);
-    return u >= 32 && u < 128 ? u - 32 : -1;
+    return platform::BarcodeCode128Value(quint8(token.Data[0]), set);
 }
 
 // The element codes of a prepared Code 128 text, appended to out.
@@ -372,50 +292,62 @@ QString frxBarcodeTypeName(TfrxBarcodeType type)
 
 QByteArray frxBarcodeBytes(const QString& text, int codePage)
 {
-    if (codePage == platform::CP_UTF8)
-        return text.toUtf8();
-    QByteArray bytes = platform::UnicodeToCodePage(text, codePage);
-    if (platform::CodePageToUnicode(bytes, codePage) != text) {
-        const int page = codePage == platform::CP_ACP ? platform::AnsiCodePage() : codePage;
-        throw platform::EConvertError(
-            platform::Format(QStringLiteral("文本中有代码页 %d 没有的字符"), {page}));
-    }
-    return bytes;
+    return platform::BarcodeBytes(text, codePage);
+}
+
+// --- extended channel interpretations ---------------------------------------------------
+
+namespace {
+
+struct TEciPage {
+    int Eci;
+    int CodePage;
+};
+
+// The ECI numbers and the code pages their bytes are in. ECI 25 is
+// UTF-16 big-endian, the byte order scanners read.
+constexpr TEciPage kEciPages[] = {
+    {3, 28591},  {4, 28592},  {5, 28593},  {6, 28594},  {7, 28595},  {8, 28596},  {9, 28597},
+    {10, 28598}, {11, 28599}, {12, 28600}, {13, 874},   {15, 28603}, {16, 28604}, {17, 28605},
+    {18, 28606}, {20, 932},   {21, 1250},  {22, 1251},  {23, 1252},  {24, 1256},  {25, 1201},
+    {26, 65001}, {27, 20127}, {28, 950},   {29, 936},   {30, 949},
+};
+
+} // namespace
+
+int frxBarcodeEciOfCodePage(int codePage)
+{
+    if (codePage == platform::CP_UTF16LE)
+        return 25;
+    for (const TEciPage& p : kEciPages)
+        if (p.CodePage == codePage)
+            return p.Eci;
+    return 3;
+}
+
+int frxBarcodeCodePageOfEci(int eci)
+{
+    for (const TEciPage& p : kEciPages)
+        if (p.Eci == eci)
+            return p.CodePage;
+    return platform::AnsiCodePage();
 }
 
 // --- check digits ---------------------------------------------------------------------
 
 QByteArray frxBarcodeModulo10(const QByteArray& digits)
 {
-    int sum = 0;
-    int weight = 3;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        sum += Digit(digits.at(i)) * weight;
-        weight = 4 - weight;
-    }
-    return digits + char('0' + (10 - sum % 10) % 10);
+    return platform::BarcodeModulo10(digits);
 }
 
 int frxBarcodeSupplementCheck(const QByteArray& digits)
 {
-    int sum = 0;
-    int weight = 3;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        sum += Digit(digits.at(i)) * weight;
-        weight = 12 - weight;
-    }
-    return sum % 10;
+    return platform::BarcodeAddOnCheck(digits);
 }
 
 int frxBarcodeMSICheck(const QByteArray& digits)
 {
-    int sum = 0;
-    bool doubled = true;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i, doubled = !doubled) {
-        const int d = Digit(digits.at(i)) * (doubled ? 2 : 1);
-        sum += d / 10 + d % 10;
-    }
-    return (10 - sum % 10) % 10;
+    return platform::BarcodeMSICheck(digits);
 }
 
 QByteArray frxRemoveCode128Escapes(const QByteArray& text, bool all)
@@ -721,16 +653,8 @@ QByteArray TfrxBarcode::Code93(const QByteArray& text) const
             Fail(QStringLiteral("TfrxBarcode:Code93 bad Data <%1>").arg(QString::fromLatin1(text)));
         values.push_back(int(found - kCode93Chars));
     }
-    qint64 cSum = 0, kSum = 0;
-    int weightC = 1, weightK = 2;
-    for (auto it = values.rbegin(); it != values.rend(); ++it) {
-        cSum += qint64(*it) * weightC;
-        kSum += qint64(*it) * weightK;
-        weightC = weightC == 20 ? 1 : weightC + 1;
-        weightK = weightK == 15 ? 1 : weightK + 1;
-    }
-    const int c = int(cSum % 47);
-    const int k = int((kSum + cSum) % 47);
+    int c = 0, k = 0;
+    platform::BarcodeCode93Checks(values.data(), int(values.size()), c, k);
     QByteArray widths = "111141";
     for (int v : values)
         widths += kCode93Widths[v];
@@ -825,13 +749,7 @@ QByteArray TfrxBarcode::CodeEAN8()
     const QByteArray digits = checksum_ ? ApplyCheckMethod(Pad(text_, 7).right(7)) : Pad(text_, 8);
     if (digits.size() != 8)
         Fail(QStringLiteral("Invalid Text len (EAN8)"));
-    QByteArray out = "505";
-    for (int i = 0; i < 4; ++i)
-        out += kEanA[digits.at(i) - '0'];
-    out += "05050";
-    for (int i = 4; i < 8; ++i)
-        out += kEanC[digits.at(i) - '0'];
-    return out + "505";
+    return platform::BarcodeEan8Bars(digits);
 }
 
 QByteArray TfrxBarcode::CodeEAN13()
@@ -842,29 +760,20 @@ QByteArray TfrxBarcode::CodeEAN13()
         text_ = Pad(text_, 13);
     if (text_.size() != 13)
         Fail(QStringLiteral("Invalid Text len (EAN13)"));
-    const char* parity = kEan13Parity[text_.at(0) - '0'];
-    QByteArray out = "505";
-    for (int i = 1; i < 7; ++i)
-        out += (parity[i - 1] == 'A' ? kEanA : kEanB)[text_.at(i) - '0'];
-    out += "05050";
-    for (int i = 7; i < 13; ++i)
-        out += kEanC[text_.at(i) - '0'];
-    return out + "505";
+    return platform::BarcodeEan13Bars(text_);
 }
 
 QByteArray TfrxBarcode::CodeUPC_A()
 {
-    text_ = Pad(text_, 12);
-    // Without a check method the twelve digits stay as they are.
-    if (checksum_ && checkSumMethod_ == TfrxCheckSumMethod::csmModulo10)
+    // Fewer than twelve digits are a number without its check digit: padding
+    // them to twelve would print another product's valid code, so the digit
+    // is worked out and appended. Twelve digits stay as they are unless the
+    // check digit is asked for.
+    if (text_.size() < 12)
+        text_ = frxBarcodeModulo10(Pad(text_, 11));
+    else if (checksum_ && checkSumMethod_ == TfrxCheckSumMethod::csmModulo10)
         text_ = frxBarcodeModulo10(text_.left(11));
-    QByteArray out = "505";
-    for (int i = 0; i < 6; ++i)
-        out += kEanA[text_.at(i) - '0'];
-    out += "05050";
-    for (int i = 6; i < 12; ++i)
-        out += kEanC[text_.at(i) - '0'];
-    return out + "505";
+    return platform::BarcodeUpcABars(text_);
 }
 
 QByteArray TfrxBarcode::CodeUPC_E(bool numberSystem1)
@@ -875,28 +784,12 @@ QByteArray TfrxBarcode::CodeUPC_E(bool numberSystem1)
     if (checkSumMethod_ == TfrxCheckSumMethod::csmModulo10) {
         // The check digit of a zero-suppressed number is that of the full
         // UPC-A number it stands for, which scanners expand and verify.
-        const auto d = [&six](int i) { return six.at(i); };
-        QByteArray full(1, numberSystem1 ? '1' : '0');
-        const auto append = [&full](std::initializer_list<char> digits) { full.append(digits.begin(), qsizetype(digits.size())); };
-        switch (six.at(5)) {
-        case '0':
-        case '1':
-        case '2': append({d(0), d(1), d(5), '0', '0', '0', '0', d(2), d(3), d(4)}); break;
-        case '3': append({d(0), d(1), d(2), '0', '0', '0', '0', '0', d(3), d(4)}); break;
-        case '4': append({d(0), d(1), d(2), d(3), '0', '0', '0', '0', '0', d(4)}); break;
-        default: append({d(0), d(1), d(2), d(3), d(4), '0', '0', '0', '0', d(5)}); break;
-        }
+        const QByteArray full = platform::BarcodeUpcEExpanded(six, numberSystem1);
         check = frxBarcodeModulo10(full).back();
         if (checksum_)
             text_ = six + check;
     }
-    const char* parity = kUpcEParity[check - '0'];
-    QByteArray out = "505";
-    for (int i = 0; i < 6; ++i) {
-        const bool even = (parity[i] == 'B') != numberSystem1;
-        out += (even ? kEanB : kEanA)[six.at(i) - '0'];
-    }
-    return out + "050505";
+    return platform::BarcodeUpcEBars(six, check, numberSystem1);
 }
 
 QByteArray TfrxBarcode::CodeSupp5()
@@ -906,28 +799,16 @@ QByteArray TfrxBarcode::CodeSupp5()
     const int check = frxBarcodeSupplementCheck(five);
     if (checksum_)
         text_ = five + char('0' + check);
-    QByteArray out = "506";
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            out += "05";
-        out += (kSupp5Parity[check][i] == 'B' ? kEanB : kEanA)[five.at(i) - '0'];
-    }
-    return out;
+    return platform::BarcodeAddOn5Bars(five, check);
 }
 
 QByteArray TfrxBarcode::CodeSupp2()
 {
     text_ = Pad(text_, 2);
     const QByteArray two = text_.left(2);
-    const int value = (two.at(0) - '0') * 10 + two.at(1) - '0';
     if (checksum_)
         text_ = two + char('0' + frxBarcodeSupplementCheck(two));
-    const int parity = value % 4;
-    QByteArray out = "506";
-    out += (parity >= 2 ? kEanB : kEanA)[two.at(0) - '0'];
-    out += "05";
-    out += (parity % 2 == 1 ? kEanB : kEanA)[two.at(1) - '0'];
-    return out;
+    return platform::BarcodeAddOn2Bars(two);
 }
 
 // --- drawing ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "vizadivive/objects/barcode_pdf417.h"
 
+#include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/objects/barcode_engine.h"
@@ -482,6 +483,13 @@ void TfrxBarcodePDF417::DoEncode()
     default: segments = frxPDF417Segments(bytes); break;
     }
     std::vector<int> cw{0};
+    // Bytes beyond ASCII mean nothing to a reader without their code page:
+    // an ECI in front names it (readers take Latin-1 otherwise).
+    if (std::any_of(b, b + bytes.size(), [](quint8 c) { return c >= 0x80; }) && codePage_ != platform::CP_UTF16LE) {
+        const int page = codePage_ == platform::CP_ACP ? platform::AnsiCodePage() : codePage_;
+        cw.push_back(927);
+        cw.push_back(frxBarcodeEciOfCodePage(page));
+    }
     for (size_t s = 0; s < segments.size(); ++s) {
         const TfrxPDF417Segment& seg = segments[s];
         const int count = seg.end - seg.start;

@@ -1,10 +1,11 @@
 #include "vizadivive/objects/barcode_qr.h"
 
+#include "platform/barcodes/qr_symbol.h"
 #include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/typeinfo.h"
-#include "vizadivive/objects/barcode_reed_solomon.h"
+#include "vizadivive/objects/barcode_engine.h"
 
 #include <algorithm>
 #include <array>
@@ -28,77 +29,20 @@ namespace {
 
 // --- the symbology's tables ------------------------------------------------------------
 
-// Error-correction codewords per block and the number of blocks, by level
-// (L, M, Q, H) and version 1 .. 40.
-constexpr quint8 kECPerBlock[4][40] = {
-    {7,  10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
-     28, 28, 30, 30, 26, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
-    {10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
-     26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28},
-    {13, 22, 18, 26, 18, 24, 18, 22, 20, 24, 28, 26, 24, 20, 30, 24, 28, 28, 26, 30,
-     28, 30, 30, 30, 30, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
-    {17, 28, 22, 16, 22, 28, 26, 26, 24, 28, 24, 28, 22, 24, 24, 30, 28, 28, 26, 28,
-     30, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
-};
-constexpr quint8 kBlocks[4][40] = {
-    {1, 1, 1, 1, 1, 2, 2, 2, 2, 4,  4,  4,  4,  4,  6,  6,  6,  6,  7,  8,
-     8, 9, 9, 10, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 19, 20, 21, 22, 24, 25},
-    {1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
-     17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49},
-    {1,  1,  2,  2,  4,  4,  6,  6,  8,  8,  8,  10, 12, 16, 12, 17, 16, 18, 21, 20,
-     23, 23, 25, 27, 29, 34, 34, 35, 38, 40, 43, 45, 48, 51, 53, 56, 59, 62, 65, 68},
-    {1,  1,  2,  4,  4,  4,  5,  6,  8,  8,  11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
-     25, 34, 30, 32, 35, 37, 40, 42, 45, 48, 51, 54, 57, 60, 63, 66, 70, 74, 77, 81},
-};
-
-// The level's two format bits.
-constexpr int kFormatBits[4] = {1, 0, 3, 2};
-
 int Dimension(int version)
 {
-    return 4 * version + 17;
-}
-
-// The modules left for data once the function patterns and the format and
-// version information have theirs, in whole codewords.
-int TotalCodewords(int version)
-{
-    int modules = (16 * version + 128) * version + 64;
-    if (version >= 2) {
-        const int n = version / 7 + 2;
-        modules -= (25 * n - 10) * n - 55;
-        if (version >= 7)
-            modules -= 36;
-    }
-    return modules / 8;
+    return platform::QRVersionInfo(version).Side;
 }
 
 int DataCodewords(int version, TQRErrorLevels level)
 {
-    const int l = int(level);
-    return TotalCodewords(version) - kECPerBlock[l][version - 1] * kBlocks[l][version - 1];
+    return platform::QRVersionInfo(version).Level[size_t(level)].DataCodewords;
 }
 
-// The alignment pattern centres of a version, on both axes: 6, then evenly
-// spaced up to seven modules from the far edge.
-std::vector<int> AlignmentCentres(int version)
-{
-    if (version < 2)
-        return {};
-    const int n = version / 7 + 2;
-    const int step = version == 32 ? 26 : (version * 4 + n * 2 + 1) / (2 * n - 2) * 2;
-    std::vector<int> centres(size_t(n), 6);
-    for (int i = n - 1, p = Dimension(version) - 7; i >= 1; --i, p -= step)
-        centres[size_t(i)] = p;
-    return centres;
-}
-
-// Character-count bits of a mode in the three version ranges.
+// Character-count bits of a mode in the version.
 int CountBits(TQRMode mode, int version)
 {
-    const int range = version <= 9 ? 0 : (version <= 26 ? 1 : 2);
-    static constexpr int widths[4][3] = {{10, 12, 14}, {9, 11, 13}, {8, 16, 16}, {8, 10, 12}};
-    return widths[int(mode)][range];
+    return platform::QRVersionInfo(version).CountBits[size_t(mode)];
 }
 
 constexpr int kModeIndicator[5] = {1, 2, 4, 8, 7};
@@ -115,23 +59,7 @@ int ChooseVersion(int bits, TQRErrorLevels level)
 
 int AlphanumericValue(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'Z')
-        return u - 'A' + 10;
-    switch (u) {
-    case ' ': return 36;
-    case '$': return 37;
-    case '%': return 38;
-    case '*': return 39;
-    case '+': return 40;
-    case '-': return 41;
-    case '.': return 42;
-    case '/': return 43;
-    case ':': return 44;
-    default: return -1;
-    }
+    return platform::QRAlphanumericValue(c.unicode());
 }
 
 bool IsDigitChar(QChar c)
@@ -140,38 +68,6 @@ bool IsDigitChar(QChar c)
 }
 
 // --- ECI ---------------------------------------------------------------------------------
-
-struct TEciPage {
-    int Eci;
-    int CodePage;
-};
-
-// The ECI numbers and the code pages their bytes are in. ECI 25 is
-// UTF-16 big-endian, the byte order scanners read.
-constexpr TEciPage kEciPages[] = {
-    {3, 28591},  {4, 28592},  {5, 28593},  {6, 28594},  {7, 28595},  {8, 28596},  {9, 28597},
-    {10, 28598}, {11, 28599}, {12, 28600}, {13, 874},   {15, 28603}, {16, 28604}, {17, 28605},
-    {18, 28606}, {20, 932},   {21, 1250},  {22, 1251},  {23, 1252},  {24, 1256},  {25, 1201},
-    {26, 65001}, {27, 20127}, {28, 950},   {29, 936},   {30, 949},
-};
-
-int EciOfCodePage(int codePage)
-{
-    if (codePage == platform::CP_UTF16LE)
-        return 25;
-    for (const TEciPage& p : kEciPages)
-        if (p.CodePage == codePage)
-            return p.Eci;
-    return 3;
-}
-
-int CodePageOfEci(int eci)
-{
-    for (const TEciPage& p : kEciPages)
-        if (p.Eci == eci)
-            return p.CodePage;
-    return platform::AnsiCodePage();
-}
 
 // "&ECI" followed by two characters and ";".
 bool MarkerAt(const QString& text, qsizetype at)
@@ -211,7 +107,7 @@ struct TSegment {
 std::vector<TSegment> EciSegments(const QString& text, int codePage)
 {
     std::vector<TSegment> segments;
-    int eci = EciOfCodePage(codePage);
+    int eci = frxBarcodeEciOfCodePage(codePage);
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype marker = FindMarker(text, at);
@@ -223,7 +119,7 @@ std::vector<TSegment> EciSegments(const QString& text, int codePage)
             continue;
         }
         const qsizetype end = marker < 0 ? text.size() : marker;
-        segments.push_back({eci, Convert(text.mid(at, end - at), CodePageOfEci(eci))});
+        segments.push_back({eci, Convert(text.mid(at, end - at), frxBarcodeCodePageOfEci(eci))});
         at = end;
     }
     return segments;
@@ -254,23 +150,6 @@ int SegmentBits(const std::vector<TSegment>& segments, int version)
 
 constexpr quint8 kEmpty = 255;
 
-int FormatInformation(TQRErrorLevels level, int mask)
-{
-    const int data = kFormatBits[int(level)] << 3 | mask;
-    int rem = data;
-    for (int i = 0; i < 10; ++i)
-        rem = (rem << 1) ^ ((rem >> 9) * 0x537);
-    return (data << 10 | (rem & 0x3FF)) ^ 0x5412;
-}
-
-int VersionInformation(int version)
-{
-    int rem = version;
-    for (int i = 0; i < 12; ++i)
-        rem = (rem << 1) ^ ((rem >> 11) * 0x1F25);
-    return version << 12 | (rem & 0xFFF);
-}
-
 class TMatrix {
 public:
     explicit TMatrix(int n) : n_(n), cells_(size_t(n) * size_t(n), kEmpty) {}
@@ -285,88 +164,21 @@ private:
     std::vector<quint8> cells_;
 };
 
-void FinderPattern(TMatrix& m, int left, int top)
-{
-    for (int dy = -1; dy <= 7; ++dy)
-        for (int dx = -1; dx <= 7; ++dx) {
-            const int x = left + dx, y = top + dy;
-            if (x < 0 || y < 0 || x >= m.N() || y >= m.N())
-                continue;
-            const int ring = std::max(std::abs(dx - 3), std::abs(dy - 3));
-            m.At(x, y) = ring == 2 || ring == 4 ? 0 : 1;
-        }
-}
+// The matrix's modules as the shared symbol routines mark them: 255 free,
+// 0 light, 1 dark.
+constexpr platform::TQRModuleCodes kCodes{kEmpty, 0, 1};
 
-// The function patterns and the dark module; format information cells are
-// reserved (0) and filled per mask.
+// The function patterns; the format and version information and the dark
+// module are reserved (0) and filled per mask.
 TMatrix FunctionPatterns(int version)
 {
-    const int n = Dimension(version);
-    TMatrix m(n);
-    FinderPattern(m, 0, 0);
-    FinderPattern(m, n - 7, 0);
-    FinderPattern(m, 0, n - 7);
-    m.At(8, n - 8) = 1;
-    const std::vector<int> centres = AlignmentCentres(version);
-    for (int cy : centres)
-        for (int cx : centres) {
-            if (m.Get(cx, cy) != kEmpty)
-                continue;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    m.At(cx + dx, cy + dy) = std::max(std::abs(dx), std::abs(dy)) == 1 ? 0 : 1;
-        }
-    for (int i = 8; i < n - 8; ++i) {
-        if (m.Get(i, 6) == kEmpty)
-            m.At(i, 6) = i % 2 == 0 ? 1 : 0;
-        if (m.Get(6, i) == kEmpty)
-            m.At(6, i) = i % 2 == 0 ? 1 : 0;
-    }
-    for (int i = 0; i < 9; ++i) {
-        if (m.Get(8, i) == kEmpty)
-            m.At(8, i) = 0;
-        if (m.Get(i, 8) == kEmpty)
-            m.At(i, 8) = 0;
-    }
-    for (int i = 0; i < 8; ++i) {
-        m.At(n - 1 - i, 8) = 0;
-        if (m.Get(8, n - 1 - i) == kEmpty)
-            m.At(8, n - 1 - i) = 0;
-    }
-    if (version >= 7) {
-        const int info = VersionInformation(version);
-        for (int i = 0; i < 18; ++i) {
-            const quint8 bit = (info >> i) & 1;
-            const int a = n - 11 + i % 3, b = i / 3;
-            m.At(a, b) = bit;
-            m.At(b, a) = bit;
-        }
-    }
+    TMatrix m(Dimension(version));
+    platform::QRPlaceFunctionPatterns(version, m.Cells(), m.N(), kCodes);
     return m;
 }
 
-void PutFormatInformation(TMatrix& m, TQRErrorLevels level, int mask)
-{
-    const int info = FormatInformation(level, mask);
-    const int n = m.N();
-    for (int i = 0; i < 15; ++i) {
-        const quint8 bit = (info >> i) & 1;
-        if (i < 6)
-            m.At(8, i) = bit;
-        else if (i < 8)
-            m.At(8, i + 1) = bit;
-        else if (i == 8)
-            m.At(7, 8) = bit;
-        else
-            m.At(14 - i, 8) = bit;
-        if (i < 8)
-            m.At(n - 1 - i, 8) = bit;
-        else
-            m.At(8, n - 15 + i) = bit;
-    }
-}
-
 struct TPlaced {
+    int Version;
     TMatrix Matrix;
     // The cells that hold data bits, which the mask inverts.
     std::vector<int> DataCells;
@@ -377,28 +189,19 @@ struct TPlaced {
 // timing column skipped; cells past the last bit stay light.
 TPlaced PlaceCodewords(const std::vector<quint8>& codewords, int version)
 {
-    TPlaced placed{FunctionPatterns(version), {}};
+    TPlaced placed{version, FunctionPatterns(version), {}};
     TMatrix& m = placed.Matrix;
     const int n = m.N();
     const int bits = int(codewords.size()) * 8;
     placed.DataCells.reserve(size_t(bits) + 7);
     int bit = 0;
-    for (int right = n - 1; right >= 1; right -= 2) {
-        if (right == 6)
-            right = 5;
-        const bool upward = ((right + 1) & 2) == 0;
-        for (int v = 0; v < n; ++v) {
-            const int y = upward ? n - 1 - v : v;
-            for (int j = 0; j < 2; ++j) {
-                const int x = right - j;
-                if (m.Get(x, y) != kEmpty)
-                    continue;
-                m.At(x, y) = bit < bits && (codewords[size_t(bit / 8)] & (0x80 >> (bit % 8))) != 0 ? 1 : 0;
-                placed.DataCells.push_back(y * n + x);
-                ++bit;
-            }
-        }
-    }
+    platform::QRForEachDataModule(
+        n, [&](int y, int x) { return m.Get(x, y) == kEmpty; },
+        [&](int y, int x) {
+            m.At(x, y) = bit < bits && (codewords[size_t(bit / 8)] & (0x80 >> (bit % 8))) != 0 ? 1 : 0;
+            placed.DataCells.push_back(y * n + x);
+            ++bit;
+        });
     return placed;
 }
 
@@ -407,22 +210,8 @@ TPlaced PlaceCodewords(const std::vector<quint8>& codewords, int version)
 template <int Mask>
 bool MaskBit(int x, int y)
 {
-    if constexpr (Mask == 0)
-        return (x + y) % 2 == 0;
-    else if constexpr (Mask == 1)
-        return y % 2 == 0;
-    else if constexpr (Mask == 2)
-        return x % 3 == 0;
-    else if constexpr (Mask == 3)
-        return (x + y) % 3 == 0;
-    else if constexpr (Mask == 4)
-        return (x / 3 + y / 2) % 2 == 0;
-    else if constexpr (Mask == 5)
-        return (x * y) % 2 + (x * y) % 3 == 0;
-    else if constexpr (Mask == 6)
-        return ((x * y) % 2 + (x * y) % 3) % 2 == 0;
-    else if constexpr (Mask == 7)
-        return ((x * y) % 3 + (x + y) % 2) % 2 == 0;
+    if constexpr (Mask >= 0 && Mask <= 7)
+        return platform::QRMaskCondition<Mask>(y, x);
     else
         return true;
 }
@@ -450,7 +239,7 @@ TMatrix Masked(const TPlaced& placed, TQRErrorLevels level, int mask)
     case 7: FlipDataCells<7>(cells, placed.DataCells, n); break;
     default: FlipDataCells<8>(cells, placed.DataCells, n); break;
     }
-    PutFormatInformation(m, level, mask);
+    platform::QRPlaceFormatInfo(placed.Version, int(level), mask, m.Cells(), m.N(), kCodes);
     return m;
 }
 
@@ -489,17 +278,7 @@ void TBitArray::AppendBits(quint32 value, int count)
 
 bool frxQRMaskBit(int mask, int x, int y)
 {
-    switch (mask) {
-    case 0: return MaskBit<0>(x, y);
-    case 1: return MaskBit<1>(x, y);
-    case 2: return MaskBit<2>(x, y);
-    case 3: return MaskBit<3>(x, y);
-    case 4: return MaskBit<4>(x, y);
-    case 5: return MaskBit<5>(x, y);
-    case 6: return MaskBit<6>(x, y);
-    case 7: return MaskBit<7>(x, y);
-    default: return true;
-    }
+    return mask < 0 || mask > 7 || platform::QRMaskCondition(mask, y, x);
 }
 
 namespace {
@@ -710,30 +489,17 @@ TQRCode frxQREncode(const QString& text, TQRCodeEncoding encoding, TQRErrorLevel
         dataBytes.push_back(pad);
 
     // Blocks and their check bytes, interleaved.
-    const int total = TotalCodewords(version);
-    const int blocks = kBlocks[int(level)][version - 1];
-    const int ecPerBlock = kECPerBlock[int(level)][version - 1];
+    const platform::TQRLevel& blocks = platform::QRVersionInfo(version).Level[size_t(level)];
+    const int total = platform::QRVersionInfo(version).TotalCodewords;
     code.NumTotalBytes = total;
     code.NumDataBytes = capacity;
     code.NumECBytes = total - capacity;
-    code.NumRSBlocks = blocks;
-    std::vector<quint8> ec(size_t(blocks) * size_t(ecPerBlock));
-    std::vector<int> starts(size_t(blocks) + 1, 0);
-    const int longFrom = blocks - total % blocks;
-    for (int b = 0; b < blocks; ++b)
-        starts[size_t(b) + 1] = starts[size_t(b)] + capacity / blocks + (b >= longFrom ? 1 : 0);
-    for (int b = 0; b < blocks; ++b)
-        frxQRCodeField().Encode(dataBytes.data() + starts[size_t(b)], starts[size_t(b) + 1] - starts[size_t(b)],
-                                ec.data() + size_t(b) * size_t(ecPerBlock), ecPerBlock);
+    code.NumRSBlocks = blocks.Blocks();
+    std::vector<quint8> ec(size_t(code.NumECBytes));
+    platform::QRMakeECWords(blocks, dataBytes, ec);
     std::vector<quint8>& cw = code.Codewords;
-    cw.reserve(size_t(total));
-    for (int i = 0; i <= capacity / blocks; ++i)
-        for (int b = 0; b < blocks; ++b)
-            if (starts[size_t(b)] + i < starts[size_t(b) + 1])
-                cw.push_back(dataBytes[size_t(starts[size_t(b)] + i)]);
-    for (int i = 0; i < ecPerBlock; ++i)
-        for (int b = 0; b < blocks; ++b)
-            cw.push_back(ec[size_t(b) * size_t(ecPerBlock) + size_t(i)]);
+    cw.resize(size_t(total));
+    platform::QRInterleave(blocks, dataBytes, ec, cw);
 
     const TPlaced placed = PlaceCodewords(cw, version);
     const int n = placed.Matrix.N();

@@ -42,6 +42,9 @@ enum Property : int {
     Protected,
     UnderlineType, // TUnderlineType, when not a solid line
     RevAuthor,
+    Link, // the text of a link: true, or the address it goes to
+    Hidden, // hidden text: the size in points it shows at when shown again
+    Disabled,
     // Block formats, in twips.
     LeftIndent, // where the following lines start
     FirstIndent, // the first line's start relative to LeftIndent
@@ -50,6 +53,7 @@ enum Property : int {
     SpaceAfter,
     LineSpacing, // RTF's \sl
     LineSpacingMultiple, // \slmult
+    HeadingStyle, // -1 … -9: a heading of that level (RTF's \outlinelevel 0 … 8)
     // List formats: the numbering of the paragraphs in the list.
     NumberingKind, // TRxNumbering
     NumberingStyle, // TRxNumberingStyle
@@ -74,6 +78,10 @@ enum Property : int {
 };
 
 } // namespace rtf
+
+// Hidden text is laid out at this size, so that it takes no room; its own
+// size is kept in rtf::Hidden.
+constexpr double kHiddenPointSize = 0.05;
 
 // pkNone: an embedded object whose result holds no picture.
 enum class TRxPictureKind : int { pkNone, pkPng, pkJpeg, pkDib, pkEmf, pkWmf };

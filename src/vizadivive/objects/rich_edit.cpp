@@ -170,12 +170,23 @@ QString NormalizeBreaks(const QString& text)
     return out;
 }
 
-// The conversion list: extensions and whether they hold plain text, newest first.
-std::vector<std::pair<QString, bool>>& Conversions()
+// The conversion list: extensions, whether they hold plain text and the
+// class of their conversion objects (none: the control's default), newest
+// first.
+struct TConversionFormat {
+    QString Extension;
+    bool PlainText;
+    TConversionClass ConversionClass;
+};
+
+std::vector<TConversionFormat>& Conversions()
 {
-    static std::vector<std::pair<QString, bool>> list{{QStringLiteral("txt"), true}, {QStringLiteral("rtf"), false}};
+    static std::vector<TConversionFormat> list{{QStringLiteral("txt"), true, {}}, {QStringLiteral("rtf"), false, {}}};
     return list;
 }
+
+// Streams pass through conversion objects in pieces of this size.
+constexpr int kConversionChunk = 4096;
 
 QString PlainFromBytes(const QByteArray& bytes, bool unicode)
 {
@@ -191,8 +202,19 @@ QString PlainFromBytes(const QByteArray& bytes, bool unicode)
 
 // --- the control ---------------------------------------------------------------------------
 
+int TConversion::ConvertReadStream(platform::TStream& stream, char* buffer, int count)
+{
+    return int(stream.Read(buffer, count));
+}
+
+int TConversion::ConvertWriteStream(platform::TStream& stream, const char* buffer, int count)
+{
+    return int(stream.Write(buffer, count));
+}
+
 TRxCustomRichEdit::TRxCustomRichEdit(platform::TComponent* owner, double twipsPerUnit)
     : platform::TComponent(owner), document_(std::make_unique<TRxDocument>(twipsPerUnit)), cursor_(document_.get()),
+      defaultConverter_([] { return std::make_unique<TConversion>(); }),
       lines_(std::make_unique<TRichEditStrings>(this)),
       selAttributes_(std::make_unique<TRxTextAttributes>(this, TRxAttributeType::atSelected)),
       defAttributes_(std::make_unique<TRxTextAttributes>(this, TRxAttributeType::atDefaultText)),
@@ -200,12 +222,138 @@ TRxCustomRichEdit::TRxCustomRichEdit(platform::TComponent* owner, double twipsPe
       paragraph_(std::make_unique<TRxParaAttributes>(this))
 {
     cursor_.setCharFormat(document_->DefaultCharFormat());
+    // Each new step of the document's undo stack takes the name of the
+    // change that made it, kept with the stack's depth once the step is on
+    // it (a step may count several of the document's commands); steps a
+    // later change cuts off go with it.
+    QObject::connect(document_.get(), &QTextDocument::undoCommandAdded, document_.get(), [this] {
+        const int depth = document_->availableUndoSteps();
+        while (!undoNames_.empty() && undoNames_.back().first >= depth)
+            undoNames_.pop_back();
+        undoNames_.emplace_back(depth, nextUndoName_);
+    });
 }
 
 TRxCustomRichEdit::~TRxCustomRichEdit()
 {
+    AskToKeepClipboard();
     delete findDialog_.data();
     delete replaceDialog_.data();
+}
+
+namespace {
+
+const QString kClipboardOwner = QStringLiteral("application/x-kelvora-rich-edit");
+
+} // namespace
+
+void TRxCustomRichEdit::MarkClipboardData(QMimeData& data) const
+{
+    data.setData(kClipboardOwner, QByteArray::number(quintptr(this)));
+}
+
+void TRxCustomRichEdit::AskToKeepClipboard()
+{
+    if (qGuiApp == nullptr)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (data == nullptr || data->data(kClipboardOwner) != QByteArray::number(quintptr(this)))
+        return;
+    bool keep = true;
+    if (OnSaveClipboard) {
+        const QString text = data->text();
+        const int objects = int(text.count(QChar(QChar::ObjectReplacementCharacter)));
+        OnSaveClipboard(this, objects, int(text.size()) - objects, keep);
+    }
+    if (!keep)
+        clipboard->clear();
+}
+
+void TRxCustomRichEdit::SetDefaultConverter(TConversionClass value)
+{
+    defaultConverter_ = value ? std::move(value) : [] { return std::make_unique<TConversion>(); };
+}
+
+TUndoName TRxCustomRichEdit::UndoName() const
+{
+    const int depth = document_->availableUndoSteps();
+    for (auto it = undoNames_.rbegin(); it != undoNames_.rend(); ++it)
+        if (it->first <= depth)
+            return depth > 0 ? it->second : TUndoName::unUnknown;
+    return TUndoName::unUnknown;
+}
+
+TUndoName TRxCustomRichEdit::RedoName() const
+{
+    if (!document_->isRedoAvailable())
+        return TUndoName::unUnknown;
+    const int depth = document_->availableUndoSteps();
+    for (const auto& [at, name] : undoNames_)
+        if (at > depth)
+            return name;
+    return TUndoName::unUnknown;
+}
+
+bool TRxCustomRichEdit::AllowChange(const TRxChangeMessage& message, int start, int end)
+{
+    const int length = GetTextLen();
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    bool touched = false;
+    if (start == end) {
+        // An insertion takes the formatting of the text before it.
+        QTextCursor at(document_.get());
+        at.setPosition(start);
+        touched = at.charFormat().boolProperty(rtf::Protected);
+    } else {
+        for (QTextBlock block = document_->findBlock(start); block.isValid() && block.position() < end && !touched;
+             block = block.next())
+            for (auto it = block.begin(); !it.atEnd() && !touched; ++it)
+                touched = it.fragment().position() < end && it.fragment().position() + it.fragment().length() > start
+                    && it.fragment().charFormat().boolProperty(rtf::Protected);
+    }
+    if (!touched)
+        return true;
+    bool allow = false;
+    if (OnProtectChangeEx)
+        OnProtectChangeEx(this, message, start, end, allow);
+    else if (OnProtectChange)
+        OnProtectChange(this, start, end, allow);
+    return allow;
+}
+
+void TRxCustomRichEdit::LinkRange(int position, int& start, int& end) const
+{
+    start = end = position;
+    const int length = GetTextLen();
+    if (position < 0 || position >= length)
+        return;
+    const QVariant link = FormatAt(position).property(rtf::Link);
+    if (!link.isValid())
+        return;
+    while (start > 0 && FormatAt(start - 1).property(rtf::Link) == link)
+        --start;
+    while (end < length && FormatAt(end).property(rtf::Link) == link)
+        ++end;
+}
+
+void TRxCustomRichEdit::LinkMouseDown(int position, platform::TMouseButton button)
+{
+    LinkRange(position, clickStart_, clickEnd_);
+    if (clickStart_ == clickEnd_)
+        clickStart_ = clickEnd_ = -1;
+    clickButton_ = button;
+}
+
+void TRxCustomRichEdit::LinkMouseUp(int position, platform::TMouseButton button)
+{
+    int start = -1, end = -1;
+    LinkRange(position, start, end);
+    const bool same = start != end && start == clickStart_ && end == clickEnd_ && button == clickButton_;
+    clickStart_ = clickEnd_ = -1;
+    if (same && OnURLClick)
+        OnURLClick(this, GetTextRange(start, end), button);
 }
 
 void TRxCustomRichEdit::SetLines(const platform::TStrings* value)
@@ -221,8 +369,20 @@ void TRxCustomRichEdit::SetCursor(const QTextCursor& cursor)
 
 void TRxCustomRichEdit::Changed()
 {
-    if (updating_ == 0 && OnChange)
+    if (updating_ != 0)
+        return;
+    if (OnChange)
         OnChange(this);
+    if (OnResizeRequest) {
+        const QSizeF size = document_->documentLayout()->documentSize();
+        const double toPixels = document_->TwipsPerUnit() / 15;
+        const platform::TRect rect{0, 0, int(std::ceil(size.width() * toPixels)),
+                                   int(std::ceil(size.height() * toPixels))};
+        if (rect.Right != requestedRect_.Right || rect.Bottom != requestedRect_.Bottom) {
+            requestedRect_ = rect;
+            OnResizeRequest(this, rect);
+        }
+    }
 }
 
 void TRxCustomRichEdit::SelectionChanged()
@@ -240,7 +400,6 @@ void TRxCustomRichEdit::SetUndoLimit(int value)
 {
     undoLimit_ = std::max(0, value);
     document_->setUndoRedoEnabled(undoLimit_ > 0);
-    document_->setMaximumBlockCount(0);
 }
 
 bool TRxCustomRichEdit::Modified() const
@@ -333,6 +492,17 @@ void TRxCustomRichEdit::SetSelText(const QString& value)
     const int start = SelStart();
     const int inserted = ReplaceSelection(value, true);
     SetSelection(start, start + inserted);
+}
+
+int TRxCustomRichEdit::GetSelTextBuf(char16_t* buffer, int size) const
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    const QString text = SelText();
+    const int count = std::min(int(text.size()), size - 1);
+    std::copy_n(text.utf16(), count, buffer);
+    buffer[count] = 0;
+    return count;
 }
 
 QString TRxCustomRichEdit::GetTextRange(int start, int end) const
@@ -522,6 +692,7 @@ void TRxCustomRichEdit::Clear()
 void TRxCustomRichEdit::ClearUndo()
 {
     document_->clearUndoRedoStacks();
+    undoNames_.clear();
 }
 
 void TRxCustomRichEdit::Undo()
@@ -584,6 +755,8 @@ void TRxCustomRichEdit::LoadRtf(const QByteArray& rtf, bool restricted, bool sel
         SetCursor(cursor);
     } else {
         frxReadRtf(rtf, *document_, restricted);
+        // A text loaded whole starts a new history: undo does not unload it.
+        ClearUndo();
         QTextCursor cursor(document_.get());
         cursor.setCharFormat(FormatAt(0));
         SetCursor(cursor);
@@ -604,6 +777,7 @@ void TRxCustomRichEdit::LoadPlainText(const QString& text, bool selectionOnly)
         document_->Reset();
         QTextCursor cursor(document_.get());
         cursor.insertText(plain, document_->DefaultCharFormat());
+        ClearUndo();
         cursor.setPosition(0);
         SetCursor(cursor);
     }
@@ -660,13 +834,27 @@ QTextCharFormat TRxTextAttributes::Read() const
 void TRxTextAttributes::Write(const QTextCharFormat& modifier, std::initializer_list<int> cleared)
 {
     // The modifier's properties are set, the cleared ones removed
-    // (automatic colour, no background).
-    const auto apply = [&modifier, cleared](QTextCharFormat format) {
+    // (automatic colour, no background). Hidden text keeps the size it is
+    // laid out at; a new size is the one it shows at when shown again.
+    const std::vector<int> removed(cleared);
+    Write([&modifier, &removed](QTextCharFormat& format) {
+        const bool hidden = format.hasProperty(rtf::Hidden);
         const QMap<int, QVariant> properties = modifier.properties();
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             format.setProperty(it.key(), it.value());
-        for (int property : cleared)
+        for (int property : removed)
             format.clearProperty(property);
+        if (hidden && modifier.hasProperty(QTextFormat::FontPointSize)) {
+            format.setProperty(rtf::Hidden, modifier.fontPointSize());
+            format.setFontPointSize(kHiddenPointSize);
+        }
+    });
+}
+
+void TRxTextAttributes::Write(const std::function<void(QTextCharFormat&)>& change)
+{
+    const auto apply = [&change](QTextCharFormat format) {
+        change(format);
         return format;
     };
     TRxDocument* document = owner_->Document();
@@ -691,20 +879,30 @@ void TRxTextAttributes::Write(const QTextCharFormat& modifier, std::initializer_
     }
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    QTextCursor edit(document);
-    edit.beginEditBlock();
+    // The runs are gathered before any changes: setting a format on part of
+    // a run splits it under the block's iterator.
+    struct TRun {
+        int From;
+        int To;
+        QTextCharFormat Format;
+    };
+    std::vector<TRun> runs;
     for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int from = std::max(start, fragment.position());
             const int to = std::min(end, fragment.position() + fragment.length());
-            if (from >= to)
-                continue;
-            edit.setPosition(from);
-            edit.setPosition(to, QTextCursor::KeepAnchor);
-            edit.setCharFormat(apply(fragment.charFormat()));
+            if (from < to)
+                runs.push_back({from, to, apply(fragment.charFormat())});
         }
+    }
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (const TRun& run : runs) {
+        edit.setPosition(run.From);
+        edit.setPosition(run.To, QTextCursor::KeepAnchor);
+        edit.setCharFormat(run.Format);
     }
     edit.endEditBlock();
     owner_->Changed();
@@ -766,7 +964,8 @@ void TRxTextAttributes::SetName(const QString& value)
 
 double TRxTextAttributes::SizeF() const
 {
-    const double size = Read().fontPointSize();
+    const QTextCharFormat format = Read();
+    const double size = format.hasProperty(rtf::Hidden) ? format.doubleProperty(rtf::Hidden) : format.fontPointSize();
     return size > 0 ? size : owner_->Document()->DefaultCharFormat().fontPointSize();
 }
 
@@ -961,11 +1160,60 @@ void TRxTextAttributes::SetRevAuthorIndex(int value)
     Write(modifier);
 }
 
+bool TRxTextAttributes::Hidden() const
+{
+    return Read().hasProperty(rtf::Hidden);
+}
+
+void TRxTextAttributes::SetHidden(bool value)
+{
+    const double defaultSize = owner_->Document()->DefaultCharFormat().fontPointSize();
+    Write([value, defaultSize](QTextCharFormat& format) {
+        const bool hidden = format.hasProperty(rtf::Hidden);
+        if (value && !hidden) {
+            format.setProperty(rtf::Hidden, format.fontPointSize() > 0 ? format.fontPointSize() : defaultSize);
+            format.setFontPointSize(kHiddenPointSize);
+        } else if (!value && hidden) {
+            format.setFontPointSize(format.doubleProperty(rtf::Hidden));
+            format.clearProperty(rtf::Hidden);
+        }
+    });
+}
+
+bool TRxTextAttributes::Link() const
+{
+    return Read().hasProperty(rtf::Link);
+}
+
+void TRxTextAttributes::SetLink(bool value)
+{
+    Write([value](QTextCharFormat& format) {
+        if (!value)
+            format.clearProperty(rtf::Link);
+        else if (!format.hasProperty(rtf::Link))
+            format.setProperty(rtf::Link, true);
+    });
+}
+
+bool TRxTextAttributes::Disabled() const
+{
+    return Read().boolProperty(rtf::Disabled);
+}
+
+void TRxTextAttributes::SetDisabled(bool value)
+{
+    QTextCharFormat modifier;
+    if (!value)
+        return Write(modifier, {rtf::Disabled});
+    modifier.setProperty(rtf::Disabled, true);
+    Write(modifier);
+}
+
 quint16 TRxTextAttributes::ConsistentAttributes() const
 {
     if (type_ == TRxAttributeType::atDefaultText)
         return 0;
-    constexpr quint16 all = 0xFFFF & ~(caLink | caHidden | caDisabled);
+    constexpr quint16 all = 0xFFFF;
     const QTextCursor cursor = owner_->Cursor();
     if (!cursor.hasSelection())
         return all;
@@ -981,7 +1229,7 @@ quint16 TRxTextAttributes::ConsistentAttributes() const
             consistent &= ~caFace;
         if (f.fontItalic() != first.fontItalic())
             consistent &= ~caItalic;
-        if (f.fontPointSize() != first.fontPointSize())
+        if (f.fontPointSize() != first.fontPointSize() || !same(rtf::Hidden))
             consistent &= ~caSize;
         if (f.fontStrikeOut() != first.fontStrikeOut())
             consistent &= ~caStrikeOut;
@@ -997,6 +1245,12 @@ quint16 TRxTextAttributes::ConsistentAttributes() const
             consistent &= ~caSubscript;
         if (!same(rtf::RevAuthor))
             consistent &= ~caRevAuthor;
+        if (f.hasProperty(rtf::Link) != first.hasProperty(rtf::Link))
+            consistent &= ~caLink;
+        if (f.hasProperty(rtf::Hidden) != first.hasProperty(rtf::Hidden))
+            consistent &= ~caHidden;
+        if (!same(rtf::Disabled))
+            consistent &= ~caDisabled;
     };
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
@@ -1301,10 +1555,96 @@ void TRxParaAttributes::SetTabCount(int value)
     });
 }
 
+int TRxParaAttributes::HeadingStyle() const
+{
+    return Read().intProperty(rtf::HeadingStyle);
+}
+
+void TRxParaAttributes::SetHeadingStyle(int value)
+{
+    Write([value](QTextBlockFormat& format) {
+        if (value <= -1 && value >= -9) {
+            format.setProperty(rtf::HeadingStyle, value);
+            format.setHeadingLevel(-value);
+        } else {
+            format.clearProperty(rtf::HeadingStyle);
+            format.setHeadingLevel(0);
+        }
+    });
+}
+
 TParaTableStyle TRxParaAttributes::TableStyle() const
 {
     const QTextCursor cursor = owner_->Cursor();
-    return cursor.currentTable() != nullptr ? TParaTableStyle::tsTableCell : TParaTableStyle::tsNone;
+    const QTextTable* table = cursor.currentTable();
+    if (table == nullptr)
+        return TParaTableStyle::tsNone;
+    const QTextTableCell cell = table->cellAt(cursor.selectionStart());
+    return cell.isValid() && cursor.selectionStart() == cell.lastPosition() ? TParaTableStyle::tsTableCellEnd
+                                                                            : TParaTableStyle::tsTableCell;
+}
+
+void TRxParaAttributes::SetTableStyle(TParaTableStyle value)
+{
+    TRxDocument* document = owner_->Document();
+    const QTextCursor selection = owner_->Cursor();
+    QTextTable* table = selection.currentTable();
+    if ((value == TParaTableStyle::tsNone) == (table == nullptr))
+        return;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    if (table != nullptr) {
+        // Every cell's text, row by row, becomes paragraphs where the table was.
+        std::vector<QTextDocumentFragment> cells;
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue;
+                QTextCursor content = cell.firstCursorPosition();
+                content.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+                cells.push_back(content.selection());
+            }
+        const int at = table->firstPosition() - 1;
+        edit.setPosition(at);
+        edit.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (k > 0)
+                edit.insertBlock();
+            edit.insertFragment(cells[k]);
+        }
+        edit.setPosition(at);
+    } else {
+        // The paragraphs the selection touches, each a row of one cell
+        // across the width the text is laid out at.
+        const QTextBlock first = document->findBlock(selection.selectionStart());
+        const QTextBlock last = document->findBlock(selection.selectionEnd());
+        std::vector<QTextDocumentFragment> rows;
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            QTextCursor line(block);
+            line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            rows.push_back(line.selection());
+            if (block == last)
+                break;
+        }
+        const double width = document->textWidth() > 0 ? document->textWidth() : document->ToUnits(9360);
+        edit.setPosition(first.position());
+        edit.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        QTextTable* made = edit.insertTable(int(rows.size()), 1,
+                                            TableFormatOf(*document, {document->ToTwips(width)}, 108, 0, 0));
+        for (size_t k = 0; k < rows.size(); ++k) {
+            QTextTableCell cell = made->cellAt(int(k), 0);
+            SetCellPadding(*document, cell, 108);
+            QTextCursor into = cell.firstCursorPosition();
+            into.insertFragment(rows[k]);
+        }
+        edit.setPosition(made->firstPosition());
+    }
+    edit.endEditBlock();
+    owner_->SetCursor(edit);
+    owner_->Changed();
 }
 
 // --- the lines ---------------------------------------------------------------------------------
@@ -1401,10 +1741,45 @@ void TRichEditStrings::SetUpdateState(bool updating)
     }
 }
 
+QByteArray TRichEditStrings::ReadThrough(platform::TStream& stream) const
+{
+    std::unique_ptr<TConversion> made;
+    TConversion* conversion = converter_.get();
+    if (conversion == nullptr) {
+        made = owner_->DefaultConverter()();
+        conversion = made.get();
+    }
+    QByteArray bytes;
+    char chunk[kConversionChunk];
+    while (true) {
+        const int read = conversion->ConvertReadStream(stream, chunk, kConversionChunk);
+        if (read <= 0)
+            break;
+        bytes.append(chunk, std::min(read, kConversionChunk));
+        if (bytes.size() > qint64(platform::MaxRichTextChars) * 8)
+            throw platform::EOutOfMemory(QStringLiteral("Failed to Load Stream"));
+    }
+    return bytes;
+}
+
+void TRichEditStrings::WriteThrough(platform::TStream& stream, const QByteArray& bytes) const
+{
+    std::unique_ptr<TConversion> made;
+    TConversion* conversion = converter_.get();
+    if (conversion == nullptr) {
+        made = owner_->DefaultConverter()();
+        conversion = made.get();
+    }
+    for (qsizetype at = 0; at < bytes.size(); at += kConversionChunk) {
+        const int count = int(std::min<qsizetype>(kConversionChunk, bytes.size() - at));
+        if (conversion->ConvertWriteStream(stream, bytes.constData() + at, count) != count)
+            throw platform::EWriteError(QStringLiteral("Failed to Save Stream"));
+    }
+}
+
 void TRichEditStrings::LoadFromStream(platform::TStream& stream, bool restricted)
 {
-    const qint64 start = stream.Position();
-    const QByteArray bytes = stream.ReadAll();
+    const QByteArray bytes = ReadThrough(stream);
     const bool rtfFirst =
         format_ == TRichStreamFormat::sfRichText || (format_ == TRichStreamFormat::sfDefault && !owner_->PlainText());
     const bool selection = (mode_ & smSelection) != 0;
@@ -1413,9 +1788,7 @@ void TRichEditStrings::LoadFromStream(platform::TStream& stream, bool restricted
     try {
         rtfFirst ? asRtf() : asText();
     } catch (const platform::Exception&) {
-        // Read again in the other format, from where the stream was.
-        stream.SetPosition(start);
-        stream.ReadAll();
+        // Read again in the other format.
         try {
             rtfFirst ? asText() : asRtf();
         } catch (const platform::Exception&) {
@@ -1439,43 +1812,61 @@ void TRichEditStrings::SaveToStream(platform::TStream& stream) const
     const bool rtf =
         format_ == TRichStreamFormat::sfRichText || (format_ == TRichStreamFormat::sfDefault && !owner_->PlainText());
     if (rtf) {
-        stream.WriteBuffer(frxWriteRtf(*owner_->Document(), from, to, (mode_ & smNoObjects) == 0));
+        WriteThrough(stream, frxWriteRtf(*owner_->Document(), from, to, (mode_ & smNoObjects) == 0));
         return;
     }
     const QString text = (mode_ & smSelection) ? owner_->SelText() : owner_->Text();
     if (mode_ & smUnicode)
-        stream.WriteBuffer(text.constData(), text.size() * 2);
+        WriteThrough(stream, QByteArray(reinterpret_cast<const char*>(text.constData()), text.size() * 2));
     else
-        stream.WriteBuffer(platform::UnicodeToAnsi(text));
+        WriteThrough(stream, platform::UnicodeToAnsi(text));
+}
+
+template <class F>
+void TRichEditStrings::WithFileConverter(const QString& fileName, F operation)
+{
+    // The file's extension chooses the format and, the first time, the
+    // conversion object kept for the files after it; a failure drops that
+    // object.
+    const TRichStreamFormat saved = format_;
+    const platform::TScopeExit restore([this, saved] { format_ = saved; });
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    for (const TConversionFormat& entry : Conversions()) {
+        if (entry.Extension != extension)
+            continue;
+        if (!converter_)
+            converter_ = entry.ConversionClass ? entry.ConversionClass() : owner_->DefaultConverter()();
+        format_ = entry.PlainText ? TRichStreamFormat::sfPlainText : TRichStreamFormat::sfRichText;
+        break;
+    }
+    try {
+        operation();
+    } catch (...) {
+        converter_.reset();
+        throw;
+    }
 }
 
 void TRichEditStrings::LoadFromFile(const QString& fileName)
 {
-    const TRichStreamFormat saved = format_;
-    const platform::TScopeExit restore([this, saved] { format_ = saved; });
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    for (const auto& [ext, plain] : Conversions())
-        if (ext == extension)
-            format_ = plain ? TRichStreamFormat::sfPlainText : TRichStreamFormat::sfRichText;
-    platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
-    LoadFromStream(stream);
+    WithFileConverter(fileName, [this, &fileName] {
+        platform::TFileStream stream(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+        LoadFromStream(stream);
+    });
 }
 
 void TRichEditStrings::SaveToFile(const QString& fileName) const
 {
     auto* self = const_cast<TRichEditStrings*>(this);
-    const TRichStreamFormat saved = format_;
-    const platform::TScopeExit restore([self, saved] { self->format_ = saved; });
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    for (const auto& [ext, plain] : Conversions())
-        if (ext == extension)
-            self->format_ = plain ? TRichStreamFormat::sfPlainText : TRichStreamFormat::sfRichText;
-    platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
+    self->WithFileConverter(fileName, [this, &fileName] {
+        platform::SaveFileAtomically(fileName, [this](platform::TStream& stream) { SaveToStream(stream); });
+    });
 }
 
-void TRxCustomRichEdit::RegisterConversionFormat(const QString& extension, bool plainText)
+void TRxCustomRichEdit::RegisterConversionFormat(const QString& extension, bool plainText,
+                                                 TConversionClass conversionClass)
 {
-    Conversions().insert(Conversions().begin(), {extension.toLower(), plainText});
+    Conversions().insert(Conversions().begin(), {extension.toLower(), plainText, std::move(conversionClass)});
 }
 
 } // namespace vizadivive

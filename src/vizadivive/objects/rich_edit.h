@@ -16,8 +16,10 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class QDialog;
+class QMimeData;
 class QWidget;
 
 // The rich-edit control: formatted text on a TRxDocument, loaded and saved
@@ -54,6 +56,13 @@ enum class TParaTableStyle : quint8 { tsNone, tsTableRow, tsTableCellEnd, tsTabl
 enum class TSubscriptStyle : quint8 { ssNone, ssSubscript, ssSuperscript };
 enum class TUnderlineType : quint8 { utNone, utSolid, utWord, utDouble, utDotted, utWave };
 enum class TRxAttributeType : quint8 { atDefaultText, atSelected, atWord };
+
+// What a change to the text is, for the protection handler: its kind and
+// the text it would put in.
+struct TRxChangeMessage {
+    TUndoName Kind = TUndoName::unUnknown;
+    QString Text;
+};
 // The consistent attributes, one bit each in this order.
 enum TRxConsistentAttribute : quint16 {
     caBold = 1 << 0,
@@ -115,12 +124,14 @@ public:
     // The window colour stands for no background.
     platform::TColor BackColor() const;
     void SetBackColor(platform::TColor value);
-    bool Hidden() const { return false; }
-    void SetHidden(bool) {}
-    bool Link() const { return false; }
-    void SetLink(bool) {}
-    bool Disabled() const { return false; }
-    void SetDisabled(bool) {}
+    // Hidden text stays in the text but takes no room and shows nothing.
+    bool Hidden() const;
+    void SetHidden(bool value);
+    // The text of a link: a click on it is told to OnURLClick.
+    bool Link() const;
+    void SetLink(bool value);
+    bool Disabled() const;
+    void SetDisabled(bool value);
     TSubscriptStyle SubscriptStyle() const;
     void SetSubscriptStyle(TSubscriptStyle value);
     TUnderlineType UnderlineType() const;
@@ -134,6 +145,8 @@ public:
 private:
     QTextCharFormat Read() const;
     void Write(const QTextCharFormat& modifier, std::initializer_list<int> cleared = {});
+    // Changes every run of what the attributes describe.
+    void Write(const std::function<void(QTextCharFormat&)>& change);
 
     TRxCustomRichEdit* owner_;
     TRxAttributeType type_;
@@ -173,16 +186,22 @@ public:
     void SetLineSpacing(int value);
     TLineSpacingRule LineSpacingRule() const;
     void SetLineSpacingRule(TLineSpacingRule value);
-    int HeadingStyle() const { return 0; }
-    void SetHeadingStyle(int) {}
+    // 0, or -1 … -9 for a heading of that level; saved as the paragraph's
+    // outline level.
+    int HeadingStyle() const;
+    void SetHeadingStyle(int value);
     // Tab stops 0 to 31 in points; writing stop i makes the count at least
     // i + 1. Other indexes read 0 and write nothing.
     int Tab(int index) const;
     void SetTab(int index, int value);
     int TabCount() const;
     void SetTabCount(int value);
+    // tsTableCellEnd at the end of a cell's text, tsTableCell elsewhere in
+    // a table. Writing tsNone takes the table of the selection apart into
+    // its paragraphs, a cell after the other; writing another style puts the
+    // paragraphs of the selection into a table of one column, a row each.
     TParaTableStyle TableStyle() const;
-    void SetTableStyle(TParaTableStyle) {}
+    void SetTableStyle(TParaTableStyle value);
 
 private:
     QTextBlockFormat Read() const;
@@ -191,6 +210,21 @@ private:
 
     TRxCustomRichEdit* owner_;
 };
+
+// What the control's streams pass through on their way in and out. The
+// default passes the bytes unchanged; a subclass may convert a file's own
+// format to RTF or text and back.
+class TConversion {
+public:
+    virtual ~TConversion() = default;
+    // Up to count bytes of the stream into buffer; the number read, 0 at
+    // the end.
+    virtual int ConvertReadStream(platform::TStream& stream, char* buffer, int count);
+    // count bytes of buffer to the stream; the number written.
+    virtual int ConvertWriteStream(platform::TStream& stream, const char* buffer, int count);
+};
+// Makes the conversion object of a stream or file operation.
+using TConversionClass = std::function<std::unique_ptr<TConversion>()>;
 
 // The control's Lines: its text line by line, and its streams and files.
 class TRichEditStrings : public platform::TStrings {
@@ -223,12 +257,21 @@ public:
     void SetFormat(TRichStreamFormat value) { format_ = value; }
     TRichStreamModes Mode() const { return mode_; }
     void SetMode(TRichStreamModes value) { mode_ = value; }
+    // The conversion object a file operation made, kept for the next ones
+    // until one fails.
+    TConversion* Converter() const { return converter_.get(); }
 
 protected:
     void SetUpdateState(bool updating) override;
 
 private:
+    QByteArray ReadThrough(platform::TStream& stream) const;
+    void WriteThrough(platform::TStream& stream, const QByteArray& bytes) const;
+    template <class F>
+    void WithFileConverter(const QString& fileName, F operation);
+
     TRxCustomRichEdit* owner_;
+    std::unique_ptr<TConversion> converter_;
     TRichStreamFormat format_ = TRichStreamFormat::sfDefault;
     TRichStreamModes mode_ = 0;
 };
@@ -275,6 +318,9 @@ public:
     int SelLength() const;
     void SetSelLength(int value);
     QString SelText() const;
+    // The selected text into buffer: at most size - 1 characters and a
+    // closing 0. Returns the characters copied.
+    int GetSelTextBuf(char16_t* buffer, int size) const;
     // Replaces the selection with text in the formatting of the first
     // character it replaces; the text stays selected.
     void SetSelText(const QString& value);
@@ -305,8 +351,12 @@ public:
     bool CanUndo() const;
     bool CanRedo() const;
     bool CanPaste() const;
-    TUndoName UndoName() const { return TUndoName::unUnknown; }
-    TUndoName RedoName() const { return TUndoName::unUnknown; }
+    // What the step Undo or Redo would take back or do again.
+    TUndoName UndoName() const;
+    TUndoName RedoName() const;
+    // Names the next change to the text for UndoName: the editor says what
+    // a key, a cut, a paste or a drop is before it hands it on.
+    void SetNextUndoName(TUndoName value) { nextUndoName_ = value; }
     void StopGroupTyping() {}
     bool Modified() const;
     void SetModified(bool value);
@@ -338,9 +388,14 @@ public:
     bool PasteSpecialDialog() { return false; }
     bool InsertObjectDialog() { return false; }
     bool ObjectPropertiesDialog() { return false; }
-    // Adds a file extension read and written as plain text or as RTF, in
+    // Adds a file extension read and written as plain text or as RTF
+    // through conversion objects of a class (none: DefaultConverter's), in
     // front of the built-in "txt" and "rtf".
-    static void RegisterConversionFormat(const QString& extension, bool plainText);
+    static void RegisterConversionFormat(const QString& extension, bool plainText,
+                                         TConversionClass conversionClass = {});
+    // The conversion streams go through when no file operation chose one.
+    const TConversionClass& DefaultConverter() const { return defaultConverter_; }
+    void SetDefaultConverter(TConversionClass value);
     // Prints the whole text on the report printer, a page at a time.
     virtual void Print(const QString& title);
     // The printing rectangle in printer pixels; empty: the whole page.
@@ -397,6 +452,35 @@ public:
     std::function<void(platform::TObject* sender)> OnSelectionChange;
     std::function<void(platform::TObject* sender, const QString& text)> OnTextNotFound;
     std::function<void(platform::TObject* sender, QDialog* dialog)> OnCloseFindDialog;
+    // A change would touch protected text, [startPos, endPos); it goes
+    // ahead only when a handler allows it. OnProtectChangeEx, when set,
+    // is asked instead of OnProtectChange and is told what the change is.
+    std::function<void(platform::TObject* sender, int startPos, int endPos, bool& allowChange)> OnProtectChange;
+    std::function<void(platform::TObject* sender, const TRxChangeMessage& message, int startPos, int endPos,
+                       bool& allowChange)>
+        OnProtectChangeEx;
+    // The text would need this rectangle (pixels at 96 per inch) to show
+    // whole: told after each change of its size.
+    std::function<void(platform::TObject* sender, const platform::TRect& rect)> OnResizeRequest;
+    // The control goes while text it copied is on the clipboard: whether it
+    // stays there (it stays without a handler).
+    std::function<void(platform::TObject* sender, int numObjects, int numChars, bool& saveClipboard)> OnSaveClipboard;
+    // A button pressed and released over the same link.
+    std::function<void(platform::TObject* sender, const QString& urlText, platform::TMouseButton button)> OnURLClick;
+
+    // Whether a change of [start, end) (empty: an insertion at start) may
+    // go ahead: yes unless it touches protected text, then as the handler
+    // says.
+    bool AllowChange(const TRxChangeMessage& message, int start, int end);
+    // A button pressed or released at a position of the text (-1: none);
+    // press and release on the same link report it.
+    void LinkMouseDown(int position, platform::TMouseButton button);
+    void LinkMouseUp(int position, platform::TMouseButton button);
+    // The run of link text around a position: [start, end), empty when
+    // the character there is no link.
+    void LinkRange(int position, int& start, int& end) const;
+    // Marks clipboard data as copied by this control.
+    void MarkClipboardData(QMimeData& data) const;
 
     // The selection as a cursor on the document, and setting it. A control
     // shown in an editor takes the editor's cursor.
@@ -418,8 +502,18 @@ private:
     friend class TRichEditStrings;
     void DoFind(QDialog* dialog, bool replace, bool replaceAll);
 
+    void AskToKeepClipboard();
+
     std::unique_ptr<TRxDocument> document_;
     QTextCursor cursor_;
+    TConversionClass defaultConverter_;
+    // The undo stack's depth after each named step, and its name.
+    std::vector<std::pair<int, TUndoName>> undoNames_;
+    TUndoName nextUndoName_ = TUndoName::unUnknown;
+    platform::TRect requestedRect_;
+    int clickStart_ = -1;
+    int clickEnd_ = -1;
+    platform::TMouseButton clickButton_ = platform::mbLeft;
     std::unique_ptr<TRichEditStrings> lines_;
     std::unique_ptr<TRxTextAttributes> selAttributes_;
     std::unique_ptr<TRxTextAttributes> defAttributes_;

@@ -271,6 +271,8 @@ void TPainter::Line(const QTextBlock& block, int index, int end)
         if (from >= to)
             continue;
         const QTextCharFormat format = fragment.charFormat();
+        if (format.hasProperty(rtf::Hidden))
+            continue;
         if (format.isImageFormat()) {
             for (int k = from; k < to; ++k)
                 Picture(line, origin, k, format.toImageFormat());

@@ -21,8 +21,11 @@
 // fields that name files or links (HYPERLINK, INCLUDEPICTURE, …) are dropped.
 //
 // Writing gives \ansicpg of the ANSI code page, a font table with each
-// font's character set, text in its font's code page and \uN for what that
-// page lacks. What the writer writes, the reader reads back to the same
+// font's character set (a font of the default set under the set of the ANSI
+// code page, 134 for 936, since readers take the default set for their own
+// system's), text in its font's code page and \uN for what that page lacks.
+// Hidden text is written under \v, link text as a HYPERLINK field and a
+// heading's level as \outlinelevel. What the writer writes, the reader reads back to the same
 // document, so writing it again gives the same bytes.
 namespace vizadivive {
 

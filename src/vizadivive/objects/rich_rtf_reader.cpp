@@ -48,6 +48,8 @@ struct TCharState {
     bool Strike = false;
     bool Hidden = false;
     bool Protect = false;
+    bool Disabled = false;
+    QString Link; // the address of a link field whose result this is
     int Underline = 0; // TUnderlineType
     int Script = 0; // 1 subscript, 2 superscript
     int Offset = 0; // half points up
@@ -70,6 +72,7 @@ struct TParaState {
     bool InTable = false;
     TNumberingInfo Numbering;
     int ListId = 0; // \ls: a list without \pn numbering shows bullets
+    int Outline = -1; // \outlinelevel
 };
 
 struct TGroup {
@@ -122,6 +125,21 @@ struct TPicture {
 struct TField {
     QString Instruction;
 };
+
+// The address a HYPERLINK field goes to: its first quoted argument, or its
+// first word; empty for another field.
+QString LinkAddress(const QString& instruction)
+{
+    const QString text = instruction.trimmed();
+    if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    const QString rest = text.mid(9).trimmed();
+    if (rest.startsWith(u'"')) {
+        const qsizetype close = rest.indexOf(u'"', 1);
+        return rest.mid(1, close < 0 ? -1 : close - 1);
+    }
+    return rest.section(u' ', 0, 0);
+}
 
 // Words that open a group whose text is not the document's.
 bool IsSkippedDestination(QByteArrayView word)
@@ -517,8 +535,10 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
     if (w == "fldrslt") {
         if (group.Dest == TDest::Skip)
             return;
-        const bool link = group.Field >= 0 && IsLinkField(fields_[size_t(group.Field)].Instruction);
-        group.Dest = restricted_ && link ? TDest::Skip : TDest::Text;
+        const QString instruction = group.Field >= 0 ? fields_[size_t(group.Field)].Instruction : QString();
+        group.Dest = restricted_ && IsLinkField(instruction) ? TDest::Skip : TDest::Text;
+        if (const QString address = LinkAddress(instruction); !address.isEmpty())
+            group.Char.Link = address;
         return;
     }
     if (w == "pn") {
@@ -670,6 +690,8 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
         C().Hidden = on();
     } else if (w == "protect") {
         C().Protect = on();
+    } else if (w == "disabled") {
+        C().Disabled = on();
     } else if (w == "ul" || w == "ulth") {
         C().Underline = on() ? 1 : 0;
     } else if (w == "ulnone") {
@@ -748,6 +770,8 @@ void TRtfReader::Word(QByteArrayView w, bool hasParam, int n)
         P().ListId = n;
     } else if (w == "intbl") {
         P().InTable = true;
+    } else if (w == "outlinelevel") {
+        P().Outline = hasParam && n >= 0 && n <= 8 ? n : -1;
     }
     // Tables.
     else if (w == "trowd") {
@@ -830,7 +854,7 @@ void TRtfReader::SkipGroup()
 
 void TRtfReader::AppendText(const QString& text)
 {
-    if (groups_.empty() || G().Dest != TDest::Text || C().Hidden || text.isEmpty())
+    if (groups_.empty() || G().Dest != TDest::Text || text.isEmpty())
         return;
     if (runOpen_ && !(runState_ == C()))
         FlushRun();
@@ -904,6 +928,14 @@ QTextCharFormat TRtfReader::FormatOf(const TCharState& state)
         format.setProperty(rtf::Offset, state.Offset);
     if (state.Protect)
         format.setProperty(rtf::Protected, true);
+    if (state.Disabled)
+        format.setProperty(rtf::Disabled, true);
+    if (!state.Link.isEmpty())
+        format.setProperty(rtf::Link, state.Link);
+    if (state.Hidden) {
+        format.setProperty(rtf::Hidden, state.Size / 2.0);
+        format.setFontPointSize(kHiddenPointSize);
+    }
     if (const QColor fore = ColorAt(state.Fore); fore.isValid())
         format.setForeground(fore);
     if (const QColor back = ColorAt(state.Back); back.isValid())
@@ -932,6 +964,8 @@ QTextBlockFormat TRtfReader::BlockFormatOf(const TParaState& state) const
     put(rtf::SpaceBefore, state.Before);
     put(rtf::SpaceAfter, state.After);
     put(rtf::LineSpacing, state.Spacing);
+    if (state.Outline >= 0)
+        format.setProperty(rtf::HeadingStyle, -(state.Outline + 1));
     if (state.Spacing != 0 && state.Multiple)
         format.setProperty(rtf::LineSpacingMultiple, 1);
     if (!state.Tabs.empty()) {

@@ -44,6 +44,8 @@ struct TCharKey {
     bool Italic = false;
     bool Strike = false;
     bool Protect = false;
+    bool Hidden = false;
+    bool Disabled = false;
     int Underline = 0;
     int Script = 0;
     int Offset = 0;
@@ -83,6 +85,7 @@ private:
     void WriteCharFormat(const QTextCharFormat& format, int index);
     void WritePicture(const QTextImageFormat& format);
     void WriteText(const QString& text, const QTextCharFormat& format);
+    void WriteLink(const QString& text, const QTextCharFormat& format);
 
     void Control(const char* word);
     void Control(const char* word, qint64 value);
@@ -130,8 +133,14 @@ void TRtfWriter::Literal(char c)
     out_ += c;
 }
 
-int TRtfWriter::FontIndex(const TFontKey& key)
+int TRtfWriter::FontIndex(const TFontKey& given)
 {
+    // A font of the default character set holds bytes of the ANSI code page:
+    // the table names that code page's own set, since readers take the
+    // default set for whatever their own system uses.
+    TFontKey key = given;
+    if (key.Charset == platform::DEFAULT_CHARSET)
+        key.Charset = platform::CodePageToCharset(ansiCodePage_);
     const auto it = fontIndex_.constFind(key);
     if (it != fontIndex_.constEnd())
         return *it;
@@ -167,13 +176,16 @@ TCharKey TRtfWriter::KeyOf(const QTextCharFormat& format, int index)
         return *keys_[size_t(index)];
     TCharKey key;
     key.Font = FontIndex(format);
-    const double points =
-        format.fontPointSize() > 0 ? format.fontPointSize() : doc_.DefaultCharFormat().fontPointSize();
+    key.Hidden = format.hasProperty(rtf::Hidden);
+    const double points = key.Hidden              ? format.doubleProperty(rtf::Hidden)
+        : format.fontPointSize() > 0 ? format.fontPointSize()
+                                     : doc_.DefaultCharFormat().fontPointSize();
     key.Size = std::clamp(int(std::lround(points * 2)), 1, 3276);
     key.Bold = format.fontWeight() >= QFont::DemiBold;
     key.Italic = format.fontItalic();
     key.Strike = format.fontStrikeOut();
     key.Protect = format.boolProperty(rtf::Protected);
+    key.Disabled = format.boolProperty(rtf::Disabled);
     if (format.fontUnderline() || format.underlineStyle() != QTextCharFormat::NoUnderline)
         key.Underline = format.hasProperty(rtf::UnderlineType) ? format.intProperty(rtf::UnderlineType) : 1;
     key.Script = format.verticalAlignment() == QTextCharFormat::AlignSubScript     ? 1
@@ -229,6 +241,8 @@ void TRtfWriter::WriteCharFormat(const QTextCharFormat& format, int index)
             Control("\\dn", -key.Offset);
     }
     flag(key.Protect, state_.Protect, "\\protect");
+    flag(key.Hidden, state_.Hidden, "\\v");
+    flag(key.Disabled, state_.Disabled, "\\disabled");
     state_ = key;
 }
 
@@ -380,8 +394,32 @@ void TRtfWriter::WriteRuns(const QTextBlock& block)
             continue;
         }
         const QString text = fragment.text();
-        WriteText(from == 0 && to == text.size() ? text : text.mid(from, to - from), format);
+        const QString piece = from == 0 && to == text.size() ? text : text.mid(from, to - from);
+        if (format.hasProperty(rtf::Link))
+            WriteLink(piece, format);
+        else
+            WriteText(piece, format);
     }
+}
+
+void TRtfWriter::WriteLink(const QString& text, const QTextCharFormat& format)
+{
+    // A link is a field: what it goes to, and its text as the result. The
+    // formatting set inside the field's groups ends with them.
+    QString address = format.stringProperty(rtf::Link);
+    if (address.isEmpty())
+        address = text;
+    address.remove(u'"');
+    const TCharKey outside = state_;
+    out_ += "{\\field{\\*\\fldinst{HYPERLINK \"";
+    space_ = false;
+    WriteText(address, {});
+    out_ += "\"}}{\\fldrslt{";
+    space_ = false;
+    WriteText(text, format);
+    out_ += "}}}";
+    space_ = false;
+    state_ = outside;
 }
 
 void TRtfWriter::WriteNumbering(const QTextBlock& block)
@@ -447,6 +485,8 @@ void TRtfWriter::WriteParagraphFormat(const QTextBlock& block, bool inTable)
         if (const int value = format.intProperty(property); value != 0)
             Control(word, value);
     };
+    if (const int heading = format.intProperty(rtf::HeadingStyle); heading <= -1 && heading >= -9)
+        Control("\\outlinelevel", -heading - 1);
     put("\\fi", rtf::FirstIndent);
     put("\\li", rtf::LeftIndent);
     put("\\ri", rtf::RightIndent);

@@ -391,6 +391,15 @@ void TfrxRichView::Draw(platform::TCanvas* canvas, double scaleX, double scaleY,
     DrawFrame();
 }
 
+bool TfrxRichView::ExpressionSource(QString& text, QString& delimiters) const
+{
+    if (!allowExpressions_)
+        return false;
+    text = richEdit_->Text();
+    delimiters = expressionDelimiters_;
+    return true;
+}
+
 QString TfrxRichView::GetComponentText() const
 {
     if (PlainText())

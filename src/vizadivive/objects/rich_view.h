@@ -29,6 +29,8 @@ public:
     void AfterPrint() override;
     // The RTF source, or with PlainText the plain text.
     QString GetComponentText() const override;
+    // The plain text: totals called in it are collected like a text object's.
+    bool ExpressionSource(QString& text, QString& delimiters) const override;
     double CalcHeight() override;
     double DrawPart() override;
     void InitPart() override;

@@ -1012,6 +1012,19 @@ QString ZsScriptFilePath(const QString& fileName)
     return platform::ScriptFilePath(TemplateFolder(), fileName);
 }
 
+QString ZsExistingScriptFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    QString path;
+    try {
+        path = ZsScriptFilePath(fileName);
+    } catch (const platform::EFOpenError&) {
+        return {};
+    }
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 void ZsCloseScriptFiles()
 {
     Files().CloseAll();

@@ -142,6 +142,12 @@ void EZsInterpreterError::Clear()
     errLine_ = -1;
 }
 
+void EZsInterpreterError::NotePosition(qint32 pos)
+{
+    if (!exceptionPos_ && errPos_ == -1)
+        errPos_ = pos;
+}
+
 void EZsInterpreterError::AddUnitAndLine(const QString& source, qint32 currentPos, const QString& unitName,
                                          qint32 baseErrLine)
 {

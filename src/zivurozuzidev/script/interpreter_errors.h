@@ -97,6 +97,12 @@ public:
     // Forgets where the error happened; code and messages stay.
     void Clear();
 
+    // Gives an error raised without a place the position where it passed
+    // (an index, an argument count, a host routine); unit and line wait
+    // until it leaves a function, so that a handler in the same function
+    // sees the bare text.
+    void NotePosition(qint32 pos);
+
     // Adds unit and line once, as the error leaves a function, unit or event
     // of the script: the innermost place wins. currentPos stands in for an
     // unknown position, unitName for an unknown unit; source is the text

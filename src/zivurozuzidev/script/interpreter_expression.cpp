@@ -270,9 +270,9 @@ void TZsInterpreterExpression::ClearLastError()
         lastError_ = none;
 }
 
-void TZsInterpreterExpression::NoteErrorPlace(const EZsInterpreterError& error, qint32 pos) const
+void TZsInterpreterExpression::NoteErrorPosition(const EZsInterpreterError& error, qint32 pos)
 {
-    const_cast<EZsInterpreterError&>(error).AddUnitAndLine(source_, pos, curUnitName_, baseErrLine_);
+    const_cast<EZsInterpreterError&>(error).NotePosition(pos);
 }
 
 void TZsInterpreterExpression::NoteLeavingException(qint32 pos)
@@ -280,7 +280,7 @@ void TZsInterpreterExpression::NoteLeavingException(qint32 pos)
     try {
         throw;
     } catch (const EZsInterpreterError& e) {
-        NoteErrorPlace(e, pos);
+        const_cast<EZsInterpreterError&>(e).AddUnitAndLine(source_, pos, curUnitName_, baseErrLine_);
         lastError_ = e;
     } catch (const std::exception& e) {
         lastError_.NoteExternalError(e, source_, pos, curUnitName_, baseErrLine_);
@@ -358,7 +358,7 @@ bool TZsInterpreterExpression::SetValue(const QString& identifier, const Variant
         }
         return false;
     } catch (const EZsInterpreterError& e) {
-        NoteErrorPlace(e, TokenStart());
+        NoteErrorPosition(e, TokenStart());
         throw;
     }
 }
@@ -409,7 +409,7 @@ bool TZsInterpreterExpression::GetElement(const Variant& variable, Variant& valu
         try {
             value = ZsArrayGetElement(*a, ElementIndexes(variable, args));
         } catch (const EZsInterpreterError& e) {
-            NoteErrorPlace(e, Position());
+            NoteErrorPosition(e, Position());
             throw;
         }
         return true;
@@ -442,7 +442,7 @@ bool TZsInterpreterExpression::SetElement(Variant& variable, const Variant& valu
         try {
             ZsArraySetElement(*a, ElementIndexes(variable, args), value);
         } catch (const EZsInterpreterError& e) {
-            NoteErrorPlace(e, Position());
+            NoteErrorPosition(e, Position());
             throw;
         }
         return true;
@@ -770,7 +770,7 @@ bool TZsInterpreterExpression::Designator(QString& name, qint32 nameToken, qint3
         try {
             found = obj.IsEmpty() ? ReadName(nameToken, name, value, args) : GetValue(name, value, args);
         } catch (const EZsInterpreterError& e) {
-            NoteErrorPlace(e, nameStart);
+            NoteErrorPosition(e, nameStart);
             throw;
         }
         if (!found)
@@ -932,7 +932,7 @@ bool TZsInterpreterExpression::WriteName(qint32 token, const QString& name, cons
             try {
                 ZsAssignVar(*var, value);
             } catch (const EZsInterpreterError& e) {
-                NoteErrorPlace(e, TokenStart());
+                NoteErrorPosition(e, TokenStart());
                 throw;
             }
             return true;

@@ -133,10 +133,10 @@ protected:
     // the whole designator into result. The token after it is pushed back.
     bool Designator(QString& name, qint32 nameToken, qint32 nameStart, bool assignTarget, Variant& result);
 
-    // Gives a script error with no place yet the current place (unit and
-    // line when the unit is known); used where an exception passes a
-    // function, unit or host routine.
-    void NoteErrorPlace(const EZsInterpreterError& error, qint32 pos) const;
+    // Gives a script error with no position yet pos, where it passed an
+    // index, an assignment or a host routine; unit and line are added only
+    // where it leaves a function, unit or event (NoteLeavingException).
+    static void NoteErrorPosition(const EZsInterpreterError& error, qint32 pos);
     // Records the exception being handled as the last error, adding its
     // place where it has none.
     void NoteLeavingException(qint32 pos);

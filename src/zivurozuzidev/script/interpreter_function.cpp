@@ -167,7 +167,7 @@ bool TZsInterpreterFunction::SetValue(const QString& identifier, const Variant& 
             try {
                 ZsAssignVar(*locals->VarAt(i), value);
             } catch (const EZsInterpreterError& e) {
-                NoteErrorPlace(e, TokenStart());
+                NoteErrorPosition(e, TokenStart());
                 throw;
             }
             resolution_ = {TResolution::rsLocal, i, nullptr, nullptr, {}};
@@ -784,6 +784,16 @@ void TZsInterpreterFunction::ReleaseEventHandlers(const TObject* instance)
     }
     if (running_ == 0)
         retiredEvents_.clear();
+}
+
+std::vector<TZsInterpreterEvent*> TZsInterpreterFunction::EventHandlersOf(const TObject* instance) const
+{
+    const quint64 handle = platform::HandleOf(instance);
+    std::vector<TZsInterpreterEvent*> events;
+    for (const TBoundEvent& bound : eventList_)
+        if (platform::HandleOf(bound.Event->Instance()) == handle)
+            events.push_back(bound.Event.get());
+    return events;
 }
 
 // ---- function bodies ----------------------------------------------------------------

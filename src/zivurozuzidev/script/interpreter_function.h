@@ -48,6 +48,9 @@ public:
     // Lets go of the event objects bound to the object's event properties,
     // which become empty.
     void ReleaseEventHandlers(const platform::TObject* instance);
+    // The event objects bound to the object's event properties, in the
+    // order they were bound; the interpreter keeps them.
+    std::vector<TZsInterpreterEvent*> EventHandlersOf(const platform::TObject* instance) const;
 
 protected:
     void Init() override;

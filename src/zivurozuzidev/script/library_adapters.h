@@ -35,6 +35,9 @@ QString ZsResourceString(int ident);
 void ZsSetTemplateFolder(const QString& folder);
 const QString& ZsTemplateFolder();
 QString ZsScriptFilePath(const QString& fileName);
+// The path of an existing regular file a script names, resolved as above;
+// empty for an empty name, a path that cannot be resolved or no such file.
+QString ZsExistingScriptFile(const QString& fileName);
 
 // The program's compiled-in pictures by name, for the bitmaps' resource
 // loads; the report model's start-up points it at its own. A lookup that

@@ -308,6 +308,8 @@ TEST_F(DesignerFormLanguageTest, TheStoredLanguageIsLoadedOnlyWhenItsFileIsBesid
         ASSERT_NE(form->LanguageMenu(), nullptr);
         EXPECT_EQ(Items(), c.items);
         EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("ViewMenu"))->title(), c.viewTitle);
+        EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("ToolbarsMI"))->title(),
+                  frxResources().Get(QStringLiteral("2388")));
         EXPECT_EQ(form->LanguageMenu()->title(), frxResources().Get(QStringLiteral("2475")));
         EXPECT_EQ(prompts->asked.size(), c.errors);
         form.reset();

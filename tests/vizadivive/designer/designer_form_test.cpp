@@ -901,8 +901,10 @@ TEST_F(DesignerFormTest, AFieldDroppedFromTheDataTreeBecomesABoundTextObject)
     EXPECT_TRUE(form->Modified());
     EXPECT_EQ(ws->DesignMode(), TfrxDesignMode::dmSelect);
 
-    // Dropped near the right margin, the field gets the room left before it.
-    const double right = Find("Page1")->Width();
+    // Dropped near the right margin, the field gets the room left before it
+    // and ends inside its band, not at the paper's edge.
+    const double right = Find("MasterData1")->Left() + Find("MasterData1")->Width();
+    ASSERT_LT(right, Find("Page1")->Width()) << "the page has a right margin";
     {
         // The drop refreshed the tree: the field is picked again.
         QTreeWidgetItem* again =

@@ -236,7 +236,7 @@ TEST_F(DesignerWindowTest, TheCodeWindowTakesNamesDraggedFromTheDataTree)
     }
 }
 
-TEST_F(DesignerWindowTest, DroppedFieldsGoSideBySideAndWrapAtThePageEdge)
+TEST_F(DesignerWindowTest, DroppedFieldsGoSideBySideAndWrapAtTheRightMargin)
 {
     // Columns and rows of the three fields, counted from the first one.
     const struct {
@@ -246,9 +246,9 @@ TEST_F(DesignerWindowTest, DroppedFieldsGoSideBySideAndWrapAtThePageEdge)
         int column[3], row[3];
     } rows[] = {
         {"room for three", 100, false, {0, 1, 2}, {0, 0, 0}},
-        {"room for two", 600, false, {0, 1, 0}, {0, 0, 1}},
-        {"room for one", 680, false, {0, 0, 0}, {0, 1, 2}},
-        {"room for two, with captions", 600, true, {0, 1, 0}, {0, 0, 2}},
+        {"room for two", 520, false, {0, 1, 0}, {0, 0, 1}},
+        {"room for one", 620, false, {0, 0, 0}, {0, 1, 2}},
+        {"room for two, with captions", 520, true, {0, 1, 0}, {0, 0, 2}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -271,11 +271,14 @@ TEST_F(DesignerWindowTest, DroppedFieldsGoSideBySideAndWrapAtThePageEdge)
         const double w = made[0]->Width(), h = made[0]->Height();
         ASSERT_GT(w, 0);
         ASSERT_LT(w, 200);
-        const double page = Find("Page1")->Width();
+        // Fields end at the right margin, where the bands end, not at the paper's edge.
+        const auto* page = static_cast<TfrxReportPage*>(Find("Page1"));
+        const double right = (page->PaperWidth() - page->LeftMargin() - page->RightMargin()) * fr01cm;
+        ASSERT_LT(right, page->Width());
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_NEAR(made[i]->Left(), made[0]->Left() + row.column[i] * w, 0.001) << i;
             EXPECT_NEAR(made[i]->Top(), made[0]->Top() + row.row[i] * h, 0.001) << i;
-            EXPECT_LE(made[i]->Left() + (row.column[i] > 0 ? w : 0), page) << i;
+            EXPECT_LE(made[i]->Left() + w, right + 0.001) << i;
         }
         // Each caption sits one row above its field.
         EXPECT_EQ(form->SelectedObjects().size(), row.captions ? 6u : 3u);

@@ -94,7 +94,15 @@ const char* const kDescriptionKeys =
     "propNextCrossGap propShowCorner propSuppressNullRecords propShowTitle propAutoSize propShowHint propHint "
     "propPaperSize propPageCount propBackPictureVisible propBackPicturePrintable propHightQuality "
     "propLockType propIgnoreDupParams propTransparent propTransparentColor propIgnoreNulls "
-    "propShowClildIfDrillDown";
+    "propShowClildIfDrillDown "
+    // Ours: the add-in objects' own properties.
+    "propAspectRatio propAxisVisible propBarProperties propBeginColor propCodePage propCompactionMode "
+    "propDataBand propDataSetName propDataType propEncoding propEndColor propErrorCorrection "
+    "propErrorLevels propErrorText propFill propFillType propFontScaled propFrameVisible "
+    "propHighlightColor propKeepRowsTogether propLegend propOnCalcHeight propOnCalcWidth propOnPrintCell "
+    "propOnPrintColumnHeader propOnPrintRowHeader propPixelHeight propPixelSize propPixelWidth "
+    "propQuietZone propRows propSortOrder propSymbolSize propTestLine propTitle propTopN propTopNCaption "
+    "propUncheckStyle propView3D propView3DOptions propView3DWalls propXType";
 
 QStringList Expand(const char* list)
 {
@@ -133,7 +141,8 @@ TEST(DesignerTexts, TheTablesHoldExactlyTheirKeysInOrder)
     EXPECT_EQ(designer.size(), 914);
     EXPECT_EQ(designer, Expand(kDesignerKeys));
     const QStringList descriptions = KeysOf(TableXml("property_descriptions.xml"));
-    EXPECT_EQ(descriptions.size(), 271);
+    // The table's 271, then the add-in objects' own 42.
+    EXPECT_EQ(descriptions.size(), 271 + 42);
     EXPECT_EQ(descriptions, Expand(kDescriptionKeys));
 }
 

@@ -17,6 +17,9 @@
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/model/texts/resources.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -475,6 +478,26 @@ TEST_F(NewItemDialog, ListsTheRegisteredWizardsInOrder)
                            frxResources().Get(QStringLiteral("wzStdEmpty")),
                            frxResources().Get(QStringLiteral("wzDMP")),
                            frxResources().Get(QStringLiteral("wzDMPEmpty"))}));
+}
+
+// Every item shows a picture of its own: the wizards', and the templates'.
+TEST_F(NewItemDialog, EveryItemShowsItsPicture)
+{
+    TfrxNewItemForm form(&designer);
+    form.show();
+    auto* items = Child<QListWidget>(form, "ItemsLV");
+    ASSERT_GE(items->count(), 2);
+    const auto picture = [items](int row) { return items->item(row)->icon().pixmap(32, 32).toImage(); };
+    for (int row = 0; row < items->count(); ++row) {
+        const QImage image = picture(row);
+        ASSERT_FALSE(image.isNull()) << row;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(drawn, 100) << items->item(row)->text().toStdString();
+    }
+    EXPECT_NE(picture(0), picture(1)) << "the wizard and the empty report";
 }
 
 TEST_F(NewItemDialog, AWizardsPictureJoinsTheListOnce)

@@ -1,6 +1,8 @@
 #include "vizadivive/exports/dot_matrix_export.h"
 
 #include "export_harness.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialogs.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
 #include "vizadivive/engine/preview_form.h"
@@ -12,7 +14,9 @@
 #include "vizadivive/model/model_startup.h"
 #include "vizadivive/model/texts/resources.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -387,14 +391,70 @@ TEST_F(DotMatrixPrinting, EachCopyIsOneRawJobWithItsResetAndInitOnce)
     EXPECT_TRUE(filter.FileName.startsWith(frxPrivateExportFolder()));
 }
 
-TEST_F(DotMatrixPrinting, WithoutAPrinterTheExportSaysSoAndLeavesNoFile)
+// Answers the export's question and its save dialog as a user would, and
+// keeps the questions asked.
+class AnsweringPrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons, int) override
+    {
+        asked << msg;
+        return answer;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        if (file.isEmpty())
+            return false;
+        dialog.Accept({file}, 1);
+        return true;
+    }
+
+    int answer = platform::mrNo;
+    QString file;
+    QStringList asked;
+};
+
+// Without a printer the user is offered a file: declined, the export says
+// there is no printer; accepted, the file holds what would have been
+// printed; a silent report is not asked.
+TEST_F(DotMatrixPrinting, WithoutAPrinterTheUserMayPrintToAFile)
 {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("kept.prn"));
+    const struct {
+        const char* what;
+        int answer;
+        bool silent;
+        QString file;
+        bool asked;
+        bool error;
+        QByteArray kept;
+    } rows[] = {
+        {"declined", platform::mrNo, false, {}, true, true, {}},
+        {"accepted", platform::mrYes, false, chosen, true, false, "\x1b@\x1bxp1\r\n\x0cp2\r\n\x0c"},
+        {"no file chosen", platform::mrYes, false, {}, true, false, {}},
+        {"silent", platform::mrYes, true, chosen, false, true, {}},
+    };
     system.destinations.clear();
     frxSetPrinterSystem(&system);
-    EXPECT_FALSE(testing::RunExport(filter, pages));
-    EXPECT_EQ(pages.report->Errors(), QStringList{frxResources().Get(QStringLiteral("clNoPrinters"))});
-    EXPECT_TRUE(system.jobs.isEmpty());
-    EXPECT_FALSE(QFile::exists(filter.FileName));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(chosen);
+        pages.report->Errors().clear();
+        pages.report->EngineOptions()->SetSilentMode(row.silent);
+        filter.SaveToFile = false;
+        auto prompts = std::make_unique<AnsweringPrompts>();
+        AnsweringPrompts* answering = prompts.get();
+        answering->answer = row.answer;
+        answering->file = row.file;
+        auto previous = platform::SetPromptService(std::move(prompts));
+        testing::RunExport(filter, pages);
+        EXPECT_EQ(answering->asked.size(), row.asked ? 1 : 0);
+        platform::SetPromptService(std::move(previous));
+        EXPECT_EQ(pages.report->Errors(),
+                  row.error ? QStringList{frxResources().Get(QStringLiteral("clNoPrinters"))} : QStringList{});
+        EXPECT_TRUE(system.jobs.isEmpty());
+        EXPECT_EQ(testsupport::ReadFileBytes(chosen), row.kept);
+    }
 }
 
 TEST_F(DotMatrixPrinting, ARefusedJobIsReported)
@@ -486,6 +546,11 @@ TEST_F(DotMatrixReportPrint, ThePreviewsPrintButtonSendsRawJobs)
     report.ShowPreparedReport();
     std::unique_ptr<TfrxPreviewForm> form(dynamic_cast<TfrxPreviewForm*>(report.PreviewForm()));
     ASSERT_NE(form, nullptr);
+    // Its export menu offers the dot-matrix export.
+    QStringList offered;
+    for (const QAction* action : form->ExportPopup->actions())
+        offered << action->text();
+    EXPECT_TRUE(offered.contains(filter.GetDescription() + QStringLiteral("..."))) << offered.join(u'|').toStdString();
 
     QTest::mouseClick(form->PrintB, Qt::LeftButton);
     EXPECT_TRUE(report.Errors().isEmpty()) << report.Errors().join('\n').toStdString();

@@ -373,7 +373,7 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesJpegPictures)
 }
 
 // Export → RTF from the preview's menu: one document of three sections that
-// LibreOffice Writer reads with every order in its place.
+// LibreOffice Writer reads as three pages with every order in its place.
 TEST_F(ExportDriver, ThePreviewsExportMenuWritesRtf)
 {
     if (testsupport::Soffice().isEmpty())
@@ -384,10 +384,14 @@ TEST_F(ExportDriver, ThePreviewsExportMenuWritesRtf)
     rtf.FileName = dir.filePath(QStringLiteral("orders.rtf"));
     ChooseFromExportMenu(*report, rtf);
     const QByteArray document = ReadFileBytes(rtf.FileName);
-    EXPECT_EQ(document.count("\\pard\\sect\r\n"), 2) << document.left(2000).toStdString();
-    ASSERT_TRUE(testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")),
-                                           QStringLiteral("txt:Text (encoded):UTF8"), dir.path(), {rtf.FileName})
-                    .finished);
+    EXPECT_EQ(document.count("\\sect\\sectd\r\n"), 2) << document.left(2000).toStdString();
+    EXPECT_EQ(document.count("\\pagebb"), 2) << document.left(2000).toStdString();
+    for (const char* format : {"txt:Text (encoded):UTF8", "pdf"})
+        ASSERT_TRUE(testsupport::OfficeConvert(dir.filePath(QStringLiteral("profile")), QLatin1String(format),
+                                               dir.path(), {rtf.FileName})
+                        .finished);
+    // Each report page starts a page in Writer.
+    EXPECT_EQ(testsupport::PdfPageCount(dir.filePath(QStringLiteral("orders.pdf"))), 3);
     const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath(QStringLiteral("orders.txt"))));
     QStringList customers;
     static const QRegularExpression customer(QStringLiteral("客户\\d+"));

@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "vizadivive/exports/export_matrix.h"
 #include "vizadivive/model/components/views.h"
+#include "vizadivive/objects/gradient_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -159,6 +160,23 @@ struct HtmlCase {
 };
 
 const HtmlCase kCases[] = {
+    {"a gradient keeps its shading as a picture", nullptr,
+     [](TestPages& p) {
+         auto* gradient = new TfrxGradientView(TestPages::Band(p.AddPage(200, 100)));
+         gradient->SetBounds(0, 0, 60, 20);
+         gradient->SetBeginColor(platform::clRed);
+         gradient->SetEndColor(platform::clBlue);
+     },
+     [](const HtmlRun& r, TestPages&) {
+         EXPECT_EQ(r.files, QStringList({"rep.files/img0.png", "rep.html"}));
+         const QImage picture(r.Path(QStringLiteral("rep.files/img0.png")));
+         ASSERT_FALSE(picture.isNull());
+         const QColor left = picture.pixelColor(2, 10);
+         const QColor right = picture.pixelColor(57, 10);
+         EXPECT_GT(left.red(), 200);
+         EXPECT_GT(right.blue(), 200);
+         EXPECT_LT(right.red(), 60);
+     }},
     {"escapes, line breaks and a final line break", [](TfrxHTMLExport& f) { f.ExportStyles = false; },
      [](TestPages& p) {
          TfrxReportPage* page = p.AddPage(300, 100);

@@ -270,9 +270,10 @@ std::vector<RtfCase> Cases()
              Memo(p.AddPage(400, 100), 0, 0, 100, 20, QStringLiteral("Page two"));
          },
          [](const QByteArray& rtf) {
-             const qsizetype sect = rtf.indexOf("\\pard\\sect\r\n\\pgwsxn");
+             const qsizetype sect = rtf.indexOf("\\sect\\sectd\r\n\\pgwsxn");
              ASSERT_GT(sect, 0);
              EXPECT_LT(rtf.indexOf("Page one"), sect);
+             EXPECT_GT(rtf.indexOf("\\pard\\intbl\\pagebb"), sect) << "the next page's first row starts a page";
              EXPECT_GT(rtf.indexOf("Page two"), sect) << "the first row of a page without margin stays";
              EXPECT_LT(rtf.indexOf("\\trrh-300"), sect) << "15 twips a pixel before the last page";
              EXPECT_GT(rtf.indexOf("\\trrh-290"), sect) << "14.5 on the last page";
@@ -566,6 +567,11 @@ TEST(RtfExport, MergesRichTextIntoTheDocumentsTables)
          "{RTF control word doesn't have a value}"},
         {"a number past the integer range", "{\\rtf1\\pard\\f99999999999 x}",
          "{'9999999999' is not a valid integer value}"},
+        {"characters beyond ASCII become \\u escapes with one fallback each, symbols keep their bytes",
+         "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}{\\f1\\fnil\\fcharset2 "
+         "Symbol;}{\\f2\\fnil\\fcharset0 Arial;}}\\uc2\\pard\\f0 \\'d6\\'d0\\u20013\\'d6\\'d0 ab{\\f1\\'b7}\\f2 "
+         "caf\\'e9 \\uc1\\u-3?x\\'7b\\par}",
+         "{\\f3 \\u20013\\'3f\\u20013 \\'3f ab{\\f4\\'b7}\\f0 caf\\u233\\'3f \\uc1\\u-3 \\'3fx\\'7b\\par}"},
     };
     filter->MergeRichText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard x}");
     for (const Merge& m : merges)

@@ -109,7 +109,7 @@ struct XlsCase {
 };
 
 const XlsCase kCases[] = {
-    {"typed values: text kept as text, numbers as numbers with their formats", Fill::Fast, nullptr,
+    {"typed values: text kept as text, numbers as numbers with their formats", Fill::Both, nullptr,
      [](TestPages& p) {
          TfrxReportPage* page = p.AddPage();
          TestPages::Memo(page, 0, 0, 80, 20, QStringLiteral("0012"));
@@ -156,13 +156,14 @@ const XlsCase kCases[] = {
          EXPECT_EQ(r.Cell(0, 0), QStringLiteral("60 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 0012"));
      }},
-    {"the standard fill writes plain numbers as numbers and formulas as text", Fill::Standard, nullptr,
+    {"a text without a number format stays the text it shows, a formula too", Fill::Both, nullptr,
      [](TestPages& p) {
-         Row(p.AddPage(), 0, {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)")});
+         Row(p.AddPage(), 0, {QStringLiteral("12.5"), QStringLiteral("=SUM(A1)"), QStringLiteral("01")});
      },
      [](const XlsRead& r, bool) {
-         EXPECT_EQ(r.Cell(0, 0), QStringLiteral("40 12.5"));
+         EXPECT_EQ(r.Cell(0, 0), QStringLiteral("60 12.5"));
          EXPECT_EQ(r.Cell(0, 1), QStringLiteral("60 =SUM(A1)"));
+         EXPECT_EQ(r.Cell(0, 2), QStringLiteral("60 01"));
      }},
     {"1000 characters are cut to 900 with TruncateLongTexts", Fill::Both, nullptr,
      [](TestPages& p) { TestPages::Memo(p.AddPage(), 0, 0, 200, 20, QString(1000, QLatin1Char('x'))); },

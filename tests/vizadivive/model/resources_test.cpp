@@ -178,9 +178,13 @@ TEST(Resources, ObjectImagesComeFromTheProgramsStrip)
                 drawn += qAlpha(image.pixel(x, y)) != 0;
         EXPECT_GT(drawn, 10) << index;
     }
-    // Strips the program does not carry leave their lists empty.
-    EXPECT_EQ(frxResources().WizardImages()->Count(), 0);
-    EXPECT_EQ(frxResources().WizardImages()->Width(), 32);
+    // The new-item dialog's large pictures: the wizards' six, transparent
+    // where the strip's corner colour is.
+    platform::TImageList* wizards = frxResources().WizardImages();
+    EXPECT_EQ(wizards->Width(), 32);
+    ASSERT_EQ(wizards->Count(), 6);
+    for (int index = 0; index < wizards->Count(); ++index)
+        EXPECT_EQ(qAlpha(wizards->Image(index).pixel(0, 31)), 0) << index;
 }
 
 TEST(Resources, ButtonStripsGiveGreyedCopiesAndTwoStateGlyphs)

@@ -60,6 +60,8 @@ const Scanned kScanned[] = {
     {T::bcCodeEAN13, "123456789012", true, 2, "EAN-13", "1234567890128", "1234567890128"},
     {T::bcCodeEAN13, "123", true, 3, "EAN-13", "0000000001236", "0000000001236"},
     {T::bcCodeUPC_A, "012345678900", true, 2, "UPC-A", "012345678905", "012345678905"},
+    {T::bcCodeUPC_A, "03600029145", false, 2, "UPC-A", "036000291452", "036000291452"},
+    {T::bcCodeUPC_A, "036000291452", false, 3, "UPC-A", "036000291452", "036000291452"},
     {T::bcCodeUPC_E0, "1234560", true, 2, "UPC-E", "01234565", "1234565"},
     {T::bcCodeUPC_E0, "6543210", true, 3, "UPC-E", "06543217", "6543217"},
     {T::bcCode_2_5_interleaved, "12345", true, 2, "ITF", "123457", "123457"},
@@ -196,7 +198,8 @@ TEST(BarcodeEngine, NormalisesTextsAsEachSymbologyNeeds)
         {T::bcCode_2_5_interleaved, "1234", true, "1234"},
         {T::bcCode_2_5_interleaved, "123", false, "0123"},
         {T::bcCodeEAN8, " 1234567\t", false, "1234567"},
-        {T::bcCodeUPC_A, "5", false, "000000000005"},
+        // Short of twelve digits, the check digit is always worked out.
+        {T::bcCodeUPC_A, "5", false, "000000000055"},
     };
     for (const Row& row : rows) {
         TfrxBarcode barcode(nullptr);

@@ -96,8 +96,10 @@ TEST(PDF417, AssemblesLatchesBetweenSegments)
     symbol.SetCodePage(1252);
     symbol.SetText(QStringLiteral("AB\u00e9CD"));
     const std::vector<int>& text = symbol.Codewords();
-    // A, B; then the byte shift on an even place; then C, D.
-    EXPECT_EQ(std::vector<int>(text.begin() + 1, text.begin() + 5), (std::vector<int>{1, 913, 233, 2 * 30 + 3}));
+    // The ECI of the code page; A, B; then the byte shift on an even place;
+    // then C, D.
+    EXPECT_EQ(std::vector<int>(text.begin() + 1, text.begin() + 7),
+              (std::vector<int>{927, 23, 1, 913, 233, 2 * 30 + 3}));
 }
 
 TEST(PDF417, SettingsChooseTheShape)
@@ -194,6 +196,7 @@ TEST(PDF417, ScannerReadsTheSymbols)
          "Order 1234567890123: Smith & Co., a/b (x)"},
         {QStringLiteral("mixed CASE text; tabs\tand\r\nlines"), 0, "mixed CASE text; tabs\tand\r\nlines"},
         {QStringLiteral("条码测试"), 0, "\xcc\xf5\xc2\xeb\xb2\xe2\xca\xd4"},
+        {QStringLiteral("订单 42"), 0, "\xb6\xa9\xb5\xa5 42"},
         {QStringLiteral("AB\u00e9CD"), 1252, "AB\xe9" "CD"},
         {QStringLiteral("é"), 65001, "\xc3\xa9"},
     };
@@ -205,6 +208,11 @@ TEST(PDF417, ScannerReadsTheSymbols)
         const auto found = testsupport::ReadBarcodes(objecttests::DrawSymbol(symbol), QStringLiteral("PDF417"));
         ASSERT_EQ(found.size(), 1u) << row.text.toStdString();
         EXPECT_EQ(found[0].bytes.toHex(), row.bytes.toHex()) << row.text.toStdString();
+        // The symbol names its code page, so the reader shows the text itself
+        // (the reader's report keeps a text to its first line).
+        if (!row.text.contains(u'\n')) {
+            EXPECT_EQ(found[0].text, row.text);
+        }
     }
 }
 

@@ -116,6 +116,25 @@ TEST(ChartDraw, ThePointUnderAPositionIsFoundFromTheDrawnPicture)
     }
 }
 
+// A chart as a user makes one, with its legend and axes: the category
+// labels are whole words, not ellipses, and the legend names the series.
+TEST(ChartDraw, LabelsAndLegendAreReadable)
+{
+    TfrxChartView chart(nullptr);
+    chart.SetBounds(0, 0, 300, 200);
+    chart.AddSeries(TfrxChartSeries::csBar);
+    TfrxSeriesItem* item = chart.SeriesData()->Series(0);
+    item->SetValues(1, QStringLiteral("一月;二月;三月;四月"));
+    item->SetValues(2, QStringLiteral("120;80;150;95"));
+    QImage image(301, 201, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    platform::TCanvas canvas;
+    canvas.SetImageDevice(&image, platform::TCanvasKind::ckBitmap);
+    chart.Draw(&canvas, 1, 1, 0, 0);
+    canvas.SetImageDevice(nullptr);
+    EXPECT_TRUE(testsupport::MatchesGolden(image, QStringLiteral("charts/bar_labelled"), 24));
+}
+
 TEST(ChartDraw, UnreadableDataStillDrawsTheFrameAndRaises)
 {
     const Kind k{"", TfrxChartSeries::csPie, "a;b", "1;lots", {}};

@@ -14,7 +14,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +130,157 @@ TEST(RichEditAttributes, NumberingIndentsAndTabs)
     EXPECT_EQ(paragraph.Tab(3), 72);
     paragraph.SetAlignment(TParaAlignment::paRightJustify);
     EXPECT_EQ(paragraph.Alignment(), TParaAlignment::paRightJustify);
+}
+
+// Each character attribute written on a word, read back there and not
+// beside it, kept through the control's RTF, and drawn (hidden text takes no
+// room and shows nothing).
+struct TAttributeCase {
+    const char* Name;
+    std::function<void(TRxTextAttributes&, bool)> Write;
+    std::function<bool(const TRxTextAttributes&)> Read;
+    const char* Word; // what the RTF says for the word
+};
+
+const TAttributeCase kAttributes[] = {
+    {"Link", [](TRxTextAttributes& a, bool on) { a.SetLink(on); }, [](const TRxTextAttributes& a) { return a.Link(); },
+     "HYPERLINK"},
+    {"Hidden", [](TRxTextAttributes& a, bool on) { a.SetHidden(on); },
+     [](const TRxTextAttributes& a) { return a.Hidden(); }, "\\v"},
+    {"Disabled", [](TRxTextAttributes& a, bool on) { a.SetDisabled(on); },
+     [](const TRxTextAttributes& a) { return a.Disabled(); }, "\\disabled"},
+    {"Protected", [](TRxTextAttributes& a, bool on) { a.SetProtected(on); },
+     [](const TRxTextAttributes& a) { return a.Protected(); }, "\\protect"},
+};
+
+TEST(RichEditAttributes, EachAttributeIsWrittenReadAndSaved)
+{
+    for (const TAttributeCase& c : kAttributes) {
+        SCOPED_TRACE(c.Name);
+        TRxRichEdit edit(nullptr);
+        edit.SetText(QStringLiteral("one two three"));
+        edit.SetSelection(4, 7);
+        c.Write(*edit.SelAttributes(), true);
+        EXPECT_TRUE(c.Read(*edit.SelAttributes()));
+        EXPECT_EQ(edit.SelAttributes()->Size(), 9) << "the size is the word's own";
+        const QByteArray rtf = edit.RtfText();
+        EXPECT_TRUE(rtf.contains(c.Word)) << rtf.toStdString();
+        TRxRichEdit back(nullptr);
+        back.LoadRtf(rtf, false);
+        EXPECT_EQ(back.Text(), QStringLiteral("one two three"));
+        back.SetSelection(5, 6);
+        EXPECT_TRUE(c.Read(*back.SelAttributes()));
+        back.SetSelection(9, 10);
+        EXPECT_FALSE(c.Read(*back.SelAttributes()));
+        EXPECT_EQ(back.RtfText(), rtf);
+        back.SetSelection(4, 7);
+        EXPECT_FALSE(back.SelAttributes()->ConsistentAttributes() == 0);
+        c.Write(*back.SelAttributes(), false);
+        EXPECT_FALSE(c.Read(*back.SelAttributes()));
+    }
+    // Hidden text takes no room: the line is as wide as the text without it.
+    TRxRichEdit shown(nullptr);
+    shown.SetText(QStringLiteral("one three"));
+    TRxRichEdit hiding(nullptr);
+    hiding.SetText(QStringLiteral("one two three"));
+    hiding.SetSelection(4, 8);
+    hiding.SelAttributes()->SetHidden(true);
+    const auto width = [](TRxRichEdit& edit) {
+        edit.Document()->setTextWidth(100000);
+        edit.Document()->documentLayout()->documentSize();
+        return edit.Document()->begin().layout()->lineAt(0).naturalTextWidth();
+    };
+    EXPECT_NEAR(width(hiding), width(shown), 20);
+}
+
+TEST(RichEditAttributes, HeadingAndTableStylesOfParagraphs)
+{
+    TRxRichEdit edit(nullptr);
+    edit.SetText(QStringLiteral("Title\r\nfirst\r\nsecond"));
+    TRxParaAttributes& paragraph = *edit.Paragraph();
+    edit.SetSelection(0, 0);
+    paragraph.SetHeadingStyle(-2);
+    EXPECT_EQ(paragraph.HeadingStyle(), -2);
+    EXPECT_TRUE(edit.RtfText().contains("\\outlinelevel1"));
+    TRxRichEdit back(nullptr);
+    back.LoadRtf(edit.RtfText(), false);
+    EXPECT_EQ(back.Paragraph()->HeadingStyle(), -2);
+    back.SetSelection(7, 7);
+    EXPECT_EQ(back.Paragraph()->HeadingStyle(), 0);
+
+    // The two last paragraphs become a table, a row each, and back.
+    edit.SetSelection(6, 14);
+    EXPECT_EQ(paragraph.TableStyle(), TParaTableStyle::tsNone);
+    paragraph.SetTableStyle(TParaTableStyle::tsTableRow);
+    EXPECT_EQ(paragraph.TableStyle(), TParaTableStyle::tsTableCell);
+    EXPECT_EQ(edit.Document()->rootFrame()->childFrames().size(), 1);
+    const QByteArray table = edit.RtfText();
+    EXPECT_EQ(table.count("\\row"), 2) << table.toStdString();
+    back.LoadRtf(table, false);
+    const auto words = [](QString text) {
+        return text.removeIf([](QChar c) { return !c.isLetter(); });
+    };
+    EXPECT_EQ(words(back.Text()), QStringLiteral("Titlefirstsecond"));
+    paragraph.SetTableStyle(TParaTableStyle::tsNone);
+    EXPECT_TRUE(edit.Document()->rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(edit.Text(), QStringLiteral("Title\r\nfirst\r\nsecond"));
+}
+
+TEST(RichEditUndo, UndoNamesSelectedTextAndConversions)
+{
+    TRxRichEdit edit(nullptr);
+    edit.SetUndoLimit(100);
+    EXPECT_EQ(edit.UndoName(), TUndoName::unUnknown);
+    edit.SetText(QStringLiteral("abc"));
+    EXPECT_FALSE(edit.CanUndo()) << "a text loaded whole is no step to undo";
+    edit.SetNextUndoName(TUndoName::unTyping);
+    edit.SetSelection(3, 3);
+    edit.ReplaceSelection(QStringLiteral("d"), false);
+    edit.SetNextUndoName(TUndoName::unCut);
+    edit.SetSelection(0, 1);
+    edit.ReplaceSelection(QString(), false);
+    EXPECT_EQ(edit.UndoName(), TUndoName::unCut);
+    edit.Undo();
+    EXPECT_EQ(edit.RedoName(), TUndoName::unCut);
+    EXPECT_EQ(edit.UndoName(), TUndoName::unTyping);
+    edit.Redo();
+    EXPECT_EQ(edit.UndoName(), TUndoName::unCut);
+    edit.ClearUndo();
+    EXPECT_EQ(edit.UndoName(), TUndoName::unUnknown);
+
+    // The selected text into a buffer, cut to its size with a closing 0.
+    edit.SetSelection(0, 2);
+    char16_t buffer[2] = {u'x', u'x'};
+    EXPECT_EQ(edit.GetSelTextBuf(buffer, 2), 1);
+    EXPECT_EQ(buffer[0], u'b');
+    EXPECT_EQ(edit.Text(), QStringLiteral("bcd"));
+    EXPECT_EQ(buffer[1], 0);
+
+    // Streams go through the default converter; a file's through its format's.
+    struct Upper : TConversion {
+        int ConvertReadStream(platform::TStream& stream, char* buffer, int count) override
+        {
+            const int read = TConversion::ConvertReadStream(stream, buffer, count);
+            for (int i = 0; i < read; ++i)
+                buffer[i] = char(QChar::toUpper(uchar(buffer[i])));
+            return read;
+        }
+    };
+    edit.SetDefaultConverter([] { return std::make_unique<Upper>(); });
+    edit.SetStreamFormat(TRichStreamFormat::sfPlainText);
+    platform::TMemoryStream plain(QByteArray("shout"));
+    edit.Lines()->LoadFromStream(plain);
+    EXPECT_EQ(edit.Text(), QStringLiteral("SHOUT"));
+    TRxCustomRichEdit::RegisterConversionFormat(QStringLiteral("UP"), true, [] { return std::make_unique<Upper>(); });
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.up")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("quiet");
+    file.close();
+    TRxRichEdit other(nullptr);
+    other.Lines()->LoadFromFile(file.fileName());
+    EXPECT_EQ(other.Text(), QStringLiteral("QUIET"));
+    EXPECT_NE(other.Lines()->Converter(), nullptr);
 }
 
 TEST(RichEditSearch, FindTextAndSelText)

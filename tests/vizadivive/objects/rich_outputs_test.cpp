@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <cmath>
@@ -125,37 +124,6 @@ TEST(RichGolden, RecordedAndReplayed)
 
 // --- LibreOffice ----------------------------------------------------------------------------
 
-struct TRun {
-    QString Text;
-    bool Bold;
-    double Points;
-};
-
-// The text runs of an ODF flat XML document with their weight and size.
-QList<TRun> OdfRuns(const QString& xml)
-{
-    QHash<QString, std::pair<bool, double>> styles;
-    static const QRegularExpression style(
-        QStringLiteral(R"re(<style:style style:name="([^"]+)" style:family="(?:text|paragraph)"[^>]*>(.*?)</style:style>)re"),
-        QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = style.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        const QString properties = m.captured(2);
-        static const QRegularExpression size(QStringLiteral(R"re(fo:font-size="([\d.]+)pt")re"));
-        const auto s = size.match(properties);
-        styles[m.captured(1)] = {properties.contains(QLatin1String("fo:font-weight=\"bold\"")),
-                                 s.hasMatch() ? s.captured(1).toDouble() : 0};
-    }
-    QList<TRun> runs;
-    static const QRegularExpression span(QStringLiteral(R"re(<text:span text:style-name="([^"]+)">([^<]*)</text:span>)re"));
-    for (auto it = span.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        const auto [bold, points] = styles.value(m.captured(1));
-        runs << TRun{m.captured(2), bold, points};
-    }
-    return runs;
-}
-
 TEST(RichOutsideReaders, LibreOfficeReadsTheTextBoldRunsAndSizes)
 {
     if (testsupport::Soffice().isEmpty())
@@ -182,7 +150,7 @@ TEST(RichOutsideReaders, LibreOfficeReadsTheTextBoldRunsAndSizes)
 
     QFile odf(dir.filePath(QStringLiteral("ours.fodt")));
     ASSERT_TRUE(odf.open(QIODevice::ReadOnly)) << "LibreOffice wrote no ODF";
-    const QList<TRun> runs = OdfRuns(QString::fromUtf8(odf.readAll()));
+    const QList<testsupport::OdfRun> runs = testsupport::OdfRuns(QString::fromUtf8(odf.readAll()));
     ASSERT_FALSE(runs.isEmpty());
     // Every run we wrote is in a run of LibreOffice's with its weight and size.
     for (QTextBlock block = edit.Document()->begin(); block.isValid(); block = block.next()) {
@@ -193,7 +161,7 @@ TEST(RichOutsideReaders, LibreOfficeReadsTheTextBoldRunsAndSizes)
                 continue;
             const bool bold = fragment.charFormat().fontWeight() >= QFont::DemiBold;
             const double points = fragment.charFormat().fontPointSize();
-            const bool found = std::any_of(runs.begin(), runs.end(), [&](const TRun& run) {
+            const bool found = std::any_of(runs.begin(), runs.end(), [&](const testsupport::OdfRun& run) {
                 return run.Text.contains(piece) && run.Bold == bold && std::abs(run.Points - points) < 0.01;
             });
             EXPECT_TRUE(found) << piece.toStdString() << (bold ? " bold " : " ") << points;

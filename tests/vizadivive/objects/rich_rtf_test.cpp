@@ -2,6 +2,7 @@
 // inputs read to the text and formatting they hold, survive writing and
 // reading back byte for byte, and refuse what passes a limit.
 #include "expect_raises.h"
+#include "platform/runtime/code_pages.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/streams.h"
@@ -178,6 +179,23 @@ std::vector<TReadCase> ReadCases()
         {"TruncatedInput", "{\\rtf1 {\\b Hello", QStringLiteral("Hello"),
          [](const TRxDocument& d) { EXPECT_GE(CharAt(d, 0).fontWeight(), QFont::DemiBold); }},
         {"EscapesAndSpecials", "{\\rtf1 \\{a\\}\\\\ b\\~c\\emdash d\\par}", QStringLiteral("{a}\\ b\u00A0c\u2014d"), nullptr},
+        {"UrtfHeaderIsRtf", "{\\urtf1\\ansi {\\b bold} text\\par}", QStringLiteral("bold text"),
+         [](const TRxDocument& d) {
+             EXPECT_GE(CharAt(d, 0).fontWeight(), QFont::DemiBold);
+             EXPECT_LT(CharAt(d, 5).fontWeight(), QFont::DemiBold);
+         }},
+        {"HiddenTextKeptWithoutRoom", "{\\rtf1\\fs24 a{\\v hidden}b\\par}", QStringLiteral("ahiddenb"),
+         [](const TRxDocument& d) {
+             EXPECT_FALSE(CharAt(d, 0).hasProperty(rtf::Hidden));
+             EXPECT_DOUBLE_EQ(CharAt(d, 1).doubleProperty(rtf::Hidden), 12);
+             EXPECT_LT(CharAt(d, 1).fontPointSize(), 1);
+         }},
+        {"HeadingsByTheirOutlineLevel", "{\\rtf1\\pard\\outlinelevel0 Head\\par\\pard body\\par}",
+         QStringLiteral("Head\r\nbody"),
+         [](const TRxDocument& d) {
+             EXPECT_EQ(d.begin().blockFormat().intProperty(rtf::HeadingStyle), -1);
+             EXPECT_FALSE(d.begin().next().blockFormat().hasProperty(rtf::HeadingStyle));
+         }},
     };
 }
 
@@ -228,6 +246,21 @@ TEST(RtfWrite, UsesTheAnsiPageFontCharsetsAndUnicodeOutsideThePage)
     EXPECT_TRUE(rtf.contains("\\'d6\\'d0")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("caf\\'e9 \\'80")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\'c4\\'e3")) << rtf.toStdString();
+}
+
+// Readers take a font of the default character set for their own system's
+// set: the table names the set of the code page the text is written in.
+TEST(RtfWrite, AFontOfTheDefaultSetIsListedUnderTheAnsiPagesSet)
+{
+    TRxRichEdit edit(nullptr);
+    edit.SetText(QStringLiteral("中文 text"));
+    ASSERT_EQ(edit.FormatAt(0).intProperty(rtf::Charset), 134) << "the default font is 宋体";
+    edit.SetSelection(0, 2);
+    edit.SelAttributes()->SetCharset(platform::DEFAULT_CHARSET);
+    const QByteArray rtf = edit.RtfText();
+    EXPECT_EQ(rtf.count("\\fcharset1"), 1) << rtf.toStdString();
+    EXPECT_EQ(rtf.count("\\fcharset134"), 1) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\'d6\\'d0\\'ce\\'c4")) << rtf.toStdString();
 }
 
 TEST(RtfWrite, WritesCharactersNoPageHoldsAsUnicode)

@@ -7,7 +7,7 @@
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <gtest/gtest.h>
 

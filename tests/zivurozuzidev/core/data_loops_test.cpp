@@ -9,7 +9,7 @@
 
 #include "band_report_fixture.h"
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "expect_raises.h"
 #include "hex_fixture.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

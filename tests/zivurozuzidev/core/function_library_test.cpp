@@ -12,7 +12,7 @@
 #include "zivurozuzidev/core/expressions/parser.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/model/report.h"
 
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,9 @@
 #include "platform/graphics/canvas.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/engine/export_filter.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
 
 #include "golden_image.h"
 #include "view_fixture.h"
@@ -240,6 +243,57 @@ TEST_F(MemoLayout, ExportTextIsTheWrappedText)
     const QString text = memo->GetExportText();
     EXPECT_GT(text.count(QStringLiteral("\r\n")), 1);
     EXPECT_FALSE(text.endsWith(QString(QChar(1)) + QStringLiteral("\r\n"))) << "the end marker is not exported";
+}
+
+// A filter whose page is one memo exported: it keeps every line the memo
+// hands over.
+class TLineRecorder : public TRMExportFilter {
+public:
+    explicit TLineRecorder(TRMReportView* memo) : TRMExportFilter(nullptr), memo_(memo) {}
+    void OnExportPage(TRMEndPage*) override { memo_->PrepareExport(); }
+    void OnText(platform::TRect& drawRect, int x, int y, const QString& text, TRMView* view) override
+    {
+        lines.push_back({drawRect, x, y, text, view});
+    }
+    struct TLine {
+        platform::TRect rect;
+        int x, y;
+        QString text;
+        TRMView* view;
+    };
+    std::vector<TLine> lines;
+
+private:
+    TRMReportView* memo_;
+};
+
+TEST_F(MemoLayout, AnExportingMemoHandsEachDrawnLineToTheFilter)
+{
+    memo->SetspWidth(60);
+    memo->SetWordWrap(true);
+    memo->SetHAlign(TRMHAlign::rmhRight);
+    const QString text = QStringLiteral("one two three four");
+    TLineRecorder filter(memo);
+    Draw(text);
+    EXPECT_TRUE(filter.lines.empty()) << "drawn on screen, nothing reaches a filter";
+
+    auto* sheet = static_cast<TRMReportPage*>(report.Pages().Add(
+        std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    report.EndPages()->Add(sheet);
+    report.ExportTo(&filter, QString());
+
+    const std::vector<TRun> drawn = Draw(text);
+    ASSERT_GT(drawn.size(), 1u) << "the memo wraps";
+    ASSERT_EQ(filter.lines.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(filter.lines[i].text, drawn[i].text);
+        EXPECT_EQ(filter.lines[i].x, drawn[i].x);
+        EXPECT_EQ(filter.lines[i].y, drawn[i].y);
+        EXPECT_EQ(filter.lines[i].view, memo);
+        EXPECT_EQ(filter.lines[i].rect, (platform::TRect{10, 20, 70, 120}));
+    }
+    EXPECT_FALSE(memo->Exporting) << "the flag goes with the export";
 }
 
 // The same memos on a 96-dpi bitmap and on a 600-dpi printer canvas: the

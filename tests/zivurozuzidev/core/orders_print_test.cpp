@@ -11,7 +11,7 @@
 
 #include "golden_image.h"
 #include "printer_system_fake.h"
-#include "report_fixture.h"
+#include "zz_orders_report.h"
 #include "test_support.h"
 
 #include <QImage>
@@ -31,93 +31,6 @@ using platform::Variant;
 
 constexpr int kRows = 1000;
 
-class OrdersReport {
-public:
-    OrdersReport()
-    {
-        page = static_cast<TRMReportPage*>(
-            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
-        page->SetName(QStringLiteral("Page1"));
-        const double columns[] = {0, 25, 75, 115, 145, 190};
-        const char* captions[] = {"ID", "Customer", "City", "Amount", "Created"};
-        const char* fields[] = {"[orders.\"id\"]", "[orders.\"customer\"]", "[orders.\"city\"]",
-                                "[orders.\"amount\" #N0.00]", "[orders.\"created\"]"};
-        Band(TRMBandType::rmbtPageHeader, "PageHeader1", 0, 16000);
-        Memo("Title", 0, 0, 190000, 8000, "Orders");
-        Band(TRMBandType::rmbtMasterData, "MasterData1", 20000, 5000)->SetDataSetName(QStringLiteral("orders"));
-        for (int i = 0; i < 5; ++i) {
-            const qint32 left = qint32(columns[i] * 1000);
-            const qint32 width = qint32((columns[i + 1] - columns[i]) * 1000);
-            Memo(QStringLiteral("Caption%1").arg(i), left, 10000, width, 5000, captions[i]);
-            Memo(QStringLiteral("Field%1").arg(i), left, 20000, width, 5000, fields[i]);
-        }
-        Band(TRMBandType::rmbtReportSummary, "ReportSummary1", 30000, 8000);
-        Memo("Total", 0, 30000, 190000, 6000, "Total amount: [SUM([orders.\"amount\"], MasterData1) #N0.00]");
-        Band(TRMBandType::rmbtPageFooter, "PageFooter1", 250000, 8000);
-        Memo("PageNo", 150000, 250000, 40000, 6000, "Page [_RM_Page]");
-
-        // The rows in a database file, read through a dataset component as
-        // the program reads its sample data.
-        connection.SetDatabase(folder.filePath(QStringLiteral("orders.db")));
-        connection.ExecSQL(QStringLiteral("create table orders(id INTEGER, customer NVARCHAR(40), city NVARCHAR(40), "
-                                          "amount FLOAT, created NVARCHAR(10))"));
-        static const char* cities[] = {"Beijing", "Shanghai", "Chengdu", "Xi'an", "Wuhan"};
-        qint64 cents = 0;
-        connection.StartTransaction();
-        for (int id = 1; id <= kRows; ++id) {
-            const int amount = (id * 7919) % 99000 + 100;
-            cents += amount;
-            connection.ExecSQL(QStringLiteral("insert into orders values (?, ?, ?, ?, ?)"),
-                               {qint64(id), QStringLiteral("Customer %1").arg(id, 5, 10, QLatin1Char('0')),
-                                QString::fromLatin1(cities[id % 5]), amount / 100.0,
-                                QStringLiteral("2024-%1-%2")
-                                    .arg(id % 12 + 1, 2, 10, QLatin1Char('0'))
-                                    .arg(id % 28 + 1, 2, 10, QLatin1Char('0'))});
-        }
-        connection.Commit();
-        total = QString::asprintf("%.2f", cents / 100.0);
-        query = std::make_unique<platform::TSQLiteQuery>(connection);
-        query->SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
-        auto* orders = new TRMDBDataSet(window.get());
-        orders->SetName(QStringLiteral("OrdersData"));
-        orders->SetAliasName(QStringLiteral("orders"));
-        orders->SetDataSet(query.get());
-        report->SetShowProgress(false);
-        report->SetShowErrorMsg(false);
-    }
-
-    TRMBand* Band(TRMBandType kind, const char* name, qint32 top, qint32 height)
-    {
-        auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(kind)));
-        band->SetName(QString::fromLatin1(name));
-        band->SetnmTop(top);
-        band->SetnmHeight(height);
-        return band;
-    }
-
-    void Memo(const QString& name, qint32 left, qint32 top, qint32 width, qint32 height, const char* text)
-    {
-        auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
-        memo->SetName(name);
-        memo->SetnmLeft(left);
-        memo->SetnmTop(top);
-        memo->SetnmWidth(width);
-        memo->SetnmHeight(height);
-        memo->Font()->SetName(QStringLiteral("Arial"));
-        memo->Font()->SetSize(9);
-        memo->Memo()->SetText(QString::fromUtf8(text));
-    }
-
-    QTemporaryDir folder;
-    platform::TSQLiteConnection connection;
-    std::unique_ptr<platform::TSQLiteQuery> query;
-    zztest::TScopedPrompts prompts;
-    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
-    TRMReport* report = new TRMReport(window.get());
-    TRMReportPage* page = nullptr;
-    QString total;
-};
-
 TEST(OrdersPrint, TheOrdersReportPrintedToAPdfHoldsEveryRowItsTotalAndPageNumbers)
 {
     RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
@@ -134,7 +47,7 @@ TEST(OrdersPrint, TheOrdersReportPrintedToAPdfHoldsEveryRowItsTotalAndPageNumber
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.pdf"));
     {
-        OrdersReport orders;
+        zztest::TOrdersReport orders(kRows);
         orders.report->SetPrinterIndex(0);
         ASSERT_TRUE(orders.report->PrepareReport()) << orders.report->ErrorMsg().toStdString();
         ASSERT_GT(orders.report->EndPages()->Count(), 10);

@@ -12,7 +12,7 @@
 #include "zivurozuzidev/core/model/simple_objects.h"
 
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -224,3 +224,55 @@ TEST(ReportPages, ScriptValuesInScreenPixels)
     ASSERT_TRUE(page->GetPropValue(page, "PageWidth", {}, value));
     EXPECT_EQ(value.AsInteger(), page->PageWidth());
 }
+
+TEST(ReportPages, WritingTheMarginsMovesTheObjectsWithThem)
+{
+    struct Row {
+        const char* what;
+        bool subReportPage;
+        platform::TRect margins;
+        int left, top;
+    };
+    // The page starts with margins 20, 30, 40, 50 and a picture at 100, 200.
+    const Row rows[] = {
+        {"a left margin 10 pixels larger", false, {30, 30, 40, 50}, 110, 200},
+        {"a top margin 5 pixels smaller", false, {20, 25, 40, 50}, 100, 195},
+        {"right and bottom move nothing", false, {20, 30, 60, 70}, 100, 200},
+        {"a sub-report page follows the top only", true, {30, 40, 40, 50}, 100, 210},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TRMReport report(nullptr);
+        TRMReportPage* page = AddReportPage(report);
+        page->SetPageMargins({20, 30, 40, 50});
+        auto* picture = static_cast<TRMView*>(page->AddObject(std::make_unique<TRMPictureView>()));
+        picture->SetspBounds(100, 200, 50, 20);
+        page->IsSubReportPage = row.subReportPage;
+
+        page->SetPageMargins(row.margins);
+        EXPECT_EQ(page->PageMargins(), row.margins);
+        EXPECT_EQ(page->spMargin(pmLeft), row.margins.Left);
+        EXPECT_EQ(picture->spLeft(), row.left);
+        EXPECT_EQ(picture->spTop(), row.top);
+        EXPECT_EQ(picture->spWidth(), 50);
+    }
+}
+
+TEST(ReportPages, DeleteObjFreesOnlyAnObjectOfThePage)
+{
+    TRMReport report(nullptr);
+    TRMReportPage* page = AddReportPage(report);
+    TRMReportPage* other = AddReportPage(report);
+    TRMCustomView* first = page->AddObject(std::make_unique<TRMPictureView>());
+    first->SetName(QStringLiteral("Picture1"));
+    page->AddObject(std::make_unique<TRMPictureView>())->SetName(QStringLiteral("Picture2"));
+    TRMCustomView* elsewhere = other->AddObject(std::make_unique<TRMPictureView>());
+
+    page->DeleteObj(elsewhere);
+    EXPECT_EQ(page->Count(), 2);
+    EXPECT_EQ(other->Count(), 1);
+    page->DeleteObj(first);
+    ASSERT_EQ(page->Count(), 1);
+    EXPECT_EQ(page->Objects(0)->Name(), QStringLiteral("Picture2"));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Picture1")), nullptr);
+}

@@ -11,10 +11,12 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
 #include "expect_raises.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -279,26 +281,43 @@ TEST(PictureView, RecordsRoundTripAndATemporaryFileLivesWithItsObject)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-TEST(PictureView, AFileNamedByAnExpressionLoadsOnlyWhenItIsThere)
+TEST(PictureView, APictureNamedByAnExpressionLoadsOnlyFromARegularFile)
 {
-    platform::TComponent owner(nullptr);
-    auto* report = new TRMReport(&owner);
-    auto* page = zztest::AddPage(*report);
-    auto* view = zztest::Place<TRMPictureView>(page, QStringLiteral("Picture1"));
-    view->SetPictureSource(TRMPictureSource::rmpsFileName);
-    view->Picture()->SetGraphic(platform::CreateGraphic("TBitmap"));
-    view->Picture()->Graphic()->LoadFromBytes(BitmapBytes());
-    view->Memo()->SetText(QStringLiteral("/nonexistent/[1+1].bmp"));
-    view->StreamMode = TRMStreamMode::rmsmPrinting;
-    TMemoryStream stream;
-    view->PlaceOnEndPage(stream);
-    EXPECT_EQ(view->Picture()->Graphic(), nullptr);
-    EXPECT_EQ(quint8(stream.Bytes().at(0)), 1) << "the type byte of a picture";
-
-    view->SetPictureSource(TRMPictureSource::rmpsHttp);
-    view->Memo()->SetText(QStringLiteral("http://example.invalid/a.png"));
-    view->PlaceOnEndPage(stream);
-    EXPECT_EQ(view->Picture()->Graphic(), nullptr) << "an address is not fetched";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("p2.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BitmapBytes());
+    file.close();
+    const struct {
+        const char* what;
+        TRMPictureSource source;
+        QString name;
+        bool loads;
+    } rows[] = {
+        {"a file that is there", TRMPictureSource::rmpsFileName, dir.filePath(QStringLiteral("p[1+1].bmp")), true},
+        {"a missing file", TRMPictureSource::rmpsFileName, QStringLiteral("/nonexistent/[1+1].bmp"), false},
+        {"a folder", TRMPictureSource::rmpsFileName, dir.path(), false},
+        {"a device", TRMPictureSource::rmpsFileName, QStringLiteral("/dev/null"), false},
+        {"an address, which is not fetched", TRMPictureSource::rmpsHttp, QStringLiteral("http://example.invalid/a.png"),
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        auto* page = zztest::AddPage(*report);
+        auto* view = zztest::Place<TRMPictureView>(page, QStringLiteral("Picture1"));
+        view->SetPictureSource(row.source);
+        view->Picture()->SetGraphic(platform::CreateGraphic("TBitmap"));
+        view->Picture()->Graphic()->LoadFromBytes(BitmapBytes());
+        view->Memo()->SetText(row.name);
+        view->StreamMode = TRMStreamMode::rmsmPrinting;
+        TMemoryStream stream;
+        view->PlaceOnEndPage(stream);
+        EXPECT_EQ(view->Picture()->Graphic() != nullptr, row.loads);
+        EXPECT_EQ(quint8(stream.Bytes().at(0)), 1) << "the type byte of a picture";
+    }
 }
 
 TEST(PictureView, ABlobFieldLoadsThePictureOrNamesObjectAndFieldWhenItCannot)

@@ -7,7 +7,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 
 #include "printer_system_fake.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include <QComboBox>
@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <thread>
 
 // The printer list with its pseudo entries, papers and trays; printers
 // applying a page's paper, giving layout its metrics and switching
@@ -404,6 +405,30 @@ TEST_F(Printers, TheReportChoosesItsPrinterByIndexOrName)
     EXPECT_EQ(prompts.recorder->boxes,
               QStringList{RMLoadStr(47206) + "|" + RMLoadStr(47210) + "|"
                           + QString::number(platform::MB_OK | platform::MB_ICONERROR)});
+}
+
+TEST_F(Printers, AReportOffTheGuiThreadChoosesOnAPrinterOfItsOwn)
+{
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    const int sharedIndex = RMPrinter().PrinterIndex();
+    TRMPrinter* own = nullptr;
+    TRMPrinter* again = nullptr;
+    std::thread worker([&] {
+        own = report->ReportPrinter();
+        report->SetPrinterName(QStringLiteral("Office"));
+        again = report->ReportPrinter();
+    });
+    worker.join();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &RMPrinter());
+    EXPECT_EQ(again, own);
+    EXPECT_EQ(report->ReportPrinter(), own) << "the report keeps its printer";
+    EXPECT_EQ(report->PrinterIndex(), 2);
+    EXPECT_EQ(RMPrinter().PrinterIndex(), sharedIndex) << "the shared printer is left alone";
+
+    TRMReport onGuiThread(nullptr);
+    EXPECT_EQ(onGuiThread.ReportPrinter(), &RMPrinter());
 }
 
 TEST(PageSetting, MarginsGapsAndColumnsRefuseBadValuesAndOrientationSwapsTheSize)

@@ -1,5 +1,5 @@
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/down_cast.h"

@@ -4,7 +4,7 @@
 #include "zivurozuzidev/core/engine/progress_form.h"
 #include "zivurozuzidev/core/model/report.h"
 
-#include "output_fixture.h"
+#include "zz_output_fixture.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,7 +1,9 @@
+#include "platform/data/dataset.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
-#include "report_fixture.h"
+#include "expect_raises.h"
+#include "zz_report_fixture.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/dialog_components.h"
@@ -17,9 +19,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zivurozuzidev;
+using testsupport::ExpectRaises;
 
 namespace {
 
@@ -133,6 +137,60 @@ TEST(ReportFiles, SaveLoadSaveGivesTheSameBytes)
     const qint32 headerEnd = RMReadInt32(stream);
     stream.SetPosition(headerEnd);
     EXPECT_EQ(RMReadInt32(stream), first.size());
+}
+
+TEST(ReportFiles, TheFileImageTravelsThroughFieldsAndEightBitText)
+{
+    zztest::TScopedPrompts prompts;
+    TRegisteredComponent registered;
+    TRMReport report(nullptr);
+    FillReport(report);
+    const QByteArray image = Saved(report);
+    const QByteArray text = image.toHex().toUpper() + '#';
+
+    platform::TDataSet table(nullptr);
+    table.FieldDefs() = {{QStringLiteral("Image"), platform::ftBlob},
+                         {QStringLiteral("Text"), platform::ftMemo},
+                         {QStringLiteral("Number"), platform::ftInteger}};
+    table.Open();
+    table.Append();
+    report.SaveToBlobField(table.FieldByName(QStringLiteral("Image")));
+    report.SaveToMemoField(table.FieldByName(QStringLiteral("Text")));
+    table.Post();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Image")).AsBytes(), image);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Text")).AsString().toLatin1(), text);
+    EXPECT_EQ(report.SaveToAnsiString(), text);
+
+    const struct {
+        const char* what;
+        std::function<bool(TRMReport&)> load;
+    } loads[] = {
+        {"blob field", [&](TRMReport& r) { return r.LoadFromBlobField(table.FieldByName(QStringLiteral("Image"))); }},
+        {"memo field", [&](TRMReport& r) { return r.LoadFromMemoField(table.FieldByName(QStringLiteral("Text"))); }},
+        {"8-bit text", [&](TRMReport& r) { return r.LoadFromAnsiString(text); }},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.what);
+        TRMReport loaded(nullptr);
+        ASSERT_TRUE(load.load(loaded));
+        EXPECT_EQ(Saved(loaded), image);
+    }
+
+    // What cannot hold or be a report file leaves the report as it was.
+    TRMReport kept(nullptr);
+    ASSERT_TRUE(Load(kept, image));
+    ExpectRaises<platform::EReadError>(
+        [&] { kept.LoadFromBlobField(table.FieldByName(QStringLiteral("Text"))); },
+        QStringLiteral("字段 Text 不是二进制大对象字段，不能存放报表"));
+    ExpectRaises<platform::EReadError>(
+        [&] { kept.LoadFromMemoField(table.FieldByName(QStringLiteral("Number"))); },
+        QStringLiteral("字段 Number 不是备注字段，不能存放报表"));
+    ExpectRaises<platform::EReadError>([&] { kept.LoadFromAnsiString("4G"); },
+                                       QStringLiteral("报表文本不是十六进制数字"));
+    EXPECT_FALSE(kept.LoadFromAnsiString(QByteArray("00112233445566778899AABB#")));
+    EXPECT_TRUE(kept.ErrorFlag());
+    EXPECT_EQ(Saved(kept), image);
+    EXPECT_EQ(prompts.recorder->boxes.size(), 1) << "the refused image is said once";
 }
 
 TEST(ReportFiles, OlderVersionsAndOtherForms)

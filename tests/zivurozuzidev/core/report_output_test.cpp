@@ -1,3 +1,4 @@
+#include "platform/data/dataset.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
 #include "zivurozuzidev/core/engine/composite_report.h"
@@ -5,7 +6,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 
-#include "output_fixture.h"
+#include "zz_output_fixture.h"
 #include "test_support.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,46 @@ TEST_F(ReportOutput, PreparedReportFilesReplaceLoadAndAppend)
     // A file that cannot be written is refused and nothing is left behind.
     EXPECT_THROW(report->SavePreparedReport(Path("no/such/folder/r.rmp")), platform::EFCreateError);
     EXPECT_EQ(testsupport::ReadFileBytes(Path("r.rmp")).left(6), QByteArray::fromHex("2500FFFF5A00"));
+}
+
+TEST_F(ReportOutput, ALoadedPreparedReportCountsItsPagesAsTheTotal)
+{
+    const QString text = QStringLiteral("第[_RM_Page]页共[_RM_TotalPages]页");
+    DefineBuiltPages({text, text, text});
+    report->SetDoublePass(true);
+    report->SetShowProgress(false);
+    ASSERT_TRUE(report->PrepareReport());
+    report->SavePreparedReport(Path("r.rmp"));
+    platform::TDataSet table(nullptr);
+    table.FieldDefs() = {{QStringLiteral("Pages"), platform::ftBlob}};
+    table.Open();
+    table.Append();
+    platform::TField* blob = &table.FieldByName(QStringLiteral("Pages"));
+    report->SavePreparedReportToBlobField(blob);
+
+    const struct {
+        const char* what;
+        std::function<void(TRMReport&)> load;
+    } loads[] = {
+        {"from the file", [&](TRMReport& r) { r.LoadPreparedReport(Path("r.rmp")); }},
+        {"from a blob field", [&](TRMReport& r) { r.LoadPreparedReportFromBlobField(blob); }},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.what);
+        TRMReport fresh(window.get());
+        auto* page = static_cast<TRMReportPage*>(fresh.Pages().Add(
+            std::make_unique<TRMReportPage>(&fresh, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        // A count left from an earlier build of this report.
+        fresh.TotalPages = 7;
+        load.load(fresh);
+        EXPECT_EQ(fresh.TotalPages, 3);
+        EXPECT_EQ(Labels(&fresh).value(2), QStringLiteral("第3页共3页"));
+        platform::Variant value;
+        ASSERT_TRUE(fresh.GetBuiltInValue(QStringLiteral("_RM_TotalPages"), value));
+        EXPECT_EQ(value.AsInteger(), 3);
+        ASSERT_TRUE(page->GetPropValue(page, QStringLiteral("TOTALPAGES"), {}, value));
+        EXPECT_EQ(value.AsInteger(), 3);
+    }
 }
 
 TEST_F(ReportOutput, AppendingMovesObjectsOntoPagesOfTheSameIndexAndClass)

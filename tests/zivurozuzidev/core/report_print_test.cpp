@@ -5,7 +5,7 @@
 #include "zivurozuzidev/core/engine/progress_form.h"
 #include "zivurozuzidev/core/model/report.h"
 
-#include "output_fixture.h"
+#include "zz_output_fixture.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
 
@@ -37,6 +37,7 @@ public:
         int oddEven = 0;
         int scale = 100;
         int printer = -1; // -1: keep
+        int duplex = 0;
         QStringList calls;
     };
     explicit TFakePrintDialog(TAnswers& answers) : answers_(answers) {}
@@ -50,6 +51,7 @@ public:
         OddEven = answers_.oddEven;
         if (answers_.printer >= 0)
             CurrentPrinter = answers_.printer;
+        Duplex = answers_.duplex;
         return answers_.ok;
     }
     void ChangeVirtualPrinter() override { answers_.calls << QStringLiteral("ChangeVirtualPrinter"); }
@@ -254,6 +256,18 @@ TEST_F(ReportPrint, ThePrintDialogGivesTheOptionsAndWithoutPrinterTheUserIsTold)
     report->PrintPreparedReportDlg();
     EXPECT_EQ(answers.calls, QStringList{"Execute"});
     EXPECT_EQ(printed.join(' '), "P2 P2 P3 P3");
+    ASSERT_FALSE(system.jobs.isEmpty());
+    EXPECT_EQ(system.jobs.back().settings.twoSided, TwoSidedMode::OneSided);
+
+    // Two-sided printing chosen in the dialog holds for every page of that
+    // print only.
+    system.jobs.clear();
+    answers.duplex = rmdpVertical;
+    report->PrintPreparedReportDlg();
+    ASSERT_EQ(system.jobs.size(), 1);
+    EXPECT_EQ(system.jobs[0].settings.twoSided, TwoSidedMode::LongEdge);
+    EXPECT_EQ(report->PrintDuplex, 0);
+    answers.duplex = 0;
 
     printed.clear();
     answers.ok = false;

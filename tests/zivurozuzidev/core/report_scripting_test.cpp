@@ -18,7 +18,7 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 #include "zz_null_designer.h"
 
@@ -415,6 +415,10 @@ TEST(ReportScripting, EventsBindToScriptProceduresByName)
 
     fixture.page->BindAllScriptEvents();
     ASSERT_TRUE(memo.OnBeforePrint().Assigned());
+    const std::vector<TZsInterpreterEvent*> bound = fixture.page->EventList();
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0]->Instance(), &memo);
+    EXPECT_EQ(bound[0]->PropName(), QStringLiteral("OnBeforePrint"));
     EXPECT_FALSE(memo.OnAfterCalc().Assigned()) << "a procedure the script does not declare binds nothing";
     ASSERT_EQ(fixture.report->LoadErrors().size(), 1);
     EXPECT_TRUE(fixture.report->LoadErrors().front().contains(QStringLiteral("Memo1")));
@@ -433,6 +437,7 @@ TEST(ReportScripting, EventsBindToScriptProceduresByName)
 
     fixture.page->FreeScriptEvents();
     EXPECT_FALSE(memo.OnBeforePrint().Assigned());
+    EXPECT_TRUE(fixture.page->EventList().empty());
 }
 
 // A procedure bound to OnBeforePrint gives the memo its printed text; the

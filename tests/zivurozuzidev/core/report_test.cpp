@@ -12,12 +12,13 @@
 #include "zivurozuzidev/core/model/library_objects.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/styles.h"
 
 #include "expect_raises.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,29 @@ TEST_F(ReportTest, GlobalObjectsAreTheReportItsPagesObjectsAndTheOwnersComponent
     EXPECT_EQ(host->Name(), QStringLiteral("RMDialogForm"));
     EXPECT_EQ(host->Left(), -1000);
     EXPECT_EQ(host->Width(), 1);
+}
+
+TEST_F(ReportTest, AllObjectsListsTheDatabaseObjectsOfDialogAndDataPagesAgainOnEachCall)
+{
+    const auto put = [](TRMCustomPage* page, const QString& name, bool database) {
+        auto* view = static_cast<TRMView*>(page->AddObject(std::make_unique<TRMPictureView>()));
+        view->SetName(name);
+        view->DBComponent = database;
+        return view;
+    };
+    put(report->Pages().Pages(0), QStringLiteral("OnReportPage"), true);
+    TRMView* table = put(report->DataPage(), QStringLiteral("Table1"), true);
+    put(report->DataPage(), QStringLiteral("Plain"), false);
+    put(report->Pages().Add(std::make_unique<TRMDialogPage>(report)), QStringLiteral("Query1"), true);
+    const auto names = [this] {
+        QStringList list;
+        for (const TRMView* view : report->AllObjects())
+            list << view->Name();
+        return list.join(u',');
+    };
+    EXPECT_EQ(names(), QStringLiteral("Table1,Query1"));
+    report->DataPage()->DeleteObj(table);
+    EXPECT_EQ(names(), QStringLiteral("Query1"));
 }
 
 TEST_F(ReportTest, FreedDatasetPreviewAndDataDictionaryAreForgotten)

@@ -8,7 +8,7 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 
 #include "prepared_dump.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 
 #include <gtest/gtest.h>
 

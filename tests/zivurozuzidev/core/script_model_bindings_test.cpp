@@ -1,5 +1,5 @@
 #include "../script/script_host.h"
-#include "report_fixture.h"
+#include "zz_report_fixture.h"
 #include "view_fixture.h"
 
 #include "platform/graphics/bitmap.h"

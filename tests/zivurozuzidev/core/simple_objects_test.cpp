@@ -174,6 +174,22 @@ TEST_F(SimpleObjects, RecordsReadBack)
     EXPECT_TRUE(l->ArrowStart());
     EXPECT_FALSE(l->ArrowEnd());
     EXPECT_EQ(l->ArrowLength(), 12);
+    EXPECT_EQ(l->ArrowWidth(), 3);
+
+    // An arrow width of 0 is refused; a record that holds one reads as 3.
+    line->SetArrowWidth(0);
+    EXPECT_EQ(line->ArrowWidth(), 3);
+    line->SetArrowWidth(7);
+    EXPECT_EQ(static_cast<TRMLineView*>(roundTrip(line).get())->ArrowWidth(), 7);
+    platform::TMemoryStream zeroWidth;
+    line->SaveToStream(zeroWidth);
+    QByteArray bytes = zeroWidth.Bytes();
+    bytes.replace(bytes.size() - 4, 4, QByteArray(4, '\0'));
+    platform::TMemoryStream stored(bytes);
+    TRMLineView read;
+    read.StreamMode = TRMStreamMode::rmsmPrinting;
+    read.LoadFromStream(stored);
+    EXPECT_EQ(read.ArrowWidth(), 3);
 
     auto* sub = Add<TRMSubReportView>(0, 0, 10, 10);
     EXPECT_EQ(sub->SubPage, -1);

@@ -2,6 +2,9 @@
 #include "zivurozuzidev/core/expressions/display_formats.h"
 #include "zivurozuzidev/core/model/report_types.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/styles.h"
 
 #include "platform/runtime/formatting.h"
@@ -358,6 +361,47 @@ TEST(Styles, TextStylesAreNamedUniquelyAndFoundIgnoringCase)
     EXPECT_EQ(first->nmWidth(), 26458);
     EXPECT_EQ(first->spWidth(), 100);
     EXPECT_EQ(first->HAlign(), TRMHAlign::rmhRight);
+    RMCoreShutdown();
+}
+
+TEST(Styles, ApplyingTheStylesRestylesTheMemosOfReportPagesOnly)
+{
+    RMCoreStartup();
+    {
+        TRMReport report(nullptr);
+        TRMTextStyle* title = report.TextStyles()->Add();
+        title->SetStyleName(QStringLiteral("Title"));
+        const auto memoOn = [](TRMCustomPage* page, const QString& style) {
+            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+            memo->SetStyleName(style);
+            return memo;
+        };
+        const auto reportPage = [&report] {
+            return report.Pages().Add(
+                std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+        };
+        TRMMemoView* first = memoOn(reportPage(), QStringLiteral("title"));
+        TRMMemoView* second = memoOn(reportPage(), QStringLiteral("Title"));
+        TRMMemoView* unstyled = memoOn(report.Pages().Pages(1), QString());
+        TRMMemoView* onDialog =
+            memoOn(report.Pages().Add(std::make_unique<TRMDialogPage>(&report)), QStringLiteral("Title"));
+        const QString bodyFont = unstyled->Font()->Name();
+
+        title->Font()->SetName(QStringLiteral("黑体"));
+        title->Font()->SetStyle(platform::fsBold);
+        title->SetFillColor(platform::clYellow);
+        EXPECT_EQ(first->FillColor(), platform::clNone) << "a style change alone reaches no memo";
+        report.TextStyles()->Apply();
+
+        for (TRMMemoView* memo : {first, second}) {
+            EXPECT_EQ(memo->Font()->Name(), QStringLiteral("黑体"));
+            EXPECT_EQ(memo->Font()->Style(), platform::fsBold);
+            EXPECT_EQ(memo->FillColor(), platform::clYellow);
+        }
+        EXPECT_EQ(unstyled->Font()->Name(), bodyFont);
+        EXPECT_EQ(onDialog->Font()->Name(), QStringLiteral("宋体")) << "dialog pages keep what they had";
+        EXPECT_EQ(onDialog->FillColor(), platform::clNone);
+    }
     RMCoreShutdown();
 }
 

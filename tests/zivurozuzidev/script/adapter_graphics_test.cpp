@@ -77,6 +77,10 @@ TEST_F(GraphicsUnit, RunsFontsPensCanvasesAndPictures)
          "  R := IntToStr(f.Charset) + ' ' + f.Name + ' ' + IntToStr(f.Size) + ' ' + IntToStr(f.Orientation) + ' '"
          " + IntToStr(VarType(TPen.Create.Style)) + ' ' + IntToStr(TPen.Create.Width);",
          "134 Arial 12 900 3 1"},
+        {"a font's quality, which only the published properties reach",
+         "  f.Quality := 3;\n  R := IntToStr(f.Quality) + ' ' + IntToStr(VarType(f.Quality)) + ' '"
+         " + IntToStr(TFont.Create.Quality) + ' ' + IntToStr(c.Font.Quality);",
+         "3 3 0 0"},
         {"byte and word properties",
          "  b.PixelFormat := pf8bit;\n  R := IntToStr(VarType(b.PixelFormat)) + ' ' + IntToStr(b.PixelFormat) + ' '"
          " + IntToStr(VarType(TMetafile.Create.Inch)) + ' ' + IntToStr(b.TransparentMode);",

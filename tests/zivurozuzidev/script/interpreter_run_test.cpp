@@ -169,6 +169,35 @@ std::vector<ProgramCase> Programs()
          "program P;\nbegin\n  try\n    R := Nowhere;\n  except\n    on E: EZsInterpreterError do R := E.Message;\n"
          "  end;\nend.",
          "Undeclared Identifier 'Nowhere'"},
+        // Where an error happened: an error caught in the function that raised
+        // it carries its bare text; one that leaves a function has its unit
+        // and line.
+        {"an index error caught in its own function",
+         "program P;\nfunction F: string;\nvar a: array[1..3] of Integer;\nbegin\n  try\n    a[5] := 1;\n"
+         "  except\n    on E: Exception do Result := E.Message;\n  end;\nend;\nbegin\n  R := F;\nend.",
+         "Array index out of bounds"},
+        {"an index error leaving its function",
+         "program P;\nfunction F: Integer;\nvar a: array[1..3] of Integer;\nbegin\n  Result := a[5];\nend;\n"
+         "begin\n  try\n    R := F;\n  except\n    on E: Exception do R := E.Message;\n  end;\nend.",
+         "Error in unit 'P' on line 5 : Array index out of bounds"},
+        {"an argument-count error caught in its own function",
+         "program P;\nfunction F: string;\nbegin\n  try\n    Result := IntToStr(1, 2);\n"
+         "  except\n    on E: Exception do Result := E.Message;\n  end;\nend;\nbegin\n  R := F;\nend.",
+         "Too many actual parameters"},
+        {"an argument-count error leaving its function",
+         "program P;\nfunction F: string;\nbegin\n  Result := IntToStr(1, 2);\nend;\n"
+         "begin\n  try\n    R := F;\n  except\n    on E: Exception do R := E.Message;\n  end;\nend.",
+         "Error in unit 'P' on line 4 : Too many actual parameters"},
+        {"an undeclared name caught in its own function",
+         "program P;\nfunction F: string;\nbegin\n  try\n    Result := Nowhere;\n"
+         "  except\n    on E: Exception do Result := E.Message;\n  end;\nend;\nbegin\n  R := F;\nend.",
+         "Undeclared Identifier 'Nowhere'"},
+        {"an undeclared name leaving its function",
+         "program P;\nfunction F: string;\nbegin\n  Result := Nowhere;\nend;\n"
+         "begin\n  try\n    R := F;\n  except\n    on E: Exception do R := E.Message;\n  end;\nend.",
+         "Error in unit 'P' on line 4 : Undeclared Identifier 'Nowhere'"},
+        {"an index error nobody catches", "program P;\nvar a: array[1..3] of Integer;\nbegin\n  a[0] := 1;\nend.",
+         171, "Error in unit 'P' on line 4 : Array index out of bounds", 4},
         {"registered functions come before script functions",
          "program P;\nfunction Round(x: Double): Integer;\nbegin\n  Result := 99;\nend;\nbegin\n  R := "
          "Round(2.5);\nend.",

@@ -849,6 +849,7 @@ void TfrxDesignerForm::ApplyTexts()
     title("EditMenu", "2379");
     title("ReportMenu", "2383");
     title("ViewMenu", "2387");
+    title("ToolbarsMI", "2388");
     title("HelpMenu", "2401");
     const auto caption = [this](const char* name, const char* key) {
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
@@ -85,8 +86,9 @@ void TfrxDesignerForm::RunAction(const QString& name)
             LoadFile(QString(), true);
     } else if (name == QLatin1String("SaveCmd") || name == QLatin1String("SaveAsCmd")) {
         Inspector()->FormDeactivate();
-        if (CheckOp(drDontSaveReport))
-            SaveFile(name == QLatin1String("SaveAsCmd"), true);
+        // A save leaves no other trace on the screen: the status bar says it.
+        if (CheckOp(drDontSaveReport) && SaveFile(name == QLatin1String("SaveAsCmd"), true) && !Modified())
+            statusBar()->showMessage(QStringLiteral("已保存 %1").arg(ReportName()), 5000);
     } else if (name == QLatin1String("NewReportCmd")) {
         NewReport();
     } else if (name == QLatin1String("PreviewCmd")) {

@@ -257,10 +257,15 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
     const auto r8 = [](double v) { return std::round(v * 1e8) / 1e8; };
     TfrxInsertion ins = Insertion();
     const bool armed = ins.ComponentClass != nullptr;
+    // Fields stand between the margins, where the bands are: the page's own
+    // width runs to the paper's edge.
+    double right = page->Width();
+    if (const auto* paper = dynamic_cast<const TfrxReportPage*>(page))
+        right = (paper->PaperWidth() - paper->LeftMargin() - paper->RightMargin()) * fr01cm;
     // A field dropped near the right margin gets the room left before it, at
     // least one grid step, never a width past the margin.
-    if (armed && ins.Left + ins.Width > page->Width())
-        ins.Width = std::max(GridX(), std::floor((page->Width() - ins.Left) / GridX() + 1e-9) * GridX());
+    if (armed && ins.Left + ins.Width > right)
+        ins.Width = std::max(GridX(), std::floor((right - ins.Left) / GridX() + 1e-9) * GridX());
     auto& selection = *SelectedObjects();
     selection.clear();
     // Dataset nodes become data bands, which their fields then go into.
@@ -296,7 +301,7 @@ void TDesignerWorkspace::DropFromDataTree(QPoint at)
                     band = b;
             // A field that would pass the page's right edge starts a new row
             // (a caption and its field take two) at the left of the drop.
-            if (left > ins.Left && page->Width() < left + ins.Width) {
+            if (left > ins.Left && right < left + ins.Width) {
                 left = ins.Left;
                 top += insCaption && dataField ? 2 * ins.Height : ins.Height;
             }

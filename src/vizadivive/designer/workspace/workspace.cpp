@@ -16,7 +16,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vizadivive {
@@ -688,7 +690,24 @@ void TfrxDesignerWorkspace::PaintOn(TCanvas& canvas, const QRect& clip)
         // The page places its background inside its margins; the workspace already starts there.
         if (auto* reportPage = dynamic_cast<TfrxReportPage*>(page_))
             reportPage->Draw(&canvas, scale_, scale_, -margins_.Left * scale_, -margins_.Top * scale_);
+        // Objects that size themselves when drawn (a symbol, a cross-tab)
+        // change under the paint: the inspector and the status bar hear of
+        // their real size once the paint is over.
+        std::vector<std::array<double, 4>> before;
+        for (const TfrxComponent* c : *selectedObjects_)
+            before.push_back({c->Left(), c->Top(), c->Width(), c->Height()});
         PaintObjects();
+        bool resized = before.size() != selectedObjects_->size();
+        for (size_t i = 0; i < before.size() && !resized; ++i) {
+            const TfrxComponent* c = (*selectedObjects_)[i];
+            resized = before[i] != std::array<double, 4>{c->Left(), c->Top(), c->Width(), c->Height()};
+        }
+        if (resized)
+            QTimer::singleShot(0, this, [this] {
+                NotifyPosition(SelectedObjectCount() != 0 ? SelectionBounds() : TfrxRect{});
+                if (OnSelectionChanged)
+                    OnSelectionChanged(this);
+            });
     }
     canvas.SetClipRect(clipRect);
     DrawOverlay();

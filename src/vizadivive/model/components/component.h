@@ -323,6 +323,10 @@ public:
     virtual void AfterPrint();
     virtual QString GetComponentText() const { return {}; }
     virtual TfrxRect GetRealBounds() const;
+    // The text whose bracketed expressions the object works out when it
+    // prints, and its delimiters ("[,]"); false when it works out none. The
+    // totals called in it are collected before a report builds.
+    virtual bool ExpressionSource(QString&, QString&) const { return false; }
 
     // First, in the room the base's last fields leave.
     quint8 PrintOn = 0;

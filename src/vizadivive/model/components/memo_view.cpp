@@ -965,6 +965,15 @@ QString TfrxCustomMemoView::GetComponentText() const
     return s;
 }
 
+bool TfrxCustomMemoView::ExpressionSource(QString& text, QString& delimiters) const
+{
+    if (!allowExpressions_)
+        return false;
+    text = Text();
+    delimiters = expressionDelimiters_;
+    return true;
+}
+
 QString TfrxCustomMemoView::Diff(const TfrxComponent* other) const
 {
     const auto* m = static_cast<const TfrxCustomMemoView*>(other);

@@ -145,6 +145,7 @@ public:
     void AfterPrint() override;
     QString Diff(const TfrxComponent* other) const override;
     QString GetComponentText() const override;
+    bool ExpressionSource(QString& text, QString& delimiters) const override;
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
     // aFormat none means DisplayFormat.
     QString FormatData(const platform::Variant& value, TfrxFormat* aFormat = nullptr);

@@ -304,23 +304,23 @@ void TfrxAggregateList::SearchBand(TfrxBand* band, TfrxBand* defaultBand)
     // it), so following it ends.
     for (; band != nullptr; band = band->Child()) {
         for (TfrxComponent* c : band->Objects()) {
-            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
-                SearchMemo(memo, defaultBand);
+            if (auto* object = dynamic_cast<TfrxReportComponent*>(c))
+                SearchObject(object, defaultBand);
         }
     }
 }
 
-void TfrxAggregateList::SearchMemo(TfrxCustomMemoView* memo, TfrxBand* defaultBand)
+void TfrxAggregateList::SearchObject(TfrxReportComponent* object, TfrxBand* defaultBand)
 {
-    if (!memo->AllowExpressions())
+    QString text;
+    QString delimiters;
+    if (!object->ExpressionSource(text, delimiters))
         return;
-    const QString delimiters = memo->ExpressionDelimiters();
     const qsizetype comma = delimiters.indexOf(QLatin1Char(','));
     const QString open = comma < 0 ? delimiters : delimiters.left(comma);
     const QString close = comma < 0 ? QString() : delimiters.mid(comma + 1);
     if (open.isEmpty() || close.isEmpty())
         return;
-    const QString text = memo->Text();
     int pos = 1;
     while (true) {
         const qsizetype at = text.indexOf(open, pos - 1);
@@ -333,12 +333,12 @@ void TfrxAggregateList::SearchMemo(TfrxCustomMemoView* memo, TfrxBand* defaultBa
         if (endPos <= startPos)
             break;
         QStringList variables;
-        SearchText(expression, memo, defaultBand, variables);
+        SearchText(expression, object, defaultBand, variables);
         pos = endPos + 1;
     }
 }
 
-bool TfrxAggregateList::SearchVariable(const QString& name, TfrxCustomMemoView* memo, TfrxBand* defaultBand,
+bool TfrxAggregateList::SearchVariable(const QString& name, TfrxComponent* object, TfrxBand* defaultBand,
                                        QStringList& variables)
 {
     if (report_ == nullptr)
@@ -348,24 +348,24 @@ bool TfrxAggregateList::SearchVariable(const QString& name, TfrxCustomMemoView* 
         return false;
     const QString key = name.toUpper();
     if (variables.contains(key)) {
-        AddError(memo->Name(), QStringLiteral("Variable '%1' refers to itself").arg(name));
+        AddError(object->Name(), QStringLiteral("Variable '%1' refers to itself").arg(name));
         return true;
     }
     variables.append(key);
-    SearchText(platform::VarToStr(report_->Variables().Items(at)->Value()), memo, defaultBand, variables);
+    SearchText(platform::VarToStr(report_->Variables().Items(at)->Value()), object, defaultBand, variables);
     variables.removeLast();
     return true;
 }
 
-void TfrxAggregateList::SearchText(const QString& text, TfrxCustomMemoView* memo, TfrxBand* defaultBand,
+void TfrxAggregateList::SearchText(const QString& text, TfrxComponent* object, TfrxBand* defaultBand,
                                    QStringList& variables)
 {
-    if (text.isEmpty() || SearchVariable(text, memo, defaultBand, variables))
+    if (text.isEmpty() || SearchVariable(text, object, defaultBand, variables))
         return;
     // Brackets nested this deep are no expression anyone writes; refusing
     // them keeps a hostile template from exhausting the stack.
     if (searchDepth_ >= kMaxNesting) {
-        AddError(memo->Name(), QStringLiteral("the expression is nested too deeply"));
+        AddError(object->Name(), QStringLiteral("the expression is nested too deeply"));
         return;
     }
     ++searchDepth_;
@@ -396,7 +396,7 @@ void TfrxAggregateList::SearchText(const QString& text, TfrxCustomMemoView* memo
             if (endPos <= startPos) {
                 ++i;
             } else {
-                SearchText(inner, memo, defaultBand, variables);
+                SearchText(inner, object, defaultBand, variables);
                 i = endPos;
             }
         } else {
@@ -408,19 +408,19 @@ void TfrxAggregateList::SearchText(const QString& text, TfrxCustomMemoView* memo
                 qsizetype closeAt = -1;
                 const QStringList params = SplitParameters(text, end, closeAt);
                 if (closeAt >= 0) {
-                    AddItem(text.mid(i, closeAt - i + 1), params, memo, defaultBand);
+                    AddItem(text.mid(i, closeAt - i + 1), params, object, defaultBand);
                     i = closeAt + 1;
                     continue;
                 }
             } else {
-                SearchVariable(word, memo, defaultBand, variables);
+                SearchVariable(word, object, defaultBand, variables);
             }
             i = end;
         }
     }
 }
 
-void TfrxAggregateList::AddItem(const QString& call, const QStringList& params, TfrxCustomMemoView* memo,
+void TfrxAggregateList::AddItem(const QString& call, const QStringList& params, TfrxComponent* object,
                                 TfrxBand* defaultBand)
 {
     // Bands and flags beyond three parameters have no meaning: the call is
@@ -441,7 +441,7 @@ void TfrxAggregateList::AddItem(const QString& call, const QStringList& params, 
         try {
             flags = platform::StrToInt(flagsText);
         } catch (const platform::EConvertError& e) {
-            AddError(memo->Name(), e.Message());
+            AddError(object->Name(), e.Message());
             return;
         }
     }
@@ -452,17 +452,17 @@ void TfrxAggregateList::AddItem(const QString& call, const QStringList& params, 
     item->CountInvisibleBands = (flags & 1) != 0;
     item->DontReset = (flags & 2) != 0;
 
-    item->ParentBand = ParentBandOf(memo);
+    item->ParentBand = ParentBandOf(object);
     // A cell moved into a vertical band totals for the band it came from.
     if (item->ParentBand != nullptr && item->ParentBand->Vertical()) {
-        auto* original = dynamic_cast<TfrxBand*>(memo->FOriginalBand);
+        auto* original = dynamic_cast<TfrxBand*>(object->FOriginalBand);
         if (dynamic_cast<TfrxReportSummary*>(original) != nullptr || dynamic_cast<TfrxPageFooter*>(original) != nullptr
             || dynamic_cast<TfrxFooter*>(original) != nullptr || dynamic_cast<TfrxGroupFooter*>(original) != nullptr)
             item->ParentBand = original;
     }
     item->IsPageFooter = dynamic_cast<TfrxPageFooter*>(item->ParentBand) != nullptr;
     item->OriginalName = call.trimmed();
-    item->MemoName = memo->Name();
+    item->MemoName = object->Name();
     item->Report = report_;
     item->Reset();
     items_.push_back(std::move(item));

@@ -7,16 +7,16 @@
 #include <memory>
 #include <vector>
 
-// Totals of text objects in footer-type bands: SUM, AVG, MIN, MAX and COUNT
-// written inside bracketed expressions. The engine owns one list per run,
-// collects the calls of each page into items, feeds an item when its data
-// band prints and asks for the item's value when the footer's text object is
-// evaluated.
+// Totals in footer-type bands: SUM, AVG, MIN, MAX and COUNT written inside
+// the bracketed expressions of text objects and of rich text. The engine
+// owns one list per run, collects the calls of each page into items, feeds
+// an item when its data band prints and asks for the item's value when the
+// footer's object is evaluated.
 namespace vizadivive {
 
 class TfrxBand;
 class TfrxComponent;
-class TfrxCustomMemoView;
+class TfrxReportComponent;
 class TfrxReport;
 class TfrxReportPage;
 
@@ -121,11 +121,13 @@ public:
 
 private:
     void SearchBand(TfrxBand* band, TfrxBand* defaultBand);
-    void SearchMemo(TfrxCustomMemoView* memo, TfrxBand* defaultBand);
-    void SearchText(const QString& text, TfrxCustomMemoView* memo, TfrxBand* defaultBand, QStringList& variables);
+    // The calls in the bracketed expressions an object works out when it
+    // prints: a text object's, a rich text's.
+    void SearchObject(TfrxReportComponent* object, TfrxBand* defaultBand);
+    void SearchText(const QString& text, TfrxComponent* object, TfrxBand* defaultBand, QStringList& variables);
     // True when the text is a report variable: its value was searched.
-    bool SearchVariable(const QString& name, TfrxCustomMemoView* memo, TfrxBand* defaultBand, QStringList& variables);
-    void AddItem(const QString& call, const QStringList& params, TfrxCustomMemoView* memo, TfrxBand* defaultBand);
+    bool SearchVariable(const QString& name, TfrxComponent* object, TfrxBand* defaultBand, QStringList& variables);
+    void AddItem(const QString& call, const QStringList& params, TfrxComponent* object, TfrxBand* defaultBand);
     void AddError(const QString& memoName, const QString& message);
 
     static constexpr int kMaxNesting = 256;

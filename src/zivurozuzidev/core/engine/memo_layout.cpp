@@ -391,6 +391,14 @@ void TRMCustomMemoView::DrawLines()
         canvas.SetTextCharacterExtra(cs);
     };
     const auto single = [&](int x, int y, const QString& text) { canvas.TextOut(x, y, text); };
+    // While exporting, each output line also goes to the export filter at
+    // work, with the memo's rectangle and where the line starts.
+    TRMReport* report = ParentReport();
+    platform::TRect memoRect{L, Tp, Rt, Bm};
+    const auto exportLine = [&](int x, int y, const QString& text) {
+        if (Exporting && report != nullptr)
+            report->ExportText(memoRect, x, y, text, this);
+    };
 
     switch (rotationType_) {
     case TRMRotationType::rmrtNone: {
@@ -419,6 +427,7 @@ void TRMCustomMemoView::DrawLines()
                 TRMHtmlList pieces;
                 RMParseHtmlText(text, pieces);
                 int x = L + G;
+                QString plain;
                 for (int p = 0; p < pieces.Count(); ++p) {
                     const TRMtmlElement& piece = pieces.Items(p);
                     if (!piece.H_tag.isEmpty()) {
@@ -437,7 +446,9 @@ void TRMCustomMemoView::DrawLines()
                     const int width = measured(piece.H_str);
                     fitted(x, y - std::max(0, raise), piece.H_str, width);
                     x += width;
+                    plain += piece.H_str;
                 }
+                exportLine(L + G, y, plain);
             } else {
                 const int mw = measured(text);
                 int x = L + G;
@@ -449,6 +460,7 @@ void TRMCustomMemoView::DrawLines()
                 else if (hAlign_ == TRMHAlign::rmhRight)
                     x = Rt - G - mw + cs;
                 fitted(x, y, text, target);
+                exportLine(x, y, text);
             }
             ++CurStrNo;
             y = ClampedPixels(qint64(y) + step);
@@ -478,6 +490,7 @@ void TRMCustomMemoView::DrawLines()
                 const int gap = up ? int(std::trunc(double(H + cs - tw - 2 * Tg) / (n - 1)))
                                    : int(std::trunc(double(H - tw - 2 * Tg + cs) / (n - 1)));
                 int y = up ? Bm - Tg : Tp + Tg;
+                exportLine(x, y, text);
                 for (const QChar ch : text) {
                     single(x, y, QString(ch));
                     const int advance = canvas.TextWidth(QString(ch)) + cs + gap;
@@ -494,6 +507,7 @@ void TRMCustomMemoView::DrawLines()
                         : hAlign_ == TRMHAlign::rmhCenter ? Tp + Halve(H + cs - tw)
                                                           : Tp + Tg;
                 fitted(x, y, text, mw);
+                exportLine(x, y, text);
             }
             ++CurStrNo;
             x = ClampedPixels(qint64(x) + (up ? step : -step));
@@ -526,6 +540,7 @@ void TRMCustomMemoView::DrawLines()
             const int gap = hAlign_ == TRMHAlign::rmhEuqal && n > 1
                                 ? int(std::trunc(double(H - column - 2 * Tg) / (n - 1)))
                                 : 0;
+            exportLine(edge, y, text);
             for (const QChar ch : text) {
                 const QString one(ch);
                 single(edge - canvas.TextWidth(one), y, one);
@@ -558,6 +573,7 @@ void TRMCustomMemoView::DrawLines()
                                                       : L + G;
             const int gap =
                 hAlign_ == TRMHAlign::rmhEuqal && n > 1 ? int(std::trunc(double(W - run) / (n - 1))) : 0;
+            exportLine(x, y, text);
             for (const QChar ch : text) {
                 const QString one(ch);
                 single(x, y + canvas.TextWidth(one), one);

@@ -2,10 +2,12 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/data/dataset.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/zlib_streams.h"
+#include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/picture_view.h"
@@ -179,7 +181,6 @@ void TRMEndPage::InitFromEndPage(TRMEndPage* source)
 
 void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
 {
-    (void)isPreview;
     WaitForCompression();
     page_.reset();
     if (report == nullptr)
@@ -233,12 +234,18 @@ void TRMEndPage::StreamToObjects(TRMReport* report, bool isPreview)
                 return;
             }
             placed->StreamMode = TRMStreamMode::rmsmDesigning;
+            if (auto* memo = dynamic_cast<TRMCustomMemoView*>(placed); memo != nullptr && memo->AutoWidth())
+                memo->ApplyAutoWidth();
         }
     } catch (const std::exception& failure) {
         ReportPageError(report, pageIndex, FailureText(failure));
         if (!page_)
             return;
     }
+    // Shown pages answer clicks through the report's script; printed and
+    // exported ones run no script.
+    if (isPreview && page_)
+        page_->BindAllScriptEvents();
 }
 
 void TRMEndPage::ObjectsToStream(TRMReport* report)
@@ -578,6 +585,25 @@ void TRMEndPages::LoadFromStream(platform::TStream* stream)
     if (stream == nullptr)
         return;
     ReadPreparedReport(*stream, true);
+    // Loaded pages are the whole report: "page k of N" texts and the page
+    // total read this count until the next build, print or export.
+    if (report_ != nullptr)
+        report_->MasterReport()->TotalPages = Count();
+}
+
+void TRMEndPages::LoadFromBlobField(const platform::TField& field)
+{
+    platform::TMemoryStream stream;
+    field.SaveToStream(stream);
+    stream.SetPosition(0);
+    LoadFromStream(&stream);
+}
+
+void TRMEndPages::SaveToBlobField(platform::TField& field)
+{
+    platform::TMemoryStream stream;
+    SaveToStream(&stream);
+    field.SetAsBytes(stream.Bytes());
 }
 
 void TRMEndPages::AppendFromStream(platform::TStream* stream)

@@ -22,6 +22,10 @@
 // page that cannot be read adds a line to the report's load errors and ends
 // the reading there. A page record that cannot be rebuilt into objects draws
 // what was read before it.
+namespace platform {
+class TField;
+} // namespace platform
+
 namespace zivurozuzidev {
 
 class TRMEndPages;
@@ -85,9 +89,11 @@ public:
     // The live objects while loaded.
     TRMReportPage* Page() const { return page_.get(); }
 
-    // Rebuilds the page's objects from its stream. A record that cannot be
-    // read ends the rebuild: the objects before it stay and a line naming
-    // the page goes to the report's load errors.
+    // Rebuilds the page's objects from its stream; memos that size to their
+    // text take their width again. A record that cannot be read ends the
+    // rebuild: the objects before it stay and a line naming the page goes
+    // to the report's load errors. A page rebuilt for the preview binds its
+    // objects' script events.
     void StreamToObjects(TRMReport* report, bool isPreview);
     // Writes the loaded objects back into the stream (compressed when the
     // list compresses); nothing when none are loaded.
@@ -169,6 +175,9 @@ public:
     void LoadFromStream(platform::TStream* stream);
     void AppendFromStream(platform::TStream* stream);
     void SaveToStream(platform::TStream* stream);
+    // The same through a blob field's bytes.
+    void LoadFromBlobField(const platform::TField& field);
+    void SaveToBlobField(platform::TField& field);
 
     // Composite reports: a page of another list, shared with it. The page
     // lives while either list holds it, so either can be freed first; its

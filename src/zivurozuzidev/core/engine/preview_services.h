@@ -67,6 +67,14 @@ public:
     bool AllPages = true;
     QString PageNumbers;
     int OddEven = 0; // 0 all pages, 1 odd, 2 even
+    // The page shown by the caller, printed when the user picks the current
+    // page (PageNumbers then holds its number).
+    int CurrentPageNo = 1;
+    // Two-sided printing in TRMDuplex order; 0 keeps each page's own mode.
+    int Duplex = 0;
+    // The user changed the printer's properties: pages laid out for it
+    // before may need building again.
+    bool NeedRebuild = false;
 };
 
 // The preview window.

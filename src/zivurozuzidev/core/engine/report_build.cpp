@@ -224,6 +224,7 @@ void TRMReport::BuildPass(bool firstPass, bool finalPass)
     CurrentBand = nullptr;
     CurrentPage = nullptr;
     LoadScriptEngine();
+    inFirstPass_ = firstPass;
     try {
         if (firstPass)
             StartBuildScript();
@@ -315,9 +316,10 @@ void TRMReport::StartBuildScript()
         program->Pas().SetText(block);
     }
     const QString upper = script_->Text().toUpper();
+    // Only the first pass runs this: the pages prepare their objects once.
     const auto bindAll = [this] {
         for (int i = 0; i < pages_.Count(); ++i)
-            pages_.Pages(i)->BindAllScriptEvents();
+            pages_.Pages(i)->PrepareObjects();
     };
     bindEventsLater_ = false;
     if (upper.contains(QLatin1String(".ONBEFORECREATEOBJECTS")) ||
@@ -336,9 +338,14 @@ void TRMReport::StartBuildScript()
     }
 }
 
+// A page prepares its objects once, in the first pass; a later pass finds
+// them made and only binds their events again.
 void TRMReport::BindScriptEventsOf(TRMCustomPage* page)
 {
-    page->BindAllScriptEvents();
+    if (inFirstPass_)
+        page->PrepareObjects();
+    else
+        page->BindAllScriptEvents();
 }
 
 // A failure inside a pass stops the build. A script's own error, or the

@@ -189,17 +189,15 @@ void TRMReport::SavePreparedReportToBlobField(platform::TField* field)
 {
     if (field == nullptr)
         return;
-    platform::TMemoryStream stream;
-    EndPages()->SaveToStream(&stream);
-    field->SetAsBytes(stream.Bytes());
+    EndPages()->SaveToBlobField(*field);
 }
 
 void TRMReport::LoadPreparedReportFromBlobField(platform::TField* field)
 {
     if (field == nullptr)
         return;
-    platform::TMemoryStream stream(field->AsBytes());
-    LoadPreparedReportFromStream(stream);
+    EndPages()->LoadFromBlobField(*field);
+    CanRebuild = false;
 }
 
 void TRMReport::AddPreparedReport(const QString& fileName)
@@ -343,10 +341,12 @@ bool TRMReport::EditPreparedReport(int pageIndex)
 
 // --- printing ------------------------------------------------------------------
 
-bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate)
+bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate,
+                                int currentPage)
 {
     ScalePageSize = -1;
     ScaleFactor = 100;
+    PrintDuplex = 0;
     Flag_PrintBackGroundPicture = true;
     TRMPrinter* printer = ReportPrinter();
     if (printer->List().Count() <= 2) {
@@ -359,7 +359,8 @@ bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages
     if (!dialog)
         return false;
     dialog->CurrentPrinter = printer->PrinterIndex();
-    dialog->CurrentPageEnabled = false;
+    dialog->CurrentPageEnabled = currentPage > 0;
+    dialog->CurrentPageNo = std::max(currentPage, 1);
     dialog->SetCopies(defaultCopies_);
     dialog->Collate = defaultCollate_;
     dialog->Overprint = printBackgroundPicture_;
@@ -373,9 +374,11 @@ bool TRMReport::AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages
         dialog->CurrentPrinter = 0;
         dialog->ChangeVirtualPrinter();
     }
-    if (dialog->CurrentPrinter != printer->PrinterIndex())
-        SetPrinterIndex(dialog->CurrentPrinter);
+    // The dialog may have switched the printer itself: the report takes
+    // the name of the one chosen either way.
+    SetPrinterIndex(dialog->CurrentPrinter);
     ScaleFactor = dialog->GetScaleFactor();
+    PrintDuplex = dialog->Duplex;
     Flag_PrintBackGroundPicture = !dialog->Overprint;
     colorPrint_ = dialog->ColorPrint;
     if (dialog->PrintOffsetLeft != printOffsetLeft_ || dialog->PrintOffsetTop != printOffsetTop_) {
@@ -424,6 +427,7 @@ void TRMReport::PrintReport()
     const qint32 offsetTop = printOffsetTop_;
     const int scaleFactor = ScaleFactor;
     const int scaleSize = ScalePageSize;
+    const int duplex = PrintDuplex;
     printerName_ = ReportPrinter()->PrinterName();
     PrepareReport();
     Flag_PrintBackGroundPicture = background;
@@ -432,6 +436,7 @@ void TRMReport::PrintReport()
     printOffsetTop_ = offsetTop;
     ScaleFactor = scaleFactor;
     ScalePageSize = scaleSize;
+    PrintDuplex = duplex;
     PrintPreparedReport(pageNumbers, copies, printPages, collate);
 }
 
@@ -457,6 +462,7 @@ void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMP
     if (status_ != TRMReportStatus::rmrsReady || pages->Count() == 0) {
         ScalePageSize = -1;
         ScaleFactor = 100;
+        PrintDuplex = 0;
         return;
     }
     // Read before anything changes: a text that is no page list prints nothing.
@@ -485,6 +491,7 @@ void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMP
         Flag_PrintBackGroundPicture = true;
         ScalePageSize = -1;
         ScaleFactor = 100;
+        PrintDuplex = 0;
         status_ = TRMReportStatus::rmrsReady;
         docMode_ = TRMDocMode::rmdmNone;
     });
@@ -512,10 +519,14 @@ void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMP
         }
         return paper;
     };
+    const TRMDuplex chosenDuplex = PrintDuplex > 0 && PrintDuplex <= rmdpVertical ? TRMDuplex(PrintDuplex) : rmdpDefault;
+    const auto duplexOf = [chosenDuplex](const TRMEndPage* page) {
+        return chosenDuplex != rmdpDefault ? chosenDuplex : page->Duplex;
+    };
     const auto putPaper = [&](const TRMEndPage* page) {
         const TPaper paper = paperOf(page);
         printer->SetColorPrint(colorPrint_);
-        printer->SetDuplex(page->Duplex);
+        printer->SetDuplex(duplexOf(page));
         if (printer->Printing())
             printer->SetNextPagesPaper(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation);
         else
@@ -536,7 +547,7 @@ void TRMReport::PrintPreparedReport(const QString& pageNumbers, int copies, TRMP
             printer->NewJob();
             putPaper(page);
         } else if (!printer->IsEqual(paper.size, paper.width, paper.height, page->PageBin, page->PageOrientation,
-                                     page->Duplex)) {
+                                     duplexOf(page))) {
             putPaper(page);
         }
         printer->EndPage();

@@ -334,4 +334,21 @@ int TRMReport::GetAnchorPage(const QString& name) const
     return platform::StrToInt(text.left(text.indexOf(QChar(1))));
 }
 
+bool TRMReport::GetAnchorPosition(const QString& name, int& page, int& position) const
+{
+    if (!anchorList_)
+        return false;
+    const Variant entry = anchorList_->GetVariable(name);
+    if (entry.IsNull())
+        return false;
+    const QStringList parts = platform::VarToStr(entry).split(QChar(1));
+    bool pageOk = false;
+    bool positionOk = false;
+    if (parts.size() == 2) {
+        page = parts[0].toInt(&pageOk);
+        position = parts[1].toInt(&positionOk);
+    }
+    return pageOk && positionOk;
+}
+
 } // namespace zivurozuzidev

@@ -226,6 +226,25 @@ qint32 TRMReportPage::IndexedValue(TRMPageMarginIndex index) const
     return 0;
 }
 
+platform::TRect TRMReportPage::PageMargins() const
+{
+    return platform::TRect{spMargin(pmLeft), spMargin(pmTop), spMargin(pmRight), spMargin(pmBottom)};
+}
+
+void TRMReportPage::SetPageMargins(const platform::TRect& value)
+{
+    const platform::TRect old = PageMargins();
+    const qint32 dx = IsSubReportPage ? 0 : FromPixels(value.Left - old.Left);
+    const qint32 dy = FromPixels(value.Top - old.Top);
+    for (int i = 0; i < Count(); ++i) {
+        if (auto* view = platform::DownCast<TRMView>(Objects(i))) {
+            view->SetnmLeft(view->nmLeft() + dx);
+            view->SetnmTop(view->nmTop() + dy);
+        }
+    }
+    SetMargins(FromPixels(value.Left), FromPixels(value.Top), FromPixels(value.Right), FromPixels(value.Bottom));
+}
+
 int TRMReportPage::spMargin(TRMPageMarginIndex index) const
 {
     return ToPixels(IndexedValue(index));

@@ -124,6 +124,12 @@ public:
     // Screen pixels, read and written through the thousandths.
     int spMargin(TRMPageMarginIndex index) const;
     void SetspMargin(TRMPageMarginIndex index, int value);
+    // The four margins in screen pixels. Writing moves every object of the
+    // page by the change of the top margin and, except on a sub-report page,
+    // of the left margin, so the content keeps its place on the paper; then
+    // the margins are stored.
+    platform::TRect PageMargins() const;
+    void SetPageMargins(const platform::TRect& value);
 
     TRMPageInfo PrinterInfo;
     // The background picture's natural size at 96 dpi; -1 not measured.

@@ -19,10 +19,13 @@
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/library_objects.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/styles.h"
+#include "zivurozuzidev/core/model/views.h"
 
 #include <cmath>
 
@@ -344,6 +347,47 @@ TRMCustomPage* TRMReport::DataPage()
     return pages_.Add(std::make_unique<TRMDataPage>(this));
 }
 
+const std::vector<TRMView*>& TRMReport::AllObjects()
+{
+    allObjects_.clear();
+    for (int i = 0; i < pages_.Count(); ++i) {
+        const TRMCustomPage* page = pages_.Pages(i);
+        if (!page->IsNonReportPage())
+            continue;
+        for (int j = 0; j < page->Count(); ++j) {
+            auto* view = platform::DownCast<TRMView>(page->Objects(j));
+            if (view != nullptr && view->DBComponent)
+                allObjects_.push_back(view);
+        }
+    }
+    return allObjects_;
+}
+
+std::unique_ptr<TRMCustomPage> TRMReport::CreatePage(const QString&)
+{
+    return nullptr;
+}
+
+TRMCustomPage* TRMReport::AddReportPage()
+{
+    return pages_.Add(RMCreatePageByClassName(this, QStringLiteral("TRMReportPage")));
+}
+
+TRMCustomPage* TRMReport::AddReportPage(const QString& className)
+{
+    std::unique_ptr<TRMCustomPage> page = CreatePage(className);
+    if (!page)
+        page = RMCreatePageByClassName(this, className);
+    if (!page)
+        page = RMCreatePageByClassName(this, QStringLiteral("TRMReportPage"));
+    return pages_.Add(std::move(page));
+}
+
+TRMCustomPage* TRMReport::AddDialogPage()
+{
+    return pages_.Add(std::make_unique<TRMDialogPage>(this));
+}
+
 platform::TForm* TRMReport::DialogForm()
 {
     if (!dialogForm_) {
@@ -437,7 +481,7 @@ bool TRMReport::DoBeforePrintBand(TRMPersistent* band)
 
 bool TRMReport::DesignReport()
 {
-    if (!ReportClassType() || !RMDesignerClass())
+    if (!RMDesignerClass())
         return false;
     const bool wasDesigning = designing_;
     TRMCustomPreview* const preview = preview_;

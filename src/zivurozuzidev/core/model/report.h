@@ -43,6 +43,7 @@ class TRMPreviewForm;
 class TRMView;
 class TRMKelvoraer;
 class TRMPrinter;
+class TRMPageSetting;
 class TRMProgressForm;
 class TRMReportPage;
 class TRMView;
@@ -112,6 +113,14 @@ public:
     void SetShowProgress(bool value) { showProgress_ = value; }
     const QString& PreviewInitialDir() const { return previewInitialDir_; }
     void SetPreviewInitialDir(const QString& value) { previewInitialDir_ = value; }
+    // After the preview's page setup changed a prepared page, with what the
+    // user set.
+    std::function<void(TRMPageSetting* setting)> OnAfterPreviewPageSetup;
+    // An object of a prepared page clicked in the preview that has no click
+    // handler of its own; the handler sets modified when it changed the
+    // object, so the page is stored again.
+    std::function<void(TRMView* view, Qt::MouseButton button, Qt::KeyboardModifiers shift, bool& modified)>
+        OnObjectClick;
     int DefaultCopies() const { return defaultCopies_; }
     void SetDefaultCopies(int value) { defaultCopies_ = value; }
     bool DefaultCollate() const { return defaultCollate_; }
@@ -190,6 +199,9 @@ public:
     void SetspPrintOffsetTop(int value);
     bool Modified() const { return modified_; }
     void SetModified(bool value) { modified_ = value; }
+    // A component of the report (not its definition) changed in the designer.
+    bool ComponentModified() const { return componentModified_; }
+    void SetComponentModified(bool value) { componentModified_ = value; }
     TRMCompositeMode PageCompositeMode() const { return pageCompositeMode_; }
     void SetPageCompositeMode(TRMCompositeMode value) { pageCompositeMode_ = value; }
     TRMReportStatus Status() const { return status_; }
@@ -243,6 +255,17 @@ public:
     // by name or by number.
     bool LoadFromResourceName(const QString& name);
     bool LoadFromResourceID(int id) { return LoadFromResourceName(QString::number(id)); }
+    // The report file image in a binary blob field, and as text (two
+    // hexadecimal digits a byte, then "#") in a memo field or an 8-bit
+    // string. A field of another kind, or text that is not such digits,
+    // raises EReadError before anything changes; an image that is no report
+    // file is refused as LoadFromStream refuses it (false).
+    bool LoadFromBlobField(const platform::TField& field);
+    void SaveToBlobField(platform::TField& field);
+    bool LoadFromMemoField(const platform::TField& field);
+    void SaveToMemoField(platform::TField& field);
+    bool LoadFromAnsiString(const QByteArray& text);
+    QByteArray SaveToAnsiString();
     // The version of the file read last.
     int FileVersion = 70;
     // The designer's grid, saved with the report.
@@ -361,6 +384,9 @@ public:
     bool CanRebuild = true;
     int ScaleFactor = 100;
     int ScalePageSize = -1;
+    // The two-sided mode the print dialog chose for this print run, in
+    // TRMDuplex order; 0 prints each page in its own.
+    int PrintDuplex = 0;
     std::function<void(int pageNo)> OnBeginPage;
     std::function<void(int index, int count)> OnReadOneEndPage;
     std::function<void(platform::TCanvas* canvas, const platform::TRect& printRect, double scaleX, double scaleY)>
@@ -469,12 +495,29 @@ public:
                      const QString& description);
     // The first data page, made and appended when there is none.
     TRMCustomPage* DataPage();
+    // The objects of the dialog and data pages that stand for database
+    // components, gathered again on each call into a list the report keeps.
+    const std::vector<TRMView*>& AllObjects();
+    // This library keeps no auto-search fields or criteria: both answer none.
+    platform::TObject* CreateAutoSearchField() { return nullptr; }
+    platform::TObject* CreateAutoSearchCriteria() { return nullptr; }
+    // A page of that class for this report, not yet in its page list; the
+    // base report makes none, a grid report makes its grid pages.
+    virtual std::unique_ptr<TRMCustomPage> CreatePage(const QString& className);
+    // Appends a report page on the printer's default paper and returns it:
+    // a plain report page here, a grid page on a grid report.
+    virtual TRMCustomPage* AddReportPage();
+    // Appends a page of that class (CreatePage, else the registered page
+    // classes); a class nothing knows gives a plain report page.
+    TRMCustomPage* AddReportPage(const QString& className);
+    TRMCustomPage* AddDialogPage();
     // The hidden host of dialog controls, made on first use.
     platform::TForm* DialogForm();
     bool InSecondPass() const;
     virtual QString ReportFileExtend() const { return QStringLiteral(".rls"); }
     virtual QString ReportFileFilter() const { return QStringLiteral("ZivuroZuzidev File(*.rls)|*.rls"); }
-    virtual bool ReportClassType() const { return true; }
+    // The kind of report: 1 plain, 2 grid.
+    virtual int ReportClassType() const { return 1; }
 
     // Script access: "APPENDBLANKING" (read only), "SPPRINTOFFSETLEFT",
     // "SPPRINTOFFSETTOP".
@@ -511,6 +554,10 @@ public:
     void AddAnchor(const QString& name);
     // -1 without such an anchor.
     int GetAnchorPage(const QString& name) const;
+    // The 1-based page and the position (screen pixels below the page's
+    // top margin) of an anchor; false without such an anchor or when its
+    // value is not the two numbers.
+    bool GetAnchorPosition(const QString& name, int& page, int& position) const;
 
     // --- Build driver: one build of the definition into prepared pages
     // One pass, or two with DoublePass, each by BuildPass. The definition
@@ -547,9 +594,16 @@ public:
     // while StoreInDFM is set; the report reads them once it is loaded.
     void DefineProperties(platform::TFiler& filer) override;
 
+    // Asks for the print options in the print dialog (or takes the
+    // report's defaults when ShowPrintDialog is off) and sets the scaling,
+    // background, colour and offsets of the next print; false, after a
+    // message box, without a printer, and when the user cancelled. A
+    // currentPage above 0 offers that page to print alone.
+    bool AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate,
+                         int currentPage = 0);
+
 private:
     // Showing, printing and exporting.
-    bool AskPrintOptions(QString& pageNumbers, int& copies, TRMPrintPages& printPages, bool& collate);
     void PrepareFromTimer();
     void ReleaseOutput();
     TRMExportFilter* currentFilter_ = nullptr;
@@ -683,6 +737,8 @@ private:
     qint32 printOffsetLeft_ = 0;
     qint32 printOffsetTop_ = 0;
     bool modified_ = false;
+    bool componentModified_ = false;
+    std::vector<TRMView*> allObjects_;
     TRMCompositeMode pageCompositeMode_ = TRMCompositeMode::rmReportPerReport;
     TRMReportStatus status_ = TRMReportStatus::rmrsReady;
     bool showErrorMsg_ = true;
@@ -707,7 +763,8 @@ private:
     std::vector<quint64> scriptObjects_;
 
     // Build driver: the pages bind their script events just before they are
-    // prepared; the last message pump.
+    // prepared (preparing their objects in the first pass); the last message
+    // pump.
     void StartBuildScript();
     void BindScriptEventsOf(TRMCustomPage* page);
     void RecordPassFailure(const std::exception& failure);
@@ -716,6 +773,7 @@ private:
     void ApplyAutoPageLength();
     void InterleavePages();
     bool bindEventsLater_ = false;
+    bool inFirstPass_ = false;
     QElapsedTimer messagePump_;
 };
 

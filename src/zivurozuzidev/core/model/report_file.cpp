@@ -5,6 +5,7 @@
 // way (skipped objects, an unknown page class, a damaged part) is listed for
 // the user instead of dropped in silence.
 
+#include "platform/data/dataset.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/component_stream.h"
 #include "platform/widgets/dialogs.h"
@@ -19,6 +20,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/styles.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +168,8 @@ void TRMPages::LoadFromStream(TRMReport& report, int version, platform::TStream&
     QString missingNames;
     try {
         ReadRecords(report, version, stream, end, missingAddIn, missingNames);
+    } catch (const ERMInvalidFileFormat&) {
+        throw;
     } catch (const std::exception& failure) {
         // What was read stays; the rest of the stream cannot be trusted.
         report.AddLoadError(LoadErrorLine(QStringLiteral("页面流"), -1, stream.Position(), FailureText(failure)));
@@ -344,6 +348,15 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         return false;
     }
 
+    // A file refused part-way gives the report back what it held.
+    auto kept = std::make_unique<platform::TMemoryStream>();
+    try {
+        SaveToStream(*kept);
+    } catch (const platform::EWriteError&) {
+        kept.reset();
+    }
+    bool refused = false;
+
     SetConvertNulls(false);
     SetDocMode(TRMDocMode::rmdmDesigning);
     Clear();
@@ -398,6 +411,8 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
         }
         headerRead = true;
         pages_.LoadFromStream(*this, version, stream);
+    } catch (const ERMInvalidFileFormat&) {
+        refused = true;
     } catch (const platform::EClassNotFound& e) {
         const QString text = QStringLiteral("Opened report contains the following non-plugged components:\r") +
                              e.Message() + QStringLiteral("Use appropriate component from RM component palette");
@@ -407,6 +422,17 @@ bool TRMReport::LoadFromStream(platform::TStream& stream)
                                    stream.Position(), FailureText(failure)));
     }
 
+    if (refused) {
+        Clear();
+        if (kept) {
+            kept->SetPosition(0);
+            LoadFromStream(*kept);
+        }
+        const QString message = QStringLiteral("Invalid file format");
+        SetError(message);
+        platform::MessageBox(message, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
     LoadReportSetting();
     if (version < 64)
         pageCompositeMode_ = TRMCompositeMode::rmReportPerReport;
@@ -461,6 +487,67 @@ bool TRMReport::LoadFromResourceName(const QString& name)
     stream.WriteBuffer(bytes.constData(), bytes.size());
     stream.SetPosition(0);
     return LoadFromStream(stream);
+}
+
+// --- the report file in database fields and 8-bit text -------------------------
+
+namespace {
+
+// Checked before anything changes, so a wrong field leaves the report whole.
+void CheckFieldKind(const platform::TField& field, platform::TFieldStorage storage)
+{
+    if (!field.IsBlob() || platform::FieldStorageOf(field.DataType()) != storage) {
+        const QString kind = storage == platform::TFieldStorage::Bytes ? QStringLiteral("二进制大对象")
+                                                                       : QStringLiteral("备注");
+        throw platform::EReadError(QStringLiteral("字段 %1 不是%2字段，不能存放报表").arg(field.FieldName(), kind));
+    }
+}
+
+} // namespace
+
+bool TRMReport::LoadFromBlobField(const platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Bytes);
+    platform::TMemoryStream stream;
+    field.SaveToStream(stream);
+    stream.SetPosition(0);
+    return LoadFromStream(stream);
+}
+
+void TRMReport::SaveToBlobField(platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Bytes);
+    platform::TMemoryStream stream;
+    SaveToStream(stream);
+    field.SetAsBytes(stream.Bytes());
+}
+
+bool TRMReport::LoadFromMemoField(const platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Text);
+    return LoadFromAnsiString(field.AsString().toLatin1());
+}
+
+void TRMReport::SaveToMemoField(platform::TField& field)
+{
+    CheckFieldKind(field, platform::TFieldStorage::Text);
+    field.SetAsString(QString::fromLatin1(SaveToAnsiString()));
+}
+
+bool TRMReport::LoadFromAnsiString(const QByteArray& text)
+{
+    platform::TMemoryStream stream;
+    if (!RMHexStringToStream(text, stream))
+        throw platform::EReadError(QStringLiteral("报表文本不是十六进制数字"));
+    stream.SetPosition(0);
+    return LoadFromStream(stream);
+}
+
+QByteArray TRMReport::SaveToAnsiString()
+{
+    platform::TMemoryStream stream;
+    SaveToStream(stream);
+    return RMStreamToHexString(stream);
 }
 
 // --- the report inside a component stream ---------------------------------------

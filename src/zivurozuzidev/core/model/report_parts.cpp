@@ -71,6 +71,27 @@ TRMCustomView* TRMCustomPage::FindObject(const QString& objectName) const
     return index >= 0 ? objects_[size_t(index)].get() : nullptr;
 }
 
+const std::vector<TRMCustomView*>& TRMCustomPage::PageObjects()
+{
+    pageObjects_.clear();
+    for (const auto& object : objects_)
+        pageObjects_.push_back(object.get());
+    return pageObjects_;
+}
+
+void TRMCustomPage::GetObjectNames(QStringList& names, bool skipUnnamed) const
+{
+    for (const auto& object : objects_)
+        if (!skipUnnamed || !object->Name().isEmpty())
+            names.append(object->Name().toUpper());
+    names.append(Name().toUpper());
+}
+
+const platform::TClassInfo& TRMCustomPage::ReportClass() const
+{
+    return TRMReport::StaticClassInfo();
+}
+
 void TRMCustomPage::Delete(int index)
 {
     if (index < 0 || index >= Count())
@@ -78,6 +99,11 @@ void TRMCustomPage::Delete(int index)
     if (report_ != nullptr)
         report_->ObjectIndex().Remove(objects_[size_t(index)].get());
     objects_.erase(objects_.begin() + index);
+}
+
+void TRMCustomPage::DeleteObj(TRMCustomView* object)
+{
+    ReleaseObject(object);
 }
 
 void TRMCustomPage::Clear()

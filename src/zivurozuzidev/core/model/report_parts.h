@@ -27,6 +27,7 @@ namespace zivurozuzidev {
 
 class TRMReport;
 class TRMParser;
+class TZsInterpreterEvent;
 
 // One page of a report definition: its objects, in stream order, owned.
 class TRMCustomPage : public TRMPersistent {
@@ -77,10 +78,25 @@ public:
     std::unique_ptr<TRMCustomView> ReleaseObject(TRMCustomView* object);
     // -1 when no object has the name.
     int IndexOf(const QString& objectName) const;
-    // nullptr for an empty name or when none has it.
-    TRMCustomView* FindObject(const QString& objectName) const;
+    // nullptr for an empty name or when none has it. A page that shows more
+    // than its own objects (a grid page's cells) finds those too.
+    virtual TRMCustomView* FindObject(const QString& objectName) const;
+    // The objects the page shows: its own, and on a grid page the views of
+    // its cells. The list belongs to the page and lives until the next call.
+    virtual const std::vector<TRMCustomView*>& PageObjects();
+    // Adds the upper-case names of the objects the page shows (skipping the
+    // unnamed ones when asked), then the page's own name.
+    virtual void GetObjectNames(QStringList& names, bool skipUnnamed = false) const;
+    // Once per build, in the first pass, before the page is prepared: the
+    // page binds its script events; a grid page first turns its cells into
+    // bands and objects.
+    virtual void PrepareObjects() { BindAllScriptEvents(); }
+    // The class of report the page kind belongs to.
+    virtual const platform::TClassInfo& ReportClass() const;
     // Frees the object at index; a negative index does nothing.
     void Delete(int index);
+    // Frees the object when the page holds it; nothing otherwise.
+    void DeleteObj(TRMCustomView* object);
     void Clear();
 
     // The paper in screen pixels, as the printer gives it.
@@ -107,11 +123,15 @@ public:
     // The handlers bound to the page and its objects go; their event
     // properties are empty again.
     void FreeScriptEvents();
+    // The script's event objects bound to the page and its objects for the
+    // current build (objects first, in page order); the script keeps them.
+    std::vector<TZsInterpreterEvent*> EventList() const;
 
 private:
     TRMReport* report_;
     bool visible_ = true;
     std::vector<std::unique_ptr<TRMCustomView>> objects_;
+    std::vector<TRMCustomView*> pageObjects_;
     int screenPageWidth_ = 0;
     int screenPageHeight_ = 0;
     qint32 margins_[4] = {0, 0, 0, 0};

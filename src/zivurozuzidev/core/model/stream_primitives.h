@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/font.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/limits.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
@@ -29,6 +30,19 @@ constexpr int RMMaxStringChars = 65533;
 constexpr int RMMaxFontPoints = 32767;
 // Files of older versions stored 8-bit text in this code page.
 constexpr int RMLegacyCodePage = 936;
+
+// A record the reader cannot trust at all (a grid whose ranges overlap or
+// leave the grid, an end position inside its own record): the whole file is
+// refused with "Invalid file format" and the report that was reading it
+// stays as it was.
+class ERMInvalidFileFormat : public platform::EReadError {
+public:
+    explicit ERMInvalidFileFormat(QString message = QStringLiteral("Invalid file format"))
+        : platform::EReadError(std::move(message))
+    {
+    }
+    const char* ClassName() const override { return "ERMInvalidFileFormat"; }
+};
 
 quint8 RMReadByte(platform::TStream& stream);
 void RMWriteByte(platform::TStream& stream, quint8 value);

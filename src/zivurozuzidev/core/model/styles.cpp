@@ -3,6 +3,8 @@
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/names.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/units.h"
@@ -291,6 +293,24 @@ TRMTextStyle* TRMTextStyles::IndexOfName(const QString& styleName) const
         if (platform::SameName(GetColumn(i)->StyleName(), styleName))
             return GetColumn(i);
     return nullptr;
+}
+
+void TRMTextStyles::Apply()
+{
+    const auto* report = platform::DownCast<TRMReport>(report_);
+    if (report == nullptr)
+        return;
+    for (int i = 0; i < report->Pages().Count(); ++i) {
+        const TRMCustomPage* page = report->Pages().Pages(i);
+        if (!page->IsReportPage())
+            continue;
+        for (int j = 0; j < page->Count(); ++j) {
+            if (auto* memo = platform::DownCast<TRMCustomMemoView>(page->Objects(j))) {
+                const QString name = memo->StyleName();
+                memo->SetStyleName(name);
+            }
+        }
+    }
 }
 
 namespace {

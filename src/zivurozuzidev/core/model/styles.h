@@ -172,6 +172,9 @@ public:
     void SetColumn(int index, const TRMTextStyle* value);
     // The first style of that name (ASCII case ignored), or nullptr.
     TRMTextStyle* IndexOfName(const QString& styleName) const;
+    // Every memo on the report's report pages (not dialog or data pages)
+    // takes its style's settings again, after the styles changed.
+    void Apply();
 
     // Version 1 records: a version word, a count, then each style's name,
     // alignments, font, fill colour, size and display format. Reading

@@ -13,11 +13,14 @@
 #include "platform/runtime/process.h"
 #include "platform/widgets/std_controls.h"
 #include "platform/runtime/typeinfo.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/zlib_streams.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/memo_tags.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -415,9 +418,49 @@ void RMEnableControls(platform::TWinControl& container, bool enabled)
     }
 }
 
+namespace {
+
+// The add-in objects' palette pictures: cells of 16 × 16 pixels in one strip,
+// in the order scripts/draw_object_strip.py draws them (its ZZ_CELLS).
+const char* const kObjectButtons[] = {"RM_BARCODEOBJECT", "RM_DiagonalObject", "RM_ChineseMoneyMemo",
+                                      "RM_CHBOXOBJECT", "RM_ANGLEDLABLE"};
+constexpr int ObjectButtonSize = 16;
+
+// The strip, unpacked once from its gzip container; empty when it cannot be.
+const QImage& ObjectButtonStrip()
+{
+    static const QImage strip = [] {
+        RMResourceManager();
+        QFile file(QStringLiteral(":/zivurozuzidev/core/object_buttons.bmp.gz"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QImage();
+        const QByteArray packed = file.readAll();
+        // A gzip container as the drawing script writes it: the ten-byte
+        // header without a file name, the deflate data, the trailer.
+        constexpr qsizetype HeaderSize = 10;
+        if (packed.size() <= HeaderSize || quint8(packed[0]) != 0x1F || quint8(packed[1]) != 0x8B)
+            return QImage();
+        platform::TMemoryStream bmp(
+            platform::ZlibInflate(QByteArrayView(packed).sliced(HeaderSize), platform::TZlibFormat::Raw));
+        platform::TBitmap bitmap;
+        bitmap.LoadFromStream(bmp);
+        return bitmap.ToImage();
+    }();
+    return strip;
+}
+
+} // namespace
+
 std::unique_ptr<platform::TBitmap> RMLoadBitmapResource(const QString& name)
 {
     auto bitmap = std::make_unique<platform::TBitmap>();
+    for (int i = 0; i < int(std::size(kObjectButtons)); ++i)
+        if (name.compare(QLatin1String(kObjectButtons[i]), Qt::CaseInsensitive) == 0) {
+            const QImage& strip = ObjectButtonStrip();
+            if (strip.width() >= (i + 1) * ObjectButtonSize)
+                bitmap->SetImage(strip.copy(i * ObjectButtonSize, 0, ObjectButtonSize, ObjectButtonSize));
+            return bitmap;
+        }
     if (name.compare(QLatin1String("RM_EMPTY"), Qt::CaseInsensitive) == 0) {
         // A framed picture with a cross: the mark of an object without a picture.
         bitmap->SetSize(16, 16);

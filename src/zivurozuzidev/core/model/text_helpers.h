@@ -77,8 +77,8 @@ void RMSetControlsEnabled(const QList<platform::TControl*>& controls, bool enabl
 // inactive border colour while disabled.
 void RMEnableControls(platform::TWinControl& container, bool enabled);
 
-// The program's picture of that name ("RM_EMPTY", the empty-picture mark),
-// or an empty bitmap.
+// The program's picture of that name ("RM_EMPTY", the empty-picture mark;
+// the add-in objects' 16 × 16 palette pictures), or an empty bitmap.
 std::unique_ptr<platform::TBitmap> RMLoadBitmapResource(const QString& name);
 // Sets the object's string property to text id; nothing for an empty text
 // or a missing property.

@@ -432,6 +432,8 @@ void TRMReport::InterpreterSetValue(IZsInterpreter* sender, const QString& ident
                 done = view->SetPropValue(object, upper, value);
             else if (auto* page = platform::DownCast<TRMCustomPage>(object))
                 done = page->SetPropValue(object, upper, value);
+            else if (auto* persistent = platform::DownCast<TRMPersistent>(object))
+                done = persistent->SetPropValue(object, upper, value);
         }
         if (!done && OnScriptSetValue)
             OnScriptSetValue(sender, identifier, value, args, done);
@@ -600,6 +602,22 @@ void TRMCustomPage::FreeScriptEvents()
     for (int i = 0; i < Count(); ++i)
         program.ReleaseEventHandlers(Objects(i));
     program.ReleaseEventHandlers(this);
+}
+
+std::vector<TZsInterpreterEvent*> TRMCustomPage::EventList() const
+{
+    TRMReport* report = ParentReport() != nullptr ? ParentReport()->MasterReport() : nullptr;
+    if (report == nullptr)
+        return {};
+    const TZsInterpreterProgram& program = *report->ScriptEngine();
+    std::vector<TZsInterpreterEvent*> events;
+    for (int i = 0; i < Count(); ++i) {
+        const std::vector<TZsInterpreterEvent*> bound = program.EventHandlersOf(Objects(i));
+        events.insert(events.end(), bound.begin(), bound.end());
+    }
+    const std::vector<TZsInterpreterEvent*> own = program.EventHandlersOf(this);
+    events.insert(events.end(), own.begin(), own.end());
+    return events;
 }
 
 // --- the designer's compile check ---------------------------------------------------

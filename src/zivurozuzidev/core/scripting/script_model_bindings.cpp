@@ -24,7 +24,6 @@
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
-#include <QFileInfo>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -182,21 +181,6 @@ const std::vector<Member>& BandMembers()
 
 // --- pictures
 
-// A file a script names, resolved as its other file names are; empty when
-// there is none to read.
-QString ExistingFile(const QString& name)
-{
-    if (name.isEmpty())
-        return {};
-    QString path;
-    try {
-        path = ZsScriptFilePath(name);
-    } catch (const platform::EFOpenError&) {
-        return {};
-    }
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
 // The dataset and field a name stands for: a dictionary variable or field
 // name the dictionary resolves, else a field reference.
 bool BlobField(TRMReport* report, const QString& name, TRMDataset*& dataset, QString& field)
@@ -216,7 +200,7 @@ const std::vector<Member>& PictureMembers()
         {Kind::Get, "LoadFromFile", 1, {0}, 0,
          [](Variant&, Args& a) {
              platform::TPicture& picture = *Self<TRMPictureView>(a).Picture();
-             const QString path = ExistingFile(Text(a, 0));
+             const QString path = ZsExistingScriptFile(Text(a, 0));
              if (path.isEmpty())
                  picture.SetGraphic(std::unique_ptr<platform::TGraphic>());
              else
@@ -293,7 +277,7 @@ const std::vector<Member>& ReportPageMembers()
          [](Variant&, Args& a) {
              TRMReportPage& page = Self<TRMReportPage>(a);
              platform::TPicture& picture = page.BackPicture();
-             const QString path = ExistingFile(Text(a, 0));
+             const QString path = ZsExistingScriptFile(Text(a, 0));
              if (path.isEmpty()) {
                  picture.SetGraphic(std::unique_ptr<platform::TGraphic>());
                  return;

@@ -1,4 +1,5 @@
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "platform/runtime/process.h"
 
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/file_utils.h"
@@ -54,15 +55,6 @@ TRMShellLauncher& Launcher()
     if (!launcher)
         launcher = std::make_unique<TDesktopLauncher>();
     return *launcher;
-}
-
-bool IsAddress(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid()
-           && (((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
-               || (scheme == QLatin1String("mailto") && !url.path().isEmpty()));
 }
 
 } // namespace
@@ -213,7 +205,7 @@ void RMShellExecute(const QString& operation, const QString& fileName, const QSt
     const auto failed = [&fileName] {
         throw platform::EInOutError(QStringLiteral("ShellExecute：无法打开“%1”").arg(fileName));
     };
-    if (IsAddress(fileName)) {
+    if (platform::IsWebAddress(fileName)) {
         if (!launcher.OpenUrl(fileName))
             failed();
         return;

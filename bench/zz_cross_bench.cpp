@@ -1,0 +1,145 @@
+// The second engine's cross-tab matrix:
+// - one million value sets in a scattered order into 1,000 rows by 100
+//   columns, keys texts, rows and columns sorted: the same sets as the first
+//   engine's BM_CrossAddValue (run both for the comparison);
+// - a dataset-fed cross-tab of customer by city summing the amounts of the
+//   orders data at 10,000 rows, filled and ended (totals and layout), rows
+//   sorted or in arrival order, beside SQLite's group-by of the same sums
+//   (the floor), with the process's peak resident memory during the build.
+#include "child_process.h"
+#include "orders_report.h"
+#include "platform/data/sqlite_query.h"
+#include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/script/library_adapters.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+class QuietPrompts : public platform::TPromptService {
+public:
+    int MessageBox(const QString&, const QString&, quint32) override { return platform::IDOK; }
+};
+
+void Start()
+{
+    static const bool started = [] {
+        platform::SetPromptService(std::make_unique<QuietPrompts>());
+        zsLibraryAdaptersStartup();
+        RMCoreStartup();
+        return true;
+    }();
+    (void)started;
+}
+
+void BM_ZzCrossAddValue(benchmark::State& state)
+{
+    Start();
+    constexpr int kRows = 1000;
+    constexpr int kColumns = 100;
+    constexpr int kCalls = 1'000'000;
+    std::vector<TRMArrayVariant> rows, columns;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back({Variant(QStringLiteral("Customer %1").arg(i, 4, 10, QLatin1Char('0')))});
+    for (int j = 0; j < kColumns; ++j)
+        columns.push_back({Variant(QStringLiteral("City %1").arg(j, 3, 10, QLatin1Char('0')))});
+    const TRMArrayVariant cells{Variant(12.5)};
+    platform::TComponent window(nullptr);
+    auto* report = new TRMReport(&window);
+    TRMCustomPage* page =
+        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+    auto* cross = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
+    cross->SetRowLevel(1);
+    cross->SetColumnLevel(1);
+    cross->SetCellLevel(1);
+    cross->SetRowSort(0, TRMCrossSortOrder::rmcsAscending);
+    cross->SetColumnSort(0, TRMCrossSortOrder::rmcsAscending);
+    for (auto _ : state) {
+        cross->BeginMatrix();
+        for (int i = 0; i < kCalls; ++i)
+            cross->AddValue(rows[size_t((qint64(i) * 7919) % kRows)],
+                            columns[size_t((i * 31 + i / kRows) % kColumns)], cells);
+        benchmark::DoNotOptimize(cross->RowCount());
+    }
+    state.counters["values_per_s"] = benchmark::Counter(double(kCalls), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows"] = cross->RowCount();
+    state.counters["columns"] = cross->ColumnCount();
+}
+BENCHMARK(BM_ZzCrossAddValue)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_ZzCrossOrders(benchmark::State& state)
+{
+    Start();
+    const QString database = bench::ZzOrdersDatabase(10000);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data cannot be made");
+        return;
+    }
+    const bool arrival = state.range(0) != 0;
+    platform::TComponent window(nullptr);
+    platform::TSQLiteConnection connection;
+    connection.SetDatabase(database);
+    platform::TSQLiteQuery query(connection);
+    query.SetSQL(QStringLiteral("select customer, city, amount from orders"));
+    auto* orders = new TRMDBDataSet(&window);
+    orders->SetName(QStringLiteral("OrdersData"));
+    orders->SetAliasName(QStringLiteral("orders"));
+    orders->SetDataSet(&query);
+    auto* report = new TRMReport(&window);
+    TRMCustomPage* page =
+        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+    auto* cross = static_cast<TRMDBCrossView*>(page->AddObject(std::make_unique<TRMDBCrossView>()));
+    cross->SetName(QStringLiteral("DBCross1"));
+    cross->SetDataSetName(QStringLiteral("orders"));
+    cross->SetRowLevel(1);
+    cross->SetColumnLevel(1);
+    cross->SetCellLevel(1);
+    cross->RowFields()->SetText(QStringLiteral("customer"));
+    cross->ColumnFields()->SetText(QStringLiteral("city"));
+    cross->CellFields()->SetText(QStringLiteral("amount"));
+    cross->SetRowSort(0, arrival ? TRMCrossSortOrder::rmcsNone : TRMCrossSortOrder::rmcsAscending);
+    double floorSeconds = 0;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        bench::ResetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        if (!cross->CanBuildMatrix()) {
+            state.SkipWithError("the cross-tab cannot build");
+            return;
+        }
+        cross->BeginMatrix();
+        cross->FillMatrix();
+        cross->EndMatrix();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        peakMiB = bench::StatusMiB("VmHWM");
+        timer.restart();
+        platform::TSQLiteQuery sums(connection);
+        sums.SetSQL(QStringLiteral("select customer, city, sum(amount) from orders group by customer, city"));
+        sums.Open();
+        floorSeconds = double(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["rows"] = cross->RowCount();
+    state.counters["columns"] = cross->ColumnCount();
+    state.counters["floor_ms"] = floorSeconds * 1000;
+    state.counters["peak_MiB"] = peakMiB;
+}
+BENCHMARK(BM_ZzCrossOrders)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("arrival")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,106 @@
+// The second engine's designer window on a page of 2,000 text objects:
+// opening the saved template to its first paint, and switching between two
+// pages of one kind (the page editor is kept), measured beside the first
+// engine's BM_DesignerFormOpen on a template of the same objects in the
+// same run (--benchmark_filter='BM_ZzDesigner|BM_DesignerFormOpen').
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/designer/designer_startup.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/preview/preview_startup.h"
+#include "zivurozuzidev/script/library_adapters.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+constexpr int kObjects = 2000;
+
+void Setup()
+{
+    static const bool started = [] {
+        zsLibraryAdaptersStartup();
+        RMCoreStartup();
+        RMPreviewStartup();
+        RMDesignerStartup();
+        return true;
+    }();
+    (void)started;
+}
+
+// Two report pages: the first holds 2,000 text objects in bands of 100.
+const QString& TemplateFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        report->DataPage()->SetName(QStringLiteral("Data"));
+        TRMCustomPage* page = report->AddReportPage();
+        page->SetName(QStringLiteral("Page1"));
+        for (int b = 0; b < kObjects / 100; ++b) {
+            auto* band = static_cast<TRMBandMasterData*>(page->AddObject(std::make_unique<TRMBandMasterData>()));
+            band->SetName(QStringLiteral("MasterData%1").arg(b + 1));
+            band->SetspBounds(0, b * 240, 718, 200);
+            for (int m = 0; m < 100; ++m) {
+                auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+                memo->SetName(QStringLiteral("Memo%1").arg(b * 100 + m + 1));
+                memo->SetspBounds((m % 10) * 70, b * 240 + (m / 10) * 19, 66, 18);
+                memo->Memo()->SetText(QStringLiteral("[A.\"field%1\"]").arg(m));
+            }
+        }
+        report->AddReportPage()->SetName(QStringLiteral("Page2"));
+        const QString file = dir.filePath(QStringLiteral("large.rls"));
+        report->SaveToFile(file);
+        return file;
+    }();
+    return path;
+}
+
+void BM_ZzDesignerOpen(benchmark::State& state)
+{
+    Setup();
+    TemplateFile();
+    for (auto _ : state) {
+        platform::TComponent owner(nullptr);
+        auto* report = new TRMReport(&owner);
+        report->LoadFromFile(TemplateFile());
+        auto window = std::make_unique<TRMDesignerForm>(*report);
+        window->FormShow();
+        window->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window->Objects().size());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ZzDesignerOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 200 switches between the two report pages.
+void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    report->LoadFromFile(TemplateFile());
+    TRMDesignerForm window(*report);
+    window.FormShow();
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i)
+            window.SetCurPage(1 + i % 2);
+        benchmark::DoNotOptimize(window.PageEditor());
+    }
+}
+BENCHMARK(BM_ZzDesignerSameClassSwitches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,325 @@
+// Grid pages of the second engine: load and save of a report whose grid
+// page holds 200 by 50 cells with merged ranges, beside the load of a band
+// page holding as many memos (the peer, as bench/zz_rls_bench.cpp loads
+// band pages); and a grid page of a title row and a data row built on
+// 10,000 records, beside the band page its conversion gives, built by hand
+// with the same bands and memos (the floor the conversion is held to).
+// The grid on screen: a full paint of a 1,600 by 1,000 client area over a
+// grid of 1,000 rows and 50 columns with merged ranges, with its cells as
+// text and drawn by their objects, and 100 scroll steps of one row, beside
+// a floor that paints the same lines and texts with a bare QPainter (the
+// designer's BM_CrossWorkspacePaint is the peer in the same run).
+#include "timing.h"
+#include "platform/runtime/streams.h"
+#include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/gridreport/grid_control.h"
+#include "zivurozuzidev/gridreport/model/grid_report_page.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+constexpr int kGridCols = 200;
+constexpr int kGridRows = 50;
+constexpr int kRecords = 10000;
+constexpr int kFields = 6;
+
+void RegisterGridPages()
+{
+    if (RMFindPageClass(QStringLiteral("TRMGridReportPage")) == nullptr)
+        RMRegisterPageClass(RMPageClass<TRMGridReportPage>());
+}
+
+template <class T>
+T* Put(TRMCustomPage* page, std::unique_ptr<T> view, const QString& name)
+{
+    view->NeedCreateName = false;
+    auto* placed = static_cast<T*>(page->AddObject(std::move(view)));
+    placed->SetName(name);
+    return placed;
+}
+
+// 200 by 50 cells; in every fifth row the cells stand merged in pairs.
+QByteArray GridReportBytes(int)
+{
+    TRMGridReport report(nullptr);
+    TRMGridReportPage* page = report.AddGridReportPage();
+    page->SetName(QStringLiteral("Page1"));
+    TRMGridEx& grid = *page->Grid();
+    grid.SetColCount(kGridCols + 1);
+    grid.SetRowCount(kGridRows + 1);
+    for (int row = 1; row <= kGridRows; ++row)
+        for (int col = 1; col <= kGridCols; ++col)
+            grid.Cells(col, row)->SetText(QStringLiteral("[A.\"field%1\"]").arg(col % 10));
+    for (int row = 5; row <= kGridRows; row += 5)
+        for (int col = 1; col < kGridCols; col += 2)
+            grid.MergeCell(col, row, col + 1, row);
+    grid.CreateViewsName();
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+int GridObjects()
+{
+    return kGridCols * kGridRows - (kGridRows / 5) * (kGridCols / 2);
+}
+
+// A band page with as many memos as the grid has top-left cells.
+QByteArray BandReportBytes(int)
+{
+    TRMReport report(nullptr);
+    TRMCustomPage* page = report.AddReportPage();
+    page->SetName(QStringLiteral("Page1"));
+    const int objects = GridObjects();
+    for (int b = 0; b * 100 < objects; ++b) {
+        auto* band = Put(page, RMCreateBand(TRMBandType::rmbtMasterData), QStringLiteral("MasterData%1").arg(b + 1));
+        band->SetspBounds(0, b * 25, 718, 24);
+        for (int m = 0; m < 100 && b * 100 + m < objects; ++m) {
+            auto* memo = Put(page, RMCreateObject(0, QString()), QStringLiteral("Memo%1").arg(b * 100 + m + 1));
+            memo->SetspBounds(m * 65, b * 25, 65, 25);
+            memo->Memo()->SetText(QStringLiteral("[A.\"field%1\"]").arg(m % 10));
+        }
+    }
+    platform::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+template <class Report>
+void Load(const QByteArray& bytes)
+{
+    Report report(nullptr);
+    platform::TMemoryStream stream(bytes);
+    report.LoadFromStream(stream);
+    benchmark::DoNotOptimize(report.Pages().Count());
+}
+
+void BM_ZzGridLoad(benchmark::State& state)
+{
+    RegisterGridPages();
+    const QByteArray& bytes = bench::MadeOnce<GridReportBytes>(0);
+    for (auto _ : state)
+        Load<TRMGridReport>(bytes);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["cells_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kGridCols * kGridRows, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZzGridLoad)->Unit(benchmark::kMillisecond);
+
+void BM_ZzGridSave(benchmark::State& state)
+{
+    RegisterGridPages();
+    TRMGridReport report(nullptr);
+    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
+    report.LoadFromStream(in);
+    for (auto _ : state) {
+        platform::TMemoryStream stream;
+        report.SaveToStream(stream);
+        benchmark::DoNotOptimize(stream.Size());
+    }
+}
+BENCHMARK(BM_ZzGridSave)->Unit(benchmark::kMillisecond);
+
+void BM_ZzGridBandPageLoad(benchmark::State& state)
+{
+    const QByteArray& bytes = bench::MadeOnce<BandReportBytes>(0);
+    for (auto _ : state)
+        Load<TRMReport>(bytes);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ZzGridBandPageLoad)->Unit(benchmark::kMillisecond);
+
+// --- building on 10,000 records ----------------------------------------------
+
+TRMUserDataset* Records(platform::TComponent* owner)
+{
+    auto* dataset = new TRMUserDataset(owner);
+    dataset->SetName(QStringLiteral("GridBenchA"));
+    dataset->SetAliasName(QStringLiteral("A"));
+    for (int f = 0; f < kFields; ++f)
+        dataset->FieldList().Add(QStringLiteral("field%1").arg(f));
+    dataset->OnCheckEOF = [](TRMDataset& sender, bool& eof) { eof = sender.RecordNo() >= kRecords; };
+    dataset->OnGetFieldValue = [](TRMDataset& sender, const QString&, platform::Variant& value) {
+        value = platform::Variant(sender.RecordNo());
+    };
+    dataset->OnGetFieldDisplayText = [](TRMDataset& sender, const QString&, QString& text) {
+        text = QString::number(sender.RecordNo());
+    };
+    return dataset;
+}
+
+void Prepare(TRMReport& report)
+{
+    report.SetShowProgress(false);
+    report.SetShowErrorMsg(false);
+    if (!report.PrepareReport())
+        throw std::runtime_error(report.ErrorMsg().toStdString());
+    benchmark::DoNotOptimize(report.EndPages()->Count());
+}
+
+// A title row of headings and a data row over A.
+void BuildGrid(TRMGridReport& report)
+{
+    TRMGridReportPage* page = report.AddGridReportPage();
+    page->SetName(QStringLiteral("Page1"));
+    TRMGridEx& grid = *page->Grid();
+    grid.SetColCount(kFields + 1);
+    grid.SetRowCount(3);
+    for (int f = 0; f < kFields; ++f) {
+        grid.Cells(f + 1, 1)->SetText(QStringLiteral("字段%1").arg(f));
+        grid.Cells(f + 1, 2)->SetText(QStringLiteral("[A.\"field%1\"]").arg(f));
+    }
+    grid.CreateViewsName();
+    TRMView* title = Put(page, RMCreateBand(TRMBandType::rmbtReportTitle), QStringLiteral("Title1"));
+    auto* data = Put(page, RMCreateBand(TRMBandType::rmbtMasterData), QStringLiteral("MasterData1"));
+    static_cast<TRMBand*>(data)->SetDataSetName(QStringLiteral("A"));
+    page->SetRowBandView(1, title);
+    page->SetRowBandView(2, data);
+}
+
+// What the grid page's conversion gives, placed by hand.
+void BuildBands(TRMReport& report)
+{
+    TRMCustomPage* page = report.AddReportPage();
+    page->SetName(QStringLiteral("Page1"));
+    auto* title = Put(page, RMCreateBand(TRMBandType::rmbtReportTitle), QStringLiteral("Title1"));
+    title->SetspBounds(0, 0, 0, 25);
+    auto* data = Put(page, RMCreateBand(TRMBandType::rmbtMasterData), QStringLiteral("MasterData1"));
+    static_cast<TRMBand*>(data)->SetDataSetName(QStringLiteral("A"));
+    data->SetspBounds(0, 25, 0, 25);
+    for (int f = 0; f < kFields; ++f)
+        for (int row = 0; row < 2; ++row) {
+            auto* memo = Put(page, RMCreateObject(0, QString()), QStringLiteral("Memo%1").arg(row * kFields + f + 1));
+            memo->SetspBounds(f * 65, row * 25, 65, 25);
+            memo->Memo()->SetText(row == 0 ? QStringLiteral("字段%1").arg(f) : QStringLiteral("[A.\"field%1\"]").arg(f));
+            memo->SetFrameVisible(true);
+        }
+}
+
+void BM_ZzGridBuild(benchmark::State& state)
+{
+    RegisterGridPages();
+    platform::TComponent owner(nullptr);
+    Records(&owner);
+    TRMGridReport report(&owner);
+    BuildGrid(report);
+    for (auto _ : state)
+        Prepare(report);
+    state.counters["records_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZzGridBuild)->Unit(benchmark::kMillisecond);
+
+void BM_ZzGridHandBandBuild(benchmark::State& state)
+{
+    platform::TComponent owner(nullptr);
+    Records(&owner);
+    TRMReport report(&owner);
+    BuildBands(report);
+    for (auto _ : state)
+        Prepare(report);
+    state.counters["records_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZzGridHandBandBuild)->Unit(benchmark::kMillisecond);
+
+// --- painting ------------------------------------------------------------------------
+
+constexpr int kPaintCols = 50;
+constexpr int kPaintRows = 1000;
+constexpr int kClientWidth = 1600;
+constexpr int kClientHeight = 1000;
+
+struct PaintedGrid {
+    PaintedGrid()
+    {
+        grid.SetColCount(kPaintCols + 1);
+        grid.SetRowCount(kPaintRows + 1);
+        for (int row = 1; row <= kPaintRows; ++row)
+            for (int col = 1; col <= kPaintCols; ++col)
+                grid.Cells(col, row)->SetText(QStringLiteral("单元%1").arg(row * 100 + col));
+        for (int row = 5; row <= kPaintRows; row += 5)
+            for (int col = 1; col < kPaintCols; col += 2)
+                grid.MergeCell(col, row, col + 1, row);
+        control.SetGrid(&grid);
+        control.setFrameShape(QFrame::NoFrame);
+        control.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control.resize(kClientWidth, kClientHeight);
+        image = QImage(kClientWidth, kClientHeight, QImage::Format_ARGB32_Premultiplied);
+    }
+    void Paint()
+    {
+        QPainter painter(&image);
+        control.PaintArea(painter, image.rect());
+    }
+    TRMGridEx grid;
+    TRMGridControl control;
+    QImage image;
+};
+
+void BM_ZzGridPaint(benchmark::State& state)
+{
+    PaintedGrid painted;
+    painted.grid.SetDrawPicture(state.range(0) != 0);
+    for (auto _ : state)
+        painted.Paint();
+}
+BENCHMARK(BM_ZzGridPaint)->ArgName("draw_picture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ZzGridScroll(benchmark::State& state)
+{
+    PaintedGrid painted;
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += bench::Seconds([&] {
+            for (int step = 0; step < 100; ++step) {
+                painted.control.MoveTopLeft(1, 1 + step);
+                painted.Paint();
+            }
+        });
+        painted.control.MoveTopLeft(1, 1);
+    }
+    state.counters["step_ms"] = seconds * 1000 / (double(state.iterations()) * 100);
+}
+BENCHMARK(BM_ZzGridScroll)->Unit(benchmark::kMillisecond);
+
+// The same lines and texts drawn by a bare painter: what a paint cannot go
+// below.
+void BM_ZzGridPaintFloor(benchmark::State& state)
+{
+    QImage image(kClientWidth, kClientHeight, QImage::Format_ARGB32_Premultiplied);
+    QFont font(QStringLiteral("AR PL UMing CN"));
+    font.setPixelSize(13);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setFont(font);
+        painter.setPen(Qt::lightGray);
+        for (int x = 65; x < kClientWidth; x += 65)
+            painter.drawLine(x, 0, x, kClientHeight);
+        for (int y = 25; y < kClientHeight; y += 25)
+            painter.drawLine(0, y, kClientWidth, y);
+        painter.setPen(Qt::black);
+        for (int row = 1; row * 25 < kClientHeight; ++row)
+            for (int col = 1; col * 65 < kClientWidth; ++col)
+                painter.drawText(QRect(col * 65, row * 25, 64, 24), Qt::AlignCenter,
+                                 QStringLiteral("单元%1").arg(row * 100 + col));
+    }
+}
+BENCHMARK(BM_ZzGridPaintFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,291 @@
+// The second engine's page view over the shared orders report, beside the
+// first engine's BM_PreviewFirstPaint and BM_PreviewPaint (run them in the
+// same run for the comparison):
+// - first paint: from ShowReport (the window opens, the report builds into it
+//   from its timer) to the first paint of the draw panel with page 1 laid
+//   out, at 1,000 and 100,000 rows; the build is stopped once page 1 showed.
+// - pages per second: 200 pages painted one per paint at 100 %, objects
+//   loaded from the stored pages (cold) and after a first round (warm; the
+//   view drops pages it no longer shows, so this warms only the caches
+//   below it), against the floor of drawing the same text runs straight
+//   with QPainter into an image of the same size.
+// - finding text: see BM_ZzPreviewFindNext below.
+#include "orders_report.h"
+#include "preview_floor.h"
+#include "platform/graphics/canvas_records.h"
+#include "platform/graphics/metafile.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/expressions/function_library.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/preview/preview_startup.h"
+#include "zivurozuzidev/preview/virtual_preview.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+bool Startup()
+{
+    if (!bench::WidgetApplication())
+        return false;
+    static const bool started = [] {
+        RMRegisterFunctionLibrary(std::make_unique<TRMStdFunctionLibrary>());
+        RMPreviewStartup();
+        return true;
+    }();
+    return started;
+}
+
+// Notes when the draw panel first paints with a page laid out, and stops
+// the build there. The build runs inside the event loop, so the time is
+// taken here.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(TRMReport& report, const QElapsedTimer& timer) : report_(report), timer_(timer) {}
+    bool painted = false;
+    qint64 nanoseconds = 0;
+    int pages = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && report_.EndPages()->Count() > 0) {
+            painted = true;
+            nanoseconds = timer_.nsecsElapsed();
+            pages = report_.EndPages()->Count();
+            report_.SetTerminated(true);
+        }
+        return false;
+    }
+
+private:
+    TRMReport& report_;
+    const QElapsedTimer& timer_;
+};
+
+void BM_ZzPreviewFirstPaint(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    const int rows = int(state.range(0));
+    const QString database = bench::ZzOrdersDatabase(rows);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+        TRMReport& report = orders->Report();
+        report.SetThreadPrepareReport(true);
+        report.SetModalPreview(false);
+        std::unique_ptr<FirstPaintWatch> watch;
+        QElapsedTimer timer;
+        // The window exists only inside ShowReport: the watch goes on its
+        // draw panel as the build begins.
+        report.OnBeginDoc = [&](TRMReport*) {
+            auto* view = dynamic_cast<TRMVirtualPreview*>(report.CurPreview);
+            if (view != nullptr && !watch) {
+                watch = std::make_unique<FirstPaintWatch>(report, timer);
+                view->DrawPanel()->installEventFilter(watch.get());
+            }
+        };
+        state.ResumeTiming();
+        timer.start();
+        report.ShowReport();
+        while ((!watch || !watch->painted) && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(watch && watch->painted ? double(watch->nanoseconds) / 1e9 : 60.0);
+        state.PauseTiming();
+        while (report.Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pages = watch ? watch->pages : 0;
+        if (auto* view = dynamic_cast<TRMVirtualPreview*>(report.CurPreview))
+            view->DrawPanel()->removeEventFilter(watch.get());
+        orders.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages_at_first_paint"] = pages;
+}
+BENCHMARK(BM_ZzPreviewFirstPaint)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 200 pages of 50 rows.
+constexpr int kPaintRows = 10000;
+constexpr int kPaintPages = 200;
+
+void BM_ZzPreviewPaint(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    const QString database = bench::ZzOrdersDatabase(kPaintRows);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    const bool warm = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bench::ZzOrdersReport orders(database);
+        TRMReport& report = orders.Report();
+        if (!report.PrepareReport()) {
+            state.SkipWithError("the report did not build");
+            return;
+        }
+        TRMVirtualPreview view;
+        view.resize(900, 1200);
+        view.show();
+        view.ShowReport(&report);
+        QWidget* area = view.DrawPanel();
+        // Rendered into an image, so the page is painted whether or not the
+        // platform exposes the window.
+        QImage image(area->size(), QImage::Format_RGB32);
+        auto paintAll = [&] {
+            for (int page = 1; page <= kPaintPages; ++page) {
+                view.SetCurPage(page);
+                area->render(&image);
+            }
+        };
+        if (warm)
+            paintAll();
+        state.ResumeTiming();
+        paintAll();
+    }
+    state.SetItemsProcessed(state.iterations() * kPaintPages);
+}
+BENCHMARK(BM_ZzPreviewPaint)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: each page's text runs (as the view draws them) painted straight
+// with QPainter into an image the size of the draw panel.
+void BM_ZzPreviewPaintFloor(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    const QString database = bench::ZzOrdersDatabase(kPaintRows);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return;
+    }
+    const bench::ZzOrdersReport orders(database);
+    TRMReport& report = orders.Report();
+    if (!report.PrepareReport()) {
+        state.SkipWithError("the report did not build");
+        return;
+    }
+    std::vector<std::vector<platform::TTextRun>> runs;
+    for (int i = 0; i < kPaintPages && i < report.EndPages()->Count(); ++i) {
+        TRMEndPage* page = report.EndPages()->Pages(i);
+        platform::TMetafile metafile;
+        {
+            platform::TMetafileCanvas canvas(&metafile, 0);
+            page->Draw(&report, &canvas,
+                       {0, 0, page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight});
+        }
+        page->RemoveCachePage();
+        runs.push_back(metafile.Drawing().TextRuns());
+    }
+    bench::PaintTextRunsFloor(state, runs);
+}
+BENCHMARK(BM_ZzPreviewPaintFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Finding: a text only the last page holds (the line with its page
+// number) through the orders report at 100,000 rows, each page
+// recorded and its text runs searched, against the floor of recording the
+// same pages into a metafile canvas and reading their runs. Pages searched
+// per second; "loaded_pages" counts the pages still holding objects after
+// the search (the search drops each page's objects behind it).
+constexpr int kFindRows = 100000;
+
+std::unique_ptr<bench::ZzOrdersReport> BuiltOrders(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return nullptr;
+    }
+    const QString database = bench::ZzOrdersDatabase(kFindRows);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data could not be generated (gen_data.py not found)");
+        return nullptr;
+    }
+    auto orders = std::make_unique<bench::ZzOrdersReport>(database);
+    if (!orders->Report().PrepareReport()) {
+        state.SkipWithError("the report did not build");
+        return nullptr;
+    }
+    return orders;
+}
+
+void BM_ZzPreviewFindNext(benchmark::State& state)
+{
+    const std::unique_ptr<bench::ZzOrdersReport> orders = BuiltOrders(state);
+    if (!orders)
+        return;
+    TRMReport& report = orders->Report();
+    const int count = report.EndPages()->Count();
+    TRMVirtualPreview view;
+    view.resize(900, 1200);
+    view.show();
+    view.ShowReport(&report);
+    // The last page's own line: the text run that shows its number.
+    TRMEndPage* last = report.EndPages()->Pages(count - 1);
+    platform::TMetafile metafile;
+    {
+        platform::TMetafileCanvas canvas(&metafile, 0);
+        last->Draw(&report, &canvas, {0, 0, last->PrinterInfo.ScreenPageWidth, last->PrinterInfo.ScreenPageHeight});
+    }
+    last->RemoveCachePage();
+    for (const platform::TTextRun& run : metafile.TextRuns())
+        if (run.text.contains(QString::number(count)))
+            view.FindStr = run.text;
+    view.CaseSensitive = true;
+    int searched = 0;
+    for (auto _ : state) {
+        view.LastFoundPage = 0;
+        view.LastFoundObject = 0;
+        view.FindNext();
+        searched = view.LastFoundPage + 1;
+    }
+    int loaded = 0;
+    for (int i = 0; i < count; ++i)
+        loaded += report.EndPages()->Pages(i)->Page() != nullptr;
+    state.counters["pages"] = count;
+    state.counters["found_on_last_page"] = view.StrFound && view.LastFoundPage == count - 1;
+    state.counters["loaded_pages"] = loaded;
+    state.SetItemsProcessed(state.iterations() * searched);
+}
+BENCHMARK(BM_ZzPreviewFindNext)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ZzPreviewFindFloor(benchmark::State& state)
+{
+    const std::unique_ptr<bench::ZzOrdersReport> orders = BuiltOrders(state);
+    if (!orders)
+        return;
+    TRMReport& report = orders->Report();
+    const int count = report.EndPages()->Count();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            TRMEndPage* page = report.EndPages()->Pages(i);
+            platform::TMetafile metafile;
+            {
+                platform::TMetafileCanvas canvas(&metafile, 0);
+                page->Draw(&report, &canvas,
+                           {0, 0, page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight});
+            }
+            page->RemoveCachePage();
+            benchmark::DoNotOptimize(metafile.TextRuns());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ZzPreviewFindFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QFontMetrics;
+
+namespace platform {
+class TCustomForm;
+}
+
+// Folder and file-name helpers and the tool windows' placement in the
+// settings, for the designer and the exports. Paths are POSIX paths: "/"
+// delimits them and there are no drives.
+namespace zivurozuzidev {
+
+class TRMDockSite;
+
+// The path names an existing folder.
+bool RMDirectoryExists(const QString& path);
+// Makes the folder and the missing folders above it, outermost first; true
+// when the folder exists afterwards. An empty path is false; "/" is true.
+bool RMForceDirectories(const QString& path);
+
+// The file name shortened to fit maxWidth by cutting folders from the front
+// of its folder part, one at a time, each cut shown as ".../": the shortest
+// is the bare name, however long it is.
+QString RMShortenFileName(const QString& fileName, const std::function<int(const QString&)>& textWidth,
+                          int maxWidth);
+QString RMShortenFileName(const QString& fileName, const QFontMetrics& metrics, int maxWidth);
+
+// A tool window's place in the settings under the library's key plus
+// subKey, section "Form\RMNew_" and its class name: position, size,
+// visibility, maximised state and the dock site it is docked in.
+void RMSaveToolWindowPlacement(const QString& subKey, platform::TCustomForm& form);
+// A stored place is taken only when the window stays within the screen's
+// working area and is at least 100 × 40; otherwise the window keeps its
+// bounds, raised to that minimum. It docks again into the dock site of its
+// owner it was docked in; a site left collapsed opens to the window's
+// width.
+void RMRestoreToolWindowPlacement(const QString& subKey, platform::TCustomForm& form);
+// A dock site's docked windows, width, height and saved width, section
+// "Form\" and its name.
+void RMSaveDockSiteLayout(const QString& subKey, TRMDockSite& site);
+
+} // namespace zivurozuzidev

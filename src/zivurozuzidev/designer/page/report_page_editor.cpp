@@ -1,0 +1,318 @@
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/typeinfo.h"
+#include "platform/widgets/controls.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/preview/controls/designer_ruler.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+
+#include <QGridLayout>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace zivurozuzidev {
+
+namespace {
+
+const QString kEditorClass = QStringLiteral("TRMReportPageEditor");
+constexpr int kWheelStep = 16;
+constexpr int kRulerStrip = 29;
+
+} // namespace
+
+const platform::TClassInfo& TRMReportPageEditor::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMReportPageEditor"), TRMCustomPageEditor::StaticClassInfo(), {});
+    return info;
+}
+
+TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesignerForm* designerForm)
+    : TRMCustomPageEditor(owner, designerForm)
+{
+    panel_ = new QWidget;
+    panel_->setObjectName(QStringLiteral("Panel2"));
+    auto* grid = new QGridLayout(panel_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* hStrip = new QWidget(panel_);
+    hStrip->setObjectName(QStringLiteral("pnlHorizontalRuler"));
+    hStrip->setFixedHeight(kRulerStrip);
+    auto* vStrip = new QWidget(panel_);
+    vStrip->setObjectName(QStringLiteral("pnlVerticalRuler"));
+    vStrip->setFixedWidth(kRulerStrip);
+    FHRuler = new TRMDesignerRuler(hStrip);
+    FHRuler->setObjectName(QStringLiteral("HRuler"));
+    FHRuler->SetOrientation(roHorizontal);
+    FVRuler = new TRMDesignerRuler(vStrip);
+    FVRuler->setObjectName(QStringLiteral("VRuler"));
+    FVRuler->SetOrientation(roVertical);
+    FScrollBox = new QScrollArea(panel_);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    FScrollBox->setFocusPolicy(Qt::StrongFocus);
+    FScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FScrollBox->setBackgroundRole(QPalette::Dark);
+    grid->addWidget(hStrip, 0, 1);
+    grid->addWidget(vStrip, 1, 0);
+    grid->addWidget(FScrollBox, 1, 1);
+    paper_ = new QWidget;
+    paper_->setObjectName(QStringLiteral("pnlWorkSpace"));
+    paper_->setAutoFillBackground(true);
+    QPalette white = paper_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    paper_->setPalette(white);
+    FWorkSpace = new TRMWorkSpace(*designerForm, paper_);
+    FWorkSpace->OnPointerMoved = [this](const QPoint& at) {
+        FHRuler->SetGuides(at.x());
+        FVRuler->SetGuides(at.y());
+    };
+    FScrollBox->setWidget(paper_);
+    for (QScrollBar* bar : {FScrollBox->horizontalScrollBar(), FScrollBox->verticalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged, panel_, [this] { PlaceRulers(); });
+    if (auto* host = dynamic_cast<platform::TWinControl*>(owner)) {
+        if (QLayout* layout = host->ClientWidget()->layout())
+            layout->addWidget(panel_);
+        else
+            panel_->setParent(host->ClientWidget());
+    }
+}
+
+// The window frees the editor while its host panel lives on: the panel
+// goes with the editor.
+TRMReportPageEditor::~TRMReportPageEditor()
+{
+    delete panel_;
+}
+
+void TRMReportPageEditor::PlaceRulers()
+{
+    const QPoint surface = FWorkSpace->mapToGlobal(QPoint(0, 0));
+    const int left = FHRuler->parentWidget()->mapFromGlobal(surface).x();
+    const int top = FVRuler->parentWidget()->mapFromGlobal(surface).y();
+    const double scale = FDesignerForm->Factor() / 100.0;
+    for (TRMDesignerRuler* ruler : {FHRuler, FVRuler}) {
+        ruler->SetUnits(FDesignerForm->Report()->UnitType());
+        ruler->SetScale(scale);
+        ruler->SetScrollOffset(0);
+    }
+    FHRuler->setGeometry(left, 0, FWorkSpace->width(), kRulerStrip);
+    FVRuler->setGeometry(0, top, kRulerStrip, FWorkSpace->height());
+}
+
+void TRMReportPageEditor::Editor_BeforeFormDestroy()
+{
+    FWorkSpace->FDisableDraw = true;
+}
+
+void TRMReportPageEditor::Editor_OnFormMouseWheelUp(bool up)
+{
+    QScrollBar* bar = FScrollBox->verticalScrollBar();
+    bar->setValue(bar->value() + (up ? -kWheelStep : kWheelStep));
+}
+
+void TRMReportPageEditor::Editor_DisableDraw()
+{
+    FWorkSpace->FDisableDraw = true;
+}
+
+void TRMReportPageEditor::Editor_EnableDraw()
+{
+    FWorkSpace->FDisableDraw = false;
+    FWorkSpace->update();
+}
+
+void TRMReportPageEditor::Editor_RedrawPage()
+{
+    FWorkSpace->update();
+}
+
+void TRMReportPageEditor::Editor_Resize()
+{
+    FScrollBox->horizontalScrollBar()->setValue(0);
+    FScrollBox->verticalScrollBar()->setValue(0);
+    FWorkSpace->SetPage();
+    PlaceRulers();
+}
+
+void TRMReportPageEditor::Editor_Init()
+{
+    FDesignerForm->FBusy = false;
+    FDesignerForm->FInspBusy = false;
+}
+
+void TRMReportPageEditor::Editor_SetCurPage()
+{
+    FWorkSpace->SetPage();
+    PlaceRulers();
+    FWorkSpace->FDisableDraw = false;
+    FDesignerForm->ResetSelection();
+    FWorkSpace->update();
+}
+
+const std::vector<TRMView*>* TRMReportPageEditor::Editor_PageObjects()
+{
+    return &FDesignerForm->Objects();
+}
+
+void TRMReportPageEditor::Editor_AfterChange()
+{
+    FWorkSpace->update();
+}
+
+void TRMReportPageEditor::Editor_SetObjectsID()
+{
+    FDesignerForm->ObjID = 0;
+    const TRMPages& pages = FDesignerForm->Report()->Pages();
+    for (int p = 0; p < pages.Count(); ++p) {
+        TRMCustomPage* page = pages.Pages(p);
+        for (int i = 0; i < page->Count(); ++i)
+            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
+                FDesignerForm->SetObjectID(view);
+    }
+}
+
+void TRMReportPageEditor::Editor_SetFocus()
+{
+    if (FScrollBox->isEnabled() && FScrollBox->isVisible())
+        FScrollBox->setFocus();
+}
+
+TRMSelectionStatus TRMReportPageEditor::SelStatus() const
+{
+    if (FDesignerForm->SelNum == 0)
+        return 0;
+    if (FDesignerForm->SelNum > 1)
+        return rmssMultiple;
+    const int top = FDesignerForm->TopSelected();
+    const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+    const TRMView* view = top < int(objects.size()) ? objects[size_t(top)] : nullptr;
+    if (dynamic_cast<const TRMCustomBandView*>(view) != nullptr)
+        return rmssBand;
+    if (dynamic_cast<const TRMCustomMemoView*>(view) != nullptr)
+        return rmssMemo;
+    return rmssOther;
+}
+
+void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
+{
+    if (FDesignerForm->FBusy)
+        return;
+    FDesignerForm->FBusy = true;
+    FDesignerForm->EnableControls();
+    FDesignerForm->FBusy = false;
+    if (refreshInspector)
+        Editor_ShowPosition();
+    Editor_ShowContent();
+}
+
+void TRMReportPageEditor::Editor_ShowPosition()
+{
+    QString place;
+    QString size;
+    if (FDesignerForm->SelNum == 1 && FDesignerForm->FTab1 != nullptr) {
+        const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+        const int top = FDesignerForm->TopSelected();
+        if (top < int(objects.size())) {
+            const TRMView* view = objects[size_t(top)];
+            const TRMUnitType unit = FDesignerForm->Report()->UnitType();
+            const auto shown = [unit](int pixels) {
+                const double value = RMConvertFromMMThousandths(
+                    RMConvertToMMThousandths(TRMUnitType::rmutScreenPixels, pixels), unit);
+                QString text = QString::number(value, 'f', 2);
+                while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+                    text.chop(1);
+                return text;
+            };
+            place = shown(view->spLeft()) + QLatin1Char(';') + shown(view->spTop());
+            size = shown(view->spWidth()) + QLatin1Char(';') + shown(view->spHeight());
+        }
+    }
+    FDesignerForm->SetStatusText(0, place);
+    FDesignerForm->SetStatusText(2, size);
+}
+
+void TRMReportPageEditor::Editor_ShowContent()
+{
+    QString text;
+    if (FDesignerForm->SelNum == 1) {
+        const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+        const int top = FDesignerForm->TopSelected();
+        if (top < int(objects.size())) {
+            TRMView* view = objects[size_t(top)];
+            text = view->Name();
+            if (const auto* band = dynamic_cast<const TRMCustomBandView*>(view)) {
+                const QStringList& names = RMBandNames();
+                text += QStringLiteral(": ") + names.value(int(band->BandType()));
+            } else if (view->Memo()->Count() > 0) {
+                text += QStringLiteral(": ") + view->Memo()->Strings(0);
+            }
+        }
+    }
+    FDesignerForm->SetStatusText(1, text);
+}
+
+void TRMReportPageEditor::Editor_OnInspGetObjects(platform::TStrings* list)
+{
+    list->Clear();
+    const auto line = [](const QString& name, const QString& className) {
+        return name.leftJustified(12) + QLatin1Char(' ') + className;
+    };
+    if (FDesignerForm->Page != nullptr)
+        for (int i = 0; i < FDesignerForm->Page->Count(); ++i) {
+            const TRMCustomView* view = FDesignerForm->Page->Objects(i);
+            list->Add(line(view->Name(), view->ClassName()));
+        }
+    const TRMPages& pages = FDesignerForm->Report()->Pages();
+    for (int p = 0; p < pages.Count(); ++p)
+        list->Add(line(pages.Pages(p)->Name(), pages.Pages(p)->ClassName()));
+}
+
+void TRMReportPageEditor::Editor_SelectObject(const QString& objectName)
+{
+    for (TRMView* view : FDesignerForm->Objects())
+        if (view->Name() == objectName) {
+            FDesignerForm->UnSelectAll();
+            view->Selected = true;
+            FDesignerForm->SelNum = 1;
+            FDesignerForm->FirstSelected = view;
+            Editor_SelectionChanged(true);
+            FWorkSpace->update();
+            return;
+        }
+    FDesignerForm->UnSelectAll();
+    const TRMPages& pages = FDesignerForm->Report()->Pages();
+    for (int p = 0; p < pages.Count(); ++p) {
+        if (pages.Pages(p)->Name().compare(objectName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (p == FDesignerForm->FCurPage) {
+            Editor_SelectionChanged(true);
+            FWorkSpace->update();
+        } else {
+            FDesignerForm->SetCurPage(p);
+        }
+        return;
+    }
+}
+
+void RMRegisterReportPageEditor()
+{
+    RMRegisterPageEditorFactory(kEditorClass, [](platform::TComponent* owner, TRMDesignerForm* form) {
+        return std::make_unique<TRMReportPageEditor>(owner, form);
+    });
+}
+
+void RMUnregisterReportPageEditor()
+{
+    RMUnregisterPageEditorFactory(kEditorClass);
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,492 @@
+#include "zivurozuzidev/designer/page/work_space.h"
+
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/string_list.h"
+#include "platform/widgets/dialogs.h"
+#include "zivurozuzidev/core/model/data_references.h"
+#include "zivurozuzidev/core/model/dictionary.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/persistent.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/page_editor.h"
+
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QtMath>
+#include <cmath>
+
+namespace zivurozuzidev {
+
+namespace {
+
+constexpr platform::TColor kFrameColor = 0x808080;
+
+} // namespace
+
+TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget(parent), designer_(designer)
+{
+    setObjectName(QStringLiteral("WorkSpace"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    FFieldListBox = new QListWidget(this);
+    FFieldListBox->setObjectName(QStringLiteral("FieldListBox"));
+    FFieldListBox->hide();
+    connect(FFieldListBox, &QListWidget::itemClicked, this, [this] { FieldChosen(); });
+}
+
+void TRMWorkSpace::SetPage()
+{
+    TRMCustomPage* page = designer_.Page;
+    if (page == nullptr)
+        return;
+    const double z = designer_.Factor() / 100.0;
+    const auto scaled = [z](int value) { return qRound(value * z); };
+    if (auto* report = dynamic_cast<TRMReportPage*>(page)) {
+        const int w = report->PrinterInfo.ScreenPageWidth;
+        const int h = report->PrinterInfo.ScreenPageHeight * (designer_.FUnlimitedHeight ? 3 : 1);
+        const int l = report->spMargin(pmLeft);
+        const int t = report->spMargin(pmTop);
+        const int r = report->spMargin(pmRight);
+        const int b = report->spMargin(pmBottom);
+        paper_ = QSize(scaled(w), scaled(h));
+        setGeometry(scaled(l), scaled(t), scaled(w - l - r), scaled(h - t - b));
+    } else {
+        const auto* data = dynamic_cast<TRMDataPage*>(page);
+        const QSize size = data != nullptr ? QSize(data->Width, data->Height) : QSize(1000, 1000);
+        paper_ = QSize(scaled(size.width()), scaled(size.height()));
+        setGeometry(0, 0, paper_.width(), paper_.height());
+    }
+    if (parentWidget() != nullptr)
+        parentWidget()->setFixedSize(paper_);
+    update();
+}
+
+void TRMWorkSpace::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (FDisableDraw || designer_.Page == nullptr) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    if (backing_.size() != size())
+        backing_ = QImage(size(), QImage::Format_RGB32);
+    Draw(backing_);
+    painter.drawImage(0, 0, backing_);
+}
+
+void TRMWorkSpace::Draw(QImage& image)
+{
+    TRMCustomPage* page = designer_.Page;
+    designer_.Report()->SetDocMode(TRMDocMode::rmdmDesigning);
+    image.fill(Qt::white);
+    {
+        platform::TCanvas canvas;
+        canvas.SetImageDevice(&image);
+        if (auto* report = dynamic_cast<TRMReportPage*>(page)) {
+            canvas.Pen()->SetWidth(1);
+            canvas.Pen()->SetColor(kFrameColor);
+            canvas.Pen()->SetStyle(platform::TPenStyle::psSolid);
+            canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
+            canvas.Rectangle({0, 0, width(), height()});
+            const int columns = report->ColumnCount();
+            if (columns >= 2) {
+                const int gap = qRound(report->spMargin(pmColumnGap) * designer_.Factor() / 100.0);
+                const int cw = (width() - (columns - 1) * gap) / columns;
+                canvas.Pen()->SetStyle(platform::TPenStyle::psDot);
+                for (int i = 0; i < columns; ++i) {
+                    const int x = i * (cw + gap);
+                    canvas.Rectangle({x, 0, x + cw + 1, height()});
+                }
+                canvas.Pen()->SetStyle(platform::TPenStyle::psSolid);
+            }
+            canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+        }
+        for (int i = 0; i < page->Count(); ++i)
+            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)); view != nullptr && !view->IsSubObject())
+                view->Draw(&canvas);
+        canvas.ReleaseDevice();
+    }
+    if (FCurrentView != nullptr) {
+        // The drop-down button of the field chooser.
+        QPainter painter(&image);
+        const QRect button(FCurrentView->spRight_Designer() - 16, FCurrentView->spTop_Designer() + 1, 15, 15);
+        painter.fillRect(button, QColor(0xE0, 0xE0, 0xE0));
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(button.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QPoint c = button.center();
+        painter.drawPolygon(QPolygon({QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 4, c.y() - 1), QPoint(c.x(), c.y() + 3)}));
+    }
+    DrawSelectionPoints(image);
+}
+
+void TRMWorkSpace::DrawSelectionPoints(QImage& image)
+{
+    // The points invert what lies under them, so they show on any colour.
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const auto point = [&painter](int x, int y) { painter.drawRect(x - 2, y - 2, 5, 5); };
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    int selected = 0;
+    for (const TRMView* view : objects)
+        selected += view->Selected ? 1 : 0;
+    for (const TRMView* view : objects) {
+        if (!view->Selected)
+            continue;
+        const int left = view->spLeft_Designer();
+        const int top = view->spTop_Designer();
+        const int w = std::max(view->spWidth_Designer(), 1);
+        const int h = std::max(view->spHeight_Designer(), 1);
+        point(left, top);
+        point(left + w, top + h);
+        if (view->Typ == 3)
+            continue;
+        point(left + w, top);
+        point(left, top + h);
+        if (selected == 1) {
+            point(left + w / 2, top);
+            point(left + w / 2, top + h);
+            point(left, top + h / 2);
+            point(left + w, top + h / 2);
+        }
+    }
+    if (!band_.isNull()) {
+        painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(band_);
+    }
+}
+
+} // namespace zivurozuzidev
+
+namespace zivurozuzidev {
+
+namespace {
+
+bool IsBand(const TRMView& view)
+{
+    return dynamic_cast<const TRMCustomBandView*>(&view) != nullptr;
+}
+
+bool IsDiagonalLine(const TRMView& view)
+{
+    return view.Typ == 3 && view.spWidth_Designer() != 0 && view.spHeight_Designer() != 0;
+}
+
+// The side of the line through the view's top left with its slope on which
+// the point lies.
+bool SideOfLine(const TRMView& view, double x, double y)
+{
+    const double k = double(view.spHeight_Designer()) / view.spWidth_Designer();
+    return (k * (x - view.spLeft_Designer()) - (y - view.spTop_Designer())) * std::cos(std::atan(k)) >= 0;
+}
+
+} // namespace
+
+bool RMPointOnView(TRMView& view, int x, int y)
+{
+    const int left = view.spLeft_Designer();
+    const int top = view.spTop_Designer();
+    const int right = left + view.spWidth_Designer();
+    const int bottom = top + view.spHeight_Designer();
+    const int a = std::min(left, right), c = std::max(left, right);
+    const int b = std::min(top, bottom), d = std::max(top, bottom);
+    if (IsDiagonalLine(view)) {
+        if (x < a - 5 || x > c + 5 || y < b - 5 || y > d + 5)
+            return false;
+        const double k = double(view.spHeight_Designer()) / view.spWidth_Designer();
+        return std::abs(k * (x - left) - (y - top)) * std::cos(std::atan(k)) < 5.0;
+    }
+    if (view.Typ == 3)
+        return x >= a && x <= c && y >= b && y <= d;
+    return view.GetClipRgn(TRMRgnType::rmrtNormal).contains(QPoint(x, y));
+}
+
+bool RMBandTouchesView(const TRMView& view, const QRect& band)
+{
+    const int left = view.spLeft_Designer();
+    const int top = view.spTop_Designer();
+    const int right = left + view.spWidth_Designer();
+    const int bottom = top + view.spHeight_Designer();
+    if (IsDiagonalLine(view)) {
+        const bool first = SideOfLine(view, band.left(), band.top());
+        if (SideOfLine(view, band.right(), band.top()) == first && SideOfLine(view, band.left(), band.bottom()) == first &&
+            SideOfLine(view, band.right(), band.bottom()) == first)
+            return false;
+    }
+    return std::min(left, right) <= band.right() && std::max(left, right) >= band.left() &&
+           std::min(top, bottom) <= band.bottom() && std::max(top, bottom) >= band.top();
+}
+
+void TRMWorkSpace::UnSelectAll()
+{
+    designer_.UnSelectAll();
+    designer_.SelNum = 0;
+    designer_.FirstSelected = nullptr;
+}
+
+void TRMWorkSpace::SelectionChanged()
+{
+    if (designer_.PageEditor() != nullptr)
+        designer_.PageEditor()->Editor_SelectionChanged(true);
+    update();
+}
+
+void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
+{
+    FFieldListBox->hide();
+    const QPoint at = event->position().toPoint();
+    const bool left = event->button() == Qt::LeftButton;
+    const auto startBand = [&] {
+        selecting_ = true;
+        bandStart_ = at;
+        band_ = QRect(at, at);
+        UnSelectAll();
+        update();
+    };
+    if (left && (event->modifiers() & Qt::ControlModifier)) {
+        startBand();
+        return;
+    }
+    // A press on a handle of the selected object keeps the selection.
+    if (cursor_ != 0)
+        return;
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    TRMView* hit = nullptr;
+    for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
+        if (RMPointOnView(**it, at.x(), at.y()))
+            hit = *it;
+    if (hit == nullptr) {
+        UnSelectAll();
+        if (left)
+            startBand();
+        else
+            SelectionChanged();
+        return;
+    }
+    bool changed = true;
+    const bool dropDown = hit == FCurrentView && OnDropDownButton(at);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        hit->Selected = !hit->Selected;
+        designer_.SelNum += hit->Selected ? 1 : -1;
+    } else if (hit->Selected || dropDown) {
+        changed = false;
+    } else {
+        UnSelectAll();
+        hit->Selected = true;
+        designer_.SelNum = 1;
+    }
+    if (designer_.SelNum == 0 || (designer_.FirstSelected != nullptr && !designer_.FirstSelected->Selected))
+        designer_.FirstSelected = nullptr;
+    if (designer_.SelNum == 1)
+        designer_.FirstSelected = hit->Selected ? hit : nullptr;
+    if (dropDown && !(event->modifiers() & Qt::ShiftModifier))
+        OpenFieldChooser();
+    if (changed)
+        SelectionChanged();
+}
+
+void TRMWorkSpace::Hover(const QPoint& at)
+{
+    int number = 0;
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    const TRMView* view = nullptr;
+    if (designer_.SelNum == 1)
+        for (auto it = objects.rbegin(); it != objects.rend() && view == nullptr; ++it)
+            if ((*it)->Selected)
+                view = *it;
+    if (view != nullptr) {
+        const int left = view->spLeft_Designer();
+        const int top = view->spTop_Designer();
+        const int w = view->spWidth_Designer();
+        const int h = view->spHeight_Designer();
+        const struct {
+            int x, y, cursor;
+        } handles[] = {
+            {left, top, -8},          {left + w, top + h, -8},     {left + w, top, -6},
+            {left, top + h, -6},      {left + w / 2, top, -7},     {left + w / 2, top + h, -7},
+            {left, top + h / 2, -9},  {left + w, top + h / 2, -9},
+        };
+        for (const auto& handle : handles)
+            if (at.x() >= handle.x - 2 && at.x() <= handle.x + 3 && at.y() >= handle.y - 2 && at.y() <= handle.y + 3) {
+                number = handle.cursor;
+                break;
+            }
+        if (view->Typ == 3) {
+            if (IsDiagonalLine(*view))
+                number = number == -8 ? 12 : number;
+            else if (h == 0)
+                number = number == -7 ? 0 : number == -8 ? -9 : number;
+            else if (w == 0)
+                number = number == -9 ? 0 : number == -8 ? -7 : number;
+        }
+    }
+    cursor_ = number;
+    switch (number) {
+    case -8: setCursor(Qt::SizeFDiagCursor); break;
+    case -6: setCursor(Qt::SizeBDiagCursor); break;
+    case -7: setCursor(Qt::SizeVerCursor); break;
+    case -9: setCursor(Qt::SizeHorCursor); break;
+    case 12: setCursor(Qt::CrossCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
+void TRMWorkSpace::FindCurrentView(const QPoint& at)
+{
+    TRMReportView* previous = FCurrentView;
+    FCurrentView = nullptr;
+    FCurrentBand = nullptr;
+    if (dynamic_cast<TRMDialogPage*>(designer_.Page) == nullptr) {
+        const std::vector<TRMView*>& objects = designer_.Objects();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            TRMView* view = *it;
+            if (IsBand(*view) || !view->GetClipRgn(TRMRgnType::rmrtNormal).contains(at))
+                continue;
+            auto* printable = dynamic_cast<TRMReportView*>(view);
+            auto* band = dynamic_cast<TRMBandMasterData*>(designer_.GetParentBand(view));
+            if (printable != nullptr && printable->HasProperty(QStringLiteral("DataField")) && band != nullptr &&
+                !band->DataSetName().isEmpty() && !band->IsVirtualDataSet()) {
+                FCurrentView = printable;
+                FCurrentBand = band;
+            }
+            break;
+        }
+    }
+    if (FCurrentView != previous)
+        update();
+}
+
+bool TRMWorkSpace::OnDropDownButton(const QPoint& at) const
+{
+    if (FCurrentView == nullptr)
+        return false;
+    const int right = FCurrentView->spRight_Designer();
+    const int top = FCurrentView->spTop_Designer();
+    return at.x() >= right - 16 && at.x() <= right && at.y() >= top && at.y() <= top + 16;
+}
+
+void TRMWorkSpace::OpenFieldChooser()
+{
+    platform::TStringList fields;
+    designer_.Report()->Dictionary()->GetDataSetFields(FCurrentBand->DataSetName(), fields);
+    FFieldListBox->clear();
+    for (int i = 0; i < fields.Count(); ++i)
+        FFieldListBox->addItem(fields.Strings(i));
+    if (FCurrentView->Memo()->Count() > 0) {
+        QString current;
+        RMExtractFieldName(FCurrentView->Memo()->Strings(0), current);
+        const QList<QListWidgetItem*> found = FFieldListBox->findItems(current, Qt::MatchExactly);
+        if (!found.isEmpty())
+            FFieldListBox->setCurrentItem(found.first());
+    }
+    int left = std::max(FCurrentView->spLeft_Designer(), 0);
+    int top = FCurrentView->spTop_Designer() + 18;
+    const int w = std::max(FCurrentView->spWidth_Designer(), 140);
+    const int h = 200;
+    if (top + h > height())
+        top = height() - h;
+    FFieldListBox->setGeometry(left, top, w, h);
+    FFieldListBox->show();
+    FFieldListBox->raise();
+}
+
+void TRMWorkSpace::FieldChosen()
+{
+    FFieldListBox->hide();
+    QListWidgetItem* item = FFieldListBox->currentItem();
+    if (item == nullptr || FCurrentView == nullptr || FCurrentBand == nullptr)
+        return;
+    const QString field = item->text();
+    if (field.contains(u'"') || !RMFieldReferenceReadsBack(field)) {
+        RMRefuseFieldReference(field);
+        return;
+    }
+    designer_.BeforeChange();
+    RMSetPublishedPropValue(FCurrentView, QStringLiteral("DataField"),
+                            QStringLiteral("[%1.\"%2\"]").arg(FCurrentBand->DataSetName(), field));
+    if (dynamic_cast<TRMCustomMemoView*>(FCurrentView) != nullptr)
+        designer_.DBFieldOnly = true;
+    designer_.AfterChange();
+    update();
+}
+
+void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnPointerMoved)
+        OnPointerMoved(event->position().toPoint());
+    if (event->buttons() == Qt::NoButton) {
+        Hover(event->position().toPoint());
+        if (cursor_ == 0)
+            FindCurrentView(event->position().toPoint());
+        return;
+    }
+    if (!selecting_)
+        return;
+    band_ = QRect(bandStart_, event->position().toPoint()).normalized();
+    update();
+}
+
+void TRMWorkSpace::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!selecting_)
+        return;
+    selecting_ = false;
+    band_ = QRect(bandStart_, event->position().toPoint()).normalized();
+    int count = 0;
+    for (TRMView* view : designer_.Objects())
+        if (!IsBand(*view) && RMBandTouchesView(*view, band_)) {
+            view->Selected = true;
+            ++count;
+        }
+    designer_.SelNum = count;
+    band_ = QRect();
+    SelectionChanged();
+}
+
+void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The press that completes a double click neither selects nor drags.
+    selecting_ = false;
+    band_ = QRect();
+}
+
+void TRMWorkSpace::SelectAll()
+{
+    const std::vector<TRMView*>& objects = designer_.Objects();
+    const TRMView* band = nullptr;
+    for (const TRMView* view : objects)
+        if (view->Selected && IsBand(*view)) {
+            band = view;
+            break;
+        }
+    if (band != nullptr) {
+        for (TRMView* view : objects)
+            if (!IsBand(*view) && !view->Selected && view->spTop_Designer() >= band->spTop_Designer() &&
+                view->spBottom_Designer() <= band->spBottom_Designer()) {
+                view->Selected = true;
+                ++designer_.SelNum;
+            }
+    } else {
+        designer_.SelNum = 0;
+        for (TRMView* view : objects) {
+            view->Selected = true;
+            ++designer_.SelNum;
+        }
+    }
+    SelectionChanged();
+}
+
+} // namespace zivurozuzidev

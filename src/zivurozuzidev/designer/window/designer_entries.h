@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The dialogs the designer window opens for its editing services, as
+// entries the modules that build them fill at start-up. An empty entry
+// makes its service do nothing: the service answers an empty text or
+// leaves the object unchanged.
+namespace zivurozuzidev {
+
+class TRMObjEditorForm;
+class TRMReport;
+
+struct TRMFieldChoice {
+    // In: the "Use Table Name" choice the dialog starts with; out: the
+    // choice it was closed with.
+    bool UseTableName = true;
+    // The chosen field as the dialog words it (dataset, dot, quoted
+    // field); empty when none was chosen.
+    QString SelectedField;
+    // The chosen text is a bare database field.
+    bool DBFieldOnly = false;
+};
+
+struct TRMDesignerEntries {
+    // The field dialog, modal; its modal result.
+    std::function<int(TRMReport& report, TRMFieldChoice& choice)> FieldsDialog;
+    // The expression builder, modal: expression is its starting text and,
+    // when confirmed, its result; useTableName is read and written.
+    std::function<bool(TRMReport& report, QString& expression, bool& useTableName)> ExpressionBuilder;
+    // A new editor dialog of the object dialog class named ("TRMEditorForm",
+    // "TRMPictureEditorForm", "TRMDisplayFormatForm",
+    // "TRMCalcMemoEditorForm"), or none.
+    std::function<std::unique_ptr<TRMObjEditorForm>(const QString& className)> ObjectEditor;
+};
+
+TRMDesignerEntries& RMDesignerEntries();
+
+// Whether "[" + reference + "]" reads back as the same field reference:
+// brackets and line breaks would end or split it, and a quote may only
+// enclose the field part after the dataset.
+bool RMFieldReferenceReadsBack(const QString& reference);
+// Tells the user the field cannot be inserted.
+void RMRefuseFieldReference(const QString& reference);
+
+} // namespace zivurozuzidev

@@ -1,0 +1,683 @@
+#include "zivurozuzidev/designer/window/designer_form.h"
+
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/string_list.h"
+#include "platform/runtime/typeinfo.h"
+#include "platform/widgets/control_events.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/std_controls.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/page_editor.h"
+#include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zivurozuzidev {
+
+namespace {
+
+// The window's own undo step: the page at From was moved to To.
+class TRMPageMoveStep : public platform::TObject {
+public:
+    TRMPageMoveStep(int from, int to) : From(from), To(to) {}
+    int From;
+    int To;
+};
+
+} // namespace
+
+const platform::TClassInfo& TRMDesignerForm::StaticClassInfo()
+{
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMDesignerForm"), TRMKelvoraer::StaticClassInfo(), {});
+    return info;
+}
+
+TRMDesignerForm::TRMDesignerForm(TRMReport& report)
+    : QMainWindow(nullptr), TRMKelvoraer(nullptr), script_(std::make_unique<platform::TStringList>())
+{
+    SetReport(&report);
+    SetName(QStringLiteral("RMDesignerForm"));
+    setObjectName(QStringLiteral("RMDesignerForm"));
+    setWindowTitle(QStringLiteral("Designer"));
+    SetUseTableName(true);
+    FCaption = RMLoadStr(45080);
+    factor_ = 100;
+    modalResult_ = platform::mrCancel;
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("TabStrip"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FTab1 = new TRMPageTabs(central);
+    FTab1->addTab(QStringLiteral("Page1"));
+    FTab1->OnDrop = [this](int index) { TabDropped(index); };
+    FTab1->OnPopup = [this](const QPoint& at) {
+        if (!ppMenuTab1->actions().isEmpty())
+            ppMenuTab1->popup(at);
+    };
+    QObject::connect(FTab1, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
+    column->addWidget(FTab1);
+
+    // The page area: the two dock sites with their splitters around the
+    // host panel the page editors build on.
+    auto* body = new platform::TPanel(this);
+    body->SetName(QStringLiteral("PageArea"));
+    body->SetCaption(QString());
+    body->SetBevelOuter(platform::bvNone);
+    column->addWidget(body->Widget(), 1);
+    auto* row = new QHBoxLayout(body->Widget());
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    FEditorPanel = new platform::TPanel(this);
+    FEditorPanel->SetName(QStringLiteral("EditorPanel"));
+    FEditorPanel->SetCaption(QString());
+    FEditorPanel->SetBevelOuter(platform::bvNone);
+    FEditorPanel->SetParent(body);
+    auto* editorLayout = new QVBoxLayout(FEditorPanel->Widget());
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    const auto makeSite = [&](const QString& name, TAlign align) {
+        auto* site = new TRMDockSite(this);
+        site->SetName(name);
+        site->SetCaption(QString());
+        site->SetAlign(align);
+        site->SetParent(body);
+        site->SetTopParentWin(this);
+        return site;
+    };
+    Dock971 = makeSite(QStringLiteral("Dock971"), alLeft);
+    Dock972 = makeSite(QStringLiteral("Dock972"), alRight);
+    row->addWidget(Dock971->Widget());
+    row->addWidget(Dock971->Splitter()->Widget());
+    row->addWidget(FEditorPanel->Widget(), 1);
+    row->addWidget(Dock972->Splitter()->Widget());
+    row->addWidget(Dock972->Widget());
+    setCentralWidget(central);
+    pageArea_ = body->Widget();
+    pageArea_->installEventFilter(this);
+
+    FFieldForm = new TRMInsFieldsForm(this);
+    FFieldForm->FOnCloseEvent = [this](bool) {
+        if (!FBusy)
+            EnableControls();
+    };
+
+    ppMenuTab1 = new QMenu(this);
+    ppMenuTab1->setObjectName(QStringLiteral("ppMenuTab1"));
+    ppMenuTab1->setTitle(QStringLiteral("页面标签"));
+
+    static constexpr int panelWidths[3] = {75, 260, 50};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels_[i] = new QLabel(statusBar());
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels_[i]->setMinimumWidth(panelWidths[i]);
+        statusBar()->addWidget(statusPanels_[i], i == 1 ? 1 : 0);
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    auto* undo = new QAction(QStringLiteral("撤销"), this);
+    undo->setObjectName(QStringLiteral("actUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QObject::connect(undo, &QAction::triggered, this, [this] { Undo(); });
+    addAction(undo);
+    auto* redo = new QAction(QStringLiteral("重做"), this);
+    redo->setObjectName(QStringLiteral("actRedo"));
+    redo->setShortcut(QKeySequence::Redo);
+    QObject::connect(redo, &QAction::triggered, this, [this] { Redo(); });
+    addAction(redo);
+}
+
+TRMDesignerForm::~TRMDesignerForm()
+{
+    FBusy = true;
+    FInspBusy = true;
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_BeforeFormDestroy();
+    UndoBuffer.Clear();
+    RedoBuffer.Clear();
+    FEditorForm.reset();
+    FCurPageEditor.reset();
+    if (RMCurrentDesigner() == this)
+        RMSetCurrentDesigner(nullptr);
+}
+
+// --- designer interface ------------------------------------------------------
+
+bool TRMDesignerForm::Modified() const
+{
+    return Report()->Modified();
+}
+
+void TRMDesignerForm::SetModified(bool value)
+{
+    if (Report()->Modified() != value)
+        Report()->SetModified(value);
+}
+
+void TRMDesignerForm::SetFactor(int value)
+{
+    if (value == factor_)
+        return;
+    factor_ = value;
+    if (FCurPage >= 0)
+        SetCurPage(FCurPage);
+}
+
+TRMDesignerRestrictions TRMDesignerForm::DesignerRestrictions() const
+{
+    const TRMDesigner* component = RMActiveDesignerComponent();
+    return component != nullptr ? component->DesignerRestrictions() : 0;
+}
+
+void TRMDesignerForm::SetDesignerRestrictions(TRMDesignerRestrictions value)
+{
+    if (TRMDesigner* component = RMActiveDesignerComponent())
+        component->SetDesignerRestrictions(value);
+}
+
+void TRMDesignerForm::BeforeChange()
+{
+    AddUndoAction(rmacEdit);
+    SetModified(true);
+}
+
+void TRMDesignerForm::AfterChange()
+{
+    if (!FCurPageEditor)
+        return;
+    FCurPageEditor->Editor_AfterChange();
+    FCurPageEditor->Editor_SelectionChanged(true);
+}
+
+const std::vector<TRMView*>& TRMDesignerForm::PageObjects()
+{
+    if (FCurPageEditor) {
+        if (const std::vector<TRMView*>* list = FCurPageEditor->Editor_PageObjects())
+            return *list;
+    }
+    return Objects();
+}
+
+void TRMDesignerForm::Editor_SetFocus()
+{
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_SetFocus();
+}
+
+void TRMDesignerForm::SetFormDockInfo1(QWidget* form)
+{
+    auto* control = platform::TControl::FromWidget(form);
+    TRMDockSite* site = control != nullptr ? RMHostDockSite(control) : nullptr;
+    if (site == nullptr)
+        return;
+    if (control->Visible())
+        site->SetSiteWidth(control->Width());
+}
+
+platform::TStrings* TRMDesignerForm::GetEditorScript()
+{
+    return script_.get();
+}
+
+void TRMDesignerForm::SetEditorScript(platform::TStrings* value)
+{
+    script_->Assign(value);
+}
+
+QString TRMDesignerForm::GetEditorScriptText()
+{
+    return script_->Text();
+}
+
+void TRMDesignerForm::SetEditorScriptText(const QString& value)
+{
+    script_->SetText(value);
+}
+
+void TRMDesignerForm::ShowPosition()
+{
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_ShowPosition();
+}
+
+void TRMDesignerForm::EnableControls()
+{
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_EnableControls();
+}
+
+// --- showing and closing -----------------------------------------------------
+
+int TRMDesignerForm::ShowModal()
+{
+    modalResult_ = platform::mrCancel;
+    closing_ = false;
+    FormShow();
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    qApp->installEventFilter(this);
+    // The screen's whole working area also where no window manager
+    // maximises windows.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    if (isVisible() && !closing_)
+        loop.exec();
+    qApp->removeEventFilter(this);
+    loop_ = nullptr;
+    hide();
+    return modalResult_;
+}
+
+void TRMDesignerForm::FormShow()
+{
+    FOnTopFlag = true;
+    SetFactor(100);
+    updatingTabs_ = true;
+    while (FTab1->count() > 0)
+        FTab1->removeTab(0);
+    if (!IsPreviewDesign)
+        FTab1->addTab(RMLoadStr(45253));
+    updatingTabs_ = false;
+    UndoBuffer.Clear();
+    RedoBuffer.Clear();
+    RMNewObjectDefaults().FontName = RMDefaultFontName();
+    RMNewObjectDefaults().FontSize = 10;
+    FFieldForm->SetReport(Report());
+    if (!IsPreviewDesign && RMHostDockSite(FFieldForm) == nullptr && RMManualDock(FFieldForm, Dock972))
+        FFieldForm->SetVisible(true);
+    FLoadIniFlag = true;
+    Report()->SetDocMode(TRMDocMode::rmdmDesigning);
+    bool madeNew = false;
+    try {
+        if (Report()->Pages().Count() == 0 && FAutoOpenLastFile && !FOpenFiles.isEmpty())
+            Report()->LoadFromFile(FOpenFiles.first());
+        if (Report()->Pages().Count() == 0) {
+            CreateNewReport();
+            madeNew = true;
+        }
+        if (!IsPreviewDesign)
+            CheckReportPages();
+    } catch (const std::exception& failure) {
+        ShowError(QString::fromUtf8(failure.what()));
+    }
+    (void)madeNew;
+    SetCurPage(IsPreviewDesign ? 0 : 1);
+    SetCurDocName(Report()->FileName().isEmpty() ? RMLoadStr(47209) : Report()->FileName());
+    SetEditorScriptText(Report()->Script()->Text());
+    SetModified(false);
+    FInspBusy = false;
+    FBusy = false;
+    ShowPosition();
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_Resize();
+    SetObjectsID();
+    if (TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && component->OnShow)
+        component->OnShow(this);
+    FFieldForm->RefreshData();
+}
+
+void TRMDesignerForm::Exit()
+{
+    modalResult_ = platform::mrOk;
+    close();
+}
+
+int TRMDesignerForm::AskSaveChanges()
+{
+    QString text = RMLoadStr(47306);
+    if (IsPreviewDesign || IsPreviewDesignReport)
+        text += QLatin1Char('?');
+    else
+        text += QLatin1Char(' ') + RMLoadStr(47336) + QLatin1Char(' ') + DocFileName() + QLatin1Char('?');
+    return platform::MessageBox(text, RMLoadStr(47006),
+                                platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+}
+
+bool TRMDesignerForm::FormCloseQuery()
+{
+    Report()->Script()->SetText(GetEditorScriptText());
+    if (!Modified())
+        return true;
+    const int answer = (IsPreviewDesign || IsPreviewDesignReport) && AutoSave ? platform::IDYES : AskSaveChanges();
+    if (answer == platform::IDYES) {
+        if (IsPreviewDesign) {
+            if (TRMEndPage* page = Report()->EndPages() != nullptr ? Report()->EndPages()->Pages(EndPageNo) : nullptr)
+                page->ObjectsToStream(Report());
+            Report()->CanRebuild = false;
+            SetModified(false);
+            Report()->SetModified(true);
+            modalResult_ = platform::mrOk;
+            return true;
+        }
+        if (!SaveReport())
+            return false;
+        SetModified(true);
+        modalResult_ = platform::mrOk;
+        return true;
+    }
+    if (answer == platform::IDNO) {
+        modalResult_ = platform::mrCancel;
+        return true;
+    }
+    return false;
+}
+
+void TRMDesignerForm::FormClose()
+{
+    if (TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && component->OnClose)
+        component->OnClose(this);
+}
+
+void TRMDesignerForm::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        // Exit asked for OK; a window that stays open keeps no answer.
+        modalResult_ = platform::mrCancel;
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+    FormClose();
+    if (loop_ != nullptr)
+        loop_->quit();
+}
+
+void TRMDesignerForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!FBusy && FCurPageEditor)
+        FCurPageEditor->Editor_Resize();
+}
+
+bool TRMDesignerForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The dock sites stack their tool windows over their own height, which
+    // the layout does not tell them.
+    if (watched == pageArea_ && event->type() == QEvent::Resize) {
+        const int height = static_cast<QResizeEvent*>(event)->size().height();
+        for (TRMDockSite* site : {Dock971, Dock972})
+            site->SetBounds(site->Left(), 0, site->Width(), height);
+    }
+    // Key preview: on a page tab every key pressed in the window reaches
+    // the page editor first.
+    if (event->type() == QEvent::KeyPress && FCurPageEditor && FTab1->currentIndex() > 0) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this) {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (keyEvent->matches(QKeySequence::Undo) || keyEvent->matches(QKeySequence::Redo))
+                return false;
+            quint16 key = platform::QtKeyToVK(keyEvent->key(), keyEvent->modifiers() & Qt::KeypadModifier);
+            FCurPageEditor->Editor_KeyDown(this, key,
+                                           platform::ShiftStateFromQt(int(keyEvent->modifiers()), 0));
+            if (key == 0)
+                return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel && FCurPageEditor) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && widget->isWindow()) {
+            FCurPageEditor->Editor_OnFormMouseWheelUp(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TRMDesignerForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        FOnTopFlag = isEnabled();
+}
+
+void TRMDesignerForm::ShowError(const QString& text)
+{
+    platform::MessageBox(text, RMLoadStr(47206), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+QString TRMDesignerForm::DocFileName() const
+{
+    return QFileInfo(FCurDocName).fileName();
+}
+
+void TRMDesignerForm::SetCurDocName(const QString& name)
+{
+    FCurDocName = name;
+    const QString part = QFileInfo(name).fileName();
+    QString title;
+    if (!Report()->Title.isEmpty())
+        title = Report()->Title + (part.isEmpty() ? QString() : QLatin1Char('(') + part + QLatin1Char(')'));
+    else
+        title = part;
+    setWindowTitle(FCaption + QStringLiteral(" - ") + title);
+    Report()->SetFileName(name);
+}
+
+// --- pages and tabs ------------------------------------------------------------
+
+void TRMDesignerForm::SetCurPage(int index)
+{
+    setUpdatesEnabled(false);
+    const platform::TScopeExit resume([this] { setUpdatesEnabled(true); });
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_DisableDraw();
+    FCurPage = index;
+    Page = Report()->Pages().PageAt(index);
+    if (Page != nullptr && Page->Name().isEmpty())
+        Page->CreateName();
+    Report()->CurrentPage = Page;
+    ApplySubReportPage();
+    SetPageTabs();
+    SwitchPageEditor();
+    updatingTabs_ = true;
+    FTab1->setCurrentIndex(FCurPage + 1);
+    updatingTabs_ = false;
+    EnableControls();
+}
+
+void TRMDesignerForm::ApplySubReportPage()
+{
+    auto* page = dynamic_cast<TRMReportPage*>(Page);
+    if (page == nullptr)
+        return;
+    TRMSubReportView* sub = IsSubreport(FCurPage);
+    if (sub == nullptr)
+        return;
+    if (sub->SubReportType() == TRMSubReportType::rmstFixed) {
+        page->SetMargins(0, 0, 0, 0);
+        page->PrinterInfo.ScreenPageWidth = sub->spWidth();
+        page->PrinterInfo.ScreenPageHeight = sub->spHeight();
+        return;
+    }
+    const auto* holder = dynamic_cast<const TRMReportPage*>(sub->ParentPage());
+    if (holder == nullptr)
+        return;
+    page->SetMargins(holder->mmMarginLeft(), holder->mmMarginTop(), holder->mmMarginRight(),
+                     holder->mmMarginBottom());
+    page->PrinterInfo = holder->PrinterInfo;
+}
+
+void TRMDesignerForm::SetPageTabs()
+{
+    updatingTabs_ = true;
+    const platform::TScopeExit done([this] { updatingTabs_ = false; });
+    TRMPages& pages = Report()->Pages();
+    for (int i = 0; i < pages.Count(); ++i)
+        if (pages.Pages(i)->Name().isEmpty())
+            pages.Pages(i)->CreateName();
+    if (FTab1->count() == pages.Count() + 1) {
+        for (int i = 0; i < pages.Count(); ++i)
+            FTab1->setTabText(i + 1, pages.Pages(i)->Name());
+    } else {
+        while (FTab1->count() > 0)
+            FTab1->removeTab(0);
+        FTab1->addTab(RMLoadStr(45253));
+        for (int i = 0; i < pages.Count(); ++i)
+            FTab1->addTab(pages.Pages(i)->Name());
+    }
+    if (!IsPreviewDesign && FTab1->count() > 1)
+        FTab1->setTabText(1, RMLoadStr(45272));
+}
+
+void TRMDesignerForm::SwitchPageEditor()
+{
+    if (Page == nullptr)
+        return;
+    const QString pageClass = Page->ClassName();
+    const QString editorClass = RMPageEditorClassFor(pageClass);
+    if (FCurPageEditor && curEditorClass_ != editorClass) {
+        FCurPageEditor.reset();
+        curEditorClass_.clear();
+    }
+    if (!FCurPageEditor) {
+        if (const TRMPageEditorFactory* factory = RMFindPageEditorFactory(editorClass))
+            FCurPageEditor = (*factory)(FEditorPanel, this);
+        else
+            FCurPageEditor = std::make_unique<TRMDefaultPageEditor>(FEditorPanel, this);
+        curEditorClass_ = editorClass;
+    }
+    FCurPageEditor->Editor_Init();
+    FCurPageEditor->Editor_SetCurPage();
+    if (auto* fallback = dynamic_cast<TRMDefaultPageEditor*>(FCurPageEditor.get())) {
+        fallback->FPanel->SetCaption(RMNeedDesignerNotice(pageClass));
+        EnableControls();
+    }
+}
+
+void TRMDesignerForm::TabChanged(int index)
+{
+    if (updatingTabs_ || index < 0)
+        return;
+    if (index > 0) {
+        SetCurPage(index - 1);
+        return;
+    }
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_Tab1Changed();
+    EnableControls();
+}
+
+void TRMDesignerForm::RedrawPage()
+{
+    if (FCurPageEditor && FTab1->currentIndex() > 0)
+        FCurPageEditor->Editor_RedrawPage();
+}
+
+void TRMDesignerForm::DoClick(platform::TObject* sender)
+{
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_DoClick(sender);
+}
+
+void TRMDesignerForm::RenumberSubReports(int from, int to)
+{
+    TRMPages& pages = Report()->Pages();
+    for (int p = 0; p < pages.Count(); ++p) {
+        TRMCustomPage* page = pages.Pages(p);
+        for (int i = 0; i < page->Count(); ++i)
+            if (auto* sub = dynamic_cast<TRMSubReportView*>(page->Objects(i)); sub != nullptr && sub->SubPage >= 0)
+                sub->SubPage = RMPageIndexAfterMove(sub->SubPage, from, to);
+    }
+}
+
+void TRMDesignerForm::MovePage(int from, int to)
+{
+    RenumberSubReports(from, to);
+    Report()->Pages().Move(from, to);
+    UndoBuffer.PageMoved(from, to);
+    RedoBuffer.PageMoved(from, to);
+    SetCurPage(to);
+    SetModified(true);
+}
+
+void TRMDesignerForm::MovePageRecorded(int from, int to, TRMUndoBuffer& into)
+{
+    MovePage(from, to);
+    TRMUndoRec rec;
+    rec.Action = rmacChangePage;
+    rec.Page = to;
+    rec.AddObj = std::make_unique<TRMPageMoveStep>(from, to);
+    into.Add(std::move(rec));
+}
+
+void TRMDesignerForm::TabDropped(int index)
+{
+    if (index < 1 || index == FTab1->currentIndex() || FCurPage < 0)
+        return;
+    RedoBuffer.Clear();
+    MovePageRecorded(FCurPage, index - 1, UndoBuffer);
+}
+
+bool TRMDesignerForm::ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into)
+{
+    if (from.Length() == 0)
+        return false;
+    const auto* step = dynamic_cast<const TRMPageMoveStep*>(from.Last().AddObj.get());
+    if (step == nullptr)
+        return false;
+    const int was = step->From;
+    const int now = step->To;
+    from.TakeLast();
+    MovePageRecorded(now, was, into);
+    return true;
+}
+
+void TRMDesignerForm::Undo()
+{
+    if (!ReplayPageMove(UndoBuffer, RedoBuffer) && FCurPageEditor)
+        FCurPageEditor->Editor_BtnUndoClick(this);
+}
+
+void TRMDesignerForm::Redo()
+{
+    if (!ReplayPageMove(RedoBuffer, UndoBuffer) && FCurPageEditor)
+        FCurPageEditor->Editor_BtnRedoClick(this);
+}
+
+QToolBar* TRMDesignerForm::AddToolbar(platform::TControl* toolbar)
+{
+    auto* bar = new QToolBar(toolbar->Name(), this);
+    bar->setObjectName(toolbar->Name());
+    bar->setFloatable(false);
+    bar->addWidget(toolbar->Widget());
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+void TRMDesignerForm::SetStatusText(int panel, const QString& text)
+{
+    statusPanels_[panel]->setText(text);
+}
+
+QString TRMDesignerForm::StatusText(int panel) const
+{
+    return statusPanels_[panel]->text();
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "platform/graphics/colors.h"
+#include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/designer/window/undo_storage.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QEventLoop;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace platform {
+class TControl;
+class TPanel;
+} // namespace platform
+
+// The modal designer window of a report. The report makes it through the
+// model's designer class and reaches it only through TRMKelvoraer; the
+// window shows a tab strip (the script, then one tab per page), edits the
+// shown page through the page editor registered for the page's class, docks
+// its tool windows in the two dock sites beside the page and owns the undo
+// storage its page editors share.
+//
+// The window's own state is public: page editors read and write it as
+// part of the window (the selection count, the identifiers, the buffers,
+// the busy flags).
+namespace zivurozuzidev {
+
+class TRMCustomPageEditor;
+class TRMDesigner;
+class TRMInsFieldsForm;
+class TRMDockSite;
+class TRMPageTabs;
+class TRMBand;
+class TRMReportView;
+class TRMSubReportView;
+
+class TRMDesignerForm : public QMainWindow, public TRMKelvoraer {
+public:
+    KELVORA_CLASS(TRMDesignerForm)
+    explicit TRMDesignerForm(TRMReport& report);
+    ~TRMDesignerForm() override;
+
+    // --- designer interface
+    bool Modified() const override;
+    void SetModified(bool value) override;
+    void SetFactor(int value) override;
+    TRMDesignerRestrictions DesignerRestrictions() const override;
+    void SetDesignerRestrictions(TRMDesignerRestrictions value) override;
+    // One undo step of the page editor's, then Modified.
+    void BeforeChange() override;
+    void AfterChange() override;
+    QString InsertDBField(TRMView* view) override;
+    QString InsertExpression(TRMView* view, const QString& defaultExpression) override;
+    void RMMemoViewEditor(TRMView* view) override;
+    void RMFontEditor(platform::TObject* sender) override;
+    void RMDisplayFormatEditor(platform::TObject* sender) override;
+    void RMPictureViewEditor(TRMView* view) override;
+    void RMCalcMemoEditor(platform::TObject* sender) override;
+    TRMObjEditorForm* EditorForm() override;
+    const std::vector<TRMView*>& PageObjects() override;
+    void Editor_SetFocus() override;
+    void SetFormDockInfo1(QWidget* form) override;
+    int GetEditorScriptPos() override { return 0; }
+    void SetEditorScriptPos(int) override {}
+    platform::TStrings* GetEditorScript() override;
+    void SetEditorScript(platform::TStrings* value) override;
+    QString GetEditorScriptText() override;
+    void SetEditorScriptText(const QString& value) override;
+    bool FunctionExists(const QString&) override { return false; }
+    bool DefineMethod(const QString&, const QString&) override { return false; }
+    bool GotoMethod(const QString&) override { return false; }
+    bool RenameMethod(const QString&, const QString&) override { return false; }
+    void GetMethodsList(const platform::TTypeInfo&, platform::TStrings&) override {}
+    void ShowPosition();
+    void EnableControls();
+    // Shows the window modally; OK when the report was saved on closing or
+    // Exit was used, else Cancel.
+    int ShowModal() override;
+
+    // --- the pages
+    void SetCurPage(int index);
+    void SetPageTabs();
+    void RedrawPage();
+    // Forwards a toolbar button's click to the page editor.
+    void DoClick(platform::TObject* sender);
+    // Sets FCurPage without any other effect.
+    void SetOldCurPage(int index) { FCurPage = index; }
+    // Moves the page at from to to, renumbering the sub-report references
+    // and the undo steps that follow pages, and shows it.
+    void MovePage(int from, int to);
+    // The document name: the window caption and the report's file name.
+    void SetCurDocName(const QString& name);
+    // Ends the window with modal result OK (through the close query).
+    void Exit();
+    int ModalResult() const { return modalResult_; }
+    // The steps of showing that ShowModal runs before its loop: the tabs,
+    // the page check, the first page after the data page, the document
+    // name and script, Modified cleared.
+    void FormShow();
+
+    // --- files
+    // The data page first, named; a report of the data page alone gets a
+    // report page of the designer's default class.
+    void CheckReportPages();
+    // An empty report in place of the current one, after the save question.
+    void CreateNewReport();
+    // Whether the report was saved.
+    bool SaveReport();
+    bool SaveReportAs();
+    // The most recent file first; at most nine, compared without case.
+    void AddRecentFile(const QString& fileName);
+
+    // --- editing services
+    void ReleaseAction(TRMUndoRec& rec) { RMReleaseAction(rec); }
+    void ClearUndoBuffer();
+    void ClearRedoBuffer();
+    void AddUndoAction(TRMUndoAction action);
+    // Undoes the newest step: the window's own page moves itself, the
+    // rest through the page editor.
+    void Undo();
+    void Redo();
+    void SetObjectID(TRMView* view);
+    void SetObjectsID();
+    // The shown page's own objects.
+    const std::vector<TRMView*>& Objects();
+    // The position in PageObjects of the last selected object; 0 also when
+    // none is selected.
+    int TopSelected();
+    void UnSelectAll();
+    void ResetSelection();
+    TRMBand* GetParentBand(TRMView* view);
+    bool RMCheckBand(int bandType);
+    // The first sub-report object of the report that shows page index.
+    TRMSubReportView* IsSubreport(int pageIndex);
+    // After the page at deletedIndex was removed: sub-reports showing it go,
+    // later references move down; the undo steps follow.
+    void DoAlignmentSubReports(int deletedIndex);
+    void InspSelectionChanged(const QString& objectName);
+    void InspGetObjects(platform::TStrings* list);
+
+    // Holds a page editor's toolbar in the top toolbar area.
+    QToolBar* AddToolbar(platform::TControl* toolbar);
+    // The text of a status bar panel (0 to 2).
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+
+    // --- state page editors share
+    TRMCustomPageEditor* PageEditor() const { return FCurPageEditor.get(); }
+    platform::TPanel* FEditorPanel = nullptr;
+    TRMDockSite* Dock971 = nullptr;
+    TRMDockSite* Dock972 = nullptr;
+    // The insert-fields tool window, docked beside the page.
+    TRMInsFieldsForm* FFieldForm = nullptr;
+    TRMPageTabs* FTab1 = nullptr;
+    QMenu* ppMenuTab1 = nullptr;
+    int FCurPage = -1;
+    QString FCurDocName;
+    QString FCaption;
+    QStringList FOpenFiles;
+    bool FBusy = true;
+    bool FInspBusy = false;
+    bool FOnTopFlag = false;
+    bool FLoadIniFlag = false;
+    bool FUnlimitedHeight = false;
+    bool FAutoOpenLastFile = false;
+    platform::TColor FWorkSpaceColor = platform::clWhite;
+    TRMView* FirstSelected = nullptr;
+    int SelNum = 0;
+    qint32 ObjID = 0;
+    TRMUndoBuffer UndoBuffer;
+    TRMUndoBuffer RedoBuffer;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool FormCloseQuery();
+    void FormClose();
+    void TabChanged(int index);
+    void TabDropped(int index);
+    void SwitchPageEditor();
+    void ApplySubReportPage();
+    // Renumbers every sub-report reference as for the page at from moving
+    // to to.
+    void RenumberSubReports(int from, int to);
+    void MovePageRecorded(int from, int to, TRMUndoBuffer& into);
+    bool ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into);
+    void ShowError(const QString& text);
+    QString DocFileName() const;
+    int AskSaveChanges();
+
+    std::unique_ptr<TRMCustomPageEditor> FCurPageEditor;
+    QString curEditorClass_;
+    std::unique_ptr<TRMObjEditorForm> FEditorForm;
+    std::vector<TRMView*> objects_;
+    std::vector<TRMView*> pageObjects_;
+    std::unique_ptr<platform::TStrings> script_;
+    QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+    // The row of the dock sites and the host panel.
+    QWidget* pageArea_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+    int modalResult_ = 0;
+    bool closing_ = false;
+    bool updatingTabs_ = false;
+};
+
+} // namespace zivurozuzidev

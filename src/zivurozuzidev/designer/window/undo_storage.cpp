@@ -1,0 +1,121 @@
+#include "zivurozuzidev/designer/window/undo_storage.h"
+
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/views.h"
+
+#include <algorithm>
+
+namespace zivurozuzidev {
+
+void RMReleaseAction(TRMUndoRec& rec)
+{
+    rec.Stream.reset();
+    rec.AddObj.reset();
+    rec.ObjectIDs.clear();
+}
+
+int RMPageIndexAfterMove(int index, int from, int to)
+{
+    if (index == from)
+        return to;
+    if (to < from && index >= to && index < from)
+        return index + 1;
+    if (to > from && index > from && index <= to)
+        return index - 1;
+    return index;
+}
+
+void RMSaveViewsToUndo(TRMUndoRec& rec, const std::vector<TRMView*>& views)
+{
+    rec.Stream = std::make_unique<platform::TMemoryStream>();
+    rec.ObjectIDs.clear();
+    RMWriteInt32(*rec.Stream, qint32(views.size()));
+    for (TRMView* view : views) {
+        RMWriteByte(*rec.Stream, view->Typ);
+        RMWriteString(*rec.Stream, view->ClassName());
+        view->SaveToStream(*rec.Stream);
+        rec.ObjectIDs.push_back(view->ObjectID);
+    }
+}
+
+std::vector<TRMView*> RMRestoreViewsFromUndo(const TRMUndoRec& rec, TRMCustomPage& page)
+{
+    std::vector<TRMView*> restored;
+    if (!rec.Stream)
+        return restored;
+    platform::TMemoryStream& stream = *rec.Stream;
+    stream.SetPosition(0);
+    const qint32 count = RMReadInt32(stream);
+    if (count < 0 || size_t(count) != rec.ObjectIDs.size())
+        throw platform::EReadError(QStringLiteral("撤销记录已损坏"));
+    if (page.ParentReport() != nullptr)
+        page.ParentReport()->CurrentPage = &page;
+    for (qint32 i = 0; i < count; ++i) {
+        const int type = RMReadByte(stream);
+        const QString className = RMReadString(stream);
+        std::unique_ptr<TRMView> view = RMCreateObject(type, className);
+        if (!view)
+            throw platform::EReadError(QStringLiteral("撤销记录中的对象类型 %1 未知").arg(type));
+        view->StreamMode = TRMStreamMode::rmsmDesigning;
+        view->NeedCreateName = false;
+        auto* placed = static_cast<TRMView*>(page.AddObject(std::move(view)));
+        placed->LoadFromStream(stream);
+        placed->ObjectID = rec.ObjectIDs[size_t(i)];
+        restored.push_back(placed);
+    }
+    return restored;
+}
+
+void TRMUndoBuffer::Add(TRMUndoRec rec)
+{
+    if (length_ == kCapacity) {
+        RMReleaseAction(records_[0]);
+        std::move(records_.begin() + 1, records_.end(), records_.begin());
+        --length_;
+    }
+    records_[size_t(length_++)] = std::move(rec);
+}
+
+TRMUndoRec TRMUndoBuffer::TakeLast()
+{
+    TRMUndoRec rec = std::move(records_.at(size_t(length_ - 1)));
+    --length_;
+    return rec;
+}
+
+void TRMUndoBuffer::Clear()
+{
+    for (int i = 0; i < length_; ++i)
+        RMReleaseAction(records_[size_t(i)]);
+    length_ = 0;
+}
+
+void TRMUndoBuffer::PageMoved(int from, int to)
+{
+    for (int i = 0; i < length_; ++i)
+        records_[size_t(i)].Page = RMPageIndexAfterMove(records_[size_t(i)].Page, from, to);
+}
+
+void TRMUndoBuffer::PageDeleted(int index)
+{
+    int kept = 0;
+    for (int i = 0; i < length_; ++i) {
+        TRMUndoRec& rec = records_[size_t(i)];
+        if (rec.Page == index) {
+            RMReleaseAction(rec);
+            continue;
+        }
+        if (rec.Page > index)
+            --rec.Page;
+        if (kept != i)
+            records_[size_t(kept)] = std::move(rec);
+        ++kept;
+    }
+    length_ = kept;
+}
+
+} // namespace zivurozuzidev

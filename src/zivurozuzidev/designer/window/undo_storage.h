@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/runtime/object.h"
+#include "platform/runtime/streams.h"
+
+#include <QtGlobal>
+#include <array>
+#include <memory>
+#include <vector>
+
+// The designer's undo and redo storage. Each buffer keeps the last 100
+// steps, the oldest at position 0; what a step's stream and extra object
+// hold, and how it is replayed, is the business of whoever recorded it (the
+// page editors, and the window for its own page moves).
+//
+// A step names the page it belongs to by index, so the buffer follows the
+// pages: a page move renumbers the steps as it renumbers sub-report
+// references, and a page that is deleted takes its steps with it, since a
+// replay would otherwise change whatever page took its index.
+namespace zivurozuzidev {
+
+class TRMCustomPage;
+class TRMView;
+
+enum TRMUndoAction : quint8 {
+    rmacInsert,
+    rmacDelete,
+    rmacEdit,
+    rmacZOrder,
+    rmacChangeCellSize,
+    rmacChangeGrid,
+    rmacChangePage,
+};
+
+struct TRMUndoRec {
+    TRMUndoAction Action = rmacInsert;
+    // The index of the page the step was recorded on.
+    qint32 Page = 0;
+    // The saved image of the step, or none.
+    std::unique_ptr<platform::TMemoryStream> Stream;
+    // Extra data of whoever recorded the step, or none.
+    std::unique_ptr<platform::TObject> AddObj;
+    // The identifiers of the objects saved in Stream, in the order they were
+    // written: identifiers are 32 bits wide while the objects' own records
+    // keep only 16, so a replay takes them from here.
+    std::vector<qint32> ObjectIDs;
+};
+
+// Frees the step's stream, extra object and identifiers.
+void RMReleaseAction(TRMUndoRec& rec);
+
+// Where a page index lands when the page at from moves to to (the pages in
+// between shift by one towards from).
+int RMPageIndexAfterMove(int index, int from, int to);
+
+// The step's image of objects that go (a delete) or change: each object's
+// kind, class name and own record in the stream, its identifier in
+// ObjectIDs.
+void RMSaveViewsToUndo(TRMUndoRec& rec, const std::vector<TRMView*>& views);
+// Makes the saved objects again on page, appended in their saved order,
+// each with its saved identifier; damaged data raises EReadError.
+std::vector<TRMView*> RMRestoreViewsFromUndo(const TRMUndoRec& rec, TRMCustomPage& page);
+
+class TRMUndoBuffer {
+public:
+    static constexpr int kCapacity = 100;
+
+    int Length() const { return length_; }
+    TRMUndoRec& operator[](int index) { return records_.at(size_t(index)); }
+    const TRMUndoRec& operator[](int index) const { return records_.at(size_t(index)); }
+    // The newest step; the buffer must not be empty.
+    TRMUndoRec& Last() { return records_.at(size_t(length_ - 1)); }
+
+    // Appends the step; a full buffer first releases its oldest step and
+    // moves the others down one position.
+    void Add(TRMUndoRec rec);
+    // Hands the newest step over to the caller; the buffer must not be empty.
+    TRMUndoRec TakeLast();
+    // Releases every step in use; the buffer is empty afterwards.
+    void Clear();
+
+    // The page at from moved to to.
+    void PageMoved(int from, int to);
+    // The page at index was deleted: its steps go, later pages' steps
+    // follow their page down by one.
+    void PageDeleted(int index);
+
+private:
+    std::array<TRMUndoRec, kCapacity> records_;
+    int length_ = 0;
+};
+
+} // namespace zivurozuzidev

@@ -1,0 +1,440 @@
+#include "zivurozuzidev/preview/exports/export_grid.h"
+
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
+#include "platform/graphics/raster_images.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/limits.h"
+#include "platform/runtime/scope_guards.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/picture_view.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
+
+#include <algorithm>
+
+namespace zivurozuzidev {
+
+namespace {
+
+// The page break answered past the last page: a bottom no sheet reaches.
+constexpr int kNoPageBreak = 0xFFFFFF;
+
+void CopyFrameLine(TRMFrameLine& target, const TRMFrameLine& source)
+{
+    target.SetVisible(source.Visible());
+    target.SetStyle(source.Style());
+    target.SetColor(source.Color());
+    target.SetDoubleFrame(source.DoubleFrame());
+    // Through pixels: the copy has no object whose unit would convert it.
+    target.SetspWidth(source.spWidth());
+}
+
+// The boundaries of one axis as the grid uses them: raised so that none is
+// negative (answering by how much), without a zero, and of two that lie
+// precision or closer the higher one kept. sorted holds unique values.
+int NormaliseAxis(std::vector<int>& sorted, int precision)
+{
+    int shift = 0;
+    if (!sorted.empty() && sorted.front() < 0) {
+        shift = -sorted.front();
+        for (int& value : sorted)
+            value += shift;
+    }
+    if (!sorted.empty() && sorted.front() == 0)
+        sorted.erase(sorted.begin());
+    if (sorted.size() < 2)
+        return shift;
+    // From the top down: a boundary close below the one kept above it goes,
+    // and the kept one is the next to compare with.
+    std::vector<int> kept;
+    kept.reserve(sorted.size());
+    kept.push_back(sorted.back());
+    for (auto it = sorted.rbegin() + 1; it != sorted.rend(); ++it)
+        if (qint64(kept.back()) - *it > precision)
+            kept.push_back(*it);
+    std::reverse(kept.begin(), kept.end());
+    sorted.swap(kept);
+    return shift;
+}
+
+// The 1-based first and last cell an extent covers on an axis, -1 when its
+// start lies at or beyond the last boundary.
+void SpanOf(const std::vector<int>& bounds, int start, int size, int& first, int& last)
+{
+    first = last = -1;
+    const auto k = std::upper_bound(bounds.begin(), bounds.end(), start);
+    if (k == bounds.end())
+        return;
+    first = last = int(k - bounds.begin()) + 1;
+    const auto j = std::lower_bound(k, bounds.end(), qint64(start) + size,
+                                    [](int bound, qint64 end) { return qint64(bound) < end; });
+    if (j != bounds.end())
+        last = int(j - bounds.begin()) + 1;
+}
+
+} // namespace
+
+std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, int height, bool withFrame,
+                                                      platform::TPixelFormat format)
+{
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetPixelFormat(format);
+    bitmap->SetSize(width + 1, height + 1);
+    platform::TCanvas& canvas = *bitmap->Canvas();
+    canvas.Brush()->SetColor(platform::clWhite);
+    canvas.FillRect({0, 0, bitmap->Width(), bitmap->Height()});
+    const qint32 left = view.nmLeft();
+    const qint32 top = view.nmTop();
+    const qint32 nmWidth = view.nmWidth();
+    const qint32 nmHeight = view.nmHeight();
+    const qint32 offsetLeft = view.OffsetLeft;
+    const qint32 offsetTop = view.OffsetTop;
+    const bool visible[4] = {view.LeftFrame()->Visible(), view.TopFrame()->Visible(), view.RightFrame()->Visible(),
+                             view.BottomFrame()->Visible()};
+    const platform::TScopeExit restore([&] {
+        view.SetnmLeft(left);
+        view.SetnmTop(top);
+        view.SetnmWidth(nmWidth);
+        view.SetnmHeight(nmHeight);
+        view.OffsetLeft = offsetLeft;
+        view.OffsetTop = offsetTop;
+        view.LeftFrame()->SetVisible(visible[0]);
+        view.TopFrame()->SetVisible(visible[1]);
+        view.RightFrame()->SetVisible(visible[2]);
+        view.BottomFrame()->SetVisible(visible[3]);
+    });
+    if (!withFrame)
+        view.SetFrameVisible(false);
+    view.OffsetLeft = 0;
+    view.OffsetTop = 0;
+    view.SetspBounds(0, 0, width, height);
+    view.Draw(&canvas);
+    return bitmap;
+}
+
+QSize RMTextSize(const platform::TFont& font, const QString& text)
+{
+    return {RMScreenTextWidth(text, font), RMScreenTextHeight(text, font)};
+}
+
+// --- cell styles ----------------------------------------------------------------------
+
+TRMIEMCellStyle::TRMIEMCellStyle() = default;
+
+bool TRMIEMCellStyle::IsEqual(const TRMIEMCellStyle& other) const
+{
+    return FHAlign == other.FHAlign && FVAlign == other.FVAlign && FFillColor == other.FFillColor &&
+           FFont.Name() == other.FFont.Name() && FFont.Size() == other.FFont.Size() &&
+           FFont.Color() == other.FFont.Color() && FFont.Charset() == other.FFont.Charset() &&
+           FFont.Style() == other.FFont.Style() && FLeftFrame.IsEqual(other.FLeftFrame) &&
+           FTopFrame.IsEqual(other.FTopFrame) && FRightFrame.IsEqual(other.FRightFrame) &&
+           FBottomFrame.IsEqual(other.FBottomFrame) && FDisplayFormat == other.FDisplayFormat;
+}
+
+// --- items ----------------------------------------------------------------------------
+
+TRMIEMData::TRMIEMData() = default;
+TRMIEMData::~TRMIEMData() = default;
+
+std::vector<TRMEFTextRec>& TRMIEMData::TextList()
+{
+    if (!textList_)
+        textList_ = std::make_unique<std::vector<TRMEFTextRec>>();
+    return *textList_;
+}
+
+platform::TStringList& TRMIEMData::Memo()
+{
+    if (!memo_)
+        memo_ = std::make_unique<platform::TStringList>();
+    return *memo_;
+}
+
+platform::TGraphic* TRMIEMData::Graphic()
+{
+    if (!graphic_)
+        graphic_ = std::make_unique<platform::TJPEGImage>();
+    return graphic_.get();
+}
+
+void TRMIEMData::SetGraphic(std::unique_ptr<platform::TGraphic> graphic)
+{
+    graphic_ = std::move(graphic);
+}
+
+void TRMIEMData::FreeGraphic()
+{
+    graphic_.reset();
+}
+
+// --- the grid -------------------------------------------------------------------------
+
+TRMIEMList::TRMIEMList(TRMExportFilter* exportComponent) : exportComp_(exportComponent) {}
+
+TRMIEMList::~TRMIEMList() = default;
+
+void TRMIEMList::Clear(bool clearStyle)
+{
+    topOffset_ = 0;
+    maxHeight_ = 0;
+    cells_.clear();
+    pageBreaks_.clear();
+    cols_.clear();
+    rows_.clear();
+    sorted_ = true;
+    objects_.clear();
+    if (clearStyle)
+        styles_.clear();
+}
+
+void TRMIEMList::SortBoundaries() const
+{
+    if (sorted_)
+        return;
+    for (std::vector<int>* axis : {&cols_, &rows_}) {
+        std::sort(axis->begin(), axis->end());
+        axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+    }
+    sorted_ = true;
+}
+
+int TRMIEMList::AssignStyle(TRMReportView* view)
+{
+    // Compared with the view itself first, so that the objects of a report,
+    // which share a handful of looks, make no style they do not keep.
+    static const TRMIEMCellStyle plain;
+    const auto* memo =
+        view->GetExportMode() == TRMExportMode::rmemText ? dynamic_cast<TRMCustomMemoView*>(view) : nullptr;
+    const bool textual = view->GetExportMode() == TRMExportMode::rmemText;
+    const platform::TFont& font = memo != nullptr ? *memo->Font() : plain.FFont;
+    const TRMHAlign hAlign = memo != nullptr ? memo->HAlign() : plain.FHAlign;
+    const TRMVAlign vAlign = memo != nullptr ? memo->VAlign() : plain.FVAlign;
+    const TRMFormat format = textual ? view->FormatFlag() : plain.FDisplayFormat;
+    for (size_t i = 0; i < styles_.size(); ++i) {
+        const TRMIEMCellStyle& style = *styles_[i];
+        if (style.FHAlign == hAlign && style.FVAlign == vAlign && style.FFillColor == view->FillColor() &&
+            style.FFont.Name() == font.Name() && style.FFont.Size() == font.Size() &&
+            style.FFont.Color() == font.Color() && style.FFont.Charset() == font.Charset() &&
+            style.FFont.Style() == font.Style() && style.FLeftFrame.IsEqual(*view->LeftFrame()) &&
+            style.FTopFrame.IsEqual(*view->TopFrame()) && style.FRightFrame.IsEqual(*view->RightFrame()) &&
+            style.FBottomFrame.IsEqual(*view->BottomFrame()) && style.FDisplayFormat == format)
+            return int(i);
+    }
+    auto style = std::make_unique<TRMIEMCellStyle>();
+    CopyFrameLine(style->FLeftFrame, *view->LeftFrame());
+    CopyFrameLine(style->FTopFrame, *view->TopFrame());
+    CopyFrameLine(style->FRightFrame, *view->RightFrame());
+    CopyFrameLine(style->FBottomFrame, *view->BottomFrame());
+    style->FFillColor = view->FillColor();
+    style->FHAlign = hAlign;
+    style->FVAlign = vAlign;
+    style->FFont.Assign(&font);
+    style->FDisplayFormat = format;
+    styles_.push_back(std::move(style));
+    return int(styles_.size()) - 1;
+}
+
+void TRMIEMList::CaptureText(TRMIEMData& item, TRMReportView* view)
+{
+    item.ObjType = TRMExportMode::rmemText;
+    item.Memo().Assign(view->Memo());
+    if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
+        item.FExportAsNum = memo->ExportAsNumber();
+        item.FWrapText = memo->WordWrap();
+    }
+    item.FStyleIndex = AssignStyle(view);
+    if (!item.FWrapText)
+        return;
+    platform::TStringList& lines = item.Memo();
+    if (lines.Count() > 1 && lines.Strings(lines.Count() - 1) == QString(RMJustifyMark))
+        lines.Delete(lines.Count() - 1);
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines.Strings(i).startsWith(RMJustifyMark))
+            lines.SetStrings(i, lines.Strings(i).mid(1));
+}
+
+void TRMIEMList::CapturePicture(TRMIEMData& item, TRMReportView* view)
+{
+    if (FExportHighQualityPicture) {
+        if (auto* picture = dynamic_cast<TRMPictureView*>(view)) {
+            item.ObjType = TRMExportMode::rmemPicture;
+            const platform::TGraphic* graphic = picture->Picture()->Graphic();
+            if (graphic != nullptr && !graphic->Empty())
+                static_cast<platform::TJPEGImage*>(item.Graphic())->SetImage(graphic->ToImage());
+        }
+    }
+    if (item.HasGraphic() && !item.Graphic()->Empty())
+        return;
+    const auto bitmap =
+        RMDrawViewToBitmap(*view, item.Width, item.Height, FDrawFrame, platform::TPixelFormat::pf24bit);
+    static_cast<platform::TJPEGImage*>(item.Graphic())->SetImage(bitmap->ToImage());
+    item.ObjType = TRMExportMode::rmemPicture;
+}
+
+void TRMIEMList::AddObject(TRMReportView* view)
+{
+    auto item = std::make_unique<TRMIEMData>();
+    item->Left = view->spLeft();
+    item->Top = view->spTop() + topOffset_;
+    item->Width = view->spRight() - view->spLeft();
+    item->Height = view->spBottom() - view->spTop();
+    item->Obj = view;
+    switch (view->GetExportMode()) {
+    case TRMExportMode::rmemText:
+        CaptureText(*item, view);
+        break;
+    case TRMExportMode::rmemRtf:
+        item->FStyleIndex = AssignStyle(view);
+        if (FExportRtf) {
+            item->ObjType = TRMExportMode::rmemRtf;
+            item->Memo().SetText(view->GetExportText());
+        } else {
+            CapturePicture(*item, view);
+        }
+        break;
+    case TRMExportMode::rmemPicture:
+        item->FStyleIndex = AssignStyle(view);
+        // Without images the cell keeps the object's fill and frames only.
+        if (FExportImage)
+            CapturePicture(*item, view);
+        break;
+    }
+    maxHeight_ = std::max(maxHeight_, item->Top + item->Height);
+    cols_.push_back(item->Left);
+    cols_.push_back(item->Left + item->Width);
+    rows_.push_back(item->Top);
+    rows_.push_back(item->Top + item->Height);
+    sorted_ = false;
+    objects_.push_back(std::move(item));
+}
+
+void TRMIEMList::EndPage()
+{
+    const int bottom = std::max(maxHeight_, topOffset_);
+    pageBreaks_.push_back(bottom);
+    topOffset_ = bottom;
+}
+
+void TRMIEMList::Prepare()
+{
+    SortBoundaries();
+    // Objects left or above the page move with their axis, into the first
+    // cells.
+    const int shiftX = NormaliseAxis(cols_, FExportPrecision);
+    const int shiftY = NormaliseAxis(rows_, FExportPrecision);
+    for (const auto& item : objects_) {
+        item->Left += shiftX;
+        item->Top += shiftY;
+        SpanOf(cols_, item->Left, item->Width, item->FStartCol, item->FEndCol);
+        SpanOf(rows_, item->Top, item->Height, item->FStartRow, item->FEndRow);
+    }
+
+    const int colCount = ColCount();
+    const int rowCount = RowCount();
+    if (qint64(colCount) * rowCount > platform::MaxExportGridCells)
+        throw platform::EOutOfMemory(
+            QStringLiteral("导出表格需要 %1 × %2 个单元格，超过上限 %3").arg(colCount).arg(rowCount).arg(
+                platform::MaxExportGridCells));
+    cells_.assign(size_t(colCount) * size_t(rowCount), -1);
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const TRMIEMData& item = *objects_[i];
+        if (item.FStartCol <= 0 || item.FStartRow <= 0 || item.FEndCol > colCount || item.FEndRow > rowCount ||
+            item.FEndCol < item.FStartCol)
+            continue;
+        for (int r = item.FStartRow - 1; r < item.FEndRow; ++r)
+            std::fill_n(cells_.begin() + qint64(r) * colCount + item.FStartCol - 1, item.FEndCol - item.FStartCol + 1,
+                        int(i));
+    }
+
+    // A span that runs into a later object ends before it, along the row
+    // and the column where the object is first met.
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < colCount; ++c) {
+            const int index = cells_[size_t(r) * colCount + c];
+            if (index < 0)
+                continue;
+            TRMIEMData& item = *objects_[size_t(index)];
+            if (item.FCounter != 0)
+                continue;
+            item.FCounter = 1;
+            for (int k = c + 1; k < item.FEndCol; ++k) {
+                const int other = cells_[size_t(r) * colCount + k];
+                if (other >= 0 && other != index) {
+                    item.FEndCol = k;
+                    item.Width = GetCellColPos(k - 1) - (item.FStartCol > 1 ? GetCellColPos(item.FStartCol - 2) : 0);
+                    break;
+                }
+            }
+            for (int k = r + 1; k < item.FEndRow; ++k) {
+                const int other = cells_[size_t(k) * colCount + c];
+                if (other >= 0 && other != index) {
+                    item.FEndRow = k;
+                    item.Height =
+                        GetCellRowPos(k - 1) - (item.FStartRow > 1 ? GetCellRowPos(item.FStartRow - 2) : 0);
+                    break;
+                }
+            }
+        }
+    }
+    for (const auto& item : objects_)
+        item->FCounter = 0;
+}
+
+int TRMIEMList::RowCount() const
+{
+    SortBoundaries();
+    return int(rows_.size());
+}
+
+int TRMIEMList::ColCount() const
+{
+    SortBoundaries();
+    return int(cols_.size());
+}
+
+int TRMIEMList::GetCellRowPos(int index) const
+{
+    SortBoundaries();
+    return rows_.at(size_t(index));
+}
+
+int TRMIEMList::GetCellColPos(int index) const
+{
+    SortBoundaries();
+    return cols_.at(size_t(index));
+}
+
+int TRMIEMList::GetRowHeight(int index) const
+{
+    return index == 0 ? GetCellRowPos(0) : GetCellRowPos(index) - GetCellRowPos(index - 1);
+}
+
+int TRMIEMList::GetColWidth(int index) const
+{
+    return index == 0 ? GetCellColPos(0) : GetCellColPos(index) - GetCellColPos(index - 1);
+}
+
+TRMIEMData* TRMIEMList::GetCell(int col, int row) const
+{
+    const int colCount = int(cols_.size());
+    if (col < 0 || row < 0 || col >= colCount || size_t(row) * colCount + col >= cells_.size())
+        return nullptr;
+    const int index = cells_[size_t(row) * colCount + col];
+    return index >= 0 ? objects_[size_t(index)].get() : nullptr;
+}
+
+TRMIEMCellStyle* TRMIEMList::GetCellStyle(const TRMIEMData* cell) const
+{
+    if (cell == nullptr || cell->FStyleIndex < 0 || size_t(cell->FStyleIndex) >= styles_.size())
+        return nullptr;
+    return styles_[size_t(cell->FStyleIndex)].get();
+}
+
+int TRMIEMList::GetPageBreak(int index) const
+{
+    if (index < 0 || size_t(index) >= pageBreaks_.size())
+        return kNoPageBreak;
+    return pageBreaks_[size_t(index)];
+}
+
+} // namespace zivurozuzidev

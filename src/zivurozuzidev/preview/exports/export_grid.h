@@ -1,0 +1,185 @@
+#pragma once
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/expressions/display_formats.h"
+#include "zivurozuzidev/core/model/styles.h"
+#include "zivurozuzidev/core/model/views.h"
+
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// The grid the structured exports lay prepared pages on: every printable
+// object's edges become column and row boundaries, each object covers a
+// rectangle of cells, objects share their cell styles, and the bottom of
+// each page is kept as a page break. A spreadsheet export reads it cell by
+// cell; the HTML export reads the items of a page as a list.
+namespace platform {
+class TGraphic;
+}
+
+namespace zivurozuzidev {
+
+class TRMExportFilter;
+
+enum class TRMEFImageFormat : quint8 { ifGIF, ifJPG, ifBMP };
+
+// One text line of an object as it was drawn, in page pixels.
+struct TRMEFTextRec {
+    int Left = 0;
+    int Top = 0;
+    QString Text;
+    int TextWidth = 0;
+    int TextHeight = 0;
+};
+
+// The object drawn on a white bitmap of (width + 1) × (height + 1) pixels at
+// the pixel format, placed at 0, 0 with that size, its frame hidden unless
+// withFrame. Its place, offsets and frame come back whatever happens.
+std::unique_ptr<platform::TBitmap> RMDrawViewToBitmap(TRMView& view, int width, int height, bool withFrame,
+                                                      platform::TPixelFormat format);
+
+// The extent of text in font, measured at 96 pixels per inch without a
+// screen, so every machine gives the same figures.
+QSize RMTextSize(const platform::TFont& font, const QString& text);
+
+// The look of a cell: what two objects must share to share a style.
+class TRMIEMCellStyle {
+public:
+    TRMIEMCellStyle();
+    TRMIEMCellStyle(const TRMIEMCellStyle&) = delete;
+    TRMIEMCellStyle& operator=(const TRMIEMCellStyle&) = delete;
+
+    // Alignment, fill, font (name compared exactly, size, colour, character
+    // set, style), the four frame lines and the display format.
+    bool IsEqual(const TRMIEMCellStyle& other) const;
+
+    platform::TFont FFont{96};
+    TRMHAlign FHAlign = TRMHAlign::rmhLeft;
+    TRMVAlign FVAlign = TRMVAlign::rmvTop;
+    platform::TColor FFillColor = platform::clNone;
+    TRMFrameLine FLeftFrame{nullptr};
+    TRMFrameLine FTopFrame{nullptr};
+    TRMFrameLine FRightFrame{nullptr};
+    TRMFrameLine FBottomFrame{nullptr};
+    TRMFormat FDisplayFormat;
+};
+
+// One object placed in the grid, or one item of a page list.
+class TRMIEMData {
+public:
+    TRMIEMData();
+    ~TRMIEMData();
+    TRMIEMData(const TRMIEMData&) = delete;
+    TRMIEMData& operator=(const TRMIEMData&) = delete;
+
+    // Made on first use.
+    std::vector<TRMEFTextRec>& TextList();
+    int TextListCount() const { return textList_ ? int(textList_->size()) : 0; }
+    platform::TStringList& Memo();
+    bool HasMemo() const { return memo_ != nullptr; }
+    // A JPEG image on first use, unless a graphic was put in.
+    platform::TGraphic* Graphic();
+    bool HasGraphic() const { return graphic_ != nullptr; }
+    void SetGraphic(std::unique_ptr<platform::TGraphic> graphic);
+    void FreeGraphic();
+
+    // 1-based cell rectangle; -1 while not placed.
+    int FStartCol = -1;
+    int FStartRow = -1;
+    int FEndCol = -1;
+    int FEndRow = -1;
+    int FStyleIndex = -1;
+    // A visit mark: the grid uses it while it trims overlaps, a reader to
+    // write each item once.
+    int FCounter = 0;
+    bool FExportAsNum = false;
+    bool FWrapText = false;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    // Not owned: the object lives as long as its prepared page is loaded.
+    TRMReportView* Obj = nullptr;
+    TRMExportMode ObjType = TRMExportMode::rmemText;
+    int BmpWidth = 0;
+    int BmpHeight = 0;
+    int TextWidth = 0;
+    int ViewIndex = 0;
+
+private:
+    std::unique_ptr<std::vector<TRMEFTextRec>> textList_;
+    std::unique_ptr<platform::TStringList> memo_;
+    std::unique_ptr<platform::TGraphic> graphic_;
+};
+
+class TRMIEMList {
+public:
+    explicit TRMIEMList(TRMExportFilter* exportComponent);
+    ~TRMIEMList();
+    TRMIEMList(const TRMIEMList&) = delete;
+    TRMIEMList& operator=(const TRMIEMList&) = delete;
+
+    // Offsets, cells, page breaks, boundaries and objects go; the styles
+    // only with clearStyle.
+    void Clear(bool clearStyle);
+    // One object of the current page, below the pages before it.
+    void AddObject(TRMReportView* view);
+    // Closes the current page: the next one starts below its lowest bottom.
+    void EndPage();
+    // Builds the boundaries, spans and cells from everything added. A grid
+    // past MaxExportGridCells raises EOutOfMemory before the cells are made.
+    void Prepare();
+
+    int RowCount() const;
+    int ColCount() const;
+    // The bottom of row index, the right side of column index.
+    int GetCellRowPos(int index) const;
+    int GetCellColPos(int index) const;
+    int GetRowHeight(int index) const;
+    int GetColWidth(int index) const;
+    // 0-based; none for an empty cell or one outside the grid.
+    TRMIEMData* GetCell(int col, int row) const;
+    TRMIEMCellStyle* GetCellStyle(const TRMIEMData* cell) const;
+    // A page's bottom; 16777215 past the last page.
+    int GetPageBreak(int index) const;
+    int PageBreakCount() const { return int(pageBreaks_.size()); }
+
+    int ObjCount() const { return int(objects_.size()); }
+    TRMIEMData* Obj(int index) const { return objects_[size_t(index)].get(); }
+    int StyleCount() const { return int(styles_.size()); }
+    TRMIEMCellStyle* Style(int index) const { return styles_[size_t(index)].get(); }
+    int TopOffset() const { return topOffset_; }
+    int MaxHeight() const { return maxHeight_; }
+    TRMExportFilter* ExportComp() const { return exportComp_; }
+
+    // Boundaries this close or closer merge, the higher one staying.
+    int FExportPrecision = 1;
+    bool FDrawFrame = true;
+    bool FExportImage = true;
+    bool FExportRtf = false;
+    bool FExportHighQualityPicture = false;
+
+private:
+    void CaptureText(TRMIEMData& item, TRMReportView* view);
+    void CapturePicture(TRMIEMData& item, TRMReportView* view);
+    int AssignStyle(TRMReportView* view);
+    // Sorted, without duplicates; done on demand after adding.
+    void SortBoundaries() const;
+
+    TRMExportFilter* exportComp_;
+    int topOffset_ = 0;
+    int maxHeight_ = 0;
+    mutable std::vector<int> cols_;
+    mutable std::vector<int> rows_;
+    mutable bool sorted_ = true;
+    std::vector<int> cells_;
+    std::vector<std::unique_ptr<TRMIEMData>> objects_;
+    std::vector<std::unique_ptr<TRMIEMCellStyle>> styles_;
+    std::vector<int> pageBreaks_;
+};
+
+} // namespace zivurozuzidev

@@ -1,0 +1,147 @@
+#include "zivurozuzidev/preview/preview_window.h"
+
+#include "platform/graphics/font.h"
+#include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
+#include "zivurozuzidev/preview/virtual_preview.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace zivurozuzidev {
+
+namespace {
+
+// The window's page view: the end of a build is where a close the user asked
+// for meanwhile goes ahead.
+class TRMWindowViewer : public TRMVirtualPreview {
+public:
+    using TRMVirtualPreview::TRMVirtualPreview;
+    std::function<void()> OnBuildDone;
+
+    void UpdateControls(TRMReport* report) override
+    {
+        TRMVirtualPreview::UpdateControls(report);
+        if (!PrepareReportFlag() && OnBuildDone)
+            OnBuildDone();
+    }
+};
+
+} // namespace
+
+// Holds back a close of the window while the report builds into it: the
+// build is told to stop, and the window closes once it has.
+class TRMPreviewWindow::TCloseGuard : public QObject {
+public:
+    explicit TCloseGuard(TRMPreviewWindow& window) : window_(window) {}
+
+    // True when the close waits for the build.
+    bool Hold()
+    {
+        if (!window_.FViewer->PrepareReportFlag())
+            return false;
+        window_.closePending_ = true;
+        if (TRMReport* report = window_.FViewer->Report()) {
+            report->SetTerminated(true);
+            report->MasterReport()->SetTerminated(true);
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && Hold()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TRMPreviewWindow& window_;
+};
+
+const platform::TClassInfo& TRMPreviewWindow::StaticClassInfo()
+{
+    // Saved placements are kept under the window's documented class name.
+    static const platform::TClassInfo info =
+        platform::TClassInfo::Plain(QStringLiteral("TRMPreviewForm"), platform::TForm::StaticClassInfo(), {});
+    return info;
+}
+
+TRMPreviewWindow::TRMPreviewWindow() : platform::TForm(nullptr)
+{
+    SetName(QStringLiteral("RMPreviewForm"));
+    Widget()->setObjectName(QStringLiteral("RMPreviewForm"));
+    Font()->SetName(RMLoadStr(47444));
+    Font()->SetSize(9);
+    Font()->SetCharset(RMLoadStr(47337).toInt());
+    SetKeyPreview(true);
+    SetShowHint(true);
+    SetWindowState(platform::wsMaximized);
+
+    QWidget* client = ClientWidget();
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* viewer = new TRMWindowViewer(client);
+    viewer->setFrameStyle(QFrame::NoFrame);
+    viewer->SetParentForm(Widget());
+    viewer->OnBuildDone = [this] { CloseAfterBuild(); };
+    layout->addWidget(viewer);
+    FViewer = viewer;
+
+    auto guard = std::make_unique<TCloseGuard>(*this);
+    Widget()->installEventFilter(guard.get());
+    TCloseGuard* held = guard.get();
+    closeGuard_ = std::move(guard);
+    OnCloseQuery = [held](platform::TObject*, bool& canClose) { canClose = !held->Hold(); };
+    OnShow = [this](platform::TObject*) {
+        if (FormStyle() != platform::fsMDIChild)
+            RMRestoreFormPosition(QString(), *this);
+    };
+    OnClose = [this](platform::TObject*, platform::TCloseAction&) {
+        if (FormStyle() != platform::fsMDIChild)
+            RMSaveFormPosition(QString(), *this);
+    };
+}
+
+TRMPreviewWindow::~TRMPreviewWindow()
+{
+    if (QWidget* widget = Widget())
+        widget->removeEventFilter(closeGuard_.get());
+}
+
+TRMCustomPreview* TRMPreviewWindow::Preview()
+{
+    return FViewer;
+}
+
+void TRMPreviewWindow::SetCaption(const QString& caption)
+{
+    platform::TForm::SetCaption(caption);
+}
+
+void TRMPreviewWindow::CloseAfterBuild()
+{
+    if (!closePending_)
+        return;
+    closePending_ = false;
+    // After the build has returned to the loop that serves this window.
+    QMetaObject::invokeMethod(
+        Widget(), [this] { Close(); }, Qt::QueuedConnection);
+}
+
+void TRMPreviewWindow::Execute(TRMReport* report)
+{
+    FDoc = report;
+    FViewer->ShowReport(report);
+    if (report->ModalPreview() && !report->MDIPreview())
+        ShowModal();
+    else
+        Show();
+}
+
+} // namespace zivurozuzidev

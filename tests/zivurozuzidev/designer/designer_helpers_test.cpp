@@ -1,0 +1,131 @@
+#include "platform/runtime/ini_files.h"
+#include "platform/widgets/forms.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/designer/helpers/designer_helpers.h"
+#include "zivurozuzidev/preview/controls/dock_sites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+
+TEST(DesignerHelpers, ForceDirectoriesMakesTheMissingFolders)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const struct {
+        QString path;
+        bool result;
+    } cases[] = {
+        {"", false},
+        {"/", true},
+        {dir.path(), true},
+        {dir.filePath("a/b/c/"), true},
+        {dir.filePath("file/x"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RMForceDirectories(c.path), c.result) << c.path.toStdString();
+    EXPECT_TRUE(RMDirectoryExists(dir.filePath("a/b/c")));
+    EXPECT_FALSE(RMDirectoryExists(dir.filePath("file")));
+}
+
+// Folders go from the front, one at a time, until the name fits; the
+// width here is the number of characters.
+TEST(DesignerHelpers, ShortenFileNameCutsFoldersFromTheFront)
+{
+    const auto characters = [](const QString& text) { return int(text.size()); };
+    const QString name = "/Reports/2019/Monthly/sales.rls";
+    const struct {
+        int width;
+        QString shown;
+    } cases[] = {
+        {31, "/Reports/2019/Monthly/sales.rls"}, {30, "/.../2019/Monthly/sales.rls"},
+        {26, "/.../Monthly/sales.rls"},          {21, "/.../sales.rls"},
+        {13, ".../sales.rls"},                   {12, "sales.rls"},
+        {3, "sales.rls"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RMShortenFileName(name, characters, c.width), c.shown) << c.width;
+    EXPECT_EQ(RMShortenFileName("reports/a.rls", characters, 5), "a.rls");
+}
+
+// The settings store of the test, in a folder of its own.
+class ToolWindowPlacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+        owner.SetName("DesignerWin");
+        site = new TRMDockSite(&owner);
+        site->SetName("Dock971");
+        site->SetTopParentWin(&owner);
+        form = new platform::TForm(&owner);
+        form->SetName("Inspector");
+        form->SetBounds(10, 10, 50, 20);
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", previous_); }
+    void Store(const QString& key, const QString& value)
+    {
+        platform::TRegistryIniFile(RMRegistryBaseKey() + "\\RMReport").WriteString("Form\\RMNew_TForm", key, value);
+    }
+
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    platform::TComponent owner{nullptr};
+    TRMDockSite* site = nullptr;
+    platform::TForm* form = nullptr;
+};
+
+TEST_F(ToolWindowPlacement, WithoutAStoredPlaceTheWindowKeepsItsOwnAtTheMinimumSize)
+{
+    RMRestoreToolWindowPlacement("\\RMReport", *form);
+    EXPECT_EQ(form->Left(), 10);
+    EXPECT_EQ(form->Width(), 100);
+    EXPECT_EQ(form->Height(), 40);
+    EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(ToolWindowPlacement, AStoredPlaceIsTakenOnlyOnTheScreen)
+{
+    const struct {
+        const char* name;
+        int left, top, width, height;
+        QRect expected;
+    } cases[] = {
+        {"on the screen", 20, 30, 200, 150, QRect(20, 30, 200, 150)},
+        {"off the screen", 5000, 5000, 200, 150, QRect(10, 10, 100, 40)},
+        {"too small", 20, 30, 60, 10, QRect(10, 10, 100, 40)},
+    };
+    for (const auto& c : cases) {
+        form->SetBounds(10, 10, 50, 20);
+        Store("Maximized", "0");
+        Store("XPosition", QString::number(c.left));
+        Store("YPosition", QString::number(c.top));
+        Store("Width", QString::number(c.width));
+        Store("Height", QString::number(c.height));
+        RMRestoreToolWindowPlacement("\\RMReport", *form);
+        EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), c.expected) << c.name;
+    }
+}
+
+TEST_F(ToolWindowPlacement, ADockedWindowDocksAgainAndOpensItsSite)
+{
+    form->SetBounds(0, 0, 180, 300);
+    ASSERT_TRUE(RMManualDock(form, site));
+    form->SetVisible(true);
+    RMSaveToolWindowPlacement("\\RMReport", *form);
+    ASSERT_TRUE(site->DoUnDock(nullptr, form));
+    EXPECT_EQ(site->Width(), 0);
+    RMRestoreToolWindowPlacement("\\RMReport", *form);
+    EXPECT_EQ(RMHostDockSite(form), site);
+    EXPECT_GT(site->Width(), 0);
+}
+
+} // namespace

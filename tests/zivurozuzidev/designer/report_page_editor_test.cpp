@@ -1,0 +1,427 @@
+#include "designer_fixture.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/preview/controls/designer_ruler.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+using zzdesigner::TDesignerFixture;
+
+// A band page of 800 × 1000 pixels with margins 40, 30, 20 and 10, shown in
+// the designer.
+struct TPageWindow : TDesignerFixture {
+    TPageWindow()
+    {
+        AddPages({"P1"});
+        page = static_cast<TRMReportPage*>(report->Pages().Pages(1));
+        page->PrinterInfo.ScreenPageWidth = 800;
+        page->PrinterInfo.ScreenPageHeight = 1000;
+        page->SetspMargin(pmLeft, 40);
+        page->SetspMargin(pmTop, 30);
+        page->SetspMargin(pmRight, 20);
+        page->SetspMargin(pmBottom, 10);
+        memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+        memo->SetName("Memo1");
+        memo->SetspBounds(10, 10, 60, 30);
+        memo->SetFillColor(platform::clRed);
+        Show();
+        window->resize(1000, 700);
+        window->show();
+        QApplication::processEvents();
+    }
+    TRMReportPageEditor* Editor() const { return dynamic_cast<TRMReportPageEditor*>(window->PageEditor()); }
+    QImage Surface() const { return Editor()->FWorkSpace->grab().toImage(); }
+
+    TRMReportPage* page = nullptr;
+    TRMMemoView* memo = nullptr;
+};
+
+// The surface covers the printable area at the zoom, on paper of the page's
+// size at the zoom.
+TEST(ReportPageEditor, TheSurfaceCoversThePrintableAreaAtTheZoom)
+{
+    const struct {
+        int factor;
+        QRect surface;
+        QSize paper;
+    } cases[] = {
+        {100, QRect(40, 30, 740, 960), QSize(800, 1000)},
+        {150, QRect(60, 45, 1110, 1440), QSize(1200, 1500)},
+    };
+    for (const auto& c : cases) {
+        TPageWindow w;
+        ASSERT_NE(w.Editor(), nullptr);
+        w.window->SetFactor(c.factor);
+        EXPECT_EQ(w.Editor()->FWorkSpace->geometry(), c.surface) << c.factor;
+        EXPECT_EQ(w.Editor()->FWorkSpace->PaperSize(), c.paper) << c.factor;
+    }
+}
+
+// The frame of the printable area, the objects as they draw themselves,
+// and selection points that invert what lies under them and leave the
+// page as it was once cleared.
+TEST(ReportPageEditor, ThePagePaintsItsFrameObjectsAndSelection)
+{
+    TPageWindow w;
+    const QImage plain = w.Surface();
+    EXPECT_EQ(plain.pixelColor(0, 100), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(plain.pixelColor(40, 25), QColor(Qt::red));
+    EXPECT_EQ(plain.pixelColor(200, 200), QColor(Qt::white));
+
+    w.memo->Selected = true;
+    w.window->SelNum = 1;
+    w.window->RedrawPage();
+    const QImage selected = w.Surface();
+    // The bottom right point just outside the object over the white page,
+    // and the middle point of the top edge over the red fill: inverted.
+    EXPECT_EQ(selected.pixelColor(72, 42), QColor(Qt::black));
+    EXPECT_EQ(selected.pixelColor(40, 11), QColor(Qt::cyan));
+
+    w.memo->Selected = false;
+    w.window->SelNum = 0;
+    w.window->RedrawPage();
+    EXPECT_EQ(w.Surface(), plain);
+}
+
+// Band, data and dialog pages share the editor; the identifiers run over
+// every page's objects.
+TEST(ReportPageEditor, DataPagesShareTheEditorAndIdentifiersRunOverThePages)
+{
+    TPageWindow w;
+    TRMCustomPageEditor* editor = w.window->PageEditor();
+    w.window->SetCurPage(0);
+    EXPECT_EQ(w.window->PageEditor(), editor);
+    EXPECT_EQ(w.Editor()->FWorkSpace->geometry(), QRect(0, 0, 1000, 1000));
+    w.window->SetObjectsID();
+    EXPECT_EQ(w.memo->ObjectID, 0);
+    EXPECT_EQ(w.window->ObjID, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A diagonal line from (100, 100) to (200, 150), a horizontal line on row
+// 300 from x 100 to 200, and a memo at (20, 200) 60 × 30 (plus the fixture's
+// memo at (10, 10) 60 × 30).
+TEST(WorkSpaceHitTest, PointsOnLinesAndObjects)
+{
+    TPageWindow w;
+    auto* diagonal = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    diagonal->SetspBounds(100, 100, 100, 50);
+    auto* straight = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    straight->SetspBounds(100, 300, 100, 0);
+    const struct {
+        TRMView* view;
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {diagonal, 150, 125, true}, {diagonal, 150, 129, true},   {diagonal, 150, 132, false},
+        {diagonal, 96, 98, true},   {diagonal, 190, 110, false},  {diagonal, 206, 153, false},
+        {straight, 150, 300, true}, {straight, 150, 301, false},  {straight, 99, 300, false},
+        {w.memo, 10, 10, true},     {w.memo, 69, 39, true},       {w.memo, 71, 41, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RMPointOnView(*c.view, c.x, c.y), c.hit) << c.x << "," << c.y;
+    // A band touching the diagonal's box but lying wholly on one side of it.
+    EXPECT_FALSE(RMBandTouchesView(*diagonal, QRect(QPoint(180, 100), QPoint(200, 110))));
+    EXPECT_TRUE(RMBandTouchesView(*diagonal, QRect(QPoint(140, 100), QPoint(160, 140))));
+    EXPECT_TRUE(RMBandTouchesView(*w.memo, QRect(QPoint(70, 40), QPoint(90, 90))));
+}
+
+// Clicks, Shift-clicks and rubber bands by mouse on the surface.
+TEST(WorkSpaceSelection, ClicksAndRubberBands)
+{
+    TPageWindow w;
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    auto* over = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    over->SetName("Memo2");
+    over->SetspBounds(40, 20, 60, 30);
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetspBounds(0, 150, 700, 100);
+    auto* inBand = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    inBand->SetName("Memo3");
+    inBand->SetspBounds(10, 160, 60, 30);
+    const auto selected = [&] {
+        QStringList names;
+        for (TRMView* view : w.window->Objects())
+            if (view->Selected)
+                names << (view == band ? QString("Band") : view->Name());
+        return names;
+    };
+
+    // Overlapping objects: the later one wins.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_EQ(selected(), QStringList{"Memo2"});
+    EXPECT_EQ(w.window->SelNum, 1);
+    EXPECT_EQ(w.window->FirstSelected, over);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(15, 15));
+    EXPECT_EQ(selected(), (QStringList{"Memo1", "Memo2"}));
+    // A click on a selected object keeps the selection.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_EQ(w.window->SelNum, 2);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(15, 15));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 25));
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_EQ(w.window->SelNum, 0);
+    EXPECT_EQ(w.window->FirstSelected, nullptr);
+
+    // A rubber band from empty paper over the band's memo selects the memo,
+    // never the band; Ctrl starts one on an object too.
+    const auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers keys) {
+        QTest::mousePress(surface, Qt::LeftButton, keys, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), surface->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, keys);
+        QApplication::sendEvent(surface, &move);
+        EXPECT_FALSE(surface->RubberBand().isNull());
+        QTest::mouseRelease(surface, Qt::LeftButton, keys, to);
+    };
+    drag(QPoint(300, 500), QPoint(5, 140), {});
+    EXPECT_EQ(selected(), QStringList{"Memo3"});
+    drag(QPoint(20, 15), QPoint(45, 25), Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QStringList{"Memo1", "Memo2"}));
+    EXPECT_TRUE(surface->RubberBand().isNull());
+
+    // Select all within a selected band takes the objects inside it only.
+    for (TRMView* view : w.window->Objects())
+        view->Selected = false;
+    band->Selected = true;
+    w.window->SelNum = 1;
+    surface->SelectAll();
+    EXPECT_EQ(selected(), (QStringList{"Band", "Memo3"}));
+    for (TRMView* view : w.window->Objects())
+        view->Selected = false;
+    w.window->SelNum = 0;
+    surface->SelectAll();
+    EXPECT_EQ(w.window->SelNum, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The pointer over a handle of the one selected object shows the cursor of
+// that handle, tested in the handles' order with a tolerance of -2 to +3.
+TEST(WorkSpaceSelection, HandlesShowTheirCursors)
+{
+    TPageWindow w;
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    auto* diagonal = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    diagonal->SetspBounds(100, 100, 100, 50);
+    auto* straight = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    straight->SetspBounds(100, 300, 100, 0);
+    const struct {
+        TRMView* selected;
+        int x, y, cursor;
+    } cases[] = {
+        {w.memo, 10, 10, -8},   {w.memo, 70, 40, -8},    {w.memo, 70, 10, -6},   {w.memo, 10, 40, -6},
+        {w.memo, 40, 10, -7},   {w.memo, 40, 40, -7},    {w.memo, 10, 25, -9},   {w.memo, 70, 25, -9},
+        {w.memo, 8, 8, -8},     {w.memo, 13, 13, -8},    {w.memo, 14, 14, 0},    {w.memo, 30, 30, 0},
+        {straight, 100, 300, -9}, {straight, 150, 300, 0}, {diagonal, 100, 100, 12}, {diagonal, 150, 100, -7},
+    };
+    for (const auto& c : cases) {
+        for (TRMView* view : w.window->Objects())
+            view->Selected = view == c.selected;
+        w.window->SelNum = 1;
+        QTest::mouseMove(surface, QPoint(c.x, c.y));
+        QMouseEvent hover(QEvent::MouseMove, QPointF(c.x, c.y), surface->mapToGlobal(QPointF(c.x, c.y)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &hover);
+        EXPECT_EQ(surface->CursorNumber(), c.cursor) << c.selected->Name().toStdString() << " " << c.x << "," << c.y;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportPageEditor, SelectionStatusContentAndTheInspectorsLists)
+{
+    TPageWindow w;
+    TRMReportPageEditor* editor = w.Editor();
+    w.memo->Memo()->SetText("合计\n第二行");
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetName("MasterData1");
+    auto* line = static_cast<TRMLineView*>(w.page->AddObject(std::make_unique<TRMLineView>()));
+    line->SetName("Line1");
+    const struct {
+        std::vector<TRMView*> selected;
+        TRMSelectionStatus status;
+        QString content;
+    } cases[] = {
+        {{}, 0, ""},
+        {{w.memo}, rmssMemo, "Memo1: 合计"},
+        {{band}, rmssBand, "MasterData1: 主项数据"},
+        {{line}, rmssOther, "Line1"},
+        {{w.memo, line}, rmssMultiple, ""},
+    };
+    for (const auto& c : cases) {
+        for (TRMView* view : w.window->Objects())
+            view->Selected = std::find(c.selected.begin(), c.selected.end(), view) != c.selected.end();
+        w.window->SelNum = int(c.selected.size());
+        EXPECT_EQ(editor->SelStatus(), c.status) << c.content.toStdString();
+        editor->Editor_SelectionChanged(false);
+        EXPECT_EQ(w.window->StatusText(1), c.content);
+    }
+
+    platform::TStringList names;
+    w.window->InspGetObjects(&names);
+    EXPECT_EQ(names.Text().split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts),
+              (QStringList{"Memo1        TRMMemoView", "MasterData1  TRMBandMasterData", "Line1        TRMLineView",
+                           "Data         TRMDataPage", "P1           TRMReportPage"}));
+
+    w.window->InspSelectionChanged("Line1");
+    EXPECT_EQ(w.window->SelNum, 1);
+    EXPECT_TRUE(line->Selected);
+    EXPECT_FALSE(w.memo->Selected);
+    w.window->InspSelectionChanged("data");
+    EXPECT_EQ(w.window->FCurPage, 0);
+    w.window->InspSelectionChanged("NoSuchName");
+    EXPECT_EQ(w.window->SelNum, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A memo in a master data band over a dataset shows the field drop-down
+// button under the pointer; the chooser lists the dataset's fields with the
+// memo's field selected, and a click binds the memo to the chosen field.
+TEST(WorkSpaceFieldChooser, ChoosesTheFieldOfADataBoundMemo)
+{
+    TPageWindow w;
+    auto* dataset = new TRMUserDataset(w.owner.get());
+    dataset->SetName("OrdersDS");
+    dataset->SetAliasName("Orders");
+    dataset->FieldList().Add("qty");
+    dataset->FieldList().Add("price");
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetName("MasterData1");
+    band->SetspBounds(0, 100, 700, 40);
+    band->SetDataSetName("Orders");
+    auto* memo = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->SetName("Memo2");
+    memo->SetspBounds(100, 105, 120, 25);
+    memo->Memo()->SetText(R"([Orders."qty"])");
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    const auto hover = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), surface->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+    };
+    hover(QPoint(300, 300));
+    EXPECT_EQ(surface->CurrentView(), nullptr);
+    hover(QPoint(150, 115));
+    EXPECT_EQ(surface->CurrentView(), memo);
+    // The fixture's memo stands in no band: no button.
+    hover(QPoint(20, 20));
+    EXPECT_EQ(surface->CurrentView(), nullptr);
+
+    hover(QPoint(212, 110));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(212, 110));
+    QListWidget* chooser = surface->FieldListBox();
+    ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->geometry(), QRect(100, 123, 140, 200));
+    ASSERT_EQ(chooser->count(), 2);
+    ASSERT_NE(chooser->currentItem(), nullptr);
+    EXPECT_EQ(chooser->currentItem()->text(), "qty");
+    QListWidgetItem* price = chooser->findItems("price", Qt::MatchExactly).first();
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->visualItemRect(price).center());
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(memo->Memo()->Text().trimmed(), R"([Orders."price"])");
+    EXPECT_TRUE(w.window->DBFieldOnly);
+    EXPECT_TRUE(w.window->Modified());
+
+    // A field whose name could not be read back from the reference is
+    // refused with a message and binds nothing.
+    dataset->FieldList().Add(R"(na"me)");
+    zzdesigner::TPromptScope prompts;
+    hover(QPoint(212, 110));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(212, 110));
+    ASSERT_TRUE(chooser->isVisible());
+    QListWidgetItem* quoted = chooser->findItems(R"(na"me)", Qt::MatchExactly).value(0);
+    ASSERT_NE(quoted, nullptr);
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, chooser->visualItemRect(quoted).center());
+    EXPECT_EQ(prompts->boxes.size(), 1);
+    EXPECT_EQ(memo->Memo()->Text().trimmed(), R"([Orders."price"])");
+}
+
+} // namespace
+
+namespace {
+
+// The rulers' zero stands at the printable area's top left at every zoom
+// and after scrolling.
+TEST(ReportPageEditor, TheRulersZeroIsTheMargin)
+{
+    for (const int factor : {100, 150}) {
+        TPageWindow w;
+        w.window->SetFactor(factor);
+        QApplication::processEvents();
+        TRMReportPageEditor* editor = w.Editor();
+        const auto expectAligned = [&](const char* when) {
+            const QPoint surface = editor->FWorkSpace->mapToGlobal(QPoint(0, 0));
+            EXPECT_EQ(editor->FHRuler->mapToGlobal(QPoint(0, 0)).x(), surface.x()) << factor << " " << when;
+            EXPECT_EQ(editor->FVRuler->mapToGlobal(QPoint(0, 0)).y(), surface.y()) << factor << " " << when;
+            EXPECT_DOUBLE_EQ(editor->FHRuler->Scale(), factor / 100.0);
+        };
+        editor->PlaceRulers();
+        expectAligned("shown");
+        editor->FScrollBox->verticalScrollBar()->setValue(120);
+        editor->FScrollBox->horizontalScrollBar()->setValue(30);
+        expectAligned("scrolled");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The one selected object's place and size in the status bar, in the
+// report's unit, and the rulers' guides following the pointer.
+TEST(ReportPageEditor, PositionDisplayAndGuides)
+{
+    const struct {
+        TRMUnitType unit;
+        QString place, size;
+    } cases[] = {
+        {TRMUnitType::rmutScreenPixels, "10;10", "60;30"},
+        {TRMUnitType::rmutCentimeters, "0.26;0.26", "1.59;0.79"},
+    };
+    for (const auto& c : cases) {
+        TPageWindow w;
+        w.report->SetUnitType(c.unit);
+        w.memo->Selected = true;
+        w.window->SelNum = 1;
+        w.window->ShowPosition();
+        EXPECT_EQ(w.window->StatusText(0), c.place);
+        EXPECT_EQ(w.window->StatusText(2), c.size);
+        w.memo->Selected = false;
+        w.window->SelNum = 0;
+        w.window->ShowPosition();
+        EXPECT_EQ(w.window->StatusText(0), "");
+    }
+    TPageWindow w;
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    QMouseEvent move(QEvent::MouseMove, QPointF(120, 80), surface->mapToGlobal(QPointF(120, 80)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_EQ(w.Editor()->FHRuler->Guide(), 120);
+    EXPECT_EQ(w.Editor()->FVRuler->Guide(), 80);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "grid_fixture.h"
+
+#include "expect_raises.h"
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The grid stream and ".rxl" files: the bytes of a grid, ranges stored once,
+// older streams in pixels, streams read elsewhere than they were written,
+// and damaged or hostile streams, which change nothing.
+namespace {
+
+using namespace gridtest;
+using testsupport::ExpectRaises;
+
+qint32 Int32At(const QByteArray& bytes, qint64 at)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + at);
+}
+
+quint16 WordAt(const QByteArray& bytes, qint64 at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+void PutInt32(QByteArray& bytes, qint64 at, qint32 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+void PutWord(QByteArray& bytes, qint64 at, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+// Where each cell record starts, walking the end positions from the first
+// record (the stream starts at 0).
+std::vector<qint64> RecordStarts(const QByteArray& bytes)
+{
+    const qint32 cols = Int32At(bytes, 2);
+    const qint32 rows = Int32At(bytes, 6);
+    std::vector<qint64> starts;
+    for (qint64 at = 10 + 4 * (cols - 1 + rows - 1); at < bytes.size(); at = Int32At(bytes, at))
+        starts.push_back(at);
+    return starts;
+}
+
+void Load(TRMGridEx& grid, const QByteArray& bytes, qint64 at = 0)
+{
+    platform::TMemoryStream stream;
+    stream.WriteBuffer(bytes);
+    stream.SetPosition(at);
+    grid.LoadFromStream(stream);
+}
+
+TEST(GridStream, ANewGridIsItsCountsItsSizesAndFortyFiveCentredMemoRecords)
+{
+    TRMGridEx grid;
+    const QByteArray bytes = GridBytes(grid);
+    QByteArray header = Hex("0200 0a000000 06000000");
+    for (int i = 0; i < 9; ++i)
+        header += Hex("25420000");
+    for (int i = 0; i < 5; ++i)
+        header += Hex("ce180000");
+    ASSERT_EQ(bytes.left(header.size()).toHex(' '), header.toHex(' '));
+    const std::vector<qint64> starts = RecordStarts(bytes);
+    ASSERT_EQ(starts.size(), 45u);
+    // Column by column; centred both ways, not merged, the grid's font
+    // (宋体, 10 points at 96 per inch, character set 134), a memo.
+    const QByteArray look = Hex("01 01 00 0400ffff8b5b534f f3ffffff 0000 00000000 8600 00");
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qint64 at = starts[i];
+        const int col = int(i) / 5 + 1;
+        const int row = int(i) % 5 + 1;
+        EXPECT_EQ((QList<int>{WordAt(bytes, at + 4), WordAt(bytes, at + 6), WordAt(bytes, at + 8), WordAt(bytes, at + 10)}),
+                  (QList<int>{col, row, col, row}));
+        EXPECT_EQ(bytes.mid(at + 12, look.size()).toHex(' '), look.toHex(' ')) << "record " << i;
+    }
+    EXPECT_EQ(Int32At(bytes, starts.back()), bytes.size());
+}
+
+TEST(GridStream, ARangeIsStoredOnceAndEveryCellReadsItBack)
+{
+    TRMGridEx grid;
+    grid.Cells(2, 1)->SetText(QStringLiteral("合并"));
+    grid.MergeCell(2, 1, 3, 2);
+    const QByteArray bytes = GridBytes(grid);
+    const std::vector<qint64> starts = RecordStarts(bytes);
+    ASSERT_EQ(starts.size(), 42u);
+    // Column 2 holds the range's record at row 1, then rows 3 to 5.
+    EXPECT_EQ(WordAt(bytes, starts[5] + 8), 3);
+    EXPECT_EQ(WordAt(bytes, starts[5] + 10), 2);
+    EXPECT_EQ(bytes.at(starts[5] + 14), 1);
+
+    TRMGridEx copy;
+    Load(copy, bytes);
+    for (const auto& [col, row] : {std::pair{2, 1}, {3, 1}, {2, 2}, {3, 2}}) {
+        EXPECT_EQ(copy.Merges(col, row), (TRMGridRect{2, 1, 3, 2}));
+        EXPECT_EQ(copy.Cells(col, row)->Text(), QStringLiteral("合并"));
+        EXPECT_TRUE(copy.Cells(col, row)->MutilCell());
+    }
+    EXPECT_EQ(GridBytes(copy), bytes);
+}
+
+TEST(GridStream, AnOlderStreamStoresItsSizesInPixels)
+{
+    TRMGridEx grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(2);
+    QByteArray bytes = GridBytes(grid);
+    PutWord(bytes, 0, 1);
+    PutInt32(bytes, 10, 64);
+    PutInt32(bytes, 14, 100);
+    PutInt32(bytes, 18, 30);
+    TRMGridEx copy;
+    Load(copy, bytes);
+    EXPECT_EQ(copy.mmColWidths(1), 16933);
+    EXPECT_EQ(copy.ColWidths(2), 100);
+    EXPECT_EQ(copy.RowHeights(1), 30);
+}
+
+TEST(GridStream, AStreamReadsBackWhereverItStands)
+{
+    TRMGridEx grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(3);
+    Letter(grid);
+    grid.MergeCell(1, 1, 2, 2);
+    platform::TMemoryStream written;
+    written.WriteBuffer(QByteArray(7, 'x'));
+    grid.SaveToStream(written);
+    const QByteArray gridBytes = written.Bytes().mid(7);
+    for (const int offset : {7, 0, 30}) {
+        SCOPED_TRACE(offset);
+        TRMGridEx copy;
+        Load(copy, QByteArray(offset, 'y') + gridBytes, offset);
+        EXPECT_EQ(Layout(copy), Layout(grid));
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<void(QByteArray&)> damage;
+};
+
+TEST(GridStream, AStreamThatCannotBeTrustedChangesNothing)
+{
+    // Three by two client cells: records (1,1), (1,2), (2,1), (2,2),
+    // (3,1), (3,2).
+    TRMGridEx source;
+    source.SetColCount(4);
+    source.SetRowCount(3);
+    Letter(source);
+    const QByteArray valid = GridBytes(source);
+    const std::vector<qint64> at = RecordStarts(valid);
+    ASSERT_EQ(at.size(), 6u);
+    const HostileCase cases[] = {
+        {"a range leaving the grid", [&](QByteArray& b) { PutWord(b, at[0] + 8, 4); }},
+        {"a range not starting at its cell", [&](QByteArray& b) { PutWord(b, at[1] + 4, 2); }},
+        {"a range ending before it starts", [&](QByteArray& b) { PutWord(b, at[1] + 10, 1); }},
+        {"a range over a cell another range holds",
+         [&](QByteArray& b) {
+             PutWord(b, at[1] + 8, 2);
+             PutWord(b, at[2] + 10, 2);
+         }},
+        {"an end position inside its record", [&](QByteArray& b) { PutInt32(b, at[3], qint32(at[3]) + 4); }},
+        {"an end position past the stream", [&](QByteArray& b) { PutInt32(b, at[5], qint32(b.size()) + 1); }},
+        {"a record cut short", [&](QByteArray& b) { b.truncate(at[5] + 20); }},
+        {"an alignment outside its kind", [&](QByteArray& b) { b[at[4] + 12] = char(7); }},
+        {"a band in a cell", [&](QByteArray& b) { b[at[4] + 35] = char(60); }},
+        {"sizes past the stream's end", [](QByteArray& b) { b = Hex("0200 03000000 03000000 25420000"); }},
+        {"ten thousand by ten thousand cells in one record",
+         [](QByteArray& b) {
+             b = Hex("0200 11270000 11270000");
+             b += QByteArray(4 * 2 * 10000, '\0');
+         }},
+        {"no columns", [](QByteArray& b) { PutInt32(b, 2, 0); }},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = valid;
+        c.damage(bytes);
+        TRMGridEx grid;
+        Letter(grid);
+        const QByteArray before = GridBytes(grid);
+        ExpectRaises<ERMInvalidFileFormat>([&] { Load(grid, bytes); }, "Invalid file format");
+        EXPECT_EQ(GridBytes(grid), before);
+    }
+}
+
+TEST(GridStream, GridFilesTakeTheirExtension)
+{
+    QTemporaryDir dir;
+    TRMGridEx grid;
+    Letter(grid);
+    grid.MergeCell(3, 3, 4, 5);
+    grid.SaveToFile(dir.filePath(QStringLiteral("sheet")));
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sheet.rxl"))));
+    TRMGridEx copy;
+    copy.LoadFromFile(dir.filePath(QStringLiteral("sheet")));
+    EXPECT_EQ(Layout(copy), Layout(grid));
+    ExpectRaises<platform::EFOpenError>([&] { copy.LoadFromFile(dir.filePath(QStringLiteral("none"))); },
+                                        QStringLiteral("Cannot open file \"%1\"").arg(dir.filePath("none.rxl")));
+}
+
+} // namespace
