@@ -101,7 +101,10 @@ protected:
         form->show();
     }
     TRMGridEx& grid() { return report.Grid(); }
-    TRMCustomMemoView* Memo(int col, int row) { return dynamic_cast<TRMCustomMemoView*>(grid().Cells(col, row)->View()); }
+    TRMCustomMemoView* Memo(int col, int row)
+    {
+        return dynamic_cast<TRMCustomMemoView*>(grid().Cells(col, row)->View());
+    }
 
     GridReport report;
     RecordedBoxes boxes;
@@ -131,17 +134,41 @@ TEST_F(CellDialog, BordersGoToEachTopLeftCellByItsPlaceInTheSelection)
     const QString none = QStringLiteral("-");
     const Case cases[] = {
         {"1x1 outer", {2, 2, 2, 2}, {}, &TRMCellPropForm::btnBorderFrame, false, {{{2, 2}, l(o, o, o, o)}}},
-        {"merged 2x2 outer", {2, 2, 3, 3}, {2, 2, 3, 3}, &TRMCellPropForm::btnBorderFrame, false,
+        {"merged 2x2 outer",
+         {2, 2, 3, 3},
+         {2, 2, 3, 3},
+         &TRMCellPropForm::btnBorderFrame,
+         false,
          {{{2, 2}, l(o, o, o, o)}}},
-        {"2x2 all then inner at 3", {2, 2, 3, 3}, {}, &TRMCellPropForm::btnBorderAll, true,
+        {"2x2 all then inner at 3",
+         {2, 2, 3, 3},
+         {},
+         &TRMCellPropForm::btnBorderAll,
+         true,
          {{{2, 2}, l(o, i3, o, i3)}, {{3, 2}, l(o, i3, i3, o)}, {{2, 3}, l(i3, o, o, i3)}, {{3, 3}, l(i3, o, i3, o)}}},
-        {"3x3 all", {1, 1, 3, 3}, {}, &TRMCellPropForm::btnBorderAll, false,
+        {"3x3 all",
+         {1, 1, 3, 3},
+         {},
+         &TRMCellPropForm::btnBorderAll,
+         false,
          {{{2, 2}, l(o, o, o, o)}, {{1, 1}, l(o, o, o, o)}}},
-        {"3x3 inner only", {1, 1, 3, 3}, {}, &TRMCellPropForm::btnBorderInside, false,
+        {"3x3 inner only",
+         {1, 1, 3, 3},
+         {},
+         &TRMCellPropForm::btnBorderInside,
+         false,
          {{{2, 2}, l(o, o, o, o)}, {{1, 1}, l(none, o, none, o)}, {{3, 3}, l(o, none, o, none)}}},
-        {"3x3 holding a 2x2 range, all then inner at 3", {1, 1, 3, 3}, {2, 2, 3, 3}, &TRMCellPropForm::btnBorderAll,
-         true, {{{2, 2}, l(i3, o, i3, o)}, {{1, 1}, l(o, i3, o, i3)}, {{1, 3}, l(i3, o, o, i3)}}},
-        {"none", {1, 1, 2, 2}, {}, &TRMCellPropForm::btnBorderNoFrame, false,
+        {"3x3 holding a 2x2 range, all then inner at 3",
+         {1, 1, 3, 3},
+         {2, 2, 3, 3},
+         &TRMCellPropForm::btnBorderAll,
+         true,
+         {{{2, 2}, l(i3, o, i3, o)}, {{1, 1}, l(o, i3, o, i3)}, {{1, 3}, l(i3, o, o, i3)}}},
+        {"none",
+         {1, 1, 2, 2},
+         {},
+         &TRMCellPropForm::btnBorderNoFrame,
+         false,
          {{{1, 1}, l(none, none, none, none)}, {{2, 2}, l(none, none, none, none)}}},
     };
     for (const Case& c : cases) {
@@ -257,9 +284,9 @@ TEST_F(CellDialog, FoldersListTheirTypesAndOutOfRangeIndexesFallBack)
         int folder, type, types;
         bool custom;
     } cases[] = {
-        {{0, 0, 0, u'.'}, 0, 0, 1, true},   {{1, 0, 2, u'.'}, 1, 0, 5, false}, {{1, 4, 2, u'.'}, 1, 4, 5, true},
-        {{2, 7, 0, u'.'}, 2, 7, 8, true},   {{3, 1, 0, u'.'}, 3, 1, 5, false}, {{4, 4, 0, u'.'}, 4, 4, 5, true},
-        {{9, 0, 0, u'.'}, 0, 0, 1, true},   {{1, 9, 0, u'.'}, 1, 0, 5, false},
+        {{0, 0, 0, u'.'}, 0, 0, 1, true}, {{1, 0, 2, u'.'}, 1, 0, 5, false}, {{1, 4, 2, u'.'}, 1, 4, 5, true},
+        {{2, 7, 0, u'.'}, 2, 7, 8, true}, {{3, 1, 0, u'.'}, 3, 1, 5, false}, {{4, 4, 0, u'.'}, 4, 4, 5, true},
+        {{9, 0, 0, u'.'}, 0, 0, 1, true}, {{1, 9, 0, u'.'}, 1, 0, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.flag.FormatIndex1) << "/" << int(c.flag.FormatIndex2));
@@ -281,7 +308,9 @@ TEST_F(CellDialog, StylesOutsideTheListShowRegularAndApplyingKeepsThem)
     struct Case {
         quint8 style;
         const char16_t* shown;
-    } cases[] = {{0, u"常规"}, {platform::fsItalic, u"倾斜"}, {platform::fsBold, u"加粗"},
+    } cases[] = {{0, u"常规"},
+                 {platform::fsItalic, u"倾斜"},
+                 {platform::fsBold, u"加粗"},
                  {platform::fsBold | platform::fsItalic, u"加粗 倾斜"},
                  {platform::fsBold | platform::fsUnderline, u"常规"}};
     for (const Case& c : cases) {
@@ -365,7 +394,8 @@ TEST_F(CellDialog, RefusedValuesAndCancelLeaveEveryCellAsItWas)
             Click(form->btnOK);
             EXPECT_TRUE(form->isVisible()) << "the dialog stays open";
             ASSERT_EQ(boxes.Shown().size(), 1);
-            EXPECT_TRUE(boxes.Shown().first().contains(c.name[0] == 'd' ? QStringLiteral("小数位") : QStringLiteral("线宽")))
+            EXPECT_TRUE(
+                boxes.Shown().first().contains(c.name[0] == 'd' ? QStringLiteral("小数位") : QStringLiteral("线宽")))
                 << boxes.Shown().first().toStdString();
         }
         EXPECT_EQ(GridBytes(grid()), before);
@@ -392,7 +422,9 @@ TEST_F(CellDialog, CaptionsAreTheUserTexts)
     QStringList tabs;
     for (int i = 0; i < form->PageControl1->count(); ++i)
         tabs << form->PageControl1->tabText(i);
-    EXPECT_EQ(tabs, (QStringList{QStringLiteral("显示格式"), QStringLiteral("对齐"), QStringLiteral("字体"), QStringLiteral("边框")}));
+    EXPECT_EQ(tabs,
+              (QStringList{QStringLiteral("显示格式"), QStringLiteral("对齐"), QStringLiteral("字体"),
+                           QStringLiteral("边框")}));
     EXPECT_EQ(form->cmbHAlign->itemText(3), QStringLiteral("两端对齐"));
     EXPECT_EQ(form->cmbVAlign->itemText(1), QStringLiteral("垂向中间对齐"));
     EXPECT_EQ(form->lstFontSize->count(), 32);
@@ -506,8 +538,8 @@ TEST(GridValueDialogs, GridSizeRefusesTooFewOrTooManyAndSetsColumnsThenRows)
         const char* rows;
         const char* cols;
         bool accepted;
-    } cases[] = {{"1", "5", false}, {"5", "1", false}, {"400", "400", false}, {"70000", "2", false},
-                 {"4", "3", true}, {"2", "2", true}};
+    } cases[] = {{"1", "5", false},     {"5", "1", false}, {"400", "400", false},
+                 {"70000", "2", false}, {"4", "3", true},  {"2", "2", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.cols);
         GridReport report;
@@ -597,7 +629,8 @@ TEST(HeaderFooterEditor, BlocksGoInAndComeBackWholeWithEachGroupsFont)
     TRMPageCaptionMsg caption;
     form.SaveTo(header, footer, caption);
     platform::SetPromptService(std::move(previous));
-    EXPECT_EQ(LinesOf(*header.LeftMemo()), (QStringList{QStringLiteral("第一行"), QString(), QStringLiteral("第三行")}));
+    EXPECT_EQ(LinesOf(*header.LeftMemo()),
+              (QStringList{QStringLiteral("第一行"), QString(), QStringLiteral("第三行")}));
     EXPECT_EQ(LinesOf(*header.RightMemo()), QStringList{QStringLiteral("[PAGE#]")});
     EXPECT_EQ(LinesOf(*footer.CenterMemo()), (QStringList{QStringLiteral("页脚"), QString()}));
     EXPECT_EQ(LinesOf(*caption.TitleMemo()), QStringList{QStringLiteral("月报")});

@@ -7,16 +7,18 @@
 #include "platform/runtime/formatting.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/std_controls.h"
+#include "zivurozuzidev/core/engine/frame_pens.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/preview/controls/pickers.h"
 #include "zivurozuzidev/preview/dialogs/dialog_building.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -79,8 +81,7 @@ QIcon BitmapIcon(const platform::TBitmap* bitmap)
 
 QString ColorStyleSheet(TColor color)
 {
-    return QStringLiteral("background-color: %1; border: 1px solid gray;")
-        .arg(platform::ColorToQColor(color).name());
+    return QStringLiteral("background-color: %1; border: 1px solid gray;").arg(platform::ColorToQColor(color).name());
 }
 
 // The decimal-digits box: a whole number 0 to 255, an empty box 0.
@@ -103,32 +104,16 @@ bool ParseDigits(const QString& text, quint8& digits)
 int StyleEntry(quint8 style)
 {
     switch (style) {
-    case 0:
-        return 0;
-    case platform::fsItalic:
-        return 1;
-    case platform::fsBold:
-        return 2;
-    case platform::fsBold | platform::fsItalic:
-        return 3;
-    default:
-        return 0;
+    case 0: return 0;
+    case platform::fsItalic: return 1;
+    case platform::fsBold: return 2;
+    case platform::fsBold | platform::fsItalic: return 3;
+    default: return 0;
     }
 }
 
 constexpr std::array<quint8, 4> kEntryStyles = {0, platform::fsItalic, platform::fsBold,
                                                 platform::fsBold | platform::fsItalic};
-
-QFont QtFontOf(const platform::TFont& font)
-{
-    QFont made(platform::SubstituteFontFamily(font.Name()));
-    made.setPixelSize(std::max(1, std::abs(font.Height())));
-    made.setBold(font.Style() & platform::fsBold);
-    made.setItalic(font.Style() & platform::fsItalic);
-    made.setUnderline(font.Style() & platform::fsUnderline);
-    made.setStrikeOut(font.Style() & platform::fsStrikeOut);
-    return made;
-}
 
 void TakeRecord(TRMFrameLine& line, const TRMFrameMsg& record)
 {
@@ -139,43 +124,13 @@ void TakeRecord(TRMFrameLine& line, const TRMFrameMsg& record)
     line.SetDoubleFrame(record.DoubleFrame);
 }
 
-// A line's pen as the page draws frames: square ends; dashed styles of one
-// pixel are the canvas's own dashes, wider ones dash in steps of the width.
-void UsePreviewPen(platform::TPen& pen, const TRMFrameMsg& line)
-{
-    using platform::TPenStyle;
-    const int width = std::max(1, int(std::lround(line.Width)));
-    const auto style = TPenStyle(std::min<int>(line.Style, int(TPenStyle::psInsideFrame)));
-    std::vector<int> dashes;
-    switch (style) {
-    case TPenStyle::psDash: dashes = {3, 1}; break;
-    case TPenStyle::psDot: dashes = {1, 1}; break;
-    case TPenStyle::psDashDot: dashes = {3, 1, 1, 1}; break;
-    case TPenStyle::psDashDotDot: dashes = {3, 1, 1, 1, 1, 1}; break;
-    default: break;
-    }
-    if (dashes.empty()) {
-        pen.SetGeometric(platform::TPenEndCap::pecSquare, platform::TPenJoin::pjMiter);
-    } else if (width == 1) {
-        pen.SetCosmetic();
-    } else {
-        for (int& dash : dashes)
-            dash *= width;
-        pen.SetGeometric(platform::TPenEndCap::pecFlat, platform::TPenJoin::pjMiter, dashes);
-    }
-    pen.SetMode(platform::TPenMode::pmCopy);
-    pen.SetStyle(style);
-    pen.SetColor(line.Color);
-    pen.SetWidth(width);
-}
-
 } // namespace
 
 bool RMParseFrameWidth(const QString& text, double& width)
 {
     double value = 0;
-    if (!platform::TryStrToFloat(text.trimmed(), value) || !std::isfinite(value) || value <= 0 ||
-        value > MaxFrameLineWidthPixels)
+    if (!platform::TryStrToFloat(text.trimmed(), value) || !std::isfinite(value) || value <= 0
+        || value > MaxFrameLineWidthPixels)
         return false;
     width = value;
     return true;
@@ -198,7 +153,7 @@ void RMDrawBorderPreview(TCanvas& canvas, int width, int height, const TRMFrameM
         const TRMFrameMsg& line = lines[size_t(k)];
         if (!line.Visible)
             continue;
-        UsePreviewPen(*canvas.Pen(), line);
+        RMUseFramePen(canvas, platform::TPenStyle(line.Style), line.Color, std::max(1, int(std::lround(line.Width))));
         const auto& e = ends[size_t(k)];
         canvas.MoveTo(e[0], e[1]);
         canvas.LineTo(e[2], e[3]);
@@ -330,8 +285,13 @@ void TRMCellPropForm::BuildFontPage(QWidget* page)
 
 void TRMCellPropForm::BuildBorderPage(QWidget* page)
 {
-    const char* lineNames[] = {"", "btnBorderTop", "btnBorderHInternal", "btnBorderBottom",
-                               "btnBorderLeft", "btnBorderVInternal", "btnBorderRight"};
+    const char* lineNames[] = {"",
+                               "btnBorderTop",
+                               "btnBorderHInternal",
+                               "btnBorderBottom",
+                               "btnBorderLeft",
+                               "btnBorderVInternal",
+                               "btnBorderRight"};
     // Top, middle and bottom beside the preview; left, middle and right under it.
     const QRect lineRects[] = {QRect(),
                                QRect(8, 16, 28, 28),
@@ -340,7 +300,7 @@ void TRMCellPropForm::BuildBorderPage(QWidget* page)
                                QRect(48, 140, 28, 28),
                                QRect(96, 140, 28, 28),
                                QRect(144, 140, 28, 28)};
-    const QString lineTexts[] = {QString(), QStringLiteral("▔"), QStringLiteral("─"), QStringLiteral("▁"),
+    const QString lineTexts[] = {QString(),           QStringLiteral("▔"), QStringLiteral("─"), QStringLiteral("▁"),
                                  QStringLiteral("▏"), QStringLiteral("│"), QStringLiteral("▕")};
     for (int k = 1; k <= 6; ++k) {
         QToolButton* button = RMMakeControl<QToolButton>(page, lineNames[k], lineRects[k]);
@@ -354,8 +314,7 @@ void TRMCellPropForm::BuildBorderPage(QWidget* page)
     pbBorder->setObjectName(QStringLiteral("pbBorder"));
     pbBorder->setGeometry(48, 16, 124, 116);
     const char* presetNames[] = {"btnBorderAll", "btnBorderInside", "btnBorderFrame", "btnBorderNoFrame"};
-    const QString presetTexts[] = {QStringLiteral("╋"), QStringLiteral("┼"), QStringLiteral("□"),
-                                   QStringLiteral("　")};
+    const QString presetTexts[] = {QStringLiteral("╋"), QStringLiteral("┼"), QStringLiteral("□"), QStringLiteral("　")};
     QToolButton** presets[] = {&btnBorderAll, &btnBorderInside, &btnBorderFrame, &btnBorderNoFrame};
     for (int i = 0; i < 4; ++i) {
         QToolButton* button = RMMakeControl<QToolButton>(page, presetNames[i], QRect(190 + i * 48, 16, 40, 28));
@@ -371,7 +330,8 @@ void TRMCellPropForm::BuildBorderPage(QWidget* page)
     FCmbFrameWidth = RMMakeControl<QComboBox>(page, "cmbFrameWidth", QRect(190, 110, 70, 22));
     FCmbFrameWidth->setEditable(true);
     FCmbFrameWidth->setMaxVisibleItems(14);
-    FCmbFrameWidth->addItems({QStringLiteral("0.1"), QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("1.5")});
+    FCmbFrameWidth->addItems(
+        {QStringLiteral("0.1"), QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("1.5")});
     for (int i = 2; i <= 9; ++i)
         FCmbFrameWidth->addItem(QString::number(i));
     chkDouble = RMMakeControl<QCheckBox>(page, "chkDouble", QRect(190, 170, 120, 20), 45864);
@@ -568,7 +528,7 @@ void TRMCellPropForm::ChooseFontColor()
 
 void TRMCellPropForm::ShowPreviewFont()
 {
-    pnlPreview->setFont(QtFontOf(FPreviewFont));
+    pnlPreview->setFont(RMGridWidgetFont(FPreviewFont));
     QPalette palette = pnlPreview->palette();
     palette.setColor(QPalette::WindowText, platform::ColorToQColor(FPreviewFont.Color()));
     pnlPreview->setPalette(palette);

@@ -71,8 +71,8 @@ void TRMGetGridColumnsForm::done(int result)
             (rows < 2 ? RowCountButton : ColCountButton)->setFocus();
             return;
         }
-        if (rows > platform::MaxGridLines || cols > platform::MaxGridLines ||
-            qint64(rows) * cols > platform::MaxGridCells) {
+        if (rows > platform::MaxGridLines || cols > platform::MaxGridLines
+            || qint64(rows) * cols > platform::MaxGridCells) {
             Refuse(*this, QStringLiteral("表格最多 %1 个单元格，行数或列数太大。").arg(platform::MaxGridCells));
             RowCountButton->setFocus();
             return;

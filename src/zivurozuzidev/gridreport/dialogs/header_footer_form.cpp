@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
+#include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/preview/dialogs/dialog_building.h"
 
 #include <QEvent>
@@ -23,17 +24,6 @@
 namespace zivurozuzidev {
 
 namespace {
-
-QFont QtFontOf(const platform::TFont& font)
-{
-    QFont made(platform::SubstituteFontFamily(font.Name()));
-    made.setPixelSize(std::max(1, std::abs(font.Height())));
-    made.setBold(font.Style() & platform::fsBold);
-    made.setItalic(font.Style() & platform::fsItalic);
-    made.setUnderline(font.Style() & platform::fsUnderline);
-    made.setStrikeOut(font.Style() & platform::fsStrikeOut);
-    return made;
-}
 
 QPlainTextEdit* MakeMemo(QWidget* page, const char* name, const QRect& geometry)
 {
@@ -133,7 +123,7 @@ void TRMFormEditorHF::SetGroupFont(TGroup group, const platform::TFont& font)
 {
     fonts_[size_t(group)]->Assign(&font);
     for (QPlainTextEdit* memo : GroupMemos(group)) {
-        memo->setFont(QtFontOf(font));
+        memo->setFont(RMGridWidgetFont(font));
         QPalette palette = memo->palette();
         palette.setColor(QPalette::Text, platform::ColorToQColor(font.Color()));
         memo->setPalette(palette);
