@@ -189,9 +189,10 @@ TEST_F(ZzScriptedReport, ScriptsReadTheLetterQueriesButChangeNothingInTheSampleT
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
     const QString refused = QStringLiteral("Cannot modify a read-only dataset/Cannot modify a read-only dataset ");
-    EXPECT_EQ(PreparedTexts(report), QStringList({refused + QStringLiteral("one"), refused + QStringLiteral("two"),
-                                                  refused + QStringLiteral("three"), refused + QStringLiteral("four"),
-                                                  refused + QStringLiteral("five")}));
+    EXPECT_EQ(shelltest::PreparedTexts(report),
+              QStringList({refused + QStringLiteral("one"), refused + QStringLiteral("two"),
+                           refused + QStringLiteral("three"), refused + QStringLiteral("four"),
+                           refused + QStringLiteral("five")}));
     EXPECT_EQ(bytes(), before);
 }
 
