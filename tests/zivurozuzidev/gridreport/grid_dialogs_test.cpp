@@ -12,6 +12,7 @@
 #include "zivurozuzidev/preview/controls/spin_controls.h"
 #include "zz_null_designer.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -735,6 +737,65 @@ TEST(CellDialogPictures, TheLineStyleListShowsTheSevenPenStyles)
         EXPECT_EQ(image.pixel(x, 5 * 14 + 7), qRgb(255, 255, 255)) << x;
         EXPECT_EQ(image.pixel(x, 7), qRgb(0, 0, 0)) << x;
     }
+}
+
+} // namespace
+
+namespace {
+
+bool HasChinese(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+// Every caption a dialog shows: its title, tabs, labels, buttons and group
+// titles. Controls that show a picture, a value or the caller's text are
+// left out by name.
+QStringList CaptionsWithoutChinese(QDialog& dialog, const QStringList& shownByValue)
+{
+    QStringList wrong;
+    auto check = [&](const QString& where, const QString& text) {
+        if (text.trimmed().isEmpty() || !HasChinese(text))
+            wrong << where + QStringLiteral(": \"") + text + QLatin1Char('"');
+    };
+    check(QStringLiteral("title"), dialog.windowTitle());
+    for (auto* tabs : dialog.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            check(tabs->objectName(), tabs->tabText(i));
+    for (auto* label : dialog.findChildren<QLabel*>())
+        if (!shownByValue.contains(label->objectName()))
+            check(label->objectName(), label->text());
+    for (auto* button : dialog.findChildren<QAbstractButton*>())
+        if (!button->objectName().startsWith(QStringLiteral("btnBorder"))
+            && !shownByValue.contains(button->objectName())
+            && qobject_cast<QTabBar*>(button->parentWidget()) == nullptr)
+            check(button->objectName(), button->text());
+    for (auto* group : dialog.findChildren<QGroupBox*>())
+        check(group->objectName(), group->title());
+    return wrong;
+}
+
+TEST(GridDialogTexts, EveryCaptionIsChinese)
+{
+    GridReport report;
+    TRMCellPropForm cell;
+    cell.ParentGrid = &report.Grid();
+    cell.show();
+    EXPECT_EQ(CaptionsWithoutChinese(cell,
+                                     {QStringLiteral("pnlPreview"), QStringLiteral("pnlColor"),
+                                      QStringLiteral("btnFontColor")}),
+              QStringList());
+    TRMGetGridColumnsForm size;
+    EXPECT_EQ(CaptionsWithoutChinese(size, {}), QStringList());
+    TRMEditCellWidthForm value;
+    value.setWindowTitle(QStringLiteral("行高"));
+    // The caller words the value's label.
+    EXPECT_EQ(CaptionsWithoutChinese(value, {QStringLiteral("Label2")}), QStringList());
+    TRMFormEditorHF texts;
+    EXPECT_EQ(CaptionsWithoutChinese(texts, {}), QStringList());
 }
 
 } // namespace
