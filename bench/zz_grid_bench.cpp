@@ -9,6 +9,9 @@
 // text and drawn by their objects, and 100 scroll steps of one row, beside
 // a floor that paints the same lines and texts with a bare QPainter (the
 // designer's BM_CrossWorkspacePaint is the peer in the same run).
+// The cell property dialog opened over and applied to a 200 by 50
+// selection, beside the floor that sets the same properties on the same
+// cells in a loop.
 #include "timing.h"
 #include "platform/runtime/streams.h"
 #include "platform/widgets/dialogs.h"
@@ -19,11 +22,15 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -321,5 +328,82 @@ void BM_ZzGridPaintFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzGridPaintFloor)->Unit(benchmark::kMillisecond);
+
+// The cell property dialog: opened (the font list filled, the selection
+// read) and applied with OK to a 200 by 50 selection, beside the floor that
+// sets the same alignment, word wrap, font and four frame lines on the same
+// cells in a loop.
+void BM_ZzCellDialogOpen(benchmark::State& state)
+{
+    RegisterGridPages();
+    TRMGridReport report(nullptr);
+    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
+    report.LoadFromStream(in);
+    TRMGridEx& grid = *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid();
+    grid.SetSelection({1, 1, kGridCols, kGridRows});
+    for (auto _ : state) {
+        TRMCellPropForm form;
+        form.ParentGrid = &grid;
+        form.show();
+        benchmark::DoNotOptimize(form.lstFontName->count());
+    }
+}
+BENCHMARK(BM_ZzCellDialogOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ZzCellDialogApply(benchmark::State& state)
+{
+    RegisterGridPages();
+    TRMGridReport report(nullptr);
+    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
+    report.LoadFromStream(in);
+    TRMGridEx& grid = *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid();
+    grid.SetSelection({1, 1, kGridCols, kGridRows});
+    for (auto _ : state) {
+        state.PauseTiming();
+        TRMCellPropForm form;
+        form.ParentGrid = &grid;
+        form.show();
+        form.btnBorderAll->click();
+        form.lstFontStyle->setCurrentRow(2);
+        state.ResumeTiming();
+        form.btnOK->click();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(form.isVisible());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ZzCellDialogApply)->Unit(benchmark::kMillisecond);
+
+void BM_ZzCellApplyFloor(benchmark::State& state)
+{
+    RegisterGridPages();
+    TRMGridReport report(nullptr);
+    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
+    report.LoadFromStream(in);
+    TRMGridEx& grid = *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid();
+    platform::TFont font;
+    font.SetStyle(platform::fsBold);
+    for (auto _ : state) {
+        for (int row = 1; row <= kGridRows; ++row)
+            for (int col = 1; col <= kGridCols; ++col) {
+                TRMCellInfo& cell = *grid.Cells(col, row);
+                if (cell.StartRow() != row || cell.StartCol() != col)
+                    continue;
+                cell.SetHAlign(TRMHAlign::rmhLeft);
+                cell.SetVAlign(TRMVAlign::rmvTop);
+                cell.SetFont(&font);
+                TRMView& view = *cell.View();
+                for (TRMFrameLine* line : {view.TopFrame(), view.BottomFrame(), view.LeftFrame(), view.RightFrame()}) {
+                    line->SetVisible(true);
+                    line->SetColor(platform::clBlack);
+                    line->SetspWidth(1);
+                    line->SetStyle(platform::TPenStyle::psSolid);
+                    line->SetDoubleFrame(false);
+                }
+            }
+        grid.InvalidateGrid();
+    }
+}
+BENCHMARK(BM_ZzCellApplyFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

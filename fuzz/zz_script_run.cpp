@@ -1,3 +1,4 @@
+#include "platform/data/sqlite_query.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/forms.h"
@@ -118,6 +119,40 @@ std::unique_ptr<platform::TForm> FixtureForm()
     return form;
 }
 
+// The datasets a run's script reaches, made afresh for each run in a
+// database of the run's own: Letter is read-only as the shell's letter
+// queries are, Scratch takes edits, appends and deletes.
+struct FixtureData {
+    FixtureData()
+    {
+        connection.SetDatabase(QStringLiteral(":memory:"));
+        connection.ExecSQL(QStringLiteral(
+            "create table L(\"name\" NVARCHAR(20000), \"qty\" INTEGER, \"price\" FLOAT, \"day\" DATETIME,"
+            " \"ok\" BOOLEAN, \"pic\" BLOB)"));
+        connection.ExecSQL(QStringLiteral("insert into L values('Anna', 3, 1.5, '2024-03-05', 1, x'0102')"));
+        connection.ExecSQL(QStringLiteral("insert into L values('anna', null, 2.25, null, 0, null)"));
+        connection.ExecSQL(QStringLiteral("insert into L values('Bob', 7, null, '2024-03-07', null, x'03')"));
+        connection.ExecSQL(QStringLiteral("create table S(\"a\" NVARCHAR(20000), \"b\" INTEGER, \"c\" FLOAT)"));
+        connection.ExecSQL(QStringLiteral("insert into S values('x', 1, 0.5)"));
+        letter.SetName(QStringLiteral("Letter"));
+        letter.SetSQL(QStringLiteral("select * from L"));
+        letter.Open();
+        scratch.SetName(QStringLiteral("Scratch"));
+        scratch.OpenTable(QStringLiteral("S"));
+    }
+    platform::TDataSet* Find(const QString& name)
+    {
+        if (name.compare(letter.Name(), Qt::CaseInsensitive) == 0)
+            return &letter;
+        if (name.compare(scratch.Name(), Qt::CaseInsensitive) == 0)
+            return &scratch;
+        return nullptr;
+    }
+    platform::TSQLiteConnection connection;
+    platform::TSQLiteQuery letter{connection};
+    platform::TSQLiteQuery scratch{connection};
+};
+
 // Boxes and dialogs answer at once: nobody is there to press a button.
 class Unattended : public platform::TPromptService {
 public:
@@ -175,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Runnable(script) || !Runnable(unit) || ChangesFilesElsewhere(input))
         return 0;
 
+    FixtureData datasets;
     const std::unique_ptr<platform::TForm> form = FixtureForm();
     // What the script made, also the forms it made for the application, goes
     // after its program and before the form; the program's end, windows it
@@ -195,10 +231,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // names that look like its own with a number.
     program.OnSetValue = [](IZsInterpreter*, const QString&, const platform::Variant&, TZsInterpreterArgs&,
                             bool& done) { done = true; };
-    program.OnGetValue = [&form](IZsInterpreter*, const QString& name, platform::Variant& value,
-                                 TZsInterpreterArgs& args, bool& done) {
+    program.OnGetValue = [&form, &datasets](IZsInterpreter*, const QString& name, platform::Variant& value,
+                                        TZsInterpreterArgs& args, bool& done) {
         if (name.startsWith(QLatin1Char('_'))) {
             value = platform::Variant(int(name.size()));
+            done = true;
+        } else if (platform::TDataSet* dataSet = args.Obj.IsEmpty() ? datasets.Find(name) : nullptr) {
+            value = ZsObjectToVariant(dataSet);
             done = true;
         } else if (args.Obj.IsEmpty() && (name == QLatin1String("Form") || form->FindComponent(name) != nullptr)) {
             value = ZsObjectToVariant(name == QLatin1String("Form") ? form.get() : form->FindComponent(name));

@@ -388,6 +388,9 @@ std::optional<QString> SampleDataStore::BuildLetter(int i, const TJsonValue& roo
             hooks.processMessages();
     };
     FillRows(query, *rows, layout, place, progress, texts_);
+    // Templates read the letters; whatever their scripts do, the sample
+    // tables stay as the sample data built them.
+    query.SetUpdateTable(QString());
     result.hasRows[i] = true;
     if (hooks.rows)
         hooks.rows(i);

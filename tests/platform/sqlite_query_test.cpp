@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -199,6 +200,77 @@ TEST_F(SQLiteQueryTest, PriorAndBookmarksWalkEveryFetchedRow)
     EXPECT_EQ(q.Fields(0).AsInteger(), 2);
     q.GotoBookmark(last);
     EXPECT_EQ(q.Fields(0).AsInteger(), 4);
+}
+
+TEST_F(SQLiteQueryTest, EditsAndDeletesReachOneRowOfTheUpdateTable)
+{
+    conn.ExecSQL(QStringLiteral("create table T(k INTEGER, v VARCHAR(10))"));
+    for (const char* row : {"1,'a'", "1,'a'", "2,null"})
+        conn.ExecSQL(QStringLiteral("insert into T values(%1)").arg(QLatin1String(row)));
+    const auto rows = [&] {
+        TSQLiteQuery check(conn);
+        check.SetSQL(QStringLiteral("select k, coalesce(v, '-') from T order by rowid"));
+        check.Open();
+        QStringList all;
+        for (; !check.Eof(); check.Next())
+            all << check.Fields(0).AsString() + check.Fields(1).AsString();
+        return all;
+    };
+    TSQLiteQuery q(conn);
+    q.OpenTable(QStringLiteral("T"));
+    EXPECT_TRUE(q.CanModify());
+    q.Edit();
+    q.Fields(1).SetAsString(QStringLiteral("b"));
+    q.Post();
+    EXPECT_EQ(rows(), QStringList({"1b", "1a", "2-"}));
+    q.Last();
+    q.Edit();
+    q.Fields(0).SetAsInteger(3);
+    q.Post();
+    q.First();
+    q.Next();
+    q.Delete();
+    EXPECT_EQ(rows(), QStringList({"1b", "3-"}));
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    // A row changed behind the query's back is no longer found.
+    conn.ExecSQL(QStringLiteral("update T set v = 'c' where k = 1"));
+    q.First();
+    EXPECT_THROW(q.Delete(), EDatabaseError);
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    const QString file = conn.Database();
+    conn.Close();
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    TSQLiteQuery readOnly(conn);
+    readOnly.SetSQL(QStringLiteral("select * from T"));
+    readOnly.Open();
+    EXPECT_FALSE(readOnly.CanModify());
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { readOnly.Delete(); },
+             [&] {
+                 readOnly.Edit();
+                 readOnly.Fields(0).SetAsInteger(9);
+                 readOnly.Post();
+             },
+             [&] { readOnly.AppendRecord({Variant(5)}); },
+         }) {
+        try {
+            change();
+            ADD_FAILURE() << "a read-only query changed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot modify a read-only dataset"));
+        }
+        readOnly.Cancel();
+    }
+    EXPECT_EQ(readOnly.RecordCount(), 2);
+    conn.Close();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 } // namespace

@@ -138,11 +138,20 @@ TEST_F(SampleDataStoreTest, EveryFieldTypeReachesItsColumn)
     EXPECT_EQ(Query(db, "select typeof(i), typeof(f) from A where rowid = 1"),
               QStringList{QStringLiteral("integer|real")});
 
-    // The letter's query stays open on the table for the engine.
+    // The letter's query stays open on the table for the engine, and
+    // changes nothing there.
     TSQLiteQuery& a = *queries[0];
     ASSERT_TRUE(a.Active());
     a.First();
     EXPECT_EQ(a.FieldByName(QStringLiteral("s")).AsString(), QStringLiteral("C:\\temp\\new"));
+    EXPECT_FALSE(a.CanModify());
+    EXPECT_THROW(a.Delete(), platform::EDatabaseError);
+    a.Edit();
+    a.FieldByName(QStringLiteral("i")).SetAsInteger(1);
+    EXPECT_THROW(a.Post(), platform::EDatabaseError);
+    a.Cancel();
+    EXPECT_THROW(a.AppendRecord({platform::Variant(QStringLiteral("new"))}), platform::EDatabaseError);
+    EXPECT_EQ(Query(db, "select count(*), sum(i) from A"), QStringList{QStringLiteral("4|35")});
 }
 
 TEST_F(SampleDataStoreTest, LettersWithoutRowsAndTextsThatBuildNothing)

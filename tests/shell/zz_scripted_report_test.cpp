@@ -133,6 +133,69 @@ TEST_F(ZzScriptedReport, AScriptedTemplateBuildsFromTheLetterDatasetsWithItsEven
     EXPECT_TRUE(boxes_->shown.isEmpty()) << boxes_->shown.join(QLatin1Char('\n')).toStdString();
 }
 
+// A template's script reaches the letter's query through its dataset and
+// reads it freely, but every change it tries is refused: the sample
+// database keeps its bytes.
+TEST_F(ZzScriptedReport, ScriptsReadTheLetterQueriesButChangeNothingInTheSampleTables)
+{
+    ZivuroZuzidevShellReport port;
+    TRMReport& report = port.Report();
+    auto* page = static_cast<TRMReportPage*>(
+        report.Pages().Add(std::make_unique<TRMReportPage>(&report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    auto* band = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetDataSetName(QStringLiteral("B"));
+    band->SetnmTop(20000);
+    band->SetnmHeight(6000);
+    auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetnmTop(20000);
+    memo->SetnmWidth(140000);
+    memo->SetnmHeight(5000);
+    memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                       platform::Variant(QStringLiteral("Memo1BeforePrint")));
+    report.Script()->SetText(QStringLiteral("unit Report;\n"
+                                            "procedure Memo1BeforePrint(Sender: TObject);\n"
+                                            "var D: TDataSet; Tried: String;\n"
+                                            "begin\n"
+                                            "  D := BRMDBDataSet.DataSet;\n"
+                                            "  try\n"
+                                            "    D.Edit;\n"
+                                            "    D.FieldByName('name').AsString := 'changed';\n"
+                                            "    D.Post;\n"
+                                            "  except\n"
+                                            "    on E: Exception do Tried := E.Message;\n"
+                                            "  end;\n"
+                                            "  D.Cancel;\n"
+                                            "  try\n"
+                                            "    D.Delete;\n"
+                                            "  except\n"
+                                            "    on E: Exception do Tried := Tried + '/' + E.Message;\n"
+                                            "  end;\n"
+                                            "  Memo1.Memo.Text := Tried + ' ' + D.FieldByName('name').AsString;\n"
+                                            "end;\n"
+                                            "procedure main;\n"
+                                            "begin\n"
+                                            "end;\n"
+                                            "end."));
+    BuildLetters(port);
+    report.SetShowProgress(false);
+    const QString store = SampleDataStore::StoreFileOf(dir.filePath(QStringLiteral("samples.rls")));
+    const auto bytes = [&store] {
+        QFile file(store);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
+    const QString refused = QStringLiteral("Cannot modify a read-only dataset/Cannot modify a read-only dataset ");
+    EXPECT_EQ(shelltest::PreparedTexts(report),
+              QStringList({refused + QStringLiteral("one"), refused + QStringLiteral("two"),
+                           refused + QStringLiteral("three"), refused + QStringLiteral("four"),
+                           refused + QStringLiteral("five")}));
+    EXPECT_EQ(bytes(), before);
+}
+
 // A script that ends the program while its report builds under a modal
 // window: the build stops, the report returns, the modal window ends as it
 // would, and only then the main window closes.

@@ -359,22 +359,73 @@ void TSQLiteQuery::InternalOpen()
         readProblem_ += QStringLiteral("（共 %1 处）").arg(unreadCells);
 }
 
-void TSQLiteQuery::InternalPost(const std::vector<TFieldValue>& record)
+void TSQLiteQuery::CheckUpdateTable() const
 {
     if (updateTable_.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TSQLiteQuery::InternalPost(const std::vector<TFieldValue>& record)
+{
+    CheckUpdateTable();
+    const auto& defs = FieldDefs();
     QStringList names;
     QStringList marks;
     std::vector<TSQLParam> params;
-    for (int i = 0; i < FieldCount(); ++i) {
-        names << QuoteSQLIdentifier(Fields(i).FieldName());
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        names << QuoteSQLIdentifier(defs[i].Name);
         marks << QStringLiteral("?");
-        params.push_back(ToParam(record[static_cast<std::size_t>(i)], Fields(i).DataType()));
+        params.push_back(ToParam(record[i], defs[i].DataType));
     }
     connection_.ExecSQL(QStringLiteral("insert into %1(%2) values(%3)")
                             .arg(QuoteSQLIdentifier(updateTable_), names.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(','))),
                         params);
+}
+
+// The table's first row that holds the record's values, by its row id:
+// rows alike are alike to the user, and one of them changes.
+QString TSQLiteQuery::RowOf(const std::vector<TFieldValue>& record, std::vector<TSQLParam>& params) const
+{
+    const auto& defs = FieldDefs();
+    QStringList tests;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        tests << QuoteSQLIdentifier(defs[i].Name) + QStringLiteral(" is ?");
+        params.push_back(ToParam(record[i], defs[i].DataType));
+    }
+    return QStringLiteral("rowid = (select rowid from %1 where %2 limit 1)")
+        .arg(QuoteSQLIdentifier(updateTable_), tests.join(QStringLiteral(" and ")));
+}
+
+void TSQLiteQuery::ExecOnRow(const QString& sql, const std::vector<TSQLParam>& params)
+{
+    connection_.ExecSQL(sql, params);
+    if (sqlite3_changes(connection_.Handle()) == 0)
+        throw EDatabaseError(QStringLiteral("The record is no longer in table %1").arg(updateTable_));
+}
+
+void TSQLiteQuery::InternalUpdate(const std::vector<TFieldValue>& before, const std::vector<TFieldValue>& after)
+{
+    CheckUpdateTable();
+    const auto& defs = FieldDefs();
+    QStringList sets;
+    std::vector<TSQLParam> params;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        sets << QuoteSQLIdentifier(defs[i].Name) + QStringLiteral(" = ?");
+        params.push_back(ToParam(after[i], defs[i].DataType));
+    }
+    const QString row = RowOf(before, params);
+    ExecOnRow(QStringLiteral("update %1 set %2 where %3")
+                  .arg(QuoteSQLIdentifier(updateTable_), sets.join(QLatin1Char(',')), row),
+              params);
+}
+
+void TSQLiteQuery::InternalDelete(const std::vector<TFieldValue>& record)
+{
+    CheckUpdateTable();
+    std::vector<TSQLParam> params;
+    const QString row = RowOf(record, params);
+    ExecOnRow(QStringLiteral("delete from %1 where %2").arg(QuoteSQLIdentifier(updateTable_), row), params);
 }
 
 } // namespace platform

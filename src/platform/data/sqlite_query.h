@@ -61,7 +61,7 @@ private:
 // once and keeps them all, so Prior and bookmarks are exact. While closed,
 // UpdateFieldDefs prepares the statement and reads the declared column types
 // without fetching. When an update table is set, each posted record is also
-// inserted into that table.
+// written to that table.
 class TSQLiteQuery : public TDataSet {
 public:
     explicit TSQLiteQuery(TSQLiteConnection& connection, TComponent* owner = nullptr);
@@ -73,10 +73,13 @@ public:
     const QString& SQL() const { return sql_; }
     std::vector<TSQLParam>& Params() { return params_; }
 
-    // Table that posted records are inserted into; empty makes the query
-    // read-only (Post then raises EDatabaseError).
+    // Table that posted records are inserted into, and whose rows edits and
+    // deletes change (the first row holding the record's values); empty
+    // makes the query read-only (Post and Delete then raise EDatabaseError
+    // "Cannot modify a read-only dataset").
     void SetUpdateTable(const QString& table) { updateTable_ = table; }
     const QString& UpdateTable() const { return updateTable_; }
+    bool CanModify() const override { return !updateTable_.isEmpty(); }
 
     // Closes the query and reopens it on all rows of the table, which also
     // becomes the update table.
@@ -92,9 +95,14 @@ protected:
     void InternalOpen() override;
     void InternalInitFieldDefs() override;
     void InternalPost(const std::vector<TFieldValue>& record) override;
+    void InternalUpdate(const std::vector<TFieldValue>& before, const std::vector<TFieldValue>& after) override;
+    void InternalDelete(const std::vector<TFieldValue>& record) override;
 
 private:
     void ReadFieldDefs(sqlite3_stmt* stmt);
+    void CheckUpdateTable() const;
+    QString RowOf(const std::vector<TFieldValue>& record, std::vector<TSQLParam>& params) const;
+    void ExecOnRow(const QString& sql, const std::vector<TSQLParam>& params);
 
     TSQLiteConnection& connection_;
     QString sql_;

@@ -168,4 +168,9 @@ inline constexpr qint64 MaxRichTextChars = 16'777'215;
 // level.
 inline constexpr int MaxFilterNestingDepth = 256;
 
+// A blob field loaded from a file (a script's LoadFromFile): the whole file
+// becomes one value in memory, so it is refused past this size before any
+// byte is read.
+inline constexpr qint64 MaxBlobFileBytes = qint64(64) << 20;
+
 } // namespace platform

@@ -35,9 +35,9 @@ QRect ToQRect(const platform::TRect& r)
     return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
 }
 
-// The editor's font: the cell's face as the font table substitutes it, at
-// the cell font's pixel height.
-QFont EditorFont(const platform::TFont& font)
+} // namespace
+
+QFont RMGridWidgetFont(const platform::TFont& font)
 {
     QFont made(platform::SubstituteFontFamily(font.Name()));
     made.setPixelSize(std::max(1, std::abs(font.Height())));
@@ -47,8 +47,6 @@ QFont EditorFont(const platform::TFont& font)
     made.setStrikeOut(font.Style() & platform::fsStrikeOut);
     return made;
 }
-
-} // namespace
 
 // --- the in-place editor -------------------------------------------------------
 
@@ -72,7 +70,7 @@ void TRMInplaceEdit::LoadCellText()
     clear();
     setPlainText(cell_->Text());
     TempText = cell_->Text();
-    setFont(EditorFont(*cell_->Font()));
+    setFont(RMGridWidgetFont(*cell_->Font()));
     grid_->canEditModify_ = true;
     if (!TempText.isEmpty())
         moveCursor(QTextCursor::End);

@@ -26,6 +26,10 @@ class QPainter;
 // model.
 namespace zivurozuzidev {
 
+// A report font as the grid's widgets show it: the face as the font table
+// substitutes it, at the font's pixel height, with its styles.
+QFont RMGridWidgetFont(const platform::TFont& font);
+
 class TRMGridControl;
 
 enum class TRMGridState : quint8 {

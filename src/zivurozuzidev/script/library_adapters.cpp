@@ -12,10 +12,6 @@ int startups = 0;
 
 } // namespace
 
-// This unit registers no members in this build; its place in the order
-// stays, so that what it registers later comes in where scripts expect it.
-void ZsRegisterDbAdapter(TZsInterpreterAdapter&) {}
-
 void zsLibraryAdaptersStartup()
 {
     if (startups++ > 0)

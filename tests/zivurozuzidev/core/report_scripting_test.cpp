@@ -2,6 +2,7 @@
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/core_startup.h"
+#include "platform/data/dataset.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/dictionary.h"
@@ -535,6 +536,76 @@ TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
     report.SetDoublePass(true);
     ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
     EXPECT_EQ(report.LoadErrors(), QStringList{linesOfTheBuild.front()});
+}
+
+// People read at each opening, as a query reads its rows.
+class TPeopleRows : public platform::TDataSet {
+protected:
+    void InternalOpen() override
+    {
+        FieldDefs() = {{QStringLiteral("Name"), platform::ftWideString, 20},
+                       {QStringLiteral("Qty"), platform::ftLargeint, 0},
+                       {QStringLiteral("Price"), platform::ftFloat, 0}};
+        AddRecord({QStringLiteral("Anna"), qint64(3), 1.5});
+        AddRecord({QStringLiteral("Bob"), std::monostate(), 0.25});
+        AddRecord({QStringLiteral("Cleo"), qint64(12), std::monostate()});
+    }
+};
+
+// A report over People prints its three fields on a master-data band; with
+// the script, the memos start empty and procedures give them the fields
+// read by name, by the dataset's values and by place. Both build the same
+// pages.
+TEST(ReportScripting, ScriptsReadingDatasetFieldsPrintWhatTheFieldsPrint)
+{
+    const ScriptLibrary library;
+    const zztest::TScopedPrompts prompts;
+    const auto build = [](bool scripted) {
+        ScriptReport fixture;
+        TRMReport& report = *fixture.report;
+        report.SetShowErrorMsg(false);
+        TPeopleRows people;
+        auto* wrapped = new TRMDBDataSet(fixture.window.get());
+        wrapped->SetName(QStringLiteral("PeopleDS"));
+        wrapped->SetAliasName(QStringLiteral("People"));
+        wrapped->SetDataSet(&people);
+        fixture.page->SetScreenPageSize(400, 400);
+        fixture.page->SetMargins(0, 0, 0, 0);
+        fixture.band->SetDataSetName(QStringLiteral("People"));
+        fixture.band->SetnmTop(10000);
+        fixture.band->SetnmHeight(6000);
+        const char* fields[] = {"Name", "Qty", "Price"};
+        const char* reads[] = {"PeopleDS.DataSet.FieldByName('Name').AsString",
+                               "VarToStr(PeopleDS.DataSet.FieldValues['Qty'])", "PeopleDS.DataSet.Fields[2].AsString"};
+        QString script;
+        for (int i = 0; i < 3; ++i) {
+            TRMMemoView* memo = i == 0 ? fixture.memo
+                                       : zztest::Place<TRMMemoView>(fixture.page, QStringLiteral("Memo%1").arg(i + 1));
+            memo->SetnmLeft(1000 + 40000 * i);
+            memo->SetnmTop(10000);
+            memo->SetnmWidth(30000);
+            memo->SetnmHeight(5000);
+            if (!scripted) {
+                memo->Memo()->SetText(QStringLiteral("[People.\"%1\"]").arg(QLatin1String(fields[i])));
+                continue;
+            }
+            memo->Memo()->SetText(QString());
+            memo->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"),
+                                               Variant(QStringLiteral("Memo%1BeforePrint").arg(i + 1)));
+            script += QStringLiteral("procedure Memo%1BeforePrint(Sender: TObject);\nbegin\n"
+                                     "  Memo%1.Memo.Text := %2;\nend;\n")
+                          .arg(i + 1)
+                          .arg(QLatin1String(reads[i]));
+        }
+        // A build runs the script's main block first.
+        fixture.SetScript(script + QStringLiteral("procedure main;\nbegin\nend;"));
+        EXPECT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
+        EXPECT_TRUE(report.LoadErrors().isEmpty()) << report.LoadErrors().join(QLatin1Char('\n')).toStdString();
+        return zztest::DumpPreparedPages(&report);
+    };
+    const QString plain = build(false);
+    EXPECT_TRUE(plain.contains(QStringLiteral("Memo2 41000 12000 30000 5000 12"))) << plain.toStdString();
+    EXPECT_EQ(build(true), plain);
 }
 
 } // namespace

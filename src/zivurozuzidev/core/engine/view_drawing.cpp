@@ -3,6 +3,7 @@
 // Every device coordinate is rounded with ties to even.
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/pen_brush.h"
+#include "zivurozuzidev/core/engine/frame_pens.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 
@@ -156,16 +157,11 @@ void TRMView::DrawBackground()
     canvas->Brush()->SetStyle(platform::TBrushStyle::bsSolid);
 }
 
-namespace {
-
-// A frame line's pen: geometric with square ends. Dashed styles of one
-// pixel are the canvas's own dashes; wider ones dash in steps of the width,
-// with flat ends so that the gaps stay open.
-void UseFramePen(platform::TCanvas& canvas, const TRMFrameLine& line, int width)
+void RMUseFramePen(platform::TCanvas& canvas, platform::TPenStyle lineStyle, platform::TColor color, int width)
 {
     using platform::TPenStyle;
     platform::TPen& pen = *canvas.Pen();
-    const TPenStyle style = line.Style() <= TPenStyle::psInsideFrame ? line.Style() : TPenStyle::psSolid;
+    const TPenStyle style = lineStyle <= TPenStyle::psInsideFrame ? lineStyle : TPenStyle::psSolid;
     std::vector<int> dashes;
     switch (style) {
     case TPenStyle::psDash: dashes = {3, 1}; break;
@@ -185,8 +181,15 @@ void UseFramePen(platform::TCanvas& canvas, const TRMFrameLine& line, int width)
     }
     pen.SetMode(platform::TPenMode::pmCopy);
     pen.SetStyle(style);
-    pen.SetColor(line.Color());
+    pen.SetColor(color);
     pen.SetWidth(width);
+}
+
+namespace {
+
+void UseFramePen(platform::TCanvas& canvas, const TRMFrameLine& line, int width)
+{
+    RMUseFramePen(canvas, line.Style(), line.Color(), width);
 }
 
 void UseThinPen(platform::TCanvas& canvas)

@@ -474,6 +474,30 @@ std::unique_ptr<platform::TBitmap> RMLoadBitmapResource(const QString& name)
         canvas->LineTo(13, 13);
         canvas->MoveTo(12, 3);
         canvas->LineTo(2, 13);
+    } else if (name.compare(QLatin1String("RM_TRUETYPE_FNT"), Qt::CaseInsensitive) == 0) {
+        // Two overlapping capital Ts on white, the mark of an outline face.
+        bitmap->SetSize(16, 12);
+        platform::TCanvas* canvas = bitmap->Canvas();
+        canvas->Brush()->SetColor(platform::clWhite);
+        canvas->FillRect(platform::TRect{0, 0, 16, 12});
+        canvas->Brush()->SetColor(platform::clGray);
+        canvas->FillRect(platform::TRect{1, 1, 9, 3});
+        canvas->FillRect(platform::TRect{4, 1, 6, 9});
+        canvas->Brush()->SetColor(platform::clBlack);
+        canvas->FillRect(platform::TRect{6, 3, 15, 5});
+        canvas->FillRect(platform::TRect{9, 3, 11, 11});
+    } else if (name.compare(QLatin1String("RM_DEVICE_FNT"), Qt::CaseInsensitive) == 0) {
+        // A small printer: the mark of a face the printer holds itself.
+        bitmap->SetSize(16, 12);
+        platform::TCanvas* canvas = bitmap->Canvas();
+        canvas->Brush()->SetColor(platform::clWhite);
+        canvas->FillRect(platform::TRect{0, 0, 16, 12});
+        canvas->Pen()->SetColor(platform::clBlack);
+        canvas->Brush()->SetColor(platform::clSilver);
+        canvas->Rectangle(1, 4, 15, 10);
+        canvas->Brush()->SetColor(platform::clWhite);
+        canvas->Rectangle(4, 1, 12, 5);
+        canvas->Rectangle(4, 8, 12, 12);
     } else if (name.compare(QLatin1String("RM_DialogComponent"), Qt::CaseInsensitive) == 0) {
         // A small window with a title bar and two fields on grey, the colour
         // the dialog components' icons leave out.
