@@ -456,11 +456,19 @@ void TRMWorkSpace::mouseReleaseEvent(QMouseEvent* event)
     SelectionChanged();
 }
 
-void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent*)
+void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The press that completes a double click neither selects nor drags.
     selecting_ = false;
     band_ = QRect();
+    // A double click on the one selected object opens its editor.
+    const QPoint at = event->position().toPoint();
+    TRMView* view = designer_.FirstSelected;
+    if (event->button() == Qt::LeftButton && designer_.SelNum == 1 && view != nullptr && view->Selected &&
+        RMPointOnView(*view, at.x(), at.y())) {
+        view->ShowEditor();
+        update();
+    }
 }
 
 void TRMWorkSpace::SelectAll()
