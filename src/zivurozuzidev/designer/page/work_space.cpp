@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/persistent.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/designer/dialogs/object_editing.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
@@ -466,7 +467,7 @@ void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent* event)
     TRMView* view = designer_.FirstSelected;
     if (event->button() == Qt::LeftButton && designer_.SelNum == 1 && view != nullptr && view->Selected &&
         RMPointOnView(*view, at.x(), at.y())) {
-        view->ShowEditor();
+        RMEditObject(*view);
         update();
     }
 }
