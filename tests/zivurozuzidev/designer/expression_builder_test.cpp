@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "dialog_user.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/dictionary.h"
@@ -43,23 +44,8 @@ const platform::TClassInfo& TTestFunctions::StaticClassInfo()
     return info;
 }
 
-void Click(QWidget* widget)
-{
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-void ClickItem(QListWidget* list, const QString& text, bool twice = false)
-{
-    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-    ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-    list->scrollToItem(found.first());
-    const QPoint at = list->visualItemRect(found.first()).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    if (twice)
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
+using zzdesigner::Click;
+using zzdesigner::ClickItem;
 
 void ClickNode(QTreeWidget* tree, const QString& text)
 {
@@ -124,7 +110,7 @@ protected:
     {
         RMRegisterFunctionLibrary(std::make_unique<TTestFunctions>());
         f.AddPages({"P1"});
-        AddDataset("OrdersDS", "Orders", {"qty", "it's"});
+        AddDataset("OrdersDS", "Orders", {"qty", "it's", "x\"y"});
         AddDataset("LinesDS", "Lines", {"amount"});
         TRMVariables* variables = f.report->Dictionary()->Variables();
         variables->AddCategory("Other");
@@ -202,6 +188,15 @@ TEST_F(ExpressionBuilder, ComposesTheTextTheUserPicks)
         {"a script field keeps its quote whole", true,
          [](Builder& b) { Field(b, "Orders", "it's"); Click(b.btnOK); }, true,
          R"(GetValue('Orders."it''s"'))"},
+        {"a field whose name would end its reference is refused", false,
+         [this](Builder& b) {
+             Field(b, "Orders", "x\"y");
+             EXPECT_EQ(b.PageControl1->currentWidget(), b.TabSheetDatabase);
+             EXPECT_EQ(user_->boxes.size(), 1);
+             Click(b.DataFieldCancelBtn);
+             Click(b.btnOK);
+         },
+         true, ""},
         {"a system variable by its internal name", false,
          [](Builder& b) { Variable(b, "系统变量", "页#"); Click(b.btnOK); }, true, "_RM_Page"},
         {"a plain variable as it stands", false, [](Builder& b) { Variable(b, "Vars", "Plain_1"); Click(b.btnOK); },

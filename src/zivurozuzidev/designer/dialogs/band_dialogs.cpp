@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/designer/dialogs/dialog_parts.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 
@@ -34,37 +35,14 @@ const QString kVirtual = QStringLiteral("虚拟数据集");
 const QString kMasterData = QStringLiteral(" (Master Data)");
 const QString kDetailData = QStringLiteral(" (Detail Data)");
 
-QHBoxLayout* OkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
-{
-    ok = new QPushButton(QStringLiteral("确认"), dialog);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("取消"), dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QCheckBox* NewCheck(const QString& caption, const char* name, QWidget* parent)
 {
-    return Named(new QCheckBox(caption, parent), name);
+    return RMNamed(new QCheckBox(caption, parent), QString::fromLatin1(name));
 }
 
 QToolButton* NewExpressionButton(const char* name, const QString& hint, QWidget* parent)
 {
-    auto* button = Named(new QToolButton(parent), name);
+    auto* button = RMNamed(new QToolButton(parent), QString::fromLatin1(name));
     button->setText(QStringLiteral("..."));
     button->setToolTip(hint);
     return button;
@@ -96,18 +74,6 @@ const std::vector<TRMView*>& PageObjects()
     return designer != nullptr ? designer->PageObjects() : NoObjects();
 }
 
-// Runs change between the designer's BeforeChange and AfterChange.
-template <class F>
-void AsOneStep(F change)
-{
-    TRMKelvoraer* designer = RMCurrentDesigner();
-    if (designer != nullptr)
-        designer->BeforeChange();
-    change();
-    if (designer != nullptr)
-        designer->AfterChange();
-}
-
 } // namespace
 
 // --- data source ---------------------------------------------------------------
@@ -118,11 +84,11 @@ TRMBandEditorForm::TRMBandEditorForm(QWidget* parent) : QDialog(parent), TRMObjE
     setWindowTitle(QStringLiteral("Band 数据源"));
     resize(337, 238);
     auto* column = new QVBoxLayout(this);
-    lstDatasets = Named(new QListWidget(this), "lstDatasets");
+    lstDatasets = RMNamed(new QListWidget(this), QStringLiteral("lstDatasets"));
     column->addWidget(lstDatasets, 1);
     auto* row = new QHBoxLayout;
-    Label2 = Named(new QLabel(QStringLiteral("记录数(&R)"), this), "Label2");
-    FEdtNum = Named(new QSpinBox(this), "FEdtNum");
+    Label2 = RMNamed(new QLabel(QStringLiteral("记录数(&R)"), this), QStringLiteral("Label2"));
+    FEdtNum = RMNamed(new QSpinBox(this), QStringLiteral("FEdtNum"));
     FEdtNum->setRange(1, 999999999);
     FEdtNum->setValue(1);
     Label2->setBuddy(FEdtNum);
@@ -130,7 +96,7 @@ TRMBandEditorForm::TRMBandEditorForm(QWidget* parent) : QDialog(parent), TRMObjE
     row->addWidget(Label2);
     row->addWidget(FEdtNum);
     column->addLayout(row);
-    column->addLayout(OkCancel(this, btnOK, btnCancel));
+    column->addLayout(RMOkCancelRow(*this, btnOK, btnCancel));
     connect(lstDatasets, &QListWidget::currentRowChanged, this, [this] { EntryChosen(); });
     connect(lstDatasets, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
@@ -173,7 +139,7 @@ int TRMBandEditorForm::ShowEditor(TRMView* view)
     if (!RunModal(*this))
         return platform::mrCancel;
     const int row = lstDatasets->currentRow();
-    AsOneStep([&] {
+    RMAsOneUndoStep([&] {
         band->SetDataSetName(row <= 0 ? QString() : row == 1 ? QString::number(FEdtNum->value())
                                                              : lstDatasets->currentItem()->text());
         if (!band->IsVirtualDataSet())
@@ -190,13 +156,13 @@ TRMGroupEditorForm::TRMGroupEditorForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("表达式"));
     resize(392, 184);
     auto* column = new QVBoxLayout(this);
-    auto* condition = Named(new QGroupBox(QStringLiteral("表达式"), this), "GroupBox1");
+    auto* condition = RMNamed(new QGroupBox(QStringLiteral("表达式"), this), QStringLiteral("GroupBox1"));
     auto* conditionRow = new QHBoxLayout(condition);
-    Edit1 = Named(new QLineEdit(condition), "Edit1");
+    Edit1 = RMNamed(new QLineEdit(condition), QStringLiteral("Edit1"));
     btnExpr = NewExpressionButton("btnExpr", QStringLiteral("插入数据字段"), condition);
     conditionRow->addWidget(Edit1, 1);
     conditionRow->addWidget(btnExpr);
-    auto* options = Named(new QGroupBox(QStringLiteral("选项"), this), "GroupBox2");
+    auto* options = RMNamed(new QGroupBox(QStringLiteral("选项"), this), QStringLiteral("GroupBox2"));
     auto* optionColumn = new QVBoxLayout(options);
     chkKeepFooter = NewCheck(QStringLiteral("保持与注脚栏同页显示"), "chkKeepFooter", options);
     chkKeepTogether = NewCheck(QStringLiteral("保持所有内容同页显示"), "chkKeepTogether", options);
@@ -206,7 +172,7 @@ TRMGroupEditorForm::TRMGroupEditorForm(QWidget* parent) : QDialog(parent)
         optionColumn->addWidget(box);
     column->addWidget(condition);
     column->addWidget(options);
-    column->addLayout(OkCancel(this, btnOK, btnCancel));
+    column->addLayout(RMOkCancelRow(*this, btnOK, btnCancel));
     connect(btnExpr, &QToolButton::clicked, this, [this] {
         QString expression = Edit1->text();
         if (RMGetExpression(QString(), expression, nullptr, false))
@@ -228,7 +194,7 @@ void TRMGroupEditorForm::ShowEditor(TRMView* view)
     chkOutline->setChecked(hadOutline);
     if (!RunModal(*this))
         return;
-    AsOneStep([&] {
+    RMAsOneUndoStep([&] {
         band->SetGroupCondition(Edit1->text());
         band->SetKeepFooter(chkKeepFooter->isChecked());
         band->SetKeepTogether(chkKeepTogether->isChecked());
@@ -248,7 +214,7 @@ TRMCalcMemoEditorForm::TRMCalcMemoEditorForm(QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("RMCalcMemoEditorForm"));
     setWindowTitle(QStringLiteral("属性"));
     auto* grid = new QGridLayout(this);
-    rdgType = Named(new QGroupBox(QStringLiteral("统计类型"), this), "rdgType");
+    rdgType = RMNamed(new QGroupBox(QStringLiteral("统计类型"), this), QStringLiteral("rdgType"));
     TypeButtons = new QButtonGroup(this);
     auto* types = new QVBoxLayout(rdgType);
     const QStringList captions = {QStringLiteral("合计(SUM)"), QStringLiteral("计数(COUNT)"),
@@ -260,25 +226,25 @@ TRMCalcMemoEditorForm::TRMCalcMemoEditorForm(QWidget* parent) : QDialog(parent),
         TypeButtons->addButton(button, i);
         types->addWidget(button);
     }
-    auto* label1 = Named(new QLabel(QStringLiteral("统计Band:"), this), "Label1");
-    lstGroups = Named(new QListWidget(this), "lstGroups");
-    auto* label5 = Named(new QLabel(QStringLiteral("初始化组:"), this), "Label5");
-    cmbGroupBands = Named(new QComboBox(this), "cmbGroupBands");
-    auto* label2 = Named(new QLabel(QStringLiteral("统计条件:"), this), "Label2");
-    edtFilter = Named(new QLineEdit(this), "edtFilter");
+    auto* label1 = RMNamed(new QLabel(QStringLiteral("统计Band:"), this), QStringLiteral("Label1"));
+    lstGroups = RMNamed(new QListWidget(this), QStringLiteral("lstGroups"));
+    auto* label5 = RMNamed(new QLabel(QStringLiteral("初始化组:"), this), QStringLiteral("Label5"));
+    cmbGroupBands = RMNamed(new QComboBox(this), QStringLiteral("cmbGroupBands"));
+    auto* label2 = RMNamed(new QLabel(QStringLiteral("统计条件:"), this), QStringLiteral("Label2"));
+    edtFilter = RMNamed(new QLineEdit(this), QStringLiteral("edtFilter"));
     btnExpr = NewExpressionButton("btnExpr", QStringLiteral("插入表达式"), this);
     chkResetAfterPrint = NewCheck(QStringLiteral("打印后初始化"), "chkResetAfterPrint", this);
     chkCalcNoVisible = NewCheck(QStringLiteral("统计不可见行"), "chkCalcNoVisible", this);
-    GroupBox2 = Named(new QGroupBox(QStringLiteral("自定义计算"), this), "GroupBox2");
+    GroupBox2 = RMNamed(new QGroupBox(QStringLiteral("自定义计算"), this), QStringLiteral("GroupBox2"));
     auto* user = new QGridLayout(GroupBox2);
-    Edit1 = Named(new QLineEdit(GroupBox2), "Edit1");
+    Edit1 = RMNamed(new QLineEdit(GroupBox2), QStringLiteral("Edit1"));
     SpeedButton1 = NewExpressionButton("SpeedButton1", QString(), GroupBox2);
-    Edit2 = Named(new QLineEdit(GroupBox2), "Edit2");
+    Edit2 = RMNamed(new QLineEdit(GroupBox2), QStringLiteral("Edit2"));
     SpeedButton2 = NewExpressionButton("SpeedButton2", QString(), GroupBox2);
-    user->addWidget(Named(new QLabel(QStringLiteral("初始化值:"), GroupBox2), "Label3"), 0, 0);
+    user->addWidget(RMNamed(new QLabel(QStringLiteral("初始化值:"), GroupBox2), QStringLiteral("Label3")), 0, 0);
     user->addWidget(Edit1, 0, 1);
     user->addWidget(SpeedButton1, 0, 2);
-    user->addWidget(Named(new QLabel(QStringLiteral("计算值:"), GroupBox2), "Label4"), 1, 0);
+    user->addWidget(RMNamed(new QLabel(QStringLiteral("计算值:"), GroupBox2), QStringLiteral("Label4")), 1, 0);
     user->addWidget(Edit2, 1, 1);
     user->addWidget(SpeedButton2, 1, 2);
     grid->addWidget(rdgType, 0, 0, 4, 1);
@@ -294,7 +260,7 @@ TRMCalcMemoEditorForm::TRMCalcMemoEditorForm(QWidget* parent) : QDialog(parent),
     grid->addWidget(chkResetAfterPrint, 4, 0);
     grid->addWidget(chkCalcNoVisible, 4, 1);
     grid->addWidget(GroupBox2, 5, 0, 1, 3);
-    grid->addLayout(OkCancel(this, btnOK, btnCancel), 6, 0, 1, 3);
+    grid->addLayout(RMOkCancelRow(*this, btnOK, btnCancel), 6, 0, 1, 3);
 
     connect(TypeButtons, &QButtonGroup::idToggled, this,
             [this] { GroupBox2->setEnabled(TypeButtons->checkedId() == rmdcUser); });
@@ -384,7 +350,7 @@ int TRMCalcMemoEditorForm::ShowEditor(TRMView* view)
     Edit2->setText(options.AggregateValue());
     if (!RunModal(*this))
         return platform::mrCancel;
-    AsOneStep([&] {
+    RMAsOneUndoStep([&] {
         const std::vector<TRMView*>& objects = PageObjects();
         std::vector<TRMCalcMemoView*> targets;
         for (TRMView* object : objects)

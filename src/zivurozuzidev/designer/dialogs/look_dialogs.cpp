@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/designer/dialogs/dialog_parts.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 
 #include <QCheckBox>
@@ -27,29 +28,6 @@ namespace zivurozuzidev {
 
 namespace {
 
-QHBoxLayout* OkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
-{
-    ok = new QPushButton(QStringLiteral("确认"), dialog);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(QStringLiteral("取消"), dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
-template <class T>
-T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 // The selected objects of the designer's page that are of class T; the
 // shown object alone when no designer is open.
 template <class T>
@@ -64,17 +42,6 @@ std::vector<T*> SelectedOf(TRMView* shown)
         found.push_back(view);
     }
     return found;
-}
-
-template <class F>
-void AsOneStep(F change)
-{
-    TRMKelvoraer* designer = RMCurrentDesigner();
-    if (designer != nullptr)
-        designer->BeforeChange();
-    change();
-    if (designer != nullptr)
-        designer->AfterChange();
 }
 
 // Four lines of the pen style across a white entry.
@@ -157,30 +124,30 @@ TRMHilightForm::TRMHilightForm(QWidget* parent) : QDialog(parent), TRMObjEditorF
     setObjectName(QStringLiteral("RMHilightForm"));
     setWindowTitle(QStringLiteral("条件高亮度"));
     auto* column = new QVBoxLayout(this);
-    auto* condition = Named(new QGroupBox(QStringLiteral("条件(&C)"), this), QStringLiteral("GroupBox1"));
+    auto* condition = RMNamed(new QGroupBox(QStringLiteral("条件(&C)"), this), QStringLiteral("GroupBox1"));
     auto* conditionRow = new QHBoxLayout(condition);
-    Edit1 = Named(new QLineEdit(condition), QStringLiteral("Edit1"));
-    btnExpr = Named(new QToolButton(condition), QStringLiteral("btnExpr"));
+    Edit1 = RMNamed(new QLineEdit(condition), QStringLiteral("Edit1"));
+    btnExpr = RMNamed(new QToolButton(condition), QStringLiteral("btnExpr"));
     btnExpr->setText(QStringLiteral("..."));
     btnExpr->setToolTip(QStringLiteral("插入表达式"));
     conditionRow->addWidget(Edit1, 1);
     conditionRow->addWidget(btnExpr);
-    auto* font = Named(new QGroupBox(QStringLiteral("字体"), this), QStringLiteral("GroupBox2"));
+    auto* font = RMNamed(new QGroupBox(QStringLiteral("字体"), this), QStringLiteral("GroupBox2"));
     auto* fontGrid = new QGridLayout(font);
-    chkFontBold = Named(new QCheckBox(QStringLiteral("粗体(&B)"), font), QStringLiteral("chkFontBold"));
-    chkFontItalic = Named(new QCheckBox(QStringLiteral("斜体(&I)"), font), QStringLiteral("chkFontItalic"));
-    chkFontUnderline = Named(new QCheckBox(QStringLiteral("下划线(&U)"), font), QStringLiteral("chkFontUnderline"));
-    FBtnFontColor = Named(new TRMColorButton(font), QStringLiteral("FBtnFontColor"));
+    chkFontBold = RMNamed(new QCheckBox(QStringLiteral("粗体(&B)"), font), QStringLiteral("chkFontBold"));
+    chkFontItalic = RMNamed(new QCheckBox(QStringLiteral("斜体(&I)"), font), QStringLiteral("chkFontItalic"));
+    chkFontUnderline = RMNamed(new QCheckBox(QStringLiteral("下划线(&U)"), font), QStringLiteral("chkFontUnderline"));
+    FBtnFontColor = RMNamed(new TRMColorButton(font), QStringLiteral("FBtnFontColor"));
     FBtnFontColor->setMinimumSize(110, 25);
     fontGrid->addWidget(chkFontBold, 0, 0);
     fontGrid->addWidget(chkFontItalic, 1, 0);
     fontGrid->addWidget(chkFontUnderline, 2, 0);
     fontGrid->addWidget(FBtnFontColor, 1, 1);
-    auto* back = Named(new QGroupBox(QStringLiteral("背景色"), this), QStringLiteral("GroupBox3"));
+    auto* back = RMNamed(new QGroupBox(QStringLiteral("背景色"), this), QStringLiteral("GroupBox3"));
     auto* backGrid = new QGridLayout(back);
-    RB1 = Named(new QRadioButton(QStringLiteral("透明(&T)"), back), QStringLiteral("RB1"));
-    RB2 = Named(new QRadioButton(QStringLiteral("其它(&h)"), back), QStringLiteral("RB2"));
-    FBtnBackColor = Named(new TRMColorButton(back), QStringLiteral("FBtnBackColor"));
+    RB1 = RMNamed(new QRadioButton(QStringLiteral("透明(&T)"), back), QStringLiteral("RB1"));
+    RB2 = RMNamed(new QRadioButton(QStringLiteral("其它(&h)"), back), QStringLiteral("RB2"));
+    FBtnBackColor = RMNamed(new TRMColorButton(back), QStringLiteral("FBtnBackColor"));
     FBtnBackColor->setMinimumSize(110, 25);
     backGrid->addWidget(RB1, 0, 0);
     backGrid->addWidget(RB2, 1, 0);
@@ -190,7 +157,7 @@ TRMHilightForm::TRMHilightForm(QWidget* parent) : QDialog(parent), TRMObjEditorF
     looks->addWidget(font);
     looks->addWidget(back);
     column->addLayout(looks);
-    column->addLayout(OkCancel(this, btnOK, btnCancel));
+    column->addLayout(RMOkCancelRow(*this, btnOK, btnCancel));
     connect(RB1, &QRadioButton::toggled, this, [this] { FBtnBackColor->setEnabled(RB2->isChecked()); });
     connect(RB2, &QRadioButton::toggled, this, [this] { FBtnBackColor->setEnabled(RB2->isChecked()); });
     connect(btnExpr, &QToolButton::clicked, this, [this] {
@@ -218,7 +185,7 @@ int TRMHilightForm::ShowEditor(TRMView* view)
     FBtnBackColor->setEnabled(RB2->isChecked());
     if (platform::Prompts().ExecDialog(*this) != QDialog::Accepted)
         return platform::mrCancel;
-    AsOneStep([&] {
+    RMAsOneUndoStep([&] {
         for (TRMCustomMemoView* target : SelectedOf<TRMCustomMemoView>(view)) {
             TRMHighlight& out = *target->Highlight();
             out.SetCondition(Edit1->text());
@@ -247,36 +214,36 @@ TRMFormFrameProp::TRMFormFrameProp(QWidget* parent) : QDialog(parent), TRMObjEdi
     setWindowTitle(QStringLiteral("边框属性"));
     resize(437, 216);
     auto* column = new QVBoxLayout(this);
-    auto* frames = Named(new QGroupBox(QStringLiteral("边框"), this), QStringLiteral("GroupBox1"));
+    auto* frames = RMNamed(new QGroupBox(QStringLiteral("边框"), this), QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(frames);
     static const char* const sides[] = {"Left", "Top", "Right", "Bottom"};
     const QStringList captions = {QStringLiteral("左边框"), QStringLiteral("上边框"), QStringLiteral("右边框"),
                                   QStringLiteral("下边框")};
     for (int i = 0; i < 4; ++i) {
         const QString side = QString::fromLatin1(sides[i]);
-        chkVisible[size_t(i)] = Named(new QCheckBox(captions[i], frames), QStringLiteral("chk") + side);
-        auto* style = Named(new QComboBox(frames), QStringLiteral("ED") + side + QStringLiteral("Style"));
+        chkVisible[size_t(i)] = RMNamed(new QCheckBox(captions[i], frames), QStringLiteral("chk") + side);
+        auto* style = RMNamed(new QComboBox(frames), QStringLiteral("ED") + side + QStringLiteral("Style"));
         style->setIconSize(QSize(80, 14));
         for (int s = 0; s < 7; ++s)
             style->addItem(PenStyleIcon(s), QString());
         EDStyle[size_t(i)] = style;
-        auto* width = Named(new QDoubleSpinBox(frames), QStringLiteral("FBtn") + side);
+        auto* width = RMNamed(new QDoubleSpinBox(frames), QStringLiteral("FBtn") + side);
         width->setDecimals(2);
         width->setRange(0.01, 100);
         width->setSingleStep(0.5);
         width->setMinimumSize(56, 21);
         FBtnWidth[size_t(i)] = width;
         chkDouble[size_t(i)] =
-            Named(new QCheckBox(QStringLiteral("双线"), frames), QStringLiteral("chkDouble") + side);
+            RMNamed(new QCheckBox(QStringLiteral("双线"), frames), QStringLiteral("chkDouble") + side);
         grid->addWidget(chkVisible[size_t(i)], i, 0);
         grid->addWidget(style, i, 1);
         grid->addWidget(width, i, 2);
         grid->addWidget(chkDouble[size_t(i)], i, 3);
     }
-    auto* angled = Named(new QGroupBox(QStringLiteral("斜线"), this), QStringLiteral("GroupBox2"));
+    auto* angled = RMNamed(new QGroupBox(QStringLiteral("斜线"), this), QStringLiteral("GroupBox2"));
     auto* angledRow = new QHBoxLayout(angled);
     for (int i = 0; i < 6; ++i) {
-        auto* button = Named(new QToolButton(angled), QStringLiteral("SpeedButton%1").arg(i + 1));
+        auto* button = RMNamed(new QToolButton(angled), QStringLiteral("SpeedButton%1").arg(i + 1));
         button->setCheckable(true);
         button->setIcon(AngledLineIcon(i + 1));
         // One group that may be all up: pressing one lifts the others.
@@ -293,7 +260,7 @@ TRMFormFrameProp::TRMFormFrameProp(QWidget* parent) : QDialog(parent), TRMObjEdi
     angledRow->addStretch(1);
     column->addWidget(frames);
     column->addWidget(angled);
-    column->addLayout(OkCancel(this, btnOK, btnCancel));
+    column->addLayout(RMOkCancelRow(*this, btnOK, btnCancel));
 }
 
 int TRMFormFrameProp::ShowEditor(TRMView* view)
@@ -315,7 +282,7 @@ int TRMFormFrameProp::ShowEditor(TRMView* view)
     for (size_t i = 0; i < SpeedButtons.size(); ++i)
         if (SpeedButtons[i]->isChecked())
             angledKind = quint16(i + 1);
-    AsOneStep([&] {
+    RMAsOneUndoStep([&] {
         for (TRMView* target : SelectedOf<TRMView>(view)) {
             // Bands keep their frames.
             if (dynamic_cast<TRMCustomBandView*>(target) != nullptr)

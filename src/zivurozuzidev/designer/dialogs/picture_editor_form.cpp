@@ -7,6 +7,7 @@
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/picture_view.h"
+#include "zivurozuzidev/designer/dialogs/dialog_parts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,17 +23,6 @@
 namespace zivurozuzidev {
 
 namespace {
-
-template <class F>
-void AsOneStep(F change)
-{
-    TRMKelvoraer* designer = RMCurrentDesigner();
-    if (designer != nullptr)
-        designer->BeforeChange();
-    change();
-    if (designer != nullptr)
-        designer->AfterChange();
-}
 
 void SayPictureFault(const QString& fileName, const QString& why)
 {
@@ -150,7 +140,7 @@ int TRMPictureEditorForm::ShowEditor(TRMView* view)
     SetPicture(*pictureView->Picture());
     if (platform::Prompts().ExecDialog(*this) != QDialog::Accepted)
         return platform::mrCancel;
-    AsOneStep([&] { pictureView->Picture()->Assign(FPicture.get()); });
+    RMAsOneUndoStep([&] { pictureView->Picture()->Assign(FPicture.get()); });
     return platform::mrOk;
 }
 
@@ -161,7 +151,7 @@ int TRMPictureEditorForm::ShowbkPicture(TRMReportPage* page)
     SetPicture(page->BackPicture());
     if (platform::Prompts().ExecDialog(*this) != QDialog::Accepted)
         return platform::mrCancel;
-    AsOneStep([&] { page->BackPicture().Assign(FPicture.get()); });
+    RMAsOneUndoStep([&] { page->BackPicture().Assign(FPicture.get()); });
     return platform::mrOk;
 }
 
