@@ -1,6 +1,7 @@
 #include "designer_fixture.h"
 #include "dialog_user.h"
 #include "platform/graphics/graphic.h"
+#include "platform/runtime/streams.h"
 #include "test_support.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
@@ -101,7 +102,8 @@ TEST_F(PictureEditor, EveryFormatLoadsSavesAndReachesTheObject)
     const struct {
         const char* file;
         const char* savedAs;
-    } cases[] = {{"small.png", "out.png"}, {"small.jpg", "out.jpg"},       {"small.bmp", "out.bmp"},
+    } cases[] = {// A PNG is kept as a bitmap of its pixels: the template keeps no PNG.
+                 {"small.png", "out.bmp"}, {"small.jpg", "out.jpg"},       {"small.bmp", "out.bmp"},
                  {"small.ico", "out.ico"}, {"placeable.wmf", "out.wmf"}, {"transform.emf", "out.emf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -122,6 +124,14 @@ TEST_F(PictureEditor, EveryFormatLoadsSavesAndReachesTheObject)
         EXPECT_EQ(saved.Width(), picture->Picture()->Width());
         EXPECT_EQ(saved.Height(), picture->Picture()->Height());
         EXPECT_TRUE(user->boxes.isEmpty()) << user->boxes.join('\n').toStdString();
+        // What a saved template and an undo step keep of it.
+        platform::TMemoryStream stream;
+        RMSavePictureToStream(stream, *picture->Picture());
+        stream.SetPosition(0);
+        platform::TPicture kept;
+        RMLoadPictureFromStream(stream, kept);
+        EXPECT_EQ(kept.Width(), picture->Picture()->Width());
+        EXPECT_EQ(kept.Height(), picture->Picture()->Height());
     }
     EXPECT_EQ(log.filter("AddUndoAction").size(), std::size(cases));
 }

@@ -44,6 +44,26 @@ constexpr TSaveFormat kSaveFormats[] = {
     {"TMetafile", u"增强型图元文件 (*.emf)|*.emf|图元文件 (*.wmf)|*.wmf", "emf"},
 };
 
+// The template format keeps bitmaps, JPEG images, icons and metafiles; a
+// picture of another class (PNG) becomes a bitmap of the same pixels so a
+// saved template and the undo steps keep it.
+std::unique_ptr<platform::TPicture> Keepable(std::unique_ptr<platform::TPicture> picture)
+{
+    static const QStringList kept = {QStringLiteral("TBitmap"), QStringLiteral("TJPEGImage"), QStringLiteral("TIcon"),
+                                     QStringLiteral("TMetafile")};
+    const platform::TGraphic* graphic = picture->Graphic();
+    if (graphic == nullptr || kept.contains(graphic->ClassName()))
+        return picture;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    graphic->ToImage().save(&buffer, "BMP");
+    auto bitmap = std::make_unique<platform::TPicture>();
+    platform::TMemoryStream stream(bytes);
+    bitmap->LoadFromStream(stream);
+    return bitmap;
+}
+
 } // namespace
 
 TRMPicturePaintBox::TRMPicturePaintBox(const platform::TPicture& picture, QWidget* parent)
@@ -160,6 +180,7 @@ bool TRMPictureEditorForm::LoadPictureFile(const QString& fileName)
     auto loaded = std::make_unique<platform::TPicture>();
     try {
         loaded->LoadFromFile(fileName);
+        loaded = Keepable(std::move(loaded));
     } catch (const platform::Exception& error) {
         SayPictureFault(fileName, error.Message());
         return false;
@@ -214,11 +235,11 @@ bool TRMPictureEditorForm::PastePicture()
     if (image.isNull())
         return false;
     // The clipboard's image is read back through the picture readers, with
-    // their limits, as a PNG file would be.
+    // their limits, as a bitmap file would be.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (!image.save(&buffer, "BMP"))
         return false;
     auto pasted = std::make_unique<platform::TPicture>();
     try {
