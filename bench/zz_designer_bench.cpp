@@ -3,17 +3,32 @@
 // pages of one kind (the page editor is kept), measured beside the first
 // engine's BM_DesignerFormOpen on a template of the same objects in the
 // same run (--benchmark_filter='BM_ZzDesigner|BM_DesignerFormOpen').
+// The memo editor's ShowEditor and OK on a 1 MB text is measured beside the
+// first engine's memo editor on the same text (peer) and a bare
+// QPlainTextEdit taking and giving the text (floor); the expression builder
+// to its first paint over ten datasets, 200 variables and the standard
+// functions (--benchmark_filter='BM_ZzMemoEditor|BM_VdMemoEditor|BM_PlainTextFloor|BM_ZzExpressionBuilder').
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "platform/widgets/dialogs.h"
+#include "vizadivive/designer/dialogs/text_dialogs.h"
+#include "vizadivive/designer/window/designer_texts.h"
+#include "vizadivive/model/components/memo_view.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/designer/designer_startup.h"
+#include "zivurozuzidev/designer/dialogs/expression_builder.h"
+#include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -102,5 +117,105 @@ void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzDesignerSameClassSwitches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A megabyte of text in lines of 64 characters.
+const QString& MegabyteText()
+{
+    static const QString text = [] {
+        QString line = QStringLiteral("合计 [Orders.\"amount\"] 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ");
+        line.truncate(63);
+        QString all;
+        while (all.size() * 2 < 1024 * 1024)
+            all += line + QLatin1Char('\n');
+        return all;
+    }();
+    return text;
+}
+
+// Shows each dialog and confirms it at once.
+class TConfirmAll : public platform::TPromptService {
+public:
+    int ExecDialog(QDialog& dialog) override
+    {
+        dialog.show();
+        QApplication::processEvents();
+        dialog.accept();
+        return QDialog::Accepted;
+    }
+};
+
+void BM_ZzMemoEditor(benchmark::State& state)
+{
+    Setup();
+    auto previous = platform::SetPromptService(std::make_unique<TConfirmAll>());
+    TRMMemoView memo;
+    TRMEditorForm editor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo.Memo()->SetText(MegabyteText());
+        state.ResumeTiming();
+        editor.ShowEditor(&memo);
+        benchmark::DoNotOptimize(memo.Memo()->Count());
+    }
+    platform::SetPromptService(std::move(previous));
+}
+BENCHMARK(BM_ZzMemoEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VdMemoEditor(benchmark::State& state)
+{
+    Setup();
+    vizadivive::frxDesignerTextsStartup();
+    vizadivive::TfrxMemoView memo(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo.SetText(MegabyteText());
+        state.ResumeTiming();
+        vizadivive::TfrxMemoEditorForm editor;
+        editor.SetMemoView(&memo);
+        editor.show();
+        QApplication::processEvents();
+        editor.done(QDialog::Accepted);
+        memo.SetText(editor.Text());
+        benchmark::DoNotOptimize(memo.Text().size());
+    }
+}
+BENCHMARK(BM_VdMemoEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainTextFloor(benchmark::State& state)
+{
+    QPlainTextEdit edit;
+    for (auto _ : state) {
+        edit.setPlainText(MegabyteText());
+        benchmark::DoNotOptimize(edit.toPlainText().size());
+    }
+}
+BENCHMARK(BM_PlainTextFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The builder over a report of ten datasets and 200 variables, to its first
+// paint.
+void BM_ZzExpressionBuilder(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    for (int d = 0; d < 10; ++d) {
+        auto* dataset = new TRMUserDataset(&owner);
+        dataset->SetName(QStringLiteral("DS%1").arg(d));
+        dataset->SetAliasName(QString(QChar(u'A' + d)));
+        for (int f = 0; f < 20; ++f)
+            dataset->FieldList().Add(QStringLiteral("field%1").arg(f));
+    }
+    report->Dictionary()->Variables()->AddCategory(QStringLiteral("Vars"));
+    for (int v = 0; v < 200; ++v)
+        report->Dictionary()->Variables()->Add(QStringLiteral("变量%1").arg(v), platform::Variant(v));
+    for (auto _ : state) {
+        TRMFormExpressionBuilder builder(report, nullptr, false);
+        builder.Prepare(QString(), QString());
+        builder.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(builder.lstFunc->count());
+    }
+}
+BENCHMARK(BM_ZzExpressionBuilder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

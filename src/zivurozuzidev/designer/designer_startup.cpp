@@ -4,6 +4,12 @@
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/dialogs/band_dialogs.h"
+#include "zivurozuzidev/designer/dialogs/display_format_form.h"
+#include "zivurozuzidev/designer/dialogs/expression_builder.h"
+#include "zivurozuzidev/designer/dialogs/look_dialogs.h"
+#include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
+#include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
 #include "zivurozuzidev/designer/dialogs/fields_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
@@ -33,6 +39,27 @@ constexpr TShapeEntry kShapes[] = {
 
 const QString kShapeCategory = QStringLiteral("Shape");
 
+// The object editor dialogs by class name, as the designer window asks
+// for them.
+std::unique_ptr<TRMObjEditorForm> NewObjectEditor(const QString& className)
+{
+    if (className == QLatin1String("TRMEditorForm"))
+        return std::make_unique<TRMEditorForm>();
+    if (className == QLatin1String("TRMDisplayFormatForm"))
+        return std::make_unique<TRMDisplayFormatForm>();
+    if (className == QLatin1String("TRMPictureEditorForm"))
+        return std::make_unique<TRMPictureEditorForm>();
+    if (className == QLatin1String("TRMCalcMemoEditorForm"))
+        return std::make_unique<TRMCalcMemoEditorForm>();
+    if (className == QLatin1String("TRMBandEditorForm"))
+        return std::make_unique<TRMBandEditorForm>();
+    if (className == QLatin1String("TRMHilightForm"))
+        return std::make_unique<TRMHilightForm>();
+    if (className == QLatin1String("TRMFormFrameProp"))
+        return std::make_unique<TRMFormFrameProp>();
+    return nullptr;
+}
+
 void SetNewObjectCharset()
 {
     RMNewObjectDefaults().FontCharset = RMLoadStr(47337).toInt();
@@ -60,6 +87,8 @@ void RMDesignerStartup()
     SetNewObjectCharset();
     RMSetShowBandTitles(true);
     RMDesignerEntries().FieldsDialog = RMShowFieldsForm;
+    RMDesignerEntries().ExpressionBuilder = RMRunExpressionBuilder;
+    RMDesignerEntries().ObjectEditor = NewObjectEditor;
     for (const TShapeEntry& shape : kShapes)
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
                                  QString::fromLatin1(shape.Picture),
@@ -72,6 +101,9 @@ void RMDesignerShutdown()
     RMUnregisterClass(QStringLiteral("TRMLineView"));
     RMSetDesignerClass({});
     RMDesignerEntries().FieldsDialog = nullptr;
+    RMDesignerEntries().ExpressionBuilder = nullptr;
+    RMDesignerEntries().ObjectEditor = nullptr;
+    RMLastVariableFolder().clear();
     if (charsetSubscription != 0) {
         RMResourceManager().RemoveReloadSubscriber(charsetSubscription);
         charsetSubscription = 0;

@@ -12,6 +12,7 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/dialogs/band_types_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/dialogs/object_editing.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
@@ -824,12 +825,21 @@ void TRMWorkSpace::DeleteObjects(bool addUndoAction)
     update();
 }
 
-void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent*)
+void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The press that completes a double click neither selects nor drags.
     selecting_ = false;
     FMouseButtonDown = false;
     FDoubleClickFlag = true;
+    // With one object selected a double click edits it.
+    if (event->button() != Qt::LeftButton || designer_.SelNum != 1)
+        return;
+    for (TRMView* view : designer_.Objects())
+        if (view->Selected) {
+            RMEditObject(*view);
+            update();
+            return;
+        }
 }
 
 void TRMWorkSpace::leaveEvent(QEvent*)

@@ -32,7 +32,8 @@ struct TRMDesignerEntries {
     std::function<bool(TRMReport& report, QString& expression, bool& useTableName)> ExpressionBuilder;
     // A new editor dialog of the object dialog class named ("TRMEditorForm",
     // "TRMPictureEditorForm", "TRMDisplayFormatForm",
-    // "TRMCalcMemoEditorForm"), or none.
+    // "TRMCalcMemoEditorForm", "TRMBandEditorForm", "TRMHilightForm",
+    // "TRMFormFrameProp"), or none.
     std::function<std::unique_ptr<TRMObjEditorForm>(const QString& className)> ObjectEditor;
 };
 
