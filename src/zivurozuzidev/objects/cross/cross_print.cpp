@@ -329,13 +329,13 @@ void TRMCrossView::PrintCross()
                     y = printPage_->nmCurrentY;
                 }
             }
+            pump();
+            if (stopped())
+                break;
             if (i < rowPieces - 1) {
                 printPage_->NewPage();
                 y = printPage_->nmCurrentY;
             }
-            pump();
-            if (stopped())
-                break;
         }
         return;
     }
@@ -344,6 +344,9 @@ void TRMCrossView::PrintCross()
     // another; the report goes on below the last piece.
     for (int j = 0; j < columnPieces; ++j) {
         if (j > 0) {
+            pump();
+            if (stopped())
+                break;
             printPage_->NewPage();
             y = printPage_->nmCurrentY;
         }
@@ -354,10 +357,8 @@ void TRMCrossView::PrintCross()
                 y = printPage_->nmCurrentY;
             }
         }
-        pump();
-        if (stopped())
-            break;
     }
+    pump();
 }
 
 void TRMCrossView::PrintPiece(int i, int j, qint32 y)
