@@ -7,6 +7,9 @@
 #include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/script/interpreter_program.h"
+#include "zivurozuzidev/script/library_adapters.h"
 
 #include <gtest/gtest.h>
 #include <QtEndian>
@@ -355,6 +358,57 @@ TEST_F(CrossDesign, DraggingAnEdgeMovesTheSameEdgeOfTheOtherTemplates)
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(after[i], expected[i], 1) << i;
     }
+}
+
+// Scripts feed the plain cross-tab through AddValue, each argument an array
+// (12 is the element type Variant)
+// of any length; a grid of values is refused.
+TEST_F(CrossRecord, ScriptsFeedTheCrossTabWithArraysOfAnyLength)
+{
+    zsLibraryAdaptersStartup();
+    RMObjectsStartup();
+    TRMCrossView* view = NewView();
+    view->SetRowLevel(2);
+    view->SetColumnLevel(1);
+    view->SetCellLevel(1);
+    view->BeginMatrix();
+    const auto run = [&](const QString& body) {
+        platform::TStringList lines;
+        lines.SetText(QStringLiteral("unit Report;\nfunction Test: Variant;\nvar a, g: Variant; i: Integer;\nbegin\n") + body +
+                      QStringLiteral("\n  Result := 0;\nend;\nend."));
+        report->Script()->Assign(&lines);
+        report->LoadScriptEngine();
+        report->ScriptEngine()->CallFunction(QStringLiteral("Test"));
+    };
+    run(QStringLiteral("  Cross1.AddValue(['East', 'Ann'], ['2021'], [10]);\n"
+                       "  Cross1.AddValue(['East', 'Ann'], ['2021'], [5.5]);\n"
+                       "  a := VarArrayCreate([0, 39], 12);\n"
+                       "  for i := 0 to 39 do a[i] := i;\n"
+                       "  Cross1.AddValue(['West', 'Cy', 'past the levels'], a, a);"));
+    ASSERT_EQ(view->RowCount(), 2);
+    ASSERT_EQ(view->ColumnCount(), 2);
+    // Columns in grouping order: 2021 then 0; rows East/Ann then West/Cy.
+    EXPECT_EQ(view->GetValue(0, 0, 0), Variant(15.5));
+    EXPECT_EQ(view->GetValue(1, 1, 0), Variant(0));
+    EXPECT_EQ(platform::VarToStr(view->Columns()->Items(1).Value[0]), QStringLiteral("0"));
+
+    try {
+        run(QStringLiteral("  g := VarArrayCreate([0, 1, 0, 1], 12);\n  Cross1.AddValue(g, ['2021'], [1]);"));
+        ADD_FAILURE() << "a grid was taken";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Sorry, for one-dimensional arrays only")))
+            << e.what();
+    }
+    try {
+        run(QStringLiteral("  Cross1.AddValue(['East'], ['2021'], [1]);"));
+        ADD_FAILURE() << "a short array was taken";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("交叉表的行、列或单元格值少于其级数")))
+            << e.what();
+    }
+    EXPECT_EQ(view->RowCount(), 2) << "refused calls add nothing";
+    RMObjectsShutdown();
+    zsLibraryAdaptersShutdown();
 }
 
 } // namespace
