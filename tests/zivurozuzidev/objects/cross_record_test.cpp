@@ -1,3 +1,4 @@
+#include "golden_image.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
@@ -334,6 +335,43 @@ TEST_F(CrossDesign, ThePictureSizesTheViewToItsSampleAndKeepsItsPlace)
     EXPECT_EQ(view->nmTop(), 20000);
     EXPECT_EQ(view->CellMemoViews()[0]->Memo()->Text(), QStringLiteral("0\r\n")) << "the sample cell";
     EXPECT_EQ(view->ColumnMemoViews()[0]->Memo()->Text(), QString()) << "a header keeps its own text";
+}
+
+// The picture is the template memos over the sample: reviewed goldens of
+// one level each, two levels each with the cell captions down the rows and
+// across the columns, and the corner merged.
+TEST_F(CrossRecord, ThePictureMatchesItsGoldens)
+{
+    struct TCase {
+        const char* golden;
+        int levels;
+        bool plainCells, mergeCorner;
+    };
+    const TCase cases[] = {
+        {"cross_picture_1x1x1", 1, false, false},
+        {"cross_picture_2x2x2", 2, false, false},
+        {"cross_picture_2x2x2_plain", 2, true, false},
+        {"cross_picture_merged_corner", 2, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.golden);
+        page->Clear();
+        TRMCrossView* view = NewView();
+        view->SetRowLevel(c.levels);
+        view->SetColumnLevel(c.levels);
+        view->SetCellLevel(c.levels);
+        view->SetPlainCells(c.plainCells);
+        view->SetMergeCorner(c.mergeCorner);
+        view->SetnmLeft(RMFromPixels(10));
+        view->SetnmTop(RMFromPixels(10));
+        platform::TBitmap bitmap;
+        bitmap.SetSize(720, 260);
+        bitmap.Canvas()->Brush()->SetColor(platform::clWhite);
+        bitmap.Canvas()->FillRect({0, 0, 720, 260});
+        view->Draw(bitmap.Canvas());
+        EXPECT_TRUE(testsupport::MatchesGolden(bitmap.ToImage(),
+                                               QStringLiteral("zivurozuzidev/objects/") + QLatin1String(c.golden)));
+    }
 }
 
 TEST_F(CrossDesign, DraggingAnEdgeMovesTheSameEdgeOfTheOtherTemplates)
