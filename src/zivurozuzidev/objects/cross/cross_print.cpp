@@ -1,5 +1,6 @@
 #include "platform/runtime/down_cast.h"
 #include "platform/runtime/scope_guards.h"
+#include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/library_objects.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -83,7 +84,7 @@ TRMBand* TRMCrossView::NewBand()
     return band;
 }
 
-TRMCustomMemoView* TRMCrossView::NewCopy(const TRMCustomMemoView& from, bool diagonal)
+TRMCustomMemoView* TRMCrossView::NewCopy(const TRMCustomMemoView& from, bool diagonal, bool fixed)
 {
     std::unique_ptr<TRMCustomMemoView> made;
     if (diagonal)
@@ -93,7 +94,25 @@ TRMCustomMemoView* TRMCrossView::NewCopy(const TRMCustomMemoView& from, bool dia
     made->NeedCreateName = false;
     auto* memo = static_cast<TRMCustomMemoView*>(printPage_->AddObject(std::move(made)));
     printed_.push_back(memo);
-    memo->Assign(&from);
+    // As Assign does, through the designing record; a template's record is
+    // written once per print, not once per cell. A header copy being cut
+    // changes between its pieces, so its record is written each time.
+    QByteArray scratch;
+    QByteArray& record = fixed ? records_[&from] : scratch;
+    if (record.isEmpty()) {
+        auto& source = const_cast<TRMCustomMemoView&>(from);
+        const TRMStreamMode mode = source.StreamMode;
+        source.StreamMode = TRMStreamMode::rmsmDesigning;
+        const platform::TScopeExit restore([&source, mode] { source.StreamMode = mode; });
+        platform::TMemoryStream stream;
+        source.SaveToStream(stream);
+        record = stream.Bytes();
+    }
+    memo->Typ = from.Typ;
+    memo->StreamMode = TRMStreamMode::rmsmDesigning;
+    platform::TMemoryStream stream(record);
+    memo->LoadFromStream(stream);
+    memo->SetName(from.Name());
     memo->SetRestrictions(TRMRestrictions());
     memo->SetSubObject(false);
     return memo;
@@ -122,6 +141,7 @@ void TRMCrossView::FreePrinted()
         for (auto it = printed_.rbegin(); it != printed_.rend(); ++it)
             printPage_->DeleteObj(*it);
     printed_.clear();
+    records_.clear();
     columnBands_ = {};
     rowBands_ = {};
     cornerBands_ = {};
@@ -188,7 +208,8 @@ void TRMCrossView::MakeColumnBands()
             pending.push_back(CopyNode(*node, true));
     TPieceCutter cutter{kAcross, pending,
                         [this](const TRMCustomMemoView& source) {
-                            return NewCopy(source, platform::DownCast<const TRMDiagonalView>(&source) != nullptr);
+                            return NewCopy(source, platform::DownCast<const TRMDiagonalView>(&source) != nullptr,
+                                           false);
                         },
                         false};
     const qint32 pageWidth = printPage_->nmPageWidth();
@@ -229,7 +250,7 @@ void TRMCrossView::MakeRowBands()
         fullHeight = std::max(fullHeight, qint64(node->Bounds.Top) + node->Bounds.Height);
     }
     TPieceCutter cutter{kDown, pending,
-                        [this](const TRMCustomMemoView& source) { return NewCopy(source, false); }, true};
+                        [this](const TRMCustomMemoView& source) { return NewCopy(source, false, false); }, true};
     const qint32 headerHeight = ColumnHeaderHeight();
     qint32 room = Clamp(qint64(printPage_->nmFreeSpace()) - headerHeight);
     if (keepTogether_ && fullHeight > room) {
@@ -421,9 +442,12 @@ void TRMCrossView::PrintCells(const TRMCrossBandItem& rows, const TRMCrossBandIt
     if (columns.FromIndex > columns.ToIndex)
         return;
     const qint32 x0 = columnTerminals[size_t(columns.FromIndex)]->Bounds.Left;
+    TRMCustomView* currentView = ParentReport() != nullptr ? ParentReport()->CurrentView : nullptr;
+    TRMPersistent* currentBand = ParentReport() != nullptr ? ParentReport()->CurrentBand : nullptr;
     qint64 height = 0;
     for (int r = rows.FromIndex; r <= rows.ToIndex; ++r) {
         const TRMCrossHeader& row = *rowTerminals[size_t(r)];
+        const size_t made = printed_.size();
         TRMBand* band = NewBand();
         for (int c = columns.FromIndex; c <= columns.ToIndex; ++c) {
             const TRMCrossHeader& column = *columnTerminals[size_t(c)];
@@ -450,6 +474,18 @@ void TRMCrossView::PrintCells(const TRMCrossBandItem& rows, const TRMCrossBandIt
         band->SetnmTop(printPage_->nmCurrentY);
         printPage_->ShowBand(band);
         height += row.Bounds.Height;
+        // The row is in the prepared page: its band and memos go at once, so
+        // a large cross-tab does not pile its cells up on the page.
+        TRMReport* report = ParentReport();
+        if (printPage_->LastPrintBand == band)
+            printPage_->LastPrintBand = nullptr;
+        if (report != nullptr && report->CurrentBand == band) {
+            report->CurrentBand = currentBand;
+            report->CurrentView = currentView;
+        }
+        for (size_t i = printed_.size(); i > made; --i)
+            printPage_->DeleteObj(printed_[i - 1]);
+        printed_.resize(made);
     }
     printPage_->nmCurrentY = Clamp(qint64(printPage_->nmCurrentY) + height);
 }

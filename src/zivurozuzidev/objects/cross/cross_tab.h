@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -192,8 +193,9 @@ private:
     // The value of the cell a row and a column terminal cross at.
     platform::Variant CellValue(const TRMCrossHeader& row, int rowPos, const TRMCrossHeader& column, int columnPos);
     TRMCustomMemoView* CellTemplate(const TRMCrossHeader& row, const TRMCrossHeader& column) const;
-    // A memo of the template's kind on page, copied from it.
-    TRMCustomMemoView* NewCopy(const TRMCustomMemoView& from, bool diagonal);
+    // A memo of the template's kind on page, copied from it; from is fixed
+    // for the whole print unless it is a header copy being cut.
+    TRMCustomMemoView* NewCopy(const TRMCustomMemoView& from, bool diagonal, bool fixed = true);
     TRMCustomMemoView* CopyNode(const TRMCrossHeader& node, bool keepKind);
     void PrintPiece(int i, int j, qint32 y);
     void PrintCells(const TRMCrossBandItem& rows, const TRMCrossBandItem& columns, qint32 left);
@@ -251,6 +253,8 @@ private:
     TRMCrossBands cornerBands_;
     // What PrintCross put on the page, freed when it is done.
     std::vector<TRMCustomView*> printed_;
+    // The designing records of the templates copied in this print.
+    std::unordered_map<const TRMCustomMemoView*, QByteArray> records_;
     TRMReportPage* printPage_ = nullptr;
     qint32 maxWidth_ = 0;
     qint32 minWidth_ = 0;
