@@ -5,16 +5,26 @@
 // - a dataset-fed cross-tab of customer by city summing the amounts of the
 //   orders data at 10,000 rows, filled and ended (totals and layout), rows
 //   sorted or in arrival order, beside SQLite's group-by of the same sums
-//   (the floor), with the process's peak resident memory during the build.
+//   (the floor), with the process's peak resident memory during the build;
+// - the same cross-tab on a report title built by the report engine into
+//   prepared pages (sorted rows), pieces and cells printed, with the pages,
+//   the peak memory and the same floor; the first engine's BM_CrossOrders
+//   builds and prints the same data;
+// - the designer's picture of a 3 × 3 × 2 cross-tab drawn on a screen bitmap,
+//   pictures per second.
 #include "child_process.h"
 #include "orders_report.h"
 #include "platform/data/sqlite_query.h"
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/core_startup.h"
+#include "platform/graphics/bitmap.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/objects/objects_startup.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QElapsedTimer>
@@ -36,10 +46,44 @@ void Start()
         platform::SetPromptService(std::make_unique<QuietPrompts>());
         zsLibraryAdaptersStartup();
         RMCoreStartup();
+        RMObjectsStartup();
         return true;
     }();
     (void)started;
 }
+
+// A dataset-fed cross-tab of customer by city summing the amounts of the
+// orders database at path, on a page of a report of its own.
+struct TOrdersCross {
+    explicit TOrdersCross(const QString& path)
+    {
+        connection.SetDatabase(path);
+        query.SetSQL(QStringLiteral("select customer, city, amount from orders"));
+        auto* orders = new TRMDBDataSet(&window);
+        orders->SetName(QStringLiteral("OrdersData"));
+        orders->SetAliasName(QStringLiteral("orders"));
+        orders->SetDataSet(&query);
+        report = new TRMReport(&window);
+        page = static_cast<TRMReportPage*>(
+            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        cross = static_cast<TRMDBCrossView*>(page->AddObject(std::make_unique<TRMDBCrossView>()));
+        cross->SetName(QStringLiteral("DBCross1"));
+        cross->SetDataSetName(QStringLiteral("orders"));
+        cross->SetRowLevel(1);
+        cross->SetColumnLevel(1);
+        cross->SetCellLevel(1);
+        cross->RowFields()->SetText(QStringLiteral("customer"));
+        cross->ColumnFields()->SetText(QStringLiteral("city"));
+        cross->CellFields()->SetText(QStringLiteral("amount"));
+    }
+
+    platform::TComponent window{nullptr};
+    platform::TSQLiteConnection connection;
+    platform::TSQLiteQuery query{connection};
+    TRMReport* report = nullptr;
+    TRMReportPage* page = nullptr;
+    TRMDBCrossView* cross = nullptr;
+};
 
 void BM_ZzCrossAddValue(benchmark::State& state)
 {
@@ -85,27 +129,9 @@ void BM_ZzCrossOrders(benchmark::State& state)
         return;
     }
     const bool arrival = state.range(0) != 0;
-    platform::TComponent window(nullptr);
-    platform::TSQLiteConnection connection;
-    connection.SetDatabase(database);
-    platform::TSQLiteQuery query(connection);
-    query.SetSQL(QStringLiteral("select customer, city, amount from orders"));
-    auto* orders = new TRMDBDataSet(&window);
-    orders->SetName(QStringLiteral("OrdersData"));
-    orders->SetAliasName(QStringLiteral("orders"));
-    orders->SetDataSet(&query);
-    auto* report = new TRMReport(&window);
-    TRMCustomPage* page =
-        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
-    auto* cross = static_cast<TRMDBCrossView*>(page->AddObject(std::make_unique<TRMDBCrossView>()));
-    cross->SetName(QStringLiteral("DBCross1"));
-    cross->SetDataSetName(QStringLiteral("orders"));
-    cross->SetRowLevel(1);
-    cross->SetColumnLevel(1);
-    cross->SetCellLevel(1);
-    cross->RowFields()->SetText(QStringLiteral("customer"));
-    cross->ColumnFields()->SetText(QStringLiteral("city"));
-    cross->CellFields()->SetText(QStringLiteral("amount"));
+    TOrdersCross orders(database);
+    TRMDBCrossView* cross = orders.cross;
+    platform::TSQLiteConnection& connection = orders.connection;
     cross->SetRowSort(0, arrival ? TRMCrossSortOrder::rmcsNone : TRMCrossSortOrder::rmcsAscending);
     double floorSeconds = 0;
     double peakMiB = 0;
@@ -141,5 +167,69 @@ BENCHMARK(BM_ZzCrossOrders)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+
+void BM_ZzCrossOrdersPrinted(benchmark::State& state)
+{
+    Start();
+    const QString database = bench::ZzOrdersDatabase(10000);
+    if (database.isEmpty()) {
+        state.SkipWithError("the orders data cannot be made");
+        return;
+    }
+    TOrdersCross orders(database);
+    TRMReport* report = orders.report;
+    TRMDBCrossView* cross = orders.cross;
+    platform::TSQLiteConnection& connection = orders.connection;
+    report->SetShowProgress(false);
+    report->SetShowErrorMsg(false);
+    // On a report title, so the engine builds and prints it.
+    auto* title = static_cast<TRMBand*>(orders.page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+    title->SetnmHeight(10000);
+    cross->SetnmTop(2000);
+    cross->SetnmHeight(5000);
+    cross->SetRowSort(0, TRMCrossSortOrder::rmcsAscending);
+    double floorSeconds = 0;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        bench::ResetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        if (!report->PrepareReport()) {
+            state.SkipWithError("the report did not build");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        peakMiB = bench::StatusMiB("VmHWM");
+        timer.restart();
+        platform::TSQLiteQuery sums(connection);
+        sums.SetSQL(QStringLiteral("select customer, city, sum(amount) from orders group by customer, city"));
+        sums.Open();
+        floorSeconds = double(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["pages"] = report->EndPages()->Count();
+    state.counters["floor_ms"] = floorSeconds * 1000;
+    state.counters["peak_MiB"] = peakMiB;
+}
+BENCHMARK(BM_ZzCrossOrdersPrinted)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_ZzCrossPicture(benchmark::State& state)
+{
+    Start();
+    platform::TComponent window(nullptr);
+    auto* report = new TRMReport(&window);
+    TRMCustomPage* page =
+        report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait));
+    auto* cross = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
+    cross->SetName(QStringLiteral("Cross1"));
+    cross->SetRowLevel(3);
+    cross->SetColumnLevel(3);
+    cross->SetCellLevel(2);
+    platform::TBitmap bitmap;
+    bitmap.SetSize(1200, 800);
+    for (auto _ : state)
+        cross->Draw(bitmap.Canvas());
+    state.counters["pictures_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZzCrossPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace

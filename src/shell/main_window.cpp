@@ -24,6 +24,7 @@
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
@@ -292,6 +293,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMChineseMoneyObject1->SetName(QStringLiteral("RMChineseMoneyObject1"));
     RMDiagonalObject1 = std::make_unique<zivurozuzidev::TRMDiagonalObject>(nullptr);
     RMDiagonalObject1->SetName(QStringLiteral("RMDiagonalObject1"));
+    RMCrossObject1 = std::make_unique<zivurozuzidev::TRMCrossObject>(nullptr);
+    RMCrossObject1->SetName(QStringLiteral("RMCrossObject1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

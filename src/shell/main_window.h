@@ -41,6 +41,7 @@ class TRMAngledLabelObject;
 class TRMBMPExport;
 class TRMCheckBoxObject;
 class TRMChineseMoneyObject;
+class TRMCrossObject;
 class TRMDiagonalObject;
 class TRMCSVExport;
 class TRMEMFExport;
@@ -161,6 +162,7 @@ public:
     std::unique_ptr<zivurozuzidev::TRMCheckBoxObject> RMCheckBoxObject1;
     std::unique_ptr<zivurozuzidev::TRMChineseMoneyObject> RMChineseMoneyObject1;
     std::unique_ptr<zivurozuzidev::TRMDiagonalObject> RMDiagonalObject1;
+    std::unique_ptr<zivurozuzidev::TRMCrossObject> RMCrossObject1;
 
 protected:
     void showEvent(QShowEvent* event) override;

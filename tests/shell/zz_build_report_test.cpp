@@ -8,6 +8,7 @@
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zz_null_designer.h"
 
 #include <QDir>
@@ -160,6 +161,7 @@ TEST(ZzBuildReport, TemplatesWithAddInObjectsBuildOverTheirSampleRows)
         {
             TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
             EXPECT_EQ(main.RMDiagonalObject1->Name(), QStringLiteral("RMDiagonalObject1"));
+            EXPECT_EQ(main.RMCrossObject1->Name(), QStringLiteral("RMCrossObject1"));
             main.show();
             main.Timer_showreportTimer();
         }

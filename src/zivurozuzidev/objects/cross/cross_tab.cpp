@@ -69,6 +69,11 @@ const platform::TClassInfo& TRMCrossView::StaticClassInfo()
             P::Bool("ShowRowTotal", &V::ShowRowTotal, &V::SetShowRowTotal).Default(true),
             P::Bool("PlainCells", &V::PlainCells, &V::SetPlainCells),
             P::Bool("AutoSize", &V::AutoSize, &V::SetAutoSize).Default(true),
+            P::Bool("MergeCell", &V::MergeCell, &V::SetMergeCell),
+            P::Bool("MergeCorner", &V::MergeCorner, &V::SetMergeCorner),
+            P::Bool("RepeatHeaders", &V::RepeatHeaders, &V::SetRepeatHeaders).Default(true),
+            P::Bool("KeepTogether", &V::KeepTogether, &V::SetKeepTogether),
+            P::Bool("DownThenAcross", &V::DownThenAcross, &V::SetDownThenAcross),
             P::Object("DefaultWidths", &V::DefaultWidths, &V::SetDefaultWidths),
             P::Object("DefaultHeights", &V::DefaultHeights, &V::SetDefaultHeights),
         });
@@ -112,6 +117,7 @@ TRMCustomMemoView* TRMCrossView::NewTemplate(int kind, int index)
     made->SetVAlign(TRMVAlign::rmvCenter);
     made->SetSubObject(true);
     made->SetExcludedFromUndo(true);
+    made->SetOnDesignerChangeSize(ResizeHandler());
     if (kind == kColumnTotal || kind == kRowTotal) {
         made->Font()->SetStyle(platform::fsBold);
         made->Memo()->SetText(index == 0 ? grandTotalStr_ : totalStr_);
@@ -131,7 +137,7 @@ void TRMCrossView::Resize(std::vector<TRMCustomMemoView*>& list, int count, int 
 
 void TRMCrossView::AdjustMemoViews()
 {
-    if (ParentPage() == nullptr)
+    if (ParentPage() == nullptr || loading_)
         return;
     const int r = RowLevel(), c = ColumnLevel(), k = CellLevel();
     Resize(cornerMemos_, r + 3, kCorner);

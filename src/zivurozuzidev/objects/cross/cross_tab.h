@@ -5,7 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+namespace platform {
+class TStream;
+}
 
 // The cross-tab fed by the report script's AddValue calls. It keeps the
 // template memos its printed cells take their look from, as sub-objects of
@@ -18,6 +23,28 @@
 // passes, averages weighted by their value counts. Ending it again first
 // drops the totals it inserted.
 namespace zivurozuzidev {
+
+class TRMBand;
+class TRMReportPage;
+
+// One printed piece of a header: the band that holds it and the terminal
+// positions (columns or rows) it covers; FromIndex > ToIndex for a piece
+// without any.
+struct TRMCrossBandItem {
+    TRMBand* Band = nullptr;
+    int FromIndex = 0;
+    int ToIndex = -1;
+};
+
+class TRMCrossBands {
+public:
+    void Add(TRMBand* band, int fromIndex, int toIndex) { items_.push_back({band, fromIndex, toIndex}); }
+    int Count() const { return int(items_.size()); }
+    const TRMCrossBandItem& Items(int index) const { return items_.at(size_t(index)); }
+
+private:
+    std::vector<TRMCrossBandItem> items_;
+};
 
 class TRMCrossView : public TRMCustomCrossView {
 public:
@@ -43,6 +70,23 @@ public:
     // sizes.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value) { autoSize_ = value; }
+    // Kept in templates; building and printing do not read it.
+    bool MergeCell() const { return mergeCell_; }
+    void SetMergeCell(bool value) { mergeCell_ = value; }
+    // The corner prints as one cell, its first caption over the whole of it.
+    bool MergeCorner() const { return mergeCorner_; }
+    void SetMergeCorner(bool value) { mergeCorner_ = value; }
+    // The headers print again beside and above every piece.
+    bool RepeatHeaders() const { return repeatHeaders_; }
+    void SetRepeatHeaders(bool value) { repeatHeaders_ = value; }
+    // A row header taller than what is left of the page starts a new one.
+    bool KeepTogether() const { return keepTogether_; }
+    void SetKeepTogether(bool value) { keepTogether_ = value; }
+    // The pieces print column piece by column piece, each down its rows.
+    bool DownThenAcross() const { return downThenAcross_; }
+    void SetDownThenAcross(bool value) { downThenAcross_ = value; }
+    // Loaded from the older record, whose helper memos AfterLoad removes.
+    bool OldCross() const { return oldCross_; }
 
     // One line per column (or header line and row) of thousandths, "0" for
     // none; shown and written in the report's unit. A typed line that is no
@@ -95,8 +139,39 @@ public:
     void SetDataSetName(const QString& value) { dataSetName_ = value; }
     TRMDataset* DataSet() const { return dataSet_; }
 
-    // The designer's picture of the cross-tab comes with its printing.
-    void Draw(platform::TCanvas*) override {}
+    // --- building and printing (cross_print.cpp)
+    // The before-print step, then, for a visible view that can build: the
+    // matrix filled and ended, and printed when it has rows and columns.
+    void PlaceOnEndPage(platform::TStream& stream) override;
+    // The ended matrix printed on the page being built: the column header
+    // cut into page-wide pieces, the row header into page-high ones, the
+    // pieces across then down (or down then across, each column piece from
+    // a new page), each cell a memo made from its template. Everything
+    // made for the print leaves the page again when it is done.
+    void PrintCross();
+    void MakeColumnBands();
+    void MakeRowBands();
+    void MakeCornerBand();
+    const TRMCrossBands& ColumnBands() const { return columnBands_; }
+    const TRMCrossBands& RowBands() const { return rowBands_; }
+    const TRMCrossBands& CornerBands() const { return cornerBands_; }
+
+    // --- designer and templates (cross_record.cpp)
+    // The picture: a one-row sample matrix drawn with the template memos,
+    // the view sized to it plus 40 pixels.
+    void Draw(platform::TCanvas* canvas) override;
+    // Lays the sample out at left, top (screen pixels) and draws it when a
+    // canvas is given; the extent in screen pixels.
+    platform::TPoint DrawCross(platform::TCanvas* canvas, int left, int top);
+    // The resize handler of every template: the other templates sharing
+    // the sender's right edge (aFlag 0) or bottom edge (1) grow by aValue
+    // zoomed pixels; the sender is left to the designer.
+    void MemoChangeSize(TRMView* sender, int aFlag, double aValue);
+    void LoadFromStream(platform::TStream& stream) override;
+    void SaveToStream(platform::TStream& stream) override;
+    void AfterLoad() override;
+    void SetParentPage(TRMCustomPage* page) override;
+    bool IsContainerObject() const override { return true; }
 
 protected:
     // The dataset of DataSetName in the report's dictionary; none without.
@@ -104,6 +179,29 @@ protected:
     TRMDataset* dataSet_ = nullptr;
 
 private:
+    // The seven template lists in record order: corner, column, column
+    // total, row, row total, cell, cell header.
+    std::vector<std::vector<TRMCustomMemoView*>*> TemplateLists();
+    void DeleteTemplates();
+    void LoadOldRecord(platform::TStream& stream);
+    // A template read from a record, on the page, with the resize handler.
+    TRMCustomMemoView* LoadTemplate(platform::TStream& stream);
+    platform::TMethod ResizeHandler();
+    void PlaceHeader(TRMCrossHeader& root, qint32 left, qint32 top, platform::TCanvas* canvas, platform::TPoint& extent);
+    void PlaceMemo(TRMCustomMemoView& memo, const TRMCrossBounds& bounds, qint32 left, qint32 top,
+                   platform::TCanvas* canvas, platform::TPoint& extent);
+    // The value of the cell a row and a column terminal cross at.
+    platform::Variant CellValue(const TRMCrossHeader& row, int rowPos, const TRMCrossHeader& column, int columnPos);
+    TRMCustomMemoView* CellTemplate(const TRMCrossHeader& row, const TRMCrossHeader& column) const;
+    // A memo of the template's kind on page, copied from it; from is fixed
+    // for the whole print unless it is a header copy being cut.
+    TRMCustomMemoView* NewCopy(const TRMCustomMemoView& from, bool diagonal, bool fixed = true);
+    TRMCustomMemoView* CopyNode(const TRMCrossHeader& node, bool keepKind);
+    void PrintPiece(int i, int j, qint32 y);
+    void PrintCells(const TRMCrossBandItem& rows, const TRMCrossBandItem& columns, qint32 left);
+    TRMBand* NewBand();
+    // The pieces and memos of the last print leave the page.
+    void FreePrinted();
     void Resize(std::vector<TRMCustomMemoView*>& list, int count, int kind);
     TRMCustomMemoView* NewTemplate(int kind, int index);
     // The three header roots, empty, with the templates they use.
@@ -142,6 +240,22 @@ private:
     bool showRowTotal_ = true;
     bool plainCells_ = false;
     bool autoSize_ = true;
+    bool mergeCell_ = false;
+    bool mergeCorner_ = false;
+    bool repeatHeaders_ = true;
+    bool keepTogether_ = false;
+    bool downThenAcross_ = false;
+    bool oldCross_ = false;
+    // Set while a record sets the levels: its own templates follow.
+    bool loading_ = false;
+    TRMCrossBands columnBands_;
+    TRMCrossBands rowBands_;
+    TRMCrossBands cornerBands_;
+    // What PrintCross put on the page, freed when it is done.
+    std::vector<TRMCustomView*> printed_;
+    // The designing records of the templates copied in this print.
+    std::unordered_map<const TRMCustomMemoView*, QByteArray> records_;
+    TRMReportPage* printPage_ = nullptr;
     qint32 maxWidth_ = 0;
     qint32 minWidth_ = 0;
     std::unique_ptr<platform::TStringList> defWidths_;
@@ -178,5 +292,18 @@ protected:
 private:
     bool filled_ = false;
 };
+
+// Placed on a form, it only links the cross-tabs into the program.
+class TRMCrossObject : public platform::TComponent {
+public:
+    KELVORA_CLASS(TRMCrossObject)
+    explicit TRMCrossObject(platform::TComponent* owner) : platform::TComponent(owner) {}
+};
+
+// Both cross-tabs in the palette (editor "TRMCrossForm") and for scripts,
+// with the plain one's AddValue(rows, columns, cells): each argument a
+// one-dimensional script or Variant array of any length.
+void RMRegisterCrossObjects();
+void RMUnregisterCrossObjects();
 
 } // namespace zivurozuzidev

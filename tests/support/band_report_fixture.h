@@ -13,7 +13,8 @@
 
 #include <functional>
 
-// What the band-printing and cross-band tests share.
+// A report page whose bands a test prints itself, for the band-printing,
+// cross-band and cross-tab tests.
 namespace zztest {
 
 using zivurozuzidev::RMDefaultBin;

@@ -1,27 +1,31 @@
-#include "prepared_dump.h"
+#pragma once
 
 #include "platform/runtime/streams.h"
-#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 
+#include <QString>
 #include <QStringList>
 
+// The prepared pages of a report as text, for golden comparisons: a line
+// "page N" per page, then a line per object: class, name, left, top, width,
+// height (thousandths of a millimetre) and its text with line breaks shown
+// as "|". DumpAfterFileRoundTrip gives the same after the pages went through
+// a prepared-report file: saved, then loaded into the report again.
 namespace zztest {
 
-using namespace zivurozuzidev;
-
-QString DumpPreparedPages(TRMReport* report)
+inline QString DumpPreparedPages(zivurozuzidev::TRMReport* report)
 {
     QStringList lines;
-    TRMEndPages* pages = report->EndPages();
+    zivurozuzidev::TRMEndPages* pages = report->EndPages();
     for (int i = 0; i < pages->Count(); ++i) {
-        TRMEndPage* page = pages->Pages(i);
+        zivurozuzidev::TRMEndPage* page = pages->Pages(i);
         lines << QStringLiteral("page %1").arg(i + 1);
         page->StreamToObjects(report, false);
         for (int k = 0; page->Page() != nullptr && k < page->Page()->Count(); ++k) {
-            const auto* view = static_cast<const TRMView*>(page->Page()->Objects(k));
+            const auto* view = static_cast<const zivurozuzidev::TRMView*>(page->Page()->Objects(k));
             QString text = view->Memo()->Text();
             while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
                 text.chop(1);
@@ -39,7 +43,7 @@ QString DumpPreparedPages(TRMReport* report)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString DumpAfterFileRoundTrip(TRMReport* report)
+inline QString DumpAfterFileRoundTrip(zivurozuzidev::TRMReport* report)
 {
     platform::TMemoryStream file;
     report->EndPages()->SaveToStream(&file);

@@ -1,0 +1,128 @@
+#include "platform/data/sqlite_query.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/objects/objects_startup.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A dataset-fed cross-tab of customer by city over an SQLite orders table,
+// built by the report engine: every printed cell, subtotal and grand total
+// is the figure SQLite's own group-by gives for the same rows.
+namespace {
+
+using namespace zivurozuzidev;
+using platform::Variant;
+
+class CrossOrders : public ::testing::Test {
+protected:
+    CrossOrders()
+    {
+        RMObjectsStartup();
+        connection.SetDatabase(folder.filePath(QStringLiteral("orders.db")));
+        connection.ExecSQL(QStringLiteral("create table orders(id INTEGER, customer NVARCHAR(40), city NVARCHAR(40), "
+                                          "amount FLOAT)"));
+        static const char* const cities[] = {"Beijing", "Shanghai", "Chengdu"};
+        for (int id = 1; id <= 60; ++id)
+            connection.ExecSQL(QStringLiteral("insert into orders values (?, ?, ?, ?)"),
+                               {qint64(id), QStringLiteral("Customer %1").arg(id % 4),
+                                QString::fromLatin1(cities[id % 3]), ((id * 7919) % 9900 + 100) / 100.0});
+        query = std::make_unique<platform::TSQLiteQuery>(connection);
+        query->SetSQL(QStringLiteral("select id, customer, city, amount from orders"));
+        auto* orders = new TRMDBDataSet(window.get());
+        orders->SetName(QStringLiteral("OrdersData"));
+        orders->SetAliasName(QStringLiteral("orders"));
+        orders->SetDataSet(query.get());
+        report->SetShowProgress(false);
+        report->SetShowErrorMsg(false);
+
+        auto* page = static_cast<TRMReportPage*>(
+            report->Pages().Add(std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+        page->SetName(QStringLiteral("Page1"));
+        auto* title = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtReportTitle)));
+        title->SetName(QStringLiteral("ReportTitle1"));
+        title->SetnmHeight(10000);
+        cross = static_cast<TRMDBCrossView*>(page->AddObject(std::make_unique<TRMDBCrossView>()));
+        cross->SetName(QStringLiteral("DBCross1"));
+        cross->SetnmTop(2000);
+        cross->SetnmWidth(50000);
+        cross->SetnmHeight(5000);
+        cross->SetDataSetName(QStringLiteral("orders"));
+        cross->SetRowLevel(1);
+        cross->SetColumnLevel(1);
+        cross->SetCellLevel(1);
+        cross->RowFields()->SetText(QStringLiteral("customer"));
+        cross->ColumnFields()->SetText(QStringLiteral("city"));
+        cross->CellFields()->SetText(QStringLiteral("amount"));
+    }
+    ~CrossOrders() override { RMObjectsShutdown(); }
+
+    double Sum(const QString& where)
+    {
+        platform::TSQLiteQuery q(connection);
+        q.SetSQL(QStringLiteral("select sum(amount) from orders") + where);
+        q.Open();
+        return q.Fields(0).AsVariant().AsDouble();
+    }
+
+    QTemporaryDir folder;
+    platform::TSQLiteConnection connection;
+    std::unique_ptr<platform::TSQLiteQuery> query;
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    TRMReport* report = new TRMReport(window.get());
+    TRMDBCrossView* cross = nullptr;
+};
+
+TEST_F(CrossOrders, EveryPrintedFigureIsSqlitesGroupBy)
+{
+    ASSERT_TRUE(report->PrepareReport()) << report->ErrorMsg().toStdString();
+    // Headers by their place on the page; the cells take theirs.
+    QHash<qint32, QString> customers, cities;
+    struct TCell {
+        qint32 left, top;
+        QString text;
+    };
+    std::vector<TCell> cells;
+    ASSERT_EQ(report->EndPages()->Count(), 1);
+    TRMEndPage* page = report->EndPages()->Pages(0);
+    page->StreamToObjects(report, false);
+    for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i) {
+        const auto* view = static_cast<const TRMView*>(page->Page()->Objects(i));
+        const QString text = view->Memo()->Text().trimmed();
+        if (view->Name().startsWith(QStringLiteral("DBCross1RowTotal0")))
+            customers.insert(view->nmTop(), QString());
+        else if (view->Name().startsWith(QStringLiteral("DBCross1Row0")))
+            customers.insert(view->nmTop(), text);
+        else if (view->Name().startsWith(QStringLiteral("DBCross1ColumnTotal0")))
+            cities.insert(view->nmLeft(), QString());
+        else if (view->Name().startsWith(QStringLiteral("DBCross1Column0")))
+            cities.insert(view->nmLeft(), text);
+        else if (view->Name().startsWith(QStringLiteral("DBCross1Cell")))
+            cells.push_back({view->nmLeft(), view->nmTop(), text});
+    }
+    page->RemoveCachePage();
+    ASSERT_EQ(customers.size(), 5) << "four customers and the grand total";
+    ASSERT_EQ(cities.size(), 4) << "three cities and the grand total";
+    ASSERT_EQ(cells.size(), size_t(20));
+    for (const TCell& cell : cells) {
+        ASSERT_TRUE(customers.contains(cell.top) && cities.contains(cell.left)) << cell.text.toStdString();
+        QStringList where;
+        if (!customers[cell.top].isEmpty())
+            where << QStringLiteral("customer = '%1'").arg(customers[cell.top]);
+        if (!cities[cell.left].isEmpty())
+            where << QStringLiteral("city = '%1'").arg(cities[cell.left]);
+        const double expected = Sum(where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(" and "));
+        SCOPED_TRACE(where.join(" and ").toStdString());
+        bool number = false;
+        EXPECT_NEAR(cell.text.toDouble(&number), expected, 1e-6);
+        EXPECT_TRUE(number) << cell.text.toStdString();
+    }
+}
+
+} // namespace
