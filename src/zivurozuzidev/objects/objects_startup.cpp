@@ -1,6 +1,7 @@
 #include "zivurozuzidev/objects/objects_startup.h"
 
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/objects/barcode/barcode_objects.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
@@ -42,6 +43,7 @@ void RMObjectsStartup()
     for (int i = 0; i < 4; ++i)
         ZsGlobalAdapter().AddConst(kUnit, QString::fromLatin1(anchors[i]), platform::Variant(i));
     RMRegisterOleObject();
+    RMRegisterBarCodeObjects();
 }
 
 void RMObjectsShutdown()
@@ -49,6 +51,7 @@ void RMObjectsShutdown()
     if (!started)
         return;
     started = false;
+    RMUnregisterBarCodeObjects();
     RMUnregisterOleObject();
     // The script adapter's entries go with the adapter at the core's
     // shut-down; the palette keeps no class past this one.
