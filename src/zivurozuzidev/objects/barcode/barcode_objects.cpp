@@ -2,6 +2,7 @@
 
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
+#include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 #include "zivurozuzidev/objects/qrcode/qr_view.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 
@@ -21,6 +22,7 @@ struct TGroupEntry {
 std::vector<TGroupEntry> GroupEntries()
 {
     return {
+        {TRMBarCodeView::StaticClassInfo(), RMViewClass<TRMBarCodeView>(), "RM_BarCodeObject"},
         {TRMAsBarCodeView::StaticClassInfo(), RMViewClass<TRMAsBarCodeView>(), "RM_BarCodeObject"},
         {TRMBarcode2DView::StaticClassInfo(), RMViewClass<TRMBarcode2DView>(), "RM_2BARCODEOBJECT"},
     };
@@ -29,7 +31,9 @@ std::vector<TGroupEntry> GroupEntries()
 // The enumerations the objects publish, so a script names their values.
 std::vector<const platform::TTypeInfo*> PublishedEnumerations()
 {
-    return {&TypeInfoTAngleType(), &TypeInfoTEccLevel(), &TypeInfoTVersion()};
+    return {&TypeInfoTRMBarCodeAngleType(), &platform::TypeInfoTStBarCodeType(),
+            &platform::TypeInfoTStCode128CodeSubset(), &TypeInfoTAngleType(), &TypeInfoTEccLevel(),
+            &TypeInfoTVersion()};
 }
 
 } // namespace
