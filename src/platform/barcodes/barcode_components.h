@@ -4,6 +4,7 @@
 #include "platform/widgets/std_controls.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -23,7 +24,14 @@
 // the component shows its symbol like an image.
 namespace platform {
 
+class TMetafile;
+
 KELVORA_DECLARE_EXCEPTION(EStBarCodeError, Exception)
+
+// target becomes source turned counter-clockwise by angle degrees, its
+// centre on the centre of a picture of the given size (what leaves that
+// picture is cut off); an angle of 0 or an empty source leaves target as it is.
+void TurnMetafile(const TMetafile& source, TMetafile& target, int angle, QSize size);
 
 enum TStBarCodeType : quint8 {
     bcUPC_A,
@@ -130,6 +138,173 @@ private:
     bool showGuardChars_ = false;
     QString supplementalCode_;
     bool tallGuardBars_ = false;
+};
+
+} // namespace platform
+
+// The barcode control of 55 symbologies the second engine's other barcode
+// object draws with. One-dimensional kinds the component above encodes go
+// through it; the others through libzint; a kind neither makes paints its
+// message. PaintBarCode raises EStBarCodeError for data the kind refuses.
+namespace platform {
+
+// In a namespace of their own: three names (bcCodabar, bcCode11, bcCode128)
+// are also the one-dimensional component's kinds.
+namespace ps {
+enum TpsBarcodeSymbology : quint8 {
+    bcNone, bcEan8, bcEan13, bcCodabar, bcCode39Standard, bcCode39Full, bcCode93Standard, bcCode93Full,
+    bcCode128, bcABCCodabar, bc25Datalogic, bc25Interleaved, bc25Matrix, bc25Industrial, bc25IATA, bc25Invert,
+    bcITF, bcISBN, bcISSN, bcISMN, bcUPCA, bcUPCE0, bcUPCE1, bcUPCShipping, bcSCC14, bcJAN8, bcJAN13,
+    bcMSIPlessey, bcPostNet, bcPlanet, bcRoyalMail, bc4State, bcDutch4StatePostal, bcSwissPostal,
+    bcSingapore4StatePostalCode, bcPostBar, bcPostbarCPC4State, bcOPC, bcUccEan128, bc25Coop, bcCode11, bcPZN,
+    bcPDF417, bcCodablockF, bcSSCC, bcSISAC, bcCode16K, bcCodabarMonarch, bcFim, bcTelepen, bcIntelligentMail,
+    bcAustraliaPost, bcDataMatrix, bcQRCode, bcAztec
+};
+} // namespace ps
+using ps::TpsBarcodeSymbology;
+inline constexpr int PsBarcodeSymbologyCount = 55;
+const TTypeInfo& TypeInfoTpsBarcodeSymbology();
+
+// Enumerations of the parameter sub-objects, stored as their ordinals.
+enum TpsPDF417Mode : quint8 { pmAuto, pmText, pmNumeric, pmBinary };
+enum TpsPDF417Kind : quint8 { pkStandard, pkTruncated, pkMicro };
+// Automatic, then levels 0 to 8.
+enum TpsPDF417SecurityLevel : quint8 { psAuto, psLevel0, psLevel1, psLevel2, psLevel3, psLevel4, psLevel5,
+                                       psLevel6, psLevel7, psLevel8 };
+enum TpsQREccLevel : quint8 { qrEccL, qrEccM, qrEccQ, qrEccH };
+enum TpsQRMode : quint8 { qmAuto, qmNumeric, qmAlphanumeric, qmByte, qmKanji };
+enum TpsDataMatrixEncoding : quint8 { deAuto, deAscii, deC40, deText, deX12, deEdifact, deBase256 };
+// Automatic, then the 24 square and 6 rectangular sizes in size order.
+inline constexpr int PsDataMatrixVersionCount = 31;
+enum TpsFNC1InputType : quint8 { fitNone, fitParentheses, fitBrackets };
+enum TpsFNC1Type : quint8 { ftNone, ftGS1, ftAIM };
+enum TpsQuietZoneIndicatorStyle : quint8 { qzNone, qzMarkLeft, qzMarkRight, qzMarkBoth };
+enum TpsBarcodeOption : quint8 { boSecurity = 1, boAutoSize = 2, boAutoCheckDigit = 4, boTransparent = 8 };
+
+class TpsPDF417Params : public TPersistent {
+public:
+    KELVORA_CLASS(TpsPDF417Params)
+    void Assign(const TPersistent* source) override;
+    quint8 Mode = pmAuto;
+    qint32 Rows = 0;
+    qint32 Cols = 0;
+    quint8 SecurityLevel = psAuto;
+    double TimeStamp = 0;
+    QString Sender;
+    QString Addresse;
+    qint32 FileSize = 0;
+    quint8 Kind = pkStandard;
+    QString FileName;
+    qint32 Checksum = 0;
+    bool UseMacro = false;
+};
+
+class TpsQRCodeParams : public TPersistent {
+public:
+    KELVORA_CLASS(TpsQRCodeParams)
+    void Assign(const TPersistent* source) override;
+    quint8 EccLevel = qrEccM;
+    quint8 Mode = qmAuto;
+    bool MicroQR = false;
+    // 0 automatic, else 1 .. 40 (1 .. 4 for Micro QR).
+    qint32 Version = 0;
+    // -1 automatic, else 0 .. 7.
+    qint32 Mask = -1;
+    QString FileName;
+    qint32 Checksum = 0;
+};
+
+class TpsGS1Params : public TPersistent {
+public:
+    KELVORA_CLASS(TpsGS1Params)
+    void Assign(const TPersistent* source) override;
+    quint8 FNC1InputType = fitParentheses;
+    quint8 FNC1Type = ftNone;
+};
+
+class TpsDataMatrixParams : public TPersistent {
+public:
+    KELVORA_CLASS(TpsDataMatrixParams)
+    void Assign(const TPersistent* source) override;
+    quint8 Encoding = deAuto;
+    quint8 Version = 0;
+};
+
+class TpsParams : public TPersistent {
+public:
+    KELVORA_CLASS(TpsParams)
+    TpsParams();
+    ~TpsParams() override;
+    void Assign(const TPersistent* source) override;
+
+    TpsPDF417Params* PDF417() const { return pdf417_.get(); }
+    TpsQRCodeParams* QRCode() const { return qrCode_.get(); }
+    TpsGS1Params* GS1() const { return gs1_.get(); }
+    TpsDataMatrixParams* DataMatrix() const { return dataMatrix_.get(); }
+
+    qint32 ECI = 0;
+    QString FileID;
+    // The wide element of two-width kinds in tenths of the narrow one (20 .. 30).
+    quint8 Ratio = 25;
+    qint32 SegmentCount = 0;
+    qint32 SegmentIndex = 0;
+
+private:
+    std::unique_ptr<TpsPDF417Params> pdf417_;
+    std::unique_ptr<TpsQRCodeParams> qrCode_;
+    std::unique_ptr<TpsGS1Params> gs1_;
+    std::unique_ptr<TpsDataMatrixParams> dataMatrix_;
+};
+
+// Light margins around the symbol, in modules, and the marks that show them.
+class TpsQuietZone : public TPersistent {
+public:
+    KELVORA_CLASS(TpsQuietZone)
+    TpsQuietZone() = default;
+    // The margins EAN and UPC symbols ask for.
+    static std::unique_ptr<TpsQuietZone> CreateEan();
+    void Assign(const TPersistent* source) override;
+    qint32 Left = 0;
+    qint32 Top = 0;
+    qint32 Right = 0;
+    qint32 Bottom = 0;
+    qint32 IndicatorSize = 2;
+    quint8 Style = qzNone;
+    bool Visible = true;
+};
+
+class TpsBarcode : public TComponent {
+public:
+    KELVORA_CLASS(TpsBarcode)
+    explicit TpsBarcode(TComponent* owner);
+    ~TpsBarcode() override;
+
+    // Degrees counter-clockwise; right angles turn the symbol, others are
+    // taken to the nearest right angle.
+    qint32 Angle = 0;
+    TpsBarcodeSymbology BarcodeSymbology = ps::bcCode128;
+    QString BarCode;
+    TColor LinesColor = clBlack;
+    quint8 Options = boSecurity | boAutoSize | boAutoCheckDigit | boTransparent;
+    bool CaptionUpperVisible = true;
+    bool CaptionBottomVisible = true;
+    bool CaptionHumanVisible = true;
+    TpsParams* Params() const { return params_.get(); }
+    void SetParams(const TpsParams* value) { params_->Assign(value); }
+    TpsQuietZone* QuietZone() const { return quietZone_.get(); }
+    void SetQuietZone(const TpsQuietZone* value) { quietZone_->Assign(value); }
+
+    // Whether the kind can be drawn here at all.
+    static bool Supports(TpsBarcodeSymbology symbology);
+    // The symbol fitted into r (whole pixels per module where r allows),
+    // without background unless boTransparent is off; raises
+    // EStBarCodeError for data the kind refuses, and for a kind that cannot
+    // be drawn here.
+    void PaintBarCode(TCanvas& canvas, const TRect& r) const;
+
+private:
+    std::unique_ptr<TpsParams> params_;
+    std::unique_ptr<TpsQuietZone> quietZone_;
 };
 
 } // namespace platform

@@ -288,7 +288,7 @@ TEST(QRObject, TheGroupListsTheBarcodeObjectsAndScriptsSetTheQRPropertiesByName)
             EXPECT_TRUE(item->EditorFormClass.isEmpty());
         }
     }
-    EXPECT_EQ(group, (QStringList{QStringLiteral("TRMBarCodeView"), QStringLiteral("TRMAsBarCodeView"), QStringLiteral("TRMBarcode2DView")}));
+    EXPECT_EQ(group, (QStringList{QStringLiteral("TRMBarCodeView"), QStringLiteral("TRMAsBarCodeView"), QStringLiteral("TRMBarcode2DView"), QStringLiteral("TRMpsBarCodeView")}));
 
     std::unique_ptr<platform::TComponent> owner = std::make_unique<platform::TComponent>(nullptr);
     auto* report = new TRMReport(owner.get());

@@ -2,9 +2,12 @@
 
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
+#include "zivurozuzidev/objects/barcode/ps_barcode_view.h"
 #include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 #include "zivurozuzidev/objects/qrcode/qr_view.h"
 #include "zivurozuzidev/script/adapter_registry.h"
+
+#include <QSet>
 
 namespace zivurozuzidev {
 
@@ -25,6 +28,7 @@ std::vector<TGroupEntry> GroupEntries()
         {TRMBarCodeView::StaticClassInfo(), RMViewClass<TRMBarCodeView>(), "RM_BarCodeObject"},
         {TRMAsBarCodeView::StaticClassInfo(), RMViewClass<TRMAsBarCodeView>(), "RM_BarCodeObject"},
         {TRMBarcode2DView::StaticClassInfo(), RMViewClass<TRMBarcode2DView>(), "RM_2BARCODEOBJECT"},
+        {TRMpsBarCodeView::StaticClassInfo(), RMViewClass<TRMpsBarCodeView>(), "RM_2BARCODEOBJECT"},
     };
 }
 
@@ -32,7 +36,7 @@ std::vector<TGroupEntry> GroupEntries()
 std::vector<const platform::TTypeInfo*> PublishedEnumerations()
 {
     return {&TypeInfoTRMBarCodeAngleType(), &platform::TypeInfoTStBarCodeType(),
-            &platform::TypeInfoTStCode128CodeSubset(), &TypeInfoTAngleType(), &TypeInfoTEccLevel(),
+            &platform::TypeInfoTStCode128CodeSubset(), &platform::TypeInfoTpsBarcodeSymbology(), &TypeInfoTAngleType(), &TypeInfoTEccLevel(),
             &TypeInfoTVersion()};
 }
 
@@ -40,9 +44,14 @@ std::vector<const platform::TTypeInfo*> PublishedEnumerations()
 
 void RMRegisterBarCodeObjects()
 {
+    // A name two enumerations share keeps the first one's value.
+    QSet<QString> named;
     for (const platform::TTypeInfo* type : PublishedEnumerations())
         for (qint64 value = type->MinValue(); value <= type->MaxValue(); ++value)
-            ZsGlobalAdapter().AddConst(kUnit, type->EnumName(value), platform::Variant(int(value)));
+            if (!named.contains(type->EnumName(value))) {
+                named.insert(type->EnumName(value));
+                ZsGlobalAdapter().AddConst(kUnit, type->EnumName(value), platform::Variant(int(value)));
+            }
     std::vector<int> hints;
     QStringList bitmaps;
     std::vector<const TRMViewClass*> classes;

@@ -11,9 +11,7 @@
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/objects/barcode/st_barcode_form.h"
 
-#include <QTransform>
 #include <cmath>
-#include <numbers>
 
 namespace zivurozuzidev {
 
@@ -264,24 +262,7 @@ void TRMBarCodeView::ShowEditor()
 
 void RMRotateMetafile(const platform::TMetafile& source, platform::TMetafile& target, int angle)
 {
-    const int w = source.Width(), h = source.Height();
-    if (angle == 0 || w <= 0 || h <= 0)
-        return;
-    // Counter-clockwise on the page about the picture's centre.
-    const double b = -angle * std::numbers::pi / 180;
-    const double c = std::cos(b), s = std::sin(b);
-    const double cx = w / 2.0, cy = h / 2.0;
-    const QTransform turn(c, s, -s, c, cx - (cx * c - cy * s), cy - (cx * s + cy * c));
-    platform::TDrawing drawing = source.Drawing();
-    for (platform::TDrawState& state : drawing.states) {
-        state.transform = state.transform * turn;
-        if (state.clipped)
-            state.clip = turn.map(state.clip);
-    }
-    target.Clear();
-    target.SetDrawing(std::move(drawing));
-    target.SetWidth(w);
-    target.SetHeight(h);
+    platform::TurnMetafile(source, target, angle, {source.Width(), source.Height()});
 }
 
 } // namespace zivurozuzidev
