@@ -1,4 +1,5 @@
 #include "barcode_reader.h"
+#include "pixel_counts.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/barcode/ps_barcode_view.h"
@@ -12,25 +13,11 @@
 namespace {
 
 using namespace zivurozuzidev;
+using pixelcounts::DarkPixels;
+using pixelcounts::RedPixels;
 namespace ps = platform::ps;
 
-int RedPixels(const QImage& image)
-{
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
-    return red;
-}
 
-int DarkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128 && (image.pixel(x, y) & 0xFFFFFF) != 0xFF0000 ? 1 : 0;
-    return dark;
-}
 
 TEST(PsBarCodeObject, EveryKindDrawsItsSampleAndScannersReadTheKindsTheyKnow)
 {

@@ -1,4 +1,5 @@
 #include "barcode_reader.h"
+#include "pixel_counts.h"
 #include "platform/data/sqlite_query.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -24,6 +25,8 @@
 namespace {
 
 using namespace zivurozuzidev;
+using pixelcounts::DarkPixels;
+using pixelcounts::RedPixels;
 
 // The object's symbol bitmap, four pixels a module, as a scanner gets it.
 QImage Scaled(const TRMBarcode2DView& view)
@@ -38,14 +41,6 @@ QByteArray Scan(const QImage& image)
     return found.size() == 1 ? found[0].bytes : QByteArray("<none>");
 }
 
-int RedPixels(const QImage& image)
-{
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
-    return red;
-}
 
 class QRObjectReport : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "barcode_reader.h"
+#include "pixel_counts.h"
 #include "platform/graphics/barcode_symbologies.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/streams.h"
@@ -23,25 +24,11 @@
 namespace {
 
 using namespace zivurozuzidev;
+using pixelcounts::DarkPixels;
+using pixelcounts::RedPixels;
 using platform::TStBarCodeType;
 
-int RedPixels(const QImage& image)
-{
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
-    return red;
-}
 
-int DarkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-    return dark;
-}
 
 std::unique_ptr<TRMBarCodeView> Bar(TStBarCodeType type, const QString& line, int width = 360, int height = 360)
 {
@@ -152,7 +139,7 @@ TEST(BarCodeObject, TheMemoLineGivesEachKindItsCodeAndARefusedCodeItsRedMessage)
         EXPECT_EQ(view->CodeOfLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.code));
         const QImage image = view->GetExportGraphic(false);
         EXPECT_EQ(RedPixels(image) > 20, c.refused);
-        EXPECT_EQ(DarkPixels(image) - RedPixels(image) > 200, c.bars);
+        EXPECT_EQ(DarkPixels(image) > 200, c.bars);
     }
 }
 
