@@ -119,7 +119,13 @@ private:
     // --- band output ---
     void ShowBandCore(TfrxBand* band);
     void DoShow(TfrxBand* band);
-    void CalcBandHeight(TfrxBand* band);
+    // Runs the band's and its objects' events and data and gives the band
+    // its height. With moveFirst a band that cannot fit in what is left of
+    // the column, and cannot split, goes on to the next column or page
+    // before its objects take their data, so they see the page they print
+    // on; the answer tells whether it moved.
+    bool CalcBandHeight(TfrxBand* band, bool moveFirst = false);
+    bool MustMoveOn(TfrxBand* band);
     void PrepareShiftTree(TfrxBand* band);
     void DoShift(TfrxComponent* parent, double amount);
     void FinishBand(TfrxBand* band);

@@ -128,7 +128,7 @@ void TfrxEngine::DoShow(TfrxBand* band)
             store->ResetLogicalPageNumber();
         NewPage();
     }
-    CalcBandHeight(band);
+    const bool moved = CalcBandHeight(band, !wide);
     band->StretchedHeight = band->Height();
     {
         const platform::TScopeExit finish([&] { FinishBand(band); });
@@ -144,7 +144,10 @@ void TfrxEngine::DoShow(TfrxBand* band)
                     EndKeep(band);
                 DrawSplit(band);
                 split = true;
-            } else {
+            } else if (!moved) {
+                // Grown past the room left by stretching: it goes on as it
+                // is. A band that moved already stays where it went, even
+                // when it grew past the new page's room.
                 if (!keeping_)
                     CheckSuppress(band);
                 if (!(As<TfrxChild>(band) != nullptr && callFromPHeader_))
@@ -183,7 +186,15 @@ void TfrxEngine::DoShow(TfrxBand* band)
         CheckSubReports(band);
 }
 
-void TfrxEngine::CalcBandHeight(TfrxBand* band)
+bool TfrxEngine::MustMoveOn(TfrxBand* band)
+{
+    return band->Visible() && DataColumns(band) <= 1 && As<TfrxOverlay>(band) == nullptr
+        && As<TfrxNullBand>(band) == nullptr && outputTo_ == nullptr && FreeSpace() < band->Height()
+        && !(band->AllowSplit() && !keeping_) && !(band->Height() > PageHeight() - FooterHeight() && !band->HasVBands)
+        && !(As<TfrxChild>(band) != nullptr && callFromPHeader_);
+}
+
+bool TfrxEngine::CalcBandHeight(TfrxBand* band, bool moveFirst)
 {
     curBand_ = band;
     if (band->ShiftChildren.empty())
@@ -192,6 +203,20 @@ void TfrxEngine::CalcBandHeight(TfrxBand* band)
         report_->SetCurObject(band->Name());
         band->BeforePrint();
         FireBeforePrint(band);
+    }
+    // Its own events have run, so a band a script hides takes no new page;
+    // its objects have not, so "[Page#]" and objects that print themselves
+    // (a cross-tab) take the page the band goes to.
+    bool moved = false;
+    if (moveFirst && MustMoveOn(band)) {
+        for (TfrxComponent* c : band->Objects()) {
+            if (auto* memo = As<TfrxCustomMemoView>(c); memo != nullptr && memo->SuppressRepeated())
+                memo->ResetSuppress();
+        }
+        NewColumn();
+        curBand_ = band;
+        report_->SetCurObject(band->Name());
+        moved = true;
     }
     bool hasMerged = false;
     bool grew = false;
@@ -227,7 +252,7 @@ void TfrxEngine::CalcBandHeight(TfrxBand* band)
         }
     }
     if (!band->Visible())
-        return;
+        return moved;
     if (grew)
         DoShift(band, 0);
     if (hasMerged)
@@ -253,6 +278,7 @@ void TfrxEngine::CalcBandHeight(TfrxBand* band)
             stretcheable->SetHeight(lowest - stretcheable->Top()
                                     - (HasDotMatrixBottomLine(stretcheable) ? kDotMatrixLine : 0));
     }
+    return moved;
 }
 
 void TfrxEngine::PrepareShiftTree(TfrxBand* band)

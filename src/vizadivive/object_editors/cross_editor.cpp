@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -125,8 +126,17 @@ public:
         painter->drawLine(tip.x(), tip.y(), arrow.right() - 3, arrow.top() + 4);
         const QString value = kind == TfrxCrossListBox::TKind::Cells ? form_.FunctionName(row)
                                                                      : form_.SortName(kind, row);
-        painter->drawText(QRect(r.left() + 200, textY, std::max(r.width() - 200, 0), h),
-                          Qt::AlignVCenter | Qt::AlignLeft, value);
+        // The value shows whole: where the entry is too narrow for it at
+        // the list's font, it is drawn smaller rather than cut.
+        const QRect valueRect(r.left() + kArrowTo + 3, textY, std::max(r.right() - kArrowTo - 4, 0), h);
+        const int needed = painter->fontMetrics().horizontalAdvance(value);
+        if (needed > valueRect.width() && valueRect.width() > 0) {
+            QFont smaller = painter->font();
+            const int pixels = QFontInfo(smaller).pixelSize();
+            smaller.setPixelSize(std::max(6, pixels * valueRect.width() / needed));
+            painter->setFont(smaller);
+        }
+        painter->drawText(valueRect, Qt::AlignVCenter | Qt::AlignLeft, value);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -296,13 +306,13 @@ TfrxCrossEditorForm::TfrxCrossEditorForm(QWidget* owner)
     Place(structureL_, 176, 4, 521, 205);
     columnsLB_ = new TfrxCrossListBox(TfrxCrossListBox::TKind::Columns, *this, structureL_);
     columnsLB_->setObjectName(QStringLiteral("ColumnsLB"));
-    Place(columnsLB_, 268, 16, 241, 81);
+    Place(columnsLB_, 268, 16, 249, 81);
     rowsLB_ = new TfrxCrossListBox(TfrxCrossListBox::TKind::Rows, *this, structureL_);
     rowsLB_->setObjectName(QStringLiteral("RowsLB"));
-    Place(rowsLB_, 12, 112, 241, 81);
+    Place(rowsLB_, 12, 112, 249, 81);
     cellsLB_ = new TfrxCrossListBox(TfrxCrossListBox::TKind::Cells, *this, structureL_);
     cellsLB_->setObjectName(QStringLiteral("CellsLB"));
-    Place(cellsLB_, 268, 112, 241, 81);
+    Place(cellsLB_, 268, 112, 249, 81);
     swapB_ = new QToolButton(structureL_);
     swapB_->setObjectName(QStringLiteral("SwapB"));
     swapB_->setToolTip(frxKeyText(4311, "列/栏互换"));

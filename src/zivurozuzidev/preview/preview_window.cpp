@@ -5,9 +5,12 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
-#include "zivurozuzidev/preview/virtual_preview.h"
+#include "zivurozuzidev/preview/preview_panel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace zivurozuzidev {
@@ -16,17 +19,44 @@ namespace {
 
 // The window's page view: the end of a build is where a close the user asked
 // for meanwhile goes ahead.
-class TRMWindowViewer : public TRMVirtualPreview {
+class TRMWindowViewer : public TRMPreview {
 public:
-    using TRMVirtualPreview::TRMVirtualPreview;
+    using TRMPreview::TRMPreview;
     std::function<void()> OnBuildDone;
 
     void UpdateControls(TRMReport* report) override
     {
-        TRMVirtualPreview::UpdateControls(report);
+        TRMPreview::UpdateControls(report);
         if (!PrepareReportFlag() && OnBuildDone)
             OnBuildDone();
     }
+};
+
+// Every key pressed in the window reaches the preview's key commands first.
+// In its edit boxes typing and moving the caret stay theirs.
+class TKeyPreview : public QObject {
+public:
+    TKeyPreview(QWidget& window, TRMPreview& viewer) : window_(window), viewer_(viewer) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &window_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (qobject_cast<QLineEdit*>(widget) != nullptr && !ctrl && key->key() != Qt::Key_Escape &&
+            key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown && key->key() != Qt::Key_F3)
+            return false;
+        return viewer_.DoKeyDownEvent(key->key(), key->modifiers());
+    }
+
+private:
+    QWidget& window_;
+    TRMPreview& viewer_;
 };
 
 } // namespace
@@ -91,7 +121,10 @@ TRMPreviewWindow::TRMPreviewWindow() : platform::TForm(nullptr)
     viewer->SetParentForm(Widget());
     viewer->OnBuildDone = [this] { CloseAfterBuild(); };
     layout->addWidget(viewer);
+    viewer->IsStanderPreview = true;
     FViewer = viewer;
+    keyPreview_ = std::make_unique<TKeyPreview>(*Widget(), *viewer);
+    qApp->installEventFilter(keyPreview_.get());
 
     auto guard = std::make_unique<TCloseGuard>(*this);
     Widget()->installEventFilter(guard.get());
@@ -110,6 +143,7 @@ TRMPreviewWindow::TRMPreviewWindow() : platform::TForm(nullptr)
 
 TRMPreviewWindow::~TRMPreviewWindow()
 {
+    qApp->removeEventFilter(keyPreview_.get());
     if (QWidget* widget = Widget())
         widget->removeEventFilter(closeGuard_.get());
 }
@@ -137,7 +171,10 @@ void TRMPreviewWindow::CloseAfterBuild()
 void TRMPreviewWindow::Execute(TRMReport* report)
 {
     FDoc = report;
+    FViewer->SetShowToolbar(true);
     FViewer->ShowReport(report);
+    TRMPreview::LastOpenDir() = FViewer->InitialDir();
+    TRMPreview::LastSaveDir() = FViewer->InitialDir();
     if (report->ModalPreview() && !report->MDIPreview())
         ShowModal();
     else

@@ -15,7 +15,7 @@ class QObject;
 // takes effect once the build has returned.
 namespace zivurozuzidev {
 
-class TRMVirtualPreview;
+class TRMPreview;
 
 class TRMPreviewWindow : public platform::TForm, public TRMPreviewForm {
 public:
@@ -29,7 +29,7 @@ public:
     // when the report's ModalPreview is on and MDIPreview off.
     void Execute(TRMReport* report) override;
 
-    TRMVirtualPreview* Viewer() const { return FViewer; }
+    TRMPreview* Viewer() const { return FViewer; }
     TRMReport* Doc() const { return FDoc; }
 
 private:
@@ -38,7 +38,8 @@ private:
     void CloseAfterBuild();
 
     TRMReport* FDoc = nullptr;
-    TRMVirtualPreview* FViewer;
+    TRMPreview* FViewer;
+    std::unique_ptr<QObject> keyPreview_;
     std::unique_ptr<QObject> closeGuard_;
     bool closePending_ = false;
 };

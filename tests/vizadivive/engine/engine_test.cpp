@@ -975,6 +975,43 @@ TEST_F(Engine, ReprintedHeadersAndSuppressedValues)
                                       "  Rows 20 20: 5 | x@60,0\n"));
 }
 
+// A band that cannot fit in what is left of the page goes on to the next
+// page before its objects take their data: "[Page#]" reads the page it
+// prints on. A band its own event hides takes no page.
+TEST_F(Engine, ABandThatMovesOnIsComputedOnItsNewPage)
+{
+    struct Case {
+        const char* name;
+        double summaryHeight;
+        bool hidden;
+        QString pages;
+    };
+    const Case cases[] = {
+        {"fits", 30, false,
+         "page 1\n  Rows 0 15: 1\n  Rows 15 15: 2\n  Rows 30 15: 3\n  Rows 45 15: 4\n  Sum 60 30: p1\n"},
+        {"moves", 50, false,
+         "page 1\n  Rows 0 15: 1\n  Rows 15 15: 2\n  Rows 30 15: 3\n  Rows 45 15: 4\n"
+         "page 2\n  Sum 0 50: p2\n"},
+        {"hidden by its event", 50, true,
+         "page 1\n  Rows 0 15: 1\n  Rows 15 15: 2\n  Rows 30 15: 3\n  Rows 45 15: 4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto* rows = Band<TfrxMasterData>(QStringLiteral("Rows"), 10, 15);
+        rows->SetDataSet(Data(QStringLiteral("A"), {QStringLiteral("n")}, Numbers(4)));
+        Memo(rows, QStringLiteral("[A.\"n\"]"));
+        auto* sum = Band<TfrxReportSummary>(QStringLiteral("Sum"), 40, c.summaryHeight);
+        Memo(sum, QStringLiteral("p[Page#]"));
+        report->OnBeforePrint = [&c](TfrxReportComponent* component) {
+            if (c.hidden && component->Name() == QLatin1String("Sum"))
+                component->SetVisible(false);
+        };
+        EXPECT_EQ(Built(), c.pages);
+        TearDown();
+    }
+}
+
 // Bands with OutlineText add outline entries at their top on their page.
 TEST_F(Engine, OutlineEntries)
 {

@@ -201,7 +201,12 @@ TEST_F(ReportScript, AnEndlessScriptStopsWhenTheUserStopsTheBuild)
         report.SetOldStyleProgress(true);
         QTimer stop;
         stop.setInterval(100);
-        QObject::connect(&stop, &QTimer::timeout, [&] { c.stop(report); });
+        // The stop comes while the script runs, however slowly the build
+        // gets there.
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (report.Script().IsRunning())
+                c.stop(report);
+        });
         stop.start();
         EXPECT_FALSE(report.PrepareReport());
         EXPECT_TRUE(report.Terminated());

@@ -371,8 +371,7 @@ TEST_F(ReportShowing, ACancelledRunKeepsItsPreviewAndAFailedOneClosesIt)
     report->PreviewOptions()->Modal = false;
     LoggingEngine::cancel = true;
     report->ShowReport();
-    QTest::qWait(100);
-    EXPECT_TRUE(Log().contains(QStringLiteral("OnEndDoc")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Log().contains(QStringLiteral("OnEndDoc")); }, 5000));
     EXPECT_NE(report->PreviewForm(), nullptr);
     EXPECT_EQ(report->Errors(), QStringList());
     report->PreviewForm()->close();
@@ -393,9 +392,8 @@ TEST_F(ReportShowing, ACancelledRunKeepsItsPreviewAndAFailedOneClosesIt)
     report->ShowReport();
     QPointer<QWidget> window = report->PreviewForm();
     ASSERT_NE(window, nullptr);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));
     EXPECT_FALSE(Log().contains(QStringLiteral("OnEndDoc")));
-    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(ReportShowing, AModelessDesignerIsFreedByTheReportAfterItCloses)

@@ -388,6 +388,33 @@ TEST_F(CrossEditorDialog, EachLevelsMenuSetsItsValue)
     EXPECT_EQ(dialog->FunctionName(0), QStringLiteral("无"));
 }
 
+// Every sort order's name shows whole behind its arrow: no ink reaches the
+// entry's right edge, where a cut name would end.
+TEST_F(CrossEditorDialog, ASortNameShowsWholeInItsEntry)
+{
+    Open(db);
+    QListWidget* rows = List("RowsLB");
+    for (const TfrxCrossSortOrder order : {soAscending, soDescending, soNone, soGrouping}) {
+        SCOPED_TRACE(int(order));
+        db->SetRowSort(0, order);
+        rows->clearSelection();
+        rows->viewport()->update();
+        const QImage image = rows->viewport()->grab().toImage();
+        const QRect entry = rows->visualItemRect(rows->item(0));
+        int inkInValue = 0;
+        int inkAtEdge = 0;
+        for (int y = entry.top(); y <= entry.bottom(); ++y) {
+            for (int x = entry.left() + 200; x <= entry.right(); ++x) {
+                const bool ink = qGray(image.pixel(x, y)) < 160;
+                inkInValue += ink ? 1 : 0;
+                inkAtEdge += ink && x >= entry.right() - 1 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inkInValue, 0);
+        EXPECT_EQ(inkAtEdge, 0) << dialog->SortName(TfrxCrossListBox::TKind::Rows, 0).toStdString();
+    }
+}
+
 TEST_F(CrossEditorDialog, TheStyleMenuAppliesAndSavesStyles)
 {
     auto owned = std::make_unique<NamePrompts>();

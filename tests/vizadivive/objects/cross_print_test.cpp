@@ -203,6 +203,26 @@ TEST_F(CrossPrint, AMatrixThatFitsPrintsAsOnePart)
                                             "100: end@0+30x10"));
 }
 
+// A band with no room left on its page goes on to the next one with its
+// cross-tab and its page number: nothing of it stays behind.
+TEST_F(CrossPrint, ABandThatGoesOnToTheNextPageTakesItsCrossTabAlong)
+{
+    band->SetHeight(90);
+    auto* summary = NewBand<TfrxReportSummary>(QStringLiteral("Sum"), 100, 20);
+    cross->SetParent(summary);
+    auto* memo = new TfrxMemoView(summary);
+    memo->SetBounds(160, 0, 40, 20);
+    memo->SetText(QStringLiteral("p[Page#]"));
+    Grid(*cross, 1, 1);
+    ASSERT_TRUE(Run()) << report->Errors().join(u'\n').toStdString();
+    ASSERT_EQ(store->Count(), 2);
+    EXPECT_EQ(Texts(0), QStringList());
+    EXPECT_EQ(Page(1), QStringLiteral("0: _@0 _@40\n"
+                                      "20: _@0 c1@40 Grand Total@80\n"
+                                      "40: r1@0 11@40 11@80\n"
+                                      "60: Grand Total@0 11@40 11@80 p2@160"));
+}
+
 // Seven columns of 40 on a page 120 wide with a row header of 40: with the
 // headers repeated every part shows the row header and the corner and two
 // columns; without, later parts start at the page's left edge with three.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,7 +276,9 @@ TEST(DesignerTexts, EveryOwnTextIsChineseOrQuoted)
     TRMDesignerForm& window = f.Show();
     QStringList texts;
     for (const QAction* action : window.findChildren<QAction*>())
-        if (!action->isSeparator() && !action->objectName().startsWith("qt_"))
+        // A widget on a toolbar sits there through an action of no text.
+        if (!action->isSeparator() && !action->objectName().startsWith("qt_") &&
+            qobject_cast<const QWidgetAction*>(action) == nullptr)
             texts << action->text() << action->toolTip();
     texts << window.FTab1->tabText(0) << window.FTab1->tabText(1) << window.windowTitle().section(" - ", 0, 0);
     const auto chinese = [](const QString& text) {

@@ -25,6 +25,7 @@ protected:
     {
         auto* data = new QMimeData;
         data->setText(form_.DBField());
+        data->setData(QString::fromLatin1(RMFieldReferenceMimeType), form_.DBField().toUtf8());
         return data;
     }
 

@@ -50,6 +50,10 @@ private:
     QString dbField_;
 };
 
+// The drag of an entry carries its reference as text and under this type,
+// which tells the page the drag comes from the field list.
+inline constexpr const char* RMFieldReferenceMimeType = "application/x-kelvora-zz-field-reference";
+
 // The source the tool window selected last (the dialog has its own).
 QString& RMInsFieldsLastSource();
 

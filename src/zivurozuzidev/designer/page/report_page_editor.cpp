@@ -10,6 +10,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/page/page_order.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/preview/controls/designer_ruler.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -200,6 +201,12 @@ TRMSelectionStatus TRMReportPageEditor::SelStatus() const
     if (dynamic_cast<const TRMCustomMemoView*>(view) != nullptr)
         return rmssMemo;
     return rmssOther;
+}
+
+void TRMReportPageEditor::SendBandsToDown()
+{
+    if (FDesignerForm->Page != nullptr)
+        RMSendBandsToDown(*FDesignerForm->Page);
 }
 
 void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)

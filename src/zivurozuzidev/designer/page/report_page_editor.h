@@ -2,6 +2,7 @@
 
 #include "zivurozuzidev/designer/window/page_editor.h"
 
+class QPoint;
 class QScrollArea;
 class QWidget;
 
@@ -53,6 +54,44 @@ public:
     void Editor_SelectObject(const QString& objectName) override;
 
     TRMSelectionStatus SelStatus() const;
+
+    // --- undo and redo
+    // Records the selected objects (every object for a z-order step) before
+    // a change, or after an insertion; nothing with undo switched off.
+    void Editor_AddUndoAction(TRMUndoAction action) override;
+    void Editor_BtnUndoClick(platform::TObject* sender) override;
+    void Editor_BtnRedoClick(platform::TObject* sender) override;
+    // Appends a step naming the objects to buffer.
+    void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const std::vector<TRMView*>& objects);
+    // Replays the newest step of buffer on its own page, writing the
+    // opposite step into the other buffer.
+    void Undo(TRMUndoBuffer& buffer);
+    bool FUndoBusy = false;
+
+    // --- commands
+    void Editor_BtnCutClick(platform::TObject* sender) override;
+    void Editor_BtnCopyClick(platform::TObject* sender) override;
+    // Pastes at the pointer when it is over the page, else at the visible
+    // top left of the page.
+    void Editor_BtnPasteClick(platform::TObject* sender) override;
+    // The designer's objects on the clipboard go onto the page with their
+    // top-left corner at the surface point (snapped), as far as the page
+    // may hold them; damaged data pastes nothing and says so.
+    void PasteAt(const QPoint& surfacePoint);
+    void Editor_btnBringtoFrontClick(platform::TObject* sender) override;
+    void Editor_btnSendtoBackClick(platform::TObject* sender) override;
+    // Snaps the selected objects' places and sizes to the grid.
+    void Editor_SetObjectsToAlign() override;
+    void Editor_KeyDown(platform::TObject* sender, quint16& key, platform::TShiftState shift) override;
+    // Deletes the current page after asking; the last report page stays.
+    void Editor_BtnDeletePageClick(platform::TObject* sender) override;
+    void DeleteSelection();
+    void SelectAll();
+    // The lock command: moving and resizing forbidden (checked) or allowed.
+    void SetControlsLocked(bool locked);
+    bool ControlsLocked() const;
+    // Keeps the page's bands under its other objects.
+    void SendBandsToDown();
 
     TRMWorkSpace* FWorkSpace;
     QScrollArea* FScrollBox;

@@ -37,6 +37,7 @@ TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget
     setObjectName(QStringLiteral("WorkSpace"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAcceptDrops(true);
     FFieldListBox = new QListWidget(this);
     FFieldListBox->setObjectName(QStringLiteral("FieldListBox"));
     FFieldListBox->hide();
@@ -162,11 +163,7 @@ void TRMWorkSpace::DrawSelectionPoints(QImage& image)
             point(left + w, top + h / 2);
         }
     }
-    if (!band_.isNull()) {
-        painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(band_);
-    }
+    DrawFeedback(painter);
 }
 
 } // namespace zivurozuzidev
@@ -244,60 +241,6 @@ void TRMWorkSpace::SelectionChanged()
     update();
 }
 
-void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
-{
-    FFieldListBox->hide();
-    const QPoint at = event->position().toPoint();
-    const bool left = event->button() == Qt::LeftButton;
-    const auto startBand = [&] {
-        selecting_ = true;
-        bandStart_ = at;
-        band_ = QRect(at, at);
-        UnSelectAll();
-        update();
-    };
-    if (left && (event->modifiers() & Qt::ControlModifier)) {
-        startBand();
-        return;
-    }
-    // A press on a handle of the selected object keeps the selection.
-    if (cursor_ != 0)
-        return;
-    const std::vector<TRMView*>& objects = designer_.Objects();
-    TRMView* hit = nullptr;
-    for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
-        if (RMPointOnView(**it, at.x(), at.y()))
-            hit = *it;
-    if (hit == nullptr) {
-        UnSelectAll();
-        if (left)
-            startBand();
-        else
-            SelectionChanged();
-        return;
-    }
-    bool changed = true;
-    const bool dropDown = hit == FCurrentView && OnDropDownButton(at);
-    if (event->modifiers() & Qt::ShiftModifier) {
-        hit->Selected = !hit->Selected;
-        designer_.SelNum += hit->Selected ? 1 : -1;
-    } else if (hit->Selected || dropDown) {
-        changed = false;
-    } else {
-        UnSelectAll();
-        hit->Selected = true;
-        designer_.SelNum = 1;
-    }
-    if (designer_.SelNum == 0 || (designer_.FirstSelected != nullptr && !designer_.FirstSelected->Selected))
-        designer_.FirstSelected = nullptr;
-    if (designer_.SelNum == 1)
-        designer_.FirstSelected = hit->Selected ? hit : nullptr;
-    if (dropDown && !(event->modifiers() & Qt::ShiftModifier))
-        OpenFieldChooser();
-    if (changed)
-        SelectionChanged();
-}
-
 void TRMWorkSpace::Hover(const QPoint& at)
 {
     int number = 0;
@@ -333,15 +276,7 @@ void TRMWorkSpace::Hover(const QPoint& at)
                 number = number == -9 ? 0 : number == -8 ? -7 : number;
         }
     }
-    cursor_ = number;
-    switch (number) {
-    case -8: setCursor(Qt::SizeFDiagCursor); break;
-    case -6: setCursor(Qt::SizeBDiagCursor); break;
-    case -7: setCursor(Qt::SizeVerCursor); break;
-    case -9: setCursor(Qt::SizeHorCursor); break;
-    case 12: setCursor(Qt::CrossCursor); break;
-    default: unsetCursor(); break;
-    }
+    SetCursorNumber(number);
 }
 
 void TRMWorkSpace::FindCurrentView(const QPoint& at)
@@ -421,46 +356,6 @@ void TRMWorkSpace::FieldChosen()
         designer_.DBFieldOnly = true;
     designer_.AfterChange();
     update();
-}
-
-void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
-{
-    if (OnPointerMoved)
-        OnPointerMoved(event->position().toPoint());
-    if (event->buttons() == Qt::NoButton) {
-        Hover(event->position().toPoint());
-        if (cursor_ == 0)
-            FindCurrentView(event->position().toPoint());
-        return;
-    }
-    if (!selecting_)
-        return;
-    band_ = QRect(bandStart_, event->position().toPoint()).normalized();
-    update();
-}
-
-void TRMWorkSpace::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!selecting_)
-        return;
-    selecting_ = false;
-    band_ = QRect(bandStart_, event->position().toPoint()).normalized();
-    int count = 0;
-    for (TRMView* view : designer_.Objects())
-        if (!IsBand(*view) && RMBandTouchesView(*view, band_)) {
-            view->Selected = true;
-            ++count;
-        }
-    designer_.SelNum = count;
-    band_ = QRect();
-    SelectionChanged();
-}
-
-void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent*)
-{
-    // The press that completes a double click neither selects nor drags.
-    selecting_ = false;
-    band_ = QRect();
 }
 
 void TRMWorkSpace::SelectAll()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "zivurozuzidev/designer/page/layout_geometry.h"
+
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
 
 class QListWidget;
+class QPainter;
 
 // The design surface of a band, data or dialog page: it covers the page's
 // printable area at the designer's zoom on the page editor's paper panel
@@ -41,18 +44,49 @@ public:
     // (top and bottom inside it).
     void SelectAll();
     // The rubber band being dragged, or an empty rectangle.
-    QRect RubberBand() const { return band_; }
+    QRect RubberBand() const;
     // The cursor the pointer shows, by its number: 0 the arrow, -8 the
     // NW-SE diagonal, -6 NE-SW, -7 vertical, -9 horizontal, 12 a line's end.
     int CursorNumber() const { return cursor_; }
     // The data-bound object under the pointer that shows the field
     // drop-down button (top right, 16 pixels), or none.
     TRMReportView* CurrentView() const { return FCurrentView; }
+    // The objects may go: the field chooser's object is forgotten.
+    void ForgetCurrentView() { FCurrentView = nullptr; FCurrentBand = nullptr; }
     // The in-place field chooser: the fields of the current object's band
     // dataset; a click binds the object to the field.
     QListWidget* FieldListBox() const { return FFieldListBox; }
     // The pointer moved to a point of the surface (the rulers' guides).
     std::function<void(const QPoint&)> OnPointerMoved;
+
+    // --- laying out
+    enum TRMDesignerMode : quint8 { mdSelect, mdInsert };
+    // The palette's armed tool: -1 the arrow; below 100 an object's type id
+    // (0 text, 1 picture, 2 sub-report, 4 calculated text, 5 a band); 100
+    // and above the add-in entry index − 100.
+    int FSelectedObjIndex = -1;
+    // The tool stays armed after an insertion.
+    bool FObjRepeat = false;
+    // The palette puts its arrow down (the tool is disarmed).
+    std::function<void()> OnToolDone;
+    // The grid of the designer's options for the page at the zoom.
+    TRMGridSteps Grid() const;
+    // Moves (x, y) to the nearest object corner closer than one grid step.
+    bool FindNearestEdge(int& x, int& y);
+    // Deletes the selected objects the restrictions let go, with the
+    // controls inside a deleted container.
+    void DeleteObjects(bool addUndoAction);
+    // Selecting (the arrow, the line tool) or inserting (an object tool).
+    TRMDesignerMode Mode() const { return FMode; }
+    const TRMAlignLines& AlignLines() const { return FListAlignLine; }
+    // The rectangle a tool or a drop shows, in surface pixels.
+    TRMEdges DragRect() const { return drag_; }
+    // Inserts the armed tool's object at the drag rectangle, as a release
+    // of the insertion tool does.
+    void InsertObject();
+    // Whether two or more objects are selected (and their common
+    // rectangle is kept).
+    void GetMultipleSelected();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +94,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Draw(QImage& image);
@@ -67,8 +106,6 @@ private:
     void UnSelectAll();
     void SelectionChanged();
 
-    QRect band_;
-    QPoint bandStart_;
     bool selecting_ = false;
     int cursor_ = 0;
     void Hover(const QPoint& at);
@@ -76,6 +113,44 @@ private:
     bool OnDropDownButton(const QPoint& at) const;
     void OpenFieldChooser();
     void FieldChosen();
+
+    void DrawFeedback(QPainter& painter);
+    void ArmTool(const QPoint& at);
+    void HoverSplit(const QPoint& at);
+    void Drag(QMouseEvent* event);
+    void MoveSelection(int dx, int dy, bool alt);
+    void ResizeSelected(int dx, int dy);
+    void CollectAlignLines(int dx, int dy);
+    void CollectInsertAlignLines();
+    void InsertLine();
+    void ApplySplit();
+    void ToolDone();
+    void SetCursorNumber(int number);
+    bool AcceptsFieldDrag(const QDropEvent& event) const;
+    void PlaceFieldRect(const QPoint& at);
+    QRect DragQRect() const;
+
+    TRMDesignerMode FMode = mdSelect;
+    TRMCursorType FCursorType = ctNone;
+    int FLastX = 0;
+    int FLastY = 0;
+    bool FMoved = false;
+    bool FMouseButtonDown = false;
+    bool FDoubleClickFlag = false;
+    bool FDiagonalLine = false;
+    bool FDragFlag = false;
+    bool regionPending_ = false;
+    bool firstMove_ = false;
+    bool multiple_ = false;
+    TRMEdges drag_;
+    TRMEdges insertRect_;
+    struct TRMSplitInfo {
+        TRMEdges SplRect;
+        int SplX = 0;
+        TRMView* View1 = nullptr;
+        TRMView* View2 = nullptr;
+    } FSplitInfo;
+    TRMAlignLines FListAlignLine;
 
     TRMReportView* FCurrentView = nullptr;
     TRMBandMasterData* FCurrentBand = nullptr;

@@ -16,7 +16,12 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/designer/window/standard_toolbar.h"
+#include "zivurozuzidev/core/engine/printers.h"
+#include "platform/widgets/image_list.h"
 #include "zivurozuzidev/preview/controls/dock_sites.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -145,6 +151,40 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     redo->setShortcut(QKeySequence::Redo);
     QObject::connect(redo, &QAction::triggered, this, [this] { Redo(); });
     addAction(redo);
+    CreateStandardControls();
+}
+
+void TRMDesignerForm::CreateStandardControls()
+{
+    ImageListStand = new platform::TImageList(this);
+    ImageListStand->SetName(QStringLiteral("ImageListStand"));
+    RMLoadStandardButtons(*ImageListStand);
+    ToolbarStandard = new TRMToolbarStandard(*this);
+
+    menuBar()->setObjectName(QStringLiteral("MenuBar"));
+    const auto item = [this](const QString& name, int image, const QKeySequence& keys, int text,
+                             std::function<void()> action) {
+        auto* made = new menus::TRMMenuItem(this);
+        made->setObjectName(name);
+        made->SetCaption(RMLoadStr(text));
+        if (image >= 0 && image < ImageListStand->Count())
+            made->setIcon(QIcon(QPixmap::fromImage(ImageListStand->Image(image))));
+        made->setShortcut(keys);
+        // The window's own keys work whichever of its controls has the focus.
+        made->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(made, &QAction::triggered, this, [action = std::move(action)] { action(); });
+        addAction(made);
+        return made;
+    };
+    FBarFile = new menus::TRMMenuItem(this);
+    FBarFile->setObjectName(QStringLiteral("FBarFile"));
+    FBarFile->SetCaption(RMLoadStr(45154));
+    FBarFile->SetGroupIndex(1);
+    FBarFile->AddToMenu(menuBar());
+    padPreview = item(QStringLiteral("padPreview"), 4, QKeySequence(Qt::CTRL | Qt::Key_P), 45161, [this] { Preview(); });
+    padPrint = item(QStringLiteral("padPrint"), 3, QKeySequence(), 45159, [this] { Print(); });
+    padPreview->AddToMenu(FBarFile);
+    padPrint->AddToMenu(FBarFile);
 }
 
 TRMDesignerForm::~TRMDesignerForm()
@@ -262,6 +302,16 @@ void TRMDesignerForm::ShowPosition()
 
 void TRMDesignerForm::EnableControls()
 {
+    const TRMDesignerRestrictions restrictions = DesignerRestrictions();
+    const bool prepared = IsPreviewDesign;
+    const bool canRun = !prepared && !(restrictions & RMDesignerRestrictionBit(rmdrDontPreviewReport));
+    ToolbarStandard->btnPreview->SetEnabled(canRun);
+    padPreview->setEnabled(canRun);
+    // The printer list always holds the default and the virtual printer:
+    // printing needs an installed destination besides them.
+    const bool canPrint = canRun && RMPrinters().Count() > 2;
+    ToolbarStandard->btnPrint->SetEnabled(canPrint);
+    padPrint->setEnabled(canPrint);
     if (FCurPageEditor)
         FCurPageEditor->Editor_EnableControls();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/colors.h"
 #include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/designer/window/grid_options.h"
 #include "zivurozuzidev/designer/window/undo_storage.h"
 
 #include <QMainWindow>
@@ -17,6 +18,7 @@ class QToolBar;
 
 namespace platform {
 class TControl;
+class TImageList;
 class TPanel;
 } // namespace platform
 
@@ -40,6 +42,10 @@ class TRMPageTabs;
 class TRMBand;
 class TRMReportView;
 class TRMSubReportView;
+class TRMToolbarStandard;
+namespace menus {
+class TRMMenuItem;
+}
 
 class TRMDesignerForm : public QMainWindow, public TRMKelvoraer {
 public:
@@ -105,6 +111,21 @@ public:
     // name and script, Modified cleared.
     void FormShow();
 
+    // --- running the report
+    // Builds the report and shows it in its own modal preview window; the
+    // page shown, the selection's identifiers and Modified come back
+    // afterwards, and a script error ends on the script tab with the caret
+    // on the failing line.
+    void Preview();
+    // Builds the report for the printer the print dialog chooses and prints
+    // it; nothing while no printer is installed.
+    void Print();
+    // Moves to the script tab with a run's script error: its text without
+    // the "Script Error:" head, and the caret on the line it names (the
+    // last line when beyond it; unchanged when it names none or a line of
+    // another unit).
+    void ShowScriptError(const QString& message);
+
     // --- files
     // The data page first, named; a report of the data page alone gets a
     // report page of the designer's default class.
@@ -151,6 +172,20 @@ public:
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
 
+    // --- the standard toolbar and the main menu
+    platform::TImageList* ImageListStand = nullptr;
+    TRMToolbarStandard* ToolbarStandard = nullptr;
+    menus::TRMMenuItem* FBarFile = nullptr;
+    menus::TRMMenuItem* padPreview = nullptr;
+    menus::TRMMenuItem* padPrint = nullptr;
+
+    // --- the script page's error panel: the message of the last run's
+    // script error and the caret the script editor is to show (0-based
+    // line, column 0; -1 while no error placed it)
+    QString FScriptErrorText;
+    bool FScriptErrorShown = false;
+    int FScriptCaretLine = -1;
+
     // --- state page editors share
     TRMCustomPageEditor* PageEditor() const { return FCurPageEditor.get(); }
     platform::TPanel* FEditorPanel = nullptr;
@@ -176,6 +211,7 @@ public:
     qint32 ObjID = 0;
     TRMUndoBuffer UndoBuffer;
     TRMUndoBuffer RedoBuffer;
+    TRMGridOptions GridOptions;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -196,6 +232,10 @@ private:
     void MovePageRecorded(int from, int to, TRMUndoBuffer& into);
     bool ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into);
     void ShowError(const QString& text);
+    void CreateStandardControls();
+    // The report's own run of Preview or Print between the window's
+    // hand-over steps; the finishing steps also run when it fails.
+    void RunReport(bool preview);
     QString DocFileName() const;
     int AskSaveChanges();
 

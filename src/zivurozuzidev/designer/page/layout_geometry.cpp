@@ -1,0 +1,206 @@
+#include "zivurozuzidev/designer/page/layout_geometry.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace zivurozuzidev {
+
+namespace {
+
+// Multiples of step toward zero; steps below one pixel never reach here
+// through RMBoundedGridStep, but a caller's own step is checked again.
+double TruncToStep(double value, double step)
+{
+    if (!(step >= 1.0) || !std::isfinite(value))
+        return value;
+    return step * std::trunc(value / step);
+}
+
+int ToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return int(std::clamp(std::round(value), -1.0e9, 1.0e9));
+}
+
+} // namespace
+
+double RMBoundedGridStep(double pixels, int zoomPercent, double limit)
+{
+    const double zoomed = pixels * std::max(zoomPercent, 1) / 100.0;
+    const double top = std::max(limit, 1.0);
+    if (std::isnan(zoomed) || zoomed < 1.0)
+        return 1.0;
+    return std::min(zoomed, top);
+}
+
+void RMRoundCoord(int& x, int& y, const TRMGridSteps& grid)
+{
+    if (!grid.Align)
+        return;
+    x = ToInt(TruncToStep(x, grid.X));
+    y = ToInt(TruncToStep(y, grid.Y));
+}
+
+void RMRoundCoord(double& x, double& y, const TRMGridSteps& grid)
+{
+    if (!grid.Align)
+        return;
+    x = TruncToStep(x, grid.X);
+    y = TruncToStep(y, grid.Y);
+}
+
+double RMSnapToGridLine(double x, double step)
+{
+    if (!(step >= 1.0) || !std::isfinite(x))
+        return x;
+    // Lines below as well as above the origin: an object dragged above the
+    // page's top snaps to the line nearest to it too.
+    const double lower = step * std::floor(x / step);
+    const double upper = lower + step;
+    return x > lower && x - lower > upper - x ? upper : lower;
+}
+
+bool RMGridDragDelta(int& dx, int& dy, const TRMGridSteps& grid)
+{
+    if (!grid.Align)
+        return true;
+    if (std::abs(dx) < grid.X && std::abs(dy) < grid.Y)
+        return false;
+    dx = ToInt(TruncToStep(dx, grid.X));
+    dy = ToInt(TruncToStep(dy, grid.Y));
+    return true;
+}
+
+bool RMAtHandle(int px, int py, int hx, int hy, int tolerance)
+{
+    return px >= hx - tolerance && px <= hx + tolerance + 1 && py >= hy - tolerance && py <= hy + tolerance + 1;
+}
+
+TRMCursorType RMResizeBounds(int cursor, TRMCursorType held, int lastX, int lastY, TRMBoundsF& b, double dx,
+                             double dy, bool isLine)
+{
+    const int left = ToInt(b.Left);
+    const int top = ToInt(b.Top);
+    const int w = ToInt(b.Width);
+    const int h = ToInt(b.Height);
+    const auto at = [&](int hx, int hy) { return RMAtHandle(lastX, lastY, hx, hy, 3); };
+    TRMCursorType normal = held;
+    TRMCursorType flipped = held;
+    const auto moveLeft = [&] {
+        b.Left += dx;
+        b.Width -= dx;
+    };
+    const auto moveTop = [&] {
+        b.Top += dy;
+        b.Height -= dy;
+    };
+    switch (cursor) {
+    case -8:
+        if (held == ct1 || (held != ct2 && at(left, top))) {
+            moveLeft();
+            moveTop();
+            normal = ct1, flipped = ct2;
+        } else {
+            b.Width += dx;
+            b.Height += dy;
+            normal = ct2, flipped = ct1;
+        }
+        break;
+    case -6:
+        if (held == ct3 || (held != ct4 && at(left + w, top))) {
+            moveTop();
+            b.Width += dx;
+            normal = ct3, flipped = ct4;
+        } else {
+            moveLeft();
+            b.Height += dy;
+            normal = ct4, flipped = ct3;
+        }
+        break;
+    case -9:
+        if (held != ct6 && (held == ct5 || at(left, top + h / 2))) {
+            moveLeft();
+            normal = ct5, flipped = ct6;
+        } else {
+            b.Width += dx;
+            normal = ct6, flipped = ct5;
+        }
+        break;
+    case -7:
+        if (held != ct8 && (held == ct7 || at(left + w / 2, top))) {
+            moveTop();
+            normal = ct7, flipped = ct8;
+        } else {
+            b.Height += dy;
+            normal = ct8, flipped = ct7;
+        }
+        break;
+    case 12:
+        if (at(left, top)) {
+            moveLeft();
+            moveTop();
+        } else {
+            b.Width += dx;
+            b.Height += dy;
+        }
+        return held;
+    default:
+        return held;
+    }
+    if (b.Width >= 0 && b.Height >= 0)
+        return normal;
+    if (!isLine) {
+        if (b.Width < 0) {
+            b.Width = -b.Width;
+            b.Left -= b.Width;
+        }
+        if (b.Height < 0) {
+            b.Height = -b.Height;
+            b.Top -= b.Height;
+        }
+    }
+    return flipped;
+}
+
+double RMLimitBandShrink(double dy, const TRMEdges& band, const std::vector<TRMEdges>& inside)
+{
+    if (dy >= 0)
+        return dy;
+    double shrink = -dy;
+    bool any = false;
+    for (const TRMEdges& object : inside) {
+        if (object.Top < band.Top || object.Bottom > band.Bottom)
+            continue;
+        any = true;
+        shrink = std::min(shrink, double(band.Bottom - object.Bottom));
+    }
+    if (any)
+        shrink = std::min(shrink, double(band.Bottom - band.Top));
+    return -shrink;
+}
+
+void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, const std::vector<TRMEdges>& others)
+{
+    for (const TRMEdges& o : others) {
+        if (o.Left == r.Left)
+            lines.Add(r.Left, r.Top, o.Top, r.Left);
+        if (o.Left == r.Right)
+            lines.Add(r.Right, r.Top, o.Top, r.Right);
+        if (o.Right == r.Left)
+            lines.Add(r.Left, r.Top, o.Top, r.Left);
+        if (o.Right == r.Right)
+            lines.Add(r.Right, r.Top, o.Top, r.Right);
+        if (o.Top == r.Top)
+            lines.Add(r.Right, r.Top, r.Top, o.Left);
+        if (o.Top == r.Bottom)
+            lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
+        if (o.Bottom == r.Bottom)
+            lines.Add(r.Right, r.Bottom, r.Bottom, o.Left);
+        if (o.Bottom == r.Top)
+            lines.Add(r.Right, r.Top, r.Top, o.Left);
+    }
+}
+
+} // namespace zivurozuzidev

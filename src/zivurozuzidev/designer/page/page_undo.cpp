@@ -1,0 +1,231 @@
+#include "platform/runtime/exceptions.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/page/page_order.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/page_tabs.h"
+
+#include <algorithm>
+
+// The page editor's undo and redo: steps name objects by their designer
+// identifiers, deletions and edits keep the objects' design records.
+namespace zivurozuzidev {
+
+namespace {
+
+// Where deleted objects stood in the page's list, so that undoing the
+// deletion puts them back in their drawing order.
+class TRMUndoPlaces : public platform::TObject {
+public:
+    std::vector<int> Places;
+};
+
+bool UndoSwitchedOff()
+{
+    const TRMDesigner* component = RMActiveDesignerComponent();
+    return component != nullptr && !component->UseUndoRedo();
+}
+
+TRMView* FindByID(TRMCustomPage& page, qint32 id)
+{
+    for (int i = 0; i < page.Count(); ++i)
+        if (auto* view = dynamic_cast<TRMView*>(page.Objects(i)); view != nullptr && view->ObjectID == id)
+            return view;
+    return nullptr;
+}
+
+int IndexOn(const TRMCustomPage& page, const TRMCustomView* view)
+{
+    for (int i = 0; i < page.Count(); ++i)
+        if (page.Objects(i) == view)
+            return i;
+    return -1;
+}
+
+std::vector<TRMView*> ZOrderObjects(TRMCustomPage& page)
+{
+    std::vector<TRMView*> objects;
+    for (int i = 0; i < page.Count(); ++i)
+        if (auto* view = dynamic_cast<TRMView*>(page.Objects(i)); view != nullptr && !view->IsExcludedFromUndo())
+            objects.push_back(view);
+    return objects;
+}
+
+} // namespace
+
+void TRMReportPageEditor::Editor_AddUndoAction(TRMUndoAction action)
+{
+    if (UndoSwitchedOff() || FDesignerForm->Page == nullptr)
+        return;
+    FDesignerForm->ClearRedoBuffer();
+    std::vector<TRMView*> objects;
+    if (action == rmacZOrder) {
+        objects = ZOrderObjects(*FDesignerForm->Page);
+    } else {
+        for (TRMView* view : FDesignerForm->Objects())
+            if (view->Selected && !view->IsExcludedFromUndo() &&
+                !(action == rmacDelete && view->HasRestriction(rmrtDontDelete)))
+                objects.push_back(view);
+    }
+    if (!objects.empty())
+        AddAction(FDesignerForm->UndoBuffer, action, objects);
+}
+
+void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const std::vector<TRMView*>& objects)
+{
+    if (FUndoBusy)
+        return;
+    FUndoBusy = true;
+    TRMUndoRec rec;
+    rec.Action = action;
+    rec.Page = FDesignerForm->FCurPage;
+    if (action == rmacDelete || action == rmacEdit) {
+        for (TRMView* view : objects)
+            view->StreamMode = TRMStreamMode::rmsmDesigning;
+        RMSaveViewsToUndo(rec, objects);
+        if (action == rmacDelete && FDesignerForm->Page != nullptr) {
+            auto places = std::make_unique<TRMUndoPlaces>();
+            for (const TRMView* view : objects)
+                places->Places.push_back(IndexOn(*FDesignerForm->Page, view));
+            rec.AddObj = std::move(places);
+        }
+    } else {
+        for (const TRMView* view : objects)
+            rec.ObjectIDs.push_back(view->ObjectID);
+    }
+    buffer.Add(std::move(rec));
+    FUndoBusy = false;
+    FDesignerForm->SetModified(true);
+}
+
+void TRMReportPageEditor::Editor_BtnUndoClick(platform::TObject*)
+{
+    if (FDesignerForm->FTab1 != nullptr && FDesignerForm->FTab1->currentIndex() > 0 &&
+        FDesignerForm->UndoBuffer.Length() > 0)
+        Undo(FDesignerForm->UndoBuffer);
+}
+
+void TRMReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
+{
+    if (FDesignerForm->FTab1 != nullptr && FDesignerForm->FTab1->currentIndex() > 0 &&
+        FDesignerForm->RedoBuffer.Length() > 0)
+        Undo(FDesignerForm->RedoBuffer);
+}
+
+void TRMReportPageEditor::Undo(TRMUndoBuffer& buffer)
+{
+    if (UndoSwitchedOff() || buffer.Length() == 0)
+        return;
+    TRMDesignerForm* designer = FDesignerForm;
+    TRMUndoBuffer& other = &buffer == &designer->UndoBuffer ? designer->RedoBuffer : designer->UndoBuffer;
+    // A step of another page is replayed on its page, so that the button
+    // always does what it shows.
+    if (buffer.Last().Page != designer->FCurPage) {
+        const int page = buffer.Last().Page;
+        if (page < 0 || page >= designer->Report()->Pages().Count())
+            return;
+        designer->SetCurPage(page);
+        if (designer->PageEditor() != this) {
+            if (&buffer == &designer->UndoBuffer)
+                designer->PageEditor()->Editor_BtnUndoClick(designer);
+            else
+                designer->PageEditor()->Editor_BtnRedoClick(designer);
+            return;
+        }
+    }
+    TRMCustomPage* page = designer->Page;
+    if (page == nullptr)
+        return;
+    FWorkSpace->ForgetCurrentView();
+    TRMUndoRec rec = buffer.TakeLast();
+    const auto named = [&] {
+        std::vector<TRMView*> objects;
+        for (const qint32 id : rec.ObjectIDs)
+            if (TRMView* view = FindByID(*page, id))
+                objects.push_back(view);
+        return objects;
+    };
+    switch (rec.Action) {
+    case rmacInsert: {
+        const std::vector<TRMView*> objects = named();
+        AddAction(other, rmacDelete, objects);
+        for (TRMView* view : objects)
+            page->Delete(IndexOn(*page, view));
+        break;
+    }
+    case rmacDelete: {
+        const std::vector<TRMView*> restored = RMRestoreViewsFromUndo(rec, *page);
+        if (const auto* places = dynamic_cast<const TRMUndoPlaces*>(rec.AddObj.get());
+            places != nullptr && places->Places.size() == restored.size()) {
+            // Back into their places: the lowest place first, so that every
+            // later place counts the objects already back.
+            std::vector<std::pair<int, TRMView*>> back;
+            for (size_t i = 0; i < restored.size(); ++i)
+                back.emplace_back(places->Places[i], restored[i]);
+            std::sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<TRMCustomView*> order;
+            for (int i = 0; i < page->Count(); ++i)
+                if (std::find(restored.begin(), restored.end(), page->Objects(i)) == restored.end())
+                    order.push_back(page->Objects(i));
+            for (const auto& [place, view] : back)
+                order.insert(order.begin() + std::clamp(place, 0, int(order.size())), view);
+            RMReorderPageObjects(*page, order);
+        }
+        if (std::any_of(restored.begin(), restored.end(), [](const TRMView* view) { return view->IsBand(); }))
+            SendBandsToDown();
+        AddAction(other, rmacInsert, restored);
+        break;
+    }
+    case rmacEdit: {
+        const std::vector<TRMView*> now = named();
+        AddAction(other, rmacEdit, now);
+        if (rec.Stream) {
+            platform::TMemoryStream& stream = *rec.Stream;
+            stream.SetPosition(0);
+            const qint32 count = RMReadInt32(stream);
+            if (count < 0 || size_t(count) != rec.ObjectIDs.size())
+                throw platform::EReadError(QStringLiteral("撤销记录已损坏"));
+            for (qint32 i = 0; i < count; ++i) {
+                const int type = RMReadByte(stream);
+                const QString className = RMReadString(stream);
+                TRMView* view = FindByID(*page, rec.ObjectIDs[size_t(i)]);
+                if (view == nullptr) {
+                    // The object has left the page since: its record is
+                    // read past.
+                    std::unique_ptr<TRMView> gone = RMCreateObject(type, className);
+                    if (!gone)
+                        throw platform::EReadError(QStringLiteral("撤销记录已损坏"));
+                    gone->StreamMode = TRMStreamMode::rmsmDesigning;
+                    gone->LoadFromStream(stream);
+                    continue;
+                }
+                view->NeedCreateName = false;
+                view->StreamMode = TRMStreamMode::rmsmDesigning;
+                view->LoadFromStream(stream);
+                view->ObjectID = rec.ObjectIDs[size_t(i)];
+            }
+        }
+        break;
+    }
+    case rmacZOrder: {
+        AddAction(other, rmacZOrder, ZOrderObjects(*page));
+        const std::vector<TRMView*> objects = named();
+        RMReorderPageObjects(*page, std::vector<TRMCustomView*>(objects.begin(), objects.end()));
+        break;
+    }
+    default:
+        break;
+    }
+    RMReleaseAction(rec);
+    designer->SetModified(true);
+    designer->ResetSelection();
+    designer->RedrawPage();
+}
+
+} // namespace zivurozuzidev

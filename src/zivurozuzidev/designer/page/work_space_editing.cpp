@@ -1,0 +1,958 @@
+#include "platform/graphics/font.h"
+#include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/dialog_components.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/object_factory.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/dialogs/band_types_form.h"
+#include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+// The surface's mouse: selecting, moving, resizing, splitting a shared
+// edge, drawing lines, inserting the palette's tool and dropping fields.
+namespace zivurozuzidev {
+
+namespace {
+
+constexpr int kInsertCursor = -3;
+constexpr int kLineCursor = 11;
+constexpr int kSplitCursor = -14;
+constexpr int kPaletteBand = 5;
+constexpr int kPaletteSubReport = 2;
+
+bool Restricted(TRMDesignerRestrictions set, TRMDesignerRestriction r)
+{
+    return (set & RMDesignerRestrictionBit(r)) != 0;
+}
+
+TRMEdges EdgesOf(const TRMView& view)
+{
+    return {view.spLeft_Designer(), view.spTop_Designer(), view.spRight_Designer(), view.spBottom_Designer()};
+}
+
+TRMEdges Normalized(TRMEdges r)
+{
+    if (r.Left > r.Right)
+        std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom)
+        std::swap(r.Top, r.Bottom);
+    return r;
+}
+
+bool IsOverlayBand(const TRMView& view)
+{
+    const auto* band = dynamic_cast<const TRMCustomBandView*>(&view);
+    return band != nullptr && band->BandType() == TRMBandType::rmbtOverlay;
+}
+
+// The add-in entry of a palette index of 100 and above, or none.
+TRMAddInObjectInfo* AddInEntry(int index)
+{
+    if (index < 100 || index - 100 >= RMAddInObjectCount())
+        return nullptr;
+    return RMAddInObjectItem(index - 100);
+}
+
+bool IsLineEntry(int index)
+{
+    const TRMAddInObjectInfo* entry = AddInEntry(index);
+    return entry != nullptr && entry->ClassRef != nullptr &&
+           entry->ClassRef->ClassName.compare(QStringLiteral("TRMLineView"), Qt::CaseInsensitive) == 0;
+}
+
+int ToPixels(double value)
+{
+    return std::isfinite(value) ? int(std::clamp(std::round(value), -1.0e9, 1.0e9)) : 0;
+}
+
+// The restrictions of the designer are lifted while an insertion sets the
+// new object's place and size, and come back however the insertion ends.
+class TRestrictionsLifted {
+public:
+    explicit TRestrictionsLifted(TRMDesignerForm& designer)
+        : designer_(designer), saved_(designer.DesignerRestrictions())
+    {
+        designer_.SetDesignerRestrictions(0);
+    }
+    ~TRestrictionsLifted() { designer_.SetDesignerRestrictions(saved_); }
+    TRestrictionsLifted(const TRestrictionsLifted&) = delete;
+    TRestrictionsLifted& operator=(const TRestrictionsLifted&) = delete;
+
+private:
+    TRMDesignerForm& designer_;
+    TRMDesignerRestrictions saved_;
+};
+
+} // namespace
+
+TRMGridSteps TRMWorkSpace::Grid() const
+{
+    const TRMGridOptions& options = designer_.GridOptions;
+    double pixels = options.GridSizePT;
+    switch (designer_.Report()->UnitType()) {
+    case TRMUnitType::rmutScreenPixels:
+        if (dynamic_cast<TRMDialogPage*>(designer_.Page) != nullptr)
+            pixels = options.GridSizeDialogForm;
+        break;
+    case TRMUnitType::rmutInches:
+        pixels = RMConvertFromMMThousandths(RMConvertToMMThousandths(TRMUnitType::rmutInches, options.GridSizeIN),
+                                            TRMUnitType::rmutScreenPixels);
+        break;
+    default:
+        pixels = RMConvertFromMMThousandths(
+            RMConvertToMMThousandths(TRMUnitType::rmutCentimeters, options.GridSizeCM), TRMUnitType::rmutScreenPixels);
+        break;
+    }
+    const double limit = std::max(width(), height());
+    const double step = RMBoundedGridStep(pixels, designer_.Factor(), limit);
+    return {step, step, options.GridAlign};
+}
+
+QRect TRMWorkSpace::RubberBand() const
+{
+    return selecting_ ? DragQRect() : QRect();
+}
+
+QRect TRMWorkSpace::DragQRect() const
+{
+    const TRMEdges r = Normalized(drag_);
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+}
+
+bool TRMWorkSpace::FindNearestEdge(int& x, int& y)
+{
+    // Corners and the point are both in surface pixels at the zoom.
+    double best = Grid().X;
+    bool found = false;
+    QPoint nearest;
+    for (const TRMView* view : designer_.Objects()) {
+        const TRMEdges e = EdgesOf(*view);
+        for (const QPoint corner : {QPoint(e.Left, e.Top), QPoint(e.Right, e.Top), QPoint(e.Right, e.Bottom),
+                                    QPoint(e.Left, e.Bottom)}) {
+            const double distance = std::hypot(double(corner.x() - x), double(corner.y() - y));
+            if (distance < best) {
+                best = distance;
+                nearest = corner;
+                found = true;
+            }
+        }
+    }
+    if (found) {
+        x = nearest.x();
+        y = nearest.y();
+    }
+    return found;
+}
+
+void TRMWorkSpace::GetMultipleSelected()
+{
+    int count = 0;
+    for (const TRMView* view : designer_.Objects())
+        count += view->Selected ? 1 : 0;
+    multiple_ = count > 1;
+}
+
+void TRMWorkSpace::SetCursorNumber(int number)
+{
+    cursor_ = number;
+    switch (number) {
+    case -8: setCursor(Qt::SizeFDiagCursor); break;
+    case -6: setCursor(Qt::SizeBDiagCursor); break;
+    case -7: setCursor(Qt::SizeVerCursor); break;
+    case -9:
+    case kSplitCursor: setCursor(Qt::SizeHorCursor); break;
+    case 12:
+    case kLineCursor:
+    case kInsertCursor: setCursor(Qt::CrossCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
+void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
+{
+    FFieldListBox->hide();
+    setFocus();
+    QPoint at = event->position().toPoint();
+    int x = at.x();
+    int y = at.y();
+    const bool left = event->button() == Qt::LeftButton;
+    FMouseButtonDown = true;
+    FListAlignLine.Clear();
+    const auto clearSelection = [this] {
+        UnSelectAll();
+        multiple_ = false;
+    };
+    if (left && ((event->modifiers() & Qt::ControlModifier) || cursor_ == kInsertCursor)) {
+        selecting_ = true;
+        if (cursor_ == kInsertCursor) {
+            RMRoundCoord(x, y, Grid());
+            insertRect_ = drag_;
+        }
+        drag_ = {x, y, x, y};
+        clearSelection();
+        update();
+        return;
+    }
+    if (left && cursor_ == kLineCursor) {
+        const TRMGridSteps grid = Grid();
+        if (grid.Align && !FindNearestEdge(x, y))
+            RMRoundCoord(x, y, grid);
+        drag_ = {x, y, x, y};
+        clearSelection();
+        FLastX = x;
+        FLastY = y;
+        update();
+        return;
+    }
+    if (cursor_ == 0) {
+        const std::vector<TRMView*> objects = designer_.Objects();
+        TRMView* hit = nullptr;
+        for (auto it = objects.rbegin(); it != objects.rend() && hit == nullptr; ++it)
+            if (RMPointOnView(**it, x, y))
+                hit = *it;
+        if (hit == nullptr) {
+            clearSelection();
+            if (left) {
+                selecting_ = true;
+                drag_ = {x, y, x, y};
+                update();
+            } else {
+                FMouseButtonDown = false;
+                SelectionChanged();
+            }
+            return;
+        }
+        bool changed = true;
+        const bool dropDown = hit == FCurrentView && OnDropDownButton(at);
+        if (event->modifiers() & Qt::ShiftModifier) {
+            hit->Selected = !hit->Selected;
+            designer_.SelNum += hit->Selected ? 1 : -1;
+        } else if (hit->Selected || dropDown) {
+            changed = false;
+        } else {
+            UnSelectAll();
+            hit->Selected = true;
+            designer_.SelNum = 1;
+        }
+        if (designer_.SelNum == 0 || (designer_.FirstSelected != nullptr && !designer_.FirstSelected->Selected))
+            designer_.FirstSelected = nullptr;
+        if (designer_.SelNum == 1)
+            designer_.FirstSelected = hit->Selected ? hit : nullptr;
+        if (dropDown && !(event->modifiers() & Qt::ShiftModifier))
+            OpenFieldChooser();
+        GetMultipleSelected();
+        if (changed)
+            SelectionChanged();
+    }
+    if (designer_.SelNum == 0)
+        multiple_ = false;
+    FLastX = x;
+    FLastY = y;
+    FMoved = false;
+    regionPending_ = true;
+    firstMove_ = true;
+    if (event->button() == Qt::RightButton) {
+        FMouseButtonDown = false;
+        SelectionChanged();
+    }
+    update();
+}
+
+void TRMWorkSpace::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (OnPointerMoved)
+        OnPointerMoved(at);
+    if (!FMouseButtonDown || event->buttons() == Qt::NoButton) {
+        ArmTool(at);
+        return;
+    }
+    Drag(event);
+}
+
+void TRMWorkSpace::ArmTool(const QPoint& at)
+{
+    FListAlignLine.Clear();
+    if (IsLineEntry(FSelectedObjIndex)) {
+        FMode = mdSelect;
+        FDiagonalLine = AddInEntry(FSelectedObjIndex)->DefaultValue != 0;
+        SetCursorNumber(kLineCursor);
+        return;
+    }
+    if (FSelectedObjIndex < 0) {
+        FMode = mdSelect;
+        if (cursor_ == kInsertCursor || cursor_ == kLineCursor)
+            SetCursorNumber(0);
+        Hover(at);
+        if (cursor_ == 0 && designer_.SelNum >= 2)
+            HoverSplit(at);
+        if (cursor_ == 0)
+            FindCurrentView(at);
+        return;
+    }
+    FMode = mdInsert;
+    int x = at.x();
+    int y = at.y();
+    const TRMGridSteps grid = Grid();
+    RMRoundCoord(x, y, grid);
+    if (cursor_ != kInsertCursor) {
+        int w = 96;
+        int h = 24;
+        if (const TRMAddInObjectInfo* entry = AddInEntry(FSelectedObjIndex);
+            entry != nullptr && entry->ClassRef != nullptr && entry->ClassRef->Create) {
+            if (std::unique_ptr<TRMView> sample = entry->ClassRef->Create())
+                sample->DefaultSize(w, h);
+        }
+        // Default sizes are unzoomed pixels.
+        const double zoom = designer_.Factor() / 100.0;
+        w = ToPixels(w * zoom);
+        h = ToPixels(h * zoom);
+        if (FSelectedObjIndex == kPaletteBand)
+            w = width();
+        drag_ = {x, y, x + w, y + h};
+        SetCursorNumber(kInsertCursor);
+    }
+    const int w = drag_.Right - drag_.Left;
+    const int h = drag_.Bottom - drag_.Top;
+    drag_ = {x, y, x + w, y + h};
+    CollectInsertAlignLines();
+    update();
+}
+
+void TRMWorkSpace::HoverSplit(const QPoint& at)
+{
+    const std::vector<TRMView*> objects = designer_.Objects();
+    for (TRMView* r : objects) {
+        if (!r->Selected || r->IsBand())
+            continue;
+        const TRMEdges re = EdgesOf(*r);
+        if (at.x() < re.Left || at.x() > re.Right || at.y() < re.Top || at.y() > re.Bottom)
+            continue;
+        for (TRMView* s : objects) {
+            if (s == r || !s->Selected || s->IsBand())
+                continue;
+            if (re.Left == EdgesOf(*s).Right && at.x() <= re.Left + 2) {
+                FSplitInfo = {{re.Left, re.Top, re.Left, re.Bottom}, re.Left, s, r};
+                SetCursorNumber(kSplitCursor);
+                return;
+            }
+        }
+    }
+}
+
+void TRMWorkSpace::Drag(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const TRMGridSteps grid = Grid();
+    if (selecting_) {
+        int x = at.x();
+        int y = at.y();
+        if (cursor_ == kInsertCursor)
+            RMRoundCoord(x, y, grid);
+        drag_.Right = x;
+        drag_.Bottom = y;
+        update();
+        return;
+    }
+    if (cursor_ == kLineCursor) {
+        drag_.Right += at.x() - FLastX;
+        drag_.Bottom += at.y() - FLastY;
+        FLastX = at.x();
+        FLastY = at.y();
+        update();
+        return;
+    }
+    int dx = at.x() - FLastX;
+    int dy = at.y() - FLastY;
+    if (cursor_ == kSplitCursor) {
+        if (!multiple_)
+            return;
+        dy = 0;
+        if (!RMGridDragDelta(dx, dy, grid) || dx == 0)
+            return;
+        if (regionPending_) {
+            regionPending_ = false;
+            designer_.AddUndoAction(rmacEdit);
+        }
+        FSplitInfo.SplRect.Left += dx;
+        FSplitInfo.SplRect.Right += dx;
+        FLastX += dx;
+        FMoved = true;
+        update();
+        return;
+    }
+    if (FMode != mdSelect || designer_.SelNum == 0)
+        return;
+    if (!RMGridDragDelta(dx, dy, grid))
+        return;
+    if (regionPending_ && (dx != 0 || dy != 0)) {
+        // One undo step covers the whole drag, taken before its first change.
+        regionPending_ = false;
+        designer_.AddUndoAction(rmacEdit);
+    }
+    if (cursor_ == 0)
+        MoveSelection(dx, dy, event->modifiers() & Qt::AltModifier);
+    else if (designer_.SelNum == 1)
+        ResizeSelected(dx, dy);
+}
+
+void TRMWorkSpace::MoveSelection(int dx, int dy, bool alt)
+{
+    CollectAlignLines(dx, dy);
+    if (dx == 0 && dy == 0)
+        return;
+    std::vector<TRMView*> objects = designer_.Objects();
+    if (firstMove_ && designer_.SelNum == 1 && !alt) {
+        // A band takes the objects that lie wholly inside it along.
+        TRMView* band = nullptr;
+        for (TRMView* view : objects)
+            if (view->Selected && view->IsBand())
+                band = view;
+        if (band != nullptr) {
+            const TRMEdges b = EdgesOf(*band);
+            for (TRMView* view : objects) {
+                const TRMEdges e = EdgesOf(*view);
+                if (!view->IsBand() && !view->Selected && e.Left >= b.Left && e.Right <= b.Right &&
+                    e.Top >= b.Top && e.Bottom <= b.Bottom) {
+                    view->Selected = true;
+                    ++designer_.SelNum;
+                }
+            }
+            GetMultipleSelected();
+        }
+    }
+    firstMove_ = false;
+    for (TRMView* view : objects) {
+        if (!view->Selected)
+            continue;
+        if (!view->IsBand() || view->IsCrossBand() || IsOverlayBand(*view))
+            view->SetspLeft_Designer1(view->spLeft_Designer1() + dx);
+        view->SetspTop_Designer1(view->spTop_Designer1() + dy);
+    }
+    designer_.SetModified(true);
+    FMoved = true;
+    FLastX += dx;
+    FLastY += dy;
+    update();
+    if (designer_.PageEditor() != nullptr)
+        designer_.PageEditor()->Editor_ShowPosition();
+}
+
+void TRMWorkSpace::ResizeSelected(int dx, int dy)
+{
+    CollectAlignLines(dx, dy);
+    const std::vector<TRMView*> objects = designer_.Objects();
+    TRMView* view = objects.at(size_t(designer_.TopSelected()));
+    double ddx = dx;
+    double ddy = dy;
+    if (view->IsBand() && !IsOverlayBand(*view)) {
+        if (view->IsCrossBand()) {
+            ddy = 0;
+        } else {
+            ddx = 0;
+            const TRMEdges b = EdgesOf(*view);
+            const bool topHeld =
+                (FCursorType == ct7 || RMAtHandle(FLastX, FLastY, b.Left + (b.Right - b.Left) / 2, b.Top, 2)) &&
+                FCursorType != ct8;
+            if (ddy < 0 && !topHeld) {
+                std::vector<TRMEdges> inside;
+                for (const TRMView* other : objects)
+                    if (!other->IsBand())
+                        inside.push_back(EdgesOf(*other));
+                ddy = RMLimitBandShrink(ddy, b, inside);
+            }
+        }
+    }
+    designer_.SetModified(true);
+    TRMBoundsF bounds{view->spLeft_Designer1(), view->spTop_Designer1(), view->spWidth_Designer1(),
+                      view->spHeight_Designer1()};
+    FCursorType = RMResizeBounds(cursor_, FCursorType, FLastX, FLastY, bounds, ddx, ddy, view->Typ == 3);
+    view->SetspLeft_Designer1(bounds.Left);
+    view->SetspTop_Designer1(bounds.Top);
+    view->SetspWidth_Designer1(bounds.Width);
+    view->SetspHeight_Designer1(bounds.Height);
+    FMoved = true;
+    FLastX += ToPixels(ddx);
+    FLastY += ToPixels(ddy);
+    update();
+    if (designer_.PageEditor() != nullptr)
+        designer_.PageEditor()->Editor_ShowPosition();
+}
+
+void TRMWorkSpace::CollectAlignLines(int dx, int dy)
+{
+    FListAlignLine.Clear();
+    if (!Grid().Align)
+        return;
+    const std::vector<TRMView*> objects = designer_.Objects();
+    for (const TRMView* moved : objects) {
+        if (!moved->Selected || moved->IsBand())
+            continue;
+        const TRMEdges rect{ToPixels(moved->spLeft_Designer1() + dx), ToPixels(moved->spTop_Designer1() + dy),
+                            ToPixels(moved->spRight_Designer1() + dx), ToPixels(moved->spBottom_Designer1() + dy)};
+        std::vector<TRMEdges> others;
+        for (const TRMView* other : objects)
+            if (other != moved)
+                others.push_back(EdgesOf(*other));
+        RMCollectAlignLines(FListAlignLine, rect, others);
+    }
+}
+
+void TRMWorkSpace::CollectInsertAlignLines()
+{
+    FListAlignLine.Clear();
+    if (!Grid().Align)
+        return;
+    std::vector<TRMEdges> others;
+    for (const TRMView* other : designer_.Objects())
+        if (!other->IsBand())
+            others.push_back(EdgesOf(*other));
+    RMCollectAlignLines(FListAlignLine, drag_, others);
+}
+
+void TRMWorkSpace::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FMouseButtonDown = false;
+    FListAlignLine.Clear();
+    if (cursor_ == kInsertCursor) {
+        FMode = mdSelect;
+        selecting_ = false;
+        if (drag_.Left == drag_.Right && drag_.Top == drag_.Bottom)
+            drag_ = insertRect_;
+        drag_ = Normalized(drag_);
+        InsertObject();
+        return;
+    }
+    if (cursor_ == kLineCursor) {
+        InsertLine();
+        return;
+    }
+    if (selecting_) {
+        selecting_ = false;
+        const QRect band = DragQRect();
+        int count = 0;
+        for (TRMView* view : designer_.Objects())
+            if (!view->IsBand() && RMBandTouchesView(*view, band)) {
+                view->Selected = true;
+                ++count;
+            }
+        designer_.SelNum = count;
+        designer_.FirstSelected = nullptr;
+        GetMultipleSelected();
+        SelectionChanged();
+        return;
+    }
+    if (cursor_ == kSplitCursor && FMoved && multiple_) {
+        ApplySplit();
+    } else if (!FMoved) {
+        SelectionChanged();
+    } else if (designer_.SelNum > 0) {
+        if (designer_.SelNum == 1) {
+            const std::vector<TRMView*> objects = designer_.Objects();
+            TRMView* view = objects.at(size_t(designer_.TopSelected()));
+            if (view->Typ != 3) {
+                if (const double w = view->spWidth_Designer1(); w < 0) {
+                    view->SetspLeft_Designer1(view->spLeft_Designer1() + w);
+                    view->SetspWidth_Designer1(-w);
+                }
+                if (const double h = view->spHeight_Designer1(); h < 0) {
+                    view->SetspTop_Designer1(view->spTop_Designer1() + h);
+                    view->SetspHeight_Designer1(-h);
+                }
+            }
+        }
+        GetMultipleSelected();
+        SelectionChanged();
+    }
+    FMoved = false;
+    FCursorType = ctNone;
+}
+
+void TRMWorkSpace::ApplySplit()
+{
+    const int d = FSplitInfo.SplRect.Left - FSplitInfo.SplX;
+    TRMView* v1 = FSplitInfo.View1;
+    TRMView* v2 = FSplitInfo.View2;
+    if (v1 != nullptr && v2 != nullptr && v1->spWidth_Designer1() + d > 0 && v2->spWidth_Designer1() - d > 0) {
+        v1->SetspWidth_Designer1(v1->spWidth_Designer1() + d);
+        v2->SetspLeft_Designer1(v2->spLeft_Designer1() + d);
+        v2->SetspWidth_Designer1(v2->spWidth_Designer1() - d);
+        designer_.SetModified(true);
+    }
+    FSplitInfo = {};
+    SetCursorNumber(0);
+    GetMultipleSelected();
+    SelectionChanged();
+}
+
+void TRMWorkSpace::ToolDone()
+{
+    FSelectedObjIndex = -1;
+    FMode = mdSelect;
+    SetCursorNumber(0);
+    if (OnToolDone)
+        OnToolDone();
+}
+
+void TRMWorkSpace::InsertObject()
+{
+    TRMCustomPage* page = designer_.Page;
+    std::unique_ptr<TRMView> made;
+    if (page != nullptr && !Restricted(designer_.DesignerRestrictions(), rmdrDontCreateObj)) {
+        if (FSelectedObjIndex == kPaletteBand) {
+            TRMBandTypesForm chooser(this);
+            const TRMSubReportView* owner = designer_.IsSubreport(designer_.FCurPage);
+            chooser.IsSubreport = owner != nullptr && owner->SubReportType() == TRMSubReportType::rmstChild;
+            chooser.Prepare([this](int kind) { return designer_.RMCheckBand(kind); });
+            if (chooser.exec() == QDialog::Accepted)
+                made = RMCreateBand(chooser.SelectedTyp);
+        } else if (FSelectedObjIndex >= 100) {
+            if (const TRMAddInObjectInfo* entry = AddInEntry(FSelectedObjIndex);
+                entry != nullptr && entry->ClassRef != nullptr) {
+                made = RMCreateObject(100, entry->ClassRef->ClassName);
+                if (made)
+                    made->SetObjectSubType(entry->DefaultValue);
+            }
+        } else if (FSelectedObjIndex >= 0) {
+            made = RMCreateObject(FSelectedObjIndex, {});
+            if (made)
+                made->SetObjectSubType(0);
+        }
+    }
+    if (!made) {
+        FMoved = false;
+        FCursorType = ctNone;
+        ToolDone();
+        update();
+        return;
+    }
+    auto* view = static_cast<TRMView*>(page->AddObject(std::move(made)));
+    if (view->NeedCreateName)
+        view->CreateName(designer_.Report());
+    if (FSelectedObjIndex == kPaletteSubReport) {
+        auto* sub = static_cast<TRMSubReportView*>(view);
+        auto* current = dynamic_cast<TRMReportPage*>(page);
+        TRMCustomPage* added = designer_.Report()->AddReportPage();
+        if (auto* report = dynamic_cast<TRMReportPage*>(added); report != nullptr && current != nullptr) {
+            report->ChangePaper(current->PageSize(), current->PageWidth(), current->PageHeight(), current->PageBin(),
+                                current->PageOrientation());
+            for (const TRMPageMarginIndex side : {pmLeft, pmTop, pmRight, pmBottom})
+                report->SetspMargin(side, current->spMargin(side));
+        }
+        added->CreateName(true);
+        sub->SubPage = designer_.Report()->Pages().Count() - 1;
+    }
+    if (view->IsBand() && designer_.PageEditor() != nullptr)
+        if (auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor()))
+            editor->SendBandsToDown();
+    designer_.SetModified(true);
+    {
+        const TRestrictionsLifted lifted(designer_);
+        const TRMGridSteps grid = Grid();
+        if (drag_.Left == drag_.Right && drag_.Top == drag_.Bottom) {
+            int w = 36;
+            int h = 36;
+            if (dynamic_cast<TRMCustomMemoView*>(view) != nullptr) {
+                w = 96;
+                h = 24;
+            } else if (dynamic_cast<TRMDialogPage*>(page) != nullptr) {
+                view->DefaultSize(w, h);
+            }
+            drag_.Right = drag_.Left + w;
+            drag_.Bottom = drag_.Top + h;
+        }
+        UnSelectAll();
+        view->Selected = true;
+        const auto snapX = [&grid](double v) { return grid.Align ? RMSnapToGridLine(v, grid.X) : v; };
+        const auto snapY = [&grid](double v) { return grid.Align ? RMSnapToGridLine(v, grid.Y) : v; };
+        view->SetspLeft_Designer1(snapX(drag_.Left));
+        view->SetspTop_Designer1(snapY(drag_.Top));
+        if (view->spWidth_Designer1() == 0 && view->spHeight_Designer1() == 0) {
+            view->SetspWidth_Designer1(drag_.Right - drag_.Left);
+            view->SetspHeight_Designer1(drag_.Bottom - drag_.Top);
+        }
+        if (view->IsCrossBand())
+            view->SetspWidth_Designer1(40);
+        int w = ToPixels(view->spWidth_Designer1());
+        int h = ToPixels(view->spHeight_Designer1());
+        RMRoundCoord(w, h, grid);
+        if (w == 0)
+            w = ToPixels(grid.X);
+        if (h == 0)
+            h = ToPixels(grid.Y);
+        view->SetspWidth_Designer1(snapX(w));
+        view->SetspHeight_Designer1(snapY(h));
+        if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view)) {
+            const TRMNewObjectDefaults& d = RMNewObjectDefaults();
+            const std::pair<TRMFrameLine*, bool> lines[] = {{view->LeftFrame(), d.LeftFrame},
+                                                            {view->TopFrame(), d.TopFrame},
+                                                            {view->RightFrame(), d.RightFrame},
+                                                            {view->BottomFrame(), d.BottomFrame}};
+            for (const auto& [line, visible] : lines) {
+                line->SetVisible(visible);
+                line->SetnmWidth(d.FrameWidth);
+                line->SetColor(d.FrameColor);
+            }
+            view->SetFillColor(d.FillColor);
+            if (!d.FontName.isEmpty())
+                memo->Font()->SetName(d.FontName);
+            memo->Font()->SetSize(d.FontSize);
+            memo->Font()->SetStyle(d.FontStyle);
+            memo->Font()->SetColor(d.FontColor);
+            memo->Font()->SetCharset(d.FontCharset);
+            memo->SetHAlign(TRMHAlign(std::clamp(d.HAlign, 0, 3)));
+            memo->SetVAlign(TRMVAlign(std::clamp(d.VAlign, 0, 2)));
+        }
+        designer_.SelNum = 1;
+        designer_.FirstSelected = view;
+        multiple_ = false;
+    }
+    designer_.SetObjectID(view);
+    designer_.AddUndoAction(rmacInsert);
+    if (view->IsDialogControl()) {
+        // A control dropped into a panel or a group box belongs to it.
+        const std::vector<TRMView*> objects = designer_.Objects();
+        for (int i = int(objects.size()) - 2; i >= 0; --i) {
+            const TRMView* box = objects[size_t(i)];
+            if (box->IsContainerControl() && view->spLeft() >= box->spLeft() && view->spLeft() <= box->spRight() &&
+                view->spTop() >= box->spTop() && view->spTop() <= box->spBottom()) {
+                if (auto* control = dynamic_cast<TRMDialogComponent*>(view))
+                    control->SetParentControl(box->Name());
+                break;
+            }
+        }
+    }
+    if (FSelectedObjIndex == kPaletteSubReport) {
+        designer_.SetPageTabs();
+        designer_.SetCurPage(designer_.FCurPage);
+    }
+    designer_.EnableControls();
+    FMoved = false;
+    FCursorType = ctNone;
+    if (FObjRepeat)
+        SetCursorNumber(0);
+    else
+        ToolDone();
+    SelectionChanged();
+}
+
+void TRMWorkSpace::InsertLine()
+{
+    const TRMEdges r = drag_;
+    if ((r.Left == r.Right && r.Top == r.Bottom) || Restricted(designer_.DesignerRestrictions(), rmdrDontCreateObj) ||
+        designer_.Page == nullptr) {
+        update();
+        return;
+    }
+    const TRMAddInObjectInfo* entry = AddInEntry(FSelectedObjIndex);
+    if (entry == nullptr || entry->ClassRef == nullptr)
+        return;
+    std::unique_ptr<TRMView> made = RMCreateObject(100, entry->ClassRef->ClassName);
+    if (!made)
+        return;
+    made->SetObjectSubType(entry->DefaultValue);
+    auto* view = static_cast<TRMView*>(designer_.Page->AddObject(std::move(made)));
+    if (view->NeedCreateName)
+        view->CreateName(designer_.Report());
+    {
+        const TRestrictionsLifted lifted(designer_);
+        UnSelectAll();
+        view->SetspLeft_Designer1(r.Left);
+        view->SetspTop_Designer1(r.Top);
+        view->SetspWidth_Designer1(r.Right - r.Left);
+        view->SetspHeight_Designer1(r.Bottom - r.Top);
+        view->Selected = true;
+        designer_.SelNum = 1;
+        designer_.FirstSelected = view;
+    }
+    designer_.SetModified(true);
+    // The line gets its identifier before the insertion is recorded, so
+    // that undoing it finds the line and nothing else.
+    designer_.SetObjectID(view);
+    designer_.AddUndoAction(rmacInsert);
+    designer_.EnableControls();
+    drag_ = {};
+    SelectionChanged();
+}
+
+void TRMWorkSpace::DeleteObjects(bool addUndoAction)
+{
+    if (Restricted(designer_.DesignerRestrictions(), rmdrDontDeleteObj) || designer_.Page == nullptr)
+        return;
+    if (addUndoAction)
+        designer_.AddUndoAction(rmacDelete);
+    TRMCustomPage* page = designer_.Page;
+    QStringList containers;
+    for (int i = page->Count() - 1; i >= 0; --i) {
+        auto* view = dynamic_cast<TRMView*>(page->Objects(i));
+        if (view == nullptr || !view->Selected || view->HasRestriction(rmrtDontDelete))
+            continue;
+        if (view == FCurrentView)
+            FCurrentView = nullptr;
+        if (view->IsContainerControl())
+            containers << view->Name();
+        page->Delete(i);
+        designer_.SetModified(true);
+    }
+    for (int i = page->Count() - 1; i >= 0 && !containers.isEmpty(); --i)
+        if (auto* view = dynamic_cast<TRMView*>(page->Objects(i));
+            view != nullptr && containers.contains(view->ParentControlName()))
+            page->Delete(i);
+    designer_.ResetSelection();
+    designer_.FirstSelected = nullptr;
+    multiple_ = false;
+    update();
+}
+
+void TRMWorkSpace::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The press that completes a double click neither selects nor drags.
+    selecting_ = false;
+    FMouseButtonDown = false;
+    FDoubleClickFlag = true;
+}
+
+void TRMWorkSpace::leaveEvent(QEvent*)
+{
+    if ((FMode == mdInsert && !FMouseButtonDown) || FDragFlag) {
+        drag_ = {drag_.Left - 10000, drag_.Top - 10000, drag_.Right - 10000, drag_.Bottom - 10000};
+        update();
+    }
+}
+
+bool TRMWorkSpace::AcceptsFieldDrag(const QDropEvent& event) const
+{
+    return event.mimeData() != nullptr &&
+           event.mimeData()->hasFormat(QString::fromLatin1(RMFieldReferenceMimeType)) &&
+           !Restricted(designer_.DesignerRestrictions(), rmdrDontCreateObj) &&
+           dynamic_cast<TRMReportPage*>(designer_.Page) != nullptr;
+}
+
+void TRMWorkSpace::PlaceFieldRect(const QPoint& at)
+{
+    int x = at.x();
+    int y = at.y();
+    RMRoundCoord(x, y, Grid());
+    const int w = drag_.Right - drag_.Left;
+    const int h = drag_.Bottom - drag_.Top;
+    drag_ = {x - 4, y - 4, x - 4 + w, y - 4 + h};
+    update();
+}
+
+void TRMWorkSpace::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!AcceptsFieldDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    FDragFlag = true;
+    drag_ = {0, 0, 96, 24};
+    PlaceFieldRect(event->position().toPoint());
+}
+
+void TRMWorkSpace::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!FDragFlag) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    PlaceFieldRect(event->position().toPoint());
+}
+
+void TRMWorkSpace::dragLeaveEvent(QDragLeaveEvent*)
+{
+    FDragFlag = false;
+    update();
+}
+
+void TRMWorkSpace::dropEvent(QDropEvent* event)
+{
+    if (!FDragFlag || !AcceptsFieldDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    FDragFlag = false;
+    PlaceFieldRect(event->position().toPoint());
+    // Any program can drag data of the type: a reference that would not
+    // read back as the same field is refused.
+    const QString reference =
+        QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(RMFieldReferenceMimeType)));
+    if (reference.isEmpty() || !RMFieldReferenceReadsBack(reference)) {
+        update();
+        RMRefuseFieldReference(reference);
+        return;
+    }
+    // The field lands as a text object of the default size, kept within
+    // the printable width.
+    if (drag_.Right > width()) {
+        const int w = drag_.Right - drag_.Left;
+        drag_.Left = std::max(0, width() - w);
+        drag_.Right = std::min(drag_.Left + w, width());
+    }
+    UnSelectAll();
+    FSelectedObjIndex = 0;
+    SetCursorNumber(kInsertCursor);
+    const int before = designer_.Page->Count();
+    InsertObject();
+    if (designer_.Page->Count() == before)
+        return;
+    auto* view = static_cast<TRMView*>(designer_.Page->Objects(designer_.Page->Count() - 1));
+    view->Memo()->SetText(QStringLiteral("[") + reference + QStringLiteral("]"));
+    if (auto* memo = dynamic_cast<TRMCustomMemoView*>(view))
+        memo->SetDBFieldOnly(true);
+    update();
+}
+
+void TRMWorkSpace::DrawFeedback(QPainter& painter)
+{
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(Qt::NoBrush);
+    if (selecting_ || cursor_ == kInsertCursor || FDragFlag) {
+        painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+        painter.drawRect(DragQRect());
+    }
+    if (cursor_ == kLineCursor && FMouseButtonDown) {
+        TRMEdges r = drag_;
+        if (!FDiagonalLine) {
+            if (std::abs(r.Bottom - r.Top) < std::abs(r.Right - r.Left))
+                r.Bottom = r.Top;
+            else
+                r.Right = r.Left;
+        }
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(r.Left, r.Top, r.Right, r.Bottom);
+    }
+    if (cursor_ == kSplitCursor && FMoved) {
+        painter.setPen(QPen(Qt::black, 1));
+        const TRMEdges& s = FSplitInfo.SplRect;
+        painter.drawLine(s.Left, s.Top, s.Right, s.Bottom);
+    }
+    painter.setPen(QPen(QColor(0x00, 0x80, 0xFF), 1, Qt::DashLine));
+    for (const TRMAlignLineItem& line : FListAlignLine.All())
+        painter.drawLine(line.Left, line.Top, line.Right, line.Bottom);
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,287 @@
+#include "platform/runtime/ini_files.h"
+#include "platform/widgets/dialogs.h"
+#include "preview_fixture.h"
+#include "printer_system_fake.h"
+#include "zivurozuzidev/core/engine/export_filter.h"
+#include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/preview/controls/edit_controls.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zivurozuzidev/preview/controls/toolbars.h"
+#include "zivurozuzidev/preview/preview_panel.h"
+#include "zivurozuzidev/preview/preview_window.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The preview window over prepared pages, driven by its controls and keys.
+namespace {
+
+using namespace zivurozuzidev;
+using zzpreview::TPreviewFixture;
+
+// File dialogs take the next name of the queue; message boxes are noted.
+class TQueuedPrompts : public platform::TPromptService {
+public:
+    int MessageBox(const QString& text, const QString&, quint32) override
+    {
+        boxes << text;
+        return platform::IDOK;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        filters << dialog.Filter();
+        if (files.isEmpty())
+            return false;
+        dialog.Accept({files.takeFirst()}, 1);
+        return true;
+    }
+    QStringList boxes;
+    QStringList files;
+    QStringList filters;
+};
+
+// A window over three A4 pages, shown modeless, with one printer installed
+// unless a case removes it.
+class PreviewWindow : public ::testing::Test, public TPreviewFixture {
+protected:
+    void SetUp() override
+    {
+        auto queued = std::make_unique<TQueuedPrompts>();
+        prompts = queued.get();
+        previousPrompts = platform::SetPromptService(std::move(queued));
+        spooler.destinations = {QStringLiteral("Office")};
+        spooler.defaultDestination = QStringLiteral("Office");
+        RMSetPrinterSystem(&spooler);
+        report->SetModalPreview(false);
+        AddA4Pages(3);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        RMSetPrinterSystem(nullptr);
+        platform::SetPromptService(std::move(previousPrompts));
+    }
+    TRMPreview& Open()
+    {
+        window = std::make_unique<TRMPreviewWindow>();
+        window->SetWindowState(platform::wsNormal);
+        window->Widget()->resize(1000, 700);
+        window->Execute(report);
+        window->Widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+        return *window->Viewer();
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(window->Viewer()->ScrollBox(), Qt::Key(key), modifiers);
+    }
+
+    std::unique_ptr<TRMPreviewWindow> window;
+    testsupport::FakePrinterSystem spooler;
+    TQueuedPrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    QTemporaryDir dir;
+};
+
+// The key table: each row pressed on a window freshly at page 2, top.
+TEST_F(PreviewWindow, TheKeysNavigateAndScroll)
+{
+    TRMPreview& view = Open();
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        int position; // -1: the page's top; -2: below it
+    };
+    const Row rows[] = {
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 3, -1},
+        {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier, 1, -1},
+        {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier, 3, -1},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1, 0},
+        {"Down", Qt::Key_Down, {}, 2, -2},
+        {"Page Down", Qt::Key_PageDown, {}, 2, -2},
+        {"End alone", Qt::Key_End, {}, 2, -1},
+        {"Home alone", Qt::Key_Home, {}, 2, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        view.SetCurPage(2);
+        const int top = view.VScrollBar()->Position();
+        Key(row.key, row.modifiers);
+        EXPECT_EQ(view.CurPage(), row.page);
+        if (row.position == 0) {
+            EXPECT_EQ(view.VScrollBar()->Position(), 0);
+        } else if (row.position == -2) {
+            EXPECT_GT(view.VScrollBar()->Position(), top);
+        }
+        EXPECT_EQ(view.StatusText(0), QStringLiteral("页 %1/3").arg(view.CurPage()));
+        EXPECT_EQ(view.edtPageNo->text(), QString::number(view.CurPage()));
+    }
+    // Esc closes the window.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(window->Widget()->isVisible());
+}
+
+// Typed zooms: a number with or without "%", anything else 100, and within
+// 10 to 1,000.
+TEST_F(PreviewWindow, TypedZoomsAreReadAndKeptInRange)
+{
+    TRMPreview& view = Open();
+    const std::pair<const char*, int> cases[] = {
+        {"250", 250}, {"250%", 250}, {"abc", 100}, {"0", 10}, {"99999", 1000},
+    };
+    for (const auto& [typed, zoom] : cases) {
+        SCOPED_TRACE(typed);
+        QLineEdit* edit = view.cmbZoom->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(qRound(view.Zoom()), zoom);
+    }
+    // A chosen item, then the page-number edit.
+    view.cmbZoom->setCurrentIndex(4);
+    emit view.cmbZoom->activated(4);
+    EXPECT_EQ(qRound(view.Zoom()), 50);
+    view.cmbZoom->setCurrentIndex(7);
+    emit view.cmbZoom->activated(7);
+    EXPECT_EQ(view.ZoomMode(), rmmdPageWidth);
+    EXPECT_TRUE(view.btnPageWidth->Down());
+    view.edtPageNo->setFocus();
+    view.edtPageNo->selectAll();
+    QTest::keyClicks(view.edtPageNo, QStringLiteral("x"));
+    QTest::keyClick(view.edtPageNo, Qt::Key_Return);
+    EXPECT_EQ(view.edtPageNo->text(), QStringLiteral("1"));
+    view.edtPageNo->selectAll();
+    QTest::keyClicks(view.edtPageNo, QStringLiteral("3"));
+    QTest::keyClick(view.edtPageNo, Qt::Key_Return);
+    EXPECT_EQ(view.CurPage(), 3);
+}
+
+// The report's preview buttons decide which controls there are; the
+// toolbar closes up over the missing ones and the keys still navigate.
+TEST_F(PreviewWindow, PreviewButtonsWithoutTheNavigator)
+{
+    report->SetPreviewButtons(report->PreviewButtons() & ~(TRMPreviewButtons(1) << rmpbNavigator));
+    TRMPreview& view = Open();
+    for (platform::TControl* control : std::initializer_list<platform::TControl*>{
+             view.btnTop, view.btnPrev, view.PanelPageNo, view.btnNext, view.btnLast, view.ToolbarSep972})
+        EXPECT_FALSE(control->Visible()) << control->Name().toStdString();
+    EXPECT_EQ(view.btnFind->Left(), view.ToolbarSep974->Left() + view.ToolbarSep974->Width() + 1);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.CurPage(), 3);
+}
+
+// Print needs a printer besides the list's two pseudo entries; while the
+// report builds the commands wait and Exit reads "取消".
+TEST_F(PreviewWindow, EnablingByPrintersAndWhileBuilding)
+{
+    spooler.destinations.clear();
+    RMSetPrinterSystem(&spooler);
+    TRMPreview& view = Open();
+    EXPECT_FALSE(view.btnPrint->Enabled());
+    EXPECT_FALSE(view.itmPrint->isEnabled());
+    EXPECT_FALSE(view.itmPrintCurrentPage->isEnabled());
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(prompts->boxes.isEmpty());
+
+    view.BuildBegin(report, true);
+    EXPECT_EQ(view.BtnExit->Caption(), QStringLiteral("取消"));
+    for (TRMToolbarButton* button : {view.btnOpen, view.btnSave, view.btnFind, view.btnDesign, view.btnPageSetup})
+        EXPECT_FALSE(button->Enabled()) << button->Name().toStdString();
+    view.BuildEnd(report, true);
+    EXPECT_TRUE(view.BtnExit->Caption().isEmpty());
+    EXPECT_EQ(view.BtnExit->ImageIndex(), 14);
+    EXPECT_TRUE(view.btnOpen->Enabled());
+}
+
+// The context menu: its zoom items are radio items that zoom and are kept
+// as the last zoom; without drill-down groups the expand items are hidden.
+TEST_F(PreviewWindow, TheContextMenu)
+{
+    TRMPreview& view = Open();
+    emit view.ProcMenu->aboutToShow();
+    EXPECT_FALSE(view.ExpandAll->isVisible());
+    EXPECT_FALSE(view.ExpandAll1->isVisible());
+    EXPECT_TRUE(view.ZoomItems[2]->isChecked());
+    view.ZoomItems[4]->trigger();
+    EXPECT_EQ(qRound(view.Zoom()), 50);
+    EXPECT_TRUE(view.ZoomItems[4]->isChecked());
+    EXPECT_FALSE(view.ZoomItems[2]->isChecked());
+    EXPECT_EQ(view.cmbZoom->currentIndex(), 4);
+    EXPECT_DOUBLE_EQ(TRMPreview::LastScale(), 0.5);
+    view.ZoomItems[8]->trigger();
+    EXPECT_EQ(view.ZoomMode(), rmmdOnePage);
+    EXPECT_EQ(TRMPreview::LastScaleMode(), rmmdOnePage);
+    TRMPreview::LastScale() = 1;
+    TRMPreview::LastScaleMode() = rmmdNone;
+}
+
+// Notes the file each export writes to.
+class TRecordingFilter : public TRMExportFilter {
+public:
+    using TRMExportFilter::TRMExportFilter;
+    void OnBeginDoc() override { files << FileName; }
+    QStringList files;
+};
+
+// The export menu lists the registered filters; an item asks for a file
+// with that filter's extension; Save is replaced by the report's own event.
+TEST_F(PreviewWindow, ExportMenuAndSaveEvent)
+{
+    TRecordingFilter filter(nullptr);
+    RMRegisterExportFilter(&filter, QStringLiteral("Recording (*.rec)"), QStringLiteral("*.rec"));
+    TRMPreview& view = Open();
+    QStringList captions;
+    int index = -1;
+    for (QAction* action : view.FPopupMenu->actions()) {
+        captions << action->text();
+        if (action->text() == QStringLiteral("Recording (*.rec)"))
+            index = static_cast<menus::TRMMenuItem*>(action)->Tag();
+    }
+    EXPECT_EQ(captions.size(), RMExportFilterCount());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(RMExportFilterItem(index)->Filter, &filter);
+    prompts->files << dir.filePath(QStringLiteral("out"));
+    view.FPopupMenu->actions()[index]->trigger();
+    EXPECT_EQ(filter.files, QStringList{dir.filePath(QStringLiteral("out.rec"))});
+    RMUnregisterExportFilter(&filter);
+
+    int saved = 0;
+    view.FOnSaveReportEvent = [&](TRMReport* r) { saved += r == report; };
+    view.btnSave->Click();
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(prompts->filters.size() == 1) << "no save dialog";
+}
+
+// Print settings into an INI file the user picks and back; the report's
+// settings store is as before afterwards.
+TEST_F(PreviewWindow, PrintSettingsGoToAnIniFileAndBack)
+{
+    TRMPreview& view = Open();
+    TRMSaveReportOptions& store = *report->SaveReportOptions();
+    store.SetUseRegistry(true);
+    store.SetIniFileName(QStringLiteral("own.ini"));
+    store.SetAutoLoadSaveSetting(false);
+    report->SetDoublePass(true);
+    prompts->files << dir.filePath(QStringLiteral("print"));
+    view.SaveIni(false);
+    const QString file = dir.filePath(QStringLiteral("print.ini"));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(store.UseRegistry());
+    EXPECT_EQ(store.IniFileName(), QStringLiteral("own.ini"));
+    EXPECT_FALSE(store.AutoLoadSaveSetting());
+
+    report->SetDoublePass(false);
+    prompts->files << file;
+    view.LoadIni(false);
+    EXPECT_TRUE(report->DoublePass());
+    EXPECT_EQ(store.IniFileName(), QStringLiteral("own.ini"));
+}
+
+} // namespace
