@@ -12,6 +12,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 #include "zivurozuzidev/objects/qrcode/qr_view.h"
 
@@ -274,15 +275,20 @@ TEST(QRObject, TheRecordKeepsColourAngleLevelAndVersionAndRefusesOrdinalsPastThe
 TEST(QRObject, TheGroupListsTheBarcodeObjectsAndScriptsSetTheQRPropertiesByName)
 {
     RMObjectsStartup();
-    QStringList group;
+    QStringList group, pictures;
     for (int i = 0; i < RMAddInObjectCount(); ++i) {
         const TRMAddInObjectInfo* item = RMAddInObjectItem(i);
-        if (item->Page == QStringLiteral("ReportPage Additional") && item->ClassRef != nullptr) {
+        if (item->Page != QStringLiteral("ReportPage Additional"))
+            continue;
+        pictures << item->ButtonBmpRes;
+        EXPECT_EQ(RMLoadBitmapResource(item->ButtonBmpRes)->ToImage().size(), QSize(16, 16)) << "a picture for each";
+        if (item->ClassRef != nullptr) {
             group << item->ClassRef->ClassName;
             EXPECT_EQ(item->ButtonHint, 47338);
             EXPECT_TRUE(item->EditorFormClass.isEmpty());
         }
     }
+    EXPECT_TRUE(pictures.contains(QStringLiteral("RM_OtherComponent"))) << pictures.join(u' ').toStdString();
     EXPECT_EQ(group, (QStringList{QStringLiteral("TRMBarCodeView"), QStringLiteral("TRMAsBarCodeView"), QStringLiteral("TRMBarcode2DView"), QStringLiteral("TRMpsBarCodeView")}));
 
     std::unique_ptr<platform::TComponent> owner = std::make_unique<platform::TComponent>(nullptr);
