@@ -29,6 +29,7 @@
 #include "vizadivive/objects/barcode_view.h"
 #include "zivurozuzidev/objects/qrcode/qr_code.h"
 #include "zivurozuzidev/objects/qrcode/qr_encoder.h"
+#include "zivurozuzidev/objects/qrcode/qr_view.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,6 +151,41 @@ void BM_ZzQRCodeBlock(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "bitmap" : "metafile");
 }
 BENCHMARK(BM_ZzQRCodeBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The QR Code object's symbol for the same three texts at version 3-M: 0 as
+// the object builds it, its settings inside one update bracket; 1 with a
+// repaint after each setting, nine in all, the last one the same picture.
+void BM_ZzQRObject(benchmark::State& state)
+{
+    const QByteArray texts[] = {"Customer 000123, Shanghai 2024", "https://kelvora.example/o/12345",
+                                "ID:12345678901234567890 ABCDE"};
+    zivurozuzidev::TRMBarcode2DView view;
+    view.SetQR_Version(zivurozuzidev::TVersion(2));
+    view.SetQR_EccLevel(zivurozuzidev::el_15_M);
+    size_t i = 0;
+    for (auto _ : state) {
+        const QByteArray& text = texts[i++ % 3];
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(view.BuildBitmap(text));
+            continue;
+        }
+        zivurozuzidev::TQRCode code(nullptr);
+        code.SetEclevel(1);
+        code.SetPxmag(1);
+        code.SetVersion(3);
+        code.SetSymbolPicture(zivurozuzidev::picBMP);
+        code.SetMatch(true);
+        code.SetUseJIS(false);
+        code.SetCode(text);
+        code.SetBackColor(platform::clWhite);
+        code.SetSymbolColor(platform::clBlack);
+        code.SetAngle(0);
+        benchmark::DoNotOptimize(code.SymbolDisped());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) == 0 ? "one paint" : "nine repaints");
+}
+BENCHMARK(BM_ZzQRObject)->Arg(0)->Arg(1);
 
 void BM_BarcodeDataMatrix(benchmark::State& state)
 {

@@ -5,7 +5,9 @@
 // And the orders report (orders_report.h) at 10,000 rows with a Code 128 of
 // the order id in each row, saved as a report file and read back, built and
 // every page drawn at 96 dpi, beside the same report with the id's memo in
-// its place (BM_ZzBarcodeOrdersReport/barcode:0). Seconds per build and draw.
+// its place (BM_ZzBarcodeOrdersReport/barcode:0), and with a QR Code object
+// of the customer in place of the customer's memo (barcode:2, beside
+// barcode:0). Seconds per build and draw.
 #include "orders_report.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/streams.h"
@@ -17,6 +19,7 @@
 #include "zivurozuzidev/objects/barcode/as_barcode.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 #include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/objects/qrcode/qr_view.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QElapsedTimer>
@@ -66,7 +69,8 @@ public:
 void BM_ZzBarcodeOrdersReport(benchmark::State& state)
 {
     const int rows = 10000;
-    const bool barcode = state.range(0) != 0;
+    const bool barcode = state.range(0) == 1;
+    const bool qrCode = state.range(0) == 2;
     const QString database = bench::ZzOrdersDatabase(rows);
     if (database.isEmpty()) {
         state.SkipWithError("the orders data cannot be made");
@@ -94,6 +98,20 @@ void BM_ZzBarcodeOrdersReport(benchmark::State& state)
         bar->Memo()->SetText(QStringLiteral("[orders.\"id\"]"));
         bar->BarInfo()->SetBarType(TBarcodeType::bcCode128B);
         bar->BarInfo()->SetShowText(false);
+        memo->ParentPage()->DeleteObj(memo);
+    }
+    if (qrCode) {
+        // The customer's memo gives its place to a QR Code of the customer,
+        // as wide as the memo is high.
+        auto* memo = static_cast<TRMView*>(report.FindObject(QStringLiteral("Field1")));
+        auto* qr = static_cast<TRMBarcode2DView*>(memo->ParentPage()->AddObject(std::make_unique<TRMBarcode2DView>()));
+        qr->SetName(QStringLiteral("CustomerQR"));
+        qr->SetnmLeft(memo->nmLeft());
+        qr->SetnmTop(memo->nmTop());
+        qr->SetnmWidth(memo->nmHeight());
+        qr->SetnmHeight(memo->nmHeight());
+        qr->Memo()->SetText(QStringLiteral("[orders.\"customer\"]"));
+        qr->SetQR_Version(TVersion(3));
         memo->ParentPage()->DeleteObj(memo);
     }
     platform::TMemoryStream file;
@@ -124,6 +142,7 @@ void BM_ZzBarcodeOrdersReport(benchmark::State& state)
 BENCHMARK(BM_ZzBarcodeOrdersReport)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->ArgName("barcode")
     ->UseManualTime()
     ->Iterations(1)

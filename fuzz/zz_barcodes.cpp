@@ -1,7 +1,10 @@
 // The second engine's one-dimensional encoder from hostile settings and
 // text: the first bytes choose the symbology, ratio, module width, check
 // options and angle; the rest is the 8-bit text. Every encoding either gives
-// a pattern, which is measured and painted, or raises its message.
+// a pattern, which is measured and painted, or raises its message. The same
+// bytes then drive both barcode components (their kinds, options, quiet
+// zones and angle) with the text as Latin-1 and as UTF-8.
+#include "platform/barcodes/barcode_components.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/objects/barcode/as_barcode.h"
@@ -32,6 +35,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         barcode.CanvasWidth();
         barcode.DrawBarcode(*bitmap.Canvas());
+    } catch (const platform::Exception&) {
+    }
+
+    const QString code = (data[3] & 0x10) != 0 ? QString::fromUtf8(text) : QString::fromLatin1(text);
+    platform::TStBarCode st(nullptr);
+    st.SetBarCodeType(platform::TStBarCodeType(data[0] % platform::StBarCodeTypeCount));
+    st.SetAddCheckChar((data[3] & 1) != 0);
+    st.SetExtendedSyntax((data[3] & 2) != 0);
+    st.SetTallGuardBars((data[3] & 4) != 0);
+    st.SetBearerBars((data[3] & 8) != 0);
+    st.SetCode128Subset(platform::TStCode128CodeSubset(data[4] % 4));
+    st.SetBarToSpaceRatio(data[1] / 32.0);
+    st.SetBarNarrowToWideRatio(data[2] % 5);
+    try {
+        st.SetSupplementalCode(code.left(data[5] % 7));
+    } catch (const platform::Exception&) {
+    }
+    try {
+        st.SetCode(code);
+    } catch (const platform::Exception&) {
+    }
+    st.PaintToCanvas(*bitmap.Canvas(), {data[5] % 9 - 4, 0, 64 - data[2] % 70, 48});
+
+    platform::TpsBarcode ps(nullptr);
+    ps.BarcodeSymbology = platform::TpsBarcodeSymbology(data[1] % platform::PsBarcodeSymbologyCount);
+    ps.BarCode = code;
+    ps.Angle = int(angles[data[4] % 6]);
+    ps.Options = data[3];
+    ps.Params()->QRCode()->Version = data[2] % 45 - 2;
+    ps.Params()->QRCode()->Mask = data[5] % 10 - 1;
+    ps.Params()->QRCode()->MicroQR = (data[4] & 0x80) != 0;
+    ps.Params()->PDF417()->Rows = data[2] % 100;
+    ps.Params()->PDF417()->Cols = data[5] % 40;
+    ps.Params()->PDF417()->Kind = data[4] % 3;
+    ps.Params()->PDF417()->SecurityLevel = data[5] % 10;
+    ps.Params()->DataMatrix()->Version = data[2] % platform::PsDataMatrixVersionCount;
+    ps.Params()->GS1()->FNC1InputType = data[4] % 3;
+    ps.QuietZone()->Left = data[5] % 30;
+    try {
+        ps.PaintBarCode(*bitmap.Canvas(), {0, 0, 64, 48});
     } catch (const platform::Exception&) {
     }
     return 0;

@@ -275,9 +275,32 @@ def angled_label(c):
     c.line(5, 9, 11, 8, NAVY)
 
 
+def matrix_code(c):
+    # A two-dimensional symbol: three finder squares and scattered modules.
+    c.fill(1, 1, 14, 14, WHITE)
+    for x, y in ((2, 2), (9, 2), (2, 9)):
+        c.frame(x, y, x + 4, y + 4, BLACK)
+        c.fill(x + 2, y + 2, x + 2, y + 2, BLACK)
+    for x, y in ((9, 9), (11, 10), (13, 9), (10, 12), (12, 13), (8, 11), (13, 12)):
+        c.put(x, y, BLACK)
+
+
+def other_objects(c):
+    # The group of other objects: a bar code and a matrix behind one another.
+    c.fill(5, 1, 14, 10, WHITE)
+    c.frame(5, 1, 14, 10, DARK)
+    for x in (7, 8, 10, 12):
+        c.line(x, 3, x, 8, BLACK)
+    c.fill(1, 7, 9, 14, WHITE)
+    c.frame(1, 7, 9, 14, NAVY)
+    c.fill(3, 9, 4, 10, NAVY)
+    c.fill(6, 11, 7, 12, NAVY)
+
+
 ZZ_CELLS = [("RM_BARCODEOBJECT", barcode), ("RM_DiagonalObject", diagonal_cell),
             ("RM_ChineseMoneyMemo", money_cells), ("RM_CHBOXOBJECT", check_mark),
-            ("RM_ANGLEDLABLE", angled_label)]
+            ("RM_ANGLEDLABLE", angled_label), ("RM_2BARCODEOBJECT", matrix_code),
+            ("RM_OtherComponent", other_objects)]
 
 
 def generic(c, index):

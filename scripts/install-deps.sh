@@ -14,7 +14,7 @@ packages=(
   # Qt's own texts in Chinese (buttons, file and font dialogs)
   qt6-translations-l10n
   zlib1g-dev libsqlite3-dev libjpeg-dev nlohmann-json3-dev libfontconfig-dev libcups2-dev
-  libharfbuzz-dev libicu-dev liblcms2-dev
+  libharfbuzz-dev libicu-dev liblcms2-dev libzint-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts of the substitution table

@@ -23,6 +23,7 @@
 #include "vizadivive/objects/chart_view.h"
 #include "vizadivive/objects/gradient_view.h"
 #include "vizadivive/objects/rich_view.h"
+#include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
@@ -287,6 +288,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     frxGradientObject1->SetName(QStringLiteral("frxGradientObject1"));
     RMAngledLabelObject1 = std::make_unique<zivurozuzidev::TRMAngledLabelObject>(nullptr);
     RMAngledLabelObject1->SetName(QStringLiteral("RMAngledLabelObject1"));
+    RMBarCodeObject1 = std::make_unique<zivurozuzidev::TRMBarCodeObject>(nullptr);
+    RMBarCodeObject1->SetName(QStringLiteral("RMBarCodeObject1"));
     RMCheckBoxObject1 = std::make_unique<zivurozuzidev::TRMCheckBoxObject>(nullptr);
     RMCheckBoxObject1->SetName(QStringLiteral("RMCheckBoxObject1"));
     RMChineseMoneyObject1 = std::make_unique<zivurozuzidev::TRMChineseMoneyObject>(nullptr);

@@ -38,6 +38,7 @@ class TfrxXLSExport;
 
 namespace zivurozuzidev {
 class TRMAngledLabelObject;
+class TRMBarCodeObject;
 class TRMBMPExport;
 class TRMCheckBoxObject;
 class TRMChineseMoneyObject;
@@ -159,6 +160,7 @@ public:
     std::unique_ptr<vizadivive::TfrxCheckBoxObject> frxCheckBoxObject1;
     std::unique_ptr<vizadivive::TfrxGradientObject> frxGradientObject1;
     std::unique_ptr<zivurozuzidev::TRMAngledLabelObject> RMAngledLabelObject1;
+    std::unique_ptr<zivurozuzidev::TRMBarCodeObject> RMBarCodeObject1;
     std::unique_ptr<zivurozuzidev::TRMCheckBoxObject> RMCheckBoxObject1;
     std::unique_ptr<zivurozuzidev::TRMChineseMoneyObject> RMChineseMoneyObject1;
     std::unique_ptr<zivurozuzidev::TRMDiagonalObject> RMDiagonalObject1;

@@ -1,6 +1,7 @@
 #include "zivurozuzidev/objects/objects_startup.h"
 
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/objects/barcode/barcode_objects.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
@@ -44,6 +45,7 @@ void RMObjectsStartup()
         ZsGlobalAdapter().AddConst(kUnit, QString::fromLatin1(anchors[i]), platform::Variant(i));
     RMRegisterOleObject();
     RMRegisterCrossObjects();
+    RMRegisterBarCodeObjects();
 }
 
 void RMObjectsShutdown()
@@ -51,6 +53,7 @@ void RMObjectsShutdown()
     if (!started)
         return;
     started = false;
+    RMUnregisterBarCodeObjects();
     RMUnregisterCrossObjects();
     RMUnregisterOleObject();
     // The script adapter's entries go with the adapter at the core's

@@ -315,7 +315,8 @@ TEST(SmallObjects, StartUpPutsEachInThePaletteWithItsPicture)
         const TRMViewClass* found = RMFindAddInClass(QString::fromLatin1(row.className));
         ASSERT_NE(found, nullptr);
         const TRMAddInObjectInfo* entry = nullptr;
-        for (int i = 0; i < RMAddInObjectCount(); ++i)
+        // The first entry: the barcode object is also listed in the barcode group.
+        for (int i = 0; i < RMAddInObjectCount() && entry == nullptr; ++i)
             if (RMAddInObjectItem(i)->ClassRef == found)
                 entry = RMAddInObjectItem(i);
         ASSERT_NE(entry, nullptr);

@@ -423,7 +423,8 @@ namespace {
 // The add-in objects' palette pictures: cells of 16 × 16 pixels in one strip,
 // in the order scripts/draw_object_strip.py draws them (its ZZ_CELLS).
 const char* const kObjectButtons[] = {"RM_BARCODEOBJECT", "RM_DiagonalObject", "RM_ChineseMoneyMemo",
-                                      "RM_CHBOXOBJECT", "RM_ANGLEDLABLE"};
+                                      "RM_CHBOXOBJECT",   "RM_ANGLEDLABLE",    "RM_2BARCODEOBJECT",
+                                      "RM_OtherComponent"};
 constexpr int ObjectButtonSize = 16;
 
 // The strip, unpacked once from its gzip container; empty when it cannot be.

@@ -768,10 +768,22 @@ void TQRCode::Notify(const TNotifyWatchEvent& event)
         event(this, watch_);
 }
 
+void TQRCode::EndUpdate()
+{
+    if (updateCount_ == 0 || --updateCount_ > 0 || !paintHeld_)
+        return;
+    paintHeld_ = false;
+    PaintSymbolCode();
+}
+
 void TQRCode::PaintSymbolCode()
 {
     if (!symbolEnabled_)
         return;
+    if (updateCount_ > 0) {
+        paintHeld_ = true;
+        return;
+    }
     symbolDisped_ = false;
     SplitData();
     CheckData();

@@ -237,6 +237,11 @@ public:
     // with characters the code page lacks is not taken.
     virtual void PasteFromClipboard();
     virtual void RepaintSymbol() { PaintSymbolCode(); }
+    // Holds the repaints of the setters until the matching EndUpdate, which
+    // paints once when any was asked for: a caller setting many properties
+    // encodes the symbol once, with all of them.
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
     // The whole file becomes the data (a missing file changes nothing); a
     // file larger than the component can draw raises EReadError.
     void LoadFromFile(const QString& fileName);
@@ -310,6 +315,8 @@ private:
     platform::TNotifyEvent onClipChange_;
     QMetaObject::Connection clipboardConnection_;
     bool watch_ = false;
+    int updateCount_ = 0;
+    bool paintHeld_ = false;
 };
 
 } // namespace zivurozuzidev
