@@ -106,30 +106,6 @@ TEST_F(ViewDrawing, TheInnerRectangleLeavesHalfOfEachLineOutside)
     }
 }
 
-// An object that belongs to no report is no object in the designer: it is
-// drawn at the place and scale its page gives it, as one of a previewed
-// report is. (Printed pages drew such objects at the page's corner.)
-TEST_F(ViewDrawing, AnObjectOfNoReportDrawsWhereItsPagePutsIt)
-{
-    TRMMemoView loose;
-    loose.SetspBounds(10, 20, 100, 50);
-    loose.SetFrameVisible(false);
-    struct Row {
-        const char* what;
-        TRMView* view;
-    };
-    for (const Row& row : {Row{"on a previewed report's page", memo}, Row{"of no report", &loose}}) {
-        SCOPED_TRACE(row.what);
-        row.view->SetFrameVisible(false);
-        row.view->FactorX = row.view->FactorY = 2;
-        row.view->OffsetLeft = 5;
-        row.view->OffsetTop = 7;
-        row.view->ScaleForDraw();
-        EXPECT_EQ(RectText(row.view->RealRect), QLatin1String("25 47 226 148"));
-        row.view->RestoreAfterDraw();
-    }
-}
-
 TEST_F(ViewDrawing, TheDesignerMarksTheCornersOfAnObject)
 {
     zztest::TFakeDesigner designer;

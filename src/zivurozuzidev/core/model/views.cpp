@@ -550,13 +550,7 @@ TRMUnitType TRMView::GetUnits() const
 
 TRMDocMode TRMView::GetDocMode() const
 {
-    if (parentReport_ != nullptr)
-        return parentReport_->DocMode();
-    if (parentPage_ != nullptr && parentPage_->ParentReport() != nullptr)
-        return parentPage_->ParentReport()->DocMode();
-    // An object of no report is not being designed: it draws at the place
-    // and scale its caller gives it, never at the corner of the page.
-    return TRMDocMode::rmdmNone;
+    return parentReport_ != nullptr ? parentReport_->DocMode() : TRMDocMode::rmdmDesigning;
 }
 
 // --- text and look
