@@ -325,6 +325,27 @@ TEST_F(PreparedPageDrawing, ARectangleTwiceThePageSizeScalesEveryObjectByTwo)
     EXPECT_EQ(report->DocMode(), TRMDocMode::rmdmPreviewing);
 }
 
+// A page given back with objects that know no report (as after editing
+// it elsewhere) is still drawn where the page lies, not at its corner in the
+// designer's geometry.
+TEST_F(PreparedPageDrawing, ObjectsThatKnowNoReportAreDrawnOnThePage)
+{
+    page->GetCachePage(report);
+    std::unique_ptr<TRMReportPage> lent = page->LendPage();
+    ASSERT_NE(lent, nullptr);
+    for (int i = 0; i < lent->Count(); ++i)
+        static_cast<TRMView*>(lent->Objects(i))->SetParentReport(nullptr);
+    page->TakePageBack(std::move(lent));
+    platform::TBitmap bitmap;
+    bitmap.SetSize(810, 1210);
+    page->Draw(report, bitmap.Canvas(), platform::TRect{5, 7, 805, 1207});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(Object(i)->RealRect.Left, 5 + 40 + 2 * Object(i)->spLeft());
+        EXPECT_GE(Object(i)->RealRect.Top, 7 + 60 + 2 * Object(i)->spTop());
+    }
+}
+
 TEST_F(PreparedPageDrawing, TheClipKeepsOffScreenObjectsUndrawnAndTheEventGetsThePrintableArea)
 {
     platform::TRect received;

@@ -357,6 +357,10 @@ void TRMEndPage::Draw(TRMReport* report, platform::TCanvas* canvas, platform::TR
             if (reportView != nullptr && !reportView->Printable())
                 continue;
         }
+        // An object that knows no report would take itself for one being
+        // designed and draw at the page's corner: it is the drawing report's.
+        if (view->ParentReport() == nullptr)
+            view->SetParentReport(report);
         view->IsPrinting = printing;
         const platform::TScopeExit clear([view] { view->IsPrinting = false; });
         view->FactorX = kx;
