@@ -14,6 +14,7 @@ class QWidget;
 namespace zivurozuzidev {
 
 class TRMDesignerRuler;
+class TRMToolbarComponent;
 class TRMWorkSpace;
 
 // What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
@@ -94,6 +95,7 @@ public:
     void SendBandsToDown();
 
     TRMWorkSpace* FWorkSpace;
+    TRMToolbarComponent* FToolbarComponent;
     QScrollArea* FScrollBox;
     // Along the top and the left of the scroll box; their zero stands at
     // the printable area's edge whatever the zoom and the scrolling.
