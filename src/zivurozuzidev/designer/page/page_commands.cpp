@@ -258,6 +258,16 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
         Editor_SelectionChanged(true);
         return;
     }
+    if ((key == VK_F1 + 1 && !ctrl) || (key == VK_RETURN && ctrl)) {
+        EditObject();
+        consume();
+        return;
+    }
+    if (key == VK_F1 + 1 && ctrl && d.SelNum == 1) {
+        d.RMMemoViewEditor(nullptr);
+        consume();
+        return;
+    }
     if (key == VK_DELETE && !shifted && !ctrl && d.SelNum > 0) {
         DeleteSelection();
         consume();

@@ -18,6 +18,7 @@
 
 #include <QGridLayout>
 #include <QLayout>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -78,6 +79,9 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
         FVRuler->SetGuides(at.y());
     };
     FScrollBox->setWidget(paper_);
+    FPopupMenu = new QMenu(panel_);
+    FPopupMenu->setObjectName(QStringLiteral("FPopupMenu"));
+    FPopupMenu->setTitle(QStringLiteral("对象"));
     FToolbarComponent = new TRMToolbarComponent(*this, panel_);
     grid->addWidget(FToolbarComponent, 0, 0, 2, 1);
     FWorkSpace->OnToolDone = [this] { FToolbarComponent->ClickNoSelect(); };

@@ -272,6 +272,8 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         FMouseButtonDown = false;
         SelectionChanged();
+        if (auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor()))
+            editor->ShowPopupMenu(event->globalPosition().toPoint());
     }
     update();
 }
