@@ -92,17 +92,25 @@ void BM_ZzDesignerOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ZzDesignerOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The designer window on the saved template, shown and painted once.
+std::unique_ptr<TRMDesignerForm> ShowTemplate(platform::TComponent& owner)
+{
+    auto* report = new TRMReport(&owner);
+    report->LoadFromFile(TemplateFile());
+    auto window = std::make_unique<TRMDesignerForm>(*report);
+    window->FormShow();
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
 // 200 switches between the two report pages.
 void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
 {
     Setup();
     platform::TComponent owner(nullptr);
-    auto* report = new TRMReport(&owner);
-    report->LoadFromFile(TemplateFile());
-    TRMDesignerForm window(*report);
-    window.FormShow();
-    window.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    TRMDesignerForm& window = *shown;
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i)
             window.SetCurPage(1 + i % 2);
@@ -123,12 +131,8 @@ void BM_ZzDesignerMove100(benchmark::State& state)
 {
     Setup();
     platform::TComponent owner(nullptr);
-    auto* report = new TRMReport(&owner);
-    report->LoadFromFile(TemplateFile());
-    TRMDesignerForm window(*report);
-    window.FormShow();
-    window.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    TRMDesignerForm& window = *shown;
     TRMWorkSpace* surface = dynamic_cast<TRMReportPageEditor*>(window.PageEditor())->FWorkSpace;
     window.GridOptions.GridAlign = true;
     std::vector<TRMView*> moved;
