@@ -8,6 +8,10 @@
 // QPlainTextEdit taking and giving the text (floor); the expression builder
 // to its first paint over ten datasets, 200 variables and the standard
 // functions (--benchmark_filter='BM_ZzMemoEditor|BM_VdMemoEditor|BM_PlainTextFloor|BM_ZzExpressionBuilder').
+// One mouse drag of 100 selected objects with its undo step, beside the bare
+// undo snapshot of the same objects as floor and the first engine's
+// BM_DesignerFormModified
+// (--benchmark_filter='BM_ZzDesignerMove|BM_DesignerFormModified').
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -22,6 +26,8 @@
 #include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/script/library_adapters.h"
@@ -29,6 +35,8 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -99,17 +107,25 @@ void BM_ZzDesignerOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ZzDesignerOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The designer window on the saved template, shown and painted once.
+std::unique_ptr<TRMDesignerForm> ShowTemplate(platform::TComponent& owner)
+{
+    auto* report = new TRMReport(&owner);
+    report->LoadFromFile(TemplateFile());
+    auto window = std::make_unique<TRMDesignerForm>(*report);
+    window->FormShow();
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
 // 200 switches between the two report pages.
 void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
 {
     Setup();
     platform::TComponent owner(nullptr);
-    auto* report = new TRMReport(&owner);
-    report->LoadFromFile(TemplateFile());
-    TRMDesignerForm window(*report);
-    window.FormShow();
-    window.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    TRMDesignerForm& window = *shown;
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i)
             window.SetCurPage(1 + i % 2);
@@ -217,5 +233,66 @@ void BM_ZzExpressionBuilder(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzExpressionBuilder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// One drag of the 100 text objects of the first band by a grid step, from
+// the press to the release, with the undo step the drag records.
+void BM_ZzDesignerMove100(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    TRMDesignerForm& window = *shown;
+    TRMWorkSpace* surface = dynamic_cast<TRMReportPageEditor*>(window.PageEditor())->FWorkSpace;
+    window.GridOptions.GridAlign = true;
+    std::vector<TRMView*> moved;
+    for (TRMView* view : window.Objects())
+        if (!view->IsBand() && moved.size() < 100)
+            moved.push_back(view);
+    for (TRMView* view : moved)
+        view->Selected = true;
+    window.SelNum = int(moved.size());
+    const auto send = [surface](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), surface->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface, &event);
+    };
+    double dragMs = 0, snapshotMs = 0;
+    QElapsedTimer timer;
+    int step = 8;
+    for (auto _ : state) {
+        const QPoint from(moved.front()->spLeft_Designer() + 5, moved.front()->spTop_Designer() + 5);
+        const QPoint to = from + QPoint(step, 0);
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        timer.start();
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        const double drag = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        TRMUndoRec floor;
+        RMSaveViewsToUndo(floor, moved);
+        const double snapshot = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(drag / 1e3);
+        dragMs += drag;
+        snapshotMs += snapshot;
+        state.PauseTiming();
+        if (window.UndoBuffer.Length() != 1)
+            state.SkipWithError("the drag recorded no undo step");
+        window.ClearUndoBuffer();
+        step = -step;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["drag_ms"] = dragMs / n;
+    state.counters["snapshot_ms"] = snapshotMs / n;
+    state.counters["ratio"] = snapshotMs > 0 ? dragMs / snapshotMs : 0;
+    window.SetModified(false);
+}
+BENCHMARK(BM_ZzDesignerMove100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScrollArea>
@@ -314,6 +315,45 @@ TEST(PageCommands, LockControls)
     EXPECT_FALSE(Editor(w).ControlsLocked());
     w.Drag(QPoint(120, 110), {QPoint(150, 130)});
     EXPECT_EQ(TLayoutWindow::Bounds(*w.memo), QRect(130, 120, 96, 24));
+}
+
+} // namespace
+
+namespace {
+
+// A right click on a band offers its own items and auto-alignment, which
+// lines up the band's objects edge to edge after the first band's widths.
+TEST(PageCommands, ContextMenuAndBandAutoAlignment)
+{
+    TLayoutWindow w;
+    w.window->GridOptions.GridAlign = false;
+    auto* first = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    first->SetspBounds(0, 200, 700, 50);
+    auto* second = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    second->SetspBounds(0, 300, 700, 50);
+    TRMMemoView* a = w.AddMemo("A", 10, 205, 50, 20);
+    TRMMemoView* b = w.AddMemo("B", 100, 210, 30, 30);
+    TRMMemoView* c = w.AddMemo("C", 40, 305, 80, 20);
+    TRMMemoView* e = w.AddMemo("E", 200, 310, 80, 20);
+    w.window->SetObjectsID();
+    QTest::mouseClick(w.Surface(), Qt::RightButton, {}, QPoint(600, 230));
+    QMenu* menu = Editor(w).FPopupMenu;
+    QStringList names;
+    for (const QAction* item : menu->actions())
+        names << item->objectName();
+    menu->hide();
+    EXPECT_TRUE(names.contains("padpopCut"));
+    EXPECT_TRUE(names.contains("padpopAutoAlign"));
+    EXPECT_TRUE(first->Selected);
+
+    Select(w, {first, second});
+    Editor(w).AutoAlignBands();
+    EXPECT_EQ(TLayoutWindow::Bounds(*a), QRect(10, 205, 50, 20));
+    EXPECT_EQ(TLayoutWindow::Bounds(*b), QRect(60, 205, 30, 20));
+    EXPECT_EQ(TLayoutWindow::Bounds(*c), QRect(10, 305, 50, 20));
+    EXPECT_EQ(TLayoutWindow::Bounds(*e), QRect(60, 305, 30, 20));
+    w.window->Undo();
+    EXPECT_EQ(TLayoutWindow::Bounds(*e), QRect(200, 310, 80, 20));
 }
 
 } // namespace

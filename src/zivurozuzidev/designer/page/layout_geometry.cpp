@@ -181,9 +181,12 @@ double RMLimitBandShrink(double dy, const TRMEdges& band, const std::vector<TRME
     return -shrink;
 }
 
-void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, const std::vector<TRMEdges>& others)
+void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& r, const std::vector<TRMEdges>& others, int skip)
 {
-    for (const TRMEdges& o : others) {
+    for (int i = 0; i < int(others.size()); ++i) {
+        if (i == skip)
+            continue;
+        const TRMEdges& o = others[size_t(i)];
         if (o.Left == r.Left)
             lines.Add(r.Left, r.Top, o.Top, r.Left);
         if (o.Left == r.Right)

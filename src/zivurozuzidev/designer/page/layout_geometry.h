@@ -98,8 +98,9 @@ private:
     std::vector<TRMAlignLineItem> items_;
 };
 
-// Adds the segments between rect and each of others whose edges it meets
-// exactly.
-void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& rect, const std::vector<TRMEdges>& others);
+// Adds the segments between rect and each of others (but the one at skip)
+// whose edges it meets exactly.
+void RMCollectAlignLines(TRMAlignLines& lines, const TRMEdges& rect, const std::vector<TRMEdges>& others,
+                         int skip = -1);
 
 } // namespace zivurozuzidev

@@ -10,6 +10,7 @@
 #include "zivurozuzidev/designer/page/clipboard_stream.h"
 #include "zivurozuzidev/designer/page/page_order.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -249,14 +250,22 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
         return;
     const auto consume = [&key] { key = 0; };
     if (key == VK_ESCAPE) {
-        FWorkSpace->FSelectedObjIndex = -1;
-        if (FWorkSpace->OnToolDone)
-            FWorkSpace->OnToolDone();
+        FToolbarComponent->ClickNoSelect();
         d.UnSelectAll();
         d.FirstSelected = nullptr;
         FWorkSpace->GetMultipleSelected();
         FWorkSpace->update();
         Editor_SelectionChanged(true);
+        return;
+    }
+    if ((key == VK_F1 + 1 && !ctrl) || (key == VK_RETURN && ctrl)) {
+        EditObject();
+        consume();
+        return;
+    }
+    if (key == VK_F1 + 1 && ctrl && d.SelNum == 1) {
+        d.RMMemoViewEditor(nullptr);
+        consume();
         return;
     }
     if (key == VK_DELETE && !shifted && !ctrl && d.SelNum > 0) {

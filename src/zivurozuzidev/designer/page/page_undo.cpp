@@ -63,18 +63,28 @@ void TRMReportPageEditor::Editor_AddUndoAction(TRMUndoAction action)
 {
     if (UndoSwitchedOff() || FDesignerForm->Page == nullptr)
         return;
-    FDesignerForm->ClearRedoBuffer();
     std::vector<TRMView*> objects;
     if (action == rmacZOrder) {
         objects = ZOrderObjects(*FDesignerForm->Page);
     } else {
         for (TRMView* view : FDesignerForm->Objects())
-            if (view->Selected && !view->IsExcludedFromUndo() &&
-                !(action == rmacDelete && view->HasRestriction(rmrtDontDelete)))
+            if (view->Selected)
                 objects.push_back(view);
     }
-    if (!objects.empty())
-        AddAction(FDesignerForm->UndoBuffer, action, objects);
+    AddUndoStep(action, objects);
+}
+
+void TRMReportPageEditor::AddUndoStep(TRMUndoAction action, const std::vector<TRMView*>& objects)
+{
+    if (UndoSwitchedOff() || FDesignerForm->Page == nullptr)
+        return;
+    FDesignerForm->ClearRedoBuffer();
+    std::vector<TRMView*> kept;
+    for (TRMView* view : objects)
+        if (!view->IsExcludedFromUndo() && !(action == rmacDelete && view->HasRestriction(rmrtDontDelete)))
+            kept.push_back(view);
+    if (!kept.empty())
+        AddAction(FDesignerForm->UndoBuffer, action, kept);
 }
 
 void TRMReportPageEditor::AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const std::vector<TRMView*>& objects)

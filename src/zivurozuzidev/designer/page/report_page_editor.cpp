@@ -11,12 +11,14 @@
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/page_order.h"
+#include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/preview/controls/designer_ruler.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
 #include <QGridLayout>
 #include <QLayout>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -62,9 +64,9 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     FScrollBox->setFocusPolicy(Qt::StrongFocus);
     FScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FScrollBox->setBackgroundRole(QPalette::Dark);
-    grid->addWidget(hStrip, 0, 1);
-    grid->addWidget(vStrip, 1, 0);
-    grid->addWidget(FScrollBox, 1, 1);
+    grid->addWidget(hStrip, 0, 2);
+    grid->addWidget(vStrip, 1, 1);
+    grid->addWidget(FScrollBox, 1, 2);
     paper_ = new QWidget;
     paper_->setObjectName(QStringLiteral("pnlWorkSpace"));
     paper_->setAutoFillBackground(true);
@@ -77,6 +79,12 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
         FVRuler->SetGuides(at.y());
     };
     FScrollBox->setWidget(paper_);
+    FPopupMenu = new QMenu(panel_);
+    FPopupMenu->setObjectName(QStringLiteral("FPopupMenu"));
+    FPopupMenu->setTitle(QStringLiteral("对象"));
+    FToolbarComponent = new TRMToolbarComponent(*this, panel_);
+    grid->addWidget(FToolbarComponent, 0, 0, 2, 1);
+    FWorkSpace->OnToolDone = [this] { FToolbarComponent->ClickNoSelect(); };
     for (QScrollBar* bar : {FScrollBox->horizontalScrollBar(), FScrollBox->verticalScrollBar()})
         QObject::connect(bar, &QScrollBar::valueChanged, panel_, [this] { PlaceRulers(); });
     if (auto* host = dynamic_cast<platform::TWinControl*>(owner)) {
@@ -152,6 +160,7 @@ void TRMReportPageEditor::Editor_Init()
 
 void TRMReportPageEditor::Editor_SetCurPage()
 {
+    FToolbarComponent->CreateObjects();
     FWorkSpace->SetPage();
     PlaceRulers();
     FWorkSpace->FDisableDraw = false;

@@ -2,6 +2,7 @@
 
 #include "zivurozuzidev/designer/window/page_editor.h"
 
+class QMenu;
 class QPoint;
 class QScrollArea;
 class QWidget;
@@ -14,6 +15,7 @@ class QWidget;
 namespace zivurozuzidev {
 
 class TRMDesignerRuler;
+class TRMToolbarComponent;
 class TRMWorkSpace;
 
 // What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
@@ -61,6 +63,9 @@ public:
     void Editor_AddUndoAction(TRMUndoAction action) override;
     void Editor_BtnUndoClick(platform::TObject* sender) override;
     void Editor_BtnRedoClick(platform::TObject* sender) override;
+    // Records a step of these objects (not the selection) as a new undo
+    // step; nothing with undo switched off.
+    void AddUndoStep(TRMUndoAction action, const std::vector<TRMView*>& objects);
     // Appends a step naming the objects to buffer.
     void AddAction(TRMUndoBuffer& buffer, TRMUndoAction action, const std::vector<TRMView*>& objects);
     // Replays the newest step of buffer on its own page, writing the
@@ -86,6 +91,16 @@ public:
     // Deletes the current page after asking; the last report page stays.
     void Editor_BtnDeletePageClick(platform::TObject* sender) override;
     void DeleteSelection();
+    // The context menu: the fixed commands, then what the selection offers
+    // (band auto-alignment, the objects' own items), then the properties.
+    void ShowPopupMenu(const QPoint& globalPos);
+    QMenu* FPopupMenu;
+    // Lines up the objects of the selected bands edge to edge, each band
+    // after the first taking the first one's left and widths.
+    void AutoAlignBands();
+    // Opens the top selected object's editor; a sub-report shows its page.
+    void EditObject();
+    void ClearContents();
     void SelectAll();
     // The lock command: moving and resizing forbidden (checked) or allowed.
     void SetControlsLocked(bool locked);
@@ -94,6 +109,7 @@ public:
     void SendBandsToDown();
 
     TRMWorkSpace* FWorkSpace;
+    TRMToolbarComponent* FToolbarComponent;
     QScrollArea* FScrollBox;
     // Along the top and the left of the scroll box; their zero stands at
     // the printable area's edge whatever the zoom and the scrolling.

@@ -208,6 +208,11 @@ bool RMPointOnView(TRMView& view, int x, int y)
     }
     if (view.Typ == 3)
         return x >= a && x <= c && y >= b && y <= d;
+    // Far from its box the object's region cannot hold the point; most
+    // objects of a page are answered without making their region.
+    constexpr int kSlack = 16;
+    if (x < a - kSlack || x > c + kSlack || y < b - kSlack || y > d + kSlack)
+        return false;
     return view.GetClipRgn(TRMRgnType::rmrtNormal).contains(QPoint(x, y));
 }
 

@@ -273,6 +273,8 @@ void TRMWorkSpace::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         FMouseButtonDown = false;
         SelectionChanged();
+        if (auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor()))
+            editor->ShowPopupMenu(event->globalPosition().toPoint());
     }
     update();
 }
@@ -503,17 +505,20 @@ void TRMWorkSpace::CollectAlignLines(int dx, int dy)
     FListAlignLine.Clear();
     if (!Grid().Align)
         return;
+    // Every object's edges once; each moved object is compared with all
+    // the others.
     const std::vector<TRMView*> objects = designer_.Objects();
-    for (const TRMView* moved : objects) {
+    std::vector<TRMEdges> edges;
+    edges.reserve(objects.size());
+    for (const TRMView* view : objects)
+        edges.push_back(EdgesOf(*view));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const TRMView* moved = objects[i];
         if (!moved->Selected || moved->IsBand())
             continue;
         const TRMEdges rect{ToPixels(moved->spLeft_Designer1() + dx), ToPixels(moved->spTop_Designer1() + dy),
                             ToPixels(moved->spRight_Designer1() + dx), ToPixels(moved->spBottom_Designer1() + dy)};
-        std::vector<TRMEdges> others;
-        for (const TRMView* other : objects)
-            if (other != moved)
-                others.push_back(EdgesOf(*other));
-        RMCollectAlignLines(FListAlignLine, rect, others);
+        RMCollectAlignLines(FListAlignLine, rect, edges, int(i));
     }
 }
 
