@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace platform;
 
@@ -382,6 +383,20 @@ TEST(CanvasHostileCoordinates, HugeShapesDrawTheirVisiblePart)
     c.FrameRect(Rect(-big, -big, big, big));
     c.Font()->SetHeight(-big);
     c.TextOut(0, 0, QStringLiteral("W"));
+}
+
+// A wide pen's outline reaches past the integer range though its points do
+// not: the rows it covers are still filled up to the bitmap's edge.
+TEST(CanvasHostileCoordinates, AWidePenReachingPastTheIntegerRangeDrawsItsVisiblePart)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    TCanvas& c = *bitmap.Canvas();
+    c.Pen()->SetWidth(1 << 30);
+    c.MoveTo(4, 4);
+    c.LineTo(std::numeric_limits<int>::max(), 4);
+    EXPECT_EQ(c.Pixel(6, 4), clBlack);
+    EXPECT_EQ(c.Pixel(0, 0), clBlack);
 }
 
 } // namespace

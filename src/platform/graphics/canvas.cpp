@@ -151,10 +151,13 @@ void ScanFill(const QPainterPath& path, Qt::FillRule rule, int clipTop, int clip
             bottom = std::max({bottom, a.y(), b.y()});
         }
     }
-    if (edges.empty())
+    if (edges.empty() || clipTop >= clipBottom || !(top == top) || !(bottom == bottom))
         return;
-    const int yStart = std::max(clipTop, int(std::floor(top - 0.5)));
-    const int yEnd = std::min(clipBottom, int(std::ceil(bottom + 0.5)));
+    // An outline may reach past the integer range (a wide pen at a far
+    // point): rows are held to the clip, columns to where spans can be.
+    const int yStart = int(std::clamp(std::floor(top - 0.5), double(clipTop), double(clipBottom)));
+    const int yEnd = int(std::clamp(std::ceil(bottom + 0.5), double(clipTop), double(clipBottom)));
+    const auto column = [](double x) { return x == x ? int(std::ceil(std::clamp(x - 0.5, -1e9, 1e9))) : 0; };
     std::vector<std::pair<double, int>> xs;
     for (int y = yStart; y < yEnd; ++y) {
         const double yc = y + 0.5;
@@ -170,8 +173,8 @@ void ScanFill(const QPainterPath& path, Qt::FillRule rule, int clipTop, int clip
             const bool inside = rule == Qt::OddEvenFill ? (winding & 1) != 0 : winding != 0;
             if (!inside)
                 continue;
-            const int i0 = int(std::ceil(xs[k].first - 0.5));
-            const int i1 = int(std::ceil(xs[k + 1].first - 0.5));
+            const int i0 = column(xs[k].first);
+            const int i1 = column(xs[k + 1].first);
             if (i1 > i0)
                 span(y, i0, i1);
         }

@@ -44,9 +44,13 @@ using platform::Exception;
 // Ends an export the user cancelled; not an error.
 KELVORA_DECLARE_EXCEPTION(EExportTerminated, Exception)
 
+// Page sizes, scales and positions come from templates and may be anything:
+// kept within a range the margins and offsets added here cannot overflow.
 int Round(double value)
 {
-    return int(std::nearbyint(value));
+    if (!std::isfinite(value))
+        return 0;
+    return int(std::nearbyint(std::clamp(value, -1e9, 1e9)));
 }
 
 // Whether the device rectangle can show on the canvas: inside its image and

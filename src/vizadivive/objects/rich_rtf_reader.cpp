@@ -190,7 +190,7 @@ private:
     int CodePageOfFont(int number);
     void DecodePending();
     void AppendToDestination(const QString& text);
-    void AppendText(const QString& text);
+    void AppendText(const QString& given);
     void SkipGroup();
     void AppendPicture(const QTextImageFormat& format);
     void FlushRun();
@@ -217,6 +217,7 @@ private:
     bool restricted_;
     QTextCursor cursor_;
     qsizetype pos_ = 0;
+    qsizetype wordStart_ = 0; // the backslash of the control word being read
     std::vector<TGroup> groups_;
     TGroup outer_;
     int ansiCodePage_ = platform::AnsiCodePage();
@@ -365,6 +366,7 @@ void TRtfReader::ControlWord()
 {
     const char* data = rtf_.constData();
     const qsizetype size = rtf_.size();
+    wordStart_ = pos_;
     ++pos_;
     if (pos_ >= size)
         return;
@@ -852,9 +854,20 @@ void TRtfReader::SkipGroup()
     pos_ = std::max(pos_, GroupEnd(G().Start));
 }
 
-void TRtfReader::AppendText(const QString& text)
+void TRtfReader::AppendText(const QString& given)
 {
-    if (groups_.empty() || G().Dest != TDest::Text || text.isEmpty())
+    if (groups_.empty() || G().Dest != TDest::Text || given.isEmpty())
+        return;
+    // Control characters and the marks the document keeps for itself
+    // (objects, paragraph and frame ends) are no text: kept, they would
+    // leave formatting with nothing under it, which the next save drops.
+    QString text = given;
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != '\t') || u == QChar::ObjectReplacementCharacter || u == QChar::ParagraphSeparator
+            || u == 0xFDD0 || u == 0xFDD1;
+    });
+    if (text.isEmpty())
         return;
     if (runOpen_ && !(runState_ == C()))
         FlushRun();
@@ -1170,7 +1183,11 @@ void TRtfReader::EmbeddedObject()
         return;
     }
     const qsizetype end = GroupEnd(group.Start);
-    const QByteArray raw = BalancedGroup(rtf_, group.Start);
+    QByteArray raw = BalancedGroup(rtf_, group.Start);
+    // What the group held before \object was read as text already: the
+    // object is only the rest, or every save would write that text twice.
+    if (!group.First && wordStart_ > group.Start && wordStart_ - group.Start < raw.size())
+        raw = '{' + raw.mid(wordStart_ - group.Start);
     const TObjectInfo info = ScanObject(raw);
     TRxPictureKind kind = TRxPictureKind::pkNone;
     QByteArray data;

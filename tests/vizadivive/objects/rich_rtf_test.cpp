@@ -162,6 +162,16 @@ std::vector<TReadCase> ReadCases()
              EXPECT_EQ(f.intProperty(rtf::PictureKind), int(TRxPictureKind::pkPng));
              EXPECT_DOUBLE_EQ(f.width(), 720);
          }},
+        // Text before \object in its group is text, not part of the object,
+        // or every save writes it again.
+        {"ObjectAfterTextInItsGroup", "{\\rtf1\\ansi X{\\rtf1 AB\\object\\objemb Y}}", QStringLiteral("XAB\uFFFC"),
+         [](const TRxDocument& d) {
+             EXPECT_EQ(CharAt(d, 3).toImageFormat().property(rtf::ObjectGroup).toByteArray(),
+                       QByteArray("{\\object\\objemb Y}"));
+         }},
+        // Formatting over characters no save can write (control bytes, the
+        // object mark as text) would vanish on the second save.
+        {"ControlCharactersAreNoText", "{\\rtf1 f{\\b \\'01\\u65532?}g\\par}", QStringLiteral("fg"), nullptr},
         {"ObjectDroppedFromData",
          "{\\rtf1 a{\\object\\objemb{\\*\\objdata 0102ff}{\\result shown}}b\\par}", QStringLiteral("ab"), nullptr,
          true},

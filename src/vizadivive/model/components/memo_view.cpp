@@ -11,6 +11,7 @@
 #include "vizadivive/model/xml/xml_document.h"
 #include "vizadivive/model/xml/xml_serializer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vizadivive {
@@ -20,9 +21,12 @@ using platform::Variant;
 
 namespace {
 
+// Device lengths from template values, kept inside the integer range.
 int RoundInt(double value)
 {
-    return int(std::nearbyint(value));
+    if (!(value == value))
+        return 0;
+    return int(std::nearbyint(std::clamp(value, -1e9, 1e9)));
 }
 
 QString Attr(const char* name, const QString& value)
@@ -539,19 +543,22 @@ void TfrxCustomMemoView::BeginDraw(platform::TCanvas* canvas, double scaleX, dou
     TfrxStretcheable::BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     const TfrxFrame& f = *Frame();
     const double w = f.Width();
-    const int lx = RoundInt((scaleX * w - 1) / 2);
-    const int rx = RoundInt(scaleX * w / 2);
-    const int ty = RoundInt((scaleY * w - 1) / 2);
-    const int by = RoundInt(scaleY * w / 2);
+    // Frame widths, gaps and sizes may each be as large as a coordinate: the
+    // sums are worked out wide and held in the coordinates' range.
+    const qint64 lx = RoundInt((scaleX * w - 1) / 2);
+    const qint64 rx = RoundInt(scaleX * w / 2);
+    const qint64 ty = RoundInt((scaleY * w - 1) / 2);
+    const qint64 by = RoundInt(scaleY * w / 2);
     const double shadow = f.DropShadow() ? f.ShadowWidth() : 0;
-    const int r = X + RoundInt(scaleX * (Width() - shadow));
-    const int b = Y + RoundInt(scaleY * (Height() - shadow));
-    const int gx = RoundInt(scaleX * gapX_);
-    const int gy = RoundInt(scaleY * gapY_);
-    TextRect.Left = ((f.Typ() & ftLeft) ? X + lx : X) + gx;
-    TextRect.Top = ((f.Typ() & ftTop) ? Y + ty : Y) + gy;
-    TextRect.Right = ((f.Typ() & ftRight) ? r - rx : r) - gx + 1;
-    TextRect.Bottom = ((f.Typ() & ftBottom) ? b - by : b) - gy + 1;
+    const qint64 r = X + qint64(RoundInt(scaleX * (Width() - shadow)));
+    const qint64 b = Y + qint64(RoundInt(scaleY * (Height() - shadow)));
+    const qint64 gx = RoundInt(scaleX * gapX_);
+    const qint64 gy = RoundInt(scaleY * gapY_);
+    const auto held = [](qint64 value) { return int(std::clamp<qint64>(value, -1'000'000'000, 1'000'000'000)); };
+    TextRect.Left = held(((f.Typ() & ftLeft) ? X + lx : X) + gx);
+    TextRect.Top = held(((f.Typ() & ftTop) ? Y + ty : Y) + gy);
+    TextRect.Right = held(((f.Typ() & ftRight) ? r - rx : r) - gx + 1);
+    TextRect.Bottom = held(((f.Typ() & ftBottom) ? b - by : b) - gy + 1);
 }
 
 void TfrxCustomMemoView::SetRendererOptions(TfrxDrawText& renderer)
