@@ -3,8 +3,11 @@
 // options and angle; the rest is the 8-bit text. Every encoding either gives
 // a pattern, which is measured and painted, or raises its message. The same
 // bytes then drive both barcode components (their kinds, options, quiet
-// zones and angle) with the text as Latin-1 and as UTF-8.
+// zones and angle) with the text as Latin-1 and as UTF-8, and both
+// two-dimensional components (levels, columns, rows, modes, carrier data,
+// bounds and caption).
 #include "platform/barcodes/barcode_components.h"
+#include "platform/barcodes/st2d_barcode.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "zivurozuzidev/objects/barcode/as_barcode.h"
@@ -76,6 +79,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         ps.PaintBarCode(*bitmap.Canvas(), {0, 0, 64, 48});
     } catch (const platform::Exception&) {
+    }
+
+    platform::TStPDF417Barcode pdf(nullptr);
+    pdf.SetECCLevel(platform::TStPDF417ECCLevels(data[1] % 10));
+    pdf.SetNumColumns(data[2] % 40 - 5);
+    pdf.SetNumRows(data[5] % 100 - 5);
+    pdf.SetTruncated((data[3] & 1) != 0);
+    platform::TStMaxiCodeBarcode maxi(nullptr);
+    maxi.SetMode(platform::TStMaxiCodeMode(data[4] % 5));
+    maxi.SetCarrierPostalCode(code.left(data[5] % 12));
+    maxi.SetCarrierCountryCode(data[2] * 7 - 100);
+    maxi.SetCarrierServiceClass(data[1] * 5 - 100);
+    for (platform::TStCustom2DBarcode* bar : {static_cast<platform::TStCustom2DBarcode*>(&pdf),
+                                              static_cast<platform::TStCustom2DBarcode*>(&maxi)}) {
+        bar->SetCode(code);
+        bar->SetBounds(0, 0, data[2] % 200, data[5] % 120);
+        bar->SetBarWidth(data[1] % 6);
+        bar->SetQuietZone(data[4] % 40);
+        bar->SetRelativeBarHeight((data[3] & 2) != 0);
+        bar->SetCaption(code.left(data[3] % 5));
+        bar->SetCaptionLayout(platform::TTextLayout(data[4] % 3));
+        try {
+            bar->PaintToBitmap();
+        } catch (const platform::Exception&) {
+        }
     }
     return 0;
 }

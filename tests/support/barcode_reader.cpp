@@ -21,12 +21,14 @@ QString FieldValue(const QString& line)
 }
 
 // The symbols of each file, by the reader's "File:" lines.
-std::vector<std::vector<DecodedBarcode>> ReadFiles(const QStringList& paths, const QString& format)
+std::vector<std::vector<DecodedBarcode>> ReadFiles(const QStringList& paths, const QString& format, bool pure = false)
 {
     std::vector<std::vector<DecodedBarcode>> found(size_t(paths.size()));
     QStringList arguments;
     if (!format.isEmpty())
         arguments << QStringLiteral("-format") << format;
+    if (pure)
+        arguments << QStringLiteral("-ispure");
     arguments << paths;
     QProcess reader;
     reader.start(QStringLiteral("ZXingReader"), arguments);
@@ -69,7 +71,7 @@ std::vector<DecodedBarcode> ReadBarcodesFromFile(const QString& path, const QStr
 }
 
 std::vector<std::vector<DecodedBarcode>> ReadBarcodesOfImages(const std::vector<QImage>& images, const QString& format,
-                                                              int margin)
+                                                              int margin, bool pure)
 {
     QTemporaryDir dir;
     QStringList paths;
@@ -89,7 +91,7 @@ std::vector<std::vector<DecodedBarcode>> ReadBarcodesOfImages(const std::vector<
         paths << path;
         framedImages.push_back(std::move(framed));
     }
-    std::vector<std::vector<DecodedBarcode>> found = ReadFiles(paths, format);
+    std::vector<std::vector<DecodedBarcode>> found = ReadFiles(paths, format, pure);
     // An image the reader could not read is kept for whoever looks into it.
     for (size_t i = 0; i < found.size(); ++i) {
         if (!found[i].empty())
@@ -101,9 +103,9 @@ std::vector<std::vector<DecodedBarcode>> ReadBarcodesOfImages(const std::vector<
     return found;
 }
 
-std::vector<DecodedBarcode> ReadBarcodes(const QImage& image, const QString& format, int margin)
+std::vector<DecodedBarcode> ReadBarcodes(const QImage& image, const QString& format, int margin, bool pure)
 {
-    return ReadBarcodesOfImages({image}, format, margin)[0];
+    return ReadBarcodesOfImages({image}, format, margin, pure)[0];
 }
 
 } // namespace testsupport

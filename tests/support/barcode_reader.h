@@ -28,12 +28,15 @@ struct DecodedBarcode {
 // margin of margin pixels around it; format limits the search ("" for all).
 // A failure to run the reader is a test failure (recorded here), with no
 // symbols returned. An image in which none is found is kept as
-// <build>/golden-output/unread-barcode-<n>.png.
-std::vector<DecodedBarcode> ReadBarcodes(const QImage& image, const QString& format = {}, int margin = 60);
+// <build>/golden-output/unread-barcode-<n>.png. pure tells the reader the
+// image holds one whole symbol and nothing else (MaxiCode needs it).
+std::vector<DecodedBarcode> ReadBarcodes(const QImage& image, const QString& format = {}, int margin = 60,
+                                         bool pure = false);
 std::vector<DecodedBarcode> ReadBarcodesFromFile(const QString& path, const QString& format = {});
 // Many images in one run of the reader: the symbols found in each, in the
 // order of the images.
 std::vector<std::vector<DecodedBarcode>> ReadBarcodesOfImages(const std::vector<QImage>& images,
-                                                              const QString& format = {}, int margin = 60);
+                                                              const QString& format = {}, int margin = 60,
+                                                              bool pure = false);
 
 } // namespace testsupport

@@ -289,7 +289,7 @@ TEST(QRObject, TheGroupListsTheBarcodeObjectsAndScriptsSetTheQRPropertiesByName)
         }
     }
     EXPECT_TRUE(pictures.contains(QStringLiteral("RM_OtherComponent"))) << pictures.join(u' ').toStdString();
-    EXPECT_EQ(group, (QStringList{QStringLiteral("TRMBarCodeView"), QStringLiteral("TRMAsBarCodeView"), QStringLiteral("TRMBarcode2DView"), QStringLiteral("TRMpsBarCodeView")}));
+    EXPECT_EQ(group, (QStringList{QStringLiteral("TRMBarCodeView"), QStringLiteral("TRMAsBarCodeView"), QStringLiteral("TRM2DBarCodeView"), QStringLiteral("TRMBarcode2DView"), QStringLiteral("TRMpsBarCodeView")}));
 
     std::unique_ptr<platform::TComponent> owner = std::make_unique<platform::TComponent>(nullptr);
     auto* report = new TRMReport(owner.get());

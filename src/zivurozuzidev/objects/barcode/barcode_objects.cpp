@@ -1,6 +1,7 @@
 #include "zivurozuzidev/objects/barcode/barcode_objects.h"
 
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/objects/barcode/bar2d_view.h"
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 #include "zivurozuzidev/objects/barcode/ps_barcode_view.h"
 #include "zivurozuzidev/objects/barcode/st_barcode_view.h"
@@ -27,6 +28,7 @@ std::vector<TGroupEntry> GroupEntries()
     return {
         {TRMBarCodeView::StaticClassInfo(), RMViewClass<TRMBarCodeView>(), "RM_BarCodeObject"},
         {TRMAsBarCodeView::StaticClassInfo(), RMViewClass<TRMAsBarCodeView>(), "RM_BarCodeObject"},
+        {TRM2DBarCodeView::StaticClassInfo(), RMViewClass<TRM2DBarCodeView>(), "RM_2BARCODEOBJECT"},
         {TRMBarcode2DView::StaticClassInfo(), RMViewClass<TRMBarcode2DView>(), "RM_2BARCODEOBJECT"},
         {TRMpsBarCodeView::StaticClassInfo(), RMViewClass<TRMpsBarCodeView>(), "RM_2BARCODEOBJECT"},
     };
@@ -37,7 +39,8 @@ std::vector<const platform::TTypeInfo*> PublishedEnumerations()
 {
     return {&TypeInfoTRMBarCodeAngleType(), &platform::TypeInfoTStBarCodeType(),
             &platform::TypeInfoTStCode128CodeSubset(), &platform::TypeInfoTpsBarcodeSymbology(), &TypeInfoTAngleType(), &TypeInfoTEccLevel(),
-            &TypeInfoTVersion()};
+            &TypeInfoTVersion(), &TypeInfoTRM2DBarcodeType(), &platform::TypeInfoTStPDF417ECCLevels(),
+            &platform::TypeInfoTStMaxiCodeMode()};
 }
 
 } // namespace
