@@ -284,6 +284,7 @@ void TRMPreview::BuildToolbar()
     BtnExit->SetWidth(50);
     ToolbarStand->EndUpdate();
     ToolbarStand->SetHeight(BtnExit->Height());
+    ShowToolbarRow();
 
     // The export menu: one item per registered filter.
     FPopupMenu = new QMenu(this);
@@ -404,6 +405,15 @@ void TRMPreview::CloseUpToolbar()
         right = control->Left() + control->Width();
     }
     ToolbarStand->EndUpdate();
+    ShowToolbarRow();
+}
+
+void TRMPreview::ShowToolbarRow()
+{
+    // The toolbar stands in a plain row, not in a control of ours, so it
+    // has no parent control, and showing it as a control keeps its window
+    // hidden; the toolkit shows it.
+    ToolbarStand->Widget()->setVisible(ToolbarStand->Visible());
 }
 
 void TRMPreview::UpdateControls(TRMReport* report)

@@ -142,6 +142,7 @@ private:
     void PopupShowing();
     void ShowOutlineButton();
     void CloseUpToolbar();
+    void ShowToolbarRow();
     // Runs a command; its failure is told in a message box and the pages
     // stay as they were.
     void Run(const std::function<void()>& command);

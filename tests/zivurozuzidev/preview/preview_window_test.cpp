@@ -285,3 +285,25 @@ TEST_F(PreviewWindow, PrintSettingsGoToAnIniFileAndBack)
 }
 
 } // namespace
+
+namespace {
+
+// The toolbar is on screen, not only among the window's children: its row
+// has height and its buttons lie inside it.
+TEST_F(PreviewWindow, TheToolbarShowsOnScreen)
+{
+    TRMPreview& view = Open();
+    QWidget* bar = view.ToolbarStand->Widget();
+    ASSERT_NE(view.Dock971, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(view.Dock971->height(), 10) << view.Dock971->height();
+    EXPECT_GT(bar->width(), 100) << bar->width() << " x " << bar->height();
+    QWidget* exit = view.BtnExit->Widget();
+    EXPECT_TRUE(exit->isVisible());
+    const QRect inRow(exit->mapTo(view.Dock971, QPoint(0, 0)), exit->size());
+    EXPECT_TRUE(view.Dock971->rect().contains(inRow)) << inRow.x() << "," << inRow.y() << " " << inRow.width()
+                                                      << "x" << inRow.height() << " in " << view.Dock971->width()
+                                                      << "x" << view.Dock971->height();
+}
+
+} // namespace
