@@ -842,6 +842,28 @@ bool TRMPreview::DoKeyDownEvent(int key, Qt::KeyboardModifiers shift)
 
 // --- print settings ------------------------------------------------------------------
 
+namespace {
+
+// Runs the report's settings routine on one INI file, its store's own place
+// put back on every path.
+void WithIniFile(TRMSaveReportOptions& store, const QString& file, const std::function<void()>& run)
+{
+    const bool useRegistry = store.UseRegistry();
+    const QString iniFile = store.IniFileName();
+    const bool automatic = store.AutoLoadSaveSetting();
+    const platform::TScopeExit back([&] {
+        store.SetUseRegistry(useRegistry);
+        store.SetIniFileName(iniFile);
+        store.SetAutoLoadSaveSetting(automatic);
+    });
+    store.SetUseRegistry(false);
+    store.SetIniFileName(file);
+    store.SetAutoLoadSaveSetting(true);
+    run();
+}
+
+} // namespace
+
 void TRMPreview::LoadIni(bool useDefault)
 {
     TRMReport* report = Report();
@@ -861,21 +883,12 @@ void TRMPreview::LoadIni(bool useDefault)
     dialog.SetFilter(QStringLiteral("Ini Files(*.ini)|*.ini"));
     if (!dialog.Execute())
         return;
-    const bool useRegistry = store.UseRegistry();
-    const QString iniFile = store.IniFileName();
-    const bool automatic = store.AutoLoadSaveSetting();
-    const platform::TScopeExit back([&] {
-        store.SetUseRegistry(useRegistry);
-        store.SetIniFileName(iniFile);
-        store.SetAutoLoadSaveSetting(automatic);
+    WithIniFile(store, dialog.FileName(), [report] {
+        if (report->OnLoadReportSetting)
+            report->OnLoadReportSetting(report);
+        else
+            report->LoadReportSetting();
     });
-    store.SetUseRegistry(false);
-    store.SetIniFileName(dialog.FileName());
-    store.SetAutoLoadSaveSetting(true);
-    if (report->OnLoadReportSetting)
-        report->OnLoadReportSetting(report);
-    else
-        report->LoadReportSetting();
 }
 
 void TRMPreview::SaveIni(bool useDefault)
@@ -901,21 +914,12 @@ void TRMPreview::SaveIni(bool useDefault)
     QString file = dialog.FileName();
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".ini");
-    const bool useRegistry = store.UseRegistry();
-    const QString iniFile = store.IniFileName();
-    const bool automatic = store.AutoLoadSaveSetting();
-    const platform::TScopeExit back([&] {
-        store.SetUseRegistry(useRegistry);
-        store.SetIniFileName(iniFile);
-        store.SetAutoLoadSaveSetting(automatic);
+    WithIniFile(store, file, [report] {
+        if (report->OnSaveReportSetting)
+            report->OnSaveReportSetting(report);
+        else
+            report->SaveReportSetting();
     });
-    store.SetUseRegistry(false);
-    store.SetIniFileName(file);
-    store.SetAutoLoadSaveSetting(true);
-    if (report->OnSaveReportSetting)
-        report->OnSaveReportSetting(report);
-    else
-        report->SaveReportSetting();
 }
 
 } // namespace zivurozuzidev
