@@ -1,5 +1,6 @@
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
 
+#include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/scope_guards.h"
@@ -181,12 +182,7 @@ void TRM2DBarCodeView::Draw(platform::TCanvas* canvas)
         if (failure.isEmpty()) {
             canvas->StretchDraw(RealRect, &picture);
         } else {
-            canvas->Font()->SetName(QStringLiteral("宋体"));
-            canvas->Font()->SetSize(9);
-            canvas->Font()->SetColor(platform::clRed);
-            canvas->Brush()->SetStyle(platform::TBrushStyle::bsClear);
-            canvas->TextRect(RealRect, RealRect.Left, RealRect.Top, failure);
-            canvas->Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+            RMDrawBarcodeMessage(*canvas, RealRect, failure);
         }
     }
     DrawFrame();

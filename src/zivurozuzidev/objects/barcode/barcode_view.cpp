@@ -1,5 +1,6 @@
 #include "zivurozuzidev/objects/barcode/barcode_view.h"
 
+#include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/barcode_symbologies.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/code_pages.h"
@@ -255,11 +256,7 @@ void TRMAsBarCodeView::Draw(platform::TCanvas* canvas)
 
 void TRMAsBarCodeView::DrawRefusal(platform::TCanvas& canvas, const QString& message)
 {
-    canvas.Font()->Assign(barInfo_->TextFont());
-    canvas.Font()->SetColor(platform::clRed);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
-    canvas.TextRect(RealRect, RealRect.Left, RealRect.Top, message);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+    RMDrawBarcodeMessage(canvas, RealRect, message, barInfo_->TextFont());
 }
 
 void TRMAsBarCodeView::DrawBarcodeInRect(platform::TCanvas& canvas, const platform::TRect& r, int textHeight)

@@ -1,5 +1,6 @@
 #include "zivurozuzidev/objects/barcode/ps_barcode_view.h"
 
+#include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/text_functions.h"
@@ -200,12 +201,7 @@ void TRMpsBarCodeView::PaintPsBarcode(platform::TCanvas& canvas)
     try {
         bar.PaintBarCode(canvas, RealRect);
     } catch (const platform::Exception& failure) {
-        canvas.Font()->SetName(QStringLiteral("宋体"));
-        canvas.Font()->SetSize(9);
-        canvas.Font()->SetColor(platform::clRed);
-        canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
-        canvas.TextRect(RealRect, RealRect.Left, RealRect.Top, failure.Message());
-        canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+        RMDrawBarcodeMessage(canvas, RealRect, failure.Message());
     }
 }
 

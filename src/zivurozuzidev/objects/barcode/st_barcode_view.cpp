@@ -1,5 +1,6 @@
 #include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 
+#include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/scope_guards.h"
@@ -238,11 +239,7 @@ void TRMBarCodeView::Draw(platform::TCanvas* canvas)
 
 void TRMBarCodeView::DrawRefusal(platform::TCanvas& canvas, const QString& message)
 {
-    canvas.Font()->Assign(barCodeInfo_->BarTextFont());
-    canvas.Font()->SetColor(platform::clRed);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
-    canvas.TextRect(RealRect, RealRect.Left, RealRect.Top, message);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+    RMDrawBarcodeMessage(canvas, RealRect, message, barCodeInfo_->BarTextFont());
 }
 
 void TRMBarCodeView::ShowEditor()

@@ -1,5 +1,6 @@
 #include "zivurozuzidev/objects/qrcode/qr_view.h"
 
+#include "zivurozuzidev/objects/barcode/barcode_message.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/formatting.h"
@@ -145,12 +146,7 @@ void TRMBarcode2DView::DrawOverflow(platform::TCanvas& canvas)
 {
     const QString message = platform::Format(QStringLiteral("数据超出 QR 码 %d-%s 版本的容量"),
                                              {int(version_) + 1, QString::fromLatin1(kLevelLetters[eccLevel_ & 3])});
-    canvas.Font()->SetName(QStringLiteral("宋体"));
-    canvas.Font()->SetSize(9);
-    canvas.Font()->SetColor(platform::clRed);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsClear);
-    canvas.TextRect(RealRect, RealRect.Left, RealRect.Top, message);
-    canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+    RMDrawBarcodeMessage(canvas, RealRect, message);
 }
 
 } // namespace zivurozuzidev
