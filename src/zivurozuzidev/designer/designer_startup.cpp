@@ -16,6 +16,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/wizards/wizard_registry.h"
 
 namespace zivurozuzidev {
 
@@ -103,6 +104,7 @@ void RMDesignerShutdown()
     RMDesignerEntries().FieldsDialog = nullptr;
     RMDesignerEntries().ExpressionBuilder = nullptr;
     RMDesignerEntries().ObjectEditor = nullptr;
+    RMFreeWizardList();
     RMLastVariableFolder().clear();
     if (charsetSubscription != 0) {
         RMResourceManager().RemoveReloadSubscriber(charsetSubscription);
