@@ -2110,6 +2110,9 @@ void TDateTimePicker::ApplyFormat()
     auto* w = static_cast<QDateTimeEdit*>(Widget());
     if (w == nullptr)
         return;
+    // The toolkit resets the time of day for a date format and pins the
+    // date for a time format; the value stays as it was here.
+    const QDateTime kept = w->dateTime();
     // The platform's short and long date formats and its time format.
     if (kind_ == dtkTime) {
         w->setDisplayFormat(QStringLiteral("H:mm:ss"));
@@ -2118,6 +2121,9 @@ void TDateTimePicker::ApplyFormat()
         w->setDisplayFormat(dateFormat_ == dfLong ? QStringLiteral("yyyy'年'M'月'd'日'") : QStringLiteral("yyyy/M/d"));
         w->setCalendarPopup(true);
     }
+    w->clearMinimumDateTime();
+    w->clearMaximumDateTime();
+    w->setDateTime(kept);
     SetWeekNumbers(weekNumbers_);
 }
 
