@@ -225,9 +225,16 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
     FDesignerForm->FBusy = true;
     FDesignerForm->EnableControls();
     FDesignerForm->FBusy = false;
-    if (refreshInspector)
+    if (refreshInspector) {
         Editor_ShowPosition();
+        FDesignerForm->InspFill();
+    }
     Editor_ShowContent();
+}
+
+void TRMReportPageEditor::Editor_FillInspFields()
+{
+    FDesignerForm->InspFill();
 }
 
 void TRMReportPageEditor::Editor_ShowPosition()

@@ -41,6 +41,7 @@ public:
     void Editor_SetObjectsID() override;
     void Editor_SetFocus() override;
     void Editor_SelectionChanged(bool refreshInspector) override;
+    void Editor_FillInspFields() override;
     // Status panels 0 and 2: left;top and width;height of the one selected
     // object in the report's unit ("0.##").
     void Editor_ShowPosition() override;

@@ -13,6 +13,8 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/report_prop_editors.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
@@ -127,6 +129,7 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
         if (!FBusy)
             EnableControls();
     };
+    CreateInspector();
 
     ppMenuTab1 = new QMenu(this);
     ppMenuTab1->setObjectName(QStringLiteral("ppMenuTab1"));
@@ -357,6 +360,9 @@ void TRMDesignerForm::FormShow()
     FFieldForm->SetReport(Report());
     if (!IsPreviewDesign && RMHostDockSite(FFieldForm) == nullptr && RMManualDock(FFieldForm, Dock972))
         FFieldForm->SetVisible(true);
+    RMSetInspCurReport(Report());
+    if (!IsPreviewDesign && RMHostDockSite(FInspForm) == nullptr && RMManualDock(FInspForm, Dock971))
+        FInspForm->SetVisible(true);
     FLoadIniFlag = true;
     Report()->SetDocMode(TRMDocMode::rmdmDesigning);
     bool madeNew = false;
@@ -479,7 +485,8 @@ bool TRMDesignerForm::eventFilter(QObject* watched, QEvent* event)
     // the page editor first.
     if (event->type() == QEvent::KeyPress && FCurPageEditor && FTab1->currentIndex() > 0) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this) {
+        // Keys typed in the inspector edit its value, never the page.
+        if (widget != nullptr && widget->window() == this && !(FInspForm != nullptr && FInspForm->Owns(widget))) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             if (keyEvent->matches(QKeySequence::Undo) || keyEvent->matches(QKeySequence::Redo))
                 return false;

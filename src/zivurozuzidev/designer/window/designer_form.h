@@ -37,6 +37,8 @@ namespace zivurozuzidev {
 class TRMCustomPageEditor;
 class TRMDesigner;
 class TRMInsFieldsForm;
+class TRMInspForm;
+class TRMCodeGenEngine;
 class TRMDockSite;
 class TRMPageTabs;
 class TRMBand;
@@ -79,11 +81,14 @@ public:
     void SetEditorScript(platform::TStrings* value) override;
     QString GetEditorScriptText() override;
     void SetEditorScriptText(const QString& value) override;
-    bool FunctionExists(const QString&) override { return false; }
-    bool DefineMethod(const QString&, const QString&) override { return false; }
-    bool GotoMethod(const QString&) override { return false; }
-    bool RenameMethod(const QString&, const QString&) override { return false; }
-    void GetMethodsList(const platform::TTypeInfo&, platform::TStrings&) override {}
+    // Script procedures, through the event-handler generator over the
+    // script page's lines.
+    bool FunctionExists(const QString& functionName) override;
+    bool DefineMethod(const QString& functionName, const QString& functionDefine) override;
+    bool GotoMethod(const QString& functionName) override;
+    bool RenameMethod(const QString& currentName, const QString& newName) override;
+    void GetMethodsList(const platform::TTypeInfo& eventType, platform::TStrings& values) override;
+    TRMCodeGenEngine& CodeGenEngine();
     void ShowPosition();
     void EnableControls();
     // Shows the window modally; OK when the report was saved on closing or
@@ -164,6 +169,9 @@ public:
     // later references move down; the undo steps follow.
     void DoAlignmentSubReports(int deletedIndex);
     void InspSelectionChanged(const QString& objectName);
+    // Shows the selection (the page when nothing is selected) in the
+    // object inspector.
+    void InspFill();
     void InspGetObjects(platform::TStrings* list);
 
     // Holds a page editor's toolbar in the top toolbar area.
@@ -193,6 +201,8 @@ public:
     TRMDockSite* Dock972 = nullptr;
     // The insert-fields tool window, docked beside the page.
     TRMInsFieldsForm* FFieldForm = nullptr;
+    // The object inspector, docked left of the page.
+    TRMInspForm* FInspForm = nullptr;
     TRMPageTabs* FTab1 = nullptr;
     QMenu* ppMenuTab1 = nullptr;
     int FCurPage = -1;
@@ -232,6 +242,8 @@ private:
     void MovePageRecorded(int from, int to, TRMUndoBuffer& into);
     bool ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into);
     void ShowError(const QString& text);
+    // Makes the object inspector and connects it to the window.
+    void CreateInspector();
     void CreateStandardControls();
     // The report's own run of Preview or Print between the window's
     // hand-over steps; the finishing steps also run when it fails.
@@ -245,6 +257,9 @@ private:
     std::vector<TRMView*> objects_;
     std::vector<TRMView*> pageObjects_;
     std::unique_ptr<platform::TStrings> script_;
+    std::shared_ptr<TRMCodeGenEngine> codeGenEngine_;
+    // The inspector row whose keystrokes the last undo step covers.
+    const void* autoUpdateRow_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     // The row of the dock sites and the host panel.
     QWidget* pageArea_ = nullptr;
