@@ -1,6 +1,8 @@
 #include "layout_fixture.h"
 #include "platform/graphics/font.h"
+#include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/stream_primitives.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
@@ -12,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,6 +287,119 @@ TEST(DesignerToolbars, ExtraToolsFillTheSelectedTexts)
     EXPECT_TRUE(w.window->GetEditorScriptText().contains("GetValue('A.\"O''Brien\"')"))
         << w.window->GetEditorScriptText().toStdString();
     RMDesignerEntries() = saved;
+}
+
+} // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// A prepared page holding one memo with text, written as a build writes it.
+void AddPreparedPage(TRMReport& report, TRMReportPage* definition, const QString& text)
+{
+    TRMEndPage* page = report.EndPages()->Add(definition);
+    TRMMemoView memo;
+    memo.NeedCreateName = false;
+    memo.SetspBounds(10, 10, 100, 20);
+    memo.Memo()->SetText(text);
+    memo.SetMemo1(memo.Memo());
+    memo.StreamMode = TRMStreamMode::rmsmPrinting;
+    RMWriteByte(page->EndPageStream(), memo.Typ);
+    memo.SaveToStream(page->EndPageStream());
+}
+
+QString PreparedText(TRMReport& report, int index)
+{
+    TRMEndPage* page = report.EndPages()->Pages(index);
+    page->RemoveCachePage();
+    page->StreamToObjects(&report, false);
+    const QString text = page->Page()->Count() > 0
+                             ? static_cast<TRMView*>(page->Page()->Objects(0))->Memo()->Text().trimmed()
+                             : QString();
+    page->RemoveCachePage();
+    return text;
+}
+
+// The prepared-page toolbar walks a three-page report opened for editing:
+// numbers typed, the four buttons, and the save question answered Yes, No
+// and Cancel, or skipped by auto-save; kept edits go into the pages.
+TEST(DesignerToolbars, PreparedPagesAreWalkedAndWrittenBack)
+{
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    auto* definition = static_cast<TRMReportPage*>(report->Pages().Add(
+        std::make_unique<TRMReportPage>(report, 9, 2100, 2970, RMDefaultBin, rmpoPortrait)));
+    definition->SetName(QStringLiteral("Page1"));
+    for (const char* text : {"p1", "p2", "p3"})
+        AddPreparedPage(*report, definition, QString::fromLatin1(text));
+    report->CanRebuild = true;
+    zzdesigner::TPromptScope prompts;
+    bool walked = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TRMDesignerForm*>(RMCurrentDesigner());
+        ASSERT_NE(form, nullptr);
+        auto* editor = dynamic_cast<TRMReportPageEditor*>(form->PageEditor());
+        ASSERT_NE(editor, nullptr);
+        TRMToolbarModifyPrepared* bar = editor->FToolbarModifyPrepared;
+        ASSERT_NE(bar, nullptr);
+        const auto shown = [form] {
+            TRMCustomPage* page = form->Report()->Pages().Pages(0);
+            return page != nullptr && page->Count() > 0
+                       ? static_cast<TRMView*>(page->Objects(0))->Memo()->Text().trimmed()
+                       : QString();
+        };
+        const auto edit = [form](const QString& text) {
+            static_cast<TRMView*>(form->Report()->Pages().Pages(0)->Objects(0))->Memo()->SetText(text);
+            form->SetModified(true);
+        };
+        const auto type = [bar](const QString& text) {
+            bar->Edit1->selectAll();
+            QTest::keyClicks(bar->Edit1, text);
+            QTest::keyClick(bar->Edit1, Qt::Key_Return);
+        };
+        EXPECT_EQ(bar->Edit1->text(), "1");
+        EXPECT_EQ(shown(), "p1");
+
+        edit(QStringLiteral("edited"));
+        prompts->answers = {platform::IDYES};
+        Press(bar->btnModifyPreviedNext);
+        EXPECT_EQ(shown(), "p2");
+        EXPECT_EQ(bar->Edit1->text(), "2");
+        EXPECT_FALSE(form->Modified());
+
+        type(QStringLiteral("999"));
+        EXPECT_EQ(shown(), "p3");
+        EXPECT_EQ(bar->Edit1->text(), "3");
+        type(QStringLiteral("abc"));
+        EXPECT_EQ(bar->Edit1->text(), "3");
+
+        edit(QStringLiteral("dropped"));
+        prompts->answers = {platform::IDCANCEL};
+        Press(bar->btnModifyPreviedFirst);
+        EXPECT_EQ(shown(), "dropped") << "Cancel keeps the page and its edits";
+        EXPECT_EQ(bar->Edit1->text(), "3");
+        prompts->answers = {platform::IDNO};
+        Press(bar->btnModifyPreviedPrev);
+        EXPECT_EQ(shown(), "p2");
+
+        Press(bar->btnAutoSave);
+        EXPECT_TRUE(form->AutoSave);
+        edit(QStringLiteral("auto"));
+        Press(bar->btnModifyPreviedLast);
+        EXPECT_EQ(shown(), "p3");
+        type(QStringLiteral("1"));
+        EXPECT_EQ(shown(), "edited");
+        EXPECT_EQ(prompts->boxes.size(), 3);
+        walked = true;
+        form->close();
+    });
+    report->EditPreparedReport(0);
+    EXPECT_TRUE(walked);
+    EXPECT_FALSE(report->CanRebuild);
+    EXPECT_EQ(PreparedText(*report, 0), "edited");
+    EXPECT_EQ(PreparedText(*report, 1), "auto");
+    EXPECT_EQ(PreparedText(*report, 2), "p3");
 }
 
 } // namespace
