@@ -323,7 +323,8 @@ QString PreparedText(TRMReport& report, int index)
 
 // The prepared-page toolbar walks a three-page report opened for editing:
 // numbers typed, the four buttons, and the save question answered Yes, No
-// and Cancel, or skipped by auto-save; kept edits go into the pages.
+// and Cancel, or skipped by auto-save; kept edits go into the pages, also
+// those of the page shown when the designer closes.
 TEST(DesignerToolbars, PreparedPagesAreWalkedAndWrittenBack)
 {
     platform::TComponent owner(nullptr);
@@ -391,13 +392,15 @@ TEST(DesignerToolbars, PreparedPagesAreWalkedAndWrittenBack)
         type(QStringLiteral("1"));
         EXPECT_EQ(shown(), "edited");
         EXPECT_EQ(prompts->boxes.size(), 3);
+        // Closing with auto-save keeps the page shown.
+        edit(QStringLiteral("closed"));
         walked = true;
         form->close();
     });
-    report->EditPreparedReport(0);
+    EXPECT_TRUE(report->EditPreparedReport(0));
     EXPECT_TRUE(walked);
     EXPECT_FALSE(report->CanRebuild);
-    EXPECT_EQ(PreparedText(*report, 0), "edited");
+    EXPECT_EQ(PreparedText(*report, 0), "closed");
     EXPECT_EQ(PreparedText(*report, 1), "auto");
     EXPECT_EQ(PreparedText(*report, 2), "p3");
 }

@@ -168,6 +168,14 @@ private:
     void InsertExpression();
 };
 
+// The page edited in place of prepared page EndPageNo goes back to it:
+// written into its records when keep (the report then cannot be built
+// again and is modified), else dropped so the records show it as it was.
+void RMReturnPreparedPage(TRMDesignerForm& form, bool keep);
+// Writes the edited page into its prepared page's records and goes on
+// editing it.
+void RMWritePreparedPage(TRMDesignerForm& form);
+
 // Only while a prepared report's page is edited: walks its pages, writing
 // the edited one back first when the user (or auto-save) says so.
 class TRMToolbarModifyPrepared : public TRMPageToolbar {

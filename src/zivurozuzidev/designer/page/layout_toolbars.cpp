@@ -391,6 +391,40 @@ void TRMToolbarAddinTools::InsertExpression()
 
 // --- the prepared-page toolbar ------------------------------------------------
 
+void RMReturnPreparedPage(TRMDesignerForm& form, bool keep)
+{
+    TRMReport& report = *form.Report();
+    TRMEndPage* current = report.EndPages() != nullptr ? report.EndPages()->Pages(form.EndPageNo) : nullptr;
+    TRMPages& pages = report.Pages();
+    std::unique_ptr<TRMCustomPage> edited = pages.Count() > 0 ? pages.Release(0) : nullptr;
+    pages.Clear();
+    auto* page = dynamic_cast<TRMReportPage*>(edited.get());
+    if (current == nullptr || page == nullptr)
+        return;
+    edited.release();
+    current->TakePageBack(std::unique_ptr<TRMReportPage>(page));
+    if (keep) {
+        current->ObjectsToStream(&report);
+        report.CanRebuild = false;
+        report.SetModified(true);
+    } else {
+        current->RemoveCachePage();
+    }
+}
+
+void RMWritePreparedPage(TRMDesignerForm& form)
+{
+    TRMReport& report = *form.Report();
+    TRMEndPage* current = report.EndPages() != nullptr ? report.EndPages()->Pages(form.EndPageNo) : nullptr;
+    if (current == nullptr || report.Pages().Count() == 0)
+        return;
+    RMReturnPreparedPage(form, true);
+    // The same page object goes on being edited: the report takes it back
+    // from its prepared page when the designer ends.
+    if (std::unique_ptr<TRMReportPage> page = current->LendPage())
+        report.Pages().Add(std::move(page));
+}
+
 TRMToolbarModifyPrepared::TRMToolbarModifyPrepared(TRMReportPageEditor& editor)
     : TRMPageToolbar(editor, QStringLiteral("ToolbarModifyPrepared"), QString())
 {
@@ -481,26 +515,10 @@ void TRMToolbarModifyPrepared::GotoPage(int index)
     });
     // The edited page goes back to its prepared page: written into its
     // records when kept, else let go so the records show it as it was.
-    TRMEndPage* current = endPages->Pages(form.EndPageNo);
-    TRMPages& pages = report.Pages();
-    std::unique_ptr<TRMCustomPage> edited = pages.Count() > 0 ? pages.Release(0) : nullptr;
-    pages.Clear();
-    if (current != nullptr && edited) {
-        std::unique_ptr<TRMReportPage> page(dynamic_cast<TRMReportPage*>(edited.get()));
-        if (page) {
-            edited.release();
-            current->TakePageBack(std::move(page));
-            if (keep) {
-                current->ObjectsToStream(&report);
-                report.CanRebuild = false;
-                report.SetModified(true);
-            } else {
-                current->RemoveCachePage();
-            }
-        }
-    }
+    RMReturnPreparedPage(form, keep);
     form.SetModified(false);
     form.EndPageNo = index;
+    TRMPages& pages = report.Pages();
     TRMEndPage* target = endPages->Pages(index);
     if (target->Page() == nullptr)
         target->StreamToObjects(&report, true);

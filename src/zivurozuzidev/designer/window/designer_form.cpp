@@ -13,6 +13,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
@@ -413,8 +414,7 @@ bool TRMDesignerForm::FormCloseQuery()
     const int answer = (IsPreviewDesign || IsPreviewDesignReport) && AutoSave ? platform::IDYES : AskSaveChanges();
     if (answer == platform::IDYES) {
         if (IsPreviewDesign) {
-            if (TRMEndPage* page = Report()->EndPages() != nullptr ? Report()->EndPages()->Pages(EndPageNo) : nullptr)
-                page->ObjectsToStream(Report());
+            RMWritePreparedPage(*this);
             Report()->CanRebuild = false;
             SetModified(false);
             Report()->SetModified(true);
