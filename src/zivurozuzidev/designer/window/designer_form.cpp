@@ -15,6 +15,7 @@
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/report_prop_editors.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
@@ -419,8 +420,7 @@ bool TRMDesignerForm::FormCloseQuery()
     const int answer = (IsPreviewDesign || IsPreviewDesignReport) && AutoSave ? platform::IDYES : AskSaveChanges();
     if (answer == platform::IDYES) {
         if (IsPreviewDesign) {
-            if (TRMEndPage* page = Report()->EndPages() != nullptr ? Report()->EndPages()->Pages(EndPageNo) : nullptr)
-                page->ObjectsToStream(Report());
+            RMWritePreparedPage(*this);
             Report()->CanRebuild = false;
             SetModified(false);
             Report()->SetModified(true);
