@@ -293,7 +293,7 @@ public:
     qint32 ObjID = 0;
     TRMUndoBuffer UndoBuffer;
     TRMUndoBuffer RedoBuffer;
-    TRMGridOptions GridOptions;
+    TRMDesignerGridOptions GridOptions;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
