@@ -16,6 +16,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/report_wizards.h"
 
 namespace zivurozuzidev {
 
@@ -120,6 +121,7 @@ void RMDesignerShutdown()
     RMUnregisterClass(QStringLiteral("TRMDataPage"));
     RMUnregisterClass(QStringLiteral("TRMReportPage"));
     RMUnregisterReportPageEditor();
+    RMUnregisterWizards();
     globals.ClipboardFormat.clear();
 }
 
