@@ -1,4 +1,5 @@
 #include "grid_fixture.h"
+#include "report_master_fixture.h"
 
 #include "expect_raises.h"
 #include "platform/runtime/streams.h"
@@ -21,55 +22,6 @@ namespace {
 
 using namespace gridtest;
 using testsupport::ExpectRaises;
-
-// "Name(First Last) Age": captions, children in parentheses.
-QString Shape(const TRMTreeNode* node)
-{
-    QStringList parts;
-    for (; node != nullptr; node = node->GetNextSibling()) {
-        QString part = node->ColumnInfo()->TitleCaption();
-        if (node->Count() > 0)
-            part += QLatin1Char('(') + Shape(node->GetFirstChild()) + QLatin1Char(')');
-        parts << part;
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-QString Shape(const TRMTree& tree)
-{
-    return Shape(tree.GetItem(0));
-}
-
-// Builds a tree from the same notation; a leaf's field is its caption in
-// lower case.
-void Build(TRMTree& tree, TRMTreeNode* parent, const QString& text, int& at)
-{
-    while (at < text.size() && text[at] != u')') {
-        if (text[at] == u' ') {
-            ++at;
-            continue;
-        }
-        int end = at;
-        while (end < text.size() && text[end] != u' ' && text[end] != u'(' && text[end] != u')')
-            ++end;
-        TRMTreeNode* node = tree.AddChild(parent, QString());
-        node->ColumnInfo()->SetTitleCaption(text.mid(at, end - at));
-        at = end;
-        if (at < text.size() && text[at] == u'(') {
-            ++at;
-            Build(tree, node, text, at);
-            ++at;
-        } else {
-            node->ColumnInfo()->SetDataFieldName(node->ColumnInfo()->TitleCaption().toLower());
-        }
-    }
-}
-
-void Build(TRMTree& tree, const QString& text)
-{
-    int at = 0;
-    Build(tree, nullptr, text, at);
-}
 
 QByteArray Bytes(const TRMTree& tree)
 {

@@ -1,5 +1,8 @@
 #include "zivurozuzidev/designer/wizards/wizard_registry.h"
 
+#include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/report.h"
+
 #include <algorithm>
 
 namespace zivurozuzidev {
@@ -35,6 +38,17 @@ const std::vector<const TRMWizardClass*>& RMWizardList()
 void RMFreeWizardList()
 {
     wizards().clear();
+}
+
+bool RMRunReportWizard(const TRMWizardClass& wizardClass, TRMReport& report)
+{
+    std::unique_ptr<TRMCustomReportWizard> wizard = wizardClass.Create();
+    if (wizard == nullptr || !wizard->DoCreateReport())
+        return false;
+    platform::TMemoryStream stream;
+    wizard->GetReportStream(stream);
+    stream.SetPosition(0);
+    return report.LoadFromStream(stream);
 }
 
 } // namespace zivurozuzidev

@@ -70,4 +70,9 @@ const std::vector<const TRMWizardClass*>& RMWizardList();
 // Empties the list at shut-down.
 void RMFreeWizardList();
 
+class TRMReport;
+// Runs a wizard of that class and, when it made a report, loads its stream
+// into report; false (the report unchanged) otherwise.
+bool RMRunReportWizard(const TRMWizardClass& wizardClass, TRMReport& report);
+
 } // namespace zivurozuzidev
