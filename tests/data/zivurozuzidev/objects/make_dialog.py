@@ -179,3 +179,11 @@ if __name__ == '__main__':
                        script=SCRIPT)
     with open(os.path.join(HERE, 'dialog.rls'), 'wb') as handle:
         handle.write(data)
+    # The classes' places in the palette registry as the objects' start-up
+    # fills it (category headings left out).
+    places = {'TRMButtonControl': 16, 'TRMCheckBoxControl': 17, 'TRMRadioButtonControl': 18,
+              'TRMComboBoxControl': 20, 'TRMPanelControl': 21, 'TRMDateEditControl': 25, 'TRMEditControl': 14}
+    corpus = os.path.join(HERE, '..', '..', '..', '..', 'fuzz', 'corpus', 'zz_addin_records')
+    for _, class_name, record, _ in DIALOG:
+        with open(os.path.join(corpus, 'dialog-' + class_name[3:].lower()), 'wb') as handle:
+            handle.write(bytes([places[class_name]]) + record)
