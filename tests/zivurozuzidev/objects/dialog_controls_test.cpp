@@ -12,7 +12,9 @@
 #include "zivurozuzidev/objects/dialog_controls/dialog_controls.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 
+#include <QImage>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -389,4 +391,43 @@ TEST(DialogControls, PaletteAndScriptRegistrations)
               "TRMSpeedButtonControl RM_SpeedButtonControl SpeedButton\n"
               "TRMBitBtnControl RM_BitbtnControl BitBtn");
     EXPECT_NE(platform::GetClass(QStringLiteral("TCheckListBox")), nullptr) << "streamed by name";
+}
+
+TEST(DialogControls, TheDesignerPaintsTheRealControl)
+{
+    struct TRow {
+        bool autoSize;
+        const char* caption;
+        bool grows;
+    };
+    const TRow rows[] = {
+        {true, "一个比六十五像素宽得多的标签文字", true},
+        {false, "一个比六十五像素宽得多的标签文字", false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.autoSize ? "auto size" : "fixed size");
+        TDialogReport dialog;
+        auto* label = static_cast<TRMLabelControl*>(dialog.Add(*RMViewClass<TRMLabelControl>()));
+        label->LabelCtl()->SetAutoSize(row.autoSize);
+        label->LabelCtl()->SetCaption(QString::fromUtf8(row.caption));
+        label->SetspBounds(4, 4, 65, 17);
+        platform::TBitmap page;
+        page.SetSize(400, 60);
+        page.Canvas()->Brush()->SetColor(platform::clWhite);
+        page.Canvas()->FillRect(platform::TRect{0, 0, 400, 60});
+        label->Draw(page.Canvas());
+        EXPECT_EQ(label->spWidth() > 65, row.grows) << label->spWidth();
+        if (!row.grows) {
+            EXPECT_EQ(label->LabelCtl()->Width(), 65) << "the label takes the object's size";
+        }
+        // The caption's ink lies within the object's box.
+        const QImage drawn = page.ToImage();
+        int inkRight = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 128)
+                    inkRight = std::max(inkRight, x);
+        EXPECT_GT(inkRight, 4) << "the caption is painted";
+        EXPECT_LE(inkRight, 4 + label->spWidth());
+    }
 }

@@ -166,6 +166,9 @@ void TRMLabelControl::DefaultSize(int& width, int& height) const
 void TRMLabelControl::Draw(platform::TCanvas* canvas)
 {
     if (label_->AutoSize()) {
+        // Sizing the object sized the label too: asking again for auto size
+        // fits it to its caption.
+        label_->SetAutoSize(true);
         SetspWidth(label_->Width());
         SetspHeight(label_->Height());
     } else {
