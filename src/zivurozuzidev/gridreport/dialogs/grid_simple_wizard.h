@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/typeinfo.h"
 #include "zivurozuzidev/designer/wizards/wizard_registry.h"
 
 #include <memory>
@@ -15,9 +16,9 @@ class TMemoryStream;
 namespace zivurozuzidev {
 
 class TRMWizardGridSimple : public TRMCustomReportWizard {
+public:
     KELVORA_CLASS(TRMWizardGridSimple)
 
-public:
     TRMWizardGridSimple();
     ~TRMWizardGridSimple() override;
 
