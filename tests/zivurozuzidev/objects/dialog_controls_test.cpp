@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/objects/dialog_controls/dialog_controls.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 
@@ -366,6 +367,7 @@ TEST(DialogControls, PaletteAndScriptRegistrations)
         const QString entry = QStringLiteral("%1 %2 %3").arg(info->ClassRef->ClassName, info->ButtonBmpRes,
                                                              RMLoadStr(info->ButtonHint));
         EXPECT_TRUE(info->IsControl) << entry.toStdString();
+        EXPECT_FALSE(RMLoadBitmapResource(info->ButtonBmpRes)->Empty()) << "a palette picture: " << entry.toStdString();
         (info->Page.isEmpty() ? dialogPalette : group) << entry;
         if (!info->Page.isEmpty()) {
             EXPECT_EQ(info->Page, QStringLiteral("DialogPage Additional"));
