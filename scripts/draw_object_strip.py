@@ -300,7 +300,13 @@ def other_objects(c):
 ZZ_CELLS = [("RM_BARCODEOBJECT", barcode), ("RM_DiagonalObject", diagonal_cell),
             ("RM_ChineseMoneyMemo", money_cells), ("RM_CHBOXOBJECT", check_mark),
             ("RM_ANGLEDLABLE", angled_label), ("RM_2BARCODEOBJECT", matrix_code),
-            ("RM_OtherComponent", other_objects)]
+            ("RM_OtherComponent", other_objects),
+            ("RM_LABELCONTROL", label), ("RM_EDITCONTROL", edit), ("RM_MEMOCONTROL", memo),
+            ("RM_BUTTONCONTROL", button), ("RM_CHECKBOXCONTROL", check_box), ("RM_RADIOBUTTONCONTROL", radio),
+            ("RM_LISTBOXCONTROL", list_box), ("RM_COMBOBOXCONTROL", combo), ("RM_PanelControl", panel),
+            ("RM_GroupBoxControl", group_box), ("RM_MASKEDITCONTROL", mask_edit),
+            ("RM_CHECKLISTBOXCONTROL", check_list), ("RM_DATEEDITCONTROL", date_edit), ("RM_IMAGECONTROL", picture),
+            ("RM_BevelControl", bevel), ("RM_SpeedButtonControl", speed_button), ("RM_BitbtnControl", bit_button)]
 
 
 def generic(c, index):

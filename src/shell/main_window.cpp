@@ -26,6 +26,7 @@
 #include "zivurozuzidev/objects/barcode/st_barcode_view.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/objects/dialog_controls/dialog_controls.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
@@ -298,6 +299,8 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     RMDiagonalObject1->SetName(QStringLiteral("RMDiagonalObject1"));
     RMCrossObject1 = std::make_unique<zivurozuzidev::TRMCrossObject>(nullptr);
     RMCrossObject1->SetName(QStringLiteral("RMCrossObject1"));
+    RMDialogControls1 = std::make_unique<zivurozuzidev::TRMDialogControls>(nullptr);
+    RMDialogControls1->SetName(QStringLiteral("RMDialogControls1"));
 
     textQuery_ = std::make_unique<platform::TSQLiteQuery>(connection_);
     std::array<platform::TSQLiteQuery*, LetterCount> queries{};

@@ -43,6 +43,7 @@ class TRMBMPExport;
 class TRMCheckBoxObject;
 class TRMChineseMoneyObject;
 class TRMCrossObject;
+class TRMDialogControls;
 class TRMDiagonalObject;
 class TRMCSVExport;
 class TRMEMFExport;
@@ -165,6 +166,7 @@ public:
     std::unique_ptr<zivurozuzidev::TRMChineseMoneyObject> RMChineseMoneyObject1;
     std::unique_ptr<zivurozuzidev::TRMDiagonalObject> RMDiagonalObject1;
     std::unique_ptr<zivurozuzidev::TRMCrossObject> RMCrossObject1;
+    std::unique_ptr<zivurozuzidev::TRMDialogControls> RMDialogControls1;
 
 protected:
     void showEvent(QShowEvent* event) override;

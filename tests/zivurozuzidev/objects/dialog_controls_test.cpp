@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/objects/dialog_controls/dialog_controls.h"
 #include "zivurozuzidev/objects/objects_startup.h"
 
@@ -366,6 +367,7 @@ TEST(DialogControls, PaletteAndScriptRegistrations)
         const QString entry = QStringLiteral("%1 %2 %3").arg(info->ClassRef->ClassName, info->ButtonBmpRes,
                                                              RMLoadStr(info->ButtonHint));
         EXPECT_TRUE(info->IsControl) << entry.toStdString();
+        EXPECT_FALSE(RMLoadBitmapResource(info->ButtonBmpRes)->Empty()) << "a palette picture: " << entry.toStdString();
         (info->Page.isEmpty() ? dialogPalette : group) << entry;
         if (!info->Page.isEmpty()) {
             EXPECT_EQ(info->Page, QStringLiteral("DialogPage Additional"));
@@ -430,4 +432,74 @@ TEST(DialogControls, TheDesignerPaintsTheRealControl)
         EXPECT_GT(inkRight, 4) << "the caption is painted";
         EXPECT_LE(inkRight, 4 + label->spWidth());
     }
+}
+
+namespace {
+
+// The dialog page's objects: class, name, place and container, one a line.
+QString DialogDump(TRMReport& report)
+{
+    QStringList lines;
+    for (int p = 0; p < report.Pages().Count(); ++p) {
+        TRMCustomPage* page = report.Pages().Pages(p);
+        for (int i = 0; platform::DownCast<TRMDialogPage>(page) != nullptr && i < page->Count(); ++i) {
+            const auto* view = static_cast<const TRMView*>(page->Objects(i));
+            lines << QStringLiteral("%1 %2 %3,%4 in '%5'")
+                         .arg(view->ClassName(), view->Name())
+                         .arg(view->spLeft())
+                         .arg(view->spTop())
+                         .arg(view->ParentControlName());
+        }
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TEST(DialogControls, APanelMovesItsControlsAndTheTemplateKeepsThem)
+{
+    RMObjectsStartup();
+    TRMReport report(nullptr);
+    TRMCustomPage* page = report.AddDialogPage();
+    page->SetName(QStringLiteral("DialogPage1"));
+    // One control from each palette group, and a panel.
+    const TRMViewClass* fromPalette = nullptr;
+    const TRMViewClass* fromGroup = nullptr;
+    for (int i = 0; i < RMAddInObjectCount(); ++i) {
+        const TRMAddInObjectInfo* info = RMAddInObjectItem(i);
+        if (!info->IsControl || info->ClassRef == nullptr)
+            continue;
+        if (info->Page.isEmpty() && fromPalette == nullptr)
+            fromPalette = info->ClassRef;
+        if (info->Page == QLatin1String("DialogPage Additional") && fromGroup == nullptr)
+            fromGroup = info->ClassRef;
+    }
+    ASSERT_NE(fromPalette, nullptr);
+    ASSERT_NE(fromGroup, nullptr);
+    const auto place = [&](const TRMViewClass& classRef, const char* name, int left, int top) {
+        std::unique_ptr<TRMView> view = classRef.Create();
+        view->NeedCreateName = false;
+        auto* placed = static_cast<TRMDialogComponent*>(page->AddObject(std::move(view)));
+        placed->SetName(QString::fromLatin1(name));
+        placed->SetspLeft(left);
+        placed->SetspTop(top);
+        return placed;
+    };
+    TRMDialogComponent* panel = place(*RMViewClass<TRMPanelControl>(), "Panel1", 10, 10);
+    place(*fromGroup, "Inside1", 30, 20)->SetParentControl(QStringLiteral("Panel1"));
+    place(*fromPalette, "Outside1", 10, 100);
+
+    panel->SetspLeft_Designer(panel->spLeft_Designer() + 20);
+    const QString moved = DialogDump(report);
+    EXPECT_EQ(moved.toStdString(), "TRMPanelControl Panel1 30,10 in ''\n"
+                                   "TRMMaskEditControl Inside1 50,20 in 'Panel1'\n"
+                                   "TRMLabelControl Outside1 10,100 in ''");
+
+    platform::TMemoryStream file;
+    report.SaveToStream(file);
+    file.SetPosition(0);
+    TRMReport reopened(nullptr);
+    ASSERT_TRUE(reopened.LoadFromStream(file));
+    EXPECT_TRUE(reopened.LoadErrors().isEmpty()) << reopened.LoadErrors().join('\n').toStdString();
+    EXPECT_EQ(DialogDump(reopened).toStdString(), moved.toStdString());
 }

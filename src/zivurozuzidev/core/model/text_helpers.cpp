@@ -422,9 +422,13 @@ namespace {
 
 // The add-in objects' palette pictures: cells of 16 × 16 pixels in one strip,
 // in the order scripts/draw_object_strip.py draws them (its ZZ_CELLS).
-const char* const kObjectButtons[] = {"RM_BARCODEOBJECT", "RM_DiagonalObject", "RM_ChineseMoneyMemo",
-                                      "RM_CHBOXOBJECT",   "RM_ANGLEDLABLE",    "RM_2BARCODEOBJECT",
-                                      "RM_OtherComponent"};
+const char* const kObjectButtons[] = {
+    "RM_BARCODEOBJECT",   "RM_DiagonalObject",     "RM_ChineseMoneyMemo",    "RM_CHBOXOBJECT",
+    "RM_ANGLEDLABLE",     "RM_2BARCODEOBJECT",     "RM_OtherComponent",      "RM_LABELCONTROL",
+    "RM_EDITCONTROL",     "RM_MEMOCONTROL",        "RM_BUTTONCONTROL",       "RM_CHECKBOXCONTROL",
+    "RM_RADIOBUTTONCONTROL", "RM_LISTBOXCONTROL",  "RM_COMBOBOXCONTROL",     "RM_PanelControl",
+    "RM_GroupBoxControl", "RM_MASKEDITCONTROL",    "RM_CHECKLISTBOXCONTROL", "RM_DATEEDITCONTROL",
+    "RM_IMAGECONTROL",    "RM_BevelControl",       "RM_SpeedButtonControl",  "RM_BitbtnControl"};
 constexpr int ObjectButtonSize = 16;
 
 // The strip, unpacked once from its gzip container; empty when it cannot be.

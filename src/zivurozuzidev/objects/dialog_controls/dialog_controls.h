@@ -231,7 +231,7 @@ private:
 };
 
 // Date and time are kept as 4-byte floats in the record: whole days and the
-// time of day to about a minute come back.
+// time of day to a few milliseconds come back.
 class TRMDateEditControl : public TRMCustomControl {
 public:
     KELVORA_CLASS(TRMDateEditControl)

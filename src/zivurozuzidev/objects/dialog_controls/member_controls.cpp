@@ -120,6 +120,26 @@ std::vector<platform::TPropInfo> ButtonProps()
     };
 }
 
+// Edits, masked edits and memos keep their whole text and read-only state.
+void ReadEdit(platform::TStream& stream, platform::TCustomEdit& edit)
+{
+    edit.SetCaption(RMReadString(stream));
+    edit.SetReadOnly(RMReadBoolean(stream));
+}
+
+void WriteEdit(platform::TStream& stream, const platform::TCustomEdit& edit)
+{
+    RMWriteString(stream, edit.Caption());
+    RMWriteBoolean(stream, edit.ReadOnly());
+}
+
+// List and check-list boxes keep their items and chosen item.
+void WriteList(platform::TStream& stream, const platform::TCustomListBox& list)
+{
+    RMWriteLongMemo(stream, *list.Items());
+    RMWriteInt32(stream, list.ItemIndex());
+}
+
 // Alignment of check and radio buttons as the record keeps it.
 template <class C>
 void WriteCheck(platform::TStream& stream, const C& control)
@@ -219,14 +239,12 @@ void TRMEditControl::DefaultSize(int& width, int& height) const
 
 void TRMEditControl::LoadControl(platform::TStream& stream)
 {
-    edit_->SetCaption(RMReadString(stream));
-    edit_->SetReadOnly(RMReadBoolean(stream));
+    ReadEdit(stream, *edit_);
 }
 
 void TRMEditControl::SaveControl(platform::TStream& stream)
 {
-    RMWriteString(stream, edit_->Caption());
-    RMWriteBoolean(stream, edit_->ReadOnly());
+    WriteEdit(stream, *edit_);
 }
 
 const platform::TClassInfo& TRMMaskEditControl::StaticClassInfo()
@@ -258,14 +276,12 @@ void TRMMaskEditControl::DefaultSize(int& width, int& height) const
 
 void TRMMaskEditControl::LoadControl(platform::TStream& stream)
 {
-    edit_->SetCaption(RMReadString(stream));
-    edit_->SetReadOnly(RMReadBoolean(stream));
+    ReadEdit(stream, *edit_);
 }
 
 void TRMMaskEditControl::SaveControl(platform::TStream& stream)
 {
-    RMWriteString(stream, edit_->Caption());
-    RMWriteBoolean(stream, edit_->ReadOnly());
+    WriteEdit(stream, *edit_);
 }
 
 // --- memo ---------------------------------------------------------------------------
@@ -298,14 +314,12 @@ void TRMMemoControl::DefaultSize(int& width, int& height) const
 
 void TRMMemoControl::LoadControl(platform::TStream& stream)
 {
-    memo_->SetCaption(RMReadString(stream));
-    memo_->SetReadOnly(RMReadBoolean(stream));
+    ReadEdit(stream, *memo_);
 }
 
 void TRMMemoControl::SaveControl(platform::TStream& stream)
 {
-    RMWriteString(stream, memo_->Caption());
-    RMWriteBoolean(stream, memo_->ReadOnly());
+    WriteEdit(stream, *memo_);
 }
 
 // --- buttons ------------------------------------------------------------------------
@@ -554,8 +568,7 @@ void TRMListBoxControl::LoadControl(platform::TStream& stream)
 
 void TRMListBoxControl::SaveControl(platform::TStream& stream)
 {
-    RMWriteLongMemo(stream, *listBox_->Items());
-    RMWriteInt32(stream, listBox_->ItemIndex());
+    WriteList(stream, *listBox_);
 }
 
 const platform::TClassInfo& TRMCheckListBoxControl::StaticClassInfo()
@@ -587,8 +600,7 @@ void TRMCheckListBoxControl::LoadControl(platform::TStream& stream)
 
 void TRMCheckListBoxControl::SaveControl(platform::TStream& stream)
 {
-    RMWriteLongMemo(stream, *checkListBox_->Items());
-    RMWriteInt32(stream, checkListBox_->ItemIndex());
+    WriteList(stream, *checkListBox_);
 }
 
 // --- combo box ----------------------------------------------------------------------
