@@ -59,7 +59,7 @@ public:
         report->Designer = window.get();
         RMSetCurrentDesigner(window.get());
         window->FormShow();
-        window->resize(900, 600);
+        window->resize(1600, 900);
         window->SetCurPage(1);
         return *window;
     }

@@ -323,3 +323,52 @@ TEST_F(GridPageEditor, TheFieldListOfARow)
 }
 
 } // namespace
+
+namespace {
+
+// The program's seed template: its grid page opens in the grid editor with
+// the rows' bands named in the header column, and an edit undone saves the
+// same bytes as before it.
+TEST(GridPageEditorSeed, TheSeedsGridPageOpensInTheGridEditor)
+{
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMGridReport(&owner);
+    report->SetShowErrorMsg(false);
+    ASSERT_TRUE(report->LoadFromFile(QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/test.rls")));
+
+    auto window = std::make_unique<TRMDesignerForm>(*report);
+    report->Designer = window.get();
+    RMSetCurrentDesigner(window.get());
+    window->FormShow();
+    int gridPage = -1;
+    for (int p = 0; p < report->Pages().Count(); ++p)
+        if (dynamic_cast<TRMGridReportPage*>(report->Pages().Pages(p)) != nullptr)
+            gridPage = p;
+    ASSERT_GE(gridPage, 0);
+    window->SetCurPage(gridPage);
+    EXPECT_EQ(window->PageEditor()->ClassName(), QStringLiteral("TRMGridReportPageEditor"))
+        << report->Pages().Pages(gridPage)->ClassName().toStdString();
+    TRMGridReportPageEditor* editor = GridEditor(*window);
+    ASSERT_NE(editor, nullptr);
+    auto* page = static_cast<TRMGridReportPage*>(report->Pages().Pages(gridPage));
+    EXPECT_EQ(editor->Grid(), page->Grid());
+    QStringList bandNames;
+    for (int row = 1; row < page->Grid()->RowCount(); ++row)
+        if (!page->Grid()->Cells(0, row)->Text().isEmpty())
+            bandNames << page->Grid()->Cells(0, row)->Text();
+    EXPECT_EQ(bandNames.size(), 2) << bandNames.join(u',').toStdString();
+    platform::TMemoryStream before;
+    report->SaveToStream(before);
+
+    editor->AddCellUndo(1, 1);
+    page->Grid()->Cells(1, 1)->SetText(QStringLiteral("订单号"));
+    window->Undo();
+    editor->DisconnectGrid();
+    platform::TMemoryStream after;
+    report->SaveToStream(after);
+    EXPECT_EQ(after.Bytes(), before.Bytes());
+    window.reset();
+    RMSetCurrentDesigner(nullptr);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
 
+#include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 
 #include <QPainter>
@@ -15,6 +16,12 @@ bool RMFieldReference(const QString& dataSetName, const QString& fieldName, QStr
     }
     reference = QLatin1Char('[') + inner + QLatin1Char(']');
     return true;
+}
+
+QString RMGridText(int id, const char* builtIn)
+{
+    const QString text = id > 0 ? RMLoadStr(id) : QString();
+    return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
 }
 
 QPixmap RMFieldPicture()

@@ -22,6 +22,9 @@ void RMWalkTopLeftCells(TRMGridEx& grid, Visit visit)
 // message (false).
 bool RMFieldReference(const QString& dataSetName, const QString& fieldName, QString& reference);
 
+// A text of the user-text table, the built-in one when the table has none.
+QString RMGridText(int id, const char* builtIn);
+
 // The picture in front of each entry of the drop-down field list.
 QPixmap RMFieldPicture();
 

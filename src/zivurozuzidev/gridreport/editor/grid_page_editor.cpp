@@ -22,6 +22,7 @@
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/gridreport/dialogs/header_footer_form.h"
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 

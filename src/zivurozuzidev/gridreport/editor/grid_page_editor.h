@@ -13,6 +13,7 @@
 
 class QListWidget;
 class QPoint;
+class QToolBar;
 class QWidget;
 
 // The page editor of grid pages: the designer's work area becomes a
@@ -31,8 +32,13 @@ class QWidget;
 // rows' bands; a page step holds the page's objects and its own record.
 namespace zivurozuzidev {
 
+namespace menus {
+class TRMMenuItem;
+}
+
 class TRMCellInfo;
 class TRMGridControl;
+struct TRMGridEditorBars;
 class TRMGridReportPage;
 class TRMView;
 
@@ -138,9 +144,65 @@ public:
     // Every selected column (row) wider (higher) by delta pixels, one step.
     void ChangeSizes(bool rows, int delta);
     void ToggleInspector();
+    // Prepares the grid's context menu and shows it there (a null point
+    // only prepares it).
     void ShowSelectionMenu(const QPoint& globalPos);
 
+    // --- commands of the bars and menus
+    TRMGridEditorBars* Bars() const { return FBars.get(); }
+    // The Qt toolbars holding the editor's toolbars, in order.
+    std::vector<QToolBar*>& Holders();
+    // The selected columns (rows) to the narrowest or widest of them.
+    void EvenSizes(bool rows, bool largest);
+    void EditLineSize(bool rows);
+    void AverageSizes(bool rows);
+    void EditTableSize();
+    // Asks for a count and inserts that many rows or columns before (after)
+    // the current one.
+    void InsertLines(bool rows, bool after);
+    void AppendLine(bool rows);
+    void DeleteLines(bool rows);
+    // The grid cut down to the selection's bottom right corner.
+    void CutToSelection();
+    void MergeSelection();
+    void SplitSelection();
+    // Merges within each selected row (column).
+    void MergeLines(bool rows);
+    // Inserts or deletes the selected cells, shifting the others right or
+    // down (left or up when deleting).
+    void ShiftCells(bool insert, bool horizontal);
+    // The cell-edit box's text into the current cell.
+    void CellEditTyped();
+    void InsertFieldIntoCell();
+    void InsertExpressionIntoCell();
+    void FillBandBoxNow();
+    // The band chosen in the band box goes to the selected rows.
+    void BandBoxChosen();
+    void InsertRowBand(int type);
+    void EnableBandKinds();
+    void DeleteRowBand();
+    void DeleteBand(const QString& name);
+    void FillDeleteBandMenu();
+    void FillSelectBandMenu();
+    // Changes the selected cells' kind: tag 0 memo, 1 picture, 2 sub-report,
+    // 4 calculated memo, 100 the add-in at position - 4 of the kind menu.
+    void ChangeCellKind(int tag, int position);
+    void EditCellProperties();
+    void EditFrame();
+    void EditHighlight();
+    void EditTopSelected();
+    void ClearContents();
+    TRMView* TopSelectedObject();
+
+    // The context menu's own items; later ones are added per showing.
+    static constexpr int kFixedMenuItems = 21;
+
 private:
+    void RunObjectDialog(const QString& editorClass);
+    void MergeMenuItem(menus::TRMMenuItem* item);
+    QWidget* BarWindow(int window) const;
+    void ShowBarWindow(int window, bool visible);
+    void CheckBarWindows();
     // The bars and menus, made with the editor and gone with it.
     void CreateEditorBars();
     void DestroyEditorBars();
@@ -168,6 +230,11 @@ private:
     QWidget* Panel2 = nullptr;
     QWidget* pnlWorkSpace = nullptr;
     TRMGridControl* FGridControl = nullptr;
+    std::unique_ptr<TRMGridEditorBars> FBars;
+    bool fillingBandBox_ = false;
+    // The cell of the last typing step and the step count after it.
+    const TRMCellInfo* typingCell_ = nullptr;
+    int typingSteps_ = 0;
 };
 
 // Registers the grid page editor, its add-page tool and the cell clipboard

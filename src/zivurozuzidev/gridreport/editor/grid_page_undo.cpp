@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
 #include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
