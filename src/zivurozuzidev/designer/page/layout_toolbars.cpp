@@ -398,6 +398,9 @@ void RMReturnPreparedPage(TRMDesignerForm& form, bool keep)
     TRMPages& pages = report.Pages();
     std::unique_ptr<TRMCustomPage> edited = pages.Count() > 0 ? pages.Release(0) : nullptr;
     pages.Clear();
+    // The window shows no page until the next one is set: what it pointed
+    // at now belongs to its prepared page or is gone.
+    form.Page = nullptr;
     auto* page = dynamic_cast<TRMReportPage*>(edited.get());
     if (current == nullptr || page == nullptr)
         return;
