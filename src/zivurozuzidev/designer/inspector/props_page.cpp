@@ -271,42 +271,27 @@ void TRMPropsPageItem::SetCaption(const QString& value)
 
 void TRMPropsPageItem::DoSetDisplayValue(const QString& value)
 {
-    if (value == FDisplayValue)
-        return;
-    FDisplayValue = value;
-    Changed();
+    Store(FDisplayValue, value);
 }
 
 void TRMPropsPageItem::SetEditStyle(TRMEditStyle value)
 {
-    if (value == FEditStyle)
-        return;
-    FEditStyle = value;
-    Changed();
+    Store(FEditStyle, value);
 }
 
 void TRMPropsPageItem::SetReadOnly(bool value)
 {
-    if (value == FReadOnly)
-        return;
-    FReadOnly = value;
-    Changed();
+    Store(FReadOnly, value);
 }
 
 void TRMPropsPageItem::SetAutoUpdate(bool value)
 {
-    if (value == FAutoUpdate)
-        return;
-    FAutoUpdate = value;
-    Changed();
+    Store(FAutoUpdate, value);
 }
 
 void TRMPropsPageItem::SetOwnerDrawPickList(bool value)
 {
-    if (value == FOwnerDrawPickList)
-        return;
-    FOwnerDrawPickList = value;
-    Changed();
+    Store(FOwnerDrawPickList, value);
 }
 
 void TRMPropsPageItem::GetPickList(QStringList&) {}

@@ -120,6 +120,15 @@ protected:
 
 private:
     friend class TRMCustomPropsPage;
+    // Stores a changed value and rebuilds the rows.
+    template <class T>
+    void Store(T& field, T value)
+    {
+        if (value == field)
+            return;
+        field = value;
+        Changed();
+    }
     TRMPropsPageItem* FParent;
     TRMCustomPropsPage* FOwner;
     TRMPropsPageItemExpandable FExpandable = mieAuto;
