@@ -1241,17 +1241,19 @@ void TRMPropInfoList::GetResource()
         if (text.isEmpty())
             break;
         TRMPropInfo info;
-        if (ParseEntry(text, info))
+        if (ParseEntry(text, info)) {
+            const QString key = info.PropTrueName.toLower();
+            if (!FIndex.contains(key))
+                FIndex.insert(key, int(FItems.size()));
             FItems.push_back(std::move(info));
+        }
     }
 }
 
 const TRMPropInfo* TRMPropInfoList::Find(const QString& propTrueName) const
 {
-    for (const TRMPropInfo& info : FItems)
-        if (info.PropTrueName.compare(propTrueName, Qt::CaseInsensitive) == 0)
-            return &info;
-    return nullptr;
+    const int index = FIndex.value(propTrueName.toLower(), -1);
+    return index >= 0 ? &FItems[size_t(index)] : nullptr;
 }
 
 TRMPropInfoList* RMPropInfoList()

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -351,7 +352,11 @@ class TRMPropInfoList {
 public:
     // Loads at once.
     TRMPropInfoList();
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FIndex.clear();
+    }
     // Reads the texts 50001, 50002 … up to the first empty one; each is
     // "TrueName=Name;Description;Class", a text without "=" or ending at
     // its only "=" is skipped.
@@ -365,6 +370,8 @@ public:
 
 private:
     std::vector<TRMPropInfo> FItems;
+    // Entry index by lower-case true name, the first entry of a name.
+    QHash<QString, int> FIndex;
 };
 
 // The process-wide list: made at the designer's start-up, reloaded with
