@@ -110,6 +110,11 @@ TEST(InspForm, TwoObjectsAndTheCombo)
     w.Type("FillColor", "clRed");
     EXPECT_EQ(w.memo->FillColor(), platform::clRed);
     EXPECT_EQ(second->FillColor(), platform::clRed);
+
+    w.AddMemo("Memo3", 100, 300, 96, 24);
+    w.Form().CmbObjects()->showPopup();
+    EXPECT_TRUE(w.Form().Objects().join('|').contains("Memo3")) << "the list is filled afresh at each drop-down";
+    w.Form().CmbObjects()->hidePopup();
 }
 
 // Events: a double click on an empty event row writes the handler into the
