@@ -26,6 +26,9 @@
 #include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
+#include "zivurozuzidev/designer/inspector/code_gen_engine.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
+#include "zivurozuzidev/designer/inspector/report_prop_editors.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -294,5 +297,87 @@ void BM_ZzDesignerMove100(benchmark::State& state)
     window.SetModified(false);
 }
 BENCHMARK(BM_ZzDesignerMove100)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The inspector's rows for a selection of memos (collection and rows),
+// beside the first engine's BM_BuildPropertyList, and 500 one-object
+// selections as the floor.
+struct TZzMemoSelection {
+    explicit TZzMemoSelection(int count)
+    {
+        Setup();
+        report = new TRMReport(&owner);
+        TRMCustomPage* page = report->AddReportPage();
+        for (int i = 0; i < count; ++i) {
+            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+            memo->SetName(QStringLiteral("Memo%1").arg(i + 1));
+            objects.push_back(memo);
+        }
+        RMRegisterReportPropEditors(insp);
+    }
+    platform::TComponent owner{nullptr};
+    TRMReport* report = nullptr;
+    std::vector<platform::TObject*> objects;
+    TRMPropertyInspector insp;
+};
+
+void BM_ZzCollectPropEditors(benchmark::State& state)
+{
+    TZzMemoSelection selection(int(state.range(0)));
+    for (auto _ : state) {
+        selection.insp.AssignObjects(selection.objects);
+        benchmark::DoNotOptimize(selection.insp.Items().Count());
+    }
+    state.counters["rows"] = double(selection.insp.Items().Count());
+}
+BENCHMARK(BM_ZzCollectPropEditors)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_ZzCollectOneObject500Times(benchmark::State& state)
+{
+    TZzMemoSelection selection(500);
+    for (auto _ : state)
+        for (platform::TObject* object : selection.objects) {
+            selection.insp.AssignObjects({object});
+            benchmark::DoNotOptimize(selection.insp.Items().Count());
+        }
+}
+BENCHMARK(BM_ZzCollectOneObject500Times)->Unit(benchmark::kMillisecond);
+
+// A script of 5,000 lines: 1,000 procedures of five lines, then Main.
+QString LargeScript()
+{
+    QString text = QStringLiteral("Unit Report;\r\n\r\n");
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("procedure P%1(Sender: TObject);\r\nbegin\r\n  A := %1;\r\nend;\r\n\r\n").arg(i);
+    return text + QStringLiteral("procedure Main;\r\nbegin\r\nend;\r\n\r\nend.");
+}
+
+void BM_ZzAddHandlerTo5000Lines(benchmark::State& state)
+{
+    Setup();
+    const QString script = LargeScript();
+    TRMCodeGenEngine engine;
+    for (auto _ : state) {
+        engine.SetScriptText(script);
+        const int at = engine.AddFunctionCode(QStringLiteral("Memo1_OnBeforePrint"),
+                                              QStringLiteral("procedure Memo1_OnBeforePrint(Sender: TObject);"), false,
+                                              QStringList());
+        if (at < 0)
+            state.SkipWithError("the handler was not added");
+    }
+}
+BENCHMARK(BM_ZzAddHandlerTo5000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_ZzCompile5000Lines(benchmark::State& state)
+{
+    Setup();
+    const QString script = LargeScript();
+    TRMCodeGenEngine engine;
+    for (auto _ : state) {
+        engine.SetScriptText(script);
+        if (!engine.CompileScript())
+            state.SkipWithError("the script did not compile");
+    }
+}
+BENCHMARK(BM_ZzCompile5000Lines)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "inspector_fixture.h"
 #include "layout_fixture.h"
+#include "platform/graphics/canvas.h"
 #include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
 
@@ -108,6 +110,11 @@ TEST(InspForm, TwoObjectsAndTheCombo)
     w.Type("FillColor", "clRed");
     EXPECT_EQ(w.memo->FillColor(), platform::clRed);
     EXPECT_EQ(second->FillColor(), platform::clRed);
+
+    w.AddMemo("Memo3", 100, 300, 96, 24);
+    w.Form().CmbObjects()->showPopup();
+    EXPECT_TRUE(w.Form().Objects().join('|').contains("Memo3")) << "the list is filled afresh at each drop-down";
+    w.Form().CmbObjects()->hidePopup();
 }
 
 // Events: a double click on an empty event row writes the handler into the
@@ -135,6 +142,9 @@ TEST(InspForm, EventHandlers)
     EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure PrintMemo(Sender: TObject);"));
     EXPECT_FALSE(w.window->GetEditorScriptText().contains("Memo1_OnBeforePrint"));
     EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "PrintMemo");
+    QStringList handlers;
+    w.Insp().FindItem("OnBeforePrint")->GetPickList(handlers);
+    EXPECT_EQ(handlers, QStringList({"PrintMemo"})) << "the script's procedures that fit the event";
 
     w.Type("OnBeforePrint", "打印");
     EXPECT_EQ(w.Shown("OnBeforePrint"), "PrintMemo");
@@ -158,6 +168,46 @@ TEST(InspForm, KeysStayInTheInspector)
     QTest::keyClick(edit, Qt::Key_Delete);
     EXPECT_EQ(w.page->Count(), before);
     EXPECT_EQ(edit->text(), "emo1");
+}
+
+// At the dock's width every caption shows whole, localized or not, and a
+// Chinese value is drawn (not cut to nothing) in the value column.
+TEST(InspForm, CaptionsShowWholeAtTheDockWidth)
+{
+    TInspWindow w;
+    w.memo->SetName("备注一");
+    for (bool localized : {false, true}) {
+        SCOPED_TRACE(localized);
+        RMApplication()->SetRMLocalizedPropertyNames(localized);
+        w.Form().Localize();
+        w.Insp().RebuildItems();
+        QApplication::processEvents();
+        platform::TCanvas canvas;
+        QImage scratch(1, 1, QImage::Format_ARGB32);
+        canvas.SetImageDevice(&scratch);
+        canvas.Font()->Assign(&w.Insp().GridFont());
+        for (int row = 0; row < w.Insp().RowCount(); ++row) {
+            TRMPropsPageItem* item = w.Insp().RowItem(row);
+            const QString caption = localized ? item->VirtualCaption() : item->Caption();
+            EXPECT_LE(canvas.TextWidth(caption) + item->Indent() + 13, w.Insp().Splitter()) << caption.toStdString();
+            if (localized && item->Caption() == "Left") {
+                EXPECT_EQ(caption, "左边位置");
+            }
+        }
+        canvas.ReleaseDevice();
+        // The Name row's value cell holds ink: the text is drawn.
+        TRMPropertyInspectorItem* name = w.Insp().FindItem("Name");
+        ASSERT_NE(name, nullptr);
+        w.Insp().SetTopRow(name->Row());
+        const QImage shot = w.Insp().viewport()->grab().toImage();
+        const QRect cell = w.Insp().CellRect(1, name->Row());
+        int ink = 0;
+        for (int y = cell.top(); y < cell.bottom() - 2; ++y)
+            for (int x = cell.left() + 1; x < cell.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(ink, 0);
+    }
+    RMApplication()->SetRMLocalizedPropertyNames(false);
 }
 
 } // namespace

@@ -14,18 +14,21 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The tokens of a text as the interpreter reads them (none when the text
-// does not tokenize).
-std::vector<TZsToken> Tokens(const QString& text)
+// The tokens of text[from, to) as the interpreter reads them (none when
+// the slice does not tokenize). from must lie between two tokens, outside
+// comments and strings: the text's start, or a place the compiler gave.
+std::vector<TZsToken> Tokens(const QString& text, int from = 0, int to = -1)
 {
     std::vector<TZsToken> tokens;
+    if (to < 0)
+        to = int(text.size());
     TZsInterpreterParser parser;
     parser.SetSource(text);
-    parser.Init();
+    parser.SetPos(from);
     try {
         for (;;) {
             const TZsToken& token = parser.NextToken();
-            if (token.Kind == ztEnd)
+            if (token.Kind == ztEnd || token.Start >= to)
                 break;
             tokens.push_back(token);
         }
@@ -179,12 +182,29 @@ const TZsToken* LastTokenBefore(const std::vector<TZsToken>& tokens, TTokenKind 
 
 } // namespace
 
+int TRMCodeGenEngine::SafeStartBefore(int pos)
+{
+    // Where a function of the unit ends is between two tokens.
+    int start = 0;
+    TZsInterpreterProgram& program = ScriptEngine();
+    const TZsInterpreterIdentifierList& functions = program.Adapter().SrcFunctionList();
+    for (int i = 0; i < functions.Count(); ++i)
+        if (const auto* function = dynamic_cast<const TZsInterpreterSrcFunction*>(functions.Items(i))) {
+            const TZsInterpreterFunctionDesc& desc = function->FFunctionDesc;
+            if (desc.FPosEnd <= pos && desc.FPosEnd > start
+                && desc.FUnitName.compare(program.CurUnitName(), Qt::CaseInsensitive) == 0)
+                start = desc.FPosEnd;
+        }
+    return start;
+}
+
 int TRMCodeGenEngine::GetFunctionPos(const QString& name)
 {
     const TZsInterpreterFunctionDesc* desc = GetFunDesc(name);
     if (desc == nullptr)
         return -1;
-    const TZsToken* begin = FirstToken(Tokens(FCompiledText), ztBegin, desc->FPosBeg, desc->FPosEnd);
+    const TZsToken* begin =
+        FirstToken(Tokens(FCompiledText, desc->FPosBeg, desc->FPosEnd), ztBegin, desc->FPosBeg, desc->FPosEnd);
     if (begin == nullptr)
         return -1;
     return desc->FPosBeg + (begin->Start - desc->FPosBeg + 1) + 5;
@@ -195,7 +215,8 @@ bool TRMCodeGenEngine::GetFunctionBodyLine(const QString& name, int& line)
     const TZsInterpreterFunctionDesc* desc = GetFunDesc(name);
     if (desc == nullptr)
         return false;
-    const TZsToken* begin = FirstToken(Tokens(FCompiledText), ztBegin, desc->FPosBeg, desc->FPosEnd);
+    const TZsToken* begin =
+        FirstToken(Tokens(FCompiledText, desc->FPosBeg, desc->FPosEnd), ztBegin, desc->FPosBeg, desc->FPosEnd);
     if (begin == nullptr)
         return false;
     int column = 0;
@@ -210,7 +231,7 @@ void TRMCodeGenEngine::GetFunctionCode(const QString& name, platform::TStrings& 
     const TZsInterpreterFunctionDesc* desc = GetFunDesc(name);
     if (desc == nullptr)
         return;
-    const std::vector<TZsToken> tokens = Tokens(FCompiledText);
+    const std::vector<TZsToken> tokens = Tokens(FCompiledText, desc->FPosBeg, desc->FPosEnd);
     const TZsToken* begin = FirstToken(tokens, ztBegin, desc->FPosBeg, desc->FPosEnd);
     if (begin == nullptr)
         return;
@@ -264,11 +285,9 @@ int TRMCodeGenEngine::AddFunctionCode(const QString& name, const QString& header
         codeText += line + CRLF;
 
     QString text = FCompiledText;
-    const std::vector<TZsToken> tokens = Tokens(text);
     int result = -1;
     if (existing != nullptr) {
-        if (header.isEmpty() && !append)
-            return -1;
+        const std::vector<TZsToken> tokens = Tokens(text, existing->FPosBeg, existing->FPosEnd);
         const TZsToken* end = LastTokenBefore(tokens, ztEndKeyword, existing->FPosEnd, existing->FPosBeg);
         if (end == nullptr)
             return -1;
@@ -279,6 +298,7 @@ int TRMCodeGenEngine::AddFunctionCode(const QString& name, const QString& header
     } else if (const TZsInterpreterFunctionDesc* main = GetFunDesc(QStringLiteral("Main"))) {
         const TZsInterpreterFunctionDesc* init = GetFunDesc(QStringLiteral("InitializeComponent"));
         const TZsInterpreterFunctionDesc* anchor = init != nullptr ? init : main;
+        const std::vector<TZsToken> tokens = Tokens(text, SafeStartBefore(anchor->FPosBeg), anchor->FPosBeg);
         const TZsToken* keyword = LastTokenBefore(tokens, ztProcedure, anchor->FPosBeg);
         if (keyword == nullptr)
             return -1;
@@ -303,6 +323,7 @@ int TRMCodeGenEngine::AddFunctionCode(const QString& name, const QString& header
             insertAt = 2;
         } else {
             // A unit without Main: before its closing "end.".
+            const std::vector<TZsToken> tokens = Tokens(text, SafeStartBefore(int(text.size())));
             for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
                 if (it->Kind == ztEndKeyword) {
                     int line = 0;
@@ -332,7 +353,7 @@ bool TRMCodeGenEngine::RenameFunction(const QString& currentName, const QString&
         return false;
     desc = GetFunDesc(currentName);
     const TTokenKind keywordKind = desc->FResTyp != 0 ? ztFunction : ztProcedure;
-    const std::vector<TZsToken> tokens = Tokens(FCompiledText);
+    const std::vector<TZsToken> tokens = Tokens(FCompiledText, SafeStartBefore(desc->FPosBeg), desc->FPosBeg);
     const TZsToken* keyword = LastTokenBefore(tokens, keywordKind, desc->FPosBeg);
     if (keyword == nullptr)
         return false;

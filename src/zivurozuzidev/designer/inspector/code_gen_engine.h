@@ -75,6 +75,9 @@ public:
 private:
     void ScriptChanged();
     void SetText(const QString& text);
+    // The end of the unit's last function before pos (0 for none): a place
+    // to start reading tokens from.
+    int SafeStartBefore(int pos);
 
     std::unique_ptr<TZsInterpreterProgram> FScriptInterpreter;
     QString FCompileError;

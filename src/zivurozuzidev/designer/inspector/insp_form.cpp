@@ -27,6 +27,19 @@ QString NameOfItem(const QString& item)
     return blank < 0 ? item : item.left(blank);
 }
 
+// The object combo: its list is filled afresh each time it drops down.
+class TObjectCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override
+    {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 const platform::TClassInfo& TRMInspForm::StaticClassInfo()
@@ -48,7 +61,11 @@ TRMInspForm::TRMInspForm(platform::TComponent* owner) : platform::TForm(owner)
     FPanelTop = new QWidget(root);
     FPanelTop->setObjectName(QStringLiteral("FPanelTop"));
     FPanelTop->setFixedHeight(26);
-    FCmbObjects = new QComboBox(FPanelTop);
+    auto* combo = new TObjectCombo(FPanelTop);
+    combo->OnDropDown = [this] {
+        FillCombo(FCmbObjects->currentIndex() >= 0 ? NameOfItem(FCmbObjects->currentText()) : QString());
+    };
+    FCmbObjects = combo;
     FCmbObjects->setObjectName(QStringLiteral("FCmbObjects"));
     FCmbObjects->setEditable(false);
     FCmbObjects->setMaxVisibleItems(12);

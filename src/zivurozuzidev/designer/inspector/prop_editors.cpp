@@ -288,11 +288,7 @@ void TRMPropEditor::GetComponentNames(const platform::TClassInfo& classInfo, QSt
 
 bool TRMOrdinalPropEditor::AllEqual()
 {
-    const qint64 first = GetOrdValue(0);
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetOrdValue(i) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetOrdValue(i); });
 }
 
 QString TRMIntegerPropEditor::GetValue()
@@ -377,11 +373,7 @@ void TRMEnumPropEditor::SetValue(const QString& value)
 
 bool TRMFloatPropEditor::AllEqual()
 {
-    const double first = GetFloatValue(0);
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetFloatValue(i) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetFloatValue(i); });
 }
 
 QString TRMFloatPropEditor::GetValue()
@@ -399,11 +391,7 @@ void TRMFloatPropEditor::SetValue(const QString& value)
 
 bool TRMStringPropEditor::AllEqual()
 {
-    const QString first = GetStrValue(0);
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetStrValue(i) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetStrValue(i); });
 }
 
 QString TRMStringPropEditor::GetValue()
@@ -418,11 +406,7 @@ void TRMStringPropEditor::SetValue(const QString& value)
 
 bool TRMInt64PropEditor::AllEqual()
 {
-    const qint64 first = GetInt64Value(0);
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetInt64Value(i) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetInt64Value(i); });
 }
 
 QString TRMInt64PropEditor::GetValue()
@@ -479,11 +463,7 @@ void TRMSetElemPropEditor::GetValues(QStringList& values)
 
 bool TRMSetElemPropEditor::AllEqual()
 {
-    const qint64 first = (GetOrdValue(0) >> FElement) & 1;
-    for (int i = 1; i < FPropCount; ++i)
-        if (((GetOrdValue(i) >> FElement) & 1) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return (GetOrdValue(i) >> FElement) & 1; });
 }
 
 void TRMSetElemPropEditor::SetValue(const QString& value)
@@ -539,11 +519,7 @@ TRMPropAttributes TRMComponentPropEditor::GetAttributes()
 
 bool TRMComponentPropEditor::AllEqual()
 {
-    TObject* first = GetObjValue(0);
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetObjValue(i) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetObjValue(i); });
 }
 
 QString TRMComponentPropEditor::GetValue()
@@ -654,11 +630,7 @@ void TRMVariantTypePropEditor::GetValues(QStringList& values)
 
 bool TRMVariantTypePropEditor::AllEqual()
 {
-    const auto first = GetVarValue(0).VarType();
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetVarValue(i).VarType() != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetVarValue(i).VarType(); });
 }
 
 void TRMVariantTypePropEditor::SetValue(const QString& value)
@@ -720,11 +692,7 @@ void TRMComponentNamePropEditor::SetValue(const QString& value)
 
 bool TRMDatePropEditor::AllEqual()
 {
-    const double first = GetFloatValue(0);
-    for (int i = 1; i < FPropCount; ++i)
-        if (GetFloatValue(i) != first)
-            return false;
-    return true;
+    return AllSame([this](int i) { return GetFloatValue(i); });
 }
 
 QString TRMDatePropEditor::GetValue()

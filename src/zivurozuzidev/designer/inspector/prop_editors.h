@@ -156,6 +156,16 @@ protected:
     // old value back when one fails.
     template <class Get, class Set, class V>
     void WriteAll(Get get, Set set, const V& value);
+    // Whether every object's value (value(i)) equals the first one's.
+    template <class Value>
+    bool AllSame(Value value) const
+    {
+        const auto first = value(0);
+        for (int i = 1; i < FPropCount; ++i)
+            if (value(i) != first)
+                return false;
+        return true;
+    }
 
     std::shared_ptr<std::vector<TRMPropEditorPropListItem>> FPropListShared;
     std::vector<TRMPropEditorPropListItem>& FPropList;

@@ -271,42 +271,27 @@ void TRMPropsPageItem::SetCaption(const QString& value)
 
 void TRMPropsPageItem::DoSetDisplayValue(const QString& value)
 {
-    if (value == FDisplayValue)
-        return;
-    FDisplayValue = value;
-    Changed();
+    Store(FDisplayValue, value);
 }
 
 void TRMPropsPageItem::SetEditStyle(TRMEditStyle value)
 {
-    if (value == FEditStyle)
-        return;
-    FEditStyle = value;
-    Changed();
+    Store(FEditStyle, value);
 }
 
 void TRMPropsPageItem::SetReadOnly(bool value)
 {
-    if (value == FReadOnly)
-        return;
-    FReadOnly = value;
-    Changed();
+    Store(FReadOnly, value);
 }
 
 void TRMPropsPageItem::SetAutoUpdate(bool value)
 {
-    if (value == FAutoUpdate)
-        return;
-    FAutoUpdate = value;
-    Changed();
+    Store(FAutoUpdate, value);
 }
 
 void TRMPropsPageItem::SetOwnerDrawPickList(bool value)
 {
-    if (value == FOwnerDrawPickList)
-        return;
-    FOwnerDrawPickList = value;
-    Changed();
+    Store(FOwnerDrawPickList, value);
 }
 
 void TRMPropsPageItem::GetPickList(QStringList&) {}
@@ -1256,17 +1241,19 @@ void TRMPropInfoList::GetResource()
         if (text.isEmpty())
             break;
         TRMPropInfo info;
-        if (ParseEntry(text, info))
+        if (ParseEntry(text, info)) {
+            const QString key = info.PropTrueName.toLower();
+            if (!FIndex.contains(key))
+                FIndex.insert(key, int(FItems.size()));
             FItems.push_back(std::move(info));
+        }
     }
 }
 
 const TRMPropInfo* TRMPropInfoList::Find(const QString& propTrueName) const
 {
-    for (const TRMPropInfo& info : FItems)
-        if (info.PropTrueName.compare(propTrueName, Qt::CaseInsensitive) == 0)
-            return &info;
-    return nullptr;
+    const int index = FIndex.value(propTrueName.toLower(), -1);
+    return index >= 0 ? &FItems[size_t(index)] : nullptr;
 }
 
 TRMPropInfoList* RMPropInfoList()

@@ -4,6 +4,7 @@
 #include "platform/runtime/exceptions.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -120,6 +121,15 @@ protected:
 
 private:
     friend class TRMCustomPropsPage;
+    // Stores a changed value and rebuilds the rows.
+    template <class T>
+    void Store(T& field, T value)
+    {
+        if (value == field)
+            return;
+        field = value;
+        Changed();
+    }
     TRMPropsPageItem* FParent;
     TRMCustomPropsPage* FOwner;
     TRMPropsPageItemExpandable FExpandable = mieAuto;
@@ -342,7 +352,11 @@ class TRMPropInfoList {
 public:
     // Loads at once.
     TRMPropInfoList();
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FIndex.clear();
+    }
     // Reads the texts 50001, 50002 … up to the first empty one; each is
     // "TrueName=Name;Description;Class", a text without "=" or ending at
     // its only "=" is skipped.
@@ -356,6 +370,8 @@ public:
 
 private:
     std::vector<TRMPropInfo> FItems;
+    // Entry index by lower-case true name, the first entry of a name.
+    QHash<QString, int> FIndex;
 };
 
 // The process-wide list: made at the designer's start-up, reloaded with
