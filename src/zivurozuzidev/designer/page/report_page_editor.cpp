@@ -10,7 +10,9 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/designer/page/page_order.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -101,12 +103,16 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     FToolbarAddinTools = new TRMToolbarAddinTools(*this);
     if (designerForm->IsPreviewDesign)
         FToolbarModifyPrepared = new TRMToolbarModifyPrepared(*this);
+    CreateMenus();
 }
 
 // The window frees the editor while its host panel lives on: the panel
 // goes with the editor.
 TRMReportPageEditor::~TRMReportPageEditor()
 {
+    delete FFindReplaceForm;
+    delete barEdit;
+    delete barTools;
     delete FToolbarModifyPrepared;
     delete FToolbarAddinTools;
     delete FToolbarSize;
