@@ -287,3 +287,69 @@ TEST(DictionaryForm, DesignerCommand)
 }
 
 } // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// A style added, aligned, filled and given a font reaches the report on
+// OK; a deleted one goes.
+TEST(DictionaryForm, TextStyles)
+{
+    TDictionaryFixture f;
+    f.report->TextStyles()->Add()->SetStyleName(QStringLiteral("Old"));
+    zzdesigner::TDialogUserScope user;
+    user->colors = {platform::clYellow};
+    user->font = [](platform::TFont& font) {
+        font.SetName(QStringLiteral("宋体"));
+        font.SetStyle(platform::fsBold);
+    };
+    TRMDictionaryForm form(*f.report);
+    form.show();
+    form.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(form.trvStyles->count(), 1);
+    form.trvStyles->setCurrentRow(0);
+    Click(form.btnDeleteStyle);
+    Click(form.btnAddStyle);
+    ASSERT_EQ(form.trvStyles->count(), 1);
+    EXPECT_EQ(form.trvStyles->item(0)->text(), "Style1");
+    form.trvStyles->setCurrentRow(0);
+    form.cmbHAlign->setCurrentIndex(2);
+    emit form.cmbHAlign->activated(2);
+    Click(form.FBtnFillColor);
+    Click(form.Button1);
+    EXPECT_EQ(f.report->TextStyles()->Count(), 1) << "nothing before OK";
+    Click(form.btnOK);
+    ASSERT_EQ(f.report->TextStyles()->Count(), 1);
+    const TRMTextStyle* style = f.report->TextStyles()->GetColumn(0);
+    EXPECT_EQ(style->StyleName(), "Style1");
+    EXPECT_EQ(style->HAlign(), TRMHAlign::rmhRight);
+    EXPECT_EQ(style->FillColor(), platform::clYellow);
+    EXPECT_EQ(style->Font()->Style(), platform::fsBold);
+}
+
+// Keys in the variables tree: Insert on the empty tree makes a category,
+// Insert on it a variable, Ctrl+Insert another category, Delete removes.
+TEST(DictionaryForm, TreeKeys)
+{
+    TDictionaryFixture f;
+    TRMDictionaryForm form(*f.report);
+    form.show();
+    EXPECT_EQ(TDictionaryFixture::Tree(*form.treeVariables), QStringList({"[无]"}));
+    form.treeVariables->setFocus();
+    const auto key = [&form](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        // A new node opens for its name: Enter keeps the proposed one.
+        if (QWidget* editor = form.focusWidget(); editor != nullptr && editor != form.treeVariables)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(form.treeVariables, k, m);
+    };
+    key(Qt::Key_Insert);
+    key(Qt::Key_Insert);
+    key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(f.Names(form.Variables()), QStringList({" Category1", "Variable1", " Category2"}));
+    form.treeVariables->setCurrentItem(TDictionaryFixture::Node(*form.treeVariables, "Category1"));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(f.Names(form.Variables()), QStringList({" Category2"}));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "zivurozuzidev/designer/dialogs/dictionary_form.h"
 
+#include "platform/graphics/colors.h"
+#include "platform/graphics/font.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/model/datasets.h"
@@ -8,6 +10,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/designer/dialogs/dialog_parts.h"
+#include "zivurozuzidev/designer/dialogs/display_format_form.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -20,12 +23,51 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zivurozuzidev {
+
+// The style preview: the window colour in a grey frame, the chosen style's
+// fill inside and a sample in its font and alignments.
+class TStylePreview : public QWidget {
+public:
+    explicit TStylePreview(TRMDictionaryForm& form) : form_(form) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const TRMTextStyle* style = form_.CurrentStyle();
+        if (style == nullptr)
+            return;
+        const QRect inside = rect().adjusted(1, 1, -1, -1);
+        if (style->FillColor() != platform::clNone)
+            painter.fillRect(inside, platform::ColorToQColor(style->FillColor()));
+        const platform::TFont& font = *style->Font();
+        QFont shown(font.Name());
+        shown.setPixelSize(std::max(1, std::abs(font.Height())));
+        shown.setBold(font.Style() & platform::fsBold);
+        shown.setItalic(font.Style() & platform::fsItalic);
+        shown.setUnderline(font.Style() & platform::fsUnderline);
+        painter.setFont(shown);
+        painter.setPen(platform::ColorToQColor(style->Font()->Color()));
+        const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+        const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+        painter.drawText(inside, int(h[std::clamp(int(style->HAlign()), 0, 3)] | v[std::clamp(int(style->VAlign()), 0, 2)]),
+                         QStringLiteral("AaBb 示例"));
+    }
+
+private:
+    TRMDictionaryForm& form_;
+};
 
 namespace {
 
@@ -113,6 +155,9 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
     PageControl1->addTab(tab1, QStringLiteral("变量"));
     treeVariables = RMNamed(new QTreeWidget(tab1), QStringLiteral("treeVariables"));
     treeVariables->setHeaderHidden(true);
+    // Names are edited through Enter, the edit button and new entries.
+    treeVariables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeVariables->installEventFilter(this);
     btnNewCategory = button(tab1, QStringLiteral("btnNewCategory"), QStringLiteral("目录"), QStringLiteral("新建目录"));
     btnNewVar = button(tab1, QStringLiteral("btnNewVar"), QStringLiteral("变量"), QStringLiteral("新建变量"));
     btnEdit = button(tab1, QStringLiteral("btnEdit"), QStringLiteral("编辑"), QStringLiteral("编辑"));
@@ -199,6 +244,12 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
                          QStringLiteral("两端对齐")});
     cmbVAlign = RMNamed(new QComboBox(tab3), QStringLiteral("cmbVAlign"));
     cmbVAlign->addItems({QStringLiteral("顶端对齐"), QStringLiteral("垂向中间对齐"), QStringLiteral("底端对齐")});
+    Button1 = button(tab3, QStringLiteral("Button1"), QStringLiteral("Font"), QString());
+    Button2 = button(tab3, QStringLiteral("Button2"), QStringLiteral("Display Foramt"), QString());
+    FBtnFillColor = button(tab3, QStringLiteral("FBtnFillColor"), QStringLiteral("FillColor"), QString());
+    PaintBox1 = RMNamed(new TStylePreview(*this), QStringLiteral("PaintBox1"));
+    PaintBox1->setParent(tab3);
+    PaintBox1->setMinimumSize(160, 60);
     {
         auto* left = new QVBoxLayout;
         auto* buttons = new QHBoxLayout;
@@ -212,7 +263,12 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
         group->addWidget(cmbHAlign, 1, 1);
         group->addWidget(RMNamed(new QLabel(QStringLiteral("垂直对齐"), tab3), QStringLiteral("LabelVAlign")), 2, 0);
         group->addWidget(cmbVAlign, 2, 1);
-        group->setRowStretch(3, 1);
+        group->addWidget(RMNamed(new QLabel(QStringLiteral("Other"), tab3), QStringLiteral("GroupBox3")), 3, 0, 1, 2);
+        group->addWidget(FBtnFillColor, 4, 0);
+        group->addWidget(Button1, 4, 1);
+        group->addWidget(Button2, 5, 1);
+        group->addWidget(PaintBox1, 6, 0, 1, 2);
+        group->setRowStretch(7, 1);
         auto* columns = new QHBoxLayout(tab3);
         columns->addLayout(left, 1);
         columns->addLayout(group, 1);
@@ -223,6 +279,18 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
     column->addLayout(RMOkCancelRow(*this, btnOK, btnCancel));
 
     // --- behaviour
+    auto* menu = RMNamed(new QMenu(treeVariables), QStringLiteral("PopupMenu1"));
+    RMNamed(menu->addAction(QStringLiteral("新建目录")), QStringLiteral("NewCategory1"));
+    RMNamed(menu->addAction(QStringLiteral("新建变量")), QStringLiteral("NewVariable1"));
+    RMNamed(menu->addSeparator(), QStringLiteral("N1"));
+    RMNamed(menu->addAction(QStringLiteral("删除")), QStringLiteral("Delete1"));
+    const QList<QAction*> items = menu->actions();
+    connect(items[0], &QAction::triggered, this, [this] { NewCategory(); });
+    connect(items[1], &QAction::triggered, this, [this] { NewVariable(); });
+    connect(items[3], &QAction::triggered, this, [this] { DeleteNode(); });
+    treeVariables->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(treeVariables, &QTreeWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(treeVariables->viewport()->mapToGlobal(at)); });
     connect(btnNewCategory, &QPushButton::clicked, this, [this] { NewCategory(); });
     connect(btnNewVar, &QPushButton::clicked, this, [this] { NewVariable(); });
     connect(btnDel, &QPushButton::clicked, this, [this] { DeleteNode(); });
@@ -317,10 +385,42 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
     connect(cmbHAlign, &QComboBox::activated, this, [this](int index) {
         if (const int row = trvStyles->currentRow(); row >= 0 && row < FStyles->Count())
             FStyles->GetColumn(row)->SetHAlign(TRMHAlign(index));
+        PaintBox1->update();
     });
     connect(cmbVAlign, &QComboBox::activated, this, [this](int index) {
         if (const int row = trvStyles->currentRow(); row >= 0 && row < FStyles->Count())
             FStyles->GetColumn(row)->SetVAlign(TRMVAlign(index));
+        PaintBox1->update();
+    });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        TRMTextStyle* style = CurrentStyle();
+        if (style == nullptr)
+            return;
+        platform::TFontDialog dialog(nullptr);
+        dialog.SetFont(style->Font());
+        if (dialog.Execute())
+            style->Font()->Assign(dialog.Font());
+        PaintBox1->update();
+    });
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        TRMTextStyle* style = CurrentStyle();
+        if (style == nullptr)
+            return;
+        TRMDisplayFormatForm dialog(this);
+        dialog.FDisplayFormat = style->DisplayFormat();
+        if (dialog.Run())
+            style->SetDisplayFormat(dialog.FDisplayFormat);
+        PaintBox1->update();
+    });
+    connect(FBtnFillColor, &QPushButton::clicked, this, [this] {
+        TRMTextStyle* style = CurrentStyle();
+        if (style == nullptr)
+            return;
+        platform::TColorDialog dialog(nullptr);
+        dialog.SetColor(style->FillColor());
+        if (dialog.Execute())
+            style->SetFillColor(dialog.Color());
+        PaintBox1->update();
     });
     connect(this, &QDialog::accepted, this, [this] {
         StoreExpression();
@@ -332,21 +432,48 @@ TRMDictionaryForm::TRMDictionaryForm(TRMReport& report)
 
 TRMDictionaryForm::~TRMDictionaryForm() = default;
 
+TRMTextStyle* TRMDictionaryForm::CurrentStyle() const
+{
+    const int row = trvStyles->currentRow();
+    return row >= 0 && row < FStyles->Count() ? FStyles->GetColumn(row) : nullptr;
+}
+
 void TRMDictionaryForm::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
-    if (enter && (focus == edtExpression || focus == edtFieldAlias)) {
-        (focus == edtExpression ? static_cast<QWidget*>(treeVariables) : treeFieldAliases)->setFocus();
-        return;
-    }
-    if (enter && focus == treeVariables) {
-        if (QTreeWidgetItem* node = treeVariables->currentItem(); node != nullptr && !node->data(0, kKeyRole).isNull())
-            treeVariables->editItem(node);
+    if (enter && (focus == edtExpression || focus == edtFieldAlias || focus == treeFieldAliases)) {
+        if (focus != treeFieldAliases)
+            (focus == edtExpression ? static_cast<QWidget*>(treeVariables) : treeFieldAliases)->setFocus();
         return;
     }
     QDialog::keyPressEvent(event);
 }
+
+bool TRMDictionaryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != treeVariables || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    QTreeWidgetItem* node = treeVariables->currentItem();
+    const bool selected = node != nullptr && !node->data(0, kKeyRole).isNull();
+    switch (key->key()) {
+    case Qt::Key_Insert:
+        if ((key->modifiers() & Qt::ControlModifier) || !selected)
+            NewCategory();
+        else
+            NewVariable();
+        return true;
+    case Qt::Key_Delete: DeleteNode(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected)
+            treeVariables->editItem(node);
+        return true;
+    default: return QDialog::eventFilter(watched, event);
+    }
+}
+
 
 bool TRMDictionaryForm::EditVar()
 {
@@ -795,6 +922,7 @@ void TRMDictionaryForm::StyleSelected()
     const bool chosen = row >= 0 && row < FStyles->Count();
     cmbHAlign->setEnabled(chosen);
     cmbVAlign->setEnabled(chosen);
+    PaintBox1->update();
     if (!chosen)
         return;
     cmbHAlign->setCurrentIndex(int(FStyles->GetColumn(row)->HAlign()));

@@ -21,6 +21,7 @@ namespace zivurozuzidev {
 
 class TRMDesignerForm;
 class TRMReport;
+class TRMTextStyle;
 class TRMTextStyles;
 class TRMVariables;
 
@@ -61,6 +62,8 @@ public:
     TRMVariables& Variables() const { return *FVariables; }
     TRMVariables& FieldAliases() const { return *FFieldAliases; }
     TRMTextStyles& Styles() const { return *FStyles; }
+    // The style chosen in the list, or none.
+    TRMTextStyle* CurrentStyle() const;
 
     QTabWidget* PageControl1;
     QTreeWidget* treeVariables;
@@ -88,13 +91,21 @@ public:
     QPushButton* btnDeleteStyle;
     QComboBox* cmbHAlign;
     QComboBox* cmbVAlign;
+    // "Font", "Display Foramt" and the fill colour of the chosen style.
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* FBtnFillColor;
+    // The chosen style's fill and font on a sample.
+    QWidget* PaintBox1;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
 protected:
-    // Enter in a value box stores it and goes back to the tree; in the
-    // variables tree it edits the node. It never closes the dialog.
+    // Enter in a value box stores it and goes back to the tree; it never
+    // closes the dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    // Insert, Ctrl+Insert, Delete and Enter in the variables tree.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillVariables();
