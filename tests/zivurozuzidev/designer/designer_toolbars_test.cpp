@@ -439,3 +439,32 @@ TEST(DesignerToolbars, EditAndToolsMenus)
 }
 
 } // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// Ctrl+B, Ctrl+I and Ctrl+U switch the one selected text's style through
+// the text toolbar; Ctrl+F and Ctrl+D frame it or take its frame away.
+TEST(DesignerToolbars, FormattingKeys)
+{
+    zzdesigner::TLayoutWindow w;
+    Select(w, {w.memo});
+    auto& e = *dynamic_cast<TRMReportPageEditor*>(w.window->PageEditor());
+    const auto key = [&](quint16 k) { e.Editor_KeyDown(w.window.get(), k, platform::ssCtrl); };
+    key('B');
+    EXPECT_TRUE(w.memo->Font()->Style() & platform::fsBold);
+    EXPECT_TRUE(e.FToolbarEdit->btnFontBold->Down());
+    key('B');
+    EXPECT_FALSE(w.memo->Font()->Style() & platform::fsBold);
+    key('U');
+    EXPECT_TRUE(w.memo->Font()->Style() & platform::fsUnderline);
+    key('F');
+    EXPECT_TRUE(w.memo->LeftFrame()->Visible());
+    EXPECT_TRUE(w.memo->BottomFrame()->Visible());
+    key('D');
+    EXPECT_FALSE(w.memo->LeftFrame()->Visible());
+    EXPECT_FALSE(w.memo->TopFrame()->Visible());
+}
+
+} // namespace

@@ -176,11 +176,12 @@ TRMView* TRMFindReplaceForm::FindView(const QString& name) const
     return nullptr;
 }
 
-void TRMFindReplaceForm::AddRow(const TRMView& view)
+QTreeWidgetItem* TRMFindReplaceForm::Row(const TRMView& view, const QString& text)
 {
-    auto* row = new QTreeWidgetItem(ListView1);
+    auto* row = new QTreeWidgetItem;
     row->setText(0, view.Name());
-    row->setText(1, RMSearchText(view));
+    row->setText(1, text);
+    return row;
 }
 
 void TRMFindReplaceForm::Changed(const std::vector<TRMView*>& views)
@@ -203,9 +204,13 @@ void TRMFindReplaceForm::Search()
     FStopFlag = false;
     SetScanning(true);
     ListView1->clear();
+    // The rows go into the list at once: one insertion instead of one per
+    // object found.
+    QList<QTreeWidgetItem*> rows;
     for (TRMView* view : FDesigner.Objects())
         if (Comparator(*view))
-            AddRow(*view);
+            rows << Row(*view, RMSearchText(*view));
+    ListView1->addTopLevelItems(rows);
     Stop();
 }
 
@@ -282,11 +287,13 @@ void TRMFindReplaceForm::ReplaceAll()
     SetScanning(true);
     ListView1->clear();
     std::vector<TRMView*> found;
+    QList<QTreeWidgetItem*> rows;
     for (TRMView* view : FDesigner.Objects())
         if (Comparator(*view)) {
-            AddRow(*view);
+            rows << Row(*view, RMSearchText(*view));
             found.push_back(view);
         }
+    ListView1->addTopLevelItems(rows);
     Changed(found);
     Stop();
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The designer's modeless find-and-replace window: it lists the objects of
 // the shown page whose text holds the search text and replaces it in the
@@ -68,7 +69,7 @@ private:
     void SetScanning(bool scanning);
     // The shown page's object of that name (any case), or none.
     TRMView* FindView(const QString& name) const;
-    void AddRow(const TRMView& view);
+    static QTreeWidgetItem* Row(const TRMView& view, const QString& text);
     void Changed(const std::vector<TRMView*>& views);
     void OpenRow();
 
