@@ -212,13 +212,9 @@ void BM_PlainTextFloor(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTextFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The builder over a report of ten datasets and 200 variables, to its first
-// paint.
-void BM_ZzExpressionBuilder(benchmark::State& state)
+// Ten datasets "A" to "J" of 20 fields each.
+void AddLetterDatasets(platform::TComponent& owner)
 {
-    Setup();
-    platform::TComponent owner(nullptr);
-    auto* report = new TRMReport(&owner);
     for (int d = 0; d < 10; ++d) {
         auto* dataset = new TRMUserDataset(&owner);
         dataset->SetName(QStringLiteral("DS%1").arg(d));
@@ -226,6 +222,16 @@ void BM_ZzExpressionBuilder(benchmark::State& state)
         for (int f = 0; f < 20; ++f)
             dataset->FieldList().Add(QStringLiteral("field%1").arg(f));
     }
+}
+
+// The builder over a report of ten datasets and 200 variables, to its first
+// paint.
+void BM_ZzExpressionBuilder(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    AddLetterDatasets(owner);
     report->Dictionary()->Variables()->AddCategory(QStringLiteral("Vars"));
     for (int v = 0; v < 200; ++v)
         report->Dictionary()->Variables()->Add(QStringLiteral("变量%1").arg(v), platform::Variant(v));
@@ -381,13 +387,7 @@ void BM_ZzDictionaryOpen(benchmark::State& state)
     Setup();
     platform::TComponent owner(nullptr);
     auto* report = new TRMReport(&owner);
-    for (int d = 0; d < 10; ++d) {
-        auto* dataset = new TRMUserDataset(&owner);
-        dataset->SetName(QStringLiteral("DS%1").arg(d));
-        dataset->SetAliasName(QString(QChar(u'A' + d)));
-        for (int f = 0; f < 20; ++f)
-            dataset->FieldList().Add(QStringLiteral("field%1").arg(f));
-    }
+    AddLetterDatasets(owner);
     TRMVariables& variables = *report->Dictionary()->Variables();
     for (int c = 0; c < 50; ++c) {
         variables.AddCategory(QStringLiteral("目录%1").arg(c));

@@ -36,14 +36,7 @@ void TRMReportPageEditor::EditReplace()
         return;
     if (FFindReplaceForm == nullptr) {
         FFindReplaceForm = new TRMFindReplaceForm(*FDesignerForm);
-        FFindReplaceForm->OnModifyView = [this](TRMView* view) {
-            FDesignerForm->UnSelectAll();
-            view->Selected = true;
-            FDesignerForm->SelNum = 1;
-            FDesignerForm->FirstSelected = view;
-            Editor_SelectionChanged(true);
-            FWorkSpace->update();
-        };
+        FFindReplaceForm->OnModifyView = [this](TRMView* view) { SelectOnly(view); };
         FFindReplaceForm->OnBeforeChange = [this](const std::vector<TRMView*>& views) {
             AddUndoStep(rmacEdit, views);
         };

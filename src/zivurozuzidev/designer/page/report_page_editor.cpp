@@ -313,16 +313,21 @@ void TRMReportPageEditor::Editor_OnInspGetObjects(platform::TStrings* list)
         list->Add(line(pages.Pages(p)->Name(), pages.Pages(p)->ClassName()));
 }
 
+void TRMReportPageEditor::SelectOnly(TRMView* view)
+{
+    FDesignerForm->UnSelectAll();
+    view->Selected = true;
+    FDesignerForm->SelNum = 1;
+    FDesignerForm->FirstSelected = view;
+    Editor_SelectionChanged(true);
+    FWorkSpace->update();
+}
+
 void TRMReportPageEditor::Editor_SelectObject(const QString& objectName)
 {
     for (TRMView* view : FDesignerForm->Objects())
         if (view->Name() == objectName) {
-            FDesignerForm->UnSelectAll();
-            view->Selected = true;
-            FDesignerForm->SelNum = 1;
-            FDesignerForm->FirstSelected = view;
-            Editor_SelectionChanged(true);
-            FWorkSpace->update();
+            SelectOnly(view);
             return;
         }
     FDesignerForm->UnSelectAll();

@@ -64,6 +64,8 @@ public:
     // of that name (any case) is shown, the current one with nothing
     // selected.
     void Editor_SelectObject(const QString& objectName) override;
+    // The object becomes the only selection, shown as such.
+    void SelectOnly(TRMView* view);
     // A text or border toolbar control sets its value (known by its tag)
     // on every selected object that is not a band, as one undo step.
     void Editor_DoClick(platform::TObject* sender) override;
