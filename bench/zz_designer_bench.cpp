@@ -23,8 +23,11 @@
 #include "vizadivive/model/components/memo_view.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/dictionary.h"
+#include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/designer/designer_startup.h"
+#include "zivurozuzidev/designer/dialogs/dictionary_form.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
+#include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
 #include "zivurozuzidev/designer/inspector/code_gen_engine.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
@@ -36,6 +39,8 @@
 #include "zivurozuzidev/script/library_adapters.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
@@ -210,13 +215,9 @@ void BM_PlainTextFloor(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTextFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The builder over a report of ten datasets and 200 variables, to its first
-// paint.
-void BM_ZzExpressionBuilder(benchmark::State& state)
+// Ten datasets "A" to "J" of 20 fields each.
+void AddLetterDatasets(platform::TComponent& owner)
 {
-    Setup();
-    platform::TComponent owner(nullptr);
-    auto* report = new TRMReport(&owner);
     for (int d = 0; d < 10; ++d) {
         auto* dataset = new TRMUserDataset(&owner);
         dataset->SetName(QStringLiteral("DS%1").arg(d));
@@ -224,6 +225,16 @@ void BM_ZzExpressionBuilder(benchmark::State& state)
         for (int f = 0; f < 20; ++f)
             dataset->FieldList().Add(QStringLiteral("field%1").arg(f));
     }
+}
+
+// The builder over a report of ten datasets and 200 variables, to its first
+// paint.
+void BM_ZzExpressionBuilder(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    AddLetterDatasets(owner);
     report->Dictionary()->Variables()->AddCategory(QStringLiteral("Vars"));
     for (int v = 0; v < 200; ++v)
         report->Dictionary()->Variables()->Add(QStringLiteral("变量%1").arg(v), platform::Variant(v));
@@ -379,5 +390,103 @@ void BM_ZzCompile5000Lines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzCompile5000Lines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Says Yes to every question, so replace-all runs without a user.
+class TAnswerYes : public platform::TPromptService {
+public:
+    int MessageBox(const QString&, const QString&, quint32) override { return platform::IDYES; }
+};
+
+// Replace-all over the 2,000 texts of the saved template's first page,
+// with its one undo step; the search text alternates so every run
+// replaces in every text.
+void BM_ZzReplaceAll(benchmark::State& state)
+{
+    Setup();
+    auto previous = platform::SetPromptService(std::make_unique<TAnswerYes>());
+    platform::TComponent owner(nullptr);
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    TRMDesignerForm& window = *shown;
+    auto& editor = *dynamic_cast<TRMReportPageEditor*>(window.PageEditor());
+    editor.EditReplace();
+    TRMFindReplaceForm& form = *editor.FFindReplaceForm;
+    bool forth = true;
+    for (auto _ : state) {
+        form.cmbSearch->setEditText(forth ? QStringLiteral("field") : QStringLiteral("feld"));
+        form.cmbReplace->setEditText(forth ? QStringLiteral("feld") : QStringLiteral("field"));
+        form.ReplaceAll();
+        benchmark::DoNotOptimize(form.ListView1->topLevelItemCount());
+        state.PauseTiming();
+        if (form.ListView1->topLevelItemCount() != kObjects)
+            state.SkipWithError("replace-all missed texts");
+        window.ClearUndoBuffer();
+        forth = !forth;
+        state.ResumeTiming();
+    }
+    window.SetModified(false);
+    platform::SetPromptService(std::move(previous));
+}
+BENCHMARK(BM_ZzReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The search alone over the same page: the scan and its result list.
+void BM_ZzSearch(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    auto& editor = *dynamic_cast<TRMReportPageEditor*>(shown->PageEditor());
+    editor.EditReplace();
+    TRMFindReplaceForm& form = *editor.FFindReplaceForm;
+    form.cmbSearch->setEditText(QStringLiteral("field"));
+    for (auto _ : state) {
+        form.Search();
+        benchmark::DoNotOptimize(form.ListView1->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_ZzSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: QString::contains over the same 2,000 texts.
+void BM_ZzReplaceAllFloor(benchmark::State& state)
+{
+    QStringList texts;
+    for (int b = 0; b < kObjects / 100; ++b)
+        for (int m = 0; m < 100; ++m)
+            texts << QStringLiteral("[A.\"field%1\"]\r\n").arg(m);
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString& text : texts)
+            found += text.contains(QStringLiteral("field"), Qt::CaseInsensitive) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_ZzReplaceAllFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dictionary dialog to its first paint over ten datasets and 1,000
+// variables in 50 categories.
+void BM_ZzDictionaryOpen(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    AddLetterDatasets(owner);
+    TRMVariables& variables = *report->Dictionary()->Variables();
+    for (int c = 0; c < 50; ++c) {
+        variables.AddCategory(QStringLiteral("目录%1").arg(c));
+        for (int v = 0; v < 20; ++v)
+            variables.Add(QStringLiteral("变量%1_%2").arg(c).arg(v),
+                          QStringLiteral("%1.\"field%2\"").arg(QChar(u'A' + v % 10)).arg(v));
+    }
+    for (auto _ : state) {
+        TRMDictionaryForm form(*report);
+        form.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(form.treeVariables->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_ZzDictionaryOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,11 +8,14 @@
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/pickers.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -403,6 +406,65 @@ TEST(DesignerToolbars, PreparedPagesAreWalkedAndWrittenBack)
     EXPECT_EQ(PreparedText(*report, 0), "closed");
     EXPECT_EQ(PreparedText(*report, 1), "auto");
     EXPECT_EQ(PreparedText(*report, 2), "p3");
+}
+
+} // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// The editor's Edit and Tools menus stand after File in the window's menu;
+// the tools-bar items show and hide the toolbars.
+TEST(DesignerToolbars, EditAndToolsMenus)
+{
+    zzdesigner::TLayoutWindow w;
+    auto& e = *dynamic_cast<TRMReportPageEditor*>(w.window->PageEditor());
+    QStringList order;
+    for (QAction* action : w.window->menuBar()->actions())
+        order << action->objectName();
+    EXPECT_EQ(order.mid(0, 3), QStringList({"FBarFile", "barEdit", "barTools"}));
+    QAction* text = nullptr;
+    for (QAction* action : e.padSetToolbar->SubMenu()->actions())
+        if (action->objectName() == QLatin1String("Pan3"))
+            text = action;
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(e.FToolbarEdit->Bar()->isVisible());
+    emit e.padSetToolbar->SubMenu()->aboutToShow();
+    EXPECT_TRUE(text->isChecked());
+    text->trigger();
+    EXPECT_FALSE(e.FToolbarEdit->Bar()->isVisible());
+    text->trigger();
+    EXPECT_TRUE(e.FToolbarEdit->Bar()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+using namespace zivurozuzidev;
+
+// Ctrl+B, Ctrl+I and Ctrl+U switch the one selected text's style through
+// the text toolbar; Ctrl+F and Ctrl+D frame it or take its frame away.
+TEST(DesignerToolbars, FormattingKeys)
+{
+    zzdesigner::TLayoutWindow w;
+    Select(w, {w.memo});
+    auto& e = *dynamic_cast<TRMReportPageEditor*>(w.window->PageEditor());
+    const auto key = [&](quint16 k) { e.Editor_KeyDown(w.window.get(), k, platform::ssCtrl); };
+    key('B');
+    EXPECT_TRUE(w.memo->Font()->Style() & platform::fsBold);
+    EXPECT_TRUE(e.FToolbarEdit->btnFontBold->Down());
+    key('B');
+    EXPECT_FALSE(w.memo->Font()->Style() & platform::fsBold);
+    key('U');
+    EXPECT_TRUE(w.memo->Font()->Style() & platform::fsUnderline);
+    key('F');
+    EXPECT_TRUE(w.memo->LeftFrame()->Visible());
+    EXPECT_TRUE(w.memo->BottomFrame()->Visible());
+    key('D');
+    EXPECT_FALSE(w.memo->LeftFrame()->Visible());
+    EXPECT_FALSE(w.memo->TopFrame()->Visible());
 }
 
 } // namespace

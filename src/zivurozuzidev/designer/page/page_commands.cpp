@@ -9,7 +9,9 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/clipboard_stream.h"
 #include "zivurozuzidev/designer/page/page_order.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
@@ -249,6 +251,11 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
     if (!OnPageTab(d))
         return;
     const auto consume = [&key] { key = 0; };
+    if (key == VK_RETURN && !ctrl && FToolbarEdit->FcmbFontSize->hasFocus()) {
+        Editor_DoClick(FToolbarEdit->FPanelFontSize);
+        consume();
+        return;
+    }
     if (key == VK_ESCAPE) {
         FToolbarComponent->ClickNoSelect();
         d.UnSelectAll();
@@ -285,6 +292,28 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
         case 'V': Editor_BtnPasteClick(sender); consume(); return;
         case 'A': SelectAll(); consume(); return;
         case VK_INSERT: Editor_BtnCopyClick(sender); consume(); return;
+        case 'F':
+        case 'D':
+            // All frame lines, or none, as the border toolbar's buttons.
+            if (d.SelNum > 0) {
+                Editor_DoClick(key == 'F' ? FToolbarBorder->btnSetFrame : FToolbarBorder->btnNoFrame);
+                consume();
+                return;
+            }
+            break;
+        case 'B':
+        case 'I':
+        case 'U':
+            if (d.SelNum == 1) {
+                TRMToolbarButton* button = key == 'B'   ? FToolbarEdit->btnFontBold
+                                           : key == 'I' ? FToolbarEdit->btnFontItalic
+                                                        : FToolbarEdit->btnFontUnderline;
+                button->SetDown(!button->Down());
+                Editor_DoClick(button);
+                consume();
+                return;
+            }
+            break;
         default: break;
         }
     }

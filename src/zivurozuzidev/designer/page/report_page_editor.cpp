@@ -10,7 +10,9 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/designer/page/page_order.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -101,12 +103,16 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     FToolbarAddinTools = new TRMToolbarAddinTools(*this);
     if (designerForm->IsPreviewDesign)
         FToolbarModifyPrepared = new TRMToolbarModifyPrepared(*this);
+    CreateMenus();
 }
 
 // The window frees the editor while its host panel lives on: the panel
 // goes with the editor.
 TRMReportPageEditor::~TRMReportPageEditor()
 {
+    delete FFindReplaceForm;
+    delete barEdit;
+    delete barTools;
     delete FToolbarModifyPrepared;
     delete FToolbarAddinTools;
     delete FToolbarSize;
@@ -314,16 +320,21 @@ void TRMReportPageEditor::Editor_OnInspGetObjects(platform::TStrings* list)
         list->Add(line(pages.Pages(p)->Name(), pages.Pages(p)->ClassName()));
 }
 
+void TRMReportPageEditor::SelectOnly(TRMView* view)
+{
+    FDesignerForm->UnSelectAll();
+    view->Selected = true;
+    FDesignerForm->SelNum = 1;
+    FDesignerForm->FirstSelected = view;
+    Editor_SelectionChanged(true);
+    FWorkSpace->update();
+}
+
 void TRMReportPageEditor::Editor_SelectObject(const QString& objectName)
 {
     for (TRMView* view : FDesignerForm->Objects())
         if (view->Name() == objectName) {
-            FDesignerForm->UnSelectAll();
-            view->Selected = true;
-            FDesignerForm->SelNum = 1;
-            FDesignerForm->FirstSelected = view;
-            Editor_SelectionChanged(true);
-            FWorkSpace->update();
+            SelectOnly(view);
             return;
         }
     FDesignerForm->UnSelectAll();

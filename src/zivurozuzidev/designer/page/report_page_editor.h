@@ -14,7 +14,11 @@ class QWidget;
 // editing, commands and undo come with it later.
 namespace zivurozuzidev {
 
+namespace menus {
+class TRMMenuItem;
+}
 class TRMDesignerRuler;
+class TRMFindReplaceForm;
 class TRMToolbarAddinTools;
 class TRMToolbarAlign;
 class TRMToolbarBorder;
@@ -61,6 +65,8 @@ public:
     // of that name (any case) is shown, the current one with nothing
     // selected.
     void Editor_SelectObject(const QString& objectName) override;
+    // The object becomes the only selection, shown as such.
+    void SelectOnly(TRMView* view);
     // A text or border toolbar control sets its value (known by its tag)
     // on every selected object that is not a band, as one undo step.
     void Editor_DoClick(platform::TObject* sender) override;
@@ -118,6 +124,18 @@ public:
     // Keeps the page's bands under its other objects.
     void SendBandsToDown();
 
+    // --- menus
+    // The find-and-replace window, made on first use (only on a page tab);
+    // a listed object picked there becomes the only selection.
+    void EditReplace();
+    TRMFindReplaceForm* FFindReplaceForm = nullptr;
+    // The editor's Edit and Tools menus in the window's main menu.
+    menus::TRMMenuItem* barEdit = nullptr;
+    menus::TRMMenuItem* barTools = nullptr;
+    menus::TRMMenuItem* padEditReplace = nullptr;
+    menus::TRMMenuItem* itmEditLockControls = nullptr;
+    menus::TRMMenuItem* padSetToolbar = nullptr;
+
     TRMWorkSpace* FWorkSpace;
     TRMToolbarComponent* FToolbarComponent;
     // In the window's toolbar area while the editor lives; the prepared-page
@@ -137,6 +155,7 @@ public:
     void PlaceRulers();
 
 private:
+    void CreateMenus();
     QWidget* paper_;
     QWidget* panel_;
 };
