@@ -1,3 +1,5 @@
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/engine/printers.h"
@@ -17,6 +19,8 @@
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/designer/wizards/report_data_form.h"
+#include "zivurozuzidev/designer/wizards/templ_form.h"
+#include "zivurozuzidev/designer/wizards/wizard_registry.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/dialogs/page_setup_dialog.h"
@@ -59,7 +63,81 @@ qint32 Thousandths(double millimetres)
 
 void TRMDesignerForm::FileNew()
 {
-    CreateNewReport();
+    TRMDesigner* component = RMActiveDesignerComponent();
+    if (component != nullptr && Restricted(component->DesignerRestrictions(), rmdrDontCreateReport))
+        return;
+    if (component != nullptr && !component->TemplateDir().isEmpty())
+        RMDesignerGlobals().TemplateDir = component->TemplateDir();
+    TRMTemplForm form;
+    form.FReport = Report();
+    form.FFileExt = QStringLiteral("*.rmt");
+    if (platform::Prompts().ExecDialog(form) != QDialog::Accepted || form.atype == 0)
+        return;
+    // Every choice replaces the report: the changes are saved or given up
+    // first, and Cancel keeps everything.
+    if (Modified()) {
+        const int answer = AskSaveChanges();
+        if (answer == platform::IDCANCEL || (answer == platform::IDYES && !SaveReport()))
+            return;
+    }
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_DisableDraw();
+    if (form.atype == 1 && form.TemplName.isEmpty()) {
+        const QString previous = component != nullptr ? component->DefaultPageClassName() : QString();
+        const platform::TScopeExit restore([component, previous] {
+            if (component != nullptr)
+                component->SetDefaultPageClassName(previous);
+        });
+        if (component != nullptr && !form.DefaultPageClassName.isEmpty())
+            component->SetDefaultPageClassName(form.DefaultPageClassName);
+        SetModified(false);
+        CreateNewReport();
+        return;
+    }
+    // A template or wizard that fails leaves the report as it was.
+    platform::TMemoryStream before;
+    Report()->SaveToStream(before);
+    bool made = false;
+    try {
+        if (form.atype == 1) {
+            // A template brings pages, dictionary and styles only: the rest
+            // of the old report must not ride along.
+            Report()->NewReport();
+            made = Report()->LoadTemplate(form.TemplName, nullptr, nullptr);
+        } else if (form.WizardClass != nullptr) {
+            std::unique_ptr<TRMCustomReportWizard> wizard = form.WizardClass->Create();
+            if (wizard->DoCreateReport()) {
+                platform::TMemoryStream stream;
+                wizard->GetReportStream(stream);
+                stream.SetPosition(0);
+                made = Report()->LoadFromStream(stream);
+            }
+        }
+    } catch (const std::exception& failure) {
+        made = false;
+        ShowError(QString::fromUtf8(failure.what()));
+    }
+    if (!made) {
+        if (form.atype == 1) {
+            before.SetPosition(0);
+            Report()->LoadFromStream(before);
+        }
+        SetCurPage(FCurPage);
+        return;
+    }
+    CheckReportPages();
+    FCurPage = -1;
+    SetCurPage(1);
+    SetCurDocName(RMLoadStr(47209));
+    SetEditorScriptText(Report()->Script()->Text());
+    SetObjectsID();
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    if (FFieldForm->Visible())
+        FFieldForm->RefreshData();
+    SetModified(false);
 }
 
 void TRMDesignerForm::Open(const QString& fileName)
