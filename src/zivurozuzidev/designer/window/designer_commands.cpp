@@ -128,6 +128,7 @@ void TRMDesignerForm::FileNew()
         return;
     }
     CheckReportPages();
+    ClearScriptError();
     FCurPage = -1;
     SetCurPage(1);
     SetCurDocName(RMLoadStr(47209));
@@ -188,8 +189,7 @@ void TRMDesignerForm::Open(const QString& fileName)
     if (component != nullptr && component->OnAfterLoadReport)
         component->OnAfterLoadReport(Report());
     SetCurDocName(name);
-    FScriptErrorText.clear();
-    FScriptErrorShown = false;
+    ClearScriptError();
     FCurPage = -1;
     SetCurPage(1);
     AddRecentFile(name);

@@ -75,6 +75,7 @@ void TRMDesignerForm::CreateNewReport()
         PageEditor()->Editor_DisableDraw();
         PageEditor()->Editor_BeforeShowReport();
     }
+    ClearScriptError();
     Report()->NewReport();
     CheckReportPages();
     TRMDesigner* component = RMActiveDesignerComponent();
@@ -99,7 +100,7 @@ bool TRMDesignerForm::SaveReport()
 {
     if (Restricted(DesignerRestrictions(), rmdrDontSaveReport))
         return false;
-    Report()->Script()->SetText(GetEditorScriptText());
+    StoreEditorScript();
     UseDefaultSave = true;
     bool result = false;
     TRMDesigner* component = RMActiveDesignerComponent();
@@ -140,7 +141,7 @@ bool TRMDesignerForm::SaveReport()
 
 bool TRMDesignerForm::SaveReportAs()
 {
-    Report()->Script()->SetText(GetEditorScriptText());
+    StoreEditorScript();
     if (TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && component->OnSaveReport) {
         QString name = FCurDocName;
         bool saved = true;

@@ -120,6 +120,7 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     row->addWidget(FEditorPanel->Widget(), 1);
     row->addWidget(Dock972->Splitter()->Widget());
     row->addWidget(Dock972->Widget());
+    BuildScriptPage(*column);
     setCentralWidget(central);
     pageArea_ = body->Widget();
     pageArea_->installEventFilter(this);
@@ -370,26 +371,6 @@ void TRMDesignerForm::SetFormDockInfo1(QWidget* form)
         site->SetSiteWidth(control->Width());
 }
 
-platform::TStrings* TRMDesignerForm::GetEditorScript()
-{
-    return script_.get();
-}
-
-void TRMDesignerForm::SetEditorScript(platform::TStrings* value)
-{
-    script_->Assign(value);
-}
-
-QString TRMDesignerForm::GetEditorScriptText()
-{
-    return script_->Text();
-}
-
-void TRMDesignerForm::SetEditorScriptText(const QString& value)
-{
-    script_->SetText(value);
-}
-
 void TRMDesignerForm::ShowPosition()
 {
     if (FCurPageEditor)
@@ -527,7 +508,7 @@ int TRMDesignerForm::AskSaveChanges()
 
 bool TRMDesignerForm::FormCloseQuery()
 {
-    Report()->Script()->SetText(GetEditorScriptText());
+    StoreEditorScript();
     if (!Modified())
         return true;
     const int answer = (IsPreviewDesign || IsPreviewDesignReport) && AutoSave ? platform::IDYES : AskSaveChanges();
@@ -668,6 +649,7 @@ void TRMDesignerForm::SetCurPage(int index)
     updatingTabs_ = true;
     FTab1->setCurrentIndex(FCurPage + 1);
     updatingTabs_ = false;
+    ShowScriptPage(FTab1->currentIndex() == 0);
     EnableControls();
 }
 
@@ -750,6 +732,7 @@ void TRMDesignerForm::TabChanged(int index)
     }
     if (FCurPageEditor)
         FCurPageEditor->Editor_Tab1Changed();
+    ShowScriptPage(true);
     EnableControls();
 }
 

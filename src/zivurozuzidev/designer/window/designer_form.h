@@ -14,6 +14,9 @@
 
 class QAction;
 class QEventLoop;
+class QFrame;
+class QMimeData;
+class QVBoxLayout;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -44,6 +47,7 @@ class TRMPageTabs;
 class TRMBand;
 class TRMReportView;
 class TRMSubReportView;
+class TRMSynEditor;
 class TRMToolbarStandard;
 namespace menus {
 class TRMMenuItem;
@@ -75,8 +79,8 @@ public:
     const std::vector<TRMView*>& PageObjects() override;
     void Editor_SetFocus() override;
     void SetFormDockInfo1(QWidget* form) override;
-    int GetEditorScriptPos() override { return 0; }
-    void SetEditorScriptPos(int) override {}
+    int GetEditorScriptPos() override;
+    void SetEditorScriptPos(int value) override;
     platform::TStrings* GetEditorScript() override;
     void SetEditorScript(platform::TStrings* value) override;
     QString GetEditorScriptText() override;
@@ -251,9 +255,17 @@ public:
     // The Open button's drop-down: copies of the shown recent items.
     QMenu* FRecentPopup = nullptr;
 
-    // --- the script page's error panel: the message of the last run's
-    // script error and the caret the script editor is to show (0-based
-    // line, column 0; -1 while no error placed it)
+    // --- the script page: the editor and the error panel under it
+    TRMSynEditor* FCodeMemo = nullptr;
+    QFrame* FErrorMsgPan = nullptr;
+    QLabel* FErrorMsg = nullptr;
+    // The editor's text becomes the report's script, unless the editor is
+    // read-only (the script may not be edited).
+    void StoreEditorScript();
+    // Empties the error panel and hides it.
+    void ClearScriptError();
+    // The message of the last run's script error and the line the caret
+    // went to (from 1; -1 while no error placed it).
     QString FScriptErrorText;
     bool FScriptErrorShown = false;
     int FScriptCaretLine = -1;
@@ -305,6 +317,15 @@ private:
     bool ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into);
     void ShowError(const QString& text);
     void CreateStandardControls();
+    // The script page below the tab strip, hidden until tab 0 is chosen.
+    void BuildScriptPage(QVBoxLayout& column);
+    // Tab 0 shows the script page (with the error panel while it has a
+    // text) in place of the page area, a page tab the page area.
+    void ShowScriptPage(bool shown);
+    // Drops a field of the insert-fields window at the editor's caret.
+    void DropField(const QMimeData& data);
+    // True while the window puts a text into the editor, which is no edit.
+    bool settingScript_ = false;
     // The report's own run of Preview or Print between the window's
     // hand-over steps; the finishing steps also run when it fails.
     void RunReport(bool preview);
