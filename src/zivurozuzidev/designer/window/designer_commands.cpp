@@ -188,6 +188,7 @@ void TRMDesignerForm::Open(const QString& fileName)
     CheckReportPages();
     if (component != nullptr && component->OnAfterLoadReport)
         component->OnAfterLoadReport(Report());
+    LoadReportUnits();
     SetCurDocName(name);
     ClearScriptError();
     FCurPage = -1;

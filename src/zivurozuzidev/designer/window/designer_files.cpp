@@ -100,6 +100,16 @@ bool TRMDesignerForm::SaveReport()
 {
     if (Restricted(DesignerRestrictions(), rmdrDontSaveReport))
         return false;
+    // The file keeps the grid and unit the report was designed in.
+    TRMReport::TRMDesignerGrid& own = Report()->DesignerGrid;
+    own.UnitsPresent = true;
+    own.GridAlign = GridOptions.GridAlign;
+    own.ShowGrid = GridOptions.ShowGrid;
+    own.GridSizeCm = GridOptions.GridSizeCM;
+    own.GridSizeInch = GridOptions.GridSizeIN;
+    own.GridSizePoints = GridOptions.GridSizePT;
+    own.GridSizeDialog = GridOptions.GridSizeDialogForm;
+    Report()->SetUnitType(GridOptions.UnitType);
     StoreEditorScript();
     UseDefaultSave = true;
     bool result = false;

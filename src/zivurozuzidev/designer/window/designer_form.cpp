@@ -282,6 +282,7 @@ void TRMDesignerForm::CreateStandardControls()
 
 TRMDesignerForm::~TRMDesignerForm()
 {
+    SaveDesignerSettings();
     FBusy = true;
     FInspBusy = true;
     if (FCurPageEditor)
@@ -457,6 +458,8 @@ void TRMDesignerForm::FormShow()
     FFieldForm->SetReport(Report());
     if (!IsPreviewDesign && RMHostDockSite(FFieldForm) == nullptr && RMManualDock(FFieldForm, Dock972))
         FFieldForm->SetVisible(true);
+    LoadRecentFiles();
+    LoadDesignerSettings();
     FLoadIniFlag = true;
     Report()->SetDocMode(TRMDocMode::rmdmDesigning);
     bool madeNew = false;
@@ -469,11 +472,11 @@ void TRMDesignerForm::FormShow()
         }
         if (!IsPreviewDesign)
             CheckReportPages();
+        LoadReportUnits();
     } catch (const std::exception& failure) {
         ShowError(QString::fromUtf8(failure.what()));
     }
     (void)madeNew;
-    UpdateRecentFiles();
     SetCurPage(IsPreviewDesign ? 0 : 1);
     SetCurDocName(Report()->FileName().isEmpty() ? RMLoadStr(47209) : Report()->FileName());
     SetEditorScriptText(Report()->Script()->Text());

@@ -117,6 +117,23 @@ public:
     // name and script, Modified cleared.
     void FormShow();
 
+    // --- settings
+    // The designer's options from the settings (a hand-edited value out of
+    // range reads as its default), at showing before the report.
+    void LoadDesignerSettings();
+    // The options, recent files and tool-window places into the settings,
+    // once they were read.
+    void SaveDesignerSettings();
+    // "AutoOpenLastFile" and, outside prepared-page design, the recent
+    // files up to the first missing one (at most nine).
+    void LoadRecentFiles();
+    // A report's own grid and unit become the working values.
+    void LoadReportUnits();
+    // The designer-options dialog; true when confirmed. Nothing changes
+    // unless every value it returns reads.
+    bool DoOnMenuEditOptionsClick();
+    platform::TColor FInspFormColor = platform::clWhite;
+
     // --- running the report
     // Builds the report and shows it in its own modal preview window; the
     // page shown, the selection's identifiers and Modified come back
