@@ -61,6 +61,21 @@ qint32 Thousandths(double millimetres)
 
 // --- Open and the recent files ------------------------------------------------
 
+void TRMDesignerForm::ShowReplacedReport(const QString& docName)
+{
+    SetCurDocName(docName);
+    ClearScriptError();
+    FCurPage = -1;
+    SetCurPage(1);
+    SetEditorScriptText(Report()->Script()->Text());
+    SetObjectsID();
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    if (FFieldForm->Visible())
+        FFieldForm->RefreshData();
+    SetModified(false);
+}
+
 void TRMDesignerForm::FileNew()
 {
     TRMDesigner* component = RMActiveDesignerComponent();
@@ -128,17 +143,7 @@ void TRMDesignerForm::FileNew()
         return;
     }
     CheckReportPages();
-    ClearScriptError();
-    FCurPage = -1;
-    SetCurPage(1);
-    SetCurDocName(RMLoadStr(47209));
-    SetEditorScriptText(Report()->Script()->Text());
-    SetObjectsID();
-    ClearUndoBuffer();
-    ClearRedoBuffer();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
-    SetModified(false);
+    ShowReplacedReport(RMLoadStr(47209));
 }
 
 void TRMDesignerForm::Open(const QString& fileName)
@@ -189,18 +194,8 @@ void TRMDesignerForm::Open(const QString& fileName)
     if (component != nullptr && component->OnAfterLoadReport)
         component->OnAfterLoadReport(Report());
     LoadReportUnits();
-    SetCurDocName(name);
-    ClearScriptError();
-    FCurPage = -1;
-    SetCurPage(1);
     AddRecentFile(name);
-    SetObjectsID();
-    SetEditorScriptText(Report()->Script()->Text());
-    ClearUndoBuffer();
-    ClearRedoBuffer();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
-    SetModified(false);
+    ShowReplacedReport(name);
 }
 
 void TRMDesignerForm::OpenRecentFile(int tag)
@@ -237,9 +232,14 @@ void TRMDesignerForm::UpdateRecentFiles()
 
 void TRMDesignerForm::EditDictionary()
 {
+    RunDictionaryDialog(TRMDictionaryPage::Dictionary);
+}
+
+void TRMDesignerForm::RunDictionaryDialog(TRMDictionaryPage page)
+{
     if (Restricted(DesignerRestrictions(), rmdrDontEditVariables) || !RMDesignerEntries().DictionaryDialog)
         return;
-    if (!RMDesignerEntries().DictionaryDialog(*Report(), TRMDictionaryPage::Dictionary))
+    if (!RMDesignerEntries().DictionaryDialog(*Report(), page))
         return;
     SetModified(true);
     AfterChange();
@@ -249,26 +249,15 @@ void TRMDesignerForm::EditDictionary()
 
 void TRMDesignerForm::ImportDictionary()
 {
-    platform::TOpenDialog dialog(nullptr);
-    dialog.SetFilter(DictionaryFilter());
-    if (const TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && !component->OpenDir().isEmpty())
-        dialog.SetInitialDir(component->OpenDir());
-    if (!dialog.Execute())
-        return;
-    try {
-        Report()->Dictionary()->LoadFromFile(dialog.FileName());
-    } catch (const std::exception& failure) {
-        ShowError(QString::fromUtf8(failure.what()));
-        return;
-    }
-    // The report's dictionary is part of the report: closing offers to
-    // save what was imported.
-    SetModified(true);
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
+    ReadDictionaryFile(false);
 }
 
 void TRMDesignerForm::MergeDictionary()
+{
+    ReadDictionaryFile(true);
+}
+
+void TRMDesignerForm::ReadDictionaryFile(bool merge)
 {
     platform::TOpenDialog dialog(nullptr);
     dialog.SetFilter(DictionaryFilter());
@@ -277,11 +266,16 @@ void TRMDesignerForm::MergeDictionary()
     if (!dialog.Execute())
         return;
     try {
-        Report()->Dictionary()->MergeFromFile(dialog.FileName());
+        if (merge)
+            Report()->Dictionary()->MergeFromFile(dialog.FileName());
+        else
+            Report()->Dictionary()->LoadFromFile(dialog.FileName());
     } catch (const std::exception& failure) {
         ShowError(QString::fromUtf8(failure.what()));
         return;
     }
+    // The report's dictionary is part of the report: closing offers to
+    // save what was read.
     SetModified(true);
     if (FFieldForm->Visible())
         FFieldForm->RefreshData();
@@ -446,26 +440,12 @@ void TRMDesignerForm::EditReportData()
 
 void TRMDesignerForm::EditReportVariables()
 {
-    if (Restricted(DesignerRestrictions(), rmdrDontEditVariables) || !RMDesignerEntries().DictionaryDialog)
-        return;
-    if (!RMDesignerEntries().DictionaryDialog(*Report(), TRMDictionaryPage::Variables))
-        return;
-    SetModified(true);
-    AfterChange();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
+    RunDictionaryDialog(TRMDictionaryPage::Variables);
 }
 
 void TRMDesignerForm::EditReportStyles()
 {
-    if (Restricted(DesignerRestrictions(), rmdrDontEditVariables) || !RMDesignerEntries().DictionaryDialog)
-        return;
-    if (!RMDesignerEntries().DictionaryDialog(*Report(), TRMDictionaryPage::Styles))
-        return;
-    SetModified(true);
-    AfterChange();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
+    RunDictionaryDialog(TRMDictionaryPage::Styles);
 }
 
 void TRMDesignerForm::EditReportInfo()

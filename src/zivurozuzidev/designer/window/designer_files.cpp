@@ -86,14 +86,7 @@ void TRMDesignerForm::CreateNewReport()
         QString name;
         component->OnNewReport(Report(), name);
     }
-    FCurPage = -1;
-    SetCurPage(1);
-    SetCurDocName(RMLoadStr(47209));
-    SetEditorScriptText(Report()->Script()->Text());
-    SetObjectsID();
-    ClearUndoBuffer();
-    ClearRedoBuffer();
-    SetModified(false);
+    ShowReplacedReport(RMLoadStr(47209));
 }
 
 bool TRMDesignerForm::SaveReport()

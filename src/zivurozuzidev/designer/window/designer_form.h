@@ -48,6 +48,7 @@ class TRMBand;
 class TRMReportView;
 class TRMSubReportView;
 class TRMSynEditor;
+enum class TRMDictionaryPage;
 class TRMToolbarStandard;
 namespace menus {
 class TRMMenuItem;
@@ -171,6 +172,10 @@ public:
     // empty, after the save question; a cancelled, missing or failed
     // open shows the current page again.
     void Open(const QString& fileName);
+    // The state of a fresh show after the report was replaced: the
+    // document name, no script error, page 1, the script, identifiers, no
+    // undo steps, Modified false.
+    void ShowReplacedReport(const QString& docName);
     // Opens recent entry tag - 1 when that file exists.
     void OpenRecentFile(int tag);
     // The dictionary of the File menu: edited in the dictionary dialog,
@@ -339,6 +344,11 @@ private:
     // Tab 0 shows the script page (with the error panel while it has a
     // text) in place of the page area, a page tab the page area.
     void ShowScriptPage(bool shown);
+    // The dictionary dialog on page, unless restricted; a confirmed edit
+    // is a change.
+    void RunDictionaryDialog(TRMDictionaryPage page);
+    // Loads or merges the dictionary file the open dialog chooses.
+    void ReadDictionaryFile(bool merge);
     // Drops a field of the insert-fields window at the editor's caret.
     void DropField(const QMimeData& data);
     // True while the window puts a text into the editor, which is no edit.
