@@ -155,6 +155,7 @@ TEST(DesignerCommands, RecentFilesOpenAndMoveFirst)
     }
     TRMDesigner component(nullptr);
     TRMDesignerForm& window = f.Show();
+    window.FOpenFiles.clear();
     for (const QString& name : names)
         window.AddRecentFile(name);
     EXPECT_EQ(window.FOpenFiles.size(), 5);

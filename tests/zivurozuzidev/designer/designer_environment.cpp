@@ -3,6 +3,7 @@
 #include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The libraries below the designer and the designer's own registrations,
@@ -13,6 +14,9 @@ class DesignerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // The designer keeps its options in the user's settings store:
+        // this run's windows get a store of their own.
+        qputenv("XDG_CONFIG_HOME", settings_.path().toUtf8());
         zivurozuzidev::RMClassUnitInit();
         zivurozuzidev::RMCoreStartup();
         zivurozuzidev::RMPreviewStartup();
@@ -25,6 +29,9 @@ public:
         zivurozuzidev::RMCoreShutdown();
         zivurozuzidev::RMClassUnitFinal();
     }
+
+private:
+    QTemporaryDir settings_;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =

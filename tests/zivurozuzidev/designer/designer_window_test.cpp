@@ -274,6 +274,9 @@ TEST(DesignerTexts, EveryOwnTextIsChineseOrQuoted)
     TDesignerFixture f;
     f.AddPages({"P1"});
     TRMDesignerForm& window = f.Show();
+    // Recent files are the user's names, not the window's texts.
+    window.FOpenFiles.clear();
+    window.UpdateRecentFiles();
     QStringList texts;
     for (const QAction* action : window.findChildren<QAction*>())
         // A widget on a toolbar sits there through an action of no text;

@@ -97,7 +97,7 @@ TEST(SmallDialogs, OptionsRefuseBadGridSizes)
     };
     for (const auto& c : cases) {
         zzdesigner::TLayoutWindow w;
-        const TRMGridOptions before = w.window->GridOptions;
+        const TRMDesignerGridOptions before = w.window->GridOptions;
         zzdesigner::TDialogUserScope user;
         bool stayed = false;
         user->scripts.push_back([&](QDialog& dialog) {

@@ -334,7 +334,7 @@ bool RMEditReportInfo(TRMDesignerForm& designer)
 bool RMEditDesignerOptions(TRMDesignerForm& designer)
 {
     TRMReport& report = *designer.Report();
-    TRMGridOptions& grid = designer.GridOptions;
+    TRMDesignerGridOptions& grid = designer.GridOptions;
     TRMDesOptionsForm form(&designer);
     form.ShowUnit(report.UnitType());
     form.edtCM->setText(QString::number(grid.GridSizeCM));

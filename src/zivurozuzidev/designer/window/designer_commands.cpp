@@ -1,3 +1,5 @@
+#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/engine/printers.h"
@@ -17,6 +19,8 @@
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/designer/wizards/report_data_form.h"
+#include "zivurozuzidev/designer/wizards/templ_form.h"
+#include "zivurozuzidev/designer/wizards/wizard_registry.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/preview/dialogs/page_setup_dialog.h"
@@ -57,9 +61,89 @@ qint32 Thousandths(double millimetres)
 
 // --- Open and the recent files ------------------------------------------------
 
+void TRMDesignerForm::ShowReplacedReport(const QString& docName)
+{
+    SetCurDocName(docName);
+    ClearScriptError();
+    FCurPage = -1;
+    SetCurPage(1);
+    SetEditorScriptText(Report()->Script()->Text());
+    SetObjectsID();
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    if (FFieldForm->Visible())
+        FFieldForm->RefreshData();
+    SetModified(false);
+}
+
 void TRMDesignerForm::FileNew()
 {
-    CreateNewReport();
+    TRMDesigner* component = RMActiveDesignerComponent();
+    if (component != nullptr && Restricted(component->DesignerRestrictions(), rmdrDontCreateReport))
+        return;
+    if (component != nullptr && !component->TemplateDir().isEmpty())
+        RMDesignerGlobals().TemplateDir = component->TemplateDir();
+    TRMTemplForm form;
+    form.FReport = Report();
+    form.FFileExt = QStringLiteral("*.rmt");
+    if (platform::Prompts().ExecDialog(form) != QDialog::Accepted || form.atype == 0)
+        return;
+    // Every choice replaces the report: the changes are saved or given up
+    // first, and Cancel keeps everything.
+    if (Modified()) {
+        const int answer = AskSaveChanges();
+        if (answer == platform::IDCANCEL || (answer == platform::IDYES && !SaveReport()))
+            return;
+    }
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    if (FCurPageEditor)
+        FCurPageEditor->Editor_DisableDraw();
+    if (form.atype == 1 && form.TemplName.isEmpty()) {
+        const QString previous = component != nullptr ? component->DefaultPageClassName() : QString();
+        const platform::TScopeExit restore([component, previous] {
+            if (component != nullptr)
+                component->SetDefaultPageClassName(previous);
+        });
+        if (component != nullptr && !form.DefaultPageClassName.isEmpty())
+            component->SetDefaultPageClassName(form.DefaultPageClassName);
+        SetModified(false);
+        CreateNewReport();
+        return;
+    }
+    // A template or wizard that fails leaves the report as it was.
+    platform::TMemoryStream before;
+    Report()->SaveToStream(before);
+    bool made = false;
+    try {
+        if (form.atype == 1) {
+            // A template brings pages, dictionary and styles only: the rest
+            // of the old report must not ride along.
+            Report()->NewReport();
+            made = Report()->LoadTemplate(form.TemplName, nullptr, nullptr);
+        } else if (form.WizardClass != nullptr) {
+            std::unique_ptr<TRMCustomReportWizard> wizard = form.WizardClass->Create();
+            if (wizard->DoCreateReport()) {
+                platform::TMemoryStream stream;
+                wizard->GetReportStream(stream);
+                stream.SetPosition(0);
+                made = Report()->LoadFromStream(stream);
+            }
+        }
+    } catch (const std::exception& failure) {
+        made = false;
+        ShowError(QString::fromUtf8(failure.what()));
+    }
+    if (!made) {
+        if (form.atype == 1) {
+            before.SetPosition(0);
+            Report()->LoadFromStream(before);
+        }
+        SetCurPage(FCurPage);
+        return;
+    }
+    CheckReportPages();
+    ShowReplacedReport(RMLoadStr(47209));
 }
 
 void TRMDesignerForm::Open(const QString& fileName)
@@ -109,19 +193,9 @@ void TRMDesignerForm::Open(const QString& fileName)
     CheckReportPages();
     if (component != nullptr && component->OnAfterLoadReport)
         component->OnAfterLoadReport(Report());
-    SetCurDocName(name);
-    FScriptErrorText.clear();
-    FScriptErrorShown = false;
-    FCurPage = -1;
-    SetCurPage(1);
+    LoadReportUnits();
     AddRecentFile(name);
-    SetObjectsID();
-    SetEditorScriptText(Report()->Script()->Text());
-    ClearUndoBuffer();
-    ClearRedoBuffer();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
-    SetModified(false);
+    ShowReplacedReport(name);
 }
 
 void TRMDesignerForm::OpenRecentFile(int tag)
@@ -158,9 +232,14 @@ void TRMDesignerForm::UpdateRecentFiles()
 
 void TRMDesignerForm::EditDictionary()
 {
+    RunDictionaryDialog(TRMDictionaryPage::Dictionary);
+}
+
+void TRMDesignerForm::RunDictionaryDialog(TRMDictionaryPage page)
+{
     if (Restricted(DesignerRestrictions(), rmdrDontEditVariables) || !RMDesignerEntries().DictionaryDialog)
         return;
-    if (!RMDesignerEntries().DictionaryDialog(*Report(), TRMDictionaryPage::Dictionary))
+    if (!RMDesignerEntries().DictionaryDialog(*Report(), page))
         return;
     SetModified(true);
     AfterChange();
@@ -170,26 +249,15 @@ void TRMDesignerForm::EditDictionary()
 
 void TRMDesignerForm::ImportDictionary()
 {
-    platform::TOpenDialog dialog(nullptr);
-    dialog.SetFilter(DictionaryFilter());
-    if (const TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && !component->OpenDir().isEmpty())
-        dialog.SetInitialDir(component->OpenDir());
-    if (!dialog.Execute())
-        return;
-    try {
-        Report()->Dictionary()->LoadFromFile(dialog.FileName());
-    } catch (const std::exception& failure) {
-        ShowError(QString::fromUtf8(failure.what()));
-        return;
-    }
-    // The report's dictionary is part of the report: closing offers to
-    // save what was imported.
-    SetModified(true);
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
+    ReadDictionaryFile(false);
 }
 
 void TRMDesignerForm::MergeDictionary()
+{
+    ReadDictionaryFile(true);
+}
+
+void TRMDesignerForm::ReadDictionaryFile(bool merge)
 {
     platform::TOpenDialog dialog(nullptr);
     dialog.SetFilter(DictionaryFilter());
@@ -198,11 +266,16 @@ void TRMDesignerForm::MergeDictionary()
     if (!dialog.Execute())
         return;
     try {
-        Report()->Dictionary()->MergeFromFile(dialog.FileName());
+        if (merge)
+            Report()->Dictionary()->MergeFromFile(dialog.FileName());
+        else
+            Report()->Dictionary()->LoadFromFile(dialog.FileName());
     } catch (const std::exception& failure) {
         ShowError(QString::fromUtf8(failure.what()));
         return;
     }
+    // The report's dictionary is part of the report: closing offers to
+    // save what was read.
     SetModified(true);
     if (FFieldForm->Visible())
         FFieldForm->RefreshData();
@@ -367,26 +440,12 @@ void TRMDesignerForm::EditReportData()
 
 void TRMDesignerForm::EditReportVariables()
 {
-    if (Restricted(DesignerRestrictions(), rmdrDontEditVariables) || !RMDesignerEntries().DictionaryDialog)
-        return;
-    if (!RMDesignerEntries().DictionaryDialog(*Report(), TRMDictionaryPage::Variables))
-        return;
-    SetModified(true);
-    AfterChange();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
+    RunDictionaryDialog(TRMDictionaryPage::Variables);
 }
 
 void TRMDesignerForm::EditReportStyles()
 {
-    if (Restricted(DesignerRestrictions(), rmdrDontEditVariables) || !RMDesignerEntries().DictionaryDialog)
-        return;
-    if (!RMDesignerEntries().DictionaryDialog(*Report(), TRMDictionaryPage::Styles))
-        return;
-    SetModified(true);
-    AfterChange();
-    if (FFieldForm->Visible())
-        FFieldForm->RefreshData();
+    RunDictionaryDialog(TRMDictionaryPage::Styles);
 }
 
 void TRMDesignerForm::EditReportInfo()

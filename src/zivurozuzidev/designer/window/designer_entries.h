@@ -37,6 +37,25 @@ struct TRMReportInfoTexts {
     QString Comment;
 };
 
+// The values the designer-options dialog shows and edits; the sizes are
+// texts as the user typed them.
+struct TRMDesignerOptionValues {
+    bool ShowGrid = false;
+    bool GridAlign = true;
+    bool ShowBandTitles = true;
+    bool LocalizedPropertyNames = false;
+    bool ShowDropDownField = true;
+    bool AutoOpenLastFile = false;
+    qint32 WorkSpaceColor = 0xFFFFFF;
+    qint32 InspFormColor = 0xFFFFFF;
+    // 0 pixels, 1 inches, 2 centimetres.
+    int Unit = 2;
+    QString GridSizeCM;
+    QString GridSizeIN;
+    QString GridSizePT;
+    QString GridSizeDialogForm;
+};
+
 struct TRMDesignerEntries {
     // The field dialog, modal; its modal result.
     std::function<int(TRMReport& report, TRMFieldChoice& choice)> FieldsDialog;
@@ -54,6 +73,9 @@ struct TRMDesignerEntries {
     // The report-information dialog, modal; true when confirmed with the
     // edited texts in info.
     std::function<bool(TRMReportInfoTexts& info)> ReportInfoDialog;
+    // The designer-options dialog, modal; true when confirmed (and its own
+    // checks passed) with the edited values in values.
+    std::function<bool(TRMDesignerOptionValues& values)> OptionsDialog;
 };
 
 TRMDesignerEntries& RMDesignerEntries();

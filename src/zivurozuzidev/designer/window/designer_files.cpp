@@ -75,6 +75,7 @@ void TRMDesignerForm::CreateNewReport()
         PageEditor()->Editor_DisableDraw();
         PageEditor()->Editor_BeforeShowReport();
     }
+    ClearScriptError();
     Report()->NewReport();
     CheckReportPages();
     TRMDesigner* component = RMActiveDesignerComponent();
@@ -85,21 +86,24 @@ void TRMDesignerForm::CreateNewReport()
         QString name;
         component->OnNewReport(Report(), name);
     }
-    FCurPage = -1;
-    SetCurPage(1);
-    SetCurDocName(RMLoadStr(47209));
-    SetEditorScriptText(Report()->Script()->Text());
-    SetObjectsID();
-    ClearUndoBuffer();
-    ClearRedoBuffer();
-    SetModified(false);
+    ShowReplacedReport(RMLoadStr(47209));
 }
 
 bool TRMDesignerForm::SaveReport()
 {
     if (Restricted(DesignerRestrictions(), rmdrDontSaveReport))
         return false;
-    Report()->Script()->SetText(GetEditorScriptText());
+    // The file keeps the grid and unit the report was designed in.
+    TRMReport::TRMDesignerGrid& own = Report()->DesignerGrid;
+    own.UnitsPresent = true;
+    own.GridAlign = GridOptions.GridAlign;
+    own.ShowGrid = GridOptions.ShowGrid;
+    own.GridSizeCm = GridOptions.GridSizeCM;
+    own.GridSizeInch = GridOptions.GridSizeIN;
+    own.GridSizePoints = GridOptions.GridSizePT;
+    own.GridSizeDialog = GridOptions.GridSizeDialogForm;
+    Report()->SetUnitType(GridOptions.UnitType);
+    StoreEditorScript();
     UseDefaultSave = true;
     bool result = false;
     TRMDesigner* component = RMActiveDesignerComponent();
@@ -140,7 +144,7 @@ bool TRMDesignerForm::SaveReport()
 
 bool TRMDesignerForm::SaveReportAs()
 {
-    Report()->Script()->SetText(GetEditorScriptText());
+    StoreEditorScript();
     if (TRMDesigner* component = RMActiveDesignerComponent(); component != nullptr && component->OnSaveReport) {
         QString name = FCurDocName;
         bool saved = true;

@@ -123,6 +123,7 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     row->addWidget(FEditorPanel->Widget(), 1);
     row->addWidget(Dock972->Splitter()->Widget());
     row->addWidget(Dock972->Widget());
+    BuildScriptPage(*column);
     setCentralWidget(central);
     pageArea_ = body->Widget();
     pageArea_->installEventFilter(this);
@@ -285,6 +286,7 @@ void TRMDesignerForm::CreateStandardControls()
 
 TRMDesignerForm::~TRMDesignerForm()
 {
+    SaveDesignerSettings();
     FBusy = true;
     FInspBusy = true;
     if (FCurPageEditor)
@@ -372,26 +374,6 @@ void TRMDesignerForm::SetFormDockInfo1(QWidget* form)
         return;
     if (control->Visible())
         site->SetSiteWidth(control->Width());
-}
-
-platform::TStrings* TRMDesignerForm::GetEditorScript()
-{
-    return script_.get();
-}
-
-void TRMDesignerForm::SetEditorScript(platform::TStrings* value)
-{
-    script_->Assign(value);
-}
-
-QString TRMDesignerForm::GetEditorScriptText()
-{
-    return script_->Text();
-}
-
-void TRMDesignerForm::SetEditorScriptText(const QString& value)
-{
-    script_->SetText(value);
 }
 
 void TRMDesignerForm::ShowPosition()
@@ -483,6 +465,8 @@ void TRMDesignerForm::FormShow()
     RMSetInspCurReport(Report());
     if (!IsPreviewDesign && RMHostDockSite(FInspForm) == nullptr && RMManualDock(FInspForm, Dock971))
         FInspForm->SetVisible(true);
+    LoadRecentFiles();
+    LoadDesignerSettings();
     FLoadIniFlag = true;
     Report()->SetDocMode(TRMDocMode::rmdmDesigning);
     bool madeNew = false;
@@ -495,11 +479,11 @@ void TRMDesignerForm::FormShow()
         }
         if (!IsPreviewDesign)
             CheckReportPages();
+        LoadReportUnits();
     } catch (const std::exception& failure) {
         ShowError(QString::fromUtf8(failure.what()));
     }
     (void)madeNew;
-    UpdateRecentFiles();
     SetCurPage(IsPreviewDesign ? 0 : 1);
     SetCurDocName(Report()->FileName().isEmpty() ? RMLoadStr(47209) : Report()->FileName());
     SetEditorScriptText(Report()->Script()->Text());
@@ -534,7 +518,7 @@ int TRMDesignerForm::AskSaveChanges()
 
 bool TRMDesignerForm::FormCloseQuery()
 {
-    Report()->Script()->SetText(GetEditorScriptText());
+    StoreEditorScript();
     if (!Modified())
         return true;
     const int answer = (IsPreviewDesign || IsPreviewDesignReport) && AutoSave ? platform::IDYES : AskSaveChanges();
@@ -675,6 +659,7 @@ void TRMDesignerForm::SetCurPage(int index)
     updatingTabs_ = true;
     FTab1->setCurrentIndex(FCurPage + 1);
     updatingTabs_ = false;
+    ShowScriptPage(FTab1->currentIndex() == 0);
     EnableControls();
 }
 
@@ -757,6 +742,7 @@ void TRMDesignerForm::TabChanged(int index)
     }
     if (FCurPageEditor)
         FCurPageEditor->Editor_Tab1Changed();
+    ShowScriptPage(true);
     EnableControls();
 }
 

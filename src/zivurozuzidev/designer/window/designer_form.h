@@ -14,6 +14,9 @@
 
 class QAction;
 class QEventLoop;
+class QFrame;
+class QMimeData;
+class QVBoxLayout;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -46,6 +49,8 @@ class TRMPageTabs;
 class TRMBand;
 class TRMReportView;
 class TRMSubReportView;
+class TRMSynEditor;
+enum class TRMDictionaryPage;
 class TRMToolbarStandard;
 namespace menus {
 class TRMMenuItem;
@@ -77,8 +82,8 @@ public:
     const std::vector<TRMView*>& PageObjects() override;
     void Editor_SetFocus() override;
     void SetFormDockInfo1(QWidget* form) override;
-    int GetEditorScriptPos() override { return 0; }
-    void SetEditorScriptPos(int) override {}
+    int GetEditorScriptPos() override;
+    void SetEditorScriptPos(int value) override;
     platform::TStrings* GetEditorScript() override;
     void SetEditorScript(platform::TStrings* value) override;
     QString GetEditorScriptText() override;
@@ -118,6 +123,23 @@ public:
     // name and script, Modified cleared.
     void FormShow();
 
+    // --- settings
+    // The designer's options from the settings (a hand-edited value out of
+    // range reads as its default), at showing before the report.
+    void LoadDesignerSettings();
+    // The options, recent files and tool-window places into the settings,
+    // once they were read.
+    void SaveDesignerSettings();
+    // "AutoOpenLastFile" and, outside prepared-page design, the recent
+    // files up to the first missing one (at most nine).
+    void LoadRecentFiles();
+    // A report's own grid and unit become the working values.
+    void LoadReportUnits();
+    // The designer-options dialog; true when confirmed. Nothing changes
+    // unless every value it returns reads.
+    bool DoOnMenuEditOptionsClick();
+    platform::TColor FInspFormColor = platform::clWhite;
+
     // --- running the report
     // Builds the report and shows it in its own modal preview window; the
     // page shown, the selection's identifiers and Modified come back
@@ -155,6 +177,10 @@ public:
     // empty, after the save question; a cancelled, missing or failed
     // open shows the current page again.
     void Open(const QString& fileName);
+    // The state of a fresh show after the report was replaced: the
+    // document name, no script error, page 1, the script, identifiers, no
+    // undo steps, Modified false.
+    void ShowReplacedReport(const QString& docName);
     // Opens recent entry tag - 1 when that file exists.
     void OpenRecentFile(int tag);
     // The dictionary of the File menu: edited in the dictionary dialog,
@@ -259,9 +285,17 @@ public:
     // The Open button's drop-down: copies of the shown recent items.
     QMenu* FRecentPopup = nullptr;
 
-    // --- the script page's error panel: the message of the last run's
-    // script error and the caret the script editor is to show (0-based
-    // line, column 0; -1 while no error placed it)
+    // --- the script page: the editor and the error panel under it
+    TRMSynEditor* FCodeMemo = nullptr;
+    QFrame* FErrorMsgPan = nullptr;
+    QLabel* FErrorMsg = nullptr;
+    // The editor's text becomes the report's script, unless the editor is
+    // read-only (the script may not be edited).
+    void StoreEditorScript();
+    // Empties the error panel and hides it.
+    void ClearScriptError();
+    // The message of the last run's script error and the line the caret
+    // went to (from 1; -1 while no error placed it).
     QString FScriptErrorText;
     bool FScriptErrorShown = false;
     int FScriptCaretLine = -1;
@@ -317,6 +351,20 @@ private:
     // Makes the object inspector and connects it to the window.
     void CreateInspector();
     void CreateStandardControls();
+    // The script page below the tab strip, hidden until tab 0 is chosen.
+    void BuildScriptPage(QVBoxLayout& column);
+    // Tab 0 shows the script page (with the error panel while it has a
+    // text) in place of the page area, a page tab the page area.
+    void ShowScriptPage(bool shown);
+    // The dictionary dialog on page, unless restricted; a confirmed edit
+    // is a change.
+    void RunDictionaryDialog(TRMDictionaryPage page);
+    // Loads or merges the dictionary file the open dialog chooses.
+    void ReadDictionaryFile(bool merge);
+    // Drops a field of the insert-fields window at the editor's caret.
+    void DropField(const QMimeData& data);
+    // True while the window puts a text into the editor, which is no edit.
+    bool settingScript_ = false;
     // The report's own run of Preview or Print between the window's
     // hand-over steps; the finishing steps also run when it fails.
     void RunReport(bool preview);

@@ -8,6 +8,9 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
+
+#include <QLabel>
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 
@@ -68,8 +71,7 @@ void TRMDesignerForm::RunReport(bool preview)
     FInspBusy = true;
     const bool modified = Modified();
     report.SetDesigning(false);
-    FScriptErrorText.clear();
-    FScriptErrorShown = false;
+    ClearScriptError();
     const std::vector<qint32> ids = RMNoteObjectIds(report);
 
     {
@@ -89,7 +91,7 @@ void TRMDesignerForm::RunReport(bool preview)
             if (FCurPageEditor)
                 FCurPageEditor->Editor_SelectionChanged(true);
         });
-        report.Script()->SetText(GetEditorScriptText());
+        StoreEditorScript();
         report.SetPreview(nullptr);
         if (preview)
             report.ShowReport();
@@ -102,9 +104,12 @@ void TRMDesignerForm::RunReport(bool preview)
 
 void TRMDesignerForm::ShowScriptError(const QString& message)
 {
-    FTab1->setCurrentIndex(0);
     FScriptErrorText = message.mid(ScriptErrorHead.size()).trimmed();
     FScriptErrorShown = true;
+    FErrorMsg->setText(FScriptErrorText);
+    FTab1->setCurrentIndex(0);
+    ShowScriptPage(true);
+    FCodeMemo->setFocus();
     const int at = message.indexOf(QStringLiteral("on line "));
     if (at < 0)
         return;
@@ -121,7 +126,8 @@ void TRMDesignerForm::ShowScriptError(const QString& message)
     const int line = message.mid(from, end < 0 ? -1 : end - from).trimmed().toInt(&number);
     if (!number || line < 1)
         return;
-    FScriptCaretLine = std::min(line, std::max(1, GetEditorScript()->Count()));
+    FScriptCaretLine = std::min(line, std::max(1, FCodeMemo->LineCount()));
+    FCodeMemo->SetCaretLine(FScriptCaretLine - 1);
 }
 
 } // namespace zivurozuzidev

@@ -1,0 +1,154 @@
+#include "zivurozuzidev/designer/window/script_editor.h"
+
+#include <Qsci/qscilexerpascal.h>
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QMimeData>
+
+namespace zivurozuzidev {
+
+TRMSynEditor::TRMSynEditor(QWidget* parent) : QsciScintilla(parent)
+{
+    setObjectName(QStringLiteral("FCodeMemo"));
+    setUtf8(true);
+    const QFont font(QStringLiteral("Courier New"), 10);
+    auto* lexer = new QsciLexerPascal(this);
+    lexer->setDefaultFont(font);
+    lexer->setFont(font);
+    lexer->setColor(QColor(0, 0, 0xFF), QsciLexerPascal::Keyword);
+    for (const int comment : {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine})
+        lexer->setColor(QColor(0, 0x80, 0), comment);
+    setLexer(lexer);
+    setMarginType(0, QsciScintilla::NumberMargin);
+    setMarginWidth(0, 48);
+    setMarginLineNumbers(0, true);
+    setTabWidth(2);
+    setIndentationsUseTabs(false);
+    setAcceptDrops(true);
+}
+
+QString TRMSynEditor::Text() const
+{
+    QString all = text();
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return all;
+}
+
+void TRMSynEditor::SetText(const QString& value)
+{
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(false);
+    setText(value);
+    setReadOnly(wasReadOnly);
+    ClearUndo();
+}
+
+int TRMSynEditor::LineCount() const
+{
+    return lines() > 1 && text(lines() - 1).isEmpty() ? lines() - 1 : lines();
+}
+
+int TRMSynEditor::CaretLine() const
+{
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    return line;
+}
+
+void TRMSynEditor::SetCaretLine(int line)
+{
+    const int last = std::max(0, lines() - 1);
+    const int at = std::clamp(line, 0, last);
+    setCursorPosition(at, 0);
+    ensureLineVisible(at);
+}
+
+int TRMSynEditor::SelStart() const
+{
+    int lineFrom = 0;
+    int indexFrom = 0;
+    int lineTo = 0;
+    int indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0)
+        getCursorPosition(&lineFrom, &indexFrom);
+    const QStringList all = Text().split(QLatin1Char('\n'));
+    int position = 0;
+    for (int i = 0; i < lineFrom && i < all.size(); ++i)
+        position += int(all[i].size()) + 1;
+    return position + indexFrom;
+}
+
+void TRMSynEditor::SetSelStart(int position)
+{
+    const QStringList all = Text().split(QLatin1Char('\n'));
+    int line = 0;
+    int rest = std::max(0, position);
+    while (line < all.size() - 1 && rest > all[line].size()) {
+        rest -= int(all[line].size()) + 1;
+        ++line;
+    }
+    setCursorPosition(line, std::min(rest, int(all.value(line).size())));
+}
+
+void TRMSynEditor::SetSelText(const QString& value)
+{
+    if (hasSelectedText())
+        removeSelectedText();
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    insertAt(value, line, index);
+    setCursorPosition(line, index + int(value.size()));
+}
+
+void TRMSynEditor::ClearUndo()
+{
+    SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+}
+
+bool TRMSynEditor::Accepts(const QMimeData* data) const
+{
+    return data != nullptr && !isReadOnly() && OnDragOver && OnDragOver(*data);
+}
+
+void TRMSynEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (Accepts(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TRMSynEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!Accepts(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // The caret follows the mouse so the drop lands where it points.
+    const long at = SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, long(event->position().x()),
+                                  long(event->position().y()));
+    int line = 0;
+    int index = 0;
+    lineIndexFromPosition(int(at), &line, &index);
+    setCursorPosition(line, index);
+    event->acceptProposedAction();
+}
+
+void TRMSynEditor::dropEvent(QDropEvent* event)
+{
+    if (!Accepts(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (OnDragDrop)
+        OnDragDrop(*event->mimeData());
+}
+
+} // namespace zivurozuzidev

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QString>
+#include <functional>
+
+class QMimeData;
+
+// The code editor of the script page: Pascal colouring (reserved words
+// blue, comments green), Courier New 10, a 48-pixel gutter with line
+// numbers, tabs typed into the text. Lines and positions count from 0.
+namespace zivurozuzidev {
+
+class TRMSynEditor : public QsciScintilla {
+public:
+    explicit TRMSynEditor(QWidget* parent = nullptr);
+
+    // The lines joined with line breaks.
+    QString Text() const;
+    // Replaces the text and forgets the undo history.
+    void SetText(const QString& text);
+    // The lines as a string list counts them: a final line break ends the
+    // last line rather than starting an empty one.
+    int LineCount() const;
+    int CaretLine() const;
+    // The caret to column 0 of line (kept inside the text), shown.
+    void SetCaretLine(int line);
+    // The selection start as a character position in Text().
+    int SelStart() const;
+    void SetSelStart(int position);
+    // Replaces the selection, or inserts at the caret, and leaves no
+    // selection.
+    void SetSelText(const QString& text);
+    void ClearUndo();
+
+    // Whether a drag may drop here (the editor being writable is checked
+    // first); what a drop does.
+    std::function<bool(const QMimeData&)> OnDragOver;
+    std::function<void(const QMimeData&)> OnDragDrop;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool Accepts(const QMimeData* data) const;
+};
+
+} // namespace zivurozuzidev
