@@ -3,6 +3,7 @@
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/gridreport/dialogs/grid_simple_wizard.h"
 #include "zivurozuzidev/gridreport/dialogs/report_master_form.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
 #include "zivurozuzidev/gridreport/model/report_master.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 #include "zivurozuzidev/gridreport/model/grid_script.h"
@@ -15,12 +16,14 @@ void RMGridReportStartup()
     if (RMFindPageClass(QStringLiteral("TRMGridReportPage")) == nullptr)
         RMRegisterPageClass(RMPageClass<TRMGridReportPage>());
     RMRegisterGridScriptNames(ZsGlobalAdapter());
+    RMRegisterGridPageEditor();
     RMRegisterReportMasterDialog();
-    RMRegisterWizard(TRMWizardGridSimple::Class());
+    RMRegisterWizard(RMWizardClass<TRMWizardGridSimple>());
 }
 
 void RMGridReportShutdown()
 {
+    RMUnregisterGridPageEditor();
     RMUnregisterClass(QStringLiteral("TRMGridReportPage"));
     RMSetReportMasterDesigner({});
 }

@@ -4,7 +4,7 @@
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/report.h"
-#include "zivurozuzidev/designer/window/report_wizards.h"
+#include "zivurozuzidev/designer/wizards/wizard_registry.h"
 #include "zivurozuzidev/gridreport/dialogs/grid_simple_wizard.h"
 #include "zivurozuzidev/gridreport/dialogs/report_master_form.h"
 
@@ -264,9 +264,9 @@ TEST(ReportMasterDialog, AWidthThatIsNoWholeNumberIsRefusedWhereItWasTyped)
 TEST(SimpleGridWizard, IsRegisteredOnceAndHandsOverTheGridItBuilt)
 {
     int listed = 0;
-    for (const TRMWizardClass& wizard : RMWizardList())
-        listed += wizard.ClassDescription == QStringLiteral("Simple GridReport") ? 1 : 0;
-    RMRegisterWizard(TRMWizardGridSimple::Class());
+    for (const TRMWizardClass* wizard : RMWizardList())
+        listed += wizard->ClassDescription() == QStringLiteral("Simple GridReport") ? 1 : 0;
+    RMRegisterWizard(RMWizardClass<TRMWizardGridSimple>());
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(RMWizardList().size(), size_t(listed));
 
@@ -275,7 +275,7 @@ TEST(SimpleGridWizard, IsRegisteredOnceAndHandsOverTheGridItBuilt)
     target.SetShowErrorMsg(false);
     target.AddGridReportPage()->Grid()->Cells(1, 1)->SetText(QStringLiteral("旧"));
     driver.d->step = [](TRMFormReportMaster& form) { Click(form.btnCancel); };
-    EXPECT_FALSE(RMRunReportWizard(TRMWizardGridSimple::Class(), target));
+    EXPECT_FALSE(RMRunReportWizard(*RMWizardClass<TRMWizardGridSimple>(), target));
     EXPECT_EQ(static_cast<TRMGridReportPage*>(target.Pages().Pages(0))->Grid()->Cells(1, 1)->Text(),
               QStringLiteral("旧"));
 
@@ -286,7 +286,7 @@ TEST(SimpleGridWizard, IsRegisteredOnceAndHandsOverTheGridItBuilt)
         form.cmbField->setEditText(QStringLiteral("name"));
         Click(form.btnOK);
     };
-    ASSERT_TRUE(RMRunReportWizard(TRMWizardGridSimple::Class(), target));
+    ASSERT_TRUE(RMRunReportWizard(*RMWizardClass<TRMWizardGridSimple>(), target));
     auto* page = dynamic_cast<TRMGridReportPage*>(target.Pages().Pages(0));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Layout(*page->Grid()), QStringLiteral("品名 | [.\"name\"]"));

@@ -12,10 +12,11 @@ TRMWizardGridSimple::TRMWizardGridSimple() : FStream(std::make_unique<platform::
 
 TRMWizardGridSimple::~TRMWizardGridSimple() = default;
 
-TRMWizardClass TRMWizardGridSimple::Class()
+const platform::TClassInfo& TRMWizardGridSimple::StaticClassInfo()
 {
-    return {QStringLiteral("TRMWizardGridSimple"), ClassDescription(),
-            [] { return std::make_unique<TRMWizardGridSimple>(); }};
+    static const platform::TClassInfo info = platform::TClassInfo::Plain(
+        QStringLiteral("TRMWizardGridSimple"), platform::TObject::StaticClassInfo(), {});
+    return info;
 }
 
 bool TRMWizardGridSimple::DoCreateReport()
@@ -37,7 +38,7 @@ bool TRMWizardGridSimple::DoCreateReport()
     return true;
 }
 
-void TRMWizardGridSimple::GetReportStream(platform::TStream& stream)
+void TRMWizardGridSimple::GetReportStream(platform::TMemoryStream& stream)
 {
     FStream->SetPosition(0);
     stream.CopyFrom(*FStream, FStream->Size());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "zivurozuzidev/designer/window/report_wizards.h"
+#include "platform/runtime/typeinfo.h"
+#include "zivurozuzidev/designer/wizards/wizard_registry.h"
 
 #include <memory>
 
@@ -16,16 +17,17 @@ namespace zivurozuzidev {
 
 class TRMWizardGridSimple : public TRMCustomReportWizard {
 public:
+    KELVORA_CLASS(TRMWizardGridSimple)
+
     TRMWizardGridSimple();
     ~TRMWizardGridSimple() override;
 
     static QString ClassDescription() { return QStringLiteral("Simple GridReport"); }
-    static TRMWizardClass Class();
 
     // False when the dialog was cancelled or the tree could not be built
     // (said in a message).
     bool DoCreateReport() override;
-    void GetReportStream(platform::TStream& stream) override;
+    void GetReportStream(platform::TMemoryStream& stream) override;
 
 private:
     // The last report made.
