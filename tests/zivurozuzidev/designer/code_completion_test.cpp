@@ -157,13 +157,13 @@ TEST_F(Completion, MembersComeFromTheAdapterAndThePublishedProperties)
     const QStringList listed = Listed(QStringLiteral("M1"));
     // Adapter members of the view's own class, each once.
     for (const char* expected : {"r RecProc;", "f RecFunc;", "f RecReadOnly;", "v RecSelf: TObject", "v RecPlain;",
-                                 "p Next: RecordingView", "p Name: String", "p Font: TFont"}) {
+                                 "p Next: RecordingView", "p Name: TComponentName", "p Font: TFont"}) {
         EXPECT_EQ(listed.count(QString::fromLatin1(expected)), 1) << expected << "\n"
                                                                    << listed.join(u'\n').toStdString();
     }
     EXPECT_EQ(listed.filter(QStringLiteral(" Next")).size(), 1);
     // A property first taken from the adapter keeps the adapter's place.
-    EXPECT_LT(listed.indexOf(QStringLiteral("p Next: RecordingView")), listed.indexOf(QStringLiteral("p Name: String")));
+    EXPECT_LT(listed.indexOf(QStringLiteral("p Next: RecordingView")), listed.indexOf(QStringLiteral("p Name: TComponentName")));
     EXPECT_TRUE(RecordingView::Calls().isEmpty());
 
     const QStringList pageMembers = Listed(QStringLiteral("Page1"));
