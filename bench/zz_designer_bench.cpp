@@ -12,6 +12,9 @@
 // undo snapshot of the same objects as floor and the first engine's
 // BM_DesignerFormModified
 // (--benchmark_filter='BM_ZzDesignerMove|BM_DesignerFormModified').
+// One completion fill for "Report." and "Page1." on the 2,000-object
+// template, beside a floor of the same lookups straight in the report's
+// pages and the adapter's sorted lists (--benchmark_filter='BM_ZzCompletion').
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
@@ -34,7 +37,9 @@
 #include "zivurozuzidev/designer/inspector/report_prop_editors.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/code_completion.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
@@ -488,5 +493,60 @@ void BM_ZzDictionaryOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzDictionaryOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The loaded template, kept for the completion runs.
+TRMReport& CompletionReport()
+{
+    static platform::TComponent owner(nullptr);
+    static TRMReport* report = [] {
+        auto* loaded = new TRMReport(&owner);
+        loaded->LoadFromFile(TemplateFile());
+        return loaded;
+    }();
+    return *report;
+}
+
+void BM_ZzCompletionFill(benchmark::State& state, const char* line)
+{
+    Setup();
+    TRMReport& report = CompletionReport();
+    const QString text = QString::fromLatin1(line);
+    TRMCompletionItems items;
+    for (auto _ : state) {
+        if (!RMFillCompletion(report, text, int(text.size()), items))
+            state.SkipWithError("nothing listed");
+        benchmark::DoNotOptimize(items.Items.size());
+    }
+    state.counters["entries"] = double(items.Items.size());
+}
+BENCHMARK_CAPTURE(BM_ZzCompletionFill, report, "x := Report.")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZzCompletionFill, page, "  Page1.")->Unit(benchmark::kMicrosecond);
+
+// The floor: the object by name, every adapter reader of its classes and
+// every published property, as plain texts.
+void BM_ZzCompletionFloor(benchmark::State& state, const char* name)
+{
+    Setup();
+    TRMReport& report = CompletionReport();
+    const QString text = QString::fromLatin1(name);
+    const TZsInterpreterAdapter& adapter = ZsGlobalAdapter();
+    for (auto _ : state) {
+        platform::TObject* object = report.Pages().FindPage(text);
+        if (object == nullptr)
+            object = report.FindObject(text);
+        if (object == nullptr)
+            object = &report;
+        QStringList texts;
+        for (int i = 0; i < adapter.GetList().Count(); ++i) {
+            const auto* reader = adapter.GetList().Item<TZsInterpreterMethod>(i);
+            if (reader->FClassType != nullptr && object->ClassInfo().InheritsFrom(*reader->FClassType))
+                texts << reader->Identifier + QLatin1Char(';');
+        }
+        for (const platform::TPropInfo* property : object->ClassInfo().Properties())
+            texts << property->Name() + QStringLiteral(": ") + property->PropType().Name();
+        benchmark::DoNotOptimize(texts.size());
+    }
+}
+BENCHMARK_CAPTURE(BM_ZzCompletionFloor, report, "Report")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZzCompletionFloor, page, "Page1")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
+#include "zivurozuzidev/gridreport/model/report_master.h"
 
 #include <QImage>
 #include <QListWidget>
@@ -405,5 +406,54 @@ void BM_ZzCellApplyFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzCellApplyFloor)->Unit(benchmark::kMillisecond);
+
+// The report master's build of a tree of depth 3 with 100 leaves (ten
+// groups of two sub-groups of five columns), beside the load of the grid
+// page it made, in the same run (--benchmark_filter='BM_ZzReportMaster').
+void BuildMasterTree(TRMTree& tree)
+{
+    for (int g = 0; g < 10; ++g) {
+        TRMTreeNode* group = tree.AddChild(nullptr, QString());
+        group->ColumnInfo()->SetTitleCaption(QStringLiteral("组%1").arg(g));
+        for (int s = 0; s < 2; ++s) {
+            TRMTreeNode* sub = tree.AddChild(group, QString());
+            sub->ColumnInfo()->SetTitleCaption(QStringLiteral("分%1").arg(s));
+            for (int c = 0; c < 5; ++c) {
+                TRMColumnInfo& leaf = *tree.AddChild(sub, QString())->ColumnInfo();
+                leaf.SetTitleCaption(QStringLiteral("列%1").arg(c));
+                leaf.SetDataFieldName(QStringLiteral("field%1").arg(c));
+                leaf.SetWidth(60);
+            }
+        }
+    }
+}
+
+void BM_ZzReportMasterCreate(benchmark::State& state)
+{
+    RegisterGridPages();
+    TRMGridReportMaster master(nullptr);
+    BuildMasterTree(*master.ReportDataTree());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(master.CreateReport());
+}
+BENCHMARK(BM_ZzReportMasterCreate)->Unit(benchmark::kMillisecond);
+
+void BM_ZzReportMasterPageLoad(benchmark::State& state)
+{
+    RegisterGridPages();
+    TRMGridReportMaster master(nullptr);
+    BuildMasterTree(*master.ReportDataTree());
+    master.CreateReport();
+    platform::TMemoryStream saved;
+    master.Report()->SaveToStream(saved);
+    const QByteArray bytes = saved.Bytes();
+    for (auto _ : state) {
+        TRMGridReport report(nullptr);
+        report.SetShowErrorMsg(false);
+        platform::TMemoryStream stream(bytes);
+        benchmark::DoNotOptimize(report.LoadFromStream(stream));
+    }
+}
+BENCHMARK(BM_ZzReportMasterPageLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace

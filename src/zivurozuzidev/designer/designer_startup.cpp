@@ -14,6 +14,7 @@
 #include "zivurozuzidev/designer/dialogs/fields_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/window/code_completion.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -91,6 +92,7 @@ void RMDesignerStartup()
     RMDesignerEntries().FieldsDialog = RMShowFieldsForm;
     RMDesignerEntries().ExpressionBuilder = RMRunExpressionBuilder;
     RMDesignerEntries().ObjectEditor = NewObjectEditor;
+    RMRegisterCompletionSignatures();
     for (const TShapeEntry& shape : kShapes)
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
                                  QString::fromLatin1(shape.Picture),
@@ -127,6 +129,7 @@ void RMDesignerShutdown()
     RMUnregisterClass(QStringLiteral("TRMDataPage"));
     RMUnregisterClass(QStringLiteral("TRMReportPage"));
     RMUnregisterReportPageEditor();
+    RMFreeCompletionSignatures();
     globals.ClipboardFormat.clear();
 }
 

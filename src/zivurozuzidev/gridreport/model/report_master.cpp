@@ -143,9 +143,19 @@ int NodeLeaves(const TRMTreeNode& node)
     return leaves;
 }
 
-void CopyFont(platform::TFont& target, const platform::TFont* source)
+using TNodeList = std::vector<std::unique_ptr<TRMTreeNode>>;
+
+int IndexIn(const TNodeList& list, const TRMTreeNode* node)
 {
-    target.Assign(source);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == node)
+            return int(i);
+    return -1;
+}
+
+TRMTreeNode* ItemIn(const TNodeList& list, int index)
+{
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
 }
 
 } // namespace
@@ -171,12 +181,12 @@ void TRMColumnInfo::Assign(const TRMColumnInfo& source)
 {
     if (&source == this)
         return;
-    CopyFont(*dataFont_, source.dataFont_.get());
+    dataFont_->Assign(source.dataFont_.get());
     dataHAlign_ = source.dataHAlign_;
     dataVAlign_ = source.dataVAlign_;
     dataFillColor_ = source.dataFillColor_;
     dataFieldName_ = source.dataFieldName_;
-    CopyFont(*titleFont_, source.titleFont_.get());
+    titleFont_->Assign(source.titleFont_.get());
     titleCaption_ = source.titleCaption_;
     titleHAlign_ = source.titleHAlign_;
     titleVAlign_ = source.titleVAlign_;
@@ -203,7 +213,7 @@ TRMTreeNode::~TRMTreeNode() = default;
 
 TRMTreeNode* TRMTreeNode::GetItem(int index) const
 {
-    return index >= 0 && index < Count() ? list_[size_t(index)].get() : nullptr;
+    return ItemIn(list_, index);
 }
 
 std::vector<std::unique_ptr<TRMTreeNode>>& TRMTreeNode::Siblings() const
@@ -213,11 +223,7 @@ std::vector<std::unique_ptr<TRMTreeNode>>& TRMTreeNode::Siblings() const
 
 int TRMTreeNode::Index() const
 {
-    const auto& siblings = Siblings();
-    for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == this)
-            return int(i);
-    return -1;
+    return IndexIn(Siblings(), this);
 }
 
 TRMTreeNode* TRMTreeNode::GetNextSibling() const
@@ -332,15 +338,12 @@ void TRMTree::DeleteChild(int index)
 
 TRMTreeNode* TRMTree::GetItem(int index) const
 {
-    return index >= 0 && index < Count() ? list_[size_t(index)].get() : nullptr;
+    return ItemIn(list_, index);
 }
 
 int TRMTree::IndexOf(const TRMTreeNode* node) const
 {
-    for (size_t i = 0; i < list_.size(); ++i)
-        if (list_[i].get() == node)
-            return int(i);
-    return -1;
+    return IndexIn(list_, node);
 }
 
 void TRMTree::Assign(const TRMTree& source)
@@ -447,15 +450,26 @@ void TRMCustomReportMaster::SetReport(std::unique_ptr<TRMReport> report)
     report_ = std::move(report);
 }
 
+namespace {
+
+// Points field at value, to be told when it is freed.
+template <class T>
+void Watch(platform::TComponent& watcher, T*& field, T* value)
+{
+    if (value == field)
+        return;
+    if (field != nullptr)
+        field->RemoveFreeNotification(&watcher);
+    field = value;
+    if (field != nullptr)
+        field->FreeNotification(&watcher);
+}
+
+} // namespace
+
 void TRMCustomReportMaster::SetDataSet(TRMDataset* value)
 {
-    if (value == dataSet_)
-        return;
-    if (dataSet_ != nullptr)
-        dataSet_->RemoveFreeNotification(this);
-    dataSet_ = value;
-    if (dataSet_ != nullptr)
-        dataSet_->FreeNotification(this);
+    Watch(*this, dataSet_, value);
 }
 
 TRMReport* TRMCustomReportMaster::SourceReport() const
@@ -465,13 +479,7 @@ TRMReport* TRMCustomReportMaster::SourceReport() const
 
 void TRMCustomReportMaster::SetSourceReport(TRMReport* value)
 {
-    if (value == sourceReport_)
-        return;
-    if (sourceReport_ != nullptr)
-        sourceReport_->RemoveFreeNotification(this);
-    sourceReport_ = value;
-    if (sourceReport_ != nullptr)
-        sourceReport_->FreeNotification(this);
+    Watch(*this, sourceReport_, value);
 }
 
 void TRMCustomReportMaster::Notification(platform::TComponent* component, platform::TOperation operation)

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <vector>
+
+class QPlainTextEdit;
+
+// Code completion on the script page: the name before the caret and a full
+// stop (or Ctrl+L) list the members a script can reach of the object that
+// name stands for, each labelled property, procedure, function or var.
+//
+// Nothing runs while the user types. The expression is walked, never
+// evaluated: its first name is looked up among the report's objects, pages
+// and datasets and the report itself; each following name is read only when
+// it is a published property, a property the object's own reader answers or
+// an adapter member with both reader and writer. A procedure, a function or
+// a read-only adapter member ends the walk without a list.
+namespace zivurozuzidev {
+
+class TRMReport;
+
+// A row of the signature table: how a member's entry reads. FuncType: 0
+// function, 1 procedure, 2 var.
+struct TRMFuncDesc {
+    QString ClassName;
+    QString FuncName;
+    QString FuncDesc;
+    quint8 FuncType = 0;
+};
+
+// The designer-wide signature table, filled by RMDesignerStartup() and
+// emptied at shut-down.
+std::vector<TRMFuncDesc>& RMFuncDescList();
+void RMRegisterCompletionSignatures();
+void RMFreeCompletionSignatures();
+
+enum TRMMemberKind { rmmkProperty, rmmkProcedure, rmmkFunction, rmmkVar };
+
+struct TRMMemberEntry {
+    QString Text;
+    TRMMemberKind Kind = rmmkProperty;
+    friend bool operator==(const TRMMemberEntry&, const TRMMemberEntry&) = default;
+};
+
+// The expression before the caret: the line's text before the caret
+// (caretColumn characters), trimmed, its last character (the full stop just
+// typed) left out, scanned back from the next-to-last character
+// over names, digits, blanks and full stops; quoted texts and bracketed or
+// parenthesised arguments are skipped, any other character ends it (so a
+// name in Chinese is not completed).
+QString RMCompletionExpression(const QString& line, int caretColumn);
+// The members of the object the expression names; empty when it names none.
+std::vector<TRMMemberEntry> RMGetMemberList(TRMReport& report, const QString& expression);
+// The 12-character label of a kind: "property    ", "procedure   "…
+QString RMCompletionKindLabel(TRMMemberKind kind);
+// What choosing an entry inserts: up to its last ")" (kept) or ":", or its
+// name for an entry with neither.
+QString RMCompletionInsertText(const QString& entry);
+
+// The completion list's rows: item texts (label and entry), insert texts
+// and kinds. False (nothing changed) when the expression is empty; false
+// with empty lists when it names no object.
+struct TRMCompletionItems {
+    QStringList Items;
+    QStringList Inserts;
+    std::vector<TRMMemberKind> Kinds;
+};
+bool RMFillCompletion(TRMReport& report, const QString& line, int caretColumn, TRMCompletionItems& items);
+
+// Draws a completion row: the label in its kind's colour, the member's name
+// in bold, the rest plain; white on a selected row. The kind is the item's
+// Qt::UserRole value.
+class TRMCompletionItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The completion list of a script editor: a popup of 16 rows in a window
+// 450 pixels wide in "Courier New" 10, opened by Ctrl+L or a typed full
+// stop, filled from the report the getter answers; Enter or a double click
+// inserts the chosen entry at the caret, Escape closes it.
+class TRMCompletionList : public QListWidget {
+public:
+    TRMCompletionList(QPlainTextEdit& editor, std::function<TRMReport*()> report);
+
+    // Fills and opens the list for the caret's line; false when there is
+    // nothing to offer.
+    bool Execute();
+    const TRMCompletionItems& Shown() const { return shown_; }
+    // Inserts the current row's entry and closes.
+    void Choose();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPlainTextEdit& editor_;
+    std::function<TRMReport*()> report_;
+    TRMCompletionItems shown_;
+};
+
+} // namespace zivurozuzidev
