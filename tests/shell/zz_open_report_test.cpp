@@ -386,6 +386,14 @@ TEST_F(ZzOpenReport, TheDesignersPreviewCommandShowsTheSampleRows)
                                 "{\"type\":\"ftInteger\",\"name\":\"qty\",\"size\":0,\"required\":false},"
                                 "{\"type\":\"ftFloat\",\"name\":\"price\",\"size\":0,\"required\":false}],"
                                 "\"AData\":[" + rows + "]}");
+    // The zoom chosen below is the program's last zoom: later previews of
+    // this test program start from the one they knew.
+    const double lastScale = TRMPreview::LastScale();
+    const TRMScaleMode lastScaleMode = TRMPreview::LastScaleMode();
+    const auto restoreZoom = qScopeGuard([&] {
+        TRMPreview::LastScale() = lastScale;
+        TRMPreview::LastScaleMode() = lastScaleMode;
+    });
     std::unique_ptr<TfrmMain> main = Make({});
     QListWidget* list = ShowTemplateList(*main);
     ASSERT_EQ(list->count(), 1);
