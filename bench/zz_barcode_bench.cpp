@@ -8,7 +8,9 @@
 // its place (BM_ZzBarcodeOrdersReport/barcode:0), and with a QR Code object
 // of the customer in place of the customer's memo (barcode:2, beside
 // barcode:0). Seconds per build and draw.
+// And the two-dimensional components (BM_Zz2DBarcode, at the end).
 #include "orders_report.h"
+#include "platform/barcodes/st2d_barcode.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/streams.h"
 #include "platform/widgets/dialogs.h"
@@ -149,5 +151,30 @@ BENCHMARK(BM_ZzBarcodeOrdersReport)
     ->Repetitions(3)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->Unit(benchmark::kMillisecond);
+
+// The two-dimensional object's components: a 100-character PDF417 (symbol:0)
+// and a mode-4 MaxiCode (symbol:1) encoded and drawn into their 300 x 80
+// bitmap, symbols per second, beside the first engine's BM_BarcodePDF417
+// (encoding only) in the same run.
+void BM_Zz2DBarcode(benchmark::State& state)
+{
+    const bool maxi = state.range(0) != 0;
+    std::unique_ptr<platform::TStCustom2DBarcode> symbol;
+    if (maxi)
+        symbol = std::make_unique<platform::TStMaxiCodeBarcode>(nullptr);
+    else
+        symbol = std::make_unique<platform::TStPDF417Barcode>(nullptr);
+    symbol->SetBounds(0, 0, 300, 80);
+    const QString base = QStringLiteral("Customer 000123, Shanghai 2024; order 00012345; ship to Pudong dock 7, gate B. ");
+    const QString texts[] = {(base + base).left(100), (QStringLiteral("KV-1001 ") + base + base).left(100)};
+    size_t i = 0;
+    for (auto _ : state) {
+        symbol->SetCode(maxi ? texts[i++ % 2].left(80) : texts[i++ % 2]);
+        symbol->PaintToBitmap();
+        benchmark::DoNotOptimize(symbol->BarCodeWidth());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Zz2DBarcode)->ArgName("symbol")->Arg(0)->Arg(1);
 
 } // namespace

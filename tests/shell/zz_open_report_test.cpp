@@ -14,10 +14,15 @@
 #include "zz_null_designer.h"
 #include "golden_image.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/preview/controls/edit_controls.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zivurozuzidev/preview/controls/scroll_box.h"
+#include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/virtual_preview.h"
 
 #include <QDir>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -151,6 +156,9 @@ protected:
     std::unique_ptr<platform::TPromptService> previousPrompts;
     const TRMDesignerClass previousClass = RMDesignerClass();
 };
+
+// Sample rows enough for several pages of the seed's band and grid pages.
+constexpr int kSampleRows = 100;
 
 // The band page's objects, then the bands the grid page's rows are assigned to.
 const QStringList kSeedObjects = {"MasterData1", "Memo_name",   "Memo_qty", "Memo_price",
@@ -359,6 +367,102 @@ TEST_F(ZzOpenReport, ADoubleClickOpensTheDesigner)
     // The caption: the designer's, the template's title and its file.
     EXPECT_EQ(seen.title, RMLoadStr(45080) + " - test(test.rls)");
     EXPECT_FALSE(seen.previewShown);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
+}
+
+// The user's way to the preview: a double-click opens the designer, its
+// preview command builds the template's sample rows into the preview window,
+// whose keys and zoom box work; Esc closes the preview, the designer comes
+// back and closing it enables the list again.
+TEST_F(ZzOpenReport, TheDesignersPreviewCommandShowsTheSampleRows)
+{
+    QByteArray rows;
+    for (int i = 1; i <= kSampleRows; ++i)
+        rows += QStringLiteral("%1{\"name\":\"行%2\",\"qty\":%2,\"price\":1.5}").arg(i > 1 ? "," : "").arg(i).toUtf8();
+    testsupport::WriteFileBytes(seedPath + ".data",
+                                "{\"AField\":[{\"type\":\"ftString\",\"name\":\"name\",\"size\":20,\"required\":false},"
+                                "{\"type\":\"ftInteger\",\"name\":\"qty\",\"size\":0,\"required\":false},"
+                                "{\"type\":\"ftFloat\",\"name\":\"price\",\"size\":0,\"required\":false}],"
+                                "\"AData\":[" + rows + "]}");
+    // The zoom chosen below is the program's last zoom: later previews of
+    // this test program start from the one they knew.
+    const double lastScale = TRMPreview::LastScale();
+    const TRMScaleMode lastScaleMode = TRMPreview::LastScaleMode();
+    const auto restoreZoom = qScopeGuard([&] {
+        TRMPreview::LastScale() = lastScale;
+        TRMPreview::LastScaleMode() = lastScaleMode;
+    });
+    std::unique_ptr<TfrmMain> main = Make({});
+    QListWidget* list = ShowTemplateList(*main);
+    ASSERT_EQ(list->count(), 1);
+
+    struct {
+        bool previewAsked = false;
+        QStringList statuses;
+        int pages = 0;
+        QString zoomText;
+        int zoomMode = -1;
+        bool escPressed = false;
+        bool designerBack = false;
+        bool timedOut = false;
+    } seen;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (clock.elapsed() > 120000) {
+            // Whatever hangs is closed, window by window, and the test fails.
+            seen.timedOut = true;
+            modal->close();
+            return;
+        }
+        if (modal->objectName() == "RMDesignerForm") {
+            if (!seen.previewAsked) {
+                seen.previewAsked = true;
+                // The key goes from outside this handler: the preview's loop
+                // runs inside it.
+                QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_P, Qt::ControlModifier); });
+            } else if (seen.escPressed) {
+                // The preview's modal run ended: the designer is back.
+                poll.stop();
+                seen.designerBack = true;
+                modal->close();
+            }
+            return;
+        }
+        auto* preview = modal->findChild<TRMPreview*>();
+        if (seen.escPressed || preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
+            preview->Report()->Busy() || preview->TotalPages() == 0)
+            return;
+        seen.pages = preview->TotalPages();
+        QTest::keyClick(preview->ScrollBox(), Qt::Key_End, Qt::ControlModifier);
+        seen.statuses << preview->StatusText(0);
+        QTest::keyClick(preview->ScrollBox(), Qt::Key_PageUp, Qt::ControlModifier);
+        seen.statuses << preview->StatusText(0);
+        QTest::mouseClick(preview->btnPageWidth->Widget(), Qt::LeftButton);
+        seen.zoomText = preview->cmbZoom->currentText();
+        seen.zoomMode = preview->ZoomMode();
+        // The window closes once its modal run returns, after this handler.
+        QTest::keyClick(preview->ScrollBox(), Qt::Key_Escape);
+        seen.escPressed = true;
+    });
+    poll.start();
+    DoubleClickFirstTemplate(*list);
+
+    EXPECT_TRUE(seen.previewAsked);
+    ASSERT_GE(seen.pages, 2);
+    EXPECT_EQ(seen.statuses, (QStringList{QStringLiteral("页 %1/%1").arg(seen.pages),
+                                          QStringLiteral("页 %1/%2").arg(seen.pages - 1).arg(seen.pages)}));
+    EXPECT_EQ(seen.zoomText, "页面宽度");
+    EXPECT_EQ(seen.zoomMode, rmmdPageWidth);
+    EXPECT_FALSE(seen.timedOut);
+    EXPECT_TRUE(seen.designerBack);
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();

@@ -464,6 +464,39 @@ TEST(ReportFiles, ARefusedOrDamagedFileIsNotSavedOver)
     EXPECT_TRUE(QFile::exists(dir.filePath("copy.rls")));
 }
 
+// An object record whose flags claim the object is owned by another (as a
+// cross-tab's memos are, which their owner writes itself) still is the
+// page's: it stays, saves, and a second save gives the first one's bytes.
+TEST(ReportFiles, AnObjectRecordFlaggedAsOwnedStaysThePages)
+{
+    zztest::TScopedPrompts prompts;
+    constexpr quint32 marked = 0x0A5A5A01; // a flag word found once in the file
+    QByteArray bytes;
+    {
+        TRMReport report(nullptr);
+        auto* page = report.Pages().Add(RMCreatePageByClassName(&report, "TRMReportPage"));
+        Put<TRMMemoView>(page, "Band1Memo")->SetFlags(marked);
+        bytes = Saved(report);
+    }
+    QByteArray word(4, '\0');
+    PutInt32(word, 0, qint32(marked));
+    const qsizetype at = bytes.indexOf(word);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(bytes.indexOf(word, at + 1), -1);
+    PutInt32(bytes, int(at), qint32(marked | rmflags::SubObject));
+
+    TRMReport loaded(nullptr);
+    ASSERT_TRUE(Load(loaded, bytes));
+    auto* memo = dynamic_cast<TRMView*>(loaded.FindObject("Band1Memo"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_FALSE(memo->IsSubObject());
+    const QByteArray first = Saved(loaded);
+    TRMReport again(nullptr);
+    ASSERT_TRUE(Load(again, first));
+    EXPECT_NE(again.FindObject("Band1Memo"), nullptr);
+    EXPECT_EQ(Saved(again), first);
+}
+
 TEST(ReportFiles, ObjectsPastThe256thPageAreRefusedBeforeWriting)
 {
     TRMReport report(nullptr);

@@ -259,6 +259,26 @@ TEST_F(PreviewWindow, ExportMenuAndSaveEvent)
     EXPECT_TRUE(prompts->filters.size() == 1) << "no save dialog";
 }
 
+// The report's save handler and hint setting reach the window it opens:
+// the save button calls the handler instead of the dialog, and the toolbar's
+// buttons show their hints only when the report asks for them.
+TEST_F(PreviewWindow, TheReportsSaveHandlerAndHintSettingReachTheWindow)
+{
+    for (const bool hints : {true, false}) {
+        int saved = 0;
+        report->OnPreviewSaveEvent = [&](TRMReport* r) { saved += r == report; };
+        report->SetShowPreviewHint(hints);
+        TRMPreview& view = Open();
+        EXPECT_EQ(view.btnSave->Widget()->toolTip(), hints ? QStringLiteral("保存报表") : QString()) << hints;
+        EXPECT_EQ(view.BtnExit->Widget()->toolTip(), hints ? QStringLiteral("关闭预览") : QString()) << hints;
+        // Left of the drop-down arrow.
+        QTest::mouseClick(view.btnSave->Widget(), Qt::LeftButton, {}, QPoint(4, view.btnSave->Widget()->height() / 2));
+        EXPECT_EQ(saved, 1) << hints;
+        EXPECT_TRUE(prompts->filters.isEmpty()) << "a save dialog opened";
+        window.reset();
+    }
+}
+
 // Print settings into an INI file the user picks and back; the report's
 // settings store is as before afterwards.
 TEST_F(PreviewWindow, PrintSettingsGoToAnIniFileAndBack)

@@ -255,6 +255,11 @@ void TRMPages::ReadRecords(TRMReport& report, int version, platform::TStream& st
                 placed->LoadFromStream(stream);
                 if (stream.Position() > objectEnd)
                     throw platform::EReadError(QStringLiteral("记录超出其结尾"));
+                // An object its owner makes is written inside the owner's
+                // record, never as one of its own: an object read from its
+                // own record belongs to the page, whatever its flags say, or
+                // the next save would drop it.
+                placed->SetSubObject(false);
             } catch (const std::exception& failure) {
                 page->Delete(page->Count() - 1);
                 skip(FailureText(failure));

@@ -1,6 +1,8 @@
 #include "zivurozuzidev/objects/barcode/bar2d_view.h"
 
+#include "zivurozuzidev/objects/barcode/bar2d_form.h"
 #include "zivurozuzidev/objects/barcode/barcode_message.h"
+#include "zivurozuzidev/core/model/designer_base.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/formatting.h"
 #include "platform/runtime/scope_guards.h"
@@ -186,6 +188,20 @@ void TRM2DBarCodeView::Draw(platform::TCanvas* canvas)
         }
     }
     DrawFrame();
+}
+
+void TRM2DBarCodeView::ShowEditor()
+{
+    TRM2DBarCodeForm form;
+    form.Load(this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    TRMKelvoraer* designer = RMCurrentDesigner();
+    if (designer != nullptr)
+        designer->BeforeChange();
+    form.Store();
+    if (designer != nullptr)
+        designer->AfterChange();
 }
 
 } // namespace zivurozuzidev

@@ -35,6 +35,8 @@ public:
     // cannot be told apart from the next object.
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;
+    // The editor; OK changes the object inside the designer's change.
+    void ShowEditor() override;
 
     // The working memo's text without the blanks and control characters
     // around it.
