@@ -28,8 +28,8 @@ public:
     bool IsReportPage() const override { return true; }
 };
 
-// The object classes of the palette (category headings and dialog controls
-// left out), once.
+// The object classes of the palette, dialog controls with them (category
+// headings left out), once.
 const std::vector<const TRMViewClass*>& Classes()
 {
     static const std::vector<const TRMViewClass*> classes = [] {
@@ -37,7 +37,7 @@ const std::vector<const TRMViewClass*>& Classes()
         std::vector<const TRMViewClass*> found;
         for (int i = 0; i < RMAddInObjectCount(); ++i) {
             const TRMAddInObjectInfo* info = RMAddInObjectItem(i);
-            if (info != nullptr && info->ClassRef != nullptr && !info->IsControl)
+            if (info != nullptr && info->ClassRef != nullptr)
                 found.push_back(info->ClassRef);
         }
         return found;

@@ -310,6 +310,10 @@ TfrmMain::TfrmMain(ShellEnvironment environment, ShellServices services, QWidget
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvora"));
     setFixedSize(1227, 637);
+    // A window of fixed size offers no maximize button: the window manager's
+    // button would do nothing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     Pg1 = new QTabWidget(client);

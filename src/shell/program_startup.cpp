@@ -55,7 +55,6 @@ void ProgramStartup()
     vizadivive::frxInstallWidgetPrompts();
     zivurozuzidev::RMClassUnitInit();
     zivurozuzidev::RMCoreStartup();
-    zivurozuzidev::zsControlAdaptersStartup();
     zivurozuzidev::RMPreviewStartup();
     zivurozuzidev::RMObjectsStartup();
     zivurozuzidev::RMDesignerStartup();

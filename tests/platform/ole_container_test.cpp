@@ -49,6 +49,96 @@ TEST(CompoundFileReader, ReadsEveryStreamTheWriterPutUnderTheRoot)
     EXPECT_FALSE(reader.Stream(QStringLiteral("Missing")).has_value());
 }
 
+// Streams under the cut-off live in the mini stream, which our writer never
+// makes: a file laid out by hand with two small streams, one of them over two
+// mini sectors. Sectors: 0 table, 1 directory, 2 mini table, 3 mini stream.
+QByteArray MiniStreamFile(const QByteArray& first, const QByteArray& second)
+{
+    const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kNone = 0xFFFFFFFF;
+    QByteArray file(512 * 5, '\0');
+    const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    file.replace(0, 8, QByteArray(signature, 8));
+    const auto put16 = [&](qsizetype at, quint16 v) { qToLittleEndian(v, file.data() + at); };
+    put16(24, 0x3E);
+    put16(26, 3);
+    put16(28, 0xFFFE);
+    put16(30, 9);
+    put16(32, 6);
+    Put32(file, 44, 1);     // one table sector
+    Put32(file, 48, 1);     // directory
+    Put32(file, 56, 4096);  // mini cut-off
+    Put32(file, 60, 2);     // mini table
+    Put32(file, 64, 1);
+    Put32(file, 68, kEnd);  // no DIFAT chain
+    for (int i = 0; i < 109; ++i)
+        Put32(file, 76 + 4 * i, i == 0 ? 0 : kFree);
+    const qsizetype table = 512, directory = 1024, miniTable = 1536, mini = 2048;
+    for (int i = 0; i < 128; ++i)
+        Put32(file, table + 4 * i, i == 0 ? 0xFFFFFFFD : i <= 3 ? kEnd : kFree);
+    const auto entry = [&](int index, const QString& name, quint8 type, quint32 right, quint32 child, quint32 start,
+                           quint32 size) {
+        const qsizetype at = directory + 128 * index;
+        for (int i = 0; i < name.size(); ++i)
+            put16(at + 2 * i, name.at(i).unicode());
+        put16(at + 64, quint16(2 * name.size() + 2));
+        file[at + 66] = char(type);
+        Put32(file, at + 68, kNone);
+        Put32(file, at + 72, right);
+        Put32(file, at + 76, child);
+        Put32(file, at + 116, start);
+        Put32(file, at + 120, size);
+    };
+    entry(0, QStringLiteral("Root Entry"), 5, kNone, 1, 3, 4 * 64);
+    entry(1, QStringLiteral("First"), 2, 2, kNone, 0, quint32(first.size()));
+    entry(2, QStringLiteral("Second"), 2, kNone, kNone, 2, quint32(second.size()));
+    for (int i = 0; i < 128; ++i)
+        Put32(file, miniTable + 4 * i, i == 0 ? 1 : i == 2 ? 3 : i < 4 ? kEnd : kFree);
+    file.replace(mini, first.size(), first);
+    file.replace(mini + 128, second.size(), second);
+    return file;
+}
+
+TEST(CompoundFileReader, SmallStreamsComeFromTheMiniStream)
+{
+    const QByteArray first = QByteArray(100, 'a') + "end";
+    const QByteArray second = "second stream";
+    const QByteArray good = MiniStreamFile(first, second);
+    {
+        const TCompoundFileReader reader(good);
+        EXPECT_EQ(reader.StreamNames(), QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
+        EXPECT_EQ(*reader.Stream(QStringLiteral("First")), first);
+        EXPECT_EQ(*reader.Stream(QStringLiteral("Second")), second);
+    }
+    const qsizetype miniTable = 1536, root = 1024;
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> spoil;
+        bool atOpen;
+        const char* message;
+    } rows[] = {
+        {"a mini chain running into itself", [=](QByteArray& f) { Put32(f, miniTable + 4, 0); }, false,
+         "Invalid compound file: chain runs into itself"},
+        {"a mini chain leaving the mini stream", [=](QByteArray& f) { Put32(f, miniTable + 4, 40); }, false,
+         "Invalid compound file: chain leaves the file"},
+        {"a mini stream longer than its sectors", [=](QByteArray& f) { Put32(f, root + 120, 5000); }, true,
+         "Invalid compound file: mini stream shorter than its size"},
+        {"a stream longer than its mini chain", [=](QByteArray& f) { Put32(f, root + 128 + 120, 200); }, false,
+         "Invalid compound file: stream shorter than its size"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray file = good;
+        row.spoil(file);
+        testsupport::ExpectRaises<EReadError>(
+            [&] {
+                const TCompoundFileReader reader(file);
+                ASSERT_FALSE(row.atOpen) << "opened";
+                reader.Stream(QStringLiteral("First"));
+            },
+            QString::fromLatin1(row.message));
+    }
+}
+
 TEST(CompoundFileReader, DamagedFilesAreRefused)
 {
     // One stream of 4,096 bytes: sectors 0-7 data, 8 directory, 9 table.

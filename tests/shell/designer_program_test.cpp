@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -264,8 +265,8 @@ bool HasChinese(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9fff; });
 }
 
-// Texts that stay as they are: the quoted file filters and "Other...", the
-// program's name, file names and paths, object, class and property names
+// Texts that stay as they are: the quoted file filters, "Other...", the unit
+// names, "Default charset" and the cross-tab's style sets, the program's name, file names and paths, object, class and property names
 // (an object's name may lead its own text), and font families.
 bool Allowed(const QString& text)
 {
@@ -273,11 +274,20 @@ bool Allowed(const QString& text)
     static const QRegularExpression file(QStringLiteral("(^|[ /])[^ /]+\\.[A-Za-z0-9]{2,4}$"));
     static const QStringList quoted = {QStringLiteral("Other..."), QStringLiteral("Sort by Name"),
                                        QStringLiteral("Hyperlink..."), QStringLiteral("Grouping"),
-                                       QStringLiteral("Specified URL will be opened.")};
+                                       QStringLiteral("Specified URL will be opened."),
+                                       QStringLiteral("Default charset"), QStringLiteral("cm"),
+                                       QStringLiteral("in"), QStringLiteral("px"), QStringLiteral("chr"),
+                                       // the cross-tab's built-in style sets
+                                       QStringLiteral("White"), QStringLiteral("Gray"), QStringLiteral("Orange"),
+                                       QStringLiteral("Green"), QStringLiteral("Green and Orange"),
+                                       QStringLiteral("Blue"), QStringLiteral("Blue and White"),
+                                       QStringLiteral("Gray and Orange"), QStringLiteral("Blue and Orange"),
+                                       QStringLiteral("Orange and White")};
     QString rest = text;
     rest.remove(QStringLiteral("VizaDivive"));
     rest.remove(QRegularExpression(QStringLiteral("^[ -]+")));
     return rest.isEmpty() || text.contains(QLatin1String("|*.")) || quoted.contains(text)
+        || text == QCoreApplication::applicationName()
         || identifier.match(rest).hasMatch() || file.match(rest).hasMatch() || QFontDatabase::families().contains(text);
 }
 
@@ -420,6 +430,91 @@ TEST_F(DesignerInProgram, EveryTextOfTheDesignerAndItsPreviewIsChineseAndFits)
     QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
     poll.stop();
     EXPECT_TRUE(previewed);
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
+}
+
+// The same for each dialog the designer's commands open: every window that
+// shows is read, then cancelled.
+TEST_F(DesignerInProgram, EveryDialogOfTheDesignersCommandsIsChineseAndFits)
+{
+    ShowPageOf(Find("Memo1"));
+    Select(Find("Memo1"));
+    const char* const commands[] = {"NewItemCmd",      "PageSettingsCmd",  "FindCmd",   "ReplaceCmd",
+                                    "ReportDataCmd",   "VariablesCmd",     "ReportStylesCmd",
+                                    "ReportOptionsCmd", "OptionsCmd",      "AboutCmd",  "EditCmd"};
+    QStringList faults;
+    for (const char* command : commands) {
+        QAction* action = form->Action(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr) << command;
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w == form.get() || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
+                    continue;
+                const QString title = QString::fromLatin1(command) + u' ' + w->metaObject()->className();
+                if (!seen.contains(title)) {
+                    seen << title;
+                    for (const QString& fault : TextFaults(w))
+                        faults << QString::fromLatin1(command) + QStringLiteral(": ") + fault;
+                }
+                w->close();
+            }
+        });
+        poll.start();
+        if (action->isEnabled()) {
+            action->trigger();
+            // A window that is not modal is read by the next ticks.
+            QTest::qWait(100);
+        }
+        poll.stop();
+        EXPECT_FALSE(seen.isEmpty()) << command << " showed no window";
+    }
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
+}
+
+// The editors of the add-in objects, opened as a double-click does.
+TEST_F(DesignerInProgram, EveryObjectEditorIsChineseAndFits)
+{
+    const char* const classes[] = {"TfrxBarCodeView", "TfrxChartView",   "TfrxCrossView", "TfrxDBCrossView",
+                                   "TfrxRichView",    "TfrxPictureView", "TfrxMemoView"};
+    QStringList faults;
+    TfrxComponent* band = Find("MasterData1");
+    ASSERT_NE(band, nullptr);
+    ShowPageOf(band);
+    for (const char* className : classes) {
+        const platform::TClassInfo* info = platform::GetClass(QString::fromLatin1(className));
+        ASSERT_NE(info, nullptr) << className;
+        TfrxComponent* object = TfrxComponent::DesignCreate(*info, band, 0);
+        object->CreateUniqueName();
+        object->SetBounds(200, 10, 100, 60);
+        form->ReloadPages(0);
+        Select(object);
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w == form.get() || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
+                    continue;
+                const QString title = QString::fromLatin1(className) + u' ' + w->metaObject()->className();
+                if (!seen.contains(title)) {
+                    seen << title;
+                    for (const QString& fault : TextFaults(w))
+                        faults << QString::fromLatin1(className) + QStringLiteral(": ") + fault;
+                }
+                w->close();
+            }
+        });
+        poll.start();
+        form->Action(QStringLiteral("EditCmd"))->trigger();
+        QTest::qWait(100);
+        poll.stop();
+        EXPECT_FALSE(seen.isEmpty()) << className << " opened no editor";
+    }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
 }

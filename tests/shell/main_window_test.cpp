@@ -231,6 +231,8 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndTheNamedControls)
     EXPECT_EQ(pages->widget(1)->objectName(), QStringLiteral("ts_VizaDivive"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvora"));
     EXPECT_EQ(w.size(), QSize(1227, 637));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << "fixed size, so no maximize button";
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     // Centred before the window manager adds its frame, so off by at most the frame's width.
     EXPECT_LE((w.geometry().center() - screenCentre).manhattanLength(), 8);

@@ -27,6 +27,7 @@
 #include <QTextCursor>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <QTextOption>
 #include <QToolButton>
 #include <cmath>
@@ -993,6 +994,9 @@ public:
         canvas.ReleaseDevice();
     }
 
+    // Whether the owner draws the items now (an owner-drawn style with a handler).
+    bool OwnerDraws() const { return kind_() != 0 && draw_; }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QSize standard = QStyledItemDelegate::sizeHint(option, index);
@@ -1324,6 +1328,30 @@ public:
         QComboBox::hidePopup();
         if (dropped)
             dropped(false);
+    }
+
+protected:
+    // An owner-drawn list without an edit shows its chosen item as the
+    // owner draws it in the list, in the box's text field.
+    void paintEvent(QPaintEvent* event) override
+    {
+        auto* owner = dynamic_cast<TOwnerDrawDelegate*>(itemDelegate());
+        if (isEditable() || owner == nullptr || !owner->OwnerDraws() || currentIndex() < 0) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionComboBox box;
+        initStyleOption(&box);
+        box.currentText.clear();
+        box.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, box);
+        QStyleOptionViewItem item;
+        item.initFrom(this);
+        item.rect = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+        if (hasFocus())
+            item.state |= QStyle::State_Selected | QStyle::State_HasFocus;
+        owner->paint(&painter, item, model()->index(currentIndex(), modelColumn(), rootModelIndex()));
     }
 };
 
@@ -2110,6 +2138,9 @@ void TDateTimePicker::ApplyFormat()
     auto* w = static_cast<QDateTimeEdit*>(Widget());
     if (w == nullptr)
         return;
+    // The toolkit resets the time of day for a date format and pins the
+    // date for a time format; the value stays as it was here.
+    const QDateTime kept = w->dateTime();
     // The platform's short and long date formats and its time format.
     if (kind_ == dtkTime) {
         w->setDisplayFormat(QStringLiteral("H:mm:ss"));
@@ -2118,6 +2149,9 @@ void TDateTimePicker::ApplyFormat()
         w->setDisplayFormat(dateFormat_ == dfLong ? QStringLiteral("yyyy'年'M'月'd'日'") : QStringLiteral("yyyy/M/d"));
         w->setCalendarPopup(true);
     }
+    w->clearMinimumDateTime();
+    w->clearMaximumDateTime();
+    w->setDateTime(kept);
     SetWeekNumbers(weekNumbers_);
 }
 

@@ -1,9 +1,11 @@
 #include "vizadivive/engine/shift_tree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <queue>
 #include <utility>
 
@@ -78,6 +80,12 @@ private:
 std::vector<std::vector<int>> frxShiftChildren(const std::vector<TShiftBox>& boxes)
 {
     const size_t n = boxes.size();
+    // Boxes in order of their tops, none of them NaN, allow the quick test
+    // of what stands between below; other lists take the test box by box.
+    const bool ordered =
+        std::none_of(boxes.begin(), boxes.end(),
+                     [](const TShiftBox& b) { return std::isnan(b.X) || std::isnan(b.Y) || std::isnan(b.X1) || std::isnan(b.Y1); })
+        && std::is_sorted(boxes.begin(), boxes.end(), [](const TShiftBox& a, const TShiftBox& b) { return a.Y < b.Y; });
     std::vector<std::vector<int>> children(n);
     // From each position on: the highest and lowest top, the lowest bottom.
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -99,11 +107,23 @@ std::vector<std::vector<int>> frxShiftChildren(const std::vector<TShiftBox>& box
     using TByBottom = std::pair<double, size_t>;
     std::priority_queue<TByBottom, std::vector<TByBottom>, std::greater<>> byBottom;
     TCover cover;
+    // In an ordered list a box between stands clear of a later box b of any
+    // height once its bottom is above b's top, and stays so for the boxes
+    // after b: such boxes are gathered by their extent across (spans, the
+    // places of those of no width, and the rare ones of negative width).
+    std::priority_queue<TByBottom, std::vector<TByBottom>, std::greater<>> bySettling;
+    TCover settled;
+    std::multiset<double> settledLines;
+    std::vector<size_t> settledReversed;
     for (size_t i = 0; i < n; ++i) {
         const TShiftBox& a = boxes[i];
         between.clear();
         byBottom = {};
         cover.Clear();
+        bySettling = {};
+        settled.Clear();
+        settledLines.clear();
+        settledReversed.clear();
         const bool wide = a.X1 - a.X > 2 * kApart;
         for (size_t j = i + 1; j < n; ++j) {
             // Nothing from here on lies clear of a vertically.
@@ -127,9 +147,33 @@ std::vector<std::vector<int>> frxShiftChildren(const std::vector<TShiftBox>& box
                 const double lo = std::max(a.X, b.X) + kApart;
                 const double hi = std::min(a.X1, b.X1) - kApart;
                 bool blocked = lo < hi && cover.Meets(lo, hi);
-                for (size_t k = 0; k < between.size() && !blocked; ++k) {
-                    const TShiftBox& c = boxes[between[k].Index];
-                    blocked = (!between[k].Covering || !(lo < hi)) && !OverlapsY(b, c) && Across(c, lo, hi);
+                if (ordered && lo < hi && b.Y1 - b.Y > kApart) {
+                    // A box between, its top no lower than b's, is clear of
+                    // b only by ending above it.
+                    while (!bySettling.empty() && bySettling.top().first <= b.Y + kApart) {
+                        const size_t k = between[bySettling.top().second].Index;
+                        const TShiftBox& c = boxes[k];
+                        if (c.X1 > c.X)
+                            settled.Add(c.X, c.X1);
+                        else if (c.X1 == c.X)
+                            settledLines.insert(c.X);
+                        else
+                            settledReversed.push_back(k);
+                        bySettling.pop();
+                    }
+                    if (!blocked)
+                        blocked = settled.Meets(lo, hi);
+                    if (!blocked) {
+                        const auto line = settledLines.upper_bound(lo);
+                        blocked = line != settledLines.end() && *line < hi;
+                    }
+                    for (size_t k = 0; k < settledReversed.size() && !blocked; ++k)
+                        blocked = Across(boxes[settledReversed[k]], lo, hi);
+                } else {
+                    for (size_t k = 0; k < between.size() && !blocked; ++k) {
+                        const TShiftBox& c = boxes[between[k].Index];
+                        blocked = (!between[k].Covering || !(lo < hi)) && !OverlapsY(b, c) && Across(c, lo, hi);
+                    }
                 }
                 if (!blocked)
                     children[i].push_back(int(j));
@@ -137,6 +181,8 @@ std::vector<std::vector<int>> frxShiftChildren(const std::vector<TShiftBox>& box
             between.push_back({j, false});
             if (b.X1 > b.X && std::isfinite(b.Y1))
                 byBottom.emplace(b.Y1, between.size() - 1);
+            if (ordered)
+                bySettling.emplace(b.Y1, between.size() - 1);
         }
     }
     return children;

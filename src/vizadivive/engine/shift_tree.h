@@ -22,6 +22,9 @@ struct TShiftBox {
 // A box stops looking further down once the boxes below it, clear of
 // everything further on, cover it across: a band's tree costs about its
 // number of objects times the objects of a row, not the square of them.
+// When the boxes come in order of their tops, what stands between is looked
+// up by its extent across instead of box by box, so objects that overlap
+// many rows of their neighbours do not cost the cube of their number.
 std::vector<std::vector<int>> frxShiftChildren(const std::vector<TShiftBox>& boxes);
 
 } // namespace vizadivive

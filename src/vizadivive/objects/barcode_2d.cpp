@@ -369,6 +369,16 @@ TfrxBarcode2DView::TfrxBarcode2DView(platform::TComponent* owner)
 
 TfrxBarcode2DView::~TfrxBarcode2DView() = default;
 
+void TfrxBarcode2DView::ApplyDesignFlags(quint16 flags)
+{
+    SetBarType(TfrxBarcode2DType(flags));
+    // A PDF417 symbol left to its own proportion (0.001) spreads over as many
+    // data columns as it may, thirty: wider than any paper. One put on a page
+    // from the palette starts half as high as wide, so it fits where it lands.
+    if (auto* pdf417 = dynamic_cast<TfrxBarcodePDF417*>(barCode_.get()))
+        pdf417->SetAspectRatio(0.5);
+}
+
 void TfrxBarcode2DView::SetBarType(TfrxBarcode2DType value)
 {
     if (value == barType_)

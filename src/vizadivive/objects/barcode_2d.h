@@ -131,7 +131,7 @@ public:
     explicit TfrxBarcode2DView(platform::TComponent* owner);
     ~TfrxBarcode2DView() override;
 
-    void ApplyDesignFlags(quint16 flags) override { SetBarType(TfrxBarcode2DType(flags)); }
+    void ApplyDesignFlags(quint16 flags) override;
     void Draw(platform::TCanvas* canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void GetData() override;
     TfrxRect GetRealBounds() const override;

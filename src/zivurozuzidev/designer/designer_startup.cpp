@@ -8,6 +8,7 @@
 #include "zivurozuzidev/designer/dialogs/display_format_form.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/dialogs/look_dialogs.h"
+#include "zivurozuzidev/designer/inspector/props_page.h"
 #include "zivurozuzidev/designer/dialogs/memo_editor_form.h"
 #include "zivurozuzidev/designer/dialogs/picture_editor_form.h"
 #include "zivurozuzidev/designer/dialogs/fields_form.h"
@@ -16,6 +17,7 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/wizards/wizard_registry.h"
 
 namespace zivurozuzidev {
 
@@ -93,16 +95,21 @@ void RMDesignerStartup()
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
                                  QString::fromLatin1(shape.Picture),
                                  shape.Line ? RMViewClass<TRMLineView>() : RMViewClass<TRMShapeView>());
+    // The inspector's localized property captions, read again with each
+    // language file.
+    RMCreatePropInfoList();
 }
 
 void RMDesignerShutdown()
 {
+    RMFreePropInfoList();
     RMUnregisterClass(QStringLiteral("TRMShapeView"));
     RMUnregisterClass(QStringLiteral("TRMLineView"));
     RMSetDesignerClass({});
     RMDesignerEntries().FieldsDialog = nullptr;
     RMDesignerEntries().ExpressionBuilder = nullptr;
     RMDesignerEntries().ObjectEditor = nullptr;
+    RMFreeWizardList();
     RMLastVariableFolder().clear();
     if (charsetSubscription != 0) {
         RMResourceManager().RemoveReloadSubscriber(charsetSubscription);

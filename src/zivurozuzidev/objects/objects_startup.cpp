@@ -6,6 +6,7 @@
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cells/money_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/objects/dialog_controls/dialog_controls.h"
 #include "zivurozuzidev/objects/labels/angled_label_view.h"
 #include "zivurozuzidev/objects/labels/check_box_view.h"
 #include "zivurozuzidev/objects/ole/ole_view.h"
@@ -46,6 +47,7 @@ void RMObjectsStartup()
     RMRegisterOleObject();
     RMRegisterCrossObjects();
     RMRegisterBarCodeObjects();
+    RMRegisterDialogControls();
 }
 
 void RMObjectsShutdown()
@@ -53,6 +55,7 @@ void RMObjectsShutdown()
     if (!started)
         return;
     started = false;
+    RMUnregisterDialogControls();
     RMUnregisterBarCodeObjects();
     RMUnregisterCrossObjects();
     RMUnregisterOleObject();

@@ -5,6 +5,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
+#include "zivurozuzidev/preview/controls/toolbars.h"
 #include "zivurozuzidev/preview/preview_panel.h"
 
 #include <QApplication>
@@ -171,8 +172,10 @@ void TRMPreviewWindow::CloseAfterBuild()
 void TRMPreviewWindow::Execute(TRMReport* report)
 {
     FDoc = report;
+    FViewer->FOnSaveReportEvent = report->OnPreviewSaveEvent;
     FViewer->SetShowToolbar(true);
     FViewer->ShowReport(report);
+    FViewer->ToolbarStand->SetShowHint(report->ShowPreviewHint());
     TRMPreview::LastOpenDir() = FViewer->InitialDir();
     TRMPreview::LastSaveDir() = FViewer->InitialDir();
     if (report->ModalPreview() && !report->MDIPreview())

@@ -1,6 +1,7 @@
 #include "zivurozuzidev/script/interpreter_function.h"
 
 #include "platform/runtime/names.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/script_arrays.h"
 #include "zivurozuzidev/script/script_exceptions.h"
 #include "zivurozuzidev/script/script_records.h"
@@ -582,8 +583,14 @@ void TZsInterpreterFunction::ExecuteRaise()
         Designator(name, CurrentToken(), start, false, value);
         NextToken();
         if (ZsIsObject(value)) {
-            if (const auto* exception = dynamic_cast<const TZsExceptionObject*>(ZsVariantToObject(value)))
+            if (auto* exception = dynamic_cast<TZsExceptionObject*>(ZsVariantToObject(value))) {
+                // An object the script made goes with its raise: the raised
+                // exception carries its class and message, and a handler sees
+                // an object of its own, so nothing is left to free it and a
+                // raise in a loop would keep one alive per pass.
+                const std::unique_ptr<platform::TObject> raised = ZsReleaseScriptObject(exception);
                 exception->Raise();
+            }
         }
     }
     ZsRaiseError(zeClassTypeRequired, start);

@@ -104,17 +104,21 @@ def report_page(f, name):
     f.string('')
 
 
-def pages_stream(f, version, objects, pages=('Page1',)):
+def pages_stream(f, version, objects, pages=('Page1',), dialogs=()):
     end = f.placeholder() if version >= 66 else None
+    for record in dialogs:  # dialog page records, before the report pages
+        f.u8(255)
+        f.string('TRMDialogPage')
+        f.data += record
     for name in pages:
         f.u8(255)
         f.string('TRMReportPage')
         report_page(f, name)
-    for typ, class_name, record in objects:
+    for typ, class_name, record, *page in objects:  # page index, 0 when left out
         f.u8(typ)
         f.string(class_name)
         at = f.placeholder()
-        f.u8(0)
+        f.u8(page[0] if page else 0)
         f.data += record
         f.patch(at)
     f.u8(254)
@@ -125,7 +129,8 @@ def pages_stream(f, version, objects, pages=('Page1',)):
         f.patch(end)
 
 
-def report_file(version, objects, signature='ZivuroZuzidev Report File 3.0\x1a', pages=('Page1',)):
+def report_file(version, objects, signature='ZivuroZuzidev Report File 3.0\x1a', pages=('Page1',), dialogs=(),
+                script=('begin', 'end.')):
     f = File()
     f.string(signature)
     f.u16(version)
@@ -143,9 +148,9 @@ def report_file(version, objects, signature='ZivuroZuzidev Report File 3.0\x1a',
     f.boolean(True)  # double pass
     f.string('Default Printer')
     if version <= 64:
-        f.long_ansi(['begin', 'end.'])
+        f.long_ansi(list(script))
     else:
-        f.memo(['begin', 'end.'])
+        f.memo(list(script))
     if version >= 52:
         f.u16(2)  # AutoSetPageLength
         if version > 56:
@@ -158,7 +163,7 @@ def report_file(version, objects, signature='ZivuroZuzidev Report File 3.0\x1a',
         f.i32(8)
         f.i32(8)
         f.patch(header_end)
-    pages_stream(f, version, objects, pages)
+    pages_stream(f, version, objects, pages, dialogs)
     return bytes(f.data)
 
 

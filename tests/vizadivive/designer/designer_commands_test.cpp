@@ -365,6 +365,8 @@ TEST_F(DesignerCommands, APasteIsFiledWithTheBandUnderTheClick)
         Select({Find("Memo1")});
         Run("CopyCmd");
         Select({Find("Page1")});
+        const QByteArray beforePaste = Saved(Report());
+        const size_t objectsBefore = form.Objects().size();
         Run("PasteCmd");
         ASSERT_TRUE(form.Workspace()->SimulatingMove());
         TfrxComponent* pasted = form.SelectedObjects().front();
@@ -378,6 +380,16 @@ TEST_F(DesignerCommands, APasteIsFiledWithTheBandUnderTheClick)
         ASSERT_FALSE(form.Workspace()->SimulatingMove());
         EXPECT_EQ(pasted->Parent()->Name(), QLatin1String(row.parent));
         EXPECT_NEAR(pasted->AbsTop(), top, form.Workspace()->GridY());
+        // The step after the paste undoes to the placed objects, and one
+        // more step takes the whole paste back.
+        const QByteArray placed = Saved(Report());
+        Select({Find("Memo3")});
+        Run("DeleteCmd");
+        QTest::keyClick(form.Workspace(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Saved(Report()), placed);
+        QTest::keyClick(form.Workspace(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Saved(Report()), beforePaste);
+        EXPECT_EQ(form.Objects().size(), objectsBefore);
     }
 }
 

@@ -1036,6 +1036,24 @@ TEST_F(DesignerFormTest, APreviewDesignerWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(report->IniFile()));
 }
 
+// The designer opened from the preview lays its tool windows out as a first
+// start does: each shown one is wide enough for its names.
+TEST_F(DesignerFormTest, APreviewDesignersToolWindowsHaveTheirWidth)
+{
+    form = designertest::ShowDesignerForm(report.get(), true);
+    ASSERT_FALSE(HasFailure());
+    QTest::qWait(50);
+    for (const char* name : {"frxObjectInspector", "frxDataTreeForm", "frxReportTreeForm"}) {
+        QDockWidget* dock = form->ToolWindow(QString::fromLatin1(name));
+        ASSERT_NE(dock, nullptr) << name;
+        if (dock->isVisible()) {
+            EXPECT_GE(dock->width(), 150) << name;
+        }
+    }
+    prompts->answers = {platform::mrNo};
+    form->close();
+}
+
 // A previewed page of eleven rows edited in the designer from the preview:
 // the report tree lists every row's object, one is dragged by the mouse,
 // and saving on closing keeps all the rows with the moved one.

@@ -40,7 +40,7 @@ std::vector<std::vector<int>> ByDefinition(const std::vector<TShiftBox>& boxes)
 
 // Layouts a band may hold: boxes on a 5-pixel raster, in rows and columns,
 // stacked, overlapping, of no size, and some out of their positional order.
-std::vector<TShiftBox> Layout(std::mt19937& random, int count)
+std::vector<TShiftBox> Layout(std::mt19937& random, int count, bool inOrder = false)
 {
     std::vector<TShiftBox> boxes{{0, -2, 700, -1}};
     std::uniform_int_distribution<int> place(0, 60), size(0, 12), kind(0, 9);
@@ -53,7 +53,7 @@ std::vector<TShiftBox> Layout(std::mt19937& random, int count)
     }
     // Mostly by top, as a band lists them, with a few out of place.
     std::stable_sort(boxes.begin() + 1, boxes.end(), [](const TShiftBox& a, const TShiftBox& b) { return a.Y < b.Y; });
-    for (int i = 0; i < count / 20; ++i)
+    for (int i = 0; i < count / 20 && !inOrder; ++i)
         std::swap(boxes[1 + size_t(random()) % size_t(count)], boxes[1 + size_t(random()) % size_t(count)]);
     return boxes;
 }
@@ -64,6 +64,11 @@ TEST(ShiftTree, EveryLayoutGivesTheTreeOfTheDefinition)
     for (int layout = 0; layout < 60; ++layout) {
         const std::vector<TShiftBox> boxes = Layout(random, 20 + layout * 5);
         ASSERT_EQ(frxShiftChildren(boxes), ByDefinition(boxes)) << "layout " << layout;
+    }
+    // Boxes strictly by top take the quicker way through what stands between.
+    for (int layout = 0; layout < 60; ++layout) {
+        const std::vector<TShiftBox> boxes = Layout(random, 20 + layout * 5, true);
+        ASSERT_EQ(frxShiftChildren(boxes), ByDefinition(boxes)) << "ordered layout " << layout;
     }
 }
 

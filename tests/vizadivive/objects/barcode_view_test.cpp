@@ -225,6 +225,24 @@ TEST(Barcode2DObject, NewPDF417ObjectIsTheSizeOfItsModules)
     EXPECT_DOUBLE_EQ(view->Height(), 3 * 8 + 16);
 }
 
+// The palette's PDF417 keeps within the printable width of A4 with 1 cm
+// margins (190 mm at 96 dpi) and still scans.
+TEST(Barcode2DObject, PDF417FromThePaletteFitsThePage)
+{
+    std::unique_ptr<TfrxComponent> made(
+        TfrxComponent::DesignCreate(TfrxBarcode2DView::StaticClassInfo(), nullptr, 0));
+    auto* view = dynamic_cast<TfrxBarcode2DView*>(made.get());
+    ASSERT_NE(view, nullptr);
+    view->SetLeft(10);
+    view->SetTop(10);
+    const QImage image = DrawOn(*view, 800, 400, 2);
+    EXPECT_LE(view->Width(), 190 * 96 / 25.4);
+    EXPECT_GE(view->Height(), view->Width() / 4) << "not a strip";
+    const auto found = testsupport::ReadBarcodes(image, QStringLiteral("PDF417"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, QStringLiteral("12345678"));
+}
+
 TEST(Barcode2DObject, RotationIsBroughtToRightAngles)
 {
     const std::pair<int, int> rows[] = {{100, 90}, {320, 0}, {-90, 0}, {200, 180}, {44, 0}, {45, 90}, {315, 270}};

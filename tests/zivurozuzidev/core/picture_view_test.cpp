@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 // The picture stream form, blob decoding, where a picture goes in its box,
@@ -136,6 +137,35 @@ TEST(PictureStream, EveryKindReadsBackAndTheReaderGoesOnAfterIt)
         EXPECT_EQ(read.Graphic()->ClassName(), c.className);
         EXPECT_EQ(read.Graphic()->SaveToBytes(), c.bytes) << c.className << ": bytes unchanged";
         EXPECT_EQ(RMReadInt32(stream), 4711);
+    }
+
+    // A PNG, which the stream cannot name, is written as a bitmap of the
+    // same pixels and read back as one.
+    {
+        QImage image(6, 4, QImage::Format_RGB32);
+        image.fill(QColor(10, 200, 30));
+        image.setPixelColor(2, 1, QColor(250, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+        platform::TPicture picture;
+        std::unique_ptr<platform::TGraphic> graphic = platform::CreateGraphic("TPngImage");
+        ASSERT_NE(graphic, nullptr);
+        graphic->LoadFromBytes(png);
+        picture.SetGraphic(std::move(graphic));
+        TMemoryStream stream;
+        RMSavePictureToStream(stream, picture);
+        EXPECT_EQ(quint8(stream.Bytes()[0]), 1);
+        stream.SetPosition(0);
+        platform::TPicture read;
+        RMLoadPictureFromStream(stream, read);
+        ASSERT_NE(read.Graphic(), nullptr);
+        EXPECT_EQ(read.Graphic()->ClassName(), QStringLiteral("TBitmap"));
+        const QImage back = read.Graphic()->ToImage();
+        EXPECT_EQ(back.size(), image.size());
+        EXPECT_EQ(back.pixelColor(2, 1), QColor(250, 0, 0));
+        EXPECT_EQ(back.pixelColor(0, 0), QColor(10, 200, 30));
     }
 
     // No picture, another class (kind 255) and a kind we do not know all

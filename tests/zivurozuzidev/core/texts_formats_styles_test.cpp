@@ -142,7 +142,7 @@ TEST(TextFiles, OnlyWellFormedFilesAreTakenAsLanguageFiles)
         {"no header", "45000=a\n", false, 0},
         {"empty", "", false, 0},
         {"id below the range", "[ZivuroZuzidev texts]\n44999=a\n", false, 0},
-        {"id above the range", "[ZivuroZuzidev texts]\n49011=a\n", false, 0},
+        {"id above the range", "[ZivuroZuzidev texts]\n65536=a\n", false, 0},
         {"no equals sign", "[ZivuroZuzidev texts]\n47000 a\n", false, 0},
         {"not a number", "[ZivuroZuzidev texts]\nabc=a\n", false, 0},
         {"not UTF-8", "[ZivuroZuzidev texts]\n47000=\xD6\xD0\n", false, 0},

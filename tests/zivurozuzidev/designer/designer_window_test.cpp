@@ -276,8 +276,9 @@ TEST(DesignerTexts, EveryOwnTextIsChineseOrQuoted)
     TRMDesignerForm& window = f.Show();
     QStringList texts;
     for (const QAction* action : window.findChildren<QAction*>())
-        // A widget on a toolbar sits there through an action of no text.
-        if (!action->isSeparator() && !action->objectName().startsWith("qt_") &&
+        // A widget on a toolbar sits there through an action of no text;
+        // the hidden recent-file items get theirs with a file.
+        if (!action->isSeparator() && action->isVisible() && !action->objectName().startsWith("qt_") &&
             qobject_cast<const QWidgetAction*>(action) == nullptr)
             texts << action->text() << action->toolTip();
     texts << window.FTab1->tabText(0) << window.FTab1->tabText(1) << window.windowTitle().section(" - ", 0, 0);

@@ -9,6 +9,7 @@
 #include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
 #include "zivurozuzidev/gridreport/dialogs/grid_value_forms.h"
 #include "zivurozuzidev/gridreport/dialogs/header_footer_form.h"
+#include "zivurozuzidev/gridreport/dialogs/report_master_form.h"
 #include "zivurozuzidev/preview/controls/spin_controls.h"
 #include "zz_null_designer.h"
 
@@ -796,6 +797,17 @@ TEST(GridDialogTexts, EveryCaptionIsChinese)
     EXPECT_EQ(CaptionsWithoutChinese(value, {QStringLiteral("Label2")}), QStringList());
     TRMFormEditorHF texts;
     EXPECT_EQ(CaptionsWithoutChinese(texts, {}), QStringList());
+    // Font samples show the font; the arrows and the field button carry
+    // marks, their hints the words.
+    TRMFormReportMaster master;
+    EXPECT_EQ(CaptionsWithoutChinese(master, {QStringLiteral("lblDefaultFont"), QStringLiteral("lblDataFont"),
+                                              QStringLiteral("lblTitleFont"), QStringLiteral("btnUp"),
+                                              QStringLiteral("btnDown"), QStringLiteral("btnLeft"),
+                                              QStringLiteral("btnRight"), QStringLiteral("btnField"),
+                                              QStringLiteral("btnDataColor"), QStringLiteral("btnTitleColor")}),
+              QStringList());
+    for (QPushButton* arrow : {master.btnUp, master.btnDown, master.btnLeft, master.btnRight})
+        EXPECT_TRUE(HasChinese(arrow->toolTip())) << arrow->objectName().toStdString();
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/gridreport/gridreport_startup.h"
+#include "zivurozuzidev/preview/preview_startup.h"
 
 #include <gtest/gtest.h>
 
-// The grid page class and the script names of the model and of grids, for
-// the whole test program, as the program's start-up gives them.
+// The libraries below the grid reports and the grid report's own
+// registrations, for the whole test program, in the program's start-up order.
 namespace {
 
 class GridEnvironment : public ::testing::Environment {
@@ -14,11 +16,15 @@ public:
     {
         zivurozuzidev::RMClassUnitInit();
         zivurozuzidev::RMCoreStartup();
+        zivurozuzidev::RMPreviewStartup();
+        zivurozuzidev::RMDesignerStartup();
         zivurozuzidev::RMGridReportStartup();
     }
     void TearDown() override
     {
         zivurozuzidev::RMGridReportShutdown();
+        zivurozuzidev::RMDesignerShutdown();
+        zivurozuzidev::RMPreviewShutdown();
         zivurozuzidev::RMCoreShutdown();
         zivurozuzidev::RMClassUnitFinal();
     }

@@ -47,6 +47,11 @@ TEST_F(SysUtilsUnit, RunsTheTextDateAndExceptionRoutines)
               "  try\n    raise Exception.Create('boom');\n  except\n    on E: Exception do R := E.Message;\n"
               "  end;"),
          "boom"},
+        {"a raised exception object goes with its raise",
+         Main("var e: Exception; s: string;\n",
+              "  e := Exception.Create('boom');\n  try\n    raise e;\n  except\n    on X: Exception do s := X.Message;\n"
+              "  end;\n  try\n    s := s + e.Message;\n  except\n    s := s + ' gone';\n  end;\n  R := s;"),
+         "boom gone"},
         {"StrToInt raises EConvertError, caught by class",
          Main("",
               "  try\n    StrToInt('a');\n  except\n    on E: EMathError do R := 'math';\n"

@@ -1739,10 +1739,15 @@ void TfrxDesignerForm::RestoreState(bool restoreDefault, bool restoreMainForm)
         codeDockSite_->Dock(watch);
 }
 
-void TfrxDesignerForm::RestoreDockSites(const platform::TCustomIniFile& ini)
+void TfrxDesignerForm::RestoreDockSites(const platform::TCustomIniFile& stored)
 {
+    // The designer opened from the preview leaves the user's layout alone and
+    // lays its windows out as a first start does; without any layout its
+    // docks shrank to a sliver.
+    std::unique_ptr<platform::TMemIniFile> firstStart;
     if (IsPreviewDesigner())
-        return;
+        firstStart = FirstStartLayout();
+    const platform::TCustomIniFile& ini = firstStart != nullptr ? *firstStart : stored;
     // Each site reads its sizes from the laid-out docks: every host is laid
     // out before a site is restored, and once more after the last.
     const auto layOut = [this] {

@@ -163,9 +163,24 @@ const platform::TTypeInfo& TypeInfoTRMPictureFormat()
 
 // --- stream forms ------------------------------------------------------------
 
+std::unique_ptr<platform::TBitmap> RMStorableBitmap(const platform::TGraphic& graphic)
+{
+    if (KindOfGraphic(graphic) >= 0)
+        return nullptr;
+    auto bitmap = std::make_unique<platform::TBitmap>();
+    bitmap->SetImage(graphic.ToImage());
+    return bitmap;
+}
+
 void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& picture)
 {
     const platform::TGraphic* graphic = picture.Graphic();
+    std::unique_ptr<platform::TBitmap> storable;
+    if (graphic != nullptr && !graphic->Empty()) {
+        storable = RMStorableBitmap(*graphic);
+        if (storable != nullptr)
+            graphic = storable.get();
+    }
     const int kind = graphic && !graphic->Empty() ? KindOfGraphic(*graphic) : -2;
     if (kind == -2)
         RMWriteByte(stream, 0);

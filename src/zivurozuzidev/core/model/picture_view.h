@@ -27,8 +27,13 @@ const platform::TTypeInfo& TypeInfoTRMPictureFormat();
 // Kind byte (0 none, 1 bitmap, 2 metafile, 3 icon, 4 JPEG, 255 another class
 // with its name), a patched end position, the graphic's own bytes. Reading
 // always goes on at the end position; kind 255 and unknown kinds read as no
-// picture. Damaged data raises EReadError or EInvalidGraphic.
+// picture. Damaged data raises EReadError or EInvalidGraphic. A graphic of
+// another class (PNG, GIF) is written as a bitmap of the same pixels, so a
+// picture a script or the clipboard brought is not lost on the next save.
 void RMSavePictureToStream(platform::TStream& stream, const platform::TPicture& picture);
+// The bitmap of the same pixels that stands for a graphic the stream cannot
+// name; nullptr for the four kinds it keeps as they are.
+std::unique_ptr<platform::TBitmap> RMStorableBitmap(const platform::TGraphic& graphic);
 void RMLoadPictureFromStream(platform::TStream& stream, platform::TPicture& picture);
 // An end position, then the bitmap's own bytes when it has any.
 void RMSaveBitmapToStream(platform::TStream& stream, const platform::TBitmap& bitmap);

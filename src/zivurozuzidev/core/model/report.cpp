@@ -108,6 +108,7 @@ const platform::TClassInfo& TRMReport::StaticClassInfo()
             P::Bool("MDIPreview", &R::MDIPreview, &R::SetMDIPreview).Default(false),
             P::Bool("ShowProgress", &R::ShowProgress, &R::SetShowProgress).Default(true),
             P::String("PreviewInitialDir", &R::PreviewInitialDir, &R::SetPreviewInitialDir),
+            P::Bool("ShowPreviewHint", &R::ShowPreviewHint, &R::SetShowPreviewHint).Default(true),
             P::Integer("DefaultCopies", &R::DefaultCopies, &R::SetDefaultCopies).Default(1),
             P::Bool("DefaultCollate", &R::DefaultCollate, &R::SetDefaultCollate).Default(true),
             P::Bool("ShowPrintDialog", &R::ShowPrintDialog, &R::SetShowPrintDialog).Default(true),

@@ -113,6 +113,12 @@ public:
     void SetShowProgress(bool value) { showProgress_ = value; }
     const QString& PreviewInitialDir() const { return previewInitialDir_; }
     void SetPreviewInitialDir(const QString& value) { previewInitialDir_ = value; }
+    // Whether the preview window's toolbar shows its buttons' hints.
+    bool ShowPreviewHint() const { return showPreviewHint_; }
+    void SetShowPreviewHint(bool value) { showPreviewHint_ = value; }
+    // Replaces the preview window's save dialog when set (argument: this
+    // report); the window takes it when it opens.
+    std::function<void(TRMReport* report)> OnPreviewSaveEvent;
     // After the preview's page setup changed a prepared page, with what the
     // user set.
     std::function<void(TRMPageSetting* setting)> OnAfterPreviewPageSetup;
@@ -697,6 +703,7 @@ private:
     TRMPreviewButtons previewButtons_ = 0x67F;
     bool modalPreview_ = true;
     bool mdiPreview_ = false;
+    bool showPreviewHint_ = true;
     bool showProgress_ = true;
     QString previewInitialDir_;
     int defaultCopies_ = 1;

@@ -22,7 +22,8 @@ namespace zivurozuzidev {
 namespace {
 
 constexpr int FirstTextId = 45000;
-constexpr int LastTextId = 49010;
+// The inspector's property captions follow from 50001.
+constexpr int LastTextId = 65535;
 
 QString Unescaped(QStringView text)
 {

@@ -95,7 +95,7 @@ const platform::TClassInfo& TRMView::StaticClassInfo()
     static const platform::TClassInfo info = platform::TClassInfo::Plain(
         QStringLiteral("TRMView"), TRMCustomView::StaticClassInfo(),
         {
-            P::String("Name", &TRMView::Name, &TRMView::SetName),
+            P::String("Name", &TRMView::Name, &TRMView::SetName, platform::TypeInfoTComponentName()),
             P::Set("Restrictions", TypeInfoTRMRestrictions(), &TRMView::Restrictions, &TRMView::SetRestrictions),
         });
     return info;

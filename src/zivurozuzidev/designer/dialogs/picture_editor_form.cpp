@@ -45,23 +45,14 @@ constexpr TSaveFormat kSaveFormats[] = {
 };
 
 // The template format keeps bitmaps, JPEG images, icons and metafiles; a
-// picture of another class (PNG) becomes a bitmap of the same pixels so a
-// saved template and the undo steps keep it.
+// picture of another class (PNG) becomes a bitmap of the same pixels at once,
+// so the undo steps and what the dialog shows are what a save keeps.
 std::unique_ptr<platform::TPicture> Keepable(std::unique_ptr<platform::TPicture> picture)
 {
-    static const QStringList kept = {QStringLiteral("TBitmap"), QStringLiteral("TJPEGImage"), QStringLiteral("TIcon"),
-                                     QStringLiteral("TMetafile")};
-    const platform::TGraphic* graphic = picture->Graphic();
-    if (graphic == nullptr || kept.contains(graphic->ClassName()))
-        return picture;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    graphic->ToImage().save(&buffer, "BMP");
-    auto bitmap = std::make_unique<platform::TPicture>();
-    platform::TMemoryStream stream(bytes);
-    bitmap->LoadFromStream(stream);
-    return bitmap;
+    if (const platform::TGraphic* graphic = picture->Graphic())
+        if (std::unique_ptr<platform::TBitmap> bitmap = RMStorableBitmap(*graphic))
+            picture->SetGraphic(std::move(bitmap));
+    return picture;
 }
 
 } // namespace

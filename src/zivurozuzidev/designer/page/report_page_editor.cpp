@@ -10,6 +10,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/page_order.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -93,12 +94,25 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
         else
             panel_->setParent(host->ClientWidget());
     }
+    FToolbarEdit = new TRMToolbarEdit(*this);
+    FToolbarBorder = new TRMToolbarBorder(*this);
+    FToolbarAlign = new TRMToolbarAlign(*this);
+    FToolbarSize = new TRMToolbarSize(*this);
+    FToolbarAddinTools = new TRMToolbarAddinTools(*this);
+    if (designerForm->IsPreviewDesign)
+        FToolbarModifyPrepared = new TRMToolbarModifyPrepared(*this);
 }
 
 // The window frees the editor while its host panel lives on: the panel
 // goes with the editor.
 TRMReportPageEditor::~TRMReportPageEditor()
 {
+    delete FToolbarModifyPrepared;
+    delete FToolbarAddinTools;
+    delete FToolbarSize;
+    delete FToolbarAlign;
+    delete FToolbarBorder;
+    delete FToolbarEdit;
     delete panel_;
 }
 
@@ -225,9 +239,17 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
     FDesignerForm->FBusy = true;
     FDesignerForm->EnableControls();
     FDesignerForm->FBusy = false;
-    if (refreshInspector)
+    if (refreshInspector) {
         Editor_ShowPosition();
+        FDesignerForm->InspFill();
+    }
     Editor_ShowContent();
+    FToolbarBorder->Refresh();
+}
+
+void TRMReportPageEditor::Editor_FillInspFields()
+{
+    FDesignerForm->InspFill();
 }
 
 void TRMReportPageEditor::Editor_ShowPosition()

@@ -15,7 +15,13 @@ class QWidget;
 namespace zivurozuzidev {
 
 class TRMDesignerRuler;
+class TRMToolbarAddinTools;
+class TRMToolbarAlign;
+class TRMToolbarBorder;
 class TRMToolbarComponent;
+class TRMToolbarEdit;
+class TRMToolbarModifyPrepared;
+class TRMToolbarSize;
 class TRMWorkSpace;
 
 // What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
@@ -41,6 +47,7 @@ public:
     void Editor_SetObjectsID() override;
     void Editor_SetFocus() override;
     void Editor_SelectionChanged(bool refreshInspector) override;
+    void Editor_FillInspFields() override;
     // Status panels 0 and 2: left;top and width;height of the one selected
     // object in the report's unit ("0.##").
     void Editor_ShowPosition() override;
@@ -54,6 +61,9 @@ public:
     // of that name (any case) is shown, the current one with nothing
     // selected.
     void Editor_SelectObject(const QString& objectName) override;
+    // A text or border toolbar control sets its value (known by its tag)
+    // on every selected object that is not a band, as one undo step.
+    void Editor_DoClick(platform::TObject* sender) override;
 
     TRMSelectionStatus SelStatus() const;
 
@@ -110,6 +120,14 @@ public:
 
     TRMWorkSpace* FWorkSpace;
     TRMToolbarComponent* FToolbarComponent;
+    // In the window's toolbar area while the editor lives; the prepared-page
+    // toolbar only while a prepared report's page is edited.
+    TRMToolbarEdit* FToolbarEdit = nullptr;
+    TRMToolbarBorder* FToolbarBorder = nullptr;
+    TRMToolbarAlign* FToolbarAlign = nullptr;
+    TRMToolbarSize* FToolbarSize = nullptr;
+    TRMToolbarAddinTools* FToolbarAddinTools = nullptr;
+    TRMToolbarModifyPrepared* FToolbarModifyPrepared = nullptr;
     QScrollArea* FScrollBox;
     // Along the top and the left of the scroll box; their zero stands at
     // the printable area's edge whatever the zoom and the scrolling.

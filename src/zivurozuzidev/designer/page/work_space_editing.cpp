@@ -106,7 +106,7 @@ private:
 
 TRMGridSteps TRMWorkSpace::Grid() const
 {
-    const TRMGridOptions& options = designer_.GridOptions;
+    const TRMDesignerGridOptions& options = designer_.GridOptions;
     double pixels = options.GridSizePT;
     switch (designer_.Report()->UnitType()) {
     case TRMUnitType::rmutScreenPixels:

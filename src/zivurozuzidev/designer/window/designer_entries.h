@@ -24,6 +24,19 @@ struct TRMFieldChoice {
     bool DBFieldOnly = false;
 };
 
+// The page the dictionary dialog opens on.
+enum class TRMDictionaryPage { Dictionary, Variables, Styles };
+
+// The report's information texts, as the report-information dialog edits
+// them.
+struct TRMReportInfoTexts {
+    QString Title;
+    QString Author;
+    QString Company;
+    QString Copyright;
+    QString Comment;
+};
+
 struct TRMDesignerEntries {
     // The field dialog, modal; its modal result.
     std::function<int(TRMReport& report, TRMFieldChoice& choice)> FieldsDialog;
@@ -35,6 +48,12 @@ struct TRMDesignerEntries {
     // "TRMCalcMemoEditorForm", "TRMBandEditorForm", "TRMHilightForm",
     // "TRMFormFrameProp"), or none.
     std::function<std::unique_ptr<TRMObjEditorForm>(const QString& className)> ObjectEditor;
+    // The data dictionary dialog on the report's dictionary, modal; true
+    // when confirmed (the dictionary then holds the edits).
+    std::function<bool(TRMReport& report, TRMDictionaryPage page)> DictionaryDialog;
+    // The report-information dialog, modal; true when confirmed with the
+    // edited texts in info.
+    std::function<bool(TRMReportInfoTexts& info)> ReportInfoDialog;
 };
 
 TRMDesignerEntries& RMDesignerEntries();

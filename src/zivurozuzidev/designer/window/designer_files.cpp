@@ -186,8 +186,10 @@ bool TRMDesignerForm::SaveReportAs()
 
 void TRMDesignerForm::AddRecentFile(const QString& fileName)
 {
-    if (fileName.isEmpty())
+    if (fileName.isEmpty()) {
+        UpdateRecentFiles();
         return;
+    }
     for (qsizetype i = 0; i < FOpenFiles.size(); ++i)
         if (FOpenFiles[i].compare(fileName, Qt::CaseInsensitive) == 0) {
             FOpenFiles.removeAt(i);
@@ -196,6 +198,7 @@ void TRMDesignerForm::AddRecentFile(const QString& fileName)
     FOpenFiles.prepend(fileName);
     while (FOpenFiles.size() > kMaxRecentFiles)
         FOpenFiles.removeLast();
+    UpdateRecentFiles();
 }
 
 } // namespace zivurozuzidev

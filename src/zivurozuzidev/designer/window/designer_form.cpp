@@ -13,11 +13,16 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/report_prop_editors.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/core/engine/printers.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/preview/controls/edit_controls.h"
 #include "platform/widgets/image_list.h"
 #include "zivurozuzidev/preview/controls/dock_sites.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
@@ -127,6 +132,7 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
         if (!FBusy)
             EnableControls();
     };
+    CreateInspector();
 
     ppMenuTab1 = new QMenu(this);
     ppMenuTab1->setObjectName(QStringLiteral("ppMenuTab1"));
@@ -176,15 +182,105 @@ void TRMDesignerForm::CreateStandardControls()
         addAction(made);
         return made;
     };
-    FBarFile = new menus::TRMMenuItem(this);
-    FBarFile->setObjectName(QStringLiteral("FBarFile"));
-    FBarFile->SetCaption(RMLoadStr(45154));
-    FBarFile->SetGroupIndex(1);
-    FBarFile->AddToMenu(menuBar());
+    const auto bar = [this](const QString& name, int text, int group) {
+        auto* made = new menus::TRMMenuItem(this);
+        made->setObjectName(name);
+        made->SetCaption(RMLoadStr(text));
+        made->SetGroupIndex(group);
+        made->AddToMenu(menuBar());
+        return made;
+    };
+    const auto separator = [this](menus::TRMMenuItem* menu, const QString& name) {
+        auto* made = new menus::TRMMenuItem(this);
+        made->setObjectName(name);
+        made->SetCaption(QStringLiteral("-"));
+        made->AddToMenu(menu);
+        return made;
+    };
+    const auto editorCommand = [this](void (TRMCustomPageEditor::*command)(platform::TObject*)) {
+        return [this, command] {
+            if (FCurPageEditor)
+                (FCurPageEditor.get()->*command)(nullptr);
+        };
+    };
+    FBarFile = bar(QStringLiteral("FBarFile"), 45154, 1);
+    padFileNew = item(QStringLiteral("padFileNew"), 0, QKeySequence(Qt::CTRL | Qt::Key_N), 45155, [this] { FileNew(); });
+    padFileOpen = item(QStringLiteral("padFileOpen"), 1, QKeySequence(Qt::CTRL | Qt::Key_O), 45156,
+                       [this] { Open(QString()); });
+    padFileSave = item(QStringLiteral("padFileSave"), 2, QKeySequence(Qt::CTRL | Qt::Key_S), 45157, [this] { SaveReport(); });
+    padFileSaveAs = item(QStringLiteral("padFileSaveAs"), -1, QKeySequence(), 45188, [this] { SaveReportAs(); });
+    for (menus::TRMMenuItem* made : {padFileNew, padFileOpen, padFileSave, padFileSaveAs})
+        made->AddToMenu(FBarFile);
+    separator(FBarFile, QStringLiteral("N3"));
+    padVarList = item(QStringLiteral("padVarList"), -1, QKeySequence(), 45158, [this] { EditDictionary(); });
+    LoadDictionary1 = item(QStringLiteral("LoadDictionary1"), -1, QKeySequence(), 45223, [this] { ImportDictionary(); });
+    MergeDictionary1 = item(QStringLiteral("MergeDictionary1"), -1, QKeySequence(), 45224, [this] { MergeDictionary(); });
+    SaveAsDictionary1 =
+        item(QStringLiteral("SaveAsDictionary1"), -1, QKeySequence(), 45225, [this] { ExportDictionary(); });
+    for (menus::TRMMenuItem* made : {padVarList, LoadDictionary1, MergeDictionary1, SaveAsDictionary1})
+        made->AddToMenu(FBarFile);
+    separator(FBarFile, QStringLiteral("N4"));
+    padPageSetup = item(QStringLiteral("padPageSetup"), 16, QKeySequence(), 45160, [this] { PageSetupCommand(); });
+    FMenuFileHeaderFooter = item(QStringLiteral("FMenuFileHeaderFooter"), -1, QKeySequence(), 45874,
+                                 editorCommand(&TRMCustomPageEditor::Editor_MenuFileHeaderFooterClick));
     padPreview = item(QStringLiteral("padPreview"), 4, QKeySequence(Qt::CTRL | Qt::Key_P), 45161, [this] { Preview(); });
     padPrint = item(QStringLiteral("padPrint"), 3, QKeySequence(), 45159, [this] { Print(); });
-    padPreview->AddToMenu(FBarFile);
-    padPrint->AddToMenu(FBarFile);
+    for (menus::TRMMenuItem* made : {padPageSetup, FMenuFileHeaderFooter, padPreview, padPrint})
+        made->AddToMenu(FBarFile);
+    N2 = separator(FBarFile, QStringLiteral("N2"));
+    for (int i = 0; i < 9; ++i) {
+        itmFileFile[i] = item(QStringLiteral("itmFileFile%1").arg(i + 1), -1, QKeySequence(), 0,
+                              [this, tag = i + 1] { OpenRecentFile(tag); });
+        itmFileFile[i]->SetTag(i + 1);
+        itmFileFile[i]->setVisible(false);
+        itmFileFile[i]->AddToMenu(FBarFile);
+    }
+    N1 = separator(FBarFile, QStringLiteral("N1"));
+    N1->setVisible(false);
+    padFileExit = item(QStringLiteral("padFileExit"), 20, QKeySequence(), 45162, [this] { Exit(); });
+    padFileExit->AddToMenu(FBarFile);
+
+    FBarReport = bar(QStringLiteral("FBarReport"), 45942, 4);
+    padReportData = item(QStringLiteral("padReportData"), -1, QKeySequence(), 45939, [this] { EditReportData(); });
+    padReportVar = item(QStringLiteral("padReportVar"), -1, QKeySequence(), 45940, [this] { EditReportVariables(); });
+    padReportStyle = item(QStringLiteral("padReportStyle"), -1, QKeySequence(), 45941, [this] { EditReportStyles(); });
+    padReportOptions = item(QStringLiteral("padReportOptions"), -1, QKeySequence(), 45216, [this] { EditReportInfo(); });
+    for (menus::TRMMenuItem* made : {padReportData, padReportVar, padReportStyle, padReportOptions})
+        made->AddToMenu(FBarReport);
+
+    FBarHelp = bar(QStringLiteral("FBarHelp"), 45190, 40);
+    padHelp = item(QStringLiteral("padHelp"), 26, QKeySequence(Qt::Key_F1), 45189, [this] { ShowHelp(); });
+    padHelp->AddToMenu(FBarHelp);
+    separator(FBarHelp, QStringLiteral("N5"));
+    padAbout = item(QStringLiteral("padAbout"), -1, QKeySequence(), 45187, [this] { ShowAbout(); });
+    padAbout->AddToMenu(FBarHelp);
+
+    FRecentPopup = new QMenu(this);
+    FRecentPopup->setObjectName(QStringLiteral("FRecentPopup"));
+    FRecentPopup->setTitle(QStringLiteral("最近打开的报表"));
+
+    // The page tabs' popup: the add-page tools as on the toolbar, then
+    // delete page and page setup.
+    const auto tabItem = [this](const QString& name, const QString& caption, int image, std::function<void()> action) {
+        auto* made = new menus::TRMMenuItem(this);
+        made->setObjectName(name);
+        made->SetCaption(caption);
+        if (image >= 0 && image < ImageListStand->Count())
+            made->setIcon(QIcon(QPixmap::fromImage(ImageListStand->Image(image))));
+        QObject::connect(made, &QAction::triggered, this, [action = std::move(action)] { action(); });
+        made->AddToMenu(ppMenuTab1);
+        return made;
+    };
+    for (TRMToolbarButton* tool : ToolbarStandard->FAryButton) {
+        const int index = tool->Tag();
+        menus::TRMMenuItem* made = tabItem(QStringLiteral("ppAddPage%1").arg(index),
+                                           RMLoadStr(RMPageToolItem(index)->Caption.toInt()), tool->ImageIndex(),
+                                           [this, index] { AddPageByTool(index); });
+        made->SetTag(index);
+    }
+    tabItem(QStringLiteral("ppDeletePage"), RMLoadStr(45100), 15,
+            editorCommand(&TRMCustomPageEditor::Editor_BtnDeletePageClick));
+    tabItem(QStringLiteral("ppPageSetup"), RMLoadStr(45101), 16, [this] { PageSetupCommand(); });
 }
 
 TRMDesignerForm::~TRMDesignerForm()
@@ -210,8 +306,12 @@ bool TRMDesignerForm::Modified() const
 
 void TRMDesignerForm::SetModified(bool value)
 {
-    if (Report()->Modified() != value)
-        Report()->SetModified(value);
+    if (Report()->Modified() == value)
+        return;
+    Report()->SetModified(value);
+    // Save follows Modified.
+    if (!FBusy && ToolbarStandard != nullptr)
+        EnableControls();
 }
 
 void TRMDesignerForm::SetFactor(int value)
@@ -300,18 +400,41 @@ void TRMDesignerForm::ShowPosition()
         FCurPageEditor->Editor_ShowPosition();
 }
 
+void TRMDesignerForm::SetControlsEnabled(std::initializer_list<platform::TControl*> controls,
+                                         std::initializer_list<QAction*> items, bool enabled)
+{
+    for (platform::TControl* control : controls)
+        control->SetEnabled(enabled);
+    for (QAction* action : items)
+        action->setEnabled(enabled);
+}
+
 void TRMDesignerForm::EnableControls()
 {
     const TRMDesignerRestrictions restrictions = DesignerRestrictions();
+    const auto r = [restrictions](TRMDesignerRestriction which) {
+        return (restrictions & RMDesignerRestrictionBit(which)) != 0;
+    };
     const bool prepared = IsPreviewDesign;
-    const bool canRun = !prepared && !(restrictions & RMDesignerRestrictionBit(rmdrDontPreviewReport));
-    ToolbarStandard->btnPreview->SetEnabled(canRun);
-    padPreview->setEnabled(canRun);
+    const bool onPage = FTab1->currentIndex() > 0;
+    TRMToolbarStandard& t = *ToolbarStandard;
+    SetControlsEnabled({t.btnPreview1}, {FMenuFileHeaderFooter}, false);
+    SetControlsEnabled({t.btnDeletePage}, {}, !prepared && onPage && !r(rmdrDontDeletePage));
+    SetControlsEnabled({t.btnFileOpen, t.BtnFileNew}, {padFileOpen, padFileNew}, !prepared);
+    const bool canRun = !prepared && !r(rmdrDontPreviewReport);
+    SetControlsEnabled({t.btnPrint, t.btnPreview}, {padPrint, padPreview}, canRun);
+    SetControlsEnabled({t.btnFileSave}, {padFileSave}, !prepared && Modified() && !r(rmdrDontSaveReport));
+    SetControlsEnabled({}, {padFileSaveAs}, !prepared && !r(rmdrDontSaveReport));
+    SetControlsEnabled({}, {padVarList, LoadDictionary1, MergeDictionary1, SaveAsDictionary1},
+                       !prepared && !r(rmdrDontEditVariables));
+    SetControlsEnabled({t.btnPageSetup}, {padPageSetup}, !prepared && onPage && !r(rmdrDontChangeReportOptions));
     // The printer list always holds the default and the virtual printer:
     // printing needs an installed destination besides them.
-    const bool canPrint = canRun && RMPrinters().Count() > 2;
-    ToolbarStandard->btnPrint->SetEnabled(canPrint);
-    padPrint->setEnabled(canPrint);
+    SetControlsEnabled({t.btnPrint}, {padPrint}, padPrint->isEnabled() && RMPrinters().Count() > 2);
+    const bool canAddPages = !prepared && onPage && !r(rmdrDontCreatePage);
+    for (TRMToolbarButton* tool : t.FAryButton)
+        tool->SetEnabled(canAddPages);
+    t.cmbScale->setEnabled(dynamic_cast<TRMReportPage*>(Page) != nullptr);
     if (FCurPageEditor)
         FCurPageEditor->Editor_EnableControls();
 }
@@ -357,6 +480,9 @@ void TRMDesignerForm::FormShow()
     FFieldForm->SetReport(Report());
     if (!IsPreviewDesign && RMHostDockSite(FFieldForm) == nullptr && RMManualDock(FFieldForm, Dock972))
         FFieldForm->SetVisible(true);
+    RMSetInspCurReport(Report());
+    if (!IsPreviewDesign && RMHostDockSite(FInspForm) == nullptr && RMManualDock(FInspForm, Dock971))
+        FInspForm->SetVisible(true);
     FLoadIniFlag = true;
     Report()->SetDocMode(TRMDocMode::rmdmDesigning);
     bool madeNew = false;
@@ -373,6 +499,7 @@ void TRMDesignerForm::FormShow()
         ShowError(QString::fromUtf8(failure.what()));
     }
     (void)madeNew;
+    UpdateRecentFiles();
     SetCurPage(IsPreviewDesign ? 0 : 1);
     SetCurDocName(Report()->FileName().isEmpty() ? RMLoadStr(47209) : Report()->FileName());
     SetEditorScriptText(Report()->Script()->Text());
@@ -413,8 +540,7 @@ bool TRMDesignerForm::FormCloseQuery()
     const int answer = (IsPreviewDesign || IsPreviewDesignReport) && AutoSave ? platform::IDYES : AskSaveChanges();
     if (answer == platform::IDYES) {
         if (IsPreviewDesign) {
-            if (TRMEndPage* page = Report()->EndPages() != nullptr ? Report()->EndPages()->Pages(EndPageNo) : nullptr)
-                page->ObjectsToStream(Report());
+            RMWritePreparedPage(*this);
             Report()->CanRebuild = false;
             SetModified(false);
             Report()->SetModified(true);
@@ -479,7 +605,8 @@ bool TRMDesignerForm::eventFilter(QObject* watched, QEvent* event)
     // the page editor first.
     if (event->type() == QEvent::KeyPress && FCurPageEditor && FTab1->currentIndex() > 0) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this) {
+        // Keys typed in the inspector edit its value, never the page.
+        if (widget != nullptr && widget->window() == this && !(FInspForm != nullptr && FInspForm->Owns(widget))) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             if (keyEvent->matches(QKeySequence::Undo) || keyEvent->matches(QKeySequence::Redo))
                 return false;

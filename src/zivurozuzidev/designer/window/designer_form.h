@@ -8,9 +8,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+class QAction;
 class QEventLoop;
 class QLabel;
 class QMenu;
@@ -37,6 +39,8 @@ namespace zivurozuzidev {
 class TRMCustomPageEditor;
 class TRMDesigner;
 class TRMInsFieldsForm;
+class TRMInspForm;
+class TRMCodeGenEngine;
 class TRMDockSite;
 class TRMPageTabs;
 class TRMBand;
@@ -79,11 +83,14 @@ public:
     void SetEditorScript(platform::TStrings* value) override;
     QString GetEditorScriptText() override;
     void SetEditorScriptText(const QString& value) override;
-    bool FunctionExists(const QString&) override { return false; }
-    bool DefineMethod(const QString&, const QString&) override { return false; }
-    bool GotoMethod(const QString&) override { return false; }
-    bool RenameMethod(const QString&, const QString&) override { return false; }
-    void GetMethodsList(const platform::TTypeInfo&, platform::TStrings&) override {}
+    // Script procedures, through the event-handler generator over the
+    // script page's lines.
+    bool FunctionExists(const QString& functionName) override;
+    bool DefineMethod(const QString& functionName, const QString& functionDefine) override;
+    bool GotoMethod(const QString& functionName) override;
+    bool RenameMethod(const QString& currentName, const QString& newName) override;
+    void GetMethodsList(const platform::TTypeInfo& eventType, platform::TStrings& values) override;
+    TRMCodeGenEngine& CodeGenEngine();
     void ShowPosition();
     void EnableControls();
     // Shows the window modally; OK when the report was saved on closing or
@@ -132,11 +139,56 @@ public:
     void CheckReportPages();
     // An empty report in place of the current one, after the save question.
     void CreateNewReport();
+    // File > New: a blank report of a kind, a template or a wizard's
+    // report, chosen in the New-report dialog.
+    void FileNew();
     // Whether the report was saved.
     bool SaveReport();
     bool SaveReportAs();
     // The most recent file first; at most nine, compared without case.
+    // The File menu's recent items and the Open button's drop-down follow.
     void AddRecentFile(const QString& fileName);
+    // The recent items and the Open button's drop-down from FOpenFiles (at
+    // most the designer component's OpenFileCount of them).
+    void UpdateRecentFiles();
+    // Opens fileName, or the file the open dialog chooses when it is
+    // empty, after the save question; a cancelled, missing or failed
+    // open shows the current page again.
+    void Open(const QString& fileName);
+    // Opens recent entry tag - 1 when that file exists.
+    void OpenRecentFile(int tag);
+    // The dictionary of the File menu: edited in the dictionary dialog,
+    // loaded from, merged with or saved to a ".rmd" file.
+    void EditDictionary();
+    void ImportDictionary();
+    void MergeDictionary();
+    void ExportDictionary();
+
+    // --- page and report commands
+    // The page editor's select-all, where it has one.
+    void SelectAll();
+    // Adds a page of the add-page tool registered at index: a report page
+    // that keeps its place only when its page setup is confirmed, or a
+    // dialog page.
+    void AddPageByTool(int index);
+    void AddDialogPage();
+    // Page setup of the shown page unless restricted.
+    void PageSetupCommand();
+    // Page setup of the shown top-level report page; true when confirmed.
+    // Pages of its sub-report objects take its paper and margins.
+    bool PageSetup(bool repaint);
+    // The Report menu: datasets, variables, text styles, report
+    // information.
+    void EditReportData();
+    void EditReportVariables();
+    void EditReportStyles();
+    void EditReportInfo();
+    // Opens the help file beside the program, or says none is installed.
+    void ShowHelp();
+    void ShowAbout();
+    // Enables or disables every control and menu item listed.
+    static void SetControlsEnabled(std::initializer_list<platform::TControl*> controls,
+                                   std::initializer_list<QAction*> items, bool enabled);
 
     // --- editing services
     void ReleaseAction(TRMUndoRec& rec) { RMReleaseAction(rec); }
@@ -164,6 +216,9 @@ public:
     // later references move down; the undo steps follow.
     void DoAlignmentSubReports(int deletedIndex);
     void InspSelectionChanged(const QString& objectName);
+    // Shows the selection (the page when nothing is selected) in the
+    // object inspector.
+    void InspFill();
     void InspGetObjects(platform::TStrings* list);
 
     // Holds a page editor's toolbar in the top toolbar area.
@@ -176,8 +231,33 @@ public:
     platform::TImageList* ImageListStand = nullptr;
     TRMToolbarStandard* ToolbarStandard = nullptr;
     menus::TRMMenuItem* FBarFile = nullptr;
+    menus::TRMMenuItem* padFileNew = nullptr;
+    menus::TRMMenuItem* padFileOpen = nullptr;
+    menus::TRMMenuItem* padFileSave = nullptr;
+    menus::TRMMenuItem* padFileSaveAs = nullptr;
+    menus::TRMMenuItem* padVarList = nullptr;
+    menus::TRMMenuItem* LoadDictionary1 = nullptr;
+    menus::TRMMenuItem* MergeDictionary1 = nullptr;
+    menus::TRMMenuItem* SaveAsDictionary1 = nullptr;
+    menus::TRMMenuItem* padPageSetup = nullptr;
+    menus::TRMMenuItem* FMenuFileHeaderFooter = nullptr;
     menus::TRMMenuItem* padPreview = nullptr;
     menus::TRMMenuItem* padPrint = nullptr;
+    menus::TRMMenuItem* N2 = nullptr;
+    // itmFileFile1 to itmFileFile9, tags 1 to 9.
+    menus::TRMMenuItem* itmFileFile[9] = {};
+    menus::TRMMenuItem* N1 = nullptr;
+    menus::TRMMenuItem* padFileExit = nullptr;
+    menus::TRMMenuItem* FBarReport = nullptr;
+    menus::TRMMenuItem* padReportData = nullptr;
+    menus::TRMMenuItem* padReportVar = nullptr;
+    menus::TRMMenuItem* padReportStyle = nullptr;
+    menus::TRMMenuItem* padReportOptions = nullptr;
+    menus::TRMMenuItem* FBarHelp = nullptr;
+    menus::TRMMenuItem* padHelp = nullptr;
+    menus::TRMMenuItem* padAbout = nullptr;
+    // The Open button's drop-down: copies of the shown recent items.
+    QMenu* FRecentPopup = nullptr;
 
     // --- the script page's error panel: the message of the last run's
     // script error and the caret the script editor is to show (0-based
@@ -193,6 +273,8 @@ public:
     TRMDockSite* Dock972 = nullptr;
     // The insert-fields tool window, docked beside the page.
     TRMInsFieldsForm* FFieldForm = nullptr;
+    // The object inspector, docked left of the page.
+    TRMInspForm* FInspForm = nullptr;
     TRMPageTabs* FTab1 = nullptr;
     QMenu* ppMenuTab1 = nullptr;
     int FCurPage = -1;
@@ -211,7 +293,7 @@ public:
     qint32 ObjID = 0;
     TRMUndoBuffer UndoBuffer;
     TRMUndoBuffer RedoBuffer;
-    TRMGridOptions GridOptions;
+    TRMDesignerGridOptions GridOptions;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -232,6 +314,8 @@ private:
     void MovePageRecorded(int from, int to, TRMUndoBuffer& into);
     bool ReplayPageMove(TRMUndoBuffer& from, TRMUndoBuffer& into);
     void ShowError(const QString& text);
+    // Makes the object inspector and connects it to the window.
+    void CreateInspector();
     void CreateStandardControls();
     // The report's own run of Preview or Print between the window's
     // hand-over steps; the finishing steps also run when it fails.
@@ -245,6 +329,9 @@ private:
     std::vector<TRMView*> objects_;
     std::vector<TRMView*> pageObjects_;
     std::unique_ptr<platform::TStrings> script_;
+    std::shared_ptr<TRMCodeGenEngine> codeGenEngine_;
+    // The inspector row whose keystrokes the last undo step covers.
+    const void* autoUpdateRow_ = nullptr;
     QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
     // The row of the dock sites and the host panel.
     QWidget* pageArea_ = nullptr;

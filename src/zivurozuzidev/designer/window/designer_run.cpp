@@ -21,33 +21,6 @@ namespace {
 
 const QString ScriptErrorHead = QStringLiteral("Script Error:");
 
-// The identifiers of every object of the definition, in page and list order.
-// A build loads the definition again and its objects keep only the low 16
-// bits their records store; the designer's undo steps find objects by the
-// full identifier.
-std::vector<qint32> NoteObjectIds(TRMReport& report)
-{
-    std::vector<qint32> ids;
-    for (int p = 0; p < report.Pages().Count(); ++p) {
-        TRMCustomPage* page = report.Pages().Pages(p);
-        for (int i = 0; i < page->Count(); ++i)
-            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
-                ids.push_back(view->ObjectID);
-    }
-    return ids;
-}
-
-void GiveObjectIdsBack(TRMReport& report, const std::vector<qint32>& ids)
-{
-    std::size_t next = 0;
-    for (int p = 0; p < report.Pages().Count(); ++p) {
-        TRMCustomPage* page = report.Pages().Pages(p);
-        for (int i = 0; i < page->Count() && next < ids.size(); ++i)
-            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
-                view->ObjectID = ids[next++];
-    }
-}
-
 // The name the script gives its own unit in its heading ("program Name;" or
 // "unit Name;"); empty without one.
 QString MainUnitName(const QString& script)
@@ -97,7 +70,7 @@ void TRMDesignerForm::RunReport(bool preview)
     report.SetDesigning(false);
     FScriptErrorText.clear();
     FScriptErrorShown = false;
-    const std::vector<qint32> ids = NoteObjectIds(report);
+    const std::vector<qint32> ids = RMNoteObjectIds(report);
 
     {
         const platform::TScopeExit finish([&] {
@@ -106,7 +79,7 @@ void TRMDesignerForm::RunReport(bool preview)
             report.Flag_PrintBackGroundPicture = false;
             if (preview)
                 report.SetModalPreview(modalPreview);
-            GiveObjectIdsBack(report, ids);
+            RMGiveObjectIdsBack(report, ids);
             FInspBusy = false;
             FBusy = false;
             if (preview)

@@ -4,7 +4,7 @@
 // each unit (the report's unit chooses which; dialog pages use their own).
 namespace zivurozuzidev {
 
-struct TRMGridOptions {
+struct TRMDesignerGridOptions {
     bool ShowGrid = false;
     bool GridAlign = true;
     double GridSizeCM = 0.5;

@@ -3,6 +3,7 @@
 #include "zivurozuzidev/preview/controls/toolbars.h"
 
 #include <QString>
+#include <vector>
 
 namespace platform {
 class TImageList;
@@ -14,8 +15,11 @@ class TImageList;
 // own commands.
 namespace zivurozuzidev {
 
+class TRMComboBox97;
 class TRMDesignerForm;
+class TRMToolBarPanel;
 class TRMToolbarButton;
+class TRMToolbarSep;
 
 // The window's image strip for its toolbar and menus.
 inline const QString RMStandardButtonsResource = QStringLiteral(":/zivurozuzidev/designer/standard_buttons.bmp.gz");
@@ -31,8 +35,47 @@ public:
     void Localize();
 
     TRMDesignerForm* FDesignerForm;
+    // The add-page tool buttons in creation order (report-page tools
+    // first); each button's tag is its tool's registry index.
+    std::vector<TRMToolbarButton*> FAryButton;
+    TRMToolbarButton* BtnFileNew;
+    TRMToolbarButton* btnFileOpen;
+    TRMToolbarButton* btnFileSave;
+    TRMToolbarSep* ToolbarSep1;
     TRMToolbarButton* btnPrint;
     TRMToolbarButton* btnPreview;
+    TRMToolbarButton* btnPreview1;
+    TRMToolbarSep* ToolbarSep2;
+    TRMToolbarButton* btnCut;
+    TRMToolbarButton* btnCopy;
+    TRMToolbarButton* btnPaste;
+    TRMToolbarSep* ToolbarSep3;
+    TRMToolbarButton* btnRedo;
+    TRMToolbarButton* btnUndo;
+    TRMToolbarSep* ToolbarSep4;
+    TRMToolbarButton* btnBringtoFront;
+    TRMToolbarButton* btnSendtoBack;
+    TRMToolbarButton* btnSelectAll;
+    TRMToolbarSep* ToolbarSep5;
+    TRMToolbarButton* btnDeletePage;
+    TRMToolbarButton* btnPageSetup;
+    TRMToolbarSep* ToolbarSep6;
+    TRMToolbarButton* btnShowGrid;
+    TRMToolbarButton* btnAlignToGrid;
+    TRMToolbarButton* btnSetToGrid;
+    TRMToolbarSep* ToolbarSep7;
+    TRMToolBarPanel* PanelScale;
+    TRMComboBox97* cmbScale;
+    TRMToolbarSep* ToolbarSep8;
+    TRMToolbarButton* btnExit;
+
+private:
+    // The zoom box's text as the window's factor; a text that is no
+    // number is told to the user and the factor stays.
+    void ScaleChanged();
+
+    // The zoom text last refused, until the user edits the box.
+    QString refusedScale_;
 };
 
 } // namespace zivurozuzidev

@@ -118,4 +118,27 @@ void TRMUndoBuffer::PageDeleted(int index)
     length_ = kept;
 }
 
+std::vector<qint32> RMNoteObjectIds(TRMReport& report)
+{
+    std::vector<qint32> ids;
+    for (int p = 0; p < report.Pages().Count(); ++p) {
+        TRMCustomPage* page = report.Pages().Pages(p);
+        for (int i = 0; i < page->Count(); ++i)
+            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
+                ids.push_back(view->ObjectID);
+    }
+    return ids;
+}
+
+void RMGiveObjectIdsBack(TRMReport& report, const std::vector<qint32>& ids)
+{
+    std::size_t next = 0;
+    for (int p = 0; p < report.Pages().Count(); ++p) {
+        TRMCustomPage* page = report.Pages().Pages(p);
+        for (int i = 0; i < page->Count() && next < ids.size(); ++i)
+            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)))
+                view->ObjectID = ids[next++];
+    }
+}
+
 } // namespace zivurozuzidev

@@ -20,6 +20,7 @@
 namespace zivurozuzidev {
 
 class TRMCustomPage;
+class TRMReport;
 class TRMView;
 
 enum TRMUndoAction : quint8 {
@@ -60,6 +61,13 @@ void RMSaveViewsToUndo(TRMUndoRec& rec, const std::vector<TRMView*>& views);
 // Makes the saved objects again on page, appended in their saved order,
 // each with its saved identifier; damaged data raises EReadError.
 std::vector<TRMView*> RMRestoreViewsFromUndo(const TRMUndoRec& rec, TRMCustomPage& page);
+
+// The identifiers of every object of the definition, in page and list
+// order. Loading the definition again (a build, a reload) leaves objects
+// only the low 16 bits their records store, while undo steps find objects
+// by the full identifier: the noted ones are given back afterwards.
+std::vector<qint32> RMNoteObjectIds(TRMReport& report);
+void RMGiveObjectIdsBack(TRMReport& report, const std::vector<qint32>& ids);
 
 class TRMUndoBuffer {
 public:

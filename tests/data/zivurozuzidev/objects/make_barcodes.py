@@ -38,7 +38,7 @@ def font(f, name, height, color=0, charset=1):
     f.u16(charset)
 
 
-def view_record(name, box, text, flags=0):
+def view_record(name, box, text, flags=0, events=()):
     f = File()
     f.u16(15)
     f.string(name)
@@ -69,7 +69,10 @@ def view_record(name, box, text, flags=0):
     f.string('')  # stretch with
     f.data += bytes([0, 0, 0])  # display format kind, sub-format, decimals
     f.u16(ord('.'))  # decimal character
-    f.u16(0)  # event bindings
+    f.u16(len(events))  # event bindings: event name, procedure name
+    for event, procedure in events:
+        f.string(event)
+        f.string(procedure)
     f.boolean(False)  # parent font
     f.u8(0)  # brush style
     f.i32(0)  # tag

@@ -1,0 +1,163 @@
+#include "inspector_fixture.h"
+#include "layout_fixture.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zivurozuzidev;
+using zzdesigner::TLayoutWindow;
+using zzinspector::TPromptsScope;
+
+// The designer with its inspector docked and the memo selected by a click.
+struct TInspWindow : TLayoutWindow {
+    TInspWindow()
+    {
+        Drag(QPoint(140, 110), {});
+        QApplication::processEvents();
+    }
+    TRMInspForm& Form() const { return *window->FInspForm; }
+    TRMPropertyInspector& Insp() const { return *Form().Insp(); }
+    zzinspector::TShownInspector* shown = nullptr;
+    void Type(const QString& prop, const QString& text)
+    {
+        TRMPropertyInspectorItem* item = Insp().FindItem(prop);
+        ASSERT_NE(item, nullptr) << prop.toStdString();
+        Insp().SetTopRow(item->Row());
+        QTest::mouseClick(Insp().viewport(), Qt::LeftButton, {}, Insp().CellRect(0, item->Row()).center());
+        QLineEdit* edit = Insp().InplaceEditor()->Edit();
+        edit->setFocus();
+        edit->selectAll();
+        // Key clicks know ASCII only; other text comes in as an input method gives it.
+        bool ascii = true;
+        for (QChar ch : text)
+            ascii = ascii && ch.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QString Shown(const QString& prop) const
+    {
+        TRMPropertyInspectorItem* item = Insp().FindItem(prop);
+        return item != nullptr ? item->DisplayValue() : QStringLiteral("<no row>");
+    }
+};
+
+// The selection feeds the inspector; geometry rows read and write in the
+// report's unit; each row edit is one undo step.
+TEST(InspForm, EditsTheSelectionInTheReportsUnit)
+{
+    TPromptsScope prompts;
+    TInspWindow w;
+    ASSERT_TRUE(w.Form().Widget()->isVisible()) << "docked at showing";
+    EXPECT_EQ(w.Insp().ObjectCount(), 1);
+    EXPECT_EQ(w.Shown("Name"), "Memo1");
+    EXPECT_EQ(w.Form().CmbObjects()->currentText().section(' ', 0, 0), "Memo1");
+    EXPECT_EQ(w.Form().Caption(), "对象查看器");
+    EXPECT_EQ(w.Form().Tab()->tabText(0), "属性");
+    EXPECT_EQ(w.Form().Tab()->tabText(1), "事件");
+
+    const struct {
+        TRMUnitType unit;
+        QString typed;
+        int pixels;
+    } units[] = {
+        {TRMUnitType::rmutScreenPixels, "120", 120},
+        {TRMUnitType::rmutCentimeters, "2", 76},
+        {TRMUnitType::rmutInches, "1", 96},
+    };
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.typed.toStdString());
+        w.report->SetUnitType(u.unit);
+        w.Insp().UpdateItems();
+        const int steps = w.window->UndoBuffer.Length();
+        w.Type("Left", u.typed);
+        EXPECT_NEAR(w.memo->spLeft(), u.pixels, 1);
+        EXPECT_EQ(w.Shown("Left"), u.typed);
+        EXPECT_EQ(w.window->UndoBuffer.Length(), steps + 1);
+    }
+    w.Type("Left", "abc");
+    EXPECT_EQ(w.memo->spLeft(), 96);
+    EXPECT_EQ(w.Shown("Left"), "1");
+    EXPECT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(w.window->Modified());
+}
+
+// Two memos: no Name row, a colour goes into both; the object combo
+// selects by name.
+TEST(InspForm, TwoObjectsAndTheCombo)
+{
+    TInspWindow w;
+    TRMMemoView* second = w.AddMemo("Memo2", 100, 200, 96, 24);
+    second->Selected = true;
+    w.memo->Selected = true;
+    w.window->SelNum = 2;
+    w.window->InspFill();
+    EXPECT_EQ(w.Insp().ObjectCount(), 2);
+    EXPECT_EQ(w.Shown("Name"), "<no row>");
+    w.Type("FillColor", "clRed");
+    EXPECT_EQ(w.memo->FillColor(), platform::clRed);
+    EXPECT_EQ(second->FillColor(), platform::clRed);
+}
+
+// Events: a double click on an empty event row writes the handler into the
+// script, binds the object and goes to the body; typing another name
+// renames it in the script and in the bindings; an unusable name is refused.
+TEST(InspForm, EventHandlers)
+{
+    TPromptsScope prompts;
+    TInspWindow w;
+    w.window->SetEditorScriptText("Unit Report;\r\n\r\nprocedure Main;\r\nbegin\r\n\r\nend;\r\n\r\nend.");
+    QTest::mouseClick(w.Form().Tab(), Qt::LeftButton, {}, w.Form().Tab()->tabRect(1).center());
+    ASSERT_NE(w.Insp().PropKinds() & pkEvents, 0u);
+    TRMPropertyInspectorItem* row = w.Insp().FindItem("OnBeforePrint");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(w.Insp().viewport(), Qt::LeftButton, {}, w.Insp().CellRect(0, row->Row()).center());
+    EXPECT_TRUE(w.Form().LabelCommon()->text().startsWith("procedure")) << "the event's header describes it";
+    QTest::mouseDClick(w.Insp().InplaceEditor()->Edit(), Qt::LeftButton);
+    EXPECT_EQ(w.Shown("OnBeforePrint"), "Memo1_OnBeforePrint");
+    EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure Memo1_OnBeforePrint(Sender: TObject);\r\nbegin"));
+    EXPECT_EQ(w.window->FTab1->currentIndex(), 0) << "the script page shows the handler";
+    EXPECT_EQ(w.window->FScriptCaretLine, 4);
+    EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "Memo1_OnBeforePrint");
+
+    w.Type("OnBeforePrint", "PrintMemo");
+    EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure PrintMemo(Sender: TObject);"));
+    EXPECT_FALSE(w.window->GetEditorScriptText().contains("Memo1_OnBeforePrint"));
+    EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "PrintMemo");
+
+    w.Type("OnBeforePrint", "打印");
+    EXPECT_EQ(w.Shown("OnBeforePrint"), "PrintMemo");
+    EXPECT_EQ(prompts->messages.size(), 1);
+
+    w.Type("OnBeforePrint", "");
+    EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "");
+    EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure PrintMemo(")) << "unbinding keeps the procedure";
+}
+
+// Keys typed in the inspector edit its text: Delete leaves the object.
+TEST(InspForm, KeysStayInTheInspector)
+{
+    TInspWindow w;
+    const int before = w.page->Count();
+    TRMPropertyInspectorItem* row = w.Insp().FindItem("Name");
+    QTest::mouseClick(w.Insp().viewport(), Qt::LeftButton, {}, w.Insp().CellRect(0, row->Row()).center());
+    QLineEdit* edit = w.Insp().InplaceEditor()->Edit();
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(w.page->Count(), before);
+    EXPECT_EQ(edit->text(), "emo1");
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "../designer/dialog_user.h"
+#include "grid_editor_fixture.h"
+#include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/gridreport/dialogs/header_footer_form.h"
+#include "zivurozuzidev/preview/virtual_preview.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace gridtest;
+using zzdesigner::TDialogUser;
+
+class GridPageEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto user = std::make_unique<TDialogUser>();
+        prompts = user.get();
+        previous = platform::SetPromptService(std::move(user));
+    }
+    void TearDown() override
+    {
+        f.window.reset();
+        platform::SetPromptService(std::move(previous));
+    }
+    TRMDesignerForm& ShowOnScreen()
+    {
+        TRMDesignerForm& window = f.Show();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window;
+    }
+    QStringList SelectedNames()
+    {
+        QStringList names;
+        for (TRMView* view : f.window->PageObjects())
+            if (view->Selected)
+                names << view->Name();
+        return names;
+    }
+
+    GridDesigner f;
+    TDialogUser* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previous;
+};
+
+// The grid page class opens in the grid editor with its grid in the work
+// area; one grid page to another keeps the editor, a band page replaces it,
+// and back again makes a new one.
+TEST_F(GridPageEditor, GridPagesOpenInTheGridEditor)
+{
+    EXPECT_EQ(RMPageEditorClassFor(QStringLiteral("TRMGridReportPage")), QStringLiteral("TRMGridReportPageEditor"));
+    bool toolFound = false;
+    for (int i = 0; i < RMPageToolCount(); ++i)
+        if (RMPageToolItem(i)->PageClassName == QLatin1String("TRMGridReportPage"))
+            toolFound = RMPageToolItem(i)->Caption == QLatin1String("45945") && RMPageToolItem(i)->ButtonBmpRes == QLatin1String("28");
+    EXPECT_TRUE(toolFound);
+
+    f.report->AddReportPage(QStringLiteral("TRMReportPage"))->SetName(QStringLiteral("Bands"));
+    TRMDesignerForm& window = ShowOnScreen();
+    TRMGridReportPageEditor* first = GridEditor(window);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Grid(), f.grid1->Grid());
+    EXPECT_EQ(first->GridControl()->Grid(), f.grid1->Grid());
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("Panel2"))->isVisible());
+    EXPECT_TRUE(f.grid1->Grid()->DrawPicture());
+    EXPECT_EQ(f.grid1->Grid()->Cells(0, 2)->Text(), RMBandNames().value(int(TRMBandType::rmbtMasterData)));
+
+    window.SetCurPage(2);
+    EXPECT_EQ(GridEditor(window), first);
+    EXPECT_EQ(first->GridControl()->Grid(), f.grid2->Grid());
+    EXPECT_FALSE(f.grid1->Grid()->DrawPicture()) << "the grid left behind is disconnected";
+
+    window.SetCurPage(3);
+    EXPECT_EQ(GridEditor(window), nullptr);
+    EXPECT_NE(dynamic_cast<TRMReportPageEditor*>(window.PageEditor()), nullptr);
+    window.SetCurPage(1);
+    ASSERT_NE(GridEditor(window), nullptr);
+    EXPECT_EQ(GridEditor(window)->Grid(), f.grid1->Grid());
+}
+
+// Clicking and shift-clicking select one object per merged range, through
+// its top-left cell; a click on a row header selects the row's band; the
+// status bar shows the one selected object and its text.
+TEST_F(GridPageEditor, TheGridSelectionIsTheDesignersSelection)
+{
+    f.grid1->Grid()->MergeCell(2, 3, 3, 4);
+    ShowOnScreen();
+    f.ClickCell(1, 1);
+    EXPECT_EQ(f.window->SelNum, 1);
+    EXPECT_EQ(f.Editor().SelectionKind(), 2);
+    EXPECT_EQ(f.window->StatusText(2), f.Grid().Cells(1, 1)->View()->Name() + QStringLiteral(": A1"));
+
+    f.ClickCell(3, 4, Qt::ShiftModifier);
+    EXPECT_EQ(f.window->SelNum, 9) << "A1:C4 holds 12 cells, the range B3:C4 counts once";
+    EXPECT_EQ(f.Editor().SelectionKind(), 8);
+    EXPECT_TRUE(f.Grid().Cells(2, 3)->View()->Selected);
+    EXPECT_EQ(SelectedNames().size(), 9);
+
+    // Page objects: the band first, then the top-left cells row by row.
+    const std::vector<TRMView*>& objects = f.window->PageObjects();
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.front(), f.master);
+    EXPECT_EQ(int(objects.size()), 1 + 5 * 6 - 3);
+
+    const platform::TRect r = f.Control().GetCellRect(*f.Grid().Cells(1, 2));
+    QTest::mouseClick(f.Control().viewport(), Qt::LeftButton, {}, QPoint(10, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(SelectedNames(), QStringList{QStringLiteral("MasterData1")});
+    EXPECT_EQ(f.Editor().SelectionKind(), 1);
+}
+
+// F2 opens the current cell's editor, a sub-report cell shows its page and
+// one whose page is gone says so; Alt and the arrows size the selected rows
+// and columns by a pixel, one undo step each.
+TEST_F(GridPageEditor, KeysOfTheGrid)
+{
+    auto sub = std::make_unique<TRMSubReportView>();
+    f.grid1->Grid()->Cells(2, 5)->ReCreateView(2, QString());
+    static_cast<TRMSubReportView*>(f.grid1->Grid()->Cells(2, 5)->View())->SubPage = 2;
+    f.grid1->Grid()->Cells(3, 5)->ReCreateView(2, QString());
+    static_cast<TRMSubReportView*>(f.grid1->Grid()->Cells(3, 5)->View())->SubPage = 9;
+    ShowOnScreen();
+
+    f.ClickCell(3, 5);
+    QTest::keyClick(&f.Control(), Qt::Key_F2);
+    EXPECT_EQ(f.window->FCurPage, 1);
+    EXPECT_EQ(prompts->boxes.size(), 1);
+    f.ClickCell(2, 5);
+    QTest::keyClick(&f.Control(), Qt::Key_F2);
+    EXPECT_EQ(f.window->FCurPage, 2);
+
+    f.window->SetCurPage(1);
+    f.ClickCell(2, 2);
+    f.ClickCell(3, 3, Qt::ShiftModifier);
+    const int width = f.Grid().ColWidths(2);
+    const int height = f.Grid().RowHeights(3);
+    const int steps = f.window->UndoBuffer.Length();
+    struct Case {
+        Qt::Key key;
+        int dWidth;
+        int dHeight;
+    };
+    for (const Case c : {Case{Qt::Key_Right, 1, 0}, Case{Qt::Key_Right, 2, 0}, Case{Qt::Key_Left, 1, 0},
+                         Case{Qt::Key_Down, 1, 1}, Case{Qt::Key_Up, 1, 0}}) {
+        QTest::keyClick(&f.Control(), c.key, Qt::AltModifier);
+        EXPECT_EQ(f.Grid().ColWidths(2), width + c.dWidth);
+        EXPECT_EQ(f.Grid().ColWidths(3), f.Grid().ColWidths(2));
+        EXPECT_EQ(f.Grid().RowHeights(3), height + c.dHeight);
+    }
+    EXPECT_EQ(f.window->UndoBuffer.Length(), steps + 5);
+}
+
+// Deleting a page: refused under the restriction (silently), for the only
+// report page and for a page a sub-report cell shows (each saying why);
+// otherwise after Yes the page, its tab and its undo steps go.
+TEST_F(GridPageEditor, DeletingAPage)
+{
+    TRMDesignerForm& window = ShowOnScreen();
+    f.grid1->Grid()->Cells(1, 6)->ReCreateView(2, QString());
+    static_cast<TRMSubReportView*>(f.grid1->Grid()->Cells(1, 6)->View())->SubPage = 2;
+    window.SetCurPage(2);
+    {
+        TRMDesigner component(nullptr);
+        component.SetDesignerRestrictions(RMDesignerRestrictionBit(rmdrDontDeletePage));
+        window.PageEditor()->Editor_BtnDeletePageClick(&window);
+        EXPECT_TRUE(prompts->boxes.isEmpty());
+    }
+    window.PageEditor()->Editor_BtnDeletePageClick(&window);
+    ASSERT_EQ(prompts->boxes.size(), 1);
+    EXPECT_TRUE(prompts->boxes[0].contains(QStringLiteral("子报表"))) << prompts->boxes[0].toStdString();
+    EXPECT_EQ(f.report->Pages().Count(), 3);
+
+    f.grid1->Grid()->Cells(1, 6)->ReCreateView(0, QString());
+    GridEditor(window)->Editor_AddUndoAction(rmacChangeGrid);
+    window.SetCurPage(1);
+    GridEditor(window)->Editor_AddUndoAction(rmacChangeGrid);
+    window.SetCurPage(2);
+    prompts->answers = {platform::IDNO, platform::IDYES};
+    window.PageEditor()->Editor_BtnDeletePageClick(&window);
+    EXPECT_EQ(f.report->Pages().Count(), 3);
+    window.PageEditor()->Editor_BtnDeletePageClick(&window);
+    EXPECT_EQ(f.report->Pages().Count(), 2);
+    EXPECT_EQ(window.FTab1->count(), 3);
+    EXPECT_EQ(window.UndoBuffer.Length(), 1) << "the deleted page's step went with it";
+
+    prompts->boxes.clear();
+    window.SetCurPage(1);
+    window.PageEditor()->Editor_BtnDeletePageClick(&window);
+    ASSERT_EQ(prompts->boxes.size(), 1);
+    EXPECT_EQ(f.report->Pages().Count(), 2);
+}
+
+// The template preview shows the layout without bands, data or script, and
+// the report, its Modified flag and the identifiers are as before, also when
+// showing it fails.
+TEST_F(GridPageEditor, TemplatePreviewLeavesTheReportAsItWas)
+{
+    f.report->Script()->SetText(QStringLiteral("begin end."));
+    TRMDesignerForm& window = ShowOnScreen();
+    window.SetObjectsID();
+    f.master->ObjectID = 70000;
+    window.SetModified(false);
+    const QByteArray before = f.ReportBytes();
+
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        int shown = 0;
+        bool stripped = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* preview = modal != nullptr ? modal->findChild<TRMVirtualPreview*>() : nullptr;
+            if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
+                preview->Report()->Busy() || (preview->TotalPages() == 0 && !preview->Report()->ErrorFlag()))
+                return;
+            ++shown;
+            const TRMCustomPage* page = f.report->Pages().Pages(1);
+            stripped = page->IndexOf(QStringLiteral("MasterData1")) < 0 && f.report->Script()->Text().trimmed().isEmpty();
+            modal->close();
+        });
+        poll.start(10);
+        if (fails)
+            f.report->OnBeginPage = [](int) { throw platform::Exception(QStringLiteral("预览失败")); };
+        try {
+            window.PageEditor()->Editor_MenuFilePreview1Click(&window);
+        } catch (const platform::Exception&) {
+        }
+        f.report->OnBeginPage = nullptr;
+        if (!fails) {
+            EXPECT_EQ(shown, 1);
+            EXPECT_TRUE(stripped);
+        }
+        EXPECT_EQ(f.ReportBytes(), before);
+        EXPECT_FALSE(window.Modified());
+        auto* page = dynamic_cast<TRMGridReportPage*>(f.report->Pages().Pages(1));
+        ASSERT_NE(page, nullptr);
+        ASSERT_GT(page->Count(), 0);
+        EXPECT_EQ(static_cast<TRMView*>(page->Objects(0))->ObjectID, 70000);
+        ASSERT_NE(GridEditor(window), nullptr);
+        EXPECT_EQ(GridEditor(window)->Grid(), page->Grid());
+        EXPECT_EQ(page->GetRowBandView(2), page->Objects(0));
+    }
+}
+
+// The header and footer dialog fills from the page's blocks and, on OK,
+// writes them back as one undo step with Modified; Cancel changes nothing.
+TEST_F(GridPageEditor, HeaderAndFooter)
+{
+    f.grid1->PageHeaderMsg()->CenterMemo()->SetText(QStringLiteral("旧页眉"));
+    TRMDesignerForm& window = ShowOnScreen();
+    window.SetModified(false);
+    prompts->scripts.push_back([](QDialog& dialog) {
+        auto& form = static_cast<TRMFormEditorHF&>(dialog);
+        EXPECT_EQ(form.memHeaderCenter->toPlainText(), QStringLiteral("旧页眉"));
+        form.memHeaderCenter->setPlainText(QStringLiteral("订单一览"));
+        form.memFooterRight->setPlainText(QStringLiteral("第 [PAGE#] 页"));
+        dialog.accept();
+    });
+    window.PageEditor()->Editor_MenuFileHeaderFooterClick(&window);
+    EXPECT_EQ(f.grid1->PageHeaderMsg()->CenterMemo()->Text().trimmed(), QStringLiteral("订单一览"));
+    EXPECT_EQ(f.grid1->PageFooterMsg()->RightMemo()->Text().trimmed(), QStringLiteral("第 [PAGE#] 页"));
+    EXPECT_TRUE(window.Modified());
+    ASSERT_EQ(window.UndoBuffer.Length(), 1);
+
+    window.PageEditor()->Editor_MenuFileHeaderFooterClick(&window);
+    EXPECT_EQ(window.UndoBuffer.Length(), 1) << "cancelled";
+
+    window.Undo();
+    EXPECT_EQ(f.grid1->PageHeaderMsg()->CenterMemo()->Text().trimmed(), QStringLiteral("旧页眉"));
+    EXPECT_EQ(f.grid1->PageFooterMsg()->RightMemo()->Text().trimmed(), QString());
+    window.Redo();
+    EXPECT_EQ(f.grid1->PageHeaderMsg()->CenterMemo()->Text().trimmed(), QStringLiteral("订单一览"));
+}
+
+// The drop-down list of a master-data row's fields: it opens only from the
+// 16-pixel square at the cell's top right, is at least 140 pixels wide and
+// picks the cell's field; a name that would not read back is refused.
+TEST_F(GridPageEditor, TheFieldListOfARow)
+{
+    ShowOnScreen();
+    f.ClickCell(2, 2);
+    TRMGridReportPageEditor& editor = f.Editor();
+    const platform::TRect r = f.Control().GetCellRect(*f.Grid().Cells(2, 2));
+    QListWidget* list = editor.FieldListBox();
+
+    editor.DropDownFieldClick(true, r.Right - 17, r.Top + 2);
+    EXPECT_FALSE(list->isVisible());
+    editor.DropDownFieldClick(true, r.Right - 2, r.Top + 17);
+    EXPECT_FALSE(list->isVisible());
+    editor.DropDownFieldClick(true, r.Right - 2, r.Top + 2);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_GE(list->width(), 140);
+    EXPECT_EQ(list->height(), 200);
+
+    list->clear();
+    list->addItems({QStringLiteral("订单号"), QStringLiteral("bad\"name")});
+    editor.FieldListChosen(0);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(f.Grid().Cells(2, 2)->Text(), QStringLiteral("[A.\"订单号\"]"));
+    EXPECT_TRUE(static_cast<TRMCustomMemoView*>(f.Grid().Cells(2, 2)->View())->DBFieldOnly());
+    ASSERT_EQ(f.window->UndoBuffer.Length(), 1);
+
+    editor.FieldListChosen(1);
+    EXPECT_EQ(f.Grid().Cells(2, 2)->Text(), QStringLiteral("[A.\"订单号\"]"));
+    EXPECT_EQ(prompts->boxes.size(), 1);
+
+    // A row without a master-data band offers no list.
+    f.ClickCell(2, 3);
+    editor.DropDownFieldClick(true, r.Right - 2, f.Control().GetCellRect(*f.Grid().Cells(2, 3)).Top + 2);
+    EXPECT_FALSE(list->isVisible());
+
+    f.window->Undo();
+    EXPECT_EQ(f.Grid().Cells(2, 2)->Text(), QStringLiteral("B2"));
+}
+
+} // namespace
