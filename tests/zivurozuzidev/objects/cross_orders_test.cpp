@@ -143,14 +143,7 @@ TEST_F(CrossOrders, TheCrossTabFromATemplateFilePrintsToAPdf)
     ASSERT_TRUE(opened->LoadFromFile(templateFile));
 
     testsupport::FileWritingPrinterSystem system;
-    system.destinations = {"Office"};
-    system.defaultDestination = "Office";
-    platform::PrinterCapabilities caps;
-    caps.papers = {{"A4", QPageSize(QPageSize::A4)}};
-    caps.dpiX = caps.dpiY = 300;
-    caps.defaultPaper = QPageSize(QPageSize::A4);
-    system.capabilities["Office"] = caps;
-    system.margins = QMarginsF(0, 0, 0, 0);
+    system.AddA4Printer(QStringLiteral("Office"), 300);
     RMSetPrinterSystem(&system);
     const QString pdf = folder.filePath(QStringLiteral("orders_cross.pdf"));
     opened->SetPrinterIndex(0);
