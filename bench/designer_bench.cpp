@@ -1,8 +1,9 @@
 // The designer workspace under load: paints per second while one object is
 // dragged on a page of 1,000 text objects at 100 %, one modification (the
 // undo snapshot and the band layout) on a template of 5,000 text objects in
-// bands of 100, the shape BM_Fr3Save saves in the same run, and a cross-tab's
-// hover step and picture.
+// bands of 100, the shape BM_Fr3Save saves in the same run, a cross-tab's
+// hover step and picture, and beside them the second engine's cross-tab
+// editor: one preview repaint and one drag step over its lists.
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/typeinfo.h"
 #include "vizadivive/designer/workspace/rulers.h"
@@ -14,6 +15,11 @@
 #include "vizadivive/model/components/pages.h"
 #include "vizadivive/model/components/report.h"
 #include "vizadivive/objects/cross_view.h"
+#include "platform/graphics/bitmap.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/objects/cross/cross_form.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -210,5 +216,62 @@ void BM_CrossWorkspacePaint(benchmark::State& state)
     canvas.ReleaseDevice();
 }
 BENCHMARK(BM_CrossWorkspacePaint)->Unit(benchmark::kMillisecond);
+
+// The second engine's cross-tab editor over a cross-tab of three row, three
+// column and two cell levels: one repaint of the preview, and one drag step
+// (the first row entry dropped below the last, with its settings, the
+// captions and the copy's levels brought up to date).
+class ZzCrossEditor {
+public:
+    ZzCrossEditor()
+    {
+        page = report->Pages().Add(std::make_unique<zivurozuzidev::TRMReportPage>(
+            report, 9, 2100, 2970, zivurozuzidev::RMDefaultBin, zivurozuzidev::rmpoPortrait));
+        cross = static_cast<zivurozuzidev::TRMCrossView*>(
+            page->AddObject(std::make_unique<zivurozuzidev::TRMCrossView>()));
+        cross->SetName(QStringLiteral("Cross1"));
+        cross->SetRowLevel(3);
+        cross->SetColumnLevel(3);
+        cross->SetCellLevel(2);
+        form.FCross = cross;
+        form.FormShow();
+    }
+    ~ZzCrossEditor() { form.FormDestroy(false); }
+
+    std::unique_ptr<platform::TComponent> window = std::make_unique<platform::TComponent>(nullptr);
+    zivurozuzidev::TRMReport* report = new zivurozuzidev::TRMReport(window.get());
+    zivurozuzidev::TRMCustomPage* page = nullptr;
+    zivurozuzidev::TRMCrossView* cross = nullptr;
+    zivurozuzidev::TRMCrossForm form{nullptr};
+};
+
+void BM_ZzCrossFormPreview(benchmark::State& state)
+{
+    if (!EnsureWidgets()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    ZzCrossEditor editor;
+    platform::TBitmap bitmap;
+    bitmap.SetSize(editor.form.PaintBox->Width(), editor.form.PaintBox->Height());
+    for (auto _ : state)
+        editor.form.PaintBox->PaintOn(*bitmap.Canvas());
+}
+BENCHMARK(BM_ZzCrossFormPreview)->Unit(benchmark::kMillisecond);
+
+void BM_ZzCrossFormDragStep(benchmark::State& state)
+{
+    if (!EnsureWidgets()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    ZzCrossEditor editor;
+    platform::TListBox* rows = editor.form.lstRows;
+    for (auto _ : state) {
+        rows->SetItemIndex(0);
+        editor.form.lstRowsDragDrop(rows, rows, -1, -1);
+    }
+}
+BENCHMARK(BM_ZzCrossFormDragStep)->Unit(benchmark::kMillisecond);
 
 } // namespace

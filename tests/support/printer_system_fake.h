@@ -32,6 +32,19 @@ public:
     QString refusal; // when set, every job is refused with this text
     QList<RecordedJob> jobs;
 
+    // One printer, the default: A4 paper only, at dpi, without margins.
+    void AddA4Printer(const QString& name, int dpi)
+    {
+        destinations = {name};
+        defaultDestination = name;
+        platform::PrinterCapabilities caps;
+        caps.papers = {{"A4", QPageSize(QPageSize::A4)}};
+        caps.dpiX = caps.dpiY = dpi;
+        caps.defaultPaper = QPageSize(QPageSize::A4);
+        capabilities[name] = caps;
+        margins = QMarginsF(0, 0, 0, 0);
+    }
+
     QList<QString> Destinations() const override { return destinations; }
     QString DefaultDestination() const override { return defaultDestination; }
     platform::PrinterCapabilities Capabilities(const QString& destination) const override

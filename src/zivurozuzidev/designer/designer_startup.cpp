@@ -120,7 +120,7 @@ void RMDesignerShutdown()
     RMNewObjectDefaults().FontName.clear();
     TRMDesignerGlobals& globals = RMDesignerGlobals();
     globals.DesignerLanguage.clear();
-    globals.PreselectedDataSetName.clear();
+    RMLastDataSetName().clear();
     globals.TemplateDir.clear();
     RMInsFieldsLastSource().clear();
     // The add-dialog tool names no page class.

@@ -211,15 +211,15 @@ TEST_F(EditingServices, AMasterDataBandPreselectsItsDataset)
     band->SetspBounds(0, 0, 500, 100);
     band->SetDataSetName(QStringLiteral("Orders"));
     memos[0]->SetspBounds(10, 10, 50, 20);
-    RMDesignerGlobals().PreselectedDataSetName.clear();
+    RMLastDataSetName().clear();
     QString seen;
     RMDesignerEntries().FieldsDialog = [&seen](TRMReport&, TRMFieldChoice&) {
-        seen = RMDesignerGlobals().PreselectedDataSetName;
+        seen = RMLastDataSetName();
         return int(platform::mrCancel);
     };
     window().InsertDBField(memos[0]);
     EXPECT_EQ(seen, "Orders");
-    RMDesignerGlobals().PreselectedDataSetName.clear();
+    RMLastDataSetName().clear();
 }
 
 } // namespace

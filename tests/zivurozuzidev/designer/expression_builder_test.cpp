@@ -125,7 +125,7 @@ protected:
         auto user = std::make_unique<TBuilderUser>();
         user_ = user.get();
         previous_ = platform::SetPromptService(std::move(user));
-        RMDesignerGlobals().PreselectedDataSetName.clear();
+        RMLastDataSetName().clear();
         RMLastVariableFolder().clear();
     }
     void TearDown() override

@@ -71,7 +71,7 @@ TEST(FieldsForm, TheChosenEntryIsInsertedAsAReference)
         AddDataset(f.owner.get(), "OrdersDS", "Orders");
         AddDataset(f.owner.get(), "AlphaDS", "Alpha");
         TRMDesignerForm& window = f.Show();
-        RMDesignerGlobals().PreselectedDataSetName = "Orders";
+        RMLastDataSetName() = "Orders";
         auto picker = std::make_unique<TFieldPicker>();
         TFieldPicker* answers = picker.get();
         answers->source = c.source;
@@ -89,7 +89,7 @@ TEST(FieldsForm, TheChosenEntryIsInsertedAsAReference)
         EXPECT_EQ(window.UseTableName(), c.ok ? c.useTableName : true) << c.name;
         platform::SetPromptService(std::move(previous));
     }
-    RMDesignerGlobals().PreselectedDataSetName.clear();
+    RMLastDataSetName().clear();
 }
 
 TEST(FieldsForm, SystemEntriesStandForTheirVariables)

@@ -53,7 +53,7 @@ protected:
         calcs = {Add<TRMCalcMemoView>("Calc1"), Add<TRMCalcMemoView>("Calc2")};
         memos = {Add<TRMMemoView>("Memo1"), Add<TRMMemoView>("Memo2")};
         f.Show();
-        RMDesignerGlobals().PreselectedDataSetName = "before";
+        RMLastDataSetName() = "before";
         log.clear();
     }
     void TearDown() override
@@ -132,13 +132,13 @@ TEST_F(ObjectDialogs, TheBandDialogBindsTheDataSource)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         master->SetDataSetName(c.before);
-        RMDesignerGlobals().PreselectedDataSetName = "before";
+        RMLastDataSetName() = "before";
         log.clear();
         user->scripts.push_back([&c](QDialog& d) { c.script(dynamic_cast<TRMBandEditorForm&>(d)); });
         TRMBandEditorForm form;
         form.ShowEditor(master);
         EXPECT_EQ(master->DataSetName(), c.after);
-        EXPECT_EQ(RMDesignerGlobals().PreselectedDataSetName, c.remembered);
+        EXPECT_EQ(RMLastDataSetName(), c.remembered);
         EXPECT_EQ(UndoSteps(), c.undoSteps);
     }
 }

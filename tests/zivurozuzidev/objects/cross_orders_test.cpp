@@ -1,4 +1,7 @@
 #include "platform/data/sqlite_query.h"
+#include "printer_system_fake.h"
+#include "test_support.h"
+#include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
@@ -9,6 +12,8 @@
 #include "zivurozuzidev/objects/objects_startup.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,6 +128,57 @@ TEST_F(CrossOrders, EveryPrintedFigureIsSqlitesGroupBy)
         EXPECT_NEAR(cell.text.toDouble(&number), expected, 1e-6);
         EXPECT_TRUE(number) << cell.text.toStdString();
     }
+}
+
+// The same cross-tab saved as a template file, opened into a fresh report,
+// built and printed to a PDF file: the file passes qpdf's check and its
+// text holds every figure and heading of the prepared page.
+TEST_F(CrossOrders, TheCrossTabFromATemplateFilePrintsToAPdf)
+{
+    const QString templateFile = folder.filePath(QStringLiteral("orders_cross.rls"));
+    ASSERT_TRUE(report->SaveToFile(templateFile));
+    auto* opened = new TRMReport(window.get());
+    opened->SetShowProgress(false);
+    opened->SetShowErrorMsg(false);
+    ASSERT_TRUE(opened->LoadFromFile(templateFile));
+
+    testsupport::FileWritingPrinterSystem system;
+    system.AddA4Printer(QStringLiteral("Office"), 300);
+    RMSetPrinterSystem(&system);
+    const QString pdf = folder.filePath(QStringLiteral("orders_cross.pdf"));
+    opened->SetPrinterIndex(0);
+    const bool built = opened->PrepareReport();
+    QSet<QString> printed;
+    if (built && opened->EndPages()->Count() == 1) {
+        TRMEndPage* page = opened->EndPages()->Pages(0);
+        page->StreamToObjects(opened, false);
+        for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i) {
+            const QString text = static_cast<const TRMView*>(page->Page()->Objects(i))->Memo()->Text().trimmed();
+            if (!text.isEmpty())
+                printed.insert(text);
+        }
+        page->RemoveCachePage();
+        opened->ReportPrinter()->SetFileName(pdf);
+        opened->PrintPreparedReport(QString(), 1, rmppAll, true);
+        opened->ReportPrinter()->SetFileName(QString());
+    }
+    RMSetPrinterSystem(nullptr);
+    ASSERT_TRUE(built) << opened->ErrorMsg().toStdString();
+    ASSERT_EQ(opened->EndPages()->Count(), 1);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Customer 3")) && printed.contains(QStringLiteral("Chengdu"))
+                && printed.contains(QStringLiteral("总计")))
+        << printed.size();
+    EXPECT_GE(printed.size(), 20) << "the headings and the distinct figures";
+
+    int exitCode = -1;
+    const QString check = testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << check.toStdString();
+    QString text = testsupport::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")},
+                                        &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QString& expected : printed)
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " missing from: " << text.toStdString();
 }
 
 } // namespace

@@ -75,6 +75,12 @@ void RMSetDesignerClass(TRMDesignerClass designerClass)
     DesignerClass() = std::move(designerClass);
 }
 
+QString& RMLastDataSetName()
+{
+    static QString name;
+    return name;
+}
+
 bool RMShowBandTitles()
 {
     return showBandTitles.load(std::memory_order_relaxed);

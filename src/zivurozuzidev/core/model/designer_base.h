@@ -176,6 +176,12 @@ using TRMDesignerClass = std::function<std::unique_ptr<TRMKelvoraer>(TRMReport& 
 const TRMDesignerClass& RMDesignerClass();
 void RMSetDesignerClass(TRMDesignerClass designerClass);
 
+// The dataset last chosen for inserting a field: the field dialog, the
+// expression builder, the band data-source dialog and the cross-tab editor
+// open on it. It lives for the whole run; only the user-interface thread
+// touches it.
+QString& RMLastDataSetName();
+
 // Bands show a title strip above them in the designer (a designer setting).
 bool RMShowBandTitles();
 void RMSetShowBandTitles(bool value);

@@ -143,7 +143,7 @@ int TRMBandEditorForm::ShowEditor(TRMView* view)
         band->SetDataSetName(row <= 0 ? QString() : row == 1 ? QString::number(FEdtNum->value())
                                                              : lstDatasets->currentItem()->text());
         if (!band->IsVirtualDataSet())
-            RMDesignerGlobals().PreselectedDataSetName = band->DataSetName();
+            RMLastDataSetName() = band->DataSetName();
     });
     return platform::mrOk;
 }

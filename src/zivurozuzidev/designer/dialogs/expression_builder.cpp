@@ -381,7 +381,7 @@ void TRMFormExpressionBuilder::Prepare(const QString& heading, const QString& ex
                 lstDatasets->addItem(datasets.Strings(i));
         }
         const QList<QListWidgetItem*> last =
-            lstDatasets->findItems(RMDesignerGlobals().PreselectedDataSetName, Qt::MatchExactly);
+            lstDatasets->findItems(RMLastDataSetName(), Qt::MatchExactly);
         if (!last.isEmpty())
             lstDatasets->setCurrentItem(last.first());
         else if (lstDatasets->count() > 0)
@@ -526,7 +526,7 @@ void TRMFormExpressionBuilder::DataFieldOK()
     const QListWidgetItem* dataset = lstDatasets->currentItem();
     if (dataset == nullptr)
         return;
-    RMDesignerGlobals().PreselectedDataSetName = dataset->text();
+    RMLastDataSetName() = dataset->text();
     const QListWidgetItem* field = lstFields->currentItem();
     if (field == nullptr) {
         ShowExpressionPage();

@@ -127,7 +127,7 @@ void TRMFieldsForm::Fill()
     const QSignalBlocker hold(lstDatasets);
     lstDatasets->clear();
     lstDatasets->addItems(sources_.Names);
-    const qsizetype remembered = sources_.Names.indexOf(RMDesignerGlobals().PreselectedDataSetName);
+    const qsizetype remembered = sources_.Names.indexOf(RMLastDataSetName());
     lstDatasets->setCurrentRow(remembered >= 0 ? int(remembered) : 0);
     FillEntries();
 }
@@ -150,7 +150,7 @@ void TRMFieldsForm::TakeChoice()
     if (source < sources_.DataSetCount) {
         FDBFieldOnly = true;
         const QString& dataset = sources_.Names[source];
-        RMDesignerGlobals().PreselectedDataSetName = dataset;
+        RMLastDataSetName() = dataset;
         if (entries_[size_t(entry)].Complete)
             SelectedField = text;
         else

@@ -111,9 +111,6 @@ TRMNewObjectDefaults& RMNewObjectDefaults();
 struct TRMDesignerGlobals {
     // The language chosen in the designer.
     QString DesignerLanguage;
-    // The dataset the field dialog, the expression builder and the report
-    // data dialog open on.
-    QString PreselectedDataSetName;
     // The template folder; empty means the program's folder.
     QString TemplateDir;
     // Kept in the settings, used nowhere else.

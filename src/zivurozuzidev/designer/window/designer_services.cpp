@@ -54,7 +54,7 @@ void Preselect(TRMDesignerForm& window, TRMView* view)
         return;
     auto* band = dynamic_cast<TRMBandMasterData*>(window.GetParentBand(view));
     if (band != nullptr && !band->IsVirtualDataSet())
-        RMDesignerGlobals().PreselectedDataSetName = band->DataSetName();
+        RMLastDataSetName() = band->DataSetName();
 }
 
 } // namespace

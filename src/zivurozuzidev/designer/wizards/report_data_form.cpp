@@ -46,7 +46,7 @@ void TRMEditorReportDataForm::Fill()
     platform::TStringList names;
     dictionary.GetDataSets(names, true);
     const platform::TStringList& enabled = *dictionary.EnabledDatasets();
-    const QString preselected = RMDesignerGlobals().PreselectedDataSetName;
+    const QString preselected = RMLastDataSetName();
     int current = 0;
     for (int i = 0; i < names.Count(); ++i) {
         auto* item = new QListWidgetItem(names.Strings(i), lstDatasets);

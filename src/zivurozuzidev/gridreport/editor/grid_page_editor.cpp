@@ -312,7 +312,7 @@ void TRMGridReportPageEditor::GridClick()
     ShowBandInBox(band);
     if (const auto* master = dynamic_cast<const TRMBandMasterData*>(band);
         master != nullptr && !master->IsVirtualDataSet() && !master->DataSetName().isEmpty())
-        RMDesignerGlobals().PreselectedDataSetName = master->DataSetName();
+        RMLastDataSetName() = master->DataSetName();
     if (FGridControl->HeaderClick()) {
         d.FBusy = false;
         if (band != nullptr)

@@ -172,6 +172,11 @@ public:
     void AfterLoad() override;
     void SetParentPage(TRMCustomPage* page) override;
     bool IsContainerObject() const override { return true; }
+    // The template memos leave the page; a view taken off its page leaves
+    // them behind otherwise.
+    void DeleteTemplates();
+    // The cross-tab editor (cross_form.h), modal.
+    void ShowEditor() override;
 
 protected:
     // The dataset of DataSetName in the report's dictionary; none without.
@@ -182,7 +187,6 @@ private:
     // The seven template lists in record order: corner, column, column
     // total, row, row total, cell, cell header.
     std::vector<std::vector<TRMCustomMemoView*>*> TemplateLists();
-    void DeleteTemplates();
     void LoadOldRecord(platform::TStream& stream);
     // A template read from a record, on the page, with the resize handler.
     TRMCustomMemoView* LoadTemplate(platform::TStream& stream);
