@@ -18,6 +18,8 @@
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/dialogs/dictionary_form.h"
+#include "zivurozuzidev/designer/dialogs/small_dialogs.h"
 #include "zivurozuzidev/designer/wizards/wizard_registry.h"
 
 namespace zivurozuzidev {
@@ -92,6 +94,20 @@ void RMDesignerStartup()
     RMDesignerEntries().FieldsDialog = RMShowFieldsForm;
     RMDesignerEntries().ExpressionBuilder = RMRunExpressionBuilder;
     RMDesignerEntries().ObjectEditor = NewObjectEditor;
+    RMDesignerEntries().DictionaryDialog = [](TRMReport& report, TRMDictionaryPage page) {
+        return RMShowDictionaryForm(report, page == TRMDictionaryPage::Variables ? TRMDictionaryPart::Variables
+                                            : page == TRMDictionaryPage::Styles  ? TRMDictionaryPart::Styles
+                                                                                 : TRMDictionaryPart::All);
+    };
+    RMDesignerEntries().ReportInfoDialog = [](TRMReportInfoTexts& info) {
+        TRMReportProperty form;
+        form.ReportInfo = {info.Title, info.Author, info.Company, info.Copyright, info.Comment};
+        if (!form.Execute())
+            return false;
+        info = {form.ReportInfo.Title, form.ReportInfo.Author, form.ReportInfo.Company, form.ReportInfo.CopyRight,
+                form.ReportInfo.Comment};
+        return true;
+    };
     RMRegisterCompletionSignatures();
     for (const TShapeEntry& shape : kShapes)
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
@@ -111,6 +127,8 @@ void RMDesignerShutdown()
     RMDesignerEntries().FieldsDialog = nullptr;
     RMDesignerEntries().ExpressionBuilder = nullptr;
     RMDesignerEntries().ObjectEditor = nullptr;
+    RMDesignerEntries().DictionaryDialog = nullptr;
+    RMDesignerEntries().ReportInfoDialog = nullptr;
     RMFreeWizardList();
     RMLastVariableFolder().clear();
     if (charsetSubscription != 0) {

@@ -929,18 +929,21 @@ void TRMDictionaryForm::StyleSelected()
     cmbVAlign->setCurrentIndex(int(FStyles->GetColumn(row)->VAlign()));
 }
 
+bool RMShowDictionaryForm(TRMReport& report, TRMDictionaryPart part)
+{
+    TRMDictionaryForm form(report);
+    switch (part) {
+    case TRMDictionaryPart::Variables: return form.EditVar();
+    case TRMDictionaryPart::Styles: return form.EditStyle();
+    default: return platform::Prompts().ExecDialog(form) == QDialog::Accepted;
+    }
+}
+
 bool RMEditDictionary(TRMDesignerForm& designer, TRMDictionaryPart part)
 {
     if (designer.DesignerRestrictions() & RMDesignerRestrictionBit(rmdrDontEditVariables))
         return false;
-    TRMDictionaryForm form(*designer.Report());
-    bool ok = false;
-    switch (part) {
-    case TRMDictionaryPart::Variables: ok = form.EditVar(); break;
-    case TRMDictionaryPart::Styles: ok = form.EditStyle(); break;
-    default: ok = platform::Prompts().ExecDialog(form) == QDialog::Accepted; break;
-    }
-    if (!ok)
+    if (!RMShowDictionaryForm(*designer.Report(), part))
         return false;
     designer.SetModified(true);
     if (designer.FFieldForm != nullptr)

@@ -140,5 +140,8 @@ enum class TRMDictionaryPart { All, Variables, Styles };
 // variables); on OK the designer is modified, its insert-fields window
 // lists again and the page is redrawn. True on OK.
 bool RMEditDictionary(TRMDesignerForm& designer, TRMDictionaryPart part = TRMDictionaryPart::All);
+// The dialog alone on report's dictionary, on all its tabs or one; true on
+// OK, when the dictionary holds the edits.
+bool RMShowDictionaryForm(TRMReport& report, TRMDictionaryPart part);
 
 } // namespace zivurozuzidev

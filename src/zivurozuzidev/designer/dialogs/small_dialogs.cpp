@@ -358,6 +358,8 @@ bool RMEditDesignerOptions(TRMDesignerForm& designer)
     grid.GridSizeDialogForm = form.edtDialogForm->text().trimmed().toInt();
     grid.ShowGrid = form.CB1->isChecked();
     grid.GridAlign = form.CB2->isChecked();
+    // The designer's own options keep what was confirmed between sessions.
+    grid.Store();
     designer.FAutoOpenLastFile = form.chkAutoOpenLastFile->isChecked();
     designer.FWorkSpaceColor = form.WorkSpaceColor;
     const bool titles = form.CB5->isChecked();
