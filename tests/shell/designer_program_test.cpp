@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The designer window as the program starts it: every module's start-up has
@@ -434,6 +435,38 @@ TEST_F(DesignerInProgram, EveryTextOfTheDesignerAndItsPreviewIsChineseAndFits)
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
 }
 
+namespace {
+
+// Runs action, reads every window besides the designer that shows meanwhile
+// or within a moment after (a window that is not modal) and closes it;
+// faults gather under label. False when no window showed.
+bool ReadWindowsOf(QWidget* designer, const QString& label, const std::function<void()>& action, QStringList& faults)
+{
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == designer || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
+                continue;
+            const QString title = label + u' ' + w->metaObject()->className();
+            if (!seen.contains(title)) {
+                seen << title;
+                for (const QString& fault : TextFaults(w))
+                    faults << label + QStringLiteral(": ") + fault;
+            }
+            w->close();
+        }
+    });
+    poll.start();
+    action();
+    QTest::qWait(100);
+    poll.stop();
+    return !seen.isEmpty();
+}
+
+} // namespace
+
 // The same for each dialog the designer's commands open: every window that
 // shows is read, then cancelled.
 TEST_F(DesignerInProgram, EveryDialogOfTheDesignersCommandsIsChineseAndFits)
@@ -447,30 +480,12 @@ TEST_F(DesignerInProgram, EveryDialogOfTheDesignersCommandsIsChineseAndFits)
     for (const char* command : commands) {
         QAction* action = form->Action(QString::fromLatin1(command));
         ASSERT_NE(action, nullptr) << command;
-        QStringList seen;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w == form.get() || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
-                    continue;
-                const QString title = QString::fromLatin1(command) + u' ' + w->metaObject()->className();
-                if (!seen.contains(title)) {
-                    seen << title;
-                    for (const QString& fault : TextFaults(w))
-                        faults << QString::fromLatin1(command) + QStringLiteral(": ") + fault;
-                }
-                w->close();
-            }
-        });
-        poll.start();
-        if (action->isEnabled()) {
-            action->trigger();
-            // A window that is not modal is read by the next ticks.
-            QTest::qWait(100);
-        }
-        poll.stop();
-        EXPECT_FALSE(seen.isEmpty()) << command << " showed no window";
+        // A command that is not enabled here opens nothing.
+        const bool shown = ReadWindowsOf(form.get(), QString::fromLatin1(command), [action] {
+            if (action->isEnabled())
+                action->trigger();
+        }, faults);
+        EXPECT_TRUE(shown) << command << " showed no window";
     }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
@@ -493,27 +508,10 @@ TEST_F(DesignerInProgram, EveryObjectEditorIsChineseAndFits)
         object->SetBounds(200, 10, 100, 60);
         form->ReloadPages(0);
         Select(object);
-        QStringList seen;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w == form.get() || !w->isVisible() || !w->isWindow() || qobject_cast<QMenu*>(w) != nullptr)
-                    continue;
-                const QString title = QString::fromLatin1(className) + u' ' + w->metaObject()->className();
-                if (!seen.contains(title)) {
-                    seen << title;
-                    for (const QString& fault : TextFaults(w))
-                        faults << QString::fromLatin1(className) + QStringLiteral(": ") + fault;
-                }
-                w->close();
-            }
-        });
-        poll.start();
-        form->Action(QStringLiteral("EditCmd"))->trigger();
-        QTest::qWait(100);
-        poll.stop();
-        EXPECT_FALSE(seen.isEmpty()) << className << " opened no editor";
+        const bool shown = ReadWindowsOf(form.get(), QString::fromLatin1(className), [this] {
+            form->Action(QStringLiteral("EditCmd"))->trigger();
+        }, faults);
+        EXPECT_TRUE(shown) << className << " opened no editor";
     }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();

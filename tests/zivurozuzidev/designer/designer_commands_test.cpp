@@ -397,15 +397,23 @@ TEST(DesignerCommands, TheReportMenu)
 }
 
 // Help without an installed help file says so; About names the program
-// and its licence; the main menu has File, Report and Help in that order.
+// and its licence; the main menu has File, Report and Help in that order,
+// with the page editor's Edit and Tools merged in by their groups.
 TEST(DesignerCommands, HelpAboutAndTheMenus)
 {
     TPromptScope prompts;
     TDesignerFixture f;
     f.AddPages({"P1"});
     TRMDesignerForm& window = f.Show();
-    EXPECT_EQ(window.menuBar()->actions(),
-              (QList<QAction*>{window.FBarFile, window.FBarReport, window.FBarHelp}));
+    QList<QAction*> own;
+    QStringList order;
+    for (QAction* action : window.menuBar()->actions()) {
+        order << action->objectName();
+        if (action == window.FBarFile || action == window.FBarReport || action == window.FBarHelp)
+            own << action;
+    }
+    EXPECT_EQ(own, (QList<QAction*>{window.FBarFile, window.FBarReport, window.FBarHelp}));
+    EXPECT_EQ(order, QStringList({"FBarFile", "barEdit", "FBarReport", "barTools", "FBarHelp"}));
     window.padHelp->trigger();
     window.padAbout->trigger();
     ASSERT_EQ(prompts->boxes.size(), 2);

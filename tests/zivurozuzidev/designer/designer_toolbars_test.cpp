@@ -414,8 +414,9 @@ namespace {
 
 using namespace zivurozuzidev;
 
-// The editor's Edit and Tools menus stand after File in the window's menu;
-// the tools-bar items show and hide the toolbars.
+// The editor's Edit and Tools menus stand in the window's menu by their
+// groups: Edit after File, Tools after Report; the tools-bar items show and
+// hide the toolbars.
 TEST(DesignerToolbars, EditAndToolsMenus)
 {
     zzdesigner::TLayoutWindow w;
@@ -423,7 +424,7 @@ TEST(DesignerToolbars, EditAndToolsMenus)
     QStringList order;
     for (QAction* action : w.window->menuBar()->actions())
         order << action->objectName();
-    EXPECT_EQ(order.mid(0, 3), QStringList({"FBarFile", "barEdit", "barTools"}));
+    EXPECT_EQ(order, QStringList({"FBarFile", "barEdit", "FBarReport", "barTools", "FBarHelp"}));
     QAction* text = nullptr;
     for (QAction* action : e.padSetToolbar->SubMenu()->actions())
         if (action->objectName() == QLatin1String("Pan3"))

@@ -133,7 +133,8 @@ TEST(InspForm, EventHandlers)
     EXPECT_TRUE(w.Form().LabelCommon()->text().startsWith("procedure")) << "the event's header describes it";
     QTest::mouseDClick(w.Insp().InplaceEditor()->Edit(), Qt::LeftButton);
     EXPECT_EQ(w.Shown("OnBeforePrint"), "Memo1_OnBeforePrint");
-    EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure Memo1_OnBeforePrint(Sender: TObject);\r\nbegin"));
+    // The script page gives its lines with line feeds, whatever they were written with.
+    EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure Memo1_OnBeforePrint(Sender: TObject);\nbegin"));
     EXPECT_EQ(w.window->FTab1->currentIndex(), 0) << "the script page shows the handler";
     EXPECT_EQ(w.window->FScriptCaretLine, 4);
     EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "Memo1_OnBeforePrint");

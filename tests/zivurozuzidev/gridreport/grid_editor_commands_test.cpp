@@ -86,7 +86,7 @@ public:
 };
 
 // The four toolbars stand in the window; the Edit, Cell and Tools menus
-// merge into its menu bar after File, and go again with the editor.
+// merge into its menu bar by their groups, and go again with the editor.
 TEST_F(GridEditorCommands, ToolbarsAndMenusComeAndGoWithTheEditor)
 {
     for (const char* name : {"GridReport_ToolbarEdit", "GridReport_ToolbarBorder", "GridReport_ToolbarGrid",
@@ -96,9 +96,11 @@ TEST_F(GridEditorCommands, ToolbarsAndMenusComeAndGoWithTheEditor)
     EXPECT_EQ(bars().ToolbarEdit->FCmbFrameWidth->Items()->Strings(0), QStringLiteral("0.1"));
     EXPECT_EQ(bars().ToolbarEdit->FcmbFontSize->Items()->Count(), RMGridFontSizeTexts().size());
     EXPECT_TRUE(RMGridFontSizeTexts().size() == 32 || RMGridFontSizeTexts().size() == 19);
-    EXPECT_EQ(MenuBarTexts().mid(0, 4),
+    EXPECT_EQ(MenuBarTexts(),
               (QStringList{window().FBarFile->text(), bars().MenuEdit->text(), bars().MenuCell->text(),
-                           bars().MenuEditToolbar->text()}));
+                           window().FBarReport->text(), bars().MenuEditToolbar->text(), window().FBarHelp->text()}));
+    const QString cellMenu = bars().MenuCell->text();
+    const QString toolbarMenu = bars().MenuEditToolbar->text();
     EXPECT_EQ(bars().ToolbarItems[5]->text(), QStringLiteral("Grid"));
     EXPECT_FALSE(bars().padAddTools->isEnabled());
 
@@ -106,7 +108,8 @@ TEST_F(GridEditorCommands, ToolbarsAndMenusComeAndGoWithTheEditor)
     window().SetPageTabs();
     window().SetCurPage(3);
     EXPECT_EQ(window().findChild<QToolBar*>(QStringLiteral("GridReport_ToolbarGrid")), nullptr);
-    EXPECT_EQ(MenuBarTexts(), QStringList{window().FBarFile->text()});
+    EXPECT_FALSE(MenuBarTexts().contains(cellMenu));
+    EXPECT_FALSE(MenuBarTexts().contains(toolbarMenu));
 }
 
 // Which controls are enabled, by tab, selection and clipboard.

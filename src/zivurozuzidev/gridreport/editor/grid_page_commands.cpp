@@ -588,38 +588,29 @@ void TRMGridReportPageEditor::CellEditTyped()
 
 void TRMGridReportPageEditor::InsertFieldIntoCell()
 {
-    if (!OnPageTab() || FGrid == nullptr)
-        return;
-    TRMCellInfo* cell = FGrid->GetCellInfo(FGrid->Col(), FGrid->Row());
-    if (cell == nullptr || cell->View() == nullptr)
-        return;
-    const QString field = FDesignerForm->InsertDBField(cell->View());
-    if (field.isEmpty())
-        return;
-    AddCellUndo(cell->StartCol(), cell->StartRow());
-    FDesignerForm->SetModified(true);
-    cell->SetText(field);
-    if (auto* memo = dynamic_cast<TRMCustomMemoView*>(cell->View()))
-        memo->SetDBFieldOnly(true);
-    FDesignerForm->AfterChange();
-    FGrid->InvalidateCell(cell->StartCol(), cell->StartRow());
+    PutIntoCurrentCell([this](TRMView* view) { return FDesignerForm->InsertDBField(view); }, true);
 }
 
 void TRMGridReportPageEditor::InsertExpressionIntoCell()
+{
+    PutIntoCurrentCell([this](TRMView* view) { return FDesignerForm->InsertExpression(view, QString()); }, false);
+}
+
+void TRMGridReportPageEditor::PutIntoCurrentCell(const std::function<QString(TRMView*)>& ask, bool dataFieldOnly)
 {
     if (!OnPageTab() || FGrid == nullptr)
         return;
     TRMCellInfo* cell = FGrid->GetCellInfo(FGrid->Col(), FGrid->Row());
     if (cell == nullptr || cell->View() == nullptr)
         return;
-    const QString expression = FDesignerForm->InsertExpression(cell->View(), QString());
-    if (expression.isEmpty())
+    const QString text = ask(cell->View());
+    if (text.isEmpty())
         return;
     AddCellUndo(cell->StartCol(), cell->StartRow());
     FDesignerForm->SetModified(true);
-    cell->SetText(expression);
+    cell->SetText(text);
     if (auto* memo = dynamic_cast<TRMCustomMemoView*>(cell->View()))
-        memo->SetDBFieldOnly(false);
+        memo->SetDBFieldOnly(dataFieldOnly);
     FDesignerForm->AfterChange();
     FGrid->InvalidateCell(cell->StartCol(), cell->StartRow());
 }

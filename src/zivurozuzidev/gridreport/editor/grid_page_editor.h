@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -175,6 +176,9 @@ public:
     void CellEditTyped();
     void InsertFieldIntoCell();
     void InsertExpressionIntoCell();
+    // What ask gives for the current cell's object becomes its text, one
+    // undo step; an empty answer changes nothing.
+    void PutIntoCurrentCell(const std::function<QString(TRMView*)>& ask, bool dataFieldOnly);
     void FillBandBoxNow();
     // The band chosen in the band box goes to the selected rows.
     void BandBoxChosen();
