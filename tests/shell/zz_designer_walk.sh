@@ -117,35 +117,59 @@ expect_program_end "the designer did not close without a question"
 before="$(page_order)"
 [ "$before" = "Page1 Page2" ] || { echo "the seed's pages are \"$before\""; exit 1; }
 
-# The tab strip below the menu bar and toolbar: the first row of the
-# window's top whose dark pixels form five or more runs at least 25 pixels
-# apart is the top of the tabs' borders (text rows have runs closer
-# together); the borders are the dark columns of a row inside the tabs.
 open_designer
-import -window "$window" -crop 800x160+0+0 "$work/top.png"
-tab_top="$(convert "$work/top.png" txt:- |
-  awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { print $2, $1 }' | sort -n -k1,1 -k2,2 |
-  awk '
-    function verdict() { if (!found && runs >= 5 && gap >= 25) { print row; found = 1 } }
-    { if ($1 != row) { if (row != "") verdict(); row = $1; runs = 0; last = -10; start = -1; gap = 1000 }
-      if ($2 != last + 1) { if (start >= 0 && $2 - start < gap) gap = $2 - start; start = $2; runs++ }
-      last = $2 }
-    END { if (row != "") verdict() }')"
-if [ -z "$tab_top" ]; then
-  echo "no tab strip found in the window's top 160 rows"
-  exit 1
-fi
-tab_y=$((tab_top + 6))
-read -r -a edges <<<"$(convert "$work/top.png" -crop "800x1+0+$((tab_top + 2))" txt:- |
-  awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { printf "%s ", $1 }')"
-if [ "${#edges[@]}" -lt 5 ]; then
-  echo "found ${#edges[@]} tab edges: ${edges[*]}"
-  exit 1
-fi
+# The tab strip below the menu bar and toolbars: the first row of the
+# window's top whose dark pixels form five or more runs at least 25 pixels
+# apart, where the same columns are still dark 16 rows further down (the
+# tabs' borders; text rows have runs closer together, the toolbars'
+# pictures end sooner) and the first of them is the window's left edge.
+dark_columns() {
+  convert "$work/top.png" -crop "800x1+0+$1" txt:- | awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { printf "%s ", $1 }'
+}
+# Finds it in the window's top as shown now: tab_y, a row inside the tabs,
+# and edges, the tabs' borders.
+find_tabs() {
+  import -window "$window" -crop 800x200+0+0 "$work/top.png"
+  tab_top=""
+  for row in $(convert "$work/top.png" txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { print $2, $1 }' | sort -n -k1,1 -k2,2 |
+    awk '
+      function verdict() { if (runs >= 5 && gap >= 25) print row }
+      { if ($1 != row) { if (row != "") verdict(); row = $1; runs = 0; last = -10; start = -1; gap = 1000 }
+        if ($2 != last + 1) { if (start >= 0 && $2 - start < gap) gap = $2 - start; start = $2; runs++ }
+        last = $2 }
+      END { if (row != "") verdict() }'); do
+    read -r -a upper <<<"$(dark_columns $((row + 2)))"
+    read -r -a lower <<<"$(dark_columns $((row + 16)))"
+    shared=0
+    for x in "${upper[@]}"; do
+      for y in "${lower[@]}"; do [ "$x" = "$y" ] && shared=$((shared + 1)) && break; done
+    done
+    # The first tab starts at the window's left edge; toolbar separators do not.
+    if [ "$shared" -ge 5 ] && [ "${upper[0]:-99}" -lt 5 ]; then
+      tab_top=$row
+      break
+    fi
+  done
+  if [ -z "$tab_top" ]; then
+    echo "no tab strip found in the window's top 200 rows"
+    exit 1
+  fi
+  tab_y=$((tab_top + 6))
+  read -r -a edges <<<"$(convert "$work/top.png" -crop "800x1+0+$((tab_top + 2))" txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 && $3 + 0 < 190 { printf "%s ", $1 }')"
+  if [ "${#edges[@]}" -lt 5 ]; then
+    echo "found ${#edges[@]} tab edges: ${edges[*]}"
+    exit 1
+  fi
+}
+find_tabs
 centre() { echo $(((edges[$1] + edges[$1 + 1]) / 2)); }
 xdotool windowactivate --sync "$window"
 xdotool mousemove --window "$window" "$(centre 3)" "$tab_y" click 1
 sleep 0.5
+# The grid page's editor brings toolbars of its own: the tabs move down.
+find_tabs
 xdotool mousemove --window "$window" "$(centre 3)" "$tab_y" mousedown 1
 for x in $(seq "$(centre 3)" -10 "$(centre 2)"); do
   xdotool mousemove --window "$window" "$x" "$tab_y"
