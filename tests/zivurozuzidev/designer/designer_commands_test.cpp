@@ -135,6 +135,9 @@ TEST(DesignerCommands, TheZoomBoxSetsTheFactor)
         EXPECT_EQ(window.Factor(), c.factor);
         EXPECT_EQ(prompts->boxes.size(), c.boxes);
     }
+    // The typed zooms show whole.
+    box->setCurrentText(QStringLiteral("1000%"));
+    EXPECT_GE(box->lineEdit()->width(), box->lineEdit()->fontMetrics().horizontalAdvance(box->currentText()));
     window.AddDialogPage();
     EXPECT_FALSE(box->isEnabled());
 }

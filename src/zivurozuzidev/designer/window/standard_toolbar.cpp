@@ -136,10 +136,14 @@ TRMToolbarStandard::TRMToolbarStandard(TRMDesignerForm& form) : TRMDockableToolb
     ToolbarSep7 = makeSep(QStringLiteral("ToolbarSep7"));
     PanelScale = new TRMToolBarPanel(this);
     PanelScale->SetName(QStringLiteral("PanelScale"));
-    PanelScale->SetWidth(50);
     cmbScale = new TRMComboBox97(PanelScale->Widget());
     cmbScale->setObjectName(QStringLiteral("cmbScale"));
-    cmbScale->setGeometry(0, 0, 50, 22);
+    // Fifty pixels, or as much as shows "1000%" whole beside the arrow in
+    // the font the box has here.
+    const int scaleWidth =
+        std::max(50, cmbScale->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 36);
+    PanelScale->SetWidth(scaleWidth);
+    cmbScale->setGeometry(0, 0, scaleWidth, 22);
     cmbScale->setFocusPolicy(Qt::ClickFocus);
     cmbScale->setEditable(true);
     cmbScale->setInsertPolicy(QComboBox::NoInsert);
