@@ -127,12 +127,22 @@ void BM_ZzGridLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ZzGridLoad)->Unit(benchmark::kMillisecond);
 
+// The benchmark's grid report, loaded from its saved bytes.
+struct TLoadedGridReport {
+    TLoadedGridReport()
+    {
+        RegisterGridPages();
+        platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
+        report.LoadFromStream(in);
+    }
+    TRMGridEx& Grid() { return *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid(); }
+    TRMGridReport report{nullptr};
+};
+
 void BM_ZzGridSave(benchmark::State& state)
 {
-    RegisterGridPages();
-    TRMGridReport report(nullptr);
-    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
-    report.LoadFromStream(in);
+    TLoadedGridReport loaded;
+    TRMGridReport& report = loaded.report;
     for (auto _ : state) {
         platform::TMemoryStream stream;
         report.SaveToStream(stream);
@@ -336,11 +346,8 @@ BENCHMARK(BM_ZzGridPaintFloor)->Unit(benchmark::kMillisecond);
 // cells in a loop.
 void BM_ZzCellDialogOpen(benchmark::State& state)
 {
-    RegisterGridPages();
-    TRMGridReport report(nullptr);
-    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
-    report.LoadFromStream(in);
-    TRMGridEx& grid = *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid();
+    TLoadedGridReport loaded;
+    TRMGridEx& grid = loaded.Grid();
     grid.SetSelection({1, 1, kGridCols, kGridRows});
     for (auto _ : state) {
         TRMCellPropForm form;
@@ -353,11 +360,8 @@ BENCHMARK(BM_ZzCellDialogOpen)->Unit(benchmark::kMillisecond);
 
 void BM_ZzCellDialogApply(benchmark::State& state)
 {
-    RegisterGridPages();
-    TRMGridReport report(nullptr);
-    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
-    report.LoadFromStream(in);
-    TRMGridEx& grid = *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid();
+    TLoadedGridReport loaded;
+    TRMGridEx& grid = loaded.Grid();
     grid.SetSelection({1, 1, kGridCols, kGridRows});
     for (auto _ : state) {
         state.PauseTiming();
@@ -377,11 +381,8 @@ BENCHMARK(BM_ZzCellDialogApply)->Unit(benchmark::kMillisecond);
 
 void BM_ZzCellApplyFloor(benchmark::State& state)
 {
-    RegisterGridPages();
-    TRMGridReport report(nullptr);
-    platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
-    report.LoadFromStream(in);
-    TRMGridEx& grid = *static_cast<TRMGridReportPage&>(*report.Pages().Pages(0)).Grid();
+    TLoadedGridReport loaded;
+    TRMGridEx& grid = loaded.Grid();
     platform::TFont font;
     font.SetStyle(platform::fsBold);
     for (auto _ : state) {
