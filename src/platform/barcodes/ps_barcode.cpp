@@ -1,6 +1,7 @@
 #include "platform/barcodes/barcode_components.h"
 
 #include "platform/barcodes/datamatrix_symbol.h"
+#include "platform/barcodes/module_runs.h"
 #include "platform/barcodes/pdf417_symbol.h"
 #include "platform/barcodes/qr_encoder.h"
 
@@ -204,8 +205,7 @@ double FitModule(double w, double h, double columns, double rows)
 }
 
 // A grid of modules (each row rowHeight modules high) fitted into r in
-// whole device pixels per module where r has room, centred; runs of dark
-// modules in a row are filled as one rectangle.
+// whole device pixels per module where r has room, centred.
 template <class IsDark>
 void PaintModules(TCanvas& canvas, const TRect& r, int columns, int rows, double rowHeight, IsDark isDark)
 {
@@ -215,19 +215,9 @@ void PaintModules(TCanvas& canvas, const TRect& r, int columns, int rows, double
         return;
     const double left = r.Left + std::floor((rw - columns * m) / 2);
     const double top = r.Top + std::floor((rh - rows * rowHeight * m) / 2);
-    for (int row = 0; row < rows; ++row) {
-        const int y0 = int(std::lround(top + row * rowHeight * m)), y1 = int(std::lround(top + (row + 1) * rowHeight * m));
-        for (int c = 0; c < columns;) {
-            if (!isDark(c, row)) {
-                ++c;
-                continue;
-            }
-            const int start = c;
-            while (c < columns && isDark(c, row))
-                ++c;
-            canvas.FillRect({int(std::lround(left + start * m)), y0, int(std::lround(left + c * m)), y1});
-        }
-    }
+    FillModuleRuns(
+        canvas, columns, rows, isDark, [&](int c) { return int(std::lround(left + c * m)); },
+        [&](int row) { return int(std::lround(top + row * rowHeight * m)); });
 }
 
 // The bytes a two-dimensional symbol holds: the code as UTF-8, as the QR

@@ -1,5 +1,6 @@
 #include "platform/barcodes/st2d_barcode.h"
 
+#include "platform/barcodes/module_runs.h"
 #include "platform/barcodes/pdf417_symbol.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/code_pages.h"
@@ -150,21 +151,10 @@ void TStCustom2DBarcode::PaintToBitmap()
         paint = [&canvas, this, own = std::move(*own)](double left, double top, double sx, double sy) {
             canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
             canvas.Brush()->SetColor(color_);
-            const auto px = [&](int column) { return int(std::lround(left + column * kUnitsPerModule * sx)); };
-            for (int row = 0; row < own.Rows; ++row) {
-                const int y0 = int(std::lround(top + row * 3 * kUnitsPerModule * sy));
-                const int y1 = int(std::lround(top + (row + 1) * 3 * kUnitsPerModule * sy));
-                for (int c = 0; c < own.Columns;) {
-                    if (!own.IsDark(c, row)) {
-                        ++c;
-                        continue;
-                    }
-                    const int start = c;
-                    while (c < own.Columns && own.IsDark(c, row))
-                        ++c;
-                    canvas.FillRect({px(start), y0, px(c), y1});
-                }
-            }
+            FillModuleRuns(
+                canvas, own.Columns, own.Rows, own.IsDark,
+                [&](int column) { return int(std::lround(left + column * kUnitsPerModule * sx)); },
+                [&](int row) { return int(std::lround(top + row * 3 * kUnitsPerModule * sy)); });
         };
     } else {
         z.reset(ZBarcode_Create(), [](zint_symbol* p) { ZBarcode_Delete(p); });
