@@ -99,7 +99,7 @@ close_saving
 expect_count 'TRMBandReportTitle' 1
 expect_count 'TRMLineView' 0
 expect_count 'TRMShapeView' 1
-expect_count 'A."price"' 2 gbk
+expect_count 'A."price"' 2 utf-8
 
 open_designer
 find_paper

@@ -92,7 +92,7 @@ expect_count 'Memo_price' 0
 expect_count 'Memo_name' 1
 expect_count 'Memo_qty' 1
 expect_count 'Memo_page' 1
-expect_count 'A."name"' 3 gbk
-expect_count 'A."qty"' 1 gbk
-expect_count 'A."price"' 2 gbk
+expect_count 'A."name"' 3 utf-8
+expect_count 'A."qty"' 1 utf-8
+expect_count 'A."price"' 2 utf-8
 echo "selected by click, Shift-click, rubber band and Esc; a field bound by the chooser and one dropped from the insert-fields window were saved"

@@ -130,8 +130,8 @@ drag_paper() {
   sleep 0.4
 }
 
-# How often the template holds a text: names are stored as UTF-16, texts of
-# objects in the template's code page ($2 utf-16-le, the default, or gbk).
+# How often the template holds a text: names as UTF-16, the texts of text
+# objects mostly as UTF-8 ($2 utf-16-le, the default, or utf-8).
 count_in_template() {
   python3 - "$template" "$1" "${2:-utf-16-le}" <<'PY'
 import sys

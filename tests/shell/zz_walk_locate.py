@@ -40,16 +40,17 @@ class Capture:
 
 def paper(c):
     # The widest run of white across the lower middle of the screen is the
-    # paper; its top is the first white row below the grey above it.
-    y = c.h * 3 // 5
-    best, start = (0, 0), None
-    for x in range(c.w + 1):
-        if x < c.w and c.white(x, y):
-            start = x if start is None else start
-        elif start is not None:
-            best = max(best, (x - start, start))
-            start = None
-    width, left = best
+    # paper (over eight rows, as a row of grid dots breaks it up); its top
+    # is the first white row below the grey above it.
+    best, start = (0, 0, 0), None
+    for y in range(c.h * 3 // 5, c.h * 3 // 5 + 8):
+        for x in range(c.w + 1):
+            if x < c.w and c.white(x, y):
+                start = x if start is None else start
+            elif start is not None:
+                best = max(best, (x - start, start, y))
+                start = None
+    width, left, y = best
     if width < 200:
         raise SystemExit('no paper found')
     column = left + 2

@@ -77,6 +77,8 @@ TEST(ReportPageEditor, TheSurfaceCoversThePrintableAreaAtTheZoom)
 TEST(ReportPageEditor, ThePagePaintsItsFrameObjectsAndSelection)
 {
     TPageWindow w;
+    w.window->GridOptions.ShowGrid = false;
+    w.window->RedrawPage();
     const QImage plain = w.Surface();
     EXPECT_EQ(plain.pixelColor(0, 100), QColor(0x80, 0x80, 0x80));
     EXPECT_EQ(plain.pixelColor(40, 25), QColor(Qt::red));
@@ -95,6 +97,50 @@ TEST(ReportPageEditor, ThePagePaintsItsFrameObjectsAndSelection)
     w.window->SelNum = 0;
     w.window->RedrawPage();
     EXPECT_EQ(w.Surface(), plain);
+}
+
+// Under the objects: white with the grid hidden or on the data page, else
+// the work-space colour with a dot grid (pixels; none at steps of 2 pixels
+// or less) or light-grey lines one centimetre of paper apart at the zoom.
+TEST(ReportPageEditor, TheGridUnderThePage)
+{
+    const QColor yellow(Qt::yellow), white(Qt::white), dot(Qt::gray), line(0xD3, 0xD3, 0xD3);
+    const struct {
+        bool show;
+        TRMUnitType unit;
+        int gridPixels, factor;
+        QPoint at;
+        QColor expected;
+    } cases[] = {
+        {false, TRMUnitType::rmutScreenPixels, 8, 100, QPoint(16, 200), white},
+        {true, TRMUnitType::rmutScreenPixels, 8, 100, QPoint(16, 200), dot},
+        {true, TRMUnitType::rmutScreenPixels, 8, 100, QPoint(20, 200), yellow},
+        {true, TRMUnitType::rmutScreenPixels, 8, 150, QPoint(24, 204), dot},
+        {true, TRMUnitType::rmutScreenPixels, 2, 100, QPoint(2, 200), yellow},
+        {true, TRMUnitType::rmutScreenPixels, 3, 100, QPoint(3, 201), dot},
+        {true, TRMUnitType::rmutCentimeters, 8, 100, QPoint(38, 500), line},
+        {true, TRMUnitType::rmutCentimeters, 8, 100, QPoint(76, 500), line},
+        {true, TRMUnitType::rmutCentimeters, 8, 200, QPoint(38, 500), yellow},
+        {true, TRMUnitType::rmutCentimeters, 8, 200, QPoint(76, 500), line},
+        {true, TRMUnitType::rmutInches, 8, 100, QPoint(96, 500), line},
+    };
+    for (const auto& c : cases) {
+        TPageWindow w;
+        w.report->SetUnitType(c.unit);
+        w.window->GridOptions.ShowGrid = c.show;
+        w.window->GridOptions.GridSizePT = c.gridPixels;
+        w.window->FWorkSpaceColor = platform::clYellow;
+        w.window->SetFactor(c.factor);
+        w.window->RedrawPage();
+        EXPECT_EQ(w.Surface().pixelColor(c.at), c.expected)
+            << c.show << " unit " << int(c.unit) << " step " << c.gridPixels << " at " << c.factor << "% ("
+            << c.at.x() << ", " << c.at.y() << ")";
+    }
+    TPageWindow w;
+    w.window->GridOptions.ShowGrid = true;
+    w.window->FWorkSpaceColor = platform::clYellow;
+    w.window->SetCurPage(0);
+    EXPECT_EQ(w.Surface().pixelColor(16, 16), white) << "the data page";
 }
 
 // Band, data and dialog pages share the editor; the identifiers run over

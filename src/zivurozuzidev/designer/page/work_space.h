@@ -102,6 +102,7 @@ protected:
 
 private:
     void Draw(QImage& image);
+    void DrawBackground(QImage& image);
     void DrawSelectionPoints(QImage& image);
     void UnSelectAll();
     void SelectionChanged();
