@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "golden_image.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
@@ -141,6 +142,52 @@ TEST(ReportPageEditor, TheGridUnderThePage)
     w.window->FWorkSpaceColor = platform::clYellow;
     w.window->SetCurPage(0);
     EXPECT_EQ(w.Surface().pixelColor(16, 16), white) << "the data page";
+}
+
+// The page as the designer paints it, against reviewed pictures: two
+// columns, a band with its Chinese title, a Chinese text selected, the dot
+// grid, at 100 % and 110 %; and a dialog page in its own colour.
+TEST(ReportPageEditor, PaintingGoldens)
+{
+    for (const int factor : {100, 110}) {
+        TPageWindow w;
+        // As the program's designer runs: objects draw at the zoom.
+        w.report->SetDesigning(true);
+        w.page->SetColumnCount(2);
+        w.page->SetspMargin(pmColumnGap, 20);
+        auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+        band->SetName("MasterData1");
+        band->SetspBounds(0, 120, 360, 40);
+        auto* text = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+        text->SetName("Memo2");
+        text->SetspBounds(10, 125, 150, 24);
+        text->Memo()->SetText(QString::fromUtf8("合计：金额 [A.\"qty\"]"));
+        w.window->GridOptions.ShowGrid = true;
+        w.window->GridOptions.GridSizePT = 8;
+        w.window->SetFactor(factor);
+        text->Selected = true;
+        w.window->SelNum = 1;
+        w.window->RedrawPage();
+        const QImage surface = w.Surface().copy(0, 0, 420, 200);
+        EXPECT_TRUE(testsupport::MatchesGolden(surface, QStringLiteral("designer/zz_page_%1").arg(factor)));
+    }
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    auto* dialog = static_cast<TRMDialogPage*>(f.report->AddDialogPage());
+    dialog->SetName("Dialog1");
+    dialog->Color = platform::clBtnFace;
+    f.report->SetDesigning(true);
+    f.Show();
+    f.window->resize(1000, 700);
+    f.window->show();
+    f.window->GridOptions.ShowGrid = true;
+    f.window->GridOptions.GridSizeDialogForm = 8;
+    f.window->SetCurPage(2);
+    QApplication::processEvents();
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(f.window->PageEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(testsupport::MatchesGolden(editor->FWorkSpace->grab().toImage().copy(0, 0, 200, 120),
+                                           QStringLiteral("designer/zz_dialog_page")));
 }
 
 // Band, data and dialog pages share the editor; the identifiers run over
