@@ -136,12 +136,15 @@ TEST(ReportPageEditor, TheGridUnderThePage)
         EXPECT_EQ(w.Surface().pixelColor(c.at), c.expected)
             << c.show << " unit " << int(c.unit) << " step " << c.gridPixels << " at " << c.factor << "% ("
             << c.at.x() << ", " << c.at.y() << ")";
+        // The window keeps its colour in the settings for the next one.
+        w.window->FWorkSpaceColor = platform::clWhite;
     }
     TPageWindow w;
     w.window->GridOptions.ShowGrid = true;
     w.window->FWorkSpaceColor = platform::clYellow;
     w.window->SetCurPage(0);
     EXPECT_EQ(w.Surface().pixelColor(16, 16), white) << "the data page";
+    w.window->FWorkSpaceColor = platform::clWhite;
 }
 
 // The page as the designer paints it, against reviewed pictures: two
@@ -164,6 +167,7 @@ TEST(ReportPageEditor, PaintingGoldens)
         text->Memo()->SetText(QString::fromUtf8("合计：金额 [A.\"qty\"]"));
         w.window->GridOptions.ShowGrid = true;
         w.window->GridOptions.GridSizePT = 8;
+        w.window->FWorkSpaceColor = platform::clWhite;
         w.window->SetFactor(factor);
         text->Selected = true;
         w.window->SelNum = 1;

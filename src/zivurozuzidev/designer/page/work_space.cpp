@@ -81,10 +81,20 @@ void TRMWorkSpace::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    if (backing_.size() != size())
-        backing_ = QImage(size(), QImage::Format_RGB32);
-    Draw(backing_);
+    if (!feedbackOnly_ || backing_.size() != size()) {
+        if (backing_.size() != size())
+            backing_ = QImage(size(), QImage::Format_RGB32);
+        Draw(backing_);
+    }
+    feedbackOnly_ = false;
     painter.drawImage(0, 0, backing_);
+    DrawFeedback(painter);
+}
+
+void TRMWorkSpace::UpdateFeedback()
+{
+    feedbackOnly_ = true;
+    update();
 }
 
 void TRMWorkSpace::Draw(QImage& image)
@@ -206,7 +216,6 @@ void TRMWorkSpace::DrawSelectionPoints(QImage& image)
             point(left + w, top + h / 2);
         }
     }
-    DrawFeedback(painter);
 }
 
 } // namespace zivurozuzidev
