@@ -58,17 +58,7 @@ click_paper 300 200
 capture inserted
 
 # A field from the insert-fields window into the band.
-capture fields
-mapfile -t dock < <(python3 "$locate" dock "$work/fields.png")
-[ "${#dock[@]}" -ge 5 ] || fail "the insert-fields window shows ${#dock[@]} lines: ${dock[*]}"
-dock_x=$((dock[0] + 20))
-read -r top bottom <<<"${dock[${#dock[@]} - 2]}"
-field_y=$(((top + bottom) / 2))
-xdotool mousemove "$dock_x" "$field_y" sleep 0.2 mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove "$((dock_x + (px + 400 - dock_x) * step / 10))" "$((field_y + (py + 80 - field_y) * step / 10))" sleep 0.08
-done
-xdotool mouseup 1
+drag_price_field 400 80
 capture dropped
 
 # The text moved right by 37 pixels (the grid takes whole steps), the

@@ -70,20 +70,8 @@ capture chooser
 click_paper "$((qty_x - 55))" "$((texts_y + 15))"
 capture chosen
 
-# A field dragged from the insert-fields window into the band: its lines
-# are its caption, the sources (the selected "A" in white on blue), then the
-# fields of "A" in the order name, price, qty.
-capture fields
-mapfile -t dock < <(python3 "$locate" dock "$work/fields.png")
-[ "${#dock[@]}" -ge 5 ] || fail "the insert-fields window shows ${#dock[@]} lines: ${dock[*]}"
-dock_x=$((dock[0] + 20))
-read -r top bottom <<<"${dock[${#dock[@]} - 2]}"
-field_y=$(((top + bottom) / 2))
-xdotool mousemove "$dock_x" "$field_y" sleep 0.2 mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove "$((dock_x + (px + 560 - dock_x) * step / 10))" "$((field_y + (py + 105 - field_y) * step / 10))" sleep 0.08
-done
-xdotool mouseup 1
+# A field dragged from the insert-fields window into the band.
+drag_price_field 560 105
 capture dropped
 
 close_saving

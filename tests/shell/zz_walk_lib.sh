@@ -130,6 +130,26 @@ drag_paper() {
   sleep 0.4
 }
 
+# Drags the field "price" from the insert-fields window to a point of the
+# paper. The window's lines are its caption, the sources (the selected "A"
+# in white on blue, not found as ink), then the fields of "A" in the order
+# name, price, qty.
+drag_price_field() {
+  capture fields
+  local dock top bottom dock_x field_y
+  mapfile -t dock < <(python3 "$locate" dock "$work/fields.png")
+  [ "${#dock[@]}" -ge 5 ] || fail "the insert-fields window shows ${#dock[@]} lines: ${dock[*]}"
+  dock_x=$((dock[0] + 20))
+  read -r top bottom <<<"${dock[${#dock[@]} - 2]}"
+  field_y=$(((top + bottom) / 2))
+  xdotool mousemove "$dock_x" "$field_y" sleep 0.2 mousedown 1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove "$((dock_x + (px + $1 - dock_x) * step / 10))" "$((field_y + (py + $2 - field_y) * step / 10))" sleep 0.08
+  done
+  xdotool mouseup 1
+  sleep 0.4
+}
+
 # How often the template holds a text: names as UTF-16, the texts of text
 # objects mostly as UTF-8 ($2 utf-16-le, the default, or utf-8).
 count_in_template() {
