@@ -8,6 +8,9 @@
 // QPlainTextEdit taking and giving the text (floor); the expression builder
 // to its first paint over ten datasets, 200 variables and the standard
 // functions (--benchmark_filter='BM_ZzMemoEditor|BM_VdMemoEditor|BM_PlainTextFloor|BM_ZzExpressionBuilder').
+// The page painted whole and 100 painted steps of a rubber band over it,
+// beside the first engine's drag paint
+// (--benchmark_filter='BM_ZzDesignerRedraw|BM_DesignerDragPaint').
 // One mouse drag of 100 selected objects with its undo step, beside the bare
 // undo snapshot of the same objects as floor and the first engine's
 // BM_DesignerFormModified
@@ -313,6 +316,46 @@ void BM_ZzDesignerMove100(benchmark::State& state)
     window.SetModified(false);
 }
 BENCHMARK(BM_ZzDesignerMove100)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The page of 2,000 text objects painted whole, then a rubber band drawn
+// with Ctrl over it: 100 pointer moves, each painted (the band is painted
+// with the page), beside the first engine's BM_DesignerDragPaint.
+void BM_ZzDesignerRedrawAndRubberBand(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    TRMDesignerForm& window = *shown;
+    TRMWorkSpace* surface = dynamic_cast<TRMReportPageEditor*>(window.PageEditor())->FWorkSpace;
+    const auto send = [surface](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), surface->mapToGlobal(QPointF(at)), button, buttons, Qt::ControlModifier);
+        QApplication::sendEvent(surface, &event);
+    };
+    double redrawMs = 0, bandMs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        window.RedrawPage();
+        surface->repaint();
+        redrawMs += timer.nsecsElapsed() / 1e6;
+        timer.start();
+        const QPoint from(3, 3);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 100; ++i) {
+            send(QEvent::MouseMove, from + QPoint(i * 4, i * 3), Qt::NoButton, Qt::LeftButton);
+            surface->repaint();
+        }
+        send(QEvent::MouseButtonRelease, from + QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
+        bandMs += timer.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        window.UnSelectAll();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["redraw_ms"] = redrawMs / n;
+    state.counters["band_step_ms"] = bandMs / n / 100;
+}
+BENCHMARK(BM_ZzDesignerRedrawAndRubberBand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The inspector's rows for a selection of memos (collection and rows),
 // beside the first engine's BM_BuildPropertyList, and 500 one-object

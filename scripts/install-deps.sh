@@ -27,6 +27,8 @@ packages=(
   xdotool imagemagick
   # a window manager for the user walks in that server, and its window lists
   openbox x11-utils
+  # typing Chinese into the walked program (xdotool type drops it)
+  xclip
   # a private print server with a PDF queue for the printing tests
   cups-daemon cups-client printer-driver-cups-pdf
 )

@@ -590,8 +590,8 @@ bool TPromptService::ExecuteFileDialog(TOpenDialog& dialog)
     QFileDialog box;
     box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     box.setWindowTitle(!dialog.Title().isEmpty() ? dialog.Title()
-                           : save                ? QStringLiteral("Save As")
-                                                 : QStringLiteral("Open"));
+                           : save                ? QStringLiteral("另存为")
+                                                 : QStringLiteral("打开"));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
         box.setFileMode(QFileDialog::AnyFile);

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QApplication>
 #include <QPushButton>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +158,41 @@ TEST(InsertFieldsWindow, DocksBesideThePageAndHandsOutReferences)
     fields->RefreshData();
     EXPECT_EQ(fields->lstDatasets->currentRow(), 0);
     RMInsFieldsLastSource().clear();
+}
+
+// On a report page the editor's toolbars stand in rows under the window's
+// own, so a window as wide as a common screen shows all of them and keeps
+// the insert-fields window inside it, and page switches leave no empty rows.
+TEST(InsertFieldsWindow, StaysInsideAWindowOfScreenWidthOnReportPages)
+{
+    TDesignerFixture f;
+    f.AddPages({"P1", "P2"});
+    TRMDesignerForm& window = f.Show();
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    const auto rows = [&window] {
+        QList<int> tops;
+        for (QToolBar* bar : window.findChildren<QToolBar*>())
+            if (bar->isVisible() && window.toolBarArea(bar) == Qt::TopToolBarArea && !tops.contains(bar->y()))
+                tops << bar->y();
+        return tops.size();
+    };
+    const int shownRows = rows();
+    for (int tab : {2, 1}) {
+        window.FTab1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(rows(), shownRows) << "after switching to tab " << tab;
+    }
+    EXPECT_EQ(window.width(), 1280);
+    const QRect fields(window.FFieldForm->Widget()->mapTo(&window, QPoint(0, 0)), window.FFieldForm->Widget()->size());
+    EXPECT_TRUE(window.rect().contains(fields)) << fields.x() << "," << fields.y() << " " << fields.width() << "x"
+                                                 << fields.height();
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (bar->isVisible()) {
+            EXPECT_LE(bar->geometry().right(), window.width()) << bar->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QClipboard>
@@ -122,6 +124,48 @@ TEST(ObjectEditing, TheMemoEditorFromTheSurfaceChangesTheMemo)
     ASSERT_EQ(memo->Memo()->Count(), 1);
     EXPECT_EQ(memo->Memo()->Strings(0), QString::fromUtf8("合计：[金额]"));
     EXPECT_TRUE(f.window->Modified());
+    f.window.reset();
+    RMSetCurrentDesigner(nullptr);
+}
+
+// The context menu's frame item opens the frame dialog on the object
+// clicked; confirmed, the change is one undo step.
+TEST(ObjectEditing, TheContextMenusFrameItemEditsTheFrames)
+{
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    auto* memo = static_cast<TRMMemoView*>(
+        static_cast<TRMReportPage*>(f.report->Pages().Pages(1))->AddObject(std::make_unique<TRMMemoView>()));
+    memo->SetName("Memo1");
+    memo->SetspBounds(10, 10, 200, 40);
+    f.Show();
+    f.window->resize(1000, 700);
+    f.window->show();
+    QApplication::processEvents();
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(f.window->PageEditor());
+    const auto frameItem = [editor] {
+        for (QAction* item : editor->FPopupMenu->actions())
+            if (item->objectName() == QLatin1String("padpopFrame"))
+                return item;
+        return static_cast<QAction*>(nullptr);
+    };
+    TDialogUserScope user;
+    user->scripts.push_back([](QDialog& d) {
+        Click(dynamic_cast<TRMFormFrameProp&>(d).chkVisible[0]);
+        Click(dynamic_cast<TRMFormFrameProp&>(d).btnOK);
+    });
+    QTest::mouseClick(editor->FWorkSpace, Qt::RightButton, {}, QPoint(30, 20));
+    QAction* item = frameItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    editor->FPopupMenu->hide();
+    memo = static_cast<TRMMemoView*>(f.window->PageObjects()[0]);
+    EXPECT_TRUE(memo->LeftFrame()->Visible());
+    EXPECT_TRUE(user->scripts.empty());
+    EXPECT_EQ(f.window->UndoBuffer.Length(), 1);
+    f.window->Undo();
+    EXPECT_FALSE(static_cast<TRMMemoView*>(f.window->PageObjects()[0])->LeftFrame()->Visible());
     f.window.reset();
     RMSetCurrentDesigner(nullptr);
 }

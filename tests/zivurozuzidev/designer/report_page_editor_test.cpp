@@ -1,4 +1,5 @@
 #include "designer_fixture.h"
+#include "golden_image.h"
 #include "platform/runtime/string_list.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
@@ -77,6 +78,8 @@ TEST(ReportPageEditor, TheSurfaceCoversThePrintableAreaAtTheZoom)
 TEST(ReportPageEditor, ThePagePaintsItsFrameObjectsAndSelection)
 {
     TPageWindow w;
+    w.window->GridOptions.ShowGrid = false;
+    w.window->RedrawPage();
     const QImage plain = w.Surface();
     EXPECT_EQ(plain.pixelColor(0, 100), QColor(0x80, 0x80, 0x80));
     EXPECT_EQ(plain.pixelColor(40, 25), QColor(Qt::red));
@@ -95,6 +98,100 @@ TEST(ReportPageEditor, ThePagePaintsItsFrameObjectsAndSelection)
     w.window->SelNum = 0;
     w.window->RedrawPage();
     EXPECT_EQ(w.Surface(), plain);
+}
+
+// Under the objects: white with the grid hidden or on the data page, else
+// the work-space colour with a dot grid (pixels; none at steps of 2 pixels
+// or less) or light-grey lines one centimetre of paper apart at the zoom.
+TEST(ReportPageEditor, TheGridUnderThePage)
+{
+    const QColor yellow(Qt::yellow), white(Qt::white), dot(Qt::gray), line(0xD3, 0xD3, 0xD3);
+    const struct {
+        bool show;
+        TRMUnitType unit;
+        int gridPixels, factor;
+        QPoint at;
+        QColor expected;
+    } cases[] = {
+        {false, TRMUnitType::rmutScreenPixels, 8, 100, QPoint(16, 200), white},
+        {true, TRMUnitType::rmutScreenPixels, 8, 100, QPoint(16, 200), dot},
+        {true, TRMUnitType::rmutScreenPixels, 8, 100, QPoint(20, 200), yellow},
+        {true, TRMUnitType::rmutScreenPixels, 8, 150, QPoint(24, 204), dot},
+        {true, TRMUnitType::rmutScreenPixels, 2, 100, QPoint(2, 200), yellow},
+        {true, TRMUnitType::rmutScreenPixels, 3, 100, QPoint(3, 201), dot},
+        {true, TRMUnitType::rmutCentimeters, 8, 100, QPoint(38, 500), line},
+        {true, TRMUnitType::rmutCentimeters, 8, 100, QPoint(76, 500), line},
+        {true, TRMUnitType::rmutCentimeters, 8, 200, QPoint(38, 500), yellow},
+        {true, TRMUnitType::rmutCentimeters, 8, 200, QPoint(76, 500), line},
+        {true, TRMUnitType::rmutInches, 8, 100, QPoint(96, 500), line},
+    };
+    for (const auto& c : cases) {
+        TPageWindow w;
+        w.report->SetUnitType(c.unit);
+        w.window->GridOptions.ShowGrid = c.show;
+        w.window->GridOptions.GridSizePT = c.gridPixels;
+        w.window->FWorkSpaceColor = platform::clYellow;
+        w.window->SetFactor(c.factor);
+        w.window->RedrawPage();
+        EXPECT_EQ(w.Surface().pixelColor(c.at), c.expected)
+            << c.show << " unit " << int(c.unit) << " step " << c.gridPixels << " at " << c.factor << "% ("
+            << c.at.x() << ", " << c.at.y() << ")";
+        // The window keeps its colour in the settings for the next one.
+        w.window->FWorkSpaceColor = platform::clWhite;
+    }
+    TPageWindow w;
+    w.window->GridOptions.ShowGrid = true;
+    w.window->FWorkSpaceColor = platform::clYellow;
+    w.window->SetCurPage(0);
+    EXPECT_EQ(w.Surface().pixelColor(16, 16), white) << "the data page";
+    w.window->FWorkSpaceColor = platform::clWhite;
+}
+
+// The page as the designer paints it, against reviewed pictures: two
+// columns, a band with its Chinese title, a Chinese text selected, the dot
+// grid, at 100 % and 110 %; and a dialog page in its own colour.
+TEST(ReportPageEditor, PaintingGoldens)
+{
+    for (const int factor : {100, 110}) {
+        TPageWindow w;
+        // As the program's designer runs: objects draw at the zoom.
+        w.report->SetDesigning(true);
+        w.page->SetColumnCount(2);
+        w.page->SetspMargin(pmColumnGap, 20);
+        auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+        band->SetName("MasterData1");
+        band->SetspBounds(0, 120, 360, 40);
+        auto* text = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+        text->SetName("Memo2");
+        text->SetspBounds(10, 125, 150, 24);
+        text->Memo()->SetText(QString::fromUtf8("合计：金额 [A.\"qty\"]"));
+        w.window->GridOptions.ShowGrid = true;
+        w.window->GridOptions.GridSizePT = 8;
+        w.window->FWorkSpaceColor = platform::clWhite;
+        w.window->SetFactor(factor);
+        text->Selected = true;
+        w.window->SelNum = 1;
+        w.window->RedrawPage();
+        const QImage surface = w.Surface().copy(0, 0, 420, 200);
+        EXPECT_TRUE(testsupport::MatchesGolden(surface, QStringLiteral("designer/zz_page_%1").arg(factor)));
+    }
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    auto* dialog = static_cast<TRMDialogPage*>(f.report->AddDialogPage());
+    dialog->SetName("Dialog1");
+    dialog->Color = platform::clBtnFace;
+    f.report->SetDesigning(true);
+    f.Show();
+    f.window->resize(1000, 700);
+    f.window->show();
+    f.window->GridOptions.ShowGrid = true;
+    f.window->GridOptions.GridSizeDialogForm = 8;
+    f.window->SetCurPage(2);
+    QApplication::processEvents();
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(f.window->PageEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(testsupport::MatchesGolden(editor->FWorkSpace->grab().toImage().copy(0, 0, 200, 120),
+                                           QStringLiteral("designer/zz_dialog_page")));
 }
 
 // Band, data and dialog pages share the editor; the identifiers run over

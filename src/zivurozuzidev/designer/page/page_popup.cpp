@@ -5,7 +5,10 @@
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
 #include <QMenu>
@@ -46,8 +49,8 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
     AddItem(menu, QStringLiteral("padpopDelete"), QStringLiteral("删除(&D)"), [this] { DeleteSelection(); })
         ->setEnabled(any);
     menu.addSeparator();
-    // The frame dialog belongs to the object dialogs still to come.
-    AddItem(menu, QStringLiteral("padpopFrame"), QStringLiteral("边框..."), [] {})->setEnabled(false);
+    AddItem(menu, QStringLiteral("padpopFrame"), QStringLiteral("边框..."), [this] { EditFrame(); })
+        ->setEnabled(any && FToolbarBorder->btnSetFrame->Enabled());
     AddItem(menu, QStringLiteral("padpopEdit"), QStringLiteral("编辑(&E)..."), [this] { EditObject(); })
         ->setEnabled(d.SelNum == 1);
     AddItem(menu, QStringLiteral("padpopClearContents"), QStringLiteral("清除内容"), [this] { ClearContents(); })
@@ -174,6 +177,17 @@ void TRMReportPageEditor::EditObject()
     FWorkSpace->update();
     Editor_ShowPosition();
     Editor_ShowContent();
+}
+
+void TRMReportPageEditor::EditFrame()
+{
+    TRMDesignerForm& d = *FDesignerForm;
+    if (d.SelNum == 0 || !RMDesignerEntries().ObjectEditor)
+        return;
+    // The dialog records its own undo step when confirmed.
+    if (std::unique_ptr<TRMObjEditorForm> form = RMDesignerEntries().ObjectEditor(QStringLiteral("TRMFormFrameProp")))
+        form->ShowEditor(d.Objects().at(size_t(d.TopSelected())));
+    FWorkSpace->update();
 }
 
 void TRMReportPageEditor::ClearContents()

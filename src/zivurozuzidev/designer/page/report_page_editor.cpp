@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolBar>
 
 namespace zivurozuzidev {
 
@@ -96,8 +97,13 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
         else
             panel_->setParent(host->ClientWidget());
     }
+    // Rows below the window's own bar: text and border, then alignment,
+    // size and tools. In one row they were wider than the screen, and the
+    // window's right side, the insert-fields window with it, was cut off.
+    designerForm->addToolBarBreak(Qt::TopToolBarArea);
     FToolbarEdit = new TRMToolbarEdit(*this);
     FToolbarBorder = new TRMToolbarBorder(*this);
+    designerForm->addToolBarBreak(Qt::TopToolBarArea);
     FToolbarAlign = new TRMToolbarAlign(*this);
     FToolbarSize = new TRMToolbarSize(*this);
     FToolbarAddinTools = new TRMToolbarAddinTools(*this);
@@ -113,6 +119,8 @@ TRMReportPageEditor::~TRMReportPageEditor()
     delete FFindReplaceForm;
     delete barEdit;
     delete barTools;
+    for (QToolBar* rowStart : {FToolbarEdit->Bar(), FToolbarAlign->Bar()})
+        FDesignerForm->removeToolBarBreak(rowStart);
     delete FToolbarModifyPrepared;
     delete FToolbarAddinTools;
     delete FToolbarSize;

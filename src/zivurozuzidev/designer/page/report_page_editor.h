@@ -116,6 +116,8 @@ public:
     void AutoAlignBands();
     // Opens the top selected object's editor; a sub-report shows its page.
     void EditObject();
+    // The frame dialog on the top selected object (the context menu's "边框...").
+    void EditFrame();
     void ClearContents();
     void SelectAll();
     // The lock command: moving and resizing forbidden (checked) or allowed.

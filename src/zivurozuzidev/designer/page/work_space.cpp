@@ -1,6 +1,7 @@
 #include "zivurozuzidev/designer/page/work_space.h"
 
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
 #include "zivurozuzidev/core/model/data_references.h"
@@ -12,6 +13,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/report_parts.h"
+#include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -22,6 +24,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace zivurozuzidev {
@@ -78,17 +81,27 @@ void TRMWorkSpace::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    if (backing_.size() != size())
-        backing_ = QImage(size(), QImage::Format_RGB32);
-    Draw(backing_);
+    if (!feedbackOnly_ || backing_.size() != size()) {
+        if (backing_.size() != size())
+            backing_ = QImage(size(), QImage::Format_RGB32);
+        Draw(backing_);
+    }
+    feedbackOnly_ = false;
     painter.drawImage(0, 0, backing_);
+    DrawFeedback(painter);
+}
+
+void TRMWorkSpace::UpdateFeedback()
+{
+    feedbackOnly_ = true;
+    update();
 }
 
 void TRMWorkSpace::Draw(QImage& image)
 {
     TRMCustomPage* page = designer_.Page;
     designer_.Report()->SetDocMode(TRMDocMode::rmdmDesigning);
-    image.fill(Qt::white);
+    DrawBackground(image);
     {
         platform::TCanvas canvas;
         canvas.SetImageDevice(&image);
@@ -131,6 +144,46 @@ void TRMWorkSpace::Draw(QImage& image)
     DrawSelectionPoints(image);
 }
 
+void TRMWorkSpace::DrawBackground(QImage& image)
+{
+    TRMCustomPage* page = designer_.Page;
+    auto* dialog = dynamic_cast<TRMDialogPage*>(page);
+    // A hidden grid leaves the page white whatever its colour; a data page
+    // has no grid.
+    if (!designer_.GridOptions.ShowGrid || page->IsDataPage()) {
+        image.fill(Qt::white);
+        return;
+    }
+    image.fill(platform::ColorToQColor(dialog != nullptr ? dialog->Color : designer_.FWorkSpaceColor));
+    QPainter painter(&image);
+    const TRMUnitType unit = designer_.Report()->UnitType();
+    if (dialog != nullptr || unit == TRMUnitType::rmutScreenPixels) {
+        // Dots at every grid step, none when a step is too small to tell
+        // the dots from a grey surface.
+        const TRMGridSteps grid = Grid();
+        if (grid.X <= 2 || grid.Y <= 2)
+            return;
+        painter.setPen(Qt::gray);
+        for (int ky = 0; qRound(ky * grid.Y) < image.height(); ++ky)
+            for (int kx = 0; qRound(kx * grid.X) < image.width(); ++kx)
+                painter.drawPoint(qRound(kx * grid.X), qRound(ky * grid.Y));
+        return;
+    }
+    // Lines one centimetre (or one inch) of paper apart at the zoom.
+    const TRMUnitType lineUnit = unit == TRMUnitType::rmutInches ? TRMUnitType::rmutInches : TRMUnitType::rmutCentimeters;
+    const double step = RMConvertFromMMThousandths(RMConvertToMMThousandths(lineUnit, 1), TRMUnitType::rmutScreenPixels) *
+                        designer_.Factor() / 100.0;
+    if (!(step >= 1))
+        return;
+    painter.setPen(QColor(0xD3, 0xD3, 0xD3));
+    const int extent = std::max(image.width(), image.height());
+    for (int k = 0; qRound(k * step) < extent; ++k) {
+        const int at = qRound(k * step);
+        painter.drawLine(at, 0, at, image.height() - 1);
+        painter.drawLine(0, at, image.width() - 1, at);
+    }
+}
+
 void TRMWorkSpace::DrawSelectionPoints(QImage& image)
 {
     // The points invert what lies under them, so they show on any colour.
@@ -163,7 +216,6 @@ void TRMWorkSpace::DrawSelectionPoints(QImage& image)
             point(left + w, top + h / 2);
         }
     }
-    DrawFeedback(painter);
 }
 
 } // namespace zivurozuzidev

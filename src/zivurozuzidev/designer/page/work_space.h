@@ -102,6 +102,7 @@ protected:
 
 private:
     void Draw(QImage& image);
+    void DrawBackground(QImage& image);
     void DrawSelectionPoints(QImage& image);
     void UnSelectAll();
     void SelectionChanged();
@@ -158,6 +159,11 @@ private:
 
     TRMDesignerForm& designer_;
     QImage backing_;
+    // Set when only the drag feedback moved (a rubber band, a line being
+    // drawn): the next paint puts it over the page painted last time
+    // instead of painting 2,000 objects again.
+    bool feedbackOnly_ = false;
+    void UpdateFeedback();
     QSize paper_;
 };
 

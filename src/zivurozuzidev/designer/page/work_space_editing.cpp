@@ -372,7 +372,7 @@ void TRMWorkSpace::Drag(QMouseEvent* event)
             RMRoundCoord(x, y, grid);
         drag_.Right = x;
         drag_.Bottom = y;
-        update();
+        UpdateFeedback();
         return;
     }
     if (cursor_ == kLineCursor) {
@@ -380,7 +380,7 @@ void TRMWorkSpace::Drag(QMouseEvent* event)
         drag_.Bottom += at.y() - FLastY;
         FLastX = at.x();
         FLastY = at.y();
-        update();
+        UpdateFeedback();
         return;
     }
     int dx = at.x() - FLastX;
