@@ -518,12 +518,17 @@ struct TGridDesignerWindow {
         window.reset();
         RMSetCurrentDesigner(nullptr);
     }
-    TRMGridReportPageEditor& Editor() const { return *dynamic_cast<TRMGridReportPageEditor*>(window->PageEditor()); }
-    // Shows the grid page and waits for its grid's first paint.
-    void ShowGridPage()
+    TRMGridReportPageEditor* Editor() const { return dynamic_cast<TRMGridReportPageEditor*>(window->PageEditor()); }
+    // Shows the grid page and waits for its grid's first paint; false when
+    // no grid page editor shows it.
+    bool ShowGridPage()
     {
         window->SetCurPage(gridPage);
-        Editor().GridControl()->viewport()->repaint();
+        TRMGridReportPageEditor* editor = Editor();
+        if (editor == nullptr || editor->Grid() == nullptr)
+            return false;
+        editor->GridControl()->viewport()->repaint();
+        return true;
     }
 
     platform::TComponent owner{nullptr};
@@ -536,7 +541,10 @@ void BM_ZzGridEditorSwitch(benchmark::State& state)
 {
     TGridDesignerWindow shown;
     for (auto _ : state) {
-        shown.ShowGridPage();
+        if (!shown.ShowGridPage()) {
+            state.SkipWithError("no grid page editor");
+            break;
+        }
         state.PauseTiming();
         shown.window->SetCurPage(0);
         QApplication::processEvents();
@@ -550,9 +558,12 @@ BENCHMARK(BM_ZzGridEditorSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ZzGridEditorFormat(benchmark::State& state)
 {
     TGridDesignerWindow shown;
-    shown.ShowGridPage();
+    if (!shown.ShowGridPage()) {
+        state.SkipWithError("no grid page editor");
+        return;
+    }
     TRMDesignerForm& window = *shown.window;
-    TRMGridReportPageEditor& editor = shown.Editor();
+    TRMGridReportPageEditor& editor = *shown.Editor();
     editor.Grid()->SetSelection({1, 1, kGridCols, kGridRows});
     editor.GridClick();
     TRMToolbarButton* bold = editor.Bars()->ToolbarEdit->btnFontBold;

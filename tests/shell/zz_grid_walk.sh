@@ -5,11 +5,13 @@
 # template from the command line; a click on the grid page's tab shows the
 # grid; a title typed over a cell and a Chinese one pasted into another
 # (xdotool types no Chinese), a typed text dropped by Escape, a double-click
-# opening the memo editor, a column border dragged and undone, two cells
-# merged through the context menu, Ctrl+Z and Ctrl+Shift+Z; Ctrl+P
+# opening the memo editor, a column border dragged and undone, a selection
+# dragged past the grid's edge, two cells
+# merged through the context menu, Ctrl+Z and Ctrl+Shift+Z, the cell dialog
+# opened from the context menu and closed by Escape; Ctrl+P
 # previews the report and Esc closes the preview; Ctrl+S saves, and closing
-# asks nothing. Opened again and scrolled with the wheel, saving again
-# writes the same bytes, and closing asks nothing.
+# asks nothing. Opened again, scrolled with the wheel and a change undone,
+# saving again writes the same bytes, and closing asks nothing.
 # Screenshots stay in $KELVORA_WALK_SHOTS when it is set. Exit code 77
 # (skip) when a tool is missing.
 #   zz_grid_walk.sh <kelvora> <seed folder>
@@ -97,6 +99,8 @@ PY
 page2_tab="198 84"
 grid_left=193
 grid_top=190
+# The fill of selected cells other than the current one.
+selected="206,215,231"
 cell() { # column (1 = A) and row: a point inside the cell's left part
   local x=$((grid_left + 80 + 8)) y=$((grid_top + 24 + ($2 - 1) * 25 + 10))
   [ "$1" -ge 2 ] && x=$((x + 120))
@@ -155,6 +159,18 @@ sleep 0.5
   fail "no column line where the dragged border was let go"
 xdotool key ctrl+z
 sleep 0.5
+# A selection dragged from A2 past the grid's right edge ends at C2.
+read -r x2 y2 <<<"$(cell 1 2)"
+xdotool mousemove "$x2" "$y2" mousedown 1
+for x in 400 600 900; do
+  xdotool mousemove "$x" "$y2"
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+read -r x3 y3 <<<"$(cell 3 2)"
+[ "$(pixel "$x3" $((y3 + 10)))" = "$selected" ] || fail "the dragged selection does not reach C2"
+import -window root "$shots/dragged_selection.png"
 
 # A1:B1 merged through the context menu (A1's text stays): cut, copy,
 # cell properties, merge (paste stays disabled with text on the clipboard).
@@ -176,6 +192,20 @@ sleep 0.5
 [ "$(pixel $((grid_left + 80 + 120)) $((grid_top + 24 + 12)))" = "$merged_line" ] ||
   fail "Ctrl+Shift+Z did not merge the cells again"
 import -window root "$shots/redone.png"
+# The cell dialog from the context menu (cut, copy, cell properties); Tab
+# walks its fields and Escape closes it.
+xdotool mousemove $(cell 1 1) click 3
+sleep 0.5
+xdotool key Down Down Down Return
+dialog="$(timeout 20 xdotool search --sync --onlyvisible --name '^单元格属性$' | head -n 1)" ||
+  fail "the context menu opened no cell dialog"
+xdotool windowactivate --sync "$dialog"
+xdotool key Tab Tab Tab
+import -window root "$shots/cell_dialog.png"
+xdotool key Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^单元格属性$' 2>/dev/null)" ] || fail "Escape left the cell dialog open"
+xdotool windowactivate --sync "$window"
 
 # The preview of the changed template; Esc closes it.
 xdotool key ctrl+p
@@ -201,10 +231,18 @@ first="$(md5sum < "$template")"
 open_designer
 show_grid_page
 import -window root "$shots/reopened.png"
-# Scrolled and painted again: a second save writes the same bytes.
+# Scrolled and painted again, a title changed and the change undone (Save
+# is enabled only for a changed template): a second save writes the same
+# bytes.
 xdotool mousemove $(cell 2 2)
 for _ in 1 2 3; do xdotool click 5; sleep 0.1; done
 for _ in 1 2 3; do xdotool click 4; sleep 0.1; done
+xdotool mousemove $(cell 3 1) click 1
+xdotool type "x"
+xdotool key ctrl+a
+xdotool type "Sum"
+xdotool key Return ctrl+z
+sleep 0.5
 xdotool key ctrl+s
 sleep 1
 [ "$(md5sum < "$template")" = "$first" ] || fail "the second save wrote other bytes"

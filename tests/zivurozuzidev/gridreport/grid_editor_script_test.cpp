@@ -157,9 +157,20 @@ TEST_F(GridEditorScript, EnabledStatesOnTheScriptTab)
         EXPECT_EQ(standard.btnUndo->Enabled(), c.undo);
         EXPECT_TRUE(bars().MenuEditSelectAll->isEnabled());
     }
+    EXPECT_FALSE(window().FMenuFileHeaderFooter->isEnabled());
+    EXPECT_TRUE(standard.btnPreview1->Enabled());
     window().SetDesignerRestrictions(0);
     window().FTab1->setCurrentIndex(2);
     EXPECT_FALSE(standard.btnUndo->Enabled()) << "a page tab with no undo step";
+    // The page's header and footer dialog and the template preview are the
+    // grid page's.
+    f.grid1->SetUseHeaderFooter(true);
+    window().EnableControls();
+    EXPECT_TRUE(window().FMenuFileHeaderFooter->isEnabled());
+    EXPECT_TRUE(standard.btnPreview1->Enabled());
+    f.grid1->SetUseHeaderFooter(false);
+    window().EnableControls();
+    EXPECT_FALSE(window().FMenuFileHeaderFooter->isEnabled());
     f.report->AddReportPage(QStringLiteral("TRMReportPage"))->SetName(QStringLiteral("Bands"));
     window().SetPageTabs();
     window().SetCurPage(3);
@@ -303,6 +314,22 @@ TEST_F(GridEditorScript, ClipboardKeysOnTheGrid)
     QTest::keyClick(&f.Control(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(f.Grid().Cells(4, 5)->Text(), b3);
     EXPECT_EQ(window().UndoBuffer.Length(), steps + 2);
+}
+
+// Undone and redone, the selected cells are the window's selection again,
+// so the text toolbar stays usable on them.
+TEST_F(GridEditorScript, UndoAndRedoKeepTheGridsSelection)
+{
+    f.ClickCell(2, 2);
+    f.ClickCell(3, 3, Qt::ShiftModifier);
+    ASSERT_EQ(window().SelNum, 4);
+    Press(bars().ToolbarEdit->btnFontBold);
+    for (TRMToolbarButton* button : {window().ToolbarStandard->btnUndo, window().ToolbarStandard->btnRedo}) {
+        Press(button);
+        EXPECT_EQ(window().SelNum, 4);
+        EXPECT_TRUE(bars().ToolbarEdit->btnFontBold->Enabled());
+        EXPECT_TRUE(f.Grid().Cells(3, 3)->View()->Selected);
+    }
 }
 
 } // namespace

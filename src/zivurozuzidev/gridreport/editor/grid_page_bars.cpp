@@ -744,6 +744,12 @@ void TRMGridReportPageEditor::Editor_EnableControls()
         for (int i = 0; i < bar.ControlCount(); ++i)
             bar.Controls(i)->SetEnabled(on);
     };
+    // The window leaves its template preview and page header and footer
+    // items to the page editor.
+    const TRMGridReportPage* gridPage = GridPage();
+    d.FMenuFileHeaderFooter->setEnabled(page && gridPage != nullptr && gridPage->UseHeaderFooter());
+    if (d.ToolbarStandard != nullptr)
+        d.ToolbarStandard->btnPreview1->SetEnabled(true);
     b.MenuEditCopyPage->setEnabled(page);
     b.MenuEditPastePage->setEnabled(page && FPageStream->Size() > 0);
     enable(*b.ToolbarBorder, page);

@@ -89,6 +89,12 @@ void TRMGridReportPageEditor::EditRowBand()
         RMReleaseAction(dropped);
         return;
     }
+    // The dialogs take a step of their own for what they write; the page
+    // step taken first holds all of it, so one OK is one step.
+    while (d.UndoBuffer.Length() > steps + 1) {
+        TRMUndoRec extra = d.UndoBuffer.TakeLast();
+        RMReleaseAction(extra);
+    }
     d.SetModified(true);
     ShowRowBandNames();
 }

@@ -317,6 +317,9 @@ void TRMGridReportPageEditor::Editor_BtnUndoClick(platform::TObject*)
     if (RunScriptCommand(TScriptCommand::Undo))
         return;
     UndoAction(FDesignerForm->UndoBuffer);
+    // The replayed cells and objects are new: the window's selection is
+    // taken from the grid's again.
+    GridClick();
     RefreshAfterEdit();
     FDesignerForm->AfterChange();
 }
@@ -326,6 +329,9 @@ void TRMGridReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
     if (RunScriptCommand(TScriptCommand::Redo))
         return;
     UndoAction(FDesignerForm->RedoBuffer);
+    // The replayed cells and objects are new: the window's selection is
+    // taken from the grid's again.
+    GridClick();
     RefreshAfterEdit();
     FDesignerForm->AfterChange();
 }
