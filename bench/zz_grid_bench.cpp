@@ -28,6 +28,7 @@
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/designer/designer_startup.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
@@ -482,6 +483,7 @@ namespace {
 void StartEditors()
 {
     static const bool started = [] {
+        RMClassUnitInit();
         zsLibraryAdaptersStartup();
         RMCoreStartup();
         RMPreviewStartup();
@@ -492,7 +494,8 @@ void StartEditors()
     (void)started;
 }
 
-// The designer window over the 200 by 50 grid report, shown on its data page.
+// The designer window over the 200 by 50 grid report, shown on its other
+// page.
 struct TGridDesignerWindow {
     TGridDesignerWindow()
     {
@@ -500,16 +503,18 @@ struct TGridDesignerWindow {
         report = new TRMGridReport(&owner);
         platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
         report->LoadFromStream(in);
-        for (int p = 0; p < report->Pages().Count(); ++p)
-            if (dynamic_cast<TRMGridReportPage*>(report->Pages().Pages(p)) != nullptr)
-                gridPage = p;
         window = std::make_unique<TRMDesignerForm>(*report);
         report->Designer = window.get();
         RMSetCurrentDesigner(window.get());
         window->FormShow();
+        // Showing the window puts the data page first.
+        for (int p = 0; p < report->Pages().Count(); ++p)
+            if (dynamic_cast<TRMGridReportPage*>(report->Pages().Pages(p)) != nullptr)
+                gridPage = p;
         window->resize(1600, 1000);
         window->show();
-        window->SetCurPage(0);
+        otherPage = gridPage == 0 ? 1 : 0;
+        window->SetCurPage(otherPage);
         QApplication::processEvents();
     }
     ~TGridDesignerWindow()
@@ -534,6 +539,8 @@ struct TGridDesignerWindow {
     platform::TComponent owner{nullptr};
     TRMGridReport* report = nullptr;
     int gridPage = -1;
+    // The report's other page, shown before the grid page.
+    int otherPage = 0;
     std::unique_ptr<TRMDesignerForm> window;
 };
 
@@ -542,11 +549,17 @@ void BM_ZzGridEditorSwitch(benchmark::State& state)
     TGridDesignerWindow shown;
     for (auto _ : state) {
         if (!shown.ShowGridPage()) {
-            state.SkipWithError("no grid page editor");
+            QString why = QStringLiteral("no grid page editor: page %1, shown %2, pages")
+                              .arg(shown.gridPage)
+                              .arg(shown.window->Page != nullptr ? shown.window->Page->ClassName() : QString());
+            for (int p = 0; p < shown.report->Pages().Count(); ++p)
+                why += QLatin1Char(' ') + shown.report->Pages().Pages(p)->ClassName();
+            const std::string text = why.toStdString();
+            state.SkipWithError(text.c_str());
             break;
         }
         state.PauseTiming();
-        shown.window->SetCurPage(0);
+        shown.window->SetCurPage(shown.otherPage);
         QApplication::processEvents();
         state.ResumeTiming();
     }
