@@ -28,7 +28,7 @@
 #include "vizadivive/objects/barcode_qr.h"
 #include "vizadivive/objects/barcode_view.h"
 #include "zivurozuzidev/objects/qrcode/qr_code.h"
-#include "zivurozuzidev/objects/qrcode/qr_encoder.h"
+#include "platform/barcodes/qr_encoder.h"
 #include "zivurozuzidev/objects/qrcode/qr_view.h"
 
 #include <QDir>
@@ -103,7 +103,7 @@ BENCHMARK(BM_BarcodeQR);
 // The same three texts as UTF-8 bytes at version 3-M, segmented with JIS on.
 void BM_ZzQRCodeEncode(benchmark::State& state)
 {
-    auto encoder = std::make_unique<zivurozuzidev::TQREncoder>();
+    auto encoder = std::make_unique<platform::TQREncoder>();
     encoder->SetVersion(3);
     encoder->SetEclevel(1);
     encoder->SetUseJIS(true);

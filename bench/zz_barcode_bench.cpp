@@ -10,6 +10,7 @@
 // barcode:0). Seconds per build and draw.
 // And the two-dimensional components (BM_Zz2DBarcode, at the end).
 #include "orders_report.h"
+#include "platform/barcodes/barcode_components.h"
 #include "platform/barcodes/st2d_barcode.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/streams.h"
@@ -176,5 +177,30 @@ void BM_Zz2DBarcode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Zz2DBarcode)->ArgName("symbol")->Arg(0)->Arg(1);
+
+// The 55-symbology control's own symbols: PDF417 (kind:0), Data Matrix
+// (kind:1) and QR Code (kind:2) of the first engine's texts encoded and
+// drawn into a 240 x 240 bitmap, symbols per second, beside the first
+// engine's BM_BarcodePDF417, BM_BarcodeDataMatrix and BM_BarcodeQR
+// (encoding only) in the same run.
+void BM_ZzPsBarcode(benchmark::State& state)
+{
+    static constexpr platform::TpsBarcodeSymbology kinds[] = {platform::ps::bcPDF417, platform::ps::bcDataMatrix,
+                                                              platform::ps::bcQRCode};
+    platform::TpsBarcode control(nullptr);
+    control.BarcodeSymbology = kinds[state.range(0)];
+    control.Options = platform::boAutoCheckDigit;
+    platform::TBitmap bitmap;
+    bitmap.SetSize(240, 240);
+    const QString texts[] = {QStringLiteral("Customer 000123, Shanghai 2024"), QStringLiteral("KELVORA REPORT 2024-05-17"),
+                             QStringLiteral("ID:12345678901234567890 ABCDE")};
+    size_t i = 0;
+    for (auto _ : state) {
+        control.BarCode = texts[i++ % 3];
+        control.PaintBarCode(*bitmap.Canvas(), {0, 0, 240, 240});
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ZzPsBarcode)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace

@@ -69,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ps.Params()->QRCode()->Version = data[2] % 45 - 2;
     ps.Params()->QRCode()->Mask = data[5] % 10 - 1;
     ps.Params()->QRCode()->MicroQR = (data[4] & 0x80) != 0;
+    ps.Params()->QRCode()->Mode = data[0] % 6;
+    ps.Params()->QRCode()->EccLevel = data[0] % 4;
+    ps.Params()->PDF417()->Mode = data[0] % 5;
+    ps.Params()->DataMatrix()->Encoding = data[5] % 8;
+    ps.Params()->GS1()->FNC1Type = data[0] % 3;
     ps.Params()->PDF417()->Rows = data[2] % 100;
     ps.Params()->PDF417()->Cols = data[5] % 40;
     ps.Params()->PDF417()->Kind = data[4] % 3;
@@ -76,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ps.Params()->DataMatrix()->Version = data[2] % platform::PsDataMatrixVersionCount;
     ps.Params()->GS1()->FNC1InputType = data[4] % 3;
     ps.QuietZone()->Left = data[5] % 30;
+    ps.QuietZone()->Right = data[2] % 30 - 3;
+    ps.QuietZone()->Top = data[1] % 20;
+    ps.QuietZone()->Style = data[4] % 5;
+    ps.QuietZone()->IndicatorSize = data[0] % 7 - 1;
+    ps.QuietZone()->Visible = (data[0] & 0x40) == 0;
     try {
         ps.PaintBarCode(*bitmap.Canvas(), {0, 0, 64, 48});
     } catch (const platform::Exception&) {

@@ -306,7 +306,8 @@ ZZ_CELLS = [("RM_BARCODEOBJECT", barcode), ("RM_DiagonalObject", diagonal_cell),
             ("RM_LISTBOXCONTROL", list_box), ("RM_COMBOBOXCONTROL", combo), ("RM_PanelControl", panel),
             ("RM_GroupBoxControl", group_box), ("RM_MASKEDITCONTROL", mask_edit),
             ("RM_CHECKLISTBOXCONTROL", check_list), ("RM_DATEEDITCONTROL", date_edit), ("RM_IMAGECONTROL", picture),
-            ("RM_BevelControl", bevel), ("RM_SpeedButtonControl", speed_button), ("RM_BitbtnControl", bit_button)]
+            ("RM_BevelControl", bevel), ("RM_SpeedButtonControl", speed_button), ("RM_BitbtnControl", bit_button),
+            ("RM_CrossObject", lambda c: cross(c, LIGHT)), ("RM_DBCrossObject", lambda c: cross(c, GREY))]
 
 
 def generic(c, index):

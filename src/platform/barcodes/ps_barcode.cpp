@@ -1,9 +1,14 @@
 #include "platform/barcodes/barcode_components.h"
 
+#include "platform/barcodes/datamatrix_symbol.h"
+#include "platform/barcodes/module_runs.h"
+#include "platform/barcodes/pdf417_symbol.h"
+#include "platform/barcodes/qr_encoder.h"
+
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
 #include "platform/runtime/formatting.h"
-#include "platform/runtime/scope_guards.h"
+#include "platform/runtime/code_pages.h"
 #include "platform/runtime/typeinfo.h"
 
 #include <zint.h>
@@ -11,6 +16,8 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 
 namespace platform {
@@ -18,8 +25,9 @@ namespace platform {
 namespace {
 
 // How each symbology is made: by the one-dimensional component (its kind,
-// full ASCII, UPC-E number system 1), by libzint (its symbology, data in
-// GS1 form, a matrix kept square), or not at all.
+// full ASCII, UPC-E number system 1), by our own PDF417, Data Matrix and QR
+// Code symbols (own; libzint only for their micro forms), by libzint (its
+// symbology, data in GS1 form, a matrix kept square), or not at all.
 struct TPsKind {
     const char* name;
     int st = -1;
@@ -27,6 +35,7 @@ struct TPsKind {
     int zint = 0;
     bool gs1 = false;
     bool matrix = false;
+    bool own = false;
 };
 
 constexpr int St(TStBarCodeType type) { return int(type); }
@@ -75,7 +84,7 @@ const TPsKind kKinds[PsBarcodeSymbologyCount] = {
     {"bc25Coop"},
     {"bcCode11", St(S::bcCode11)},
     {"bcPZN", -1, false, BARCODE_PZN},
-    {"bcPDF417", -1, false, BARCODE_PDF417, false, true},
+    {"bcPDF417", -1, false, BARCODE_PDF417, false, true, true},
     {"bcCodablockF", -1, false, BARCODE_CODABLOCKF, false, true},
     {"bcSSCC", -1, false, BARCODE_GS1_128, true},
     {"bcSISAC"},
@@ -85,8 +94,8 @@ const TPsKind kKinds[PsBarcodeSymbologyCount] = {
     {"bcTelepen", -1, false, BARCODE_TELEPEN},
     {"bcIntelligentMail", -1, false, BARCODE_USPS_IMAIL},
     {"bcAustraliaPost", -1, false, BARCODE_AUSPOST},
-    {"bcDataMatrix", -1, false, BARCODE_DATAMATRIX, false, true},
-    {"bcQRCode", -1, false, BARCODE_QRCODE, false, true},
+    {"bcDataMatrix", -1, false, BARCODE_DATAMATRIX, false, true, true},
+    {"bcQRCode", -1, false, BARCODE_QRCODE, false, true, true},
     {"bcAztec", -1, false, BARCODE_AZTEC, false, true},
 };
 
@@ -146,16 +155,6 @@ void SetZintOptions(zint_symbol& z, TpsBarcodeSymbology symbology, const TpsPara
     }
 }
 
-// The quiet zone's margins, in screen pixels, taken off the rectangle.
-TRect Inner(const TRect& r, const TpsQuietZone& zone)
-{
-    if (!zone.Visible)
-        return r;
-    const auto margin = [](qint32 v) { return std::clamp(v, 0, 10000); };
-    return {r.Left + margin(zone.Left), r.Top + margin(zone.Top), r.Right - margin(zone.Right),
-            r.Bottom - margin(zone.Bottom)};
-}
-
 // The libzint symbol's bars fitted into r: whole pixels per module where r
 // has room, a matrix kept square, centred.
 void PaintZint(const zint_symbol& z, const zint_vector& v, bool matrix, TCanvas& canvas, const TRect& r)
@@ -183,6 +182,203 @@ void PaintZint(const zint_symbol& z, const zint_vector& v, bool matrix, TCanvas&
                          int(std::lround(left + (rect->x + rect->width) * sx)),
                          int(std::lround(top + (rect->y + rect->height) * sy))});
     }
+}
+
+
+// A symbol ready to paint: its extent in modules (no rows for a
+// one-dimensional symbol, whose bars take the height they are given) and
+// how it paints itself into a rectangle.
+struct TPsSymbol {
+    double columns = 0;
+    double rows = 0;
+    std::function<void(TCanvas&, const TRect&)> paint;
+};
+
+// Module size in device pixels for an extent in modules fitted into w x h:
+// whole pixels where there is room for one.
+double FitModule(double w, double h, double columns, double rows)
+{
+    double m = columns > 0 ? w / columns : 0;
+    if (rows > 0)
+        m = std::min(m, h / rows);
+    return m >= 1 ? std::floor(m) : m;
+}
+
+// A grid of modules (each row rowHeight modules high) fitted into r in
+// whole device pixels per module where r has room, centred.
+template <class IsDark>
+void PaintModules(TCanvas& canvas, const TRect& r, int columns, int rows, double rowHeight, IsDark isDark)
+{
+    const double rw = r.Right - r.Left, rh = r.Bottom - r.Top;
+    const double m = FitModule(rw, rh, columns, rows * rowHeight);
+    if (m <= 0)
+        return;
+    const double left = r.Left + std::floor((rw - columns * m) / 2);
+    const double top = r.Top + std::floor((rh - rows * rowHeight * m) / 2);
+    FillModuleRuns(
+        canvas, columns, rows, isDark, [&](int c) { return int(std::lround(left + c * m)); },
+        [&](int row) { return int(std::lround(top + row * rowHeight * m)); });
+}
+
+// The bytes a two-dimensional symbol holds: the code as UTF-8, as the QR
+// Code object writes it.
+QByteArray SymbolBytes(const QString& code)
+{
+    return code.toUtf8();
+}
+
+TPsSymbol OwnPDF417(const QString& code, const TpsParams& params, int w, int h)
+{
+    const TpsPDF417Params& p = *params.PDF417();
+    TPDF417Options options;
+    options.Compaction = p.Mode <= pmBinary ? TPDF417Compaction(p.Mode) : TPDF417Compaction::Auto;
+    if (p.SecurityLevel > psAuto && p.SecurityLevel <= psLevel8)
+        options.Level = p.SecurityLevel - 1;
+    options.Columns = std::clamp(p.Cols, 0, 30);
+    options.Rows = std::clamp(p.Rows, 0, 90);
+    // Rows three modules high; the shape follows the rectangle's.
+    options.AspectRatio = w > 0 && h > 0 ? double(h) / w : 0;
+    options.RowHeight = 3;
+    options.Truncated = p.Kind == pkTruncated;
+    const QByteArray bytes = SymbolBytes(code);
+    if (params.ECI > 0)
+        options.Eci = params.ECI;
+    else if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) >= 0x80; }))
+        options.Eci = 26; // UTF-8
+    TPDF417Symbol symbol;
+    try {
+        symbol = PDF417Encode(bytes, options);
+    } catch (const Exception& e) {
+        throw EStBarCodeError(e.Message());
+    }
+    auto shared = std::make_shared<TPDF417Symbol>(std::move(symbol));
+    return {double(shared->Width), shared->Rows * 3.0, [shared](TCanvas& canvas, const TRect& r) {
+                PaintModules(canvas, r, shared->Width, shared->Rows, 3,
+                             [&](int c, int row) { return shared->IsDark(c, row); });
+            }};
+}
+
+TPsSymbol OwnDataMatrix(const QString& code, const TpsParams& params)
+{
+    const TpsDataMatrixParams& p = *params.DataMatrix();
+    // The control numbers the squares first, then the rectangles, each in
+    // size order; the shared size list orders them by capacity.
+    int sizeIndex = -1;
+    if (p.Version > 0 && p.Version < PsDataMatrixVersionCount) {
+        const bool square = p.Version <= 24;
+        int wanted = square ? p.Version : p.Version - 24;
+        const std::vector<TDataMatrixSize>& sizes = DataMatrixSizes();
+        for (size_t i = 0; i < sizes.size() && sizeIndex < 0; ++i)
+            if ((sizes[i].Rows == sizes[i].Columns) == square && --wanted == 0)
+                sizeIndex = int(i);
+    }
+    static constexpr TDataMatrixEncoding kEncodings[] = {TDataMatrixEncoding::Auto, TDataMatrixEncoding::Ascii,
+                                                         TDataMatrixEncoding::C40,  TDataMatrixEncoding::Text,
+                                                         TDataMatrixEncoding::X12,  TDataMatrixEncoding::Edifact,
+                                                         TDataMatrixEncoding::Base256};
+    const TDataMatrixEncoding encoding = p.Encoding <= deBase256 ? kEncodings[p.Encoding] : TDataMatrixEncoding::Auto;
+    TDataMatrixSymbol symbol;
+    try {
+        symbol = DataMatrixEncode(SymbolBytes(code), params.GS1()->FNC1Type == ftGS1, encoding, sizeIndex);
+    } catch (const Exception& e) {
+        throw EStBarCodeError(e.Message().trimmed());
+    }
+    auto shared = std::make_shared<TDataMatrixSymbol>(std::move(symbol));
+    return {double(shared->Size->Columns), double(shared->Size->Rows), [shared](TCanvas& canvas, const TRect& r) {
+                PaintModules(canvas, r, shared->Size->Columns, shared->Size->Rows, 1,
+                             [&](int c, int row) { return shared->IsDark(c, row); });
+            }};
+}
+
+TPsSymbol OwnQRCode(const QString& code, const TpsParams& params)
+{
+    const TpsQRCodeParams& q = *params.QRCode();
+    auto encoder = std::make_shared<TQREncoder>();
+    const int level = q.EccLevel & 3;
+    encoder->SetEclevel(level);
+    encoder->SetMasktype(q.Mask >= 0 && q.Mask <= 7 ? q.Mask : -1);
+    encoder->SetEmode(q.Mode >= qmNumeric && q.Mode <= qmKanji ? q.Mode - 1 : -1);
+    // Kanji mode takes Shift JIS pairs; every other mode the UTF-8 bytes.
+    encoder->SetUseJIS(q.Mode == qmKanji);
+    const QByteArray bytes = q.Mode == qmKanji ? UnicodeToCodePage(code, 932) : SymbolBytes(code);
+    const int fixed = q.Version >= 1 && q.Version <= QRMaxVersion ? q.Version : 0;
+    bool encoded = false;
+    if (encoder->SetSource(reinterpret_cast<const quint8*>(bytes.constData()), int(bytes.size())))
+        for (int version = fixed > 0 ? fixed : 1; version <= (fixed > 0 ? fixed : QRMaxVersion) && !encoded; ++version) {
+            encoder->SetVersion(version);
+            encoded = encoder->Encode() == 0;
+        }
+    if (!encoded)
+        throw EStBarCodeError(Format(QStringLiteral("数据超出 QR 码 %d-%s 版本的容量"),
+                                     {fixed > 0 ? fixed : QRMaxVersion, QString(QChar(u"LMQH"[level]))}));
+    const int side = encoder->Modules();
+    return {double(side), double(side), [encoder, side](TCanvas& canvas, const TRect& r) {
+                PaintModules(canvas, r, side, side, 1, [&](int c, int row) { return encoder->IsDark(row, c); });
+            }};
+}
+
+TPsSymbol Zint(TpsBarcodeSymbology symbology, const QString& code, const TpsParams& params, bool checkDigit)
+{
+    const TPsKind& kind = kKinds[symbology];
+    std::shared_ptr<zint_symbol> z(ZBarcode_Create(), [](zint_symbol* p) { ZBarcode_Delete(p); });
+    if (z == nullptr)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    z->symbology = kind.zint;
+    SetZintOptions(*z, symbology, params, checkDigit);
+    const QByteArray data = ZintData(symbology, code, params);
+    const int error = ZBarcode_Encode(z.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    if (error >= ZINT_ERROR)
+        throw EStBarCodeError(QString::fromLatin1(z->errtxt));
+    if (ZBarcode_Buffer_Vector(z.get(), 0) >= ZINT_ERROR || z->vector == nullptr)
+        throw EStBarCodeError(QString::fromLatin1(z->errtxt));
+    const double unitsPerModule = 2.0 * (z->scale > 0 ? z->scale : 1.0);
+    const bool matrix = kind.matrix;
+    return {z->vector->width / unitsPerModule, matrix ? z->vector->height / unitsPerModule : 0,
+            [z, matrix](TCanvas& canvas, const TRect& r) { PaintZint(*z, *z->vector, matrix, canvas, r); }};
+}
+
+// The one-dimensional component's symbol; its width in modules counts a
+// wide element of the two-width kinds at the ratio.
+TPsSymbol Linear(const TPsKind& kind, const TpsBarcode& control)
+{
+    auto bar = std::make_shared<TStBarCode>(nullptr);
+    bar->SetBarCodeType(TStBarCodeType(kind.st));
+    bar->SetExtendedSyntax(kind.extended && kind.st != S::bcUPC_E);
+    bar->SetAddCheckChar((control.Options & boAutoCheckDigit) != 0);
+    bar->SetShowCode(control.CaptionHumanVisible);
+    bar->SetBarColor(control.LinesColor);
+    bar->SetBarNarrowToWideRatio(control.Params()->Ratio >= 25 ? 3 : 2);
+    const QString& code = control.BarCode;
+    if (kind.st == S::bcCode128 && !code.isEmpty() && code.size() % 2 == 0
+        && std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        bar->SetCode128Subset(csCodeC);
+    // UPC-E of number system 1 takes the system digit in front.
+    bar->SetCode(kind.st == S::bcUPC_E && kind.extended && code.size() == 6 ? QStringLiteral("1") + code : code);
+    const TStBarSymbol symbol = bar->Encode();
+    double modules = 0;
+    for (char e : symbol.elements) {
+        const int width = (e - '0') % 5 + 1;
+        modules += symbol.twoWidth && width == 2 ? bar->BarNarrowToWideRatio() : width;
+    }
+    return {modules, 0, [bar](TCanvas& canvas, const TRect& r) { bar->PaintToCanvas(canvas, r); }};
+}
+
+// The quiet zone's marks: "<" in the left margin, ">" in the right, each
+// IndicatorSize modules wide, at the foot of the symbol.
+void PaintIndicators(TCanvas& canvas, const TpsQuietZone& zone, const TRect& symbol, double m)
+{
+    if (zone.Style == qzNone || m <= 0)
+        return;
+    const int size = int(std::lround(std::clamp(zone.IndicatorSize, 1, 100) * m));
+    const int bottom = symbol.Bottom, middle = bottom - size;
+    const auto chevron = [&](int tip, int back) {
+        const TPoint points[] = {{back, middle - size}, {tip, middle}, {back, bottom}};
+        canvas.Polyline(points);
+    };
+    if (zone.Style == qzMarkLeft || zone.Style == qzMarkBoth)
+        chevron(symbol.Left - size - int(m), symbol.Left - int(m));
+    if (zone.Style == qzMarkRight || zone.Style == qzMarkBoth)
+        chevron(symbol.Right + size + int(m), symbol.Right + int(m));
 }
 
 } // namespace
@@ -391,13 +587,52 @@ void TpsBarcode::PaintBarCode(TCanvas& canvas, const TRect& r) const
         Unsupported(BarcodeSymbology);
     const TPsKind& kind = kKinds[symbology];
     const int quarter = ((int(std::lround(Angle / 90.0)) % 4) + 4) % 4;
-    const TRect inner = Inner(r, *quietZone_);
-    const int w = inner.Right - inner.Left, h = inner.Bottom - inner.Top;
+    const int w = r.Right - r.Left, h = r.Bottom - r.Top;
     if (w <= 0 || h <= 0)
         return;
     // Drawn upright into a picture of the turned size, then turned into place.
     const bool sideways = quarter % 2 == 1;
     const int pw = sideways ? h : w, ph = sideways ? w : h;
+    const bool micro = (BarcodeSymbology == ps::bcPDF417 && params_->PDF417()->Kind == pkMicro)
+        || (BarcodeSymbology == ps::bcQRCode && params_->QRCode()->MicroQR);
+    const bool checkDigit = (Options & boAutoCheckDigit) != 0;
+    // Encoded first, so data the kind refuses raises before anything is drawn.
+    TPsSymbol symbol;
+    if (kind.st >= 0)
+        symbol = Linear(kind, *this);
+    else if (kind.own && !micro && BarcodeSymbology == ps::bcPDF417)
+        symbol = OwnPDF417(BarCode, *params_, pw, ph);
+    else if (kind.own && BarcodeSymbology == ps::bcDataMatrix)
+        symbol = OwnDataMatrix(BarCode, *params_);
+    else if (kind.own && !micro && BarcodeSymbology == ps::bcQRCode)
+        symbol = OwnQRCode(BarCode, *params_);
+    else
+        symbol = Zint(BarcodeSymbology, BarCode, *params_, checkDigit);
+
+    // The quiet zone's margins are modules of the symbol as it fits with them.
+    TRect inner{0, 0, pw, ph};
+    double module = 0;
+    const TpsQuietZone& zone = *quietZone_;
+    if (zone.Visible) {
+        const auto margin = [](qint32 v) { return std::clamp(v, 0, 1000); };
+        module = FitModule(pw, ph, symbol.columns + margin(zone.Left) + margin(zone.Right),
+                           symbol.rows > 0 ? symbol.rows + margin(zone.Top) + margin(zone.Bottom) : 0);
+        // The symbol's own box at that module, the margins around it, the
+        // whole centred.
+        const double across = symbol.columns + margin(zone.Left) + margin(zone.Right);
+        const int left = int(std::floor((pw - across * module) / 2 + margin(zone.Left) * module));
+        const int right = left + int(std::lround(symbol.columns * module));
+        if (symbol.rows > 0) {
+            const double down = symbol.rows + margin(zone.Top) + margin(zone.Bottom);
+            const int top = int(std::floor((ph - down * module) / 2 + margin(zone.Top) * module));
+            inner = {left, top, right, top + int(std::lround(symbol.rows * module))};
+        } else {
+            inner = {left, int(std::lround(margin(zone.Top) * module)), right,
+                     ph - int(std::lround(margin(zone.Bottom) * module))};
+        }
+        if (module <= 0 || inner.Right <= inner.Left || inner.Bottom <= inner.Top)
+            return;
+    }
     TMetafile picture;
     picture.SetWidth(pw);
     picture.SetHeight(ph);
@@ -405,35 +640,11 @@ void TpsBarcode::PaintBarCode(TCanvas& canvas, const TRect& r) const
         TMetafileCanvas recorder(&picture, 0);
         recorder.Brush()->SetStyle(TBrushStyle::bsSolid);
         recorder.Brush()->SetColor(LinesColor);
-        if (kind.st >= 0) {
-            TStBarCode bar(nullptr);
-            bar.SetBarCodeType(TStBarCodeType(kind.st));
-            bar.SetExtendedSyntax(kind.extended && kind.st != S::bcUPC_E);
-            bar.SetAddCheckChar((Options & boAutoCheckDigit) != 0);
-            bar.SetShowCode(CaptionHumanVisible);
-            bar.SetBarColor(LinesColor);
-            bar.SetBarNarrowToWideRatio(params_->Ratio >= 25 ? 3 : 2);
-            if (kind.st == S::bcCode128 && !BarCode.isEmpty() && BarCode.size() % 2 == 0
-                && std::all_of(BarCode.begin(), BarCode.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-                bar.SetCode128Subset(csCodeC);
-            // UPC-E of number system 1 takes the system digit in front.
-            const QString code = kind.st == S::bcUPC_E && kind.extended && BarCode.size() == 6 ? QStringLiteral("1") + BarCode : BarCode;
-            bar.SetCode(code);
-            bar.PaintToCanvas(recorder, {0, 0, pw, ph});
-        } else {
-            zint_symbol* z = ZBarcode_Create();
-            if (z == nullptr)
-                throw EOutOfMemory(QStringLiteral("Out of memory"));
-            const TScopeExit release([z] { ZBarcode_Delete(z); });
-            z->symbology = kind.zint;
-            SetZintOptions(*z, BarcodeSymbology, *params_, (Options & boAutoCheckDigit) != 0);
-            const QByteArray data = ZintData(BarcodeSymbology, BarCode, *params_);
-            const int error = ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
-            if (error >= ZINT_ERROR)
-                throw EStBarCodeError(QString::fromLatin1(z->errtxt));
-            if (ZBarcode_Buffer_Vector(z, 0) >= ZINT_ERROR || z->vector == nullptr)
-                throw EStBarCodeError(QString::fromLatin1(z->errtxt));
-            PaintZint(*z, *z->vector, kind.matrix, recorder, {0, 0, pw, ph});
+        symbol.paint(recorder, inner);
+        if (zone.Visible) {
+            recorder.Pen()->SetColor(LinesColor);
+            recorder.Pen()->SetWidth(std::max(1, int(module)));
+            PaintIndicators(recorder, zone, inner, module);
         }
     }
     if (!(Options & boTransparent)) {
@@ -442,12 +653,12 @@ void TpsBarcode::PaintBarCode(TCanvas& canvas, const TRect& r) const
         canvas.FillRect(r);
     }
     if (quarter == 0) {
-        canvas.StretchDraw(inner, &picture);
+        canvas.StretchDraw(r, &picture);
         return;
     }
     TMetafile turned;
     TurnMetafile(picture, turned, quarter * 90, {w, h});
-    canvas.StretchDraw(inner, &turned);
+    canvas.StretchDraw(r, &turned);
 }
 
 // --- turning pictures ----------------------------------------------------------------------

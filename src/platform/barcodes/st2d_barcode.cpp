@@ -1,8 +1,9 @@
 #include "platform/barcodes/st2d_barcode.h"
 
+#include "platform/barcodes/module_runs.h"
+#include "platform/barcodes/pdf417_symbol.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/code_pages.h"
-#include "platform/runtime/scope_guards.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/typeinfo.h"
 
@@ -137,24 +138,46 @@ void TStCustom2DBarcode::PaintToBitmap()
     if (code_.isEmpty() || width_ == 0 || height_ == 0)
         return;
 
-    const TZintSettings settings = Settings();
-    zint_symbol* z = ZBarcode_Create();
-    if (z == nullptr)
-        throw EOutOfMemory(QStringLiteral("Out of memory"));
-    const TScopeExit release([z] { ZBarcode_Delete(z); });
-    z->symbology = settings.symbology;
-    z->option_1 = settings.option1;
-    z->option_2 = settings.option2;
-    z->option_3 = settings.option3;
-    z->input_mode = DATA_MODE;
-    if (!settings.primary.isEmpty())
-        qstrncpy(z->primary, settings.primary.constData(), sizeof z->primary);
     const QByteArray data = UnicodeToAnsi(code_);
-    if (ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) >= ZINT_ERROR ||
-        ZBarcode_Buffer_Vector(z, 0) >= ZINT_ERROR || z->vector == nullptr)
-        throw EStBarCodeError(QString::fromLatin1(z->errtxt));
-    const zint_vector& v = *z->vector;
-    if (v.width <= 0 || v.height <= 0)
+    const TZintSettings settings = Settings();
+    // The symbol's extent in libzint's vector units and how to paint it at
+    // a place and scale.
+    double vw = 0, vh = 0;
+    std::function<void(double, double, double, double)> paint;
+    std::shared_ptr<zint_symbol> z;
+    if (std::optional<TOwnSymbol> own = OwnSymbol(data)) {
+        vw = own->Columns * kUnitsPerModule;
+        vh = own->Rows * 3 * kUnitsPerModule;
+        paint = [&canvas, this, own = std::move(*own)](double left, double top, double sx, double sy) {
+            canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
+            canvas.Brush()->SetColor(color_);
+            FillModuleRuns(
+                canvas, own.Columns, own.Rows, own.IsDark,
+                [&](int column) { return int(std::lround(left + column * kUnitsPerModule * sx)); },
+                [&](int row) { return int(std::lround(top + row * 3 * kUnitsPerModule * sy)); });
+        };
+    } else {
+        z.reset(ZBarcode_Create(), [](zint_symbol* p) { ZBarcode_Delete(p); });
+        if (z == nullptr)
+            throw EOutOfMemory(QStringLiteral("Out of memory"));
+        z->symbology = settings.symbology;
+        z->option_1 = settings.option1;
+        z->option_2 = settings.option2;
+        z->option_3 = settings.option3;
+        z->input_mode = DATA_MODE;
+        if (!settings.primary.isEmpty())
+            qstrncpy(z->primary, settings.primary.constData(), sizeof z->primary);
+        if (ZBarcode_Encode(z.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()))
+                >= ZINT_ERROR
+            || ZBarcode_Buffer_Vector(z.get(), 0) >= ZINT_ERROR || z->vector == nullptr)
+            throw EStBarCodeError(QString::fromLatin1(z->errtxt));
+        vw = z->vector->width;
+        vh = z->vector->height;
+        paint = [&canvas, this, &z](double left, double top, double sx, double sy) {
+            PaintVector(*z->vector, canvas, left, top, sx, sy, color_, backgroundColor_);
+        };
+    }
+    if (vw <= 0 || vh <= 0)
         return;
 
     canvas.Font()->Assign(font_.get());
@@ -167,22 +190,22 @@ void TStCustom2DBarcode::PaintToBitmap()
     const double aw = std::max(1, area.Right - area.Left), ah = std::max(1, area.Bottom - area.Top);
     double sx = 0, sy = 0;
     if (settings.matrix) {
-        sx = sy = WholeModules(std::min(aw / v.width, ah / v.height));
+        sx = sy = WholeModules(std::min(aw / vw, ah / vh));
     } else {
-        sx = WholeModules(std::min(barWidth_ / kUnitsPerModule, aw / v.width));
-        // libzint draws rows three modules high.
-        sy = relativeBarHeight_ ? ah / v.height
-                                : std::min(ah / v.height, sx * (barHeightToWidth_ > 0 ? barHeightToWidth_ : barHeight_) / 3.0);
+        sx = WholeModules(std::min(barWidth_ / kUnitsPerModule, aw / vw));
+        // Rows are three modules high in vector units.
+        sy = relativeBarHeight_ ? ah / vh
+                                : std::min(ah / vh, sx * (barHeightToWidth_ > 0 ? barHeightToWidth_ : barHeight_) / 3.0);
     }
-    barCodeWidth_ = int(std::lround(v.width * sx));
-    barCodeHeight_ = int(std::lround(v.height * sy));
+    barCodeWidth_ = int(std::lround(vw * sx));
+    barCodeHeight_ = int(std::lround(vh * sy));
     double left = area.Left + (aw - barCodeWidth_) / 2;
     if (alignment_ == taLeftJustify)
         left = area.Left;
     else if (alignment_ == taRightJustify)
         left = area.Right - barCodeWidth_;
     const double top = area.Top + (ah - barCodeHeight_) / 2;
-    PaintVector(v, canvas, left, top, sx, sy, color_, backgroundColor_);
+    paint(left, top, sx, sy);
 
     if (textHeight > 0) {
         const int textWidth = canvas.TextWidth(caption_);
@@ -210,6 +233,24 @@ TStCustom2DBarcode::TZintSettings TStPDF417Barcode::Settings() const
     s.option2 = numColumns_;
     s.option3 = numRows_;
     return s;
+}
+
+std::optional<TStCustom2DBarcode::TOwnSymbol> TStPDF417Barcode::OwnSymbol(const QByteArray& bytes) const
+{
+    TPDF417Options options;
+    options.Level = eccLevel_ == ecAuto ? -1 : int(eccLevel_) - 1;
+    options.Columns = numColumns_;
+    options.Rows = numRows_;
+    options.AspectRatio = Width() > 0 ? double(Height()) / Width() : 0;
+    options.RowHeight = 3;
+    options.Truncated = truncated_;
+    std::shared_ptr<TPDF417Symbol> symbol;
+    try {
+        symbol = std::make_shared<TPDF417Symbol>(PDF417Encode(bytes, options));
+    } catch (const Exception& e) {
+        throw EStBarCodeError(e.Message());
+    }
+    return TOwnSymbol{symbol->Width, symbol->Rows, [symbol](int column, int row) { return symbol->IsDark(column, row); }};
 }
 
 TStCustom2DBarcode::TZintSettings TStMaxiCodeBarcode::Settings() const

@@ -5,10 +5,13 @@
 #include "platform/graphics/font.h"
 #include "platform/widgets/controls.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The two-dimensional barcode components the second engine's 2D barcode
-// object draws with: a PDF417 and a MaxiCode symbol of Code, drawn into
+// object draws with: a PDF417 (the shared PDF417 symbol) and a MaxiCode
+// (libzint) symbol of Code, drawn into
 // Bitmap at the component's bounds on BackgroundColor with an optional
 // caption above, across or under it.
 //
@@ -85,6 +88,14 @@ protected:
         bool matrix = false;
     };
     virtual TZintSettings Settings() const = 0;
+    // A stacked symbol the component encodes itself, rows three modules
+    // high; none for a symbol libzint makes from Settings().
+    struct TOwnSymbol {
+        int Columns = 0;
+        int Rows = 0;
+        std::function<bool(int column, int row)> IsDark;
+    };
+    virtual std::optional<TOwnSymbol> OwnSymbol(const QByteArray&) const { return std::nullopt; }
 
 private:
     QString code_;
@@ -130,6 +141,7 @@ public:
 
 protected:
     TZintSettings Settings() const override;
+    std::optional<TOwnSymbol> OwnSymbol(const QByteArray& bytes) const override;
 
 private:
     TStPDF417ECCLevels eccLevel_ = ecAuto;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/barcodes/datamatrix_symbol.h"
 #include "vizadivive/objects/barcode_2d.h"
 
 #include <vector>
 
-// The Data Matrix (ECC 200) symbol. The text's bytes are encoded in each of
-// six encodations (ASCII, Text, C40, Base 256, X12, EDIFACT) and the
-// shortest wins, the earlier in that order on a tie; the size is the first
-// in the size list that holds the codewords, or the one chosen. A leading
+// The Data Matrix (ECC 200) symbol of a report: the text's bytes in the
+// chosen code page, encoded by the platform's Data Matrix symbol. A leading
 // "&1;" becomes FNC1, every other "&1;" the group separator.
 namespace vizadivive {
 
@@ -49,19 +48,13 @@ enum class DatamatrixSymbolSize : quint8 {
 const platform::TTypeInfo& TypeInfoDatamatrixEncoding();
 const platform::TTypeInfo& TypeInfoDatamatrixSymbolSize();
 
-// One size: modules, the data region inside each finder, data codewords
-// and the interleaved blocks with their check codewords.
-struct TfrxDataMatrixSize {
-    int Rows;
-    int Columns;
-    int RegionRows;
-    int RegionColumns;
-    int DataCodewords;
-    int ECPerBlock;
-    int Blocks;
-};
+// The encoding itself is the platform's shared Data Matrix symbol.
+using TfrxDataMatrixSize = platform::TDataMatrixSize;
 // The sizes in list order (index 0 is Size10x10).
-const std::vector<TfrxDataMatrixSize>& frxDataMatrixSizes();
+inline const std::vector<TfrxDataMatrixSize>& frxDataMatrixSizes()
+{
+    return platform::DataMatrixSizes();
+}
 
 // The leading "&1;" of a text becomes this character, which stands for
 // FNC1 and nothing else; other "&1;" become the group separator.

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/barcodes/pdf417_symbol.h"
 #include "vizadivive/objects/barcode_2d.h"
 
 #include <vector>
 
-// The PDF417 symbol: the text's bytes are split into text, numeric and byte
-// compaction segments, the error-correction level and the rows and columns
-// follow the data and the wanted aspect ratio, and the codewords become rows
-// of bar-space patterns between start and stop patterns.
+// The PDF417 symbol of a report: the text's bytes in the chosen code page
+// (with an ECI naming it when they go beyond ASCII), encoded by the
+// platform's PDF417 symbol at the settings the inspector shows.
 namespace vizadivive {
 
 enum class PDF417ErrorCorrection : quint8 {
@@ -27,23 +27,19 @@ enum class PDF417CompactionMode : quint8 { AutoCompaction, TextComp, Numeric, Bi
 const platform::TTypeInfo& TypeInfoPDF417ErrorCorrection();
 const platform::TTypeInfo& TypeInfoPDF417CompactionMode();
 
-extern const quint32 frxPDF417Patterns[3][929];
+// The encoding itself is the platform's shared PDF417 symbol.
+inline const auto& frxPDF417Patterns = platform::PDF417Patterns;
+using TfrxPDF417Segment = platform::TPDF417Segment;
 
-// One compaction segment: "T" text, "N" numeric, "B" byte, over the bytes
-// from start up to end (exclusive).
-struct TfrxPDF417Segment {
-    char type;
-    int start;
-    int end;
-    friend bool operator==(const TfrxPDF417Segment&, const TfrxPDF417Segment&) = default;
-};
+inline std::vector<TfrxPDF417Segment> frxPDF417Segments(const QByteArray& bytes)
+{
+    return platform::PDF417Segments(bytes);
+}
 
-// The segments the automatic compaction gives the bytes.
-std::vector<TfrxPDF417Segment> frxPDF417Segments(const QByteArray& bytes);
-
-// The e error-correction codewords of data (Reed-Solomon over the integers
-// modulo 929, the generator's roots the powers of 3).
-std::vector<int> frxPDF417ErrorCorrection(const std::vector<int>& data, int e);
+inline std::vector<int> frxPDF417ErrorCorrection(const std::vector<int>& data, int e)
+{
+    return platform::PDF417ErrorCorrection(data, e);
+}
 
 class TfrxBarcodePDF417 : public TfrxBarcode2DBase {
 public:

@@ -1,5 +1,6 @@
 #include "barcode_reader.h"
 #include "pixel_counts.h"
+#include "platform/barcodes/st2d_barcode.h"
 #include "platform/data/sqlite_query.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
@@ -268,6 +269,52 @@ TEST(Bar2DObject, ATypeBytePastTheTwoTypesIsADamagedRecord)
     } catch (const platform::EReadError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("二维条码类型 2 无效"));
     }
+}
+
+TEST(Bar2DComponent, ATruncatedPDF417IsTheFullSymbolsRowsWithoutRightIndicatorAndStop)
+{
+    // Four data columns of ten rows, two pixels a module, rows of six, from
+    // the left edge: the full symbol is 137 modules across, the truncated
+    // one 103 (start, left indicator, data, one closing bar).
+    struct Drawn {
+        QImage image;
+        int width = 0, height = 0;
+    };
+    const auto draw = [](bool truncated) {
+        platform::TStPDF417Barcode pdf(nullptr);
+        pdf.SetCode(QStringLiteral("KELVORA TRUNCATED 417"));
+        pdf.SetNumColumns(4);
+        pdf.SetNumRows(10);
+        pdf.SetECCLevel(platform::ecLevel2);
+        pdf.SetQuietZone(0);
+        pdf.SetAlignment(platform::taLeftJustify);
+        pdf.SetBarWidth(2);
+        pdf.SetTruncated(truncated);
+        pdf.SetBounds(0, 0, 400, 200);
+        pdf.PaintToBitmap();
+        return Drawn{pdf.Bitmap().ToImage(), pdf.BarCodeWidth(), pdf.BarCodeHeight()};
+    };
+    const Drawn full = draw(false), truncated = draw(true);
+    EXPECT_EQ(full.width, 137 * 2);
+    EXPECT_EQ(truncated.width, 103 * 2);
+    ASSERT_EQ(full.height, 60);
+    ASSERT_EQ(truncated.height, 60);
+    const auto dark = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    int differing = 0, lightBars = 0, marksPast = 0;
+    for (int y = 70; y < 130; ++y) {
+        for (int x = 0; x < 102 * 2; ++x)
+            differing += dark(full.image, x, y) != dark(truncated.image, x, y);
+        lightBars += !dark(truncated.image, 204, y) + !dark(truncated.image, 205, y);
+        for (int x = 206; x < 400; ++x)
+            marksPast += dark(truncated.image, x, y);
+    }
+    EXPECT_EQ(differing, 0) << "start pattern, left indicators and data the same in every row";
+    EXPECT_EQ(lightBars, 0) << "each row closes with one bar";
+    EXPECT_EQ(marksPast, 0);
+    // The rows both share are a whole symbol's: a scanner reads the full one.
+    const auto found = testsupport::ReadBarcodes(full.image, QStringLiteral("PDF417"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, QStringLiteral("KELVORA TRUNCATED 417"));
 }
 
 } // namespace

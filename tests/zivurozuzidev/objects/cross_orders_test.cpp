@@ -1,6 +1,7 @@
 #include "platform/data/sqlite_query.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
+#include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/bands.h"
@@ -10,8 +11,10 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/objects/objects_startup.h"
+#include "zivurozuzidev/script/library_adapters.h"
 
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -179,6 +182,95 @@ TEST_F(CrossOrders, TheCrossTabFromATemplateFilePrintsToAPdf)
     text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     for (const QString& expected : printed)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " missing from: " << text.toStdString();
+}
+
+// The printed cells of one cross-tab, page by page: each cell's text under
+// the texts of its row and column headers on the same page ("" for a total).
+QMap<std::pair<QString, QString>, QString> PrintedCells(TRMReport& report, const QString& name)
+{
+    QMap<std::pair<QString, QString>, QString> cells;
+    for (int p = 0; p < report.EndPages()->Count(); ++p) {
+        TRMEndPage* page = report.EndPages()->Pages(p);
+        page->StreamToObjects(&report, false);
+        QHash<qint32, QString> rows, columns;
+        std::vector<const TRMView*> found;
+        for (int i = 0; page->Page() != nullptr && i < page->Page()->Count(); ++i) {
+            const auto* view = static_cast<const TRMView*>(page->Page()->Objects(i));
+            const QString text = view->Memo()->Text().trimmed();
+            if (view->Name().startsWith(name + QStringLiteral("RowTotal0")))
+                rows.insert(view->nmTop(), QString());
+            else if (view->Name().startsWith(name + QStringLiteral("Row0")))
+                rows.insert(view->nmTop(), text);
+            else if (view->Name().startsWith(name + QStringLiteral("ColumnTotal0")))
+                columns.insert(view->nmLeft(), QString());
+            else if (view->Name().startsWith(name + QStringLiteral("Column0")))
+                columns.insert(view->nmLeft(), text);
+            else if (view->Name().startsWith(name + QStringLiteral("Cell")))
+                found.push_back(view);
+        }
+        for (const TRMView* cell : found)
+            cells.insert({rows.value(cell->nmTop(), QStringLiteral("?")), columns.value(cell->nmLeft(), QStringLiteral("?"))},
+                         cell->Memo()->Text().trimmed());
+        page->RemoveCachePage();
+    }
+    return cells;
+}
+
+// A plain cross-tab fed row by row from the orders data band's event in
+// the report's script prints the same table as the dataset-fed kind.
+TEST_F(CrossOrders, AScriptFeedingThePlainKindFromTheDataBandPrintsTheSameTable)
+{
+    // Scripts bind band events through the library units and the core's
+    // start-up, which the add-ins register after; the core's start-up
+    // empties the list of datasets, so the orders join it again.
+    RMObjectsShutdown();
+    zsLibraryAdaptersStartup();
+    RMCoreStartup();
+    RMObjectsStartup();
+    auto* orders = new TRMDBDataSet(window.get());
+    orders->SetName(QStringLiteral("OrdersRows"));
+    orders->SetAliasName(QStringLiteral("orders"));
+    orders->SetDataSet(query.get());
+    auto* page = static_cast<TRMReportPage*>(report->Pages().Pages(0));
+    auto* data = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtMasterData)));
+    data->SetName(QStringLiteral("MasterData1"));
+    data->SetDataSetName(QStringLiteral("orders"));
+    data->SetnmTop(12000);
+    data->SetnmHeight(1000);
+    data->EventPropVars()->SetVariable(QStringLiteral("OnBeforePrint"), Variant(QStringLiteral("FeedCross")));
+    auto* summary = static_cast<TRMBand*>(page->AddObject(RMNewBand(TRMBandType::rmbtReportSummary)));
+    summary->SetName(QStringLiteral("ReportSummary1"));
+    summary->SetnmTop(14000);
+    summary->SetnmHeight(10000);
+    auto* plain = static_cast<TRMCrossView*>(page->AddObject(std::make_unique<TRMCrossView>()));
+    plain->SetName(QStringLiteral("Cross1"));
+    plain->SetnmTop(16000);
+    plain->SetnmWidth(50000);
+    plain->SetnmHeight(5000);
+    plain->SetRowLevel(1);
+    plain->SetColumnLevel(1);
+    plain->SetCellLevel(1);
+    platform::TStringList lines;
+    lines.SetText(QStringLiteral("unit Report;\n"
+                                 "procedure FeedCross(Sender: TObject);\n"
+                                 "begin\n"
+                                 "  Cross1.AddValue([GetValue('orders.customer')], [GetValue('orders.city')],\n"
+                                 "                  [GetValue('orders.amount')]);\n"
+                                 "end;\n"
+                                 "procedure Main;\n"
+                                 "begin\n"
+                                 "end;\n"
+                                 "end."));
+    report->Script()->Assign(&lines);
+
+    const bool built = report->PrepareReport();
+    zsLibraryAdaptersShutdown();
+    ASSERT_TRUE(built) << report->ErrorMsg().toStdString();
+    const auto fromDataset = PrintedCells(*report, QStringLiteral("DBCross1"));
+    const auto fromScript = PrintedCells(*report, QStringLiteral("Cross1"));
+    EXPECT_EQ(fromDataset.size(), 20) << "four customers and three cities with their totals";
+    EXPECT_EQ(fromScript, fromDataset);
+    EXPECT_EQ(fromScript.value({QString(), QString()}).toDouble(), Sum(QString())) << "the grand total";
 }
 
 } // namespace

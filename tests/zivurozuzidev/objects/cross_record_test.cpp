@@ -2,10 +2,12 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/streams.h"
+#include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/stream_primitives.h"
+#include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/objects/objects_startup.h"
@@ -447,6 +449,38 @@ TEST_F(CrossRecord, ScriptsFeedTheCrossTabWithArraysOfAnyLength)
     EXPECT_EQ(view->RowCount(), 2) << "refused calls add nothing";
     RMObjectsShutdown();
     zsLibraryAdaptersShutdown();
+}
+
+// Both kinds stand in the palette with pictures of their own, which the
+// editor's class opens.
+TEST(CrossPalette, StartUpPutsBothKindsInThePaletteWithTheirPictures)
+{
+    RMObjectsStartup();
+    struct TRow {
+        const char* className;
+        const char* bitmap;
+        int hint;
+    } const rows[] = {{"TRMCrossView", "RM_CrossObject", 47480}, {"TRMDBCrossView", "RM_DBCrossObject", 47479}};
+    std::vector<QImage> pictures{RMLoadBitmapResource(QStringLiteral("RM_EMPTY"))->ToImage()};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.className);
+        const TRMViewClass* found = RMFindAddInClass(QString::fromLatin1(row.className));
+        ASSERT_NE(found, nullptr);
+        const TRMAddInObjectInfo* entry = nullptr;
+        for (int i = 0; i < RMAddInObjectCount() && entry == nullptr; ++i)
+            if (RMAddInObjectItem(i)->ClassRef == found)
+                entry = RMAddInObjectItem(i);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->ButtonBmpRes, QString::fromLatin1(row.bitmap));
+        EXPECT_EQ(entry->ButtonHint, row.hint);
+        EXPECT_EQ(entry->EditorFormClass, QStringLiteral("TRMCrossForm"));
+        const QImage picture = RMLoadBitmapResource(entry->ButtonBmpRes)->ToImage();
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other) << "a picture of its own, not the empty mark";
+        pictures.push_back(picture);
+    }
+    RMObjectsShutdown();
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "barcode_reader.h"
 #include "pixel_counts.h"
+#include "platform/barcodes/barcode_components.h"
+#include "platform/barcodes/pdf417_symbol.h"
+#include "platform/barcodes/qr_encoder.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 #include "platform/runtime/streams.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/barcode/ps_barcode_view.h"
@@ -17,7 +22,27 @@ using pixelcounts::DarkPixels;
 using pixelcounts::RedPixels;
 namespace ps = platform::ps;
 
+// The control's symbol painted upright on white into a w x h bitmap.
+QImage Painted(const platform::TpsBarcode& control, int w, int h)
+{
+    platform::TBitmap bitmap;
+    bitmap.SetSize(w, h);
+    bitmap.Canvas()->Brush()->SetColor(platform::clWhite);
+    bitmap.Canvas()->FillRect({0, 0, w, h});
+    control.PaintBarCode(*bitmap.Canvas(), {0, 0, w, h});
+    return bitmap.ToImage();
+}
 
+// The box of the dark pixels: left, top, right, bottom (exclusive).
+std::array<int, 4> DarkBox(const QImage& image)
+{
+    std::array<int, 4> box{image.width(), image.height(), 0, 0};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+    return box;
+}
 
 TEST(PsBarCodeObject, EveryKindDrawsItsSampleAndScannersReadTheKindsTheyKnow)
 {
@@ -118,6 +143,130 @@ TEST(PsBarCodeObject, EveryKindDrawsItsSampleAndScannersReadTheKindsTheyKnow)
                 EXPECT_EQ(found[i][0].identifier, QStringLiteral("]C1")) << "a GS1-128 symbol";
             }
         }
+    }
+}
+
+TEST(PsBarCodeControl, QRCodeIsThisEnginesEncoderAtTheFixedVersionLevelAndMask)
+{
+    platform::TpsBarcode control(nullptr);
+    control.BarcodeSymbology = ps::bcQRCode;
+    control.BarCode = QStringLiteral("KELVORA 二维码");
+    control.QuietZone()->Visible = false;
+    platform::TpsQRCodeParams& q = *control.Params()->QRCode();
+    q.Version = 5;
+    q.EccLevel = platform::qrEccQ;
+    for (int mask : {0, 3, 6}) {
+        SCOPED_TRACE(mask);
+        q.Mask = mask;
+        // 37 modules of 5 pixels from (2, 2).
+        const QImage image = Painted(control, 189, 189);
+        auto encoder = std::make_unique<platform::TQREncoder>();
+        const QByteArray bytes = control.BarCode.toUtf8();
+        encoder->SetSource(reinterpret_cast<const quint8*>(bytes.constData()), int(bytes.size()));
+        encoder->SetVersion(5);
+        encoder->SetEclevel(2);
+        encoder->SetMasktype(mask);
+        ASSERT_EQ(encoder->Encode(), 0);
+        ASSERT_EQ(encoder->Modules(), 37);
+        int differing = 0;
+        for (int row = 0; row < 37; ++row)
+            for (int column = 0; column < 37; ++column)
+                differing += (qGray(image.pixel(2 + column * 5 + 2, 2 + row * 5 + 2)) < 128) != encoder->IsDark(row, column);
+        EXPECT_EQ(differing, 0);
+        const auto found = testsupport::ReadBarcodes(image, QStringLiteral("QRCode"));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text, control.BarCode);
+    }
+    // Too much for the fixed version: its message, nothing drawn.
+    q.Version = 1;
+    q.EccLevel = platform::qrEccH;
+    control.BarCode = QString(20, u'x');
+    EXPECT_THROW(Painted(control, 100, 100), platform::EStBarCodeError);
+    q.Version = 0;
+    EXPECT_EQ(testsupport::ReadBarcodes(Painted(control, 200, 200), QStringLiteral("QRCode")).at(0).text, control.BarCode)
+        << "an automatic version grows to hold it";
+}
+
+TEST(PsBarCodeControl, PDF417AndDataMatrixAreTheSharedSymbolsAtTheirParameters)
+{
+    struct Case {
+        platform::TpsBarcodeSymbology kind;
+        int cols, rows, version;
+        quint8 pdfKind;
+        const char* format;
+        int width, height; // the symbol's box in modules (PDF417 rows three high)
+    } const cases[] = {
+        {ps::bcPDF417, 4, 0, 0, platform::pkStandard, "PDF417", 17 * 4 + 69, 0},
+        {ps::bcPDF417, 3, 10, 0, platform::pkStandard, "PDF417", 17 * 3 + 69, 30},
+        {ps::bcPDF417, 3, 10, 0, platform::pkTruncated, "", 17 * 3 + 35, 30},
+        {ps::bcDataMatrix, 0, 0, 4, platform::pkStandard, "DataMatrix", 16, 16},
+        {ps::bcDataMatrix, 0, 0, 10, platform::pkStandard, "DataMatrix", 32, 32},
+        {ps::bcDataMatrix, 0, 0, 28, platform::pkStandard, "DataMatrix", 36, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows) + " v"
+                     + std::to_string(c.version) + " kind " + std::to_string(c.pdfKind));
+        platform::TpsBarcode control(nullptr);
+        control.BarcodeSymbology = c.kind;
+        control.BarCode = QStringLiteral("KELVORA 417 DM");
+        control.QuietZone()->Visible = false;
+        control.Params()->PDF417()->Cols = c.cols;
+        control.Params()->PDF417()->Rows = c.rows;
+        control.Params()->PDF417()->Kind = c.pdfKind;
+        control.Params()->DataMatrix()->Version = quint8(c.version);
+        const QImage image = Painted(control, 720, 540);
+        const std::array<int, 4> box = DarkBox(image);
+        const int w = box[2] - box[0], h = box[3] - box[1];
+        ASSERT_GT(w, 0);
+        EXPECT_EQ(w % c.width, 0) << w << " pixels across: whole pixels per module";
+        if (c.height > 0) {
+            EXPECT_EQ(h * c.width, w * c.height) << "square modules";
+        }
+        if (*c.format != 0) {
+            const auto found = testsupport::ReadBarcodes(image, QString::fromLatin1(c.format));
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].text, control.BarCode);
+        }
+    }
+}
+
+TEST(PsBarCodeControl, QuietZoneMarginsAreModulesOfTheSymbol)
+{
+    // A version-1 QR Code, 21 modules, upright on 200 x 200.
+    struct Case {
+        bool visible;
+        int left, top, right, bottom;
+        int module, x, y;
+    } const cases[] = {
+        {false, 0, 0, 0, 0, 9, 5, 5},     // 189 pixels centred
+        {true, 4, 4, 4, 4, 6, 37, 37},    // 29 modules of 6: 13 + 4 x 6
+        {true, 10, 0, 0, 0, 6, 67, 37},   // 31 across: 7 + 10 x 6; 21 down centred
+        {true, 11, 0, 7, 0, 5, 57, 47},   // the EAN margins: 39 across of 5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right));
+        platform::TpsBarcode control(nullptr);
+        control.BarcodeSymbology = ps::bcQRCode;
+        control.BarCode = QStringLiteral("Q");
+        control.Params()->QRCode()->Version = 1;
+        platform::TpsQuietZone& zone = *control.QuietZone();
+        zone.Visible = c.visible;
+        zone.Left = c.left, zone.Top = c.top, zone.Right = c.right, zone.Bottom = c.bottom;
+        const std::array<int, 4> box = DarkBox(Painted(control, 200, 200));
+        EXPECT_EQ(box, (std::array<int, 4>{c.x, c.y, c.x + 21 * c.module, c.y + 21 * c.module}));
+    }
+
+    // The marks stand in the margins beside the symbol, none without a style.
+    platform::TpsBarcode control(nullptr);
+    control.BarcodeSymbology = ps::bcEan13;
+    control.BarCode = QStringLiteral("590123412345");
+    control.CaptionHumanVisible = false;
+    const std::array<int, 4> plain = DarkBox(Painted(control, 400, 120));
+    for (quint8 style : {platform::qzMarkLeft, platform::qzMarkRight, platform::qzMarkBoth}) {
+        control.QuietZone()->Style = style;
+        const std::array<int, 4> marked = DarkBox(Painted(control, 400, 120));
+        EXPECT_EQ(marked[0] < plain[0], style != platform::qzMarkRight) << int(style);
+        EXPECT_EQ(marked[2] > plain[2], style != platform::qzMarkLeft) << int(style);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "barcode_reader.h"
 #include "qr_test_support.h"
-#include "zivurozuzidev/objects/qrcode/qr_encoder.h"
+#include "platform/barcodes/qr_encoder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace qrtests;
-using zivurozuzidev::TQREncoder;
+using platform::TQREncoder;
 
 std::unique_ptr<TQREncoder> NewEncoder()
 {
@@ -83,7 +83,7 @@ TEST(QREncoder, TerminatesAndPadsTheDataCodewords)
     EXPECT_EQ(Segments(*encoder), (std::vector<Segment>{{0, 41}}));
     EXPECT_EQ(encoder->DataWords()[18], 0xC6); // the pair 99 in 7 bits, then the terminator
     // A connected symbol starts with its place, the block's size and the parity.
-    encoder->SetMode(zivurozuzidev::qrConnect);
+    encoder->SetMode(platform::qrConnect);
     encoder->SetIcount(2);
     encoder->SetCount(3);
     encoder->SetParity(0x5A);
@@ -294,7 +294,7 @@ TEST(QREncoder, ScannersReadEachSymbolOfAConnectedBlock)
     std::vector<QImage> images;
     for (int i = 0; i < 3; ++i) {
         auto encoder = NewEncoder();
-        encoder->SetMode(zivurozuzidev::qrConnect);
+        encoder->SetMode(platform::qrConnect);
         encoder->SetIcount(i + 1);
         encoder->SetCount(3);
         encoder->SetParity(parity);

@@ -2,7 +2,7 @@
 
 namespace qrtests {
 
-using zivurozuzidev::TQREncoder;
+using platform::TQREncoder;
 
 int Encode(TQREncoder& encoder, const QByteArray& bytes, const Settings& settings)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zivurozuzidev/objects/qrcode/qr_encoder.h"
+#include "platform/barcodes/qr_encoder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -21,7 +21,7 @@ struct Settings {
 };
 
 // Encodes bytes with the settings; the result of Encode.
-int Encode(zivurozuzidev::TQREncoder& encoder, const QByteArray& bytes, const Settings& settings);
+int Encode(platform::TQREncoder& encoder, const QByteArray& bytes, const Settings& settings);
 
 struct Segment {
     int mode;
@@ -29,12 +29,12 @@ struct Segment {
     friend bool operator==(const Segment&, const Segment&) = default;
 };
 // The segments of the encoder's data codewords, up to the terminator.
-std::vector<Segment> Segments(const zivurozuzidev::TQREncoder& encoder);
+std::vector<Segment> Segments(const platform::TQREncoder& encoder);
 std::string Describe(const std::vector<Segment>& segments);
 
 // The symbol at scale pixels per module, with four light modules around it;
 // flip(row, column) may turn modules over (to spoil codewords).
-QImage SymbolImage(const zivurozuzidev::TQREncoder& encoder, int scale = 3,
+QImage SymbolImage(const platform::TQREncoder& encoder, int scale = 3,
                    const std::function<bool(int, int)>& flip = {});
 
 } // namespace qrtests

@@ -428,7 +428,8 @@ const char* const kObjectButtons[] = {
     "RM_EDITCONTROL",     "RM_MEMOCONTROL",        "RM_BUTTONCONTROL",       "RM_CHECKBOXCONTROL",
     "RM_RADIOBUTTONCONTROL", "RM_LISTBOXCONTROL",  "RM_COMBOBOXCONTROL",     "RM_PanelControl",
     "RM_GroupBoxControl", "RM_MASKEDITCONTROL",    "RM_CHECKLISTBOXCONTROL", "RM_DATEEDITCONTROL",
-    "RM_IMAGECONTROL",    "RM_BevelControl",       "RM_SpeedButtonControl",  "RM_BitbtnControl"};
+    "RM_IMAGECONTROL",    "RM_BevelControl",       "RM_SpeedButtonControl",  "RM_BitbtnControl",
+    "RM_CrossObject",     "RM_DBCrossObject"};
 constexpr int ObjectButtonSize = 16;
 
 // The strip, unpacked once from its gzip container; empty when it cannot be.

@@ -228,8 +228,11 @@ void TRMCrossView::Draw(platform::TCanvas* canvas)
     if (canvas == nullptr)
         return;
     const std::unique_ptr<platform::TBitmap> mark = RMLoadBitmapResource(QStringLiteral("RM_CrossObject"));
-    if (mark != nullptr && mark->Width() > 0)
+    if (mark != nullptr && mark->Width() > 0) {
+        // The picture's background (its lower-left pixel) is left out.
+        mark->SetTransparent(true);
         canvas->Draw(RealRect.Left + 1, RealRect.Top + 1, mark.get());
+    }
     DrawCross(canvas, left, top);
 }
 

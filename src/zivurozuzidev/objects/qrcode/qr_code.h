@@ -3,7 +3,7 @@
 #include "platform/graphics/font.h"
 #include "platform/widgets/control_events.h"
 #include "platform/widgets/std_controls.h"
-#include "zivurozuzidev/objects/qrcode/qr_encoder.h"
+#include "platform/barcodes/qr_encoder.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -36,6 +36,13 @@ class TMetafileCanvas;
 // This is the second engine's component; the first engine's TQRCode is an
 // unrelated matrix class in its own namespace.
 namespace zivurozuzidev {
+
+// The encoder and its structured-append modes are the platform's.
+using platform::qrConnect;
+using platform::qrPlus;
+using platform::qrSingle;
+using platform::TQREncoder;
+using platform::TQRMode;
 
 enum TNumbering : quint8 { nbrNone, nbrHead, nbrTail, nbrIfVoid };
 enum TLocation : quint8 { locLeft, locCenter, locRight };

@@ -1,10 +1,10 @@
-#include "zivurozuzidev/objects/qrcode/qr_encoder.h"
+#include "platform/barcodes/qr_encoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-namespace zivurozuzidev {
+namespace platform {
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr int kNumeric = 0, kAlphanumeric = 1, kByte = 2, kKanji = 3, kNone = 25
 
 int AlphanumericValue(quint8 c)
 {
-    return platform::QRAlphanumericValue(char16_t(c));
+    return QRAlphanumericValue(char16_t(c));
 }
 
 bool IsKanjiLead(quint8 c)
@@ -33,7 +33,7 @@ int KanjiValue(quint8 lead, quint8 trail)
     return (lead - (lead <= 0x9F ? 0x81 : 0xC1)) * 0xC0 + (trail - 0x40);
 }
 
-constexpr platform::TQRModuleCodes kCodes{0, TQREncoder::FunctionBit,
+constexpr TQRModuleCodes kCodes{0, TQREncoder::FunctionBit,
                                           TQREncoder::FunctionBit | TQREncoder::DarkBit};
 
 } // namespace
@@ -52,7 +52,7 @@ bool TQREncoder::SetSource(const quint8* bytes, int count)
 
 int TQREncoder::Encode()
 {
-    if (version_ < 1 || version_ > platform::QRMaxVersion || eclevel_ < 0 || eclevel_ > 3 || emode_ < -1
+    if (version_ < 1 || version_ > QRMaxVersion || eclevel_ < 0 || eclevel_ > 3 || emode_ < -1
         || emode_ > kKanji || masktype_ < -1 || masktype_ > 7)
         return -1;
     if ((emode_ < 0 ? EncodeAuto() : EncodeFixed()) < 0)
@@ -100,7 +100,7 @@ int TQREncoder::FreeBits() const
 
 int TQREncoder::SegmentBits(int mode, int count) const
 {
-    const int head = 4 + platform::QRVersionInfo(version_).CountBits[size_t(mode)];
+    const int head = 4 + QRVersionInfo(version_).CountBits[size_t(mode)];
     switch (mode) {
     case kNumeric: {
         static constexpr int rest[3] = {0, 4, 7};
@@ -186,7 +186,7 @@ int TQREncoder::EncodeAuto()
         if (FreeBits() < SegmentBits(segment.Mode, segment.Length))
             return -1;
         PutBits(4, 1 << segment.Mode);
-        PutBits(platform::QRVersionInfo(version_).CountBits[size_t(segment.Mode)],
+        PutBits(QRVersionInfo(version_).CountBits[size_t(segment.Mode)],
                 segment.Mode == kKanji ? segment.Length / 2 : segment.Length);
         const quint8* bytes = source_.data() + pos;
         switch (segment.Mode) {
@@ -235,7 +235,7 @@ int TQREncoder::EncodeFixed()
     if (emode_ == kKanji && n % 2 != 0)
         return -1;
     PutBits(4, 1 << emode_);
-    PutBits(platform::QRVersionInfo(version_).CountBits[size_t(emode_)], emode_ == kKanji ? n / 2 : n);
+    PutBits(QRVersionInfo(version_).CountBits[size_t(emode_)], emode_ == kKanji ? n / 2 : n);
     switch (emode_) {
     case kNumeric:
         for (int i = 0; i < n; i += 3) {
@@ -282,24 +282,24 @@ int TQREncoder::EncodeFixed()
 
 void TQREncoder::MakeECWords()
 {
-    platform::QRMakeECWords(Level(), dataword_, ecword_);
+    QRMakeECWords(Level(), dataword_, ecword_);
 }
 
 void TQREncoder::InterleaveCodewords()
 {
-    platform::QRInterleave(Level(), dataword_, ecword_, codeword_);
+    QRInterleave(Level(), dataword_, ecword_, codeword_);
 }
 
 void TQREncoder::PlaceFunctionPatterns()
 {
-    platform::QRPlaceFunctionPatterns(version_, std::span(&symbol_[0][0], size_t(Side) * Side), Side, kCodes);
+    QRPlaceFunctionPatterns(version_, std::span(&symbol_[0][0], size_t(Side) * Side), Side, kCodes);
 }
 
 void TQREncoder::PlaceCodewords()
 {
-    const int bits = platform::QRVersionInfo(version_).TotalCodewords * 8;
+    const int bits = QRVersionInfo(version_).TotalCodewords * 8;
     int bit = 0;
-    platform::QRForEachDataModule(
+    QRForEachDataModule(
         Modules(), [this](int row, int column) { return (symbol_[size_t(row)][size_t(column)] & FunctionBit) == 0; },
         [&](int row, int column) {
             if (bit < bits && (codeword_[size_t(bit / 8)] & (0x80 >> (bit % 8))) != 0)
@@ -319,7 +319,7 @@ void Mask(std::array<std::array<quint8, TQREncoder::Side>, TQREncoder::Side>& sy
             const quint8 f = row[j];
             if ((f & TQREncoder::FunctionBit) != 0)
                 continue;
-            const quint8 dark = quint8((f & TQREncoder::DataBit) ^ quint8(platform::QRMaskCondition<Pattern>(i, j)));
+            const quint8 dark = quint8((f & TQREncoder::DataBit) ^ quint8(QRMaskCondition<Pattern>(i, j)));
             row[j] = quint8((f & ~TQREncoder::DarkBit) | (dark << 1));
         }
     }
@@ -421,8 +421,8 @@ void TQREncoder::SelectMask()
 
 void TQREncoder::PlaceFormatInfo()
 {
-    platform::QRPlaceFormatInfo(version_, eclevel_, masktypeR_, std::span(&symbol_[0][0], size_t(Side) * Side), Side,
+    QRPlaceFormatInfo(version_, eclevel_, masktypeR_, std::span(&symbol_[0][0], size_t(Side) * Side), Side,
                                 kCodes);
 }
 
-} // namespace zivurozuzidev
+} // namespace platform

@@ -5,7 +5,8 @@
 #include <QtGlobal>
 #include <array>
 
-// The QR Code encoder of the QR Code image component: one run of bytes into
+// The QR Code encoder of the QR Code image component and of the barcode
+// control's QR Code kind: one run of bytes into
 // one symbol of a version and level the caller fixes. Segments are chosen by
 // a greedy rule of its own (numeric, alphanumeric, byte and Kanji from
 // Shift JIS pairs, looked at only with UseJIS on), and masks by a penalty of
@@ -14,14 +15,14 @@
 //
 // Every buffer is a fixed array sized for version 40, so encoding allocates
 // nothing; an encoder is about 40 KB and belongs in an object on the heap.
-namespace zivurozuzidev {
+namespace platform {
 
 enum TQRMode : quint8 { qrSingle, qrConnect, qrPlus };
 
 class TQREncoder {
 public:
     static constexpr int MaxSourceBytes = 7089;
-    static constexpr int Side = platform::QRMaxSide;
+    static constexpr int Side = QRMaxSide;
 
     // Module flags of the symbol matrix.
     static constexpr quint8 DataBit = 1;  // the data bit placed there, before masking
@@ -74,7 +75,7 @@ public:
     int Encode();
 
     // Modules per side of the symbol of the version set.
-    int Modules() const { return platform::QRVersionInfo(version_).Side; }
+    int Modules() const { return QRVersionInfo(version_).Side; }
     quint8 Module(int row, int column) const { return symbol_[size_t(row)][size_t(column)]; }
     bool IsDark(int row, int column) const { return (Module(row, column) & DarkBit) != 0; }
     const quint8* DataWords() const { return dataword_.data(); }
@@ -107,7 +108,7 @@ public:
     void ApplyMask(int pattern);
 
 private:
-    const platform::TQRLevel& Level() const { return platform::QRVersionInfo(version_).Level[size_t(eclevel_)]; }
+    const TQRLevel& Level() const { return QRVersionInfo(version_).Level[size_t(eclevel_)]; }
     void StartBitStream();
     // Appends the low count bits of value, most significant first.
     void PutBits(int count, int value);
@@ -127,12 +128,12 @@ private:
 
     std::array<quint8, MaxSourceBytes> source_{};
     int srclen_ = 0;
-    std::array<quint8, platform::QRMaxDataCodewords> dataword_{};
+    std::array<quint8, QRMaxDataCodewords> dataword_{};
     int dwpos_ = 0;
     int dwbit_ = 7;
-    std::array<quint8, platform::QRMaxECCodewords> ecword_{};
-    std::array<quint8, platform::QRMaxCodewords> codeword_{};
+    std::array<quint8, QRMaxECCodewords> ecword_{};
+    std::array<quint8, QRMaxCodewords> codeword_{};
     std::array<std::array<quint8, Side>, Side> symbol_{};
 };
 
-} // namespace zivurozuzidev
+} // namespace platform

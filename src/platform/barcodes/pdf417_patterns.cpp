@@ -1,11 +1,11 @@
-#include "vizadivive/objects/barcode_pdf417.h"
+#include "platform/barcodes/pdf417_symbol.h"
 
-namespace vizadivive {
+namespace platform {
 
 // The bar-space patterns of codewords 0 to 928 in clusters 0, 3 and 6 of the
 // PDF417 symbology, 17 modules each, the first module in the highest bit
 // (a set bit is a bar).
-const quint32 frxPDF417Patterns[3][929] = {
+const quint32 PDF417Patterns[3][929] = {
     {
         0x1d5c0, 0x1eaf0, 0x1f57c, 0x1d4e0, 0x1ea78, 0x1f53e, 0x1a8c0, 0x1d470, 0x1a860,
         0x15040, 0x1a830, 0x15020, 0x1adc0, 0x1d6f0, 0x1eb7c, 0x1ace0, 0x1d678, 0x1eb3e,
@@ -326,4 +326,4 @@ const quint32 frxPDF417Patterns[3][929] = {
     },
 };
 
-} // namespace vizadivive
+} // namespace platform
