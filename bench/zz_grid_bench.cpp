@@ -12,6 +12,11 @@
 // The cell property dialog opened over and applied to a 200 by 50
 // selection, beside the floor that sets the same properties on the same
 // cells in a loop.
+// The designer's grid page editor: switching from the data page to the
+// 200 by 50 grid page until the grid's first paint, and one formatting
+// command over its cells with its undo step, then undo and redo, beside the
+// first engine's undo snapshot in the same run
+// (--benchmark_filter='BM_ZzGridEditor|BM_DesignerFormModified').
 #include "timing.h"
 #include "platform/runtime/streams.h"
 #include "platform/widgets/dialogs.h"
@@ -22,11 +27,23 @@
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/object_factory.h"
 #include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/core_startup.h"
+#include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/designer_startup.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
+#include "zivurozuzidev/gridreport/editor/grid_page_editor.h"
+#include "zivurozuzidev/gridreport/gridreport_startup.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
+#include "zivurozuzidev/preview/preview_startup.h"
+#include "zivurozuzidev/script/library_adapters.h"
 #include "zivurozuzidev/gridreport/grid_control.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
 #include "zivurozuzidev/gridreport/model/report_master.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -456,5 +473,139 @@ void BM_ZzReportMasterPageLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzReportMasterPageLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// --- the grid page editor ------------------------------------------------------------
+
+void StartEditors()
+{
+    static const bool started = [] {
+        RMClassUnitInit();
+        zsLibraryAdaptersStartup();
+        RMCoreStartup();
+        RMPreviewStartup();
+        RMDesignerStartup();
+        RMGridReportStartup();
+        return true;
+    }();
+    (void)started;
+}
+
+// The designer window over the 200 by 50 grid report, shown on its other
+// page.
+struct TGridDesignerWindow {
+    TGridDesignerWindow()
+    {
+        StartEditors();
+        report = new TRMGridReport(&owner);
+        platform::TMemoryStream in(bench::MadeOnce<GridReportBytes>(0));
+        report->LoadFromStream(in);
+        window = std::make_unique<TRMDesignerForm>(*report);
+        report->Designer = window.get();
+        RMSetCurrentDesigner(window.get());
+        window->FormShow();
+        // Showing the window puts the data page first.
+        for (int p = 0; p < report->Pages().Count(); ++p)
+            if (dynamic_cast<TRMGridReportPage*>(report->Pages().Pages(p)) != nullptr)
+                gridPage = p;
+        window->resize(1600, 1000);
+        window->show();
+        otherPage = gridPage == 0 ? 1 : 0;
+        window->SetCurPage(otherPage);
+        QApplication::processEvents();
+    }
+    ~TGridDesignerWindow()
+    {
+        window->SetModified(false);
+        window.reset();
+        RMSetCurrentDesigner(nullptr);
+    }
+    TRMGridReportPageEditor* Editor() const { return dynamic_cast<TRMGridReportPageEditor*>(window->PageEditor()); }
+    // Shows the grid page and waits for its grid's first paint; false when
+    // no grid page editor shows it.
+    bool ShowGridPage()
+    {
+        window->SetCurPage(gridPage);
+        TRMGridReportPageEditor* editor = Editor();
+        if (editor == nullptr || editor->Grid() == nullptr)
+            return false;
+        editor->GridControl()->viewport()->repaint();
+        return true;
+    }
+
+    platform::TComponent owner{nullptr};
+    TRMGridReport* report = nullptr;
+    int gridPage = -1;
+    // The report's other page, shown before the grid page.
+    int otherPage = 0;
+    std::unique_ptr<TRMDesignerForm> window;
+};
+
+void BM_ZzGridEditorSwitch(benchmark::State& state)
+{
+    TGridDesignerWindow shown;
+    for (auto _ : state) {
+        if (!shown.ShowGridPage()) {
+            QString why = QStringLiteral("no grid page editor: page %1, shown %2, pages")
+                              .arg(shown.gridPage)
+                              .arg(shown.window->Page != nullptr ? shown.window->Page->ClassName() : QString());
+            for (int p = 0; p < shown.report->Pages().Count(); ++p)
+                why += QLatin1Char(' ') + shown.report->Pages().Pages(p)->ClassName();
+            const std::string text = why.toStdString();
+            state.SkipWithError(text.c_str());
+            break;
+        }
+        state.PauseTiming();
+        shown.window->SetCurPage(shown.otherPage);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ZzGridEditorSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bold on and off over every cell, each one command with its undo step; its
+// undo and redo timed apart.
+void BM_ZzGridEditorFormat(benchmark::State& state)
+{
+    TGridDesignerWindow shown;
+    if (!shown.ShowGridPage()) {
+        state.SkipWithError("no grid page editor");
+        return;
+    }
+    TRMDesignerForm& window = *shown.window;
+    TRMGridReportPageEditor& editor = *shown.Editor();
+    editor.Grid()->SetSelection({1, 1, kGridCols, kGridRows});
+    editor.GridClick();
+    TRMToolbarButton* bold = editor.Bars()->ToolbarEdit->btnFontBold;
+    double commandMs = 0, undoMs = 0, redoMs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        window.DoClick(bold);
+        const double command = double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        window.Undo();
+        const double undo = double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        window.Redo();
+        const double redo = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(command / 1e3);
+        commandMs += command;
+        undoMs += undo;
+        redoMs += redo;
+        state.PauseTiming();
+        window.ClearUndoBuffer();
+        window.ClearRedoBuffer();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["command_ms"] = commandMs / n;
+    state.counters["undo_ms"] = undoMs / n;
+    state.counters["redo_ms"] = redoMs / n;
+}
+BENCHMARK(BM_ZzGridEditorFormat)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -2,16 +2,20 @@
 #include "platform/runtime/scope_guards.h"
 #include "shell/main_window.h"
 #include "shell/program_startup.h"
+#include "printer_system_fake.h"
 #include "quiet_shell_prompts.h"
 #include "test_support.h"
+#include "zivurozuzidev/core/engine/printers.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/objects/cells/diagonal_view.h"
 #include "zivurozuzidev/objects/cross/cross_tab.h"
+#include "zivurozuzidev/preview/exports/pdf_export.h"
 #include "zz_null_designer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +39,10 @@ public:
 
 struct TBuilt {
     bool prepared = false;
+    // Where the built pages go as PDF files: printed (text kept) and
+    // exported (pages as pictures); none when empty.
+    QString printedPdf;
+    QString exportedPdf;
     QString error;
     // A line per prepared page: its objects' texts.
     QStringList pages;
@@ -59,6 +67,15 @@ public:
                     texts << memo->Text().trimmed();
             page->RemoveCachePage();
             built_.pages << texts.join(QLatin1Char(' '));
+        }
+        if (built_.prepared && !built_.printedPdf.isEmpty()) {
+            report_.ReportPrinter()->SetFileName(built_.printedPdf);
+            report_.PrintPreparedReport(QString(), 1, rmppAll, true);
+            report_.ReportPrinter()->SetFileName(QString());
+        }
+        if (built_.prepared && !built_.exportedPdf.isEmpty()) {
+            TRMllPDFExport pdf(nullptr);
+            report_.ExportTo(&pdf, built_.exportedPdf);
         }
         return platform::mrOk;
     }
@@ -114,6 +131,59 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
     EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+// The seed template opened by the program from its command line, built
+// over its sample rows, printed to a PDF file and exported as one: both
+// files pass qpdf's check, and the printed one's text holds the grid page's
+// caption, headings and rows.
+TEST(ZzBuildReport, TheSeedsGridPagePrintsAndExportsToPdf)
+{
+    ProgramStartup();
+    const platform::TScopeExit shutdown([] { ProgramShutdown(); });
+    auto previous = platform::SetPromptService(std::make_unique<SilentBoxes>());
+    const platform::TScopeExit restorePrompts([&] { platform::SetPromptService(std::move(previous)); });
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QDir().mkpath(exe + "report/zivurozuzidev");
+    testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+    const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+    const QString path = exe + "report/zivurozuzidev/test.rls";
+    ASSERT_TRUE(QFile::copy(seed + "test.rls", path));
+    ASSERT_TRUE(QFile::copy(seed + "test.rls.data", path + ".data"));
+
+    testsupport::FileWritingPrinterSystem system;
+    system.AddA4Printer(QStringLiteral("Office"), 300);
+    RMSetPrinterSystem(&system);
+    const platform::TScopeExit restorePrinters([] { RMSetPrinterSystem(nullptr); });
+    TBuilt built;
+    built.printedPdf = dir.filePath(QStringLiteral("printed.pdf"));
+    built.exportedPdf = dir.filePath(QStringLiteral("exported.pdf"));
+    const TRMDesignerClass previousClass = RMDesignerClass();
+    RMSetDesignerClass([&built](TRMReport& report) { return std::make_unique<TBuildingDesigner>(report, built); });
+    const platform::TScopeExit restoreDesigner([&previousClass] { RMSetDesignerClass(previousClass); });
+    ShellServices services;
+    services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
+    services.exitProcess = [](int) {};
+    {
+        TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
+        main.show();
+        main.Timer_showreportTimer();
+    }
+    ASSERT_TRUE(built.prepared) << built.error.toStdString();
+    for (const QString& pdf : {built.printedPdf, built.exportedPdf}) {
+        int exitCode = -1;
+        const QString check = testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &exitCode);
+        EXPECT_EQ(exitCode, 0) << pdf.toStdString() << ": " << check.toStdString();
+    }
+    int exitCode = -1;
+    QString text = testsupport::RunTool(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-layout"), built.printedPdf, QStringLiteral("-")}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QString& expected : {QStringLiteral("网格报表示例"), QStringLiteral("名称"), QStringLiteral("单价"),
+                                    QStringLiteral("示例 2 1.5"), QStringLiteral("sample 3")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " missing from: " << text.toStdString();
 }
 
 // The add-in objects' templates of the test data, opened by the program from

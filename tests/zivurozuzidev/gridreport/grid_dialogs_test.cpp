@@ -458,6 +458,10 @@ TEST(GridValueDialogs, CountModeHidesTheUnitsAndKeepsOneToNinetyNine)
         for (QRadioButton* b : {form.RB6, form.RB7, form.RB8, form.RB9})
             b->setEnabled(false);
         form.show();
+        // Active, so the click on OK takes the focus from the box as the
+        // user's does.
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         EXPECT_FALSE(form.GroupBox3->isVisible());
         EXPECT_EQ(form.height(), 90);
         form.btnCount->setText(QString::fromLatin1(c.typed));
@@ -551,6 +555,8 @@ TEST(GridValueDialogs, GridSizeRefusesTooFewOrTooManyAndSetsColumnsThenRows)
         form.RowCountButton->SetValue(report.Grid().RowCount());
         form.ColCountButton->SetValue(report.Grid().ColCount());
         form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         form.RowCountButton->setText(QString::fromLatin1(c.rows));
         form.ColCountButton->setText(QString::fromLatin1(c.cols));
         const QByteArray before = GridBytes(report.Grid());
@@ -808,6 +814,22 @@ TEST(GridDialogTexts, EveryCaptionIsChinese)
               QStringList());
     for (QPushButton* arrow : {master.btnUp, master.btnDown, master.btnLeft, master.btnRight})
         EXPECT_TRUE(HasChinese(arrow->toolTip())) << arrow->objectName().toStdString();
+}
+
+// A label whose caption marks a key ("(&D)") names the field the key
+// reaches; without one the "&" shows as it stands.
+TEST(GridDialogTexts, MarkedLabelsReachTheirFields)
+{
+    GridReport report;
+    TRMCellPropForm cell;
+    cell.ParentGrid = &report.Grid();
+    cell.show();
+    QStringList unmarked;
+    for (const QLabel* label : cell.findChildren<QLabel*>())
+        if (QString(label->text()).remove(QStringLiteral("&&")).contains(u'&') && label->buddy() == nullptr)
+            unmarked << label->objectName();
+    EXPECT_EQ(unmarked, QStringList());
+    EXPECT_EQ(cell.lblDecimals->buddy(), cell.edtDecimals);
 }
 
 } // namespace

@@ -218,6 +218,10 @@ void TRMCellPropForm::BuildFormatPage(QWidget* page)
     edtSeparator->setMaxLength(1);
     lblFormat = RMMakeLabel(page, "lblFormat", 8, 256, 45424);
     edtFormat = RMMakeControl<QLineEdit>(page, "edtFormat", QRect(130, 252, 260, 22));
+    // The captions' marked keys take the user to the fields.
+    lblDecimals->setBuddy(edtDecimals);
+    lblSeparator->setBuddy(edtSeparator);
+    lblFormat->setBuddy(edtFormat);
     for (int id = 47130; id <= 47134; ++id)
         lstCategory->addItem(RMLoadStr(id));
     QObject::connect(lstCategory, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QEvent>
+#include <QLineEdit>
+
 #include <cmath>
+#include <optional>
 
 namespace zivurozuzidev {
 
@@ -22,6 +26,42 @@ namespace {
 void Refuse(QWidget& dialog, const QString& message)
 {
     platform::MessageBox(message, dialog.windowTitle(), platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+// What was typed into a number box, kept as the box loses the focus: the
+// box then brings its text into range or back to its last number, and OK
+// (whose click takes the focus) must judge what the user typed. Typing or
+// coming back to the box forgets it.
+class TTypedText : public QObject {
+public:
+    explicit TTypedText(QLineEdit* edit) : QObject(edit), edit_(edit)
+    {
+        edit->installEventFilter(this);
+        QObject::connect(edit, &QLineEdit::textEdited, this, [this] { typed_.reset(); });
+    }
+    QString Text() const { return typed_ ? *typed_ : edit_->text(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            typed_ = edit_->text();
+        else if (event->type() == QEvent::FocusIn)
+            typed_.reset();
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    std::optional<QString> typed_;
+};
+
+QString TypedText(const QLineEdit& edit)
+{
+    for (const QObject* child : edit.children())
+        if (const auto* typed = dynamic_cast<const TTypedText*>(child))
+            return typed->Text();
+    return edit.text();
 }
 
 // Pixels and thousandths are whole numbers; inches and centimetres keep two decimals.
@@ -49,6 +89,7 @@ TRMGetGridColumnsForm::TRMGetGridColumnsForm(QWidget* parent) : QDialog(parent)
         edit->SetValueType(rmvtInteger);
         edit->SetMinValue(2);
         edit->SetValue(2);
+        new TTypedText(edit);
     }
     RMMakeOkCancel(this, 40, 84, btnOK, btnCancel);
 }
@@ -64,8 +105,8 @@ void TRMGetGridColumnsForm::done(int result)
 {
     if (result == QDialog::Accepted) {
         // What was typed, before the box would bring it into range.
-        const int rows = RowCountButton->text().trimmed().toInt();
-        const int cols = ColCountButton->text().trimmed().toInt();
+        const int rows = TypedText(*RowCountButton).trimmed().toInt();
+        const int cols = TypedText(*ColCountButton).trimmed().toInt();
         if (rows < 2 || cols < 2) {
             Refuse(*this, QStringLiteral("行数和列数都不能小于 2。"));
             (rows < 2 ? RowCountButton : ColCountButton)->setFocus();
@@ -97,6 +138,7 @@ TRMEditCellWidthForm::TRMEditCellWidthForm(QWidget* parent) : QDialog(parent)
     RMApplyDialogFont(*this);
     Label2 = RMMakeControl<QLabel>(this, "Label2", QRect(12, 16, 100, 20));
     btnCount = RMMakeControl<TRMSpinEdit>(this, "btnCount", QRect(120, 14, 120, 22));
+    new TTypedText(btnCount);
     btnCount->SetValueType(rmvtInteger);
     btnCount->SetMinValue(2);
     btnCount->OnChange = [this] { ValueChanged(); };
@@ -171,7 +213,7 @@ void TRMEditCellWidthForm::done(int result)
 {
     if (result == QDialog::Accepted) {
         double value = 0;
-        const bool number = platform::TryStrToFloat(btnCount->text().trimmed(), value) && std::isfinite(value);
+        const bool number = platform::TryStrToFloat(TypedText(*btnCount).trimmed(), value) && std::isfinite(value);
         if (CountMode()) {
             const double low = btnCount->MinValue();
             const double high = btnCount->MaxValue();

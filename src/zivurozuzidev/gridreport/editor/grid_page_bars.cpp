@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
@@ -375,8 +376,10 @@ void TRMGridReportPageEditor::CreateEditorBars()
     b.MenuEditCut = sub(b.MenuEdit, Item(&d, "MenuEditCut", 45166, "剪切(&U)", [this] { Editor_BtnCutClick(nullptr); }));
     b.MenuEditCopy = sub(b.MenuEdit, Item(&d, "MenuEditCopy", 45167, "复制(&C)", [this] { Editor_BtnCopyClick(nullptr); }));
     b.MenuEditPaste = sub(b.MenuEdit, Item(&d, "MenuEditPaste", 45168, "粘贴(&P)", [this] { Editor_BtnPasteClick(nullptr); }));
-    b.MenuEditDelete = sub(b.MenuEdit, Item(&d, "MenuEditDelete", 45169, "删除(&D)"));
-    b.MenuEditSelectAll = sub(b.MenuEdit, Item(&d, "MenuEditSelectAll", 45170, "全选(&a)"));
+    b.MenuEditDelete = sub(b.MenuEdit, Item(&d, "MenuEditDelete", 45169, "删除(&D)",
+                                             [this] { RunScriptCommand(TScriptCommand::Delete); }));
+    b.MenuEditSelectAll = sub(b.MenuEdit, Item(&d, "MenuEditSelectAll", 45170, "全选(&a)",
+                                                [this] { RunScriptCommand(TScriptCommand::SelectAll); }));
     sub(b.MenuEdit, Separator(&d));
     b.MenuEditCopyPage = sub(b.MenuEdit, Item(&d, "MenuEditCopyPage", 45861, "复制当前页", [this] { CopyPage(); }));
     b.MenuEditPastePage = sub(b.MenuEdit, Item(&d, "MenuEditPastePage", 45862, "粘贴页", [this] { PastePage(); }));
@@ -555,6 +558,14 @@ void TRMGridReportPageEditor::DestroyEditorBars()
         FDesignerForm->removeToolBar(holder);
         delete holder;
     }
+    // The window's own edit buttons, which this editor enabled by its
+    // rules, are the next editor's to set.
+    if (TRMToolbarStandard* standard = FDesignerForm->ToolbarStandard)
+        for (platform::TControl* control :
+             {static_cast<platform::TControl*>(standard->btnCut), static_cast<platform::TControl*>(standard->btnCopy),
+              static_cast<platform::TControl*>(standard->btnPaste), static_cast<platform::TControl*>(standard->btnUndo),
+              static_cast<platform::TControl*>(standard->btnRedo)})
+            control->SetEnabled(true);
     // The toolbars' widgets went with their holders.
     delete b.FPopupMenuBands;
     delete b.FPopupMenuDeleteBands;
@@ -605,6 +616,11 @@ QWidget* TRMGridReportPageEditor::BarWindow(int window) const
 
 void TRMGridReportPageEditor::ShowBarWindow(int window, bool visible)
 {
+    if (window == kInspectorWindow) {
+        if (FDesignerForm->FInspForm != nullptr && FDesignerForm->FInspForm->Visible() != visible)
+            ToggleInspector();
+        return;
+    }
     if (QWidget* widget = BarWindow(window))
         widget->setVisible(visible);
 }
@@ -613,6 +629,10 @@ void TRMGridReportPageEditor::CheckBarWindows()
 {
     for (int window = 0; window < 7; ++window)
         if (MenuItem* item = FBars->ToolbarItems[size_t(window)]) {
+            if (window == kInspectorWindow) {
+                item->setChecked(FDesignerForm->FInspForm != nullptr && FDesignerForm->FInspForm->Visible());
+                continue;
+            }
             const QWidget* widget = BarWindow(window);
             item->setChecked(widget != nullptr && widget->isVisible());
         }
@@ -710,11 +730,6 @@ void TRMGridReportPageEditor::ApplyFontSizeBox()
     FDesignerForm->DoClick(FBars->ToolbarEdit->FcmbFontSize);
 }
 
-void TRMGridReportPageEditor::ToggleInspector()
-{
-    // The window has no inspector of its own yet: the item follows nothing.
-}
-
 // --- enabled states -----------------------------------------------------------------------
 
 void TRMGridReportPageEditor::Editor_EnableControls()
@@ -729,6 +744,12 @@ void TRMGridReportPageEditor::Editor_EnableControls()
         for (int i = 0; i < bar.ControlCount(); ++i)
             bar.Controls(i)->SetEnabled(on);
     };
+    // The window leaves its template preview and page header and footer
+    // items to the page editor.
+    const TRMGridReportPage* gridPage = GridPage();
+    d.FMenuFileHeaderFooter->setEnabled(page && gridPage != nullptr && gridPage->UseHeaderFooter());
+    if (d.ToolbarStandard != nullptr)
+        d.ToolbarStandard->btnPreview1->SetEnabled(true);
     b.MenuEditCopyPage->setEnabled(page);
     b.MenuEditPastePage->setEnabled(page && FPageStream->Size() > 0);
     enable(*b.ToolbarBorder, page);
@@ -737,18 +758,28 @@ void TRMGridReportPageEditor::Editor_EnableControls()
     b.ToolbarCellEdit->FBtnExpression->SetEnabled(true);
     b.ToolbarCellEdit->FBtnDBField->SetEnabled(true);
     b.ToolbarCellEdit->FEdtPanel->SetEnabled(page);
-    const bool cut = page && FGrid != nullptr && FGrid->CanCut();
-    const bool copy = page && FGrid != nullptr && FGrid->CanCopy();
-    const bool paste = page && FGrid != nullptr && FGrid->CanPaste();
-    for (QAction* item : {static_cast<QAction*>(b.MenuEditCut), static_cast<QAction*>(b.SelectionMenu_popCut)})
-        item->setEnabled(cut);
-    for (QAction* item : {static_cast<QAction*>(b.MenuEditCopy), static_cast<QAction*>(b.SelectionMenu_popCopy)})
-        item->setEnabled(copy);
-    for (QAction* item : {static_cast<QAction*>(b.MenuEditPaste), static_cast<QAction*>(b.SelectionMenu_popPaste)})
-        item->setEnabled(paste);
-    b.MenuEditDelete->setEnabled(false);
-    b.MenuEditUndo->setEnabled(page && d.UndoBuffer.Length() > 0);
-    b.MenuEditRedo->setEnabled(page && d.RedoBuffer.Length() > 0);
+    using Command = TScriptCommand;
+    const bool cut = page ? FGrid != nullptr && FGrid->CanCut() : ScriptCommandAllowed(Command::Cut);
+    const bool copy = page ? FGrid != nullptr && FGrid->CanCopy() : ScriptCommandAllowed(Command::Copy);
+    const bool paste = page ? FGrid != nullptr && FGrid->CanPaste() : ScriptCommandAllowed(Command::Paste);
+    const bool undo = page ? d.UndoBuffer.Length() > 0 : ScriptCommandAllowed(Command::Undo);
+    const bool redo = page ? d.RedoBuffer.Length() > 0 : ScriptCommandAllowed(Command::Redo);
+    TRMToolbarStandard* standard = d.ToolbarStandard;
+    const auto button = [standard](TRMToolbarButton* TRMToolbarStandard::* member) -> platform::TControl* {
+        return standard != nullptr ? standard->*member : nullptr;
+    };
+    const auto set = [](platform::TControl* control, std::initializer_list<QAction*> items, bool on) {
+        if (control != nullptr)
+            control->SetEnabled(on);
+        for (QAction* item : items)
+            item->setEnabled(on);
+    };
+    set(button(&TRMToolbarStandard::btnCut), {b.MenuEditCut, b.SelectionMenu_popCut}, cut);
+    set(button(&TRMToolbarStandard::btnCopy), {b.MenuEditCopy, b.SelectionMenu_popCopy}, copy);
+    set(button(&TRMToolbarStandard::btnPaste), {b.MenuEditPaste, b.SelectionMenu_popPaste}, paste);
+    set(button(&TRMToolbarStandard::btnUndo), {b.MenuEditUndo}, undo);
+    set(button(&TRMToolbarStandard::btnRedo), {b.MenuEditRedo}, redo);
+    b.MenuEditDelete->setEnabled(ScriptCommandAllowed(Command::Delete));
     b.MenuEditSelectAll->setEnabled(!page);
     for (MenuItem* item : {b.MenuCellTableSize, b.MenuCellInsertCell, b.MenuCellInsertColumn, b.MenuCellInsertRow,
                               b.MenuCellDeleteColumn, b.MenuCellDeleteRow, b.MenuCellRow, b.MenuCellColumn, b.itmInsert,

@@ -13,8 +13,10 @@
 #include "zivurozuzidev/core/model/text_helpers.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/designer/dialogs/band_dialogs.h"
+#include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/gridreport/dialogs/cell_prop_form.h"
 #include "zivurozuzidev/gridreport/dialogs/grid_value_forms.h"
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
@@ -86,6 +88,12 @@ void TRMGridReportPageEditor::EditRowBand()
         TRMUndoRec dropped = d.UndoBuffer.TakeLast();
         RMReleaseAction(dropped);
         return;
+    }
+    // The dialogs take a step of their own for what they write; the page
+    // step taken first holds all of it, so one OK is one step.
+    while (d.UndoBuffer.Length() > steps + 1) {
+        TRMUndoRec extra = d.UndoBuffer.TakeLast();
+        RMReleaseAction(extra);
     }
     d.SetModified(true);
     ShowRowBandNames();
@@ -588,11 +596,28 @@ void TRMGridReportPageEditor::CellEditTyped()
 
 void TRMGridReportPageEditor::InsertFieldIntoCell()
 {
+    if (!OnPageTab()) {
+        if (ScriptEditor() != nullptr && !ScriptEditor()->isReadOnly()) {
+            // The chooser gives "[dataset."field"]"; the script reads it
+            // through GetValue.
+            const QString field = FDesignerForm->InsertDBField(nullptr);
+            if (field.size() > 2)
+                InsertIntoScript(RMScriptGetValue(field.mid(1, field.size() - 2)));
+        }
+        return;
+    }
     PutIntoCurrentCell([this](TRMView* view) { return FDesignerForm->InsertDBField(view); }, true);
 }
 
 void TRMGridReportPageEditor::InsertExpressionIntoCell()
 {
+    if (!OnPageTab()) {
+        QString expression;
+        if (ScriptEditor() != nullptr && !ScriptEditor()->isReadOnly() &&
+            RMGetExpression(QString(), expression, FDesignerForm, true))
+            InsertIntoScript(expression);
+        return;
+    }
     PutIntoCurrentCell([this](TRMView* view) { return FDesignerForm->InsertExpression(view, QString()); }, false);
 }
 

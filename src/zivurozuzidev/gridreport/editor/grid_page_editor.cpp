@@ -5,6 +5,7 @@
 #include "platform/runtime/scope_guards.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/typeinfo.h"
+#include "platform/widgets/control_events.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/forms.h"
@@ -20,6 +21,7 @@
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/gridreport/dialogs/header_footer_form.h"
 #include "zivurozuzidev/gridreport/editor/grid_editor_parts.h"
 #include "zivurozuzidev/gridreport/editor/grid_page_bars.h"
@@ -126,6 +128,12 @@ TRMGridReportPageEditor::TRMGridReportPageEditor(platform::TComponent* owner, TR
                      [this](QListWidgetItem* item) { FieldListChosen(FFieldListBox->row(item)); });
 
     CreateEditorBars();
+    // The edit commands on the script tab follow the script's selection.
+    if (TRMSynEditor* script = ScriptEditor())
+        QObject::connect(script, &QsciScintilla::selectionChanged, FGridControl, [this] {
+            if (!OnPageTab())
+                Editor_EnableControls();
+        });
 }
 
 // The window frees the editor while its host panel lives on: the panel, the
@@ -425,11 +433,13 @@ void TRMGridReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
 
 void TRMGridReportPageEditor::Editor_ShowPosition()
 {
-    if (OnPageTab()) {
-        FDesignerForm->SetStatusText(1, QString());
-        if (!FDesignerForm->FInspBusy)
-            Editor_FillInspFields();
+    if (!OnPageTab()) {
+        ShowScriptPosition();
+        return;
     }
+    FDesignerForm->SetStatusText(1, QString());
+    if (!FDesignerForm->FInspBusy)
+        Editor_FillInspFields();
 }
 
 void TRMGridReportPageEditor::Editor_ShowContent()
@@ -471,10 +481,11 @@ void TRMGridReportPageEditor::Editor_OnInspGetObjects(platform::TStrings* list)
     for (int col = sel.Left; col <= sel.Right; ++col)
         for (int row = sel.Top; row <= sel.Bottom; ++row) {
             TRMCellInfo* cell = FGrid->Cells(col, row);
-            if (cell != nullptr && cell->StartCol() == col && cell->StartRow() == row && cell->View() != nullptr) {
-                cell->View()->Selected = true;
+            // Listing the cells selects nothing: the inspector refills its
+            // list whenever it shows, and the designer's selection may be a
+            // row's band by then.
+            if (cell != nullptr && cell->StartCol() == col && cell->StartRow() == row && cell->View() != nullptr)
                 list->Add(line(cell->View()->Name(), cell->View()->ClassName()));
-            }
         }
 }
 
@@ -557,18 +568,19 @@ void TRMGridReportPageEditor::Editor_KeyDown(platform::TObject*, quint16& key, p
     // Only the modifier keys count, not the mouse buttons.
     const platform::TShiftState keys = shift & (platform::ssShift | platform::ssAlt | platform::ssCtrl);
     const bool shiftOnly = keys == platform::ssShift;
-    if (key == Qt::Key_F11 && keys == 0)
+    // The window hands the keys over as virtual-key codes.
+    if (key == platform::VK_F1 + 10 && keys == 0)
         ToggleInspector();
-    if (key == Qt::Key_Return && FontSizeBoxActive()) {
+    if (key == platform::VK_RETURN && FontSizeBoxActive()) {
         key = 0;
         ApplyFontSizeBox();
         return;
     }
-    if (key == Qt::Key_Delete && shiftOnly && CanCutNow())
+    if (key == platform::VK_DELETE && shiftOnly && CanCutNow())
         Editor_BtnCutClick(FDesignerForm);
-    else if (key == Qt::Key_Insert && keys == platform::ssCtrl && CanCopyNow())
+    else if (key == platform::VK_INSERT && keys == platform::ssCtrl && CanCopyNow())
         Editor_BtnCopyClick(FDesignerForm);
-    else if (key == Qt::Key_Insert && shiftOnly && CanPasteNow())
+    else if (key == platform::VK_INSERT && shiftOnly && CanPasteNow())
         Editor_BtnPasteClick(FDesignerForm);
 }
 

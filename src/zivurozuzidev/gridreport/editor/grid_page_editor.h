@@ -41,6 +41,7 @@ class TRMCellInfo;
 class TRMGridControl;
 struct TRMGridEditorBars;
 class TRMGridReportPage;
+class TRMSynEditor;
 class TRMView;
 
 // The empty component a main window holds beside the designer component, so
@@ -73,6 +74,9 @@ public:
     void Editor_Init() override;
     void Editor_SetCurPage() override;
     void Editor_SelectionChanged(bool refreshInspector) override;
+    // Shows the selection (the page when nothing is selected) in the
+    // inspector while it is visible.
+    void Editor_FillInspFields() override;
     void Editor_ShowPosition() override;
     void Editor_ShowContent() override;
     const std::vector<TRMView*>* Editor_PageObjects() override;
@@ -112,6 +116,21 @@ public:
     int SelectionKind() const;
     // True on a page tab, false on the script tab.
     bool OnPageTab() const;
+
+    // --- the script tab: the edit commands work on the script's text
+    enum class TScriptCommand { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
+    TRMSynEditor* ScriptEditor() const;
+    // Whether the command may run in the script now (never on a page tab).
+    bool ScriptCommandAllowed(TScriptCommand command) const;
+    // On the script tab runs the command when allowed and answers true;
+    // on a page tab does nothing and answers false.
+    bool RunScriptCommand(TScriptCommand command);
+    // On the script tab puts text over the selection or at the caret, one
+    // step of the script's own undo, unless the script may not be edited;
+    // answers false on a page tab.
+    bool InsertIntoScript(const QString& text);
+    // The caret's line and column, from 1, in the status bar.
+    void ShowScriptPosition();
 
     // --- fields
     // The field list of the current row's band under the cell, when the
@@ -200,6 +219,8 @@ public:
 
     // The context menu's own items; later ones are added per showing.
     static constexpr int kFixedMenuItems = 21;
+    // The window switch of the Toolbars menu that stands for the inspector.
+    static constexpr int kInspectorWindow = 3;
 
 private:
     void RunObjectDialog(const QString& editorClass);

@@ -314,18 +314,24 @@ void TRMGridReportPageEditor::ReadPageImage(platform::TStream& stream, bool drop
 
 void TRMGridReportPageEditor::Editor_BtnUndoClick(platform::TObject*)
 {
-    if (!OnPageTab())
+    if (RunScriptCommand(TScriptCommand::Undo))
         return;
     UndoAction(FDesignerForm->UndoBuffer);
+    // The replayed cells and objects are new: the window's selection is
+    // taken from the grid's again.
+    GridClick();
     RefreshAfterEdit();
     FDesignerForm->AfterChange();
 }
 
 void TRMGridReportPageEditor::Editor_BtnRedoClick(platform::TObject*)
 {
-    if (!OnPageTab())
+    if (RunScriptCommand(TScriptCommand::Redo))
         return;
     UndoAction(FDesignerForm->RedoBuffer);
+    // The replayed cells and objects are new: the window's selection is
+    // taken from the grid's again.
+    GridClick();
     RefreshAfterEdit();
     FDesignerForm->AfterChange();
 }
@@ -470,7 +476,7 @@ bool TRMGridReportPageEditor::CanPasteNow() const
 
 void TRMGridReportPageEditor::Editor_BtnCutClick(platform::TObject*)
 {
-    if (!OnPageTab() || FGrid == nullptr)
+    if (RunScriptCommand(TScriptCommand::Cut) || FGrid == nullptr)
         return;
     Editor_AddUndoAction(rmacChangeGrid);
     FGrid->CutCells(FGrid->Selection());
@@ -479,14 +485,16 @@ void TRMGridReportPageEditor::Editor_BtnCutClick(platform::TObject*)
 
 void TRMGridReportPageEditor::Editor_BtnCopyClick(platform::TObject*)
 {
-    if (OnPageTab() && FGrid != nullptr)
+    if (RunScriptCommand(TScriptCommand::Copy))
+        return;
+    if (FGrid != nullptr)
         FGrid->CopyCells(FGrid->Selection());
     Editor_EnableControls();
 }
 
 void TRMGridReportPageEditor::Editor_BtnPasteClick(platform::TObject*)
 {
-    if (!OnPageTab() || FGrid == nullptr || !FGrid->CanPaste())
+    if (RunScriptCommand(TScriptCommand::Paste) || FGrid == nullptr || !FGrid->CanPaste())
         return;
     TRMDesignerForm& d = *FDesignerForm;
     const int steps = d.UndoBuffer.Length();

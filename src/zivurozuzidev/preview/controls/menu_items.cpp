@@ -16,8 +16,11 @@ TRMMenuItem::~TRMMenuItem()
 
 void TRMMenuItem::SetCaption(const QString& caption)
 {
-    setText(caption);
-    setSeparator(caption == QLatin1String("-"));
+    // A separator keeps no text: the toolkit's styles draw a separator's
+    // text as a section heading, which would show the "-".
+    const bool separator = caption == QLatin1String("-");
+    setText(separator ? QString() : caption);
+    setSeparator(separator);
 }
 
 void TRMMenuItem::SetRadioItem(bool value)

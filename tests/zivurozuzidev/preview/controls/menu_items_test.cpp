@@ -31,6 +31,7 @@ TEST(MenuItem, AddsItselfToAMainMenuAPopupOrAnotherItem)
     EXPECT_EQ(file->Items(1), line);
     EXPECT_EQ(file->Items(2), nullptr);
     EXPECT_TRUE(line->isSeparator());
+    EXPECT_EQ(line->text(), QString()) << "a separator with text shows as a heading";
     EXPECT_FALSE(open->isSeparator());
     EXPECT_EQ(file->menu(), file->SubMenu());
     EXPECT_EQ(popup.actions().size(), 1);
