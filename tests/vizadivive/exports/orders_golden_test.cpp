@@ -1,4 +1,5 @@
 #include "export_harness.h"
+#include "platform/runtime/scope_guards.h"
 #include "printer_system_fake.h"
 #include "test_support.h"
 #include "vd_orders_report.h"
@@ -11,6 +12,7 @@
 #include "vizadivive/exports/text_export.h"
 #include "vizadivive/exports/xls_export.h"
 #include "vizadivive/model/interfaces/preview_pages_base.h"
+#include "vizadivive/model/components/bands.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -140,36 +142,42 @@ const ExportCase kExports[] = {
 
 class OrdersGoldenTest : public testing::EngineSuite<::testing::TestWithParam<ExportCase>> {};
 
-TEST_P(OrdersGoldenTest, ExportIsByteEqualToItsGolden)
+// The first walk rebuilds the pages from their elements and puts them away;
+// the second rebuilds them from what was put away.
+TEST_P(OrdersGoldenTest, ExportIsByteEqualToItsGoldenOnEveryWalk)
 {
     const ExportCase& c = GetParam();
     const auto orders = PreparedOrders();
     TfrxReport& report = *orders->report;
     ASSERT_EQ(report.PreviewPages()->Count(), 21);
-    QTemporaryDir folder;
-    auto filter = c.make();
-    filter->ShowDialog = false;
-    filter->ShowProgress = false;
-    filter->FileName = folder.filePath(QString::fromLatin1(c.fileName));
-    ASSERT_TRUE(report.PreviewPages()->Export(filter.get())) << report.Errors().join('\n').toStdString();
+    for (const char* walk : {"first", "second"}) {
+        SCOPED_TRACE(walk);
+        QTemporaryDir folder;
+        auto filter = c.make();
+        filter->ShowDialog = false;
+        filter->ShowProgress = false;
+        filter->FileName = folder.filePath(QString::fromLatin1(c.fileName));
+        ASSERT_TRUE(report.PreviewPages()->Export(filter.get())) << report.Errors().join('\n').toStdString();
 
-    QStringList lines;
-    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = QDir(folder.path()).relativeFilePath(path);
-        lines << relative + QLatin1Char(' ') + Digest(Steady(relative, testsupport::ReadFileBytes(path)));
-    }
-    lines.sort();
-    ASSERT_FALSE(lines.isEmpty());
-    const ::testing::AssertionResult same = MatchesDigests(QString::fromLatin1(c.name), lines);
-    EXPECT_TRUE(same);
-    if (!same) {
-        const QString kept = QStringLiteral(KELVORA_GOLDEN_OUTPUT "/orders/%1").arg(QString::fromLatin1(c.name));
-        QDir(kept).removeRecursively();
-        QDir().mkpath(QFileInfo(kept).path());
-        folder.setAutoRemove(false);
-        QDir().rename(folder.path(), kept);
+        QStringList lines;
+        QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString relative = QDir(folder.path()).relativeFilePath(path);
+            lines << relative + QLatin1Char(' ') + Digest(Steady(relative, testsupport::ReadFileBytes(path)));
+        }
+        lines.sort();
+        ASSERT_FALSE(lines.isEmpty());
+        const ::testing::AssertionResult same = MatchesDigests(QString::fromLatin1(c.name), lines);
+        EXPECT_TRUE(same);
+        if (!same) {
+            const QString kept =
+                QStringLiteral(KELVORA_GOLDEN_OUTPUT "/orders/%1_%2").arg(QString::fromLatin1(c.name), walk);
+            QDir(kept).removeRecursively();
+            QDir().mkpath(QFileInfo(kept).path());
+            folder.setAutoRemove(false);
+            QDir().rename(folder.path(), kept);
+        }
     }
 }
 
@@ -224,22 +232,62 @@ private:
 
 class OrdersPrintGoldenTest : public testing::EngineSuite<> {};
 
-TEST_F(OrdersPrintGoldenTest, PrintedPagesArePixelEqualToTheirGolden)
+TEST_F(OrdersPrintGoldenTest, PrintedPagesArePixelEqualToTheirGoldenOnEveryWalk)
 {
     PicturePrinterSystem system;
     system.AddA4Printer(QStringLiteral("Golden"), 150);
     frxSetPrinterSystem(&system);
+    const platform::TScopeExit unset([] { frxSetPrinterSystem(nullptr); });
     const auto orders = PreparedOrders();
     TfrxReport& report = *orders->report;
     report.PrintOptions()->ShowDialog = false;
-    const bool printed = report.PreviewPages()->Print();
-    frxSetPrinterSystem(nullptr);
-    ASSERT_TRUE(printed) << report.Errors().join('\n').toStdString();
-    ASSERT_EQ(system.pageDigests.size(), 21);
-    QStringList lines;
-    for (int i = 0; i < system.pageDigests.size(); ++i)
-        lines << QStringLiteral("page%1 %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(system.pageDigests[i]);
-    EXPECT_TRUE(MatchesDigests(QStringLiteral("print"), lines));
+    for (const char* walk : {"first", "second"}) {
+        SCOPED_TRACE(walk);
+        system.pageDigests.clear();
+        ASSERT_TRUE(report.PreviewPages()->Print()) << report.Errors().join('\n').toStdString();
+        ASSERT_EQ(system.pageDigests.size(), 21);
+        QStringList lines;
+        for (int i = 0; i < system.pageDigests.size(); ++i)
+            lines << QStringLiteral("page%1 %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(system.pageDigests[i]);
+        EXPECT_TRUE(MatchesDigests(QStringLiteral("print"), lines));
+    }
+}
+
+class OrdersEditTest : public testing::EngineSuite<> {};
+
+// A page edited in the preview after a walk put the pages away is exported
+// as edited.
+TEST_F(OrdersEditTest, AnEditedPageIsExportedAsEdited)
+{
+    const auto orders = PreparedOrders();
+    TfrxReport& report = *orders->report;
+    TfrxCustomPreviewPages& pages = *report.PreviewPages();
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("orders.csv"));
+    const auto exportCsv = [&] {
+        auto filter = TfrxCSVExport::CreateNoRegister();
+        filter->ShowDialog = false;
+        filter->ShowProgress = false;
+        filter->FileName = csv;
+        EXPECT_TRUE(pages.Export(filter.get()));
+        return QString::fromUtf8(testsupport::ReadFileBytes(csv));
+    };
+    const QString before = exportCsv();
+    auto* page = dynamic_cast<TfrxReportPage*>(pages.GetPage(4));
+    ASSERT_NE(page, nullptr);
+    TfrxMemoView* edited = nullptr;
+    for (TfrxComponent* band : page->Objects())
+        if (dynamic_cast<TfrxMasterData*>(band) != nullptr && edited == nullptr)
+            edited = dynamic_cast<TfrxMemoView*>(band->Objects().front());
+    ASSERT_NE(edited, nullptr);
+    const QString old = edited->Text().trimmed();
+    edited->SetText(QStringLiteral("EDITED"));
+    pages.ModifyPage(4, page);
+
+    const QString after = exportCsv();
+    EXPECT_TRUE(after.contains(QStringLiteral("\nEDITED,")));
+    EXPECT_EQ(before.count(old + QLatin1Char(',')), after.count(old + QLatin1Char(',')) + 1) << old.toStdString();
+    EXPECT_EQ(exportCsv(), after) << "the edit stays through later walks";
 }
 
 } // namespace
