@@ -174,15 +174,7 @@ OrdersReport::OrdersReport(const QString& database, bool dotMatrix)
     : connection_(std::make_unique<platform::TSQLiteConnection>())
 {
     connection_->SetDatabase(database);
-    query_ = std::make_unique<platform::TSQLiteQuery>(*connection_);
-    query_->SetSQL(QString::fromLatin1(kOrdersQuery));
-    query_->Open();
-    orders_ = std::make_unique<TfrxDBDataset>(nullptr);
-    orders_->SetUserName(QStringLiteral("orders"));
-    orders_->SetDataSet(query_.get());
-    report_ = std::make_unique<TfrxReport>(nullptr);
-    report_->EngineOptions()->SetSilentMode(true);
-    report_->DataSets().Add(orders_.get());
+    vdtest::OpenOrdersReport(*connection_, query_, orders_, report_);
     if (dotMatrix)
         BuildDotMatrixOrdersTemplate(*report_, orders_.get());
     else

@@ -53,7 +53,7 @@ namespace bench {
 void StartReportModules();
 
 // The query that reads the rows in the report's order.
-inline constexpr const char* kOrdersQuery = "select id, customer, city, amount, created from orders order by id";
+inline constexpr const char* kOrdersQuery = vdtest::kOrdersQuery;
 
 // The left edges of the five columns and the right edge of the last, in
 // millimetres from the printable area's left edge.

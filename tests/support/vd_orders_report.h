@@ -19,6 +19,9 @@
 // a summary with the total amount.
 namespace vdtest {
 
+// The query that reads the rows in the report's order.
+inline constexpr const char* kOrdersQuery = "select id, customer, city, amount, created from orders order by id";
+
 // The left edges of the five columns and the right edge of the last, in
 // millimetres from the printable area's left edge.
 inline constexpr double kOrdersColumnsMm[] = {0, 25, 75, 115, 145, 190};
@@ -95,6 +98,24 @@ inline void BuildOrdersTemplate(vizadivive::TfrxReport& report, vizadivive::Tfrx
     OrdersText(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width, true);
 }
 
+// A query over the orders table of connection, a report dataset named
+// "orders" over it and a silent report holding the dataset, without pages.
+inline void OpenOrdersReport(platform::TSQLiteConnection& connection, std::unique_ptr<platform::TSQLiteQuery>& query,
+                             std::unique_ptr<vizadivive::TfrxDBDataset>& orders,
+                             std::unique_ptr<vizadivive::TfrxReport>& report)
+{
+    using namespace vizadivive;
+    query = std::make_unique<platform::TSQLiteQuery>(connection);
+    query->SetSQL(QString::fromLatin1(kOrdersQuery));
+    query->Open();
+    orders = std::make_unique<TfrxDBDataset>(nullptr);
+    orders->SetUserName(QStringLiteral("orders"));
+    orders->SetDataSet(query.get());
+    report = std::make_unique<TfrxReport>(nullptr);
+    report->EngineOptions()->SetSilentMode(true);
+    report->DataSets().Add(orders.get());
+}
+
 // The report over rows made in a temporary database, each value a function
 // of the row's id alone (as the benchmarks' generator makes them), read
 // through a report dataset named "orders". The report is silent.
@@ -120,16 +141,8 @@ public:
                                 base.addDays((id * 13) % 1461).toString(Qt::ISODate)});
         }
         connection.Commit();
-        query = std::make_unique<platform::TSQLiteQuery>(connection);
-        query->SetSQL(QStringLiteral("select id, customer, city, amount, created from orders order by id"));
-        query->Open();
-        orders = std::make_unique<TfrxDBDataset>(nullptr);
-        orders->SetUserName(QStringLiteral("orders"));
-        orders->SetDataSet(query.get());
-        report = std::make_unique<TfrxReport>(nullptr);
-        report->EngineOptions()->SetSilentMode(true);
+        OpenOrdersReport(connection, query, orders, report);
         report->SetShowProgress(false);
-        report->DataSets().Add(orders.get());
         BuildOrdersTemplate(*report, orders.get());
     }
 
