@@ -1,6 +1,7 @@
 #include "band_designer.h"
 #include "barcode_reader.h"
 #include "platform/runtime/streams.h"
+#include "vizadivive/designer/dialogs/text_dialogs.h"
 #include "vizadivive/designer/inspector/component_editors.h"
 #include "vizadivive/designer/window/designer_form.h"
 #include "vizadivive/designer/workspace/designer_workspace.h"
@@ -22,8 +23,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -125,6 +128,41 @@ TEST_F(BarcodeDesigner, TheInspectorShowsAnInsertedSymbolsRealSize)
     const QString height = QString::number(view->Height() * 2.54 / 96, 'f', 2);
     EXPECT_NE(height, QStringLiteral("0.50"));
     EXPECT_EQ(edit->text(), height);
+}
+
+// A double-click on a two-dimensional symbol opens the editor of the text it
+// encodes: OK with a new text changes the symbol and the report, Cancel
+// leaves both as they were.
+TEST_F(BarcodeDesigner, ADoubleClickOnATwoDimensionalSymbolEditsItsText)
+{
+    auto* qr = new TfrxBarcode2DView(band);
+    qr->SetName(QStringLiteral("QR1"));
+    qr->SetBarType(TfrxBarcode2DType::bcCodeQR);
+    qr->SetBounds(40, 10, 100, 100);
+    Open();
+    form->Workspace()->repaint();
+    const QPoint on = At(qr->AbsLeft() + 20, qr->AbsTop() + 20);
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<TfrxStringsEditorForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->Memo()->toPlainText();
+            dialog->Memo()->selectAll();
+            // Chinese comes through the input method.
+            QInputMethodEvent typed;
+            typed.setCommitString(QStringLiteral("订单 42"));
+            QCoreApplication::sendEvent(dialog->Memo(), &typed);
+            QTest::mouseClick(dialog->findChild<QToolButton*>(confirm ? QStringLiteral("OkB") : QStringLiteral("CancelB")),
+                              Qt::LeftButton);
+        });
+        form->SetModified(false);
+        QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, on);
+        EXPECT_EQ(shown, QStringLiteral("12345678"));
+        EXPECT_EQ(qr->Text(), confirm ? QStringLiteral("订单 42") : QStringLiteral("12345678"));
+        EXPECT_EQ(form->Modified(), confirm);
+    }
 }
 
 // Every captioned control of a dialog shows whole: at least as tall as it asks and

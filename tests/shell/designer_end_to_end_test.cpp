@@ -20,13 +20,17 @@
 #include "vizadivive/model/components/views.h"
 #include "vizadivive/object_editors/rich_editor.h"
 #include "vizadivive/objects/rich_view.h"
+#include "barcode_reader.h"
 #include "office_reader.h"
+#include "spreadsheet_reader.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -884,4 +888,276 @@ TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBa
         EXPECT_EQ(Marks(*rich->RichEdit()), marks);
     });
     EXPECT_EQ(walks, 2);
+}
+
+namespace {
+
+// A tall title for the add-in objects and a data band on the letter dataset "A".
+const QByteArray kAddInTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="5.6.1" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Height="760" Left="0" Top="20" Width="718.1107"/>
+    <TfrxMasterData Name="MasterData1" Height="24" Left="0" Top="820" Width="718.1107" DataSetName="A" RowCount="0">
+      <TfrxMemoView Name="Memo2" Left="10" Top="2" Width="160" Height="18" Text="[A.&#34;n&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+const QByteArray kAddInSample =
+    R"({"AField":[{"type":"ftString","name":"n"},{"type":"ftFloat","name":"qty"}],"AData":[{"n":"first","qty":3},{"n":"second","qty":5.5}]})";
+
+// Each add-in object of the walk: its palette button (a class, or a category
+// whose menu holds the entry) and where its top left corner goes in the title.
+struct AddInPlace {
+    const char* button;
+    const char* entry;
+    double left;
+    double top;
+};
+const AddInPlace kAddIns[] = {
+    {"Barcode", "Code128", 10, 10},        {"Barcode", "EAN13", 260, 10},       {"Barcode", "UPC_A", 500, 10},
+    {"Barcode", "QRCode", 10, 140},        {"Barcode", "PDF417", 200, 140},     {"Barcode", "DataMatrix", 620, 140},
+    {"TfrxChartView", nullptr, 10, 330},   {"TfrxCheckBoxView", nullptr, 450, 330},
+    {"TfrxGradientView", nullptr, 520, 330}, {"TfrxCrossView", nullptr, 10, 560}, {"TfrxDBCrossView", nullptr, 380, 560},
+};
+
+// Saves each export of the walk into a file of its own.
+class NumberingPrompts : public RecordingPrompts {
+public:
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        QString extension = dialog.DefaultExt();
+        if (!extension.startsWith(QLatin1Char('.')))
+            extension.prepend(QLatin1Char('.'));
+        const QString name = QStringLiteral("%1/addin%2%3").arg(folder).arg(chosen.size()).arg(extension);
+        chosen << name;
+        dialog.Accept({name}, 1);
+        return true;
+    }
+    QString folder;
+    QStringList chosen;
+};
+
+// The text an outside program reads in an exported file, by its kind; empty
+// with a failure recorded when the program refuses the file.
+QString OutsideReading(const QString& file, const QString& work)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    int exitCode = -1;
+    if (suffix == QLatin1String("pdf")) {
+        testsupport::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+        EXPECT_EQ(exitCode, 0) << "qpdf --check " << file.toStdString();
+        return testsupport::PdfText(file);
+    }
+    if (suffix == QLatin1String("xls")) {
+        const testsupport::SsconvertRun run = testsupport::SsconvertSheetsToCsv(file);
+        EXPECT_TRUE(run.ok) << run.messages.toStdString();
+        return run.outputs.join(QLatin1Char('\n'));
+    }
+    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
+        testsupport::RunTool(QStringLiteral("tidy"), {QStringLiteral("-e"), QStringLiteral("-q"), file}, &exitCode);
+        EXPECT_GE(exitCode, 0) << "tidy " << file.toStdString();
+        EXPECT_LT(exitCode, 2) << "tidy finds errors in " << file.toStdString();
+        return QString::fromUtf8(testsupport::ReadFileBytes(file));
+    }
+    if (suffix == QLatin1String("rtf")) {
+        const QString out = work + QStringLiteral("/office");
+        const testsupport::OfficeRun run = testsupport::OfficeConvert(
+            work + QStringLiteral("/profile"), QStringLiteral("txt:Text (encoded):UTF8"), out, {file});
+        EXPECT_TRUE(run.finished) << run.messages.toStdString();
+        return QString::fromUtf8(
+            testsupport::ReadFileBytes(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".txt")));
+    }
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        const QImage page(file);
+        EXPECT_FALSE(page.isNull()) << file.toStdString();
+        // Read as a scanner sees paper: the small Data Matrix's four-pixel
+        // modules, blurred by the compression, want more than one pixel each.
+        // The symbols stand in the page's top third.
+        const QImage top = page.copy(0, 0, page.width(), page.height() / 3);
+        const QImage scanned = top.scaled(top.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QStringList symbols;
+        for (const testsupport::DecodedBarcode& found : testsupport::ReadBarcodes(scanned))
+            symbols << found.format + QLatin1Char(' ') + found.text;
+        return symbols.join(QLatin1Char('\n'));
+    }
+    return QString::fromUtf8(testsupport::ReadFileBytes(file));
+}
+
+} // namespace
+
+// A user's walk with the add-in objects: each is inserted from the palette
+// into the title, the inspector shows its real size at once, a copy of it is
+// pasted and one undo takes the paste back whole; the preview exports the
+// report in every format it offers, and each file is read by the program a
+// user would open it in: the rows of "A" are in the text of every format that
+// keeps text, and a scanner reads the symbols on the exported picture.
+TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEveryFormat)
+{
+    ASSERT_FALSE(InstallTemplate(QStringLiteral("addins.fr3"), kAddInTemplate, kAddInSample).isEmpty());
+    auto numbering = std::make_unique<NumberingPrompts>();
+    NumberingPrompts* prompts = numbering.get();
+    prompts->folder = dir.path();
+    std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(numbering));
+    const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
+    frxSetExportFileOpener([](const QString&) {});
+    const auto restoreOpener = qScopeGuard([] { frxSetExportFileOpener(nullptr); });
+    // The object editors that open after an insertion and the export
+    // dialogs are confirmed with their OK buttons as they come.
+    QStringList exportDialogs;
+    QStringList editors;
+    QTimer confirm;
+    confirm.setInterval(20);
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dynamic_cast<TfrxDesignerForm*>(dialog) != nullptr
+            || dialog->objectName() == QLatin1String("frxPreviewForm") || !dialog->isVisible())
+            return;
+        QAbstractButton* ok = nullptr;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible() && (b->objectName().compare(QLatin1String("OkB"), Qt::CaseInsensitive) == 0
+                                   || b->objectName() == QLatin1String("OK")))
+                ok = b;
+        ASSERT_NE(ok, nullptr) << dialog->objectName().toStdString() << ' ' << dialog->metaObject()->className();
+        (dialog->objectName().endsWith(QLatin1String("ExportDialog")) ? exportDialogs : editors)
+            << dialog->objectName();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    confirm.start();
+
+    QuietShellPrompts* shown = nullptr;
+    const std::unique_ptr<TfrmMain> shell = ShowShell(shown);
+    auto* list = Child<QListWidget>(shell.get(), "lb_vizadivive");
+    ASSERT_NE(list, nullptr);
+    QStringList inserted;
+    QStringList offered;
+    int previewPages = -1;
+    OpenWithEnter(*shell, list, [&](TfrxDesignerForm* form) {
+        TfrxReport* report = form->FReport();
+        TDesignerWorkspace* ws = form->Workspace();
+        TfrxObjectInspector* inspector = form->Inspector();
+        const double s = ws->Scale();
+        const auto at = [&](double x, double y) { return QPoint(qRound(x * s), qRound(y * s)); };
+        TfrxComponent* title = report->FindObject(QStringLiteral("ReportTitle1"));
+        ASSERT_NE(title, nullptr);
+        // The inspector's text for a size row, in the designer's centimetres.
+        const auto shownSize = [&](const char* row) {
+            for (int r = 0; r < inspector->RowCount(); ++r)
+                if (inspector->RowEditor(r)->GetName() == QLatin1String(row)) {
+                    inspector->SetItemIndex(r);
+                    return Child<QLineEdit>(inspector, "Edit1")->text();
+                }
+            return QStringLiteral("no row");
+        };
+        const auto cm = [](double pixels) { return QString::number(pixels * 2.54 / 96, 'f', 2); };
+        // The pointer moving over the page, as the window system tells it.
+        const auto hover = [&](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), ws->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton, {});
+            QCoreApplication::sendEvent(ws, &move);
+        };
+        for (const AddInPlace& place : kAddIns) {
+            const std::string what = place.entry != nullptr ? place.entry : place.button;
+            SCOPED_TRACE(what);
+            auto* button = Child<QToolButton>(form, place.button);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (place.entry != nullptr) {
+                auto* menu = Child<QMenu>(form, "ObjectsPopup");
+                ASSERT_NE(menu, nullptr);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QAction* entry = nullptr;
+                for (QAction* a : menu->actions())
+                    if (a->text() == QLatin1String(place.entry))
+                        entry = a;
+                ASSERT_NE(entry, nullptr);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            }
+            const QPoint corner = at(title->AbsLeft() + place.left, title->AbsTop() + place.top);
+            hover(corner);
+            QTest::mouseClick(ws, Qt::LeftButton, {}, corner);
+            ASSERT_EQ(form->SelectedObjects().size(), 1u);
+            TfrxComponent* made = form->SelectedObjects().front();
+            ASSERT_EQ(made->Parent(), title) << "inside the title: " << made->ClassName().toStdString() << ' ' << made->Left()
+                                            << ',' << made->Top() << ' ' << made->Width() << 'x' << made->Height();
+            inserted << made->Name();
+            // An object that sizes itself when drawn shows that size at once.
+            ws->repaint();
+            QTest::qWait(20);
+            EXPECT_EQ(shownSize("Width"), cm(made->Width()));
+            EXPECT_EQ(shownSize("Height"), cm(made->Height()));
+
+            // A copy pasted beside it; one undo takes the paste back whole.
+            const QStringList before = Objects(*report);
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            ws->setFocus();
+            QTest::keyClick(ws, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(ws, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_TRUE(ws->SimulatingMove());
+            const QPoint free = at(title->AbsLeft() + 300, title->AbsTop() + 700);
+            hover(free);
+            QTest::mouseClick(ws, Qt::LeftButton, {}, free);
+            EXPECT_FALSE(ws->SimulatingMove());
+            EXPECT_EQ(Objects(*report).size(), before.size() + 1);
+            QTest::keyClick(ws, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(Objects(*report), before);
+        }
+
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* preview = report->PreviewForm();
+            if (preview == nullptr || !preview->isVisible() || report->Engine().Running()
+                || report->PreviewPages()->Count() == 0)
+                return;
+            poll.stop();
+            previewPages = report->PreviewPages()->Count();
+            auto* menu = preview->findChild<QMenu*>(QStringLiteral("ExportPopup"));
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || action->objectName() == QLatin1String("SaveMI"))
+                    continue;
+                offered << action->text();
+                menu->popup(preview->mapToGlobal(QPoint(0, 0)));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            }
+            preview->close();
+        });
+        poll.start();
+        form->activateWindow();
+        QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+        poll.stop();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->Modified());
+    });
+    confirm.stop();
+
+    EXPECT_EQ(inserted.size(), qsizetype(std::size(kAddIns)));
+    EXPECT_GT(previewPages, 0);
+    EXPECT_TRUE(prompts->asked.isEmpty()) << prompts->asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(prompts->chosen.size(), offered.size()) << offered.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exportDialogs.size(), offered.size());
+    for (const QString& chosen : prompts->chosen) {
+        SCOPED_TRACE(chosen.toStdString());
+        // A picture export writes a file per page, numbered after the name.
+        const QFileInfo info(chosen);
+        const QStringList written = QDir(info.path()).entryList(
+            {info.completeBaseName() + QLatin1Char('*') + info.suffix()}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(written.isEmpty());
+        const QString file = info.dir().filePath(written.front());
+        const QString read = OutsideReading(file, dir.path());
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+            for (const char* symbol : {"Code128 ", "QRCode ", "DataMatrix ", "PDF417 "})
+                EXPECT_TRUE(read.contains(QLatin1String(symbol))) << symbol << " in\n" << read.toStdString();
+        } else {
+            EXPECT_TRUE(read.contains(QStringLiteral("first")) && read.contains(QStringLiteral("second")))
+                << read.left(2000).toStdString();
+        }
+    }
 }

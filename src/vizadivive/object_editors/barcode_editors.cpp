@@ -3,7 +3,9 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/formatting.h"
+#include "platform/runtime/string_list.h"
 #include "vizadivive/designer/dialogs/appearance_dialogs.h"
+#include "vizadivive/designer/dialogs/text_dialogs.h"
 #include "vizadivive/designer/inspector/report_property_editors.h"
 #include "vizadivive/engine/shared_controls.h"
 #include "vizadivive/model/interfaces/design_registries.h"
@@ -231,6 +233,28 @@ bool TfrxBarcodeEditor::Edit()
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool TfrxBarcode2DEditor::Edit()
+{
+    auto* view = dynamic_cast<TfrxBarcode2DView*>(Component);
+    if (view == nullptr)
+        return false;
+    TfrxStringsEditorForm dialog(dynamic_cast<QWidget*>(Designer));
+    dialog.setWindowTitle(view->GetDescription());
+    platform::TStringList lines;
+    lines.SetText(view->Text());
+    QStringList shown;
+    for (int i = 0; i < lines.Count(); ++i)
+        shown << lines.Strings(i);
+    dialog.SetLines(shown);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString text = dialog.Lines().join(QStringLiteral("\r\n"));
+    if (text == view->Text())
+        return false;
+    view->SetText(text);
+    return true;
+}
+
 void TfrxBarcodeEditor::GetMenuItems()
 {
     auto* view = static_cast<TfrxBarCodeView*>(Component);
@@ -258,6 +282,8 @@ bool TfrxBarcodeEditor::Execute(int tag, bool checked)
 void frxBarcodeEditorsStartup()
 {
     frxComponentEditors().Register(TfrxBarCodeView::StaticClassInfo(), &frxMakeComponentEditor<TfrxBarcodeEditor>);
+    frxComponentEditors().Register(TfrxBarcode2DView::StaticClassInfo(),
+                                   &frxMakeComponentEditor<TfrxBarcode2DEditor>);
     frxHideProperties(TfrxBarcode2DView::StaticClassInfo(), QStringLiteral("StretchMode"));
     frxPropertyEditors().Register(&TfrxBarcode2DProperties::StaticClassInfo().TypeInfo(), nullptr, QString(),
                                   &frxMakePropertyEditor<TfrxBarcode2DPropertiesProperty>);

@@ -48,6 +48,15 @@ public:
     bool Execute(int tag, bool checked) override;
 };
 
+// A double-click on a two-dimensional symbol edits the text it encodes,
+// one line of the dialog per line of the symbol's text.
+class TfrxBarcode2DEditor : public TfrxViewEditor {
+public:
+    using TfrxViewEditor::TfrxViewEditor;
+    bool HasEditor() const override { return true; }
+    bool Edit() override;
+};
+
 // Shows the settings object by its class name and lists its members.
 class TfrxBarcode2DPropertiesProperty : public TfrxClassProperty {
 public:

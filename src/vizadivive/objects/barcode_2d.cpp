@@ -273,14 +273,18 @@ void TfrxBarcode2DBase::Draw2DBarcode(platform::TCanvas& canvas, double scaleX, 
         const int t = canvas.TextWidth(text_) / 2;
         const int h = canvas.Font()->Height();
         strip = -h - h / 4;
-        const int d = std::max(0, symW / 2 - t);
+        // The caption is centred under the symbol; one wider than the symbol
+        // (eight digits under a small Data Matrix) reaches past it on both
+        // sides instead of being cut at the symbol's edge.
+        const int d = symW / 2 - t;
+        const int lo = std::min(0, d), hi = symW - lo;
         TRect box{0, 0, 0, 0};
         platform::TPoint origin{0, 0};
         switch (rho) {
-        case 0: box = {x, y + symH, x + symW, y + symH + strip}, origin = {x + d, y + symH}; break;
-        case 90: box = {x + symH, y, x + symH + strip, y + symW}, origin = {x + symH, y + symW - d}; break;
-        case 180: box = {x, y, x + symW, y + strip}, origin = {x + symW - d, y + strip}; break;
-        case 270: box = {x, y, x + strip, y + symW}, origin = {x + strip, y + d}; break;
+        case 0: box = {x + lo, y + symH, x + hi, y + symH + strip}, origin = {x + d, y + symH}; break;
+        case 90: box = {x + symH, y + lo, x + symH + strip, y + hi}, origin = {x + symH, y + symW - d}; break;
+        case 180: box = {x + lo, y, x + hi, y + strip}, origin = {x + symW - d, y + strip}; break;
+        case 270: box = {x, y + lo, x + strip, y + hi}, origin = {x + strip, y + d}; break;
         default: break;
         }
         box = {box.Left + qx, box.Top + qy, box.Right + qx, box.Bottom + qy};

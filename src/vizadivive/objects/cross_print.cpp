@@ -676,7 +676,13 @@ void TfrxCrossPrinter::Print()
         // The report goes on below the last row part, on the page of its
         // first column part.
         pages_.SetCurPage(p0 + rowParts - 1 + (c_.DownThenAcross() ? 0 : (rowParts - 1) * (columnParts - 1)));
-        engine_.SetCurY(after - (dynamic_cast<TfrxBand*>(c_.Parent()) != nullptr ? c_.Height() : 0));
+        // The band adds the cross-tab's own height back; one that printed
+        // less than that height must not pull its band above where the band
+        // began on this page, over what was printed before it.
+        double y = after - (dynamic_cast<TfrxBand*>(c_.Parent()) != nullptr ? c_.Height() : 0);
+        if (pages_.CurPage() == p0)
+            y = std::max(y, y0);
+        engine_.SetCurY(y);
     }
     columnParts_.clear();
     rowParts_.clear();

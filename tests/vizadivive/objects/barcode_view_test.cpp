@@ -306,6 +306,30 @@ TEST(Barcode2DObject, QuietZoneMovesModulesAndCaption)
     EXPECT_EQ(b.size(), a.size());
 }
 
+// A caption wider than its symbol (eight digits under a 12 × 12 Data Matrix)
+// shows whole, centred under the symbol, at every turn.
+TEST(Barcode2DObject, ACaptionWiderThanItsSymbolShowsWhole)
+{
+    for (const int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        auto view = NewSymbol();
+        view->SetBarType(TfrxBarcode2DType::bcCodeDataMatrix);
+        view->SetRotation(rotation);
+        const bool turned = rotation == 90 || rotation == 270;
+        auto bare = NewSymbol();
+        bare->SetBarType(TfrxBarcode2DType::bcCodeDataMatrix);
+        bare->SetRotation(rotation);
+        bare->SetShowText(false);
+        const QRect symbol = Inked(DrawOn(*bare, 300, 300));
+        const QRect whole = Inked(DrawOn(*view, 300, 300));
+        // The caption reaches past the symbol on both sides, by as much.
+        const int before = turned ? symbol.top() - whole.top() : symbol.left() - whole.left();
+        const int after = turned ? whole.bottom() - symbol.bottom() : whole.right() - symbol.right();
+        EXPECT_GT(before, 0);
+        EXPECT_NEAR(before, after, 2);
+    }
+}
+
 TEST(Barcode2DObject, DrawingsMatchTheirGoldens)
 {
     struct Row {

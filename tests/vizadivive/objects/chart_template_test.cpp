@@ -34,6 +34,8 @@ TEST(ChartTemplate, AChartRoundTripsByteForByte)
     chart->SetName(QStringLiteral("Chart1"));
     chart->SetBounds(0, 0, 300, 200);
     chart->SetIgnoreNulls(true);
+    // A new chart highlights in black until told otherwise.
+    EXPECT_EQ(chart->HighlightColor(), platform::TColor(0));
     chart->SetHighlightColor(platform::clRed);
     platform::TChartSeries* bars = chart->AddSeries(TfrxChartSeries::csBar);
     bars->SetTitle(QStringLiteral("Sales"));

@@ -223,6 +223,35 @@ TEST_F(CrossPrint, ABandThatGoesOnToTheNextPageTakesItsCrossTabAlong)
                                       "60: Grand Total@0 11@40 11@80 p2@160"));
 }
 
+// A cross-tab that prints less than its own height leaves its band where
+// the band began: the band's other objects keep their places below it, and
+// nothing is pulled above the band (or off the page).
+TEST_F(CrossPrint, ACrossTabShorterThanItsDesignKeepsItsBandInPlace)
+{
+    SetPage(200, 200);
+    auto* head = NewBand<TfrxReportTitle>(QStringLiteral("Head"), 0, 30);
+    auto* memo = new TfrxMemoView(head);
+    memo->SetBounds(0, 0, 30, 10);
+    memo->SetText(QStringLiteral("head"));
+    band->SetParent(nullptr);
+    delete band;
+    band = NewBand<TfrxReportSummary>(QStringLiteral("Sum"), 40, 130);
+    cross = NewCross(QStringLiteral("Cross1"));
+    cross->SetHeight(100);
+    auto* below = new TfrxMemoView(band);
+    below->SetBounds(0, 105, 30, 10);
+    below->SetText(QStringLiteral("below"));
+    Grid(*cross, 1, 1);
+    ASSERT_TRUE(Run()) << report->Errors().join(u'\n').toStdString();
+    ASSERT_EQ(store->Count(), 1);
+    EXPECT_EQ(Page(0), QStringLiteral("0: head@0\n"
+                                      "30: _@0 _@40\n"
+                                      "50: _@0 c1@40 Grand Total@80\n"
+                                      "70: r1@0 11@40 11@80\n"
+                                      "90: Grand Total@0 11@40 11@80\n"
+                                      "135: below@0"));
+}
+
 // Seven columns of 40 on a page 120 wide with a row header of 40: with the
 // headers repeated every part shows the row header and the corner and two
 // columns; without, later parts start at the page's left edge with three.

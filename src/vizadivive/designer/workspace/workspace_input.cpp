@@ -768,7 +768,11 @@ void TfrxDesignerWorkspace::keyPressEvent(QKeyEvent* event)
 
 void TfrxDesignerWorkspace::keyReleaseEvent(QKeyEvent* event)
 {
-    FireModified();
+    // While the mouse holds objects (a drag, or a paste hanging at the
+    // pointer) the click that places them ends the step: the release of
+    // Ctrl+V must not record the pasted objects where they hang.
+    if (!IsMouseDown())
+        FireModified();
     QWidget::keyReleaseEvent(event);
 }
 
