@@ -1,6 +1,7 @@
 #include "orders_report.h"
 
 #include "child_process.h"
+#include "vd_orders_report.h"
 
 #include "platform/data/sqlite_query.h"
 #include "vizadivive/engine/engine_startup.h"
@@ -103,73 +104,9 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-namespace {
-
-TfrxMemoView* Text(TfrxBand* band, const QString& text, double left, double width, bool twoDecimals = false)
-{
-    auto* memo = new TfrxMemoView(band);
-    memo->CreateUniqueName();
-    memo->SetBounds(left, 0, width, band->Height());
-    memo->SetText(text);
-    memo->Font()->SetName(QStringLiteral("Arial"));
-    memo->Font()->SetSize(8);
-    if (twoDecimals) {
-        memo->DisplayFormat()->SetKind(TfrxFormatKind::fkNumeric);
-        memo->DisplayFormat()->SetFormatStr(QStringLiteral("%2.2f"));
-    }
-    return memo;
-}
-
-} // namespace
-
 void BuildOrdersTemplate(TfrxReport& report, TfrxDataSet* orders)
 {
-    auto* page = new TfrxReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->SetLeftMargin(10);
-    page->SetRightMargin(10);
-    page->SetTopMargin(10);
-    page->SetBottomMargin(10);
-    const double mm = fr01cm;
-    const double width = 190 * mm;
-
-    auto* header = new TfrxPageHeader(page);
-    header->SetName(QStringLiteral("PageHeader1"));
-    header->SetBounds(0, 0, width, 15 * mm);
-    TfrxMemoView* title = Text(header, QStringLiteral("Orders list"), 0, width);
-    title->SetHeight(8 * mm);
-    title->Font()->SetSize(14);
-    title->Font()->SetStyle(platform::fsBold);
-    const QStringList captions = {QStringLiteral("Id"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                  QStringLiteral("Amount"), QStringLiteral("Created")};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* caption = Text(header, captions[i], kOrdersColumnsMm[i] * mm, (kOrdersColumnsMm[i + 1] - kOrdersColumnsMm[i]) * mm);
-        caption->SetTop(10 * mm);
-        caption->SetHeight(5 * mm);
-    }
-
-    auto* data = new TfrxMasterData(page);
-    data->SetName(QStringLiteral("MasterData1"));
-    data->SetBounds(0, 20 * mm, width, 5 * mm);
-    data->SetDataSet(orders);
-    const QStringList fields = {QStringLiteral("id"), QStringLiteral("customer"), QStringLiteral("city"),
-                                QStringLiteral("amount"), QStringLiteral("created")};
-    for (int i = 0; i < 5; ++i) {
-        TfrxMemoView* field = Text(data, QStringLiteral("[orders.\"%1\"]").arg(fields[i]), kOrdersColumnsMm[i] * mm,
-                                   (kOrdersColumnsMm[i + 1] - kOrdersColumnsMm[i]) * mm, i == 3);
-        if (i == 3)
-            field->SetHAlign(TfrxHAlign::haRight);
-    }
-
-    auto* footer = new TfrxPageFooter(page);
-    footer->SetName(QStringLiteral("PageFooter1"));
-    footer->SetBounds(0, 40 * mm, width, 10 * mm);
-    Text(footer, QStringLiteral("Page [Page#]"), 0, width)->SetHAlign(TfrxHAlign::haRight);
-
-    auto* summary = new TfrxReportSummary(page);
-    summary->SetName(QStringLiteral("ReportSummary1"));
-    summary->SetBounds(0, 30 * mm, width, 8 * mm);
-    Text(summary, QStringLiteral("Total amount: [SUM(<orders.\"amount\">,MasterData1)]"), 0, width, true);
+    vdtest::BuildOrdersTemplate(report, orders);
 }
 
 namespace {
@@ -237,15 +174,7 @@ OrdersReport::OrdersReport(const QString& database, bool dotMatrix)
     : connection_(std::make_unique<platform::TSQLiteConnection>())
 {
     connection_->SetDatabase(database);
-    query_ = std::make_unique<platform::TSQLiteQuery>(*connection_);
-    query_->SetSQL(QString::fromLatin1(kOrdersQuery));
-    query_->Open();
-    orders_ = std::make_unique<TfrxDBDataset>(nullptr);
-    orders_->SetUserName(QStringLiteral("orders"));
-    orders_->SetDataSet(query_.get());
-    report_ = std::make_unique<TfrxReport>(nullptr);
-    report_->EngineOptions()->SetSilentMode(true);
-    report_->DataSets().Add(orders_.get());
+    vdtest::OpenOrdersReport(*connection_, query_, orders_, report_);
     if (dotMatrix)
         BuildDotMatrixOrdersTemplate(*report_, orders_.get());
     else

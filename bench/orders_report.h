@@ -7,6 +7,7 @@
 // in bench/orders, or KELVORA_ORDERS_DIR), written once into the temporary
 // folder.
 #include "platform/print/printer_system.h"
+#include "vd_orders_report.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,11 +53,11 @@ namespace bench {
 void StartReportModules();
 
 // The query that reads the rows in the report's order.
-inline constexpr const char* kOrdersQuery = "select id, customer, city, amount, created from orders order by id";
+inline constexpr const char* kOrdersQuery = vdtest::kOrdersQuery;
 
 // The left edges of the five columns and the right edge of the last, in
 // millimetres from the printable area's left edge.
-inline constexpr double kOrdersColumnsMm[] = {0, 25, 75, 115, 145, 190};
+inline constexpr const auto& kOrdersColumnsMm = vdtest::kOrdersColumnsMm;
 
 // The folder of the shared generator and verifiers; empty when not found.
 QString OrdersSourceFolder();

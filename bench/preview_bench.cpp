@@ -68,18 +68,10 @@ struct TOrdersSetup {
         if (folder.isEmpty())
             return false;
         connection.SetDatabase(QDir(folder).filePath(QStringLiteral("orders_%1.db").arg(rows)));
-        query = std::make_unique<platform::TSQLiteQuery>(connection);
-        query->SetSQL(QString::fromLatin1(bench::kOrdersQuery));
-        query->Open();
-        orders = std::make_unique<TfrxDBDataset>(nullptr);
-        orders->SetUserName(QStringLiteral("orders"));
-        orders->SetDataSet(query.get());
-        report = std::make_unique<TfrxReport>(nullptr);
-        report->EngineOptions()->SetSilentMode(true);
+        vdtest::OpenOrdersReport(connection, query, orders, report);
         report->SetShowProgress(false);
         report->PreviewOptions()->Modal = false;
         report->PreviewOptions()->Maximized = false;
-        report->DataSets().Add(orders.get());
         bench::BuildOrdersTemplate(*report, orders.get());
         return true;
     }

@@ -164,6 +164,7 @@ BENCHMARK(BM_RebuildEndlessPage)
     ->Arg(8000)
     ->Arg(16000)
     ->Arg(32000)
+    ->Arg(64000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

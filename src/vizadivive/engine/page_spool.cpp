@@ -103,13 +103,13 @@ qint64 TfrxPageSpool::Place(const QByteArray& bytes)
             const auto [offset, room] = *it;
             given_.erase(it);
             WriteAt(offset, bytes);
-            slots_.insert(offset, Slot{length, room});
+            slots_.insert(offset, Slot{length, room, {}});
             return offset;
         }
     }
     const qint64 offset = stream_->Seek(0, platform::soEnd);
     WriteAt(offset, bytes);
-    slots_.insert(offset, Slot{length, length});
+    slots_.insert(offset, Slot{length, length, {}});
     return offset;
 }
 
@@ -135,6 +135,7 @@ void TfrxPageSpool::Unload(TfrxXMLItem* item)
             } else if (slot->room >= bytes.size()) {
                 WriteAt(slot.key(), bytes);
                 slot->length = bytes.size();
+                slot->record.clear();
                 offset = slot.key();
             } else {
                 given_.emplace_back(slot.key(), slot->room);
@@ -188,6 +189,21 @@ QByteArray TfrxPageSpool::Bytes(const TfrxXMLItem* item)
 qint64 TfrxPageSpool::Size() const
 {
     return stream_ ? stream_->Size() : 0;
+}
+
+const std::vector<char16_t>* TfrxPageSpool::Record(const TfrxXMLItem* item) const
+{
+    if (item->Data() != this)
+        return nullptr;
+    const auto slot = slots_.constFind(item->Offset());
+    return slot != slots_.cend() && !slot->record.empty() ? &slot->record : nullptr;
+}
+
+void TfrxPageSpool::SetRecord(const TfrxXMLItem* item, std::vector<char16_t> record)
+{
+    if (!Holds(item))
+        return;
+    slots_[item->Offset()].record = std::move(record);
 }
 
 } // namespace vizadivive

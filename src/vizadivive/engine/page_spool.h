@@ -14,6 +14,11 @@
 // the report asks for a file cache. The file is made owner-only with a unique
 // name starting "fr" and is unlinked at once, so it disappears with the spool
 // or the process, however that ends.
+//
+// Beside the bytes, a stored page may keep a record: the page in a compact
+// form of the store's own (see TfrxPreviewPages), which rebuilding reads
+// instead of parsing the bytes. A record stands only while the bytes it was
+// made from do: writing other bytes for the element drops it.
 namespace vizadivive {
 
 class TfrxXMLItem;
@@ -49,11 +54,18 @@ public:
     // The size of the store, slots given up included.
     qint64 Size() const;
 
+    // The record of an element this spool holds or read back, none when it
+    // has none.
+    const std::vector<char16_t>* Record(const TfrxXMLItem* item) const;
+    // Keeps a record for an element this spool holds; ignored for any other.
+    void SetRecord(const TfrxXMLItem* item, std::vector<char16_t> record);
+
 private:
     // Where an element is stored: its length and the room there.
     struct Slot {
         qint64 length = 0;
         qint64 room = 0;
+        std::vector<char16_t> record;
     };
 
     void Open();

@@ -400,6 +400,8 @@ void TfrxPreviewPages::Clear()
     sourcePages_.clear();
     root_->Clear();
     spool_.Clear();
+    recordAliases_.clear();
+    recordAliasNumbers_.clear();
     dictionary_.Clear();
     pictureCache_->Clear();
     SetCurPage(-1);
@@ -533,7 +535,7 @@ void TfrxPreviewPages::UnloadFinishedPages(bool lastToo)
         TfrxXMLItem* item = pages->Items(i);
         if (spool_.Holds(item))
             break;
-        spool_.Unload(item);
+        PutAway(item, false);
     }
     xmlSize_ = 0;
 }
@@ -636,12 +638,63 @@ void TfrxPreviewPages::DropCacheEntry(size_t entry)
     TfrxXMLItem* pages = PagesItem();
     if (index >= 0 && index < pages->Count() && !(EngineRunning() && index == CurPage())) {
         TfrxXMLItem* item = pages->Items(index);
-        if (readBack_.remove(item))
-            spool_.PutBack(item);
-        else
-            spool_.Unload(item);
+        PutAway(item, readBack_.remove(item));
     }
     lastObjectOver_ = nullptr;
+}
+
+void TfrxPreviewPages::PutAway(TfrxXMLItem* item, bool readBack)
+{
+    // Records stay in memory: a store asked to keep its pages in a file
+    // keeps only their bytes.
+    const bool record = item->Loaded() && item->Unloadable() && !spool_.UsesFile() && !oldVersion_
+        && !(readBack && spool_.Record(item) != nullptr);
+    std::vector<char16_t> made = record ? MakeRecord(item) : std::vector<char16_t>();
+    if (readBack)
+        spool_.PutBack(item);
+    else
+        spool_.Unload(item);
+    if (!made.empty())
+        spool_.SetRecord(item, std::move(made));
+}
+
+std::vector<char16_t> TfrxPreviewPages::MakeRecord(const TfrxXMLItem* item)
+{
+    std::vector<char16_t> record;
+    if (IsWholePage(item) || item->Count() == 0)
+        return record;
+    for (int i = 0; i < item->Count(); ++i) {
+        if (!AppendRecord(record, item->Items(i)))
+            return {};
+    }
+    return record;
+}
+
+bool TfrxPreviewPages::AppendRecord(std::vector<char16_t>& record, const TfrxXMLItem* item)
+{
+    const QString& name = item->Name();
+    auto number = recordAliasNumbers_.constFind(name);
+    if (number == recordAliasNumbers_.cend()) {
+        if (!dictionary_.Base(name))
+            return false;
+        number = recordAliasNumbers_.insert(name, quint32(recordAliases_.size()));
+        recordAliases_.push_back(name);
+    }
+    const QString& text = item->Text();
+    const auto two = [&record](quint32 value) {
+        record.push_back(char16_t(value & 0xFFFF));
+        record.push_back(char16_t(value >> 16));
+    };
+    two(*number);
+    two(quint32(item->Count()));
+    two(quint32(text.size()));
+    record.insert(record.end(), reinterpret_cast<const char16_t*>(text.utf16()),
+                  reinterpret_cast<const char16_t*>(text.utf16()) + text.size());
+    for (int i = 0; i < item->Count(); ++i) {
+        if (!AppendRecord(record, item->Items(i)))
+            return false;
+    }
+    return true;
 }
 
 TfrxComponent* TfrxPreviewPages::GetPage(int index)
@@ -658,11 +711,17 @@ TfrxComponent* TfrxPreviewPages::GetPage(int index)
         }
     }
     TfrxXMLItem* item = PagesItem()->Items(index);
+    std::unique_ptr<TfrxComponent> page;
     if (spool_.Holds(item)) {
-        spool_.Load(item);
-        readBack_.insert(item);
+        if (const std::vector<char16_t>* record = spool_.Record(item))
+            page = BuildPageFromRecord(item, *record);
+        if (!page) {
+            spool_.Load(item);
+            readBack_.insert(item);
+        }
     }
-    std::unique_ptr<TfrxComponent> page = BuildPage(item);
+    if (!page)
+        page = BuildPage(item);
     page->AlignChildren();
     if (running) {
         for (size_t i = 0; i < pageCache_.size(); ++i) {
@@ -742,6 +801,14 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     }
     if (obj == nullptr)
         return;
+    PlaceObject(obj, parent, page, source);
+    for (int i = 0; i < item->Count(); ++i)
+        BuildObject(serializer, item->Items(i), obj, page);
+}
+
+void TfrxPreviewPages::PlaceObject(TfrxComponent* obj, TfrxComponent* parent, TfrxComponent* page,
+                                   TfrxComponent* source)
+{
     // Placed before it is named: a page repeats its names row after row, and
     // an unnamed object moves between parents without touching the name index.
     if (parent != page)
@@ -757,8 +824,70 @@ void TfrxPreviewPages::BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* i
     if (platform::DownCast<TfrxDataSet>(obj) != nullptr)
         if (TfrxDataSetScopeLookup* lookup = TfrxDataSetScopeLookup::For(page))
             lookup->Forget();
-    for (int i = 0; i < item->Count(); ++i)
-        BuildObject(serializer, item->Items(i), obj, page);
+}
+
+namespace {
+
+quint32 RecordNumber(const std::vector<char16_t>& record, size_t pos)
+{
+    return quint32(record[pos]) | (quint32(record[pos + 1]) << 16);
+}
+
+} // namespace
+
+std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPageFromRecord(const TfrxXMLItem* item,
+                                                                     const std::vector<char16_t>& record)
+{
+    TfrxReportPage* source = SourcePage(SourceIndexOf(item));
+    if (source == nullptr)
+        return nullptr;
+    // The bases of the aliases the record names, each found once; a record
+    // naming an alias the dictionary lost gives way to the element.
+    std::vector<TfrxDictionary::TBase> bases(recordAliases_.size());
+    for (size_t pos = 0; pos < record.size(); pos += 6 + RecordNumber(record, pos + 4)) {
+        const quint32 number = RecordNumber(record, pos);
+        if (number >= bases.size())
+            return nullptr;
+        if (bases[number].Class == nullptr) {
+            const std::optional<TfrxDictionary::TBase> base = dictionary_.Base(recordAliases_[number]);
+            if (!base)
+                return nullptr;
+            bases[number] = *base;
+        }
+    }
+    TfrxXMLSerializer serializer(nullptr);
+    std::unique_ptr<TfrxReportPage> page = NewOf<TfrxReportPage>(source->ClassInfo(), nullptr);
+    page->Assign(source);
+    page->SetName(source->Name());
+    serializer.SetOwner(page.get());
+    const TfrxDataSetScopeLookup dataSets(page.get());
+    for (size_t pos = 0; pos < record.size();)
+        pos = BuildRecordObject(serializer, record, pos, bases, page.get(), page.get());
+    return page;
+}
+
+size_t TfrxPreviewPages::BuildRecordObject(TfrxXMLSerializer& serializer, const std::vector<char16_t>& record,
+                                           size_t pos, const std::vector<TfrxDictionary::TBase>& bases,
+                                           TfrxComponent* parent, TfrxComponent* page)
+{
+    const TfrxDictionary::TBase& base = bases[RecordNumber(record, pos)];
+    const quint32 children = RecordNumber(record, pos + 2);
+    const quint32 length = RecordNumber(record, pos + 4);
+    const QStringView text(record.data() + pos + 6, qsizetype(length));
+    pos += 6 + length;
+    TfrxComponent* obj = nullptr;
+    if (parent != nullptr) {
+        try {
+            obj = serializer.ReadComponentOf(page, *base.Class, *base.Attributes, text, true);
+        } catch (const platform::Exception& e) {
+            AddError(e.Message());
+        }
+        if (obj != nullptr)
+            PlaceObject(obj, parent, page, base.Source);
+    }
+    for (quint32 i = 0; i < children; ++i)
+        pos = BuildRecordObject(serializer, record, pos, bases, obj, page);
+    return pos;
 }
 
 QPoint TfrxPreviewPages::GetPageSize(int index)

@@ -18,7 +18,11 @@
 // element holding only its differences from a source object (a copy of the
 // template object, one per template page, reached through a short alias);
 // a page object is rebuilt from that on demand and the last ones are cached.
-// Finished pages are kept serialized (see page_spool.h).
+// Finished pages are kept serialized (see page_spool.h). A page put away
+// unchanged in memory also keeps a compact record beside its bytes (each
+// object's alias number, child count and attribute text), which the browse,
+// print and export walks rebuild it from without parsing XML; the XML stays
+// what a saved `.fp3` holds, and an edited page drops its record.
 //
 // Outside input: a loaded `.fp3` is checked as it is read. A damaged
 // document, page element, alias or source-page reference raises
@@ -203,6 +207,26 @@ private:
     void DropCacheEntry(size_t entry);
     std::unique_ptr<TfrxComponent> BuildPage(TfrxXMLItem* item);
     void BuildObject(TfrxXMLSerializer& serializer, TfrxXMLItem* item, TfrxComponent* parent, TfrxComponent* page);
+    // What follows an object's reading: its parent, name, picture and
+    // highlight.
+    void PlaceObject(TfrxComponent* obj, TfrxComponent* parent, TfrxComponent* page, TfrxComponent* source);
+    // Puts a page element into the spool; readBack when it was read from
+    // there and is unchanged since. A page kept in memory gets its record.
+    void PutAway(TfrxXMLItem* item, bool readBack);
+    // The record of a loaded page element (see the class comment): per
+    // object, in document order, its alias's number in recordAliases_, its
+    // child count and its text's length, two units each, then the text.
+    // Empty when an object is not an alias of a source object.
+    std::vector<char16_t> MakeRecord(const TfrxXMLItem* item);
+    bool AppendRecord(std::vector<char16_t>& record, const TfrxXMLItem* item);
+    // The page rebuilt from its record, as BuildPage rebuilds it from its
+    // element; none when an alias no longer has a base.
+    std::unique_ptr<TfrxComponent> BuildPageFromRecord(const TfrxXMLItem* item, const std::vector<char16_t>& record);
+    // Reads the object at pos (and its children) onto parent, or passes over
+    // it when parent is none; gives the position after it.
+    size_t BuildRecordObject(TfrxXMLSerializer& serializer, const std::vector<char16_t>& record, size_t pos,
+                             const std::vector<TfrxDictionary::TBase>& bases, TfrxComponent* parent,
+                             TfrxComponent* page);
     void AddError(const QString& line);
     // Source page index of a page element named "page<n>", or -1.
     int SourceIndexOf(const TfrxXMLItem* item) const;
@@ -231,6 +255,9 @@ private:
     std::vector<std::unique_ptr<TfrxReportPage>> sourcePages_;
     std::unique_ptr<TfrxXMLItem> root_;
     TfrxPageSpool spool_;
+    // The aliases records name, by number.
+    std::vector<QString> recordAliases_;
+    QHash<QString, quint32> recordAliasNumbers_;
     bool oldVersion_ = false;
     qint64 xmlSize_ = 0;
     double lastY_ = 0;

@@ -1004,7 +1004,8 @@ TEST_F(PreviewPagesTest, PagesPutBackUnchangedKeepTheirBytesAndChangedOnesAreSto
     const QByteArray saved = Saved();
     const qint64 size = store->Spool().Size();
     store->GetPage(3);
-    ASSERT_FALSE(store->PageUnloaded(3));
+    // Rebuilt from its record, the element stays put away.
+    ASSERT_TRUE(store->PageUnloaded(3));
     store->ClearPageCache();
     EXPECT_TRUE(store->PageUnloaded(3));
     EXPECT_EQ(store->Spool().Size(), size);
@@ -1019,4 +1020,43 @@ TEST_F(PreviewPagesTest, PagesPutBackUnchangedKeepTheirBytesAndChangedOnesAreSto
     TfrxComponent* page = store->GetPage(3);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Objects()[1]->Top(), 5);
+}
+
+TEST_F(PreviewPagesTest, PagesPutAwayRebuildFromTheirRecordsAsFromTheirElements)
+{
+    report->EngineOptions()->SetMaxMemSize(0);
+    Build(4, 3);
+    const QByteArray saved = Saved();
+    const QString fromRecords = Dump();
+    for (int i : {2, 3})
+        EXPECT_TRUE(store->PageUnloaded(i)) << "page " << i + 1 << " was read back to be rebuilt";
+    store->ClearPageCache();
+    EXPECT_EQ(Saved(), saved) << "a walk leaves the file as it was";
+
+    // A loaded file has no records yet: its pages rebuild from their
+    // elements, the same.
+    Load(saved);
+    EXPECT_EQ(Dump(), fromRecords);
+    store->ClearPageCache();
+    EXPECT_EQ(Dump(), fromRecords);
+    EXPECT_EQ(Saved(), saved);
+
+    // An element changed in place drops its record: the next rebuild shows
+    // the change.
+    store->PageItem(3)->Items(1)->Items(0)->SetText(QStringLiteral("Text=\"Changed\""));
+    store->ClearPageCache();
+    EXPECT_TRUE(Dump().contains(QStringLiteral("page 4\n PageHeader1 0 30\n  Orders\n MasterData1 30 20\n  Changed")));
+    store->ClearPageCache();
+    EXPECT_TRUE(Dump().contains(QStringLiteral("MasterData1 30 20\n  Changed")));
+}
+
+TEST_F(PreviewPagesTest, PagesKeptInAFileHaveNoRecords)
+{
+    report->EngineOptions()->SetMaxMemSize(0);
+    report->EngineOptions()->SetUseFileCache(true);
+    Build(4, 3);
+    const QString dump = Dump();
+    EXPECT_FALSE(store->PageUnloaded(2)) << "a page in the file cache is read back to be rebuilt";
+    store->ClearPageCache();
+    EXPECT_EQ(Dump(), dump);
 }
