@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/core/model/class_registries.h"
+#include "zivurozuzidev/designer/dialogs/band_types_form.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -22,6 +23,8 @@
 #include "zivurozuzidev/gridreport/model/grid.h"
 #include "zivurozuzidev/gridreport/model/grid_cells.h"
 #include "zivurozuzidev/gridreport/model/grid_report_page.h"
+#include "zivurozuzidev/objects/cross/cross_form.h"
+#include "zivurozuzidev/objects/cross/cross_tab.h"
 #include "zivurozuzidev/objects/ole/ole_form.h"
 #include "zivurozuzidev/objects/ole/ole_view.h"
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
@@ -37,6 +40,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -46,6 +50,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <gtest/gtest.h>
 
@@ -506,4 +511,125 @@ TEST_F(ZzDesignerWalk, AnOleObjectDoubleClickedEmbedsAPictureThatIsSaved)
     });
     EXPECT_EQ(reopened, QStringLiteral("pic.png"));
     EXPECT_GT(bytes, QFileInfo(png).size());
+}
+
+namespace {
+
+QListWidget* CrossList(TRMCrossForm& form, const char* name)
+{
+    return form.Widget()->findChild<QListWidget*>(QString::fromLatin1(name));
+}
+
+// Presses on a field of the cross-tab editor's list, moves over the other
+// list and lets go below its last entry.
+void DragField(TRMCrossForm& form, const char* from, const QString& field, const char* to)
+{
+    QListWidget* source = CrossList(form, from);
+    QListWidget* target = CrossList(form, to);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    const QList<QListWidgetItem*> found = source->findItems(field, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << field.toStdString();
+    QWidget* pressed = source->viewport();
+    const QPoint start = source->visualItemRect(found.first()).center();
+    const QPoint over =
+        pressed->mapFromGlobal(target->viewport()->mapToGlobal(QPoint(10, target->viewport()->height() - 4)));
+    QTest::mousePress(pressed, Qt::LeftButton, {}, start);
+    QTest::mouseMove(pressed, start + QPoint(0, 12));
+    QTest::mouseMove(pressed, over);
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, over);
+}
+
+QStringList Entries(TRMCrossForm& form, const char* name)
+{
+    QStringList entries;
+    QListWidget* list = CrossList(form, name);
+    for (int i = 0; list != nullptr && i < list->count(); ++i)
+        entries << list->item(i)->text();
+    return entries;
+}
+
+} // namespace
+
+// A database cross-tab put from the palette into a report title band the
+// user adds, double-clicked: its editor takes the fields dragged into rows,
+// columns and cells, OK builds it into the preview; opened again and
+// cancelled after a drag, the page keeps its objects and the cross-tab its
+// definition.
+TEST_F(ZzDesignerWalk, ACrossTabIsDefinedByDraggingFieldsAndCancelKeepsItsDefinition)
+{
+    QListWidget* list = ShowShell();
+    QStringList rows;
+    QStringList previewed;
+    bool cancelled = false;
+    DesignSeed(list, [&](TRMDesignerForm& designer) {
+        ShowPage(designer, QStringLiteral("Page1"));
+        auto* editor = dynamic_cast<TRMReportPageEditor*>(designer.PageEditor());
+        ASSERT_NE(editor, nullptr);
+        WhenShown<TRMBandTypesForm>([&](TRMBandTypesForm& chooser) {
+            Click(chooser.findChild<QRadioButton*>(QStringLiteral("Band0")));
+            Click(chooser.findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        Click(editor->FToolbarComponent->ObjectBand());
+        QWidget* surface = Surface(designer);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(300, 500), surface->mapToGlobal(QPointF(300, 500)),
+                          Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(surface, &hover);
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(300, 500));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(300, 500));
+        TRMView* title = nullptr;
+        for (int i = 0; i < designer.Page->Count(); ++i)
+            if (auto* band = dynamic_cast<TRMView*>(designer.Page->Objects(i));
+                band != nullptr && band->IsBand() && band->ClassName() == QStringLiteral("TRMBandReportTitle"))
+                title = band;
+        ASSERT_NE(title, nullptr);
+        Place(designer, QStringLiteral("TRMDBCrossView"), QPoint(title->spLeft() + 20, title->spTop() + 4));
+        TRMCrossView* cross = nullptr;
+        for (int i = 0; i < designer.Page->Count(); ++i)
+            if (auto* found = dynamic_cast<TRMCrossView*>(designer.Page->Objects(i)))
+                cross = found;
+        ASSERT_NE(cross, nullptr);
+
+        WhenShown<TRMCrossForm>([&](TRMCrossForm& form) {
+            DragField(form, "lstFields", QStringLiteral("name"), "lstRows");
+            DragField(form, "lstFields", QStringLiteral("qty"), "lstColumns");
+            DragField(form, "lstFields", QStringLiteral("price"), "lstCells");
+            rows = Entries(form, "lstRows") + Entries(form, "lstColumns") + Entries(form, "lstCells");
+            Click(form.Widget()->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, Centre(*cross));
+
+        WhenShown<TRMPreviewWindow>(
+            [&](TRMPreviewWindow& preview) {
+                previewed = shelltest::PreparedTexts(*designer.Report());
+                if (!qEnvironmentVariableIsEmpty("KELVORA_WALK_SHOTS"))
+                    preview.Widget()->grab().save(qEnvironmentVariable("KELVORA_WALK_SHOTS") + "/cross_preview.png");
+                preview.Close();
+            },
+            Built);
+        ClickToolButton(designer.ToolbarStandard->btnPreview);
+
+        WhenShown<TRMCrossForm>([&](TRMCrossForm& form) {
+            DragField(form, "lstFields", QStringLiteral("price"), "lstRows");
+            Click(form.Widget()->findChild<QPushButton*>(QStringLiteral("btnCancel")));
+            cancelled = true;
+        });
+        // The build unselected it: a click selects it again.
+        QMouseEvent over(QEvent::MouseMove, QPointF(Centre(*cross)), surface->mapToGlobal(QPointF(Centre(*cross))),
+                         Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(surface, &over);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, Centre(*cross));
+        const int objects = designer.Page->Count();
+        const std::tuple levels{cross->RowLevel(), cross->ColumnLevel(), cross->CellLevel()};
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, Centre(*cross));
+        EXPECT_EQ(designer.Page->Count(), objects);
+        EXPECT_EQ(std::tuple(cross->RowLevel(), cross->ColumnLevel(), cross->CellLevel()), levels);
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("price")}));
+    // The rows by name, the columns by quantity, the prices in the cells.
+    for (const char* text : {"示例", "sample", "2", "3", "1.5"})
+        EXPECT_TRUE(previewed.contains(QString::fromUtf8(text))) << text << '\n' << previewed.join(u'\n').toStdString();
+    // Only the question whether to keep the changes when the designer closed.
+    EXPECT_EQ(noted->boxes.size(), 1) << noted->boxes.join(u'\n').toStdString();
 }
