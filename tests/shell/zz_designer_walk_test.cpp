@@ -549,13 +549,25 @@ QStringList Entries(TRMCrossForm& form, const char* name)
     return entries;
 }
 
+// The names of the page's objects that start with the cross-tab's name
+// (its templates).
+QStringList TemplateNames(TRMCustomPage& page, const TRMCrossView& cross)
+{
+    QStringList names;
+    for (int i = 0; i < page.Count(); ++i)
+        if (auto* view = dynamic_cast<TRMView*>(page.Objects(i));
+            view != nullptr && view != &cross && view->Name().startsWith(cross.Name()))
+            names << view->Name();
+    return names;
+}
+
 } // namespace
 
 // A database cross-tab put from the palette into a report title band the
 // user adds, double-clicked: its editor takes the fields dragged into rows,
 // columns and cells, OK builds it into the preview; opened again and
 // cancelled after a drag, the page keeps its objects and the cross-tab its
-// definition.
+// definition and its templates' names.
 TEST_F(ZzDesignerWalk, ACrossTabIsDefinedByDraggingFieldsAndCancelKeepsItsDefinition)
 {
     QListWidget* list = ShowShell();
@@ -621,9 +633,13 @@ TEST_F(ZzDesignerWalk, ACrossTabIsDefinedByDraggingFieldsAndCancelKeepsItsDefini
         QTest::mouseClick(surface, Qt::LeftButton, {}, Centre(*cross));
         const int objects = designer.Page->Count();
         const std::tuple levels{cross->RowLevel(), cross->ColumnLevel(), cross->CellLevel()};
+        const QStringList names = TemplateNames(*designer.Page, *cross);
         QTest::mouseDClick(surface, Qt::LeftButton, {}, Centre(*cross));
         EXPECT_EQ(designer.Page->Count(), objects);
         EXPECT_EQ(std::tuple(cross->RowLevel(), cross->ColumnLevel(), cross->CellLevel()), levels);
+        // The templates carry the cross-tab's name, before and after.
+        EXPECT_EQ(names.size(), 14) << names.join(u' ').toStdString();
+        EXPECT_EQ(TemplateNames(*designer.Page, *cross), names);
     });
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("price")}));
