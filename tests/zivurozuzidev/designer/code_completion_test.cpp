@@ -8,14 +8,12 @@
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/script_values.h"
 
-#include <QPlainTextEdit>
-#include <QTest>
 #include <gtest/gtest.h>
 
 // Code completion: the expression before the caret, the members listed for
 // the object it names (walked without running any member but property
-// readers), the insert texts, the list's painting and the list on an
-// editor.
+// readers), the insert texts and the list's painting; the list on the
+// script page's editor is tested with the script page.
 namespace {
 
 using namespace zivurozuzidev;
@@ -250,36 +248,6 @@ TEST(CompletionPainting, LabelsInTheirColoursAndNamesInBold)
     list.setCurrentRow(2);
     const QImage image = list.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_TRUE(testsupport::MatchesGolden(image, QStringLiteral("zivurozuzidev/code_completion_list"), 8));
-}
-
-TEST_F(Completion, TheListOpensOnCtrlLAndAFullStopAndInsertsTheChosenEntry)
-{
-    QPlainTextEdit editor;
-    auto* list = new TRMCompletionList(editor, [this] { return &report; });
-    editor.resize(400, 200);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    editor.setFocus();
-    QTest::keyClicks(&editor, QStringLiteral("x := M1"));
-    QTest::keyClick(&editor, Qt::Key_Period);
-    QTRY_VERIFY(list->isVisible());
-    EXPECT_EQ(list->width(), 450);
-    EXPECT_GT(list->count(), 5);
-    list->setCurrentRow(int(list->Shown().Inserts.indexOf(QStringLiteral("Next"))));
-    QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(editor.toPlainText(), QStringLiteral("x := M1.Next"));
-
-    QTest::keyClick(&editor, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_FALSE(list->isVisible());
-    editor.setPlainText(QStringLiteral("Page1."));
-    editor.moveCursor(QTextCursor::End);
-    QTest::keyClick(&editor, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_TRUE(list->isVisible());
-    QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Page1."));
-    EXPECT_TRUE(RecordingView::Calls().isEmpty());
 }
 
 } // namespace

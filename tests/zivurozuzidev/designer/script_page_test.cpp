@@ -1,6 +1,8 @@
 #include "designer_fixture.h"
 #include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/window/code_completion.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
 #include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/designer/window/standard_toolbar.h"
@@ -140,6 +142,74 @@ TEST(ScriptPage, TheErrorPanel)
     EXPECT_TRUE(window.FErrorMsg->text().isEmpty());
     window.FTab1->setCurrentIndex(0);
     EXPECT_FALSE(window.FErrorMsgPan->isVisible());
+}
+
+// Code completion on the script page: a typed full stop after a memo's
+// name lists its members and Enter inserts the chosen one at the caret;
+// Ctrl+L lists a page's; Escape closes the list and leaves the text; a
+// name that stands for nothing offers nothing.
+TEST(ScriptPage, CompletionListsTheMembersOfTheNameBeforeTheCaret)
+{
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    auto* memo = f.report->Pages().Pages(1)->AddObject(std::make_unique<TRMMemoView>());
+    memo->SetName(QStringLiteral("M1"));
+    TRMDesignerForm& window = f.Show();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.FTab1->setCurrentIndex(0);
+    TRMSynEditor& editor = *window.FCodeMemo;
+    auto* list = editor.findChild<TRMCompletionList*>(QStringLiteral("CodeCompletion"));
+    ASSERT_NE(list, nullptr);
+    window.SetEditorScriptText(QStringLiteral("begin\n  x := M1\nend."));
+    editor.setCursorPosition(1, 9);
+    editor.setFocus();
+    QTest::keyClick(editor.viewport(), Qt::Key_Period, {}, '.');
+    QTRY_VERIFY(list->isVisible());
+    EXPECT_EQ(list->width(), 450);
+    // Below the caret's line (the window's frame may shift it a little).
+    const QPoint caret = editor.viewport()->mapToGlobal(editor.CaretRect().bottomLeft());
+    EXPECT_LE((list->pos() - caret).manhattanLength(), 6) << list->pos().x() << ',' << list->pos().y();
+    EXPECT_TRUE(editor.viewport()->rect().contains(editor.CaretRect()));
+    const qsizetype name = list->Shown().Items.indexOf(QStringLiteral("property    Name: TComponentName"));
+    ASSERT_GE(name, 0) << list->Shown().Items.join(u'\n').toStdString();
+    list->setCurrentRow(int(name));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(editor.Text(), QStringLiteral("begin\n  x := M1.Name\nend."));
+    EXPECT_EQ(editor.SelStart(), 20);
+    EXPECT_TRUE(window.Modified());
+
+    window.SetEditorScriptText(QStringLiteral("P1.\nNobody."));
+    editor.setCursorPosition(0, 3);
+    QTest::keyClick(editor.viewport(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->Shown().Inserts.contains(QStringLiteral("FindObject(aObjectName: string)")));
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(editor.Text(), QStringLiteral("P1.\nNobody."));
+    editor.setCursorPosition(1, 7);
+    QTest::keyClick(editor.viewport(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(list->isVisible());
+}
+
+// A script the designer may not edit offers no completion.
+TEST(ScriptPage, NoCompletionOnAReadOnlyScript)
+{
+    TDesignerFixture f;
+    f.AddPages({"P1"});
+    TRMDesigner component(nullptr);
+    component.SetDesignerRestrictions(RMDesignerRestrictionBit(rmdtDontEditScript));
+    TRMDesignerForm& window = f.Show();
+    window.show();
+    window.FTab1->setCurrentIndex(0);
+    window.SetEditorScriptText(QStringLiteral("P1."));
+    window.FCodeMemo->setCursorPosition(0, 3);
+    QTest::keyClick(window.FCodeMemo->viewport(), Qt::Key_L, Qt::ControlModifier);
+    auto* list = window.FCodeMemo->findChild<TRMCompletionList*>(QStringLiteral("CodeCompletion"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(window.FCodeMemo->Text(), QStringLiteral("P1."));
 }
 
 } // namespace

@@ -76,8 +76,10 @@ TEST(WizardRegistry, ListsEachClassOnceInOrderUntilShutdown)
 #include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/designer/window/designer_component.h"
+#include "zivurozuzidev/designer/window/standard_toolbar.h"
 #include "zivurozuzidev/designer/wizards/templ_form.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
 
 #include <QDir>
 #include <QLabel>
@@ -216,7 +218,8 @@ TEST_F(NewReport, ATemplateReplacesTheReportAfterTheSaveQuestion)
 }
 
 // A wizard registered twice is listed once; the report it makes replaces
-// the current one, and a wizard that makes none changes nothing.
+// the current one and is unsaved work (closing would ask, Save is enabled),
+// and a wizard that makes none changes nothing.
 TEST_F(NewReport, AWizardsReport)
 {
     RMRegisterWizard(RMWizardClass<TOnePageWizard>());
@@ -236,12 +239,15 @@ TEST_F(NewReport, AWizardsReport)
     user->scripts.push_back(chooseWizard);
     window.FileNew();
     EXPECT_EQ(f.PageNames(), QStringList({"Data", "Old"}));
+    EXPECT_FALSE(window.Modified());
 
     TOnePageWizard::makes = true;
     user->scripts.push_back(chooseWizard);
     window.FileNew();
     EXPECT_EQ(f.PageNames(), QStringList({"Data", "FromWizard"}));
     EXPECT_EQ(window.FCurPage, 1);
+    EXPECT_TRUE(window.Modified());
+    EXPECT_TRUE(window.ToolbarStandard->btnFileSave->Enabled());
     EXPECT_TRUE(user->boxes.isEmpty()) << user->boxes.join('\n').toStdString();
 }
 

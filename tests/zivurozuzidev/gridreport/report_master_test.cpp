@@ -295,6 +295,7 @@ TEST(GridReportMaster, CellsTakeTheColumnsLookAndTheDatasetsName)
     TRMGridReportMaster master(nullptr);
     master.SetAutoAppendBlank(true);
     master.SetAutoHCenter(true);
+    master.ReportDataTree()->Clear();
     Build(*master.ReportDataTree(), QStringLiteral("A B C"));
     TRMTree& tree = *master.ReportDataTree();
     TRMColumnInfo& a = *tree.GetItem(0)->ColumnInfo();
@@ -329,7 +330,7 @@ TEST(GridReportMaster, CellsTakeTheColumnsLookAndTheDatasetsName)
     EXPECT_EQ(master.Report()->Pages().Count(), 1);
 }
 
-TEST(GridReportMaster, AnEmptyTreeGivesABarePageAndAHugeFieldStaysWithinThePaper)
+TEST(GridReportMaster, AnEmptyTreeGivesABarePageAndAHugeFieldStaysWithinThePrintedWidth)
 {
     TRMGridReportMaster master(nullptr);
     ASSERT_TRUE(master.CreateReport());
@@ -343,8 +344,23 @@ TEST(GridReportMaster, AnEmptyTreeGivesABarePageAndAHugeFieldStaysWithinThePaper
     Build(*master.ReportDataTree(), QStringLiteral("A"));
     ASSERT_TRUE(master.CreateReport());
     page = dynamic_cast<TRMGridReportPage*>(master.Report()->Pages().Pages(0));
-    EXPECT_GT(page->Grid()->ColWidths(1), 100'000);
-    EXPECT_LE(page->Grid()->ColWidths(1), RMMaxReportMasterColumnWidth());
+    // As wide as the page prints: wider, its centred text would lie
+    // outside the printed page.
+    const int printable =
+        page->PrinterInfo.ScreenPageWidth - page->spMargin(pmLeft) - page->spMargin(pmRight);
+    ASSERT_GT(printable, 500);
+    EXPECT_EQ(page->Grid()->ColWidths(1), printable);
+
+    // Three text columns of a database's 20,000 letters share the page.
+    WideDataset text(nullptr, 20'000);
+    text.SetName(QStringLiteral("Text"));
+    master.SetDataSet(&text);
+    master.ReportDataTree()->Clear();
+    Build(*master.ReportDataTree(), QStringLiteral("A B C"));
+    ASSERT_TRUE(master.CreateReport());
+    page = dynamic_cast<TRMGridReportPage*>(master.Report()->Pages().Pages(0));
+    for (int col = 1; col <= 3; ++col)
+        EXPECT_EQ(page->Grid()->ColWidths(col), printable / 3) << col;
 }
 
 TEST(GridReportMaster, TreesThatCannotBeBuiltLeaveTheReportAsItWas)

@@ -471,12 +471,16 @@ TEST_F(CrossForm, OkReplacesTheDefinitionAndCancelKeepsIt)
     EXPECT_EQ(designer.events, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
     EXPECT_EQ(cross->Name(), QStringLiteral("DBCross1"));
     cross->SetName(QString());
-    EXPECT_EQ(Save(*cross), copied) << "the copy's record but for the name";
+    cross->NameMemoViews();
+    EXPECT_EQ(Save(*cross), copied) << "the copy's record but for the names";
     cross->SetName(QStringLiteral("DBCross1"));
+    cross->NameMemoViews();
     EXPECT_EQ(Lines(*cross->RowFields()), QStringList{QStringLiteral("customer")});
     EXPECT_TRUE(cross->GetRowTotal(0));
     QStringList after = Names(*page);
-    EXPECT_EQ(after.filter(QStringLiteral("DBCross")).size(), 1);
+    // The templates are named after the cross-tab again, not as the
+    // nameless copy named them: all but the title.
+    EXPECT_EQ(after.filter(QStringLiteral("DBCross1")).size(), after.size() - 1);
     EXPECT_EQ(after.size(), 2 + int(cross->CornerMemoViews().size() + cross->ColumnMemoViews().size() +
                                         cross->ColumnTotalMemoViews().size() + cross->RowMemoViews().size() +
                                         cross->RowTotalMemoViews().size() + cross->CellMemoViews().size() +

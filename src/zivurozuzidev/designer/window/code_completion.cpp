@@ -8,15 +8,14 @@
 #include "zivurozuzidev/core/model/dictionary.h"
 #include "zivurozuzidev/core/model/persistent.h"
 #include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/interpreter_args.h"
 #include "zivurozuzidev/script/script_values.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSet>
-#include <QTextBlock>
 #include <QTimer>
 
 namespace zivurozuzidev {
@@ -408,7 +407,7 @@ void TRMCompletionItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
 
 // --- the list --------------------------------------------------------------------
 
-TRMCompletionList::TRMCompletionList(QPlainTextEdit& editor, std::function<TRMReport*()> report)
+TRMCompletionList::TRMCompletionList(TRMSynEditor& editor, std::function<TRMReport*()> report)
     : QListWidget(&editor), editor_(editor), report_(std::move(report))
 {
     setObjectName(QStringLiteral("CodeCompletion"));
@@ -423,11 +422,16 @@ TRMCompletionList::TRMCompletionList(QPlainTextEdit& editor, std::function<TRMRe
 bool TRMCompletionList::Execute()
 {
     TRMReport* report = report_ ? report_() : nullptr;
-    if (report == nullptr)
+    if (report == nullptr || editor_.isReadOnly())
         return false;
-    const QTextCursor cursor = editor_.textCursor();
+    int line = 0;
+    int column = 0;
+    editor_.getCursorPosition(&line, &column);
+    QString text = editor_.text(line);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
     TRMCompletionItems items;
-    if (!RMFillCompletion(*report, cursor.block().text(), cursor.positionInBlock(), items))
+    if (!RMFillCompletion(*report, text, column, items))
         return false;
     shown_ = std::move(items);
     clear();
@@ -438,8 +442,7 @@ bool TRMCompletionList::Execute()
     setCurrentRow(0);
     const int rowHeight = std::max(sizeHintForRow(0), fontMetrics().height() + 4);
     resize(450, rowHeight * 16 + 2 * frameWidth());
-    const QRect caret = editor_.cursorRect();
-    move(editor_.viewport()->mapToGlobal(caret.bottomLeft()));
+    move(editor_.viewport()->mapToGlobal(editor_.CaretRect().bottomLeft()));
     show();
     setFocus();
     return true;
@@ -449,7 +452,7 @@ void TRMCompletionList::Choose()
 {
     const int row = currentRow();
     if (row >= 0 && row < shown_.Inserts.size())
-        editor_.textCursor().insertText(shown_.Inserts[row]);
+        editor_.SetSelText(shown_.Inserts[row]);
     hide();
     editor_.setFocus();
 }

@@ -7,8 +7,6 @@
 #include <functional>
 #include <vector>
 
-class QPlainTextEdit;
-
 // Code completion on the script page: the name before the caret and a full
 // stop (or Ctrl+L) list the members a script can reach of the object that
 // name stands for, each labelled property, procedure, function or var.
@@ -22,6 +20,7 @@ class QPlainTextEdit;
 namespace zivurozuzidev {
 
 class TRMReport;
+class TRMSynEditor;
 
 // A row of the signature table: how a member's entry reads. FuncType: 0
 // function, 1 procedure, 2 var.
@@ -80,13 +79,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// The completion list of a script editor: a popup of 16 rows in a window
-// 450 pixels wide in "Courier New" 10, opened by Ctrl+L or a typed full
-// stop, filled from the report the getter answers; Enter or a double click
-// inserts the chosen entry at the caret, Escape closes it.
+// The completion list of the script page's editor: a popup of 16 rows in a
+// window 450 pixels wide in "Courier New" 10 below the caret, opened by
+// Ctrl+L or a typed full stop, filled from the report the getter answers;
+// Enter or a double click inserts the chosen entry at the caret, Escape
+// closes it. A read-only editor offers nothing.
 class TRMCompletionList : public QListWidget {
 public:
-    TRMCompletionList(QPlainTextEdit& editor, std::function<TRMReport*()> report);
+    TRMCompletionList(TRMSynEditor& editor, std::function<TRMReport*()> report);
 
     // Fills and opens the list for the caret's line; false when there is
     // nothing to offer.
@@ -100,7 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QPlainTextEdit& editor_;
+    TRMSynEditor& editor_;
     std::function<TRMReport*()> report_;
     TRMCompletionItems shown_;
 };

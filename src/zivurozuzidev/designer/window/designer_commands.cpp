@@ -144,6 +144,10 @@ void TRMDesignerForm::FileNew()
     }
     CheckReportPages();
     ShowReplacedReport(RMLoadStr(47209));
+    // What a wizard built from the user's answers exists nowhere else:
+    // closing must ask for it and Save must offer to keep it.
+    if (form.atype != 1)
+        SetModified(true);
 }
 
 void TRMDesignerForm::Open(const QString& fileName)

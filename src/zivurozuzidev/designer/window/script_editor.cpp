@@ -111,6 +111,15 @@ void TRMSynEditor::ClearUndo()
     SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
 }
 
+QRect TRMSynEditor::CaretRect() const
+{
+    const long at = SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int x = int(SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at));
+    const int y = int(SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at));
+    const int height = int(SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, CaretLine()));
+    return QRect(x, y, 1, height);
+}
+
 bool TRMSynEditor::Accepts(const QMimeData* data) const
 {
     return data != nullptr && !isReadOnly() && OnDragOver && OnDragOver(*data);

@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -33,6 +34,9 @@ public:
     // selection.
     void SetSelText(const QString& text);
     void ClearUndo();
+    // The caret's place in the viewport: its left edge, the line's top and
+    // height.
+    QRect CaretRect() const;
 
     // Whether a drag may drop here (the editor being writable is checked
     // first); what a drop does.

@@ -3,6 +3,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/designer/dialogs/expression_builder.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/window/code_completion.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_tabs.h"
@@ -60,6 +61,9 @@ void TRMDesignerForm::BuildScriptPage(QVBoxLayout& column)
         return data.hasFormat(QString::fromLatin1(RMFieldReferenceMimeType));
     };
     FCodeMemo->OnDragDrop = [this](const QMimeData& data) { DropField(data); };
+    // The editor owns its completion list; it lists from the report being
+    // designed, whichever that is at the time.
+    new TRMCompletionList(*FCodeMemo, [this] { return Report(); });
 }
 
 void TRMDesignerForm::ShowScriptPage(bool shown)

@@ -694,12 +694,18 @@ void TRMGridReportMaster::FillDataCell(TRMGridReportPage& page, const TRMColumnI
         const QString real = source->Dictionary()->GetRealFieldName(DataSet(), info.DataFieldName());
         const qint64 letters = DataSet()->FieldWidth(real);
         if (letters > 0) {
-            // A memo field may report millions of letters: no column is
-            // wider than the longest paper.
+            // A memo field may report millions of letters, and a text
+            // column of a database thousands it never holds: a measured
+            // column takes at most its share of the printed width (of the
+            // longest paper when the page has no size yet), so every
+            // column's text shows on the page.
+            const int printable = page.PrinterInfo.ScreenPageWidth - page.spMargin(pmLeft) - page.spMargin(pmRight);
+            const int columns = std::max(1, grid.ColCount() - 1);
+            const int widest = printable > 0 ? std::min(printable / columns, RMMaxReportMasterColumnWidth())
+                                             : RMMaxReportMasterColumnWidth();
             const int letter = std::max(1, RMScreenTextWidth(QStringLiteral("a"), *info.DataFont()));
-            const qint64 fit = std::min<qint64>(letters, RMMaxReportMasterColumnWidth() / letter);
-            width = std::min(RMMaxReportMasterColumnWidth(),
-                             RMScreenTextWidth(QString(qsizetype(fit), QLatin1Char('a')), *info.DataFont()));
+            const qint64 fit = std::min<qint64>(letters, widest / letter + 1);
+            width = std::min(widest, RMScreenTextWidth(QString(qsizetype(fit), QLatin1Char('a')), *info.DataFont()));
         }
     }
     if (width > 0)

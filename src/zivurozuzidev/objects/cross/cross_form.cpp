@@ -700,6 +700,9 @@ void TRMCrossForm::FormDestroy(bool ok)
     FCross->SetName(name);
     FCross->Selected = selected;
     FCross->AdjustMemoViews();
+    // The templates came from the nameless copy: they take the cross-tab's
+    // name again, or the next copy's templates would be named as they are.
+    FCross->NameMemoViews();
 }
 
 void TRMCrossView::ShowEditor()
