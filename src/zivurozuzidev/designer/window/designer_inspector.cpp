@@ -103,6 +103,11 @@ bool TRMDesignerForm::FunctionExists(const QString& functionName)
 
 bool TRMDesignerForm::DefineMethod(const QString& functionName, const QString& functionDefine)
 {
+    // A bare main block takes no procedures: it becomes the unit's Main.
+    const QString script = GetEditorScriptText();
+    const QString unit = RMMainBlockAsUnit(script);
+    if (unit != script)
+        SetEditorScriptText(unit);
     TRMCodeGenEngine& engine = EngineOver(*this);
     if (!engine.CompileScript()) {
         platform::MessageDlg(QStringLiteral("脚本有错误，无法添加事件过程“%1”：\n%2").arg(functionName, engine.CompileError()),
