@@ -138,6 +138,12 @@ TEST(InspForm, EventHandlers)
     EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure Memo1_OnBeforePrint(Sender: TObject);\nbegin"));
     EXPECT_EQ(w.window->FTab1->currentIndex(), 0) << "the script page shows the handler";
     EXPECT_EQ(w.window->FScriptCaretLine, 4);
+    // Typing goes into the handler's body.
+    QWidget* code = w.window->findChild<QWidget*>(QStringLiteral("FCodeMemo"));
+    ASSERT_NE(code, nullptr);
+    QTest::keyClicks(code, QStringLiteral("x"));
+    EXPECT_EQ(w.window->GetEditorScriptText().split('\n').value(4), "x");
+    QTest::keyClick(code, Qt::Key_Backspace);
     EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "Memo1_OnBeforePrint");
 
     w.Type("OnBeforePrint", "PrintMemo");

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/inspector/code_gen_engine.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -129,6 +130,9 @@ bool TRMDesignerForm::GotoMethod(const QString& functionName)
         return false;
     FTab1->setCurrentIndex(0);
     FScriptCaretLine = line;
+    // The caret goes into the body, where the user types next.
+    FCodeMemo->SetCaretLine(line);
+    FCodeMemo->setFocus();
     return true;
 }
 
