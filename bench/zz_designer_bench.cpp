@@ -43,6 +43,7 @@
 #include "zivurozuzidev/designer/window/code_completion.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/script/adapter_registry.h"
+#include "zivurozuzidev/preview/preview_panel.h"
 #include "zivurozuzidev/preview/preview_startup.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
@@ -54,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -149,6 +151,90 @@ void BM_ZzDesignerSameClassSwitches(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZzDesignerSameClassSwitches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// File > Open of the saved template in a shown designer, to its first
+// paint, beside the template's load alone (floor;
+// --benchmark_filter='BM_ZzDesignerFileOpen|BM_ZzTemplateLoad'): the
+// designer's share is what opening adds to the load.
+void BM_ZzDesignerFileOpen(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    for (auto _ : state) {
+        shown->Open(TemplateFile());
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(shown->Objects().size());
+    }
+}
+BENCHMARK(BM_ZzDesignerFileOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ZzTemplateLoad(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    for (auto _ : state) {
+        report->LoadFromFile(TemplateFile());
+        benchmark::DoNotOptimize(report->Pages().Count());
+    }
+}
+BENCHMARK(BM_ZzTemplateLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Closes the preview window once it shows its built pages and has
+// painted them.
+class TPreviewCloser {
+public:
+    TPreviewCloser()
+    {
+        poll_.setInterval(1);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* preview = modal != nullptr ? modal->findChild<TRMPreview*>() : nullptr;
+            if (preview == nullptr || preview->Report() == nullptr || preview->PrepareReportFlag() ||
+                preview->Report()->Busy() || preview->TotalPages() == 0)
+                return;
+            modal->repaint();
+            modal->close();
+        });
+        poll_.start();
+    }
+
+private:
+    QTimer poll_;
+};
+
+// The designer's Preview of the template to the preview's first paint and
+// back to the page, beside the same report's ShowReport to its first paint
+// and closed (floor; --benchmark_filter='BM_ZzDesignerPreview|BM_ZzShowReportFloor').
+void BM_ZzDesignerPreview(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    const std::unique_ptr<TRMDesignerForm> shown = ShowTemplate(owner);
+    for (auto _ : state) {
+        TPreviewCloser closer;
+        shown->Preview();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(shown->Objects().size());
+    }
+}
+BENCHMARK(BM_ZzDesignerPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ZzShowReportFloor(benchmark::State& state)
+{
+    Setup();
+    platform::TComponent owner(nullptr);
+    auto* report = new TRMReport(&owner);
+    report->LoadFromFile(TemplateFile());
+    for (auto _ : state) {
+        TPreviewCloser closer;
+        report->ShowReport();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(report->Pages().Count());
+    }
+}
+BENCHMARK(BM_ZzShowReportFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A megabyte of text in lines of 64 characters.
 const QString& MegabyteText()

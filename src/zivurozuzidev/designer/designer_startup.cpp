@@ -108,6 +108,7 @@ void RMDesignerStartup()
                 form.ReportInfo.Comment};
         return true;
     };
+    RMDesignerEntries().OptionsDialog = RMShowDesignerOptions;
     RMRegisterCompletionSignatures();
     for (const TShapeEntry& shape : kShapes)
         RMRegisterCategoryObject(kShapeCategory, QString(), false, shape.DefaultValue, shape.HintId,
@@ -129,6 +130,7 @@ void RMDesignerShutdown()
     RMDesignerEntries().ObjectEditor = nullptr;
     RMDesignerEntries().DictionaryDialog = nullptr;
     RMDesignerEntries().ReportInfoDialog = nullptr;
+    RMDesignerEntries().OptionsDialog = nullptr;
     RMFreeWizardList();
     RMLastVariableFolder().clear();
     if (charsetSubscription != 0) {

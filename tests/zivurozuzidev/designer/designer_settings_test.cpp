@@ -123,6 +123,7 @@ TEST(DesignerSettings, TheOptionsDialog)
     f.AddPages({"P1"});
     TRMDesignerForm& window = f.Show();
     std::function<bool(TRMDesignerOptionValues&)> user;
+    const auto dialog = RMDesignerEntries().OptionsDialog;
     RMDesignerEntries().OptionsDialog = [&user](TRMDesignerOptionValues& v) { return user(v); };
 
     user = [](TRMDesignerOptionValues& v) {
@@ -156,7 +157,7 @@ TEST(DesignerSettings, TheOptionsDialog)
     EXPECT_DOUBLE_EQ(window.GridOptions.SaveGridSizeIN, 0.5);
     EXPECT_TRUE(window.GridOptions.SaveShowGrid);
     EXPECT_TRUE(window.Modified());
-    RMDesignerEntries().OptionsDialog = nullptr;
+    RMDesignerEntries().OptionsDialog = dialog;
     f.window.reset();
     EXPECT_EQ(Store().ReadInteger(kSection, "DeignerUnits", -1), 1);
     EXPECT_EQ(Store().ReadInteger(kSection, "GridSizeIN", -1), 500);

@@ -3,6 +3,7 @@
 #include "platform/graphics/canvas.h"
 #include "zivurozuzidev/core/model/named_items.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
+#include "zivurozuzidev/designer/inspector/code_gen_engine.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
 
@@ -137,6 +138,12 @@ TEST(InspForm, EventHandlers)
     EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure Memo1_OnBeforePrint(Sender: TObject);\nbegin"));
     EXPECT_EQ(w.window->FTab1->currentIndex(), 0) << "the script page shows the handler";
     EXPECT_EQ(w.window->FScriptCaretLine, 4);
+    // Typing goes into the handler's body.
+    QWidget* code = w.window->findChild<QWidget*>(QStringLiteral("FCodeMemo"));
+    ASSERT_NE(code, nullptr);
+    QTest::keyClicks(code, QStringLiteral("x"));
+    EXPECT_EQ(w.window->GetEditorScriptText().split('\n').value(4), "x");
+    QTest::keyClick(code, Qt::Key_Backspace);
     EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "Memo1_OnBeforePrint");
 
     w.Type("OnBeforePrint", "PrintMemo");
@@ -154,6 +161,28 @@ TEST(InspForm, EventHandlers)
     w.Type("OnBeforePrint", "");
     EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "");
     EXPECT_TRUE(w.window->GetEditorScriptText().contains("procedure PrintMemo(")) << "unbinding keeps the procedure";
+}
+
+// A report whose script is a bare main block (as the program's seed
+// template has) takes a handler: the block becomes the unit's Main and
+// the handler goes before it, with no message.
+TEST(InspForm, AHandlerForABareMainBlock)
+{
+    TPromptsScope prompts;
+    TInspWindow w;
+    w.window->SetEditorScriptText("begin\r\n  x := 1;\r\nend.");
+    QTest::mouseClick(w.Form().Tab(), Qt::LeftButton, {}, w.Form().Tab()->tabRect(1).center());
+    TRMPropertyInspectorItem* row = w.Insp().FindItem("OnBeforePrint");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(w.Insp().viewport(), Qt::LeftButton, {}, w.Insp().CellRect(0, row->Row()).center());
+    QTest::mouseDClick(w.Insp().InplaceEditor()->Edit(), Qt::LeftButton);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+    EXPECT_EQ(w.report->ReportEventVars()->GetEventPropVar(w.memo, "OnBeforePrint"), "Memo1_OnBeforePrint");
+    const QString script = w.window->GetEditorScriptText();
+    EXPECT_TRUE(script.startsWith("Unit Report;\n")) << script.toStdString();
+    EXPECT_TRUE(script.contains("procedure Memo1_OnBeforePrint(Sender: TObject);\nbegin")) << script.toStdString();
+    EXPECT_TRUE(script.contains("procedure Main;\nbegin\n  x := 1;\nend;")) << script.toStdString();
+    EXPECT_TRUE(w.window->CodeGenEngine().CompileScript()) << w.window->CodeGenEngine().CompileError().toStdString();
 }
 
 // Keys typed in the inspector edit its text: Delete leaves the object.

@@ -3,6 +3,7 @@
 #include "platform/graphics/graphic.h"
 #include "zivurozuzidev/designer/dialogs/small_dialogs.h"
 
+#include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -37,7 +38,10 @@ TEST(SmallDialogs, ReportInformationChangesOnlyOnOk)
         TypeInto(form.edtTitle, QStringLiteral("不要"));
         Click(form.btnCancel);
     });
-    EXPECT_FALSE(RMEditReportInfo(*w.window));
+    // Report > Report properties, as the menu runs it.
+    QAction* properties = w.window->findChild<QAction*>(QStringLiteral("padReportOptions"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
     EXPECT_EQ(w.report->Title, "旧标题");
     EXPECT_FALSE(w.window->Modified());
     user->scripts.push_back([](QDialog& dialog) {
@@ -47,7 +51,7 @@ TEST(SmallDialogs, ReportInformationChangesOnlyOnOk)
         form.memComment->setPlainText(QStringLiteral("第一行\n第二行"));
         Click(form.btnOK);
     });
-    EXPECT_TRUE(RMEditReportInfo(*w.window));
+    properties->trigger();
     EXPECT_EQ(w.report->Title, "月报");
     EXPECT_EQ(w.report->Copyright, "(c) 2026");
     EXPECT_EQ(w.report->Comment, "第一行\n第二行");
@@ -73,13 +77,15 @@ TEST(SmallDialogs, OptionsUnits)
     for (const auto& c : cases) {
         zzdesigner::TLayoutWindow w;
         w.report->SetUnitType(c.before);
+        w.window->GridOptions.UnitType = c.before;
         zzdesigner::TDialogUserScope user;
         user->scripts.push_back([&c](QDialog& dialog) {
             Click(dialog.findChild<QRadioButton*>(QString::fromLatin1(c.radio)));
             Click(dynamic_cast<TRMDesOptionsForm&>(dialog).btnOK);
         });
-        EXPECT_TRUE(RMEditDesignerOptions(*w.window)) << c.radio;
+        EXPECT_TRUE(w.window->DoOnMenuEditOptionsClick()) << c.radio;
         EXPECT_EQ(w.report->UnitType(), c.after) << int(c.before) << " " << c.radio;
+        EXPECT_EQ(w.window->GridOptions.SaveUnitType, c.after) << int(c.before) << " " << c.radio;
     }
 }
 
@@ -109,7 +115,7 @@ TEST(SmallDialogs, OptionsRefuseBadGridSizes)
             stayed = form.isVisible() && form.result() != QDialog::Accepted;
             Click(form.btnCancel);
         });
-        EXPECT_FALSE(RMEditDesignerOptions(*w.window)) << c.text.toStdString();
+        EXPECT_FALSE(w.window->DoOnMenuEditOptionsClick()) << c.text.toStdString();
         EXPECT_TRUE(stayed) << c.text.toStdString();
         ASSERT_EQ(user->boxes.size(), 1) << c.text.toStdString();
         EXPECT_TRUE(user->boxes[0].contains(QString::fromUtf8(c.named))) << user->boxes[0].toStdString();
@@ -118,20 +124,27 @@ TEST(SmallDialogs, OptionsRefuseBadGridSizes)
     }
 }
 
+// OK takes the options back and keeps them as the ones to store.
 TEST(SmallDialogs, OptionsAreTakenBackOnOk)
 {
     zzdesigner::TLayoutWindow w;
     zzdesigner::TDialogUserScope user;
     user->scripts.push_back([](QDialog& dialog) {
         auto& form = dynamic_cast<TRMDesOptionsForm&>(dialog);
+        EXPECT_EQ(form.edtPT->text(), "8");
         Click(form.chkIN);
         TypeInto(form.edtIN, QStringLiteral("0.2"));
         form.CB1->setChecked(true);
         Click(form.btnOK);
     });
-    EXPECT_TRUE(RMEditDesignerOptions(*w.window));
+    // The page editor's Tools menu runs the designer's options command.
+    QAction* options = w.window->findChild<QAction*>(QStringLiteral("padOptions"));
+    ASSERT_NE(options, nullptr);
+    options->trigger();
     EXPECT_EQ(w.report->UnitType(), TRMUnitType::rmutInches);
     EXPECT_DOUBLE_EQ(w.window->GridOptions.GridSizeIN, 0.2);
+    EXPECT_DOUBLE_EQ(w.window->GridOptions.SaveGridSizeIN, 0.2);
+    EXPECT_EQ(w.window->GridOptions.GridSizePT, 8);
     EXPECT_TRUE(w.window->GridOptions.ShowGrid);
     EXPECT_TRUE(w.window->Modified());
 }

@@ -9,6 +9,7 @@
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/designer/dialogs/dialog_parts.h"
+#include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -210,10 +212,12 @@ QString TRMDesOptionsForm::GridSizeFault() const
         {edtPT, "象素栅格", 1, true},
         {edtDialogForm, "对话框窗体栅格", 1, true},
     };
+    // The sizes are written and read in the process's number format.
+    const QLocale locale;
     for (const auto& size : sizes) {
         const QString text = size.edit->text().trimmed();
         bool ok = false;
-        const double value = size.whole ? text.toInt(&ok) : text.toDouble(&ok);
+        const double value = size.whole ? locale.toInt(text, &ok) : locale.toDouble(text, &ok);
         const QString name = QString::fromUtf8(size.name);
         if (!ok || !std::isfinite(value))
             return QStringLiteral("%1的大小“%2”不是数字。").arg(name, text);
@@ -315,59 +319,40 @@ void TRMTemplNewForm::ShowPicture()
 
 // --- the designer's commands --------------------------------------------------
 
-bool RMEditReportInfo(TRMDesignerForm& designer)
+bool RMShowDesignerOptions(TRMDesignerOptionValues& values)
 {
-    TRMReport& report = *designer.Report();
-    TRMReportProperty form(&designer);
-    form.ReportInfo = {report.Title, report.Author, report.Company, report.Copyright, report.Comment};
-    if (!form.Execute())
-        return false;
-    report.Title = form.ReportInfo.Title;
-    report.Author = form.ReportInfo.Author;
-    report.Company = form.ReportInfo.Company;
-    report.Copyright = form.ReportInfo.CopyRight;
-    report.Comment = form.ReportInfo.Comment;
-    designer.SetModified(true);
-    return true;
-}
-
-bool RMEditDesignerOptions(TRMDesignerForm& designer)
-{
-    TRMReport& report = *designer.Report();
-    TRMDesignerGridOptions& grid = designer.GridOptions;
-    TRMDesOptionsForm form(&designer);
-    form.ShowUnit(report.UnitType());
-    form.edtCM->setText(QString::number(grid.GridSizeCM));
-    form.edtIN->setText(QString::number(grid.GridSizeIN));
-    form.edtPT->setText(QString::number(grid.GridSizePT));
-    form.edtDialogForm->setText(QString::number(grid.GridSizeDialogForm));
-    form.CB1->setChecked(grid.ShowGrid);
-    form.CB2->setChecked(grid.GridAlign);
-    form.CB5->setChecked(RMShowBandTitles());
-    form.chkAutoOpenLastFile->setChecked(designer.FAutoOpenLastFile);
-    form.WorkSpaceColor = designer.FWorkSpaceColor;
-    if (const auto* page = dynamic_cast<const TRMReportPage*>(designer.Page))
-        form.PageLimitPixels = std::max(page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight);
+    TRMDesOptionsForm form;
+    const TRMUnitType unit =
+        values.Unit >= 0 && values.Unit <= 3 ? TRMUnitType(values.Unit) : TRMUnitType::rmutCentimeters;
+    form.ShowUnit(unit);
+    form.edtCM->setText(values.GridSizeCM);
+    form.edtIN->setText(values.GridSizeIN);
+    form.edtPT->setText(values.GridSizePT);
+    form.edtDialogForm->setText(values.GridSizeDialogForm);
+    form.CB1->setChecked(values.ShowGrid);
+    form.CB2->setChecked(values.GridAlign);
+    form.CB5->setChecked(values.ShowBandTitles);
+    form.CB7->setChecked(values.LocalizedPropertyNames);
+    form.chkShowDropDownField->setChecked(values.ShowDropDownField);
+    form.chkAutoOpenLastFile->setChecked(values.AutoOpenLastFile);
+    form.WorkSpaceColor = platform::TColor(values.WorkSpaceColor);
+    form.InspColor = platform::TColor(values.InspFormColor);
+    form.PageLimitPixels = values.PageLimitPixels;
     if (platform::Prompts().ExecDialog(form) != QDialog::Accepted)
         return false;
-    designer.SetModified(true);
-    report.SetUnitType(form.ChosenUnit(report.UnitType()));
-    grid.GridSizeCM = form.edtCM->text().trimmed().toDouble();
-    grid.GridSizeIN = form.edtIN->text().trimmed().toDouble();
-    grid.GridSizePT = form.edtPT->text().trimmed().toInt();
-    grid.GridSizeDialogForm = form.edtDialogForm->text().trimmed().toInt();
-    grid.ShowGrid = form.CB1->isChecked();
-    grid.GridAlign = form.CB2->isChecked();
-    // The designer's own options keep what was confirmed between sessions.
-    grid.Store();
-    designer.FAutoOpenLastFile = form.chkAutoOpenLastFile->isChecked();
-    designer.FWorkSpaceColor = form.WorkSpaceColor;
-    const bool titles = form.CB5->isChecked();
-    if (titles != RMShowBandTitles()) {
-        RMSetShowBandTitles(titles);
-        designer.SetCurPage(designer.FCurPage);
-    }
-    designer.RedrawPage();
+    values.Unit = int(form.ChosenUnit(unit));
+    values.GridSizeCM = form.edtCM->text();
+    values.GridSizeIN = form.edtIN->text();
+    values.GridSizePT = form.edtPT->text();
+    values.GridSizeDialogForm = form.edtDialogForm->text();
+    values.ShowGrid = form.CB1->isChecked();
+    values.GridAlign = form.CB2->isChecked();
+    values.ShowBandTitles = form.CB5->isChecked();
+    values.LocalizedPropertyNames = form.CB7->isChecked();
+    values.ShowDropDownField = form.chkShowDropDownField->isChecked();
+    values.AutoOpenLastFile = form.chkAutoOpenLastFile->isChecked();
+    values.WorkSpaceColor = qint32(form.WorkSpaceColor);
+    values.InspFormColor = qint32(form.InspColor);
     return true;
 }
 

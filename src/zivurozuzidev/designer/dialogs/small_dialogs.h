@@ -22,6 +22,7 @@ class TPicture;
 namespace zivurozuzidev {
 
 class TRMDesignerForm;
+struct TRMDesignerOptionValues;
 
 // The report's information texts.
 struct TRMReportInfo {
@@ -109,12 +110,9 @@ private:
     std::unique_ptr<platform::TPicture> picture_;
 };
 
-// The designer's commands on these dialogs. Each changes the report only
-// after OK and marks the designer modified then.
-bool RMEditReportInfo(TRMDesignerForm& designer);
-// Fills the options from the designer, takes them back after OK and puts
-// the rulers in the report's unit.
-bool RMEditDesignerOptions(TRMDesignerForm& designer);
+// The options dialog over the designer's values: true on OK, with the
+// dialog's own checks passed and the edited values in values.
+bool RMShowDesignerOptions(TRMDesignerOptionValues& values);
 // Asks for the new template's description and picture and saves the
 // report as the template fileName.
 bool RMSaveAsTemplate(TRMDesignerForm& designer, const QString& fileName);

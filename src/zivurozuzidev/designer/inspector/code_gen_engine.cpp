@@ -6,6 +6,7 @@
 #include "zivurozuzidev/script/interpreter_parser.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 
+#include <QRegularExpression>
 #include <vector>
 
 namespace zivurozuzidev {
@@ -396,6 +397,18 @@ bool TRMCodeGenEngine::DeleteFunction(const QString&)
     if (OnScriptChanged)
         OnScriptChanged();
     return false;
+}
+
+QString RMMainBlockAsUnit(const QString& text)
+{
+    static const QRegularExpression blockStart(QStringLiteral(R"(^(begin|var)\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString trimmed = text.trimmed();
+    if (!trimmed.endsWith(QLatin1Char('.')) || !blockStart.match(trimmed).hasMatch())
+        return text;
+    QString block = trimmed;
+    block.back() = QLatin1Char(';');
+    return QStringLiteral("Unit Report;\r\n\r\nprocedure Main;\r\n") + block + QStringLiteral("\r\n\r\nend.");
 }
 
 } // namespace zivurozuzidev

@@ -85,4 +85,10 @@ private:
     QString FCompiledText;
 };
 
+// A report script that is a bare main block ("begin … end.", or "var"
+// declarations first) runs as it is but can hold no procedures: the unit
+// that runs the same block as its Main, where handlers can go. Any other
+// text comes back unchanged.
+QString RMMainBlockAsUnit(const QString& text);
+
 } // namespace zivurozuzidev

@@ -5,7 +5,6 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
-#include "zivurozuzidev/designer/dialogs/small_dialogs.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
@@ -174,7 +173,7 @@ void TRMReportPageEditor::CreateMenus()
     auto* addTools = add(barTools, QStringLiteral("padAddTools"), QStringLiteral("工具箱(&l)"), QString(), {});
     addTools->setEnabled(false);
     add(barTools, QStringLiteral("padOptions"), QStringLiteral("选项(&O)..."), QString(), [this] {
-        if (RMEditDesignerOptions(*FDesignerForm)) {
+        if (FDesignerForm->DoOnMenuEditOptionsClick()) {
             FWorkSpace->SetPage();
             PlaceRulers();
         }

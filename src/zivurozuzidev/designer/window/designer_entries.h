@@ -48,8 +48,12 @@ struct TRMDesignerOptionValues {
     bool AutoOpenLastFile = false;
     qint32 WorkSpaceColor = 0xFFFFFF;
     qint32 InspFormColor = 0xFFFFFF;
-    // 0 pixels, 1 inches, 2 centimetres.
+    // 0 pixels, 1 inches, 2 centimetres, 3 thousandths of a millimetre
+    // (shown as millimetres; kept when the user stays with them).
     int Unit = 2;
+    // The largest grid step the current page allows, in screen pixels
+    // (0: no page to measure).
+    double PageLimitPixels = 0;
     QString GridSizeCM;
     QString GridSizeIN;
     QString GridSizePT;

@@ -4,6 +4,7 @@
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/inspector/code_gen_engine.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/inspector/property_inspector.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -103,6 +104,11 @@ bool TRMDesignerForm::FunctionExists(const QString& functionName)
 
 bool TRMDesignerForm::DefineMethod(const QString& functionName, const QString& functionDefine)
 {
+    // A bare main block takes no procedures: it becomes the unit's Main.
+    const QString script = GetEditorScriptText();
+    const QString unit = RMMainBlockAsUnit(script);
+    if (unit != script)
+        SetEditorScriptText(unit);
     TRMCodeGenEngine& engine = EngineOver(*this);
     if (!engine.CompileScript()) {
         platform::MessageDlg(QStringLiteral("脚本有错误，无法添加事件过程“%1”：\n%2").arg(functionName, engine.CompileError()),
@@ -124,6 +130,9 @@ bool TRMDesignerForm::GotoMethod(const QString& functionName)
         return false;
     FTab1->setCurrentIndex(0);
     FScriptCaretLine = line;
+    // The caret goes into the body, where the user types next.
+    FCodeMemo->SetCaretLine(line);
+    FCodeMemo->setFocus();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/runtime/ini_files.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/designer_base.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
@@ -52,6 +53,12 @@ TRMUnitType StoredUnit(int value)
     case 1: return TRMUnitType::rmutInches;
     default: return TRMUnitType::rmutCentimeters;
     }
+}
+
+// The dialog's unit: thousandths of a millimetre stay what they were.
+TRMUnitType ChosenUnit(int value)
+{
+    return value == 3 ? TRMUnitType::rmutMMThousandths : StoredUnit(value);
 }
 
 // Thousandths, halves to the even neighbour.
@@ -177,7 +184,9 @@ bool TRMDesignerForm::DoOnMenuEditOptionsClick()
     v.AutoOpenLastFile = FAutoOpenLastFile;
     v.WorkSpaceColor = FWorkSpaceColor;
     v.InspFormColor = FInspFormColor;
-    v.Unit = g.UnitType == TRMUnitType::rmutInches ? 1 : g.UnitType == TRMUnitType::rmutScreenPixels ? 0 : 2;
+    v.Unit = int(g.UnitType);
+    if (const auto* page = dynamic_cast<const TRMReportPage*>(Page))
+        v.PageLimitPixels = std::max(page->PrinterInfo.ScreenPageWidth, page->PrinterInfo.ScreenPageHeight);
     v.GridSizeCM = locale.toString(g.GridSizeCM);
     v.GridSizeIN = locale.toString(g.GridSizeIN);
     v.GridSizePT = locale.toString(g.GridSizePT);
@@ -208,7 +217,7 @@ bool TRMDesignerForm::DoOnMenuEditOptionsClick()
     FAutoOpenLastFile = v.AutoOpenLastFile;
     FWorkSpaceColor = platform::TColor(v.WorkSpaceColor);
     FInspFormColor = platform::TColor(v.InspFormColor);
-    g.UnitType = StoredUnit(v.Unit);
+    g.UnitType = ChosenUnit(v.Unit);
     g.GridSizeCM = GridSize(sizeCM, 0.1, kMaxGridCM);
     g.GridSizeIN = GridSize(sizeIN, 0.1, kMaxGridIN);
     g.GridSizePT = GridPixels(sizePT);

@@ -1,0 +1,660 @@
+#include "platform/widgets/dialogs.h"
+#include "shell/main_window.h"
+#include "shell/program_startup.h"
+#include "quiet_shell_prompts.h"
+#include "test_support.h"
+#include "zivurozuzidev/core/model/dictionary.h"
+#include "zivurozuzidev/core/model/named_items.h"
+#include "zivurozuzidev/core/model/pages.h"
+#include "zivurozuzidev/core/model/report.h"
+#include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/designer/dialogs/dictionary_form.h"
+#include "zivurozuzidev/designer/dialogs/find_replace_form.h"
+#include "zivurozuzidev/designer/dialogs/small_dialogs.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
+#include "zivurozuzidev/designer/inspector/property_inspector.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
+#include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/page/work_space.h"
+#include "zivurozuzidev/designer/window/designer_form.h"
+#include "zivurozuzidev/designer/window/page_tabs.h"
+#include "zivurozuzidev/preview/controls/menu_items.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Users' walks through the second engine's designer in the program as it
+// starts: a double-click on the seed template opens the designer, whose
+// toolbars, dialogs and inspector are driven with the mouse and keys; the
+// edits are saved, and the template opened again shows them. The walks
+// also run in a real X server (see tests/CMakeLists.txt).
+namespace {
+
+using namespace zivurozuzidev;
+
+// The questions the designer asks answered from a list (Yes when it runs
+// out), the messages it shows recorded, file dialogs answered with a name.
+class TWalkPrompts : public platform::TPromptService {
+public:
+    int MessageDlg(const QString& msg, platform::TMsgDlgType, platform::TMsgDlgButtons buttons, int) override
+    {
+        if (buttons == platform::MsgDlgSet({platform::mbOK})) {
+            messages << msg;
+            return platform::mrOk;
+        }
+        questions << msg;
+        return Next(platform::mrYes);
+    }
+    int MessageBox(const QString& text, const QString&, quint32 flags) override
+    {
+        const quint32 kind = flags & 0xF;
+        if (kind == platform::MB_YESNO || kind == platform::MB_YESNOCANCEL) {
+            questions << text;
+            return Next(platform::IDYES);
+        }
+        messages << text;
+        return platform::IDOK;
+    }
+    bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
+    {
+        if (fileName.isEmpty())
+            return false;
+        dialog.Accept({fileName}, 1);
+        return true;
+    }
+    bool ExecuteFontDialog(platform::TFontDialog&) override
+    {
+        ++fontDialogs;
+        return false;
+    }
+    int Next(int fallback)
+    {
+        if (answers.empty())
+            return fallback;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QStringList questions;
+    QStringList messages;
+    std::deque<int> answers;
+    QString fileName;
+    int fontDialogs = 0;
+};
+
+// One step of a walk: it acts on the program's modal window when that is
+// the window it waits for, and answers false while it is not.
+struct TStep {
+    QString what;
+    std::function<bool(QWidget& modal)> act;
+};
+
+template <class T>
+TStep On(const QString& what, std::function<void(T&)> act)
+{
+    return {what, [act](QWidget& modal) {
+                auto* window = dynamic_cast<T*>(&modal);
+                if (window == nullptr)
+                    return false;
+                act(*window);
+                return true;
+            }};
+}
+
+// Runs the steps one after another from the event loop. Each tick is a
+// timer of its own, armed before the step runs, so a step that opens a
+// modal dialog finds the next step running inside the dialog's loop. A
+// step that waits longer than the limit fails the walk and closes the
+// modal windows.
+class TWalk {
+public:
+    explicit TWalk(std::vector<TStep> steps) : steps_(steps.begin(), steps.end()) {}
+
+    // Starts the ticks; start() runs the program's command that opens the
+    // first modal window.
+    void Run(const std::function<void()>& start)
+    {
+        clock_.start();
+        Tick();
+        start();
+    }
+    QString Hung() const { return hung_; }
+    bool Finished() const { return steps_.empty() && hung_.isEmpty(); }
+
+private:
+    void Tick()
+    {
+        if (steps_.empty() || !hung_.isEmpty())
+            return;
+        QTimer::singleShot(50, [this] { Tick(); });
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (clock_.elapsed() > 60000) {
+            hung_ = steps_.front().what;
+            modal->close();
+            return;
+        }
+        // A window a step is still acting on waits for it: only a window
+        // the step opened takes the next step meanwhile.
+        if (std::find(busy_.begin(), busy_.end(), modal) != busy_.end())
+            return;
+        TStep step = steps_.front();
+        steps_.pop_front();
+        busy_.push_back(modal);
+        const bool acted = step.act(*modal);
+        busy_.pop_back();
+        if (!acted)
+            steps_.push_front(step);
+        else
+            clock_.restart();
+    }
+
+    std::deque<TStep> steps_;
+    std::vector<QWidget*> busy_;
+    QElapsedTimer clock_;
+    QString hung_;
+};
+
+TRMReportPageEditor& Editor(TRMDesignerForm& d)
+{
+    return *dynamic_cast<TRMReportPageEditor*>(d.PageEditor());
+}
+
+TRMView* Object(TRMDesignerForm& d, const char* name)
+{
+    auto* view = dynamic_cast<TRMView*>(d.Report()->FindObject(QString::fromLatin1(name)));
+    EXPECT_NE(view, nullptr) << name;
+    return view;
+}
+
+// A click on the object's middle in the page's surface, with the keys held.
+void ClickObject(TRMDesignerForm& d, TRMView* view, Qt::KeyboardModifiers keys = {})
+{
+    QWidget* surface = Editor(d).FWorkSpace;
+    const double f = d.Factor() / 100.0;
+    const QPoint at(qRound((view->spLeft() + view->spWidth() / 2.0) * f),
+                    qRound((view->spTop() + view->spHeight() / 2.0) * f));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), surface->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     keys);
+    QApplication::sendEvent(surface, &move);
+    QTest::mouseClick(surface, Qt::LeftButton, keys, at);
+    QApplication::processEvents();
+}
+
+void Press(TRMSpeedButton* button)
+{
+    ASSERT_TRUE(button->Widget()->isVisible()) << button->Name().toStdString();
+    QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(4, 4));
+}
+
+// Chooses an entry of a box as the user does: opens its list and clicks.
+void Choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    list->scrollTo(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(index, 0)).center());
+    QApplication::processEvents();
+}
+
+// Types into a line edit: keys for ASCII, other text as an input method
+// gives it.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    bool ascii = true;
+    for (QChar ch : text)
+        ascii = ascii && ch.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
+}
+
+// The window takes the keyboard, as the user's click on it gives it, so
+// its shortcuts answer.
+void Activate(QWidget& window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// The script page's editor, as the user meets it.
+QWidget* CodeEditor(TRMDesignerForm& d)
+{
+    auto* code = d.findChild<QWidget*>(QStringLiteral("FCodeMemo"));
+    EXPECT_NE(code, nullptr);
+    return code;
+}
+
+void ShowTab(TRMDesignerForm& d, int tab)
+{
+    QTest::mouseClick(d.FTab1, Qt::LeftButton, {}, d.FTab1->tabRect(tab).center());
+    QApplication::processEvents();
+}
+
+// Picks a row of the inspector by a click on its caption.
+QLineEdit* PickRow(TRMDesignerForm& d, const QString& prop)
+{
+    TRMPropertyInspector& insp = *d.FInspForm->Insp();
+    TRMPropertyInspectorItem* item = insp.FindItem(prop);
+    if (item == nullptr) {
+        ADD_FAILURE() << "no row " << prop.toStdString();
+        return nullptr;
+    }
+    insp.SetTopRow(item->Row());
+    QTest::mouseClick(insp.viewport(), Qt::LeftButton, {}, insp.CellRect(0, item->Row()).center());
+    return insp.InplaceEditor()->Edit();
+}
+
+void TypeRow(TRMDesignerForm& d, const QString& prop, const QString& text)
+{
+    QLineEdit* edit = PickRow(d, prop);
+    ASSERT_NE(edit, nullptr);
+    TypeInto(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString Shown(TRMDesignerForm& d, const QString& prop)
+{
+    TRMPropertyInspectorItem* item = d.FInspForm->Insp()->FindItem(prop);
+    return item != nullptr ? item->DisplayValue() : QStringLiteral("<no row>");
+}
+
+QString MemoText(TRMDesignerForm& d, const char* name)
+{
+    auto* memo = dynamic_cast<TRMMemoView*>(Object(d, name));
+    return memo != nullptr ? memo->Memo()->Text() : QString();
+}
+
+// The options dialog of the page editor's Tools menu, set to inches with
+// the grid step given; localized: the inspector's captions in Chinese.
+std::vector<TStep> OptionsInInches(const QString& step, bool localized)
+{
+    return {
+        On<TRMDesignerForm>("Tools > Options", [](TRMDesignerForm& d) {
+            d.findChild<QAction*>(QStringLiteral("padOptions"))->trigger();
+        }),
+        On<TRMDesOptionsForm>("the options dialog", [step, localized](TRMDesOptionsForm& form) {
+            QTest::mouseClick(form.chkIN, Qt::LeftButton);
+            TypeInto(form.edtIN, step);
+            form.CB7->setChecked(localized);
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        }),
+    };
+}
+
+class ZzDesignerWalks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shell::ProgramStartup(); }
+    static void TearDownTestSuite() { shell::ProgramShutdown(); }
+
+    void SetUp() override
+    {
+        // Keys reach the window the user works in only where windows are
+        // activated as on a desktop.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the walks run in a real X server (shell.zz_designer_walks.xcb)";
+        walking = true;
+        // The designer's options go to a settings store of this test's own.
+        previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        auto prompts = std::make_unique<TWalkPrompts>();
+        this->prompts = prompts.get();
+        previousPrompts = platform::SetPromptService(std::move(prompts));
+        QDir().mkpath(exe + "report/zivurozuzidev");
+        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
+        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
+        seedPath = exe + "report/zivurozuzidev/test.rls";
+        QFile::copy(seed + "test.rls", seedPath);
+        QFile::copy(seed + "test.rls.data", seedPath + ".data");
+        shell::ShellServices services;
+        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
+        services.exitProcess = [](int) {};
+        main = std::make_unique<shell::TfrmMain>(shell::ShellEnvironment{exe, {}}, std::move(services));
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main->findChild<QTabWidget*>("Pg1")->setCurrentIndex(2);
+        list = main->findChild<QListWidget*>("lb_zivurozuzidev");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+    }
+    void TearDown() override
+    {
+        if (!walking)
+            return;
+        main.reset();
+        platform::SetPromptService(std::move(previousPrompts));
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    }
+
+    // Opens the seed with a double-click and walks the steps in its
+    // designer; the last step closes it.
+    void Walk(std::vector<TStep> steps)
+    {
+        TWalk walk(std::move(steps));
+        walk.Run([this] {
+            const QPoint row = list->visualItemRect(list->item(0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        });
+        EXPECT_TRUE(walk.Hung().isEmpty()) << "waited in vain at: " << walk.Hung().toStdString();
+        EXPECT_TRUE(walk.Finished());
+        EXPECT_TRUE(list->isEnabled()) << "the designer closed";
+    }
+    static TStep Close(const QString& what)
+    {
+        return On<TRMDesignerForm>(what, [](TRMDesignerForm& d) { d.close(); });
+    }
+
+    bool walking = false;
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("bin/"));
+    QString seedPath;
+    QByteArray previousConfig;
+    TWalkPrompts* prompts = nullptr;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
+    std::unique_ptr<shell::TfrmMain> main;
+    QListWidget* list = nullptr;
+};
+
+} // namespace
+
+// Three memos aligned, spaced, widened (and the widening undone and done
+// again), made bold in 小四 with frames 1.5 wide; a text replaced in every
+// memo and the replacement undone; a variable bound to a field of "A" in
+// the dictionary; inches and a grid of 0.2 in the options; saved. Opened
+// again, the template and the designer show all of it.
+TEST_F(ZzDesignerWalks, ToolbarsFindReplaceDictionaryAndOptionsAreKept)
+{
+    struct {
+        QList<int> tops, lefts, widths;
+        QString price;
+    } seen;
+    const char* memos[] = {"Memo_name", "Memo_qty", "Memo_price"};
+    std::vector<TStep> steps = {
+        On<TRMDesignerForm>("select three memos", [&](TRMDesignerForm& d) {
+            ShowTab(d, 2);
+            ASSERT_EQ(d.Page->Name(), "Page1");
+            ClickObject(d, Object(d, "Memo_name"));
+            ClickObject(d, Object(d, "Memo_qty"), Qt::ShiftModifier);
+            ClickObject(d, Object(d, "Memo_price"), Qt::ShiftModifier);
+            EXPECT_EQ(d.SelNum, 3);
+            seen.price = MemoText(d, "Memo_price");
+        }),
+        On<TRMDesignerForm>("the palettes", [&](TRMDesignerForm& d) {
+            TRMReportPageEditor& e = Editor(d);
+            Press(e.FToolbarAlign->btnAlignTop);
+            Press(e.FToolbarAlign->btnAlignHSE);
+            const auto gap = [&d](const char* left, const char* right) {
+                return Object(d, right)->spLeft() - Object(d, left)->spLeft() - Object(d, left)->spWidth();
+            };
+            // Equal gaps, each object's place snapped to the grid.
+            EXPECT_LE(std::abs(gap("Memo_name", "Memo_qty") - gap("Memo_qty", "Memo_price")), 4);
+            QList<int> widths;
+            for (const char* name : memos)
+                widths << Object(d, name)->spWidth();
+            Press(e.FToolbarSize->btnSetWidthToMax);
+            Activate(d);
+            QTest::keyClick(&d, Qt::Key_Z, Qt::ControlModifier);
+            QList<int> undone;
+            for (const char* name : memos)
+                undone << Object(d, name)->spWidth();
+            EXPECT_EQ(undone, widths) << "Ctrl+Z takes the widening back";
+            // Undo gives the page its objects anew: the user selects them again.
+            ClickObject(d, Object(d, "Memo_name"));
+            ClickObject(d, Object(d, "Memo_qty"), Qt::ShiftModifier);
+            ClickObject(d, Object(d, "Memo_price"), Qt::ShiftModifier);
+            ASSERT_EQ(d.SelNum, 3);
+            Press(e.FToolbarSize->btnSetWidthToMax);
+            for (const char* name : memos) {
+                seen.tops << Object(d, name)->spTop();
+                seen.lefts << Object(d, name)->spLeft();
+                seen.widths << Object(d, name)->spWidth();
+            }
+        }),
+        On<TRMDesignerForm>("bold, 小四, frames 1.5", [&](TRMDesignerForm& d) {
+            TRMReportPageEditor& e = Editor(d);
+            Press(e.FToolbarEdit->btnFontBold);
+            Choose(e.FToolbarEdit->FcmbFontSize, QStringLiteral("小四"));
+            Press(e.FToolbarBorder->btnSetFrame);
+            Choose(e.FToolbarBorder->FCmbFrameWidth, QStringLiteral("1.5"));
+        }),
+        On<TRMDesignerForm>("replace all, then Ctrl+Z", [&](TRMDesignerForm& d) {
+            TRMReportPageEditor& e = Editor(d);
+            e.padEditReplace->trigger();
+            TRMFindReplaceForm* form = e.FFindReplaceForm;
+            ASSERT_NE(form, nullptr);
+            TypeInto(form->cmbSearch->lineEdit(), QStringLiteral("price"));
+            TypeInto(form->cmbReplace->lineEdit(), QStringLiteral("单价"));
+            prompts->answers = {platform::IDYES};
+            QTest::mouseClick(form->btnReplaceAll, Qt::LeftButton);
+            EXPECT_TRUE(MemoText(d, "Memo_price").contains(QStringLiteral("单价"))) << MemoText(d, "Memo_price").toStdString();
+            QTest::mouseClick(form->btnClose, Qt::LeftButton);
+            Activate(d);
+            QTest::keyClick(&d, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(MemoText(d, "Memo_price"), seen.price);
+        }),
+        On<TRMDesignerForm>("Report > Variables", [](TRMDesignerForm& d) {
+            d.findChild<QAction*>(QStringLiteral("padReportVar"))->trigger();
+        }),
+        On<TRMDictionaryForm>("the dictionary", [](TRMDictionaryForm& form) {
+            QTest::mouseClick(form.btnNewCategory, Qt::LeftButton);
+            QTest::mouseClick(form.btnNewVar, Qt::LeftButton);
+            form.cmbDataSets->setCurrentText("A");
+            const QList<QListWidgetItem*> qty = form.lstFields->findItems("qty", Qt::MatchExactly);
+            ASSERT_FALSE(qty.isEmpty());
+            QTest::mouseClick(form.lstFields->viewport(), Qt::LeftButton, {},
+                              form.lstFields->visualItemRect(qty.first()).center());
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        }),
+    };
+    for (TStep& step : OptionsInInches(QStringLiteral("0.2"), false))
+        steps.push_back(step);
+    steps.push_back(On<TRMDesignerForm>("save", [](TRMDesignerForm& d) {
+        EXPECT_EQ(d.GridOptions.UnitType, TRMUnitType::rmutInches);
+        Activate(d);
+        QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(d.Modified());
+    }));
+    steps.push_back(Close("close"));
+    Walk(steps);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+
+    Walk({
+        On<TRMDesignerForm>("the template again", [&](TRMDesignerForm& d) {
+            QList<int> tops, lefts, widths;
+            for (const char* name : memos) {
+                SCOPED_TRACE(name);
+                auto* memo = dynamic_cast<TRMMemoView*>(Object(d, name));
+                ASSERT_NE(memo, nullptr);
+                tops << memo->spTop();
+                lefts << memo->spLeft();
+                widths << memo->spWidth();
+                EXPECT_TRUE(memo->Font()->Style() & platform::fsBold);
+                EXPECT_EQ(memo->Font()->Size(), 12);
+                EXPECT_TRUE(memo->LeftFrame()->Visible() && memo->BottomFrame()->Visible());
+                EXPECT_EQ(memo->BottomFrame()->nmWidth(), RMConvertToMMThousandths(TRMUnitType::rmutScreenPixels, 1.5));
+            }
+            EXPECT_EQ(tops, seen.tops);
+            EXPECT_EQ(lefts, seen.lefts);
+            EXPECT_EQ(widths, seen.widths);
+            EXPECT_EQ(tops[0], tops[2]);
+            EXPECT_EQ(widths[0], widths[2]);
+            EXPECT_EQ(MemoText(d, "Memo_price"), seen.price);
+            EXPECT_EQ(platform::VarToStr(d.Report()->Dictionary()->Variables()->GetVariable("Variable1")), "A.\"qty\"");
+            EXPECT_EQ(d.GridOptions.UnitType, TRMUnitType::rmutInches);
+            EXPECT_DOUBLE_EQ(d.GridOptions.GridSizeIN, 0.2);
+            EXPECT_FALSE(d.Modified());
+        }),
+        Close("close unchanged"),
+    });
+    EXPECT_EQ(prompts->questions.size(), 1) << "only the replace-all question: " << prompts->questions.join('\n').toStdString();
+}
+
+// The inspector: a memo's Left typed in centimetres, read in inches after
+// the options changed them, "abc" refused; the Font and Memo editors open;
+// a double-click on OnBeforePrint writes its handler and shows it in the
+// script page, a line typed there, the preview runs it; the handler renamed
+// through its value; Delete typed in the inspector leaves the object; two
+// memos share a colour, Ctrl+Z takes it back; saved and opened again, the
+// binding and the script are there.
+TEST_F(ZzDesignerWalks, TheInspectorEditsBindsAndRenames)
+{
+    std::vector<TStep> steps = {
+        On<TRMDesignerForm>("Left in centimetres", [](TRMDesignerForm& d) {
+            ShowTab(d, 2);
+            d.Report()->SetUnitType(TRMUnitType::rmutCentimeters);
+            ClickObject(d, Object(d, "Memo_name"));
+            EXPECT_EQ(Shown(d, "Name"), "Memo_name");
+            TypeRow(d, "Left", "2");
+            EXPECT_NEAR(Object(d, "Memo_name")->spLeft(), 76, 1);
+        }),
+    };
+    for (TStep& step : OptionsInInches(QStringLiteral("0.1"), true))
+        steps.push_back(step);
+    std::vector<TStep> more = {
+        On<TRMDesignerForm>("inches, abc, Font and Memo", [this](TRMDesignerForm& d) {
+            ClickObject(d, Object(d, "Memo_name"));
+            const QString left = Shown(d, "Left");
+            EXPECT_NEAR(left.toDouble(), Object(d, "Memo_name")->spLeft() / 96.0, 0.01) << left.toStdString();
+            TypeRow(d, "Left", "abc");
+            EXPECT_EQ(Shown(d, "Left"), left);
+            EXPECT_EQ(prompts->messages.size(), 1);
+            prompts->messages.clear();
+            QLineEdit* font = PickRow(d, "Font");
+            ASSERT_NE(font, nullptr);
+            QTest::mouseClick(d.FInspForm->Insp()->InplaceEditor()->Button(), Qt::LeftButton);
+            EXPECT_EQ(prompts->fontDialogs, 1);
+            PickRow(d, "Memo");
+            QTimer::singleShot(0, [&d] { QTest::mouseClick(d.FInspForm->Insp()->InplaceEditor()->Button(), Qt::LeftButton); });
+        }),
+        {"the memo editor",
+         [](QWidget& modal) {
+             if (dynamic_cast<TRMDesignerForm*>(&modal) != nullptr)
+                 return false;
+             modal.close();
+             return true;
+         }},
+        On<TRMDesignerForm>("a handler written and shown", [](TRMDesignerForm& d) {
+            QTabBar* tabs = d.FInspForm->Tab();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            QLineEdit* edit = PickRow(d, "OnBeforePrint");
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseDClick(edit, Qt::LeftButton);
+            EXPECT_EQ(d.FTab1->currentIndex(), 0) << "the script page shows the handler";
+            const QString script = d.GetEditorScriptText();
+            EXPECT_TRUE(script.contains("procedure Memo_name_OnBeforePrint(Sender: TObject);")) << script.toStdString();
+            const int line = d.FScriptCaretLine;
+            EXPECT_EQ(script.split('\n').value(line - 1).trimmed(), "begin") << "the caret stands in the body";
+        }),
+    };
+    for (TStep& step : more)
+        steps.push_back(step);
+    const std::vector<TStep> rest = {
+        On<TRMDesignerForm>("a line in the handler, Preview", [](TRMDesignerForm& d) {
+            QWidget* code = CodeEditor(d);
+            code->setFocus();
+            QTest::keyClicks(code, QStringLiteral("  Memo_name.Visible := True;"));
+            EXPECT_TRUE(d.GetEditorScriptText().contains("Memo_name.Visible := True;"));
+            QTimer::singleShot(0, &d, [&d] {
+                Activate(d);
+                QTest::keyClick(&d, Qt::Key_P, Qt::ControlModifier); });
+        }),
+        {"the preview",
+         [](QWidget& modal) {
+             if (dynamic_cast<TRMDesignerForm*>(&modal) != nullptr)
+                 return false;
+             QTest::keyClick(&modal, Qt::Key_Escape);
+             modal.close();
+             return true;
+         }},
+        On<TRMDesignerForm>("rename, Delete in the inspector, two memos, Ctrl+Z", [](TRMDesignerForm& d) {
+            EXPECT_FALSE(d.FErrorMsgPan->isVisible()) << d.FErrorMsg->text().toStdString();
+            ShowTab(d, 2);
+            ClickObject(d, Object(d, "Memo_name"));
+            TypeRow(d, "OnBeforePrint", "NamePrint");
+            EXPECT_TRUE(d.GetEditorScriptText().contains("procedure NamePrint(Sender: TObject);"));
+            EXPECT_FALSE(d.GetEditorScriptText().contains("Memo_name_OnBeforePrint"));
+
+            QTabBar* tabs = d.FInspForm->Tab();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            const int objects = d.Page->Count();
+            QLineEdit* name = PickRow(d, "Name");
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->setCursorPosition(0);
+            QTest::keyClick(name, Qt::Key_Delete);
+            EXPECT_EQ(d.Page->Count(), objects) << "Delete edits the inspector's text";
+            QTest::keyClick(name, Qt::Key_Escape);
+
+            ClickObject(d, Object(d, "Memo_qty"));
+            ClickObject(d, Object(d, "Memo_price"), Qt::ShiftModifier);
+            EXPECT_EQ(Shown(d, "Name"), "<no row>");
+            auto* qty = dynamic_cast<TRMMemoView*>(Object(d, "Memo_qty"));
+            auto* price = dynamic_cast<TRMMemoView*>(Object(d, "Memo_price"));
+            const platform::TColor before = qty->FillColor();
+            TypeRow(d, "FillColor", "clRed");
+            EXPECT_EQ(qty->FillColor(), platform::clRed);
+            EXPECT_EQ(price->FillColor(), platform::clRed);
+            Activate(d);
+            QTest::keyClick(&d, Qt::Key_Z, Qt::ControlModifier);
+            qty = dynamic_cast<TRMMemoView*>(Object(d, "Memo_qty"));
+            price = dynamic_cast<TRMMemoView*>(Object(d, "Memo_price"));
+            EXPECT_EQ(qty->FillColor(), before);
+            EXPECT_EQ(price->FillColor(), before);
+            Activate(d);
+            QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(d.Modified());
+        }),
+        Close("close"),
+    };
+    for (const TStep& step : rest)
+        steps.push_back(step);
+    Walk(steps);
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join('\n').toStdString();
+
+    Walk({
+        On<TRMDesignerForm>("the template again", [](TRMDesignerForm& d) {
+            TRMView* memo = Object(d, "Memo_name");
+            EXPECT_NEAR(memo->spLeft(), 76, 1);
+            EXPECT_EQ(d.Report()->ReportEventVars()->GetEventPropVar(memo, "OnBeforePrint"), "NamePrint");
+            const QString script = d.GetEditorScriptText();
+            EXPECT_TRUE(script.contains("procedure NamePrint(Sender: TObject);")) << script.toStdString();
+            EXPECT_TRUE(script.contains("Memo_name.Visible := True;"));
+            EXPECT_EQ(d.GridOptions.UnitType, TRMUnitType::rmutInches);
+        }),
+        Close("close unchanged"),
+    });
+}
