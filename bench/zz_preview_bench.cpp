@@ -4,6 +4,7 @@
 // - first paint: from ShowReport (the window opens, the report builds into it
 //   from its timer) to the first paint of the draw panel with page 1 laid
 //   out, at 1,000 and 100,000 rows; the build is stopped once page 1 showed.
+//   The same for the bare page view in a window of its own (no toolbar).
 // - pages per second: 200 pages painted one per paint at 100 %, objects
 //   loaded from the stored pages (cold) and after a first round (warm; the
 //   view drops pages it no longer shows, so this warms only the caches
@@ -15,6 +16,7 @@
 #include "platform/graphics/canvas_records.h"
 #include "platform/graphics/metafile.h"
 #include "zivurozuzidev/core/engine/prepared_pages.h"
+#include "zivurozuzidev/core/engine/preview_services.h"
 #include "zivurozuzidev/core/expressions/function_library.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/preview/preview_startup.h"
@@ -66,7 +68,24 @@ private:
     const QElapsedTimer& timer_;
 };
 
-void BM_ZzPreviewFirstPaint(benchmark::State& state)
+// The page view alone in a window of its own, shown through the same timer
+// build as the preview window but without its toolbar and commands.
+class BareViewForm : public TRMPreviewForm {
+public:
+    BareViewForm() { view_.resize(1200, 900); }
+    TRMCustomPreview* Preview() override { return &view_; }
+    void SetCaption(const QString&) override {}
+    void Execute(TRMReport* report) override
+    {
+        view_.ShowReport(report);
+        view_.show();
+    }
+
+private:
+    TRMVirtualPreview view_;
+};
+
+void FirstPaint(benchmark::State& state)
 {
     if (!Startup()) {
         state.SkipWithError("needs a QApplication");
@@ -113,7 +132,30 @@ void BM_ZzPreviewFirstPaint(benchmark::State& state)
     }
     state.counters["pages_at_first_paint"] = pages;
 }
+
+void BM_ZzPreviewFirstPaint(benchmark::State& state)
+{
+    FirstPaint(state);
+}
 BENCHMARK(BM_ZzPreviewFirstPaint)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The window's figure above against the bare page view's.
+void BM_ZzPreviewBareViewFirstPaint(benchmark::State& state)
+{
+    if (!Startup()) {
+        state.SkipWithError("needs a QApplication");
+        return;
+    }
+    TRMPreviewFormFactory window = RMSetPreviewFormFactory([](TRMReport*) { return std::make_unique<BareViewForm>(); });
+    FirstPaint(state);
+    RMSetPreviewFormFactory(std::move(window));
+}
+BENCHMARK(BM_ZzPreviewBareViewFirstPaint)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // 200 pages of 50 rows.
 constexpr int kPaintRows = 10000;

@@ -119,6 +119,8 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
         TfrmMain main(ShellEnvironment{exe, {QStringLiteral("zivurozuzidev"), path}}, std::move(services));
         main.show();
         main.Timer_showreportTimer();
+        // The window owns the prompts: read them while it lives.
+        EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
     }
 
     EXPECT_TRUE(built.prepared) << built.error.toStdString();
@@ -129,7 +131,6 @@ TEST(ZzBuildReport, TheSeedTemplateBuildsPagesHoldingTheSampleRows)
     // The grid page: its caption, its heading row and a row per record.
     EXPECT_EQ(built.pages[1].simplified(), QStringLiteral("网格报表示例 名称 数量 单价 示例 2 1.5 sample 3"));
     EXPECT_TRUE(recorded->boxes.isEmpty()) << recorded->boxes.join('\n').toStdString();
-    EXPECT_TRUE(shown->messages.isEmpty()) << shown->messages.join('\n').toStdString();
     EXPECT_EQ(exitCodes, QList<int>{0});
 }
 

@@ -178,10 +178,37 @@ TfrxReportBase* TfrxSeriesItem::Report() const
     return data != nullptr && data->Chart() != nullptr ? frxReportOf(data->Chart()) : nullptr;
 }
 
+void TfrxSeriesItem::Watch(platform::TComponent* target) const
+{
+    // Registrations are not taken back when a reference changes: another
+    // item of the chart may name the same band or dataset, and a notice
+    // about an object no item names is ignored.
+    auto* data = dynamic_cast<TfrxSeriesData*>(Collection());
+    if (target != nullptr && data != nullptr && data->Chart() != nullptr)
+        target->FreeNotification(data->Chart());
+}
+
+void TfrxSeriesItem::SetDataBand(TfrxDataBand* value)
+{
+    dataBand_ = value;
+    Watch(value);
+}
+
 void TfrxSeriesItem::SetDataSet(TfrxDataSet* value)
 {
     dataSet_ = value;
     dataSetName_ = value != nullptr ? value->UserName() : QString();
+    Watch(value);
+}
+
+void TfrxSeriesItem::Forget(const platform::TComponent* component)
+{
+    // Nothing of component is read: it is past its own destructor. The
+    // name is the one kept when the dataset was set.
+    if (static_cast<const platform::TComponent*>(dataSet_) == component)
+        dataSet_ = nullptr;
+    if (static_cast<const platform::TComponent*>(dataBand_) == component)
+        dataBand_ = nullptr;
 }
 
 QString TfrxSeriesItem::DataSetName() const
@@ -196,8 +223,10 @@ void TfrxSeriesItem::SetDataSetName(const QString& value)
         dataSet_ = nullptr;
         return;
     }
-    if (TfrxReportBase* report = Report())
+    if (TfrxReportBase* report = Report()) {
         dataSet_ = report->FindReportDataSet(nullptr, value);
+        Watch(dataSet_);
+    }
 }
 
 void TfrxSeriesItem::ClearValues()
@@ -216,7 +245,9 @@ void TfrxSeriesItem::Assign(const platform::TPersistent* source)
     dataType_ = s->dataType_;
     dataBand_ = s->dataBand_;
     dataSet_ = s->dataSet_;
-    dataSetName_ = s->dataSetName_;
+    dataSetName_ = s->DataSetName();
+    Watch(dataBand_);
+    Watch(dataSet_);
     sortOrder_ = s->sortOrder_;
     topN_ = s->topN_;
     topNCaption_ = s->topNCaption_;
@@ -381,13 +412,8 @@ void TfrxChartView::Notification(platform::TComponent* component, platform::TOpe
     TfrxView::Notification(component, operation);
     if (operation != platform::TOperation::opRemove)
         return;
-    for (int i = 0; i < seriesData_->Count(); ++i) {
-        TfrxSeriesItem* item = seriesData_->Series(i);
-        if (item->DataSet() == component)
-            item->SetDataSet(nullptr);
-        if (item->DataBand() == component)
-            item->SetDataBand(nullptr);
-    }
+    for (int i = 0; i < seriesData_->Count(); ++i)
+        seriesData_->Series(i)->Forget(component);
 }
 
 void TfrxChartView::SetSeriesData(const TfrxSeriesData* value)

@@ -62,12 +62,17 @@ public:
 
     TfrxSeriesDataType DataType() const { return dataType_; }
     void SetDataType(TfrxSeriesDataType value) { dataType_ = value; }
+    // The band and dataset are watched through the chart: when one is freed
+    // (a template reloaded under the prepared pages that copied the chart),
+    // the reference goes and the dataset's name stays.
     TfrxDataBand* DataBand() const { return dataBand_; }
-    void SetDataBand(TfrxDataBand* value) { dataBand_ = value; }
+    void SetDataBand(TfrxDataBand* value);
     TfrxDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TfrxDataSet* value);
     QString DataSetName() const;
     void SetDataSetName(const QString& value);
+    // Drops the references to component, which is being freed.
+    void Forget(const platform::TComponent* component);
     TfrxSeriesSortOrder SortOrder() const { return sortOrder_; }
     void SetSortOrder(TfrxSeriesSortOrder value) { sortOrder_ = value; }
     qint32 TopN() const { return topN_; }
@@ -88,6 +93,8 @@ public:
 
 private:
     TfrxReportBase* Report() const;
+    // Asks that the chart holding this item be told when target is freed.
+    void Watch(platform::TComponent* target) const;
     void Sort(TfrxSeriesSortOrder order);
     void CutTopN();
 

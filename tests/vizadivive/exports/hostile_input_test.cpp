@@ -297,12 +297,48 @@ struct ChildResult {
     double peakMiB = 0;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under the address sanitizer freed blocks wait in a quarantine before they
+// are reused, which holds up to its size in memory whatever a row frees; the
+// child gets a quarantine of this size so that its peak has a known bound.
+constexpr int kQuarantineMiB = 16;
+
+// The most a row may take above an ordinary page's peak. The sanitizer adds
+// to every block it hands out an eighth in shadow memory and its red zones
+// and size-class rounding (a quarter in all, a generous figure), and keeps
+// up to its quarantine of freed blocks.
+double RowBoundMiB(double allowanceMiB, double slackMiB)
+{
+    if (!kAddressSanitizer)
+        return allowanceMiB + slackMiB;
+    return (allowanceMiB + slackMiB) * 1.25 + kQuarantineMiB;
+}
+
 ChildResult RunInChild(const HostileCase& c, const QDir& dir)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(kCaseVariable), QLatin1String(c.name));
     env.insert(QLatin1String(kDirVariable), dir.path());
+    if (kAddressSanitizer) {
+        // Options later in the list win over earlier ones.
+        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!options.isEmpty())
+            options += u':';
+        options += QStringLiteral("quarantine_size_mb=%1").arg(kQuarantineMiB);
+        env.insert(QStringLiteral("ASAN_OPTIONS"), options);
+    }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -374,8 +410,9 @@ TEST_P(HostileInput, FinishesInAnOrdinaryPagesMemoryWithValidFiles)
     QTemporaryDir dir;
     const ChildResult result = RunInChild(c, QDir(dir.path()));
     ASSERT_TRUE(result.finished) << result.output.right(3000).toStdString();
-    EXPECT_LT(result.peakMiB, OrdinaryMiB() + c.allowanceMiB + kSlackMiB)
-        << "an ordinary page's peak is " << OrdinaryMiB() << " MiB";
+    EXPECT_LT(result.peakMiB, OrdinaryMiB() + RowBoundMiB(c.allowanceMiB, kSlackMiB))
+        << "an ordinary page's peak is " << OrdinaryMiB() << " MiB"
+        << (kAddressSanitizer ? " (under the address sanitizer)" : "");
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
     int exitCode = 0;

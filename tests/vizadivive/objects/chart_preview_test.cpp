@@ -48,8 +48,11 @@ TEST(ChartPreview, TheBarUnderTheMouseIsHighlightedUntilTheMouseLeaves)
     QTest::qWait(20);
     preview->Workspace()->viewport()->repaint();
 
+    // The run reloaded the template: the page's margins are the prepared page's.
+    auto* shownPage = dynamic_cast<TfrxReportPage*>(report.PreviewPages()->GetPage(0));
+    ASSERT_NE(shownPage, nullptr);
     TfrxChartView* printed = nullptr;
-    for (TfrxComponent* c : report.PreviewPages()->GetPage(0)->AllObjects())
+    for (TfrxComponent* c : shownPage->AllObjects())
         if (auto* found = dynamic_cast<TfrxChartView*>(c))
             printed = found;
     ASSERT_NE(printed, nullptr);
@@ -67,9 +70,9 @@ TEST(ChartPreview, TheBarUnderTheMouseIsHighlightedUntilTheMouseLeaves)
     TfrxPreviewWorkspace* area = preview->Workspace();
     const platform::TRect bounds = area->PageBounds(0);
     const auto at = [&](QPoint p) {
-        return QPoint(bounds.Left + qRound(page->LeftMargin() * fr01cm + printed->AbsLeft()) + p.x()
+        return QPoint(bounds.Left + qRound(shownPage->LeftMargin() * fr01cm + printed->AbsLeft()) + p.x()
                           - area->HorzPosition(),
-                      bounds.Top + qRound(page->TopMargin() * fr01cm + printed->AbsTop()) + p.y()
+                      bounds.Top + qRound(shownPage->TopMargin() * fr01cm + printed->AbsTop()) + p.y()
                           - area->VertPosition());
     };
     const platform::TColor own = printed->Chart()->Series(0)->ValueColor(1);

@@ -1,5 +1,6 @@
 #include "cross_test_support.h"
 #include "platform/runtime/streams.h"
+#include "vizadivive/engine/preview_pages.h"
 #include "vizadivive/model/components/bands.h"
 #include "vizadivive/model/data/datasets.h"
 #include "vizadivive/model/components/pages.h"
@@ -134,8 +135,10 @@ TEST_F(ChartReport, DatasetAndBandDataTakeNullsAlikeByIgnoreNulls)
             item->SetDataBand(master);
         ASSERT_TRUE(Build());
         EXPECT_EQ(Printed(), QStringList{QString::fromLatin1(c.expected)});
-        // The template's values are emptied after printing.
-        EXPECT_TRUE(item->Values(2).isEmpty());
+        // The template is reloaded after the run, its values empty.
+        auto* reloaded = dynamic_cast<TfrxChartView*>(report->FindObject(QStringLiteral("Chart1")));
+        ASSERT_NE(reloaded, nullptr);
+        EXPECT_TRUE(reloaded->SeriesData()->Series(0)->Values(2).isEmpty());
     }
 }
 
@@ -166,6 +169,20 @@ TEST_F(ChartReport, FixedValuesPrintAndThePreparedPagesDrawTheSameChartsAfterALo
     master->SetDataSet(data);
     ASSERT_TRUE(Build());
     ASSERT_EQ(Printed(), (QStringList{QStringLiteral("x;y;z|2;7;4"), QStringLiteral(";a;b;c;d;e|;1;0;3;4;5")}));
+    // The run reloaded the template and freed its dataset and band: the
+    // prepared pages' copy of the chart refers to neither and keeps the
+    // dataset's name for the saved pages.
+    const auto sourceItem = [](TfrxCustomPreviewPages& pages) -> TfrxSeriesItem* {
+        auto* prepared = dynamic_cast<TfrxPreviewPages*>(&pages);
+        if (prepared == nullptr || prepared->SourcePageCount() == 0)
+            return nullptr;
+        auto* copy = dynamic_cast<TfrxChartView*>(prepared->SourcePage(0)->FindObject(QStringLiteral("FromData")));
+        return copy != nullptr ? copy->SeriesData()->Series(0) : nullptr;
+    };
+    TfrxSeriesItem* copied = sourceItem(*report->PreviewPages());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->DataSet(), nullptr);
+    EXPECT_EQ(copied->DataSetName(), QStringLiteral("R"));
 
     const auto pictures = [](TfrxCustomPreviewPages& pages) {
         std::vector<QImage> out;
@@ -194,6 +211,9 @@ TEST_F(ChartReport, FixedValuesPrintAndThePreparedPagesDrawTheSameChartsAfterALo
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
+    TfrxSeriesItem* loaded = sourceItem(*again.PreviewPages());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->DataSetName(), QStringLiteral("R"));
 }
 
 } // namespace

@@ -297,13 +297,19 @@ TfrmRMDBFilter::TfrmRMDBFilter(TRMReport* report, TRMDBDataSet* dataset, QWidget
     connect(ListView1, &QTableWidget::itemSelectionChanged, this, [this] { PlaceEditors(); });
     connect(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditors(); });
     connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditors(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
     edtValue->installEventFilter(this);
 
     AddRow();
 }
 
-TfrmRMDBFilter::~TfrmRMDBFilter() = default;
+TfrmRMDBFilter::~TfrmRMDBFilter()
+{
+    // Freeing the children moves the focus, and the application tells of it
+    // once this form's own part is gone: the form stops listening first.
+    disconnect(focusWatch_);
+}
 
 std::vector<TRMFilterRow> TfrmRMDBFilter::Rows() const
 {

@@ -118,6 +118,7 @@ private:
     std::vector<TRMFilterField> fields_;
     std::array<QWidget*, 9> editors_{};
     bool placing_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 // The dialog as a report's page building asks for it: the form on the
