@@ -159,6 +159,46 @@ TEST(MetafileReader, DamagedRecordsEndTheDrawingWithWhatCameBefore)
     }
 }
 
+// A picture of 200 x 100 pixels whose window is magnified a thousandfold:
+// each of its gradient rectangles claims the largest shading there is, in a
+// record of a few bytes per shape.
+TEST(MetafileReader, GradientShadingFollowsTheRecordsNotTheSizesTheyClaim)
+{
+    constexpr int kShapes = 100;
+    TEmfWriter w(QRect(0, 0, 199, 99), QRect(0, 0, 5292, 2646), {});
+    w.Record(emr::SetMapMode, TParamWriter().U32(8).Data());
+    w.Record(emr::SetWindowExtEx, TParamWriter().I32(1).I32(1).Data());
+    w.Record(emr::SetViewportExtEx, TParamWriter().I32(1000).I32(1000).Data());
+    TParamWriter fill;
+    fill.I32(0).I32(0).I32(80).I32(30).U32(2).U32(kShapes).U32(0); // bounds, vertices, shapes, across
+    fill.I32(0).I32(0).U16(0).U16(0).U16(0).U16(0);                 // black at the left
+    fill.I32(80).I32(30).U16(0xFF00).U16(0xFF00).U16(0xFF00).U16(0); // white at the right
+    for (int i = 0; i < kShapes; ++i)
+        fill.U32(0).U32(1);
+    w.Record(emr::GradientFill, fill.Data());
+    const QByteArray bytes = w.Finish();
+
+    const TDrawing drawing = Read(bytes);
+    ASSERT_EQ(int(drawing.records.size()), kShapes);
+    qint64 pixels = 0;
+    for (const TDrawRecord& r : drawing.records) {
+        ASSERT_EQ(r.kind, TRecordKind::Image);
+        ASSERT_FALSE(r.image.isNull());
+        pixels += qint64(r.image.width()) * r.image.height();
+        // However coarse, each shape still runs from black to white across.
+        const QImage& shade = r.image;
+        EXPECT_LT(qGray(shade.pixel(0, shade.height() / 2)), 40);
+        EXPECT_GT(qGray(shade.pixel(shade.width() - 1, shade.height() / 2)), 215);
+        EXPECT_EQ(r.rect.size(), QSize(80, 30));
+    }
+    EXPECT_LE(pixels, MaxGradientShadingPixels + kShapes * MinGradientShapePixels);
+    // The first shapes take the file's share; the others are shaded coarser.
+    EXPECT_GT(qint64(drawing.records.front().image.width()) * drawing.records.front().image.height(),
+              MinGradientShapePixels);
+    // What was read is written again at the same cost.
+    EXPECT_LT(WriteEmf(drawing).size(), 4 * (MaxGradientShadingPixels + kShapes * MinGradientShapePixels) + 65536);
+}
+
 TEST(MetafileReader, SavedStatesAreCappedAndUnknownRecordsSkipped)
 {
     TEmfWriter w(QRect(0, 0, 9, 9), QRect(0, 0, 264, 264), {});

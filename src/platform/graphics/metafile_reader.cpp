@@ -226,11 +226,16 @@ QImage GradientImage(const std::vector<TGradientVertex>& corners, quint32 mode, 
     if (box.width() <= 0 || box.height() <= 0 || !(scale > 0))
         return {};
     const int side = 4096;
-    const int w = std::clamp(int(std::ceil(box.width() * scale)), 1, side);
-    const int h = std::clamp(int(std::ceil(box.height() * scale)), 1, side);
-    if (qint64(w) * h > budget)
-        return {};
-    budget -= qint64(w) * h;
+    int w = std::clamp(int(std::ceil(box.width() * scale)), 1, side);
+    int h = std::clamp(int(std::ceil(box.height() * scale)), 1, side);
+    const qint64 allowed = std::max(budget, MinGradientShapePixels);
+    if (qint64(w) * h > allowed) {
+        // Coarser in both directions alike, so the shading keeps its shape.
+        const double shrink = std::sqrt(double(allowed) / (double(w) * h));
+        w = std::max(1, int(w * shrink));
+        h = std::max(1, int(h * shrink));
+    }
+    budget -= std::min(budget, qint64(w) * h);
     QImage image(w, h, QImage::Format_ARGB32);
     const auto mix = [](QRgb a, QRgb b, double t) {
         const auto channel = [&](int x, int y) { return int(std::lround(x + (y - x) * t)); };
@@ -337,10 +342,9 @@ private:
     bool oldStyle_ = false;
     int oldMapMode_ = 8;
     QSizeF oldExtent_;
-    // Pixels the gradient fills of one file may still be shaded into: as
-    // many as one bitmap of a record may hold, so a file of many huge
-    // shapes cannot exhaust memory.
-    qint64 shadingBudget_ = MaxMetafileBitmapPixels;
+    // Pixels the gradient fills of this file may still be shaded into at
+    // their full resolution.
+    qint64 shadingBudget_ = MaxGradientShadingPixels;
 };
 
 void TInterpreter::SetOldStyleFrame(int mapMode, int xExt, int yExt)

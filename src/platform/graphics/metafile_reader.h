@@ -13,6 +13,16 @@
 // this reader does not know are skipped.
 namespace platform::metafile {
 
+// Pixels the gradient fills of one file are shaded into, all shapes
+// together: more than a full A4 page's background at the picture's 96 dpi
+// (4 MiB at 32 bits). A shape beyond what is left is shaded coarser and
+// drawn stretched over its box, which a smooth gradient hardly shows, so
+// the work follows the file's records rather than the sizes they claim.
+inline constexpr qint64 MaxGradientShadingPixels = qint64(1) << 20;
+// Each shape is still shaded at this many pixels when the file's share is
+// spent, so every shape draws; a shape takes 8 bytes of its record at least.
+inline constexpr qint64 MinGradientShapePixels = 64 * 64;
+
 // The drawing of a parsed file, sized to its picture size (or, when the file
 // does not give one, to what it draws).
 TDrawing ReadDrawing(const QByteArray& bytes, const TParsedMetafile& parsed);

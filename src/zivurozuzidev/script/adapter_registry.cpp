@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace zivurozuzidev {
 
@@ -1019,6 +1020,42 @@ void ZsFreeScriptObjects()
     made.adopted.clear();
     const auto owned = std::move(made.owned);
     made.owned.clear();
+    for (quint64 handle : owned)
+        delete platform::ObjectFromHandle(handle);
+}
+
+quint64 ZsScriptObjectsMark()
+{
+    // Handles only grow and are never reused, and a constructor's object
+    // gets its handle as it is handed over: what is made after this probe
+    // has a larger handle than the probe had.
+    const TObject probe;
+    return probe.Handle();
+}
+
+void ZsFreeScriptObjectsSince(quint64 mark)
+{
+    ScriptObjects& made = Made();
+    std::vector<std::unique_ptr<TObject>> adopted;
+    for (auto it = made.adopted.begin(); it != made.adopted.end();) {
+        if (it->first > mark) {
+            adopted.push_back(std::move(it->second));
+            it = made.adopted.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<quint64> owned;
+    for (auto it = made.owned.begin(); it != made.owned.end();) {
+        if (*it > mark) {
+            owned.push_back(*it);
+            it = made.owned.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A component freed with its owner before its turn leaves a stale
+    // handle, which names nothing.
     for (quint64 handle : owned)
         delete platform::ObjectFromHandle(handle);
 }

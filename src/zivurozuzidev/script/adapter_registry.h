@@ -516,6 +516,14 @@ std::unique_ptr<platform::TObject> ZsReleaseScriptObject(platform::TObject* obje
 // Frees every object script constructors made that is still alive; a
 // host that runs many scripts alone (the fuzz driver) calls it between runs.
 void ZsFreeScriptObjects();
+// Where a run of a script starts among the objects scripts make: a run
+// takes a mark as it starts and frees what it left behind as it ends, so
+// objects a report's scripts make live as long as its build, not as long
+// as the program.
+quint64 ZsScriptObjectsMark();
+// Frees every object script constructors made since the mark that is still
+// alive; what was made before it stays.
+void ZsFreeScriptObjectsSince(quint64 mark);
 
 // The interpreter's shut-down: the global adapter, the objects scripts left
 // behind, then the script value kinds.

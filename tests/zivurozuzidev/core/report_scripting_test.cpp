@@ -13,7 +13,9 @@
 #include "zivurozuzidev/core/engine/progress_form.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/scripting/report_scripting.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
+#include "zivurozuzidev/script/script_values.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 #include "zivurozuzidev/script/library_adapters.h"
 
@@ -536,6 +538,45 @@ TEST(ReportScripting, ABuildFiresBoundEventsAndKeepsTheDefinition)
     report.SetDoublePass(true);
     ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
     EXPECT_EQ(report.LoadErrors(), QStringList{linesOfTheBuild.front()});
+}
+
+// Objects the build's script makes and never frees live through the build
+// and go with it (their handles go stale, so a script that still names one
+// reaches nothing); one made before the build stays.
+TEST(ReportScripting, ObjectsAScriptLeavesBehindGoWithTheBuild)
+{
+    const ScriptLibrary library;
+    const zztest::TScopedPrompts prompts;
+    ScriptReport fixture;
+    TRMReport& report = *fixture.report;
+    report.SetShowErrorMsg(false);
+    fixture.PrintMemoOnTitle();
+    report.Script()->SetText(QStringLiteral(
+        "unit Report;\nvar Made: TStringList;\n"
+        "procedure Memo1BeforePrint(Sender: TObject);\n"
+        "begin\n  Made.Add('x');\n  TStringList.Create;\n"
+        "  Memo1.Memo.Text := IntToStr(Made.Count);\nend;\n"
+        "procedure main;\nbegin\n  Made := TStringList.Create;\nend;\nend."));
+    const quint64 before = ZsObjectHandle(ZsAdoptObject(std::make_unique<platform::TStringList>()));
+    quint64 made = 0;
+    bool aliveAtTheEnd = false;
+    report.OnEndDoc = [&made, &aliveAtTheEnd](TRMReport* sender) {
+        Variant list;
+        ASSERT_TRUE(sender->GetScriptVariable(QStringLiteral("Made"), list));
+        made = ZsObjectHandle(list);
+        aliveAtTheEnd = platform::ObjectFromHandle(made) != nullptr;
+    };
+
+    ASSERT_TRUE(report.PrepareReport()) << report.ErrorMsg().toStdString();
+    // The list made in the main block served the page's event.
+    EXPECT_EQ(zztest::DumpPreparedPages(&report),
+              QStringLiteral("page 1\n"
+                             "TRMMemoView Memo1 1000 2000 30000 5000 1\n"));
+    ASSERT_NE(made, 0u);
+    EXPECT_TRUE(aliveAtTheEnd);
+    EXPECT_EQ(platform::ObjectFromHandle(made), nullptr);
+    EXPECT_NE(platform::ObjectFromHandle(before), nullptr);
+    EXPECT_TRUE(ZsFreeScriptObject(platform::ObjectFromHandle(before)));
 }
 
 // People read at each opening, as a query reads its rows.

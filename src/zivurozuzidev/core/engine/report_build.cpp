@@ -22,6 +22,7 @@
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/script/adapter_registry.h"
 #include "zivurozuzidev/script/interpreter_errors.h"
 #include "zivurozuzidev/script/interpreter_program.h"
 
@@ -92,6 +93,10 @@ bool TRMReport::PrepareReport()
     if (busy_)
         return false;
     busy_ = true;
+    // What the build's scripts make and leave behind goes with the build
+    // (the definition they worked on is reloaded afterwards); a later
+    // script that still names such an object finds its handle stale.
+    const platform::TScopeExit freeMade([mark = ZsScriptObjectsMark()] { ZsFreeScriptObjectsSince(mark); });
     const TRMCompressionLevel savedLevel = compressLevel_;
     if (preview_ != nullptr)
         CurPreview = nullptr;
