@@ -6,6 +6,7 @@
 #include "platform/graphics/font_resolver.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,6 +160,12 @@ TEST(FontMeasure, HeightsNameTheEmOrTheCell)
     const auto cell = SizedFont(font);
     EXPECT_LT(cell->Em(), 100);
     EXPECT_NEAR(cell->Height(), 100, 1);
+    // Heights come from templates: the extremes of the stored integer give
+    // the largest em there is, never an overflow.
+    for (const int height : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        font.SetHeight(height);
+        EXPECT_EQ(SizedFont(font)->Em(), 20000) << height;
+    }
 }
 
 TEST(FontMeasure, AdvancesAreWholePixelsSummedAsIntegers)

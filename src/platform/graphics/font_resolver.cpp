@@ -737,18 +737,20 @@ std::shared_ptr<const TSizedFont> SizedFont(const TFont& font)
                        font.Height() == 0 ? font.PixelsPerInch() : 0};
     if (const auto* recent = recentLists.ByFont.Find(key))
         return *recent;
-    int em = 0;
+    // Heights come from templates, any integer at all: the em is worked out
+    // in floating point and brought into the sizes faces are made at.
+    double em = 0;
     if (font.Height() < 0) {
-        em = -font.Height();
+        em = -double(font.Height());
     } else if (font.Height() > 0) {
         auto face = FindFontFace(SubstituteFontFamily(font.Name()), (font.Style() & fsBold) != 0,
                                  (font.Style() & fsItalic) != 0);
         const int cell = std::max(1, face->WinAscent + face->WinDescent);
-        em = int(RoundHalfUp(double(font.Height()) * face->UnitsPerEm / cell));
+        em = RoundHalfUp(double(font.Height()) * face->UnitsPerEm / cell);
     } else {
-        em = int(RoundHalfUp(12.0 * font.PixelsPerInch() / 72.0));
+        em = RoundHalfUp(12.0 * font.PixelsPerInch() / 72.0);
     }
-    auto sized = SizedFont(font.Name(), font.Style(), em, font.Width());
+    auto sized = SizedFont(font.Name(), font.Style(), int(std::clamp(em, 1.0, 20000.0)), font.Width());
     recentLists.ByFont.Add(key, sized);
     return sized;
 }
