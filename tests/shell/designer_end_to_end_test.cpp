@@ -118,6 +118,10 @@ protected:
     }
     void TearDown() override
     {
+        if (previousPrompts != nullptr) {
+            platform::SetPromptService(std::move(previousPrompts));
+            frxSetExportFileOpener(nullptr);
+        }
         if (configHome.isEmpty())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -155,7 +159,22 @@ protected:
     // runs walk in the designer, which it then closes.
     void OpenWithEnter(TfrmMain& main, QListWidget* list, const std::function<void(TfrxDesignerForm*)>& walk);
 
+    // The walk's prompts answer the designer's questions and file dialogs in
+    // place of the program's, files go into the test's folder, and nothing is
+    // opened after an export, until the test ends.
+    template <class Prompts>
+    Prompts* UseWalkPrompts()
+    {
+        auto prompts = std::make_unique<Prompts>();
+        Prompts* used = prompts.get();
+        used->folder = dir.path();
+        previousPrompts = platform::SetPromptService(std::move(prompts));
+        frxSetExportFileOpener([](const QString&) {});
+        return used;
+    }
+
     QTemporaryDir dir;
+    std::unique_ptr<platform::TPromptService> previousPrompts;
     const QString exe = dir.filePath(QStringLiteral("bin/"));
     QByteArray configHome;
     int walks = 0;
@@ -422,14 +441,8 @@ TEST_F(DesignerEndToEnd, AUserWalksATemplateFromTheShellToTheDesignerAndBack)
     const QString png = dir.filePath(QStringLiteral("red.png"));
     ASSERT_TRUE(red.save(png));
 
-    auto walkPrompts = std::make_unique<WalkPrompts>();
-    WalkPrompts* prompts = walkPrompts.get();
-    prompts->folder = dir.path();
+    WalkPrompts* prompts = UseWalkPrompts<WalkPrompts>();
     prompts->picture = png;
-    std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(walkPrompts));
-    const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
-    frxSetExportFileOpener([](const QString&) {});
-    const auto restoreOpener = qScopeGuard([] { frxSetExportFileOpener(nullptr); });
     // The export dialogs are confirmed as they come.
     QTimer exportDialogs;
     exportDialogs.setInterval(20);
@@ -723,13 +736,7 @@ QString Marks(TRxRichEdit& edit)
 TEST_F(DesignerEndToEnd, ARichTextWithATotalGoesFromItsEditorToTheRtfExportAndBack)
 {
     ASSERT_FALSE(InstallTemplate(QStringLiteral("rich.fr3"), kRichTemplate, kRichSample).isEmpty());
-    auto walkPrompts = std::make_unique<WalkPrompts>();
-    WalkPrompts* prompts = walkPrompts.get();
-    prompts->folder = dir.path();
-    std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(walkPrompts));
-    const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
-    frxSetExportFileOpener([](const QString&) {});
-    const auto restoreOpener = qScopeGuard([] { frxSetExportFileOpener(nullptr); });
+    WalkPrompts* prompts = UseWalkPrompts<WalkPrompts>();
     QTimer exportDialogs;
     exportDialogs.setInterval(20);
     QObject::connect(&exportDialogs, &QTimer::timeout, [] {
@@ -995,13 +1002,7 @@ QString OutsideReading(const QString& file, const QString& work)
 TEST_F(DesignerEndToEnd, EveryAddInObjectIsInsertedPastedUndoneAndExportedInEveryFormat)
 {
     ASSERT_FALSE(InstallTemplate(QStringLiteral("addins.fr3"), kAddInTemplate, kAddInSample).isEmpty());
-    auto numbering = std::make_unique<NumberingPrompts>();
-    NumberingPrompts* prompts = numbering.get();
-    prompts->folder = dir.path();
-    std::unique_ptr<platform::TPromptService> previousPrompts = platform::SetPromptService(std::move(numbering));
-    const auto restorePrompts = qScopeGuard([&] { platform::SetPromptService(std::move(previousPrompts)); });
-    frxSetExportFileOpener([](const QString&) {});
-    const auto restoreOpener = qScopeGuard([] { frxSetExportFileOpener(nullptr); });
+    NumberingPrompts* prompts = UseWalkPrompts<NumberingPrompts>();
     // The object editors that open after an insertion and the export
     // dialogs are confirmed with their OK buttons as they come.
     QStringList exportDialogs;

@@ -96,7 +96,7 @@ PY
 # The page tabs stand below the toolbars; the grid page's is the fourth
 # (script, data, band page, grid page). The grid fills the work area from
 # its header strip at the top left.
-page2_tab="198 84"
+page2_tab="198 145"
 grid_left=193
 grid_top=190
 # The fill of selected cells other than the current one.

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -372,6 +373,9 @@ TEST(DesignerCommands, TheReportMenu)
 
     window.SetModified(false);
     int asked = 0;
+    // The start-up's dialogs come back for the tests after this one.
+    const TRMDesignerEntries started = RMDesignerEntries();
+    const auto restore = qScopeGuard([&started] { RMDesignerEntries() = started; });
     RMDesignerEntries().DictionaryDialog = [&asked](TRMReport&, TRMDictionaryPage page) {
         ++asked;
         return page == TRMDictionaryPage::Variables;
@@ -395,8 +399,6 @@ TEST(DesignerCommands, TheReportMenu)
     window.padReportOptions->trigger();
     EXPECT_TRUE(window.Modified());
     EXPECT_EQ(f.report->Author, "王");
-    RMDesignerEntries().DictionaryDialog = nullptr;
-    RMDesignerEntries().ReportInfoDialog = nullptr;
 }
 
 // Help without an installed help file says so; About names the program
