@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 // Lines, shapes, outline entries and sub-reports: what they draw, how their
 // records read back, and the sub-report's choice of page.
@@ -73,6 +76,27 @@ protected:
     TRMReport report{nullptr};
     zztest::TTestReportPage* page = nullptr;
 };
+
+// A frame's size from widths a template stores: half a line, and two more
+// widths for a double line; widths past any paper keep the size in range.
+TEST(ViewFrames, FrameSizesStayInRangeForAnyStoredWidth)
+{
+    TRMShapeView view;
+    const std::vector<TRMFrameLine*> lines = {view.LeftFrame(), view.RightFrame(), view.TopFrame(), view.BottomFrame()};
+    for (TRMFrameLine* line : lines) {
+        line->SetVisible(true);
+        line->SetDoubleFrame(true);
+        line->SetnmWidth(1000);
+    }
+    EXPECT_EQ(view.LeftRightFrameSize(), 2 * (500 + 2000));
+    for (const qint32 width : {std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min()}) {
+        for (TRMFrameLine* line : lines)
+            line->SetnmWidth(width);
+        const qint32 expected = width > 0 ? 2 * (INT_MAX / 4) : -2 * (INT_MAX / 4);
+        EXPECT_EQ(view.LeftRightFrameSize(), expected) << width;
+        EXPECT_EQ(view.TopBottomFrameSize(), expected) << width;
+    }
+}
 
 TEST_F(SimpleObjects, AStraightLineKeepsOneSideAndArrowsPointAtItsEnds)
 {

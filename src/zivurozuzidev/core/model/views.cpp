@@ -582,15 +582,20 @@ void TRMView::SetFillColor(platform::TColor value)
 
 namespace {
 
+// Frame widths come from templates, any integer at all: each line's share
+// is held to a quarter of the integer range, so a frame's two sides add up
+// without overflowing.
+constexpr qint64 kMaxLineExtra = INT_MAX / 4;
+
 qint32 LineExtra(const TRMFrameLine& line)
 {
     if (!line.Visible())
         return 0;
     const qint32 width = line.nmWidth();
-    qint32 extra = RMRound(width / 2.0);
+    qint64 extra = RMRound(width / 2.0);
     if (line.DoubleFrame())
         extra += RMRound(width * 2.0);
-    return extra;
+    return qint32(std::clamp(extra, -kMaxLineExtra, kMaxLineExtra));
 }
 
 } // namespace
