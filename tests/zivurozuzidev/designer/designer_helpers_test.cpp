@@ -2,7 +2,12 @@
 #include "platform/widgets/forms.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/designer/helpers/designer_helpers.h"
+#include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/preview/controls/dock_sites.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +131,68 @@ TEST_F(ToolWindowPlacement, ADockedWindowDocksAgainAndOpensItsSite)
     RMRestoreToolWindowPlacement("\\RMReport", *form);
     EXPECT_EQ(RMHostDockSite(form), site);
     EXPECT_GT(site->Width(), 0);
+}
+
+// A character outside the basic plane (two UTF-16 units) is one character
+// to every key: nothing ever splits it, and the places the editor reports
+// in Text() land before or after it.
+TEST(SynEditor, CharactersOutsideTheBasicPlaneStayWhole)
+{
+    const QString text = QString::fromUtf8("a😀b𠀀c");
+    const struct {
+        const char* name;
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString left;
+        int caret;
+    } cases[] = {
+        {"Delete before the smile", 1, Qt::Key_Delete, Qt::NoModifier, QString::fromUtf8("ab𠀀c"), 1},
+        {"Backspace after the smile", 3, Qt::Key_Backspace, Qt::NoModifier, QString::fromUtf8("ab𠀀c"), 1},
+        {"Backspace after the ideograph", 6, Qt::Key_Backspace, Qt::NoModifier, QString::fromUtf8("a😀bc"), 4},
+        {"Delete at the end", 7, Qt::Key_Delete, Qt::NoModifier, text, 7},
+        {"Right over the smile", 1, Qt::Key_Right, Qt::NoModifier, text, 3},
+        {"Left over the ideograph", 6, Qt::Key_Left, Qt::NoModifier, text, 4},
+    };
+    for (const auto& c : cases) {
+        TRMSynEditor editor;
+        editor.SetText(text);
+        editor.SetSelStart(c.from);
+        ASSERT_EQ(editor.SelStart(), c.from) << c.name;
+        QTest::keyClick(editor.viewport(), c.key, c.modifiers);
+        EXPECT_EQ(editor.Text(), c.left) << c.name;
+        EXPECT_EQ(editor.SelStart(), c.caret) << c.name;
+    }
+    // Shift+Right twice from after "b" takes the ideograph and "c"; cut
+    // puts exactly those on the clipboard.
+    TRMSynEditor editor;
+    editor.SetText(text);
+    editor.SetSelStart(4);
+    QTest::keyClick(editor.viewport(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedText(), QString::fromUtf8("𠀀"));
+    editor.cut();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("𠀀"));
+    EXPECT_EQ(editor.Text(), QString::fromUtf8("a😀bc"));
+    // Typing in place of a selection goes on after what was typed.
+    editor.SetSelStart(3);
+    editor.SetSelText(QString::fromUtf8("𠀀x"));
+    EXPECT_EQ(editor.Text(), QString::fromUtf8("a😀𠀀xbc"));
+    EXPECT_EQ(editor.SelStart(), 6);
+}
+
+// After lines of Chinese (three bytes a character to the editor) the caret
+// set by a place in Text() stands on that character.
+TEST(SynEditor, TheCaretLandsOnItsCharacterAfterChineseLines)
+{
+    TRMSynEditor editor;
+    const QString text = QString::fromUtf8("// 报表脚本\n// 合计：金额\nbegin 𠀀 结束 end;\n");
+    editor.SetText(text);
+    const int at = int(text.indexOf(QString::fromUtf8("结束")));
+    editor.SetSelStart(at);
+    EXPECT_EQ(editor.SelStart(), at);
+    EXPECT_EQ(editor.CaretLine(), 2);
+    editor.SetSelText(QString::fromUtf8("小计"));
+    EXPECT_EQ(editor.text(2), QString::fromUtf8("begin 𠀀 小计结束 end;\n"));
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "designer_fixture.h"
 #include "golden_image.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphic.h"
 #include "platform/runtime/string_list.h"
+#include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/preview/controls/designer_ruler.h"
+#include "zivurozuzidev/preview/controls/speed_buttons.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -50,6 +55,14 @@ struct TPageWindow : TDesignerFixture {
     TRMReportPage* page = nullptr;
     TRMMemoView* memo = nullptr;
 };
+
+void MovePointer(QWidget* surface, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), surface->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+}
+
 
 // The surface covers the printable area at the zoom, on paper of the page's
 // size at the zoom.
@@ -192,6 +205,134 @@ TEST(ReportPageEditor, PaintingGoldens)
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(testsupport::MatchesGolden(editor->FWorkSpace->grab().toImage().copy(0, 0, 200, 120),
                                            QStringLiteral("designer/zz_dialog_page")));
+}
+
+// The marks over objects and the page's background picture: a text whose
+// event runs a procedure shows the script mark at its top left, one with a
+// highlight condition the highlight mark beside it, a plain text neither;
+// the picture lies under the objects, stretched to its size at the zoom.
+TEST(ReportPageEditor, PaintingGoldenOfMarksAndTheBackgroundPicture)
+{
+    QImage quarters(40, 20, QImage::Format_RGB32);
+    quarters.fill(QColor(0x40, 0x90, 0xFF));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            quarters.setPixelColor(x, y, QColor(0xFF, 0xC0, 0x40));
+    platform::TBitmap bitmap;
+    bitmap.SetImage(quarters);
+    platform::TPicture picture;
+    picture.SetGraphic(&bitmap);
+    for (const int factor : {100, 110}) {
+        TPageWindow w;
+        w.report->SetDesigning(true);
+        w.page->SetBackPicture(picture);
+        w.page->bkPictureWidth = 160;
+        w.page->bkPictureHeight = 80;
+        w.memo->SetFillColor(platform::clNone);
+        w.memo->EventPropVars()->SetVariable("OnBeforePrint", platform::Variant(QStringLiteral("Memo1OnBeforePrint")));
+        auto* marked = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+        marked->SetName("Memo2");
+        marked->SetspBounds(90, 40, 80, 24);
+        marked->EventPropVars()->SetVariable("OnBeforePrint", platform::Variant(QStringLiteral("Memo2OnBeforePrint")));
+        marked->Highlight()->SetCondition("Value > 100");
+        auto* plain = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+        plain->SetName("Memo3");
+        plain->SetspBounds(20, 100, 80, 24);
+        plain->Memo()->SetText(QString::fromUtf8("无标记"));
+        w.window->GridOptions.ShowGrid = false;
+        w.window->SetFactor(factor);
+        w.window->RedrawPage();
+        EXPECT_TRUE(testsupport::MatchesGolden(w.Surface().copy(0, 0, 220, 150),
+                                               QStringLiteral("designer/zz_page_marks_%1").arg(factor)));
+    }
+}
+
+// A dialog page is designed on its own form: a child of the editor at the
+// page's stored place and size, the surface filling it, at 100 % with no
+// rulers and no paper; moving or sizing the form goes into the page; the
+// position display counts pixels there; the band page after it gets its
+// zoom back.
+TEST(ReportPageEditor, DialogPagesAreDesignedOnTheirForm)
+{
+    TPageWindow w;
+    w.report->SetUnitType(TRMUnitType::rmutCentimeters);
+    auto* dialog = static_cast<TRMDialogPage*>(w.report->AddDialogPage());
+    dialog->SetName("Dialog1");
+    dialog->Left = 30;
+    dialog->Top = 20;
+    dialog->Width = 300;
+    dialog->Height = 200;
+    dialog->Caption = QString::fromUtf8("查询条件");
+    w.window->SetFactor(150);
+    w.window->SetCurPage(2);
+    QApplication::processEvents();
+    TRMReportPageEditor* editor = w.Editor();
+    ASSERT_NE(editor, nullptr);
+    TRMDialogHost* form = editor->DialogForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isWindow());
+    EXPECT_TRUE(w.window->isAncestorOf(form));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->geometry(), QRect(30, 20, 300, 200));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("查询条件"));
+    EXPECT_EQ(editor->FWorkSpace->parentWidget(), form);
+    EXPECT_EQ(editor->FWorkSpace->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(w.window->Factor(), 100);
+    EXPECT_FALSE(editor->FHRuler->isVisible());
+    EXPECT_FALSE(editor->FVRuler->isVisible());
+    EXPECT_EQ(w.window->findChild<QWidget*>("pnlWorkSpace")->size(), QSize(0, 0));
+
+    MovePointer(editor->FWorkSpace, QPoint(30, 20));
+    EXPECT_EQ(editor->PBox1->TextAt(20), "30;20");
+
+    w.window->SetModified(false);
+    form->setGeometry(40, 25, 320, 210);
+    EXPECT_EQ(QRect(dialog->Left, dialog->Top, dialog->Width, dialog->Height), QRect(40, 25, 320, 210));
+    EXPECT_TRUE(w.window->Modified());
+    EXPECT_EQ(editor->FWorkSpace->size(), QSize(320, 210));
+
+    w.window->SetCurPage(1);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->DialogForm(), nullptr);
+    EXPECT_EQ(w.window->Factor(), 150);
+    EXPECT_EQ(editor->FWorkSpace->parentWidget()->objectName(), "pnlWorkSpace");
+    EXPECT_EQ(editor->FWorkSpace->geometry(), QRect(60, 45, 1110, 1440));
+    EXPECT_TRUE(editor->FHRuler->isVisible());
+}
+
+// A text chosen by the mouse shows its font and alignments on the text
+// toolbar, so Ctrl+B on a bold text takes the bold away; a second text
+// selected with Shift blanks the name and size and releases the styles.
+TEST(ReportPageEditor, TheTextToolbarShowsTheSelectedText)
+{
+    TPageWindow w;
+    TRMFontComboBox* names = w.Editor()->FToolbarEdit->FcmbFont;
+    ASSERT_GT(names->count(), 0);
+    const QString family = names->itemText(names->count() - 1);
+    w.memo->Font()->SetName(family.toLower());
+    w.memo->Font()->SetStyle(platform::fsBold | platform::fsItalic);
+    w.memo->SetHAlign(TRMHAlign::rmhRight);
+    auto* other = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    other->SetName("Memo2");
+    other->SetspBounds(100, 10, 60, 30);
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(w.memo->Selected);
+    TRMToolbarEdit& edit = *w.Editor()->FToolbarEdit;
+    EXPECT_EQ(names->currentText(), family);
+    EXPECT_TRUE(edit.btnFontBold->Down());
+    EXPECT_TRUE(edit.btnFontItalic->Down());
+    EXPECT_FALSE(edit.btnFontUnderline->Down());
+    EXPECT_TRUE(edit.btnHRight->Down());
+    quint16 key = 'B';
+    w.Editor()->Editor_KeyDown(w.window.get(), key, platform::ssCtrl);
+    EXPECT_FALSE(w.memo->Font()->Style() & platform::fsBold);
+    EXPECT_TRUE(w.memo->Font()->Style() & platform::fsItalic);
+
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, QPoint(120, 20));
+    ASSERT_EQ(w.window->SelNum, 2);
+    EXPECT_EQ(edit.FcmbFontSize->currentText(), "");
+    EXPECT_FALSE(edit.btnFontItalic->Down());
 }
 
 // Band, data and dialog pages share the editor; the identifiers run over
@@ -488,35 +629,64 @@ TEST(ReportPageEditor, TheRulersZeroIsTheMargin)
 
 namespace {
 
-// The one selected object's place and size in the status bar, in the
-// report's unit, and the rulers' guides following the pointer.
+// The position display in the status bar: the one selected object's place
+// and size in the report's unit; nothing selected, the pointer's place on
+// the page, 0 on the margin whatever the unit and zoom; with a tool armed,
+// the place and the size of what it would insert. The rulers' guides
+// follow the pointer.
 TEST(ReportPageEditor, PositionDisplayAndGuides)
 {
     const struct {
         TRMUnitType unit;
         QString place, size;
-    } cases[] = {
+    } selected[] = {
         {TRMUnitType::rmutScreenPixels, "10;10", "60;30"},
         {TRMUnitType::rmutCentimeters, "0.26;0.26", "1.59;0.79"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : selected) {
         TPageWindow w;
         w.report->SetUnitType(c.unit);
         w.memo->Selected = true;
         w.window->SelNum = 1;
         w.window->ShowPosition();
-        EXPECT_EQ(w.window->StatusText(0), c.place);
-        EXPECT_EQ(w.window->StatusText(2), c.size);
-        w.memo->Selected = false;
-        w.window->SelNum = 0;
-        w.window->ShowPosition();
-        EXPECT_EQ(w.window->StatusText(0), "");
+        TRMPositionBox* box = w.Editor()->PBox1;
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->TextAt(20), c.place);
+        EXPECT_EQ(box->TextAt(110), c.size);
+    }
+    const struct {
+        TRMUnitType unit;
+        int factor;
+        bool tool;
+        QPoint at;
+        QString place, size;
+    } pointer[] = {
+        {TRMUnitType::rmutScreenPixels, 100, false, {0, 0}, "0;0", ""},
+        {TRMUnitType::rmutCentimeters, 100, false, {0, 0}, "0;0", ""},
+        {TRMUnitType::rmutInches, 150, false, {0, 0}, "0;0", ""},
+        {TRMUnitType::rmutMMThousandths, 150, false, {0, 0}, "0;0", ""},
+        {TRMUnitType::rmutScreenPixels, 150, false, {144, 72}, "96;48", ""},
+        {TRMUnitType::rmutInches, 150, false, {144, 72}, "1;0.5", ""},
+        {TRMUnitType::rmutCentimeters, 100, false, {96, 48}, "2.54;1.27", ""},
+        {TRMUnitType::rmutMMThousandths, 100, false, {96, 48}, "25400;12700", ""},
+        {TRMUnitType::rmutInches, 100, true, {0, 0}, "0;0", "1;0.25"},
+        {TRMUnitType::rmutScreenPixels, 150, true, {0, 0}, "0;0", "96;24"},
+    };
+    for (const auto& c : pointer) {
+        TPageWindow w;
+        w.report->SetUnitType(c.unit);
+        w.window->SetFactor(c.factor);
+        TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+        surface->FSelectedObjIndex = c.tool ? 0 : -1;
+        MovePointer(surface, QPoint(5, 7));
+        MovePointer(surface, c.at);
+        const std::string where = std::to_string(int(c.unit)) + " at " + std::to_string(c.factor) + "%";
+        EXPECT_EQ(w.Editor()->PBox1->TextAt(20), c.place) << where;
+        EXPECT_EQ(w.Editor()->PBox1->TextAt(110), c.size) << where;
     }
     TPageWindow w;
     TRMWorkSpace* surface = w.Editor()->FWorkSpace;
-    QMouseEvent move(QEvent::MouseMove, QPointF(120, 80), surface->mapToGlobal(QPointF(120, 80)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(surface, &move);
+    MovePointer(surface, QPoint(120, 80));
     EXPECT_EQ(w.Editor()->FHRuler->Guide(), 120);
     EXPECT_EQ(w.Editor()->FVRuler->Guide(), 80);
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRect>
 #include <QScreen>
 
@@ -143,6 +144,41 @@ void RMSaveDockSiteLayout(const QString& subKey, TRMDockSite& site)
     ini.WriteInteger(section, QStringLiteral("Width"), site.Width());
     ini.WriteInteger(section, QStringLiteral("Height"), site.Height());
     ini.WriteInteger(section, QStringLiteral("Size"), site.SavedSize());
+}
+
+TRMNewScrollBox::TRMNewScrollBox(QWidget* parent) : QScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool TRMNewScrollBox::focusNextPrevChild(bool)
+{
+    // Tab reaches the key handlers instead of leaving the page.
+    return false;
+}
+
+void TRMNewScrollBox::keyPressEvent(QKeyEvent* event)
+{
+    if (FOnkeyDown)
+        FOnkeyDown(event);
+    if (OnKeyDown)
+        OnKeyDown(event);
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: event->accept(); return;
+    default: QScrollArea::keyPressEvent(event);
+    }
+}
+
+void TRMNewScrollBox::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (OnScroll)
+        OnScroll();
 }
 
 } // namespace zivurozuzidev

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QScrollArea>
 #include <QString>
 #include <functional>
 
 class QFontMetrics;
+class QKeyEvent;
 
 namespace platform {
 class TCustomForm;
@@ -42,5 +44,22 @@ void RMRestoreToolWindowPlacement(const QString& subKey, platform::TCustomForm& 
 // A dock site's docked windows, width, height and saved width, section
 // "Form\" and its name.
 void RMSaveDockSiteLayout(const QString& subKey, TRMDockSite& site);
+
+// The scroll box that carries the page: Tab and the arrow keys stay with
+// it (they neither move the focus nor scroll) and go to its key handlers,
+// first FOnkeyDown, then OnKeyDown; OnScroll runs after every scroll.
+class TRMNewScrollBox : public QScrollArea {
+public:
+    explicit TRMNewScrollBox(QWidget* parent = nullptr);
+
+    std::function<void(QKeyEvent*)> FOnkeyDown;
+    std::function<void(QKeyEvent*)> OnKeyDown;
+    std::function<void()> OnScroll;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+};
 
 } // namespace zivurozuzidev

@@ -22,12 +22,18 @@ class TRMFrameStyleButton;
 class TRMReportPageEditor;
 class TRMToolbarButton;
 class TRMToolBarPanel;
+class TRMCustomMemoView;
 class TRMView;
 
 // The scalable font families of the system, sorted.
 class TRMFontComboBox : public TRMComboBox97 {
 public:
     explicit TRMFontComboBox(QWidget* parent = nullptr);
+
+    QString FontName() const { return currentText(); }
+    // Selects the listed family of that name in any letter case; a name not
+    // listed is shown as it stands.
+    void SetFontName(const QString& name);
 };
 
 // Common to the page editor's toolbars: the window and the editor they
@@ -70,6 +76,10 @@ public:
     // The chosen size: a named size's height (negative) or points; 0 when
     // the text is neither.
     int ChosenFontSize() const;
+    // The controls show the text's font and alignments; with several
+    // objects selected the name and size are blank and bold, italic,
+    // underline, left and middle released, whatever the text has.
+    void ShowSelection(const TRMCustomMemoView& memo, bool several);
 
     TRMToolBarPanel* FPanelFont;
     TRMFontComboBox* FcmbFont;

@@ -39,6 +39,19 @@ TRMFontComboBox::TRMFontComboBox(QWidget* parent) : TRMComboBox97(parent)
     setInsertPolicy(QComboBox::NoInsert);
 }
 
+void TRMFontComboBox::SetFontName(const QString& name)
+{
+    if (name == FontName())
+        return;
+    const int found = findText(name, Qt::MatchFixedString);
+    if (found >= 0)
+        setCurrentIndex(found);
+    else if (isEditable())
+        setEditText(name);
+    else
+        setCurrentIndex(-1);
+}
+
 #define ZZ_PLAIN_CLASS(Name, Base)                                                                                    \
     const platform::TClassInfo& Name::StaticClassInfo()                                                               \
     {                                                                                                                  \
@@ -121,6 +134,40 @@ QStringList TRMToolbarEdit::FontSizeItems(const QString& defaultFontName)
 {
     const QStringList& names = RMFontSizeNames();
     return defaultFontName == QStringLiteral("宋体") ? names : names.mid(13);
+}
+
+void TRMToolbarEdit::ShowSelection(const TRMCustomMemoView& memo, bool several)
+{
+    const platform::TFont& font = *memo.Font();
+    FBtnFontColor->SetCurrentColor(font.Color());
+    const int named = RMNamedFontSizeIndex(font.Height());
+    const int style = font.Style();
+    if (several) {
+        FcmbFont->setCurrentIndex(-1);
+        FcmbFont->setEditText(QString());
+        FcmbFontSize->setEditText(QString());
+    } else {
+        FcmbFont->SetFontName(font.Name());
+        FcmbFontSize->setEditText(named >= 0 ? RMFontSizeNames().at(named) : QString::number(font.Size()));
+    }
+    btnFontBold->SetDown(!several && (style & platform::fsBold));
+    btnFontItalic->SetDown(!several && (style & platform::fsItalic));
+    btnFontUnderline->SetDown(!several && (style & platform::fsUnderline));
+    switch (memo.VAlign()) {
+    case TRMVAlign::rmvTop: btnVTop->SetDown(true); break;
+    case TRMVAlign::rmvBottom: btnVBottom->SetDown(true); break;
+    default: btnVCenter->SetDown(true); break;
+    }
+    switch (memo.HAlign()) {
+    case TRMHAlign::rmhLeft: btnHLeft->SetDown(true); break;
+    case TRMHAlign::rmhCenter: btnHCenter->SetDown(true); break;
+    case TRMHAlign::rmhRight: btnHRight->SetDown(true); break;
+    default: btnHSpaceEqual->SetDown(true); break;
+    }
+    if (several) {
+        btnHLeft->SetDown(false);
+        btnVCenter->SetDown(false);
+    }
 }
 
 int TRMToolbarEdit::ChosenFontSize() const

@@ -1,16 +1,20 @@
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 
+#include "platform/graphics/colors.h"
+#include "platform/runtime/scope_guards.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/typeinfo.h"
 #include "platform/widgets/controls.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
 #include "zivurozuzidev/designer/dialogs/find_replace_form.h"
+#include "zivurozuzidev/designer/helpers/designer_helpers.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/preview/controls/menu_items.h"
 #include "zivurozuzidev/designer/page/page_order.h"
@@ -63,9 +67,8 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
     FVRuler = new TRMDesignerRuler(vStrip);
     FVRuler->setObjectName(QStringLiteral("VRuler"));
     FVRuler->SetOrientation(roVertical);
-    FScrollBox = new QScrollArea(panel_);
+    FScrollBox = new TRMNewScrollBox(panel_);
     FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    FScrollBox->setFocusPolicy(Qt::StrongFocus);
     FScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FScrollBox->setBackgroundRole(QPalette::Dark);
     grid->addWidget(hStrip, 0, 2);
@@ -83,14 +86,19 @@ TRMReportPageEditor::TRMReportPageEditor(platform::TComponent* owner, TRMDesigne
         FVRuler->SetGuides(at.y());
     };
     FScrollBox->setWidget(paper_);
+    Panel7 = new QWidget;
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->setFixedSize(256, 15);
+    PBox1 = new TRMPositionBox(Panel7);
+    PBox1->setGeometry(0, 0, 256, 15);
+    Panel7->hide();
     FPopupMenu = new QMenu(panel_);
     FPopupMenu->setObjectName(QStringLiteral("FPopupMenu"));
     FPopupMenu->setTitle(QStringLiteral("对象"));
     FToolbarComponent = new TRMToolbarComponent(*this, panel_);
     grid->addWidget(FToolbarComponent, 0, 0, 2, 1);
     FWorkSpace->OnToolDone = [this] { FToolbarComponent->ClickNoSelect(); };
-    for (QScrollBar* bar : {FScrollBox->horizontalScrollBar(), FScrollBox->verticalScrollBar()})
-        QObject::connect(bar, &QScrollBar::valueChanged, panel_, [this] { PlaceRulers(); });
+    FScrollBox->OnScroll = [this] { PlaceRulers(); };
     if (auto* host = dynamic_cast<platform::TWinControl*>(owner)) {
         if (QLayout* layout = host->ClientWidget()->layout())
             layout->addWidget(panel_);
@@ -127,7 +135,23 @@ TRMReportPageEditor::~TRMReportPageEditor()
     delete FToolbarAlign;
     delete FToolbarBorder;
     delete FToolbarEdit;
+    ReleaseDialogForm();
     delete panel_;
+    delete Panel7;
+}
+
+void TRMDialogHost::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (OnBoundsChanged)
+        OnBoundsChanged();
+}
+
+void TRMDialogHost::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (OnBoundsChanged)
+        OnBoundsChanged();
 }
 
 void TRMReportPageEditor::PlaceRulers()
@@ -178,22 +202,123 @@ void TRMReportPageEditor::Editor_Resize()
     FScrollBox->verticalScrollBar()->setValue(0);
     FWorkSpace->SetPage();
     PlaceRulers();
+    PlacePositionDisplay();
 }
 
 void TRMReportPageEditor::Editor_Init()
 {
     FDesignerForm->FBusy = false;
     FDesignerForm->FInspBusy = false;
+    PlacePositionDisplay();
 }
 
 void TRMReportPageEditor::Editor_SetCurPage()
 {
+    // Changing the zoom shows the page again: that call finds the page
+    // being switched and leaves it to this one.
+    if (FBusy)
+        return;
+    FBusy = true;
+    const platform::TScopeExit done([this] { FBusy = false; });
+    FWorkSpace->ForgetCurrentView();
     FToolbarComponent->CreateObjects();
+    ReleaseDialogForm();
+    auto* dialog = dynamic_cast<TRMDialogPage*>(FDesignerForm->Page);
+    if (dialog != nullptr) {
+        // A dialog is designed at its own size; the zoom comes back with
+        // the next band page.
+        if (FOldFactor <= 0)
+            FOldFactor = FDesignerForm->Factor();
+        FDesignerForm->SetFactor(100);
+        HostDialogForm(*dialog);
+    } else if (FOldFactor > 0) {
+        const int factor = FOldFactor;
+        FOldFactor = 0;
+        FDesignerForm->SetFactor(factor);
+    }
+    FHRuler->parentWidget()->setVisible(dialog == nullptr);
+    FVRuler->parentWidget()->setVisible(dialog == nullptr);
+    FScrollBox->horizontalScrollBar()->setValue(0);
+    FScrollBox->verticalScrollBar()->setValue(0);
     FWorkSpace->SetPage();
+    if (dialog != nullptr)
+        paper_->setFixedSize(0, 0);
     PlaceRulers();
     FWorkSpace->FDisableDraw = false;
     FDesignerForm->ResetSelection();
     FWorkSpace->update();
+    PlacePositionDisplay();
+}
+
+void TRMReportPageEditor::HostDialogForm(TRMDialogPage& page)
+{
+    FDialogForm = new TRMDialogHost(FScrollBox->viewport());
+    FDialogForm->setObjectName(QStringLiteral("DialogForm"));
+    FDialogForm->setAutoFillBackground(true);
+    SetUpDialogForm(page);
+    FWorkSpace->setParent(FDialogForm);
+    FWorkSpace->show();
+    FDialogForm->show();
+    FDialogForm->OnBoundsChanged = [this] { DialogFormResized(); };
+}
+
+void TRMReportPageEditor::SetUpDialogForm(TRMDialogPage& page)
+{
+    FDialogForm->setGeometry(page.Left, page.Top, page.Width, page.Height);
+    FDialogForm->setWindowTitle(page.Caption);
+    QPalette colour = FDialogForm->palette();
+    colour.setColor(QPalette::Window, platform::ColorToQColor(page.Color));
+    FDialogForm->setPalette(colour);
+}
+
+void TRMReportPageEditor::ReleaseDialogForm()
+{
+    if (FDialogForm == nullptr)
+        return;
+    FDialogForm->OnBoundsChanged = nullptr;
+    FWorkSpace->setParent(paper_);
+    FWorkSpace->show();
+    delete FDialogForm;
+    FDialogForm = nullptr;
+}
+
+void TRMReportPageEditor::DialogFormResized()
+{
+    auto* page = dynamic_cast<TRMDialogPage*>(FDesignerForm->Page);
+    if (FBusy || page == nullptr || FDialogForm == nullptr)
+        return;
+    const QRect bounds = FDialogForm->geometry();
+    if (bounds != QRect(page->Left, page->Top, page->Width, page->Height))
+        FDesignerForm->SetModified(true);
+    page->Left = bounds.x();
+    page->Top = bounds.y();
+    page->Width = bounds.width();
+    page->Height = bounds.height();
+    FWorkSpace->SetPage();
+    if (FDesignerForm->SelNum == 0)
+        Editor_ShowPosition();
+    FDesignerForm->EnableControls();
+}
+
+void TRMReportPageEditor::Editor_OnInspAfterModify(platform::TObject*, const QString&, const platform::Variant&)
+{
+    auto* page = dynamic_cast<TRMDialogPage*>(FDesignerForm->Page);
+    if (page == nullptr || FDialogForm == nullptr)
+        return;
+    FBusy = true;
+    SetUpDialogForm(*page);
+    FBusy = false;
+    FWorkSpace->SetPage();
+}
+
+void TRMReportPageEditor::Editor_Tab1Changed()
+{
+    ReleaseDialogForm();
+}
+
+void TRMReportPageEditor::Editor_BeforeShowReport()
+{
+    ReleaseDialogForm();
 }
 
 const std::vector<TRMView*>* TRMReportPageEditor::Editor_PageObjects()
@@ -252,6 +377,11 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
         return;
     FDesignerForm->FBusy = true;
     FDesignerForm->EnableControls();
+    const std::vector<TRMView*>& objects = FDesignerForm->Objects();
+    const int top = FDesignerForm->TopSelected();
+    if (FDesignerForm->SelNum > 0 && top < int(objects.size()))
+        if (const auto* memo = dynamic_cast<const TRMCustomMemoView*>(objects[size_t(top)]))
+            FToolbarEdit->ShowSelection(*memo, FDesignerForm->SelNum > 1);
     FDesignerForm->FBusy = false;
     if (refreshInspector) {
         Editor_ShowPosition();
@@ -264,32 +394,6 @@ void TRMReportPageEditor::Editor_SelectionChanged(bool refreshInspector)
 void TRMReportPageEditor::Editor_FillInspFields()
 {
     FDesignerForm->InspFill();
-}
-
-void TRMReportPageEditor::Editor_ShowPosition()
-{
-    QString place;
-    QString size;
-    if (FDesignerForm->SelNum == 1 && FDesignerForm->FTab1 != nullptr) {
-        const std::vector<TRMView*>& objects = FDesignerForm->Objects();
-        const int top = FDesignerForm->TopSelected();
-        if (top < int(objects.size())) {
-            const TRMView* view = objects[size_t(top)];
-            const TRMUnitType unit = FDesignerForm->Report()->UnitType();
-            const auto shown = [unit](int pixels) {
-                const double value = RMConvertFromMMThousandths(
-                    RMConvertToMMThousandths(TRMUnitType::rmutScreenPixels, pixels), unit);
-                QString text = QString::number(value, 'f', 2);
-                while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
-                    text.chop(1);
-                return text;
-            };
-            place = shown(view->spLeft()) + QLatin1Char(';') + shown(view->spTop());
-            size = shown(view->spWidth()) + QLatin1Char(';') + shown(view->spHeight());
-        }
-    }
-    FDesignerForm->SetStatusText(0, place);
-    FDesignerForm->SetStatusText(2, size);
 }
 
 void TRMReportPageEditor::Editor_ShowContent()

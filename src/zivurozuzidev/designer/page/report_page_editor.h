@@ -1,11 +1,15 @@
 #pragma once
 
+#include "zivurozuzidev/core/model/units.h"
+#include "zivurozuzidev/designer/helpers/designer_helpers.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
 
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
 class QMenu;
-class QPoint;
-class QScrollArea;
-class QWidget;
 
 // The page editor of band, data and dialog pages: the design surface on
 // its paper panel in a scroll box over the window's host panel. This is
@@ -18,6 +22,7 @@ namespace menus {
 class TRMMenuItem;
 }
 class TRMDesignerRuler;
+class TRMDialogPage;
 class TRMFindReplaceForm;
 class TRMToolbarAddinTools;
 class TRMToolbarAlign;
@@ -27,6 +32,42 @@ class TRMToolbarEdit;
 class TRMToolbarModifyPrepared;
 class TRMToolbarSize;
 class TRMWorkSpace;
+
+// The position display in the status bar: the place (left;top) and the
+// size (width;height) of what is shown, each after its icon; on the script
+// tab the caret's line and column.
+class TRMPositionBox : public QWidget {
+public:
+    struct TText {
+        QPoint At;
+        QString Text;
+    };
+    explicit TRMPositionBox(QWidget* parent);
+    void SetShown(std::vector<TText> texts, bool icons);
+    const std::vector<TText>& Texts() const { return texts_; }
+    // The text written from x on, or empty.
+    QString TextAt(int x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<TText> texts_;
+    bool icons_ = false;
+};
+
+// The form of a dialog page while it is designed: a child of the page
+// editor at the page's stored place and size, the design surface filling
+// it. It reports every change of its bounds.
+class TRMDialogHost : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> OnBoundsChanged;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+};
 
 // What is selected: bits of rmssBand, rmssMemo, rmssOther, rmssMultiple.
 enum TRMSelectionType : quint8 { rmssBand = 1, rmssMemo = 2, rmssOther = 4, rmssMultiple = 8 };
@@ -52,9 +93,15 @@ public:
     void Editor_SetFocus() override;
     void Editor_SelectionChanged(bool refreshInspector) override;
     void Editor_FillInspFields() override;
-    // Status panels 0 and 2: left;top and width;height of the one selected
-    // object in the report's unit ("0.##").
+    // The position display: the one selected object's place and size, the
+    // dragged rectangle's during a drag (FShowSizes), the pointer's place
+    // with nothing selected; in the report's unit on band pages, in pixels
+    // on data and dialog pages ("0.##").
     void Editor_ShowPosition() override;
+    TRMUnitType PositionUnit() const;
+    bool FShowSizes = false;
+    QWidget* Panel7;
+    TRMPositionBox* PBox1;
     // Status panel 1: the one selected object's name, ": " and its band
     // kind or its first text line.
     void Editor_ShowContent() override;
@@ -148,15 +195,34 @@ public:
     TRMToolbarSize* FToolbarSize = nullptr;
     TRMToolbarAddinTools* FToolbarAddinTools = nullptr;
     TRMToolbarModifyPrepared* FToolbarModifyPrepared = nullptr;
-    QScrollArea* FScrollBox;
+    TRMNewScrollBox* FScrollBox;
     // Along the top and the left of the scroll box; their zero stands at
     // the printable area's edge whatever the zoom and the scrolling.
     TRMDesignerRuler* FHRuler;
     TRMDesignerRuler* FVRuler;
     // Puts the rulers' zero at the surface's top left.
     void PlaceRulers();
+    // Puts the position display into the window's status bar and shows it.
+    void PlacePositionDisplay();
+
+    // --- dialog pages
+    // The dialog page's form, or none on other pages. Its changes of place
+    // and size go into the page.
+    TRMDialogHost* DialogForm() const { return FDialogForm; }
+    void Editor_OnInspAfterModify(platform::TObject* sender, const QString& propName,
+                                  const platform::Variant& value) override;
+    void Editor_Tab1Changed() override;
+    void Editor_BeforeShowReport() override;
 
 private:
+    void HostDialogForm(TRMDialogPage& page);
+    void SetUpDialogForm(TRMDialogPage& page);
+    void ReleaseDialogForm();
+    void DialogFormResized();
+    TRMDialogHost* FDialogForm = nullptr;
+    // The zoom of the band pages while a dialog page is shown at 100 %.
+    int FOldFactor = 0;
+    bool FBusy = false;
     void CreateMenus();
     QWidget* paper_;
     QWidget* panel_;

@@ -15,6 +15,8 @@
 #include "zivurozuzidev/core/model/report_parts.h"
 #include "zivurozuzidev/core/model/units.h"
 #include "zivurozuzidev/core/model/views.h"
+#include "zivurozuzidev/core/engine/graphic_drawing.h"
+#include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
 #include "zivurozuzidev/designer/window/page_editor.h"
@@ -33,7 +35,42 @@ namespace {
 
 constexpr platform::TColor kFrameColor = 0x808080;
 
+void RMDrawScriptGlyph(QPainter& painter, int x, int y)
+{
+    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 192));
+    painter.setPen(QColor(0, 0, 128));
+    painter.drawRect(QRect(x, y, 7, 7));
+    painter.drawLine(x + 2, y + 2, x + 5, y + 2);
+    painter.drawLine(x + 2, y + 4, x + 5, y + 4);
+}
+
+void RMDrawHighlightGlyph(QPainter& painter, int x, int y)
+{
+    painter.fillRect(QRect(x, y, 8, 8), QColor(255, 255, 0));
+    painter.setPen(QColor(128, 0, 0));
+    painter.drawRect(QRect(x, y, 7, 7));
+    painter.drawLine(x + 4, y + 2, x + 4, y + 5);
+}
+
 } // namespace
+
+void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view)
+{
+    const bool script = view.HasEventHandlers();
+    const auto* memo = dynamic_cast<const TRMCustomMemoView*>(&view);
+    const bool highlight = memo != nullptr && memo->HasHighlight() && !memo->Highlight()->Condition().isEmpty();
+    if (!script && !highlight)
+        return;
+    QPainter& painter = canvas.Painter();
+    painter.save();
+    const int left = view.spLeft_Designer();
+    const int top = view.spTop_Designer();
+    if (script)
+        RMDrawScriptGlyph(painter, left + 1, top + 1);
+    if (highlight)
+        RMDrawHighlightGlyph(painter, left + 9, top + 1);
+    painter.restore();
+}
 
 TRMWorkSpace::TRMWorkSpace(TRMDesignerForm& designer, QWidget* parent) : QWidget(parent), designer_(designer)
 {
@@ -63,6 +100,12 @@ void TRMWorkSpace::SetPage()
         const int b = report->spMargin(pmBottom);
         paper_ = QSize(scaled(w), scaled(h));
         setGeometry(scaled(l), scaled(t), scaled(w - l - r), scaled(h - t - b));
+    } else if (dynamic_cast<TRMDialogPage*>(page) != nullptr) {
+        // The surface is the dialog form's client area.
+        paper_ = parentWidget() != nullptr ? parentWidget()->size() : QSize();
+        setGeometry(QRect(QPoint(0, 0), paper_));
+        update();
+        return;
     } else {
         const auto* data = dynamic_cast<TRMDataPage*>(page);
         const QSize size = data != nullptr ? QSize(data->Width, data->Height) : QSize(1000, 1000);
@@ -123,10 +166,15 @@ void TRMWorkSpace::Draw(QImage& image)
                 canvas.Pen()->SetStyle(platform::TPenStyle::psSolid);
             }
             canvas.Brush()->SetStyle(platform::TBrushStyle::bsSolid);
+            DrawBackPicture(canvas, *report);
         }
-        for (int i = 0; i < page->Count(); ++i)
-            if (auto* view = dynamic_cast<TRMView*>(page->Objects(i)); view != nullptr && !view->IsSubObject())
-                view->Draw(&canvas);
+        for (int i = 0; i < page->Count(); ++i) {
+            auto* view = dynamic_cast<TRMView*>(page->Objects(i));
+            if (view == nullptr || view->IsSubObject())
+                continue;
+            view->Draw(&canvas);
+            RMDrawObjectMarkers(canvas, *view);
+        }
         canvas.ReleaseDevice();
     }
     if (FCurrentView != nullptr) {
@@ -142,6 +190,16 @@ void TRMWorkSpace::Draw(QImage& image)
         painter.drawPolygon(QPolygon({QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 4, c.y() - 1), QPoint(c.x(), c.y() + 3)}));
     }
     DrawSelectionPoints(image);
+}
+
+void TRMWorkSpace::DrawBackPicture(platform::TCanvas& canvas, TRMReportPage& page)
+{
+    const platform::TGraphic* graphic = page.BackPicture().Graphic();
+    if (graphic == nullptr || graphic->Empty())
+        return;
+    const double z = designer_.Factor() / 100.0;
+    RMStretchDrawGraphic(canvas, {0, 0, qRound(page.bkPictureWidth * z), qRound(page.bkPictureHeight * z)}, *graphic,
+                         false, false, false);
 }
 
 void TRMWorkSpace::DrawBackground(QImage& image)

@@ -10,6 +10,10 @@
 class QListWidget;
 class QPainter;
 
+namespace platform {
+class TCanvas;
+}
+
 // The design surface of a band, data or dialog page: it covers the page's
 // printable area at the designer's zoom on the page editor's paper panel
 // and paints, through one off-screen image, the background, the printable
@@ -19,8 +23,14 @@ namespace zivurozuzidev {
 
 class TRMBandMasterData;
 class TRMDesignerForm;
+class TRMReportPage;
 class TRMReportView;
 class TRMView;
+
+// The marks over an object on the design surface: a script mark at its
+// top left when an event of it runs a procedure, and a highlight mark
+// beside it on a text whose highlight has a condition.
+void RMDrawObjectMarkers(platform::TCanvas& canvas, const TRMView& view);
 
 // Whether a point hits an object: a diagonal line within 5 pixels of it
 // (and of its box), a straight line only on its own pixels, any other
@@ -103,6 +113,9 @@ protected:
 private:
     void Draw(QImage& image);
     void DrawBackground(QImage& image);
+    // The page's background picture, stretched to its size at the zoom
+    // from the printable area's top left.
+    void DrawBackPicture(platform::TCanvas& canvas, TRMReportPage& page);
     void DrawSelectionPoints(QImage& image);
     void UnSelectAll();
     void SelectionChanged();
@@ -127,6 +140,9 @@ private:
     void ApplySplit();
     void ToolDone();
     void SetCursorNumber(int number);
+    // The page editor's position display, with the drag rectangle's size
+    // when sizes is set.
+    void ShowPosition(bool sizes);
     bool AcceptsFieldDrag(const QDropEvent& event) const;
     void PlaceFieldRect(const QPoint& at);
     QRect DragQRect() const;

@@ -304,6 +304,10 @@ void TRMWorkSpace::ArmTool(const QPoint& at)
         FMode = mdSelect;
         if (cursor_ == kInsertCursor || cursor_ == kLineCursor)
             SetCursorNumber(0);
+        if (designer_.SelNum == 0) {
+            drag_ = {at.x(), at.y(), at.x(), at.y()};
+            ShowPosition(false);
+        }
         Hover(at);
         if (cursor_ == 0 && designer_.SelNum >= 2)
             HoverSplit(at);
@@ -338,6 +342,17 @@ void TRMWorkSpace::ArmTool(const QPoint& at)
     drag_ = {x, y, x + w, y + h};
     CollectInsertAlignLines();
     update();
+    ShowPosition(true);
+}
+
+void TRMWorkSpace::ShowPosition(bool sizes)
+{
+    auto* editor = dynamic_cast<TRMReportPageEditor*>(designer_.PageEditor());
+    if (editor == nullptr)
+        return;
+    editor->FShowSizes = sizes;
+    editor->Editor_ShowPosition();
+    editor->FShowSizes = false;
 }
 
 void TRMWorkSpace::HoverSplit(const QPoint& at)
@@ -373,6 +388,8 @@ void TRMWorkSpace::Drag(QMouseEvent* event)
         drag_.Right = x;
         drag_.Bottom = y;
         UpdateFeedback();
+        if (cursor_ == kInsertCursor)
+            ShowPosition(true);
         return;
     }
     if (cursor_ == kLineCursor) {

@@ -67,6 +67,30 @@ void TRMSynEditor::SetCaretLine(int line)
     ensureLineVisible(at);
 }
 
+namespace {
+
+// The editor counts a line's characters by code points, a QString by
+// UTF-16 units: a character outside the basic plane is one to the editor
+// and two here.
+int Utf16Offset(const QString& line, int codePoints)
+{
+    int at = 0;
+    for (int n = 0; n < codePoints && at < line.size(); ++n)
+        at += line.at(at).isHighSurrogate() && at + 1 < line.size() && line.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return at;
+}
+
+// A place between the halves of a pair goes after the pair.
+int CodePointIndex(const QString& line, int utf16Offset)
+{
+    int n = 0;
+    for (int at = 0; at < utf16Offset && at < line.size(); ++n)
+        at += line.at(at).isHighSurrogate() && at + 1 < line.size() && line.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return n;
+}
+
+} // namespace
+
 int TRMSynEditor::SelStart() const
 {
     int lineFrom = 0;
@@ -80,7 +104,7 @@ int TRMSynEditor::SelStart() const
     int position = 0;
     for (int i = 0; i < lineFrom && i < all.size(); ++i)
         position += int(all[i].size()) + 1;
-    return position + indexFrom;
+    return position + Utf16Offset(all.value(lineFrom), indexFrom);
 }
 
 void TRMSynEditor::SetSelStart(int position)
@@ -92,18 +116,21 @@ void TRMSynEditor::SetSelStart(int position)
         rest -= int(all[line].size()) + 1;
         ++line;
     }
-    setCursorPosition(line, std::min(rest, int(all.value(line).size())));
+    const QString text = all.value(line);
+    setCursorPosition(line, CodePointIndex(text, std::min(rest, int(text.size()))));
 }
 
 void TRMSynEditor::SetSelText(const QString& value)
 {
     if (hasSelectedText())
         removeSelectedText();
+    const int start = SelStart();
     int line = 0;
     int index = 0;
     getCursorPosition(&line, &index);
     insertAt(value, line, index);
-    setCursorPosition(line, index + int(value.size()));
+    // Text() reads a CR LF as one line break.
+    SetSelStart(start + int(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).size()));
 }
 
 void TRMSynEditor::ClearUndo()
