@@ -7,6 +7,7 @@
 #include "zivurozuzidev/core/model/bands.h"
 #include "zivurozuzidev/core/model/datasets.h"
 #include "zivurozuzidev/core/model/memo_view.h"
+#include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
@@ -333,6 +334,48 @@ TEST(ReportPageEditor, TheTextToolbarShowsTheSelectedText)
     ASSERT_EQ(w.window->SelNum, 2);
     EXPECT_EQ(edit.FcmbFontSize->currentText(), "");
     EXPECT_FALSE(edit.btnFontItalic->Down());
+}
+
+// The surface paints only the area asked for; that area must look exactly
+// as in a paint of the whole page, also where an object from outside it
+// reaches in: a band's title above the band, text running past its box, a
+// picture that clips itself, a thick frame, the selection points.
+TEST(ReportPageEditor, APartialPaintMatchesTheWholePage)
+{
+    TPageWindow w;
+    w.report->SetDesigning(true);
+    auto* band = static_cast<TRMBandMasterData*>(w.page->AddObject(std::make_unique<TRMBandMasterData>()));
+    band->SetName("MasterData1");
+    band->SetspBounds(0, 120, 360, 60);
+    auto* runs = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    runs->SetName("Memo2");
+    runs->SetspBounds(10, 130, 40, 20);
+    runs->SetWordWrap(false);
+    runs->Memo()->SetText(QString::fromUtf8("这一行文字比它的框长得多 and runs on"));
+    auto* framed = static_cast<TRMMemoView*>(w.page->AddObject(std::make_unique<TRMMemoView>()));
+    framed->SetName("Memo3");
+    framed->SetspBounds(200, 40, 80, 40);
+    framed->LeftFrame()->SetVisible(true);
+    framed->LeftFrame()->SetspWidth(6);
+    framed->Selected = true;
+    w.window->SelNum = 1;
+    auto* picture = static_cast<TRMPictureView*>(w.page->AddObject(std::make_unique<TRMPictureView>()));
+    picture->SetName("Picture1");
+    picture->SetspBounds(120, 60, 50, 50);
+    QImage square(10, 10, QImage::Format_RGB32);
+    square.fill(Qt::darkGreen);
+    platform::TBitmap bitmap;
+    bitmap.SetImage(square);
+    picture->Picture()->SetGraphic(&bitmap);
+    w.window->GridOptions.ShowGrid = true;
+    w.window->SetFactor(110);
+    w.window->RedrawPage();
+    TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+    const QImage whole = surface->grab().toImage();
+    for (const QRect part : {QRect(60, 128, 80, 40), QRect(0, 100, 30, 50), QRect(150, 30, 70, 100),
+                             QRect(125, 70, 20, 20), QRect(195, 35, 10, 60)})
+        EXPECT_EQ(surface->grab(part).toImage(), whole.copy(part))
+            << part.x() << ", " << part.y() << " " << part.width() << " × " << part.height();
 }
 
 // Band, data and dialog pages share the editor; the identifiers run over

@@ -35,12 +35,17 @@ QImage CheckerTile()
 QImage CheckerOver(const platform::TRect& box)
 {
     QImage image(qMax(box.Width(), 1), qMax(box.Height(), 1), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+    // Row by row through the scan lines: the designer redraws every band
+    // of the page with this at each paint.
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int dy = (((box.Top + y) % 8) + 8) % 8;
+        for (int x = 0; x < width; ++x) {
             const int dx = (((box.Left + x) % 8) + 8) % 8;
-            const int dy = (((box.Top + y) % 8) + 8) % 8;
-            image.setPixel(x, y, (dx + dy) % 2 == 0 ? 0xFFFFFFFF : 0xFFC0C0C0);
+            row[x] = (dx + dy) % 2 == 0 ? 0xFFFFFFFF : 0xFFC0C0C0;
         }
+    }
     return image;
 }
 

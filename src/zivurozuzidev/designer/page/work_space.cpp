@@ -117,20 +117,24 @@ void TRMWorkSpace::SetPage()
     update();
 }
 
-void TRMWorkSpace::paintEvent(QPaintEvent*)
+void TRMWorkSpace::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (FDisableDraw || designer_.Page == nullptr) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    if (!feedbackOnly_ || backing_.size() != size()) {
+    // Only the invalid area is drawn: in a scroll box that is the part of
+    // the page in view, and objects elsewhere cost no pixels.
+    const QRect area = event->rect() & rect();
+    if (!feedbackOnly_ || backing_.size() != size() || !drawn_.contains(area)) {
         if (backing_.size() != size())
             backing_ = QImage(size(), QImage::Format_RGB32);
-        Draw(backing_);
+        Draw(backing_, area);
+        drawn_ = area;
     }
     feedbackOnly_ = false;
-    painter.drawImage(0, 0, backing_);
+    painter.drawImage(area.topLeft(), backing_, area);
     DrawFeedback(painter);
 }
 
@@ -140,14 +144,18 @@ void TRMWorkSpace::UpdateFeedback()
     update();
 }
 
-void TRMWorkSpace::Draw(QImage& image)
+void TRMWorkSpace::Draw(QImage& image, const QRect& area)
 {
     TRMCustomPage* page = designer_.Page;
     designer_.Report()->SetDocMode(TRMDocMode::rmdmDesigning);
-    DrawBackground(image);
+    DrawBackground(image, area);
     {
         platform::TCanvas canvas;
         canvas.SetImageDevice(&image);
+        // Pixels outside the area are left as they were: the image is only
+        // good within the area afterwards.
+        const platform::TRect clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+        canvas.SetClipRect(clip);
         if (auto* report = dynamic_cast<TRMReportPage*>(page)) {
             canvas.Pen()->SetWidth(1);
             canvas.Pen()->SetColor(kFrameColor);
@@ -172,6 +180,8 @@ void TRMWorkSpace::Draw(QImage& image)
             auto* view = dynamic_cast<TRMView*>(page->Objects(i));
             if (view == nullptr || view->IsSubObject())
                 continue;
+            // An object that clips itself leaves the canvas unclipped.
+            canvas.SetClipRect(clip);
             view->Draw(&canvas);
             RMDrawObjectMarkers(canvas, *view);
         }
@@ -202,18 +212,19 @@ void TRMWorkSpace::DrawBackPicture(platform::TCanvas& canvas, TRMReportPage& pag
                          false, false, false);
 }
 
-void TRMWorkSpace::DrawBackground(QImage& image)
+void TRMWorkSpace::DrawBackground(QImage& image, const QRect& area)
 {
     TRMCustomPage* page = designer_.Page;
     auto* dialog = dynamic_cast<TRMDialogPage*>(page);
+    QPainter painter(&image);
+    painter.setClipRect(area);
     // A hidden grid leaves the page white whatever its colour; a data page
     // has no grid.
     if (!designer_.GridOptions.ShowGrid || page->IsDataPage()) {
-        image.fill(Qt::white);
+        painter.fillRect(area, Qt::white);
         return;
     }
-    image.fill(platform::ColorToQColor(dialog != nullptr ? dialog->Color : designer_.FWorkSpaceColor));
-    QPainter painter(&image);
+    painter.fillRect(area, platform::ColorToQColor(dialog != nullptr ? dialog->Color : designer_.FWorkSpaceColor));
     const TRMUnitType unit = designer_.Report()->UnitType();
     if (dialog != nullptr || unit == TRMUnitType::rmutScreenPixels) {
         // Dots at every grid step, none when a step is too small to tell
@@ -222,9 +233,14 @@ void TRMWorkSpace::DrawBackground(QImage& image)
         if (grid.X <= 2 || grid.Y <= 2)
             return;
         painter.setPen(Qt::gray);
-        for (int ky = 0; qRound(ky * grid.Y) < image.height(); ++ky)
+        for (int ky = 0; qRound(ky * grid.Y) < image.height(); ++ky) {
+            const int y = qRound(ky * grid.Y);
+            if (y < area.top() || y > area.bottom())
+                continue;
             for (int kx = 0; qRound(kx * grid.X) < image.width(); ++kx)
-                painter.drawPoint(qRound(kx * grid.X), qRound(ky * grid.Y));
+                if (const int x = qRound(kx * grid.X); x >= area.left() && x <= area.right())
+                    painter.drawPoint(x, y);
+        }
         return;
     }
     // Lines one centimetre (or one inch) of paper apart at the zoom.
@@ -237,8 +253,10 @@ void TRMWorkSpace::DrawBackground(QImage& image)
     const int extent = std::max(image.width(), image.height());
     for (int k = 0; qRound(k * step) < extent; ++k) {
         const int at = qRound(k * step);
-        painter.drawLine(at, 0, at, image.height() - 1);
-        painter.drawLine(0, at, image.width() - 1, at);
+        if (at >= area.left() && at <= area.right())
+            painter.drawLine(at, 0, at, image.height() - 1);
+        if (at >= area.top() && at <= area.bottom())
+            painter.drawLine(0, at, image.width() - 1, at);
     }
 }
 

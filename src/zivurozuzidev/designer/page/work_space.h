@@ -111,8 +111,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Draw(QImage& image);
-    void DrawBackground(QImage& image);
+    // The page into image, correct within area.
+    void Draw(QImage& image, const QRect& area);
+    void DrawBackground(QImage& image, const QRect& area);
     // The page's background picture, stretched to its size at the zoom
     // from the printable area's top left.
     void DrawBackPicture(platform::TCanvas& canvas, TRMReportPage& page);
@@ -175,6 +176,8 @@ private:
 
     TRMDesignerForm& designer_;
     QImage backing_;
+    // Where backing_ holds the page as last drawn.
+    QRect drawn_;
     // Set when only the drag feedback moved (a rubber band, a line being
     // drawn): the next paint puts it over the page painted last time
     // instead of painting 2,000 objects again.
