@@ -5,13 +5,19 @@
 #include "zivurozuzidev/designer/window/script_editor.h"
 #include "zivurozuzidev/preview/controls/dock_sites.h"
 
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexersql.h>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -193,6 +199,59 @@ TEST(SynEditor, TheCaretLandsOnItsCharacterAfterChineseLines)
     EXPECT_EQ(editor.CaretLine(), 2);
     editor.SetSelText(QString::fromUtf8("小计"));
     EXPECT_EQ(editor.text(2), QString::fromUtf8("begin 𠀀 小计结束 end;\n"));
+}
+
+// Pascal and SQL have a colouring; asking for another language keeps the
+// one there is; the reserved-word and comment colours go into the
+// colouring there is.
+TEST(SynEditor, ColouringsAndTheirColours)
+{
+    TRMSynEditor editor;
+    ASSERT_NE(qobject_cast<QsciLexerPascal*>(editor.lexer()), nullptr);
+    editor.SetHighLighter(rmhlSql);
+    ASSERT_NE(qobject_cast<QsciLexerSQL*>(editor.lexer()), nullptr);
+    editor.SetHighLighter(rmhlPython);
+    ASSERT_NE(qobject_cast<QsciLexerSQL*>(editor.lexer()), nullptr);
+    editor.SetCommentForeColor(Qt::red);
+    editor.SetReservedForeColor(Qt::magenta);
+    EXPECT_EQ(editor.lexer()->color(QsciLexerSQL::CommentLine), QColor(Qt::red));
+    EXPECT_EQ(editor.lexer()->color(QsciLexerSQL::Keyword), QColor(Qt::magenta));
+    editor.SetHighLighter(rmhlPascal);
+    EXPECT_NE(editor.lexer()->color(QsciLexerPascal::Keyword), QColor(Qt::magenta)) << "a new colouring's own";
+    editor.setLexer(nullptr);
+    editor.SetCommentForeColor(Qt::red);
+    EXPECT_EQ(editor.lexer(), nullptr);
+}
+
+// The page's scroll box: Tab and the arrows reach its key handlers, never
+// scroll and never take the focus away; every scroll is reported.
+TEST(NewScrollBox, KeepsTabAndTheArrowsAndReportsScrolling)
+{
+    QWidget window;
+    auto* box = new TRMNewScrollBox(&window);
+    auto* next = new QLineEdit(&window);
+    auto* page = new QWidget;
+    page->setFixedSize(2000, 2000);
+    box->setWidget(page);
+    box->setGeometry(0, 0, 300, 200);
+    next->setGeometry(0, 210, 100, 20);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QStringList keys;
+    int scrolls = 0;
+    box->FOnkeyDown = [&keys](QKeyEvent* event) { keys << QKeySequence(event->key()).toString(); };
+    box->OnKeyDown = [&keys](QKeyEvent*) { keys << "then"; };
+    box->OnScroll = [&scrolls] { ++scrolls; };
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Tab})
+        QTest::keyClick(box, key);
+    EXPECT_EQ(keys, QStringList({"Right", "then", "Down", "then", "Tab", "then"}));
+    EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(box->hasFocus());
+    box->verticalScrollBar()->setValue(100);
+    EXPECT_EQ(scrolls, 1);
 }
 
 } // namespace

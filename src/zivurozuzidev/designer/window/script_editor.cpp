@@ -1,33 +1,94 @@
 #include "zivurozuzidev/designer/window/script_editor.h"
 
 #include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexersql.h>
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFont>
 #include <QMimeData>
+#include <vector>
 
 namespace zivurozuzidev {
+
+namespace {
+
+const QFont& CodeFont()
+{
+    static const QFont font(QStringLiteral("Courier New"), 10);
+    return font;
+}
+
+// The comment styles of a colouring.
+std::vector<int> CommentStyles(const QsciLexer& lexer)
+{
+    if (qobject_cast<const QsciLexerSQL*>(&lexer) != nullptr)
+        return {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                QsciLexerSQL::CommentLineHash};
+    return {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine};
+}
+
+int KeywordStyle(const QsciLexer& lexer)
+{
+    return qobject_cast<const QsciLexerSQL*>(&lexer) != nullptr ? int(QsciLexerSQL::Keyword)
+                                                                 : int(QsciLexerPascal::Keyword);
+}
+
+} // namespace
 
 TRMSynEditor::TRMSynEditor(QWidget* parent) : QsciScintilla(parent)
 {
     setObjectName(QStringLiteral("FCodeMemo"));
     setUtf8(true);
-    const QFont font(QStringLiteral("Courier New"), 10);
-    auto* lexer = new QsciLexerPascal(this);
-    lexer->setDefaultFont(font);
-    lexer->setFont(font);
-    lexer->setColor(QColor(0, 0, 0xFF), QsciLexerPascal::Keyword);
-    for (const int comment : {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine})
-        lexer->setColor(QColor(0, 0x80, 0), comment);
-    setLexer(lexer);
+    SetHighLighter(rmhlPascal);
+    SetReservedForeColor(QColor(0, 0, 0xFF));
+    SetCommentForeColor(QColor(0, 0x80, 0));
     setMarginType(0, QsciScintilla::NumberMargin);
-    setMarginWidth(0, 48);
-    setMarginLineNumbers(0, true);
+    SetGutterWidth(48);
+    SetShowLineNumbers(true);
     setTabWidth(2);
     setIndentationsUseTabs(false);
     setAcceptDrops(true);
+}
+
+void TRMSynEditor::SetHighLighter(TRMHighLighter value)
+{
+    QsciLexer* made = nullptr;
+    if (value == rmhlPascal)
+        made = new QsciLexerPascal(this);
+    else if (value == rmhlSql)
+        made = new QsciLexerSQL(this);
+    else
+        return;
+    made->setDefaultFont(CodeFont());
+    made->setFont(CodeFont());
+    QsciLexer* previous = lexer();
+    setLexer(made);
+    delete previous;
+}
+
+void TRMSynEditor::SetReservedForeColor(const QColor& color)
+{
+    if (QsciLexer* current = lexer())
+        current->setColor(color, KeywordStyle(*current));
+}
+
+void TRMSynEditor::SetCommentForeColor(const QColor& color)
+{
+    if (QsciLexer* current = lexer())
+        for (const int style : CommentStyles(*current))
+            current->setColor(color, style);
+}
+
+void TRMSynEditor::SetGutterWidth(int pixels)
+{
+    setMarginWidth(0, pixels);
+}
+
+void TRMSynEditor::SetShowLineNumbers(bool value)
+{
+    setMarginLineNumbers(0, value);
 }
 
 QString TRMSynEditor::Text() const

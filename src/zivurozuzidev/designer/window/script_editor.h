@@ -13,9 +13,40 @@ class QMimeData;
 // numbers, tabs typed into the text. Lines and positions count from 0.
 namespace zivurozuzidev {
 
+// The languages an editor may be asked to colour; only Pascal and SQL
+// have a colouring here.
+enum TRMHighLighter : quint8 {
+    rmhlNone,
+    rmhlPascal,
+    rmhlCBuilder,
+    rmhlSql,
+    rmhlPython,
+    rmhlJava,
+    rmhlJScript,
+    rmhlVB,
+    rmhlHtml,
+    rmhlPerl,
+    rmhlIni,
+    rmhlCocoR,
+    rmhlPhp,
+    rmhlNQC,
+    rmhlCSharp,
+    rmhlSyntaxHighlighter
+};
+
 class TRMSynEditor : public QsciScintilla {
 public:
     explicit TRMSynEditor(QWidget* parent = nullptr);
+
+    // Pascal or SQL colouring in Courier New 10, replacing the one before;
+    // any other language keeps the colouring there is.
+    void SetHighLighter(TRMHighLighter value);
+    // The colour of reserved words or of comments in the colouring there
+    // is; nothing without one.
+    void SetReservedForeColor(const QColor& color);
+    void SetCommentForeColor(const QColor& color);
+    void SetGutterWidth(int pixels);
+    void SetShowLineNumbers(bool value);
 
     // The lines joined with line breaks.
     QString Text() const;
