@@ -3,12 +3,16 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 #include "platform/runtime/string_list.h"
+#include "platform/runtime/scope_guards.h"
 #include "zivurozuzidev/core/model/styles.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/class_registries.h"
 #include "zivurozuzidev/core/model/datasets.h"
+#include "zivurozuzidev/core/model/dialog_components.h"
 #include "zivurozuzidev/core/model/memo_view.h"
 #include "zivurozuzidev/core/model/picture_view.h"
 #include "zivurozuzidev/core/model/simple_objects.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/work_space.h"
@@ -376,6 +380,77 @@ TEST(ReportPageEditor, APartialPaintMatchesTheWholePage)
                              QRect(125, 70, 20, 20), QRect(195, 35, 10, 60)})
         EXPECT_EQ(surface->grab(part).toImage(), whole.copy(part))
             << part.x() << ", " << part.y() << " " << part.width() << " × " << part.height();
+}
+
+// The editing keys in the real window, on a band page and on a dialog
+// page alike: select all, delete, undo and redo, F11 for the inspector;
+// copy and paste of texts on the band page.
+TEST(ReportPageEditor, EditingKeysOnBandAndDialogPages)
+{
+    // The dialog page's objects, as the dialog controls register theirs.
+    RMRegisterControl(RMViewClass<TRMDialogComponent>(), "RM_DialogComponent", -1);
+    const platform::TScopeExit unregister([] { RMUnregisterClass("TRMDialogComponent"); });
+    for (const int pageIndex : {1, 2}) {
+        TPageWindow w;
+        auto* dialog = static_cast<TRMDialogPage*>(w.report->AddDialogPage());
+        dialog->SetName("Dialog1");
+        TRMCustomPage* page = w.report->Pages().Pages(pageIndex);
+        // Two objects side by side on the page shown: the band page's text
+        // moved aside and another text, or two components on the dialog.
+        if (pageIndex == 1) {
+            w.memo->SetspLeft(100);
+            auto* memo = static_cast<TRMMemoView*>(page->AddObject(std::make_unique<TRMMemoView>()));
+            memo->SetName("Memo2");
+            memo->SetspBounds(10, 10, 60, 30);
+        } else {
+            for (const int left : {10, 100}) {
+                auto* component =
+                    static_cast<TRMView*>(page->AddObject(std::make_unique<TRMDialogComponent>()));
+                component->SetName(QStringLiteral("Component%1").arg(left));
+                component->SetspBounds(left, 10, 28, 28);
+            }
+        }
+        w.window->SetCurPage(pageIndex);
+        // As a loaded report's: every object numbered.
+        w.Editor()->Editor_SetObjectsID();
+        qApp->installEventFilter(w.window.get());
+        w.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+        TRMWorkSpace* surface = w.Editor()->FWorkSpace;
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        const std::string kind = pageIndex == 1 ? "band page" : "dialog page";
+        ASSERT_EQ(w.window->SelNum, 1) << kind;
+        struct TStep {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int objects, selected;
+        };
+        std::vector<TStep> steps = {
+            {Qt::Key_A, Qt::ControlModifier, 2, 2},
+            {Qt::Key_Delete, Qt::ControlModifier, 0, 0},
+            {Qt::Key_Z, Qt::ControlModifier, 2, -1},
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0, -1},
+            {Qt::Key_Z, Qt::ControlModifier, 2, -1},
+        };
+        if (pageIndex == 1)
+            steps.insert(steps.end(), {{Qt::Key_A, Qt::ControlModifier, 2, 2},
+                                       {Qt::Key_C, Qt::ControlModifier, 2, 2},
+                                       {Qt::Key_V, Qt::ControlModifier, 4, 2}});
+        for (size_t n = 0; n < steps.size(); ++n) {
+            QTest::keyClick(surface, steps[n].key, steps[n].modifiers);
+            EXPECT_EQ(page->Count(), steps[n].objects) << kind << " step " << n;
+            if (steps[n].selected >= 0) {
+                EXPECT_EQ(w.window->SelNum, steps[n].selected) << kind << " step " << n;
+            }
+        }
+        ASSERT_NE(w.window->FInspForm, nullptr);
+        const bool shown = w.window->FInspForm->Visible();
+        QTest::keyClick(surface, Qt::Key_F11);
+        EXPECT_NE(w.window->FInspForm->Visible(), shown) << kind;
+        QTest::keyClick(surface, Qt::Key_F11);
+        EXPECT_EQ(w.window->FInspForm->Visible(), shown) << kind;
+        qApp->removeEventFilter(w.window.get());
+    }
 }
 
 // Band, data and dialog pages share the editor; the identifiers run over

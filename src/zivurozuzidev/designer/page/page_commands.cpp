@@ -270,12 +270,18 @@ void TRMReportPageEditor::Editor_KeyDown(platform::TObject* sender, quint16& key
         consume();
         return;
     }
+    if (key == VK_F1 + 10 && !ctrl) {
+        ToggleInspector();
+        consume();
+        return;
+    }
     if (key == VK_F1 + 1 && ctrl && d.SelNum == 1) {
         d.RMMemoViewEditor(nullptr);
         consume();
         return;
     }
-    if (key == VK_DELETE && !shifted && !ctrl && d.SelNum > 0) {
+    // Ctrl+Del is the Edit menu's delete.
+    if (key == VK_DELETE && !shifted && d.SelNum > 0) {
         DeleteSelection();
         consume();
         return;

@@ -7,6 +7,7 @@
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
 #include "zivurozuzidev/designer/page/work_space.h"
 #include "zivurozuzidev/designer/window/designer_form.h"
@@ -103,7 +104,8 @@ void TRMReportPageEditor::CreateMenus()
         [this] { Editor_BtnCopyClick(nullptr); });
     add(barEdit, QStringLiteral("padPaste"), QStringLiteral("粘贴(&P)"), QStringLiteral("Ctrl+V"),
         [this] { Editor_BtnPasteClick(nullptr); });
-    add(barEdit, QStringLiteral("padDelete"), QStringLiteral("删除(&D)"), QString(), [this] { DeleteSelection(); });
+    add(barEdit, QStringLiteral("padDelete"), QStringLiteral("删除(&D)"), QStringLiteral("Ctrl+Del"),
+        [this] { DeleteSelection(); });
     add(barEdit, QStringLiteral("padSelectAll"), QStringLiteral("全选(&a)"), QStringLiteral("Ctrl+A"),
         [this] { SelectAll(); });
     add(barEdit, QStringLiteral("padEdit"), QStringLiteral("编辑(&E)..."), QStringLiteral("F2"),
@@ -142,18 +144,27 @@ void TRMReportPageEditor::CreateMenus()
         {"Pan6", QStringLiteral("对齐调色板"), [this]() -> QWidget* { return FToolbarAlign->Bar(); }},
         {"Pan8", QStringLiteral("大小调色板"), [this]() -> QWidget* { return FToolbarSize->Bar(); }},
         {"Pan7", QStringLiteral("工具箱(&l)"), [this]() -> QWidget* { return FToolbarAddinTools->Bar(); }},
+        {"Pan5", QStringLiteral("对象查看器(&I)"),
+         [&form]() -> QWidget* { return form.FInspForm != nullptr ? form.FInspForm->Widget() : nullptr; }},
         {"Pan9", QStringLiteral("插入数据字段"),
          [&form]() -> QWidget* { return form.FFieldForm != nullptr ? form.FFieldForm->Widget() : nullptr; }},
     };
     std::vector<std::pair<menus::TRMMenuItem*, std::function<QWidget*()>>> items;
     for (const TToolItem& tool : tools) {
-        menus::TRMMenuItem* item = add(padSetToolbar, QString::fromLatin1(tool.name), tool.caption, QString(), {});
+        const bool inspector = qstrcmp(tool.name, "Pan5") == 0;
+        menus::TRMMenuItem* item = add(padSetToolbar, QString::fromLatin1(tool.name), tool.caption,
+                                       inspector ? QStringLiteral("F11") : QString(), {});
         item->setCheckable(true);
         const std::function<QWidget*()> window = tool.window;
         QObject::connect(item, &QAction::triggered, item, [this, item, window](bool checked) {
             QWidget* shown = window();
             if (shown == nullptr)
                 return;
+            if (item->objectName() == QLatin1String("Pan5")) {
+                if (FDesignerForm->FInspForm->Visible() != checked)
+                    ToggleInspector();
+                return;
+            }
             if (item->objectName() == QLatin1String("Pan9")) {
                 if (FDesignerForm->IsPreviewDesign)
                     return;
@@ -178,6 +189,19 @@ void TRMReportPageEditor::CreateMenus()
             PlaceRulers();
         }
     });
+}
+
+void TRMReportPageEditor::ToggleInspector()
+{
+    TRMInspForm* inspector = FDesignerForm->FInspForm;
+    if (inspector == nullptr)
+        return;
+    const bool show = !inspector->Visible();
+    inspector->SetVisible(show);
+    if (show) {
+        inspector->BringToFront();
+        Editor_FillInspFields();
+    }
 }
 
 } // namespace zivurozuzidev

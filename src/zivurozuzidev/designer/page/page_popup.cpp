@@ -94,8 +94,7 @@ void TRMReportPageEditor::ShowPopupMenu(const QPoint& globalPos)
             AddItem(menu, QStringLiteral("padpopAutoAlign"), QStringLiteral("自动对齐"), [this] { AutoAlignBands(); });
     }
     menu.addSeparator();
-    // The inspector window is still to come.
-    AddItem(menu, QStringLiteral("padpopProperty"), QStringLiteral("属性..."), [] {})->setEnabled(false);
+    AddItem(menu, QStringLiteral("padpopProperty"), QStringLiteral("属性..."), [this] { ToggleInspector(); });
     menu.popup(globalPos);
 }
 

@@ -167,6 +167,9 @@ public:
     void EditFrame();
     void ClearContents();
     void SelectAll();
+    // Shows the inspector window, brought to the front and filled, or
+    // hides it (Pan5, F11, the context menu's properties item).
+    void ToggleInspector();
     // The lock command: moving and resizing forbidden (checked) or allowed.
     void SetControlsLocked(bool locked);
     bool ControlsLocked() const;

@@ -155,7 +155,9 @@ TRMDesignerForm::TRMDesignerForm(TRMReport& report)
     addAction(undo);
     auto* redo = new QAction(QStringLiteral("重做"), this);
     redo->setObjectName(QStringLiteral("actRedo"));
-    redo->setShortcut(QKeySequence::Redo);
+    // Ctrl+Shift+Z on every platform; a standard key gives only the
+    // platform's first redo key, which is Ctrl+Y on some.
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(QKeySequence::Redo)});
     QObject::connect(redo, &QAction::triggered, this, [this] { Redo(); });
     addAction(redo);
     CreateStandardControls();
