@@ -5,6 +5,7 @@
 #include "zivurozuzidev/preview/controls/speed_buttons.h"
 #include "zivurozuzidev/designer/dialogs/find_replace_form.h"
 #include "zivurozuzidev/designer/dialogs/insert_fields_form.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/designer/page/designer_toolbars.h"
 #include "zivurozuzidev/designer/page/report_page_editor.h"
 #include "zivurozuzidev/designer/page/toolbar_component.h"
@@ -142,18 +143,29 @@ void TRMReportPageEditor::CreateMenus()
         {"Pan6", QStringLiteral("对齐调色板"), [this]() -> QWidget* { return FToolbarAlign->Bar(); }},
         {"Pan8", QStringLiteral("大小调色板"), [this]() -> QWidget* { return FToolbarSize->Bar(); }},
         {"Pan7", QStringLiteral("工具箱(&l)"), [this]() -> QWidget* { return FToolbarAddinTools->Bar(); }},
+        {"Pan5", QStringLiteral("对象查看器(&I)"),
+         [&form]() -> QWidget* { return form.FInspForm != nullptr ? form.FInspForm->Widget() : nullptr; }},
         {"Pan9", QStringLiteral("插入数据字段"),
          [&form]() -> QWidget* { return form.FFieldForm != nullptr ? form.FFieldForm->Widget() : nullptr; }},
     };
     std::vector<std::pair<menus::TRMMenuItem*, std::function<QWidget*()>>> items;
     for (const TToolItem& tool : tools) {
-        menus::TRMMenuItem* item = add(padSetToolbar, QString::fromLatin1(tool.name), tool.caption, QString(), {});
+        const bool inspector = qstrcmp(tool.name, "Pan5") == 0;
+        menus::TRMMenuItem* item =
+            add(padSetToolbar, QString::fromLatin1(tool.name), tool.caption, inspector ? QStringLiteral("F11") : QString(), {});
         item->setCheckable(true);
+        if (inspector)
+            Pan5 = item;
         const std::function<QWidget*()> window = tool.window;
         QObject::connect(item, &QAction::triggered, item, [this, item, window](bool checked) {
             QWidget* shown = window();
             if (shown == nullptr)
                 return;
+            if (item == Pan5) {
+                if (shown->isVisible() != checked)
+                    ToggleInspector();
+                return;
+            }
             if (item->objectName() == QLatin1String("Pan9")) {
                 if (FDesignerForm->IsPreviewDesign)
                     return;

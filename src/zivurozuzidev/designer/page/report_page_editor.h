@@ -114,6 +114,10 @@ public:
     // Lines up the objects of the selected bands edge to edge, each band
     // after the first taking the first one's left and widths.
     void AutoAlignBands();
+    // Shows or hides the object inspector (F11, the Tools menu's "对象查看器"
+    // and the context menu's "属性..."); shown, it is brought to the front
+    // and filled.
+    void ToggleInspector();
     // Opens the top selected object's editor; a sub-report shows its page.
     void EditObject();
     // The frame dialog on the top selected object (the context menu's "边框...").
@@ -137,6 +141,7 @@ public:
     menus::TRMMenuItem* padEditReplace = nullptr;
     menus::TRMMenuItem* itmEditLockControls = nullptr;
     menus::TRMMenuItem* padSetToolbar = nullptr;
+    menus::TRMMenuItem* Pan5 = nullptr;
 
     TRMWorkSpace* FWorkSpace;
     TRMToolbarComponent* FToolbarComponent;
