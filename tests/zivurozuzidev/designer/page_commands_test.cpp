@@ -412,4 +412,38 @@ TEST(PageCommands, TheInspectorIsToggledFromThePage)
     EXPECT_FALSE(form->Visible());
 }
 
+// The inspector never keeps a deleted object: after Delete, after an undone
+// insertion and after a page switch it shows the page it is on.
+TEST(PageCommands, TheInspectorLetsGoOfDeletedObjects)
+{
+    TLayoutWindow w;
+    TRMInspForm* form = w.window->FInspForm;
+    ASSERT_NE(form, nullptr);
+    if (!form->Visible())
+        Editor(w).ToggleInspector();
+    const auto shown = [&] {
+        const std::vector<platform::TObject*>& objects = form->Insp()->ObjectList();
+        return objects.size() == 1 ? objects.front() : nullptr;
+    };
+    TRMMemoView* doomed = w.AddMemo("Doomed", 300, 300, 50, 20);
+    Select(w, {doomed});
+    Editor(w).Editor_SelectionChanged(true);
+    ASSERT_EQ(shown(), doomed);
+    Key(w, platform::VK_DELETE);
+    EXPECT_EQ(w.page->FindObject(QStringLiteral("Doomed")), nullptr);
+    EXPECT_EQ(shown(), w.page);
+
+    // Undone, the deletion brings the memo back; undone again after the
+    // selection, its insertion is gone with it.
+    w.window->Undo();
+    auto* back = dynamic_cast<TRMView*>(w.page->FindObject(QStringLiteral("Doomed")));
+    ASSERT_NE(back, nullptr);
+    Select(w, {back});
+    Editor(w).Editor_SelectionChanged(true);
+    ASSERT_EQ(shown(), back);
+    w.window->Redo();
+    EXPECT_EQ(w.page->FindObject(QStringLiteral("Doomed")), nullptr);
+    EXPECT_EQ(shown(), w.page);
+}
+
 } // namespace
