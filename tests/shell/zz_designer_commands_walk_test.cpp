@@ -1,9 +1,5 @@
 #include "platform/runtime/string_list.h"
 #include "platform/widgets/dialogs.h"
-#include "shell/main_window.h"
-#include "shell/program_startup.h"
-#include "quiet_shell_prompts.h"
-#include "test_support.h"
 #include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/report.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
@@ -34,9 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <deque>
 #include <typeinfo>
 
@@ -54,6 +47,7 @@ using namespace zivurozuzidev;
 using shelltest::Built;
 using shelltest::Click;
 using shelltest::ClickTab;
+using shelltest::ClickToolButton;
 using shelltest::WhenShown;
 
 // Questions answered from a list (Yes when it runs out) and noted; a
@@ -155,13 +149,6 @@ void ChooseMenuItem(QMainWindow& window, QAction* item)
     FAIL() << "no menu holds " << item->text().toStdString();
 }
 
-void ClickToolButton(TRMToolbarButton* button)
-{
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->Enabled());
-    QTest::mouseClick(button->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
-}
-
 QString MemoText(TRMReport& report, const char* name)
 {
     auto* view = dynamic_cast<TRMView*>(report.FindObject(QString::fromLatin1(name)));
@@ -193,88 +180,17 @@ void TypeScript(TRMDesignerForm& designer, const QString& text)
     QTest::keyClicks(designer.FCodeMemo, text);
 }
 
-class ZzDesignerCommandsWalk : public ::testing::Test {
+class ZzDesignerCommandsWalk : public shelltest::TZzSeedWalk {
 protected:
-    static void SetUpTestSuite() { ProgramStartup(); }
-    static void TearDownTestSuite() { ProgramShutdown(); }
-
     void SetUp() override
     {
         // Keys and menus reach the window the user works in only where
         // windows are activated as on a desktop.
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "the walk runs in a real X server (shell.zz_designer_commands_walk.xcb)";
-        walking = true;
-        // The designer's settings go to a store of this test's own.
-        configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         auto prompts = std::make_unique<TCommandPrompts>();
         noted = prompts.get();
-        previousPrompts = platform::SetPromptService(std::move(prompts));
-        QDir().mkpath(exe + "report/zivurozuzidev");
-        testsupport::WriteFileBytes(exe + "config.ini", "[config]\n");
-        const QString seed = QStringLiteral(KELVORA_SOURCE_DIR "/src/app/seed/");
-        seedPath = exe + "report/zivurozuzidev/test.rls";
-        QFile::copy(seed + "test.rls", seedPath);
-        QFile::copy(seed + "test.rls.data", seedPath + ".data");
-        // A walk that loses its way closes what it opened rather than hang.
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [this] {
-            lost = true;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->isVisible() && widget != shellWindow.get()) {
-                    std::fprintf(stderr, "the watchdog closes %s\n", qPrintable(Described(widget)));
-                    widget->close();
-                }
-            watchdog.start(1000);
-        });
-        watchdog.start(120000);
-    }
-    void TearDown() override
-    {
-        if (!walking)
-            return;
-        watchdog.stop();
-        EXPECT_FALSE(lost) << "the walk lost its way and was closed by the watchdog";
-        shellWindow.reset();
-        platform::SetPromptService(std::move(previousPrompts));
-        if (configHome.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configHome);
-    }
-
-    QListWidget* ShowShell()
-    {
-        ShellServices services;
-        services.prompts = std::make_unique<shelltest::QuietShellPrompts>();
-        services.exitProcess = [](int) {};
-        shellWindow = std::make_unique<TfrmMain>(ShellEnvironment{exe, {}}, std::move(services));
-        shellWindow->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(shellWindow.get()));
-        shellWindow->findChild<QTabWidget*>(QStringLiteral("Pg1"))->setCurrentIndex(2);
-        return shellWindow->findChild<QListWidget*>(QStringLiteral("lb_zivurozuzidev"));
-    }
-
-    // Double-clicks the seed in the shell's list and runs walk in the
-    // designer that opens; returns once the designer has closed.
-    void DesignSeed(QListWidget* list, const std::function<void(TRMDesignerForm&)>& walk)
-    {
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count(), 1);
-        bool walked = false;
-        WhenShown<TRMDesignerForm>([&](TRMDesignerForm& designer) {
-            walked = true;
-            designer.activateWindow();
-            (void)QTest::qWaitForWindowActive(&designer);
-            walk(designer);
-            if (designer.isVisible())
-                designer.close();
-        });
-        const QPoint row = list->visualItemRect(list->item(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-        EXPECT_TRUE(walked);
+        StartWalk(std::move(prompts));
     }
 
     // Clicks the Preview button; the message boxes the preview shows are
@@ -317,16 +233,7 @@ protected:
         leftAlive = NewWindows(before);
     }
 
-    QTemporaryDir dir;
-    const QString exe = dir.filePath(QStringLiteral("bin/"));
-    QString seedPath;
-    QByteArray configHome;
-    bool walking = false;
     TCommandPrompts* noted = nullptr;
-    std::unique_ptr<platform::TPromptService> previousPrompts;
-    std::unique_ptr<TfrmMain> shellWindow;
-    QTimer watchdog;
-    bool lost = false;
 };
 
 } // namespace
