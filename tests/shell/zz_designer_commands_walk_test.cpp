@@ -30,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <deque>
 #include <typeinfo>
 
 // The designer's commands walked in the program as it starts: the seed
@@ -50,8 +49,7 @@ using shelltest::ClickTab;
 using shelltest::ClickToolButton;
 using shelltest::WhenShown;
 
-// Questions answered from a list (Yes when it runs out) and noted; a
-// message is shown as the program shows it, in its own box, and noted;
+// Questions answered Yes and noted; a message is shown as the program shows it, in its own box, and noted;
 // a file dialog takes the next of files.
 class TCommandPrompts : public platform::TPromptService {
 public:
@@ -62,7 +60,7 @@ public:
             return platform::TPromptService::MessageBox(text, caption, flags);
         }
         questions << text;
-        return Next(platform::IDYES);
+        return platform::IDYES;
     }
     int MessageDlg(const QString& msg, platform::TMsgDlgType type, platform::TMsgDlgButtons buttons,
                    int helpCtx) override
@@ -72,7 +70,7 @@ public:
             return platform::TPromptService::MessageDlg(msg, type, buttons, helpCtx);
         }
         questions << msg;
-        return Next(platform::mrYes);
+        return platform::mrYes;
     }
     bool ExecuteFileDialog(platform::TOpenDialog& dialog) override
     {
@@ -81,18 +79,9 @@ public:
         dialog.Accept({files.takeFirst()}, 1);
         return true;
     }
-    int Next(int fallback)
-    {
-        if (answers.empty())
-            return fallback;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
     QStringList questions;
     QStringList messages;
     QStringList files;
-    std::deque<int> answers;
 };
 
 // A window as the user would name it: its class, object name and title.
