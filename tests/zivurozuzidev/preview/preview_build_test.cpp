@@ -220,6 +220,41 @@ TEST_F(PreviewBuild, TheWindowCloseWaitsForTheBuildAndStopsIt)
     report->OnProgress = nullptr;
 }
 
+// A build that fails before its first page leaves its window nothing to
+// show: the window closes, and the report's error says why. A build that
+// succeeds keeps its window open.
+TEST_F(PreviewBuild, AWindowWhoseBuildFailedBeforeItsFirstPageCloses)
+{
+    DefinePages({"一"});
+    const struct {
+        const char* name;
+        QString script;
+        bool failed;
+    } cases[] = {
+        {"built", QStringLiteral("unit Report;\nprocedure Main;\nbegin\nend;\nend."), false},
+        {"a faulty line", QStringLiteral("unit Report;\nprocedure Main;\nbegin\n  x := ;\nend;\nend."), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->Script()->SetText(c.script);
+        report->ShowReport();
+        auto* view = dynamic_cast<TRMVirtualPreview*>(report->CurPreview);
+        ASSERT_NE(view, nullptr);
+        QWidget* window = view->window();
+        ASSERT_TRUE(window->isVisible());
+        const QDeadlineTimer deadline(20000);
+        while ((report->Busy() || !(report->ErrorFlag() || report->EndPages()->Count() > 0)) &&
+               !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(report->ErrorFlag(), c.failed) << report->ErrorMsg().toStdString();
+        EXPECT_EQ(window->isVisible(), !c.failed);
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(PreviewBuild, ReportViewAndFormCanGoInAnyOrder)
 {
     AddA4Pages(2);

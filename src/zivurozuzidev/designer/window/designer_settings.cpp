@@ -111,6 +111,8 @@ void TRMDesignerForm::LoadDesignerSettings()
     FWorkSpaceColor = platform::TColor(ini.ReadInteger(s, QStringLiteral("WorkSpaceColor"), platform::clWhite));
     FInspFormColor = platform::TColor(ini.ReadInteger(s, QStringLiteral("InspFormColor"), platform::clWhite));
     RMRestoreToolWindowPlacement(kSubKey, *FFieldForm);
+    for (TRMDockSite* site : {Dock971, Dock972})
+        RMRestoreDockSiteWidth(kSubKey, *site);
     if (IsPreviewDesign)
         FFieldForm->SetVisible(false);
     FFieldForm->SetSplitterPos(
