@@ -41,6 +41,14 @@ public:
             OnBuildFailed)
             OnBuildFailed();
     }
+    // A dialog page was cancelled: the build shows nothing, so its window
+    // goes as a failed one does.
+    void AfterReportClose() override
+    {
+        TRMPreview::AfterReportClose();
+        if (OnBuildFailed)
+            OnBuildFailed();
+    }
 };
 
 // Every key pressed in the window reaches the preview's key commands first.

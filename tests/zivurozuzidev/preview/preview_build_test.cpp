@@ -4,6 +4,7 @@
 #include "platform/widgets/forms.h"
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/bands.h"
+#include "zivurozuzidev/core/model/pages.h"
 #include "zivurozuzidev/core/model/resource_manager.h"
 #include "zivurozuzidev/core/scripting/script_model_bindings.h"
 #include "zivurozuzidev/preview/preview_startup.h"
@@ -11,6 +12,7 @@
 #include "zivurozuzidev/script/adapter_registry.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -253,6 +255,37 @@ TEST_F(PreviewBuild, AWindowWhoseBuildFailedBeforeItsFirstPageCloses)
         window->close();
         QApplication::processEvents();
     }
+}
+
+// A dialog page the user cancels ends the build with nothing to show: its
+// window closes too. (The page's activation stands in for the cancelled
+// form: it marks the run as not to be shown, as the form's Cancel does.)
+TEST_F(PreviewBuild, AWindowWhoseDialogPageWasCancelledCloses)
+{
+    DefinePages({"一"});
+    auto* dialog = static_cast<TRMDialogPage*>(report->Pages().Add(std::make_unique<TRMDialogPage>(report)));
+    dialog->CreateName();
+    bool asked = false;
+    dialog->OnActivate = platform::TMethod([this, &asked](std::vector<platform::Variant>&) {
+        asked = true;
+        report->NotShowReport = true;
+        return platform::Variant();
+    });
+    report->ShowReport();
+    auto* view = dynamic_cast<TRMVirtualPreview*>(report->CurPreview);
+    ASSERT_NE(view, nullptr);
+    QPointer<QWidget> window = view->window();
+    const QDeadlineTimer deadline(20000);
+    while ((!asked || report->Busy()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(report->EndPages()->Count(), 0);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    if (!window.isNull())
+        window->close();
+    QApplication::processEvents();
 }
 
 TEST_F(PreviewBuild, ReportViewAndFormCanGoInAnyOrder)
