@@ -3,6 +3,7 @@
 #include "zivurozuzidev/core/core_startup.h"
 #include "zivurozuzidev/core/model/designer_base.h"
 #include "zivurozuzidev/designer/window/designer_entries.h"
+#include "zivurozuzidev/designer/inspector/insp_form.h"
 #include "zivurozuzidev/preview/controls/dock_sites.h"
 
 #include <QGuiApplication>
@@ -148,6 +149,46 @@ TEST(DesignerSettings, TheInspectorsSiteOpensAsWideAsItWasLeft)
         f.AddPages({"P1"});
         EXPECT_EQ(f.Show().Dock971->Width(), c.opened);
     }
+}
+
+// The inspector's divider and its split from the description are kept
+// between sessions, and so is a hidden inspector.
+TEST(DesignerSettings, TheInspectorsSplittersAndPlaceAreKept)
+{
+    const QString splitters = QStringLiteral("Form\\TRMInspForm");
+    const QString place = QStringLiteral("Form\\RMNew_TRMInspForm");
+    Store().EraseSection(splitters);
+    int divider = 0;
+    int upper = 0;
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        TRMInspForm& insp = *f.Show().FInspForm;
+        insp.SetSplitterPos(insp.SplitterPos() + 20);
+        divider = insp.SplitterPos();
+        insp.SetSplitterPos1(insp.SplitterPos1() - 30);
+        upper = insp.SplitterPos1();
+        ASSERT_TRUE(insp.Visible());
+        f.window.reset();
+        EXPECT_EQ(Store().ReadInteger(splitters, "SplitPos", -1), divider);
+        EXPECT_EQ(Store().ReadInteger(splitters, "SplitPos1", -1), upper);
+        EXPECT_TRUE(Store().ReadBool(place, "isVisible", false));
+    }
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        TRMInspForm& insp = *f.Show().FInspForm;
+        EXPECT_EQ(insp.SplitterPos(), divider);
+        EXPECT_EQ(insp.SplitterPos1(), upper);
+        EXPECT_TRUE(insp.Visible());
+    }
+    Store().WriteBool(place, "isVisible", false);
+    {
+        TDesignerFixture f;
+        f.AddPages({"P1"});
+        EXPECT_FALSE(f.Show().FInspForm->Visible());
+    }
+    Store().EraseSection(splitters);
 }
 
 // The options dialog shows centimetres for the stored unit 3 and stores 2;

@@ -410,6 +410,8 @@ TEST(PageCommands, TheInspectorIsToggledFromThePage)
     EXPECT_EQ(form->Insp()->ObjectList().front(), w.memo);
     editor.Pan5->trigger();
     EXPECT_FALSE(form->Visible());
+    editor.Pan5->trigger();
+    EXPECT_TRUE(form->Visible());
 }
 
 // The inspector never keeps a deleted object: after Delete, after an undone
