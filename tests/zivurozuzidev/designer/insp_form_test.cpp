@@ -271,8 +271,9 @@ TEST(InspForm, GridMatchesItsGoldensWithLocalizedNamesOffAndOn)
         painter.drawImage(0, 0, pages[0]);
         painter.drawImage(0, pages[0].height() + 4, pages[1]);
         painter.end();
-        EXPECT_TRUE(testsupport::MatchesGolden(sheet, localized ? QStringLiteral("zivurozuzidev/designer/inspector_localized")
-                                                                : QStringLiteral("zivurozuzidev/designer/inspector")));
+        const QString golden = localized ? QStringLiteral("zivurozuzidev/designer/inspector_localized")
+                                         : QStringLiteral("zivurozuzidev/designer/inspector");
+        EXPECT_TRUE(testsupport::MatchesGolden(sheet, golden));
     }
     RMApplication()->SetRMLocalizedPropertyNames(false);
 }

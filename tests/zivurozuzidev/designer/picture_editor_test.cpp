@@ -219,7 +219,8 @@ TEST_F(PictureEditor, PaintsEachPictureAsItsGoldenShows)
         }
         form.ImagePaintBox->resize(200, 100);
         const QImage shot = form.ImagePaintBox->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        EXPECT_TRUE(testsupport::MatchesGolden(shot, QStringLiteral("zivurozuzidev/designer/") + QLatin1String(c.golden)));
+        EXPECT_TRUE(
+            testsupport::MatchesGolden(shot, QStringLiteral("zivurozuzidev/designer/") + QLatin1String(c.golden)));
     }
 }
 

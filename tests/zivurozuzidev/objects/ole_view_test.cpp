@@ -188,7 +188,8 @@ protected:
     {
         const double k = printer ? 300 / 96.0 : zoom;
         platform::TBitmap bitmap;
-        bitmap.SetSize(int((view->spLeft() + view->spWidth() + 20) * k), int((view->spTop() + view->spHeight() + 20) * k));
+        bitmap.SetSize(int((view->spLeft() + view->spWidth() + 20) * k),
+                       int((view->spTop() + view->spHeight() + 20) * k));
         platform::TCanvas& canvas = *bitmap.Canvas();
         canvas.Brush()->SetColor(platform::clWhite);
         canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
