@@ -171,7 +171,7 @@ TEST_F(OleObject, OnlyPresenceByteOneReadsTheDocument)
 
 // Each object drawn as the screen shows it (96 per inch, at the zoom) and as
 // a printer at 300 per inch gets it. Objects sit at (20, 20) with a frame;
-// the document's picture is 192 x 96 pixels (5080 x 2540 hundredths of a
+// the drawing's picture is 192 x 96 pixels (5080 x 2540 hundredths of a
 // millimetre), navy with a yellow cross.
 class OleGoldens : public OleObject {
 protected:
@@ -231,21 +231,27 @@ protected:
 // smAutoSize draws as smClip does, at the zoom and at the printer's size.
 TEST_F(OleGoldens, EachSizeModeOnTheScreenAndOnAPrinter)
 {
+    // A spreadsheet's picture: 40 x 20 pixels of a device-independent bitmap,
+    // red above blue.
+    const QByteArray sheet = testsupport::OleCompoundDocument("Sheet", testsupport::OleBitmapPresentation(40, 20));
     const struct {
         platform::TSizeMode mode;
         double zoom;
         const char* golden;
         QSize object = {300, 200};
+        const QByteArray* document = nullptr; // the drawing unless given
     } rows[] = {
         {platform::smStretch, 1, "stretch"},
         {platform::smScale, 1, "scale"},
         {platform::smCenter, 1, "center"},
         {platform::smClip, 1, "clip"},
-        {platform::smClip, 2, "clip_200"},
         {platform::smAutoSize, 1, "clip"},
-        {platform::smAutoSize, 2, "clip_200"},
+        // Twice the natural size, cut at the rectangle.
+        {platform::smClip, 2, "clip_200", {150, 80}},
+        {platform::smAutoSize, 2, "clip_200", {150, 80}},
         {platform::smClip, 1, "clip_cut", {100, 50}},
         {platform::smCenter, 1, "center_cut", {100, 50}},
+        {platform::smScale, 1, "sheet_scale", {300, 200}, &sheet},
     };
     for (const auto& row : rows)
         for (const bool printer : {false, true}) {
@@ -258,7 +264,7 @@ TEST_F(OleGoldens, EachSizeModeOnTheScreenAndOnAPrinter)
                 const QString golden = QStringLiteral("zivurozuzidev/objects/ole_") + QLatin1String(row.golden) +
                                        QLatin1String(printer ? "_300dpi" : "") + QLatin1String(bitmap ? "_bitmap" : "");
                 SCOPED_TRACE(golden.toStdString() + " size mode " + std::to_string(int(row.mode)));
-                TRMOLEView* view = Framed(Drawing(), row.object);
+                TRMOLEView* view = Framed(row.document != nullptr ? *row.document : Drawing(), row.object);
                 view->SetSizeMode(row.mode);
                 view->SetPrintType(type);
                 shown[bitmap] = Shown(view, TRMDocMode::rmdmPreviewing, row.zoom, printer);
