@@ -500,10 +500,16 @@ void TRMCustomPropsPage::SetTopRow(int value)
 void TRMCustomPropsPage::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
-    const QSignalBlocker block(bar);
-    bar->setRange(0, std::max(0, RowCount() - VisibleRowCount()));
-    bar->setPageStep(VisibleRowCount());
-    bar->setValue(FTopRow);
+    {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, std::max(0, RowCount() - VisibleRowCount()));
+        bar->setPageStep(VisibleRowCount());
+        bar->setValue(FTopRow);
+    }
+    // With the bar's signals held the area never hears of the new range, which
+    // decides whether the bar shows at all: it lays out bar and rows again.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &relayout);
 }
 
 void TRMCustomPropsPage::FitRows()
