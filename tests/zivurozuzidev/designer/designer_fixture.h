@@ -103,12 +103,14 @@ public:
         report->SetName(QStringLiteral("RMReport1"));
     }
     // The windows of a test program share one settings store: a test that
-    // hid the inspector leaves it to open shown for the next one.
+    // hid the inspector or moved its splitters leaves it to open as it
+    // first does for the next one.
     ~TDesignerFixture()
     {
         window.reset();
-        platform::TRegistryIniFile(zivurozuzidev::RMRegistryBaseKey() + QStringLiteral("\\RMReport"))
-            .EraseSection(QStringLiteral("Form\\RMNew_TRMInspForm"));
+        platform::TRegistryIniFile store(zivurozuzidev::RMRegistryBaseKey() + QStringLiteral("\\RMReport"));
+        store.EraseSection(QStringLiteral("Form\\RMNew_TRMInspForm"));
+        store.EraseSection(QStringLiteral("Form\\TRMInspForm"));
     }
     TDesignerFixture(const TDesignerFixture&) = delete;
     TDesignerFixture& operator=(const TDesignerFixture&) = delete;

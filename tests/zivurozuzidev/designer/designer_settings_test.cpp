@@ -174,6 +174,10 @@ TEST(DesignerSettings, TheInspectorsSplittersAndPlaceAreKept)
         EXPECT_EQ(Store().ReadInteger(splitters, "SplitPos1", -1), upper);
         EXPECT_TRUE(Store().ReadBool(place, "isVisible", false));
     }
+    // Each window leaves the store as it found it for the next test: the
+    // values are put back by hand.
+    Store().WriteInteger(splitters, "SplitPos", divider);
+    Store().WriteInteger(splitters, "SplitPos1", upper);
     {
         TDesignerFixture f;
         f.AddPages({"P1"});
@@ -188,7 +192,6 @@ TEST(DesignerSettings, TheInspectorsSplittersAndPlaceAreKept)
         f.AddPages({"P1"});
         EXPECT_FALSE(f.Show().FInspForm->Visible());
     }
-    Store().EraseSection(splitters);
 }
 
 // The options dialog shows centimetres for the stored unit 3 and stores 2;

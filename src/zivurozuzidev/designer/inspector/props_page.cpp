@@ -552,6 +552,13 @@ void TRMCustomPropsPage::SetSplitter(int value)
     viewport()->update();
 }
 
+void TRMCustomPropsPage::RestoreSplitter(int value)
+{
+    FUserSplitter = true;
+    FRestoredSplitter = value;
+    SetSplitter(value);
+}
+
 void TRMCustomPropsPage::SetCellHints(bool value)
 {
     if (value == FCellHints)
@@ -762,7 +769,7 @@ void TRMCustomPropsPage::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     FitRows();
     FitCaptionColumn();
-    SetSplitter(FColWidth0);
+    SetSplitter(FRestoredSplitter > 0 ? FRestoredSplitter : FColWidth0);
     PlaceEditor();
 }
 
@@ -811,6 +818,7 @@ void TRMCustomPropsPage::mouseMoveEvent(QMouseEvent* event)
     const int y = event->position().toPoint().y();
     if (FState & ppsMovingSplitter) {
         FUserSplitter = true;
+        FRestoredSplitter = 0;
         SetSplitter(x - FSplitterOffset);
         return;
     }

@@ -122,9 +122,14 @@ void TRMDesignerForm::LoadDesignerSettings()
     FFieldForm->SetSplitterPos(
         ini.ReadInteger(QStringLiteral("Form\\TRMInsFieldsForm"), QStringLiteral("SplitPos"), 75));
     if (FInspForm != nullptr) {
-        FInspForm->SetSplitterPos(ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos"), 75));
-        FInspForm->SetSplitterPos1(
-            ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos1"), FInspForm->SplitterPos1()));
+        // Without stored values the caption column fits the names and the
+        // split stays as the window laid it out.
+        const int divider = ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos"), 0);
+        if (divider > 0)
+            FInspForm->SetSplitterPos(divider);
+        const int split = ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos1"), 0);
+        if (split > 0)
+            FInspForm->SetSplitterPos1(split);
     }
 }
 
